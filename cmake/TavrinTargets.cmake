@@ -22,7 +22,8 @@ function(tavrin_subsystem name)
     target_compile_definitions(tavrin_${name} INTERFACE
         TAVRIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
         TAVRIN_SHARED_DATA_DIR="${TAVRIN_SHARED_DATA_DIR}"
-        TAVRIN_BINARY_DIR="${CMAKE_BINARY_DIR}")
+        TAVRIN_BINARY_DIR="${CMAKE_BINARY_DIR}"
+        TAVRIN_PYTHON="${TAVRIN_DEPS_DIR}/venv/bin/python")
 
     file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${name}/*.cpp)
     list(FILTER test_sources EXCLUDE REGEX "_fuzz\\.cpp$")
