@@ -1,0 +1,27 @@
+#include "engine/core/text_field.h"
+
+#include <cstring>
+
+namespace tavrin::engine::core {
+
+size_t Utf8CutLength(std::string_view text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return text.size();
+    // Step back over continuation bytes (10xxxxxx) so the cut lands before a lead byte.
+    while (maxBytes > 0 && (static_cast<unsigned char>(text[maxBytes]) & 0xC0) == 0x80) --maxBytes;
+    return maxBytes;
+}
+
+bool CopyTextField(char* field, size_t fieldSize, std::string_view text) {
+    if (fieldSize == 0) return text.empty();
+    const size_t length = Utf8CutLength(text, fieldSize - 1);
+    std::memcpy(field, text.data(), length);
+    std::memset(field + length, 0, fieldSize - length);
+    return length == text.size();
+}
+
+size_t TextFieldLength(const char* field, size_t fieldSize) {
+    const void* end = std::memchr(field, 0, fieldSize);
+    return end ? static_cast<size_t>(static_cast<const char*>(end) - field) : fieldSize;
+}
+
+}  // namespace tavrin::engine::core

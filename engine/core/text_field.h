@@ -1,0 +1,20 @@
+// UTF-8 text in fixed-size character fields.
+// Every fixed field in the application's records is filled through CopyTextField so that a cut never
+// splits a multi-byte character and the field is always zero-terminated.
+#pragma once
+#include <cstddef>
+#include <string_view>
+
+namespace tavrin::engine::core {
+
+// Longest prefix of `text` of at most `maxBytes` bytes that ends on a whole UTF-8 character.
+size_t Utf8CutLength(std::string_view text, size_t maxBytes);
+
+// Copies `text` into `field` (capacity `fieldSize` bytes including the terminator), cut at the last
+// whole character that fits, and zero-fills the rest. Returns false when the text had to be cut.
+bool CopyTextField(char* field, size_t fieldSize, std::string_view text);
+
+// Length of a fixed field's text: up to the first zero byte, never past the field.
+size_t TextFieldLength(const char* field, size_t fieldSize);
+
+}  // namespace tavrin::engine::core
