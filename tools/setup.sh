@@ -54,6 +54,7 @@ done
 
 # --- Reference data ---------------------------------------------------------
 shared="$here/../shared/data"
+[ -d "$shared" ] || shared="$here/../../shared/data"
 if [ -d "$shared" ]; then
     mkdir -p "$here/data/gravity" "$here/data/checkcases/nasa/atmos_09" "$here/data/sgp4"
     cp -u "$shared/gravity/EGM96_70.txt" "$here/data/gravity/" 2>/dev/null || true
