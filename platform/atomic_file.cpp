@@ -1,5 +1,7 @@
 #include "platform/atomic_file.h"
 
+#include "platform/message.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,10 +12,6 @@
 
 namespace tavrin::platform {
 namespace {
-
-void SetMessage(char* message, size_t messageSize, const char* text) {
-    if (message && messageSize > 0) std::snprintf(message, messageSize, "%s", text);
-}
 
 bool WriteAll(int fd, std::string_view bytes) {
     size_t done = 0;

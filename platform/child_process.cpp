@@ -1,0 +1,239 @@
+#include "platform/child_process.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/message.h"
+
+extern char** environ;
+
+namespace tavrin::platform {
+namespace {
+
+// [SECTION] Messages
+
+__attribute__((format(printf, 3, 4))) void SetFormatted(char* message, size_t messageSize, const char* format, ...) {
+    char text[512];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    SetMessage(message, messageSize, text);
+}
+
+// [SECTION] Spawning
+
+// File actions and attributes of one spawn, released on every way out.
+struct SpawnSetup {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    SpawnSetup() {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attributes);
+    }
+    ~SpawnSetup() {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+};
+
+// Starts the child. `outputWrite` >= 0 becomes its standard output. Returns the spawn error (0 on
+// success). The child gets default signal dispositions and an empty signal mask whatever this
+// process set for itself, and inherits no descriptor beyond 0, 1 and 2.
+int Spawn(const char* const* args, bool ownGroup, bool discardOutput, bool discardErrors, int outputWrite,
+          pid_t& pid) {
+    SpawnSetup setup;
+    if (outputWrite >= 0) {
+        posix_spawn_file_actions_adddup2(&setup.actions, outputWrite, STDOUT_FILENO);
+    } else if (discardOutput) {
+        posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    if (discardErrors) posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
+
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&setup.attributes, &none);
+    posix_spawnattr_setsigdefault(&setup.attributes, &all);
+    if (ownGroup) {
+        flags |= POSIX_SPAWN_SETPGROUP;
+        posix_spawnattr_setpgroup(&setup.attributes, 0);
+    }
+    posix_spawnattr_setflags(&setup.attributes, flags);
+    // posix_spawnp's argv is char* const[] for historical reasons; it does not write to it.
+    return posix_spawnp(&pid, args[0], &setup.actions, &setup.attributes, const_cast<char* const*>(args), environ);
+}
+
+// [SECTION] Waiting
+
+using Clock = std::chrono::steady_clock;
+
+// Reads what the pipe holds now into the result, without blocking. Returns false at end of file.
+bool DrainOutput(int fd, ChildProcessResult& result) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            const size_t room = kMaxChildOutputBytes - result.output.size();
+            const size_t kept = static_cast<size_t>(n) < room ? static_cast<size_t>(n) : room;
+            result.output.append(buffer, kept);
+            result.droppedOutputBytes += static_cast<size_t>(n) - kept;
+            continue;
+        }
+        if (n == 0) return false;
+        if (errno == EINTR) continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+}
+
+// Has the child ended? Leaves it unreaped (WNOWAIT) so that its process group id cannot be reused
+// while we may still signal the group.
+bool HasEnded(pid_t pid) {
+    siginfo_t info{};
+    for (;;) {
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0) return info.si_pid == pid;
+        if (errno != EINTR) return true;  // ECHILD: someone else reaped it
+    }
+}
+
+void Reap(pid_t pid, ChildProcessResult& result) {
+    int status = 0;
+    pid_t done;
+    do {
+        done = ::waitpid(pid, &status, 0);
+    } while (done < 0 && errno == EINTR);
+    if (done != pid) return;
+    if (WIFEXITED(status)) {
+        result.exited = true;
+        result.exitCode = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.signalNumber = WTERMSIG(status);
+    }
+}
+
+// Waits until the child ends or the deadline passes, reading its output meanwhile. Returns false
+// when the deadline passed first.
+bool WaitForEnd(pid_t pid, int outputRead, bool hasDeadline, Clock::time_point deadline, ChildProcessResult& result) {
+    bool outputOpen = outputRead >= 0;
+    for (;;) {
+        if (HasEnded(pid)) {
+            if (outputOpen) DrainOutput(outputRead, result);
+            return true;
+        }
+        int waitMs = 20;
+        if (hasDeadline) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) return false;
+            if (left < waitMs) waitMs = static_cast<int>(left);
+        }
+        // Sleep on the output pipe when there is one, so a chatty child never fills it and stalls.
+        pollfd entry{outputOpen ? outputRead : -1, POLLIN, 0};
+        const int ready = ::poll(&entry, 1, waitMs);
+        if (ready > 0 && outputOpen) outputOpen = DrainOutput(outputRead, result);
+    }
+}
+
+// Ends the child, or its whole group: first a polite SIGTERM, then SIGKILL after a short grace.
+void EndChild(pid_t pid, bool wholeGroup) {
+    const pid_t target = wholeGroup ? -pid : pid;
+    ::kill(target, SIGTERM);
+    const Clock::time_point graceEnd = Clock::now() + std::chrono::seconds(2);
+    while (!HasEnded(pid) && Clock::now() < graceEnd) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::kill(target, SIGKILL);
+}
+
+}  // namespace
+
+bool RunChildProcess(const char* const* args, const ChildProcessOptions& options, ChildProcessResult& result,
+                     char* message, size_t messageSize) {
+    result = {};
+    SetMessage(message, messageSize, "");
+    if (!args || !args[0] || !args[0][0]) {
+        SetMessage(message, messageSize, "No program was given to start.");
+        return false;
+    }
+    const char* program = args[0];
+
+    int pipeFds[2] = {-1, -1};
+    if (options.captureOutput && ::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        SetFormatted(message, messageSize, "The program %s could not be started.", program);
+        return false;
+    }
+    pid_t pid = -1;
+    const int spawnError =
+        Spawn(args, options.ownProcessGroup, options.discardOutput, options.discardErrors, pipeFds[1], pid);
+    if (pipeFds[1] >= 0) ::close(pipeFds[1]);
+    if (spawnError != 0) {
+        if (pipeFds[0] >= 0) ::close(pipeFds[0]);
+        SetFormatted(message, messageSize, "The program %s could not be started.", program);
+        return false;
+    }
+    result.started = true;
+    if (pipeFds[0] >= 0) ::fcntl(pipeFds[0], F_SETFL, ::fcntl(pipeFds[0], F_GETFL) | O_NONBLOCK);
+
+    const bool hasDeadline = options.timeoutSeconds > 0;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(hasDeadline ? options.timeoutSeconds : 0);
+    if (!WaitForEnd(pid, pipeFds[0], hasDeadline, deadline, result)) {
+        result.timedOut = true;
+        EndChild(pid, options.ownProcessGroup);
+    } else if (options.ownProcessGroup) {
+        // The leader is gone; helpers it left behind in its group go with it.
+        ::kill(-pid, SIGKILL);
+    }
+    Reap(pid, result);
+    if (pipeFds[0] >= 0) ::close(pipeFds[0]);
+
+    if (result.timedOut) {
+        SetFormatted(message, messageSize, "The program %s did not finish within %d seconds and was stopped.", program,
+                     options.timeoutSeconds);
+        return false;
+    }
+    if (result.exited && result.exitCode == 0) return true;
+    if (result.exited) {
+        SetFormatted(message, messageSize, "The program %s ended with exit status %d.", program, result.exitCode);
+    } else {
+        SetFormatted(message, messageSize, "The program %s was ended by signal %d.", program, result.signalNumber);
+    }
+    return false;
+}
+
+bool RunChildProcess(const char* const* args, char* message, size_t messageSize) {
+    ChildProcessResult result;
+    return RunChildProcess(args, ChildProcessOptions{}, result, message, messageSize);
+}
+
+bool StartDetachedChildProcess(const char* const* args, char* message, size_t messageSize) {
+    SetMessage(message, messageSize, "");
+    if (!args || !args[0] || !args[0][0]) {
+        SetMessage(message, messageSize, "No program was given to start.");
+        return false;
+    }
+    pid_t pid = -1;
+    if (Spawn(args, true, true, true, -1, pid) != 0) {
+        SetFormatted(message, messageSize, "The program %s could not be started.", args[0]);
+        return false;
+    }
+    // The waiter owns nothing but the process id; it ends when the child does.
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
+}  // namespace tavrin::platform

@@ -1,0 +1,59 @@
+// Child processes, the one way this program starts another program.
+//
+// Every child starts with posix_spawnp and an argument vector: no shell ever sees the arguments,
+// so spaces, quotes and other bytes in a path reach the program as one argument. Every child is
+// reaped, either by the waiting call or (for detached children) by a small waiter thread.
+//
+// Index:
+//   RunChildProcess            start, wait (optionally with a time-out), report how it ended
+//   StartDetachedChildProcess  start and return at once (desktop helpers such as xdg-open)
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tavrin::platform {
+
+// Captured standard output beyond this many bytes is dropped (counted in droppedOutputBytes).
+constexpr size_t kMaxChildOutputBytes = 1u << 20;
+
+// How RunChildProcess runs its child. A zeroed record ({}) waits without a limit, in the same
+// process group, with standard output and standard error inherited.
+struct ChildProcessOptions {
+    int32_t timeoutSeconds;   // wait at most this long, then end the child; 0 or less waits until it ends
+    bool ownProcessGroup;     // the child leads a new process group; a time-out then ends the whole group
+                              // (a browser's helper processes included), not just the child
+    bool captureOutput;       // standard output is collected into ChildProcessResult::output
+    bool discardOutput;       // standard output goes to /dev/null (ignored when captureOutput is set)
+    bool discardErrors;       // standard error goes to /dev/null
+};
+
+// How the child ended. Cleared by RunChildProcess before it starts the child.
+struct ChildProcessResult {
+    bool started;               // posix_spawnp succeeded
+    bool timedOut;              // the time-out ran out and the child (or its group) was ended
+    bool exited;                // the child called exit(): exitCode holds its status
+    int32_t exitCode;           // 0 to 255 when exited
+    int32_t signalNumber;       // the signal that ended the child, else 0
+    std::string output;         // captured standard output (captureOutput only)
+    size_t droppedOutputBytes;  // output beyond kMaxChildOutputBytes
+};
+
+// Runs args[0] (looked up on PATH) with the null-terminated argument vector `args` and waits for
+// it. Returns true only when the child exited with status 0. On false, `message` holds one English
+// sentence ("The program %s could not be started.", "... did not finish within %d seconds and was
+// stopped.", "... ended with exit status %d.", "... was ended by signal %d."); `result` tells the
+// details either way, so callers may word their own message. Blocks the calling thread.
+bool RunChildProcess(const char* const* args, const ChildProcessOptions& options, ChildProcessResult& result,
+                     char* message, size_t messageSize);
+
+// The short form: waits without a limit, output inherited; true when the child exited with 0.
+bool RunChildProcess(const char* const* args, char* message, size_t messageSize);
+
+// Starts args[0] in a process group of its own, with standard output and error discarded, and
+// returns at once: true when it started. A detached waiter thread reaps it when it ends. For
+// programs that may run as long as the engineer keeps what they opened (xdg-open may wait for the
+// viewer it starts).
+bool StartDetachedChildProcess(const char* const* args, char* message, size_t messageSize);
+
+}  // namespace tavrin::platform

@@ -1,0 +1,127 @@
+#include "platform/child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace tavrin::platform;
+
+namespace {
+
+// State letter of a process from /proc, or 0 when there is no such process.
+char ProcessState(long pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(in, text)) return 0;
+    const size_t close = text.rfind(')');
+    return close == std::string::npos || close + 2 >= text.size() ? 0 : text[close + 2];
+}
+
+struct RunCase {
+    const char* name;
+    std::vector<const char*> args;
+    int32_t timeoutSeconds;
+    bool ok;
+    bool started;
+    bool exited;
+    int exitCode;
+    int signalNumber;
+    bool timedOut;
+    const char* message;
+};
+
+}  // namespace
+
+TEST(ChildProcess, HowChildrenEnd) {
+    const RunCase kCases[] = {
+        {"exit 0", {"true", nullptr}, 0, true, true, true, 0, 0, false, ""},
+        {"exit 1", {"false", nullptr}, 0, false, true, true, 1, 0, false, "The program false ended with exit status 1."},
+        {"missing program", {"tavrin-no-such-program", nullptr}, 0, false, false, false, 0, 0, false,
+         "The program tavrin-no-such-program could not be started."},
+        {"killed by a signal", {"sh", "-c", "kill -9 $$", nullptr}, 0, false, true, false, 0, 9, false,
+         "The program sh was ended by signal 9."},
+        {"time-out", {"sleep", "30", nullptr}, 1, false, true, false, 0, 15, true,
+         "The program sleep did not finish within 1 seconds and was stopped."},
+        {"finishes inside its time-out", {"true", nullptr}, 30, true, true, true, 0, 0, false, ""},
+    };
+    for (const RunCase& c : kCases) {
+        ChildProcessOptions options{};
+        options.timeoutSeconds = c.timeoutSeconds;
+        ChildProcessResult result;
+        char message[256] = "stale";
+        EXPECT_EQ(RunChildProcess(c.args.data(), options, result, message, sizeof message), c.ok) << c.name;
+        EXPECT_EQ(result.started, c.started) << c.name;
+        EXPECT_EQ(result.exited, c.exited) << c.name;
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.name;
+        EXPECT_EQ(result.signalNumber, c.signalNumber) << c.name;
+        EXPECT_EQ(result.timedOut, c.timedOut) << c.name;
+        EXPECT_STREQ(message, c.message) << c.name;
+    }
+}
+
+TEST(ChildProcess, ArgumentReachesProgramAsOneArgumentUnchanged) {
+    // Spaces, both quotes, shell syntax and non-ASCII bytes: no shell ever interprets them.
+    const char* tricky = "/tmp/My Missions/it's \"ours\" $(rm -rf x); `id` *.json \xC3\xBC\xE6\x97\xA5 \\n";
+    const char* args[] = {"printf", "%s|", tricky, "second", nullptr};
+    ChildProcessOptions options{};
+    options.captureOutput = true;
+    ChildProcessResult result;
+    char message[256];
+    ASSERT_TRUE(RunChildProcess(args, options, result, message, sizeof message)) << message;
+    EXPECT_EQ(result.output, std::string(tricky) + "|second|");
+}
+
+TEST(ChildProcess, LargeOutputNeitherStallsNorGrowsWithoutBound) {
+    const char* args[] = {"head", "-c", "3000000", "/dev/zero", nullptr};
+    ChildProcessOptions options{};
+    options.captureOutput = true;
+    ChildProcessResult result;
+    char message[256];
+    ASSERT_TRUE(RunChildProcess(args, options, result, message, sizeof message)) << message;
+    EXPECT_EQ(result.output.size(), kMaxChildOutputBytes);
+    EXPECT_EQ(result.droppedOutputBytes, 3000000u - kMaxChildOutputBytes);
+}
+
+TEST(ChildProcess, TimeOutEndsTheWholeProcessGroup) {
+    // The child starts a helper of its own (as a browser does) and never finishes.
+    const char* args[] = {"sh", "-c", "sleep 60 & echo $!; wait", nullptr};
+    ChildProcessOptions options{};
+    options.timeoutSeconds = 1;
+    options.ownProcessGroup = true;
+    options.captureOutput = true;
+    ChildProcessResult result;
+    char message[256];
+    EXPECT_FALSE(RunChildProcess(args, options, result, message, sizeof message));
+    EXPECT_TRUE(result.timedOut);
+    const long helper = std::atol(result.output.c_str());
+    ASSERT_GT(helper, 1) << result.output;
+    // Gone, or a zombie waiting for the init process to reap it: either way no longer running.
+    for (int i = 0; i < 500 && ProcessState(helper) != 0 && ProcessState(helper) != 'Z'; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const char state = ProcessState(helper);
+    EXPECT_TRUE(state == 0 || state == 'Z') << "helper state " << state;
+}
+
+TEST(ChildProcess, DetachedChildRunsWithItsArguments) {
+    const fs::path marker = fs::temp_directory_path() / ("tavrin_detached_" + std::to_string(::getpid()));
+    fs::remove(marker);
+    const std::string target = marker.string();
+    const char* args[] = {"cp", "/proc/self/cmdline", target.c_str(), nullptr};
+    char message[256];
+    ASSERT_TRUE(StartDetachedChildProcess(args, message, sizeof message)) << message;
+    for (int i = 0; i < 1000 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(fs::exists(marker));
+
+    const char* missing[] = {"tavrin-no-such-program", nullptr};
+    EXPECT_FALSE(StartDetachedChildProcess(missing, message, sizeof message));
+    EXPECT_STREQ(message, "The program tavrin-no-such-program could not be started.");
+    fs::remove(marker);
+}
