@@ -1,0 +1,79 @@
+// The application's own JSON: one value type holding a whole document, a recursive-descent reader,
+// accessors that read with a caller-given default, and the three writing helpers.
+// There is no serializer: every file is hand-built text in a fixed key order (scenario, session and
+// runs files), quoted with AppendJsonString and numbers written with AppendJsonNumber.
+//
+// Reading pattern: ParseJson the whole text into a fresh value, check the root's type, then for each
+// wanted member JsonFindMember + an accessor with that member's own default. A missing member and a
+// member of another type give the same result; no accessor converts between kinds.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrin::files {
+
+// Deepest nesting of arrays and objects the reader accepts; keeps its recursion far from the stack's end.
+constexpr int kJsonMaxDepth = 256;
+
+enum JsonType : int32_t {
+    JsonType_Null = 0,
+    JsonType_Boolean = 1,
+    JsonType_Number = 2,
+    JsonType_String = 3,
+    JsonType_Array = 4,
+    JsonType_Object = 5,
+};
+
+struct JsonMember;
+
+// One JSON value; only the field of its type is meaningful. Owns its children: copying copies the tree.
+struct JsonValue {
+    JsonType type = JsonType_Null;
+    bool boolean = false;
+    double number = 0.0;
+    std::string text;                  // bytes as read (UTF-8 in practice)
+    std::vector<JsonValue> items;      // array elements in text order
+    std::vector<JsonMember> members;   // object members in text order, duplicates kept
+};
+
+struct JsonMember {
+    std::string key;
+    JsonValue value;
+};
+
+// Reads the first complete value of `text` into `out` (a fresh null value). False with one of the
+// reader's error texts in `error`; `out` may then be partly filled and is to be discarded.
+// Text after the first value is not examined.
+bool ParseJson(std::string_view text, JsonValue& out, std::string& error);
+
+// First member with exactly this key, or null; null when `value` is not an object.
+const JsonValue* JsonFindMember(const JsonValue& value, const char* key);
+
+bool JsonAsBool(const JsonValue* value, bool defaultValue);
+// The number when the value is a finite number; an infinite or not-a-number value gives the default,
+// so a damaged file can never put a non-finite value into a record.
+double JsonAsNumber(const JsonValue* value, double defaultValue);
+// The number truncated toward zero and saturated to the 32-bit range; the default for non-numbers
+// and non-finite numbers.
+int32_t JsonAsInt32(const JsonValue* value, int32_t defaultValue);
+// The number truncated toward zero and saturated to the 64-bit range; the default for non-numbers.
+int64_t JsonAsInt64(const JsonValue* value, int64_t defaultValue);
+std::string JsonAsString(const JsonValue* value, const char* defaultText);
+// JsonFindMember then JsonAsString with an empty default.
+std::string JsonStringMember(const JsonValue& object, const char* key);
+
+// Appends the text quoted and escaped; a null text writes "".
+void AppendJsonString(std::string& out, const char* text);
+void AppendJsonString(std::string& out, std::string_view text);
+// Appends "%.17g" (locale-independent). A non-finite value is written as null, which every reader
+// takes as "member missing", so a file never holds a number it could not read back.
+void AppendJsonNumber(std::string& out, double value);
+// "%.17g" with an infinite or not-a-number value replaced by 0 first.
+std::string FormatJsonNumber(double value);
+// Appends a plain decimal integer.
+void AppendJsonInteger(std::string& out, int64_t value);
+
+}  // namespace tavrin::files

@@ -1,0 +1,330 @@
+// The JSON reader. Lenient where the program's own files and the providers' replies need it (text after
+// the first value, a leading plus, unknown escapes), strict elsewhere (no trailing commas, only four
+// whitespace bytes).
+#include "files/json.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace tavrin::files {
+namespace {
+
+struct JsonParser {
+    const char* position;
+    const char* end;
+    std::string error;
+    int depth;
+};
+
+bool Fail(JsonParser& parser, const char* message) {
+    parser.error = message;
+    return false;
+}
+
+void SkipWhitespace(JsonParser& parser) {
+    while (parser.position < parser.end) {
+        const char c = *parser.position;
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
+        ++parser.position;
+    }
+}
+
+bool ExpectJsonChar(JsonParser& parser, char expected) {
+    SkipWhitespace(parser);
+    if (parser.position < parser.end && *parser.position == expected) {
+        ++parser.position;
+        return true;
+    }
+    parser.error = "expected '";
+    parser.error += expected;
+    parser.error += "'";
+    return false;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The four bytes after "\u" as a code unit, or -1 when they are not four hex digits.
+int32_t ReadHex4(const char* p) {
+    int32_t unit = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int digit = HexDigitValue(p[i]);
+        if (digit < 0) return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+void AppendUtf8(std::string& out, uint32_t codePoint) {
+    if (codePoint < 0x80) {
+        out += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        out += static_cast<char>(0xC0 | (codePoint >> 6));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        out += static_cast<char>(0xE0 | (codePoint >> 12));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (codePoint >> 18));
+        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+}
+
+constexpr uint32_t kReplacementCharacter = 0xFFFD;
+
+// After "\u": decodes the escape (and a following low surrogate escape) to UTF-8. A malformed escape
+// or a lone surrogate becomes U+FFFD; the four bytes are consumed either way.
+bool ParseUnicodeEscape(JsonParser& parser, std::string& out) {
+    if (parser.end - parser.position < 4) return Fail(parser, "bad unicode escape");
+    const int32_t unit = ReadHex4(parser.position);
+    parser.position += 4;
+    if (unit < 0) {
+        AppendUtf8(out, kReplacementCharacter);
+        return true;
+    }
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+        const bool pairFollows = parser.end - parser.position >= 6 && parser.position[0] == '\\' &&
+                                 parser.position[1] == 'u';
+        const int32_t low = pairFollows ? ReadHex4(parser.position + 2) : -1;
+        if (low >= 0xDC00 && low <= 0xDFFF) {
+            parser.position += 6;
+            AppendUtf8(out, 0x10000u + ((static_cast<uint32_t>(unit) - 0xD800u) << 10) +
+                                (static_cast<uint32_t>(low) - 0xDC00u));
+        } else {
+            AppendUtf8(out, kReplacementCharacter);
+        }
+        return true;
+    }
+    if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        AppendUtf8(out, kReplacementCharacter);
+        return true;
+    }
+    AppendUtf8(out, static_cast<uint32_t>(unit));
+    return true;
+}
+
+bool ParseJsonString(JsonParser& parser, std::string& out) {
+    if (!ExpectJsonChar(parser, '"')) return false;
+    out.clear();
+    for (;;) {
+        if (parser.position >= parser.end) return Fail(parser, "unterminated string");
+        const char c = *parser.position++;
+        if (c == '"') return true;
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (parser.position >= parser.end) return Fail(parser, "unterminated escape");
+        const char letter = *parser.position++;
+        switch (letter) {
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'u':
+                if (!ParseUnicodeEscape(parser, out)) return false;
+                break;
+            default: out += letter; break;  // \" \/ \\ and any unknown letter store the letter itself
+        }
+    }
+}
+
+// Length of the longest prefix of [begin, end) that is a decimal number: sign, digits with at most
+// one point and at least one digit, then an optional exponent with at least one digit.
+size_t NumberPrefixLength(const char* begin, const char* end) {
+    const char* p = begin;
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    size_t digits = 0;
+    while (p < end && IsDigit(*p)) { ++p; ++digits; }
+    if (p < end && *p == '.') {
+        ++p;
+        while (p < end && IsDigit(*p)) { ++p; ++digits; }
+    }
+    if (digits == 0) return 0;
+    const char* mantissaEnd = p;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        if (q < end && (*q == '+' || *q == '-')) ++q;
+        const char* exponentDigits = q;
+        while (q < end && IsDigit(*q)) ++q;
+        if (q > exponentDigits) return static_cast<size_t>(q - begin);
+    }
+    return static_cast<size_t>(mantissaEnd - begin);
+}
+
+// from_chars refuses values outside the double range; decide whether the value overflowed (infinity)
+// or underflowed (zero) from its decimal magnitude.
+double OutOfRangeValue(std::string_view number) {
+    const bool negative = !number.empty() && number[0] == '-';
+    int64_t exponent = 0;
+    const size_t e = number.find_first_of("eE");
+    if (e != std::string_view::npos) {
+        int64_t value = 0;
+        const char* first = number.data() + e + 1;
+        const char* last = number.data() + number.size();
+        if (first < last && *first == '+') ++first;
+        bool negativeExponent = false;
+        if (first < last && *first == '-') { negativeExponent = true; ++first; }
+        for (; first < last; ++first) {
+            if (value < 1000000000) value = value * 10 + (*first - '0');
+        }
+        exponent = negativeExponent ? -value : value;
+    }
+    const std::string_view mantissa = number.substr(0, e);
+    int64_t magnitude = 0;  // decimal exponent of the leading significant digit
+    bool seenDigit = false, seenPoint = false;
+    int64_t integerDigits = 0, leadingFractionZeros = 0;
+    for (char c : mantissa) {
+        if (c == '.') { seenPoint = true; continue; }
+        if (!IsDigit(c)) continue;
+        if (!seenPoint) {
+            if (seenDigit || c != '0') { seenDigit = true; ++integerDigits; }
+        } else if (!seenDigit) {
+            if (c == '0') ++leadingFractionZeros; else seenDigit = true;
+        }
+    }
+    magnitude = integerDigits > 0 ? integerDigits - 1 : -(leadingFractionZeros + 1);
+    const double big = std::numeric_limits<double>::infinity();
+    const double result = magnitude + exponent > 0 ? big : 0.0;
+    return negative ? -result : result;
+}
+
+bool ParseJsonNumber(JsonParser& parser, double& out) {
+    const char* start = parser.position;
+    if (parser.position < parser.end && (*parser.position == '-' || *parser.position == '+')) ++parser.position;
+    while (parser.position < parser.end) {
+        const char c = *parser.position;
+        if (!(IsDigit(c) || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E')) break;
+        ++parser.position;
+    }
+    if (parser.position == start) return Fail(parser, "expected number");
+    const size_t length = NumberPrefixLength(start, parser.position);
+    if (length == 0) return Fail(parser, "expected number");
+    std::string_view number(start, length);
+    const std::string_view full = number;
+    if (number[0] == '+') number.remove_prefix(1);
+    double value = 0.0;
+    // from_chars is locale-independent: a point is the decimal mark whatever the regional settings.
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+        value = OutOfRangeValue(full);
+    } else if (result.ec != std::errc()) {
+        return Fail(parser, "expected number");
+    }
+    out = value;
+    return true;
+}
+
+bool ParseJsonValue(JsonParser& parser, JsonValue& out);
+
+bool ParseJsonArray(JsonParser& parser, JsonValue& out) {
+    if (!ExpectJsonChar(parser, '[')) return false;
+    out.type = JsonType_Array;
+    SkipWhitespace(parser);
+    if (parser.position < parser.end && *parser.position == ']') {
+        ++parser.position;
+        return true;
+    }
+    for (;;) {
+        JsonValue item;
+        if (!ParseJsonValue(parser, item)) return false;
+        out.items.push_back(std::move(item));
+        SkipWhitespace(parser);
+        if (parser.position < parser.end && *parser.position == ',') {
+            ++parser.position;
+            continue;
+        }
+        return ExpectJsonChar(parser, ']');
+    }
+}
+
+bool ParseJsonObject(JsonParser& parser, JsonValue& out) {
+    if (!ExpectJsonChar(parser, '{')) return false;
+    out.type = JsonType_Object;
+    SkipWhitespace(parser);
+    if (parser.position < parser.end && *parser.position == '}') {
+        ++parser.position;
+        return true;
+    }
+    for (;;) {
+        SkipWhitespace(parser);
+        JsonMember member;
+        if (!ParseJsonString(parser, member.key)) return false;
+        if (!ExpectJsonChar(parser, ':')) return false;
+        if (!ParseJsonValue(parser, member.value)) return false;
+        out.members.push_back(std::move(member));
+        SkipWhitespace(parser);
+        if (parser.position < parser.end && *parser.position == ',') {
+            ++parser.position;
+            continue;
+        }
+        return ExpectJsonChar(parser, '}');
+    }
+}
+
+bool MatchLiteral(JsonParser& parser, std::string_view literal) {
+    if (static_cast<size_t>(parser.end - parser.position) < literal.size()) return false;
+    if (std::string_view(parser.position, literal.size()) != literal) return false;
+    parser.position += literal.size();
+    return true;
+}
+
+bool ParseJsonValue(JsonParser& parser, JsonValue& out) {
+    SkipWhitespace(parser);
+    if (parser.position >= parser.end) return Fail(parser, "unexpected end of input");
+    const char c = *parser.position;
+    switch (c) {
+        case '"':
+            out.type = JsonType_String;
+            return ParseJsonString(parser, out.text);
+        case '[':
+        case '{': {
+            if (parser.depth >= kJsonMaxDepth) return Fail(parser, "nesting deeper than 256 levels");
+            ++parser.depth;
+            const bool ok = c == '[' ? ParseJsonArray(parser, out) : ParseJsonObject(parser, out);
+            --parser.depth;
+            return ok;
+        }
+        case 't':
+            if (!MatchLiteral(parser, "true")) return Fail(parser, "invalid literal");
+            out.type = JsonType_Boolean;
+            out.boolean = true;
+            return true;
+        case 'f':
+            if (!MatchLiteral(parser, "false")) return Fail(parser, "invalid literal");
+            out.type = JsonType_Boolean;
+            out.boolean = false;
+            return true;
+        case 'n':
+            if (!MatchLiteral(parser, "null")) return Fail(parser, "invalid literal");
+            out.type = JsonType_Null;
+            return true;
+        default:
+            out.type = JsonType_Number;
+            return ParseJsonNumber(parser, out.number);
+    }
+}
+
+}  // namespace
+
+bool ParseJson(std::string_view text, JsonValue& out, std::string& error) {
+    JsonParser parser{text.data(), text.data() + text.size(), {}, 0};
+    if (!ParseJsonValue(parser, out)) {
+        error = parser.error;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tavrin::files

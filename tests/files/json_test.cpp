@@ -1,0 +1,176 @@
+#include "files/json.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+using namespace tavrin::files;
+
+namespace {
+
+struct ParseCase {
+    const char* name;
+    std::string text;
+    bool ok;
+    const char* error;  // when !ok
+};
+
+}  // namespace
+
+TEST(JsonRead, AcceptsAndRefusesAsSpecified) {
+    const ParseCase kCases[] = {
+        {"empty text", "", false, "unexpected end of input"},
+        {"only whitespace", " \t\r\n", false, "unexpected end of input"},
+        {"empty array with blanks", " [ ] ", true, nullptr},
+        {"nested empty array", "[[]]", true, nullptr},
+        {"trailing comma", "[1,2,]", false, "expected number"},
+        {"key without colon", "{\"a\" 1}", false, "expected ':'"},
+        {"numeric key", "{1:2}", false, "expected '\"'"},
+        {"two elements without comma", "[1 2]", false, "expected ']'"},
+        {"lone minus", "-", false, "expected number"},
+        {"lone plus", "+", false, "expected number"},
+        {"lone e", "e", false, "expected number"},
+        {"sign then point", "-.", false, "expected number"},
+        {"stray brace", "}", false, "expected number"},
+        {"nul", "nul", false, "invalid literal"},
+        {"tru", "tru", false, "invalid literal"},
+        {"null then letter", "nullx", true, nullptr},
+        {"text after value", "{} trailing", true, nullptr},
+        {"end right after backslash", "\"ab\\", false, "unterminated escape"},
+        {"end after escaped quote", "\"ab\\\"", false, "unterminated string"},
+        {"short unicode escape", "\"\\u12", false, "bad unicode escape"},
+        {"hex number leaves letters", "[0x1F]", false, "expected ']'"},
+        {"other whitespace refused", "[\v1]", false, "expected number"},
+        {"depth 256 accepted", std::string(256, '[') + std::string(256, ']'), true, nullptr},
+        {"depth 257 refused", std::string(257, '['), false, "nesting deeper than 256 levels"},
+        {"deep objects refused", [] { std::string s; for (int i = 0; i < 300; ++i) s += "{\"a\":"; return s; }(),
+         false, "nesting deeper than 256 levels"},
+    };
+    for (const ParseCase& c : kCases) {
+        JsonValue value;
+        std::string error;
+        EXPECT_EQ(ParseJson(c.text, value, error), c.ok) << c.name;
+        if (!c.ok) {
+            EXPECT_EQ(error, c.error) << c.name;
+        }
+    }
+}
+
+TEST(JsonRead, Numbers) {
+    struct Case { const char* text; double expected; };
+    const Case kCases[] = {
+        {"+5", 5.0}, {"007", 7.0}, {"1.5.2", 1.5}, {"1-2", 1.0}, {".5", 0.5}, {"5.", 5.0},
+        {"-0", -0.0}, {"1e-10", 1e-10}, {"-80.599999999999994", -80.6}, {"0.10000000000000001", 0.1},
+        {"1e400", INFINITY}, {"-1e400", -INFINITY}, {"1e-400", 0.0}, {"123456789e-500", 0.0},
+        {"0.000001e310", 1e304}, {"2.5E+3", 2500.0},
+    };
+    for (const Case& c : kCases) {
+        JsonValue value;
+        std::string error;
+        ASSERT_TRUE(ParseJson(c.text, value, error)) << c.text << ": " << error;
+        EXPECT_EQ(value.type, JsonType_Number) << c.text;
+        EXPECT_EQ(value.number, c.expected) << c.text;
+        EXPECT_EQ(std::signbit(value.number), std::signbit(c.expected)) << c.text;
+    }
+}
+
+TEST(JsonRead, StringsAndUnicodeEscapes) {
+    struct Case { const char* name; const char* text; std::string expected; };
+    const Case kCases[] = {
+        {"raw tab and line feed kept", "\"a\tb\nc\"", "a\tb\nc"},
+        {"short escapes", "\"\\\"\\/\\\\\\b\\f\\n\\r\\t\"", "\"/\\\b\f\n\r\t"},
+        {"unknown escape stores letter", "\"\\x\"", "x"},
+        {"BMP escape", "\"\\u00e9\"", "\xC3\xA9"},
+        {"ASCII escape", "\"\\u0041\"", "A"},
+        {"three-byte escape", "\"\\u20AC\"", "\xE2\x82\xAC"},
+        {"surrogate pair", "\"\\ud83d\\ude80\"", "\xF0\x9F\x9A\x80"},
+        {"lone high surrogate", "\"\\ud83dx\"", "\xEF\xBF\xBDx"},
+        {"lone low surrogate", "\"\\ude80\"", "\xEF\xBF\xBD"},
+        {"high then non-surrogate", "\"\\ud83d\\u0041\"", "\xEF\xBF\xBD" "A"},
+        {"bad hex digits", "\"\\uZZZZ!\"", "\xEF\xBF\xBD!"},
+        {"UTF-8 passes", "\"Gr\xC3\xBC\xC3\x9F" "e\"", "Gr\xC3\xBC\xC3\x9F" "e"},
+    };
+    for (const Case& c : kCases) {
+        JsonValue value;
+        std::string error;
+        ASSERT_TRUE(ParseJson(c.text, value, error)) << c.name << ": " << error;
+        EXPECT_EQ(value.type, JsonType_String) << c.name;
+        EXPECT_EQ(value.text, c.expected) << c.name;
+    }
+}
+
+TEST(JsonRead, ObjectsKeepDuplicatesAndAccessorsTakeDefaults) {
+    JsonValue root;
+    std::string error;
+    ASSERT_TRUE(ParseJson(R"({"a": 1, "a": 2, "": true, "s": "12", "big": 1e400, "arr": [1], "n": -3.9, "huge": 1e30})",
+                          root, error));
+    ASSERT_EQ(root.members.size(), 8u);
+    EXPECT_EQ(JsonAsNumber(JsonFindMember(root, "a"), 0), 1.0);
+    EXPECT_TRUE(JsonAsBool(JsonFindMember(root, ""), false));
+    EXPECT_EQ(JsonFindMember(root, "A"), nullptr);
+    EXPECT_EQ(JsonAsNumber(JsonFindMember(root, "s"), 9.0), 9.0);       // no conversion between kinds
+    EXPECT_EQ(JsonAsNumber(JsonFindMember(root, "big"), 4.0), 4.0);     // non-finite takes the default
+    EXPECT_EQ(JsonAsInt32(JsonFindMember(root, "big"), 7), 7);
+    EXPECT_EQ(JsonAsInt32(JsonFindMember(root, "n"), 0), -3);           // truncated toward zero
+    EXPECT_EQ(JsonAsInt32(JsonFindMember(root, "huge"), 0), INT32_MAX); // saturated
+    EXPECT_FALSE(JsonAsBool(JsonFindMember(root, "a"), false));         // 1 is not true
+    EXPECT_EQ(JsonStringMember(root, "s"), "12");
+    EXPECT_EQ(JsonStringMember(root, "a"), "");
+    EXPECT_EQ(JsonAsString(nullptr, nullptr), "");
+    EXPECT_EQ(JsonFindMember(*JsonFindMember(root, "arr"), "a"), nullptr);  // arrays are not searched
+}
+
+TEST(JsonWrite, Numbers) {
+    struct Case { double value; const char* appended; const char* formatted; };
+    const Case kCases[] = {
+        {200000, "200000", "200000"}, {0.001, "0.001", "0.001"}, {1e-10, "1e-10", "1e-10"},
+        {1e20, "1e+20", "1e+20"}, {-80.6, "-80.599999999999994", "-80.599999999999994"},
+        {0.1, "0.10000000000000001", "0.10000000000000001"}, {-0.0, "-0", "-0"}, {3.0, "3", "3"},
+        {INFINITY, "null", "0"}, {-INFINITY, "null", "0"}, {NAN, "null", "0"},
+    };
+    for (const Case& c : kCases) {
+        std::string out;
+        AppendJsonNumber(out, c.value);
+        EXPECT_EQ(out, c.appended) << c.value;
+        EXPECT_EQ(FormatJsonNumber(c.value), c.formatted) << c.value;
+    }
+    std::string integer;
+    AppendJsonInteger(integer, -2147483648LL);
+    EXPECT_EQ(integer, "-2147483648");
+}
+
+TEST(JsonWrite, NumbersMatchPrintfAndReadBackExactly) {
+    // to_chars must give printf's "%.17g" digits, and every double must survive a write and read.
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 20000; ++i) {
+        state ^= state << 13; state ^= state >> 7; state ^= state << 17;
+        double value;
+        std::memcpy(&value, &state, sizeof value);
+        if (!std::isfinite(value)) continue;
+        std::string out;
+        AppendJsonNumber(out, value);
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.17g", value);
+        ASSERT_EQ(out, expected);
+        JsonValue parsed;
+        std::string error;
+        ASSERT_TRUE(ParseJson(out, parsed, error)) << out;
+        ASSERT_EQ(std::memcmp(&parsed.number, &value, sizeof value), 0) << out;
+    }
+}
+
+TEST(JsonWrite, StringsEscapeAndRoundTrip) {
+    std::string out;
+    AppendJsonString(out, static_cast<const char*>(nullptr));
+    EXPECT_EQ(out, "\"\"");
+    out.clear();
+    AppendJsonString(out, std::string_view("\x01\x08\x0c\t\n\r\"\\/\x7f\xC3\xA9", 12));
+    EXPECT_EQ(out, "\"\\u0001\\u0008\\u000c\\t\\n\\r\\\"\\\\/\x7f\xC3\xA9\"");
+    JsonValue back;
+    std::string error;
+    ASSERT_TRUE(ParseJson(out, back, error));
+    // Control bytes now come back exactly (the escapes decode to their code points).
+    EXPECT_EQ(back.text, std::string("\x01\x08\x0c\t\n\r\"\\/\x7f\xC3\xA9", 12));
+}
