@@ -1,0 +1,48 @@
+#include "app/shortcuts.h"
+
+#include "app/tick_schedule.h"
+
+namespace tavrin::app {
+
+ShortcutActions DecideShortcuts(const ShortcutInput& input, ShortcutLatches& latches) {
+    ShortcutActions actions{};
+
+    // Esc acts even while the interface holds the keyboard.
+    const bool escapeWentDown = input.down[ShortcutKey_Escape] && !latches.down[ShortcutKey_Escape];
+    latches.down[ShortcutKey_Escape] = input.down[ShortcutKey_Escape];
+    if (escapeWentDown) {
+        if (input.presentationMode) actions.leavePresentation = true;
+        else actions.requestClose = true;
+    }
+
+    if (input.interfaceWantsKeyboard) {
+        for (int key = ShortcutKey_C; key < ShortcutKey_Count; ++key) latches.down[key] = false;
+        return actions;
+    }
+
+    bool went[ShortcutKey_Count] = {};
+    for (int key = ShortcutKey_C; key < ShortcutKey_Count; ++key) {
+        went[key] = input.down[key] && !latches.down[key];
+        latches.down[key] = input.down[key];
+    }
+    actions.cycleCamera = went[ShortcutKey_C];
+    actions.nextViewTarget = went[ShortcutKey_Tab];
+    for (int i = 0; i < 6; ++i)
+        if (went[ShortcutKey_1 + i]) actions.fixedCameraMode = 3 + i;  // the last one down wins
+    actions.togglePause = went[ShortcutKey_P];
+    actions.warpUp = went[ShortcutKey_Equal];
+    actions.warpDown = went[ShortcutKey_Minus];
+    actions.togglePrediction = went[ShortcutKey_V];
+    actions.togglePathsFlown = went[ShortcutKey_H];
+    actions.toggleJ2 = went[ShortcutKey_J];
+    actions.restartRun = went[ShortcutKey_F];
+    return actions;
+}
+
+double ApplyWarpKeys(double warp, bool doubleIt, bool halveIt) {
+    if (doubleIt) warp = ClampTimeWarp(warp * 2.0);
+    if (halveIt) warp = ClampTimeWarp(warp * 0.5);
+    return warp;
+}
+
+}  // namespace tavrin::app

@@ -1,0 +1,53 @@
+// The workspace's fixed keyboard shortcuts, decided as a pure function of this
+// frame's key downs and the previous frame's latches: a key acts once, on the
+// frame it goes down. The frame loop carries out the returned actions.
+#pragma once
+#include <cstdint>
+
+namespace tavrin::app {
+
+enum ShortcutKey : int32_t {
+    ShortcutKey_Escape = 0,
+    ShortcutKey_C,        // cycle camera mode
+    ShortcutKey_Tab,      // next view target
+    ShortcutKey_1, ShortcutKey_2, ShortcutKey_3, ShortcutKey_4, ShortcutKey_5, ShortcutKey_6,  // fixed views
+    ShortcutKey_P,        // pause
+    ShortcutKey_Equal,    // warp x2
+    ShortcutKey_Minus,    // warp x0.5
+    ShortcutKey_V,        // prediction on/off
+    ShortcutKey_H,        // paths flown on/off
+    ShortcutKey_J,        // J2 on/off, then restart
+    ShortcutKey_F,        // restart the run
+    ShortcutKey_Count
+};
+
+// Each key's down state of the previous frame; cleared at mission start.
+struct ShortcutLatches { bool down[ShortcutKey_Count]; };
+
+struct ShortcutInput {
+    bool down[ShortcutKey_Count];  // this frame
+    bool interfaceWantsKeyboard;   // a text field or window takes keys
+    bool presentationMode;         // Esc leaves presentation instead of closing
+};
+
+struct ShortcutActions {
+    bool requestClose;             // Esc outside presentation mode
+    bool leavePresentation;        // Esc in presentation mode
+    bool cycleCamera;
+    bool nextViewTarget;
+    int32_t fixedCameraMode;       // 3..8 for keys 1..6, 0 for none
+    bool togglePause;
+    bool warpUp;                   // = went down
+    bool warpDown;                 // - went down (applied after =)
+    bool togglePrediction;
+    bool togglePathsFlown;
+    bool toggleJ2;
+    bool restartRun;
+};
+
+ShortcutActions DecideShortcuts(const ShortcutInput& input, ShortcutLatches& latches);
+
+// The warp after = and/or -: each step is clamped to [0.125, 32768] on its own.
+double ApplyWarpKeys(double warp, bool doubleIt, bool halveIt);
+
+}  // namespace tavrin::app

@@ -1,0 +1,77 @@
+#include "app/tick_schedule.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace tavrin::app {
+
+double ClampTimeWarp(double warp) {
+    if (std::isnan(warp)) return kMinTimeWarp;
+    return std::clamp(warp, kMinTimeWarp, kMaxTimeWarp);
+}
+
+int32_t NominalSubSteps(double tickSpanSeconds) {
+    const double steps = std::ceil(tickSpanSeconds / kLongestSubStepSeconds);
+    if (!(steps >= 1.0)) return 1;                      // also NaN
+    if (steps > 1e9) return 1000000000;
+    return static_cast<int32_t>(steps);
+}
+
+double NextSubStepLength(double t, double next, double remaining) {
+    double h = std::min(next - t, std::min(kLongestSubStepSeconds, remaining));
+    if (remaining - h < kEventSnapSeconds) h = remaining;
+    return h;
+}
+
+void AccumulateFrameTime(TickState& state, double frameDtSeconds) {
+    if (!(frameDtSeconds > 0.0)) return;
+    state.accumulatorSeconds += std::min(kFrameDtCapSeconds, frameDtSeconds);
+}
+
+// Sub-steps one tick; returns false when the flight asked to pause.
+static bool RunTickSubSteps(double tickSpan, const TickHooks& hooks, FrameTickReport& report) {
+    double remaining = tickSpan;
+    while (remaining > 0.0) {
+        const double t = hooks.simulatedTime(hooks.user);
+        const double next = hooks.nextEventTime(hooks.user, t);
+        const double h = NextSubStepLength(t, next, remaining);
+        report.subStepsTaken += 1;
+        if (!hooks.subStep(hooks.user, h)) return false;
+        remaining -= h;
+    }
+    return true;
+}
+
+FrameTickReport RunFrameTicks(TickState& state, const TickHooks& hooks) {
+    assert(hooks.simulatedTime && hooks.nextEventTime && hooks.subStep && hooks.tickDone);
+    FrameTickReport report{};
+    int32_t budget = kSubStepBudget;
+    while (state.accumulatorSeconds >= kTickSeconds) {
+        if (state.paused) {
+            state.accumulatorSeconds -= kTickSeconds;
+            report.ticksDrained += 1;
+            continue;
+        }
+        const double tickSpan = state.timeWarp / 120.0;
+        const int32_t n = NominalSubSteps(tickSpan);
+        if (n > budget) {
+            if (budget > 0) {
+                state.timeWarp = ClampTimeWarp(budget * state.timeWarp / n);
+                report.warpLowered = true;
+            }
+            break;  // the accumulator keeps this tick for the next frame
+        }
+        if (tickSpan > 0.0 && !RunTickSubSteps(tickSpan, hooks, report)) state.paused = true;
+        budget -= n;
+        report.nominalSubSteps += n;
+        report.ticksRun += 1;
+        state.tickCount += 1;
+        if (state.tickCount % kTrailEveryTicks == 0) report.trailDue = true;
+        hooks.tickDone(hooks.user);
+        state.accumulatorSeconds -= kTickSeconds;
+    }
+    return report;
+}
+
+}  // namespace tavrin::app

@@ -1,0 +1,71 @@
+// The fixed-tick schedule of the workspace frame loop. Wall time accumulates and
+// is spent in ticks of 1/120 s; each tick covers timeWarp / 120 simulated
+// seconds in sub-steps of at most 5 s that end exactly at the next
+// mission-sequence event. A frame may spend 64 nominal sub-steps; a tick that
+// needs more lowers the warp to what is left and waits for the next frame, so a
+// slow frame never spirals into catching up.
+//
+// The simulation itself is reached through TickHooks, so the schedule can be
+// driven by a fake world in tests and by the real scene in the frame loop.
+#pragma once
+#include <cstdint>
+
+namespace tavrin::app {
+
+inline constexpr double kTickSeconds = 1.0 / 120.0;      // wall time per tick
+inline constexpr double kFrameDtCapSeconds = 0.25;       // longest frame counted
+inline constexpr double kLongestSubStepSeconds = 5.0;    // simulated
+inline constexpr int32_t kSubStepBudget = 64;            // nominal sub-steps a frame
+inline constexpr double kMinTimeWarp = 0.125;
+inline constexpr double kMaxTimeWarp = 32768.0;
+inline constexpr double kEventSnapSeconds = 1e-6;        // remainders below this merge
+inline constexpr int32_t kTrailEveryTicks = 4;
+
+// The part of the frame state the schedule reads and writes.
+struct TickState {
+    double accumulatorSeconds;  // wall time not yet spent
+    double timeWarp;            // simulated seconds per wall second, in [0.125, 32768]
+    bool paused;
+    int32_t tickCount;          // ticks since the run started
+};
+
+// What one call of RunFrameTicks did.
+struct FrameTickReport {
+    int32_t ticksRun;           // ticks that advanced the simulation
+    int32_t ticksDrained;       // paused ticks that only spent wall time
+    int32_t nominalSubSteps;    // charged against the budget
+    int32_t subStepsTaken;      // actually stepped (may be more: event boundaries)
+    bool warpLowered;           // the budget lowered the warp this frame
+    bool trailDue;              // a tick count that is a multiple of 4 was reached
+};
+
+// The simulation as the schedule sees it. All pointers are required.
+struct TickHooks {
+    void* user;
+    double (*simulatedTime)(void* user);                 // the world's clock, s
+    double (*nextEventTime)(void* user, double t);       // next step start/end after t; +inf when none
+    // Applies due events at the world's time, steps by h and syncs the scene.
+    // Returns false when the step asks the flight to pause (accuracy stop); the
+    // rest of that tick's sub-steps are skipped and the schedule pauses.
+    bool (*subStep)(void* user, double h);
+    void (*tickDone)(void* user);                        // after each advancing tick (recorder)
+};
+
+double ClampTimeWarp(double warp);
+
+// Nominal sub-steps a tick of this span is charged: max(1, ceil(span / 5 s)).
+// Spans past any sane warp are capped so the conversion stays defined.
+int32_t NominalSubSteps(double tickSpanSeconds);
+
+// Length of the next sub-step from t with `remaining` of the tick left and the
+// next sequence event at `next`: it never passes the event or 5 s, and a
+// remainder below 1e-6 s after it is merged in.
+double NextSubStepLength(double t, double next, double remaining);
+
+// Adds the frame's wall time (capped at 0.25 s) to the accumulator.
+void AccumulateFrameTime(TickState& state, double frameDtSeconds);
+
+// Spends the accumulator in ticks, as described on top.
+FrameTickReport RunFrameTicks(TickState& state, const TickHooks& hooks);
+
+}  // namespace tavrin::app

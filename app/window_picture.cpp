@@ -1,0 +1,66 @@
+#include "app/window_picture.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include <epoxy/gl.h>
+#include <GLFW/glfw3.h>
+
+#include "engine/core/text_field.h"
+#include "platform/atomic_file.h"
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+namespace tavrin::app {
+
+void FlipRowsInPlace(uint8_t* pixels, int32_t width, int32_t height, int32_t bytesPerPixel) {
+    const size_t stride = static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel);
+    std::vector<uint8_t> row(stride);
+    for (int32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        uint8_t* a = pixels + stride * static_cast<size_t>(top);
+        uint8_t* b = pixels + stride * static_cast<size_t>(bottom);
+        std::memcpy(row.data(), a, stride);
+        std::memcpy(a, b, stride);
+        std::memcpy(b, row.data(), stride);
+    }
+}
+
+static void CopyMessage(char* message, size_t size, const char* text) {
+    if (message && size > 0) engine::core::CopyTextField(message, size, text);
+}
+
+static void AppendBytes(void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+}
+
+bool SaveWindowPicture(GLFWwindow* window, const char* path, char* message, size_t messageSize) {
+    int width = 0, height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    if (width <= 0 || height <= 0) {
+        CopyMessage(message, messageSize, "The window has no size.");
+        return false;
+    }
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    FlipRowsInPlace(pixels.data(), width, height, 4);
+    // The picture is opaque whatever the back buffer's alpha holds.
+    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+
+    std::string png;
+    if (!stbi_write_png_to_func(AppendBytes, &png, width, height, 4, pixels.data(), width * 4) || png.empty()) {
+        CopyMessage(message, messageSize, "The picture could not be encoded.");
+        return false;
+    }
+    if (!path || !*path) {
+        CopyMessage(message, messageSize, "No file name was given for the picture.");
+        return false;
+    }
+    return platform::WriteFileAtomically(path, std::string_view(png), message, messageSize);
+}
+
+}  // namespace tavrin::app

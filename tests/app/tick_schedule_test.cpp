@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "app/tick_schedule.h"
+
+using namespace tavrin::app;
+
+namespace {
+
+// A world whose clock moves by each sub-step and whose sequence has fixed event times.
+struct FakeWorld {
+    double time = 0.0;
+    std::vector<double> events;     // step starts and ends
+    std::vector<double> steps;      // sub-step lengths taken
+    int pauseAtStep = -1;           // sub-step index that reports an accuracy stop
+    int ticksDone = 0;
+};
+
+double WorldTime(void* user) { return static_cast<FakeWorld*>(user)->time; }
+double NextEvent(void* user, double t) {
+    for (double e : static_cast<FakeWorld*>(user)->events)
+        if (e > t + 1e-6) return e;
+    return std::numeric_limits<double>::infinity();
+}
+bool SubStep(void* user, double h) {
+    FakeWorld& world = *static_cast<FakeWorld*>(user);
+    world.time += h;
+    world.steps.push_back(h);
+    return static_cast<int>(world.steps.size()) - 1 != world.pauseAtStep;
+}
+void TickDone(void* user) { static_cast<FakeWorld*>(user)->ticksDone += 1; }
+
+TickHooks HooksFor(FakeWorld& world) { return {&world, WorldTime, NextEvent, SubStep, TickDone}; }
+
+TEST(TickSchedule, WarpOneAtSixtyFramesRunsTwoTicksOfOneSubStep) {
+    FakeWorld world;
+    TickState state{0.0, 1.0, false, 0};
+    // Ten frames of 1/60 s, with a hair extra so rounding never drops a tick.
+    for (int frame = 0; frame < 10; ++frame) {
+        AccumulateFrameTime(state, 1.0 / 60.0 + 1e-9);
+        const FrameTickReport report = RunFrameTicks(state, HooksFor(world));
+        EXPECT_EQ(report.ticksRun, 2) << frame;
+        EXPECT_EQ(report.nominalSubSteps, 2) << frame;
+        EXPECT_FALSE(report.warpLowered);
+    }
+    EXPECT_EQ(world.steps.size(), 20u);
+    for (double h : world.steps) EXPECT_DOUBLE_EQ(h, 1.0 / 120.0);
+    EXPECT_NEAR(world.time, 10.0 / 60.0, 1e-12);
+    EXPECT_EQ(world.ticksDone, 20);
+    EXPECT_EQ(state.tickCount, 20);
+}
+
+TEST(TickSchedule, LargestWarpLowersItselfToTheBudget) {
+    FakeWorld world;
+    TickState state{0.0, 32768.0, false, 0};
+    AccumulateFrameTime(state, 1.0 / 60.0 + 1e-9);
+    const FrameTickReport report = RunFrameTicks(state, HooksFor(world));
+    EXPECT_EQ(report.ticksRun, 1);
+    EXPECT_EQ(report.nominalSubSteps, 55);
+    EXPECT_TRUE(report.warpLowered);
+    EXPECT_DOUBLE_EQ(state.timeWarp, 9.0 * 32768.0 / 55.0);  // about 5362
+    EXPECT_NEAR(state.accumulatorSeconds, 1.0 / 120.0, 1e-8);  // the second tick waits
+    // 273.07 s in sub-steps of at most 5 s: 54 of 5 s and one remainder.
+    ASSERT_EQ(world.steps.size(), 55u);
+    for (double h : world.steps) EXPECT_LE(h, 5.0);
+    EXPECT_NEAR(world.time, 32768.0 / 120.0, 1e-9);
+}
+
+TEST(TickSchedule, SubStepsEndExactlyAtSequenceEvents) {
+    FakeWorld world;
+    world.events = {0.3, 0.3 + 2e-7};  // a start inside the tick, an end a hair later
+    TickState state{0.0, 120.0, false, 0};  // one tick = 1 s
+    AccumulateFrameTime(state, 1.0 / 120.0 + 1e-9);
+    const FrameTickReport report = RunFrameTicks(state, HooksFor(world));
+    EXPECT_EQ(report.ticksRun, 1);
+    EXPECT_EQ(report.nominalSubSteps, 1);
+    ASSERT_GE(world.steps.size(), 2u);
+    EXPECT_DOUBLE_EQ(world.steps[0], 0.3);     // ends exactly at the start
+    EXPECT_NEAR(world.time, 1.0, 1e-12);
+    EXPECT_EQ(report.subStepsTaken, static_cast<int32_t>(world.steps.size()));
+}
+
+TEST(TickSchedule, TinyRemainderMergesIntoTheStepBefore) {
+    struct Case { const char* name; double t; double next; double remaining; double h; };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case kCases[] = {
+        {"no event, short tick", 0.0, inf, 0.5, 0.5},
+        {"no event, long tick capped at 5 s", 0.0, inf, 12.0, 5.0},
+        {"event inside", 10.0, 10.25, 1.0, 0.25},
+        {"remainder below 1e-6 merged", 0.0, 1.0 - 5e-7, 1.0, 1.0},
+        {"5 s leaving a tiny remainder merged", 0.0, inf, 5.0 + 5e-7, 5.0 + 5e-7},
+    };
+    for (const Case& c : kCases) EXPECT_DOUBLE_EQ(NextSubStepLength(c.t, c.next, c.remaining), c.h) << c.name;
+}
+
+TEST(TickSchedule, PausedDrainsWithoutAdvancing) {
+    FakeWorld world;
+    TickState state{0.0, 64.0, true, 7};
+    AccumulateFrameTime(state, 0.1);
+    const FrameTickReport report = RunFrameTicks(state, HooksFor(world));
+    EXPECT_EQ(report.ticksRun, 0);
+    EXPECT_EQ(report.ticksDrained, 12);
+    EXPECT_TRUE(world.steps.empty());
+    EXPECT_LT(state.accumulatorSeconds, 1.0 / 120.0);
+    EXPECT_EQ(state.tickCount, 7);
+}
+
+TEST(TickSchedule, FrameTimeIsCappedAtAQuarterSecond) {
+    FakeWorld world;
+    TickState state{0.0, 1.0, false, 0};
+    AccumulateFrameTime(state, 3.0);
+    EXPECT_DOUBLE_EQ(state.accumulatorSeconds, 0.25);
+    const FrameTickReport report = RunFrameTicks(state, HooksFor(world));
+    EXPECT_EQ(report.ticksRun, 30);
+}
+
+TEST(TickSchedule, AccuracyStopPausesAndEndsTheTick) {
+    FakeWorld world;
+    world.pauseAtStep = 1;
+    TickState state{0.0, 1200.0, false, 0};  // 10 s a tick: two sub-steps of 5 s
+    AccumulateFrameTime(state, 3.0 / 120.0 + 1e-9);
+    const FrameTickReport report = RunFrameTicks(state, HooksFor(world));
+    EXPECT_TRUE(state.paused);
+    EXPECT_EQ(report.ticksRun, 1);
+    EXPECT_EQ(report.ticksDrained, 2);
+    EXPECT_EQ(world.steps.size(), 2u);
+}
+
+TEST(TickSchedule, TrailIsDueEveryFourthTick) {
+    FakeWorld world;
+    TickState state{0.0, 1.0, false, 0};
+    AccumulateFrameTime(state, 3.0 / 120.0 + 1e-9);
+    EXPECT_FALSE(RunFrameTicks(state, HooksFor(world)).trailDue);
+    AccumulateFrameTime(state, 1.0 / 120.0);
+    EXPECT_TRUE(RunFrameTicks(state, HooksFor(world)).trailDue);
+}
+
+TEST(TickSchedule, WarpClampAndNominalCounts) {
+    EXPECT_DOUBLE_EQ(ClampTimeWarp(0.0), 0.125);
+    EXPECT_DOUBLE_EQ(ClampTimeWarp(1e6), 32768.0);
+    EXPECT_DOUBLE_EQ(ClampTimeWarp(std::nan("")), 0.125);
+    EXPECT_EQ(NominalSubSteps(0.0), 1);
+    EXPECT_EQ(NominalSubSteps(5.0), 1);
+    EXPECT_EQ(NominalSubSteps(5.0001), 2);
+    EXPECT_EQ(NominalSubSteps(32768.0 / 120.0), 55);
+    EXPECT_EQ(NominalSubSteps(std::numeric_limits<double>::infinity()), 1000000000);
+}
+
+}  // namespace
