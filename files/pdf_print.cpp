@@ -1,0 +1,190 @@
+#include "files/pdf_print.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "files/text_file.h"
+#include "platform/atomic_file.h"
+#include "platform/child_process.h"
+#include "platform/message.h"
+
+namespace tavrin::files {
+namespace {
+
+constexpr const char* kBrowserNames[] = {"microsoft-edge", "google-chrome", "chromium"};
+
+bool IsExecutableFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+    const bool ok = std::ferror(file) == 0;
+    std::fclose(file);
+    return ok;
+}
+
+// A fresh 0700 folder under the user's temporary folder, or "" when none can be made.
+std::string MakePrivateFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = (base && base[0] == '/') ? base : "/tmp";
+    pattern += "/tavrin-pdf-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return {};
+    return pattern;
+}
+
+}  // namespace
+
+PdfPrintOptions DefaultPdfPrintOptions() { return PdfPrintOptions{kPdfPrintTimeoutSeconds, nullptr, nullptr}; }
+
+std::string FindBrowserExecutable(std::string_view searchPath) {
+    for (const char* name : kBrowserNames) {
+        size_t begin = 0;
+        while (begin <= searchPath.size()) {
+            size_t end = searchPath.find(':', begin);
+            if (end == std::string_view::npos) end = searchPath.size();
+            const std::string_view folder = searchPath.substr(begin, end - begin);
+            if (!folder.empty() && folder[0] == '/') {
+                std::string candidate(folder);
+                if (candidate.back() != '/') candidate += '/';
+                candidate += name;
+                if (IsExecutableFile(candidate)) return candidate;
+            }
+            begin = end + 1;
+        }
+    }
+    return {};
+}
+
+std::vector<std::string> BuildHeadlessPrintArguments(const std::string& browserPath, const std::string& htmlPath,
+                                                     const std::string& pdfPath, const std::string& profileFolder,
+                                                     bool runningAsRoot) {
+    std::vector<std::string> args = {browserPath, "--headless", "--disable-gpu", "--no-first-run",
+                                     "--disable-extensions"};
+    if (runningAsRoot) args.push_back("--no-sandbox");
+    args.push_back("--disable-background-networking");
+    args.push_back("--disable-component-update");
+    args.push_back("--disable-sync");
+    args.push_back("--no-default-browser-check");
+    args.push_back("--user-data-dir=" + profileFolder);
+    args.push_back("--no-pdf-header-footer");
+    args.push_back("--print-to-pdf-no-header");
+    args.push_back("--print-to-pdf=" + pdfPath);
+    args.push_back(PathToFileUrl(htmlPath.c_str()));
+    return args;
+}
+
+std::string PathToFileUrl(const char* path) {
+    std::string absolute = path ? path : "";
+    std::error_code error;
+    const std::filesystem::path made = std::filesystem::absolute(absolute, error);
+    if (!error) absolute = made.string();
+    std::string url = "file://";
+    if (absolute.empty() || absolute[0] != '/') url += '/';
+    for (const char c : absolute) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+                           c == '-' || c == '.' || c == '_' || c == '~' || c == '/' || c == ':';
+        if (plain) {
+            url += c;
+        } else {
+            char escape[4];
+            std::snprintf(escape, sizeof escape, "%%%02X", byte);
+            url += escape;
+        }
+    }
+    return url;
+}
+
+bool PrintHtmlToPdf(const char* browserPath, const char* htmlPath, const char* pdfPath, const char* profileFolder,
+                    int32_t timeoutSeconds, char* message, size_t messageSize) {
+    std::error_code ignored;
+    std::filesystem::remove(pdfPath, ignored);
+    const std::vector<std::string> args =
+        BuildHeadlessPrintArguments(browserPath, htmlPath, pdfPath, profileFolder, ::geteuid() == 0);
+    std::vector<const char*> argv;
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+
+    platform::ChildProcessOptions options{};
+    options.timeoutSeconds = timeoutSeconds;
+    options.ownProcessGroup = true;
+    options.discardOutput = true;
+    options.discardErrors = true;
+    platform::ChildProcessResult result{};
+    char childMessage[256];
+    platform::RunChildProcess(argv.data(), options, result, childMessage, sizeof childMessage);
+    std::filesystem::remove_all(profileFolder, ignored);
+    if (!result.started) {
+        platform::SetMessage(message, messageSize, "The browser could not be started to make the PDF.");
+        return false;
+    }
+    if (result.timedOut) {
+        platform::SetMessage(message, messageSize, "Making the PDF took too long and was stopped.");
+        return false;
+    }
+    struct stat info {};
+    if (::stat(pdfPath, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) {
+        platform::SetMessage(message, messageSize,
+                             "The browser ran but no PDF was written. Check that the folder can be written to.");
+        return false;
+    }
+    return true;
+}
+
+bool PrintReportToPdf(std::string_view html, const char* pdfPath, const PdfPrintOptions& options, char* message,
+                      size_t messageSize) {
+    if (!pdfPath || !*pdfPath) {
+        platform::SetMessage(message, messageSize, "The file could not be opened for writing.");
+        return false;
+    }
+    std::string browser;
+    if (options.browserPath) {
+        browser = options.browserPath;
+    } else {
+        const char* path = options.searchPath ? options.searchPath : std::getenv("PATH");
+        browser = FindBrowserExecutable(path ? path : "");
+    }
+    if (browser.empty()) {
+        platform::SetMessage(message, messageSize,
+                             "Making a PDF needs Microsoft Edge, Google Chrome or Chromium, and none was found. "
+                             "Export the HTML report and print it to PDF from any browser.");
+        return false;
+    }
+    const std::string folder = MakePrivateFolder();
+    if (folder.empty()) {
+        platform::SetMessage(message, messageSize, "The file could not be opened for writing.");
+        return false;
+    }
+    const std::string page = folder + "/report.tavrin-print.html";
+    const std::string printed = folder + "/report.pdf";
+    const std::string profile = folder + "/profile";
+    bool ok = WriteTextFile(page.c_str(), html, message, messageSize) &&
+              PrintHtmlToPdf(browser.c_str(), page.c_str(), printed.c_str(), profile.c_str(), options.timeoutSeconds,
+                             message, messageSize);
+    if (ok) {
+        std::string bytes;
+        char writeMessage[160];
+        ok = ReadWholeFile(printed, bytes) && !bytes.empty() &&
+             platform::WriteFileAtomically(pdfPath, bytes, writeMessage, sizeof writeMessage);
+        if (!ok) platform::SetMessage(message, messageSize, "The file could not be written.");
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return ok;
+}
+
+bool PrintReportToPdf(std::string_view html, const char* pdfPath, char* message, size_t messageSize) {
+    return PrintReportToPdf(html, pdfPath, DefaultPdfPrintOptions(), message, messageSize);
+}
+
+}  // namespace tavrin::files

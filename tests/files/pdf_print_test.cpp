@@ -1,0 +1,165 @@
+#include "files/pdf_print.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "files/text_file.h"
+#include "platform/child_process.h"
+
+namespace fs = std::filesystem;
+using namespace tavrin::files;
+
+namespace {
+
+struct TempFolder {
+    fs::path path;
+    explicit TempFolder(const char* name) {
+        path = fs::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempFolder() { fs::remove_all(path); }
+};
+
+void WriteScript(const fs::path& path, const std::string& body) {
+    std::ofstream(path) << "#!/bin/sh\n" << body;
+    fs::permissions(path, fs::perms::owner_all);
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// True while a process with this id still runs (a zombie counts as gone).
+bool ProcessAlive(pid_t pid) {
+    if (::kill(pid, 0) != 0) return errno != ESRCH;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'Z';
+}
+
+}  // namespace
+
+TEST(PdfPrint, FindsTheFirstBrowserInAbsolutePathEntries) {
+    TempFolder folder("tavrin-browsers");
+    fs::create_directories(folder.path / "a");
+    fs::create_directories(folder.path / "b");
+    WriteScript(folder.path / "a" / "chromium", "exit 0\n");
+    WriteScript(folder.path / "b" / "google-chrome", "exit 0\n");
+    std::ofstream(folder.path / "a" / "microsoft-edge") << "not executable";
+    const std::string a = (folder.path / "a").string(), b = (folder.path / "b").string();
+    struct Case { const char* name; std::string searchPath; std::string expected; };
+    const Case kCases[] = {
+        {"chrome before chromium", a + ":" + b, b + "/google-chrome"},
+        {"only chromium", a, a + "/chromium"},
+        {"non-executable edge skipped", a + ":/nonexistent", a + "/chromium"},
+        {"relative entries skipped", "relative/dir:.", ""},
+        {"empty path", "", ""},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(FindBrowserExecutable(c.searchPath), c.expected) << c.name;
+}
+
+TEST(PdfPrint, ArgumentVectorAndFileUrl) {
+    const std::string pdf = "/home/eng/My Reports/Mission \"Zeta\".pdf";
+    const std::vector<std::string> asRoot =
+        BuildHeadlessPrintArguments("/usr/bin/chromium", "/tmp/x y/r\xC3\xA9.html", pdf, "/tmp/p", true);
+    const std::vector<std::string> asUser =
+        BuildHeadlessPrintArguments("/usr/bin/chromium", "/tmp/x y/r\xC3\xA9.html", pdf, "/tmp/p", false);
+    EXPECT_NE(std::find(asRoot.begin(), asRoot.end(), "--no-sandbox"), asRoot.end());
+    EXPECT_EQ(std::find(asUser.begin(), asUser.end(), "--no-sandbox"), asUser.end());
+    EXPECT_NE(std::find(asUser.begin(), asUser.end(), "--disable-background-networking"), asUser.end());
+    EXPECT_NE(std::find(asUser.begin(), asUser.end(), "--headless"), asUser.end());
+    // The path reaches the browser as one argument, unquoted and unchanged.
+    EXPECT_NE(std::find(asUser.begin(), asUser.end(), "--print-to-pdf=" + pdf), asUser.end());
+    EXPECT_EQ(asUser.back(), "file:///tmp/x%20y/r%C3%A9.html");
+    EXPECT_EQ(PathToFileUrl("/a/b-c._~:d"), "file:///a/b-c._~:d");
+}
+
+TEST(PdfPrint, HangingBrowserIsStoppedWithItsWholeGroup) {
+    TempFolder folder("tavrin-pdf-hang");
+    const fs::path pidFile = folder.path / "helper.pid";
+    // A browser that starts a helper process and never finishes.
+    WriteScript(folder.path / "hang-browser", "sleep 300 &\necho $! > '" + pidFile.string() + "'\nwait\n");
+    const fs::path target = folder.path / "report.pdf";
+    std::ofstream(target) << "%PDF-1.4 earlier report";
+    PdfPrintOptions options = DefaultPdfPrintOptions();
+    options.timeoutSeconds = 1;
+    const std::string browser = (folder.path / "hang-browser").string();
+    options.browserPath = browser.c_str();
+    char message[256] = "";
+    EXPECT_FALSE(PrintReportToPdf("<html></html>", target.c_str(), options, message, sizeof message));
+    EXPECT_STREQ(message, "Making the PDF took too long and was stopped.");
+    EXPECT_EQ(ReadAll(target), "%PDF-1.4 earlier report");
+    const pid_t helper = static_cast<pid_t>(std::stol(ReadAll(pidFile)));
+    for (int i = 0; i < 100 && ProcessAlive(helper); ++i) ::usleep(20000);
+    EXPECT_FALSE(ProcessAlive(helper));
+}
+
+TEST(PdfPrint, FailuresSayWhyAndKeepTheEarlierPdf) {
+    TempFolder folder("tavrin-pdf-fail");
+    WriteScript(folder.path / "silent-browser", "exit 0\n");
+    const fs::path target = folder.path / "report.pdf";
+    std::ofstream(target) << "%PDF-1.4 earlier report";
+    const std::string silent = (folder.path / "silent-browser").string();
+    const std::string emptyFolder = (folder.path / "none").string();
+    fs::create_directories(emptyFolder);
+    struct Case { const char* name; PdfPrintOptions options; const char* target; const char* message; };
+    const Case kCases[] = {
+        {"no PDF written", {5, silent.c_str(), nullptr}, target.c_str(),
+         "The browser ran but no PDF was written. Check that the folder can be written to."},
+        {"no browser installed", {5, nullptr, emptyFolder.c_str()}, target.c_str(),
+         "Making a PDF needs Microsoft Edge, Google Chrome or Chromium, and none was found. Export the HTML report "
+         "and print it to PDF from any browser."},
+        {"browser cannot start", {5, "/nonexistent/browser", nullptr}, target.c_str(),
+         "The browser could not be started to make the PDF."},
+    };
+    for (const Case& c : kCases) {
+        char message[256] = "";
+        EXPECT_FALSE(PrintReportToPdf("<p>x</p>", c.target, c.options, message, sizeof message)) << c.name;
+        EXPECT_STREQ(message, c.message) << c.name;
+        EXPECT_EQ(ReadAll(target), "%PDF-1.4 earlier report") << c.name;
+    }
+}
+
+TEST(PdfPrint, RealChromiumPrintsTheMissionName) {
+    const char* path = std::getenv("PATH");
+    if (FindBrowserExecutable(path ? path : "").empty()) GTEST_SKIP() << "no Chromium-based browser installed";
+    TempFolder folder("tavrin-pdf-real");
+    const fs::path target = folder.path / "Mission Report é.pdf";
+    char message[256] = "";
+    const std::string html =
+        "<!doctype html><html><head><meta charset=\"utf-8\"></head><body><h1>Kestrel Rendezvous</h1></body></html>";
+    ASSERT_TRUE(PrintReportToPdf(html, target.c_str(), message, sizeof message)) << message;
+    EXPECT_EQ(ReadAll(target).substr(0, 5), "%PDF-");
+    const fs::path text = folder.path / "text.txt";
+    const std::string pdfArg = target.string(), textArg = text.string();
+    const char* args[] = {"pdftotext", pdfArg.c_str(), textArg.c_str(), nullptr};
+    char childMessage[256];
+    ASSERT_TRUE(tavrin::platform::RunChildProcess(args, childMessage, sizeof childMessage)) << childMessage;
+    EXPECT_NE(ReadAll(text).find("Kestrel Rendezvous"), std::string::npos);
+    // Nothing of the private page or profile is left beside the PDF.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path), fs::directory_iterator{}), 2);
+}
+
+TEST(TextFile, WritesWholeOrKeepsTheOldFile) {
+    TempFolder folder("tavrin-text-file");
+    const fs::path target = folder.path / "report.html";
+    char message[128] = "";
+    ASSERT_TRUE(WriteTextFile(target.c_str(), "line\r\nnext\n", message, sizeof message));
+    EXPECT_EQ(ReadAll(target), "line\r\nnext\n");
+    EXPECT_FALSE(WriteTextFile((folder.path / "missing" / "r.html").c_str(), "x", message, sizeof message));
+    EXPECT_STREQ(message, "The file could not be opened for writing.");
+}
