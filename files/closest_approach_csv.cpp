@@ -1,0 +1,60 @@
+#include "files/closest_approach_csv.h"
+
+#include "files/report_format.h"
+
+namespace tavrin::files {
+
+std::string CsvQuote(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::string CsvCommentText(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c == '\r' || c == '\n') c = ' ';
+    }
+    return out;
+}
+
+std::string BuildClosestApproachCsv(const ReportSnapshot& snapshot) {
+    std::string csv;
+    csv += "# Tavrin OVL " + CsvCommentText(snapshot.version) + " closest-approach report\n";
+    csv += "# mission: " + CsvCommentText(snapshot.mission) + "\n";
+    csv += "# written_utc: " + snapshot.writtenUtc + "\n";
+    csv += "# mission_start_utc: " + (snapshot.hasStartDate ? snapshot.startUtc : std::string("none")) + "\n";
+    csv += "# tca_elapsed_s is seconds from mission start; tca_utc is empty without a start date\n";
+    csv += "# miss distance only: no probability of collision is computed\n";
+    csv += "primary,secondary,miss_distance_m,tca_elapsed_s,tca_utc,relative_speed_mps,search_horizon_s,"
+           "planned_burns_included,status\n";
+    const char* burns = snapshot.sequenceInSearch ? "yes" : "no";
+    csv += CsvQuote(snapshot.controlled);
+    if (snapshot.hasConjunction) {
+        csv += ',' + CsvQuote(snapshot.otherVehicle) + ',';
+        AppendFixed(csv, snapshot.missDistanceKm * 1000.0, 3);
+        csv += ',';
+        AppendFixed(csv, snapshot.timeOfClosestApproach, 3);
+        csv += ',' + snapshot.closestApproachUtc + ',';
+        AppendFixed(csv, snapshot.relativeSpeed, 3);
+        csv += ',';
+        AppendFixed(csv, snapshot.searchHorizon, 0);
+        csv += ',';
+        csv += burns;
+        csv += ',' + CsvQuote(snapshot.conjunctionStatus) + "\n";
+    } else {
+        csv += ",,,,,,,";
+        csv += burns;
+        csv += ',' + CsvQuote(snapshot.conjunctionStatus.empty() ? std::string("no assessment")
+                                                                 : snapshot.conjunctionStatus) +
+               "\n";
+    }
+    return csv;
+}
+
+}  // namespace tavrin::files

@@ -1,0 +1,72 @@
+// The telemetry recording of one mission: up to 8 rings, one per recorded body, of one sample per
+// simulated second. The shell allocates and clears it per mission; the workspace's recorder fills it;
+// the exports and the report's altitude chart read it. Lives here, below the workspace, because the
+// files that are written from it need its layout.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+namespace tavrin::files {
+
+constexpr int32_t kMaxRecordingRings = 8;
+constexpr int32_t kRecordingRingSamples = 100000;
+constexpr size_t kRecordingNameBytes = 64;
+
+// One recorded sample of one body; positions and velocities in the scene's inertial frame
+// (Y towards the Earth's north pole, X towards the equinox of date).
+struct TelemetrySample {
+    double time;                    // s from the mission's start
+    double positionX, positionY, positionZ;     // m
+    double velocityX, velocityY, velocityZ;     // m/s
+    double altitude;                // m above the parent's reference radius
+    double speed;                   // m/s
+    double mass;                    // kg
+    double dragAcceleration;        // m/s²
+    double dragForce;               // N
+    double thrust;                  // N
+    double throttle;                // 0 to 1
+    double propellantFraction;      // 0 to 1
+    uint8_t hasOrbit;               // the five orbit fields below are valid
+    float periapsisAltitude;        // m
+    float apoapsisAltitude;         // m
+    float inclination;              // degrees
+    float raan;                     // degrees
+    float eccentricity;
+};
+
+// One body's ring. The oldest sample is at `head` when the ring has wrapped, else at 0.
+struct RecordingRing {
+    uint64_t bodyId;
+    char bodyName[kRecordingNameBytes];     // UTF-8, zero-terminated
+    TelemetrySample samples[kRecordingRingSamples];
+    int32_t count;                  // samples held, 0 to kRecordingRingSamples
+    int32_t head;                   // where the next sample goes
+    bool inUse;
+    bool wrapped;
+};
+
+struct RecordingBuffer {
+    RecordingRing rings[kMaxRecordingRings];
+    int32_t ringCount;              // rings in use from the front, 0 to kMaxRecordingRings
+    double sampleInterval;          // 1.0 s
+    double nextSampleTime;          // s; 0 after a reset, the restored time after a restore
+    bool recording;
+};
+
+// Index into `samples` of the k-th sample in time order (0 = oldest); `ring.count` must be above k.
+inline int32_t RecordingSampleIndex(const RecordingRing& ring, int32_t k) {
+    const int32_t head = ring.head >= 0 && ring.head < kRecordingRingSamples ? ring.head : 0;
+    const int32_t oldest = ring.wrapped ? head : 0;
+    return (oldest + k) % kRecordingRingSamples;
+}
+
+// A ring's sample count clamped to what the ring can hold, so a damaged count never reads past it.
+inline int32_t RecordingSampleCount(const RecordingRing& ring) {
+    if (ring.count < 0) return 0;
+    return ring.count > kRecordingRingSamples ? kRecordingRingSamples : ring.count;
+}
+
+static_assert(std::is_trivially_copyable_v<RecordingBuffer>);
+
+}  // namespace tavrin::files

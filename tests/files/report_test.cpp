@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "files/altitude_chart.h"
+#include "files/closest_approach_csv.h"
+#include "files/report_format.h"
+#include "files/report_html.h"
+
+namespace fs = std::filesystem;
+using namespace tavrin::files;
+
+namespace {
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::unique_ptr<RecordingRing> MakeRing(int32_t count) {
+    auto ring = std::make_unique<RecordingRing>();
+    *ring = {};
+    ring->inUse = true;
+    ring->count = count;
+    ring->head = count % kRecordingRingSamples;
+    for (int32_t k = 0; k < count; ++k) {
+        ring->samples[k].time = 10.0 + k;
+        ring->samples[k].altitude = 400000.0 + ((k * 37) % 101) * 25.0;
+    }
+    return ring;
+}
+
+size_t CountPoints(const std::string& svg) {
+    const size_t begin = svg.find("points=\"") + 8;
+    const size_t end = svg.find('"', begin);
+    return std::count(svg.begin() + begin, svg.begin() + end, ',');
+}
+
+ReportSnapshot MakeSnapshot() {
+    ReportSnapshot s;
+    s.mission = "Demo";
+    s.version = "0.1.1";
+    s.writtenUtc = "2026-03-04 05:06:07";
+    s.controlled = "Alpha, 2";
+    ReportCraftRow craft;
+    craft.name = "Alpha, 2";
+    craft.altitudeKm = 408.12345;
+    craft.perigeeKm = 400;
+    craft.apogeeKm = 420.5;
+    craft.inclinationDegrees = 51.64;
+    s.craft.push_back(craft);
+    return s;
+}
+
+}  // namespace
+
+TEST(ReportFormat, ElapsedAndFixed) {
+    struct Case { double seconds; const char* text; };
+    const Case kCases[] = {{3723.9, "T+ 01:02:03"}, {90061, "T+ 1d 01:01:01"}, {-5, "T+ 00:00:00"},
+                           {0, "T+ 00:00:00"}, {86399.99, "T+ 23:59:59"}, {NAN, "T+ 00:00:00"}};
+    for (const Case& c : kCases) EXPECT_EQ(FormatElapsed(c.seconds), c.text) << c.seconds;
+    EXPECT_EQ(FormatFixed(1234.5678, 3), "1234.568");
+    EXPECT_EQ(FormatFixed(5400, 0), "5400");
+    EXPECT_EQ(FormatFixed(-0.05, 1), "-0.1");
+    EXPECT_EQ(FormatFixed(2.5, 0), "2");  // round half to even, as printf does
+}
+
+TEST(AltitudeChart, MatchesTheIndependentLayout) {
+    const auto ring = MakeRing(1000);
+    const std::string svg = BuildAltitudeChartSvg(*ring);
+    EXPECT_EQ(svg, ReadAll("tests/files/golden/altitude_chart.svg"));
+    EXPECT_EQ(CountPoints(svg), 501u);  // every second sample plus the newest
+}
+
+TEST(AltitudeChart, EdgeCases) {
+    EXPECT_EQ(BuildAltitudeChartSvg(*MakeRing(0)), "");
+    EXPECT_EQ(BuildAltitudeChartSvg(*MakeRing(1)), "");
+    auto equalTimes = MakeRing(2);
+    equalTimes->samples[1].time = equalTimes->samples[0].time;
+    EXPECT_EQ(BuildAltitudeChartSvg(*equalTimes), "");
+
+    auto constant = MakeRing(3);
+    for (int k = 0; k < 3; ++k) constant->samples[k].altitude = 300000;
+    const std::string flat = BuildAltitudeChartSvg(*constant);
+    // A band of 50 m each side: the middle grid line is the altitude itself, at mid-height.
+    EXPECT_NE(flat.find("y1=\"109.0\" x2=\"826.0\" y2=\"109.0\" stroke=\"#e3e7ec\"/><text x=\"58.0\" y=\"113.0\" "
+                        "text-anchor=\"end\" fill=\"#5a6472\">300.0 km</text>"),
+              std::string::npos);
+
+    // A full, wrapped ring starts at the head: its oldest time is left, the one before the head right.
+    auto full = MakeRing(kRecordingRingSamples);
+    full->wrapped = true;
+    full->head = 5;
+    for (int32_t k = 0; k < kRecordingRingSamples; ++k)
+        full->samples[(5 + k) % kRecordingRingSamples].time = 100.0 + k;
+    const std::string wrapped = BuildAltitudeChartSvg(*full);
+    EXPECT_EQ(CountPoints(wrapped), static_cast<size_t>((kRecordingRingSamples + 207) / 208 + 1));
+    EXPECT_NE(wrapped.find(">T+ 00:01:40</text>"), std::string::npos);
+    EXPECT_NE(wrapped.find(">T+ 1d 03:48:19</text></svg>"), std::string::npos);
+}
+
+TEST(ClosestApproachCsv, Rows) {
+    ReportSnapshot s = MakeSnapshot();
+    s.hasStartDate = true;
+    s.startUtc = "2026-01-01 00:00:00";
+    s.hasConjunction = true;
+    s.otherVehicle = "Beta";
+    s.missDistanceKm = 1.2345678;
+    s.timeOfClosestApproach = 3723;
+    s.closestApproachUtc = "2026-01-01 01:02:03";
+    s.relativeSpeed = 12.3456;
+    s.searchHorizon = 5400;
+    s.sequenceInSearch = true;
+    s.conjunctionStatus = "Say \"close\"";
+    const std::string expected =
+        "# Tavrin OVL 0.1.1 closest-approach report\n"
+        "# mission: Demo\n"
+        "# written_utc: 2026-03-04 05:06:07\n"
+        "# mission_start_utc: 2026-01-01 00:00:00\n"
+        "# tca_elapsed_s is seconds from mission start; tca_utc is empty without a start date\n"
+        "# miss distance only: no probability of collision is computed\n"
+        "primary,secondary,miss_distance_m,tca_elapsed_s,tca_utc,relative_speed_mps,search_horizon_s,"
+        "planned_burns_included,status\n"
+        "\"Alpha, 2\",Beta,1234.568,3723.000,2026-01-01 01:02:03,12.346,5400,yes,\"Say \"\"close\"\"\"\n";
+    EXPECT_EQ(BuildClosestApproachCsv(s), expected);
+
+    struct Case { const char* name; const char* status; bool dated; const char* lastLines; };
+    const Case kCases[] = {
+        {"not generated", "Not generated", false, "# mission_start_utc: none\n"},
+        {"empty status", "", false, "# mission_start_utc: none\n"},
+    };
+    for (const Case& c : kCases) {
+        ReportSnapshot none = MakeSnapshot();
+        none.conjunctionStatus = c.status;
+        const std::string csv = BuildClosestApproachCsv(none);
+        EXPECT_NE(csv.find(c.lastLines), std::string::npos) << c.name;
+        const std::string row = std::string("\"Alpha, 2\",,,,,,,no,") + (*c.status ? c.status : "no assessment") + "\n";
+        EXPECT_EQ(csv.substr(csv.size() - row.size()), row) << c.name;
+    }
+    ReportSnapshot newline = MakeSnapshot();
+    newline.mission = "Two\nlines";
+    EXPECT_NE(BuildClosestApproachCsv(newline).find("# mission: Two lines\n"), std::string::npos);
+}
+
+TEST(ReportValues, DerivedTexts) {
+    struct Case { const char* name; const char* gravity; bool zonal; bool dated; bool placed; double horizon;
+                  const char* tcaUtc; const char* zonalText; const char* sunMoon; const char* horizonText; const char* tca; };
+    const Case kCases[] = {
+        {"field beats J2", "EGM96 to degree 8, order 8", false, false, false, 0, "", "Within the gravity field",
+         "Off. It needs a start date.", "", "T+ 01:02:03"},
+        {"J2 on", "Off", true, true, false, 5400, "2026-01-01 01:02:03", "On", "Off", "1.5",
+         "T+ 01:02:03  (2026-01-01 01:02:03 UTC)"},
+        {"J2 off, empty field", "", false, true, true, 0, "", "Off", "On, with both placed by date", "", "T+ 01:02:03"},
+    };
+    for (const Case& c : kCases) {
+        ReportSnapshot s = MakeSnapshot();
+        s.gravityField = c.gravity;
+        s.zonalOn = c.zonal;
+        s.hasStartDate = c.dated;
+        s.sunAndMoonPlaced = c.placed;
+        s.searchHorizon = c.horizon;
+        s.timeOfClosestApproach = 3723;
+        s.closestApproachUtc = c.tcaUtc;
+        const ReportContext context = FillReportValues(s);
+        EXPECT_EQ(context.values.at("zonal"), c.zonalText) << c.name;
+        EXPECT_EQ(context.values.at("sun_moon"), c.sunMoon) << c.name;
+        EXPECT_EQ(context.values.at("conj_horizon"), c.horizonText) << c.name;
+        EXPECT_EQ(context.values.at("conj_tca"), c.tca) << c.name;
+        EXPECT_EQ(context.values.at("gravity_field"), *c.gravity ? c.gravity : "Off") << c.name;
+    }
+    const ReportContext context = FillReportValues(MakeSnapshot());
+    EXPECT_EQ(context.lists.at("spacecraft").at(0).at("altitude"), "408.123");
+    EXPECT_EQ(context.lists.at("spacecraft").at(0).at("closed"), "");
+    EXPECT_TRUE(context.lists.at("sequence").empty());
+    EXPECT_TRUE(context.lists.at("tle_sources").empty());
+    EXPECT_EQ(context.values.at("conj_status"), "No other vehicle to assess against.");
+    EXPECT_EQ(context.values.at("integrator"), "Not recorded");
+}
+
+TEST(ReportHtml, FallbackAndLayout) {
+    const fs::path empty = fs::temp_directory_path() / "tavrin_empty_layout.html";
+    std::ofstream(empty).close();
+    const std::string expected =
+        "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Demo - mission report</title></head>"
+        "<body><h1>Demo</h1><p>Tavrin OVL 0.1.1, written 2026-03-04 05:06:07 UTC. The report layout file was not "
+        "found, so this is a plain listing.</p><p>Start: . Elapsed: T+ 00:00:00. Integrator: Not recorded. Gravity "
+        "field: Off. Zonal harmonics: Off. Drag: Off. Further forces: None. Sun and Moon gravity: Off. It needs a "
+        "start date..</p><table border=\"1\"><tr><th>Spacecraft</th><th>Altitude, km</th><th>Perigee, km</th>"
+        "<th>Apogee, km</th><th>Inclination, deg</th></tr><tr><td>Alpha, 2</td><td>408.123</td><td>400.000</td>"
+        "<td>420.500</td><td>51.6400</td></tr></table></body></html>";
+    EXPECT_EQ(RenderMissionReportFrom(MakeSnapshot(), "/nonexistent/layout.html", nullptr), expected);
+    EXPECT_EQ(RenderMissionReportFrom(MakeSnapshot(), empty.c_str(), nullptr), expected);
+    fs::remove(empty);
+
+    // The shipped layout: every placeholder resolves, names are escaped, the chart goes in raw.
+    ReportSnapshot s = MakeSnapshot();
+    s.mission = "Demo <b>&";
+    s.altitudeChart = BuildAltitudeChartSvg(*MakeRing(10));
+    s.chartBody = "Alpha";
+    const std::string html = RenderMissionReport(s);
+    EXPECT_EQ(html.find("{{"), std::string::npos);
+    EXPECT_EQ(html.find("<!--#"), std::string::npos);
+    EXPECT_NE(html.find("<h1>Demo &lt;b&gt;&amp;</h1>"), std::string::npos);
+    EXPECT_NE(html.find("<svg viewBox"), std::string::npos);
+    EXPECT_NE(html.find("size: A4"), std::string::npos);
+}
