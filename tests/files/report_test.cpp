@@ -25,8 +25,7 @@ std::string ReadAll(const fs::path& path) {
 }
 
 std::unique_ptr<RecordingRing> MakeRing(int32_t count) {
-    auto ring = std::make_unique<RecordingRing>();
-    *ring = {};
+    auto ring = std::make_unique<RecordingRing>();  // value-initialised: all zero
     ring->inUse = true;
     ring->count = count;
     ring->head = count % kRecordingRingSamples;
