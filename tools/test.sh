@@ -34,6 +34,8 @@ run_pass() { # build-folder label
 }
 
 run_pass "$here/build" plain
+# A short fuzz run of every libFuzzer target (clang build, a few seconds each); TAVRIN_TEST_FUZZ=0 skips it.
+[ "${TAVRIN_TEST_FUZZ:-1}" = 0 ] || bash "$here/tools/fuzz.sh"
 if [ "${TAVRIN_TEST_SANITIZE:-1}" != 0 ]; then
     # Mesa and the X libraries keep some allocations for the life of the process.
     export LSAN_OPTIONS="suppressions=$here/tools/lsan.supp:print_suppressions=0"

@@ -1,0 +1,17 @@
+// Whole-file reads for model and image files, which are outside input: only regular files are
+// opened (never a FIFO, a device or a directory), and the buffer is sized from the opened file.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace tavrin::render {
+
+// Reads the whole file in binary. False when the path is not a regular file, cannot be opened, is
+// empty, or the read stops short.
+bool ReadFileBytes(const std::filesystem::path& path, std::vector<unsigned char>& bytes);
+
+// Size of a regular file in bytes; false when the path is missing or not a regular file.
+bool RegularFileSize(const std::filesystem::path& path, uint64_t& size);
+
+}  // namespace tavrin::render

@@ -1,0 +1,80 @@
+#include "render/model/model_manifest.h"
+
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+#include "render/model/file_bytes.h"
+#include "render/model/gltf_json.h"
+#include "render/model/stl_reader.h"
+
+namespace tavrin::render {
+
+static std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsGltfJsonSpace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && IsGltfJsonSpace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    return text;
+}
+
+static std::string Lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool ParseModelManifestText(std::string_view text, const std::filesystem::path& folder, ModelManifest& manifest) {
+    size_t lineStart = 0;
+    while (lineStart < text.size()) {
+        size_t lineEnd = text.find('\n', lineStart);
+        if (lineEnd == std::string_view::npos) lineEnd = text.size();
+        std::string_view line = text.substr(lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
+        const size_t hash = line.find('#');
+        if (hash != std::string_view::npos) line = line.substr(0, hash);
+        line = Trim(line);
+        if (line.empty()) continue;
+        const size_t split = line.find_first_of(" \t");
+        const std::string key = Lower(line.substr(0, split));
+        const std::string_view value = split == std::string_view::npos ? std::string_view() : Trim(line.substr(split + 1));
+        if (key == "part") {
+            if (!value.empty()) manifest.parts.push_back(folder / std::filesystem::path(std::string(value)));
+        } else if (key == "orientation") {
+            const std::string lowered = Lower(value);
+            if (lowered == "stl_z_to_local_x") manifest.orientation = 1;
+            else if (lowered == "identity") manifest.orientation = 0;
+        } else if (key == "center") {
+            manifest.center = Lower(value) != "none";
+        }
+    }
+    return !manifest.parts.empty();
+}
+
+bool ParseModelManifest(const std::filesystem::path& path, ModelManifest& manifest) {
+    std::vector<unsigned char> bytes;
+    if (!ReadFileBytes(path, bytes)) return false;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return ParseModelManifestText(text, path.parent_path(), manifest);
+}
+
+static std::string LowerExtension(const std::filesystem::path& path) { return Lower(path.extension().string()); }
+
+bool ReadModelManifest(const std::filesystem::path& path, MeshData& mesh) {
+    ModelManifest manifest;
+    if (!ParseModelManifest(path, manifest)) {
+        std::fprintf(stderr, "[MeshAsset] Failed to read model manifest: %s\n", path.string().c_str());
+        return false;
+    }
+    std::vector<StlTriangle> triangles;
+    MeshBounds bounds;
+    for (const std::filesystem::path& part : manifest.parts) {
+        if (LowerExtension(part) != ".stl") {
+            std::fprintf(stderr, "[MeshAsset] Manifest part must be binary STL for now: %s\n", part.string().c_str());
+            return false;
+        }
+        if (!ReadBinaryStl(part, triangles, bounds)) return false;
+    }
+    return BuildStlSubmesh(triangles, bounds, manifest.orientation, manifest.center, mesh);
+}
+
+}  // namespace tavrin::render

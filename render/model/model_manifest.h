@@ -1,0 +1,29 @@
+// The text model manifest ".vqmodel": one model assembled from binary STL parts, with an orientation
+// and a centring switch. Lines of "key value"; "#" starts a comment anywhere; keys are case-insensitive.
+//   part <path>                               relative paths are taken from the manifest's folder
+//   orientation identity | stl_z_to_local_x
+//   center none                               anything else (or nothing) keeps centring on
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "render/model/mesh_records.h"
+
+namespace tavrin::render {
+
+struct ModelManifest {
+    std::vector<std::filesystem::path> parts;
+    int32_t orientation = 0;  // StlOrientation
+    bool center = true;
+};
+
+// False when the file cannot be read or lists no part.
+bool ParseModelManifest(const std::filesystem::path& path, ModelManifest& manifest);
+// The same over text in memory, with `folder` for relative part paths.
+bool ParseModelManifestText(std::string_view text, const std::filesystem::path& folder, ModelManifest& manifest);
+// Reads every part into one triangle list with one shared bounds and builds a single submesh.
+bool ReadModelManifest(const std::filesystem::path& path, MeshData& mesh);
+
+}  // namespace tavrin::render
