@@ -1,0 +1,219 @@
+#include "platform/file_dialogs.h"
+
+#include <filesystem>
+
+#include "platform/child_process.h"
+#include "platform/native_window.h"
+#include "platform/text_convert.h"
+
+namespace tavrin::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A save dialog that keeps being answered "don't replace" is shown again at most this often.
+constexpr int kMaxSaveRounds = 16;
+
+const char* OrDefault(const char* text, const char* fallback) { return text && text[0] ? text : fallback; }
+
+// A glob as GTK's file chooser should read it: "*.*" is every file (as on the common dialogs, not
+// only names with a dot), and letters match either case, since the globs are written for a file
+// system that ignores case ("*.tle" must show "ISS.TLE").
+std::string ChooserGlob(const std::string& glob) {
+    if (glob == "*.*") return "*";
+    std::string out;
+    for (const char ch : glob) {
+        const bool lower = ch >= 'a' && ch <= 'z';
+        const bool upper = ch >= 'A' && ch <= 'Z';
+        if (!lower && !upper) {
+            out += ch;
+            continue;
+        }
+        const char other = static_cast<char>(lower ? ch - 'a' + 'A' : ch - 'A' + 'a');
+        out += '[';
+        out += ch;
+        out += other;
+        out += ']';
+    }
+    return out;
+}
+
+// "--file-filter=NAME | GLOB GLOB": zenity splits at the first "|" and the globs at spaces.
+std::string ZenityFilterArgument(const FileFilterPair& filter) {
+    std::string name = filter.name;
+    for (char& ch : name) {
+        if (ch == '|') ch = '/';
+    }
+    std::string argument = "--file-filter=" + name + " |";
+    size_t start = 0;
+    while (start <= filter.pattern.size()) {
+        size_t end = filter.pattern.find(';', start);
+        if (end == std::string::npos) end = filter.pattern.size();
+        std::string glob = filter.pattern.substr(start, end - start);
+        while (!glob.empty() && glob.front() == ' ') glob.erase(glob.begin());
+        while (!glob.empty() && glob.back() == ' ') glob.pop_back();
+        if (!glob.empty()) argument += " " + ChooserGlob(glob);
+        start = end + 1;
+    }
+    return argument;
+}
+
+void AddOwnerArguments(const FileDialogRequest& request, std::vector<std::string>& args) {
+    if (request.parentWindow == 0) return;
+    args.push_back("--modal");
+    args.push_back("--attach=" + std::to_string(request.parentWindow));
+}
+
+// Runs zenity with `args`; true when it exited with 0, its standard output then in `output`.
+bool RunZenity(const std::vector<std::string>& args, std::string& output) {
+    std::vector<const char*> argv;
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    ChildProcessOptions options{};
+    options.captureOutput = true;
+    options.discardErrors = true;  // GTK's warnings are not ours to show
+    ChildProcessResult result;
+    char message[256];
+    if (!RunChildProcess(argv.data(), options, result, message, sizeof message)) return false;
+    output = result.output;
+    return true;
+}
+
+bool ConfirmReplace(const FileDialogRequest& request, const std::string& path) {
+    std::vector<std::string> args = {"zenity", "--question", "--no-markup"};
+    if (!request.title.empty()) args.push_back("--title=" + request.title);
+    args.push_back("--text=" + fs::path(path).filename().string() +
+                   " already exists.\nDo you want to replace it?");
+    AddOwnerArguments(request, args);
+    std::string ignored;
+    return RunZenity(args, ignored);
+}
+
+// Cuts UTF-8 text to at most `units` UTF-16 units without splitting a character.
+std::string CutToWideUnits(const char* text, size_t units) {
+    const std::string whole = text ? text : "";
+    if (whole.size() <= units) return whole;  // never more UTF-16 units than bytes
+    std::u16string wide = Utf8ToWide(whole);
+    if (wide.size() <= units) return whole;
+    size_t cut = units;
+    if (wide[cut - 1] >= 0xD800 && wide[cut - 1] <= 0xDBFF) --cut;  // keep surrogate pairs whole
+    return WideToUtf8(std::u16string_view(wide).substr(0, cut));
+}
+
+// The dialogs the two calls use; null means the desktop's. Installed by tests and developer routes,
+// read and written on the main thread only.
+FileDialogs* g_installedFileDialogs = nullptr;
+
+}  // namespace
+
+std::vector<FileFilterPair> FileFilterPairs(const char* name, const char* pattern) {
+    return {{OrDefault(name, "All Files"), OrDefault(pattern, "*.*")}, {"All Files (*.*)", "*.*"}};
+}
+
+std::u16string BuildFileFilter(const char* name, const char* pattern) {
+    std::u16string filter;
+    for (const FileFilterPair& pair : FileFilterPairs(name, pattern)) {
+        filter += Utf8ToWide(pair.name);
+        filter += u'\0';
+        filter += Utf8ToWide(pair.pattern);
+        filter += u'\0';
+    }
+    filter += u'\0';
+    return filter;
+}
+
+std::vector<std::string> ZenityFileSelectionArguments(const FileDialogRequest& request) {
+    std::vector<std::string> args = {"zenity", "--file-selection"};
+    if (request.save) {
+        args.push_back("--save");
+        args.push_back("--confirm-overwrite");
+    }
+    if (!request.title.empty()) args.push_back("--title=" + request.title);
+    // A trailing "/" makes zenity open the folder itself rather than select it.
+    std::string start;
+    if (!request.initialFolder.empty()) {
+        start = request.initialFolder;
+        if (start.back() != '/') start += '/';
+    }
+    if (request.save) start += request.defaultFileName;
+    if (!start.empty()) args.push_back("--filename=" + start);
+    for (const FileFilterPair& filter : request.filters) args.push_back(ZenityFilterArgument(filter));
+    AddOwnerArguments(request, args);
+    return args;
+}
+
+bool FileNameHasExtension(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    return dot != std::string::npos && dot > 0 && dot + 1 < name.size();
+}
+
+bool ZenityFileDialogs::Choose(const FileDialogRequest& request, std::string& path) {
+    FileDialogRequest current = request;
+    for (int round = 0; round < kMaxSaveRounds; ++round) {
+        std::string chosen;
+        if (!RunZenity(ZenityFileSelectionArguments(current), chosen)) return false;  // cancelled or failed
+        if (!chosen.empty() && chosen.back() == '\n') chosen.pop_back();
+        if (chosen.empty()) return false;
+        if (!request.save) {
+            std::error_code error;
+            if (!fs::is_regular_file(chosen, error)) return false;
+            path = chosen;
+            return true;
+        }
+        if (!request.defaultExtension.empty() && !FileNameHasExtension(chosen)) {
+            // The chooser confirmed the name as typed; the name we will really write gets its own
+            // question when it exists.
+            chosen += "." + request.defaultExtension;
+            std::error_code error;
+            if (fs::exists(chosen, error) && !ConfirmReplace(request, chosen)) {
+                current.initialFolder = fs::path(chosen).parent_path().string();
+                current.defaultFileName = fs::path(chosen).filename().string();
+                continue;
+            }
+        }
+        path = chosen;
+        return true;
+    }
+    return false;
+}
+
+void SetFileDialogs(FileDialogs* dialogs) { g_installedFileDialogs = dialogs; }
+
+FileDialogs& CurrentFileDialogs() {
+    static ZenityFileDialogs desktop;
+    return g_installedFileDialogs ? *g_installedFileDialogs : desktop;
+}
+
+bool ShowOpenFileDialog(GLFWwindow* window, const char* title, const char* filterName, const char* filterPattern,
+                        const char* initialFolder, std::string& path) {
+    FileDialogRequest request{};
+    request.title = OrDefault(title, "");
+    request.filters = FileFilterPairs(filterName, filterPattern);
+    request.initialFolder = OrDefault(initialFolder, "");
+    request.parentWindow = X11WindowId(window);
+    std::string chosen;
+    if (!CurrentFileDialogs().Choose(request, chosen) || chosen.empty()) return false;
+    path = chosen;
+    return true;
+}
+
+bool ShowSaveFileDialog(GLFWwindow* window, const char* title, const char* filterName, const char* filterPattern,
+                        const char* defaultExtension, const char* initialFolder, const char* defaultFileName,
+                        std::string& path) {
+    FileDialogRequest request{};
+    request.save = true;
+    request.title = OrDefault(title, "");
+    request.filters = FileFilterPairs(filterName, filterPattern);
+    request.defaultExtension = OrDefault(defaultExtension, "");
+    request.initialFolder = OrDefault(initialFolder, "");
+    request.defaultFileName = CutToWideUnits(defaultFileName, kMaxDialogFileNameUnits);
+    request.parentWindow = X11WindowId(window);
+    std::string chosen;
+    if (!CurrentFileDialogs().Choose(request, chosen) || chosen.empty()) return false;
+    path = chosen;
+    return true;
+}
+
+}  // namespace tavrin::platform

@@ -1,0 +1,147 @@
+#include "platform/folders.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <pwd.h>
+#include <sstream>
+#include <sys/types.h>
+#include <unistd.h>
+#include <vector>
+
+namespace tavrin::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path WorkingFolder() {
+    std::error_code error;
+    fs::path folder = fs::current_path(error);
+    return error ? fs::path(".") : folder;
+}
+
+// XDG base directories must be absolute; a relative value is ignored, as the specification says.
+fs::path AbsoluteFromEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || value[0] != '/') return {};
+    return fs::path(value);
+}
+
+fs::path ConfigHome() {
+    fs::path config = AbsoluteFromEnvironment("XDG_CONFIG_HOME");
+    if (!config.empty()) return config;
+    const fs::path home = HomeFolder();
+    return home.empty() ? fs::path() : home / ".config";
+}
+
+std::string ReadSmallFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    if (in) text << in.rdbuf();
+    return text.str();
+}
+
+fs::path DocumentsRoot() {
+    const fs::path home = HomeFolder();
+    const fs::path config = ConfigHome();
+    if (!config.empty()) {
+        fs::path documents = ParseUserDirsDocuments(ReadSmallFile(config / "user-dirs.dirs"), home);
+        if (!documents.empty()) return documents;
+    }
+    return home.empty() ? WorkingFolder() : home / "Documents";
+}
+
+// Creates what is missing; a failure is left for the caller's later write to report.
+fs::path Created(fs::path folder) {
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    return folder;
+}
+
+}  // namespace
+
+fs::path ExecutableFolder() {
+    std::vector<char> buffer(260);
+    for (;;) {
+        const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length <= 0) return WorkingFolder();
+        if (static_cast<size_t>(length) < buffer.size()) {
+            return fs::path(std::string(buffer.data(), static_cast<size_t>(length))).parent_path();
+        }
+        buffer.resize(buffer.size() * 2);  // the name may have been cut: ask again with more room
+    }
+}
+
+void SetWorkingFolderToExecutable() {
+    std::error_code ignored;
+    fs::current_path(ExecutableFolder(), ignored);
+}
+
+fs::path DocumentsFolder(const char* subfolder) {
+    fs::path folder = DocumentsRoot() / kAppFolderName;
+    if (subfolder && subfolder[0]) folder /= subfolder;
+    return Created(folder);
+}
+
+fs::path AppDataFolder() {
+    const fs::path config = ConfigHome();
+    return Created((config.empty() ? WorkingFolder() : config) / kAppFolderName);
+}
+
+fs::path HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home && home[0]) return fs::path(home);
+    std::vector<char> buffer(4096);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0]) {
+        return fs::path(found->pw_dir);
+    }
+    return {};
+}
+
+// Reads the file as GLib does: the last XDG_DOCUMENTS_DIR line wins; its value is quoted, starts
+// with "$HOME" (relative to the home folder) or "/", and ends at the line's last quote.
+fs::path ParseUserDirsDocuments(std::string_view fileText, const fs::path& home) {
+    constexpr std::string_view kKey = "XDG_DOCUMENTS_DIR";
+    fs::path found;
+    size_t lineStart = 0;
+    while (lineStart < fileText.size()) {
+        size_t lineEnd = fileText.find('\n', lineStart);
+        if (lineEnd == std::string_view::npos) lineEnd = fileText.size();
+        std::string_view line = fileText.substr(lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
+
+        const auto skipBlanks = [&] {
+            while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        };
+        skipBlanks();
+        if (line.substr(0, kKey.size()) != kKey) continue;
+        line.remove_prefix(kKey.size());
+        skipBlanks();
+        if (line.empty() || line.front() != '=') continue;
+        line.remove_prefix(1);
+        skipBlanks();
+        if (line.empty() || line.front() != '"') continue;
+        line.remove_prefix(1);
+        const size_t close = line.rfind('"');
+        if (close == std::string_view::npos) continue;
+        std::string_view value = line.substr(0, close);
+
+        std::string path;
+        if (value.substr(0, 5) == "$HOME") {
+            if (home.empty()) continue;
+            value.remove_prefix(5);
+            path = home.string() + std::string(value);
+        } else if (!value.empty() && value.front() == '/') {
+            path = std::string(value);
+        } else {
+            continue;
+        }
+        while (path.size() > 1 && path.back() == '/') path.pop_back();
+        found = fs::path(path);
+    }
+    return found;
+}
+
+}  // namespace tavrin::platform

@@ -1,0 +1,50 @@
+// The folders the application works in.
+//   - the executable's folder, made the working directory at start-up so that "assets/" and "data/"
+//     resolve beside the program;
+//   - "Tavrin OVL" in the engineer's documents folder (the XDG documents folder, else ~/Documents),
+//     with one sub-folder per kind of output, each created when first asked for;
+//   - "Tavrin OVL" in $XDG_CONFIG_HOME (else ~/.config), which holds the settings file.
+// Folder lookups never fail: a folder that cannot be found falls back to the working directory, and a
+// folder that cannot be created is returned all the same (the caller's write then reports it).
+// Main thread only: SetWorkingFolderToExecutable changes the process-wide working directory.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tavrin::platform {
+
+// The application's folder name in the documents and configuration folders.
+constexpr const char* kAppFolderName = "Tavrin OVL";
+
+// Sub-folders of the documents folder that callers ask for.
+constexpr const char* kScenariosFolder = "Scenarios";
+constexpr const char* kSessionsFolder = "Sessions";
+constexpr const char* kRunsFolder = "Runs";
+constexpr const char* kReportsFolder = "Reports";
+constexpr const char* kTelemetryFolder = "Telemetry";
+constexpr const char* kPicturesFolder = "Pictures";
+constexpr const char* kValidationReportsFolder = "Validation Reports";
+
+// The folder holding the running executable (from /proc/self/exe), without a trailing separator;
+// the working directory when that cannot be read.
+std::filesystem::path ExecutableFolder();
+
+// Makes ExecutableFolder the working directory; a failure leaves the directory as it was.
+void SetWorkingFolderToExecutable();
+
+// "<documents>/Tavrin OVL/<subfolder>" ("<documents>/Tavrin OVL" when subfolder is null or empty),
+// every missing folder on the way created. subfolder is UTF-8, one of the names above as a rule.
+std::filesystem::path DocumentsFolder(const char* subfolder);
+
+// "$XDG_CONFIG_HOME/Tavrin OVL" (default "~/.config/Tavrin OVL"), created when missing.
+std::filesystem::path AppDataFolder();
+
+// The engineer's home folder: $HOME, else the password database; empty when neither gives one.
+std::filesystem::path HomeFolder();
+
+// The documents folder named by the text of a user-dirs.dirs file ("XDG_DOCUMENTS_DIR="$HOME/..."" or
+// an absolute path, as the xdg-user-dirs tool writes it); empty when the text names none.
+std::filesystem::path ParseUserDirsDocuments(std::string_view fileText, const std::filesystem::path& home);
+
+}  // namespace tavrin::platform

@@ -1,0 +1,87 @@
+#include "platform/shell.h"
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+#include "platform/child_process.h"
+
+namespace tavrin::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The D-Bus reply is awaited this long; the helper program is ended a little later if it hangs.
+constexpr int kDbusReplyTimeoutMs = 3000;
+constexpr int kDbusProgramTimeoutSeconds = 5;
+
+bool IsOpenableFile(const fs::path& path) {
+    if (!path.is_absolute()) return false;
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
+// A session bus is there when its address is known or its usual socket exists; without one,
+// dbus-send would try to autolaunch a bus of its own.
+bool HasSessionBus() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && address[0]) return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || runtime[0] != '/') return false;
+    struct stat info {};
+    return ::stat((std::string(runtime) + "/bus").c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+bool ShowItemsOverDbus(const fs::path& path) {
+    const std::string item = "array:string:" + FileUriFromPath(path);
+    const std::string replyTimeout = "--reply-timeout=" + std::to_string(kDbusReplyTimeoutMs);
+    const char* args[] = {"dbus-send", "--session", "--print-reply", replyTimeout.c_str(),
+                          "--dest=org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                          "org.freedesktop.FileManager1.ShowItems", item.c_str(), "string:", nullptr};
+    ChildProcessOptions options{};
+    options.timeoutSeconds = kDbusProgramTimeoutSeconds;
+    options.discardOutput = true;
+    options.discardErrors = true;
+    ChildProcessResult result;
+    char message[256];
+    return RunChildProcess(args, options, result, message, sizeof message);
+}
+
+bool OpenWithXdgOpen(const fs::path& target) {
+    const std::string text = target.string();
+    const char* args[] = {"xdg-open", text.c_str(), nullptr};
+    char message[256];
+    return StartDetachedChildProcess(args, message, sizeof message);
+}
+
+}  // namespace
+
+std::string FileUriFromPath(const fs::path& path) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (const char ch : path.string()) {
+        const auto byte = static_cast<unsigned char>(ch);
+        const bool keep = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+                          byte == '-' || byte == '.' || byte == '_' || byte == '~' || byte == '/';
+        if (keep) {
+            uri += ch;
+        } else {
+            uri += '%';
+            uri += kHex[byte >> 4];
+            uri += kHex[byte & 0x0F];
+        }
+    }
+    return uri;
+}
+
+bool OpenWithShell(const fs::path& path) {
+    if (!IsOpenableFile(path)) return false;
+    return OpenWithXdgOpen(path);
+}
+
+bool RevealInExplorer(const fs::path& path) {
+    if (!IsOpenableFile(path)) return false;
+    if (HasSessionBus() && ShowItemsOverDbus(path)) return true;
+    return OpenWithXdgOpen(path.parent_path());
+}
+
+}  // namespace tavrin::platform

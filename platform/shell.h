@@ -1,0 +1,24 @@
+// Handing files to the desktop: open one with its associated program, or show it in the file
+// manager. Both go through desktop helper programs started with an argument vector (never a shell),
+// and both accept only an existing regular file given as an absolute path, so no text that merely
+// looks like a path (a URL, an option, a command) is ever handed over.
+#pragma once
+#include <filesystem>
+#include <string>
+
+namespace tavrin::platform {
+
+// Opens the file with its associated program through xdg-open, without waiting for that program.
+// False when the path is not an absolute path of an existing regular file or xdg-open cannot start.
+bool OpenWithShell(const std::filesystem::path& path);
+
+// Shows the file selected in the file manager: the D-Bus call org.freedesktop.FileManager1.ShowItems
+// (through dbus-send) when a session bus is there, else xdg-open on the file's folder. False when the
+// path is not an absolute path of an existing regular file or neither way could start.
+bool RevealInExplorer(const std::filesystem::path& path);
+
+// "file://" URI of an absolute path: every byte but unreserved characters and "/" percent-encoded
+// (so a comma, which dbus-send reads as an array separator, can never split it).
+std::string FileUriFromPath(const std::filesystem::path& path);
+
+}  // namespace tavrin::platform

@@ -1,0 +1,117 @@
+#include "platform/shell.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/platform/program_stubs.h"
+#include "tests/platform/scoped_environment.h"
+
+namespace fs = std::filesystem;
+using namespace tavrin::platform;
+using tavrin::platform::testing::ProgramStubs;
+using tavrin::platform::testing::ScopedEnvironment;
+using tavrin::platform::testing::ScratchFolder;
+
+namespace {
+
+// A folder and file name with spaces, both quotes, shell syntax, a comma and non-ASCII bytes.
+fs::path MakeTrickyFile(const fs::path& root) {
+    const fs::path folder = root / "My Missions, \"2026\"";
+    fs::create_directories(folder);
+    const fs::path file = folder / "it's $(id) `x` \xC3\xBC\xE6\x97\xA5 report.html";
+    std::ofstream(file) << "<html></html>";
+    return file;
+}
+
+using Args = std::vector<std::string>;
+
+}  // namespace
+
+TEST(Shell, OpenWithShellPassesThePathAsOneArgument) {
+    ScratchFolder scratch("tavrin_shell_open");
+    ScopedEnvironment environment;
+    ProgramStubs stubs(scratch.Path(), environment);
+    stubs.Add("xdg-open", "exit 0");
+    const fs::path file = MakeTrickyFile(scratch.Path());
+    ASSERT_TRUE(OpenWithShell(file));
+    ASSERT_TRUE(stubs.AwaitCall("xdg-open"));
+    EXPECT_EQ(stubs.Call("xdg-open", 0), Args{file.string()});
+}
+
+TEST(Shell, OnlyExistingAbsoluteRegularFilesAreHandedOver) {
+    ScratchFolder scratch("tavrin_shell_refuse");
+    ScopedEnvironment environment;
+    ProgramStubs stubs(scratch.Path(), environment);
+    stubs.Add("xdg-open", "exit 0");
+    stubs.Add("dbus-send", "exit 0");
+    std::ofstream(scratch.Path() / "present.html") << "x";
+    const fs::path before = fs::current_path();
+    fs::current_path(scratch.Path());
+    struct Case { const char* name; fs::path path; };
+    const Case kCases[] = {
+        {"relative path", "present.html"},
+        {"missing file", scratch.Path() / "absent.html"},
+        {"folder", scratch.Path()},
+        {"web link", "https://example.com/"},
+        {"option-like text", "--help"},
+        {"empty path", ""},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_FALSE(OpenWithShell(c.path)) << c.name;
+        EXPECT_FALSE(RevealInExplorer(c.path)) << c.name;
+    }
+    fs::current_path(before);
+}
+
+TEST(Shell, RevealAsksTheFileManagerOverDbus) {
+    ScratchFolder scratch("tavrin_shell_reveal");
+    ScopedEnvironment environment;
+    environment.Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+    ProgramStubs stubs(scratch.Path(), environment);
+    stubs.Add("dbus-send", "exit 0");
+    stubs.Add("xdg-open", "exit 0");
+    const fs::path file = MakeTrickyFile(scratch.Path());
+    ASSERT_TRUE(RevealInExplorer(file));
+    const Args expected = {"--session", "--print-reply", "--reply-timeout=3000",
+                           "--dest=org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                           "org.freedesktop.FileManager1.ShowItems",
+                           "array:string:" + FileUriFromPath(file), "string:"};
+    EXPECT_EQ(stubs.Call("dbus-send", 0), expected);
+    EXPECT_FALSE(stubs.WasCalled("xdg-open"));
+}
+
+TEST(Shell, RevealFallsBackToOpeningTheFolder) {
+    struct Case { const char* name; bool sessionBus; bool dbusSucceeds; bool dbusCalled; };
+    const Case kCases[] = {
+        {"no file manager on the bus", true, false, true},
+        {"no session bus", false, true, false},
+    };
+    for (const Case& c : kCases) {
+        ScratchFolder scratch("tavrin_shell_fallback");
+        ScopedEnvironment environment;
+        if (c.sessionBus) environment.Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+        else environment.Unset("DBUS_SESSION_BUS_ADDRESS");
+        environment.Unset("XDG_RUNTIME_DIR");
+        ProgramStubs stubs(scratch.Path(), environment);
+        stubs.Add("dbus-send", c.dbusSucceeds ? "exit 0" : "echo 'Error ServiceUnknown' >&2; exit 1");
+        stubs.Add("xdg-open", "exit 0");
+        const fs::path file = MakeTrickyFile(scratch.Path());
+        ASSERT_TRUE(RevealInExplorer(file)) << c.name;
+        ASSERT_TRUE(stubs.AwaitCall("xdg-open")) << c.name;
+        EXPECT_EQ(stubs.Call("xdg-open", 0), Args{file.parent_path().string()}) << c.name;
+        EXPECT_EQ(stubs.WasCalled("dbus-send"), c.dbusCalled) << c.name;
+    }
+}
+
+TEST(Shell, FileUriFromPath) {
+    struct Case { const char* name; const char* path; const char* uri; };
+    const Case kCases[] = {
+        {"plain", "/home/eng/report.html", "file:///home/eng/report.html"},
+        {"unreserved kept", "/a-b_c.d~e/F9", "file:///a-b_c.d~e/F9"},
+        {"space and comma", "/My Missions/a,b.csv", "file:///My%20Missions/a%2Cb.csv"},
+        {"quotes and percent", "/x/\"it's\" 100%", "file:///x/%22it%27s%22%20100%25"},
+        {"non-ASCII bytes", "/\xC3\xBC", "file:///%C3%BC"},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(FileUriFromPath(c.path), c.uri) << c.name;
+}
