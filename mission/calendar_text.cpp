@@ -1,0 +1,84 @@
+#include "mission/calendar_text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace tavrin::mission {
+namespace {
+
+// The one date override of the process: the screen flow sets it while it rebuilds a saved mission's
+// template, tests set it to fly dated missions reproducibly. Main thread only.
+struct UtcDateOverride {
+    bool set = false;
+    CalendarTime date{};
+};
+UtcDateOverride g_utcDateOverride;
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month == 2 && IsLeapYear(year)) return 29;
+    return kDays[month - 1];
+}
+
+}  // namespace
+
+bool ParseCalendarTime(const char* text, CalendarTime& out) {
+    if (text == nullptr) return false;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    char separator = 0, trailing = 0;
+    const int read = std::sscanf(text, " %4d-%2d-%2d%c%2d:%2d:%2d %c", &year, &month, &day, &separator, &hour,
+                                 &minute, &second, &trailing);
+    if (read == 3) {
+        hour = minute = second = 0;
+    } else if (read != 7 || (separator != ' ' && separator != 'T')) {
+        return false;
+    }
+    if (year < 1900 || year > 2200 || month < 1 || month > 12) return false;
+    if (day < 1 || day > DaysInMonth(year, month)) return false;
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) return false;
+    out = CalendarTime{};
+    out.year = year;
+    out.month = month;
+    out.day = day;
+    out.hour = hour;
+    out.minute = minute;
+    out.second = second;
+    return true;
+}
+
+void FormatCalendarTime(const CalendarTime& date, char* buffer, size_t bufferSize) {
+    if (buffer == nullptr || bufferSize == 0) return;
+    const double whole = std::trunc(date.second);
+    const int second = (std::isfinite(whole) && whole >= -99 && whole <= 99) ? static_cast<int>(whole) : 0;
+    std::snprintf(buffer, bufferSize, "%04d-%02d-%02d %02d:%02d:%02d", date.year, date.month, date.day, date.hour,
+                  date.minute, second);
+}
+
+CalendarTime CurrentUtcDate() {
+    if (g_utcDateOverride.set) return g_utcDateOverride.date;
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    CalendarTime date{};
+    date.year = utc.tm_year + 1900;
+    date.month = utc.tm_mon + 1;
+    date.day = utc.tm_mday;
+    date.hour = utc.tm_hour;
+    date.minute = utc.tm_min;
+    date.second = utc.tm_sec > 59 ? 59 : utc.tm_sec;  // a leap second shows as :59
+    return date;
+}
+
+void SetUtcDateOverride(const CalendarTime* date) {
+    if (date == nullptr) {
+        g_utcDateOverride = UtcDateOverride{};
+        return;
+    }
+    g_utcDateOverride.set = true;
+    g_utcDateOverride.date = *date;
+}
+
+}  // namespace tavrin::mission

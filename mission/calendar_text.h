@@ -1,0 +1,26 @@
+// Start dates as text ("2026-01-01 00:00:00") and the clock of the present UTC date, with the override
+// that makes every "now" of the mission model reproducible.
+#pragma once
+#include <cstddef>
+
+#include "engine/ephemeris/calendar_time.h"
+
+namespace tavrin::mission {
+
+using engine::ephemeris::CalendarTime;
+
+// Whether `text` is a start date: a date, or a date and a time joined by a space or "T", of a real
+// calendar day in 1900..2200, with nothing but blanks after it. Fills `out` only when it is.
+bool ParseCalendarTime(const char* text, CalendarTime& out);
+
+// "%04d-%02d-%02d %02d:%02d:%02d", seconds truncated towards zero, cut to the buffer.
+void FormatCalendarTime(const CalendarTime& date, char* buffer, size_t bufferSize);
+
+// The override date when one is set, else the system clock's UTC time in whole seconds.
+CalendarTime CurrentUtcDate();
+
+// With a date: every later CurrentUtcDate returns it. With null: the clock again.
+// The override is process-wide and belongs to the main thread (no lock).
+void SetUtcDateOverride(const CalendarTime* date);
+
+}  // namespace tavrin::mission
