@@ -39,13 +39,7 @@ bool ParseCalendarTime(const char* text, CalendarTime& out) {
     if (year < 1900 || year > 2200 || month < 1 || month > 12) return false;
     if (day < 1 || day > DaysInMonth(year, month)) return false;
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) return false;
-    out = CalendarTime{};
-    out.year = year;
-    out.month = month;
-    out.day = day;
-    out.hour = hour;
-    out.minute = minute;
-    out.second = second;
+    out = engine::ephemeris::MakeCalendarTime(year, month, day, hour, minute, second);
     return true;
 }
 
@@ -62,14 +56,9 @@ CalendarTime CurrentUtcDate() {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
-    CalendarTime date{};
-    date.year = utc.tm_year + 1900;
-    date.month = utc.tm_mon + 1;
-    date.day = utc.tm_mday;
-    date.hour = utc.tm_hour;
-    date.minute = utc.tm_min;
-    date.second = utc.tm_sec > 59 ? 59 : utc.tm_sec;  // a leap second shows as :59
-    return date;
+    // A leap second shows as :59.
+    return engine::ephemeris::MakeCalendarTime(utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour,
+                                               utc.tm_min, utc.tm_sec > 59 ? 59 : utc.tm_sec);
 }
 
 void SetUtcDateOverride(const CalendarTime* date) {

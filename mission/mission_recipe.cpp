@@ -19,25 +19,10 @@ BodySpec MakeRecipeSun(float lightIntensity, bool gravitating) {
     BodySpec sun{};
     sun.name = "Sun";
     sun.position = place;
-    BodyDescription& b = sun.body;
-    b.hasVisual = true;
-    b.visualRadiusMeters = 6.9634e8f;
-    b.color[0] = 1.0f; b.color[1] = 0.95f; b.color[2] = 0.82f;
-    b.emissive = 24.0f;
-    b.albedoTexture = "assets/textures/sun.jpg";
-    if (gravitating) {
-        b.gravitating = true;
-        b.massKg = 1.9885e30;
-        b.radiusMeters = 696340000.0;
-        b.softeningMeters = 69634000.0;
-    }
-    b.lightSource = true;
-    b.lightOffsetMeters = place;
-    b.lightColor[0] = 1.0; b.lightColor[1] = 0.98; b.lightColor[2] = 0.92;
-    b.lightIntensity = lightIntensity;
-    b.ambientIntensity = 0.0f;
-    b.castShadows = true;
-    b.inverseSquareLight = true;
+    sun.body = FindCatalogEntry("sun")->body;
+    sun.body.gravitating = gravitating;  // a Sun that does not pull gets the catalog's pull when anchored
+    sun.body.lightOffsetMeters = place;
+    sun.body.lightIntensity = lightIntensity;
     return sun;
 }
 
