@@ -5,6 +5,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=${TAVRIN_JOBS:-$(nproc)}
+# Fixed before HOME is pointed at the test folder below, so every later set-up finds the same packages.
+export TAVRIN_DEPS_DIR=${TAVRIN_DEPS_DIR:-"$HOME/.cache/tavrin-deps"}
 
 bash "$here/tools/setup.sh" "$here/build" >&2
 bash "$here/tools/setup.sh" "$here/build-asan" -DTAVRIN_SANITIZE=ON -DTAVRIN_BENCH=OFF >&2
