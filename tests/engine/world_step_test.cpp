@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/world_step.h"
+#include "engine/gravity/forces.h"
+
+using namespace tavrin::engine::core;
+using tavrin::engine::gravity::GravitySource;
+using tavrin::engine::gravity::MakeGravitySource;
+
+namespace {
+
+constexpr IntegratorType kAllIntegrators[] = {IntegratorType::SemiImplicitEuler, IntegratorType::Rk4,
+                                              IntegratorType::DormandPrince54, IntegratorType::Fehlberg78};
+constexpr double kMu = 3.986004418e14;
+
+PhysicsWorld EmptySpace(IntegratorType integrator) {
+    PhysicsWorld world = MakeDefaultWorld();
+    world.settings.uniformGravity = {0, 0, 0};
+    world.settings.collisions = false;
+    world.settings.integrator = integrator;
+    return world;
+}
+
+void GiveEngine(PhysicsWorld& world, int i, double propellant) {
+    world.hasEngine[i] = true;
+    world.engineSpecs[i] = {10000.0, 300.0, 1000.0, propellant, 0.0};
+    world.engines[i].engineOn = true;
+    world.engines[i].throttle = 1.0;
+    world.engines[i].propellantKg = propellant;
+}
+
+GravitySource Earth() {
+    WorldSettings settings{};
+    settings.gravitationalConstant = 1.0;
+    return MakeGravitySource(1, {0, 0, 0}, kMu, 6378137.0, 0.0, settings);
+}
+
+}  // namespace
+
+TEST(WorldStep, ClockAndFreeMotion) {
+    for (IntegratorType integrator : kAllIntegrators) {
+        const int id = static_cast<int>(integrator);
+        // No sources, no uniform gravity, no engine: every integrator moves by dt x velocity.
+        PhysicsWorld world = EmptySpace(integrator);
+        world.current[0].velocity = {3.0, -1.5, 0.25};
+        world.settings.timeScale = 2.0;
+        StepWorld(world, 1.0, nullptr, 0);
+        EXPECT_DOUBLE_EQ(world.current[0].position.x, 3.0) << id;
+        EXPECT_DOUBLE_EQ(world.current[0].position.y, 5.5) << id;
+        EXPECT_DOUBLE_EQ(world.current[0].position.z, 0.25) << id;
+        EXPECT_EQ(world.settings.time, 2.0) << id;  // time scale 2: the clock runs twice as fast
+        EXPECT_EQ(world.settings.lastStep, 1.0) << id;
+        EXPECT_EQ(world.settings.stepCount, 1u) << id;
+
+        // dt 0: nothing moves, masses refreshed, the step still counts.
+        PhysicsWorld still = EmptySpace(integrator);
+        still.properties[1].mass = 0.0;
+        still.properties[0].restitution = 0.9;
+        const Vec3 before = still.current[0].position;
+        StepWorld(still, 0.0, nullptr, 0);
+        EXPECT_TRUE(still.current[0].position == before) << id;
+        EXPECT_EQ(still.properties[1].mass, 1.0) << id;
+        EXPECT_EQ(still.properties[1].inverseMass, 1.0) << id;
+        EXPECT_EQ(still.properties[0].restitution, 0.3) << id;
+        EXPECT_EQ(still.settings.stepCount, 1u) << id;
+        EXPECT_EQ(still.settings.lastStep, 0.0) << id;
+        EXPECT_EQ(still.settings.time, 0.0) << id;
+
+        // No bodies: nothing to touch, and a damaged count never runs past capacity.
+        PhysicsWorld none = EmptySpace(integrator);
+        none.bodyCount = 0;
+        StepWorld(none, 1.0, nullptr, 0);
+        EXPECT_TRUE(none.current[0].position == (Vec3{0, 7, 0})) << id;
+        PhysicsWorld damaged = EmptySpace(integrator);
+        damaged.bodyCount = 999;
+        StepWorld(damaged, 0.5, nullptr, 0);
+        EXPECT_EQ(damaged.settings.stepCount, 1u) << id;
+    }
+}
+
+TEST(WorldStep, CopyLeavesOriginalAlone) {
+    PhysicsWorld world = MakeDefaultWorld();
+    world.terrain[0].heights = std::make_shared<const std::vector<float>>(4, 0.5f);
+    const PhysicsWorld original = world;
+    PhysicsWorld copy = world;
+    StepWorld(copy, 0.5, nullptr, 0);
+    EXPECT_EQ(std::memcmp(&world.current, &original.current, sizeof world.current), 0);
+    EXPECT_EQ(world.settings.time, 0.0);
+    EXPECT_EQ(world.contactCount, 0);
+    EXPECT_GT(copy.contactCount, 0);  // the default spheres reach below the ground plane
+    EXPECT_EQ(copy.terrain[0].heights.get(), world.terrain[0].heights.get());
+}
+
+// A burn that empties the tank within the step.
+TEST(WorldStep, TankRunsDry) {
+    const double mdot = 10000.0 / (300.0 * 9.80665);
+    const double propellant = mdot * 0.25;  // a quarter of a 1 s step's worth
+    for (IntegratorType integrator : kAllIntegrators) {
+        const int id = static_cast<int>(integrator);
+        PhysicsWorld world = EmptySpace(integrator);
+        world.bodyCount = 1;
+        world.current[0].velocity = {0, 0, 0};
+        GiveEngine(world, 0, propellant);
+        StepWorld(world, 1.0, nullptr, 0);
+        EXPECT_EQ(world.engines[0].propellantKg, 0.0) << id;
+        EXPECT_NEAR(world.engines[0].thrustNewtons, 2500.0, 1e-9) << id;  // averaged over the step
+        EXPECT_NEAR(world.engines[0].massFlow, mdot * 0.25, 1e-12) << id;
+        EXPECT_EQ(world.properties[0].mass, 1000.0) << id;
+        // The velocity change is the rocket equation's for the propellant there was.
+        EXPECT_NEAR(world.current[0].velocity.x, 300.0 * 9.80665 * std::log((1000.0 + propellant) / 1000.0), 1e-9)
+            << id;
+    }
+}
+
+TEST(WorldStep, AdaptiveStepControl) {
+    const GravitySource earth = Earth();
+    struct Case {
+        const char* name;
+        double accuracy;
+        int32_t maxAttempts;
+        double minStep;
+        double dt;
+        bool limited;
+    };
+    const Case kCases[] = {
+        {"accuracy 0 uses 1e-11", 0.0, 50, 0.001, 60.0, false},
+        {"no attempts left: first accepted", 1e-30, 0, 0.001, 60.0, true},
+        {"stretch shorter than the minimum step", 1e-30, 50, 10.0, 5.0, true},
+        {"plain", 1e-10, 50, 0.001, 600.0, false},
+    };
+    for (const Case& c : kCases) {
+        PhysicsWorld world = EmptySpace(IntegratorType::DormandPrince54);
+        world.bodyCount = 1;
+        world.current[0].position = {7e6, 0, 0};
+        world.current[0].velocity = {0, 0, -7546};
+        world.propagator.accuracy = c.accuracy;
+        world.propagator.maxStepAttempts = c.maxAttempts;
+        world.propagator.minStepSeconds = c.minStep;
+        StepWorld(world, c.dt, &earth, 1);
+        EXPECT_EQ(world.stepLimited, c.limited) << c.name;
+        EXPECT_GT(world.nextStep[0], 0.0) << c.name;
+        // The next call clears the flag before it starts.
+        world.propagator.accuracy = 1.0;
+        StepWorld(world, 1.0, &earth, 1);
+        EXPECT_FALSE(world.stepLimited) << c.name;
+    }
+    // An error norm of exactly 0 (straight line, no forces) grows the step five-fold up to the maximum.
+    PhysicsWorld free = EmptySpace(IntegratorType::Fehlberg78);
+    free.propagator.initialStepSeconds = 10.0;
+    free.propagator.maxStepSeconds = 30.0;
+    StepWorld(free, 20.0, nullptr, 0);
+    EXPECT_EQ(free.nextStep[0], 30.0);
+    StepWorld(free, 5.0, nullptr, 0);  // each call starts afresh; cut short to the end, the step stays
+    EXPECT_EQ(free.nextStep[0], 10.0);
+    // A body without inverse mass is not moved by the adaptive path, and no proposal is written.
+    RigidBodyState state{};
+    state.velocity = {1, 0, 0};
+    RigidBodyProperties massless{};
+    double next = -1.0;
+    bool limited = false;
+    IntegrateAdaptive(state, massless, free.settings, nullptr, 0, StretchDrive{}, 1.0, IntegratorType::DormandPrince54,
+                      free.propagator, next, limited);
+    EXPECT_TRUE(state.position == (Vec3{0, 0, 0}));
+    EXPECT_EQ(next, -1.0);
+}
+
+TEST(WorldStep, DragNeverReversesTheFlow) {
+    WorldSettings settings{};
+    settings.gravitationalConstant = 1.0;
+    GravitySource earth = MakeGravitySource(1, {0, 0, 0}, 0.0, 6378137.0, 0.0, settings);
+    earth.hasAtmosphere = true;
+    PhysicsWorld world = EmptySpace(IntegratorType::SemiImplicitEuler);
+    world.bodyCount = 1;
+    world.settings.atmosphericDrag = true;
+    world.properties[0].pressureDragCoefficient = 2.2;
+    world.properties[0].crossSectionArea = 50.0;
+    world.current[0].position = {6378137.0 + 100.0, 0, 0};
+    world.current[0].velocity = {0, 0, -7500};
+    StepWorld(world, 1000.0, &earth, 1);
+    EXPECT_LT(world.current[0].velocity.z, 0.0);
+    EXPECT_GT(world.current[0].velocity.z, -7500.0);
+    EXPECT_GT(Length(world.current[0].dragAcceleration), 0.0);
+}
