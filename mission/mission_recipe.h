@@ -9,6 +9,16 @@ namespace tavrin::mission {
 
 constexpr double kSunDistanceMeters = 149597870700.0;
 
+// A setup with the example missions' common fields: the unit scale, drag switch, collisions on, the craft
+// as controlled and target body, the Earth as central and reference body, and the default view distance.
+WorldSetup MakeExampleSetup(double unitScale, bool atmosphericDrag, const char* craftName, float defaultViewDistance);
+
+// A view of `bodyName`, labelled with its name, looking from `direction` with +Y up.
+ViewRequest MakeViewRequest(const char* bodyName, float distance, bool makeCurrent, Vec3 direction = {1.0, 0.0, 0.0});
+
+// A body from a catalog row's description block (no ephemeris name, no spin).
+BodySpec MakeCatalogBody(const char* catalogId, const char* name);
+
 // "Earth" at the origin with every value of the catalog's Earth, spinning about +Y with the sidereal day.
 BodySpec MakeRecipeEarth();
 

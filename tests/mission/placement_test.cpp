@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/mission/mission_test_support.h"
+
 #include <cmath>
 
 #include "engine/core/quat.h"
 #include "engine/ephemeris/orbital_elements.h"
 
 using namespace tavrin::mission;
+using tavrin::mission::testing::ExpectNearVec;
 using tavrin::engine::core::Cross;
 using tavrin::engine::core::Dot;
 using tavrin::engine::core::Length;
@@ -15,11 +18,6 @@ using tavrin::engine::core::RotateByQuat;
 
 namespace {
 constexpr double kPi = 3.141592653589793;
-void ExpectNear(Vec3 a, Vec3 b, double tolerance, const char* what) {
-    EXPECT_NEAR(a.x, b.x, tolerance) << what;
-    EXPECT_NEAR(a.y, b.y, tolerance) << what;
-    EXPECT_NEAR(a.z, b.z, tolerance) << what;
-}
 }  // namespace
 
 // Against the closed forms: speed sqrt(GM/r), velocity perpendicular to the radius, the angular momentum
@@ -50,11 +48,11 @@ TEST(Placement, CircularOrbitClosedForm) {
     }
     // The fixed points of the formula.
     const StateVector zero = CircularOrbitState(5.972e24, 6.674e-11, 6371000.0, 600000.0, 0.7, 0.0);
-    ExpectNear(zero.position, Vec3{6971000.0, 0.0, 0.0}, 1e-6, "phase 0 position");
+    ExpectNearVec(zero.position, Vec3{6971000.0, 0.0, 0.0}, 1e-6, "phase 0 position");
     const double v = std::sqrt(gm / 6971000.0);
-    ExpectNear(zero.velocity, Vec3{0.0, v * std::sin(0.7), -v * std::cos(0.7)}, 1e-9, "phase 0 velocity");
+    ExpectNearVec(zero.velocity, Vec3{0.0, v * std::sin(0.7), -v * std::cos(0.7)}, 1e-9, "phase 0 velocity");
     const StateVector quarter = CircularOrbitState(5.972e24, 6.674e-11, 6371000.0, 600000.0, 0.0, kPi / 2.0);
-    ExpectNear(quarter.position, Vec3{0.0, 0.0, -6971000.0}, 1e-6, "quarter turn");
+    ExpectNearVec(quarter.position, Vec3{0.0, 0.0, -6971000.0}, 1e-6, "quarter turn");
     // The station orbit of the example missions, to the published digits.
     const StateVector station =
         CircularOrbitState(5.972e24, 6.674e-11, 6371000.0, 600000.0, 0.9005898940290741, kPi / 2.0);
@@ -64,18 +62,18 @@ TEST(Placement, CircularOrbitClosedForm) {
 }
 
 TEST(Placement, SurfaceDirection) {
-    ExpectNear(SurfaceDirection(0.0, 0.0), Vec3{-1.0, 0.0, 0.0}, 1e-15, "equator, longitude 0");
-    ExpectNear(SurfaceDirection(kPi / 2.0, 1.3), Vec3{0.0, 1.0, 0.0}, 1e-15, "north pole");
+    ExpectNearVec(SurfaceDirection(0.0, 0.0), Vec3{-1.0, 0.0, 0.0}, 1e-15, "equator, longitude 0");
+    ExpectNearVec(SurfaceDirection(kPi / 2.0, 1.3), Vec3{0.0, 1.0, 0.0}, 1e-15, "north pole");
     const Vec3 pad = SurfaceDirection(0.4974188368183839, -1.4067353771074296);
-    ExpectNear(pad, Vec3{-0.1435336505599197, 0.4771587602596084, -0.8670164984961107}, 1e-15, "launch site");
+    ExpectNearVec(pad, Vec3{-0.1435336505599197, 0.4771587602596084, -0.8670164984961107}, 1e-15, "launch site");
     EXPECT_NEAR(Length(pad), 1.0, 1e-15);
 }
 
 TEST(Placement, Rotations) {
-    ExpectNear(RotateVectorAboutAxis(Vec3{1, 0, 0}, Vec3{0, 0, 1}, kPi / 2.0), Vec3{0, 1, 0}, 1e-15, "quarter about Z");
+    ExpectNearVec(RotateVectorAboutAxis(Vec3{1, 0, 0}, Vec3{0, 0, 1}, kPi / 2.0), Vec3{0, 1, 0}, 1e-15, "quarter about Z");
     // The axis is not normalised: (0, 0, 2) scales the along-axis part by 4.
-    ExpectNear(RotateVectorAboutAxis(Vec3{0, 0, 1}, Vec3{0, 0, 2}, kPi / 2.0), Vec3{0, 0, 4}, 1e-15, "unnormalised");
-    ExpectNear(RotateAboutAxis(Vec3{1, 1, 0}, Vec3{0, 1, 0}, kPi, Vec3{2, 5, 0}), Vec3{0, 5, 0}, 1e-15, "about a line");
+    ExpectNearVec(RotateVectorAboutAxis(Vec3{0, 0, 1}, Vec3{0, 0, 2}, kPi / 2.0), Vec3{0, 0, 4}, 1e-15, "unnormalised");
+    ExpectNearVec(RotateAboutAxis(Vec3{1, 1, 0}, Vec3{0, 1, 0}, kPi, Vec3{2, 5, 0}), Vec3{0, 5, 0}, 1e-15, "about a line");
 
     struct QuatCase { const char* name; Vec3 c0, c1, c2; Quat expected; };
     const QuatCase kQuats[] = {
@@ -95,14 +93,14 @@ TEST(Placement, Rotations) {
     const Vec3 east = Vec3{u.z, 0.0, -u.x} / Length(Vec3{u.z, 0.0, -u.x});
     const Vec3 south = Cross(u, -east) / Length(Cross(u, -east));
     const Quat astronaut = QuatFromBasis(south, u, -east);
-    ExpectNear(RotateByQuat(astronaut, Vec3{1, 0, 0}), south, 1e-12, "+X south");
-    ExpectNear(RotateByQuat(astronaut, Vec3{0, 1, 0}), u, 1e-12, "+Y up");
+    ExpectNearVec(RotateByQuat(astronaut, Vec3{1, 0, 0}), south, 1e-12, "+X south");
+    ExpectNearVec(RotateByQuat(astronaut, Vec3{0, 1, 0}), u, 1e-12, "+Y up");
     EXPECT_NEAR(astronaut.w, 0.5558552834048998, 1e-12);
     EXPECT_NEAR(astronaut.z, -0.33069914240899895, 1e-12);
 
     // The shortest turn of +X onto a direction.
     const Quat upright = RotationFromUnitXTo(u);
-    ExpectNear(RotateByQuat(upright, Vec3{1, 0, 0}), u, 1e-12, "vehicle nose up");
+    ExpectNearVec(RotateByQuat(upright, Vec3{1, 0, 0}), u, 1e-12, "vehicle nose up");
     EXPECT_NEAR(upright.w, 0.6543952740660954, 1e-12);
     const Quat flipped = RotationFromUnitXTo(Vec3{-1, 0, 0});
     EXPECT_EQ(flipped.y, 1.0);

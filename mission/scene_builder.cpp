@@ -1,0 +1,475 @@
+#include "mission/scene_builder.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/text_field.h"
+#include "engine/ephemeris/ephemeris.h"
+#include "engine/gravity/gravity_field.h"
+#include "mission/epoch_placement.h"
+#include "mission/scene_builder_context.h"
+#include "mission/star_field.h"
+
+namespace tavrin::mission {
+
+using engine::core::NormalizeQuat;
+using engine::core::PhysicsWorld;
+using engine::scene::SceneBody;
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kPi = 3.141592653589793;
+
+bool Positive(double value) { return std::isfinite(value) && value > 0.0; }
+
+// Steps 2 and 3: world settings in world units and one scene body per spec.
+void CreateSceneBodies(SceneBuildContext& context) {
+    const double t = context.unitScale > 0.0 ? context.unitScale : 1.0;
+    const WorldSetup& setup = context.setup;
+    engine::core::WorldSettings settings = engine::core::MakeDefaultWorld().settings;
+    settings.metresPerUnit = t;
+    settings.gravitationalConstant = setup.gravitationalConstant / (t * t * t);
+    settings.uniformGravity = setup.uniformGravity / t;
+    settings.atmosphericDrag = setup.atmosphericDrag;
+    settings.collisions = setup.collisions;
+    settings.surfaceRestitution = setup.surfaceRestitution;
+    settings.contactSlop = setup.contactSlopMeters / t;
+    settings.groundHeight = setup.groundHeight;
+    engine::scene::SimulationScene scene = engine::scene::MakeSimulationScene(settings);
+    context.built.core = std::move(static_cast<SceneEnginePart&>(scene));
+    context.built.defaultViewDistance = setup.defaultViewDistance;
+
+    SceneEnginePart& core = context.built.core;
+    for (const BodySpec& spec : setup.bodies) {
+        const uint64_t id = core.nextBodyId++;
+        SceneBody body = engine::scene::MakeSceneBody(id);
+        engine::core::CopyTextField(body.name, sizeof body.name, spec.name != nullptr ? spec.name : "");
+        body.position = ToWorldUnits(context, spec.position);
+        body.orientation = NormalizeQuat(spec.orientation);
+        core.bodies.push_back(body);
+        context.ids.emplace_back(spec.name, id);
+    }
+}
+
+void ApplyAppearance(SceneBuildContext& context, const BodySpec& spec, uint64_t id) {
+    const BodyDescription& b = spec.body;
+    BodyVisual visual{};
+    visual.drawnRadius = static_cast<float>(b.visualRadiusScale * ToWorldUnits(context, b.visualRadiusMeters));
+    const double modelScale = Positive(b.modelScale) ? b.modelScale : 1.0;
+    visual.modelScale = static_cast<float>(ToWorldUnits(context, modelScale));
+    visual.drawnShape = SanitizeProportions(b.visualShape);
+    for (int i = 0; i < 3; ++i) visual.color[i] = b.color[i];
+    visual.emissive = b.emissive;
+    visual.specularStrength = b.specularStrength;
+    visual.specularPower = b.specularPower;
+    visual.nightLightStrength = b.nightLightStrength;
+    visual.textures[engine::scene::SceneTextureSlot_Albedo] = b.albedoTexture;
+    visual.textures[engine::scene::SceneTextureSlot_Normal] = b.normalTexture;
+    visual.textures[engine::scene::SceneTextureSlot_Specular] = b.specularTexture;
+    visual.textures[engine::scene::SceneTextureSlot_Night] = b.nightTexture;
+    visual.textures[engine::scene::SceneTextureSlot_Cloud] = b.cloudTexture;
+    visual.textures[engine::scene::SceneTextureSlot_Displacement] = b.displacementTexture;
+    visual.displacementStrength = b.displacementStrength;
+    visual.modelPath = b.modelPath;
+    visual.sphereStacks = b.sphereStacks;
+    visual.sphereSlices = b.sphereSlices;
+    SetBodyVisual(context.built.core, id, visual);
+    if (SceneBody* body = engine::scene::FindSceneBody(context.built.core, id))
+        body->displacementBias = b.displacementBias;
+}
+
+void ApplyGravity(SceneBuildContext& context, const BodySpec& spec, SceneBody& body) {
+    const BodyDescription& b = spec.body;
+    body.mass = b.massKg;
+    body.gravitating = true;
+    body.radius = ToWorldUnits(context, b.radiusMeters);
+    body.softeningLength = ToWorldUnits(context, b.softeningMeters);
+    body.zonalEnabled = b.j2Enabled;
+    body.j2 = b.j2;
+    body.j3 = b.j3;
+    body.j4 = b.j4;
+    const double harmonic = ToWorldUnits(context, b.harmonicRadiusMeters > 0.0 ? b.harmonicRadiusMeters : b.radiusMeters);
+    body.referenceRadius = harmonic > 0.0 ? harmonic : body.radius;
+    body.poleAxis = b.poleAxis;
+    body.hasAtmosphere = b.atmosphereEnabled;
+    const double top = ToWorldUnits(context, b.atmosphereHeightMeters);
+    body.atmosphereTop = Positive(top) ? top : 0.0;
+    body.seaLevelDensity = Positive(b.seaLevelDensity) ? b.seaLevelDensity : 1.225;
+    body.densityScale = Positive(b.densityScale) ? b.densityScale : 1.0;
+    body.atmosphereModel = b.atmosphereModel;
+}
+
+engine::core::CollisionShape MakeCollisionShape(double size, Vec3 proportions) {
+    const Vec3 p = SanitizeProportions(proportions);
+    engine::core::CollisionShape shape{};
+    shape.localOrientation = engine::core::IdentityQuat();
+    if (std::fabs(p.x - p.y) <= 1e-9 && std::fabs(p.x - p.z) <= 1e-9) {
+        double r = size * p.x;
+        if (!(r > 0.0)) r = 1.0;
+        shape.kind = engine::core::ShapeKind_Sphere;
+        shape.boundingRadius = r;
+        shape.radius = r;
+        shape.semiAxes = Vec3{r, r, r};
+        return shape;
+    }
+    double axes[3] = {size * p.x, size * p.y, size * p.z};
+    double largest = 0.0;
+    for (double a : axes) {
+        if (Positive(a)) largest = std::max(largest, a);
+    }
+    if (!(largest > 0.0)) largest = 1.0;
+    for (double& a : axes) {
+        if (!Positive(a)) a = largest;
+    }
+    shape.kind = engine::core::ShapeKind_Ellipsoid;
+    shape.boundingRadius = std::max({axes[0], axes[1], axes[2]});
+    shape.radius = shape.boundingRadius;
+    shape.semiAxes = Vec3{axes[0], axes[1], axes[2]};
+    return shape;
+}
+
+// Steps 7 to 10: the rigid body in the next free world slot, its attitude, drag and engine.
+void ApplyRigidBody(SceneBuildContext& context, const BodySpec& spec, SceneBody& body) {
+    const BodyDescription& b = spec.body;
+    const Vec3 p = ToWorldUnits(context, b.initialPositionMeters);
+    const Vec3 v = ToWorldUnits(context, b.initialVelocity);
+    if (SameName(spec.name, context.setup.controlledCraftName)) {
+        context.built.craftStartPosition = p;
+        context.built.craftStartVelocity = v;
+    }
+    PhysicsWorld& world = context.built.core.world;
+    const int32_t i = world.bodyCount;
+    if (i < 0 || i >= engine::core::kMaxBodies) return;  // a ninth rigid body is built without physics
+    world.bodyCount = i + 1;
+    body.physicsLinked = true;
+    body.physicsIndex = i;
+    body.mass = b.rigidMassKg;
+
+    engine::core::RigidBodyProperties& properties = world.properties[i];
+    properties.mass = b.rigidMassKg;
+    properties.baseRestitution = b.restitution;
+    properties.dragCoefficient = 0.0;
+    properties.pressureDragCoefficient = 0.0;
+    properties.skinFrictionCoefficient = 0.0;
+    properties.crossSectionArea = 0.0;
+    engine::core::RigidBodyState& initial = world.initial[i];
+    initial.position = p;
+    initial.orientation = engine::core::IdentityQuat();
+    initial.velocity = v;
+    initial.angularVelocity = Vec3{};
+    initial.angularAcceleration = Vec3{};
+    world.shapes[i] = MakeCollisionShape(ToWorldUnits(context, b.sizeMeters), b.shape);
+    world.hasEngine[i] = false;
+    world.engineSpecs[i] = engine::core::EngineSpec{};
+    engine::core::EngineState idle{};
+    idle.thrustDirection = Vec3{1.0, 0.0, 0.0};
+    world.initialEngines[i] = idle;
+    world.engines[i] = idle;
+    world.attitude[i] = engine::core::AttitudeCommand{};
+    body.position = initial.position;
+    body.orientation = initial.orientation;
+    body.velocity = initial.velocity;
+    body.angularVelocity = initial.angularVelocity;
+    engine::core::ResetWorld(world);
+
+    const engine::core::Quat orientation = NormalizeQuat(spec.orientation);
+    world.initial[i].orientation = orientation;
+    world.current[i].orientation = orientation;
+    body.orientation = orientation;
+
+    if (b.dragAreaM2 > 0.0 || b.dragCoefficientTerms[0] > 0.0 || b.dragCoefficientTerms[1] > 0.0) {
+        auto clean = [](double value) { return Positive(value) ? value : 0.0; };
+        properties.pressureDragCoefficient = clean(b.dragCoefficientTerms[0]);
+        properties.skinFrictionCoefficient = clean(b.dragCoefficientTerms[1]);
+        properties.dragCoefficient = properties.pressureDragCoefficient + properties.skinFrictionCoefficient;
+        properties.crossSectionArea = clean(b.dragAreaM2);
+    }
+
+    if (b.hasEngine) {
+        const double thrust = std::max(b.maxThrustNewtons, 0.0);
+        const double isp = std::max(b.specificImpulseSeconds, 0.0);
+        const double propellant = std::max(b.propellantMassKg, 0.0);
+        const double turnRate = b.maxTurnRateDegPerSec > 0.0 ? b.maxTurnRateDegPerSec * kPi / 180.0 : 0.0;
+        double dry = properties.mass;
+        if (b.dryMassKg > 0.0) dry = b.dryMassKg;
+        else if (b.rigidMassKg - propellant > 0.0) dry = b.rigidMassKg - propellant;
+        else if (b.rigidMassKg > 0.0) dry = b.rigidMassKg;
+        else if (properties.mass - propellant > 0.0) dry = properties.mass - propellant;
+        world.hasEngine[i] = true;
+        world.engineSpecs[i] = engine::core::EngineSpec{thrust, isp, dry, propellant, turnRate};
+        engine::core::EngineState fuelled = idle;
+        fuelled.propellantKg = propellant;
+        world.initialEngines[i] = fuelled;
+        world.engines[i] = fuelled;
+        properties.mass = dry + propellant;
+        properties.inverseMass = 1.0 / (dry + propellant);
+        body.engineLinked = true;
+        body.engineIndex = i;
+        body.mass = dry + propellant;
+    }
+}
+
+void ApplyLight(SceneBuildContext& context, const BodySpec& spec, SceneBody& body) {
+    const BodyDescription& b = spec.body;
+    body.position = ToWorldUnits(context, b.lightOffsetMeters);
+    body.emitsLight = true;
+    for (int i = 0; i < 3; ++i) body.lightColor[i] = b.lightColor[i];
+    body.lightIntensity = b.lightIntensity;
+    body.ambientIntensity = b.ambientIntensity;
+    body.castShadows = b.castShadows;
+    body.inverseSquareLight = b.inverseSquareLight;
+}
+
+void BuildBody(SceneBuildContext& context, size_t index) {
+    const BodySpec& spec = context.setup.bodies[index];
+    const uint64_t id = context.ids[index].second;
+    if (spec.body.hasVisual) ApplyAppearance(context, spec, id);
+    SceneBody* body = engine::scene::FindSceneBody(context.built.core, id);
+    if (body == nullptr) return;
+    if (spec.body.gravitating) {
+        ApplyGravity(context, spec, *body);
+        engine::scene::RebuildGravitySources(context.built.core);
+    }
+    if (spec.body.rigidBody) ApplyRigidBody(context, spec, *body);
+    if (spec.body.lightSource) ApplyLight(context, spec, *body);
+    if (SameName(spec.name, context.setup.controlledCraftName)) context.built.controlledCraftId = id;
+}
+
+// Step 13: spins and circular orbits.
+void ApplyRails(SceneBuildContext& context, const EpochPlacement& placement) {
+    const WorldSetup& setup = context.setup;
+    for (size_t i = 0; i < setup.bodies.size(); ++i) {
+        const BodySpec& spec = setup.bodies[i];
+        if (!spec.spins && !spec.onCircularOrbit) continue;
+        BodyRails rails{};
+        rails.spins = spec.spins;
+        rails.spinAxis = spec.spinAxis;
+        if (Positive(spec.siderealPeriodSeconds)) rails.spinRate = kTwoPi / spec.siderealPeriodSeconds;
+        else rails.spinRate = std::isfinite(spec.spinRateRadPerSec) ? spec.spinRateRadPerSec : 0.0;
+        rails.spinPhase = spec.spinPhaseRad;
+        // The Earth of a dated mission faces the Sun as it did on the start date.
+        if (setup.dated && SameName(spec.name, setup.earthBodyName))
+            rails.spinPhase = engine::ephemeris::GmstFromCalendar(setup.epoch) + kPi;
+        rails.onCircularOrbit = spec.onCircularOrbit;
+        rails.parentId = BodyIdOfName(context, spec.orbitParentName);
+        rails.orbitNormal = spec.orbitNormal;
+        rails.referenceDirection = spec.orbitReferenceDirection;
+        rails.orbitRadius = (context.unitScale > 0.0 && spec.orbitRadiusMeters > 0.0)
+                                ? spec.orbitRadiusMeters / context.unitScale
+                                : spec.orbitRadiusMeters;
+        if (Positive(spec.orbitPeriodSeconds)) rails.orbitRate = kTwoPi / spec.orbitPeriodSeconds;
+        else rails.orbitRate = std::isfinite(spec.orbitRateRadPerSec) ? spec.orbitRateRadPerSec : 0.0;
+        rails.orbitPhase = spec.orbitPhaseRad;
+        SetBodyRails(context.built.core, context.ids[i].second, rails);
+    }
+    (void)placement;
+}
+
+// Step 16: the Sun, Moon and planets follow the ephemeris while the mission flies. Done before the
+// relative velocities, so that a craft given relative to the Moon gets the Moon's real velocity.
+void ApplyEphemerisRails(SceneBuildContext& context, const EpochPlacement& placement) {
+    if (!placement.placed || placement.centralIndex < 0) return;
+    const uint64_t centralId = context.ids[static_cast<size_t>(placement.centralIndex)].second;
+    for (size_t i = 0; i < context.setup.bodies.size(); ++i) {
+        if (static_cast<int32_t>(i) == placement.centralIndex) continue;
+        int32_t ephemerisId = 0;
+        const char* name = context.setup.bodies[i].ephemerisName;
+        if (name == nullptr || !engine::ephemeris::FindEphemerisBody(name, ephemerisId)) continue;
+        if (ephemerisId == placement.centralEphemerisId) continue;
+        const uint64_t id = context.ids[i].second;
+        if (id == centralId) continue;
+        if (SceneBody* body = engine::scene::FindSceneBody(context.built.core, id))
+            PutOnEphemerisRails(context.built.core, *body, centralId, ephemerisId, placement.centralEphemerisId,
+                                placement.julianDate);
+    }
+    if (context.setup.pointMassMask != 0) {
+        context.built.core.ephemerisMask = context.setup.pointMassMask;
+        context.built.core.ephemerisCentralBodyId = centralId;
+        context.built.core.ephemerisCentralBody = placement.centralEphemerisId;
+        context.built.core.epochJulianDate = placement.julianDate;
+    }
+}
+
+// Step 14: velocities given relative to another body.
+void ApplyRelativeVelocities(SceneBuildContext& context) {
+    PhysicsWorld& world = context.built.core.world;
+    for (size_t i = 0; i < context.setup.bodies.size(); ++i) {
+        const BodySpec& spec = context.setup.bodies[i];
+        if (!spec.body.rigidBody || spec.body.velocityRelativeTo == nullptr) continue;
+        const Vec3 v = RigidStartVelocity(context, spec);
+        SceneBody* body = engine::scene::FindSceneBody(context.built.core, context.ids[i].second);
+        if (body != nullptr && body->physicsLinked && body->physicsIndex >= 0 &&
+            body->physicsIndex < engine::core::kMaxBodies) {
+            world.initial[body->physicsIndex].velocity = v;
+            world.current[body->physicsIndex].velocity = v;
+            body->velocity = v;
+        }
+        if (SameName(spec.name, context.setup.controlledCraftName)) context.built.craftStartVelocity = v;
+    }
+}
+
+void ApplyPropagatorAndForces(SceneBuildContext& context) {
+    PhysicsWorld& world = context.built.core.world;
+    const WorldSetup& setup = context.setup;
+    world.settings.integrator = setup.integrator;
+    world.propagator = setup.propagator;
+    for (double& proposal : world.nextStep) proposal = 0.0;
+    world.stepLimited = false;
+    world.settings.solarRadiationPressure = setup.solarRadiationPressure;
+    world.settings.srpReflectivity = setup.srpReflectivity;
+    world.settings.relativisticCorrection = setup.relativisticCorrection;
+    context.built.core.settingsHead.solarRadiationPressure = setup.solarRadiationPressure;
+    context.built.core.settingsHead.srpReflectivity = setup.srpReflectivity;
+    context.built.core.settingsHead.relativisticCorrection = setup.relativisticCorrection;
+}
+
+void ApplyGravityField(SceneBuildContext& context) {
+    const WorldSetup& setup = context.setup;
+    if (setup.gravityFieldDegree < 2) return;
+    const engine::gravity::GravityField* field =
+        engine::gravity::LoadGravityField(kGravityFieldPath, kGravityFieldReferenceRadiusMeters);
+    if (field == nullptr) return;
+    for (size_t i = 0; i < setup.bodies.size(); ++i) {
+        const BodySpec& spec = setup.bodies[i];
+        if (!spec.body.gravitating) continue;
+        int32_t ephemerisId = -1;
+        const bool earth = (spec.ephemerisName != nullptr &&
+                            engine::ephemeris::FindEphemerisBody(spec.ephemerisName, ephemerisId) &&
+                            ephemerisId == engine::ephemeris::EphemerisBody_Earth) ||
+                           SameName(spec.name, "Earth");
+        if (!earth) continue;
+        SceneBody* body = engine::scene::FindSceneBody(context.built.core, context.ids[i].second);
+        if (body != nullptr && body->gravitating) {
+            const int32_t degree = std::min(setup.gravityFieldDegree, 70);
+            body->gravityField = field;
+            body->fieldDegree = degree;
+            body->fieldOrder = std::min(setup.gravityFieldOrder, degree);
+            engine::scene::RebuildGravitySources(context.built.core);
+        }
+        return;  // only the first Earth is tried
+    }
+}
+
+void ApplyIdentityAndLinks(SceneBuildContext& context, const EpochPlacement& placement) {
+    const WorldSetup& setup = context.setup;
+    BuiltWorld& built = context.built;
+    built.dated = setup.dated;
+    built.epoch = setup.epoch;
+    built.targetId = BodyIdOfName(context, setup.targetBodyName != nullptr ? setup.targetBodyName
+                                                                           : setup.controlledCraftName);
+    built.centralId = BodyIdOfName(context, setup.centralBodyName);
+    built.referenceId = BodyIdOfName(context, setup.referenceBodyName);
+    if (placement.centralIndex >= 0 && setup.bodies[static_cast<size_t>(placement.centralIndex)].body.gravitating) {
+        const uint64_t id = context.ids[static_cast<size_t>(placement.centralIndex)].second;
+        built.core.world.settings.referenceBodyId = id;
+        built.core.settingsHead.referenceBodyId = id;
+    }
+    for (const AttachmentRequest& request : setup.attachments) {
+        const uint64_t child = BodyIdOfName(context, request.childName);
+        const uint64_t parent = BodyIdOfName(context, request.parentName);
+        if (child == 0 || parent == 0) continue;
+        built.attachments.push_back(AttachmentLink{child, parent, request.placeOnSurface, request.syncToPhysics,
+                                                   request.releaseWhenEngineFires});
+    }
+    for (const SequenceItem& item : setup.sequence) {
+        SequenceStep step = engine::core::InitSequenceStep();
+        step.start = item.start;
+        step.hasDuration = item.hasDuration;
+        step.duration = item.duration;
+        step.setAttitude = item.setAttitude;
+        step.attitude = item.attitude;
+        step.direction = item.direction;
+        step.setEngine = item.setEngine;
+        step.engineOn = item.engineOn;
+        step.setThrottle = item.setThrottle;
+        step.throttle = item.throttle;
+        engine::core::CopyTextField(step.label, sizeof step.label, item.label != nullptr ? item.label : "");
+        built.steps.push_back(step);
+    }
+    std::stable_sort(built.steps.begin(), built.steps.end(),
+                     [](const SequenceStep& a, const SequenceStep& b) { return a.start < b.start; });
+}
+
+}  // namespace
+
+uint64_t BodyIdOfName(const SceneBuildContext& context, const char* name) {
+    if (name == nullptr) return 0;
+    for (const auto& [bodyName, id] : context.ids) {
+        if (SameName(bodyName, name)) return id;
+    }
+    return 0;
+}
+
+double ToWorldUnits(const SceneBuildContext& context, double meters) {
+    return context.unitScale > 0.0 ? meters / context.unitScale : meters;
+}
+
+Vec3 ToWorldUnits(const SceneBuildContext& context, Vec3 meters) {
+    return context.unitScale > 0.0 ? meters / context.unitScale : meters;
+}
+
+void SetBodyVisual(SceneEnginePart& world, uint64_t bodyId, const BodyVisual& visual) {
+    SceneBody* body = engine::scene::FindSceneBody(world, bodyId);
+    if (body == nullptr) return;
+    body->hasVisual = true;
+    body->drawnRadius = visual.drawnRadius;
+    body->drawnShape = SanitizeProportions(visual.drawnShape);
+    for (int i = 0; i < 3; ++i) body->color[i] = visual.color[i];
+    body->emissive = visual.emissive;
+    body->specularStrength = visual.specularStrength;
+    body->specularPower = visual.specularPower;
+    body->nightLightStrength = visual.nightLightStrength;
+    char unused[160];
+    for (int32_t slot = 0; slot < engine::scene::kSceneTextureSlotCount; ++slot) {
+        engine::scene::ScenePath& path = body->textures[slot];
+        if (!engine::scene::SetScenePath(path, visual.textures[slot], unused, sizeof unused))
+            path = engine::scene::ScenePath{};
+    }
+    body->displacementStrength = visual.displacementStrength;
+    if (!engine::scene::SetScenePath(body->model, visual.modelPath, unused, sizeof unused))
+        body->model = engine::scene::ScenePath{};
+    body->modelScale = Positive(visual.modelScale) ? visual.modelScale : 1.0f;
+    body->sphereStacks = std::max(visual.sphereStacks, 0);
+    body->sphereSlices = std::max(visual.sphereSlices, 0);
+}
+
+BuiltWorld BuildWorldFromScenario(const WorldSetup& setup) {
+    SceneBuildContext context{};
+    context.setup = setup;
+    context.unitScale = setup.unitScale;
+    const EpochPlacement placement = PlaceAtEpoch(context.setup);
+    CarryAttachedWithEarth(context.setup);
+    CreateSceneBodies(context);
+    for (size_t i = 0; i < context.setup.bodies.size(); ++i) BuildBody(context, i);
+    ApplyRails(context, placement);
+    ApplyEphemerisRails(context, placement);
+    ApplyRelativeVelocities(context);
+    AddSceneViews(context);
+    ApplyPropagatorAndForces(context);
+    ApplyGravityField(context);
+    ApplyIdentityAndLinks(context, placement);
+    return std::move(context.built);
+}
+
+MissionWorld MakeMissionWorld(BuiltWorld&& built, Vec3 starCentre, double unitScale, int32_t count) {
+    MissionWorld mission{};
+    mission.core = std::move(built.core);
+    mission.stars = MakeStarField(starCentre, unitScale, count);
+    mission.dated = built.dated;
+    mission.epoch = built.epoch;
+    mission.controlledCraftId = built.controlledCraftId;
+    mission.targetId = built.targetId;
+    mission.centralId = built.centralId;
+    mission.referenceId = built.referenceId;
+    mission.craftStartPosition = built.craftStartPosition;
+    mission.craftStartVelocity = built.craftStartVelocity;
+    mission.defaultViewDistance = built.defaultViewDistance;
+    mission.views = std::move(built.views);
+    mission.currentView = built.currentView;
+    mission.attachments = std::move(built.attachments);
+    mission.steps = std::move(built.steps);
+    return mission;
+}
+
+}  // namespace tavrin::mission

@@ -1,0 +1,15 @@
+// Small helpers shared by the mission model's tests.
+#pragma once
+#include <gtest/gtest.h>
+
+#include "engine/core/vec3.h"
+
+namespace tavrin::mission::testing {
+
+inline void ExpectNearVec(engine::core::Vec3 a, engine::core::Vec3 b, double tolerance, const char* what) {
+    EXPECT_NEAR(a.x, b.x, tolerance) << what;
+    EXPECT_NEAR(a.y, b.y, tolerance) << what;
+    EXPECT_NEAR(a.z, b.z, tolerance) << what;
+}
+
+}  // namespace tavrin::mission::testing
