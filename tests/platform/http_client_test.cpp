@@ -1,0 +1,178 @@
+#include "platform/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "tests/platform/loopback_http_server.h"
+#include "tests/platform/scoped_environment.h"
+
+using namespace tavrin::platform;
+using tavrin::platform::testing::LoopbackHttpServer;
+using tavrin::platform::testing::ScopedEnvironment;
+using Mode = LoopbackHttpServer::Mode;
+
+namespace {
+
+// Requests go straight to the loopback server whatever proxy the machine has.
+struct HttpFixture : ::testing::Test {
+    ScopedEnvironment environment;
+    CurlHttpClient client;
+    void SetUp() override {
+        for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            environment.Unset(name);
+        environment.Set("no_proxy", "127.0.0.1,localhost");
+        char message[128];
+        ASSERT_TRUE(InitHttpClientLibrary(message, sizeof message)) << message;
+    }
+};
+
+struct ParsedRequest {
+    std::string requestLine;
+    std::vector<std::string> headers;
+    std::string body;
+};
+
+ParsedRequest Parse(const std::string& raw) {
+    ParsedRequest parsed;
+    const size_t headerEnd = raw.find("\r\n\r\n");
+    if (headerEnd == std::string::npos) return parsed;
+    parsed.body = raw.substr(headerEnd + 4);
+    size_t start = 0;
+    while (start < headerEnd) {
+        size_t end = raw.find("\r\n", start);
+        if (end == std::string::npos || end > headerEnd) end = headerEnd;
+        const std::string line = raw.substr(start, end - start);
+        if (parsed.requestLine.empty()) parsed.requestLine = line;
+        else parsed.headers.push_back(line);
+        start = end + 2;
+    }
+    return parsed;
+}
+
+bool HasLine(const ParsedRequest& request, const std::string& line) {
+    for (const std::string& header : request.headers)
+        if (header == line) return true;
+    return false;
+}
+
+bool HasHeaderNamed(const ParsedRequest& request, const std::string& name) {
+    for (const std::string& header : request.headers)
+        if (header.compare(0, name.size() + 1, name + ":") == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST_F(HttpFixture, PostArrivesWithItsHeadersAndExactBody) {
+    LoopbackHttpServer server(Mode::Reply, "HTTP/1.1 200 OK\r\nContent-Length: 11\r\nConnection: close\r\n\r\n{\"ok\":true}");
+    // Past 1 KiB (where a client may otherwise pause for "100 Continue"), with a zero byte and UTF-8.
+    std::string body = "{\"messages\":[{\"content\":\"Gr\xC3\xBC\xC3\x9F" "e\"}]}";
+    body += std::string(1, '\0');
+    body += std::string(200000, 'x');
+    const std::vector<std::string> headers = {"Content-Type: application/json", "x-api-key: test-key",
+                                              "anthropic-version: 2023-06-01"};
+    const HttpResponse response = client.Post(server.Url("/v1/messages?beta=1"), headers, body, 10);
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.body, "{\"ok\":true}");
+    EXPECT_EQ(response.error, "");
+    const std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const ParsedRequest request = Parse(requests[0]);
+    EXPECT_EQ(request.requestLine, "POST /v1/messages?beta=1 HTTP/1.1");
+    EXPECT_TRUE(HasLine(request, "User-Agent: Tavrin"));
+    for (const std::string& header : headers) EXPECT_TRUE(HasLine(request, header)) << header;
+    EXPECT_TRUE(HasLine(request, "Content-Length: " + std::to_string(body.size())));
+    EXPECT_FALSE(HasHeaderNamed(request, "Expect"));
+    EXPECT_EQ(request.body, body);
+}
+
+TEST_F(HttpFixture, RepliesComeBackWhateverTheirStatus) {
+    struct Case {
+        const char* name;
+        std::string reply;
+        std::vector<std::string> headers;
+        std::string body;
+        int status;
+        std::string replyBody;
+    };
+    const Case kCases[] = {
+        {"server error with JSON body",
+         "HTTP/1.1 500 Internal Server Error\r\nContent-Type: application/json\r\nContent-Length: 27\r\n\r\n"
+         "{\"error\":{\"type\":\"server\"}}",
+         {"Content-Type: application/json"}, "{}", 500, "{\"error\":{\"type\":\"server\"}}"},
+        {"redirect is not followed",
+         "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:1/elsewhere\r\nContent-Length: 5\r\n\r\nmoved",
+         {}, "{}", 302, "moved"},
+        {"rate limited", "HTTP/1.1 429 Too Many Requests\r\nContent-Length: 4\r\n\r\nslow", {}, "{}", 429, "slow"},
+        {"body cut short by a dropped connection",
+         "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"partial\":", {}, "{}", 200, "{\"partial\":"},
+        {"empty headers and body", "HTTP/1.1 204 No Content\r\n\r\n", {}, "", 204, ""},
+    };
+    for (const Case& c : kCases) {
+        LoopbackHttpServer server(Mode::Reply, c.reply);
+        const HttpResponse response = client.Post(server.Url("/chat"), c.headers, c.body, 10);
+        EXPECT_EQ(response.status, c.status) << c.name;
+        EXPECT_EQ(response.body, c.replyBody) << c.name;
+        EXPECT_EQ(response.error, "") << c.name;
+        EXPECT_EQ(server.Requests().size(), 1u) << c.name;
+    }
+    // With no headers and no body: a length of 0 and no content type we did not ask for.
+    LoopbackHttpServer server(Mode::Reply, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+    client.Post(server.Url("/"), {}, "", 10);
+    const ParsedRequest request = Parse(server.Requests().at(0));
+    EXPECT_TRUE(HasLine(request, "Content-Length: 0"));
+    EXPECT_FALSE(HasHeaderNamed(request, "Content-Type"));
+}
+
+TEST_F(HttpFixture, UnusableUrlsAreRefusedBeforeAnyConnection) {
+    const std::string longHost = "http://" + std::string(256, 'a') + ".com/";
+    const char* kUrls[] = {"not a url", "", "127.0.0.1:8080/v1", "ftp://127.0.0.1/file", "file:///etc/passwd",
+                           "gopher://127.0.0.1/", "http://", "http://exa mple.com/"};
+    for (const char* url : kUrls) {
+        const HttpResponse response = client.Post(url, {}, "{}", 5);
+        EXPECT_EQ(response.status, 0) << url;
+        EXPECT_EQ(response.error, "The assistant endpoint is not a usable URL.") << url;
+    }
+    EXPECT_EQ(client.Post(longHost, {}, "{}", 5).error, "The assistant endpoint is not a usable URL.");
+    EXPECT_TRUE(IsUsableHttpUrl("https://api.anthropic.com/v1/messages"));
+    EXPECT_TRUE(IsUsableHttpUrl("http://" + std::string(251, 'a') + ".com/"));
+}
+
+TEST_F(HttpFixture, SilentServerFailsAtWaitingWithinItsTimeOut) {
+    LoopbackHttpServer server(Mode::Silent);
+    const auto start = std::chrono::steady_clock::now();
+    const HttpResponse response = client.Post(server.Url("/v1/chat/completions"), {}, "{}", 1);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 3.0);  // the 1 s time-out applied, not the 30 s default
+    EXPECT_EQ(response.status, 0);
+    EXPECT_EQ(response.body, "");
+    EXPECT_EQ(response.error, "Waiting for a reply failed (curl error 28)");
+}
+
+TEST_F(HttpFixture, FailuresNameTheirStage) {
+    // A port nobody listens on: bind one, note it, let it go.
+    int freePort = 0;
+    { LoopbackHttpServer closed(Mode::Silent); freePort = closed.Port(); }
+    LoopbackHttpServer silent(Mode::Silent);
+    LoopbackHttpServer plain(Mode::Blurt, "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+    LoopbackHttpServer ignoring(Mode::Ignore);
+    struct Case { const char* name; std::string url; std::vector<std::string> headers; std::string body; std::string error; };
+    const Case kCases[] = {
+        {"connection refused", "http://127.0.0.1:" + std::to_string(freePort) + "/", {}, "{}",
+         "Reaching the assistant provider failed (curl error 7)"},
+        {"TLS to a plain HTTP server", "https://127.0.0.1:" + std::to_string(plain.Port()) + "/", {}, "{}",
+         "Reaching the assistant provider failed (curl error 35)"},
+        {"TLS handshake never answered", "https://127.0.0.1:" + std::to_string(silent.Port()) + "/", {}, "{}",
+         "Reaching the assistant provider failed (curl error 28)"},
+        {"header smuggling a second header", ignoring.Url("/"), {"x-api-key: a\r\nX-Injected: 1"}, "{}",
+         "Preparing the request failed (curl error 43)"},
+        {"server that never reads a large body", ignoring.Url("/"), {}, std::string(64 << 20, 'b'),
+         "Sending the request failed (curl error 28)"},
+    };
+    for (const Case& c : kCases) {
+        const HttpResponse response = client.Post(c.url, c.headers, c.body, 1);
+        EXPECT_EQ(response.status, 0) << c.name;
+        EXPECT_EQ(response.error, c.error) << c.name;
+    }
+}
