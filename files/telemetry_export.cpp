@@ -1,0 +1,256 @@
+#include "files/telemetry_export.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "files/closest_approach_csv.h"
+#include "files/report_format.h"
+#include "platform/atomic_stream.h"
+#include "platform/message.h"
+
+namespace tavrin::files {
+namespace {
+
+using engine::core::Vec3;
+using engine::ephemeris::CalendarTime;
+
+// Rows are collected into a block of about this size before they go to the file.
+constexpr size_t kFlushBytes = 1 << 20;
+
+bool RingHasSamples(const RecordingRing& ring) { return ring.inUse && RecordingSampleCount(ring) > 0; }
+
+int32_t RingCount(const RecordingBuffer& recording) {
+    if (recording.ringCount < 0) return 0;
+    return recording.ringCount > kMaxRecordingRings ? kMaxRecordingRings : recording.ringCount;
+}
+
+void AppendNumbers(std::string& out, const double* values, int count, int decimals) {
+    for (int i = 0; i < count; ++i) {
+        AppendFixed(out, values[i], decimals);
+        out += ',';
+    }
+}
+
+std::string RingName(const RecordingRing& ring) {
+    return std::string(ring.bodyName, engine::core::TextFieldLength(ring.bodyName, sizeof ring.bodyName));
+}
+
+void AppendCsvRow(std::string& out, const std::string& quotedName, const TelemetrySample& s, const ExportContext* dated) {
+    out += quotedName;
+    out += ',';
+    AppendFixed(out, s.time, 6);
+    out += ',';
+    if (dated) {
+        out += FormatOemDate(dated->startDate, s.time);
+        out += "Z,";
+    }
+    const double first[] = {s.positionX, s.positionY, s.positionZ, s.velocityX, s.velocityY, s.velocityZ,
+                            s.altitude, s.speed, s.mass};
+    AppendNumbers(out, first, 9, 6);
+    AppendFixed(out, s.dragAcceleration, 9);
+    out += ',';
+    const double last[] = {s.dragForce, s.thrust, s.throttle, s.propellantFraction};
+    AppendNumbers(out, last, 4, 6);
+    if (s.hasOrbit) {
+        AppendFixed(out, s.periapsisAltitude, 1);
+        out += ',';
+        AppendFixed(out, s.apoapsisAltitude, 1);
+        out += ',';
+        AppendFixed(out, s.inclination, 5);
+        out += ',';
+        AppendFixed(out, s.raan, 5);
+        out += ',';
+        AppendFixed(out, s.eccentricity, 7);
+    } else {
+        out += ",,,,";
+    }
+    out += '\n';
+}
+
+void Flush(platform::AtomicStream& stream, std::string& block, bool force) {
+    if (force || block.size() >= kFlushBytes) {
+        platform::AppendAtomicStream(stream, block);
+        block.clear();
+    }
+}
+
+bool Commit(platform::AtomicStream& stream, std::string& block, char* message, size_t messageSize) {
+    Flush(stream, block, true);
+    if (platform::CommitAtomicStream(stream)) return true;
+    platform::SetMessage(message, messageSize, "The file could not be written.");
+    return false;
+}
+
+std::string CentreName(const ExportContext& context) {
+    if (!context.centreName || !context.centreName[0]) return "EARTH";
+    std::string name = KvnValueText(context.centreName);
+    if (name.size() > 63) name.resize(63);
+    for (char& c : name) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return name;
+}
+
+void AppendSegmentHeader(std::string& out, const std::string& name, const std::string& centre,
+                         const CalendarTime& start, double firstTime, double lastTime) {
+    out += "\nMETA_START\nOBJECT_NAME = " + name + "\nOBJECT_ID = " + name + "\nCENTER_NAME = " + centre +
+           "\nREF_FRAME = TEME\nTIME_SYSTEM = UTC\nSTART_TIME = " + FormatOemDate(start, firstTime) +
+           "\nSTOP_TIME = " + FormatOemDate(start, lastTime) + "\nMETA_STOP\n\n";
+}
+
+void AppendOemLine(std::string& out, const ExportContext& context, const TelemetrySample& s) {
+    Vec3 centre = context.centrePosition, centreVelocity = context.centreVelocity;
+    if (context.centreStateAt) {
+        Vec3 position{}, velocity{};
+        if (context.centreStateAt(s.time, position, velocity)) {
+            centre = position;
+            centreVelocity = velocity;
+        }
+    }
+    // Scene frame (Y up) to the equatorial axes: X = x, Y = -z, Z = y; metres to kilometres.
+    const double x = s.positionX - centre.x, y = s.positionY - centre.y, z = s.positionZ - centre.z;
+    const double u = s.velocityX - centreVelocity.x, v = s.velocityY - centreVelocity.y,
+                 w = s.velocityZ - centreVelocity.z;
+    out += FormatOemDate(context.startDate, s.time);
+    const double position[] = {x / 1000, -z / 1000, y / 1000};
+    const double velocity[] = {u / 1000, -w / 1000, v / 1000};
+    for (double p : position) {
+        out += ' ';
+        AppendFixed(out, p, 6);
+    }
+    for (double q : velocity) {
+        out += ' ';
+        AppendFixed(out, q, 9);
+    }
+    out += '\n';
+}
+
+// One ring's segments: a new one starts wherever the time goes backwards (the run was reset).
+void AppendRingSegments(platform::AtomicStream& stream, std::string& block, const RecordingRing& ring,
+                        const ExportContext& context, const std::string& centre) {
+    const int32_t n = RecordingSampleCount(ring);
+    const std::string name = KvnValueText(RingName(ring).c_str());
+    int32_t begin = 0;
+    while (begin < n) {
+        int32_t end = begin + 1;
+        while (end < n && ring.samples[RecordingSampleIndex(ring, end)].time >=
+                              ring.samples[RecordingSampleIndex(ring, end - 1)].time) {
+            ++end;
+        }
+        AppendSegmentHeader(block, name, centre, context.startDate, ring.samples[RecordingSampleIndex(ring, begin)].time,
+                            ring.samples[RecordingSampleIndex(ring, end - 1)].time);
+        for (int32_t k = begin; k < end; ++k) {
+            AppendOemLine(block, context, ring.samples[RecordingSampleIndex(ring, k)]);
+            Flush(stream, block, false);
+        }
+        begin = end;
+    }
+}
+
+}  // namespace
+
+std::string FormatOemDate(const CalendarTime& start, double seconds) {
+    const CalendarTime date = engine::ephemeris::AddSecondsToCalendar(start, seconds + 0.0005);
+    double second = std::isfinite(date.second) ? date.second : 0.0;
+    if (second < 0) second = 0;
+    if (second > 60.999) second = 60.999;
+    const int whole = static_cast<int>(second);
+    int millis = static_cast<int>((second - whole) * 1000.0);
+    if (millis < 0) millis = 0;
+    if (millis > 999) millis = 999;
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", date.year, date.month, date.day, date.hour,
+                  date.minute, whole, millis);
+    return text;
+}
+
+std::string KvnValueText(const char* text) {
+    std::string out = text ? text : "";
+    for (char& c : out) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte == 127) c = ' ';
+        else if (byte >= 128) c = '?';
+    }
+    return out;
+}
+
+bool WriteTelemetryCsv(const RecordingBuffer& recording, const char* path, char* message, size_t messageSize,
+                       const ExportContext* context) {
+    if (!path || !*path) {
+        platform::SetMessage(message, messageSize, "Invalid file path");
+        return false;
+    }
+    platform::AtomicStream stream{};
+    if (!platform::OpenAtomicStream(stream, path)) {
+        platform::SetMessage(message, messageSize, std::string("Failed to open file: ") + path);
+        return false;
+    }
+    const ExportContext* dated = context && context->hasStartDate ? context : nullptr;
+    std::string block = "# Tavrin OVL ";
+    block += CsvCommentText(context && context->version ? context->version : "");
+    block += " telemetry\n";
+    if (context && context->missionName) block += "# mission: " + CsvCommentText(context->missionName) + "\n";
+    if (dated) {
+        const CalendarTime& d = dated->startDate;
+        const int whole = std::isfinite(d.second) && d.second >= 0 && d.second < 61 ? static_cast<int>(d.second) : 0;
+        char line[96];
+        std::snprintf(line, sizeof line, "# mission_start_utc: %04d-%02d-%02d %02d:%02d:%02d\n", d.year, d.month, d.day,
+                      d.hour, d.minute, whole);
+        block += line;
+    } else {
+        block += "# mission_start_utc: none (time_s is elapsed time only)\n";
+    }
+    block += "# frame: scenario inertial. Y is north (the Earth's pole), X is toward the equinox of date,\n"
+             "#        Z completes it; to the usual equatorial axes: x = X, y = -Z, z = Y\n"
+             "# units: metres, metres per second, kilograms, newtons, seconds from mission start\n"
+             "# altitude_m is above the parent body's reference radius\n";
+    block += "body_name,time_s,";
+    if (dated) block += "utc,";
+    block += "pos_x_m,pos_y_m,pos_z_m,vel_x_mps,vel_y_mps,vel_z_mps,altitude_m,speed_mps,mass_kg,drag_accel_mps2,"
+             "drag_force_n,thrust_n,throttle,propellant_frac,perigee_alt_m,apogee_alt_m,inclination_deg,raan_deg,"
+             "eccentricity\n";
+    for (int32_t r = 0; r < RingCount(recording); ++r) {
+        const RecordingRing& ring = recording.rings[r];
+        if (!RingHasSamples(ring)) continue;
+        const std::string name = CsvQuote(RingName(ring));
+        const int32_t n = RecordingSampleCount(ring);
+        for (int32_t k = 0; k < n; ++k) {
+            AppendCsvRow(block, name, ring.samples[RecordingSampleIndex(ring, k)], dated);
+            Flush(stream, block, false);
+        }
+    }
+    return Commit(stream, block, message, messageSize);
+}
+
+bool WriteOemEphemeris(const RecordingBuffer& recording, const char* path, const ExportContext& context,
+                       const CalendarTime& writtenAt, char* message, size_t messageSize) {
+    if (!context.hasStartDate) {
+        platform::SetMessage(message, messageSize,
+                             "An ephemeris file gives a date on every line, so the mission needs a start date.");
+        return false;
+    }
+    bool anything = false;
+    for (int32_t r = 0; r < RingCount(recording); ++r) anything = anything || RingHasSamples(recording.rings[r]);
+    if (!anything) {
+        platform::SetMessage(message, messageSize, "No telemetry recorded yet. Record in the Plots window first.");
+        return false;
+    }
+    platform::AtomicStream stream{};
+    if (!path || !*path || !platform::OpenAtomicStream(stream, path)) {
+        platform::SetMessage(message, messageSize, "The file could not be opened for writing.");
+        return false;
+    }
+    std::string block = "CCSDS_OEM_VERS = 2.0\nCOMMENT Tavrin OVL ";
+    block += KvnValueText(context.version);
+    if (context.missionName) block += ", mission: " + KvnValueText(context.missionName);
+    block += "\nCOMMENT Positions in km and velocities in km/s, relative to the centre body.\n"
+             "COMMENT Axes: the Earth's equator and equinox of date; a state started from a TLE is in TEME.\n"
+             "CREATION_DATE = " + FormatOemDate(writtenAt, 0.0) + "\nORIGINATOR = ZORVA CORPORATION\n";
+    const std::string centre = CentreName(context);
+    for (int32_t r = 0; r < RingCount(recording); ++r) {
+        if (RingHasSamples(recording.rings[r])) AppendRingSegments(stream, block, recording.rings[r], context, centre);
+    }
+    return Commit(stream, block, message, messageSize);
+}
+
+}  // namespace tavrin::files

@@ -1,0 +1,44 @@
+// The two exports of the telemetry recording: a CSV with every recorded quantity of every sample, and a
+// CCSDS Orbit Ephemeris Message 2.0 (key-value text) with one segment per recorded flight of each body,
+// positions in km and velocities in km/s about the centre body on the Earth's equatorial axes.
+// Both stream through a temporary file that replaces the target only when everything was written.
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "engine/core/vec3.h"
+#include "engine/ephemeris/calendar_time.h"
+#include "files/recording_buffer.h"
+
+namespace tavrin::files {
+
+// Where the centre body is at a sample's time (scene inertial frame, m and m/s); false when unknown.
+using CentreStateFunction =
+    std::function<bool(double timeSeconds, engine::core::Vec3& position, engine::core::Vec3& velocity)>;
+
+// The mission's identity and the centre body, kept up to date by the shell.
+struct ExportContext {
+    const char* missionName;        // or null
+    const char* version;            // "0.1.1", or null
+    bool hasStartDate;
+    engine::ephemeris::CalendarTime startDate;  // UTC
+    const char* centreName;         // the mission's central body, or null ("EARTH" in the ephemeris)
+    engine::core::Vec3 centrePosition;          // m, used when centreStateAt is empty or has no answer
+    engine::core::Vec3 centreVelocity;          // m/s, likewise
+    CentreStateFunction centreStateAt;          // the centre's state at each sample's own time
+};
+
+// "YYYY-MM-DDThh:mm:ss.mmm" of start + seconds, milliseconds rounded to the nearest.
+std::string FormatOemDate(const engine::ephemeris::CalendarTime& start, double seconds);
+
+// A text for a KVN value: control bytes become blanks and non-ASCII bytes "?", so the value stays one
+// line of plain ASCII as the message format requires.
+std::string KvnValueText(const char* text);
+
+bool WriteTelemetryCsv(const RecordingBuffer& recording, const char* path, char* message, size_t messageSize,
+                       const ExportContext* context);
+bool WriteOemEphemeris(const RecordingBuffer& recording, const char* path, const ExportContext& context,
+                       const engine::ephemeris::CalendarTime& writtenAt, char* message, size_t messageSize);
+
+}  // namespace tavrin::files

@@ -1,0 +1,33 @@
+// Streamed whole-file writes that never leave a half-written target behind: the same temporary file in
+// the target's folder, flush, fsync and rename as WriteFileAtomically, for texts too large to build in
+// memory first (a full telemetry recording is hundreds of megabytes).
+//
+//   AtomicStream stream{};
+//   if (!OpenAtomicStream(stream, path)) ...;          // nothing touched yet
+//   AppendAtomicStream(stream, text);                  // any number of times; errors are remembered
+//   if (!CommitAtomicStream(stream)) ...;              // renamed over the target, or removed
+// A stream that is opened must be committed or abandoned.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace tavrin::platform {
+
+struct AtomicStream {
+    std::FILE* file;
+    std::string temporaryPath;
+    std::string targetPath;
+    bool failed;                    // a write failed; the commit will refuse
+};
+
+// Creates the temporary file beside `path`; false when the folder cannot be written to.
+bool OpenAtomicStream(AtomicStream& stream, const std::string& path);
+void AppendAtomicStream(AtomicStream& stream, std::string_view bytes);
+// Flushes, syncs, closes and renames over the target. False, with the temporary file removed and the
+// target untouched, when any write, the flush, the close or the rename failed.
+bool CommitAtomicStream(AtomicStream& stream);
+// Closes and removes the temporary file; the target is untouched.
+void AbandonAtomicStream(AtomicStream& stream);
+
+}  // namespace tavrin::platform

@@ -1,0 +1,285 @@
+#include "files/telemetry_export.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <unistd.h>
+
+#include "platform/child_process.h"
+
+namespace fs = std::filesystem;
+using namespace tavrin::files;
+using tavrin::engine::ephemeris::CalendarTime;
+using tavrin::engine::ephemeris::MakeCalendarTime;
+
+namespace {
+
+struct TempFolder {
+    fs::path path;
+    explicit TempFolder(const char* name) {
+        path = fs::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::permissions(path, fs::perms::owner_all, ignored);
+        fs::remove_all(path, ignored);
+    }
+};
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::unique_ptr<RecordingBuffer> MakeRecording() {
+    auto recording = std::make_unique<RecordingBuffer>();  // value-initialised: all zero
+    recording->sampleInterval = 1.0;
+    return recording;
+}
+
+TelemetrySample MakeSample(double time) {
+    TelemetrySample s{};
+    s.time = time;
+    s.positionX = 7000000;
+    s.positionY = 1000000;
+    s.positionZ = -2000000;
+    s.velocityX = 100;
+    s.velocityY = 200;
+    s.velocityZ = 7500;
+    s.altitude = 408000.25;
+    s.speed = 7503.5;
+    s.mass = 420000;
+    s.dragAcceleration = 1.5e-7;
+    s.dragForce = 0.063;
+    s.thrust = 0;
+    s.throttle = 0;
+    s.propellantFraction = 0.5;
+    return s;
+}
+
+void AddRing(RecordingBuffer& recording, const char* name, const std::vector<TelemetrySample>& samples) {
+    RecordingRing& ring = recording.rings[recording.ringCount++];
+    ring.inUse = true;
+    std::snprintf(ring.bodyName, sizeof ring.bodyName, "%s", name);
+    for (const TelemetrySample& s : samples) ring.samples[ring.count++] = s;
+    ring.head = ring.count;
+}
+
+ExportContext MakeContext(bool dated) {
+    ExportContext context{};
+    context.missionName = "Demo";
+    context.version = "0.1.1";
+    context.hasStartDate = dated;
+    context.startDate = MakeCalendarTime(2026, 1, 1, 0, 0, 0.0);
+    context.centreName = "earth";
+    return context;
+}
+
+}  // namespace
+
+TEST(TelemetryExport, OemDates) {
+    const CalendarTime start = MakeCalendarTime(2026, 1, 1, 0, 0, 0.0);
+    struct Case { double seconds; const char* text; };
+    const Case kCases[] = {{0.9996, "2026-01-01T00:00:01.000"}, {0.9994, "2026-01-01T00:00:00.999"},
+                           {86399.9999, "2026-01-02T00:00:00.000"}, {3723.25, "2026-01-01T01:02:03.250"}};
+    for (const Case& c : kCases) EXPECT_EQ(FormatOemDate(start, c.seconds), c.text) << c.seconds;
+    EXPECT_EQ(KvnValueText("Moon\t2\xC3\xA9\n"), "Moon 2?? ");
+}
+
+TEST(TelemetryExport, CsvRowsAndHeader) {
+    TempFolder folder("tavrin-telemetry-csv");
+    auto recording = MakeRecording();
+    TelemetrySample orbit = MakeSample(0.9996);
+    orbit.hasOrbit = 1;
+    orbit.periapsisAltitude = 400000.0f;
+    orbit.apoapsisAltitude = 420000.0f;
+    orbit.inclination = 51.5f;
+    orbit.raan = 10.25f;
+    orbit.eccentricity = 0.0015f;
+    AddRing(*recording, "Alpha, 2", {orbit, MakeSample(2.0)});
+    const fs::path dated = folder.path / "dated.csv", plain = folder.path / "plain.csv";
+    const ExportContext context = MakeContext(true);
+    char message[128] = "untouched";
+    ASSERT_TRUE(WriteTelemetryCsv(*recording, dated.c_str(), message, sizeof message, &context));
+    EXPECT_STREQ(message, "untouched");
+    const std::string text = ReadAll(dated);
+    const std::string expectedHead =
+        "# Tavrin OVL 0.1.1 telemetry\n# mission: Demo\n# mission_start_utc: 2026-01-01 00:00:00\n"
+        "# frame: scenario inertial. Y is north (the Earth's pole), X is toward the equinox of date,\n"
+        "#        Z completes it; to the usual equatorial axes: x = X, y = -Z, z = Y\n"
+        "# units: metres, metres per second, kilograms, newtons, seconds from mission start\n"
+        "# altitude_m is above the parent body's reference radius\n"
+        "body_name,time_s,utc,pos_x_m,pos_y_m,pos_z_m,vel_x_mps,vel_y_mps,vel_z_mps,altitude_m,speed_mps,mass_kg,"
+        "drag_accel_mps2,drag_force_n,thrust_n,throttle,propellant_frac,perigee_alt_m,apogee_alt_m,inclination_deg,"
+        "raan_deg,eccentricity\n";
+    const std::string row1 =
+        "\"Alpha, 2\",0.999600,2026-01-01T00:00:01.000Z,7000000.000000,1000000.000000,-2000000.000000,100.000000,"
+        "200.000000,7500.000000,408000.250000,7503.500000,420000.000000,0.000000150,0.063000,0.000000,0.000000,"
+        "0.500000,400000.0,420000.0,51.50000,10.25000,0.0015000\n";
+    const std::string row2 =
+        "\"Alpha, 2\",2.000000,2026-01-01T00:00:02.000Z,7000000.000000,1000000.000000,-2000000.000000,100.000000,"
+        "200.000000,7500.000000,408000.250000,7503.500000,420000.000000,0.000000150,0.063000,0.000000,0.000000,"
+        "0.500000,,,,,\n";  // propellant fraction, then five empty-column commas
+    EXPECT_EQ(text, expectedHead + row1 + row2);
+
+    ASSERT_TRUE(WriteTelemetryCsv(*recording, plain.c_str(), message, sizeof message, nullptr));
+    const std::string undated = ReadAll(plain);
+    EXPECT_NE(undated.find("# mission_start_utc: none (time_s is elapsed time only)\n"), std::string::npos);
+    EXPECT_NE(undated.find("body_name,time_s,pos_x_m,"), std::string::npos);
+    EXPECT_NE(undated.find("\n\"Alpha, 2\",2.000000,7000000.000000,"), std::string::npos);
+
+    EXPECT_FALSE(WriteTelemetryCsv(*recording, "", message, sizeof message, nullptr));
+    EXPECT_STREQ(message, "Invalid file path");
+}
+
+TEST(TelemetryExport, OemLinesSegmentsAndRefusals) {
+    TempFolder folder("tavrin-oem");
+    auto recording = MakeRecording();
+    // The second ring was reset mid-flight: its time goes back, which opens a second segment.
+    AddRing(*recording, "Kestrel", {MakeSample(0.9996), MakeSample(1.9996)});
+    AddRing(*recording, "Moon-2 craft", {MakeSample(5), MakeSample(6), MakeSample(0), MakeSample(1)});
+    recording->rings[recording->ringCount++].inUse = true;  // in use without samples: no segment
+    const fs::path path = folder.path / "ephemeris.oem";
+    ExportContext context = MakeContext(true);
+    const CalendarTime written = MakeCalendarTime(2026, 3, 4, 5, 6, 7.25);
+    char message[160] = "";
+    ASSERT_TRUE(WriteOemEphemeris(*recording, path.c_str(), context, written, message, sizeof message)) << message;
+    const std::string text = ReadAll(path);
+    EXPECT_EQ(text.substr(0, text.find("\nMETA_START")),
+              "CCSDS_OEM_VERS = 2.0\nCOMMENT Tavrin OVL 0.1.1, mission: Demo\n"
+              "COMMENT Positions in km and velocities in km/s, relative to the centre body.\n"
+              "COMMENT Axes: the Earth's equator and equinox of date; a state started from a TLE is in TEME.\n"
+              "CREATION_DATE = 2026-03-04T05:06:07.250\nORIGINATOR = ZORVA CORPORATION\n");
+    EXPECT_NE(text.find("\nMETA_START\nOBJECT_NAME = Kestrel\nOBJECT_ID = Kestrel\nCENTER_NAME = EARTH\n"
+                        "REF_FRAME = TEME\nTIME_SYSTEM = UTC\nSTART_TIME = 2026-01-01T00:00:01.000\n"
+                        "STOP_TIME = 2026-01-01T00:00:02.000\nMETA_STOP\n\n"
+                        "2026-01-01T00:00:01.000 7000.000000 2000.000000 1000.000000 0.100000000 -7.500000000 "
+                        "0.200000000\n"),
+              std::string::npos);
+    size_t segments = 0;
+    for (size_t at = text.find("META_START"); at != std::string::npos; at = text.find("META_START", at + 1)) ++segments;
+    EXPECT_EQ(segments, 3u);
+    EXPECT_NE(text.find("START_TIME = 2026-01-01T00:00:05.000\nSTOP_TIME = 2026-01-01T00:00:06.000"), std::string::npos);
+    EXPECT_NE(text.find("START_TIME = 2026-01-01T00:00:00.000\nSTOP_TIME = 2026-01-01T00:00:01.000"), std::string::npos);
+
+    context.centreName = "Moon-2";
+    ASSERT_TRUE(WriteOemEphemeris(*recording, path.c_str(), context, written, message, sizeof message));
+    EXPECT_NE(ReadAll(path).find("CENTER_NAME = MOON-2\n"), std::string::npos);
+
+    struct Case { const char* name; bool dated; bool empty; const char* message; };
+    const Case kCases[] = {
+        {"no start date", false, false, "An ephemeris file gives a date on every line, so the mission needs a start date."},
+        {"nothing recorded", true, true, "No telemetry recorded yet. Record in the Plots window first."},
+    };
+    for (const Case& c : kCases) {
+        auto empty = MakeRecording();
+        const ExportContext refused = MakeContext(c.dated);
+        EXPECT_FALSE(WriteOemEphemeris(c.empty ? *empty : *recording, path.c_str(), refused, written, message,
+                                       sizeof message)) << c.name;
+        EXPECT_STREQ(message, c.message) << c.name;
+    }
+}
+
+TEST(TelemetryExport, IndependentOemReaderAgreesWithTheCsv) {
+    TempFolder folder("tavrin-oem-oracle");
+    std::vector<TelemetrySample> a, b;
+    for (int k = 0; k < 40; ++k) {
+        TelemetrySample s = MakeSample(k * 1.0 + 0.25);
+        s.positionX = 6800000.0 * std::cos(k * 0.01) + 12.5;
+        s.positionZ = -6800000.0 * std::sin(k * 0.01);
+        s.positionY = 1000.0 * k;
+        s.velocityX = -7600.0 * std::sin(k * 0.01);
+        s.velocityZ = -7600.0 * std::cos(k * 0.01);
+        s.velocityY = 3.0 * k;
+        a.push_back(s);
+        TelemetrySample t = s;
+        t.time = k * 0.5;
+        b.push_back(t);
+    }
+    ExportContext context = MakeContext(true);
+    // The centre moves: 1 km/s along X from 5000 km out, taken at each sample's own time.
+    context.centreStateAt = [](double t, tavrin::engine::core::Vec3& position, tavrin::engine::core::Vec3& velocity) {
+        position = {5.0e6 + 1000.0 * t, 0, 0};
+        velocity = {1000.0, 0, 0};
+        return true;
+    };
+    const fs::path script = folder.path / "check.py";
+    std::ofstream(script) << R"PY(
+import sys, csv
+from oem import OrbitEphemerisMessage
+from astropy.time import Time
+message = OrbitEphemerisMessage.open(sys.argv[1])
+states = [(seg.metadata["OBJECT_NAME"], s) for seg in message.segments for s in seg.states]
+rows = [r for r in csv.reader(l for l in open(sys.argv[2]) if not l.startswith("#"))][1:]
+assert len(message.segments) == int(sys.argv[3]), len(message.segments)
+assert len(rows) == len(states) == 40, (len(rows), len(states))
+for row, (name, state) in zip(rows, states):
+    assert row[0] == name, (row[0], name)
+    t = float(row[1]); cx = 5.0e6 + 1000.0 * t
+    x, y, z, u, v, w = (float(c) for c in row[3:9])
+    expected = [(x - cx) / 1e3, -z / 1e3, y / 1e3, (u - 1000.0) / 1e3, -w / 1e3, v / 1e3]
+    got = list(state.position) + list(state.velocity)
+    assert all(abs(e - g) < 2e-6 for e, g in zip(expected, got)), (expected, got)
+    assert abs((Time(row[2].rstrip("Z"), scale="utc") - state.epoch).sec) < 1e-6, (row[2], state.epoch)
+print("agree")
+)PY";
+    // The reader holds one object per message, so each body is checked in a file of its own.
+    struct Case { const char* name; const std::vector<TelemetrySample>* samples; const char* segments; };
+    const Case kCases[] = {{"Kestrel", &a, "1"}, {"Beta, 2", &b, "1"}};
+    for (const Case& c : kCases) {
+        auto recording = MakeRecording();
+        AddRing(*recording, c.name, *c.samples);
+        const fs::path oem = folder.path / "e.oem", csv = folder.path / "t.csv";
+        char message[160] = "";
+        ASSERT_TRUE(WriteOemEphemeris(*recording, oem.c_str(), context, MakeCalendarTime(2026, 1, 2, 3, 4, 5), message,
+                                      sizeof message)) << message;
+        ASSERT_TRUE(WriteTelemetryCsv(*recording, csv.c_str(), message, sizeof message, &context)) << message;
+        const std::string scriptArg = script.string(), oemArg = oem.string(), csvArg = csv.string();
+        const char* args[] = {TAVRIN_PYTHON, scriptArg.c_str(), oemArg.c_str(), csvArg.c_str(), c.segments, nullptr};
+        tavrin::platform::ChildProcessOptions options{};
+        options.captureOutput = true;
+        tavrin::platform::ChildProcessResult result{};
+        char childMessage[256];
+        EXPECT_TRUE(tavrin::platform::RunChildProcess(args, options, result, childMessage, sizeof childMessage))
+            << c.name << ": " << childMessage;
+        EXPECT_EQ(result.output, "agree\n") << c.name;
+    }
+}
+
+TEST(TelemetryExport, FailedWritesKeepThePreviousFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs a read-only folder that root would ignore, or mount rights";
+    TempFolder folder("tavrin-full-disk");
+    const fs::path mountPoint = folder.path / "small";
+    fs::create_directories(mountPoint);
+    const std::string mountArg = mountPoint.string();
+    const char* mountArgs[] = {"mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", mountArg.c_str(), nullptr};
+    tavrin::platform::ChildProcessOptions quiet{};
+    quiet.discardOutput = true;
+    quiet.discardErrors = true;
+    tavrin::platform::ChildProcessResult result{};
+    char childMessage[256];
+    if (!tavrin::platform::RunChildProcess(mountArgs, quiet, result, childMessage, sizeof childMessage))
+        GTEST_SKIP() << "cannot mount a small tmpfs here";
+    const fs::path target = mountPoint / "telemetry.csv";
+    std::ofstream(target) << "previous export\n";
+    auto recording = MakeRecording();
+    std::vector<TelemetrySample> many(2000, MakeSample(1.0));  // ~500 kB, far more than the disk holds
+    AddRing(*recording, "Kestrel", many);
+    const ExportContext context = MakeContext(true);
+    char message[160] = "";
+    EXPECT_FALSE(WriteTelemetryCsv(*recording, target.c_str(), message, sizeof message, &context));
+    EXPECT_STREQ(message, "The file could not be written.");
+    EXPECT_FALSE(WriteOemEphemeris(*recording, target.c_str(), context, context.startDate, message, sizeof message));
+    EXPECT_STREQ(message, "The file could not be written.");
+    EXPECT_EQ(ReadAll(target), "previous export\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(mountPoint), fs::directory_iterator{}), 1);
+    const char* umountArgs[] = {"umount", mountArg.c_str(), nullptr};
+    tavrin::platform::RunChildProcess(umountArgs, quiet, result, childMessage, sizeof childMessage);
+}
