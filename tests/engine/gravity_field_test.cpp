@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/gravity/forces.h"
@@ -211,4 +212,31 @@ TEST(GravityField, CacheAndDegreeLimits) {
     // Normalisation of C20: sqrt(5).
     EXPECT_DOUBLE_EQ(FieldNormalisation(2, 0), std::sqrt(5.0));
     EXPECT_DOUBLE_EQ(FieldNormalisation(2, 2), std::sqrt(5.0 * 2.0 / 24.0));
+}
+
+// Loads and evaluations from several threads at once: one field per path, and each thread's
+// results equal the single-threaded ones (the work tables are per thread).
+TEST(GravityField, ConcurrentUse) {
+    GravityFieldCache cache;
+    const GravityField* fields[4] = {};
+    Vec3 results[4][3] = {};
+    const Vec3 kPoints[3] = {{4.1e6, 3.3e6, 4.2e6}, {-6.9e6, 1e5, 2e5}, {1e6, -2e6, 6.5e6}};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            fields[t] = LoadGravityField(cache, Egm96Path(), kEgm96Radius);
+            if (fields[t] == nullptr) return;
+            for (int repeat = 0; repeat < 20; ++repeat) {
+                for (int p = 0; p < 3; ++p) results[t][p] = HarmonicGravity(*fields[t], 70, 70, kPoints[p], kEgm96Gm, kEgm96Radius);
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    ASSERT_NE(fields[0], nullptr);
+    for (int t = 0; t < 4; ++t) {
+        EXPECT_EQ(fields[t], fields[0]);
+        for (int p = 0; p < 3; ++p) {
+            EXPECT_TRUE(results[t][p] == HarmonicGravity(*fields[0], 70, 70, kPoints[p], kEgm96Gm, kEgm96Radius)) << t;
+        }
+    }
 }
