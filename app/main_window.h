@@ -1,0 +1,33 @@
+// The main window and its OpenGL 3.3 context: creation with the core profile
+// and a compatibility-profile retry, the icon, the GL strings report, the GLFW
+// error reports, and the shell's own window callbacks, which hand mouse input
+// to the open mission's camera when the interface does not want it.
+#pragma once
+
+struct GLFWwindow;
+
+namespace tavrin::app {
+
+// The window's user pointer points at one of these; the mission sets and
+// clears the camera (cleared before the camera is destroyed).
+struct WindowUserData {
+    void* camera;  // the open mission's camera controller, or null
+    void (*onMouseButton)(void* camera, int button, int action, double x, double y);
+    void (*onCursorPos)(void* camera, double x, double y);
+    void (*onScroll)(void* camera, double yOffset);
+};
+
+GLFWwindow* TryCreateGlWindow(int width, int height, const char* title, int profile, const char* profileText);
+GLFWwindow* CreateMainWindow(int width, int height, const char* title);
+void LoadWindowIcon(GLFWwindow* window);
+void LogGlfwError(int code, const char* description);
+void ReportGlfwFailure(const char* stepName);
+void LogGlInfo();
+
+void OnWindowFramebufferSize(GLFWwindow* window, int width, int height);
+void OnWindowMouseButton(GLFWwindow* window, int button, int action, int modifiers);
+void OnWindowCursorPos(GLFWwindow* window, double x, double y);
+void OnWindowScroll(GLFWwindow* window, double xOffset, double yOffset);
+void InstallWindowCallbacks(GLFWwindow* window);
+
+}  // namespace tavrin::app

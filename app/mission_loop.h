@@ -1,0 +1,24 @@
+// The open mission's frame loop: wall clock, fixed ticks with the time warp,
+// shortcuts, the workspace's drawing, the exit prompt and the developer
+// capture. Until the engine's scene, the renderer and the workspace windows
+// are wired in, it flies the mission clock alone and shows it in a small
+// stand-in workspace.
+#pragma once
+#include <string>
+
+struct GLFWwindow;
+
+namespace tavrin::app {
+
+struct MissionLoopResult {
+    bool quit;               // leave the program rather than return to the launcher
+    int leaveReason;         // the launcher's pending request
+    double simulatedSeconds; // the mission clock when it was left
+};
+
+MissionLoopResult RunMissionLoop(GLFWwindow* window, const std::string& missionName, const std::string& missionId);
+
+// "T+ %lldd %02lld:%02lld:%02lld", or "T+ %02lld:%02lld:%02lld" under a day.
+std::string FormatMissionTime(double seconds);
+
+}  // namespace tavrin::app

@@ -1,0 +1,98 @@
+#include "app/run_application.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <epoxy/gl.h>
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <imgui_impl_glfw.h>
+#include <imgui_impl_opengl3.h>
+#include <implot.h>
+
+#include "app/app_paths.h"
+#include "app/main_window.h"
+#include "app/mission_loop.h"
+#include "app/screen_flow.h"
+#include "app/ui/fonts.h"
+#include "app/ui/theme.h"
+
+namespace tavrin::app {
+
+// Steps 1-7 of start-up: GLFW, the window and its context. Null on failure,
+// with the failure reported and GLFW taken down where the step says so.
+static GLFWwindow* StartWindow() {
+    glfwSetErrorCallback(LogGlfwError);
+    // Without a Wayland session, X11 is the only platform worth probing (the
+    // Wayland probe only adds a library warning to the log).
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!wayland || !*wayland) glfwInitHint(GLFW_PLATFORM, GLFW_PLATFORM_X11);
+    if (!glfwInit()) {
+        std::fprintf(stderr, "GLFW init failed.\n");
+        ReportGlfwFailure("GLFW initialization");
+        return nullptr;
+    }
+    GLFWwindow* window = CreateMainWindow(1280, 720, "Tavrin");
+    if (!window) {
+        std::fprintf(stderr, "Failed to create window.\n");
+        glfwTerminate();
+        return nullptr;
+    }
+    LoadWindowIcon(window);
+    glfwMaximizeWindow(window);
+    glfwSetWindowSizeLimits(window, 1180, 660, GLFW_DONT_CARE, GLFW_DONT_CARE);
+    glfwMakeContextCurrent(window);
+    glfwSwapInterval(1);
+    // libepoxy resolves entry points on first use; what can fail is a context
+    // below 3.3 behind a window that claimed it.
+    if (epoxy_gl_version() < 33) {
+        std::fprintf(stderr, "Failed to load OpenGL.\n");
+        glfwDestroyWindow(window);
+        glfwTerminate();
+        return nullptr;
+    }
+    return window;
+}
+
+int RunApplication() {
+    GLFWwindow* window = StartWindow();
+    if (!window) return -1;
+    LogGlInfo();
+    WindowUserData windowData{};
+    glfwSetWindowUserPointer(window, &windowData);
+    InstallWindowCallbacks(window);
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImPlot::CreateContext();
+    // Dear ImGui keeps a pointer to the path, so it outlives the context.
+    const std::string settingsPath = SettingsFilePath();
+    ImGui::GetIO().IniFilename = settingsPath.c_str();
+    ui::LoadFonts();
+    ui::ApplyWorkspaceTheme();
+    ImGui_ImplGlfw_InitForOpenGL(window, true);
+    ImGui_ImplOpenGL3_Init("#version 330");
+
+    int leaveReason = 0;
+    ScreenFlowContext flow{&window, &leaveReason};
+    for (;;) {
+        const ScreenFlowResult chosen = RunScreenFlow(flow);
+        if (!chosen.ready) break;
+        const MissionLoopResult left = RunMissionLoop(window, chosen.missionName, chosen.missionId);
+        // The camera goes with the mission: the callbacks must not reach it afterwards.
+        windowData.camera = nullptr;
+        leaveReason = left.leaveReason;
+        if (left.quit) break;
+    }
+
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImPlot::DestroyContext();
+    ImGui::DestroyContext();  // writes the settings file
+    glfwDestroyWindow(window);
+    glfwTerminate();
+    return 0;
+}
+
+}  // namespace tavrin::app

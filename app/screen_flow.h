@@ -1,0 +1,26 @@
+// The screen flow: one screen at a time on the shell's window until there is a
+// mission to fly or the window is closed. TAVRIN_SCENARIO skips the screens and
+// starts a built-in mission at once (read at every pass).
+#pragma once
+#include <string>
+
+struct GLFWwindow;
+
+namespace tavrin::app {
+
+inline constexpr const char* kWindowTitlePrefix = "Tavrin OVL v0.1.1 \xE2\x80\x94 ";
+
+struct ScreenFlowContext {
+    GLFWwindow** window;
+    int* leaveReason;   // the workspace's leave reason: becomes the launcher's pending request
+};
+
+struct ScreenFlowResult {
+    bool ready;               // false: the window was closed and the program quits
+    std::string missionName;  // the mission to fly
+    std::string missionId;
+};
+
+ScreenFlowResult RunScreenFlow(ScreenFlowContext& context);
+
+}  // namespace tavrin::app
