@@ -23,14 +23,21 @@
 namespace {
 
 const std::string kBinary = std::string(TAVRIN_BINARY_DIR) + "/bin/tavrin";
-const std::string kScratch = std::string(TAVRIN_BINARY_DIR) + "/test-app-window";
+// Each test has a folder of its own: ctest runs them in parallel.
+std::string ScratchFolder() {
+    const std::string folder = std::string(TAVRIN_BINARY_DIR) + "/test-app-window/" +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+const char* const kNoLeakCheck = "ASAN_OPTIONS=detect_leaks=0";
 
 struct ProgramRun { int exitCode; std::string out; std::string err; };
 
 // Runs argv with standard error sent to a file (the child inherits descriptor 2).
 ProgramRun RunProgram(const std::vector<const char*>& argv) {
-    std::filesystem::create_directories(kScratch);
-    const std::string errPath = kScratch + "/stderr.txt";
+    const std::string errPath = ScratchFolder() + "/stderr.txt";
     std::fflush(stderr);
     const int saved = dup(2);
     const int file = open(errPath.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
@@ -84,9 +91,9 @@ std::string Env(const char* name, const std::string& value) { return std::string
 
 TEST(AppWindow, CapturesTheLauncherAndLogsTheContext) {
     if (!HaveDisplay()) GTEST_SKIP() << "no X server";
-    const std::string png = kScratch + "/launcher.png";
+    const std::string png = ScratchFolder() + "/launcher.png";
     std::filesystem::remove(png);
-    const std::string home = kScratch + "/home";
+    const std::string home = ScratchFolder() + "/home";
     const std::string capture = Env("TAVRIN_DEV_CAPTURE", png), homeVar = Env("HOME", home);
     const ProgramRun run = RunProgram({"env", "-u", "TAVRIN_SCENARIO", "-u", "XDG_CONFIG_HOME", homeVar.c_str(),
                                 "LIBGL_ALWAYS_SOFTWARE=1", capture.c_str(), "TAVRIN_DEV_CAPTURE_FRAMES=3",
@@ -119,9 +126,9 @@ TEST(AppWindow, CapturesTheLauncherAndLogsTheContext) {
 
 TEST(AppWindow, ScenarioSkipsTheLauncherAndKeepsTheDeveloperWindowSize) {
     if (!HaveDisplay()) GTEST_SKIP() << "no X server";
-    const std::string png = kScratch + "/workspace.png";
+    const std::string png = ScratchFolder() + "/workspace.png";
     std::filesystem::remove(png);
-    const std::string capture = Env("TAVRIN_DEV_CAPTURE", png), homeVar = Env("HOME", kScratch + "/home");
+    const std::string capture = Env("TAVRIN_DEV_CAPTURE", png), homeVar = Env("HOME", ScratchFolder() + "/home");
     const ProgramRun run = RunProgram({"env", homeVar.c_str(), "LIBGL_ALWAYS_SOFTWARE=1", capture.c_str(),
                                 "TAVRIN_DEV_CAPTURE_FRAMES=2", "TAVRIN_DEV_SCREEN=workspace", "TAVRIN_SCENARIO=earth-orbit",
                                 "TAVRIN_DEV_WINDOW=1600x900", kBinary.c_str()});
@@ -134,8 +141,8 @@ TEST(AppWindow, ScenarioSkipsTheLauncherAndKeepsTheDeveloperWindowSize) {
 
 TEST(AppWindow, FailedCaptureExitsOneWithTheReason) {
     if (!HaveDisplay()) GTEST_SKIP() << "no X server";
-    const std::string capture = Env("TAVRIN_DEV_CAPTURE", kScratch + "/no/such/folder/x.png");
-    const std::string homeVar = Env("HOME", kScratch + "/home");
+    const std::string capture = Env("TAVRIN_DEV_CAPTURE", ScratchFolder() + "/no/such/folder/x.png");
+    const std::string homeVar = Env("HOME", ScratchFolder() + "/home");
     const ProgramRun run = RunProgram({"env", homeVar.c_str(), "LIBGL_ALWAYS_SOFTWARE=1", capture.c_str(),
                                 "TAVRIN_DEV_CAPTURE_FRAMES=1", "TAVRIN_SCENARIO=earth-orbit", kBinary.c_str()});
     EXPECT_EQ(run.exitCode, 1);
@@ -143,7 +150,9 @@ TEST(AppWindow, FailedCaptureExitsOneWithTheReason) {
 }
 
 TEST(AppWindow, NoDisplayEndsWithStatus255) {
-    const ProgramRun run = RunProgram({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", kBinary.c_str()});
+    // GLFW unloads the X libraries it opened before it reports the failure, so
+    // a sanitized build would blame their lost allocations on an unknown module.
+    const ProgramRun run = RunProgram({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", kNoLeakCheck, kBinary.c_str()});
     EXPECT_EQ(run.exitCode, 255);
     const std::vector<std::string> lines = LinesWith(run.err, "");
     std::vector<std::string> ours;
@@ -157,7 +166,8 @@ TEST(AppWindow, NoDisplayEndsWithStatus255) {
 }
 
 TEST(AppWindow, NoGlxTriesBothProfilesAndEndsWithStatus255) {
-    const ProgramRun run = RunProgram({"xvfb-run", "-a", "-s", "-screen 0 1280x720x24 -extension GLX", kBinary.c_str()});
+    const ProgramRun run = RunProgram({"xvfb-run", "-a", "-s", "-screen 0 1280x720x24 -extension GLX", "env",
+                                       kNoLeakCheck, kBinary.c_str()});
     EXPECT_EQ(run.exitCode, 255);
     const std::vector<std::string> ours = LinesWith(run.err, "[Tavrin]");
     ASSERT_EQ(ours.size(), 4u) << run.err;
