@@ -11,12 +11,12 @@
 #include <imgui_impl_opengl3.h>
 #include <implot.h>
 
-#include "app/app_paths.h"
 #include "app/main_window.h"
 #include "app/mission_loop.h"
 #include "app/screen_flow.h"
 #include "app/ui/fonts.h"
 #include "app/ui/theme.h"
+#include "platform/folders.h"
 
 namespace tavrin::app {
 
@@ -67,7 +67,7 @@ int RunApplication() {
     ImGui::CreateContext();
     ImPlot::CreateContext();
     // Dear ImGui keeps a pointer to the path, so it outlives the context.
-    const std::string settingsPath = SettingsFilePath();
+    const std::string settingsPath = (platform::AppDataFolder() / "tavrin_workspace.ini").string();
     ImGui::GetIO().IniFilename = settingsPath.c_str();
     ui::LoadFonts();
     ui::ApplyWorkspaceTheme();

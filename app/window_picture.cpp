@@ -1,18 +1,12 @@
 #include "app/window_picture.h"
 
 #include <cstring>
-#include <string>
-#include <string_view>
 
 #include <epoxy/gl.h>
 #include <GLFW/glfw3.h>
 
 #include "engine/core/text_field.h"
-#include "platform/atomic_file.h"
-
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
+#include "platform/png_writer.h"
 
 namespace tavrin::app {
 
@@ -32,10 +26,6 @@ static void CopyMessage(char* message, size_t size, const char* text) {
     if (message && size > 0) engine::core::CopyTextField(message, size, text);
 }
 
-static void AppendBytes(void* context, void* data, int size) {
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
-}
-
 bool SaveWindowPicture(GLFWwindow* window, const char* path, char* message, size_t messageSize) {
     int width = 0, height = 0;
     glfwGetFramebufferSize(window, &width, &height);
@@ -48,19 +38,12 @@ bool SaveWindowPicture(GLFWwindow* window, const char* path, char* message, size
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     FlipRowsInPlace(pixels.data(), width, height, 4);
-    // The picture is opaque whatever the back buffer's alpha holds.
-    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
 
-    std::string png;
-    if (!stbi_write_png_to_func(AppendBytes, &png, width, height, 4, pixels.data(), width * 4) || png.empty()) {
-        CopyMessage(message, messageSize, "The picture could not be encoded.");
-        return false;
-    }
     if (!path || !*path) {
         CopyMessage(message, messageSize, "No file name was given for the picture.");
         return false;
     }
-    return platform::WriteFileAtomically(path, std::string_view(png), message, messageSize);
+    return platform::WritePng(path, width, height, pixels.data(), message, messageSize);
 }
 
 }  // namespace tavrin::app

@@ -1,9 +1,9 @@
 // Entry point of Tavrin OVL. The command line is not read; every relative path
 // ("assets/", "data/") is taken from the executable's folder.
-#include "app/app_paths.h"
 #include "app/run_application.h"
+#include "platform/folders.h"
 
 int main(int, char**, char**) {
-    tavrin::app::SetWorkingFolderToExecutableFolder();
+    tavrin::platform::SetWorkingFolderToExecutable();
     return tavrin::app::RunApplication();
 }
