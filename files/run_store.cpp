@@ -1,0 +1,356 @@
+#include "files/run_store.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "engine/core/text_field.h"
+#include "files/session_path.h"
+#include "platform/atomic_file.h"
+#include "platform/folders.h"
+
+namespace tavrin::files {
+namespace {
+
+constexpr const char* kRunsFileName = "runs.json";
+
+std::string LabelText(const SequenceStep& step) {
+    return std::string(step.label, engine::core::TextFieldLength(step.label, sizeof step.label));
+}
+
+const char* Bool(bool value) { return value ? "true" : "false"; }
+
+const char* StatusWord(int32_t status) {
+    if (status == RunStatus_Complete) return "complete";
+    if (status == RunStatus_Stopped) return "stopped";
+    return "running";
+}
+
+std::string RunsFilePath(const RunStore& store) {
+    return (std::filesystem::path(store.runsFolder) / kRunsFileName).string();
+}
+
+void ClearStore(RunStore& store) {
+    store.versions.clear();
+    store.runs.clear();
+    store.currentVersion = 0;
+    store.currentRun = RunRecord{};
+    store.firstPropellantMass = -1;
+    store.damagedFile = false;
+}
+
+void AppendRun(std::string& out, const RunRecord& run) {
+    out += "{\"number\": ";
+    AppendJsonInteger(out, run.number);
+    out += ", \"version\": ";
+    AppendJsonInteger(out, run.version);
+    out += ", \"status\": \"";
+    out += StatusWord(run.status);
+    out += "\", \"craft\": ";
+    AppendJsonString(out, std::string_view(run.craft));
+    out += ", \"duration\": " + FormatJsonNumber(run.duration);
+    out += ", \"hasOrbit\": ";
+    out += Bool(run.hasOrbit);
+    out += ", \"apoapsis\": " + FormatJsonNumber(run.apoapsis);
+    out += ", \"periapsis\": " + FormatJsonNumber(run.periapsis);
+    out += ", \"maxSpeed\": " + FormatJsonNumber(run.maxSpeed);
+    out += ", \"propellantUsed\": " + FormatJsonNumber(run.propellantUsed);
+    out += ", \"hasClosestApproach\": ";
+    out += Bool(run.hasClosestApproach);
+    out += ", \"closestApproach\": " + FormatJsonNumber(run.closestApproach);
+    out += ", \"endedAt\": ";
+    AppendJsonString(out, std::string_view(run.endedAt));
+    out += '}';
+}
+
+bool ReadWholeFile(const std::string& path, std::string& text, bool& exists) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    exists = file != nullptr || errno != ENOENT;
+    if (!file) return false;
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    const bool ok = std::ferror(file) == 0;
+    std::fclose(file);
+    return ok;
+}
+
+void ReadFileInto(RunStore& store, const JsonValue& root) {
+    if (const JsonValue* versions = JsonFindMember(root, "versions"); versions && versions->type == JsonType_Array) {
+        for (const JsonValue& item : versions->items) {
+            SequenceVersion version;
+            version.number = JsonAsInt32(JsonFindMember(item, "number"), 0);
+            const JsonValue* steps = JsonFindMember(item, "steps");
+            if (steps && steps->type == JsonType_Array) {
+                for (const JsonValue& step : steps->items) version.steps.push_back(ReadSequenceStep(step));
+            }
+            if (version.number > 0) store.versions.push_back(std::move(version));
+        }
+    }
+    if (const JsonValue* runs = JsonFindMember(root, "runs"); runs && runs->type == JsonType_Array) {
+        for (const JsonValue& item : runs->items) {
+            RunRecord run;
+            run.number = JsonAsInt32(JsonFindMember(item, "number"), 0);
+            run.version = JsonAsInt32(JsonFindMember(item, "version"), 0);
+            run.status = JsonStringMember(item, "status") == "complete" ? RunStatus_Complete : RunStatus_Stopped;
+            run.craft = JsonStringMember(item, "craft");
+            run.endedAt = JsonStringMember(item, "endedAt");
+            run.duration = JsonAsNumber(JsonFindMember(item, "duration"), 0);
+            run.apoapsis = JsonAsNumber(JsonFindMember(item, "apoapsis"), 0);
+            run.periapsis = JsonAsNumber(JsonFindMember(item, "periapsis"), 0);
+            run.maxSpeed = JsonAsNumber(JsonFindMember(item, "maxSpeed"), 0);
+            run.propellantUsed = JsonAsNumber(JsonFindMember(item, "propellantUsed"), 0);
+            run.closestApproach = JsonAsNumber(JsonFindMember(item, "closestApproach"), 0);
+            run.hasOrbit = JsonAsBool(JsonFindMember(item, "hasOrbit"), false);
+            run.hasClosestApproach = JsonAsBool(JsonFindMember(item, "hasClosestApproach"), false);
+            if (run.number > 0) store.runs.push_back(std::move(run));
+        }
+    }
+}
+
+// Keeps an unreadable run history aside instead of writing over it.
+void SetDamagedFileAside(RunStore& store) {
+    if (!store.damagedFile) return;
+    const std::string path = RunsFilePath(store);
+    const std::string aside = path + ".damaged";
+    if (std::rename(path.c_str(), aside.c_str()) == 0 || errno == ENOENT) {
+        std::fprintf(stderr, "[RealWorld] The runs file %s could not be read; it was kept as %s.\n", path.c_str(),
+                     aside.c_str());
+        store.damagedFile = false;
+    }
+}
+
+}  // namespace
+
+std::string RunsPath(const char* missionKey) {
+    const std::string session = SessionPath(missionKey);
+    const size_t slash = session.find_last_of("/\\");
+    std::string stem = slash == std::string::npos ? session : session.substr(slash + 1);
+    constexpr std::string_view kEnding = ".session.json";
+    if (stem.size() > kEnding.size() && stem.compare(stem.size() - kEnding.size(), kEnding.size(), kEnding) == 0) {
+        stem.resize(stem.size() - kEnding.size());
+    }
+    return (platform::DocumentsFolder(platform::kRunsFolder) / stem).string();
+}
+
+bool SameSequenceStep(const SequenceStep& a, const SequenceStep& b) {
+    if (a.start != b.start) return false;
+    if (a.hasDuration != b.hasDuration || (a.hasDuration && a.duration != b.duration)) return false;
+    if (a.setAttitude != b.setAttitude || (a.setAttitude && a.attitude != b.attitude)) return false;
+    if (a.direction.x != b.direction.x || a.direction.y != b.direction.y || a.direction.z != b.direction.z) return false;
+    if (a.setEngine != b.setEngine || (a.setEngine && a.engineOn != b.engineOn)) return false;
+    if (a.setThrottle != b.setThrottle || (a.setThrottle && a.throttle != b.throttle)) return false;
+    return LabelText(a) == LabelText(b);
+}
+
+bool SameSequenceSteps(const std::vector<SequenceStep>& a, const std::vector<SequenceStep>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (!SameSequenceStep(a[i], b[i])) return false;
+    }
+    return true;
+}
+
+SequenceStep ReadSequenceStep(const JsonValue& object) {
+    SequenceStep step{};
+    engine::core::CopyTextField(step.label, sizeof step.label, JsonStringMember(object, "label"));
+    step.start = JsonAsNumber(JsonFindMember(object, "start"), 0);
+    step.duration = JsonAsNumber(JsonFindMember(object, "duration"), 0);
+    step.throttle = JsonAsNumber(JsonFindMember(object, "throttle"), 0);
+    step.hasDuration = JsonAsBool(JsonFindMember(object, "hasDuration"), false);
+    step.setAttitude = JsonAsBool(JsonFindMember(object, "setAttitude"), false);
+    step.setEngine = JsonAsBool(JsonFindMember(object, "setEngine"), false);
+    step.engineOn = JsonAsBool(JsonFindMember(object, "engineOn"), false);
+    step.setThrottle = JsonAsBool(JsonFindMember(object, "setThrottle"), false);
+    const int32_t attitude = JsonAsInt32(JsonFindMember(object, "attitude"), 0);
+    step.attitude = attitude < 0 ? 0 : (attitude > 7 ? 7 : attitude);
+    const JsonValue* direction = JsonFindMember(object, "direction");
+    if (direction && direction->type == JsonType_Array && direction->items.size() == 3) {
+        step.direction.x = JsonAsNumber(&direction->items[0], 0);
+        step.direction.y = JsonAsNumber(&direction->items[1], 0);
+        step.direction.z = JsonAsNumber(&direction->items[2], 0);
+    }
+    return step;
+}
+
+std::string WriteSequenceStep(const SequenceStep& step) {
+    std::string out = "{\"label\": ";
+    AppendJsonString(out, LabelText(step));
+    out += ", \"start\": " + FormatJsonNumber(step.start);
+    out += ", \"hasDuration\": ";
+    out += Bool(step.hasDuration);
+    out += ", \"duration\": " + FormatJsonNumber(step.duration);
+    out += ", \"setAttitude\": ";
+    out += Bool(step.setAttitude);
+    out += ", \"attitude\": ";
+    AppendJsonInteger(out, step.attitude);
+    out += ", \"direction\": [" + FormatJsonNumber(step.direction.x) + ", " + FormatJsonNumber(step.direction.y) +
+           ", " + FormatJsonNumber(step.direction.z) + "]";
+    out += ", \"setEngine\": ";
+    out += Bool(step.setEngine);
+    out += ", \"engineOn\": ";
+    out += Bool(step.engineOn);
+    out += ", \"setThrottle\": ";
+    out += Bool(step.setThrottle);
+    out += ", \"throttle\": " + FormatJsonNumber(step.throttle) + "}";
+    return out;
+}
+
+std::string BuildRunsText(const RunStore& store) {
+    std::string out = "{\n  \"versions\": [";
+    for (size_t i = 0; i < store.versions.size(); ++i) {
+        const SequenceVersion& version = store.versions[i];
+        out += i == 0 ? "\n    " : ",\n    ";
+        out += "{\"number\": ";
+        AppendJsonInteger(out, version.number);
+        out += ", \"steps\": [";
+        for (size_t k = 0; k < version.steps.size(); ++k) {
+            out += k == 0 ? "\n      " : ",\n      ";
+            out += WriteSequenceStep(version.steps[k]);
+        }
+        out += version.steps.empty() ? "]}" : "\n    ]}";
+    }
+    out += "\n  ],\n  \"runs\": [";
+    for (size_t i = 0; i < store.runs.size(); ++i) {
+        out += i == 0 ? "\n    " : ",\n    ";
+        AppendRun(out, store.runs[i]);
+    }
+    out += "\n  ]\n}\n";
+    return out;
+}
+
+void ReadRunsInFolder(RunStore& store, const char* missionKey, const std::string& runsFolder,
+                      const std::vector<SequenceStep>& sequence) {
+    ClearStore(store);
+    store.persistent = true;
+    store.missionKey = missionKey ? missionKey : "";
+    store.runsFolder = runsFolder;
+    std::string text;
+    bool exists = false;
+    const bool read = ReadWholeFile(RunsFilePath(store), text, exists);
+    if (exists) {
+        JsonValue root;
+        std::string error;
+        if (read && ParseJson(text, root, error) && root.type == JsonType_Object) {
+            ReadFileInto(store, root);
+        } else {
+            store.damagedFile = true;
+        }
+    }
+    EnsureSequenceVersion(store, sequence);
+}
+
+void ReadRuns(RunStore& store, const char* missionKey, const std::vector<SequenceStep>& sequence) {
+    ReadRunsInFolder(store, missionKey, RunsPath(missionKey), sequence);
+}
+
+void ResetRunStoreInMemory(RunStore& store, const std::vector<SequenceStep>& sequence) {
+    ClearStore(store);
+    store.persistent = false;
+    store.missionKey.clear();
+    store.runsFolder.clear();
+    EnsureSequenceVersion(store, sequence);
+}
+
+bool EnsureSequenceVersion(RunStore& store, const std::vector<SequenceStep>& sequence) {
+    if (const SequenceVersion* current = FindSequenceVersion(store, store.currentVersion);
+        current && SameSequenceSteps(current->steps, sequence)) {
+        return false;
+    }
+    int32_t highest = 0;
+    for (const SequenceVersion& version : store.versions) {
+        if (SameSequenceSteps(version.steps, sequence)) {
+            store.currentVersion = version.number;
+            return true;
+        }
+        if (version.number > highest) highest = version.number;
+    }
+    SequenceVersion made;
+    made.number = highest == INT32_MAX ? INT32_MAX : highest + 1;
+    made.steps = sequence;
+    store.versions.push_back(std::move(made));
+    store.currentVersion = store.versions.back().number;
+    return true;
+}
+
+void BeginRun(RunStore& store) {
+    int32_t highest = 0;
+    for (const RunRecord& run : store.runs) highest = run.number > highest ? run.number : highest;
+    store.currentRun = RunRecord{};
+    store.currentRun.number = highest == INT32_MAX ? INT32_MAX : highest + 1;
+    store.currentRun.version = store.currentVersion;
+    store.currentRun.status = RunStatus_Running;
+    store.firstPropellantMass = -1;
+}
+
+void UpdateRunSummary(RunStore& store, const RunFigures& figures) {
+    RunRecord& run = store.currentRun;
+    run.duration = figures.elapsed;
+    if (!figures.craftName.empty()) run.craft = figures.craftName;
+    if (store.firstPropellantMass < 0) store.firstPropellantMass = figures.propellantMass;
+    const double used = store.firstPropellantMass - figures.propellantMass;
+    run.propellantUsed = used > 0 ? used : 0;
+    if (figures.speed > run.maxSpeed) run.maxSpeed = figures.speed;
+    run.hasOrbit = figures.hasOrbit;
+    if (figures.hasOrbit) {
+        run.apoapsis = figures.apoapsis;
+        run.periapsis = figures.periapsis;
+    }
+    if (figures.hasClosestApproach && (!run.hasClosestApproach || figures.missDistance < run.closestApproach)) {
+        run.closestApproach = figures.missDistance;
+        run.hasClosestApproach = true;
+    }
+}
+
+void FinishRun(RunStore& store, bool completed) {
+    RunRecord& run = store.currentRun;
+    if (run.number > 0 && run.duration > 0) {
+        run.status = completed ? RunStatus_Complete : RunStatus_Stopped;
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M", &local);
+        run.endedAt = stamp;
+        store.runs.push_back(run);
+        std::string message;
+        WriteRuns(store, message);
+    }
+    BeginRun(store);
+}
+
+bool RemoveRun(RunStore& store, int32_t index, std::string& message) {
+    if (index < 0 || static_cast<size_t>(index) >= store.runs.size()) {
+        message = "There is no such run.";
+        return false;
+    }
+    store.runs.erase(store.runs.begin() + index);
+    return WriteRuns(store, message);
+}
+
+bool WriteRuns(RunStore& store, std::string& message) {
+    if (!store.persistent) return true;
+    std::error_code ignored;
+    std::filesystem::create_directories(store.runsFolder, ignored);
+    SetDamagedFileAside(store);
+    char writeMessage[160];
+    if (store.damagedFile ||
+        !platform::WriteFileAtomically(RunsFilePath(store), BuildRunsText(store), writeMessage, sizeof writeMessage)) {
+        message = "Could not write the mission's runs to " + store.runsFolder + ".";
+        return false;
+    }
+    return true;
+}
+
+const SequenceVersion* FindSequenceVersion(const RunStore& store, int32_t number) {
+    for (const SequenceVersion& version : store.versions) {
+        if (version.number == number) return &version;
+    }
+    return nullptr;
+}
+
+bool RunVersionDiffers(const RunStore& store, const RunRecord& run) { return run.version != store.currentVersion; }
+
+}  // namespace tavrin::files

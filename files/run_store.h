@@ -1,0 +1,101 @@
+// The runs of one mission: every distinct content of the mission sequence is a numbered version, every
+// flight from a (re)start to the next reset, re-run or leaving is a run with a few summary figures.
+// Kept in "runs.json" in a folder of its own per mission under the "Runs" documents folder.
+// Main thread only.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/mission_records.h"
+#include "files/json.h"
+
+namespace tavrin::files {
+
+using engine::core::SequenceStep;
+
+struct SequenceVersion {
+    int32_t number = 0;             // 1 and up
+    std::vector<SequenceStep> steps;
+};
+
+enum RunStatus : int32_t {
+    RunStatus_Running = 0,
+    RunStatus_Complete = 1,
+    RunStatus_Stopped = 2,
+};
+
+struct RunRecord {
+    int32_t number = 0;             // 1 and up
+    int32_t version = 0;            // the sequence version it was flown with
+    int32_t status = RunStatus_Running;
+    std::string craft;
+    double duration = 0;            // s flown
+    bool hasOrbit = false;
+    double apoapsis = 0;            // m, last seen while the craft had an orbit
+    double periapsis = 0;           // m
+    double maxSpeed = 0;            // m/s
+    double propellantUsed = 0;      // kg, never below 0
+    bool hasClosestApproach = false;
+    double closestApproach = 0;     // m, smallest seen
+    std::string endedAt;            // local time "%Y-%m-%d %H:%M"
+};
+
+// The live figures the frame loop hands over every frame.
+struct RunFigures {
+    double elapsed = 0;             // s
+    std::string craftName;
+    double speed = 0;               // m/s
+    double propellantMass = 0;      // kg
+    bool hasOrbit = false;
+    double apoapsis = 0, periapsis = 0;   // m
+    bool hasClosestApproach = false;
+    double missDistance = 0;        // m
+};
+
+struct RunStore {
+    std::string missionKey;
+    std::string runsFolder;         // UTF-8
+    std::vector<SequenceVersion> versions;
+    std::vector<RunRecord> runs;    // archived, oldest first
+    int32_t currentVersion = 0;
+    RunRecord currentRun;           // not part of `runs`
+    double firstPropellantMass = -1;
+    bool persistent = false;        // false: nothing is read or written
+    bool damagedFile = false;       // runs.json exists but could not be read: set aside before the next write
+};
+
+// The runs folder of a mission: "Runs/<session file stem>".
+std::string RunsPath(const char* missionKey);
+
+// Resets the store and fills it from the mission's runs.json, then makes `sequence` the current version.
+// A missing file gives an empty store; an unreadable one too, and it is kept aside at the next write.
+void ReadRuns(RunStore& store, const char* missionKey, const std::vector<SequenceStep>& sequence);
+// The same with the runs folder given (tests, and missions kept elsewhere).
+void ReadRunsInFolder(RunStore& store, const char* missionKey, const std::string& runsFolder,
+                      const std::vector<SequenceStep>& sequence);
+// An in-memory store that never touches the disk (developer captures).
+void ResetRunStoreInMemory(RunStore& store, const std::vector<SequenceStep>& sequence);
+
+void BeginRun(RunStore& store);
+void UpdateRunSummary(RunStore& store, const RunFigures& figures);
+// True when the current version changed (a new version may have been made).
+bool EnsureSequenceVersion(RunStore& store, const std::vector<SequenceStep>& sequence);
+// Archives the current run when it flew (writes the file), then begins the next run.
+void FinishRun(RunStore& store, bool completed);
+bool RemoveRun(RunStore& store, int32_t index, std::string& message);
+// True when written or not persistent; false with "Could not write the mission's runs to <folder>.".
+bool WriteRuns(RunStore& store, std::string& message);
+const SequenceVersion* FindSequenceVersion(const RunStore& store, int32_t number);
+bool RunVersionDiffers(const RunStore& store, const RunRecord& run);
+
+// The text of runs.json for the store.
+std::string BuildRunsText(const RunStore& store);
+SequenceStep ReadSequenceStep(const JsonValue& object);
+std::string WriteSequenceStep(const SequenceStep& step);
+bool SameSequenceStep(const SequenceStep& a, const SequenceStep& b);
+bool SameSequenceSteps(const std::vector<SequenceStep>& a, const std::vector<SequenceStep>& b);
+
+}  // namespace tavrin::files

@@ -1,0 +1,291 @@
+#include "files/run_store.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "files/run_compare.h"
+#include "files/session_path.h"
+
+namespace fs = std::filesystem;
+using namespace tavrin::files;
+using tavrin::engine::core::InitSequenceStep;
+
+namespace {
+
+struct TempFolder {
+    fs::path path;
+    explicit TempFolder(const char* name) {
+        path = fs::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempFolder() { fs::remove_all(path); }
+};
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+SequenceStep Burn(double start, const char* label) {
+    SequenceStep step = InitSequenceStep();
+    step.start = start;
+    step.hasDuration = true;
+    step.duration = 60;
+    step.setAttitude = true;
+    step.attitude = 7;
+    step.setEngine = true;
+    step.engineOn = true;
+    step.setThrottle = true;
+    step.throttle = 1;
+    std::snprintf(step.label, sizeof step.label, "%s", label);
+    return step;
+}
+
+SequenceStep Cut() {
+    SequenceStep step = InitSequenceStep();
+    step.start = 12.4;
+    step.setAttitude = false;
+    step.setEngine = true;
+    step.engineOn = false;
+    step.setThrottle = false;
+    step.direction = {0.1, -0.0, 0.0};
+    return step;
+}
+
+RunStore MakeGoldenStore() {
+    RunStore store;
+    store.versions.push_back({1, {Burn(30, "Burn \"A\""), Cut()}});
+    store.versions.push_back({2, {}});
+    RunRecord first;
+    first.number = 1;
+    first.version = 1;
+    first.status = RunStatus_Complete;
+    first.craft = "Kestrel";
+    first.duration = 125.5;
+    first.hasOrbit = true;
+    first.apoapsis = 420000;
+    first.periapsis = 400000;
+    first.maxSpeed = 7670.25;
+    first.propellantUsed = 12;
+    first.endedAt = "2026-03-04 05:06";
+    RunRecord second;
+    second.number = 3;
+    second.version = 2;
+    second.status = RunStatus_Stopped;
+    second.duration = 1;
+    second.maxSpeed = NAN;              // never written as a number that cannot be read back
+    second.hasClosestApproach = true;
+    second.closestApproach = 1500.5;
+    store.runs = {first, second};
+    return store;
+}
+
+}  // namespace
+
+TEST(SessionPath, NamesFollowTheKey) {
+    struct Case { const char* key; const char* name; };
+    const Case kCases[] = {
+        {"earth-surface-launch", "earth-surface-launch-d5fc9663.session.json"},
+        {"ISS Reboost", "iss-reboost-1cb2f2be.session.json"},
+        {"", "-811c9dc5.session.json"},
+        {nullptr, "-811c9dc5.session.json"},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(SessionFileName(c.key), c.name) << (c.key ? c.key : "null");
+    const std::string sixty(60, 'a');
+    const std::string longName = SessionFileName(sixty.c_str());
+    EXPECT_EQ(longName.substr(0, 49), std::string(48, 'a') + "-");
+    EXPECT_EQ(SessionFileName("Caf\xC3\xA9!").substr(0, 7), "caf----");  // one "-" per byte, then the hash's
+    EXPECT_EQ(SessionFileName("ABC"), SessionFileName("abc"));
+    EXPECT_EQ(ScenarioPathForSession("/s/mission-1a2b3c4d.session.json"), "/s/mission-1a2b3c4d.scenario.json");
+    EXPECT_EQ(ScenarioPathForSession("/s/other.json"), "/s/other.json.scenario.json");
+    EXPECT_EQ(ScenarioPathForSession(".session.json"), ".session.json.scenario.json");
+}
+
+TEST(RunStore, WritesTheExactLayoutAndReadsItBack) {
+    TempFolder folder("tavrin-runs");
+    RunStore store = MakeGoldenStore();
+    store.persistent = true;
+    store.runsFolder = (folder.path / "m").string();
+    std::string message;
+    ASSERT_TRUE(WriteRuns(store, message)) << message;
+    EXPECT_EQ(ReadAll(folder.path / "m" / "runs.json"), ReadAll("tests/files/golden/runs.json"));
+
+    RunStore back;
+    ReadRunsInFolder(back, "m", store.runsFolder, {});
+    ASSERT_EQ(back.versions.size(), 2u);
+    ASSERT_EQ(back.runs.size(), 2u);
+    EXPECT_TRUE(SameSequenceSteps(back.versions[0].steps, store.versions[0].steps));
+    EXPECT_EQ(back.versions[0].steps[0].attitude, 7);
+    EXPECT_EQ(back.currentVersion, 2);  // the empty sequence matches version 2
+    EXPECT_EQ(back.runs[1].status, RunStatus_Stopped);
+    EXPECT_EQ(back.runs[1].maxSpeed, 0.0);
+    EXPECT_EQ(back.runs[0].craft, "Kestrel");
+    EXPECT_EQ(back.runs[1].closestApproach, 1500.5);
+
+    RunStore empty;
+    EXPECT_EQ(BuildRunsText(empty), "{\n  \"versions\": [\n  ],\n  \"runs\": [\n  ]\n}\n");
+}
+
+TEST(RunStore, VersionsAndRunsThroughAFlight) {
+    TempFolder folder("tavrin-runs-flight");
+    const std::string runsFolder = (folder.path / "runs").string();
+    const std::vector<SequenceStep> original = {Burn(30, "Burn")};
+    RunStore store;
+    ReadRunsInFolder(store, "k", runsFolder, original);
+    BeginRun(store);
+    EXPECT_EQ(store.versions.size(), 1u);
+    EXPECT_EQ(store.currentRun.number, 1);
+    EXPECT_EQ(store.currentRun.version, 1);
+    EXPECT_FALSE(fs::exists(fs::path(runsFolder) / "runs.json"));
+
+    // A reset with nothing flown archives nothing; the next run keeps its number.
+    FinishRun(store, true);
+    EXPECT_TRUE(store.runs.empty());
+    EXPECT_EQ(store.currentRun.number, 1);
+
+    // Figures: propellant used never negative, closest approach keeps the smallest.
+    RunFigures figures;
+    figures.elapsed = 10;
+    figures.craftName = "Kestrel";
+    figures.propellantMass = 100;
+    figures.speed = 7000;
+    figures.hasClosestApproach = true;
+    figures.missDistance = 900;
+    UpdateRunSummary(store, figures);
+    figures.propellantMass = 120;
+    figures.missDistance = 1200;
+    figures.speed = 6000;
+    UpdateRunSummary(store, figures);
+    EXPECT_EQ(store.currentRun.propellantUsed, 0.0);
+    EXPECT_EQ(store.currentRun.closestApproach, 900.0);
+    EXPECT_EQ(store.currentRun.maxSpeed, 7000.0);
+    figures.propellantMass = 60;
+    UpdateRunSummary(store, figures);
+    EXPECT_EQ(store.currentRun.propellantUsed, 40.0);
+
+    // Changing the sequence makes version 2; changing it back reuses version 1.
+    std::vector<SequenceStep> edited = original;
+    edited[0].direction.y = 1;  // differs only in the custom direction: still a new version
+    EXPECT_TRUE(EnsureSequenceVersion(store, edited));
+    EXPECT_EQ(store.currentVersion, 2);
+    EXPECT_TRUE(RunVersionDiffers(store, store.currentRun));
+    EXPECT_TRUE(EnsureSequenceVersion(store, original));
+    EXPECT_EQ(store.currentVersion, 1);
+    EXPECT_EQ(store.versions.size(), 2u);
+    EXPECT_FALSE(EnsureSequenceVersion(store, original));
+
+    FinishRun(store, false);
+    ASSERT_EQ(store.runs.size(), 1u);
+    EXPECT_EQ(store.runs[0].status, RunStatus_Stopped);
+    EXPECT_EQ(store.currentRun.number, 2);
+    EXPECT_TRUE(fs::exists(fs::path(runsFolder) / "runs.json"));
+
+    std::string message;
+    EXPECT_FALSE(RemoveRun(store, 5, message));
+    EXPECT_EQ(message, "There is no such run.");
+    EXPECT_TRUE(RemoveRun(store, 0, message));
+    EXPECT_TRUE(store.runs.empty());
+
+    // Two versions with the same steps in the file: matching takes the first.
+    RunStore twins;
+    twins.versions = {{4, original}, {9, original}};
+    twins.currentVersion = 0;
+    EXPECT_TRUE(EnsureSequenceVersion(twins, original));
+    EXPECT_EQ(twins.currentVersion, 4);
+}
+
+TEST(RunStore, DamagedFileIsKeptAsideBeforeTheFirstWrite) {
+    TempFolder folder("tavrin-runs-damaged");
+    const fs::path runsFolder = folder.path / "runs";
+    fs::create_directories(runsFolder);
+    std::ofstream(runsFolder / "runs.json") << "{\"versions\": [ {\"number\": 1, ";  // cut short
+    RunStore store;
+    ReadRunsInFolder(store, "k", runsFolder.string(), {});
+    EXPECT_TRUE(store.runs.empty());
+    EXPECT_TRUE(store.damagedFile);
+    EXPECT_EQ(ReadAll(runsFolder / "runs.json"), "{\"versions\": [ {\"number\": 1, ");  // reading changes nothing
+    std::string message;
+    ASSERT_TRUE(WriteRuns(store, message)) << message;
+    EXPECT_EQ(ReadAll(runsFolder / "runs.json.damaged"), "{\"versions\": [ {\"number\": 1, ");
+    EXPECT_NE(ReadAll(runsFolder / "runs.json").find("\"versions\""), std::string::npos);
+
+    // A store that is not persistent never touches the disk.
+    RunStore memory;
+    ResetRunStoreInMemory(memory, {});
+    EXPECT_TRUE(WriteRuns(memory, message));
+    EXPECT_EQ(memory.versions.size(), 1u);
+}
+
+TEST(RunStore, ReadsStepsLeniently) {
+    struct Case { const char* name; const char* json; int32_t attitude; double dirX; bool setAttitude; };
+    const Case kCases[] = {
+        {"missing flags read false", "{\"attitude\": 9}", 7, 0, false},
+        {"negative attitude", "{\"attitude\": -3, \"setAttitude\": true}", 0, 0, true},
+        {"short direction", "{\"direction\": [1, 2]}", 0, 0, false},
+        {"direction", "{\"direction\": [0.5, 2, 3]}", 0, 0.5, false},
+        {"non-finite attitude", "{\"attitude\": 1e999}", 0, 0, false},
+    };
+    for (const Case& c : kCases) {
+        JsonValue value;
+        std::string error;
+        ASSERT_TRUE(ParseJson(c.json, value, error)) << c.name;
+        const SequenceStep step = ReadSequenceStep(value);
+        EXPECT_EQ(step.attitude, c.attitude) << c.name;
+        EXPECT_EQ(step.direction.x, c.dirX) << c.name;
+        EXPECT_EQ(step.setAttitude, c.setAttitude) << c.name;
+    }
+    JsonValue value;
+    std::string error;
+    const std::string longLabel = "{\"label\": \"" + std::string(46, 'x') + "\xC3\xA9\"}";
+    ASSERT_TRUE(ParseJson(longLabel, value, error));
+    EXPECT_EQ(std::strlen(ReadSequenceStep(value).label), 46u);  // cut before the split character
+}
+
+TEST(RunCompare, RowsAndChangeLines) {
+    RunRecord a, b;
+    a.maxSpeed = 1;
+    b.maxSpeed = 2;
+    std::vector<RunComparisonRow> rows = BuildRunComparisonRows(a, b);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0].label, "APOAPSIS");
+    EXPECT_FALSE(rows[0].bothPresent);
+    EXPECT_EQ(rows[4].label, "TIME FLOWN");
+    b.hasClosestApproach = true;
+    rows = BuildRunComparisonRows(a, b);
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[4].label, "CLOSEST APPROACH");
+    EXPECT_FALSE(rows[4].bothPresent);
+
+    struct Case { const char* name; SequenceStep step; const char* text; };
+    SequenceStep noThrottle = Burn(30, "");
+    noThrottle.setThrottle = false;
+    noThrottle.throttle = 0.3;
+    noThrottle.attitude = 4;
+    const Case kCases[] = {
+        {"labelled burn", Burn(30, "Raise"), "Raise  \xC2\xB7  Surface prograde  \xC2\xB7  engine 100%  \xC2\xB7  T+30 s for 60 s"},
+        {"bare cut", Cut(), "Step  \xC2\xB7  engine off  \xC2\xB7  T+12 s"},
+        {"no throttle command", noThrottle, "Step  \xC2\xB7  Custom  \xC2\xB7  engine 100%  \xC2\xB7  T+30 s for 60 s"},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(DescribeSequenceStep(c.step), c.text) << c.name;
+
+    SequenceVersion from{1, {Burn(30, "A"), Cut()}};
+    SequenceVersion moved{2, {Cut(), Burn(30, "A")}};
+    EXPECT_TRUE(DescribeVersionChanges(&from, &moved).empty());
+    SequenceVersion turned = moved;
+    turned.steps[1].direction.z = 1;
+    const std::vector<std::string> lines = DescribeVersionChanges(&from, &turned);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(0, 2), "- ");
+    EXPECT_EQ(lines[1].substr(0, 2), "+ ");
+    EXPECT_EQ(lines[0].substr(2), lines[1].substr(2));
+    EXPECT_EQ(DescribeVersionChanges(&from, nullptr).size(), 2u);
+}
