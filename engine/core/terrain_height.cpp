@@ -1,9 +1,9 @@
 // Terrain lookup of a surface contact: an equirectangular height grid around a source.
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "engine/core/contacts.h"
+#include "engine/core/equirect_uv.h"
 
 namespace tavrin::engine::core {
 
@@ -39,15 +39,8 @@ double TerrainHeight(const gravity::GravitySource& source, Vec3 bodyPosition, co
     const Quat q = source.orientation;
     const double q2 = q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z;
     const Vec3 local = q2 < 1e-12 ? offset : InverseRotateByQuat(q, offset);
-    const double length = Length(local);
-    double u = 0.0, v = 0.0;
-    if (length >= 1e-12) {
-        const Vec3 l = local / length;
-        u = 1.0 - std::atan2(l.z, l.x) / (2.0 * std::numbers::pi);
-        u -= std::floor(u);
-        if (u >= 1.0) u = 0.0;
-        v = std::acos(std::clamp(l.y, -1.0, 1.0)) / std::numbers::pi;
-    }
+    float u = 0.0f, v = 0.0f;
+    DirectionToEquirectUv(local, {0.0, 0.0, 0.0}, u, v);
     const float sample = SampleGrid(slot, u, v);
     return (static_cast<double>(sample) - slot.bias) * slot.strength * source.radius;
 }

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/equirect_uv.h"
 #include "engine/core/mission_records.h"
 #include "engine/core/physics_world.h"
 #include "engine/core/quat.h"
@@ -249,7 +250,8 @@ void SyncSceneBodiesFromWorld(SceneEnginePart& scene);
 // synchronisation, then rails and attachments at the world's new time.
 void AdvanceScene(SceneEnginePart& scene, double dt);
 
-// Equirectangular texture coordinates of the direction from `centre` to `point` (v 0 at the +Y pole).
-void DirectionToEquirectUv(core::Vec3 point, core::Vec3 centre, float& u, float& v);
+// Equirectangular texture coordinates of the direction from `centre` to `point` (v 0 at the +Y pole);
+// the one implementation lives in the core beside the terrain lookup that also uses it.
+using core::DirectionToEquirectUv;
 
 }  // namespace tavrin::engine::scene
