@@ -51,6 +51,15 @@ void FormatCalendarTime(const CalendarTime& date, char* buffer, size_t bufferSiz
                   date.minute, second);
 }
 
+CalendarTime RaiseToWholeSecond(const CalendarTime& date) {
+    CalendarTime minuteStart = date;
+    minuteStart.second = 0.0;
+    CalendarTime raised =
+        engine::ephemeris::AddSecondsToCalendar(minuteStart, std::ceil(date.second) + 0.5);
+    raised.second = std::floor(raised.second);
+    return raised;
+}
+
 CalendarTime CurrentUtcDate() {
     if (g_utcDateOverride.set) return g_utcDateOverride.date;
     const std::time_t now = std::time(nullptr);

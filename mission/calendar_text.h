@@ -16,6 +16,11 @@ bool ParseCalendarTime(const char* text, CalendarTime& out);
 // "%04d-%02d-%02d %02d:%02d:%02d", seconds truncated towards zero, cut to the buffer.
 void FormatCalendarTime(const CalendarTime& date, char* buffer, size_t bufferSize);
 
+// The first whole second at or after `date` (a date already on a whole second stays). Computed from
+// the start of the minute with half a second to spare, so the Julian-date round trip cannot leave it a
+// hair short of the second.
+CalendarTime RaiseToWholeSecond(const CalendarTime& date);
+
 // The override date when one is set, else the system clock's UTC time in whole seconds.
 CalendarTime CurrentUtcDate();
 

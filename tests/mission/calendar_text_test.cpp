@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ctime>
 
 using namespace tavrin::mission;
@@ -69,4 +70,22 @@ TEST(CalendarText, UtcDateOverride) {
     const CalendarTime b = CurrentUtcDate();
     EXPECT_EQ(b.year, utc.tm_year + 1900);
     EXPECT_EQ(b.second, static_cast<double>(static_cast<int>(b.second)));  // whole seconds
+}
+
+TEST(CalendarText, RaiseToWholeSecond) {
+    struct Case { CalendarTime date; const char* expected; };
+    const Case kCases[] = {
+        {{2026, 7, 23, 12, 0, 0, 7.25}, "2026-07-23 12:00:08"},
+        {{2026, 7, 23, 12, 0, 0, 7.0}, "2026-07-23 12:00:07"},
+        {{2026, 7, 23, 12, 0, 0, 0.0}, "2026-07-23 12:00:00"},
+        {{2026, 12, 31, 23, 59, 0, 59.5}, "2027-01-01 00:00:00"},
+        {{2024, 2, 28, 23, 59, 0, 59.001}, "2024-02-29 00:00:00"},
+    };
+    for (const Case& c : kCases) {
+        const CalendarTime raised = RaiseToWholeSecond(c.date);
+        char text[24];
+        FormatCalendarTime(raised, text, sizeof text);
+        EXPECT_STREQ(text, c.expected);
+        EXPECT_EQ(raised.second, std::floor(raised.second));
+    }
 }

@@ -1,0 +1,91 @@
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "engine/core/text_field.h"
+#include "mission/catalog.h"
+#include "mission/refusal.h"
+#include "mission/composition.h"
+#include "render/model/file_bytes.h"
+#include "render/model/mesh_asset.h"
+
+namespace tavrin::mission {
+namespace {
+
+using engine::core::CopyTextField;
+using engine::core::TextFieldLength;
+using engine::core::Vec3;
+
+constexpr const char* kUnreadableModel = "That file could not be read as a 3D model. Choose a .glb file.";
+
+}  // namespace
+
+bool CheckCustomModel(ScenarioBody& body, const char* path, char* message, size_t messageSize) {
+    if (path == nullptr || path[0] == '\0') {
+        SetRefusal(message, messageSize, kUnreadableModel);
+        return false;
+    }
+    // The file is the engineer's choice: only a regular file of a sane size is handed to the readers.
+    uint64_t fileBytes = 0;
+    if (!render::RegularFileSize(std::filesystem::path(path), fileBytes)) {
+        SetRefusal(message, messageSize, kUnreadableModel);
+        return false;
+    }
+    if (fileBytes > kMaxCustomModelFileBytes) {
+        SetRefusal(message, messageSize, "That model file is larger than 512 MB. Choose a smaller model.");
+        return false;
+    }
+    float extent[3] = {0.0f, 0.0f, 0.0f};
+    if (!render::MeasureModel(path, extent)) {
+        SetRefusal(message, messageSize, kUnreadableModel);
+        return false;
+    }
+    const float largest = std::fmax(extent[0], std::fmax(extent[1], extent[2]));
+    if (!(largest > 0.0f)) {
+        SetRefusal(message, messageSize, "That model has no size.");
+        return false;
+    }
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(path), error);
+    const std::string stored = error ? std::string(path) : absolute.string();
+    // A cut path would name another file: refuse instead.
+    if (stored.size() >= sizeof body.customModelPath) {
+        SetRefusal(message, messageSize,
+                   "That model's path is longer than 259 bytes. Move the file to a folder with a shorter path.");
+        return false;
+    }
+    CopyTextField(body.customModelPath, sizeof body.customModelPath, stored);
+    body.customModelExtent[0] = extent[0];
+    body.customModelExtent[1] = extent[1];
+    body.customModelExtent[2] = extent[2];
+    if (extent[0] >= extent[1] && extent[0] >= extent[2]) body.customModelAxis = 0;
+    else if (extent[1] >= extent[2]) body.customModelAxis = 1;
+    else body.customModelAxis = 2;
+    if (!(body.customModelLengthMeters > 0.0)) {
+        const bool rowLength = body.catalog != nullptr && body.catalog->modelLengthMeters > 0.0;
+        body.customModelLengthMeters = rowLength ? body.catalog->modelLengthMeters : static_cast<double>(largest);
+    }
+    if (message != nullptr && messageSize > 0) message[0] = '\0';
+    return true;
+}
+
+double CustomModelScale(const ScenarioBody& body) {
+    if (body.customModelPath[0] == '\0') return 0.0;
+    if (body.customModelAxis < 0 || body.customModelAxis > 2) return 0.0;
+    const double extent = body.customModelExtent[body.customModelAxis];
+    if (!(extent > 0.0) || !(body.customModelLengthMeters > 0.0)) return 0.0;
+    return body.customModelLengthMeters / extent;
+}
+
+Vec3 ModelLengthAxis(const ScenarioBody& body) {
+    if (body.customModelPath[0] != '\0' && body.customModelAxis >= 0 && body.customModelAxis <= 2) {
+        if (body.customModelAxis == 0) return Vec3{1.0, 0.0, 0.0};
+        if (body.customModelAxis == 1) return Vec3{0.0, 1.0, 0.0};
+        return Vec3{0.0, 0.0, 1.0};
+    }
+    if (body.catalog != nullptr) return body.catalog->modelAxis;
+    return Vec3{0.0, 1.0, 0.0};
+}
+
+}  // namespace tavrin::mission

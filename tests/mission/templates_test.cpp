@@ -1,0 +1,89 @@
+#include "mission/templates.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "mission/calendar_text.h"
+#include "mission/catalog.h"
+
+using namespace tavrin::mission;
+
+namespace {
+const CalendarTime kFixedDate{2026, 3, 20, 12, 0, 0, 0.0};
+}  // namespace
+
+TEST(Templates, Table) {
+    const char* kIds[] = {"earth-surface-launch", "earth-orbit", "earth-moon", "earth-orbit-epoch",
+                          "conjunction-demo", "iss-from-tle", "nasa-checkcase-09"};
+    const auto& table = ScenarioTemplateTable();
+    const auto& list = ScenarioTemplates();
+    ASSERT_EQ(table.size(), 7u);
+    ASSERT_EQ(list.size(), 7u);
+    for (size_t i = 0; i < table.size(); ++i) {
+        EXPECT_STREQ(table[i].id, kIds[i]);
+        EXPECT_EQ(list[i].title, table[i].title);
+        EXPECT_EQ(list[i].features, table[i].features);
+        EXPECT_EQ(TemplateIndexById(kIds[i]), static_cast<int32_t>(i));
+    }
+    EXPECT_EQ(DefaultTemplateIndex(), 0);
+    EXPECT_EQ(TemplateIndexById("no-such-mission"), 0);
+    EXPECT_EQ(TemplateIndexById(nullptr), 0);
+    EXPECT_STREQ(table[5].title, "ISS from its TLE");
+}
+
+TEST(Templates, ScenarioOverride) {
+    struct Case { const char* value; int32_t index; };
+    const Case kCases[] = {
+        {"4", 4}, {" 4", 4}, {"+4", 4}, {"6", 6}, {"0", 0},
+        {"7", 0}, {"-1", 0}, {"4x", 0}, {"4 ", 0}, {"99999999999999999999999", 0},
+        {"ISS from its TLE", 5}, {"iss-from-tle", 5}, {"ISS FROM ITS TLE", 0}, {"nasa-checkcase-09", 6},
+        {"Conjunction Demo", 4}, {"something else", 0},
+    };
+    for (const Case& c : kCases) {
+        ASSERT_EQ(setenv(kScenarioOverrideVariable, c.value, 1), 0);
+        EXPECT_TRUE(HasScenarioOverride()) << c.value;
+        EXPECT_EQ(StartTemplateIndex(), c.index) << "'" << c.value << "'";
+    }
+    setenv(kScenarioOverrideVariable, "", 1);
+    EXPECT_FALSE(HasScenarioOverride());
+    EXPECT_EQ(StartTemplateIndex(), 0);
+    unsetenv(kScenarioOverrideVariable);
+    EXPECT_FALSE(HasScenarioOverride());
+}
+
+TEST(Templates, BuildByIndexAndFromSetup) {
+    SetUtcDateOverride(&kFixedDate);
+    SimulationScene scene = BuildTemplateMission(99);
+    EXPECT_STREQ(scene.scenarioId, "earth-surface-launch");
+    EXPECT_STREQ(scene.scenarioTitle, "Earth Surface Launch");
+    EXPECT_TRUE(scene.realWorld);
+    EXPECT_STREQ(scene.note, "");
+    EXPECT_TRUE(scene.dated);
+    EXPECT_EQ(scene.stars.size(), 1400u);
+    EXPECT_EQ(scene.currentView, 0);
+    EXPECT_EQ(scene.targetBodyId, 2u);
+    EXPECT_EQ(scene.attachments.size(), 2u);
+    EXPECT_EQ(scene.sequence.size(), 9u);
+
+    // A composed mission: the texts referred to, the note copied and cut on a whole character.
+    WorldSetup setup{};
+    InitWorldSetup(setup);
+    setup.unitScale = 1e6;
+    BodySpec earth{};
+    MakeBodySpec(earth, *FindCatalogEntry("earth"), "Earth");
+    setup.bodies.push_back(earth);
+    static const char kTitle[] = "My Mission";
+    const std::string note = std::string(158, 'n') + "\xC3\xA9";  // the two-byte character does not fit
+    scene = BuildMissionFromSetup(setup, kCustomScenarioId, kTitle, false, note.c_str());
+    EXPECT_EQ(scene.scenarioTitle, kTitle);
+    EXPECT_STREQ(scene.scenarioId, "custom-scenario");
+    EXPECT_FALSE(scene.realWorld);
+    EXPECT_EQ(std::string(scene.note), std::string(158, 'n'));
+    EXPECT_EQ(scene.stars.size(), 1400u);
+    EXPECT_EQ(scene.bodies.size(), 1u);
+    EXPECT_EQ(scene.views.size(), 1u);
+    SetUtcDateOverride(nullptr);
+}
