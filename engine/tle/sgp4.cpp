@@ -7,6 +7,15 @@ namespace tavrin::engine::tle {
 namespace {
 
 constexpr int32_t kGravityModel = Sgp4GravityModel_Wgs72;
+constexpr const char* kNoFiniteState = "SGP4 gave no finite state for these elements";
+
+// The model has no test that catches every absurd element set (a B* read as 1e90 gives NaN with no
+// error code); such a state must not reach the physics world as a success.
+bool IsFiniteState(const double positionKm[3], const double velocityKms[3]) {
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(positionKm[i]) || !std::isfinite(velocityKms[i])) return false;
+    return true;
+}
 
 void ClearMessage(char* message, int32_t messageSize) {
     if (message != nullptr && messageSize > 0) message[0] = '\0';
@@ -51,6 +60,14 @@ bool InitSgp4FromTle(const TleRecord& record, Sgp4Satellite& satellite, char* me
         WriteModelError(satellite.record.error, message, messageSize);
         return false;
     }
+    // The epoch state, once more, to refuse elements the model turns into NaN without an error code.
+    double positionKm[3];
+    double velocityKms[3];
+    Sgp4PropagateRecord(satellite.record, 0.0, positionKm, velocityKms);
+    if (!IsFiniteState(positionKm, velocityKms)) {
+        FormatTleMessage(message, messageSize, "%s", kNoFiniteState);
+        return false;
+    }
     satellite.initialized = true;
     return true;
 }
@@ -74,6 +91,10 @@ bool PropagateSgp4(Sgp4Satellite& satellite, double minutes, ephemeris::StateVec
     const bool ok = Sgp4PropagateRecord(satellite.record, minutes, positionKm, velocityKms);
     if (!ok || satellite.record.error != 0) {
         WriteModelError(satellite.record.error, message, messageSize);
+        return false;
+    }
+    if (!IsFiniteState(positionKm, velocityKms)) {
+        FormatTleMessage(message, messageSize, "%s", kNoFiniteState);
         return false;
     }
     state.position = {positionKm[0] * 1000.0, positionKm[1] * 1000.0, positionKm[2] * 1000.0};

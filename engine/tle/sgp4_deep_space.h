@@ -1,9 +1,18 @@
-// The deep-space (SDP4) part of the SGP4 model: lunar-solar terms, their periodics, and the
-// geopotential resonances with their numerical integrator. Used only by sgp4_model.cpp.
+// Inside the SGP4 model: its shared constants and the deep-space (SDP4) part: lunar-solar terms,
+// their periodics, and the geopotential resonances with their numerical integrator. Used only by the
+// model's own files (sgp4_init.cpp, sgp4_propagate.cpp, sgp4_lunar_solar.cpp, sgp4_resonance.cpp).
 #pragma once
+#include <numbers>
+
 #include "engine/tle/sgp4_record.h"
 
 namespace tavrin::engine::tle {
+
+constexpr double kSgp4Pi = std::numbers::pi;
+constexpr double kSgp4TwoPi = 2.0 * std::numbers::pi;
+constexpr double kSgp4TwoThirds = 2.0 / 3.0;
+// Stands in for 1 + cos(i) at an inclination of exactly 180 degrees, where it would be zero.
+constexpr double kSgp4Temp4 = 1.5e-12;
 
 // What the lunar-solar set-up (dscom) hands to the resonance set-up (dsinit).
 struct Sgp4LunarSolarTerms {

@@ -2,15 +2,12 @@
 // every propagation (dpper). Operation order follows the published model so the results match its
 // reference output to the last digits.
 #include <cmath>
-#include <numbers>
 
 #include "engine/tle/sgp4_deep_space.h"
 
 namespace tavrin::engine::tle {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kZes = 0.01675;  // solar eccentricity
 constexpr double kZel = 0.05490;  // lunar eccentricity
 constexpr double kZns = 1.19459e-5;
@@ -101,7 +98,7 @@ Sgp4LunarSolarTerms Sgp4DeepSpaceCommon(Sgp4Record& rec, double epoch, double ep
     rec.pgho = 0.0;
     rec.pho = 0.0;
     out.day = epoch + 18261.5 + tc / 1440.0;
-    const double xnodce = std::fmod(4.5236020 - 9.2422029e-4 * out.day, kTwoPi);
+    const double xnodce = std::fmod(4.5236020 - 9.2422029e-4 * out.day, kSgp4TwoPi);
     const double stem = std::sin(xnodce);
     const double ctem = std::cos(xnodce);
     const double zcosil = 0.91375164 - 0.03568096 * ctem;
@@ -140,8 +137,8 @@ Sgp4LunarSolarTerms Sgp4DeepSpaceCommon(Sgp4Record& rec, double epoch, double ep
     out.z21 = moon.z21; out.z22 = moon.z22; out.z23 = moon.z23;
     out.z31 = moon.z31; out.z32 = moon.z32; out.z33 = moon.z33;
 
-    rec.zmol = std::fmod(4.7199672 + 0.22997150 * out.day - out.gam, kTwoPi);
-    rec.zmos = std::fmod(6.2565837 + 0.017201977 * out.day, kTwoPi);
+    rec.zmol = std::fmod(4.7199672 + 0.22997150 * out.day - out.gam, kSgp4TwoPi);
+    rec.zmos = std::fmod(6.2565837 + 0.017201977 * out.day, kSgp4TwoPi);
 
     // Solar periodic coefficients.
     rec.se2 = 2.0 * out.ss1 * out.ss6;
@@ -240,21 +237,21 @@ void Sgp4DeepSpacePeriodics(const Sgp4Record& rec, double inclo, char init, doub
     const double dbet = -ph * sinop + pinc * cosip * cosop;
     alfdp = alfdp + dalf;
     betdp = betdp + dbet;
-    nodep = std::fmod(nodep, kTwoPi);
+    nodep = std::fmod(nodep, kSgp4TwoPi);
     // The operational code works with the node in [0, 2π) here, where it enters without a
     // trigonometric function.
-    if (nodep < 0.0 && rec.operationmode == kSgp4ModeAfspc) nodep = nodep + kTwoPi;
+    if (nodep < 0.0 && rec.operationmode == kSgp4ModeAfspc) nodep = nodep + kSgp4TwoPi;
     double xls = mp + argpp + cosip * nodep;
     const double dls = pl + pgh - pinc * nodep * sinip;
     xls = xls + dls;
     const double xnoh = nodep;
     nodep = std::atan2(alfdp, betdp);
-    if (nodep < 0.0 && rec.operationmode == kSgp4ModeAfspc) nodep = nodep + kTwoPi;
-    if (std::fabs(xnoh - nodep) > kPi) {
+    if (nodep < 0.0 && rec.operationmode == kSgp4ModeAfspc) nodep = nodep + kSgp4TwoPi;
+    if (std::fabs(xnoh - nodep) > kSgp4Pi) {
         if (nodep < xnoh)
-            nodep = nodep + kTwoPi;
+            nodep = nodep + kSgp4TwoPi;
         else
-            nodep = nodep - kTwoPi;
+            nodep = nodep - kSgp4TwoPi;
     }
     mp = mp + pl;
     argpp = xls - mp - cosip * nodep;

@@ -1,15 +1,12 @@
 // Deep-space secular rates and the geopotential resonances: their set-up at epoch (dsinit) and the
 // Euler-Maclaurin integration of the resonant mean motion in 720-minute steps (dspace).
 #include <cmath>
-#include <numbers>
 
 #include "engine/tle/sgp4_deep_space.h"
 
 namespace tavrin::engine::tle {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kZns = 1.19459e-5;
 constexpr double kZnl = 1.5835218e-4;
 constexpr double kRptim = 4.37526908801129966e-3;  // Earth rotation, rad/min (7.29211514668855e-5 rad/s)
@@ -90,7 +87,7 @@ void InitHalfDayResonance(Sgp4Record& rec, double cosim, double sinim, double em
     temp = 2.0 * temp1 * root54;
     rec.d5421 = temp * f542 * g521;
     rec.d5433 = temp * f543 * g533;
-    rec.xlamo = std::fmod(rec.mo + rec.nodeo + rec.nodeo - theta - theta, kTwoPi);
+    rec.xlamo = std::fmod(rec.mo + rec.nodeo + rec.nodeo - theta - theta, kSgp4TwoPi);
     rec.xfact = rec.mdot + dmdt + 2.0 * (rec.nodedot + dnodt - kRptim) - rec.no_unkozai;
 }
 
@@ -111,7 +108,7 @@ void InitOneDayResonance(Sgp4Record& rec, double cosim, double sinim, double ems
     rec.del2 = 2.0 * rec.del1 * f220 * g200 * q22;
     rec.del3 = 3.0 * rec.del1 * f330 * g300 * q33 * aonv;
     rec.del1 = rec.del1 * f311 * g310 * q31 * aonv;
-    rec.xlamo = std::fmod(rec.mo + rec.nodeo + rec.argpo - theta, kTwoPi);
+    rec.xlamo = std::fmod(rec.mo + rec.nodeo + rec.argpo - theta, kSgp4TwoPi);
     rec.xfact = rec.mdot + xpidot - kRptim + rec.dmdt + rec.domdt + rec.dnodt - rec.no_unkozai;
 }
 
@@ -136,7 +133,7 @@ void Sgp4DeepSpaceInit(Sgp4Record& rec, const Sgp4LunarSolarTerms& k, double tc,
     const double sghs = k.ss4 * kZns * (k.sz31 + k.sz33 - 6.0);
     double shs = -kZns * k.ss2 * (k.sz21 + k.sz23);
     // No node rate for equatorial orbits, prograde or retrograde.
-    if (inclm < 5.2359877e-2 || inclm > kPi - 5.2359877e-2) shs = 0.0;
+    if (inclm < 5.2359877e-2 || inclm > kSgp4Pi - 5.2359877e-2) shs = 0.0;
     if (sinim != 0.0) shs = shs / sinim;
     const double sgs = sghs - cosim * shs;
 
@@ -146,7 +143,7 @@ void Sgp4DeepSpaceInit(Sgp4Record& rec, const Sgp4LunarSolarTerms& k, double tc,
     rec.dmdt = sls - kZnl * k.s3 * (k.z1 + k.z3 - 14.0 - 6.0 * emsq);
     const double sghl = k.s4 * kZnl * (k.z31 + k.z33 - 6.0);
     double shll = -kZnl * k.s2 * (k.z21 + k.z23);
-    if (inclm < 5.2359877e-2 || inclm > kPi - 5.2359877e-2) shll = 0.0;
+    if (inclm < 5.2359877e-2 || inclm > kSgp4Pi - 5.2359877e-2) shll = 0.0;
     rec.domdt = sgs + sghl;
     rec.dnodt = shs;
     if (sinim != 0.0) {
@@ -155,7 +152,7 @@ void Sgp4DeepSpaceInit(Sgp4Record& rec, const Sgp4LunarSolarTerms& k, double tc,
     }
 
     dndt = 0.0;
-    const double theta = std::fmod(rec.gsto + tc * kRptim, kTwoPi);
+    const double theta = std::fmod(rec.gsto + tc * kRptim, kSgp4TwoPi);
     em = em + rec.dedt * rec.t;
     inclm = inclm + rec.didt * rec.t;
     argpm = argpm + rec.domdt * rec.t;
@@ -193,7 +190,7 @@ void Sgp4DeepSpaceSecular(Sgp4Record& rec, double tc, double& em, double& argpm,
     const double t = rec.t;
 
     dndt = 0.0;
-    const double theta = std::fmod(rec.gsto + tc * kRptim, kTwoPi);
+    const double theta = std::fmod(rec.gsto + tc * kRptim, kSgp4TwoPi);
     em = em + rec.dedt * t;
     inclm = inclm + rec.didt * t;
     argpm = argpm + rec.domdt * t;

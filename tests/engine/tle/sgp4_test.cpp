@@ -97,6 +97,28 @@ TEST(Sgp4, FailedPropagationLeavesTheSatelliteUsable) {
     }
 }
 
+// A B* field that the element reader takes as 2.804e90 (its formatted read stops at the inner blank
+// and reads "90" as the exponent) drives the model to NaN without an error code of its own.
+TEST(Sgp4, NoFiniteStateIsNoSuccess) {
+    std::string line1 = kIss1;
+    line1.replace(53, 8, "2804 908");
+    Sgp4Satellite satellite{};
+    char message[256];
+    const TleRecord record = Parse(line1, kIss2);
+    EXPECT_FALSE(InitSgp4FromTle(record, satellite, message, sizeof message));
+    EXPECT_STREQ(message, "SGP4 gave no finite state for these elements");
+    EXPECT_FALSE(satellite.initialized);
+    TleState untouched{};
+    EXPECT_FALSE(TleToState(record, 0.0, untouched, message, sizeof message));
+    // Propagation refuses such a state too (forced here past the initialisation's check).
+    ASSERT_TRUE(InitSgp4FromTle(Parse(kIss1, kIss2), satellite, message, sizeof message));
+    satellite.record.cc5 = std::numeric_limits<double>::quiet_NaN();
+    ephemeris::StateVector state{};
+    EXPECT_FALSE(PropagateSgp4(satellite, 10.0, state, message, sizeof message));
+    EXPECT_STREQ(message, "SGP4 gave no finite state for these elements");
+    EXPECT_EQ(state.position.x, 0.0);
+}
+
 TEST(Sgp4, DeepSpaceBranches) {
     struct Case {
         const char* name;
