@@ -58,11 +58,12 @@ TEST(RealWorldMissions, IssTleFromTheFileOrBuiltIn) {
 
     const std::string other1 = WithChecksum("1 25544U 98067A   26100.50000000  .00009620  00000+0  18169-3 0  999");
     const std::string other2 = kIssTleLine2;
-    struct Case { const char* name; std::string contents; bool folderInstead; const char* expectedLine1; };
+    struct Case { const char* name; std::string contents; bool folderInstead; const char* expectedLine1; bool huge = false; };
     const Case kCases[] = {
         {"no file", "", false, kIssTleLine1},
         {"no set in it", "just words\n", false, kIssTleLine1},
         {"a folder in its place", "", true, kIssTleLine1},
+        {"larger than the cap", "OTHER\n" + other1 + "\n" + other2 + "\n", false, kIssTleLine1, true},
         {"two sets: the first", "OTHER\n" + other1 + "\n" + other2 + "\nISS\n" + kIssTleLine1 + "\n" + kIssTleLine2 + "\n",
          false, other1.c_str()},
     };
@@ -71,6 +72,8 @@ TEST(RealWorldMissions, IssTleFromTheFileOrBuiltIn) {
         InFolder inside(folder);
         if (c.folderInstead) std::filesystem::create_directories("data/tle/iss_25544.tle");
         else if (!c.contents.empty()) std::ofstream("data/tle/iss_25544.tle", std::ios::binary) << c.contents;
+        // A valid set at the head of a file past the size cap is not read (a sparse file: no disk used).
+        if (c.huge) std::filesystem::resize_file("data/tle/iss_25544.tle", kMaxTleFileBytes + 1);
         const tavrin::engine::tle::TleRecord record = LoadIssTle();
         EXPECT_STREQ(record.line1, c.expectedLine1) << c.name;
         EXPECT_EQ(record.inclinationDeg, 51.6314) << c.name;
