@@ -1,11 +1,14 @@
 // The field readers of the element-set format, its checksum, and message formatting.
-#include <cerrno>
+#include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 #include "engine/core/c_locale.h"
 #include "engine/core/text_field.h"
@@ -50,10 +53,20 @@ const char* ScanDecimal(const char* p) {
     return p;
 }
 
-// Reads a text that ScanDecimal accepted, with the point as decimal separator in every locale.
-double ReadDecimalText(const std::string& text) {
-    core::ScopedCLocale cLocale;
-    return std::strtod(text.c_str(), nullptr);
+// Reads a text that ScanDecimal accepted, correctly rounded and with the point as decimal separator
+// whatever the process locale (from_chars never consults it).
+double ReadDecimalText(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);  // from_chars takes no plus sign
+    double value = 0.0;
+    const std::from_chars_result result = std::from_chars(text.data(), text.data() + text.size(), value);
+    // Out of range ("1e999"): the infinity or zero that strtod gives, read in the "C" locale; the
+    // callers' range tests refuse it where it matters.
+    if (result.ec == std::errc::result_out_of_range) {
+        const std::string copy(text);
+        core::ScopedCLocale cLocale;
+        value = std::strtod(copy.c_str(), nullptr);
+    }
+    return value;
 }
 
 }  // namespace
@@ -75,7 +88,7 @@ bool ParseTleDecimal(const char* field, double& value) {
     if (*start == '\0') return false;
     const char* end = ScanDecimal(start);
     if (end == nullptr || !OnlyBlanks(end)) return false;
-    value = ReadDecimalText(std::string(start, end));
+    value = ReadDecimalText(std::string_view(start, static_cast<size_t>(end - start)));
     return true;
 }
 

@@ -220,6 +220,7 @@ TEST(TleFields, DecimalAndInteger) {
         {"   ", false, 0.0},         {"1.2.3", false, 0.0},           {"inf", false, 0.0},
         {"nan", false, 0.0},         {"0x10", false, 0.0},            {"1 2", false, 0.0},
         {"-", false, 0.0},           {".", false, 0.0},               {"7.", true, 7.0},
+        {"+.5", true, 0.5},          {"1e999", true, HUGE_VAL},       {"-1e-999", true, -0.0},
     };
     for (const DecimalCase& c : decimals) {
         double value = -99.0;
