@@ -15,6 +15,10 @@ struct SceneBuildContext {
     double unitScale = 1.0;                             // s as given; divisions use it only when > 0
 };
 
+// Steps 5 to 12 for the spec at `index`: appearance, gravity, rigid body with its attitude, drag and
+// engine, light, and the controlled craft's id.
+void BuildSceneBody(SceneBuildContext& context, size_t index);
+
 // The id of the first body named `name`; 0 when the name is absent or matches none.
 uint64_t BodyIdOfName(const SceneBuildContext& context, const char* name);
 
