@@ -28,6 +28,7 @@ seeds_for() { # target -> list of files
         stl_fuzz) find "$here/assets/models" -name '*.stl' 2>/dev/null ;;
         manifest_fuzz) find "$here/assets/models" -name '*.vqmodel' 2>/dev/null ;;
         tle_import_fuzz) find "$here/data" -name '*.TLE' -o -name 'iss_*.tle' 2>/dev/null ;;
+        gravity_field_fuzz) find "$here/data/gravity" -name '*.txt' 2>/dev/null ;;
     esac
 }
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"

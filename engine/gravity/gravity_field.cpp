@@ -68,8 +68,10 @@ bool ReadGravityFieldFile(const char* path, double referenceRadiusMetres, Gravit
         double c = 0.0, s = 0.0;
         if (!ParseCoefficientLine(line, n, m, c, s)) continue;
         const double normalisation = FieldNormalisation(n, m);
-        field.c[FieldIndex(n, m)] = normalisation * c;
-        field.s[FieldIndex(n, m)] = normalisation * s;
+        const double cStored = normalisation * c, sStored = normalisation * s;
+        if (!std::isfinite(cStored) || !std::isfinite(sStored)) continue;  // overflowed un-normalising
+        field.c[FieldIndex(n, m)] = cStored;
+        field.s[FieldIndex(n, m)] = sStored;
         if (n > largestDegree) largestDegree = n;
     }
     std::fclose(file);

@@ -171,6 +171,7 @@ TEST(GravityField, FileCases) {
         {"later line replaces", "2 0 1.0 0.0\n2 0 3.0 0.0\n", true, 2, 2, 0, 3.0},
         {"order above degree skipped", "2 3 1.0 0.0\n2 1 0.5 0.5\n", true, 2, 2, 1, 0.5},
         {"non-finite values skipped", "2 0 nan 0.0\n2 0 -4.8E-04 0.0\n2 1 inf 0\n", true, 2, 2, 1, 0.0},
+        {"overflow when un-normalised skipped", "3 0 1e308 0\n3 0 1e-7 0\n3 1 1.7e308 0\n", true, 3, 3, 1, 0.0},
         {"heading and blank lines", "n m C S\n\n  \n4 4 1.5 0\n", true, 4, 4, 4, 1.5},
     };
     for (const Case& c : kCases) {
