@@ -191,11 +191,20 @@ struct ContactPoint {
     double impulse;                 // kg x world units/s; 0 when separating
 };
 
+// What Contact::other names. Body indices and source ids share small numbers, so a reader must
+// look at the kind before it compares `other` with a body index.
+enum ContactKind : int32_t {
+    ContactKind_Ground = 0,         // other is kContactOtherGround
+    ContactKind_Surface = 1,        // other is a gravity source's id
+    ContactKind_Pair = 2,           // other is the other body's index
+};
+
 struct Contact {
     int64_t bodyA;
     uint64_t other;                 // kContactOtherGround, the other body's index, or a source id
     ContactPoint points[kMaxContactPoints];
     int32_t pointCount;
+    int32_t kind;                   // ContactKind, set by each contact test
 };
 
 // A terrain height grid. The grid is shared read-only between slots and between world copies.

@@ -21,15 +21,11 @@ double StepEnd(const std::vector<core::SequenceStep>& schedule, size_t index) {
     return std::numeric_limits<double>::infinity();
 }
 
-bool ValidWorldIndex(const core::PhysicsWorld& world, int32_t index) {
-    return index >= 0 && index < core::ActiveBodyCount(world);
-}
-
 // Writes the step's attitude command when it is complete; true when written.
 bool CommandAttitude(SceneEnginePart& scene, uint64_t craftId, uint64_t referenceBodyId,
                      const core::SequenceStep& step, double maxRate, double gain) {
     const SceneBody* craft = FindSceneBody(scene, craftId);
-    if (craft == nullptr || !craft->physicsLinked || !ValidWorldIndex(scene.world, craft->physicsIndex)) return false;
+    if (craft == nullptr || !craft->physicsLinked || !IsWorldBodyIndex(scene.world, craft->physicsIndex)) return false;
     core::AttitudeCommand command{};
     command.active = true;
     command.mode = step.attitude;
@@ -43,7 +39,7 @@ bool CommandAttitude(SceneEnginePart& scene, uint64_t craftId, uint64_t referenc
         if (reference == nullptr) return false;
         if (reference->gravitating) {
             command.referenceSourceId = reference->id;
-        } else if (reference->physicsLinked && ValidWorldIndex(scene.world, reference->physicsIndex)) {
+        } else if (reference->physicsLinked && IsWorldBodyIndex(scene.world, reference->physicsIndex)) {
             command.referenceBodyIndex = reference->physicsIndex;
         } else {
             return false;
@@ -54,12 +50,10 @@ bool CommandAttitude(SceneEnginePart& scene, uint64_t craftId, uint64_t referenc
 }
 
 void CommandEngine(SceneEnginePart& scene, uint64_t craftId, const core::SequenceStep& step) {
-    const SceneBody* craft = FindSceneBody(scene, craftId);
-    if (craft == nullptr || !craft->engineLinked || !ValidWorldIndex(scene.world, craft->engineIndex)) return;
-    if (!scene.world.hasEngine[craft->engineIndex]) return;
-    core::EngineState& engine = scene.world.engines[craft->engineIndex];
-    if (step.setEngine) engine.engineOn = step.engineOn;
-    if (step.setThrottle) engine.throttle = std::clamp(step.throttle, 0.0, 1.0);
+    core::EngineState* engine = FindSceneEngine(scene, craftId);
+    if (engine == nullptr) return;
+    if (step.setEngine) engine->engineOn = step.engineOn;
+    if (step.setThrottle) engine->throttle = std::clamp(step.throttle, 0.0, 1.0);
 }
 
 }  // namespace
@@ -146,7 +140,7 @@ void ApplyDueEvents(SceneEnginePart& scene, uint64_t craftId, uint64_t reference
     }
     if (anyAttitude || holdAttitude) return;
     SceneBody* craft = FindSceneBody(scene, craftId);
-    if (craft == nullptr || !craft->physicsLinked || !ValidWorldIndex(scene.world, craft->physicsIndex)) return;
+    if (craft == nullptr || !craft->physicsLinked || !IsWorldBodyIndex(scene.world, craft->physicsIndex)) return;
     core::AttitudeCommand& command = scene.world.attitude[craft->physicsIndex];
     if (!command.active) return;
     // No step steers the craft any more: stop it turning.

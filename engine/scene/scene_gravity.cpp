@@ -59,8 +59,8 @@ void AddEphemerisGravitySources(SceneEnginePart& scene) {
         if ((scene.ephemerisMask & (1u << body)) == 0 || body == scene.ephemerisCentralBody) continue;
         bool ownSource = false;  // a gravitating body on these ephemeris rails is its own source already
         for (const SceneBody& candidate : scene.bodies)
-            if (candidate.gravitating && candidate.onRails && candidate.ephemerisRails && candidate.ephemerisBody == body)
-                ownSource = true;
+            ownSource = ownSource || (candidate.gravitating && candidate.onRails && candidate.ephemerisRails &&
+                                      candidate.ephemerisBody == body);
         if (ownSource) continue;
         core::Vec3 relative{};
         if (!ephemeris::RelativePosition(body, scene.ephemerisCentralBody, julianDate, relative)) continue;

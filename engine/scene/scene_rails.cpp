@@ -1,4 +1,5 @@
 // Bodies on rails (ephemeris, circular orbit, spin) and bodies carried on another body.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/ephemeris/calendar_time.h"
@@ -12,17 +13,39 @@ namespace {
 bool IsOnRails(const SceneBody& body) { return body.onRails && body.railsEnabled; }
 bool IsCarried(const SceneBody& body) { return body.attached && body.attachmentEnabled && !body.released; }
 
-bool ValidWorldIndex(const core::PhysicsWorld& world, int32_t index) {
-    return index >= 0 && index < core::ActiveBodyCount(world);
-}
-
 void WriteLinkedState(core::PhysicsWorld& world, const SceneBody& body) {
-    if (!body.physicsLinked || !ValidWorldIndex(world, body.physicsIndex)) return;
+    if (!body.physicsLinked || !IsWorldBodyIndex(world, body.physicsIndex)) return;
     core::RigidBodyState& state = world.current[body.physicsIndex];
     state.position = body.position;
     state.orientation = body.orientation;
     state.velocity = body.velocity;
     state.angularVelocity = body.angularVelocity;
+}
+
+// Relative position and velocity of an ephemeris pair, from the memo when this moment was asked before.
+bool RailsEphemeris(RailsEphemerisMemo& memo, int32_t body, int32_t centre, double julianDate, core::Vec3& position,
+                    core::Vec3& velocity) {
+    const int32_t count = std::clamp(memo.count, 0, RailsEphemerisMemo::kCapacity);
+    for (int32_t i = 0; i < count; ++i) {
+        const RailsEphemerisMemo::Entry& entry = memo.entries[i];
+        if (entry.body == body && entry.centre == centre && entry.julianDate == julianDate) {
+            position = entry.position;
+            velocity = entry.velocity;
+            return true;
+        }
+    }
+    if (!ephemeris::RelativePosition(body, centre, julianDate, position) ||
+        !ephemeris::RelativeVelocity(body, centre, julianDate, velocity))
+        return false;
+    int32_t slot = count;
+    if (count < RailsEphemerisMemo::kCapacity) {
+        memo.count = count + 1;
+    } else {
+        slot = std::clamp(memo.next, 0, RailsEphemerisMemo::kCapacity - 1);
+        memo.next = (slot + 1) % RailsEphemerisMemo::kCapacity;
+    }
+    memo.entries[slot] = {body, centre, julianDate, position, velocity};
+    return true;
 }
 
 void PlaceOnRails(SceneEnginePart& scene, double t, uint64_t id, VisitMarks& marks) {
@@ -50,8 +73,8 @@ void PlaceOnRails(SceneEnginePart& scene, double t, uint64_t id, VisitMarks& mar
         const double scale = core::LengthScale(scene.world.settings);
         const double julianDate = t / ephemeris::kSecondsPerDay + body.railsEpochJulianDate;
         core::Vec3 relativePosition{}, relativeVelocity{};
-        if (ephemeris::RelativePosition(body.ephemerisBody, body.ephemerisCentre, julianDate, relativePosition) &&
-            ephemeris::RelativeVelocity(body.ephemerisBody, body.ephemerisCentre, julianDate, relativeVelocity)) {
+        if (RailsEphemeris(scene.railsMemo, body.ephemerisBody, body.ephemerisCentre, julianDate, relativePosition,
+                           relativeVelocity)) {
             body.position = relativePosition / scale + parentPosition;
             velocity = relativeVelocity / scale + parentVelocity;
         }
@@ -80,7 +103,7 @@ void PlaceOnRails(SceneEnginePart& scene, double t, uint64_t id, VisitMarks& mar
 
 bool EngineFires(const core::PhysicsWorld& world, const SceneBody& body) {
     if (!body.releaseWhenEngineFires || !body.engineLinked || !body.physicsLinked) return false;
-    if (!ValidWorldIndex(world, body.engineIndex) || !world.hasEngine[body.engineIndex]) return false;
+    if (!IsWorldBodyIndex(world, body.engineIndex) || !world.hasEngine[body.engineIndex]) return false;
     const core::EngineState& engine = world.engines[body.engineIndex];
     return engine.engineOn && engine.throttle > 1e-4;
 }

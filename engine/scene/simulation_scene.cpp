@@ -93,6 +93,17 @@ const SceneBody* FindSceneBody(const SceneEnginePart& scene, uint64_t id) {
     return FindSceneBody(const_cast<SceneEnginePart&>(scene), id);
 }
 
+bool IsWorldBodyIndex(const core::PhysicsWorld& world, int32_t index) {
+    return index >= 0 && index < core::ActiveBodyCount(world);
+}
+
+core::EngineState* FindSceneEngine(SceneEnginePart& scene, uint64_t bodyId) {
+    const SceneBody* body = FindSceneBody(scene, bodyId);
+    if (body == nullptr || !body->engineLinked || !IsWorldBodyIndex(scene.world, body->engineIndex)) return nullptr;
+    if (!scene.world.hasEngine[body->engineIndex]) return nullptr;
+    return &scene.world.engines[body->engineIndex];
+}
+
 bool SetScenePath(ScenePath& slot, const char* path, char* message, size_t messageSize) {
     if (message != nullptr && messageSize > 0) message[0] = '\0';
     if (path == nullptr || path[0] == '\0') {

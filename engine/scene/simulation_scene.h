@@ -168,6 +168,25 @@ struct BackgroundStar {
     double size;                       // world units
 };
 
+// Ephemeris answers of recent rails placements, keyed by body, centre and Julian date. A scene step
+// places the rails bodies at the end of the step and then again at the world's new time, which is
+// the same moment: the second placement takes the first one's answers instead of evaluating the
+// series again. The answers are pure functions of the key, so a hit gives the same bits. Copied with
+// the engine part; used only by UpdateBodiesOnRails on the thread that owns the scene.
+struct RailsEphemerisMemo {
+    struct Entry {
+        int32_t body;
+        int32_t centre;
+        double julianDate;
+        core::Vec3 position;           // metres, world axes
+        core::Vec3 velocity;           // m/s
+    };
+    static constexpr int32_t kCapacity = 10;
+    Entry entries[kCapacity];
+    int32_t count;
+    int32_t next;                      // the entry a new answer replaces once all are in use
+};
+
 // The scene's engine part: what the operations of the scene, the schedule, prediction and closest
 // approach use. Copies are independent (the world's terrain grids are shared read-only).
 struct SceneEnginePart {
@@ -180,6 +199,7 @@ struct SceneEnginePart {
     int32_t ephemerisCentralBody = 3;  // its EphemerisBody id (earth)
     double epochJulianDate = 0.0;      // Julian date of world time 0
     uint64_t nextBodyId = 1;           // id the builder gives the next body
+    RailsEphemerisMemo railsMemo{};
 };
 
 struct SimulationScene : SceneEnginePart {
@@ -220,6 +240,12 @@ void CopySettingsHead(const core::WorldSettings& from, core::WorldSettings& to);
 // The first body with this id, or null.
 SceneBody* FindSceneBody(SceneEnginePart& scene, uint64_t id);
 const SceneBody* FindSceneBody(const SceneEnginePart& scene, uint64_t id);
+
+// Whether `index` names one of the world's bodies (0 to bodyCount - 1, never past capacity).
+bool IsWorldBodyIndex(const core::PhysicsWorld& world, int32_t index);
+
+// The live engine record of a body: engine-linked, a valid index and an engine in that slot; else null.
+core::EngineState* FindSceneEngine(SceneEnginePart& scene, uint64_t bodyId);
 
 // Fills a texture or model slot. A path that does not fit (more than 259 bytes) is refused with a
 // sentence in `message` and the slot is left as it was; null or empty clears the slot.

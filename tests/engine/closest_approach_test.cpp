@@ -1,0 +1,190 @@
+// Closest approach: straight-line encounters against their closed form, planned burns, throttle.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/predict/closest_approach.h"
+#include "engine/scene/event_schedule.h"
+#include "tests/engine/scene_fixture.h"
+
+namespace {
+
+using namespace tavrin::engine;
+using core::Vec3;
+using predict::ClosestApproach;
+using predict::ClosestApproachSettings;
+namespace fixture = tavrin::engine::test_scenes;
+
+// Two force-free craft whose relative motion passes at `miss` metres at time `tca` (seconds). The
+// other vehicle moves too, so both positions matter. Everything is in metres (1 m per world unit).
+struct Encounter {
+    Vec3 craftStart, craftVelocity, otherStart, otherVelocity;
+};
+
+Encounter StraightLineEncounter(double tca, double miss) {
+    const Vec3 craftVelocity{7.0, 1.0, -2.0};
+    const Vec3 otherVelocity{4.0, 3.0, -3.0};
+    const Vec3 relativeVelocity = craftVelocity - otherVelocity;              // (3, -2, 1)
+    const Vec3 across = core::Cross(relativeVelocity, {0.0, 0.0, 1.0});       // perpendicular to it
+    const Vec3 missVector = across / core::Length(across) * miss;
+    // Relative position d(t) = d0 + dv t with d(tca) = missVector.
+    const Vec3 d0 = missVector - relativeVelocity * tca;
+    const Vec3 otherStart{-500.0, 250.0, 1000.0};
+    return {otherStart + d0, craftVelocity, otherStart, otherVelocity};
+}
+
+scene::SimulationScene ForceFreeScene(const Encounter& e) {
+    scene::SimulationScene s = fixture::EmptyTestScene(1.0);
+    s.world.settings.integrator = core::IntegratorType::SemiImplicitEuler;
+    s.targetBodyId = fixture::AddTestCraft(s, "Craft", e.craftStart, e.craftVelocity);
+    fixture::AddTestCraft(s, "Other", e.otherStart, e.otherVelocity);
+    return s;
+}
+
+ClosestApproach Search(const scene::SimulationScene& s, ClosestApproachSettings settings,
+                       const std::vector<core::SequenceStep>& schedule = {},
+                       const std::vector<core::EventStatus>& statuses = {}) {
+    ClosestApproach result{};
+    predict::ResetClosestApproach(result);
+    predict::FindClosestApproach(s, s.targetBodyId, s.centralBodyId, 0.0, settings, schedule, statuses, result);
+    return result;
+}
+
+TEST(ClosestApproach, StraightLineEncountersMatchTheClosedForm) {
+    struct Case { const char* name; double tca; double horizon; double step; };
+    const Case kCases[] = {
+        {"defaults", 4325.0, 10800.0, 10.0},
+        // The horizon is no multiple of the step and the last, shortened step holds the best
+        // sample: the refinement must start where the state before it really was.
+        {"best sample after a shortened last step", 4325.0, 4327.0, 10.0},
+        {"step 7, horizon 4325.5", 4325.125, 4325.5, 7.0},
+        {"encounter right at the start of a step", 4320.0, 10000.0, 10.0},
+        {"encounter in the first step", 6.25, 100.0, 10.0},
+    };
+    const double miss = 1234.5;
+    for (const Case& c : kCases) {
+        const Encounter e = StraightLineEncounter(c.tca, miss);
+        const scene::SimulationScene s = ForceFreeScene(e);
+        ClosestApproachSettings settings = predict::DefaultClosestApproachSettings();
+        settings.horizon = c.horizon;
+        settings.step = c.step;
+        const ClosestApproach result = Search(s, settings);
+        ASSERT_EQ(result.status, predict::ClosestApproachStatus_Found) << c.name;
+        EXPECT_TRUE(result.hasResult) << c.name;
+        EXPECT_STREQ(result.otherName, "Other") << c.name;
+        EXPECT_NEAR(result.missDistance, miss, 1e-6) << c.name;
+        EXPECT_NEAR(result.closestTime, c.tca, 1e-9) << c.name;
+        EXPECT_NEAR(result.relativeSpeed, std::sqrt(14.0), 1e-9) << c.name;
+        // Positions belong to the time of closest approach, not to the present.
+        const Vec3 craftAt = e.craftStart + e.craftVelocity * c.tca;
+        const Vec3 otherAt = e.otherStart + e.otherVelocity * c.tca;
+        EXPECT_NEAR(core::Length(result.craftPosition - craftAt), 0.0, 1e-6) << c.name;
+        EXPECT_NEAR(core::Length(result.otherPosition - otherAt), 0.0, 1e-6) << c.name;
+        EXPECT_EQ(result.searchStart, 0.0) << c.name;
+    }
+}
+
+TEST(ClosestApproach, RecedingVehiclesGiveThePresent) {
+    // Closest approach 100 s in the past: the first sample is the best and no refinement runs.
+    const Encounter e = StraightLineEncounter(-100.0, 800.0);
+    scene::SimulationScene s = ForceFreeScene(e);
+    s.world.settings.time = 5000.0;
+    const ClosestApproach result = Search(s, predict::DefaultClosestApproachSettings());
+    ASSERT_EQ(result.status, predict::ClosestApproachStatus_Found);
+    EXPECT_EQ(result.closestTime, 5000.0);
+    EXPECT_EQ(result.coarseOffset, 0.0);
+    EXPECT_NEAR(result.missDistance, core::Length(e.craftStart - e.otherStart), 1e-9);
+    EXPECT_TRUE(result.craftPosition == e.craftStart);
+    EXPECT_TRUE(result.otherPosition == e.otherStart);
+}
+
+TEST(ClosestApproach, PlannedBurnChangesTheMissAndLeavesTheStatuses) {
+    scene::SimulationScene s = fixture::CircularOrbitScene(400000.0);
+    const double r = fixture::kEarthRadiusMetres + 400000.0;
+    const double v = std::sqrt(fixture::kEarthGm / r);
+    // A second craft 20 km ahead on the same orbit.
+    const double angle = 20000.0 / r;
+    fixture::AddTestCraft(s, "Station", {r * std::cos(angle), 0.0, -r * std::sin(angle)},
+                          {-v * std::sin(angle), 0.0, -v * std::cos(angle)});
+    ClosestApproachSettings settings = predict::DefaultClosestApproachSettings();
+    settings.horizon = 3000.0;
+    const ClosestApproach coasting = Search(s, settings);
+    ASSERT_EQ(coasting.status, predict::ClosestApproachStatus_Found);
+
+    core::SequenceStep burn = core::InitSequenceStep();
+    burn.start = 60.0;
+    burn.hasDuration = true;
+    burn.duration = 120.0;
+    burn.engineOn = true;
+    burn.throttle = 1.0;
+    burn.attitude = core::AttitudeMode_Prograde;
+    const std::vector<core::SequenceStep> schedule = {burn};
+    const std::vector<core::EventStatus> statuses(1, core::EventStatus{});
+    const ClosestApproach burning = Search(s, settings, schedule, statuses);
+    ASSERT_EQ(burning.status, predict::ClosestApproachStatus_Found);
+    EXPECT_GT(std::fabs(burning.missDistance - coasting.missDistance), 1000.0)
+        << "a 2-minute prograde burn moves the craft by kilometres";
+    EXPECT_EQ(statuses[0].state, core::EventState_Pending) << "the shell's statuses are untouched";
+    EXPECT_FALSE(s.world.engines[0].engineOn) << "the live craft is untouched";
+}
+
+TEST(ClosestApproach, StatusesAndThrottle) {
+    const Encounter e = StraightLineEncounter(50.0, 10.0);
+    scene::SimulationScene s = ForceFreeScene(e);
+    struct Case { const char* name; uint64_t craft; double horizon; double step; int32_t status; };
+    const Case kCases[] = {
+        {"unknown craft", 42, 100.0, 10.0, predict::ClosestApproachStatus_InvalidSource},
+        {"zero horizon", 1, 0.0, 10.0, predict::ClosestApproachStatus_InvalidSource},
+        {"horizon not a number", 1, std::nan(""), 10.0, predict::ClosestApproachStatus_InvalidSource},
+        {"found", 1, 100.0, 10.0, predict::ClosestApproachStatus_Found},
+        // Work stays bounded whatever the settings: a micro-second step, an endless horizon.
+        {"step of 1e-6 s", 1, 10800.0, 1e-6, predict::ClosestApproachStatus_Found},
+        {"infinite horizon", 1, INFINITY, 10.0, predict::ClosestApproachStatus_Found},
+    };
+    for (const Case& c : kCases) {
+        ClosestApproachSettings settings = predict::DefaultClosestApproachSettings();
+        settings.horizon = c.horizon;
+        settings.step = c.step;
+        ClosestApproach result{};
+        predict::ResetClosestApproach(result);
+        predict::FindClosestApproach(s, c.craft, 0, 0.0, settings, {}, {}, result);
+        EXPECT_EQ(result.status, c.status) << c.name;
+        EXPECT_EQ(result.hasResult, c.status == predict::ClosestApproachStatus_Found) << c.name;
+    }
+
+    // A planet and a body without physics link are never the other vehicle.
+    scene::SimulationScene alone = fixture::CircularOrbitScene(400000.0);
+    scene::SceneBody marker = scene::MakeSceneBody(alone.nextBodyId++);
+    marker.position = alone.bodies[1].position;
+    alone.bodies.push_back(marker);
+    EXPECT_EQ(Search(alone, predict::DefaultClosestApproachSettings()).status,
+              predict::ClosestApproachStatus_NoOtherVehicle);
+
+    // Throttle: once a second, unless a reset asks for a search now; disabled clears.
+    ClosestApproachSettings settings = predict::DefaultClosestApproachSettings();
+    settings.horizon = 100.0;
+    ClosestApproach result{};
+    predict::ResetClosestApproach(result);
+    predict::FindClosestApproach(s, 1, 0, 0.25, settings, {}, {}, result);
+    ASSERT_TRUE(result.hasResult);
+    result.missDistance = -1.0;  // marks "not searched again"
+    predict::FindClosestApproach(s, 1, 0, 0.5, settings, {}, {}, result);
+    EXPECT_EQ(result.missDistance, -1.0);
+    predict::FindClosestApproach(s, 1, 0, 0.5, settings, {}, {}, result);
+    EXPECT_GT(result.missDistance, 0.0);
+    settings.enabled = false;
+    predict::FindClosestApproach(s, 1, 0, 0.5, settings, {}, {}, result);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_FALSE(result.hasResult);
+    EXPECT_FALSE(result.refreshNow);
+
+    struct Name { int32_t status; const char* text; };
+    const Name kNames[] = {{0, "Not generated"}, {1, "No other vehicle"}, {2, "Closest approach"},
+                           {3, "Invalid source"}, {9, "Not generated"}};
+    for (const Name& n : kNames) EXPECT_STREQ(predict::ClosestApproachStatusName(n.status), n.text);
+}
+
+}  // namespace
