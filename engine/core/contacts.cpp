@@ -5,9 +5,10 @@
 
 namespace tavrin::engine::core {
 
-static void RecordPoint(Contact& contact, int64_t bodyA, uint64_t other, Vec3 pointOnBody, Vec3 pointOnOther,
-                        Vec3 normal, double depth) {
+static void RecordPoint(Contact& contact, int32_t kind, int64_t bodyA, uint64_t other, Vec3 pointOnBody,
+                        Vec3 pointOnOther, Vec3 normal, double depth) {
     contact = Contact{};
+    contact.kind = kind;
     contact.bodyA = bodyA;
     contact.other = other;
     contact.points[0].pointOnBody = pointOnBody;
@@ -24,7 +25,7 @@ bool ResolveGroundContact(RigidBodyState& state, const RigidBodyProperties& prop
     const double extent = ShapeExtentAlong(state, shape, down);
     if (!(extent > above)) return false;
     const double depth = extent - above;
-    RecordPoint(contact, bodyIndex, kContactOtherGround, ShapeSupportPoint(state, shape, down),
+    RecordPoint(contact, ContactKind_Ground, bodyIndex, kContactOtherGround, ShapeSupportPoint(state, shape, down),
                 {state.position.x, groundHeight, state.position.z}, {0.0, 1.0, 0.0}, depth);
     state.position.y += depth;
     if (state.velocity.y < 0.0) {
@@ -51,8 +52,8 @@ bool ResolveSurfaceContact(RigidBodyState& state, const RigidBodyProperties& pro
     if (!(d2 < reach * reach)) return false;
 
     const double depth = reach - distance;
-    RecordPoint(contact, bodyIndex, source.id, ShapeSupportPoint(state, shape, -n), source.position + n * surfaceRadius,
-                n, depth);
+    RecordPoint(contact, ContactKind_Surface, bodyIndex, source.id, ShapeSupportPoint(state, shape, -n),
+                source.position + n * surfaceRadius, n, depth);
     // A slop's worth of penetration stays, so a resting body does not jitter.
     state.position += n * std::max(depth - std::max(slop, 0.0), 0.0);
 
@@ -85,8 +86,9 @@ bool ResolveBodyContact(PhysicsWorld& world, int32_t indexA, int32_t indexB, Con
     const double reachB = ShapeExtentAlong(b, world.shapes[indexB], -n);
     const double reach = reachA + reachB;
     if (!(d2 < reach * reach)) return false;
-    RecordPoint(contact, indexA, static_cast<uint64_t>(indexB), ShapeSupportPoint(a, world.shapes[indexA], n),
-                ShapeSupportPoint(b, world.shapes[indexB], -n), n, reach - distance);
+    RecordPoint(contact, ContactKind_Pair, indexA, static_cast<uint64_t>(indexB),
+                ShapeSupportPoint(a, world.shapes[indexA], n), ShapeSupportPoint(b, world.shapes[indexB], -n), n,
+                reach - distance);
 
     const double inverseA = world.properties[indexA].inverseMass;
     const double inverseB = world.properties[indexB].inverseMass;

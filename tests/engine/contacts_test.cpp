@@ -65,6 +65,7 @@ TEST(Contacts, Ground) {
         EXPECT_EQ(state.velocity.x, 4.0) << c.name;  // no friction on the ground plane
         if (c.contact) {
             EXPECT_EQ(contact.other, kContactOtherGround) << c.name;
+            EXPECT_EQ(contact.kind, ContactKind_Ground) << c.name;
             EXPECT_EQ(contact.pointCount, 1) << c.name;
         }
     }
@@ -100,6 +101,7 @@ TEST(Contacts, SourceSurface) {
         EXPECT_NEAR(state.position.y - radius, c.expectedHeight, 1e-9) << c.name;
         EXPECT_LT(Length(state.velocity - c.expectedVelocity), 1e-9) << c.name;
         EXPECT_EQ(contact.other, 5u) << c.name;
+        EXPECT_EQ(contact.kind, ContactKind_Surface) << c.name;
     }
     RigidBodyState clear{};
     clear.position = {0, radius + 1.0, 0};
@@ -171,6 +173,8 @@ TEST(Contacts, BodyPairsAndLimits) {
     EXPECT_NEAR(world.current[1].position.x - world.current[0].position.x, 2.0, 1e-12);
     EXPECT_NEAR(world.current[1].velocity.x - world.current[0].velocity.x, 0.6, 1e-12);
     EXPECT_NEAR(world.contacts[0].points[0].impulse, 250.0 * 1.3, 1e-9);
+    EXPECT_EQ(world.contacts[0].kind, ContactKind_Pair);
+    EXPECT_EQ(world.contacts[0].other, 1u);
 
     // A box's corner reaches past its largest half extent: the bounds must be its half-diagonal.
     CollisionShape box = Box({1, 1, 1});
