@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/core/pilot_controls.h"
+
 namespace tavrin::app {
 
 enum PilotControl : int32_t {
@@ -27,14 +29,9 @@ struct PilotKeys { PilotKeyState keys[PilotControl_Count]; };
 // Each control's down state of the previous frame; all false at mission start.
 struct PilotKeyHistory { bool down[PilotControl_Count]; };
 
-// The pilot's controls, kept with the mission and stored raw in session files:
-// throttle 0..1 at byte 0, latch at byte 8, direction x, y, z at 16, 24, 32.
-struct PilotControls {
-    double throttle;
-    bool engineLatch;
-    double thrustDirection[3];  // unit length, world frame; (1, 0, 0) when reset
-};
-static_assert(sizeof(PilotControls) == 40, "PilotControls is stored raw in session files");
+// The pilot's controls (throttle, latch, thrust direction) live below the shell because session
+// files store them.
+using engine::core::PilotControls;
 
 struct PilotRates { double throttlePerSecond; double turnRadiansPerSecond; };
 inline constexpr PilotRates kPilotRates = {0.35, 0.85};

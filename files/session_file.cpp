@@ -1,0 +1,263 @@
+#include "files/session_file.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "files/json.h"
+#include "files/raw_record.h"
+#include "files/report_format.h"
+#include "platform/atomic_file.h"
+
+namespace tavrin::files {
+namespace {
+
+using engine::core::kBodyStateBytes;
+using engine::core::kClockRecordBytes;
+using engine::core::kEngineStateBytes;
+using engine::core::kInertiaRecordBytes;
+using engine::core::kSequenceStepBytes;
+
+constexpr int kFormatVersion = 1;
+constexpr const char* kDamaged = "The saved state is damaged and cannot be taken up.";
+
+std::string Quoted(std::string_view text) {
+    std::string out;
+    AppendJsonString(out, text);
+    return out;
+}
+
+std::string QuotedHex(const uint8_t* bytes, size_t size) { return "\"" + HexOfRecord(bytes, size) + "\""; }
+
+std::string Integer(int64_t value) {
+    std::string out;
+    AppendJsonInteger(out, value);
+    return out;
+}
+
+std::string StatusText(const std::vector<engine::core::EventStatus>& states) {
+    std::string text = "\"";
+    for (const engine::core::EventStatus& status : states) {
+        const int32_t state = status.state >= 0 && status.state <= 3 ? status.state : 0;
+        text += static_cast<char>('0' + state);
+        text += status.applied ? '1' : '0';
+    }
+    return text + "\"";
+}
+
+std::string BodyLine(const EngineStateCapture& capture, int32_t i) {
+    uint8_t state[kBodyStateBytes], mass[8], inverse[8], inertia[kInertiaRecordBytes], engine[kEngineStateBytes];
+    EncodeBodyState(capture.states[i], state);
+    EncodeDoubles(&capture.masses[i], 1, mass);
+    EncodeDoubles(&capture.inverseMasses[i], 1, inverse);
+    EncodeDoubles(capture.inertia[i], kInertiaDoubles, inertia);
+    EncodeEngineState(capture.engines[i], engine);
+    return "    {\"state\": " + QuotedHex(state, sizeof state) + ", \"mass\": " + QuotedHex(mass, sizeof mass) +
+           ", \"inverseMass\": " + QuotedHex(inverse, sizeof inverse) + ", \"inertia\": " +
+           QuotedHex(inertia, sizeof inertia) + ", \"hasEngine\": " + (capture.hasEngine[i] ? "true" : "false") +
+           ", \"engine\": " + QuotedHex(engine, sizeof engine) + "}";
+}
+
+// A raw member: a string of exactly 2 x size hexadecimal digits.
+bool DecodeHexMember(const JsonValue& object, const char* key, uint8_t* bytes, size_t size) {
+    const JsonValue* member = JsonFindMember(object, key);
+    return member && member->type == JsonType_String && RecordFromHex(member->text, bytes, size);
+}
+
+bool LayoutMatches(const JsonValue& root) {
+    struct Size { const char* key; int64_t expected; };
+    const Size kSizes[] = {{"format", kFormatVersion},
+                           {"bodyStateBytes", kBodyStateBytes},
+                           {"engineStateBytes", kEngineStateBytes},
+                           {"clockBytes", kClockRecordBytes},
+                           {"controlsBytes", kPilotControlsBytes},
+                           {"sequenceStepBytes", kSequenceStepBytes}};
+    for (const Size& size : kSizes) {
+        const JsonValue* member = JsonFindMember(root, size.key);
+        if (!member || member->type != JsonType_Number || JsonAsInt64(member, -1) != size.expected) return false;
+    }
+    return true;
+}
+
+bool DecodeSteps(const JsonValue& root, SavedMissionState& state) {
+    const JsonValue* statuses = JsonFindMember(root, "sequenceSteps");
+    const std::string text = statuses && statuses->type == JsonType_String ? statuses->text : std::string();
+    if (statuses && statuses->type != JsonType_String) return false;
+    if (text.size() % 2 != 0) return false;
+    for (size_t i = 0; i < text.size(); i += 2) {
+        if (text[i] < '0' || text[i] > '3') return false;
+        state.stepStates.push_back({text[i] - '0', text[i + 1] == '1'});
+    }
+    const JsonValue* sequence = JsonFindMember(root, "sequence");
+    if (!sequence) return true;
+    if (sequence->type != JsonType_Array) return false;
+    for (const JsonValue& item : sequence->items) {
+        uint8_t bytes[kSequenceStepBytes];
+        engine::core::SequenceStep step{};
+        if (item.type != JsonType_String || !RecordFromHex(item.text, bytes, sizeof bytes) ||
+            !DecodeSequenceStep(bytes, step)) {
+            return false;
+        }
+        state.sequence.push_back(step);
+    }
+    return true;
+}
+
+bool DecodeBodies(const JsonValue& root, EngineStateCapture& capture) {
+    const JsonValue* bodies = JsonFindMember(root, "bodies");
+    if (!bodies || bodies->type != JsonType_Array || bodies->items.size() > kCaptureBodies) return false;
+    capture.bodyCount = static_cast<int32_t>(bodies->items.size());
+    for (int32_t i = 0; i < capture.bodyCount; ++i) {
+        const JsonValue& item = bodies->items[i];
+        uint8_t state[kBodyStateBytes], mass[8], inverse[8], inertia[kInertiaRecordBytes], engine[kEngineStateBytes];
+        capture.hasEngine[i] = JsonAsBool(JsonFindMember(item, "hasEngine"), false);
+        if (!DecodeHexMember(item, "state", state, sizeof state) || !DecodeHexMember(item, "mass", mass, sizeof mass) ||
+            !DecodeHexMember(item, "inverseMass", inverse, sizeof inverse) ||
+            !DecodeHexMember(item, "inertia", inertia, sizeof inertia) ||
+            !DecodeHexMember(item, "engine", engine, sizeof engine)) {
+            return false;
+        }
+        if (!DecodeBodyState(state, capture.states[i]) || !DecodeDoubles(mass, 1, &capture.masses[i]) ||
+            !DecodeDoubles(inverse, 1, &capture.inverseMasses[i]) ||
+            !DecodeDoubles(inertia, kInertiaDoubles, capture.inertia[i]) ||
+            !DecodeEngineState(engine, capture.engines[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string BitsToText(const std::vector<bool>& bits) {
+    std::string text = "\"";
+    for (const bool bit : bits) text += bit ? '1' : '0';
+    return text + "\"";
+}
+
+std::vector<bool> BitsFromText(std::string_view text) {
+    std::vector<bool> bits;
+    for (const char c : text) bits.push_back(c == '1');
+    return bits;
+}
+
+void AppendJsonLine(std::string& out, const char* key, std::string_view value, bool last) {
+    out += "  ";
+    AppendJsonString(out, key);
+    out += ": ";
+    out += value;
+    out += last ? "\n" : ",\n";
+}
+
+std::string BuildSessionText(const SavedMissionState& state) {
+    const EngineStateCapture& capture = state.engine;
+    uint8_t date[kCalendarTimeBytes], clock[kClockRecordBytes], controls[kPilotControlsBytes];
+    EncodeCalendarTime(state.startDate, date);
+    EncodeClock(capture.clock, clock);
+    EncodePilotControls(state.controls, controls);
+    double elapsed;
+    std::memcpy(&elapsed, capture.clock, sizeof elapsed);
+
+    std::string sequence = "[";
+    for (size_t i = 0; i < state.sequence.size(); ++i) {
+        uint8_t step[kSequenceStepBytes];
+        EncodeSequenceStep(state.sequence[i], step);
+        if (i > 0) sequence += ", ";
+        sequence += QuotedHex(step, sizeof step);
+    }
+    sequence += "]";
+    std::string bodies = "[\n";
+    const int32_t count = capture.bodyCount < 0 ? 0 : (capture.bodyCount > kCaptureBodies ? kCaptureBodies : capture.bodyCount);
+    for (int32_t i = 0; i < count; ++i) bodies += BodyLine(capture, i) + (i + 1 < count ? ",\n" : "\n");
+    bodies += "  ]";
+
+    std::string out = "{\n";
+    AppendJsonLine(out, "format", Integer(kFormatVersion), false);
+    AppendJsonLine(out, "bodyStateBytes", Integer(kBodyStateBytes), false);
+    AppendJsonLine(out, "engineStateBytes", Integer(kEngineStateBytes), false);
+    AppendJsonLine(out, "clockBytes", Integer(kClockRecordBytes), false);
+    AppendJsonLine(out, "controlsBytes", Integer(kPilotControlsBytes), false);
+    AppendJsonLine(out, "sequenceStepBytes", Integer(kSequenceStepBytes), false);
+    AppendJsonLine(out, "catalogId", Quoted(state.catalogId), false);
+    AppendJsonLine(out, "missionName", Quoted(state.missionName), false);
+    AppendJsonLine(out, "hasStartDate", state.hasStartDate ? "true" : "false", false);
+    AppendJsonLine(out, "startUtc", QuotedHex(date, sizeof date), false);
+    AppendJsonLine(out, "composerFile", Quoted(state.composerFile), false);
+    AppendJsonLine(out, "elapsedSeconds", FormatFixed(std::isfinite(elapsed) ? elapsed : 0.0, 3), false);
+    AppendJsonLine(out, "clock", QuotedHex(clock, sizeof clock), false);
+    AppendJsonLine(out, "atmosphericDrag", capture.atmosphericDrag ? "true" : "false", false);
+    AppendJsonLine(out, "attachmentReleased", BitsToText(capture.attachmentReleased), false);
+    AppendJsonLine(out, "j2Enabled", BitsToText(capture.j2Enabled), false);
+    AppendJsonLine(out, "controls", QuotedHex(controls, sizeof controls), false);
+    AppendJsonLine(out, "sequenceSteps", StatusText(state.stepStates), false);
+    AppendJsonLine(out, "sequence", sequence, false);
+    AppendJsonLine(out, "bodies", bodies, true);
+    out += "}\n";
+    return out;
+}
+
+bool WriteSession(const SavedMissionState& state, const char* path, std::string& message) {
+    char writeMessage[160];
+    if (!path || !*path ||
+        !platform::WriteFileAtomically(path, BuildSessionText(state), writeMessage, sizeof writeMessage)) {
+        message = std::string("The mission's state could not be written to ") + (path ? path : "") + ".";
+        return false;
+    }
+    return true;
+}
+
+bool ParseSessionText(std::string_view text, SavedMissionState& state, std::string& message) {
+    JsonValue root;
+    std::string error;
+    if (!ParseJson(text, root, error)) {
+        message = "The saved state could not be read: " + error;
+        return false;
+    }
+    if (!LayoutMatches(root)) {
+        message = "The saved state was written by a different version of Tavrin and cannot be taken up by this one.";
+        return false;
+    }
+    SavedMissionState read;
+    InitSavedMissionState(read);
+    read.catalogId = JsonStringMember(root, "catalogId");
+    read.missionName = JsonStringMember(root, "missionName");
+    read.composerFile = JsonStringMember(root, "composerFile");
+    read.hasStartDate = JsonAsBool(JsonFindMember(root, "hasStartDate"), false);
+    read.engine.atmosphericDrag = JsonAsBool(JsonFindMember(root, "atmosphericDrag"), false);
+    read.engine.attachmentReleased = BitsFromText(JsonStringMember(root, "attachmentReleased"));
+    read.engine.j2Enabled = BitsFromText(JsonStringMember(root, "j2Enabled"));
+    uint8_t date[kCalendarTimeBytes], clock[kClockRecordBytes], controls[kPilotControlsBytes];
+    const bool ok = DecodeHexMember(root, "startUtc", date, sizeof date) && DecodeCalendarTime(date, read.startDate) &&
+                    DecodeHexMember(root, "clock", clock, sizeof clock) && DecodeClock(clock, read.engine.clock) &&
+                    DecodeHexMember(root, "controls", controls, sizeof controls) &&
+                    DecodePilotControls(controls, read.controls) && DecodeSteps(root, read) &&
+                    DecodeBodies(root, read.engine);
+    if (!ok) {
+        message = kDamaged;
+        return false;
+    }
+    state = std::move(read);
+    return true;
+}
+
+bool ReadSession(const char* path, SavedMissionState& state, std::string& message) {
+    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    if (!file) {
+        message = "The saved state is no longer where it was.";
+        return false;
+    }
+    std::string text;
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        message = "The saved state is no longer where it was.";
+        return false;
+    }
+    return ParseSessionText(text, state, message);
+}
+
+}  // namespace tavrin::files

@@ -1,0 +1,29 @@
+// The session file: one SavedMissionState as JSON text, one member per line, with the engine records
+// written raw (hexadecimal images of their bytes) and their sizes at the head, so a file is taken up
+// only by a build whose records have the same layout. Written through a temporary file and renamed,
+// so a failed save never damages the previous one. Main thread only.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/saved_mission_state.h"
+
+namespace tavrin::files {
+
+// The whole file text of a state.
+std::string BuildSessionText(const SavedMissionState& state);
+// False with "The mission's state could not be written to <path>." when the file cannot be written.
+bool WriteSession(const SavedMissionState& state, const char* path, std::string& message);
+// Reads and checks a file; on failure `state` is untouched and `message` says why.
+bool ReadSession(const char* path, SavedMissionState& state, std::string& message);
+// The same for a text already in memory (the file's whole content).
+bool ParseSessionText(std::string_view text, SavedMissionState& state, std::string& message);
+
+// Flag strings: one "1" or "0" per flag. BitsToText includes the quotes.
+std::string BitsToText(const std::vector<bool>& bits);
+std::vector<bool> BitsFromText(std::string_view text);
+// Appends `  "key": value,\n` (no comma for the last member).
+void AppendJsonLine(std::string& out, const char* key, std::string_view value, bool last);
+
+}  // namespace tavrin::files

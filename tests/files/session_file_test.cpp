@@ -1,0 +1,248 @@
+#include "files/session_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "files/raw_record.h"
+#include "mission/example_missions.h"
+
+namespace fs = std::filesystem;
+using namespace tavrin::files;
+using tavrin::engine::scene::SimulationScene;
+
+namespace {
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+SimulationScene BuildConjunctionScene() {
+    tavrin::mission::MissionWorld world = tavrin::mission::BuildConjunctionMission();
+    SimulationScene scene;
+    static_cast<tavrin::engine::scene::SceneEnginePart&>(scene) = std::move(world.core);
+    return scene;
+}
+
+SavedMissionState MakeState() {
+    SavedMissionState state;
+    InitSavedMissionState(state);
+    state.catalogId = "custom-scenario";
+    state.missionName = "Kestrel \"Two\"\tline\x01";
+    state.hasStartDate = true;
+    state.startDate = {2026, 2, 28, 23, 59, 0, 59.75};
+    state.composerFile = "/home/eng/Tavrin OVL/Sessions/kestrel-1a2b3c4d.scenario.json";
+    tavrin::engine::core::SequenceStep step = tavrin::engine::core::InitSequenceStep();
+    step.start = 30;
+    step.hasDuration = true;
+    step.duration = 60;
+    step.attitude = 5;
+    step.engineOn = true;
+    step.throttle = 0.75;
+    std::snprintf(step.label, sizeof step.label, "Raise \xC3\xA9");
+    state.sequence = {step, tavrin::engine::core::InitSequenceStep()};
+    state.stepStates = {{2, true}, {0, false}};
+    state.controls.throttle = 0.5;
+    state.controls.engineLatch = true;
+    return state;
+}
+
+// Replaces the value of one member line in a session text.
+std::string WithMember(const std::string& text, const std::string& key, const std::string& value) {
+    const size_t at = text.find("  \"" + key + "\": ");
+    if (at == std::string::npos) return text;
+    const size_t start = at + key.size() + 6;
+    size_t end = text.find('\n', start);
+    if (text[end - 1] == ',') --end;
+    return text.substr(0, start) + value + text.substr(end);
+}
+
+// The "bodies" member is last and spans several lines.
+std::string WithBodies(const std::string& text, const std::string& value) {
+    const std::string key = "  \"bodies\": ";
+    return text.substr(0, text.find(key) + key.size()) + value + "\n}\n";
+}
+
+std::string WithoutBodies(const std::string& text) {
+    return text.substr(0, text.find(",\n  \"bodies\": ")) + "\n}\n";
+}
+
+std::string WithoutMember(const std::string& text, const std::string& key) {
+    const size_t at = text.find("  \"" + key + "\": ");
+    return text.substr(0, at) + text.substr(text.find('\n', at) + 1);
+}
+
+}  // namespace
+
+TEST(SessionFile, DefaultStateIsWrittenByteForByte) {
+    SavedMissionState state;
+    InitSavedMissionState(state);
+    EXPECT_EQ(BuildSessionText(state), ReadAll("tests/files/golden/default.session.json"));
+    SavedMissionState back = MakeState();
+    std::string message;
+    ASSERT_TRUE(ParseSessionText(BuildSessionText(state), back, message)) << message;
+    EXPECT_EQ(back.engine.bodyCount, 0);
+    EXPECT_TRUE(back.sequence.empty());
+    EXPECT_TRUE(back.catalogId.empty());
+}
+
+TEST(SessionFile, RoundTripThroughARebuiltScene) {
+    SimulationScene flown = BuildConjunctionScene();
+    ASSERT_GT(flown.world.bodyCount, 1);
+    for (int i = 0; i < 30; ++i) tavrin::engine::scene::AdvanceScene(flown, 1.0);
+    SavedMissionState state = MakeState();
+    state.engine = CaptureEngineState(flown);
+
+    const fs::path path = fs::temp_directory_path() / ("tavrin-session-" + std::to_string(::getpid()) + ".session.json");
+    std::string message;
+    ASSERT_TRUE(WriteSession(state, path.c_str(), message)) << message;
+    SavedMissionState read;
+    InitSavedMissionState(read);
+    ASSERT_TRUE(ReadSession(path.c_str(), read, message)) << message;
+    fs::remove(path);
+
+    EXPECT_EQ(read.missionName, state.missionName);  // control bytes now come back exactly
+    EXPECT_EQ(read.composerFile, state.composerFile);
+    EXPECT_EQ(std::memcmp(&read.startDate, &state.startDate, sizeof read.startDate), 0);
+    ASSERT_EQ(read.sequence.size(), 2u);
+    EXPECT_EQ(std::memcmp(&read.sequence[0], &state.sequence[0], sizeof read.sequence[0]), 0);
+    EXPECT_EQ(read.stepStates.size(), 2u);
+    EXPECT_TRUE(read.stepStates[0].applied);
+    EXPECT_EQ(std::memcmp(&read.controls, &state.controls, 16), 0);
+    EXPECT_EQ(read.engine.j2Enabled, state.engine.j2Enabled);
+
+    SimulationScene rebuilt = BuildConjunctionScene();
+    ASSERT_TRUE(RestoreEngineState(rebuilt, read.engine));
+    const EngineStateCapture again = CaptureEngineState(rebuilt);
+    EXPECT_EQ(std::memcmp(again.clock, state.engine.clock, sizeof again.clock), 0);
+    EXPECT_EQ(again.bodyCount, state.engine.bodyCount);
+    for (int32_t i = 0; i < again.bodyCount; ++i) {
+        EXPECT_EQ(std::memcmp(&again.states[i], &state.engine.states[i], sizeof again.states[i]), 0) << i;
+        EXPECT_EQ(again.masses[i], state.engine.masses[i]) << i;
+        EXPECT_EQ(std::memcmp(&again.engines[i], &state.engine.engines[i], sizeof again.engines[i]), 0) << i;
+        EXPECT_EQ(std::memcmp(again.inertia[i], state.engine.inertia[i], sizeof again.inertia[i]), 0) << i;
+    }
+    EXPECT_EQ(rebuilt.world.settings.time, flown.world.settings.time);
+
+    // A scene with one scene body more does not fit, and is left as built.
+    SimulationScene bigger = BuildConjunctionScene();
+    bigger.bodies.push_back(tavrin::engine::scene::MakeSceneBody(999));
+    const double before = bigger.world.settings.time;
+    EXPECT_FALSE(RestoreEngineState(bigger, read.engine));
+    EXPECT_EQ(bigger.world.settings.time, before);
+    // A scene whose engine layout differs does not fit either.
+    SimulationScene otherEngines = BuildConjunctionScene();
+    otherEngines.world.hasEngine[0] = !otherEngines.world.hasEngine[0];
+    EXPECT_FALSE(RestoreEngineState(otherEngines, read.engine));
+}
+
+TEST(SessionFile, RefusesDamagedAndForeignFiles) {
+    SavedMissionState state = MakeState();
+    SimulationScene scene = BuildConjunctionScene();
+    state.engine = CaptureEngineState(scene);
+    const std::string good = BuildSessionText(state);
+    const std::string kForeign =
+        "The saved state was written by a different version of Tavrin and cannot be taken up by this one.";
+    const std::string kDamaged = "The saved state is damaged and cannot be taken up.";
+    std::string nineBodies = "[\n";
+    const std::string bodyLine = good.substr(good.find("    {\"state\""), good.find('}', good.find("    {\"state\"")) -
+                                                                               good.find("    {\"state\"") + 1);
+    for (int i = 0; i < 9; ++i) nineBodies += bodyLine + (i < 8 ? ",\n" : "\n");
+    nineBodies += "  ]";
+    std::string upperHex = good;
+    const size_t hexAt = upperHex.find("\"clock\": \"") + 10;
+    upperHex[hexAt] = 'A';
+    tavrin::engine::core::SequenceStep step = state.sequence[0];
+    step.attitude = 8;
+    uint8_t bytes[120];
+    std::memcpy(bytes, &step, sizeof bytes);  // bypasses the encoder on purpose
+    uint8_t noTerminator[120];
+    tavrin::files::EncodeSequenceStep(state.sequence[0], noTerminator);
+    std::memset(noTerminator + 72, 'x', 48);
+    uint8_t nanClock[40] = {};
+    const double nan = NAN;
+    std::memcpy(nanClock, &nan, sizeof nan);
+    uint8_t badDate[32];
+    tavrin::files::EncodeCalendarTime({2026, 13, 1, 0, 0, 0, 0.0}, badDate);
+
+    struct Case { const char* name; std::string text; bool ok; std::string message; };
+    const Case kCases[] = {
+        {"intact", good, true, ""},
+        {"not JSON", "{\"format\": ", false, "The saved state could not be read: unexpected end of input"},
+        {"format 1.7 taken as 1", WithMember(good, "format", "1.7"), true, ""},
+        {"format 2", WithMember(good, "format", "2"), false, kForeign},
+        {"format missing", WithoutMember(good, "format"), false, kForeign},
+        {"clock of 48 bytes", WithMember(good, "clockBytes", "48"), false, kForeign},
+        {"format as text", WithMember(good, "format", "\"1\""), false, kForeign},
+        {"upper-case hex digit", upperHex, false, kDamaged},
+        {"short raw value", WithMember(good, "controls", "\"00\""), false, kDamaged},
+        {"odd status string", WithMember(good, "sequenceSteps", "\"201\""), false, kDamaged},
+        {"state digit 4", WithMember(good, "sequenceSteps", "\"4100\""), false, kDamaged},
+        {"second char anything", WithMember(good, "sequenceSteps", "\"2x0z\""), true, ""},
+        {"missing sequence", WithoutMember(good, "sequence"), true, ""},
+        {"sequence item not raw", WithMember(good, "sequence", "[1]"), false, kDamaged},
+        {"attitude out of range", WithMember(good, "sequence", "[\"" + HexOfRecord(bytes, 120) + "\"]"), false, kDamaged},
+        {"label without terminator", WithMember(good, "sequence", "[\"" + HexOfRecord(noTerminator, 120) + "\"]"), false,
+         kDamaged},
+        {"non-finite clock", WithMember(good, "clock", "\"" + HexOfRecord(nanClock, 40) + "\""), false, kDamaged},
+        {"month 13", WithMember(good, "startUtc", "\"" + HexOfRecord(badDate, 32) + "\""), false, kDamaged},
+        {"nine bodies", WithBodies(good, nineBodies), false, kDamaged},
+        {"missing bodies", WithoutBodies(good), false, kDamaged},
+        {"no bodies", WithBodies(good, "[\n  ]"), true, ""},
+        {"elapsed changed", WithMember(good, "elapsedSeconds", "99"), true, ""},
+        {"elapsed removed", WithoutMember(good, "elapsedSeconds"), true, ""},
+    };
+    for (const Case& c : kCases) {
+        SavedMissionState target;
+        InitSavedMissionState(target);
+        target.missionName = "untouched";
+        std::string message;
+        EXPECT_EQ(ParseSessionText(c.text, target, message), c.ok) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(target.missionName, state.missionName) << c.name;
+        } else {
+            EXPECT_EQ(message, c.message) << c.name;
+            EXPECT_EQ(target.missionName, "untouched") << c.name;
+        }
+    }
+    std::string message;
+    SavedMissionState target;
+    EXPECT_FALSE(ReadSession("/nonexistent/x.session.json", target, message));
+    EXPECT_EQ(message, "The saved state is no longer where it was.");
+}
+
+TEST(SessionFile, NonFiniteValuesAreNeverWritten) {
+    SavedMissionState state = MakeState();
+    state.controls.throttle = NAN;
+    state.sequence[0].start = INFINITY;
+    state.engine.bodyCount = 1;
+    state.engine.masses[0] = NAN;
+    SavedMissionState back;
+    std::string message;
+    ASSERT_TRUE(ParseSessionText(BuildSessionText(state), back, message)) << message;
+    EXPECT_EQ(back.controls.throttle, 0.0);
+    EXPECT_EQ(back.sequence[0].start, 0.0);
+    EXPECT_EQ(back.engine.masses[0], 0.0);
+}
+
+TEST(SessionFile, FailedSaveKeepsThePreviousFile) {
+    const fs::path folder = fs::temp_directory_path() / ("tavrin-session-ro-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path path = folder / "m.session.json";
+    std::string message;
+    SavedMissionState state = MakeState();
+    ASSERT_TRUE(WriteSession(state, path.c_str(), message));
+    const std::string before = ReadAll(path);
+    EXPECT_FALSE(WriteSession(state, (folder / "missing" / "m.session.json").c_str(), message));
+    EXPECT_EQ(message, "The mission's state could not be written to " + (folder / "missing" / "m.session.json").string() + ".");
+    EXPECT_EQ(ReadAll(path), before);
+    fs::remove_all(folder);
+}
