@@ -29,6 +29,9 @@ seeds_for() { # target -> list of files
         manifest_fuzz) find "$here/assets/models" -name '*.vqmodel' 2>/dev/null ;;
         tle_import_fuzz) find "$here/data" -name '*.TLE' -o -name 'iss_*.tle' 2>/dev/null ;;
         gravity_field_fuzz) find "$here/data/gravity" -name '*.txt' 2>/dev/null ;;
+        json_fuzz) find "$here/tests/files/golden" -name '*.json' 2>/dev/null ;;
+        session_fuzz) find "$here/tests/files/golden" -name '*.session.json' 2>/dev/null ;;
+        scenario_fuzz) find "$here/tests/files/golden" -name '*.scenario.json' 2>/dev/null ;;
     esac
 }
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
