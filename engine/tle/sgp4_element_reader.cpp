@@ -55,6 +55,17 @@ void CalendarToJulianParts(int32_t year, int32_t mon, int32_t day, int32_t hr, i
     }
 }
 
+// The fixed-column fills write up to column 69; a shorter text is padded with blanks first so that
+// they never land behind its terminating zero.
+void PadToColumn69(char* line) {
+    bool ended = false;
+    for (int j = 0; j < 69; ++j) {
+        if (line[j] == '\0') ended = true;
+        if (ended) line[j] = ' ';
+    }
+    if (ended) line[69] = '\0';
+}
+
 void FillFixedColumns(char* longstr1, char* longstr2) {
     for (int j = 10; j <= 15; j++)
         if (longstr1[j] == ' ') longstr1[j] = '_';
@@ -85,19 +96,8 @@ void Sgp4ReadTwoLines(char longstr1[130], char longstr2[130], char operationMode
     rec.error = 0;
     rec.operationmode = operationMode;
 
-    // The fixed-column fills look at the first 69 columns; shorter texts are padded with blanks.
-    bool ended = false;
-    for (int j = 0; j < 69; ++j) {
-        if (longstr1[j] == '\0') ended = true;
-        if (ended) longstr1[j] = ' ';
-    }
-    if (ended) longstr1[69] = '\0';
-    ended = false;
-    for (int j = 0; j < 69; ++j) {
-        if (longstr2[j] == '\0') ended = true;
-        if (ended) longstr2[j] = ' ';
-    }
-    if (ended) longstr2[69] = '\0';
+    PadToColumn69(longstr1);
+    PadToColumn69(longstr2);
     FillFixedColumns(longstr1, longstr2);
 
     int cardnumb = 0;

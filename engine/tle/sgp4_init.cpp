@@ -3,6 +3,7 @@
 // sgp4_resonance.cpp.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/tle/sgp4_deep_space.h"
 #include "engine/tle/sgp4_record.h"
@@ -113,7 +114,7 @@ void ClearModelTerms(Sgp4Record& rec) {
     cleared.jdsatepoch = rec.jdsatepoch;
     cleared.jdsatepochF = rec.jdsatepochF;
     cleared.classification = rec.classification;
-    for (int i = 0; i < 11; ++i) cleared.intldesg[i] = rec.intldesg[i];
+    std::memcpy(cleared.intldesg, rec.intldesg, sizeof cleared.intldesg);
     cleared.ephtype = rec.ephtype;
     cleared.elnum = rec.elnum;
     cleared.revnum = rec.revnum;

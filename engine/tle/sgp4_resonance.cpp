@@ -112,6 +112,42 @@ void InitOneDayResonance(Sgp4Record& rec, double cosim, double sinim, double ems
     rec.xfact = rec.mdot + xpidot - kRptim + rec.dmdt + rec.domdt + rec.dnodt - rec.no_unkozai;
 }
 
+// Rates of the resonant mean longitude and mean motion at the integrator's present time.
+void ResonanceRates(const Sgp4Record& rec, double& xndt, double& xldot, double& xnddt) {
+    constexpr double fasx2 = 0.13130908;
+    constexpr double fasx4 = 2.8843198;
+    constexpr double fasx6 = 0.37448087;
+    constexpr double g22 = 5.7686396;
+    constexpr double g32 = 0.95240898;
+    constexpr double g44 = 1.8014998;
+    constexpr double g52 = 1.0508330;
+    constexpr double g54 = 4.4108898;
+    if (rec.irez != 2) {
+        xndt = rec.del1 * std::sin(rec.xli - fasx2) + rec.del2 * std::sin(2.0 * (rec.xli - fasx4)) +
+               rec.del3 * std::sin(3.0 * (rec.xli - fasx6));
+        xldot = rec.xni + rec.xfact;
+        xnddt = rec.del1 * std::cos(rec.xli - fasx2) + 2.0 * rec.del2 * std::cos(2.0 * (rec.xli - fasx4)) +
+                3.0 * rec.del3 * std::cos(3.0 * (rec.xli - fasx6));
+        xnddt = xnddt * xldot;
+    } else {
+        const double xomi = rec.argpo + rec.argpdot * rec.atime;
+        const double x2omi = xomi + xomi;
+        const double x2li = rec.xli + rec.xli;
+        xndt = rec.d2201 * std::sin(x2omi + rec.xli - g22) + rec.d2211 * std::sin(rec.xli - g22) +
+               rec.d3210 * std::sin(xomi + rec.xli - g32) + rec.d3222 * std::sin(-xomi + rec.xli - g32) +
+               rec.d4410 * std::sin(x2omi + x2li - g44) + rec.d4422 * std::sin(x2li - g44) +
+               rec.d5220 * std::sin(xomi + rec.xli - g52) + rec.d5232 * std::sin(-xomi + rec.xli - g52) +
+               rec.d5421 * std::sin(xomi + x2li - g54) + rec.d5433 * std::sin(-xomi + x2li - g54);
+        xldot = rec.xni + rec.xfact;
+        xnddt = rec.d2201 * std::cos(x2omi + rec.xli - g22) + rec.d2211 * std::cos(rec.xli - g22) +
+                rec.d3210 * std::cos(xomi + rec.xli - g32) + rec.d3222 * std::cos(-xomi + rec.xli - g32) +
+                rec.d5220 * std::cos(xomi + rec.xli - g52) + rec.d5232 * std::cos(-xomi + rec.xli - g52) +
+                2.0 * (rec.d4410 * std::cos(x2omi + x2li - g44) + rec.d4422 * std::cos(x2li - g44) +
+                       rec.d5421 * std::cos(xomi + x2li - g54) + rec.d5433 * std::cos(-xomi + x2li - g54));
+        xnddt = xnddt * xldot;
+    }
+}
+
 }  // namespace
 
 void Sgp4DeepSpaceInit(Sgp4Record& rec, const Sgp4LunarSolarTerms& k, double tc, double xpidot, double eccsq,
@@ -176,14 +212,6 @@ void Sgp4DeepSpaceInit(Sgp4Record& rec, const Sgp4LunarSolarTerms& k, double tc,
 
 void Sgp4DeepSpaceSecular(Sgp4Record& rec, double tc, double& em, double& argpm, double& inclm, double& mm,
                           double& nodem, double& dndt, double& nm) {
-    constexpr double fasx2 = 0.13130908;
-    constexpr double fasx4 = 2.8843198;
-    constexpr double fasx6 = 0.37448087;
-    constexpr double g22 = 5.7686396;
-    constexpr double g32 = 0.95240898;
-    constexpr double g44 = 1.8014998;
-    constexpr double g52 = 1.0508330;
-    constexpr double g54 = 4.4108898;
     constexpr double stepp = 720.0;
     constexpr double stepn = -720.0;
     constexpr double step2 = 259200.0;  // stepp² / 2
@@ -213,31 +241,7 @@ void Sgp4DeepSpaceSecular(Sgp4Record& rec, double tc, double& em, double& argpm,
     double xnddt = 0.0;
     double ft = 0.0;
     for (;;) {
-        // Rates at the integrator's present time.
-        if (rec.irez != 2) {
-            xndt = rec.del1 * std::sin(rec.xli - fasx2) + rec.del2 * std::sin(2.0 * (rec.xli - fasx4)) +
-                   rec.del3 * std::sin(3.0 * (rec.xli - fasx6));
-            xldot = rec.xni + rec.xfact;
-            xnddt = rec.del1 * std::cos(rec.xli - fasx2) + 2.0 * rec.del2 * std::cos(2.0 * (rec.xli - fasx4)) +
-                    3.0 * rec.del3 * std::cos(3.0 * (rec.xli - fasx6));
-            xnddt = xnddt * xldot;
-        } else {
-            const double xomi = rec.argpo + rec.argpdot * rec.atime;
-            const double x2omi = xomi + xomi;
-            const double x2li = rec.xli + rec.xli;
-            xndt = rec.d2201 * std::sin(x2omi + rec.xli - g22) + rec.d2211 * std::sin(rec.xli - g22) +
-                   rec.d3210 * std::sin(xomi + rec.xli - g32) + rec.d3222 * std::sin(-xomi + rec.xli - g32) +
-                   rec.d4410 * std::sin(x2omi + x2li - g44) + rec.d4422 * std::sin(x2li - g44) +
-                   rec.d5220 * std::sin(xomi + rec.xli - g52) + rec.d5232 * std::sin(-xomi + rec.xli - g52) +
-                   rec.d5421 * std::sin(xomi + x2li - g54) + rec.d5433 * std::sin(-xomi + x2li - g54);
-            xldot = rec.xni + rec.xfact;
-            xnddt = rec.d2201 * std::cos(x2omi + rec.xli - g22) + rec.d2211 * std::cos(rec.xli - g22) +
-                    rec.d3210 * std::cos(xomi + rec.xli - g32) + rec.d3222 * std::cos(-xomi + rec.xli - g32) +
-                    rec.d5220 * std::cos(xomi + rec.xli - g52) + rec.d5232 * std::cos(-xomi + rec.xli - g52) +
-                    2.0 * (rec.d4410 * std::cos(x2omi + x2li - g44) + rec.d4422 * std::cos(x2li - g44) +
-                           rec.d5421 * std::cos(xomi + x2li - g54) + rec.d5433 * std::cos(-xomi + x2li - g54));
-            xnddt = xnddt * xldot;
-        }
+        ResonanceRates(rec, xndt, xldot, xnddt);
         if (std::fabs(t - rec.atime) < stepp) {
             ft = t - rec.atime;
             break;
