@@ -1,0 +1,83 @@
+#include "render/image/texture_loader.h"
+
+#include <epoxy/gl.h>
+
+#include <cstdio>
+
+namespace tavrin::render {
+
+uint32_t FitTextureSize(const RgbaImage& decoded, const char* label, bool mipmaps, int32_t limit) {
+    if (decoded.width <= 0 || decoded.height <= 0) return 0;
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    int32_t effective = largest;
+    if ((limit > 0 && limit < largest) || largest < 1) effective = limit;
+    int32_t width = 0, height = 0;
+    FitSizeToLimit(decoded.width, decoded.height, effective, width, height);
+    const RgbaImage* image = &decoded;
+    RgbaImage resized;
+    if (width != decoded.width || height != decoded.height) {
+        if (!ResizeImage(decoded, width, height, resized)) {
+            std::fprintf(stderr, "[TextureLoader] Failed to resize oversized texture: %s\n", label);
+            return 0;
+        }
+        std::fprintf(stderr, "[TextureLoader] Resized oversized texture %s from %ux%u to %ux%u for GL upload.\n", label,
+                     static_cast<unsigned>(decoded.width), static_cast<unsigned>(decoded.height), static_cast<unsigned>(width),
+                     static_cast<unsigned>(height));
+        image = &resized;
+    }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image->pixels.data());
+    GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        std::fprintf(stderr, "[TextureLoader] GL upload failed for texture %s, error 0x%04x.\n", label, error);
+        glDeleteTextures(1, &texture);
+        return 0;
+    }
+    if (mipmaps) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        error = glGetError();
+        if (error != GL_NO_ERROR) {
+            std::fprintf(stderr, "[TextureLoader] GL mipmap generation failed for texture %s, error 0x%04x.\n", label, error);
+            glDeleteTextures(1, &texture);
+            return 0;
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Longitude wraps at the seam; latitude clamps so the poles do not bleed into each other.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
+}
+
+uint32_t LoadTextureFile(const char* path, bool mipmaps, int32_t limit) {
+    if (path == nullptr || path[0] == '\0') return 0;
+    RgbaImage image;
+    if (!DecodeImageFile(path, image)) {
+        std::fprintf(stderr, "[TextureLoader] Failed to open texture: %s\n", path);
+        return 0;
+    }
+    return FitTextureSize(image, path, mipmaps, limit);
+}
+
+uint32_t LoadTextureMemory(const unsigned char* bytes, size_t byteCount, const char* label, bool mipmaps, int32_t limit) {
+    if (bytes == nullptr || byteCount == 0) return 0;
+    const char* name = label ? label : "<memory>";
+    RgbaImage image;
+    if (!DecodeImageMemory(bytes, byteCount, image)) {
+        std::fprintf(stderr, "[TextureLoader] Failed to decode texture from memory: %s\n", name);
+        return 0;
+    }
+    return FitTextureSize(image, name, mipmaps, limit);
+}
+
+}  // namespace tavrin::render

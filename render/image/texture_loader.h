@@ -1,0 +1,19 @@
+// Images uploaded as OpenGL 2D textures: GL_RGBA8, row 0 of the image is texture row 0 (v = 0 at
+// the top), GL_REPEAT across and GL_CLAMP_TO_EDGE along, optional mipmaps, an optional size limit.
+// Every function needs a current GL 3.3 context; each returns 0 on failure after a "[TextureLoader]" line.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "render/image/image_decode.h"
+
+namespace tavrin::render {
+
+// `limit` <= 0 means no limit of the caller's own (the GPU's largest texture still applies).
+uint32_t LoadTextureFile(const char* path, bool mipmaps, int32_t limit);
+// `label` names the image in messages; null stands for "<memory>".
+uint32_t LoadTextureMemory(const unsigned char* bytes, size_t byteCount, const char* label, bool mipmaps, int32_t limit);
+// Fits a decoded image to the limit and uploads it.
+uint32_t FitTextureSize(const RgbaImage& image, const char* label, bool mipmaps, int32_t limit);
+
+}  // namespace tavrin::render

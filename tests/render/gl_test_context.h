@@ -1,0 +1,45 @@
+// A hidden GLFW window with a GL 3.3 core context for the renderer's tests (Mesa llvmpipe under
+// Xvfb in CI), and a read-back of the default framebuffer.
+#pragma once
+#include <epoxy/gl.h>
+#include <GLFW/glfw3.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace tavrin::render::testing {
+
+struct GlTestContext {
+    GLFWwindow* window = nullptr;
+    GlTestContext(int width, int height) {
+        if (!glfwInit()) return;
+        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+        glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+        window = glfwCreateWindow(width, height, "tavrin render test", nullptr, nullptr);
+        if (window) glfwMakeContextCurrent(window);
+    }
+    ~GlTestContext() {
+        if (window) glfwDestroyWindow(window);
+        glfwTerminate();
+    }
+    bool ok() const { return window != nullptr; }
+};
+
+// RGBA rows of the default framebuffer, bottom row first (as GL reads them).
+inline std::vector<unsigned char> ReadPixels(int width, int height) {
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// Pixel (x, y) with y counted from the top, as a picture is read.
+inline const unsigned char* PixelAt(const std::vector<unsigned char>& pixels, int width, int height, int x, int yFromTop) {
+    return &pixels[(static_cast<size_t>(height - 1 - yFromTop) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+}
+
+}  // namespace tavrin::render::testing
