@@ -169,11 +169,15 @@ void DrawSphereBody(Renderer& renderer, const BodyView& view, const CameraView& 
                           {&view.cloud, "uUseCloudTexture", "uCloudTex", 8, true, 0},
                           {&view.displacement, "uUseDisplacementTexture", "uDisplacementTex", 9, true, 0}};
     SetVec3(p, "uColor", view.color[0], view.color[1], view.color[2]);
-    for (const Slot& s : slots) {
-        const std::string path = SlotPath(*s.slot);
-        const uint32_t texture = path.empty() ? 0 : GetTexture(&renderer, path.c_str(), s.mipmaps, s.limit);
-        SetInt(p, s.flag, texture != 0);
-        BindUnit(p, s.sampler, s.unit, texture);
+    // Fetch every texture before binding any: a first load binds its new texture on the active unit.
+    uint32_t textures[6];
+    for (int k = 0; k < 6; ++k) {
+        const std::string path = SlotPath(*slots[k].slot);
+        textures[k] = path.empty() ? 0 : GetTexture(&renderer, path.c_str(), slots[k].mipmaps, slots[k].limit);
+    }
+    for (int k = 0; k < 6; ++k) {
+        SetInt(p, slots[k].flag, textures[k] != 0);
+        BindUnit(p, slots[k].sampler, slots[k].unit, textures[k]);
     }
     glBindVertexArray(renderer.sphereVertexArray);
     glDrawElements(GL_TRIANGLES, renderer.sphereIndexCount, GL_UNSIGNED_INT, nullptr);
