@@ -9,21 +9,24 @@
 
 namespace tavrin::render::testing {
 
+// One hidden 1280 x 720 window for the whole test process, kept until exit: Mesa's llvmpipe keeps
+// driver state that LeakSanitizer cannot attribute once the context is gone, so the context stays
+// reachable instead. Tests draw into the framebuffer's lower-left corner at their own size.
 struct GlTestContext {
     GLFWwindow* window = nullptr;
     GlTestContext(int width, int height) {
-        if (!glfwInit()) return;
-        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-        glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-        window = glfwCreateWindow(width, height, "tavrin render test", nullptr, nullptr);
-        if (window) glfwMakeContextCurrent(window);
-    }
-    ~GlTestContext() {
-        if (window) glfwDestroyWindow(window);
-        glfwTerminate();
+        static GLFWwindow* shared = [] {
+            if (!glfwInit()) return static_cast<GLFWwindow*>(nullptr);
+            glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+            glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+            glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+            glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+            glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+            return glfwCreateWindow(1280, 720, "tavrin render test", nullptr, nullptr);
+        }();
+        if (shared == nullptr || width > 1280 || height > 720) return;
+        window = shared;
+        glfwMakeContextCurrent(window);
     }
     bool ok() const { return window != nullptr; }
 };
