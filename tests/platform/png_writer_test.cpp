@@ -2,53 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
+#include "tests/platform/png_decode.h"
 #include "tests/platform/scoped_environment.h"
-
-// An independent decoder to read back what the writer wrote.
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_ONLY_PNG
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#include <stb_image.h>
-#pragma GCC diagnostic pop
 
 namespace fs = std::filesystem;
 using tavrin::platform::WritePng;
+using tavrin::platform::testing::DecodedPng;
+using tavrin::platform::testing::DecodePngFile;
 using tavrin::platform::testing::ScratchFolder;
-
-namespace {
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct Decoded {
-    int width = 0, height = 0, channelsInFile = 0;
-    std::vector<uint8_t> rgba;
-    int bitDepth = 0, colourType = 0;
-};
-
-Decoded Decode(const fs::path& path) {
-    const std::string bytes = ReadAll(path);
-    Decoded d;
-    if (bytes.size() < 26) return d;
-    d.bitDepth = static_cast<uint8_t>(bytes[24]);  // IHDR: after signature, length, type, width, height
-    d.colourType = static_cast<uint8_t>(bytes[25]);
-    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
-                                            &d.width, &d.height, &d.channelsInFile, 4);
-    if (pixels) d.rgba.assign(pixels, pixels + static_cast<size_t>(d.width) * d.height * 4);
-    stbi_image_free(pixels);
-    return d;
-}
-
-}  // namespace
 
 TEST(PngWriter, PicturesDecodeToTheirColoursFullyOpaque) {
     ScratchFolder folder("tavrin_png");
@@ -64,7 +25,7 @@ TEST(PngWriter, PicturesDecodeToTheirColoursFullyOpaque) {
         char message[160] = "untouched";
         ASSERT_TRUE(WritePng(path, c.width, c.height, c.rgba.data(), message, sizeof message)) << c.name;
         EXPECT_STREQ(message, "untouched") << c.name;
-        const Decoded d = Decode(path);
+        const DecodedPng d = DecodePngFile(path);
         EXPECT_EQ(d.width, c.width) << c.name;
         EXPECT_EQ(d.height, c.height) << c.name;
         EXPECT_EQ(d.channelsInFile, 3) << c.name;

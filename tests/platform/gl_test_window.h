@@ -1,0 +1,95 @@
+// Test helper for every test that needs a real OpenGL 3.3 window: the X server that tools/test.sh
+// starts (Xvfb, Mesa llvmpipe), a GLFW window with a 3.3 core context, and the read-back of its
+// back buffer. Header-only so the GL tests of any subsystem can use it.
+//
+//   TAVRIN_REQUIRE_GL_DISPLAY();                     // skips without DISPLAY, fails when the run demands one
+//   GLFWwindow* window = OpenGlTestWindow(800, 600);  // current context, or null
+//   std::vector<uint8_t> rgba = ReadBackBufferTopFirst(width, height);
+//   CloseGlTestWindow(window);
+#pragma once
+#include <epoxy/gl.h>
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
+#include <vector>
+
+// Without DISPLAY the test is skipped, unless TAVRIN_REQUIRE_DISPLAY=1 (tools/test.sh sets it), so a
+// CI run that lost its X server fails instead of passing quietly.
+#define TAVRIN_REQUIRE_GL_DISPLAY()                                                           \
+    do {                                                                                      \
+        const char* display_ = std::getenv("DISPLAY");                                       \
+        if (!display_ || !display_[0]) {                                                      \
+            const char* required_ = std::getenv("TAVRIN_REQUIRE_DISPLAY");                   \
+            if (required_ && std::strcmp(required_, "1") == 0)                               \
+                FAIL() << "DISPLAY is not set but this test run requires an X server";        \
+            GTEST_SKIP() << "no X server (DISPLAY unset); tools/test.sh starts Xvfb";         \
+        }                                                                                     \
+    } while (0)
+
+namespace tavrin::platform::testing {
+
+// Keeps Mesa's driver mapped until the process ends. glfwTerminate unloads it otherwise, and the
+// leak check at exit then cannot name (so cannot suppress) what the driver keeps for the process's
+// life: its frames show as "<unknown module>".
+inline void PinGlDriverForLeakCheck() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) -> int {
+            const char* name = info->dlpi_name;
+            const size_t length = name ? std::strlen(name) : 0;
+            if (length > 7 && std::strstr(name, "/dri/") && std::strcmp(name + length - 7, "_dri.so") == 0)
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+// Initialises GLFW on X11 and opens a non-resizable window with an OpenGL 3.3 core context, made
+// current. Null (with GLFW's error on standard error) when that fails.
+inline GLFWwindow* OpenGlTestWindow(int width, int height) {
+    glfwSetErrorCallback([](int code, const char* text) { std::fprintf(stderr, "[GLFW] Error %d: %s\n", code, text); });
+    glfwInitHint(GLFW_PLATFORM, GLFW_PLATFORM_X11);  // the test run provides an X server
+    if (!glfwInit()) return nullptr;
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+    GLFWwindow* window = glfwCreateWindow(width, height, "Tavrin test", nullptr, nullptr);
+    if (!window) {
+        glfwTerminate();
+        return nullptr;
+    }
+    glfwMakeContextCurrent(window);
+    glfwSwapInterval(0);
+    PinGlDriverForLeakCheck();
+    return window;
+}
+
+inline void CloseGlTestWindow(GLFWwindow* window) {
+    if (window) glfwDestroyWindow(window);
+    glfwTerminate();
+}
+
+// The current context's back buffer as RGBA bytes, rows top first (OpenGL's first row is the bottom).
+inline std::vector<uint8_t> ReadBackBufferTopFirst(int& width, int& height) {
+    glfwGetFramebufferSize(glfwGetCurrentContext(), &width, &height);
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> bottomFirst(rowBytes * static_cast<size_t>(height));
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomFirst.data());
+    std::vector<uint8_t> topFirst(bottomFirst.size());
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&topFirst[static_cast<size_t>(y) * rowBytes],
+                    &bottomFirst[static_cast<size_t>(height - 1 - y) * rowBytes], rowBytes);
+    return topFirst;
+}
+
+}  // namespace tavrin::platform::testing
