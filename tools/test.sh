@@ -22,6 +22,8 @@ trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
 export DISPLAY=":$display_number"
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display_number" ] && break; sleep 0.1; done
 export LIBGL_ALWAYS_SOFTWARE=1
+# GL tests skip without DISPLAY when run by hand; here a missing X server is a failure.
+export TAVRIN_REQUIRE_DISPLAY=1
 # The tests never read the engineer's own folders; the unpacked packages stay where set-up put them.
 export TAVRIN_DEPS_DIR="${TAVRIN_DEPS_DIR:-$HOME/.cache/tavrin-deps}"
 export HOME="$here/build/test-home"
