@@ -8,6 +8,7 @@
 
 #include "engine/ephemeris/ephemeris.h"
 #include "engine/scene/simulation_scene.h"
+#include "tests/engine/scene_fixture.h"
 
 namespace {
 
@@ -362,6 +363,39 @@ TEST(SceneHelpers, ConstructAndMove) {
     EXPECT_EQ(moved.world.settings.metresPerUnit, 1000.0);
     EXPECT_TRUE(s.bodies.empty());
     EXPECT_TRUE(s.sequence.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SceneAdvance, OneStepInTheOrderOfTheScene) {
+    // Rails and the sources of the scene's bodies are placed at the end of the step; the ephemeris
+    // point sources at the world's present time (before its clock moves); linked bodies follow the world.
+    scene::SimulationScene s = tavrin::engine::test_scenes::EarthOrbitScene();
+    const double epoch = s.epochJulianDate;
+    s.world.settings.time = 120.0;
+    scene::AdvanceScene(s, 60.0);
+    EXPECT_EQ(s.world.settings.time, 180.0);
+
+    const scene::SceneBody& earth = s.bodies[0];
+    const scene::SceneBody& moon = s.bodies[2];
+    Vec3 moonAtEnd{}, sunAtStart{};
+    ASSERT_TRUE(ephemeris::RelativePosition(4, 3, epoch + 180.0 / 86400.0, moonAtEnd));
+    ASSERT_TRUE(ephemeris::RelativePosition(0, 3, epoch + 120.0 / 86400.0, sunAtStart));
+    ExpectNear(moon.position, moonAtEnd / 1e6 + earth.position, 1e-12, "moon on its rails at the end");
+    ASSERT_EQ(s.gravitySources.size(), 3u) << "earth, moon, then the sun's point source";
+    EXPECT_EQ(s.gravitySources[1].id, moon.id);
+    ExpectNear(s.gravitySources[1].position, moon.position, 0.0, "moon source placed for the end of the step");
+    EXPECT_EQ(s.gravitySources[2].id, scene::kEphemerisSourceIdBase + 0);
+    ExpectNear(s.gravitySources[2].position, sunAtStart / 1e6 + earth.position, 1e-9, "sun at the present time");
+    EXPECT_NEAR(earth.orientation.y, std::sin(7.2921159e-5 * 180.0 / 2.0), 1e-15) << "earth turned for 180 s";
+
+    const scene::SceneBody& craft = s.bodies[1];
+    ExpectNear(craft.position, s.world.current[0].position, 0.0, "craft synchronised from the world");
+    EXPECT_EQ(craft.mass, s.world.properties[0].mass);
+    const Vec3 start = tavrin::engine::test_scenes::CircularOrbitScene(400000.0).bodies[1].position;
+    EXPECT_GT(core::Length(craft.position - start), 0.4) << "the craft moved about 450 km in 60 s";
 }
 
 }  // namespace
