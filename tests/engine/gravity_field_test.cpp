@@ -241,3 +241,40 @@ TEST(GravityField, ConcurrentUse) {
         }
     }
 }
+
+// The field is fixed in the body: turning the source turns its acceleration with it.
+TEST(GravityField, FieldTurnsWithTheBody) {
+    GravityFieldCache cache;
+    const GravityField* field = LoadGravityField(cache, Egm96Path(), kEgm96Radius);
+    ASSERT_NE(field, nullptr);
+    tavrin::engine::core::WorldSettings settings{};
+    settings.metresPerUnit = 1.0;
+    GravitySource fixed = MakeGravitySource(1, {0, 0, 0}, 0.0, kEgm96Radius, 0, settings);
+    fixed.gm = kEgm96Gm;
+    fixed.gravityField = field;
+    fixed.fieldDegree = fixed.fieldOrder = 12;
+    GravitySource turned = fixed;
+    const tavrin::engine::core::Quat spin = tavrin::engine::core::QuatFromAxisAngle({0, 1, 0}, 1.1);
+    turned.orientation = spin;
+    tavrin::engine::core::RigidBodyProperties props{};
+    props.mass = 1.0;
+    const Vec3 p{5.1e6, 2.2e6, -4.3e6};
+    tavrin::engine::core::RigidBodyState inTurned{}, inFixed{};
+    inTurned.position = p;
+    inFixed.position = tavrin::engine::core::InverseRotateByQuat(spin, p);
+    HarmonicFieldForce(inTurned, props, settings, turned);
+    HarmonicFieldForce(inFixed, props, settings, fixed);
+    const Vec3 expected = tavrin::engine::core::RotateByQuat(spin, inFixed.force);
+    EXPECT_LT(tavrin::engine::core::Length(inTurned.force - expected), 1e-12 * tavrin::engine::core::Length(expected));
+    // Non-axisymmetric terms are present, so the turn really matters.
+    EXPECT_GT(tavrin::engine::core::Length(inFixed.force - inTurned.force), 1e-6 * tavrin::engine::core::Length(expected));
+    // A world in kilometres gives the same acceleration, scaled.
+    tavrin::engine::core::WorldSettings km = settings;
+    km.metresPerUnit = 1000.0;
+    GravitySource fixedKm = fixed;
+    fixedKm.gm = kEgm96Gm / 1e9;
+    tavrin::engine::core::RigidBodyState inKm{};
+    inKm.position = inFixed.position / 1000.0;
+    HarmonicFieldForce(inKm, props, km, fixedKm);
+    EXPECT_LT(tavrin::engine::core::Length(inKm.force * 1000.0 - inFixed.force), 1e-12 * tavrin::engine::core::Length(inFixed.force));
+}
