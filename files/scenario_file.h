@@ -1,0 +1,35 @@
+// The scenario file: one ScenarioDescription as a single-line JSON object in a fixed key order. What
+// the Composer saves and loads, what saving a mission with its state writes beside the session file,
+// what the export command writes and what a resumed composed mission is rebuilt from.
+// Saving copies custom model files into a "models" folder beside the file. Main thread only.
+#pragma once
+#include <cstddef>
+#include <string>
+
+#include "mission/scenario_description.h"
+
+namespace tavrin::files {
+
+// "<Scenarios folder>/<stem>_<YYYYmmdd_HHMMSS>.json": the stem keeps ASCII letters and digits of
+// `text` ("scenario" when empty), every other byte "_", at most 63 bytes.
+std::string DefaultScenarioPath(const char* text);
+// The file name part of DefaultScenarioPath for a given local time stamp (tests).
+std::string ScenarioFileName(const char* text, const char* stamp);
+
+// Reads the file into `description`; on failure it is left exactly as it was and the reason goes into
+// `message` (when given). Reasons: "Could not open file.", the JSON reader's error, "Missing 'bodies'
+// array.", "Unknown catalog id in file.".
+bool ReadScenarioFile(const char* path, mission::ScenarioDescription& description, char* message, size_t messageSize);
+// The same from the file's text; `folder` is where relative model paths are looked for.
+bool ReadScenarioText(std::string_view text, const std::string& folder, mission::ScenarioDescription& description,
+                      char* message, size_t messageSize);
+
+// Writes the description to `path` through a temporary file in the same folder. The description itself
+// is not changed. Refuses an empty description and a body without a catalog entry (the file could not
+// be read back).
+bool SaveScenario(const mission::ScenarioDescription& description, const char* path, char* message, size_t messageSize);
+
+// The file text of a description.
+std::string WriteScenarioJson(const mission::ScenarioDescription& description);
+
+}  // namespace tavrin::files

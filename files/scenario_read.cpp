@@ -1,0 +1,232 @@
+// Reading scenario files: every key takes its own default when it is missing or of another type; only
+// the "bodies" array and each body's catalog id are required.
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/core/text_field.h"
+#include "files/json.h"
+#include "files/scenario_file.h"
+#include "mission/catalog.h"
+#include "mission/composition.h"
+#include "platform/message.h"
+
+namespace tavrin::files {
+namespace {
+
+using mission::ScenarioBody;
+using mission::ScenarioDescription;
+
+double Number(const JsonValue& object, const char* key, double fallback) {
+    return JsonAsNumber(JsonFindMember(object, key), fallback);
+}
+
+bool Flag(const JsonValue& object, const char* key, bool fallback) {
+    return JsonAsBool(JsonFindMember(object, key), fallback);
+}
+
+int32_t Clamp(int32_t value, int32_t low, int32_t high) { return value < low ? low : (value > high ? high : value); }
+
+// A string member into a fixed field, cut on a whole character; a member of another type leaves the field.
+void TextField(const JsonValue& object, const char* key, char* field, size_t size) {
+    const JsonValue* member = JsonFindMember(object, key);
+    if (member && member->type == JsonType_String) engine::core::CopyTextField(field, size, member->text);
+}
+
+engine::core::SequenceStep ReadStep(const JsonValue& item) {
+    engine::core::SequenceStep step = engine::core::InitSequenceStep();
+    step.start = Number(item, "startTimeSeconds", 0);
+    step.hasDuration = Flag(item, "hasDuration", false);
+    step.duration = Number(item, "durationSeconds", 0);
+    step.setAttitude = Flag(item, "setAttitude", true);
+    step.attitude = Clamp(JsonAsInt32(JsonFindMember(item, "attitudeMode"), 0), 0, 7);
+    step.direction.x = Number(item, "customDirX", 1);
+    step.direction.y = Number(item, "customDirY", 0);
+    step.direction.z = Number(item, "customDirZ", 0);
+    step.setEngine = Flag(item, "setEngine", true);
+    step.engineOn = Flag(item, "engineOn", false);
+    step.setThrottle = Flag(item, "setThrottle", true);
+    step.throttle = Number(item, "throttle", 0);
+    TextField(item, "label", step.label, sizeof step.label);
+    return step;
+}
+
+ScenarioBody StartBody(const mission::CatalogEntry& entry) {
+    ScenarioBody body{};
+    body.catalog = &entry;
+    body.parentIndex = -1;
+    body.useOrbitPlacement = true;
+    body.altitudeMeters = 200000.0;
+    body.phaseDegrees = 90.0;
+    body.latitudeDegrees = 28.5;
+    body.longitudeDegrees = -80.6;
+    body.orbitEntry = mission::OrbitEntry_Circular;
+    body.perigeeAltitudeMeters = 400000.0;
+    body.apogeeAltitudeMeters = 400000.0;
+    return body;
+}
+
+void ReadCustomModel(const JsonValue& item, const std::string& folder, ScenarioBody& body) {
+    const JsonValue* member = JsonFindMember(item, "customModelPath");
+    if (!member || member->type != JsonType_String || member->text.empty()) return;
+    std::filesystem::path path(member->text);
+    if (path.is_relative()) path = std::filesystem::path(folder) / path;
+    body.customModelLengthMeters = Number(item, "customModelLengthMeters", 0);
+    // Only a regular file is measured: a file from elsewhere naming a device or a pipe must not make
+    // the reader wait forever.
+    std::error_code error;
+    char ignored[160];
+    if (std::filesystem::is_regular_file(path, error) &&
+        mission::CheckCustomModel(body, path.string().c_str(), ignored, sizeof ignored)) {
+        body.customModelAxis = Clamp(JsonAsInt32(JsonFindMember(item, "customModelAxis"), body.customModelAxis), 0, 2);
+    } else {
+        body.customModelPath[0] = '\0';
+    }
+}
+
+bool ReadBody(const JsonValue& item, const std::string& folder, ScenarioBody& body, std::string& parentName) {
+    const mission::CatalogEntry* entry = mission::FindCatalogEntry(JsonStringMember(item, "catalogId").c_str());
+    if (!entry) return false;
+    body = StartBody(*entry);
+    engine::core::CopyTextField(body.name, sizeof body.name, entry->displayName ? entry->displayName : "");
+    TextField(item, "name", body.name, sizeof body.name);
+    body.positionXMeters = Number(item, "positionXMeters", 0);
+    body.positionYMeters = Number(item, "positionYMeters", 0);
+    body.positionZMeters = Number(item, "positionZMeters", 0);
+    body.velocityXMetersPerSec = Number(item, "velocityXMetersPerSec", 0);
+    body.velocityYMetersPerSec = Number(item, "velocityYMetersPerSec", 0);
+    body.velocityZMetersPerSec = Number(item, "velocityZMetersPerSec", 0);
+    body.useOrbitPlacement = Flag(item, "useOrbitPlacement", true);
+    body.altitudeMeters = Number(item, "altitudeMeters", 200000);
+    body.inclinationDegrees = Number(item, "inclinationDegrees", 0);
+    body.phaseDegrees = Number(item, "phaseDegrees", 90);
+    body.latitudeDegrees = Number(item, "latitudeDegrees", 28.5);
+    body.longitudeDegrees = Number(item, "longitudeDegrees", -80.6);
+    body.surfaceAttached = Flag(item, "surfaceAttached", false);
+    const std::string entryWord = JsonStringMember(item, "orbitEntry");
+    body.orbitEntry = entryWord == "elements" ? mission::OrbitEntry_Elements
+                      : entryWord == "tle"    ? mission::OrbitEntry_Tle
+                                              : mission::OrbitEntry_Circular;
+    body.perigeeAltitudeMeters = Number(item, "perigeeAltitudeMeters", body.altitudeMeters);
+    body.apogeeAltitudeMeters = Number(item, "apogeeAltitudeMeters", body.altitudeMeters);
+    body.raanDegrees = Number(item, "raanDegrees", 0);
+    body.argPerigeeDegrees = Number(item, "argPerigeeDegrees", 0);
+    body.trueAnomalyDegrees = Number(item, "trueAnomalyDegrees", 0);
+    TextField(item, "tleName", body.tleName, sizeof body.tleName);
+    TextField(item, "tleLine1", body.tleLine1, sizeof body.tleLine1);
+    TextField(item, "tleLine2", body.tleLine2, sizeof body.tleLine2);
+    body.tleDragAreaOverMassM2PerKg = Number(item, "tleDragAreaOverMassM2PerKg", 0);
+    const mission::BodyDescription& d = entry->body;
+    body.massKg = Number(item, "massKg", d.massKg);
+    body.radiusMeters = Number(item, "radiusMeters", d.radiusMeters);
+    body.j2Enabled = Flag(item, "j2Enabled", d.j2Enabled);
+    body.j2Coefficient = Number(item, "j2Coefficient", d.j2);
+    body.atmosphereEnabled = Flag(item, "atmosphereEnabled", d.atmosphereEnabled);
+    body.dryMassKg = Number(item, "dryMassKg", d.dryMassKg);
+    body.propellantMassKg = Number(item, "propellantMassKg", d.propellantMassKg);
+    body.maxThrustNewtons = Number(item, "maxThrustNewtons", d.maxThrustNewtons);
+    body.specificImpulseSeconds = Number(item, "specificImpulseSeconds", d.specificImpulseSeconds);
+    body.maxTurnRateDegPerSec = Number(item, "maxTurnRateDegPerSec", d.maxTurnRateDegPerSec);
+    if (body.orbitEntry == mission::OrbitEntry_Tle && (body.tleLine1[0] == '\0' || body.tleLine2[0] == '\0')) {
+        body.orbitEntry = mission::OrbitEntry_Circular;
+    }
+    ReadCustomModel(item, folder, body);
+    parentName = JsonStringMember(item, "parentName");
+    return true;
+}
+
+void ReadSettings(const JsonValue& root, ScenarioDescription& d) {
+    TextField(root, "scenarioName", d.scenarioName, sizeof d.scenarioName);
+    TextField(root, "scenarioIdentifier", d.scenarioIdentifier, sizeof d.scenarioIdentifier);
+    TextField(root, "scenarioDescription", d.scenarioDescription, sizeof d.scenarioDescription);
+    d.primaryBodyIndex = JsonAsInt32(JsonFindMember(root, "primaryBodyIndex"), -1);
+    d.referenceBodyIndex = JsonAsInt32(JsonFindMember(root, "referenceBodyIndex"), -1);
+    d.epochEnabled = Flag(root, "epochEnabled", false);
+    TextField(root, "epochUtc", d.epochUtc, sizeof d.epochUtc);
+    d.worldEnableAtmosphericDrag = Flag(root, "worldEnableAtmosphericDrag", true);
+    d.worldEnableCollisions = Flag(root, "worldEnableCollisions", true);
+    d.worldSunMoonGravity = Flag(root, "worldSunMoonGravity", true);
+    d.worldUniformGravityEnabled = Flag(root, "worldUniformGravityEnabled", false);
+    d.worldUniformGravityX = Number(root, "worldUniformGravityX", 0);
+    d.worldUniformGravityY = Number(root, "worldUniformGravityY", 0);
+    d.worldUniformGravityZ = Number(root, "worldUniformGravityZ", 0);
+    d.propagatorIntegrator = Clamp(JsonAsInt32(JsonFindMember(root, "propagatorIntegrator"), 2), 0, 3);
+    d.propagatorInitialStepSeconds = Number(root, "propagatorInitialStepSeconds", 60);
+    d.propagatorAccuracy = Number(root, "propagatorAccuracy", 1e-10);
+    d.propagatorMinStepSeconds = Number(root, "propagatorMinStepSeconds", 0.001);
+    d.propagatorMaxStepSeconds = Number(root, "propagatorMaxStepSeconds", 2700);
+    d.propagatorMaxStepAttempts = JsonAsInt32(JsonFindMember(root, "propagatorMaxStepAttempts"), 50);
+    d.propagatorStopIfAccuracyViolated = Flag(root, "propagatorStopIfAccuracyViolated", false);
+    d.pointMassMask = static_cast<uint32_t>(static_cast<uint64_t>(JsonAsInt64(JsonFindMember(root, "pointMassMask"), 0)));
+    d.solarRadiationPressure = Flag(root, "solarRadiationPressure", false);
+    d.srpReflectivity = Number(root, "srpReflectivity", 1.8);
+    d.relativisticCorrection = Flag(root, "relativisticCorrection", false);
+    d.gravityFieldDegree = Clamp(JsonAsInt32(JsonFindMember(root, "gravityFieldDegree"), 0), 0, 70);
+    d.gravityFieldOrder = Clamp(JsonAsInt32(JsonFindMember(root, "gravityFieldOrder"), 0), 0, d.gravityFieldDegree);
+}
+
+}  // namespace
+
+bool ReadScenarioText(std::string_view text, const std::string& folder, ScenarioDescription& description,
+                      char* message, size_t messageSize) {
+    JsonValue root;
+    std::string error;
+    if (!ParseJson(text, root, error)) {
+        platform::SetMessage(message, messageSize, error);
+        return false;
+    }
+    const JsonValue* bodies = JsonFindMember(root, "bodies");
+    if (!bodies || bodies->type != JsonType_Array) {
+        platform::SetMessage(message, messageSize, "Missing 'bodies' array.");
+        return false;
+    }
+    ScenarioDescription read;
+    mission::InitScenarioDescription(read);
+    ReadSettings(root, read);
+    std::vector<std::string> parentNames;
+    for (const JsonValue& item : bodies->items) {
+        ScenarioBody body{};
+        std::string parentName;
+        if (!ReadBody(item, folder, body, parentName)) {
+            platform::SetMessage(message, messageSize, "Unknown catalog id in file.");
+            return false;
+        }
+        read.bodies.push_back(body);
+        parentNames.push_back(std::move(parentName));
+    }
+    for (size_t i = 0; i < read.bodies.size(); ++i) {
+        if (parentNames[i].empty()) continue;
+        for (size_t j = 0; j < read.bodies.size(); ++j) {
+            if (parentNames[i] == read.bodies[j].name) {
+                read.bodies[i].parentIndex = static_cast<int32_t>(j);
+                break;
+            }
+        }
+    }
+    if (const JsonValue* steps = JsonFindMember(root, "missionSequence"); steps && steps->type == JsonType_Array) {
+        for (const JsonValue& item : steps->items) read.missionSequence.push_back(ReadStep(item));
+    }
+    mission::MoveScenarioDescription(description, std::move(read));
+    return true;
+}
+
+bool ReadScenarioFile(const char* path, ScenarioDescription& description, char* message, size_t messageSize) {
+    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    if (!file) {
+        platform::SetMessage(message, messageSize, "Could not open file.");
+        return false;
+    }
+    std::string text;
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        platform::SetMessage(message, messageSize, "Could not open file.");
+        return false;
+    }
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return ReadScenarioText(text, folder.empty() ? "." : folder, description, message, messageSize);
+}
+
+}  // namespace tavrin::files

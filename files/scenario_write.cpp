@@ -1,0 +1,274 @@
+// Writing scenario files: the single-line text, and the saving procedure with its model copies.
+#include "files/scenario_file.h"
+
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/core/text_field.h"
+#include "files/json.h"
+#include "mission/catalog.h"
+#include "platform/atomic_file.h"
+#include "platform/folders.h"
+#include "platform/message.h"
+
+namespace tavrin::files {
+namespace {
+
+namespace fs = std::filesystem;
+using mission::ScenarioBody;
+using mission::ScenarioDescription;
+
+std::string_view Field(const char* field, size_t size) {
+    return std::string_view(field, engine::core::TextFieldLength(field, size));
+}
+
+// Appends `"key":` with the comma that separates it from an earlier member.
+void Key(std::string& out, const char* key, bool first = false) {
+    if (!first) out += ',';
+    AppendJsonString(out, key);
+    out += ':';
+}
+
+void Number(std::string& out, const char* key, double value) {
+    Key(out, key);
+    AppendJsonNumber(out, value);
+}
+
+void Boolean(std::string& out, const char* key, bool value) {
+    Key(out, key);
+    out += value ? "true" : "false";
+}
+
+void Text(std::string& out, const char* key, std::string_view value) {
+    Key(out, key);
+    AppendJsonString(out, value);
+}
+
+const char* OrbitEntryWord(int32_t entry) {
+    if (entry == mission::OrbitEntry_Elements) return "elements";
+    if (entry == mission::OrbitEntry_Tle) return "tle";
+    return "circular";
+}
+
+void AppendBody(std::string& out, const ScenarioDescription& description, const ScenarioBody& body) {
+    out += '{';
+    Key(out, "catalogId", true);
+    AppendJsonString(out, body.catalog && body.catalog->id ? body.catalog->id : "");
+    Text(out, "name", Field(body.name, sizeof body.name));
+    Key(out, "parentName");
+    if (body.parentIndex >= 0 && static_cast<size_t>(body.parentIndex) < description.bodies.size()) {
+        const ScenarioBody& parent = description.bodies[body.parentIndex];
+        AppendJsonString(out, Field(parent.name, sizeof parent.name));
+    } else {
+        out += "null";
+    }
+    Number(out, "positionXMeters", body.positionXMeters);
+    Number(out, "positionYMeters", body.positionYMeters);
+    Number(out, "positionZMeters", body.positionZMeters);
+    Number(out, "velocityXMetersPerSec", body.velocityXMetersPerSec);
+    Number(out, "velocityYMetersPerSec", body.velocityYMetersPerSec);
+    Number(out, "velocityZMetersPerSec", body.velocityZMetersPerSec);
+    Boolean(out, "useOrbitPlacement", body.useOrbitPlacement);
+    Number(out, "altitudeMeters", body.altitudeMeters);
+    Number(out, "inclinationDegrees", body.inclinationDegrees);
+    Number(out, "phaseDegrees", body.phaseDegrees);
+    Number(out, "latitudeDegrees", body.latitudeDegrees);
+    Number(out, "longitudeDegrees", body.longitudeDegrees);
+    Boolean(out, "surfaceAttached", body.surfaceAttached);
+    Key(out, "orbitEntry");
+    AppendJsonString(out, OrbitEntryWord(body.orbitEntry));
+    Number(out, "perigeeAltitudeMeters", body.perigeeAltitudeMeters);
+    Number(out, "apogeeAltitudeMeters", body.apogeeAltitudeMeters);
+    Number(out, "raanDegrees", body.raanDegrees);
+    Number(out, "argPerigeeDegrees", body.argPerigeeDegrees);
+    Number(out, "trueAnomalyDegrees", body.trueAnomalyDegrees);
+    if (body.orbitEntry == mission::OrbitEntry_Tle) {
+        Text(out, "tleName", Field(body.tleName, sizeof body.tleName));
+        Text(out, "tleLine1", Field(body.tleLine1, sizeof body.tleLine1));
+        Text(out, "tleLine2", Field(body.tleLine2, sizeof body.tleLine2));
+        Number(out, "tleDragAreaOverMassM2PerKg", body.tleDragAreaOverMassM2PerKg);
+    }
+    Number(out, "massKg", body.massKg);
+    Number(out, "radiusMeters", body.radiusMeters);
+    Boolean(out, "j2Enabled", body.j2Enabled);
+    Number(out, "j2Coefficient", body.j2Coefficient);
+    Boolean(out, "atmosphereEnabled", body.atmosphereEnabled);
+    Number(out, "dryMassKg", body.dryMassKg);
+    Number(out, "propellantMassKg", body.propellantMassKg);
+    Number(out, "maxThrustNewtons", body.maxThrustNewtons);
+    Number(out, "specificImpulseSeconds", body.specificImpulseSeconds);
+    Number(out, "maxTurnRateDegPerSec", body.maxTurnRateDegPerSec);
+    if (body.customModelPath[0] != '\0') {
+        Text(out, "customModelPath", Field(body.customModelPath, sizeof body.customModelPath));
+        Number(out, "customModelLengthMeters", body.customModelLengthMeters);
+        Number(out, "customModelAxis", body.customModelAxis);
+    }
+    out += '}';
+}
+
+void AppendStep(std::string& out, const engine::core::SequenceStep& step) {
+    out += '{';
+    Key(out, "startTimeSeconds", true);
+    AppendJsonNumber(out, step.start);
+    Boolean(out, "hasDuration", step.hasDuration);
+    Number(out, "durationSeconds", step.duration);
+    Boolean(out, "setAttitude", step.setAttitude);
+    Number(out, "attitudeMode", step.attitude);
+    Number(out, "customDirX", step.direction.x);
+    Number(out, "customDirY", step.direction.y);
+    Number(out, "customDirZ", step.direction.z);
+    Boolean(out, "setEngine", step.setEngine);
+    Boolean(out, "engineOn", step.engineOn);
+    Boolean(out, "setThrottle", step.setThrottle);
+    Number(out, "throttle", step.throttle);
+    Text(out, "label", Field(step.label, sizeof step.label));
+    out += '}';
+}
+
+bool SameFile(const fs::path& a, const fs::path& b) {
+    struct stat first {}, second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+// A name in "models" for `source`: its own file name, or "stem-2.ext", "stem-3.ext", ... when another
+// model of this save already took that name.
+std::string ModelFileName(const fs::path& source, std::map<std::string, fs::path>& taken) {
+    const std::string stem = source.stem().string(), extension = source.extension().string();
+    std::string name = source.filename().string();
+    for (int n = 2;; ++n) {
+        const auto found = taken.find(name);
+        if (found == taken.end() || SameFile(found->second, source) || found->second == source) break;
+        name = stem + "-" + std::to_string(n) + extension;
+    }
+    taken[name] = source;
+    return name;
+}
+
+// Copies every custom model into "<folder>/models" and points the body at the copy.
+void CopyModels(ScenarioDescription& copy, const fs::path& folder) {
+    std::map<std::string, fs::path> taken;
+    for (ScenarioBody& body : copy.bodies) {
+        if (body.customModelPath[0] == '\0') continue;
+        fs::path source = fs::path(std::string(Field(body.customModelPath, sizeof body.customModelPath)));
+        if (source.is_relative()) source = folder / source;
+        const fs::path models = folder / "models";
+        std::error_code error;
+        fs::create_directories(models, error);
+        const std::string name = ModelFileName(source, taken);
+        const fs::path destination = models / name;
+        error.clear();
+        if (!SameFile(source, destination)) fs::copy_file(source, destination, fs::copy_options::overwrite_existing, error);
+        if (!error && fs::exists(destination, error) && !error) {
+            engine::core::CopyTextField(body.customModelPath, sizeof body.customModelPath, "models/" + name);
+        }
+    }
+}
+
+}  // namespace
+
+std::string WriteScenarioJson(const ScenarioDescription& d) {
+    std::string out = "{";
+    Key(out, "scenarioName", true);
+    AppendJsonString(out, Field(d.scenarioName, sizeof d.scenarioName));
+    Text(out, "scenarioIdentifier", Field(d.scenarioIdentifier, sizeof d.scenarioIdentifier));
+    Text(out, "scenarioDescription", Field(d.scenarioDescription, sizeof d.scenarioDescription));
+    Number(out, "primaryBodyIndex", d.primaryBodyIndex);
+    Number(out, "referenceBodyIndex", d.referenceBodyIndex);
+    Key(out, "bodies");
+    out += '[';
+    for (size_t i = 0; i < d.bodies.size(); ++i) {
+        if (i > 0) out += ',';
+        AppendBody(out, d, d.bodies[i]);
+    }
+    out += ']';
+    Key(out, "missionSequence");
+    out += '[';
+    for (size_t i = 0; i < d.missionSequence.size(); ++i) {
+        if (i > 0) out += ',';
+        AppendStep(out, d.missionSequence[i]);
+    }
+    out += ']';
+    Boolean(out, "epochEnabled", d.epochEnabled);
+    Text(out, "epochUtc", Field(d.epochUtc, sizeof d.epochUtc));
+    Boolean(out, "worldEnableAtmosphericDrag", d.worldEnableAtmosphericDrag);
+    Boolean(out, "worldEnableCollisions", d.worldEnableCollisions);
+    Boolean(out, "worldSunMoonGravity", d.worldSunMoonGravity);
+    Boolean(out, "worldUniformGravityEnabled", d.worldUniformGravityEnabled);
+    Number(out, "worldUniformGravityX", d.worldUniformGravityX);
+    Number(out, "worldUniformGravityY", d.worldUniformGravityY);
+    Number(out, "worldUniformGravityZ", d.worldUniformGravityZ);
+    Number(out, "propagatorIntegrator", d.propagatorIntegrator);
+    Number(out, "propagatorInitialStepSeconds", d.propagatorInitialStepSeconds);
+    Number(out, "propagatorAccuracy", d.propagatorAccuracy);
+    Number(out, "propagatorMinStepSeconds", d.propagatorMinStepSeconds);
+    Number(out, "propagatorMaxStepSeconds", d.propagatorMaxStepSeconds);
+    Number(out, "propagatorMaxStepAttempts", d.propagatorMaxStepAttempts);
+    Boolean(out, "propagatorStopIfAccuracyViolated", d.propagatorStopIfAccuracyViolated);
+    Number(out, "pointMassMask", d.pointMassMask);
+    Boolean(out, "solarRadiationPressure", d.solarRadiationPressure);
+    Number(out, "srpReflectivity", d.srpReflectivity);
+    Boolean(out, "relativisticCorrection", d.relativisticCorrection);
+    Number(out, "gravityFieldDegree", d.gravityFieldDegree);
+    Number(out, "gravityFieldOrder", d.gravityFieldOrder);
+    out += '}';
+    return out;
+}
+
+std::string ScenarioFileName(const char* text, const char* stamp) {
+    std::string stem = text && *text ? text : "scenario";
+    if (stem.size() > 63) stem.resize(63);
+    for (char& c : stem) {
+        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!keep) c = '_';
+    }
+    return stem + "_" + stamp + ".json";
+}
+
+std::string DefaultScenarioPath(const char* text) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &local);
+    return (platform::DocumentsFolder(platform::kScenariosFolder) / ScenarioFileName(text, stamp)).string();
+}
+
+bool SaveScenario(const ScenarioDescription& description, const char* path, char* message, size_t messageSize) {
+    if (description.bodies.empty()) {
+        platform::SetMessage(message, messageSize, "Nothing to save -- add at least one body first.");
+        return false;
+    }
+    for (const ScenarioBody& body : description.bodies) {
+        if (body.catalog && body.catalog->id && mission::FindCatalogEntry(body.catalog->id)) continue;
+        // Such a body would make a file that can never be read back.
+        const std::string name(Field(body.name, sizeof body.name));
+        platform::SetMessage(message, messageSize,
+                             "The body \"" + name + "\" has no catalog entry, so the scenario cannot be saved.");
+        return false;
+    }
+    const std::string target = path ? path : "";
+    const fs::path folder = fs::path(target).parent_path().empty() ? fs::path(".") : fs::path(target).parent_path();
+    struct stat info {};
+    if (target.empty() || ::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        ::access(folder.c_str(), W_OK | X_OK) != 0) {
+        platform::SetMessage(message, messageSize, "Could not open file for writing.");
+        return false;
+    }
+    ScenarioDescription copy;
+    mission::CopyScenarioDescription(copy, description);
+    mission::MakeBodyNamesUnique(copy);
+    CopyModels(copy, folder);
+    char writeMessage[160];
+    if (!platform::WriteFileAtomically(target, WriteScenarioJson(copy), writeMessage, sizeof writeMessage)) {
+        platform::SetMessage(message, messageSize, "The file could not be written.");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tavrin::files

@@ -1,0 +1,338 @@
+#include "files/scenario_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "engine/core/text_field.h"
+#include "mission/catalog.h"
+
+namespace fs = std::filesystem;
+using namespace tavrin::files;
+using tavrin::engine::core::CopyTextField;
+using tavrin::mission::ScenarioBody;
+using tavrin::mission::ScenarioDescription;
+
+namespace {
+
+struct TempFolder {
+    fs::path path;
+    explicit TempFolder(const char* name) {
+        path = fs::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempFolder() { fs::remove_all(path); }
+};
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A binary STL of one triangle spanning 1 x 2 x 0 model units.
+void WriteTriangleStl(const fs::path& path, float scale) {
+    std::ofstream out(path, std::ios::binary);
+    char header[80] = {};
+    out.write(header, sizeof header);
+    const uint32_t count = 1;
+    out.write(reinterpret_cast<const char*>(&count), 4);
+    const float data[12] = {0, 0, 1, 0, 0, 0, scale, 0, 0, 0, 2 * scale, 0};
+    out.write(reinterpret_cast<const char*>(data), sizeof data);
+    const uint16_t attribute = 0;
+    out.write(reinterpret_cast<const char*>(&attribute), 2);
+}
+
+ScenarioBody Body(const char* catalogId, const char* name, int32_t parent) {
+    ScenarioDescription empty;
+    ScenarioBody body = tavrin::mission::MakeScenarioBody(*tavrin::mission::FindCatalogEntry(catalogId), empty);
+    CopyTextField(body.name, sizeof body.name, name);
+    body.parentIndex = parent;
+    return body;
+}
+
+ScenarioDescription MakeDescription() {
+    ScenarioDescription d;
+    tavrin::mission::InitScenarioDescription(d);
+    CopyTextField(d.scenarioName, sizeof d.scenarioName, "Kestrel \"rendezvous\"");
+    CopyTextField(d.scenarioIdentifier, sizeof d.scenarioIdentifier, "custom-scenario");
+    CopyTextField(d.scenarioDescription, sizeof d.scenarioDescription, "Two craft\tand a line\nbreak, caf\xC3\xA9");
+    d.primaryBodyIndex = 2;
+    d.referenceBodyIndex = 7;  // past the bodies: read and written as it is
+    d.epochEnabled = true;
+    CopyTextField(d.epochUtc, sizeof d.epochUtc, "2026-03-04 05:06:07");
+    d.worldUniformGravityY = -9.80665;
+    d.propagatorIntegrator = 3;
+    d.propagatorAccuracy = 1e-12;
+    d.pointMassMask = 0x80000011u;
+    d.srpReflectivity = 1.3;
+    d.gravityFieldDegree = 8;
+    d.gravityFieldOrder = 4;
+    d.bodies.push_back(Body("earth", "Earth", -1));
+    d.bodies.push_back(Body("moon", "Moon", 0));
+    ScenarioBody craft = Body("generic-craft", "Kestrel", 0);
+    craft.altitudeMeters = 412345.678;
+    craft.longitudeDegrees = -80.6;
+    craft.inclinationDegrees = 0.1;
+    craft.orbitEntry = tavrin::mission::OrbitEntry_Tle;
+    CopyTextField(craft.tleName, sizeof craft.tleName, "ISS (ZARYA)");
+    CopyTextField(craft.tleLine1, sizeof craft.tleLine1, "1 25544U 98067A   26063.50000000  .00016717  00000-0  10270-3 0  9005");
+    CopyTextField(craft.tleLine2, sizeof craft.tleLine2, "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537");
+    craft.tleDragAreaOverMassM2PerKg = 0.0123;
+    d.bodies.push_back(craft);
+    ScenarioBody second = Body("small-satellite", "Kestrel", 9);  // repeats a name; parent out of range
+    second.orbitEntry = tavrin::mission::OrbitEntry_Elements;
+    CopyTextField(second.tleLine1, sizeof second.tleLine1, "not kept when the entry is not TLE");
+    d.bodies.push_back(second);
+    tavrin::engine::core::SequenceStep step = tavrin::engine::core::InitSequenceStep();
+    step.start = 30.125;
+    step.hasDuration = true;
+    step.duration = 60;
+    step.attitude = 7;
+    step.engineOn = true;
+    step.throttle = 0.1;
+    CopyTextField(step.label, sizeof step.label, "Raise \"apogee\"");
+    d.missionSequence.push_back(step);
+    return d;
+}
+
+void ExpectSameBody(const ScenarioBody& a, const ScenarioBody& b, const char* what) {
+    EXPECT_EQ(a.catalog, b.catalog) << what;
+    EXPECT_STREQ(a.name, b.name) << what;
+    EXPECT_EQ(a.parentIndex, b.parentIndex) << what;
+    const double first[] = {a.positionXMeters, a.velocityZMetersPerSec, a.altitudeMeters, a.inclinationDegrees,
+                            a.phaseDegrees, a.latitudeDegrees, a.longitudeDegrees, a.perigeeAltitudeMeters,
+                            a.apogeeAltitudeMeters, a.massKg, a.radiusMeters, a.j2Coefficient, a.dryMassKg,
+                            a.propellantMassKg, a.maxThrustNewtons, a.specificImpulseSeconds, a.maxTurnRateDegPerSec,
+                            a.tleDragAreaOverMassM2PerKg};
+    const double second[] = {b.positionXMeters, b.velocityZMetersPerSec, b.altitudeMeters, b.inclinationDegrees,
+                             b.phaseDegrees, b.latitudeDegrees, b.longitudeDegrees, b.perigeeAltitudeMeters,
+                             b.apogeeAltitudeMeters, b.massKg, b.radiusMeters, b.j2Coefficient, b.dryMassKg,
+                             b.propellantMassKg, b.maxThrustNewtons, b.specificImpulseSeconds, b.maxTurnRateDegPerSec,
+                             b.tleDragAreaOverMassM2PerKg};
+    EXPECT_EQ(std::memcmp(first, second, sizeof first), 0) << what;  // every number is the identical double
+    EXPECT_EQ(a.orbitEntry, b.orbitEntry) << what;
+    EXPECT_EQ(a.j2Enabled, b.j2Enabled) << what;
+    EXPECT_EQ(a.atmosphereEnabled, b.atmosphereEnabled) << what;
+}
+
+}  // namespace
+
+TEST(ScenarioFile, SavesAndReadsBackTheSameDescription) {
+    TempFolder folder("tavrin-scenario");
+    const ScenarioDescription original = MakeDescription();
+    const fs::path path = folder.path / "mission.json";
+    char message[256] = "";
+    ASSERT_TRUE(SaveScenario(original, path.c_str(), message, sizeof message)) << message;
+    EXPECT_STREQ(original.bodies[3].name, "Kestrel");  // the caller's description keeps its names
+    const std::string text = ReadAll(path);
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+
+    ScenarioDescription read;
+    tavrin::mission::InitScenarioDescription(read);
+    ASSERT_TRUE(ReadScenarioFile(path.c_str(), read, message, sizeof message)) << message;
+    EXPECT_STREQ(read.scenarioName, original.scenarioName);
+    EXPECT_STREQ(read.scenarioDescription, original.scenarioDescription);
+    EXPECT_EQ(read.referenceBodyIndex, 7);
+    EXPECT_EQ(read.pointMassMask, 0x80000011u);
+    EXPECT_EQ(read.worldUniformGravityY, -9.80665);
+    EXPECT_EQ(read.propagatorAccuracy, 1e-12);
+    EXPECT_EQ(read.gravityFieldOrder, 4);
+    ASSERT_EQ(read.bodies.size(), 4u);
+    for (size_t i = 0; i < 3; ++i) ExpectSameBody(read.bodies[i], original.bodies[i], original.bodies[i].name);
+    EXPECT_STREQ(read.bodies[2].tleLine2, original.bodies[2].tleLine2);
+    EXPECT_STREQ(read.bodies[3].name, "Kestrel 2");   // made unique in the file
+    EXPECT_EQ(read.bodies[3].parentIndex, -1);        // a parent past the bodies is written as null
+    EXPECT_STREQ(read.bodies[3].tleLine1, "");        // TLE texts only for a TLE entry
+    ASSERT_EQ(read.missionSequence.size(), 1u);
+    EXPECT_EQ(std::memcmp(&read.missionSequence[0], &original.missionSequence[0],
+                          sizeof read.missionSequence[0]), 0);
+}
+
+TEST(ScenarioFile, ReadingRulesAndRefusals) {
+    const std::string earth = "{\"catalogId\":\"earth\",\"name\":\"Earth\"}";
+    struct Case { const char* name; std::string text; bool ok; const char* message; };
+    const Case kCases[] = {
+        {"empty bodies", "{\"bodies\":[]}", true, ""},
+        {"no bodies", "{\"scenarioName\":\"x\"}", false, "Missing 'bodies' array."},
+        {"root not object", "[1]", false, "Missing 'bodies' array."},
+        {"bad JSON", "{\"bodies\":[", false, "unexpected end of input"},
+        {"unknown id", "{\"bodies\":[" + earth + ",{\"catalogId\":\"warp-drive\"}]}", false, "Unknown catalog id in file."},
+        {"missing id", "{\"bodies\":[{\"name\":\"x\"}]}", false, "Unknown catalog id in file."},
+    };
+    for (const Case& c : kCases) {
+        ScenarioDescription d;
+        tavrin::mission::InitScenarioDescription(d);
+        CopyTextField(d.scenarioName, sizeof d.scenarioName, "untouched");
+        char message[128] = "";
+        EXPECT_EQ(ReadScenarioText(c.text, ".", d, message, sizeof message), c.ok) << c.name;
+        if (!c.ok) {
+            EXPECT_STREQ(message, c.message) << c.name;
+            EXPECT_STREQ(d.scenarioName, "untouched") << c.name;
+        }
+    }
+
+    const std::string text =
+        "{\"propagatorIntegrator\":5,\"gravityFieldDegree\":100,\"gravityFieldOrder\":90,\"primaryBodyIndex\":2.9,"
+        "\"pointMassMask\":4294967297,\"srpReflectivity\":\"1.1\",\"scenarioName\":\"" + std::string(80, 'n') + "\","
+        "\"bodies\":[" + earth + ","
+        "{\"catalogId\":\"generic-craft\",\"name\":\"A\",\"parentName\":\"Earth\",\"orbitEntry\":\"TLE\",\"massKg\":null},"
+        "{\"catalogId\":\"generic-craft\",\"name\":\"B\",\"parentName\":\"Nowhere\",\"orbitEntry\":\"tle\","
+        "\"tleLine1\":\"1 x\",\"altitudeMeters\":300000},"
+        "{\"catalogId\":\"earth\",\"name\":\"Earth\"},"
+        "{\"catalogId\":\"moon\",\"parentName\":\"Earth\",\"orbitEntry\":\"elements\"}],"
+        "\"missionSequence\":[{\"attitudeMode\":9},{\"attitudeMode\":-3,\"label\":\"" + std::string(46, 'x') +
+        "\xC3\xA9\"},{}]}";
+    ScenarioDescription d;
+    tavrin::mission::InitScenarioDescription(d);
+    char message[128] = "";
+    ASSERT_TRUE(ReadScenarioText(text, ".", d, message, sizeof message)) << message;
+    EXPECT_EQ(d.propagatorIntegrator, 3);
+    EXPECT_EQ(d.gravityFieldDegree, 70);
+    EXPECT_EQ(d.gravityFieldOrder, 70);
+    EXPECT_EQ(d.primaryBodyIndex, 2);
+    EXPECT_EQ(d.pointMassMask, 1u);
+    EXPECT_EQ(d.srpReflectivity, 1.8);
+    EXPECT_EQ(std::strlen(d.scenarioName), 63u);
+    ASSERT_EQ(d.bodies.size(), 5u);
+    EXPECT_EQ(d.bodies[1].parentIndex, 0);
+    EXPECT_EQ(d.bodies[1].orbitEntry, tavrin::mission::OrbitEntry_Circular);  // capitals are not "tle"
+    EXPECT_EQ(d.bodies[1].massKg, tavrin::mission::FindCatalogEntry("generic-craft")->body.massKg);
+    EXPECT_EQ(d.bodies[2].parentIndex, -1);
+    EXPECT_EQ(d.bodies[2].orbitEntry, tavrin::mission::OrbitEntry_Circular);  // TLE without line 2
+    EXPECT_EQ(d.bodies[2].perigeeAltitudeMeters, 300000.0);
+    EXPECT_EQ(d.bodies[4].parentIndex, 0);                                     // the first "Earth" wins
+    EXPECT_STREQ(d.bodies[4].name, tavrin::mission::FindCatalogEntry("moon")->displayName);
+    EXPECT_EQ(d.bodies[4].orbitEntry, tavrin::mission::OrbitEntry_Elements);
+    ASSERT_EQ(d.missionSequence.size(), 3u);
+    EXPECT_EQ(d.missionSequence[0].attitude, 7);
+    EXPECT_EQ(d.missionSequence[1].attitude, 0);
+    EXPECT_EQ(std::strlen(d.missionSequence[1].label), 46u);  // cut before the split character
+    EXPECT_TRUE(d.missionSequence[2].setAttitude);
+    EXPECT_EQ(d.missionSequence[2].direction.x, 1.0);
+}
+
+TEST(ScenarioFile, SavingRefusalsAndFailures) {
+    TempFolder folder("tavrin-scenario-save");
+    const fs::path path = folder.path / "kept.json";
+    std::ofstream(path) << "previous";
+    ScenarioDescription empty;
+    tavrin::mission::InitScenarioDescription(empty);
+    ScenarioDescription orphan = MakeDescription();
+    orphan.bodies[1].catalog = nullptr;
+    ScenarioDescription nonFinite = MakeDescription();
+    nonFinite.bodies[2].massKg = NAN;
+    nonFinite.srpReflectivity = INFINITY;
+    struct Case { const char* name; const ScenarioDescription* d; std::string path; bool ok; const char* message; };
+    const Case kCases[] = {
+        {"no bodies", &empty, path.string(), false, "Nothing to save -- add at least one body first."},
+        {"body without entry", &orphan, path.string(), false,
+         "The body \"Moon\" has no catalog entry, so the scenario cannot be saved."},
+        {"missing folder", &nonFinite, (folder.path / "no" / "x.json").string(), false, "Could not open file for writing."},
+    };
+    for (const Case& c : kCases) {
+        char message[160] = "";
+        EXPECT_EQ(SaveScenario(*c.d, c.path.c_str(), message, sizeof message), c.ok) << c.name;
+        EXPECT_STREQ(message, c.message) << c.name;
+        EXPECT_EQ(ReadAll(path), "previous") << c.name;
+    }
+    char message[160] = "";
+    ASSERT_TRUE(SaveScenario(nonFinite, path.c_str(), message, sizeof message)) << message;
+    ScenarioDescription read;
+    ASSERT_TRUE(ReadScenarioFile(path.c_str(), read, message, sizeof message)) << message;
+    EXPECT_EQ(read.bodies[2].massKg, tavrin::mission::FindCatalogEntry("generic-craft")->body.massKg);
+    EXPECT_EQ(read.srpReflectivity, 1.8);
+    EXPECT_FALSE(ReadScenarioFile((folder.path / "none.json").c_str(), read, message, sizeof message));
+    EXPECT_STREQ(message, "Could not open file.");
+}
+
+TEST(ScenarioFile, ModelsTravelWithTheFile) {
+    TempFolder folder("tavrin-scenario-models");
+    fs::create_directories(folder.path / "a");
+    fs::create_directories(folder.path / "b");
+    fs::create_directories(folder.path / "out");
+    WriteTriangleStl(folder.path / "a" / "ship.stl", 1.0f);
+    WriteTriangleStl(folder.path / "b" / "ship.stl", 3.0f);
+    ScenarioDescription d = MakeDescription();
+    char message[160] = "";
+    CopyTextField(d.bodies[2].customModelPath, sizeof d.bodies[2].customModelPath, (folder.path / "a" / "ship.stl").string());
+    CopyTextField(d.bodies[3].customModelPath, sizeof d.bodies[3].customModelPath, (folder.path / "b" / "ship.stl").string());
+    d.bodies[2].customModelLengthMeters = 12.5;
+    d.bodies[3].customModelLengthMeters = 4;
+    d.bodies[2].customModelAxis = 2;
+    const fs::path path = folder.path / "out" / "m.json";
+    ASSERT_TRUE(SaveScenario(d, path.c_str(), message, sizeof message)) << message;
+    // Same file name from two folders: two distinct copies.
+    EXPECT_EQ(ReadAll(folder.path / "out" / "models" / "ship.stl"), ReadAll(folder.path / "a" / "ship.stl"));
+    EXPECT_EQ(ReadAll(folder.path / "out" / "models" / "ship-2.stl"), ReadAll(folder.path / "b" / "ship.stl"));
+    const std::string text = ReadAll(path);
+    EXPECT_NE(text.find("\"customModelPath\":\"models/ship.stl\",\"customModelLengthMeters\":12.5"), std::string::npos);
+    EXPECT_NE(text.find("\"customModelPath\":\"models/ship-2.stl\""), std::string::npos);
+
+    // Moved with its models folder, the file still finds them.
+    fs::rename(folder.path / "out", folder.path / "moved");
+    ScenarioDescription read;
+    ASSERT_TRUE(ReadScenarioFile((folder.path / "moved" / "m.json").c_str(), read, message, sizeof message)) << message;
+    EXPECT_EQ(fs::path(read.bodies[2].customModelPath), folder.path / "moved" / "models" / "ship.stl");
+    EXPECT_EQ(read.bodies[2].customModelLengthMeters, 12.5);
+    EXPECT_EQ(read.bodies[2].customModelAxis, 2);  // the file's axis over the measured one
+    // Saved again into its own folder: nothing is copied, the paths stay relative.
+    ASSERT_TRUE(SaveScenario(read, (folder.path / "moved" / "m.json").c_str(), message, sizeof message)) << message;
+    EXPECT_NE(ReadAll(folder.path / "moved" / "m.json").find("\"customModelPath\":\"models/ship.stl\""), std::string::npos);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path / "moved" / "models"), fs::directory_iterator{}), 2);
+    // A model that no longer reads is dropped on reading, not a failure.
+    fs::remove(folder.path / "moved" / "models" / "ship-2.stl");
+    ASSERT_TRUE(ReadScenarioFile((folder.path / "moved" / "m.json").c_str(), read, message, sizeof message));
+    EXPECT_STREQ(read.bodies[3].customModelPath, "");
+}
+
+TEST(ScenarioFile, DefaultNames) {
+    struct Case { const char* text; const char* name; };
+    const Case kCases[] = {
+        {"Lunar Transfer Test", "Lunar_Transfer_Test_20260304_050607.json"},
+        {"", "scenario_20260304_050607.json"},
+        {nullptr, "scenario_20260304_050607.json"},
+        {"Caf\xC3\xA9/..", "Caf______20260304_050607.json"},  // five bytes, five "_", then the separator
+    };
+    for (const Case& c : kCases) EXPECT_EQ(ScenarioFileName(c.text, "20260304_050607"), c.name);
+    EXPECT_EQ(ScenarioFileName(std::string(70, 'a').c_str(), "s"), std::string(63, 'a') + "_s.json");
+}
+
+TEST(ScenarioFile, OneLineInTheTableOrder) {
+    ScenarioDescription d;
+    tavrin::mission::InitScenarioDescription(d);
+    CopyTextField(d.scenarioName, sizeof d.scenarioName, "Golden");
+    d.primaryBodyIndex = 0;
+    d.pointMassMask = 0xFFFFFFFFu;
+    ScenarioBody earth = Body("earth", "Earth", -1);
+    earth.positionXMeters = 0;
+    earth.positionYMeters = -1.5;
+    earth.positionZMeters = 0.1;
+    earth.velocityZMetersPerSec = 465.1;
+    earth.phaseDegrees = 0;
+    earth.massKg = 5.9722e24;
+    earth.radiusMeters = 6371000;
+    earth.j2Enabled = true;
+    earth.j2Coefficient = 0.00108263;
+    earth.atmosphereEnabled = true;
+    earth.dryMassKg = earth.propellantMassKg = earth.maxThrustNewtons = 0;
+    earth.specificImpulseSeconds = earth.maxTurnRateDegPerSec = 0;
+    d.bodies.push_back(earth);
+    tavrin::engine::core::SequenceStep burn = tavrin::engine::core::InitSequenceStep();
+    burn.start = 30;
+    burn.hasDuration = true;
+    burn.duration = 60;
+    burn.attitude = 1;
+    burn.engineOn = true;
+    burn.throttle = 0.8;
+    CopyTextField(burn.label, sizeof burn.label, "Burn");
+    d.missionSequence.push_back(burn);
+    EXPECT_EQ(WriteScenarioJson(d), ReadAll("tests/files/golden/one_body.scenario.json"));
+}
