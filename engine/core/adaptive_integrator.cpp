@@ -93,6 +93,81 @@ TrialResult EmbeddedRungeKuttaStep(const ButcherTableau& tableau, const FlightSt
     return result;
 }
 
+// Step limits of one stretch, from the propagator settings.
+struct StepLimits {
+    double minStep;
+    double maxStep;
+    double tolerance;
+    int32_t maxAttempts;
+    double initialStep;
+};
+
+StepLimits MakeStepLimits(const PropagatorSettings& propagator) {
+    StepLimits limits{};
+    limits.minStep = std::max(propagator.minStepSeconds, 1e-9);
+    limits.maxStep = std::max(propagator.maxStepSeconds, limits.minStep);
+    limits.tolerance = propagator.accuracy > 0.0 ? propagator.accuracy : 1e-11;
+    limits.maxAttempts = std::max(1, propagator.maxStepAttempts);
+    limits.initialStep = std::max(std::min(propagator.initialStepSeconds, limits.maxStep), limits.minStep);
+    if (!std::isfinite(limits.initialStep)) limits.initialStep = limits.minStep;
+    return limits;
+}
+
+// Flies y over the whole stretch with step control; returns the last step proposal.
+double FlyStretch(const ButcherTableau& tableau, const StepLimits& limits, double duration, double scale,
+                  bool withAttitude, const AdaptiveDerivative& derivative, FlightState& y, bool& stepLimited) {
+    const double exponent = 1.0 / (tableau.errorOrder + 1);
+    double h = limits.initialStep;
+    double t = 0.0;
+    while (t < duration) {
+        const double remaining = duration - t;
+        double s = std::min(remaining, h);
+        int32_t attempts = 0;
+        TrialResult trial{};
+        for (;;) {
+            trial = EmbeddedRungeKuttaStep(tableau, y, t, s, scale, withAttitude, derivative);
+            attempts += 1;
+            const double factor = trial.error > 0.0 ? 0.9 * std::pow(limits.tolerance / trial.error, exponent) : 5.0;
+            if (trial.error <= limits.tolerance) {
+                const bool cutToEnd = s < 0.999 * h && s == remaining;
+                if (!cutToEnd) h = std::max(std::min(s * std::min(std::max(factor, 1.0), 5.0), limits.maxStep), limits.minStep);
+                break;
+            }
+            h = std::max(std::fmax(factor, 0.1) * s, limits.minStep);  // fmax: a NaN error shrinks the step
+            if (attempts >= limits.maxAttempts || s <= limits.minStep || h >= s) {
+                stepLimited = true;
+                break;
+            }
+            s = h;
+        }
+        y = trial.state;
+        // Land exactly on the end: t + (duration - t) need not round to duration.
+        t = (s == remaining) ? duration : t + s;
+    }
+    return h;
+}
+
+// The orientation and spin at the end of a stretch.
+void FinishStretchAttitude(RigidBodyState& state, const StretchDrive& drive, const FlightState& y, double duration) {
+    if (drive.powered) {
+        state.orientation = y.orientation;
+        state.angularVelocity = AttitudeRateCommand(drive, duration, y);
+        state.angularAcceleration = {0.0, 0.0, 0.0};
+        state.torque = {0.0, 0.0, 0.0};
+    } else if (drive.hasAttitude) {
+        Vec3 target{};
+        if (AttitudeTargetDirection(drive.attitude, drive.reference, state.position, state.velocity,
+                                    drive.span - duration, drive.metresPerUnit, target)) {
+            const TurnResult turn = TurnTowards(state.orientation, target, drive.gain, drive.maxRate, duration);
+            state.angularVelocity = turn.axis * turn.finalRate;
+        } else {
+            state.angularVelocity = {0.0, 0.0, 0.0};
+        }
+    } else {
+        IntegrateOrientation(state, duration);
+    }
+}
+
 }  // namespace
 
 void IntegrateAdaptive(RigidBodyState& state, const RigidBodyProperties& properties, const WorldSettings& settings,
@@ -111,7 +186,6 @@ void IntegrateAdaptive(RigidBodyState& state, const RigidBodyProperties& propert
     StretchDrive drive = driveIn;
     drive.startAngularVelocity = state.angularVelocity;
     drive.metresPerUnit = scale;
-    const bool withAttitude = drive.powered;
     RigidBodyProperties scratch = properties;
     const AdaptiveDerivative derivative{drive, properties, scratch, settings, sources, sourceCount};
 
@@ -124,64 +198,15 @@ void IntegrateAdaptive(RigidBodyState& state, const RigidBodyProperties& propert
     state.acceleration = force * properties.inverseMass;
     state.dragAcceleration = drag;
 
-    const double minStep = std::max(propagator.minStepSeconds, 1e-9);
-    const double maxStep = std::max(propagator.maxStepSeconds, minStep);
-    const double tolerance = propagator.accuracy > 0.0 ? propagator.accuracy : 1e-11;
-    const int32_t maxAttempts = std::max(1, propagator.maxStepAttempts);
-    const double exponent = 1.0 / (tableau.errorOrder + 1);
-    double h = std::max(std::min(propagator.initialStepSeconds, maxStep), minStep);
-    if (!std::isfinite(h)) h = minStep;
-
+    // The orientation is integrated within the pair only while the engine fires, because only then
+    // does it steer the thrust.
     FlightState y{state.position, state.velocity, NormalizeQuat(state.orientation)};
-    double t = 0.0;
-    while (t < duration) {
-        const double remaining = duration - t;
-        double s = std::min(remaining, h);
-        int32_t attempts = 0;
-        TrialResult trial{};
-        for (;;) {
-            trial = EmbeddedRungeKuttaStep(tableau, y, t, s, scale, withAttitude, derivative);
-            attempts += 1;
-            const double factor = trial.error > 0.0 ? 0.9 * std::pow(tolerance / trial.error, exponent) : 5.0;
-            if (trial.error <= tolerance) {
-                const bool cutToEnd = s < 0.999 * h && s == remaining;
-                if (!cutToEnd) h = std::max(std::min(s * std::min(std::max(factor, 1.0), 5.0), maxStep), minStep);
-                break;
-            }
-            h = std::max(std::fmax(factor, 0.1) * s, minStep);  // fmax: a NaN error shrinks the step
-            if (attempts >= maxAttempts || s <= minStep || h >= s) {
-                stepLimited = true;
-                break;
-            }
-            s = h;
-        }
-        y = trial.state;
-        // Land exactly on the end: t + (duration - t) need not round to duration.
-        t = (s == remaining) ? duration : t + s;
-    }
-
-    nextStep = h;
+    nextStep = FlyStretch(tableau, MakeStepLimits(propagator), duration, scale, drive.powered, derivative, y,
+                          stepLimited);
     state.position = y.position;
     state.velocity = y.velocity;
     state.force = {0.0, 0.0, 0.0};
-
-    if (drive.powered) {
-        state.orientation = y.orientation;
-        state.angularVelocity = AttitudeRateCommand(drive, duration, y);
-        state.angularAcceleration = {0.0, 0.0, 0.0};
-        state.torque = {0.0, 0.0, 0.0};
-    } else if (drive.hasAttitude) {
-        Vec3 target{};
-        if (AttitudeTargetDirection(drive.attitude, drive.reference, state.position, state.velocity,
-                                    drive.span - duration, scale, target)) {
-            const TurnResult turn = TurnTowards(state.orientation, target, drive.gain, drive.maxRate, duration);
-            state.angularVelocity = turn.axis * turn.finalRate;
-        } else {
-            state.angularVelocity = {0.0, 0.0, 0.0};
-        }
-    } else {
-        IntegrateOrientation(state, duration);
-    }
+    FinishStretchAttitude(state, drive, y, duration);
 }
 
 }  // namespace tavrin::engine::core

@@ -53,26 +53,13 @@ const RecursionRatios& Ratios() {
     return ratios;
 }
 
-}  // namespace
-
-core::Vec3 HarmonicGravity(const GravityField& field, int32_t degree, int32_t order, core::Vec3 position,
-                           double gm, double referenceRadius) {
-    const int32_t nMax = std::min({degree, field.maxDegree, kMaxFieldDegree});
-    const int32_t mMax = std::clamp(order, 0, std::max(nMax, 0));
-    const double r2 = core::LengthSquared(position);
-    const double radius = referenceRadius;
-    if (nMax < 2 || !(r2 > 0.0) || !(radius > 0.0)) return {0.0, 0.0, 0.0};
-
+// Rows 0 .. N + 1 of columns 0 .. M + 1 of the solid harmonics at (x0, y0, z0) = R r / r^2.
+void FillHarmonicTables(HarmonicTables& tables, int32_t nMax, int32_t mMax, double v00, double x0, double y0,
+                        double z0, double rho) {
     const RecursionRatios& ratios = Ratios();
-    double (&v)[kTableSize][kTableSize] = tHarmonicTables.v;
-    double (&w)[kTableSize][kTableSize] = tHarmonicTables.w;
-    const double x0 = radius * position.x / r2;
-    const double y0 = radius * position.y / r2;
-    const double z0 = radius * position.z / r2;
-    const double rho = radius * radius / r2;
-
-    // Rows 0 .. N + 1 of columns 0 .. M + 1.
-    v[0][0] = radius / std::sqrt(r2);
+    double (&v)[kTableSize][kTableSize] = tables.v;
+    double (&w)[kTableSize][kTableSize] = tables.w;
+    v[0][0] = v00;
     w[0][0] = 0.0;
     for (int32_t n = 1; n <= nMax + 1; ++n) {
         const int32_t mTop = std::min(n, mMax + 1);
@@ -102,14 +89,17 @@ core::Vec3 HarmonicGravity(const GravityField& field, int32_t degree, int32_t or
             wn[n] = k * (x0 * w1[n - 1] + y0 * v1[n - 1]);
         }
     }
+}
 
-    // The order-0 terms, then per degree the sums over order; the halves and the factors
-    // F = (n - m + 1)(n - m + 2)/2 and (n - m + 1) are applied from tables, outside the products.
+// The sums over degree 2..N and order 0..M (before the factor GM / R^2). The order-0 terms come
+// first; the halves and the factors F = (n - m + 1)(n - m + 2)/2 and (n - m + 1) come from tables.
+core::Vec3 SumHarmonicTerms(const HarmonicTables& tables, const GravityField& field, int32_t nMax, int32_t mMax) {
+    const RecursionRatios& ratios = Ratios();
     double ax = 0.0, ay = 0.0, az = 0.0;
     double axHalf = 0.0, ayHalf = 0.0;
     for (int32_t n = 2; n <= nMax; ++n) {
-        const double* vn = v[n + 1];
-        const double* wn = w[n + 1];
+        const double* vn = tables.v[n + 1];
+        const double* wn = tables.w[n + 1];
         const double* c = field.c + FieldIndex(n, 0);
         const double* s = field.s + FieldIndex(n, 0);
         const double* f = ratios.f[n];
@@ -127,10 +117,21 @@ core::Vec3 HarmonicGravity(const GravityField& field, int32_t degree, int32_t or
             az -= g[m] * (cm * vn[m] + sm * wn[m]);
         }
     }
-    ax += 0.5 * axHalf;
-    ay += 0.5 * ayHalf;
-    const double k = gm / (radius * radius);
-    return {k * ax, k * ay, k * az};
+    return {ax + 0.5 * axHalf, ay + 0.5 * ayHalf, az};
+}
+
+}  // namespace
+
+core::Vec3 HarmonicGravity(const GravityField& field, int32_t degree, int32_t order, core::Vec3 position,
+                           double gm, double referenceRadius) {
+    const int32_t nMax = std::min({degree, field.maxDegree, kMaxFieldDegree});
+    const int32_t mMax = std::clamp(order, 0, std::max(nMax, 0));
+    const double r2 = core::LengthSquared(position);
+    const double radius = referenceRadius;
+    if (nMax < 2 || !(r2 > 0.0) || !(radius > 0.0)) return {0.0, 0.0, 0.0};
+    FillHarmonicTables(tHarmonicTables, nMax, mMax, radius / std::sqrt(r2), radius * position.x / r2,
+                       radius * position.y / r2, radius * position.z / r2, radius * radius / r2);
+    return SumHarmonicTerms(tHarmonicTables, field, nMax, mMax) * (gm / (radius * radius));
 }
 
 }  // namespace tavrin::engine::gravity
