@@ -131,6 +131,35 @@ TEST(ClosestApproach, PlannedBurnChangesTheMissAndLeavesTheStatuses) {
     EXPECT_FALSE(s.world.engines[0].engineOn) << "the live craft is untouched";
 }
 
+TEST(ClosestApproach, AgreesWithAFineSearchInOrbit) {
+    // Two craft on nearby low orbits under the Earth, Moon and Sun (the station 30 km ahead, a little
+    // faster and climbing out of plane; their distance has a minimum of about 16.6 km near 5100 s):
+    // the search's answer against a plain flight of a copy sampled every 0.5 s over the horizon.
+    scene::SimulationScene s = fixture::EarthOrbitScene();
+    s.bodies[3].velocity = s.bodies[3].velocity + Vec3{0.0, 3.0e-6, 0.0};  // the station climbs 3 m/s out of plane
+    s.world.current[s.bodies[3].physicsIndex].velocity = s.bodies[3].velocity;
+    ClosestApproachSettings settings = predict::DefaultClosestApproachSettings();
+    settings.horizon = 6000.0;
+    const ClosestApproach result = Search(s, settings);
+    ASSERT_EQ(result.status, predict::ClosestApproachStatus_Found);
+
+    scene::SceneEnginePart flown = s;
+    double bestDistance = 1e300, bestTime = 0.0;
+    for (int i = 0; i <= 12000; ++i) {
+        const double distance = core::Length(flown.bodies[1].position - flown.bodies[3].position) * 1e6;
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            bestTime = i * 0.5;
+        }
+        scene::AdvanceScene(flown, 0.5);
+    }
+    // The search samples every 1.25 s near its best: it may miss the true minimum by the closing
+    // speed over half a fine step, never more; the time is within one fine step.
+    EXPECT_NEAR(result.closestTime, bestTime, 1.25);
+    EXPECT_GE(result.missDistance, bestDistance - 1.0);
+    EXPECT_LE(result.missDistance, bestDistance + 0.625 * result.relativeSpeed + 1.0);
+}
+
 TEST(ClosestApproach, StatusesAndThrottle) {
     const Encounter e = StraightLineEncounter(50.0, 10.0);
     scene::SimulationScene s = ForceFreeScene(e);
