@@ -12,6 +12,8 @@
 
 #include "app/dev_switches.h"
 #include "app/exit_prompt.h"
+#include "app/mission_runtime.h"
+#include "app/scene_stand_in_view.h"
 #include "app/screen_flow.h"
 #include "app/shortcuts.h"
 #include "app/tick_schedule.h"
@@ -34,15 +36,14 @@ std::string FormatMissionTime(double seconds) {
     return text;
 }
 
-// The mission clock as the tick schedule sees it, while no physics world is wired in.
-struct ClockWorld { double seconds; };
-static double ClockTime(void* user) { return static_cast<ClockWorld*>(user)->seconds; }
-static double NoEvent(void*, double) { return std::numeric_limits<double>::infinity(); }
-static bool ClockStep(void* user, double h) {
-    static_cast<ClockWorld*>(user)->seconds += h;
-    return true;
+static void ReadPilotKeys(GLFWwindow* window, bool wantsKeyboard, bool (&down)[PilotControl_Count]) {
+    static const int kKeys[PilotControl_Count] = {GLFW_KEY_W, GLFW_KEY_S, GLFW_KEY_X, GLFW_KEY_SPACE, GLFW_KEY_T,
+                                                  GLFW_KEY_UP, GLFW_KEY_DOWN, GLFW_KEY_LEFT, GLFW_KEY_RIGHT,
+                                                  GLFW_KEY_Q, GLFW_KEY_E};
+    for (int i = 0; i < PilotControl_Count; ++i)
+        down[i] = !wantsKeyboard && glfwGetKey(window, kKeys[i]) == GLFW_PRESS;
+    if (!wantsKeyboard && glfwGetKey(window, GLFW_KEY_LEFT_SHIFT) == GLFW_PRESS) down[PilotControl_FireWhileHeld] = true;
 }
-static void NoRecorder(void*) {}
 
 static ShortcutInput ReadShortcutKeys(GLFWwindow* window, bool wantsKeyboard) {
     static const int kKeys[ShortcutKey_Count] = {GLFW_KEY_ESCAPE, GLFW_KEY_C, GLFW_KEY_TAB, GLFW_KEY_1, GLFW_KEY_2,
@@ -82,47 +83,49 @@ static void DrawExitPromptModal(ExitPromptState& prompt) {
     ImGui::EndPopup();
 }
 
-struct FrameView { double simulated; double warp; bool paused; double fps; const char* name; };
-
-static void DrawStandInWorkspace(const FrameView& view) {
+static void DrawStandInWorkspace(const MissionRuntime& mission, double frameRate) {
     const ui::AppMenuSet menus{};
     ui::DrawAppMenuBar(menus);
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    const float top = ui::MenuBarHeight();
-    ui::BeginOverlayWindow("##workspace_clock", {viewport->WorkPos.x + 16, viewport->WorkPos.y + top + 16}, {360, 172},
-                           0.92f, false);
-    ui::DrawTitleWithSubtitle(view.name, "MISSION WORKSPACE", ui::GoldColor(1.0f));
-    const std::string clock = FormatMissionTime(view.simulated);
-    char warp[32], fps[32];
-    std::snprintf(warp, sizeof warp, "%gx", view.warp);
-    std::snprintf(fps, sizeof fps, "%.0f", view.fps);
+    const float top = viewport->WorkPos.y + ui::MenuBarHeight();
+    DrawSceneStandInView(ImGui::GetBackgroundDrawList(), {viewport->WorkPos.x, top},
+                         {viewport->WorkSize.x, viewport->WorkSize.y - ui::MenuBarHeight()}, mission);
+    ui::BeginOverlayWindow("##workspace_clock", {viewport->WorkPos.x + 16, top + 16}, {360, 214}, 0.92f, false);
+    ui::DrawTitleWithSubtitle(mission.missionName.c_str(), mission.missionId.c_str(), ui::GoldColor(1.0f));
+    const std::string clock = FormatMissionTime(mission.scene.world.settings.time);
+    char warp[32], fps[32], throttle[32];
+    std::snprintf(warp, sizeof warp, "%gx", mission.ticks.timeWarp);
+    std::snprintf(fps, sizeof fps, "%.0f", frameRate);
+    std::snprintf(throttle, sizeof throttle, "%.0f %%%s", mission.pilot.throttle * 100.0,
+                  mission.pilot.engineLatch ? " latched" : "");
     ui::DrawKeyValueRow("Mission time", clock.c_str(), ui::GetKitColor(ui::KitColor_StrongText));
     ui::DrawKeyValueRow("Time warp", warp, ui::GoldColor(1.0f));
-    ui::DrawKeyValueRow("State", view.paused ? TAVRIN_ICON_PAUSE " Paused" : TAVRIN_ICON_PLAY " Running",
-                        view.paused ? ui::WarningColor(1.0f) : ui::SuccessColor(1.0f));
+    ui::DrawKeyValueRow("State", mission.ticks.paused ? TAVRIN_ICON_PAUSE " Paused" : TAVRIN_ICON_PLAY " Running",
+                        mission.ticks.paused ? ui::WarningColor(1.0f) : ui::SuccessColor(1.0f));
+    ui::DrawKeyValueRow("Throttle", throttle, ui::MutedTextColor());
     ui::DrawKeyValueRow("Frames per second", fps, ui::MutedTextColor());
+    if (mission.pauseNotice[0]) ImGui::TextColored(ui::WarningColor(1.0f), "%s", mission.pauseNotice);
     ui::EndOverlayWindow();
 }
 
-MissionLoopResult RunMissionLoop(GLFWwindow* window, const std::string& missionName, const std::string& missionId) {
-    std::fprintf(stderr, "[RealWorld] Running scenario: %s (%s)%s\n", missionName.empty() ? "Tavrin Mission" : missionName.c_str(),
-                 missionId.empty() ? "unknown" : missionId.c_str(), "");
-    const std::string title = std::string(kWindowTitlePrefix) + (missionName.empty() ? "Mission Workspace" : missionName);
+MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission) {
+    const char* name = mission.scene.scenarioTitle ? mission.scene.scenarioTitle : "Tavrin Mission";
+    std::fprintf(stderr, "[RealWorld] Running scenario: %s (%s)%s\n", name,
+                 mission.scene.scenarioId ? mission.scene.scenarioId : "unknown",
+                 mission.scene.realWorld ? "" : " [custom parameters, not real-world]");
+    const std::string title = std::string(kWindowTitlePrefix) + (mission.scene.scenarioTitle ? name : "Mission Workspace");
     glfwSetWindowTitle(window, title.substr(0, 160).c_str());
 
     MissionLoopResult result{};
-    TickState ticks{0.0, 1.0, true, 0};
-    ClockWorld world{0.0};
-    const TickHooks hooks{&world, ClockTime, NoEvent, ClockStep, NoRecorder};
     ShortcutLatches latches{};
     ExitPromptState prompt{};
     double previous = glfwGetTime(), rateTime = previous, frameRate = 0.0;
     int frameCount = 0;
+    ApplyDevMissionRoute(mission);
 
     for (;;) {
         const double now = glfwGetTime();
         const double frameDt = std::min(0.25, now - previous);
-        AccumulateFrameTime(ticks, frameDt);
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplGlfw_NewFrame();
         ImGui::NewFrame();
@@ -130,18 +133,15 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, const std::string& missionN
 
         const ShortcutActions keys = DecideShortcuts(ReadShortcutKeys(window, wantsKeyboard), latches);
         if (keys.requestClose) glfwSetWindowShouldClose(window, GLFW_TRUE);
-        if (keys.togglePause) {
-            ticks.paused = !ticks.paused;
-            if (!ticks.paused) ticks.accumulatorSeconds = 0.0;
-        }
-        ticks.timeWarp = ApplyWarpKeys(ticks.timeWarp, keys.warpUp, keys.warpDown);
-        if (keys.restartRun) {
-            world.seconds = 0.0;
-            ticks = {0.0, ticks.timeWarp, true, 0};
-        }
-        RunFrameTicks(ticks, hooks);
+        if (keys.togglePause) SetMissionPaused(mission, !mission.ticks.paused);
+        mission.ticks.timeWarp = ApplyWarpKeys(mission.ticks.timeWarp, keys.warpUp, keys.warpDown);
+        if (keys.restartRun) ResetMissionRun(mission);
 
-        DrawStandInWorkspace({world.seconds, ticks.timeWarp, ticks.paused, frameRate, missionName.c_str()});
+        bool pilotDown[PilotControl_Count];
+        ReadPilotKeys(window, wantsKeyboard, pilotDown);
+        AdvanceMissionFrame(mission, pilotDown, frameDt);
+
+        DrawStandInWorkspace(mission, frameRate);
         DrawExitPromptModal(prompt);
 
         ImGui::Render();
@@ -171,7 +171,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, const std::string& missionN
     const bool shouldClose = glfwWindowShouldClose(window);
     result.quit = DecideAfterMission(prompt, shouldClose) == AfterMission_Quit;
     result.leaveReason = prompt.leaveReason;
-    result.simulatedSeconds = world.seconds;
+    result.simulatedSeconds = mission.scene.world.settings.time;
     return result;
 }
 

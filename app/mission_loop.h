@@ -16,7 +16,12 @@ struct MissionLoopResult {
     double simulatedSeconds; // the mission clock when it was left
 };
 
-MissionLoopResult RunMissionLoop(GLFWwindow* window, const std::string& missionName, const std::string& missionId);
+struct MissionRuntime;
+MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission);
+
+// Developer routes at mission start (capture mode only): "workspace:run" and
+// "workspace:max3d:run" resume the flight at warp 64 and 256.
+void ApplyDevMissionRoute(MissionRuntime& mission);
 
 // "T+ %lldd %02lld:%02lld:%02lld", or "T+ %02lld:%02lld:%02lld" under a day.
 std::string FormatMissionTime(double seconds);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include <epoxy/gl.h>
@@ -13,6 +14,7 @@
 
 #include "app/main_window.h"
 #include "app/mission_loop.h"
+#include "app/mission_runtime.h"
 #include "app/screen_flow.h"
 #include "app/ui/fonts.h"
 #include "app/ui/theme.h"
@@ -79,9 +81,11 @@ int RunApplication() {
     for (;;) {
         const ScreenFlowResult chosen = RunScreenFlow(flow);
         if (!chosen.ready) break;
-        const MissionLoopResult left = RunMissionLoop(window, chosen.missionName, chosen.missionId);
+        std::unique_ptr<MissionRuntime> mission = StartMission(chosen.missionId);
+        const MissionLoopResult left = RunMissionLoop(window, *mission);
         // The camera goes with the mission: the callbacks must not reach it afterwards.
         windowData.camera = nullptr;
+        mission.reset();
         leaveReason = left.leaveReason;
         if (left.quit) break;
     }

@@ -9,6 +9,7 @@
 #include <imgui_impl_opengl3.h>
 
 #include "app/dev_switches.h"
+#include "app/mission_runtime.h"
 #include "app/ui/kit_controls.h"
 #include "app/ui/kit_text.h"
 #include "app/ui/palette.h"
@@ -84,8 +85,7 @@ ScreenFlowResult RunScreenFlow(ScreenFlowContext& context) {
     *context.leaveReason = 0;
     if (!RunLauncherPlaceholder(window, pending)) return result;
     result.ready = true;
-    result.missionId = "earth-surface-launch";
-    result.missionName = "Earth Surface Launch";
+    result.missionId = DefaultMissionId();
     return result;
 }
 

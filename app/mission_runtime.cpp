@@ -1,0 +1,230 @@
+#include "app/mission_runtime.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/quat.h"
+#include "engine/scene/event_schedule.h"
+#include "mission/example_missions.h"
+
+namespace tavrin::app {
+
+using engine::core::Vec3;
+using engine::scene::SceneBody;
+using engine::scene::SimulationScene;
+
+const char* const kBuiltInMissionIds[5] = {"earth-surface-launch", "earth-orbit", "earth-moon", "conjunction-demo",
+                                           "nasa-checkcase-09"};
+static const char* const kBuiltInMissionTitles[5] = {"Earth Surface Launch", "Earth Orbit", "Earth to Moon",
+                                                     "Conjunction Demo", "NASA Check Case 09"};
+
+const char* DefaultMissionId() { return kBuiltInMissionIds[0]; }
+
+static int32_t MissionIndexFor(const std::string& text) {
+    char* end = nullptr;
+    const long index = std::strtol(text.c_str(), &end, 10);
+    if (!text.empty() && end && *end == 0 && index >= 0 && index < 5) return static_cast<int32_t>(index);
+    for (int32_t i = 0; i < 5; ++i)
+        if (text == kBuiltInMissionIds[i] || text == kBuiltInMissionTitles[i]) return i;
+    return 0;
+}
+
+static mission::MissionWorld BuildMissionWorld(int32_t index) {
+    switch (index) {
+    case 1: return mission::BuildEarthOrbitMission();
+    case 2: return mission::BuildEarthMoonMission();
+    case 3: return mission::BuildConjunctionMission();
+    case 4: return mission::BuildCannonballMission();
+    default: return mission::BuildSurfaceLaunchMission();
+    }
+}
+
+static void ResetTrails(MissionRuntime& mission) {
+    mission.trailCount = 0;
+    int32_t vehicles = 0;
+    for (const SceneBody& body : mission.scene.bodies) {
+        if (!body.hasVisual || mission.trailCount == kMaxTrails) continue;
+        TrailRing& ring = mission.trails[mission.trailCount++];
+        EmptyTrail(ring);
+        ring.visible = false;
+        TrailColorFor(body, vehicles, ring.color);
+    }
+}
+
+static void TrailsTakePoint(MissionRuntime& mission) {
+    int32_t ring = 0;
+    for (const SceneBody& body : mission.scene.bodies) {
+        if (!body.hasVisual || ring == mission.trailCount) continue;
+        TrailTakePoint(mission.trails[ring], DescribeBodyState(mission.scene, body));
+        mission.trails[ring].visible = mission.trails[ring].count > 1;
+        ++ring;
+    }
+}
+
+std::unique_ptr<MissionRuntime> StartMission(const std::string& idOrName) {
+    const int32_t index = MissionIndexFor(idOrName);
+    mission::MissionWorld built = BuildMissionWorld(index);
+    auto mission = std::make_unique<MissionRuntime>();
+    SimulationScene& scene = mission->scene;
+    static_cast<engine::scene::SceneEnginePart&>(scene) = std::move(built.core);
+    scene.stars = std::move(built.stars);
+    scene.scenarioId = kBuiltInMissionIds[index];
+    scene.scenarioTitle = kBuiltInMissionTitles[index];
+    scene.dated = built.dated;
+    scene.startDate = built.epoch;
+    scene.targetBodyId = built.controlledCraftId;
+    scene.centralBodyId = built.centralId;
+    scene.referenceBodyId = built.referenceId;
+    scene.craftStartPosition = built.craftStartPosition;
+    scene.craftStartVelocity = built.craftStartVelocity;
+    scene.defaultViewDistance = built.defaultViewDistance;
+    scene.views = std::move(built.views);
+    scene.currentView = built.currentView;
+    scene.attachments = std::move(built.attachments);
+    scene.sequence = built.steps;
+    mission->missionId = kBuiltInMissionIds[index];
+    mission->missionName = kBuiltInMissionTitles[index];
+    engine::scene::BuildEventSchedule(built.steps, mission->schedule, mission->statuses);
+    mission->controlledCraftId = scene.targetBodyId;
+    mission->referenceBodyId = scene.centralBodyId;
+    for (const engine::core::AttachmentLink& link : scene.attachments)
+        engine::scene::AttachBody(scene, link.childId, link.parentId, link.syncToPhysics, link.releaseWhenEngineFires);
+    mission->ticks = {0.0, 1.0, true, 0};
+    mission->pilot = ResetPilotControls();
+    ResetTrails(*mission);
+    return mission;
+}
+
+// [SECTION] Piloting into the world
+
+static void ApplyPilotToWorld(MissionRuntime& mission, const PilotCommand& command) {
+    SimulationScene& scene = mission.scene;
+    SceneBody* craft = engine::scene::FindSceneBody(scene, mission.controlledCraftId);
+    engine::core::PhysicsWorld& world = scene.world;
+    const bool linked = craft && craft->physicsLinked && craft->physicsIndex >= 0 &&
+                        craft->physicsIndex < world.bodyCount;
+    Vec3 nose = {1.0, 0.0, 0.0};
+    if (linked) {
+        engine::core::RigidBodyState& state = world.current[craft->physicsIndex];
+        const Vec3 turn = {command.turnBodyFrame[0], command.turnBodyFrame[1], command.turnBodyFrame[2]};
+        const Vec3 spin = command.anyTurnKey ? engine::core::RotateByQuat(state.orientation, turn) : Vec3{0, 0, 0};
+        state.angularVelocity = spin;
+        craft->angularVelocity = spin;
+        world.attitude[craft->physicsIndex].active = false;
+        nose = engine::core::RotateByQuat(state.orientation, {1.0, 0.0, 0.0});
+    }
+    const double length2 = engine::core::Dot(nose, nose);
+    if (length2 > 1e-18) {
+        const Vec3 unit = nose / std::sqrt(length2);
+        mission.pilot.thrustDirection[0] = unit.x;
+        mission.pilot.thrustDirection[1] = unit.y;
+        mission.pilot.thrustDirection[2] = unit.z;
+    }
+    if (craft && craft->engineLinked && craft->engineIndex >= 0 && craft->engineIndex < world.bodyCount &&
+        world.hasEngine[craft->engineIndex]) {
+        engine::core::EngineState& engineState = world.engines[craft->engineIndex];
+        engineState.engineOn = command.engineOn;
+        engineState.throttle = command.throttle;
+        const Vec3 direction = {mission.pilot.thrustDirection[0], mission.pilot.thrustDirection[1],
+                                mission.pilot.thrustDirection[2]};
+        if (engine::core::Dot(direction, direction) > 1e-24) engineState.thrustDirection = direction;
+    }
+}
+
+// [SECTION] Ticks
+
+static double HookTime(void* user) { return static_cast<MissionRuntime*>(user)->scene.world.settings.time; }
+
+static double HookNextEvent(void* user, double t) {
+    return engine::scene::NextEventTime(static_cast<MissionRuntime*>(user)->schedule, t);
+}
+
+// Every vehicle whose delivered thrust started or stopped goes into the event ring.
+static void RecordEngineEvents(MissionRuntime& mission) {
+    SimulationScene& scene = mission.scene;
+    const engine::core::PhysicsWorld& world = scene.world;
+    for (const SceneBody& body : scene.bodies) {
+        if (!body.physicsLinked || body.gravitating) continue;
+        const int32_t index = body.physicsIndex;
+        if (index < 0 || index >= engine::core::kMaxBodies || index >= world.bodyCount) continue;
+        if (!body.engineLinked || body.engineIndex < 0 || body.engineIndex >= world.bodyCount ||
+            !world.hasEngine[body.engineIndex])
+            continue;
+        const bool thrusting = world.engines[body.engineIndex].thrustNewtons > 0.0;
+        if (thrusting == mission.events.lastThrusting[index]) continue;
+        mission.events.lastThrusting[index] = thrusting;
+        PushEvent(mission.events, body.id, DescribeBodyState(scene, body));
+    }
+}
+
+static bool HookSubStep(void* user, double h) {
+    MissionRuntime& mission = *static_cast<MissionRuntime*>(user);
+    SimulationScene& scene = mission.scene;
+    engine::scene::ApplyDueEvents(scene, mission.controlledCraftId, mission.referenceBodyId, scene.world.settings.time,
+                                  mission.schedule, mission.statuses, mission.attitudeKeysHeld,
+                                  mission.throttleKeysHeld, kAttitudeMaxRate, kAttitudeGain);
+    engine::scene::AdvanceScene(scene, h);
+    RecordEngineEvents(mission);
+    if (scene.world.stepLimited && scene.world.propagator.stopIfAccuracyViolated) {
+        std::snprintf(mission.pauseNotice, sizeof mission.pauseNotice,
+                      "Paused at T+%.0f s: a step could not meet the propagator accuracy", scene.world.settings.time);
+        mission.pauseNoticeSet = true;
+        return false;
+    }
+    return true;
+}
+
+static void HookTickDone(void*) {}
+
+FrameTickReport AdvanceMissionFrame(MissionRuntime& mission, const bool (&pilotDown)[PilotControl_Count],
+                                    double frameDtSeconds) {
+    AccumulateFrameTime(mission.ticks, frameDtSeconds);
+    const PilotKeys keys = DerivePilotKeys(pilotDown, mission.keyHistory);
+    const PilotCommand command = UpdatePilotControls(mission.pilot, keys, frameDtSeconds, kPilotRates);
+    ApplyPilotToWorld(mission, command);
+    mission.attitudeKeysHeld = AttitudeKeysHeld(keys);
+    mission.throttleKeysHeld = ThrottleKeysHeld(keys);
+    const TickHooks hooks{&mission, HookTime, HookNextEvent, HookSubStep, HookTickDone};
+    const FrameTickReport report = RunFrameTicks(mission.ticks, hooks);
+    if (report.trailDue) TrailsTakePoint(mission);
+    if (mission.scene.world.settings.time > mission.highestClock) mission.highestClock = mission.scene.world.settings.time;
+    return report;
+}
+
+void SetMissionPaused(MissionRuntime& mission, bool paused) {
+    if (mission.ticks.paused == paused) return;
+    mission.ticks.paused = paused;
+    if (!paused) {
+        mission.pauseNotice[0] = 0;
+        mission.pauseNoticeSet = false;
+        mission.ticks.accumulatorSeconds = 0.0;
+        TrailsTakePoint(mission);
+    }
+}
+
+void ResetMissionRun(MissionRuntime& mission) {
+    SimulationScene& scene = mission.scene;
+    mission.highestClock = 0.0;
+    scene.world.settings.time = 0.0;
+    scene.world.settings.lastStep = 0.0;
+    scene.world.settings.stepCount = 0;
+    engine::core::ResetWorld(scene.world);
+    engine::scene::SyncSceneBodiesFromWorld(scene);
+    engine::scene::UpdateBodiesOnRails(scene, scene.world.settings.time);
+    for (SceneBody& body : scene.bodies) body.released = false;
+    engine::scene::UpdateAttachedBodies(scene);
+    for (int32_t i = 0; i < mission.trailCount; ++i) {
+        EmptyTrail(mission.trails[i]);
+        mission.trails[i].visible = false;
+    }
+    mission.events.count = 0;
+    mission.events.head = 0;
+    for (bool& thrusting : mission.events.lastThrusting) thrusting = false;
+    mission.ticks = {0.0, mission.ticks.timeWarp, true, 0};
+    mission.pilot = ResetPilotControls();
+    engine::scene::ResetEventStatuses(mission.statuses);
+}
+
+}  // namespace tavrin::app

@@ -1,0 +1,61 @@
+// A running built-in mission: the scene, its schedule and step statuses, the
+// pilot's controls, the trails and the event ring; and the simulation work of
+// one frame (piloting, fixed ticks with sub-steps at sequence events, engine
+// events, trails). No window is needed, so the flight can be tested and timed.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/pilot_keys.h"
+#include "app/tick_schedule.h"
+#include "app/trails.h"
+#include "engine/scene/simulation_scene.h"
+
+namespace tavrin::app {
+
+inline constexpr double kAttitudeMaxRate = 0.85;  // rad/s, for the sequence's attitude commands
+inline constexpr double kAttitudeGain = 1.5;      // 1/s
+
+struct MissionRuntime {
+    engine::scene::SimulationScene scene;
+    std::string missionId;
+    std::string missionName;
+    std::vector<engine::core::SequenceStep> schedule;
+    std::vector<engine::core::EventStatus> statuses;
+    uint64_t controlledCraftId;
+    uint64_t referenceBodyId;
+    TickState ticks;
+    PilotControls pilot;
+    PilotKeyHistory keyHistory;
+    bool attitudeKeysHeld;  // this frame's overrides of the sequence
+    bool throttleKeysHeld;
+    bool pauseNoticeSet;
+    char pauseNotice[160];
+    TrailRing trails[kMaxTrails];
+    int32_t trailCount;
+    EventRing events;
+    double highestClock;
+};
+
+// The built-in missions this shell can fly by id; the default mission for an
+// id it does not know.
+extern const char* const kBuiltInMissionIds[5];
+const char* DefaultMissionId();
+
+// Builds the mission named by id (an index, an id or a title) into a fresh
+// runtime on the heap (the trail rings are large): paused, warp 1.
+std::unique_ptr<MissionRuntime> StartMission(const std::string& idOrName);
+
+// One frame's simulation work: piloting with this frame's keys, then the ticks.
+FrameTickReport AdvanceMissionFrame(MissionRuntime& mission, const bool (&pilotDown)[PilotControl_Count],
+                                    double frameDtSeconds);
+
+// Puts the flight back to T+0, paused (F, J and the host's reset).
+void ResetMissionRun(MissionRuntime& mission);
+
+// Resumes or pauses; resuming empties the accumulator and lets the trails take a point.
+void SetMissionPaused(MissionRuntime& mission, bool paused);
+
+}  // namespace tavrin::app

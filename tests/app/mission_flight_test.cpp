@@ -1,0 +1,116 @@
+// Flies built-in missions headless through the frame's simulation work, the
+// way the workspace frame loop does at 60 frames a second.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/mission_runtime.h"
+#include "engine/scene/simulation_scene.h"
+
+using namespace tavrin::app;
+using tavrin::engine::core::Vec3;
+
+namespace {
+
+const bool kNoKeys[PilotControl_Count] = {};
+
+double CraftRadiusMetres(const MissionRuntime& mission) {
+    const auto* craft = tavrin::engine::scene::FindSceneBody(mission.scene, mission.controlledCraftId);
+    const auto* earth = tavrin::engine::scene::FindSceneBody(mission.scene, mission.referenceBodyId);
+    const Vec3 d = craft->position - earth->position;
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) * mission.scene.world.settings.metresPerUnit;
+}
+
+double CraftSpeedMetresPerSecond(const MissionRuntime& mission) {
+    const auto* craft = tavrin::engine::scene::FindSceneBody(mission.scene, mission.controlledCraftId);
+    const auto* earth = tavrin::engine::scene::FindSceneBody(mission.scene, mission.referenceBodyId);
+    const Vec3 v = craft->velocity - earth->velocity;
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z) * mission.scene.world.settings.metresPerUnit;
+}
+
+TEST(MissionFlight, EarthOrbitAtWarpSixteenForThreeMinutes) {
+    auto mission = StartMission("earth-orbit");
+    ASSERT_EQ(mission->missionId, "earth-orbit");
+    EXPECT_TRUE(mission->ticks.paused);
+    EXPECT_EQ(mission->ticks.timeWarp, 1.0);
+    // Paused frames drain wall time without moving the clock.
+    for (int i = 0; i < 30; ++i) AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+    EXPECT_EQ(mission->scene.world.settings.time, 0.0);
+
+    SetMissionPaused(*mission, false);
+    mission->ticks.timeWarp = 16.0;
+    const double r0 = CraftRadiusMetres(*mission);
+    // 675 frames of 1/60 s: 1350 ticks of 16/120 s = 180 simulated seconds.
+    int32_t ticks = 0;
+    for (int i = 0; i < 675; ++i) ticks += AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0 + 1e-9).ticksRun;
+    EXPECT_EQ(ticks, 1350);
+    EXPECT_NEAR(mission->scene.world.settings.time, 180.0, 1e-6);
+    EXPECT_EQ(mission->ticks.timeWarp, 16.0);  // well inside the budget
+
+    // A circular orbit 600 km up: the radius holds and the speed is the
+    // circular speed sqrt(mu / r) of the vis-viva equation.
+    const double r = CraftRadiusMetres(*mission);
+    EXPECT_NEAR(r, r0, 2000.0);
+    EXPECT_NEAR(r, 6371e3 + 600e3, 20e3);
+    const double circular = std::sqrt(3.986004418e14 / r);
+    EXPECT_NEAR(CraftSpeedMetresPerSecond(*mission), circular, 0.005 * circular);
+
+    // Trails: one point on resuming, then one every fourth tick.
+    EXPECT_GE(mission->trailCount, 2);
+    EXPECT_EQ(mission->trails[1].count, 1 + 1350 / 4);
+    EXPECT_GE(mission->highestClock, 180.0);
+
+    ResetMissionRun(*mission);
+    EXPECT_EQ(mission->scene.world.settings.time, 0.0);
+    EXPECT_TRUE(mission->ticks.paused);
+    EXPECT_EQ(mission->trails[1].count, 0);
+    EXPECT_NEAR(CraftRadiusMetres(*mission), r0, 1e-6);
+}
+
+TEST(MissionFlight, PilotKeysDriveTheEngineAndMarkBurns) {
+    auto mission = StartMission("earth-orbit");
+    SetMissionPaused(*mission, false);
+    bool keys[PilotControl_Count] = {};
+    keys[PilotControl_ThrottleUp] = true;
+    for (int i = 0; i < 120; ++i) AdvanceMissionFrame(*mission, keys, 1.0 / 60.0);
+    EXPECT_NEAR(mission->pilot.throttle, 0.7, 1e-9);
+    const auto* craft = tavrin::engine::scene::FindSceneBody(mission->scene, mission->controlledCraftId);
+    ASSERT_TRUE(craft->engineLinked);
+    const auto& engine = mission->scene.world.engines[craft->engineIndex];
+    EXPECT_FALSE(engine.engineOn);
+    EXPECT_NEAR(engine.throttle, 0.7, 1e-9);
+
+    const int32_t eventsBefore = mission->events.count;
+    bool fire[PilotControl_Count] = {};
+    fire[PilotControl_FireWhileHeld] = true;
+    for (int i = 0; i < 10; ++i) AdvanceMissionFrame(*mission, fire, 1.0 / 60.0);
+    EXPECT_TRUE(mission->scene.world.engines[craft->engineIndex].engineOn);
+    for (int i = 0; i < 10; ++i) AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+    // The burn's start and its end.
+    EXPECT_EQ(mission->events.count, eventsBefore + 2);
+}
+
+TEST(MissionFlight, LargestWarpIsLoweredToTheBudget) {
+    auto mission = StartMission("earth-orbit");
+    SetMissionPaused(*mission, false);
+    mission->ticks.timeWarp = 32768.0;
+    const FrameTickReport report = AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0 + 1e-9);
+    EXPECT_TRUE(report.warpLowered);
+    EXPECT_LE(report.nominalSubSteps, 64);
+    EXPECT_NEAR(mission->ticks.timeWarp, 9.0 * 32768.0 / 55.0, 1e-9);
+}
+
+TEST(MissionFlight, EveryBuiltInMissionStartsByIdIndexOrTitle) {
+    struct Case { const char* asked; const char* id; };
+    const Case kCases[] = {{"earth-moon", "earth-moon"}, {"2", "earth-moon"}, {"Earth Orbit", "earth-orbit"},
+                           {"nasa-checkcase-09", "nasa-checkcase-09"}, {"no such mission", "earth-surface-launch"},
+                           {"conjunction-demo", "conjunction-demo"}};
+    for (const Case& c : kCases) {
+        auto mission = StartMission(c.asked);
+        EXPECT_EQ(mission->missionId, c.id) << c.asked;
+        EXPECT_NE(mission->controlledCraftId, 0u) << c.asked;
+        for (int i = 0; i < 5; ++i) AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+    }
+}
+
+}  // namespace
