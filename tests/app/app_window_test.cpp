@@ -166,8 +166,11 @@ TEST(AppWindow, NoDisplayEndsWithStatus255) {
 }
 
 TEST(AppWindow, NoGlxTriesBothProfilesAndEndsWithStatus255) {
-    const ProgramRun run = RunProgram({"xvfb-run", "-a", "-s", "-screen 0 1280x720x24 -extension GLX", "env",
-                                       kNoLeakCheck, kBinary.c_str()});
+    // A server number of its own to start the search from, so parallel tests
+    // that start X servers do not race for the same one.
+    const std::string serverNumber = std::to_string(600 + getpid() % 300);
+    const ProgramRun run = RunProgram({"xvfb-run", "-a", "-n", serverNumber.c_str(), "-s",
+                                       "-screen 0 1280x720x24 -extension GLX", "env", kNoLeakCheck, kBinary.c_str()});
     EXPECT_EQ(run.exitCode, 255);
     const std::vector<std::string> ours = LinesWith(run.err, "[Tavrin]");
     ASSERT_EQ(ours.size(), 4u) << run.err;
