@@ -10,20 +10,12 @@ namespace {
 
 constexpr double kOneWeekSeconds = 604800.0;
 
+// Disabled: everything a reset clears, but no run is asked for and the last mode stays on record.
 void ClearPrediction(TrajectoryPrediction& p) {
-    p.count = 0;
-    p.hasPath = false;
-    p.startTime = p.fineInterval = p.coarseStep = p.endTime = 0.0;
-    p.fineCount = 0;
-    p.refreshAccumulator = 0.0;
+    const int32_t mode = p.controlMode;
+    ResetPrediction(p);
     p.refreshNow = false;
-    p.status = PredictionStatus_NotGenerated;
-    p.contactWith = 0;
-    p.generatedAt = 0.0;
-    p.span = 0.0;
-    p.pathColor[0] = 0.15;
-    p.pathColor[1] = 0.85;
-    p.pathColor[2] = 1.0;
+    p.controlMode = mode;
 }
 
 void AppendSample(TrajectoryPrediction& p, int32_t limit, const PathSample& sample) {
