@@ -149,6 +149,13 @@ TEST(GravityField, C20AloneMatchesJ2) {
         EXPECT_LT(tavrin::engine::core::Length(a.force - b.force), 1e-12 * tavrin::engine::core::Length(b.force))
             << p.x << " " << p.y << " " << p.z;
         EXPECT_GT(tavrin::engine::core::Length(b.force), 1e-3);
+        // Through ComputeForces the field replaces the zonal terms (here an absurd J2 of 1).
+        tavrin::engine::core::RigidBodyState all{}, pointOnly{};
+        all.position = pointOnly.position = p;
+        ComputeForces(all, props, settings, &withField, 1, 0.0);
+        PointMassGravity(pointOnly, props, withField);
+        EXPECT_LT(tavrin::engine::core::Length(all.force - pointOnly.force - a.force),
+                  1e-9 * tavrin::engine::core::Length(a.force));
     }
 }
 
