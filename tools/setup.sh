@@ -56,10 +56,10 @@ done
 shared="$here/../shared/data"
 [ -d "$shared" ] || shared="$here/../../shared/data"
 if [ -d "$shared" ]; then
-    mkdir -p "$here/data/gravity" "$here/data/checkcases/nasa/atmos_09" "$here/data/sgp4"
+    mkdir -p "$here/data/gravity" "$here/data/checkcases/nasa/atmos_09" "$here/data/sgp4" "$here/data/tle/zarya"
     cp -u "$shared/gravity/EGM96_70.txt" "$here/data/gravity/" 2>/dev/null || true
     cp -u "$shared"/checkcases/nasa/atmos_09/*.csv "$here/data/checkcases/nasa/atmos_09/" 2>/dev/null || true
-    cp -u "$shared/tle/zarya/zarya.txt" "$here/data/zarya.txt" 2>/dev/null || true
+    cp -u "$shared/tle/zarya/zarya.txt" "$here/data/tle/zarya/zarya.txt" 2>/dev/null || true
     cp -u "$shared"/sgp4/* "$here/data/sgp4/" 2>/dev/null || true
 fi
 

@@ -1,0 +1,131 @@
+#include "validation/validation_session.h"
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+#include "platform/folders.h"
+
+namespace tavrin::validation {
+
+void InitValidationSession(ValidationSession& session) { session = ValidationSession{}; }
+
+bool ImportTleFile(const std::string& path, ValidationSession& session) {
+    session.importedPath = path;
+    session.objectName = std::filesystem::path(path).stem().string();
+    session.importKind = ImportKind_None;
+    session.importState = ImportState_None;
+    session.status.clear();
+    session.exportMessage.clear();
+    session.importedTles.clear();
+    session.vetting = VettingResult{};
+    session.forwardPrediction = ForwardPredictionResult{};
+    session.forwardPredictionOk = false;
+    session.benchmark = BenchmarkResult{};
+    session.benchmarkOk = false;
+
+    std::vector<engine::tle::TleRecord> records;
+    std::string error;
+    if (!LoadTleHistory(path, records, error)) {
+        session.importState = ImportState_Failed;
+        session.status = "Could not load TLE file: " + error;
+        return false;
+    }
+    session.importedTles = std::move(records);
+    const size_t count = session.importedTles.size();
+    session.importKind = count == 1 ? ImportKind_SingleTle : ImportKind_History;
+    session.importState = ImportState_Loaded;
+    session.status = count == 1 ? "Loaded a single TLE epoch. Ready for Benchmark vs SGP4."
+                                : "Loaded " + std::to_string(count) + " distinct epochs. Ready for Forward Prediction.";
+    return true;
+}
+
+bool BenchmarkImportedTle(ValidationSession& session) {
+    if (session.importKind != ImportKind_SingleTle || session.importedTles.empty()) {
+        session.status = "Benchmark vs SGP4 needs a single-TLE import.";
+        return false;
+    }
+    BenchmarkResult result = RunSgp4Benchmark(session.objectName, session.importedTles.front(), 259200.0, 60.0,
+                                              engine::core::IntegratorType::Rk4);
+    session.benchmarkOk = result.ok;
+    if (!result.ok) {
+        session.status = "Benchmark vs SGP4 failed: " + result.error;
+    } else if (!result.error.empty()) {
+        // A run that SGP4 cut short still shows its rows, but never passes for the full 72 hours.
+        session.status = "Benchmark vs SGP4 stopped early: " + result.error;
+    }
+    session.benchmark = std::move(result);
+    return session.benchmarkOk;
+}
+
+bool PredictFromTleHistory(ValidationSession& session) {
+    if (session.importKind != ImportKind_History) {
+        session.status = "Forward Prediction needs a multi-epoch history import.";
+        return false;
+    }
+    VettingResult vetting = VetManeuvers(session.importedTles, session.vettingThreshold);
+    if (!vetting.ok) {
+        session.status = "Loaded " + std::to_string(session.importedTles.size()) +
+                         " epochs, but vetting failed: " + vetting.error;
+        session.vetting = std::move(vetting);
+        return false;
+    }
+    ForwardPredictionResult prediction =
+        RunForwardPrediction(session.objectName, vetting.window, 60.0, engine::core::IntegratorType::Rk4);
+    session.forwardPredictionOk = prediction.ok;
+    const size_t windowSize = vetting.window.size();
+    if (prediction.ok) {
+        size_t flagged = 0;
+        for (const VettingPair& pair : vetting.pairs) flagged += pair.flagged ? 1 : 0;
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "Vetted %zu epochs, resampled to %zu daily samples, excluded %zu as maneuver signatures. "
+                      "Scored a %zu-epoch maneuver-free window.",
+                      session.importedTles.size(), vetting.dailySamples.size(), flagged, windowSize);
+        session.status = text;
+        if (!prediction.error.empty()) {
+            // Scoring that stopped at a checkpoint is reported as such, never as the whole window.
+            session.status += " Scoring stopped early: " + prediction.error;
+        }
+    } else {
+        session.status = "Found a " + std::to_string(windowSize) +
+                         "-epoch maneuver-free window, but forward-prediction scoring failed: " + prediction.error;
+    }
+    session.vetting = std::move(vetting);
+    session.forwardPrediction = std::move(prediction);
+    return session.forwardPredictionOk;
+}
+
+bool StartCheckCase09(ValidationSession& session) {
+    session.exportMessage.clear();
+    const std::filesystem::path folder =
+        std::filesystem::path(platform::ExecutableFolder()) / "data" / "checkcases" / "nasa" / "atmos_09";
+    session.checkCase = RunCheckCase09(folder.string(), 0.1);
+    session.checkCaseOk = session.checkCase.ok;
+    return session.checkCaseOk;
+}
+
+std::string ValidationReportPath(const std::string& objectName, const std::string& reportName) {
+    const std::string folder = platform::DocumentsFolder("Validation Reports");
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &local);
+    const std::string report = reportName.empty() ? "report" : reportName;
+    std::string object;
+    if (objectName.empty()) {
+        object = "object";
+    } else {
+        for (size_t i = 0; i < objectName.size() && i < 63; ++i) {
+            const unsigned char c = static_cast<unsigned char>(objectName[i]);
+            const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+            object += keep ? static_cast<char>(c) : '_';
+        }
+    }
+    char name[192];
+    std::snprintf(name, sizeof name, "%s_%s_%s.csv", object.c_str(), report.c_str(), stamp);
+    return (std::filesystem::path(folder) / name).string();
+}
+
+}  // namespace tavrin::validation

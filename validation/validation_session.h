@@ -1,0 +1,53 @@
+// The Validation Center's working record and its commands. The shell keeps one session for the
+// life of the program, so an import and its results survive leaving and re-entering the screen.
+// Nothing in it is saved. Every command runs synchronously on the main thread.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/tle/tle.h"
+#include "validation/check_case_run.h"
+#include "validation/sgp4_benchmark.h"
+#include "validation/tle_history.h"
+
+namespace tavrin::validation {
+
+enum ImportKind : int32_t { ImportKind_None = 0, ImportKind_SingleTle = 1, ImportKind_History = 2 };
+enum ImportState : int32_t { ImportState_None = 0, ImportState_Loaded = 1, ImportState_Failed = 2 };
+
+struct ValidationSession {
+    std::string importedPath;
+    std::string objectName;             // the file's stem; names every result and export
+    int32_t importKind = ImportKind_None;
+    int32_t importState = ImportState_None;
+    std::string status;                 // the last command's sentence
+    std::string exportMessage;
+    std::vector<engine::tle::TleRecord> importedTles;  // sorted by epoch, one per distinct epoch
+    double vettingThreshold = 0.003;    // rev/day^2
+    VettingResult vetting;
+    ForwardPredictionResult forwardPrediction;
+    bool forwardPredictionOk = false;
+    BenchmarkResult benchmark;
+    bool benchmarkOk = false;
+    CheckCaseResult checkCase;
+    bool checkCaseOk = false;
+};
+
+void InitValidationSession(ValidationSession& session);
+
+// Loads a single element set or a history; the result decides which TLE command is offered.
+bool ImportTleFile(const std::string& path, ValidationSession& session);
+
+// 72 hours at 60 s with RK4, engine against SGP4, from the single imported element set.
+bool BenchmarkImportedTle(ValidationSession& session);
+
+// Vets the imported history and scores the forward prediction over its manoeuvre-free window.
+bool PredictFromTleHistory(ValidationSession& session);
+
+// NASA check case 09 from the reference files in data/checkcases/nasa/atmos_09 beside the executable.
+bool StartCheckCase09(ValidationSession& session);
+
+// "<object>_<report>_<YYYYmmdd_HHMMSS>.csv" in the "Validation Reports" documents folder.
+std::string ValidationReportPath(const std::string& objectName, const std::string& reportName);
+
+}  // namespace tavrin::validation
