@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "mission/real_world_missions.h"
 #include "validation/validation_csv.h"
@@ -64,10 +64,21 @@ TEST(ValidationSession, ImportRoads) {
     EXPECT_EQ(session.status, "Could not load TLE file: failed to open TLE file: /nonexistent/zarya.txt");
 }
 
+// True when `path` is FOLDER/PREFIX + "YYYYmmdd_HHMMSS.csv" in the "Validation Reports" folder.
+bool IsReportPath(const std::string& path, const std::string& prefix) {
+    const fs::path p(path);
+    const std::string name = p.filename().string();
+    if (p.parent_path().filename() != "Validation Reports" || p.parent_path().parent_path().filename() != "Tavrin OVL")
+        return false;
+    if (name.size() != prefix.size() + 19 || name.compare(0, prefix.size(), prefix) != 0) return false;
+    for (size_t i = prefix.size(); i < prefix.size() + 15; ++i)
+        if ((i == prefix.size() + 8) ? name[i] != '_' : !std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+    return name.compare(name.size() - 4, 4, ".csv") == 0;
+}
+
 TEST(ValidationSession, ReportPathKeepsLettersAndDigits) {
-    const std::regex pattern(".*/Tavrin OVL/Validation Reports/ISS__ZARYA__benchmark_[0-9]{8}_[0-9]{6}\\.csv");
-    EXPECT_TRUE(std::regex_match(ValidationReportPath("ISS (ZARYA)", "benchmark"), pattern));
-    EXPECT_TRUE(std::regex_match(ValidationReportPath("", ""), std::regex(".*/object_report_[0-9]{8}_[0-9]{6}\\.csv")));
+    EXPECT_TRUE(IsReportPath(ValidationReportPath("ISS (ZARYA)", "benchmark"), "ISS__ZARYA__benchmark_"));
+    EXPECT_TRUE(IsReportPath(ValidationReportPath("", ""), "object_report_"));
     EXPECT_TRUE(fs::is_directory(fs::path(ValidationReportPath("x", "y")).parent_path()));
 }
 
