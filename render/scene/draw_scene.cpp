@@ -112,11 +112,14 @@ void DrawLines(Renderer& renderer, const RenderScene& scene, const CameraView& c
         }
     }
     const PredictionView& prediction = scene.prediction;
-    const int32_t predicted = std::clamp(prediction.pointCount, 0, kMaxPredictionPoints);
-    if (prediction.drawable && predicted >= 2) {
+    const int32_t predicted = std::clamp(prediction.count, 0, kMaxPredictionPoints);
+    if (prediction.hasPath && predicted >= 2) {
         SetFloat(program, "uWidth", 2.5f * lineScale);
         points.clear();
-        for (int32_t k = 0; k < predicted; ++k) AppendEyeRelative(points, prediction.points[k], camera.eye);
+        for (int32_t k = 0; k < predicted; ++k) {
+            const double point[3] = {prediction.positions[k].x, prediction.positions[k].y, prediction.positions[k].z};
+            AppendEyeRelative(points, point, camera.eye);
+        }
         DrawLineStrip(renderer, points, prediction.pathColor);
     }
     glDisable(GL_BLEND);

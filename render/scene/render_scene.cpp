@@ -20,7 +20,7 @@ void ResetRenderScene(RenderScene& scene) {
     scene.useInverseSquare = true;
 }
 
-void PushTrailPoint(TrailRing& trail, const double point[3]) {
+void PushTrailPoint(TrailRing& trail, const PathSample& sample, const double point[3]) {
     const int32_t stride = trail.stride < 1 ? 1 : trail.stride;
     trail.strideCounter += 1;
     if (trail.strideCounter < stride) return;
@@ -31,14 +31,32 @@ void PushTrailPoint(TrailRing& trail, const double point[3]) {
         double* flat = &trail.points[0][0];
         const int32_t first = trail.head % kTrailCapacity;
         std::rotate(flat, flat + 3 * first, flat + 3 * kTrailCapacity);
-        for (int32_t k = 0; k < kTrailCapacity / 2; ++k) std::memmove(trail.points[k], trail.points[2 * k], sizeof trail.points[0]);
+        std::rotate(trail.samples, trail.samples + first, trail.samples + kTrailCapacity);
+        for (int32_t k = 0; k < kTrailCapacity / 2; ++k) {
+            std::memmove(trail.points[k], trail.points[2 * k], sizeof trail.points[0]);
+            trail.samples[k] = trail.samples[2 * k];
+        }
         trail.count = kTrailCapacity / 2;
         trail.head = kTrailCapacity / 2;
         trail.stride = stride * 2;
     }
     std::memcpy(trail.points[trail.head], point, sizeof trail.points[0]);
+    trail.samples[trail.head] = sample;
     trail.head = (trail.head + 1) % kTrailCapacity;
     trail.count += 1;
+}
+
+void CopyPredictionToScene(const engine::predict::TrajectoryPrediction& prediction, PredictionView& view) {
+    std::memcpy(view.samples, prediction.samples, sizeof view.samples);
+    std::memcpy(view.positions, prediction.positions, sizeof view.positions);
+    view.count = prediction.count;
+    std::memcpy(view.pathColor, prediction.pathColor, sizeof view.pathColor);
+    view.hasPath = prediction.hasPath;
+    view.startTime = prediction.startTime;
+    view.fineInterval = prediction.fineInterval;
+    view.fineCount = prediction.fineCount;
+    view.coarseStep = prediction.coarseStep;
+    view.endTime = prediction.endTime;
 }
 
 void QuaternionToMatrix(engine::core::Quat q, float out[16]) {

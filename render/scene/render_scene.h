@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/core/quat.h"
+#include "engine/predict/trajectory_prediction.h"
 
 namespace tavrin::render {
 
@@ -42,7 +43,10 @@ struct BodyView {
     bool visible;
 };
 
+using engine::predict::PathSample;
+
 struct TrailRing {
+    PathSample samples[kTrailCapacity];  // the shell's record of each stored point; not drawn
     double points[kTrailCapacity][3];  // drawable positions in the display frame
     int32_t count;                     // 0..8192
     int32_t head;                      // next write; the oldest point when count is 8192
@@ -50,16 +54,26 @@ struct TrailRing {
     int32_t strideCounter;             // due points since the last stored one
     double color[3];
     bool drawable;
-    double livePoint[3];               // the body's present position, appended when drawn
+    PathSample liveSample;             // the body's present state, rebuilt each frame while count > 0
+    double livePoint[3];               // its drawable position, appended when drawn
     bool hasLivePoint;
 };
 
-// The leading part of the trajectory prediction the renderer needs: drawable points and colour.
+static_assert(kMaxPredictionPoints == engine::predict::kMaxPredictionSamples);
+
+// The leading part of the trajectory prediction (samples to endTime), copied whole each frame by
+// CopyPredictionToScene; the shell may then remap `positions` into the display frame.
 struct PredictionView {
-    double points[kMaxPredictionPoints][3];
-    int32_t pointCount;
+    PathSample samples[kMaxPredictionPoints];
+    engine::core::Vec3 positions[kMaxPredictionPoints];  // drawable points
+    int32_t count;
     double pathColor[3];               // 0.15, 0.85, 1.0 until the first copy
-    bool drawable;
+    bool hasPath;                      // drawn when set and count >= 2
+    double startTime;
+    double fineInterval;
+    int32_t fineCount;
+    double coarseStep;
+    double endTime;
 };
 
 struct StarPoint {
@@ -103,7 +117,10 @@ void ResetRenderScene(RenderScene& scene);
 
 // Stores one due trail point: every stride-th due point is kept; a full ring is first thinned to
 // every second point (count and head 4096, stride doubled), so a trail spans the whole flight.
-void PushTrailPoint(TrailRing& trail, const double point[3]);
+void PushTrailPoint(TrailRing& trail, const PathSample& sample, const double point[3]);
+
+// Copies the prediction's leading part (samples to endTime) into the scene's copy.
+void CopyPredictionToScene(const engine::predict::TrajectoryPrediction& prediction, PredictionView& view);
 
 // Rotation of a quaternion (w, x, y, z) as a column-major 4x4; normalised first unless its norm is
 // at most 1e-18. Computed in doubles.

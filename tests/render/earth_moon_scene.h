@@ -86,17 +86,15 @@ inline std::unique_ptr<RenderScene> MakeEarthMoonScene() {
     for (int k = 0; k < 300; ++k) {
         const double a = k * 0.02, r = 6.771;
         const double point[3] = {r * std::cos(a), r * std::sin(a) * 0.45, r * std::sin(a) * 0.89};
-        PushTrailPoint(trail, point);
+        PushTrailPoint(trail, PathSample{}, point);
     }
     trail.drawable = true;
     trail.color[0] = 1.0; trail.color[1] = 0.3; trail.color[2] = 0.27;
-    scene->prediction.drawable = true;
-    scene->prediction.pointCount = 200;
+    scene->prediction.hasPath = true;
+    scene->prediction.count = 200;
     for (int k = 0; k < 200; ++k) {
         const double a = 6.0 + k * 0.02, r = 6.771;
-        scene->prediction.points[k][0] = r * std::cos(a);
-        scene->prediction.points[k][1] = r * std::sin(a) * 0.45;
-        scene->prediction.points[k][2] = r * std::sin(a) * 0.89;
+        scene->prediction.positions[k] = {r * std::cos(a), r * std::sin(a) * 0.45, r * std::sin(a) * 0.89};
     }
 
     // A deterministic star field on a large sphere.

@@ -20,22 +20,28 @@ TEST(RenderScene, DefaultsAndTrailThinning) {
     TrailRing& trail = scene->trails[0];
     for (int i = 0; i < kTrailCapacity; ++i) {
         const double point[3] = {static_cast<double>(i), 0, 0};
-        PushTrailPoint(trail, point);
+        PathSample sample{};
+        sample.time = i;
+        PushTrailPoint(trail, sample, point);
     }
     EXPECT_EQ(trail.count, kTrailCapacity);
     EXPECT_EQ(trail.head, 0);
     const double next[3] = {8192, 0, 0};
-    PushTrailPoint(trail, next);  // the 8193rd due point thins first
+    PathSample last{};
+    last.time = 8192;
+    PushTrailPoint(trail, last, next);  // the 8193rd due point thins first
     EXPECT_EQ(trail.count, 4097);
     EXPECT_EQ(trail.stride, 2);
     EXPECT_EQ(trail.points[0][0], 0.0);
     EXPECT_EQ(trail.points[1][0], 2.0);
     EXPECT_EQ(trail.points[4095][0], 8190.0);
     EXPECT_EQ(trail.points[4096][0], 8192.0);
+    EXPECT_EQ(trail.samples[1].time, 2.0) << "samples thin with their points";
+    EXPECT_EQ(trail.samples[4096].time, 8192.0);
     const double skipped[3] = {9999, 0, 0};
-    PushTrailPoint(trail, skipped);  // stride 2: every second due point is stored
+    PushTrailPoint(trail, PathSample{}, skipped);  // stride 2: every second due point is stored
     EXPECT_EQ(trail.count, 4097);
-    PushTrailPoint(trail, skipped);
+    PushTrailPoint(trail, PathSample{}, skipped);
     EXPECT_EQ(trail.count, 4098);
 }
 
@@ -133,4 +139,25 @@ TEST(TerrainTiles, StripArithmetic) {
             EXPECT_EQ(patch.step, 4);
         }
     EXPECT_TRUE(found);
+}
+
+TEST(RenderScene, CopiesThePredictionsLeadingPart) {
+    auto prediction = std::make_unique<tavrin::engine::predict::TrajectoryPrediction>();
+    prediction->count = 3;
+    prediction->positions[2] = {1, 2, 3};
+    prediction->samples[2].time = 42.0;
+    prediction->pathColor[0] = 0.5;
+    prediction->hasPath = true;
+    prediction->endTime = 99.0;
+    prediction->fineCount = 2;
+    auto scene = std::make_unique<RenderScene>();
+    ResetRenderScene(*scene);
+    CopyPredictionToScene(*prediction, scene->prediction);
+    EXPECT_EQ(scene->prediction.count, 3);
+    EXPECT_EQ(scene->prediction.positions[2].z, 3.0);
+    EXPECT_EQ(scene->prediction.samples[2].time, 42.0);
+    EXPECT_EQ(scene->prediction.pathColor[0], 0.5);
+    EXPECT_TRUE(scene->prediction.hasPath);
+    EXPECT_EQ(scene->prediction.endTime, 99.0);
+    EXPECT_EQ(scene->prediction.fineCount, 2);
 }

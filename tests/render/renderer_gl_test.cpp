@@ -232,14 +232,14 @@ TEST_F(RendererGl, TrailsAndPredictedPathDraw) {
     TrailRing& trail = scene->trails[0];
     for (int k = 0; k <= 10; ++k) {
         const double point[3] = {-5.0 + k, 1, 0};
-        PushTrailPoint(trail, point);
+        PushTrailPoint(trail, PathSample{}, point);
     }
     trail.drawable = true;
     trail.color[0] = 1; trail.color[1] = 0; trail.color[2] = 0;
-    scene->prediction.drawable = true;
-    scene->prediction.pointCount = 2;
-    scene->prediction.points[0][0] = 2; scene->prediction.points[0][1] = -3;
-    scene->prediction.points[1][0] = 2; scene->prediction.points[1][1] = -1;
+    scene->prediction.hasPath = true;
+    scene->prediction.count = 2;
+    scene->prediction.positions[0] = {2, -3, 0};
+    scene->prediction.positions[1] = {2, -1, 0};
     DrawScene(renderer, *scene, view, kWidth, kHeight, nullptr);
     std::vector<unsigned char> pixels = ReadPixels(kWidth, kHeight);
     const double t = std::tan(30.0 * M_PI / 180.0), aspect = static_cast<double>(kWidth) / kHeight;
@@ -255,7 +255,7 @@ TEST_F(RendererGl, TrailsAndPredictedPathDraw) {
     EXPECT_LT(empty[0] + empty[1] + empty[2], 10);
 
     scene->trailsHidden = true;
-    scene->prediction.pointCount = 1;  // one point is no path
+    scene->prediction.count = 1;  // one point is no path
     DrawScene(renderer, *scene, view, kWidth, kHeight, nullptr);
     pixels = ReadPixels(kWidth, kHeight);
     const unsigned char* hidden = PixelAt(pixels, kWidth, kHeight, column(0), row(1));
