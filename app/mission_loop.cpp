@@ -13,7 +13,8 @@
 #include "app/dev_switches.h"
 #include "app/exit_prompt.h"
 #include "app/mission_runtime.h"
-#include "app/scene_stand_in_view.h"
+#include "app/main_window.h"
+#include "app/mission_view.h"
 #include "app/screen_flow.h"
 #include "app/shortcuts.h"
 #include "app/tick_schedule.h"
@@ -88,8 +89,6 @@ static void DrawStandInWorkspace(const MissionRuntime& mission, double frameRate
     ui::DrawAppMenuBar(menus);
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     const float top = viewport->WorkPos.y + ui::MenuBarHeight();
-    DrawSceneStandInView(ImGui::GetBackgroundDrawList(), {viewport->WorkPos.x, top},
-                         {viewport->WorkSize.x, viewport->WorkSize.y - ui::MenuBarHeight()}, mission);
     ui::BeginOverlayWindow("##workspace_clock", {viewport->WorkPos.x + 16, top + 16}, {360, 214}, 0.92f, false);
     ui::DrawTitleWithSubtitle(mission.missionName.c_str(), mission.missionId.c_str(), ui::GoldColor(1.0f));
     const std::string clock = FormatMissionTime(mission.scene.world.settings.time);
@@ -108,7 +107,18 @@ static void DrawStandInWorkspace(const MissionRuntime& mission, double frameRate
     ui::EndOverlayWindow();
 }
 
-MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission) {
+// The window callbacks reach the camera through these.
+static void CameraMouseButton(void* camera, int button, int action, double x, double y) {
+    render::OnCameraMouseButton(*static_cast<render::CameraController*>(camera), button, action, x, y);
+}
+static void CameraCursor(void* camera, double x, double y) {
+    render::OnCameraMouseMove(*static_cast<render::CameraController*>(camera), x, y);
+}
+static void CameraScroll(void* camera, double offset) {
+    render::OnCameraScroll(*static_cast<render::CameraController*>(camera), offset);
+}
+
+MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, WindowUserData& windowData) {
     const char* name = mission.scene.scenarioTitle ? mission.scene.scenarioTitle : "Tavrin Mission";
     std::fprintf(stderr, "[RealWorld] Running scenario: %s (%s)%s\n", name,
                  mission.scene.scenarioId ? mission.scene.scenarioId : "unknown",
@@ -121,6 +131,9 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission) {
     ExitPromptState prompt{};
     double previous = glfwGetTime(), rateTime = previous, frameRate = 0.0;
     int frameCount = 0;
+    MissionView view{};
+    CreateMissionView(view, mission);
+    windowData = {&view.camera, CameraMouseButton, CameraCursor, CameraScroll};
     ApplyDevMissionRoute(mission);
 
     for (;;) {
@@ -136,6 +149,8 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission) {
         if (keys.togglePause) SetMissionPaused(mission, !mission.ticks.paused);
         mission.ticks.timeWarp = ApplyWarpKeys(mission.ticks.timeWarp, keys.warpUp, keys.warpDown);
         if (keys.restartRun) ResetMissionRun(mission);
+        if (keys.cycleCamera) render::CycleCameraMode(view.camera);
+        if (keys.fixedCameraMode) render::SetCameraMode(view.camera, keys.fixedCameraMode);
 
         bool pilotDown[PilotControl_Count];
         ReadPilotKeys(window, wantsKeyboard, pilotDown);
@@ -151,6 +166,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission) {
         const bool dark = ui::IsDarkTheme();
         glClearColor(dark ? 0.035f : 0.957f, dark ? 0.052f : 0.949f, dark ? 0.07f : 0.933f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
+        DrawMissionView(view, mission, static_cast<float>(frameDt), width, height);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         CaptureDevFrame(window, "workspace");
         glfwSwapBuffers(window);
@@ -168,6 +184,9 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission) {
         previous = now;
         if (FrameLoopShouldEnd(prompt, shouldClose)) break;
     }
+    // The callbacks must not reach the camera once it is gone.
+    windowData.camera = nullptr;
+    DestroyMissionView(view);
     const bool shouldClose = glfwWindowShouldClose(window);
     result.quit = DecideAfterMission(prompt, shouldClose) == AfterMission_Quit;
     result.leaveReason = prompt.leaveReason;

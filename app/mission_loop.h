@@ -17,7 +17,8 @@ struct MissionLoopResult {
 };
 
 struct MissionRuntime;
-MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission);
+struct WindowUserData;
+MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, WindowUserData& windowData);
 
 // Developer routes at mission start (capture mode only): "workspace:run" and
 // "workspace:max3d:run" resume the flight at warp 64 and 256.

@@ -82,9 +82,7 @@ int RunApplication() {
         const ScreenFlowResult chosen = RunScreenFlow(flow);
         if (!chosen.ready) break;
         std::unique_ptr<MissionRuntime> mission = StartMission(chosen.missionId);
-        const MissionLoopResult left = RunMissionLoop(window, *mission);
-        // The camera goes with the mission: the callbacks must not reach it afterwards.
-        windowData.camera = nullptr;
+        const MissionLoopResult left = RunMissionLoop(window, *mission, windowData);
         mission.reset();
         leaveReason = left.leaveReason;
         if (left.quit) break;

@@ -1,0 +1,175 @@
+#include "app/mission_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/quat.h"
+#include "engine/core/text_field.h"
+
+namespace tavrin::app {
+
+using engine::core::Vec3;
+using engine::scene::SceneBody;
+
+static void CopySlot(render::TextureSlot& slot, const engine::scene::ScenePath& path) {
+    slot.enabled = path.present && path.path[0] != 0;
+    engine::core::CopyTextField(slot.path, sizeof slot.path, slot.enabled ? path.path : "");
+}
+
+static const SceneBody* FollowedBody(const MissionRuntime& mission) {
+    const engine::scene::SimulationScene& scene = mission.scene;
+    if (scene.currentView >= 0 && scene.currentView < static_cast<int32_t>(scene.views.size()))
+        if (const SceneBody* body = engine::scene::FindSceneBody(scene, scene.views[scene.currentView].bodyId)) return body;
+    if (const SceneBody* craft = engine::scene::FindSceneBody(scene, mission.controlledCraftId)) return craft;
+    return engine::scene::FindSceneBody(scene, mission.referenceBodyId);
+}
+
+void CreateMissionView(MissionView& view, const MissionRuntime& mission) {
+    view.renderer = render::CreateRenderer();
+    view.renderScene = std::make_unique<render::RenderScene>();
+    std::memset(static_cast<void*>(view.renderScene.get()), 0, sizeof(render::RenderScene));
+    render::ResetRenderScene(*view.renderScene);
+    const engine::scene::SimulationScene& scene = mission.scene;
+    Vec3 focus = scene.views.empty() ? Vec3{0, 0, 0} : scene.views[std::clamp<size_t>(scene.currentView, 0, scene.views.size() - 1)].position;
+    float distance = scene.defaultViewDistance;
+    if (!scene.views.empty()) {
+        const auto& target = scene.views[std::clamp<size_t>(scene.currentView, 0, scene.views.size() - 1)];
+        if (std::isfinite(target.distance) && target.distance > 0.0f) distance = target.distance;
+    }
+    const SceneBody* followed = FollowedBody(mission);
+    if (followed) focus = followed->position;
+    view.followedBodyId = followed ? followed->id : 0;
+    render::InitCameraController(view.camera, focus.x, focus.y, focus.z, distance);
+}
+
+void DestroyMissionView(MissionView& view) {
+    render::DestroyRenderer(view.renderer);
+    view.renderer = nullptr;
+    view.renderScene.reset();
+}
+
+static void FillBodies(render::RenderScene& rs, const MissionRuntime& mission) {
+    rs.bodyCount = 0;
+    int32_t ring = 0;
+    for (const SceneBody& body : mission.scene.bodies) {
+        if (!body.hasVisual || rs.bodyCount == render::kMaxBodyViews) continue;
+        render::BodyView& v = rs.bodies[rs.bodyCount];
+        v.id = body.id;
+        v.position[0] = body.position.x, v.position[1] = body.position.y, v.position[2] = body.position.z;
+        v.orientation = body.orientation;
+        v.radius = body.drawnRadius;
+        v.scale[0] = body.drawnShape.x, v.scale[1] = body.drawnShape.y, v.scale[2] = body.drawnShape.z;
+        for (int i = 0; i < 3; ++i) v.color[i] = body.color[i];
+        v.emissive = body.emissive;
+        v.specularStrength = body.specularStrength;
+        v.specularPower = body.specularPower;
+        v.nightLightStrength = body.nightLightStrength;
+        CopySlot(v.albedo, body.textures[engine::scene::SceneTextureSlot_Albedo]);
+        CopySlot(v.normal, body.textures[engine::scene::SceneTextureSlot_Normal]);
+        CopySlot(v.specular, body.textures[engine::scene::SceneTextureSlot_Specular]);
+        CopySlot(v.night, body.textures[engine::scene::SceneTextureSlot_Night]);
+        CopySlot(v.cloud, body.textures[engine::scene::SceneTextureSlot_Cloud]);
+        CopySlot(v.displacement, body.textures[engine::scene::SceneTextureSlot_Displacement]);
+        v.displacementStrength = body.displacementStrength;
+        v.displacementBias = body.displacementBias;
+        CopySlot(v.model, body.model);
+        v.modelScale = body.modelScale;
+        v.terrainStacks = body.sphereStacks;
+        v.terrainSlices = body.sphereSlices;
+        v.visible = true;
+
+        // The trail of this view: the shell's ring in age order, ending at the body.
+        render::TrailRing& trail = rs.trails[rs.bodyCount];
+        if (ring < mission.trailCount) {
+            const TrailRing& source = mission.trails[ring];
+            const int32_t first = source.count < kTrailCapacity ? 0 : source.head;
+            for (int32_t k = 0; k < source.count; ++k) {
+                const Vec3 p = source.drawPositions[(first + k) % kTrailCapacity];
+                trail.points[k][0] = p.x, trail.points[k][1] = p.y, trail.points[k][2] = p.z;
+            }
+            trail.count = source.count;
+            trail.head = source.count % render::kTrailCapacity;
+            for (int i = 0; i < 3; ++i) trail.color[i] = source.color[i];
+            trail.drawable = source.visible && !body.gravitating;
+            trail.livePoint[0] = body.position.x, trail.livePoint[1] = body.position.y, trail.livePoint[2] = body.position.z;
+            trail.hasLivePoint = true;
+            ++ring;
+        }
+        rs.bodyCount += 1;
+    }
+}
+
+static void FillLight(render::RenderScene& rs, const MissionRuntime& mission) {
+    rs.hasLight = false;
+    rs.lightBodyId = 0;
+    for (const SceneBody& body : mission.scene.bodies) {
+        if (!body.emitsLight) continue;
+        rs.hasLight = true;
+        rs.lightBodyId = body.id;
+        rs.lightPosition[0] = body.position.x, rs.lightPosition[1] = body.position.y, rs.lightPosition[2] = body.position.z;
+        for (int i = 0; i < 3; ++i) rs.lightColor[i] = body.lightColor[i];
+        rs.lightIntensity = body.lightIntensity;
+        rs.ambientIntensity = body.ambientIntensity;
+        rs.castShadows = body.castShadows;
+        rs.useInverseSquare = body.inverseSquareLight;
+        return;
+    }
+}
+
+static void FillStars(render::RenderScene& rs, const MissionRuntime& mission, const double eye[3]) {
+    rs.starCount = 0;
+    for (const engine::scene::BackgroundStar& star : mission.scene.stars) {
+        if (rs.starCount == render::kMaxStarPoints) break;
+        const double dx = star.position.x - eye[0], dy = star.position.y - eye[1], dz = star.position.z - eye[2];
+        const double d2 = dx * dx + dy * dy + dz * dz;
+        if (d2 < 1.0) continue;
+        const double flux = star.luminosity / d2;
+        if (flux < 1.5e-5) continue;
+        render::StarPoint& point = rs.stars[rs.starCount++];
+        point.id = static_cast<uint64_t>(star.id);
+        point.position[0] = star.position.x, point.position[1] = star.position.y, point.position[2] = star.position.z;
+        for (int i = 0; i < 3; ++i) point.color[i] = star.color[i];
+        point.size = static_cast<float>(std::min(2.0, flux * 950.0 + 0.08));
+        point.intensity = static_cast<float>(std::min(2.2, std::sqrt(flux) * 70.0 + 0.7));
+        point.visible = true;
+    }
+}
+
+// How far the drawn scene reaches from the eye, so the far plane contains it.
+static double SceneExtent(const render::RenderScene& rs, const double eye[3]) {
+    double extent = 0.0;
+    for (int32_t i = 0; i < rs.bodyCount; ++i) {
+        const render::BodyView& v = rs.bodies[i];
+        if (!v.visible || (!v.model.enabled && v.radius <= 100.0f)) continue;
+        const double d = std::hypot(v.position[0] - eye[0], v.position[1] - eye[1], v.position[2] - eye[2]);
+        const double scale = std::max({render::SanitizedScale(v.scale[0]), render::SanitizedScale(v.scale[1]),
+                                       render::SanitizedScale(v.scale[2])});
+        extent = std::max(extent, d + scale * v.radius * 1.1);
+    }
+    return extent;
+}
+
+void DrawMissionView(MissionView& view, const MissionRuntime& mission, float frameDtSeconds, int32_t framebufferWidth,
+                     int32_t framebufferHeight) {
+    render::RenderScene& rs = *view.renderScene;
+    rs.simulationTime = mission.scene.world.settings.time;
+    rs.metresPerUnit = mission.scene.world.settings.metresPerUnit;
+    FillLight(rs, mission);
+    FillBodies(rs, mission);
+
+    render::AdvanceCameraTransition(view.camera, frameDtSeconds);
+    if (const SceneBody* followed = engine::scene::FindSceneBody(mission.scene, view.followedBodyId)) {
+        const Vec3 forward = engine::core::RotateByQuat(followed->orientation, {1, 0, 0});
+        const Vec3 up = engine::core::RotateByQuat(followed->orientation, {0, 1, 0});
+        render::SetCameraFrame(view.camera, followed->position.x, followed->position.y, followed->position.z, forward.x,
+                               forward.y, forward.z, up.x, up.y, up.z);
+    }
+    const float aspect = framebufferHeight > 0 ? float(framebufferWidth) / float(framebufferHeight) : 1.0f;
+    render::CameraView camera = render::ComputeCameraView(view.camera, aspect, 60.0f, 0.0);
+    camera = render::ComputeCameraView(view.camera, aspect, 60.0f, SceneExtent(rs, camera.eye));
+    FillStars(rs, mission, camera.eye);
+    render::DrawScene(view.renderer, rs, camera, framebufferWidth, framebufferHeight, nullptr);
+}
+
+}  // namespace tavrin::app
