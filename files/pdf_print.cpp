@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "files/text_file.h"
+#include "files/whole_file.h"
 #include "platform/atomic_file.h"
 #include "platform/child_process.h"
 #include "platform/message.h"
@@ -20,17 +21,6 @@ constexpr const char* kBrowserNames[] = {"microsoft-edge", "google-chrome", "chr
 bool IsExecutableFile(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
-    const bool ok = std::ferror(file) == 0;
-    std::fclose(file);
-    return ok;
 }
 
 // A fresh 0700 folder under the user's temporary folder, or "" when none can be made.
@@ -174,7 +164,7 @@ bool PrintReportToPdf(std::string_view html, const char* pdfPath, const PdfPrint
     if (ok) {
         std::string bytes;
         char writeMessage[160];
-        ok = ReadWholeFile(printed, bytes) && !bytes.empty() &&
+        ok = ReadWholeFile(printed.c_str(), bytes) == WholeFileResult_Read && !bytes.empty() &&
              platform::WriteFileAtomically(pdfPath, bytes, writeMessage, sizeof writeMessage);
         if (!ok) platform::SetMessage(message, messageSize, "The file could not be written.");
     }

@@ -1,8 +1,7 @@
 #include "files/report_html.h"
 
-#include <cstdio>
-
 #include "files/report_format.h"
+#include "files/whole_file.h"
 
 namespace tavrin::files {
 namespace {
@@ -23,18 +22,6 @@ constexpr const char* kBuiltInTemplate =
     "<!--#if has_conjunction--><p>Closest approach: {{conj_between}}, {{conj_miss}} km, {{conj_tca}}.</p>"
     "<!--#end-->"
     "</body></html>";
-
-std::string ReadWholeFile(const char* path) {
-    std::string bytes;
-    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
-    if (!file) return bytes;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
-    if (std::ferror(file)) bytes.clear();
-    std::fclose(file);
-    return bytes;
-}
 
 const std::string& OrDefault(const std::string& text, const std::string& fallback) {
     return text.empty() ? fallback : text;
@@ -123,8 +110,8 @@ ReportContext FillReportValues(const ReportSnapshot& s) {
 }
 
 std::string RenderMissionReportFrom(const ReportSnapshot& snapshot, const char* layoutPath, const char* logoPath) {
-    std::string layout = ReadWholeFile(layoutPath);
-    if (layout.empty()) layout = kBuiltInTemplate;
+    std::string layout;
+    if (ReadWholeFile(layoutPath, layout) != WholeFileResult_Read || layout.empty()) layout = kBuiltInTemplate;
     ReportContext context = FillReportValues(snapshot);
     context.values["logo"] = FileDataUri(logoPath, "image/png");
     return RenderTemplate(layout, context);

@@ -1,5 +1,7 @@
 #include "files/report_template.h"
 
+#include "files/whole_file.h"
+
 #include <cstdio>
 
 namespace tavrin::files {
@@ -140,16 +142,8 @@ std::string RenderTemplate(std::string_view templateText, const ReportContext& c
 }
 
 std::string FileDataUri(const char* path, const char* mimeType) {
-    if (!path) return {};
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return {};
     std::string bytes;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed || bytes.empty()) return {};
+    if (ReadWholeFile(path, bytes) != WholeFileResult_Read || bytes.empty()) return {};
     static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out = "data:";
     out += mimeType ? mimeType : "application/octet-stream";

@@ -8,6 +8,7 @@
 
 #include "engine/core/text_field.h"
 #include "files/session_path.h"
+#include "files/whole_file.h"
 #include "platform/atomic_file.h"
 #include "platform/folders.h"
 
@@ -63,18 +64,6 @@ void AppendRun(std::string& out, const RunRecord& run) {
     out += ", \"endedAt\": ";
     AppendJsonString(out, std::string_view(run.endedAt));
     out += '}';
-}
-
-bool ReadWholeFile(const std::string& path, std::string& text, bool& exists) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    exists = file != nullptr || errno != ENOENT;
-    if (!file) return false;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    const bool ok = std::ferror(file) == 0;
-    std::fclose(file);
-    return ok;
 }
 
 void ReadFileInto(RunStore& store, const JsonValue& root) {
@@ -228,9 +217,9 @@ void ReadRunsInFolder(RunStore& store, const char* missionKey, const std::string
     store.missionKey = missionKey ? missionKey : "";
     store.runsFolder = runsFolder;
     std::string text;
-    bool exists = false;
-    const bool read = ReadWholeFile(RunsFilePath(store), text, exists);
-    if (exists) {
+    const WholeFileResult result = ReadWholeFile(RunsFilePath(store).c_str(), text);
+    const bool read = result == WholeFileResult_Read;
+    if (result != WholeFileResult_Missing) {
         JsonValue root;
         std::string error;
         if (read && ParseJson(text, root, error) && root.type == JsonType_Object) {

@@ -6,6 +6,7 @@
 #include "engine/core/text_field.h"
 #include "files/json.h"
 #include "files/scenario_file.h"
+#include "files/whole_file.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
 #include "platform/message.h"
@@ -210,18 +211,8 @@ bool ReadScenarioText(std::string_view text, const std::string& folder, Scenario
 }
 
 bool ReadScenarioFile(const char* path, ScenarioDescription& description, char* message, size_t messageSize) {
-    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
-    if (!file) {
-        platform::SetMessage(message, messageSize, "Could not open file.");
-        return false;
-    }
     std::string text;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
+    if (ReadWholeFile(path, text) != WholeFileResult_Read) {
         platform::SetMessage(message, messageSize, "Could not open file.");
         return false;
     }

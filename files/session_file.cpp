@@ -8,6 +8,7 @@
 #include "files/json.h"
 #include "files/raw_record.h"
 #include "files/report_format.h"
+#include "files/whole_file.h"
 #include "platform/atomic_file.h"
 
 namespace tavrin::files {
@@ -242,18 +243,8 @@ bool ParseSessionText(std::string_view text, SavedMissionState& state, std::stri
 }
 
 bool ReadSession(const char* path, SavedMissionState& state, std::string& message) {
-    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
-    if (!file) {
-        message = "The saved state is no longer where it was.";
-        return false;
-    }
     std::string text;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
+    if (ReadWholeFile(path, text) != WholeFileResult_Read) {
         message = "The saved state is no longer where it was.";
         return false;
     }

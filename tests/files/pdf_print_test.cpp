@@ -13,32 +13,18 @@
 
 #include "files/text_file.h"
 #include "platform/child_process.h"
+#include "tests/files/file_test_helpers.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::files;
+using tavrin::files::testing::ReadAll;
+using tavrin::files::testing::TempFolder;
 
 namespace {
-
-struct TempFolder {
-    fs::path path;
-    explicit TempFolder(const char* name) {
-        path = fs::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempFolder() { fs::remove_all(path); }
-};
 
 void WriteScript(const fs::path& path, const std::string& body) {
     std::ofstream(path) << "#!/bin/sh\n" << body;
     fs::permissions(path, fs::perms::owner_all);
-}
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // True while a process with this id still runs (a zombie counts as gone).

@@ -11,18 +11,14 @@
 #include "files/closest_approach_csv.h"
 #include "files/report_format.h"
 #include "files/report_html.h"
+#include "tests/files/file_test_helpers.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::files;
+using tavrin::files::testing::ReadAll;
+using tavrin::files::testing::TempFolder;
 
 namespace {
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::unique_ptr<RecordingRing> MakeRing(int32_t count) {
     auto ring = std::make_unique<RecordingRing>();  // value-initialised: all zero

@@ -11,29 +11,15 @@
 
 #include "files/run_compare.h"
 #include "files/session_path.h"
+#include "tests/files/file_test_helpers.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::files;
+using tavrin::files::testing::ReadAll;
+using tavrin::files::testing::TempFolder;
 using tavrin::engine::core::InitSequenceStep;
 
 namespace {
-
-struct TempFolder {
-    fs::path path;
-    explicit TempFolder(const char* name) {
-        path = fs::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempFolder() { fs::remove_all(path); }
-};
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 SequenceStep Burn(double start, const char* label) {
     SequenceStep step = InitSequenceStep();

@@ -11,31 +11,17 @@
 
 #include "engine/core/text_field.h"
 #include "mission/catalog.h"
+#include "tests/files/file_test_helpers.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::files;
+using tavrin::files::testing::ReadAll;
+using tavrin::files::testing::TempFolder;
 using tavrin::engine::core::CopyTextField;
 using tavrin::mission::ScenarioBody;
 using tavrin::mission::ScenarioDescription;
 
 namespace {
-
-struct TempFolder {
-    fs::path path;
-    explicit TempFolder(const char* name) {
-        path = fs::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempFolder() { fs::remove_all(path); }
-};
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A binary STL of one triangle spanning 1 x 2 x 0 model units.
 void WriteTriangleStl(const fs::path& path, float scale) {

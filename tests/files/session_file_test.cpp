@@ -11,19 +11,15 @@
 
 #include "files/raw_record.h"
 #include "mission/example_missions.h"
+#include "tests/files/file_test_helpers.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::files;
+using tavrin::files::testing::ReadAll;
+using tavrin::files::testing::TempFolder;
 using tavrin::engine::scene::SimulationScene;
 
 namespace {
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 SimulationScene BuildConjunctionScene() {
     tavrin::mission::MissionWorld world = tavrin::mission::BuildConjunctionMission();

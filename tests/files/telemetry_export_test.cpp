@@ -9,34 +9,16 @@
 #include <unistd.h>
 
 #include "platform/child_process.h"
+#include "tests/files/file_test_helpers.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::files;
+using tavrin::files::testing::ReadAll;
+using tavrin::files::testing::TempFolder;
 using tavrin::engine::ephemeris::CalendarTime;
 using tavrin::engine::ephemeris::MakeCalendarTime;
 
 namespace {
-
-struct TempFolder {
-    fs::path path;
-    explicit TempFolder(const char* name) {
-        path = fs::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::permissions(path, fs::perms::owner_all, ignored);
-        fs::remove_all(path, ignored);
-    }
-};
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::unique_ptr<RecordingBuffer> MakeRecording() {
     auto recording = std::make_unique<RecordingBuffer>();  // value-initialised: all zero
