@@ -14,8 +14,10 @@ void RebuildGravitySources(SceneEnginePart& scene) {
     scene.gravitySources.reserve(scene.bodies.size());
     for (const SceneBody& body : scene.bodies) {
         if (!body.gravitating || !(body.mass > 0.0)) continue;
-        gravity::GravitySource source = gravity::MakeGravitySource(
-            body.id, body.position, body.mass, body.radius, body.softeningLength, scene.world.settings);
+        // Built in place: the list is rebuilt before every sub-step and a source is half a kilobyte.
+        scene.gravitySources.push_back(gravity::MakeGravitySource(body.id, body.position, body.mass, body.radius,
+                                                                  body.softeningLength, scene.world.settings));
+        gravity::GravitySource& source = scene.gravitySources.back();
         source.velocity = body.velocity;
         source.angularVelocity = body.angularVelocity;
         source.orientation = body.orientation;
@@ -43,7 +45,6 @@ void RebuildGravitySources(SceneEnginePart& scene) {
             source.heightMapPath[sizeof source.heightMapPath - 1] = '\0';
             source.terrainStrength = body.displacementStrength;
         }
-        scene.gravitySources.push_back(source);
     }
     AddEphemerisGravitySources(scene);
 }
