@@ -282,3 +282,53 @@ TEST_F(RendererGl, CachesKeepFailedModelsAndRetryFailedTextures) {
     EXPECT_NE(GetMesh(renderer, "assets/models/astronaut/astronaut.glb"), nullptr);
     EXPECT_EQ(renderer->meshCache.size(), 2u);
 }
+
+TEST_F(RendererGl, ModelsMissingModelsAndTerrainTiles) {
+    auto scene = NewScene();
+    // Left: the generated crew capsule (3.3 units tall) at model scale 1; right: a view whose model
+    // file is missing, drawn as a sphere of its radius instead.
+    scene->bodies[0] = Sphere(1, -2.5, 0, 0, 1.0f, 1, 1, 1);
+    scene->bodies[0].model.enabled = true;
+    std::strcpy(scene->bodies[0].model.path, "assets/models/vq-crew-capsule/vq_crew_capsule.glb");
+    scene->bodies[0].emissive = 0.3f;  // below the bloom threshold: edges stay sharp
+    scene->bodies[1] = Sphere(2, 2.5, 0, 0, 1.0f, 1, 1, 1);
+    scene->bodies[1].model.enabled = true;
+    std::strcpy(scene->bodies[1].model.path, "assets/models/none.glb");
+    scene->bodies[1].emissive = 0.3f;
+    scene->bodies[1].scale[0] = 0.0;        // 0, negative and NaN count as 1
+    scene->bodies[1].scale[1] = -2.0;
+    scene->bodies[1].scale[2] = std::nan("");
+    scene->bodyCount = 2;
+    const float aspect = static_cast<float>(kWidth) / kHeight;
+    ::testing::internal::CaptureStderr();
+    DrawScene(renderer, *scene, LookFromZ(8, aspect), kWidth, kHeight, nullptr);
+    ::testing::internal::GetCapturedStderr();
+    const std::vector<unsigned char> pixels = ReadPixels(kWidth, kHeight);
+    const double t = std::tan(30.0 * M_PI / 180.0);
+    auto column = [&](double x) { return static_cast<int>((x / (8 * t * aspect) * 0.5 + 0.5) * kWidth); };
+    auto row = [&](double y) { return static_cast<int>((0.5 - y / (8 * t) * 0.5) * kHeight); };
+    EXPECT_GT(PixelAt(pixels, kWidth, kHeight, column(-2.5), row(0))[0], 100) << "the capsule is drawn";
+    EXPECT_GT(PixelAt(pixels, kWidth, kHeight, column(2.5), row(0.8))[0], 100) << "a sphere of radius 1 stands in";
+    EXPECT_LT(PixelAt(pixels, kWidth, kHeight, column(2.5), row(1.2))[0], 20) << "and no larger";
+    EXPECT_LT(PixelAt(pixels, kWidth, kHeight, column(0), row(0))[0], 20);
+
+    // A close-up of a body with adaptive terrain prints its statistics once in the renderer's life.
+    auto close = NewScene();
+    close->bodies[0] = Sphere(7, 0, 0, 0, 100.0f, 0.5, 0.5, 0.5);
+    close->bodies[0].terrainStacks = 512;
+    close->bodies[0].terrainSlices = 1024;
+    close->bodies[0].emissive = 1.0f;
+    close->bodyCount = 1;
+    CameraController camera;
+    InitCameraController(camera, 0, 0, 100, 2.0f);
+    camera.orbitPitch = 0.3f;
+    const CameraView view = ComputeCameraView(camera, aspect, 60.0f, 0.0);
+    ::testing::internal::CaptureStderr();
+    DrawScene(renderer, *close, view, kWidth, kHeight, nullptr);
+    DrawScene(renderer, *close, view, kWidth, kHeight, nullptr);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    const size_t first = err.find("[Renderer] Adaptive terrain body 7 max=1024x512 base=192x192");
+    EXPECT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find("[Renderer] Adaptive terrain body", first + 1), std::string::npos) << "printed once";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
