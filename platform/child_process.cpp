@@ -48,18 +48,29 @@ struct SpawnSetup {
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
-// Starts the child. `outputWrite` >= 0 becomes its standard output. Returns the spawn error (0 on
-// success). The child gets default signal dispositions and an empty signal mask whatever this
-// process set for itself, and inherits no descriptor beyond 0, 1 and 2.
-int Spawn(const char* const* args, bool ownGroup, bool discardOutput, bool discardErrors, int outputWrite,
-          pid_t& pid) {
-    SpawnSetup setup;
-    if (outputWrite >= 0) {
-        posix_spawn_file_actions_adddup2(&setup.actions, outputWrite, STDOUT_FILENO);
-    } else if (discardOutput) {
-        posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+// Where the child's standard output and standard error go.
+struct ChildStreams {
+    int outputWrite = -1;  // write end of the capture pipe, or -1
+    int errorWrite = -1;
+    bool discardOutput = false;
+    bool discardErrors = false;
+};
+
+void AddStreamAction(posix_spawn_file_actions_t& actions, int target, int captureWrite, bool discard) {
+    if (captureWrite >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, captureWrite, target);
+    } else if (discard) {
+        posix_spawn_file_actions_addopen(&actions, target, "/dev/null", O_WRONLY, 0);
     }
-    if (discardErrors) posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+}
+
+// Starts the child and returns the spawn error (0 on success). The child gets default signal
+// dispositions and an empty signal mask whatever this process set for itself, and inherits no
+// descriptor beyond 0, 1 and 2.
+int Spawn(const char* const* args, bool ownGroup, const ChildStreams& streams, pid_t& pid) {
+    SpawnSetup setup;
+    AddStreamAction(setup.actions, STDOUT_FILENO, streams.outputWrite, streams.discardOutput);
+    AddStreamAction(setup.actions, STDERR_FILENO, streams.errorWrite, streams.discardErrors);
     posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
 
     short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
@@ -78,19 +89,25 @@ int Spawn(const char* const* args, bool ownGroup, bool discardOutput, bool disca
     return posix_spawnp(&pid, args[0], &setup.actions, &setup.attributes, const_cast<char* const*>(args), environ);
 }
 
+// The read ends of the capture pipes and where their bytes go.
+struct Capture {
+    int fd = -1;
+    std::string* text = nullptr;
+};
+
 // [SECTION] Waiting
 
 using Clock = std::chrono::steady_clock;
 
-// Reads what the pipe holds now into the result, without blocking. Returns false at end of file.
-bool DrainOutput(int fd, ChildProcessResult& result) {
+// Reads what the pipe holds now into its text, without blocking. Returns false at end of file.
+bool DrainCapture(const Capture& capture, ChildProcessResult& result) {
     char buffer[4096];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(capture.fd, buffer, sizeof buffer);
         if (n > 0) {
-            const size_t room = kMaxChildOutputBytes - result.output.size();
+            const size_t room = kMaxChildOutputBytes - capture.text->size();
             const size_t kept = static_cast<size_t>(n) < room ? static_cast<size_t>(n) : room;
-            result.output.append(buffer, kept);
+            capture.text->append(buffer, kept);
             result.droppedOutputBytes += static_cast<size_t>(n) - kept;
             continue;
         }
@@ -125,13 +142,14 @@ void Reap(pid_t pid, ChildProcessResult& result) {
     }
 }
 
-// Waits until the child ends or the deadline passes, reading its output meanwhile. Returns false
-// when the deadline passed first.
-bool WaitForEnd(pid_t pid, int outputRead, bool hasDeadline, Clock::time_point deadline, ChildProcessResult& result) {
-    bool outputOpen = outputRead >= 0;
+// Waits until the child ends or the deadline passes, reading its captured streams meanwhile (so a
+// chatty child never fills a pipe and stalls). Returns false when the deadline passed first.
+bool WaitForEnd(pid_t pid, Capture (&captures)[2], bool hasDeadline, Clock::time_point deadline,
+                ChildProcessResult& result) {
     for (;;) {
         if (HasEnded(pid)) {
-            if (outputOpen) DrainOutput(outputRead, result);
+            for (const Capture& capture : captures)
+                if (capture.fd >= 0) DrainCapture(capture, result);
             return true;
         }
         int waitMs = 20;
@@ -140,10 +158,15 @@ bool WaitForEnd(pid_t pid, int outputRead, bool hasDeadline, Clock::time_point d
             if (left <= 0) return false;
             if (left < waitMs) waitMs = static_cast<int>(left);
         }
-        // Sleep on the output pipe when there is one, so a chatty child never fills it and stalls.
-        pollfd entry{outputOpen ? outputRead : -1, POLLIN, 0};
-        const int ready = ::poll(&entry, 1, waitMs);
-        if (ready > 0 && outputOpen) outputOpen = DrainOutput(outputRead, result);
+        pollfd entries[2];
+        for (int i = 0; i < 2; ++i) entries[i] = pollfd{captures[i].fd, POLLIN, 0};  // -1 entries are skipped
+        if (::poll(entries, 2, waitMs) <= 0) continue;
+        for (int i = 0; i < 2; ++i) {
+            if (captures[i].fd >= 0 && entries[i].revents != 0 && !DrainCapture(captures[i], result)) {
+                ::close(captures[i].fd);  // end of file: the child (and all it started) closed its end
+                captures[i].fd = -1;
+            }
+        }
     }
 }
 
@@ -154,6 +177,24 @@ void EndChild(pid_t pid, bool wholeGroup) {
     const Clock::time_point graceEnd = Clock::now() + std::chrono::seconds(2);
     while (!HasEnded(pid) && Clock::now() < graceEnd) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ::kill(target, SIGKILL);
+}
+
+// Makes a capture pipe when `wanted`: the read end into `capture`, the write end returned (or -1).
+// False when the pipe cannot be made.
+bool OpenCapture(bool wanted, std::string* text, Capture& capture, int& writeEnd) {
+    writeEnd = -1;
+    if (!wanted) return true;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    capture = Capture{fds[0], text};
+    writeEnd = fds[1];
+    return true;
+}
+
+void CloseFd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
 }
 
 }  // namespace
@@ -168,26 +209,26 @@ bool RunChildProcess(const char* const* args, const ChildProcessOptions& options
     }
     const char* program = args[0];
 
-    int pipeFds[2] = {-1, -1};
-    if (options.captureOutput && ::pipe2(pipeFds, O_CLOEXEC) != 0) {
-        SetFormatted(message, messageSize, "The program %s could not be started.", program);
-        return false;
-    }
+    Capture captures[2];
+    ChildStreams streams;
+    streams.discardOutput = options.discardOutput;
+    streams.discardErrors = options.discardErrors;
+    const bool piped = OpenCapture(options.captureOutput, &result.output, captures[0], streams.outputWrite) &&
+                       OpenCapture(options.captureErrors, &result.errorOutput, captures[1], streams.errorWrite);
     pid_t pid = -1;
-    const int spawnError =
-        Spawn(args, options.ownProcessGroup, options.discardOutput, options.discardErrors, pipeFds[1], pid);
-    if (pipeFds[1] >= 0) ::close(pipeFds[1]);
+    const int spawnError = piped ? Spawn(args, options.ownProcessGroup, streams, pid) : EMFILE;
+    CloseFd(streams.outputWrite);
+    CloseFd(streams.errorWrite);
     if (spawnError != 0) {
-        if (pipeFds[0] >= 0) ::close(pipeFds[0]);
+        for (Capture& capture : captures) CloseFd(capture.fd);
         SetFormatted(message, messageSize, "The program %s could not be started.", program);
         return false;
     }
     result.started = true;
-    if (pipeFds[0] >= 0) ::fcntl(pipeFds[0], F_SETFL, ::fcntl(pipeFds[0], F_GETFL) | O_NONBLOCK);
 
     const bool hasDeadline = options.timeoutSeconds > 0;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(hasDeadline ? options.timeoutSeconds : 0);
-    if (!WaitForEnd(pid, pipeFds[0], hasDeadline, deadline, result)) {
+    if (!WaitForEnd(pid, captures, hasDeadline, deadline, result)) {
         result.timedOut = true;
         EndChild(pid, options.ownProcessGroup);
     } else if (options.ownProcessGroup) {
@@ -195,7 +236,7 @@ bool RunChildProcess(const char* const* args, const ChildProcessOptions& options
         ::kill(-pid, SIGKILL);
     }
     Reap(pid, result);
-    if (pipeFds[0] >= 0) ::close(pipeFds[0]);
+    for (Capture& capture : captures) CloseFd(capture.fd);
 
     if (result.timedOut) {
         SetFormatted(message, messageSize, "The program %s did not finish within %d seconds and was stopped.", program,
@@ -222,8 +263,11 @@ bool StartDetachedChildProcess(const char* const* args, char* message, size_t me
         SetMessage(message, messageSize, "No program was given to start.");
         return false;
     }
+    ChildStreams streams;
+    streams.discardOutput = true;
+    streams.discardErrors = true;
     pid_t pid = -1;
-    if (Spawn(args, true, true, true, -1, pid) != 0) {
+    if (Spawn(args, true, streams, pid) != 0) {
         SetFormatted(message, messageSize, "The program %s could not be started.", args[0]);
         return false;
     }

@@ -14,7 +14,7 @@
 
 namespace tavrin::platform {
 
-// Captured standard output beyond this many bytes is dropped (counted in droppedOutputBytes).
+// Captured output beyond this many bytes per stream is dropped (counted in droppedOutputBytes).
 constexpr size_t kMaxChildOutputBytes = 1u << 20;
 
 // How RunChildProcess runs its child. A zeroed record ({}) waits without a limit, in the same
@@ -25,7 +25,8 @@ struct ChildProcessOptions {
                               // (a browser's helper processes included), not just the child
     bool captureOutput;       // standard output is collected into ChildProcessResult::output
     bool discardOutput;       // standard output goes to /dev/null (ignored when captureOutput is set)
-    bool discardErrors;       // standard error goes to /dev/null
+    bool captureErrors;       // standard error is collected into ChildProcessResult::errorOutput
+    bool discardErrors;       // standard error goes to /dev/null (ignored when captureErrors is set)
 };
 
 // How the child ended. Cleared by RunChildProcess before it starts the child.
@@ -36,7 +37,8 @@ struct ChildProcessResult {
     int32_t exitCode;           // 0 to 255 when exited
     int32_t signalNumber;       // the signal that ended the child, else 0
     std::string output;         // captured standard output (captureOutput only)
-    size_t droppedOutputBytes;  // output beyond kMaxChildOutputBytes
+    std::string errorOutput;    // captured standard error (captureErrors only)
+    size_t droppedOutputBytes;  // captured bytes beyond kMaxChildOutputBytes, both streams
 };
 
 // Runs args[0] (looked up on PATH) with the null-terminated argument vector `args` and waits for

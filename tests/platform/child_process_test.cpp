@@ -79,6 +79,31 @@ TEST(ChildProcess, ArgumentReachesProgramAsOneArgumentUnchanged) {
     EXPECT_EQ(result.output, std::string(tricky) + "|second|");
 }
 
+TEST(ChildProcess, StreamsAreCapturedApart) {
+    // Both streams well past a pipe's buffer, interleaved: neither may stall the other.
+    const char* args[] = {"sh", "-c", "i=0; while [ $i -lt 3000 ]; do echo out$i; echo err$i >&2; i=$((i+1)); done",
+                          nullptr};
+    ChildProcessOptions options{};
+    options.captureOutput = true;
+    options.captureErrors = true;
+    ChildProcessResult result;
+    char message[256];
+    ASSERT_TRUE(RunChildProcess(args, options, result, message, sizeof message)) << message;
+    std::string out, err;
+    for (int i = 0; i < 3000; ++i) {
+        out += "out" + std::to_string(i) + "\n";
+        err += "err" + std::to_string(i) + "\n";
+    }
+    EXPECT_EQ(result.output, out);
+    EXPECT_EQ(result.errorOutput, err);
+
+    options.captureOutput = false;  // standard output discarded, standard error still captured
+    options.discardOutput = true;
+    ASSERT_TRUE(RunChildProcess(args, options, result, message, sizeof message)) << message;
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errorOutput, err);
+}
+
 TEST(ChildProcess, LargeOutputNeitherStallsNorGrowsWithoutBound) {
     const char* args[] = {"head", "-c", "3000000", "/dev/zero", nullptr};
     ChildProcessOptions options{};
