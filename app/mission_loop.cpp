@@ -14,6 +14,7 @@
 #include "app/exit_prompt.h"
 #include "app/mission_runtime.h"
 #include "app/main_window.h"
+#include "app/mission_runs.h"
 #include "app/mission_view.h"
 #include "app/screen_flow.h"
 #include "app/shortcuts.h"
@@ -131,6 +132,8 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
     ExitPromptState prompt{};
     double previous = glfwGetTime(), rateTime = previous, frameRate = 0.0;
     int frameCount = 0;
+    files::RunStore runs;
+    OpenMissionRuns(runs, mission, DevCaptureEnabled(), nullptr);
     MissionView view{};
     CreateMissionView(view, mission);
     windowData = {&view.camera, CameraMouseButton, CameraCursor, CameraScroll};
@@ -148,13 +151,17 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         if (keys.requestClose) glfwSetWindowShouldClose(window, GLFW_TRUE);
         if (keys.togglePause) SetMissionPaused(mission, !mission.ticks.paused);
         mission.ticks.timeWarp = ApplyWarpKeys(mission.ticks.timeWarp, keys.warpUp, keys.warpDown);
-        if (keys.restartRun) ResetMissionRun(mission);
+        if (keys.restartRun) {
+            FinishMissionRun(runs, mission);
+            ResetMissionRun(mission);
+        }
         if (keys.cycleCamera) render::CycleCameraMode(view.camera);
         if (keys.fixedCameraMode) render::SetCameraMode(view.camera, keys.fixedCameraMode);
 
         bool pilotDown[PilotControl_Count];
         ReadPilotKeys(window, wantsKeyboard, pilotDown);
         AdvanceMissionFrame(mission, pilotDown, frameDt);
+        UpdateMissionRuns(runs, mission);
 
         DrawStandInWorkspace(mission, frameRate);
         DrawExitPromptModal(prompt);
@@ -186,6 +193,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
     }
     // The callbacks must not reach the camera once it is gone.
     windowData.camera = nullptr;
+    FinishMissionRun(runs, mission);
     DestroyMissionView(view);
     const bool shouldClose = glfwWindowShouldClose(window);
     result.quit = DecideAfterMission(prompt, shouldClose) == AfterMission_Quit;

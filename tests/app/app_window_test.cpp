@@ -165,12 +165,11 @@ TEST(AppWindow, NoDisplayEndsWithStatus255) {
     EXPECT_TRUE(run.out.empty());
 }
 
-TEST(AppWindow, NoGlxTriesBothProfilesAndEndsWithStatus255) {
-    // A server number of its own to start the search from, so parallel tests
-    // that start X servers do not race for the same one.
-    const std::string serverNumber = std::to_string(600 + getpid() % 300);
-    const ProgramRun run = RunProgram({"xvfb-run", "-a", "-n", serverNumber.c_str(), "-s",
-                                       "-screen 0 1280x720x24 -extension GLX", "env", kNoLeakCheck, kBinary.c_str()});
+TEST(AppWindow, DriverBelowGl33TriesBothProfilesAndEndsWithStatus255) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no X server";
+    // Mesa told to offer OpenGL 2.1 only: a driver that cannot make either 3.3 context.
+    const ProgramRun run = RunProgram({"env", "LIBGL_ALWAYS_SOFTWARE=1", "MESA_GL_VERSION_OVERRIDE=2.1",
+                                       "MESA_GLSL_VERSION_OVERRIDE=120", kNoLeakCheck, kBinary.c_str()});
     EXPECT_EQ(run.exitCode, 255);
     const std::vector<std::string> ours = LinesWith(run.err, "[Tavrin]");
     ASSERT_EQ(ours.size(), 4u) << run.err;

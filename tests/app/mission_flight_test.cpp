@@ -28,7 +28,7 @@ double CraftSpeedMetresPerSecond(const MissionRuntime& mission) {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z) * mission.scene.world.settings.metresPerUnit;
 }
 
-TEST(MissionFlight, EarthOrbitAtWarpSixteenForThreeMinutes) {
+TEST(ShellFlight, EarthOrbitAtWarpSixteenForThreeMinutes) {
     auto mission = StartMission("earth-orbit");
     ASSERT_EQ(mission->missionId, "earth-orbit");
     EXPECT_TRUE(mission->ticks.paused);
@@ -67,7 +67,7 @@ TEST(MissionFlight, EarthOrbitAtWarpSixteenForThreeMinutes) {
     EXPECT_NEAR(CraftRadiusMetres(*mission), r0, 1e-6);
 }
 
-TEST(MissionFlight, PilotKeysDriveTheEngineAndMarkBurns) {
+TEST(ShellFlight, PilotKeysDriveTheEngineAndMarkBurns) {
     auto mission = StartMission("earth-orbit");
     SetMissionPaused(*mission, false);
     bool keys[PilotControl_Count] = {};
@@ -90,7 +90,7 @@ TEST(MissionFlight, PilotKeysDriveTheEngineAndMarkBurns) {
     EXPECT_EQ(mission->events.count, eventsBefore + 2);
 }
 
-TEST(MissionFlight, LargestWarpIsLoweredToTheBudget) {
+TEST(ShellFlight, LargestWarpIsLoweredToTheBudget) {
     auto mission = StartMission("earth-orbit");
     SetMissionPaused(*mission, false);
     mission->ticks.timeWarp = 32768.0;
@@ -100,7 +100,7 @@ TEST(MissionFlight, LargestWarpIsLoweredToTheBudget) {
     EXPECT_NEAR(mission->ticks.timeWarp, 9.0 * 32768.0 / 55.0, 1e-9);
 }
 
-TEST(MissionFlight, EveryBuiltInMissionStartsByIdIndexOrTitle) {
+TEST(ShellFlight, EveryBuiltInMissionStartsByIdIndexOrTitle) {
     struct Case { const char* asked; const char* id; };
     const Case kCases[] = {{"earth-moon", "earth-moon"}, {"2", "earth-moon"}, {"Earth Orbit", "earth-orbit"},
                            {"nasa-checkcase-09", "nasa-checkcase-09"}, {"no such mission", "earth-surface-launch"},
@@ -111,6 +111,68 @@ TEST(MissionFlight, EveryBuiltInMissionStartsByIdIndexOrTitle) {
         EXPECT_NE(mission->controlledCraftId, 0u) << c.asked;
         for (int i = 0; i < 5; ++i) AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
     }
+}
+
+}  // namespace
+
+#include <filesystem>
+
+#include "app/mission_runs.h"
+
+namespace {
+
+TEST(ShellFlight, LeavingArchivesTheRunInTheRunsFile) {
+    const std::string folder = std::string(TAVRIN_BINARY_DIR) + "/test-mission-runs";
+    std::filesystem::remove_all(folder);
+    auto mission = StartMission("earth-orbit");
+    tavrin::files::RunStore runs;
+    OpenMissionRuns(runs, *mission, false, folder.c_str());
+    SetMissionPaused(*mission, false);
+    mission->ticks.timeWarp = 16.0;
+    for (int i = 0; i < 675; ++i) {
+        AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0 + 1e-9);
+        UpdateMissionRuns(runs, *mission);
+    }
+    FinishMissionRun(runs, *mission);  // leaving the mission
+
+    tavrin::files::RunStore reread;
+    tavrin::files::ReadRunsInFolder(reread, "earth-orbit", folder, mission->scene.sequence);
+    ASSERT_EQ(reread.runs.size(), 1u);
+    const tavrin::files::RunRecord& run = reread.runs[0];
+    EXPECT_EQ(run.number, 1);
+    EXPECT_EQ(run.version, 1);
+    EXPECT_NEAR(run.duration, 180.0, 1e-6);
+    EXPECT_EQ(run.craft, "Craft");
+    // The sequence is not flown out in three minutes: the run stopped.
+    bool allStepsOver = !mission->statuses.empty();
+    for (const auto& status : mission->statuses) allStepsOver = allStepsOver && status.state >= 2;
+    EXPECT_EQ(run.status, allStepsOver ? 1 : 2);
+    // The orbit as last seen, which the mission's opening burn may have raised.
+    const tavrin::files::RunFigures last = MissionRunFigures(*mission);
+    EXPECT_TRUE(run.hasOrbit);
+    EXPECT_NEAR(run.apoapsis, last.apoapsis, 1e-6);
+    EXPECT_NEAR(run.periapsis, last.periapsis, 1e-6);
+    EXPECT_GE(run.apoapsis, run.periapsis);
+    EXPECT_NEAR(run.periapsis, 600e3, 25e3);
+    EXPECT_NEAR(run.maxSpeed, std::sqrt(3.986004418e14 / (6371e3 + 600e3)), 100.0);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/runs.json"));
+}
+
+TEST(ShellFlight, DeveloperCapturesKeepRunsInMemory) {
+    const std::string folder = std::string(TAVRIN_BINARY_DIR) + "/test-mission-runs-memory";
+    std::filesystem::remove_all(folder);
+    auto mission = StartMission("earth-orbit");
+    tavrin::files::RunStore runs;
+    OpenMissionRuns(runs, *mission, true, nullptr);
+    SetMissionPaused(*mission, false);
+    for (int i = 0; i < 10; ++i) {
+        AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+        UpdateMissionRuns(runs, *mission);
+    }
+    FinishMissionRun(runs, *mission);
+    EXPECT_FALSE(runs.persistent);
+    EXPECT_EQ(runs.runs.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 }  // namespace

@@ -1,0 +1,74 @@
+#include "app/mission_runs.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace tavrin::app {
+
+using engine::core::Vec3;
+using engine::scene::SceneBody;
+
+void OpenMissionRuns(files::RunStore& runs, const MissionRuntime& mission, bool inMemoryOnly, const char* runsFolder) {
+    const std::string key = mission.missionId.empty() ? "custom-" + mission.missionName : mission.missionId;
+    if (inMemoryOnly) {
+        files::ResetRunStoreInMemory(runs, mission.scene.sequence);
+        runs.missionKey = key;
+        files::EnsureSequenceVersion(runs, mission.scene.sequence);
+    } else if (runsFolder && *runsFolder) {
+        files::ReadRunsInFolder(runs, key.c_str(), runsFolder, mission.scene.sequence);
+    } else {
+        files::ReadRuns(runs, key.c_str(), mission.scene.sequence);
+    }
+    files::BeginRun(runs);
+}
+
+files::RunFigures MissionRunFigures(const MissionRuntime& mission) {
+    files::RunFigures figures;
+    figures.elapsed = mission.scene.world.settings.time;
+    const SceneBody* craft = engine::scene::FindSceneBody(mission.scene, mission.controlledCraftId);
+    const SceneBody* reference = engine::scene::FindSceneBody(mission.scene, mission.referenceBodyId);
+    if (!craft) return figures;
+    figures.craftName = craft->name;
+    const engine::core::PhysicsWorld& world = mission.scene.world;
+    if (craft->engineLinked && craft->engineIndex >= 0 && craft->engineIndex < world.bodyCount &&
+        world.hasEngine[craft->engineIndex])
+        figures.propellantMass = world.engines[craft->engineIndex].propellantKg;
+    const double scale = world.settings.metresPerUnit > 0.0 ? world.settings.metresPerUnit : 1.0;
+    const Vec3 r = reference ? craft->position - reference->position : craft->position;
+    const Vec3 v = reference ? craft->velocity - reference->velocity : craft->velocity;
+    const double rm = std::sqrt(engine::core::Dot(r, r)) * scale;
+    const double vm = std::sqrt(engine::core::Dot(v, v)) * scale;
+    figures.speed = vm;
+    if (!reference || !reference->gravitating || rm <= 0.0) return figures;
+    // mu in SI: the world's G is per cubic world unit.
+    const double mu = world.settings.gravitationalConstant * reference->mass * scale * scale * scale;
+    const double energy = 0.5 * vm * vm - mu / rm;
+    if (!(mu > 0.0) || !(energy < 0.0)) return figures;
+    const double a = -mu / (2.0 * energy);
+    const Vec3 h = engine::core::Cross(r, v);
+    const double hm = std::sqrt(engine::core::Dot(h, h)) * scale * scale;
+    const double e = std::sqrt(std::max(0.0, 1.0 - hm * hm / (mu * a)));
+    const double surface = reference->radius * scale;
+    figures.hasOrbit = true;
+    figures.apoapsis = a * (1.0 + e) - surface;
+    figures.periapsis = a * (1.0 - e) - surface;
+    return figures;
+}
+
+void UpdateMissionRuns(files::RunStore& runs, const MissionRuntime& mission) {
+    if (files::EnsureSequenceVersion(runs, mission.scene.sequence)) {
+        std::string message;
+        files::WriteRuns(runs, message);  // a failed write is the store's to report
+    }
+    files::UpdateRunSummary(runs, MissionRunFigures(mission));
+}
+
+void FinishMissionRun(files::RunStore& runs, const MissionRuntime& mission) {
+    bool complete = !mission.statuses.empty();
+    for (const engine::core::EventStatus& status : mission.statuses)
+        if (status.state != engine::core::EventState_Done && status.state != engine::core::EventState_Missed) complete = false;
+    files::FinishRun(runs, complete);
+}
+
+}  // namespace tavrin::app
