@@ -64,3 +64,26 @@ TEST(EarthMoonPicture, RendersWithRealTextures) {
     EXPECT_GT(sum[0] / count, 80.0);
     EXPECT_LT(sum[2] / count - sum[0] / count, 10.0);
 }
+
+TEST(EarthMoonPicture, SunBesideACrescentEarth) {
+    // The Sun 5 degrees from the Earth: a thin sunlit crescent, city lights over the night side and
+    // the Sun's disc with its bloom in the frame.
+    constexpr int kWidth = 640, kHeight = 360;
+    GlTestContext context(kWidth, kHeight);
+    ASSERT_TRUE(context.ok()) << "no GL 3.3 context: run under Xvfb";
+    Renderer* renderer = CreateRenderer();
+    auto scene = MakeEarthMoonScene(5.0);
+    DrawScene(renderer, *scene, EarthMoonCamera(static_cast<float>(kWidth) / kHeight, 5.0), kWidth, kHeight, nullptr);
+    std::vector<unsigned char> pixels = ReadPixels(kWidth, kHeight);
+    DestroyRenderer(renderer);
+    std::vector<unsigned char> picture(pixels.size());
+    for (int y = 0; y < kHeight; ++y)
+        std::memcpy(&picture[static_cast<size_t>(y) * kWidth * 4], PixelAt(pixels, kWidth, kHeight, 0, y), kWidth * 4);
+    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "pictures";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(stbi_write_png((folder / "earth_moon_sun.png").c_str(), kWidth, kHeight, 4, picture.data(), kWidth * 4));
+    int saturated = 0;
+    for (size_t i = 0; i < picture.size(); i += 4)
+        if (picture[i] > 250 && picture[i + 1] > 245) ++saturated;
+    EXPECT_GT(saturated, 50) << "the Sun's disc and glare are in the frame";
+}

@@ -17,7 +17,15 @@ inline void SetSlot(TextureSlot& slot, const char* path) {
     std::strncpy(slot.path, path, sizeof slot.path - 1);
 }
 
-inline std::unique_ptr<RenderScene> MakeEarthMoonScene() {
+// Where the Moon sits so that, seen from just beyond it, the Sun stands `sunAngleDegrees` away from
+// the Earth: 90 shows a half-lit Earth, a few degrees puts the Sun in the frame beside a crescent.
+inline void EarthMoonDirection(double sunAngleDegrees, double out[3]) {
+    const double a = sunAngleDegrees * M_PI / 180.0;
+    const double sun[3] = {-0.8, 0.0, -0.6}, side[3] = {-0.6, 0.0, 0.8};
+    for (int k = 0; k < 3; ++k) out[k] = -(std::cos(a) * sun[k] + std::sin(a) * side[k]);
+}
+
+inline std::unique_ptr<RenderScene> MakeEarthMoonScene(double sunAngleDegrees = 90.0) {
     auto scene = std::make_unique<RenderScene>();
     ResetRenderScene(*scene);
     scene->metresPerUnit = 1e6;
@@ -45,7 +53,9 @@ inline std::unique_ptr<RenderScene> MakeEarthMoonScene() {
 
     BodyView& moon = scene->bodies[1];
     moon.id = 2;
-    moon.position[0] = 384.4 * 0.6; moon.position[1] = 0.0; moon.position[2] = -384.4 * 0.8;  // at right angles to the Sun
+    double direction[3];
+    EarthMoonDirection(sunAngleDegrees, direction);
+    for (int k = 0; k < 3; ++k) moon.position[k] = 384.4 * direction[k];
     moon.orientation = {std::cos(-1.4), 0.0, std::sin(-1.4), 0.0};
     moon.radius = 1.737f;
     moon.scale[0] = moon.scale[1] = moon.scale[2] = 1.0;
@@ -121,11 +131,13 @@ inline std::unique_ptr<RenderScene> MakeEarthMoonScene() {
 
 // Eye 10 units beyond the Moon and a little above it, looking back at the Earth with a 8 degree
 // field: the Moon's limb along the bottom, the half-lit Earth above it, the Sun off to the left.
-inline CameraView EarthMoonCamera(float aspect) {
+inline CameraView EarthMoonCamera(float aspect, double sunAngleDegrees = 90.0) {
     CameraController camera;
     InitCameraController(camera, 0, 0, 0, 1.0f);
-    const double k = 1.0 + 10.0 / 384.4;
-    const double eye[3] = {384.4 * 0.6 * k, 2.1, -384.4 * 0.8 * k};
+    double direction[3];
+    EarthMoonDirection(sunAngleDegrees, direction);
+    const double k = 384.4 + 10.0;
+    const double eye[3] = {k * direction[0], 2.1, k * direction[2]};
     const double d = std::sqrt(eye[0] * eye[0] + eye[1] * eye[1] + eye[2] * eye[2]);
     camera.orbitDistance = static_cast<float>(d);
     camera.orbitPitch = static_cast<float>(std::asin(eye[1] / d));
