@@ -4,7 +4,10 @@
 #include <epoxy/gl.h>
 #include <GLFW/glfw3.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace tavrin::render::testing {
@@ -16,13 +19,20 @@ struct GlTestContext {
     GLFWwindow* window = nullptr;
     GlTestContext(int width, int height) {
         static GLFWwindow* shared = [] {
-            if (!glfwInit()) return static_cast<GLFWwindow*>(nullptr);
-            glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-            glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-            glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-            glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-            glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-            return glfwCreateWindow(1280, 720, "tavrin render test", nullptr, nullptr);
+            glfwSetErrorCallback([](int code, const char* text) { std::fprintf(stderr, "[GLFW] Error %d: %s\n", code, text); });
+            // A loaded X server (many test processes at once) may refuse a connection for a moment.
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                if (!glfwInit()) continue;
+                glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+                glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+                glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+                glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+                glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+                if (GLFWwindow* window = glfwCreateWindow(1280, 720, "tavrin render test", nullptr, nullptr)) return window;
+                glfwTerminate();
+            }
+            return static_cast<GLFWwindow*>(nullptr);
         }();
         if (shared == nullptr || width > 1280 || height > 720) return;
         window = shared;
