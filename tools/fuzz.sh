@@ -14,9 +14,15 @@ if ! command -v clang++ >/dev/null; then
     exit 0
 fi
 if ! ls "$here"/tests/*/*_fuzz.cpp >/dev/null 2>&1; then exit 0; fi
+# tools/test.sh points HOME at a scratch folder before this runs: take the deps folder that the
+# main build was configured with.
+deps=${TAVRIN_DEPS_DIR:-}
+if [ -z "$deps" ] && [ -f "$here/build/CMakeCache.txt" ]; then
+    deps=$(sed -n 's/^TAVRIN_DEPS_DIR:PATH=//p' "$here/build/CMakeCache.txt")
+fi
+deps=${deps:-$HOME/.cache/tavrin-deps}
 cmake -S "$here" -B "$build" -G Ninja -DTAVRIN_FUZZ=ON -DTAVRIN_BENCH=OFF \
-    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
-    -DTAVRIN_DEPS_DIR="${TAVRIN_DEPS_DIR:-$HOME/.cache/tavrin-deps}" >/dev/null
+    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DTAVRIN_DEPS_DIR="$deps" >/dev/null
 targets=()
 for source in "$here"/tests/*/*_fuzz.cpp; do targets+=("$(basename "$source" .cpp)"); done
 cmake --build "$build" -j "$jobs" --target "${targets[@]}"
