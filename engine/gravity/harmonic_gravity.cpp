@@ -92,11 +92,10 @@ void FillHarmonicTables(HarmonicTables& tables, int32_t nMax, int32_t mMax, doub
 }
 
 // The sums over degree 2..N and order 0..M (before the factor GM / R^2). The order-0 terms come
-// first; the halves and the factors F = (n - m + 1)(n - m + 2)/2 and (n - m + 1) come from tables.
+// first; the factors F = (n - m + 1)(n - m + 2)/2 and (n - m + 1) come from tables.
 core::Vec3 SumHarmonicTerms(const HarmonicTables& tables, const GravityField& field, int32_t nMax, int32_t mMax) {
     const RecursionRatios& ratios = Ratios();
     double ax = 0.0, ay = 0.0, az = 0.0;
-    double axHalf = 0.0, ayHalf = 0.0;
     for (int32_t n = 2; n <= nMax; ++n) {
         const double* vn = tables.v[n + 1];
         const double* wn = tables.w[n + 1];
@@ -109,15 +108,17 @@ core::Vec3 SumHarmonicTerms(const HarmonicTables& tables, const GravityField& fi
         az -= g[0] * c[0] * vn[0];
         const int32_t mLast = std::min(n, mMax);
         for (int32_t m = 1; m <= mLast; ++m) {
+            // ax: c (F V_(m-1) - V_(m+1)/2) + s (F W_(m-1) - W_(m+1)/2); ay likewise with the
+            // roles of c and s exchanged; az: -(n - m + 1)(c V_m + s W_m).
             const double cm = c[m], sm = s[m];
-            axHalf -= cm * vn[m + 1] + sm * wn[m + 1];
-            ayHalf += sm * vn[m + 1] - cm * wn[m + 1];
-            ax += f[m] * (cm * vn[m - 1] + sm * wn[m - 1]);
-            ay += f[m] * (sm * vn[m - 1] - cm * wn[m - 1]);
+            const double p = f[m] * vn[m - 1], q = 0.5 * vn[m + 1];
+            const double r = f[m] * wn[m - 1], t = 0.5 * wn[m + 1];
+            ax += cm * (p - q) + sm * (r - t);
+            ay += sm * (p + q) - cm * (r + t);
             az -= g[m] * (cm * vn[m] + sm * wn[m]);
         }
     }
-    return {ax + 0.5 * axHalf, ay + 0.5 * ayHalf, az};
+    return {ax, ay, az};
 }
 
 }  // namespace
