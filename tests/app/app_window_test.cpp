@@ -99,6 +99,7 @@ TEST(AppWindow, CapturesTheLauncherAndLogsTheContext) {
                                 "LIBGL_ALWAYS_SOFTWARE=1", capture.c_str(), "TAVRIN_DEV_CAPTURE_FRAMES=3",
                                 "TAVRIN_DEV_SCREEN=launcher", kBinary.c_str()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(LinesWith(run.err, "[RealWorld] Failed to load window icon").empty()) << run.err;
     // The context report on standard output, in order, nothing else there.
     const std::vector<std::string> out = LinesWith(run.out, "");
     ASSERT_EQ(out.size(), 5u) << run.out;
