@@ -90,7 +90,7 @@ static void DrawStandInWorkspace(const MissionRuntime& mission, double frameRate
     ui::DrawAppMenuBar(menus);
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     const float top = viewport->WorkPos.y + ui::MenuBarHeight();
-    ui::BeginOverlayWindow("##workspace_clock", {viewport->WorkPos.x + 16, top + 16}, {360, 214}, 0.92f, false);
+    ui::BeginOverlayWindow("##workspace_clock", {viewport->WorkPos.x + 16, top + 16}, {360, 236}, 0.92f, false);
     ui::DrawTitleWithSubtitle(mission.missionName.c_str(), mission.missionId.c_str(), ui::GoldColor(1.0f));
     const std::string clock = FormatMissionTime(mission.scene.world.settings.time);
     char warp[32], fps[32], throttle[32];
@@ -104,6 +104,12 @@ static void DrawStandInWorkspace(const MissionRuntime& mission, double frameRate
                         mission.ticks.paused ? ui::WarningColor(1.0f) : ui::SuccessColor(1.0f));
     ui::DrawKeyValueRow("Throttle", throttle, ui::MutedTextColor());
     ui::DrawKeyValueRow("Frames per second", fps, ui::MutedTextColor());
+    const engine::predict::ClosestApproach& approach = mission.closestApproach;
+    char miss[64] = "";
+    if (approach.hasResult) ui::FormatDistance(approach.missDistance, miss, sizeof miss);
+    ui::DrawKeyValueRow("Closest approach",
+                        approach.hasResult ? miss : engine::predict::ClosestApproachStatusName(approach.status),
+                        ui::MutedTextColor());
     if (mission.pauseNotice[0]) ImGui::TextColored(ui::WarningColor(1.0f), "%s", mission.pauseNotice);
     ui::EndOverlayWindow();
 }
@@ -155,6 +161,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
             FinishMissionRun(runs, mission);
             ResetMissionRun(mission);
         }
+        if (keys.togglePrediction) TogglePrediction(mission);
         if (keys.cycleCamera) render::CycleCameraMode(view.camera);
         if (keys.fixedCameraMode) render::SetCameraMode(view.camera, keys.fixedCameraMode);
 

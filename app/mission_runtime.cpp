@@ -93,6 +93,11 @@ std::unique_ptr<MissionRuntime> StartMission(const std::string& idOrName) {
         engine::scene::AttachBody(scene, link.childId, link.parentId, link.syncToPhysics, link.releaseWhenEngineFires);
     mission->ticks = {0.0, 1.0, true, 0};
     mission->pilot = ResetPilotControls();
+    mission->prediction = std::make_unique<engine::predict::TrajectoryPrediction>();
+    engine::predict::ResetPrediction(*mission->prediction);
+    mission->predictionSettings = engine::predict::DefaultPredictionSettings();
+    mission->closestApproachSettings = engine::predict::DefaultClosestApproachSettings();
+    engine::predict::ResetClosestApproach(mission->closestApproach);
     ResetTrails(*mission);
     return mission;
 }
@@ -188,6 +193,11 @@ FrameTickReport AdvanceMissionFrame(MissionRuntime& mission, const bool (&pilotD
     mission.throttleKeysHeld = ThrottleKeysHeld(keys);
     const TickHooks hooks{&mission, HookTime, HookNextEvent, HookSubStep, HookTickDone};
     const FrameTickReport report = RunFrameTicks(mission.ticks, hooks);
+    engine::predict::PredictTrajectory(mission.scene, mission.controlledCraftId, frameDtSeconds,
+                                       mission.predictionSettings, *mission.prediction);
+    engine::predict::FindClosestApproach(mission.scene, mission.controlledCraftId, mission.referenceBodyId,
+                                         frameDtSeconds, mission.closestApproachSettings, mission.schedule,
+                                         mission.statuses, mission.closestApproach);
     if (report.trailDue) TrailsTakePoint(mission);
     if (mission.scene.world.settings.time > mission.highestClock) mission.highestClock = mission.scene.world.settings.time;
     return report;
@@ -223,8 +233,16 @@ void ResetMissionRun(MissionRuntime& mission) {
     mission.events.head = 0;
     for (bool& thrusting : mission.events.lastThrusting) thrusting = false;
     mission.ticks = {0.0, mission.ticks.timeWarp, true, 0};
+    engine::predict::ResetPrediction(*mission.prediction);
+    engine::predict::ResetClosestApproach(mission.closestApproach);
     mission.pilot = ResetPilotControls();
     engine::scene::ResetEventStatuses(mission.statuses);
+}
+
+void TogglePrediction(MissionRuntime& mission) {
+    mission.predictionSettings.enabled = !mission.predictionSettings.enabled;
+    engine::predict::ResetPrediction(*mission.prediction);
+    engine::predict::ResetClosestApproach(mission.closestApproach);
 }
 
 }  // namespace tavrin::app

@@ -11,6 +11,8 @@
 #include "app/pilot_keys.h"
 #include "app/tick_schedule.h"
 #include "app/trails.h"
+#include "engine/predict/closest_approach.h"
+#include "engine/predict/trajectory_prediction.h"
 #include "engine/scene/simulation_scene.h"
 
 namespace tavrin::app {
@@ -37,6 +39,12 @@ struct MissionRuntime {
     int32_t trailCount;
     EventRing events;
     double highestClock;
+    // Where the craft is going and how close it comes to another vehicle, both
+    // flown on copies of the scene when due.
+    std::unique_ptr<engine::predict::TrajectoryPrediction> prediction;
+    engine::predict::PredictionSettings predictionSettings;
+    engine::predict::ClosestApproach closestApproach;
+    engine::predict::ClosestApproachSettings closestApproachSettings;
 };
 
 // The built-in missions this shell can fly by id; the default mission for an
@@ -51,6 +59,9 @@ std::unique_ptr<MissionRuntime> StartMission(const std::string& idOrName);
 // One frame's simulation work: piloting with this frame's keys, then the ticks.
 FrameTickReport AdvanceMissionFrame(MissionRuntime& mission, const bool (&pilotDown)[PilotControl_Count],
                                     double frameDtSeconds);
+
+// Turns the prediction on or off (V); both look-aheads start again.
+void TogglePrediction(MissionRuntime& mission);
 
 // Puts the flight back to T+0, paused (F, J and the host's reset).
 void ResetMissionRun(MissionRuntime& mission);

@@ -100,6 +100,31 @@ static void FillBodies(render::RenderScene& rs, const MissionRuntime& mission) {
     }
 }
 
+// The predicted path as drawn: the prediction's copy, starting at the craft's
+// present position and keeping only the samples still ahead.
+static void FillPrediction(render::RenderScene& rs, const MissionRuntime& mission) {
+    render::PredictionView& path = rs.prediction;
+    render::CopyPredictionToScene(*mission.prediction, path);
+    const SceneBody* craft = engine::scene::FindSceneBody(mission.scene, mission.controlledCraftId);
+    if (!mission.predictionSettings.enabled || !craft || path.count < 1) {
+        path.hasPath = false;
+        return;
+    }
+    const double now = mission.scene.world.settings.time;
+    int32_t kept = 1;
+    for (int32_t i = 0; i < path.count && kept < render::kMaxPredictionPoints; ++i) {
+        if (path.samples[i].time <= now) continue;
+        path.samples[kept] = path.samples[i];
+        path.positions[kept] = path.positions[i];
+        kept += 1;
+    }
+    path.positions[0] = craft->position;
+    path.samples[0].position = craft->position;
+    path.samples[0].time = now;
+    path.count = kept;
+    path.hasPath = kept >= 2;
+}
+
 static void FillLight(render::RenderScene& rs, const MissionRuntime& mission) {
     rs.hasLight = false;
     rs.lightBodyId = 0;
@@ -157,6 +182,7 @@ void DrawMissionView(MissionView& view, const MissionRuntime& mission, float fra
     rs.metresPerUnit = mission.scene.world.settings.metresPerUnit;
     FillLight(rs, mission);
     FillBodies(rs, mission);
+    FillPrediction(rs, mission);
 
     render::AdvanceCameraTransition(view.camera, frameDtSeconds);
     if (const SceneBody* followed = engine::scene::FindSceneBody(mission.scene, view.followedBodyId)) {

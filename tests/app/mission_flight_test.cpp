@@ -176,3 +176,28 @@ TEST(ShellFlight, DeveloperCapturesKeepRunsInMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShellFlight, PredictionAndClosestApproachRunOnCopies) {
+    auto mission = StartMission("conjunction-demo");
+    SetMissionPaused(*mission, false);
+    for (int i = 0; i < 120; ++i) AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+    EXPECT_TRUE(mission->prediction->hasPath);
+    EXPECT_GE(mission->prediction->count, 2);
+    EXPECT_TRUE(mission->closestApproach.hasResult);
+    EXPECT_EQ(mission->closestApproach.status, 2);
+    EXPECT_STREQ(mission->closestApproach.otherName, "Target");
+    EXPECT_GT(mission->closestApproach.missDistance, 0.0);
+    // The look-aheads never move the live craft: two seconds flown, two seconds on the clock.
+    EXPECT_NEAR(mission->scene.world.settings.time, 2.0, 1.0 / 60.0);
+
+    TogglePrediction(*mission);
+    EXPECT_FALSE(mission->predictionSettings.enabled);
+    EXPECT_FALSE(mission->prediction->hasPath);
+    EXPECT_FALSE(mission->closestApproach.hasResult);
+    ResetMissionRun(*mission);
+    EXPECT_EQ(mission->closestApproach.status, 0);
+}
+
+}  // namespace
