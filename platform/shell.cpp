@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "platform/child_process.h"
+#include "platform/percent_encode.h"
 
 namespace tavrin::platform {
 namespace {
@@ -55,23 +56,7 @@ bool OpenWithXdgOpen(const fs::path& target) {
 
 }  // namespace
 
-std::string FileUriFromPath(const fs::path& path) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string uri = "file://";
-    for (const char ch : path.string()) {
-        const auto byte = static_cast<unsigned char>(ch);
-        const bool keep = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
-                          byte == '-' || byte == '.' || byte == '_' || byte == '~' || byte == '/';
-        if (keep) {
-            uri += ch;
-        } else {
-            uri += '%';
-            uri += kHex[byte >> 4];
-            uri += kHex[byte & 0x0F];
-        }
-    }
-    return uri;
-}
+std::string FileUriFromPath(const fs::path& path) { return "file://" + PercentEncode(path.string(), "-._~/"); }
 
 bool OpenWithShell(const fs::path& path) {
     if (!IsOpenableFile(path)) return false;

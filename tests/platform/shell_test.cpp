@@ -112,6 +112,7 @@ TEST(Shell, FileUriFromPath) {
         {"space and comma", "/My Missions/a,b.csv", "file:///My%20Missions/a%2Cb.csv"},
         {"quotes and percent", "/x/\"it's\" 100%", "file:///x/%22it%27s%22%20100%25"},
         {"non-ASCII bytes", "/\xC3\xBC", "file:///%C3%BC"},
+        {"query-like text", "/a?b=c&d#e", "file:///a%3Fb%3Dc%26d%23e"},
     };
     for (const Case& c : kCases) EXPECT_EQ(FileUriFromPath(c.path), c.uri) << c.name;
 }
