@@ -7,7 +7,7 @@
 
 #include "engine/core/quat.h"
 #include "engine/scene/event_schedule.h"
-#include "mission/example_missions.h"
+#include "mission/templates.h"
 
 namespace tavrin::app {
 
@@ -15,30 +15,8 @@ using engine::core::Vec3;
 using engine::scene::SceneBody;
 using engine::scene::SimulationScene;
 
-const char* const kBuiltInMissionIds[5] = {"earth-surface-launch", "earth-orbit", "earth-moon", "conjunction-demo",
-                                           "nasa-checkcase-09"};
-static const char* const kBuiltInMissionTitles[5] = {"Earth Surface Launch", "Earth Orbit", "Earth to Moon",
-                                                     "Conjunction Demo", "NASA Check Case 09"};
-
-const char* DefaultMissionId() { return kBuiltInMissionIds[0]; }
-
-static int32_t MissionIndexFor(const std::string& text) {
-    char* end = nullptr;
-    const long index = std::strtol(text.c_str(), &end, 10);
-    if (!text.empty() && end && *end == 0 && index >= 0 && index < 5) return static_cast<int32_t>(index);
-    for (int32_t i = 0; i < 5; ++i)
-        if (text == kBuiltInMissionIds[i] || text == kBuiltInMissionTitles[i]) return i;
-    return 0;
-}
-
-static mission::MissionWorld BuildMissionWorld(int32_t index) {
-    switch (index) {
-    case 1: return mission::BuildEarthOrbitMission();
-    case 2: return mission::BuildEarthMoonMission();
-    case 3: return mission::BuildConjunctionMission();
-    case 4: return mission::BuildCannonballMission();
-    default: return mission::BuildSurfaceLaunchMission();
-    }
+const char* DefaultMissionId() {
+    return mission::ScenarioTemplates()[static_cast<size_t>(mission::DefaultTemplateIndex())].id;
 }
 
 static void ResetTrails(MissionRuntime& mission) {
@@ -64,29 +42,15 @@ static void TrailsTakePoint(MissionRuntime& mission) {
 }
 
 std::unique_ptr<MissionRuntime> StartMission(const std::string& idOrName) {
-    const int32_t index = MissionIndexFor(idOrName);
-    mission::MissionWorld built = BuildMissionWorld(index);
+    const int32_t index = mission::TemplateIndexFromText(idOrName.c_str());
+    SimulationScene built = mission::BuildTemplateMission(index);
     auto mission = std::make_unique<MissionRuntime>();
     SimulationScene& scene = mission->scene;
-    static_cast<engine::scene::SceneEnginePart&>(scene) = std::move(built.core);
-    scene.stars = std::move(built.stars);
-    scene.scenarioId = kBuiltInMissionIds[index];
-    scene.scenarioTitle = kBuiltInMissionTitles[index];
-    scene.dated = built.dated;
-    scene.startDate = built.epoch;
-    scene.targetBodyId = built.controlledCraftId;
-    scene.centralBodyId = built.centralId;
-    scene.referenceBodyId = built.referenceId;
-    scene.craftStartPosition = built.craftStartPosition;
-    scene.craftStartVelocity = built.craftStartVelocity;
-    scene.defaultViewDistance = built.defaultViewDistance;
-    scene.views = std::move(built.views);
-    scene.currentView = built.currentView;
-    scene.attachments = std::move(built.attachments);
-    scene.sequence = built.steps;
-    mission->missionId = kBuiltInMissionIds[index];
-    mission->missionName = kBuiltInMissionTitles[index];
-    engine::scene::BuildEventSchedule(built.steps, mission->schedule, mission->statuses);
+    engine::scene::MoveSimulationScene(scene, built);
+    const mission::ScenarioTemplateInfo& info = mission::ScenarioTemplates()[static_cast<size_t>(index)];
+    mission->missionId = scene.scenarioId ? scene.scenarioId : info.id;
+    mission->missionName = scene.scenarioTitle ? scene.scenarioTitle : info.title;
+    engine::scene::BuildEventSchedule(scene.sequence, mission->schedule, mission->statuses);
     mission->controlledCraftId = scene.targetBodyId;
     mission->referenceBodyId = scene.centralBodyId;
     for (const engine::core::AttachmentLink& link : scene.attachments)

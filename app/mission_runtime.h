@@ -47,12 +47,11 @@ struct MissionRuntime {
     engine::predict::ClosestApproachSettings closestApproachSettings;
 };
 
-// The built-in missions this shell can fly by id; the default mission for an
-// id it does not know.
-extern const char* const kBuiltInMissionIds[5];
+// The id of the default built-in mission.
 const char* DefaultMissionId();
 
-// Builds the mission named by id (an index, an id or a title) into a fresh
+// Builds the built-in mission named by text (an index, an id or a title; the
+// default mission for anything else) into a fresh
 // runtime on the heap (the trail rings are large): paused, warp 1.
 std::unique_ptr<MissionRuntime> StartMission(const std::string& idOrName);
 

@@ -6,6 +6,7 @@
 
 #include "app/mission_runtime.h"
 #include "engine/scene/simulation_scene.h"
+#include "mission/templates.h"
 
 using namespace tavrin::app;
 using tavrin::engine::core::Vec3;
@@ -101,16 +102,19 @@ TEST(ShellFlight, LargestWarpIsLoweredToTheBudget) {
 }
 
 TEST(ShellFlight, EveryBuiltInMissionStartsByIdIndexOrTitle) {
-    struct Case { const char* asked; const char* id; };
-    const Case kCases[] = {{"earth-moon", "earth-moon"}, {"2", "earth-moon"}, {"Earth Orbit", "earth-orbit"},
-                           {"nasa-checkcase-09", "nasa-checkcase-09"}, {"no such mission", "earth-surface-launch"},
-                           {"conjunction-demo", "conjunction-demo"}};
-    for (const Case& c : kCases) {
-        auto mission = StartMission(c.asked);
-        EXPECT_EQ(mission->missionId, c.id) << c.asked;
-        EXPECT_NE(mission->controlledCraftId, 0u) << c.asked;
-        for (int i = 0; i < 5; ++i) AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+    const auto& templates = tavrin::mission::ScenarioTemplates();
+    ASSERT_FALSE(templates.empty());
+    for (size_t i = 0; i < templates.size(); ++i) {
+        for (const std::string& asked : {std::to_string(i), std::string(templates[i].id), std::string(templates[i].title)}) {
+            auto mission = StartMission(asked);
+            EXPECT_EQ(mission->missionId, templates[i].id) << asked;
+            EXPECT_NE(mission->controlledCraftId, 0u) << asked;
+        }
+        auto mission = StartMission(templates[i].id);
+        for (int frame = 0; frame < 5; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
     }
+    EXPECT_EQ(StartMission("no such mission")->missionId, DefaultMissionId());
+    EXPECT_STREQ(DefaultMissionId(), "earth-surface-launch");
 }
 
 }  // namespace
