@@ -162,6 +162,9 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
             ResetMissionRun(mission);
         }
         if (keys.togglePrediction) TogglePrediction(mission);
+        if (keys.togglePathsFlown) view.showPathsFlown = !view.showPathsFlown;
+        if (keys.nextViewTarget && mission.scene.views.size() > 1)
+            SelectViewTarget(view, mission, (view.viewTargetIndex + 1) % static_cast<int32_t>(mission.scene.views.size()));
         if (keys.cycleCamera) render::CycleCameraMode(view.camera);
         if (keys.fixedCameraMode) render::SetCameraMode(view.camera, keys.fixedCameraMode);
 

@@ -41,6 +41,30 @@ void CreateMissionView(MissionView& view, const MissionRuntime& mission) {
     if (followed) focus = followed->position;
     view.followedBodyId = followed ? followed->id : 0;
     render::InitCameraController(view.camera, focus.x, focus.y, focus.z, distance);
+    view.viewTargetIndex = scene.views.empty() ? 0 : std::clamp<int32_t>(scene.currentView, 0, static_cast<int32_t>(scene.views.size()) - 1);
+    FrameCameraOnViewTarget(view.camera, scene.views.empty() ? nullptr : &scene.views[view.viewTargetIndex], distance);
+    view.showPathsFlown = true;
+}
+
+void FrameCameraOnViewTarget(render::CameraController& camera, const engine::core::ViewTarget* target,
+                             float defaultDistance) {
+    const float minimum = (target && target->extent > 0.0f) ? target->extent / std::tan(0.5235988f) : 0.0001f;
+    camera.minDistance = minimum;
+    const float wanted = (target && std::isfinite(target->distance) && target->distance > 0.0f) ? target->distance
+                                                                                              : defaultDistance;
+    const float distance = std::max(minimum, wanted);
+    camera.orbitDistance = distance;
+    camera.chaseDistance = distance;
+    camera.axisDistance = distance;
+}
+
+void SelectViewTarget(MissionView& view, const MissionRuntime& mission, int32_t index) {
+    const std::vector<engine::core::ViewTarget>& targets = mission.scene.views;
+    if (targets.empty()) return;
+    index = std::clamp<int32_t>(index, 0, static_cast<int32_t>(targets.size()) - 1);
+    view.viewTargetIndex = index;
+    if (engine::scene::FindSceneBody(mission.scene, targets[index].bodyId)) view.followedBodyId = targets[index].bodyId;
+    FrameCameraOnViewTarget(view.camera, &targets[index], mission.scene.defaultViewDistance);
 }
 
 void DestroyMissionView(MissionView& view) {
@@ -183,6 +207,7 @@ void DrawMissionView(MissionView& view, const MissionRuntime& mission, float fra
     FillLight(rs, mission);
     FillBodies(rs, mission);
     FillPrediction(rs, mission);
+    rs.trailsHidden = !view.showPathsFlown;
 
     render::AdvanceCameraTransition(view.camera, frameDtSeconds);
     if (const SceneBody* followed = engine::scene::FindSceneBody(mission.scene, view.followedBodyId)) {

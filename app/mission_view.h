@@ -17,11 +17,22 @@ struct MissionView {
     std::unique_ptr<render::RenderScene> renderScene;
     render::CameraController camera;
     uint64_t followedBodyId;
+    int32_t viewTargetIndex;
+    bool showPathsFlown;   // H; the trails are hidden when off
 };
 
 // Camera on the scene's current view target (its body, else its own point).
 void CreateMissionView(MissionView& view, const MissionRuntime& mission);
 void DestroyMissionView(MissionView& view);
+
+// Makes a view target current (Tab passes the next one): the camera follows its
+// body and is framed on it. Nothing when the scene has no view targets.
+void SelectViewTarget(MissionView& view, const MissionRuntime& mission, int32_t index);
+
+// The camera's distances for a target: never closer than where its framing
+// radius subtends 30 degrees; its own distance when it has one, else the default.
+void FrameCameraOnViewTarget(render::CameraController& camera, const engine::core::ViewTarget* target,
+                             float defaultDistance);
 
 // Body views, trails, light and stars from the scene; the camera on the followed
 // body; then the scene drawn over the whole framebuffer.
