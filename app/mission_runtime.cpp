@@ -19,26 +19,8 @@ const char* DefaultMissionId() {
     return mission::ScenarioTemplates()[static_cast<size_t>(mission::DefaultTemplateIndex())].id;
 }
 
-static void ResetTrails(MissionRuntime& mission) {
-    mission.trailCount = 0;
-    int32_t vehicles = 0;
-    for (const SceneBody& body : mission.scene.bodies) {
-        if (!body.hasVisual || mission.trailCount == kMaxTrails) continue;
-        TrailRing& ring = mission.trails[mission.trailCount++];
-        EmptyTrail(ring);
-        ring.visible = false;
-        TrailColorFor(body, vehicles, ring.color);
-    }
-}
-
-static void TrailsTakePoint(MissionRuntime& mission) {
-    int32_t ring = 0;
-    for (const SceneBody& body : mission.scene.bodies) {
-        if (!body.hasVisual || ring == mission.trailCount) continue;
-        TrailTakePoint(mission.trails[ring], DescribeBodyState(mission.scene, body));
-        mission.trails[ring].visible = mission.trails[ring].count > 1;
-        ++ring;
-    }
+static void TakeTrailPoints(MissionRuntime& mission) {
+    TrailsTakePoint(*mission.renderScene, mission.trailCount, mission.scene);
 }
 
 std::unique_ptr<MissionRuntime> StartMission(const std::string& idOrName) {
@@ -62,7 +44,10 @@ std::unique_ptr<MissionRuntime> StartMission(const std::string& idOrName) {
     mission->predictionSettings = engine::predict::DefaultPredictionSettings();
     mission->closestApproachSettings = engine::predict::DefaultClosestApproachSettings();
     engine::predict::ResetClosestApproach(mission->closestApproach);
-    ResetTrails(*mission);
+    mission->renderScene = std::make_unique<render::RenderScene>();
+    std::memset(static_cast<void*>(mission->renderScene.get()), 0, sizeof(render::RenderScene));
+    render::ResetRenderScene(*mission->renderScene);
+    mission->trailCount = ResetTrails(*mission->renderScene, scene);
     return mission;
 }
 
@@ -124,7 +109,7 @@ static void RecordEngineEvents(MissionRuntime& mission) {
         const bool thrusting = world.engines[body.engineIndex].thrustNewtons > 0.0;
         if (thrusting == mission.events.lastThrusting[index]) continue;
         mission.events.lastThrusting[index] = thrusting;
-        PushEvent(mission.events, body.id, DescribeBodyState(scene, body));
+        PushEvent(mission.events, body.id, engine::predict::MakePredictionSample(scene, body));
     }
 }
 
@@ -162,7 +147,7 @@ FrameTickReport AdvanceMissionFrame(MissionRuntime& mission, const bool (&pilotD
     engine::predict::FindClosestApproach(mission.scene, mission.controlledCraftId, mission.referenceBodyId,
                                          frameDtSeconds, mission.closestApproachSettings, mission.schedule,
                                          mission.statuses, mission.closestApproach);
-    if (report.trailDue) TrailsTakePoint(mission);
+    if (report.trailDue) TakeTrailPoints(mission);
     if (mission.scene.world.settings.time > mission.highestClock) mission.highestClock = mission.scene.world.settings.time;
     return report;
 }
@@ -174,7 +159,7 @@ void SetMissionPaused(MissionRuntime& mission, bool paused) {
         mission.pauseNotice[0] = 0;
         mission.pauseNoticeSet = false;
         mission.ticks.accumulatorSeconds = 0.0;
-        TrailsTakePoint(mission);
+        TakeTrailPoints(mission);
     }
 }
 
@@ -189,10 +174,7 @@ void ResetMissionRun(MissionRuntime& mission) {
     engine::scene::UpdateBodiesOnRails(scene, scene.world.settings.time);
     for (SceneBody& body : scene.bodies) body.released = false;
     engine::scene::UpdateAttachedBodies(scene);
-    for (int32_t i = 0; i < mission.trailCount; ++i) {
-        EmptyTrail(mission.trails[i]);
-        mission.trails[i].visible = false;
-    }
+    for (int32_t i = 0; i < mission.trailCount; ++i) EmptyTrail(mission.renderScene->trails[i]);
     mission.events.count = 0;
     mission.events.head = 0;
     for (bool& thrusting : mission.events.lastThrusting) thrusting = false;

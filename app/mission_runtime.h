@@ -35,7 +35,8 @@ struct MissionRuntime {
     bool throttleKeysHeld;
     bool pauseNoticeSet;
     char pauseNotice[160];
-    TrailRing trails[kMaxTrails];
+    // The per-mission render scene: its trail rings are filled here, the rest by the view.
+    std::unique_ptr<render::RenderScene> renderScene;
     int32_t trailCount;
     EventRing events;
     double highestClock;

@@ -27,9 +27,6 @@ static const SceneBody* FollowedBody(const MissionRuntime& mission) {
 
 void CreateMissionView(MissionView& view, const MissionRuntime& mission) {
     view.renderer = render::CreateRenderer();
-    view.renderScene = std::make_unique<render::RenderScene>();
-    std::memset(static_cast<void*>(view.renderScene.get()), 0, sizeof(render::RenderScene));
-    render::ResetRenderScene(*view.renderScene);
     const engine::scene::SimulationScene& scene = mission.scene;
     Vec3 focus = scene.views.empty() ? Vec3{0, 0, 0} : scene.views[std::clamp<size_t>(scene.currentView, 0, scene.views.size() - 1)].position;
     float distance = scene.defaultViewDistance;
@@ -70,12 +67,10 @@ void SelectViewTarget(MissionView& view, const MissionRuntime& mission, int32_t 
 void DestroyMissionView(MissionView& view) {
     render::DestroyRenderer(view.renderer);
     view.renderer = nullptr;
-    view.renderScene.reset();
 }
 
 static void FillBodies(render::RenderScene& rs, const MissionRuntime& mission) {
     rs.bodyCount = 0;
-    int32_t ring = 0;
     for (const SceneBody& body : mission.scene.bodies) {
         if (!body.hasVisual || rs.bodyCount == render::kMaxBodyViews) continue;
         render::BodyView& v = rs.bodies[rs.bodyCount];
@@ -103,22 +98,13 @@ static void FillBodies(render::RenderScene& rs, const MissionRuntime& mission) {
         v.terrainSlices = body.sphereSlices;
         v.visible = true;
 
-        // The trail of this view: the shell's ring in age order, ending at the body.
-        render::TrailRing& trail = rs.trails[rs.bodyCount];
-        if (ring < mission.trailCount) {
-            const TrailRing& source = mission.trails[ring];
-            const int32_t first = source.count < kTrailCapacity ? 0 : source.head;
-            for (int32_t k = 0; k < source.count; ++k) {
-                const Vec3 p = source.drawPositions[(first + k) % kTrailCapacity];
-                trail.points[k][0] = p.x, trail.points[k][1] = p.y, trail.points[k][2] = p.z;
-            }
-            trail.count = source.count;
-            trail.head = source.count % render::kTrailCapacity;
-            for (int i = 0; i < 3; ++i) trail.color[i] = source.color[i];
-            trail.drawable = source.visible && !body.gravitating;
+        // The trail of this view ends at the body's present position.
+        if (rs.bodyCount < mission.trailCount) {
+            render::TrailRing& trail = rs.trails[rs.bodyCount];
+            trail.liveSample = engine::predict::MakePredictionSample(mission.scene, body);
             trail.livePoint[0] = body.position.x, trail.livePoint[1] = body.position.y, trail.livePoint[2] = body.position.z;
-            trail.hasLivePoint = true;
-            ++ring;
+            trail.hasLivePoint = trail.count > 0;
+            trail.drawable = trail.count > 1 && !body.gravitating;
         }
         rs.bodyCount += 1;
     }
@@ -201,7 +187,7 @@ static double SceneExtent(const render::RenderScene& rs, const double eye[3]) {
 
 void DrawMissionView(MissionView& view, const MissionRuntime& mission, float frameDtSeconds, int32_t framebufferWidth,
                      int32_t framebufferHeight) {
-    render::RenderScene& rs = *view.renderScene;
+    render::RenderScene& rs = *mission.renderScene;
     rs.simulationTime = mission.scene.world.settings.time;
     rs.metresPerUnit = mission.scene.world.settings.metresPerUnit;
     FillLight(rs, mission);

@@ -1,5 +1,5 @@
-// The 3D view of a running mission: the renderer, the render scene and the
-// camera that follows the selected body, refilled from the scene every frame.
+// The 3D view of a running mission: the renderer and the camera that follows
+// the selected body; the mission's render scene is refilled every frame.
 // Created when a mission opens (a GL context must be current) and destroyed
 // when it is left.
 #pragma once
@@ -14,7 +14,6 @@ namespace tavrin::app {
 
 struct MissionView {
     render::Renderer* renderer;
-    std::unique_ptr<render::RenderScene> renderScene;
     render::CameraController camera;
     uint64_t followedBodyId;
     int32_t viewTargetIndex;

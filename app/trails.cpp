@@ -1,42 +1,43 @@
 #include "app/trails.h"
 
-#include "engine/core/quat.h"
-
 namespace tavrin::app {
 
 using engine::scene::SceneBody;
 using engine::scene::SimulationScene;
 
-void EmptyTrail(TrailRing& ring) {
+void EmptyTrail(render::TrailRing& ring) {
     ring.count = 0;
     ring.head = 0;
-    ring.phase = 0;
+    ring.strideCounter = 0;
     ring.stride = 1;
+    ring.hasLivePoint = false;
+    ring.drawable = false;
 }
 
-void TrailTakePoint(TrailRing& ring, const StateSample& sample) {
-    if (ring.stride >= 2) {
-        ring.phase += 1;
-        if (ring.phase < ring.stride) return;
-        ring.phase = 0;
+int32_t ResetTrails(render::RenderScene& renderScene, const SimulationScene& scene) {
+    int32_t rings = 0, vehicles = 0;
+    for (const SceneBody& body : scene.bodies) {
+        if (!body.hasVisual || rings == render::kMaxBodyViews) continue;
+        render::TrailRing& ring = renderScene.trails[rings++];
+        EmptyTrail(ring);
+        TrailColorFor(body, vehicles, ring.color);
     }
-    if (ring.count == kTrailCapacity) {
-        // Full: the head is back at 0, so storage order is age order.
-        for (int32_t i = 0; i < kTrailCapacity / 2; ++i) {
-            ring.samples[i] = ring.samples[2 * i];
-            ring.drawPositions[i] = ring.drawPositions[2 * i];
-        }
-        ring.count = kTrailCapacity / 2;
-        ring.head = kTrailCapacity / 2;
-        ring.stride = (ring.stride > 1 ? ring.stride : 1) * 2;
-    }
-    ring.samples[ring.head] = sample;
-    ring.drawPositions[ring.head] = sample.worldPosition;
-    ring.head = (ring.head + 1) % kTrailCapacity;
-    if (ring.count < kTrailCapacity) ring.count += 1;
+    return rings;
 }
 
-void PushEvent(EventRing& ring, uint64_t bodyId, const StateSample& sample) {
+void TrailsTakePoint(render::RenderScene& renderScene, int32_t ringCount, const SimulationScene& scene) {
+    int32_t ring = 0;
+    for (const SceneBody& body : scene.bodies) {
+        if (!body.hasVisual || ring == ringCount) continue;
+        const PathSample sample = engine::predict::MakePredictionSample(scene, body);
+        const double point[3] = {sample.position.x, sample.position.y, sample.position.z};
+        render::TrailRing& trail = renderScene.trails[ring++];
+        render::PushTrailPoint(trail, sample, point);
+        trail.drawable = trail.count > 1;
+    }
+}
+
+void PushEvent(EventRing& ring, uint64_t bodyId, const PathSample& sample) {
     if (ring.count < kEventRingCapacity) {
         ring.entries[ring.count] = sample;
         ring.bodyIds[ring.count] = bodyId;
@@ -46,35 +47,6 @@ void PushEvent(EventRing& ring, uint64_t bodyId, const StateSample& sample) {
     ring.entries[ring.head] = sample;
     ring.bodyIds[ring.head] = bodyId;
     ring.head = (ring.head + 1) % kEventRingCapacity;
-}
-
-static const SceneBody* ReferenceOf(const SimulationScene& scene, const SceneBody& body) {
-    if (body.attached && body.attachmentEnabled && !body.released)
-        if (const SceneBody* parent = engine::scene::FindSceneBody(scene, body.attachParentId)) return parent;
-    if (body.onRails && body.onCircularOrbit)
-        if (const SceneBody* centre = engine::scene::FindSceneBody(scene, body.railsParentId)) return centre;
-    const SceneBody* nearest = nullptr;
-    double best = 0.0;
-    for (const SceneBody& other : scene.bodies) {
-        if (&other == &body || !other.gravitating) continue;
-        const Vec3 d = other.position - body.position;
-        const double d2 = engine::core::Dot(d, d);
-        if (!nearest || d2 < best) nearest = &other, best = d2;
-    }
-    return nearest;
-}
-
-StateSample DescribeBodyState(const SimulationScene& scene, const SceneBody& body) {
-    StateSample sample{};
-    sample.worldPosition = body.position;
-    sample.time = scene.world.settings.time;
-    if (const SceneBody* reference = ReferenceOf(scene, body)) {
-        sample.relativePosition = body.position - reference->position;
-        sample.bodyFramePosition = engine::core::InverseRotateByQuat(reference->orientation, sample.relativePosition);
-        sample.referenceId = reference->id;
-        sample.hasReference = true;
-    }
-    return sample;
 }
 
 void TrailColorFor(const SceneBody& body, int32_t& vehicleCounter, double (&color)[3]) {

@@ -1,59 +1,41 @@
-// Where bodies have been: a trail per drawn body that always covers the whole
-// flight (thinned by halves when it fills), and the ring of engine events
-// (burn starts and stops) the view marks. Points remember their position
-// relative to a reference body so paths can be drawn in its frame.
+// Where bodies have been: the trails of the drawn bodies, kept in the render
+// scene's rings (which thin by halves when full, so a trail always covers the
+// whole flight), and the ring of engine events (burn starts and stops) the
+// view marks. Points are the engine's path samples, which remember their
+// position relative to the central body.
 #pragma once
 #include <cstdint>
 
-#include "engine/core/vec3.h"
+#include "engine/predict/trajectory_prediction.h"
 #include "engine/scene/simulation_scene.h"
+#include "render/scene/render_scene.h"
 
 namespace tavrin::app {
 
-using engine::core::Vec3;
+using engine::predict::PathSample;
 
-inline constexpr int32_t kTrailCapacity = 8192;
-inline constexpr int32_t kMaxTrails = 16;
 inline constexpr int32_t kEventRingCapacity = 48;
 
-struct StateSample {
-    Vec3 worldPosition;
-    Vec3 relativePosition;   // to the reference body
-    Vec3 bodyFramePosition;  // the same in the reference body's own frame
-    uint64_t referenceId;
-    bool hasReference;
-    double time;             // the world's simulated time
-};
-
-struct TrailRing {
-    StateSample samples[kTrailCapacity];
-    Vec3 drawPositions[kTrailCapacity];
-    int32_t count;
-    int32_t head;            // next write index
-    int32_t stride;          // a point is taken every stride-th call; 1 when emptied
-    int32_t phase;
-    double color[3];
-    bool visible;
-};
-
 struct EventRing {
-    StateSample entries[kEventRingCapacity];
+    PathSample entries[kEventRingCapacity];
     uint64_t bodyIds[kEventRingCapacity];
     int32_t count;
     int32_t head;
     bool lastThrusting[engine::core::kMaxBodies];
 };
 
-void EmptyTrail(TrailRing& ring);
+// Count, head and phase 0, stride 1, no live point, not drawable.
+void EmptyTrail(render::TrailRing& ring);
 
-// One point into the ring: every stride-th call; a full ring is first thinned
-// to its even points (4096) and the stride doubles, so a trail of 8,193 taken
-// points holds 4,097.
-void TrailTakePoint(TrailRing& ring, const StateSample& sample);
+// Ring i belongs to the i-th drawn body. Empties them and gives each its colour;
+// returns how many rings are in use.
+int32_t ResetTrails(render::RenderScene& renderScene, const engine::scene::SimulationScene& scene);
 
-void PushEvent(EventRing& ring, uint64_t bodyId, const StateSample& sample);
+// Every ring in use takes its body's present sample (each at its own stride).
+void TrailsTakePoint(render::RenderScene& renderScene, int32_t ringCount, const engine::scene::SimulationScene& scene);
 
-StateSample DescribeBodyState(const engine::scene::SimulationScene& scene, const engine::scene::SceneBody& body);
+// Appends, or overwrites the oldest entry once 48 are held.
+void PushEvent(EventRing& ring, uint64_t bodyId, const PathSample& sample);
 
 // Five colours cycled over the vehicles in scene order; other bodies keep their own.
 void TrailColorFor(const engine::scene::SceneBody& body, int32_t& vehicleCounter, double (&color)[3]);

@@ -58,13 +58,13 @@ TEST(ShellFlight, EarthOrbitAtWarpSixteenForThreeMinutes) {
 
     // Trails: one point on resuming, then one every fourth tick.
     EXPECT_GE(mission->trailCount, 2);
-    EXPECT_EQ(mission->trails[1].count, 1 + 1350 / 4);
+    EXPECT_EQ(mission->renderScene->trails[1].count, 1 + 1350 / 4);
     EXPECT_GE(mission->highestClock, 180.0);
 
     ResetMissionRun(*mission);
     EXPECT_EQ(mission->scene.world.settings.time, 0.0);
     EXPECT_TRUE(mission->ticks.paused);
-    EXPECT_EQ(mission->trails[1].count, 0);
+    EXPECT_EQ(mission->renderScene->trails[1].count, 0);
     EXPECT_NEAR(CraftRadiusMetres(*mission), r0, 1e-6);
 }
 

@@ -8,15 +8,21 @@ using namespace tavrin::app;
 
 namespace {
 
-StateSample SampleAt(double t) {
-    StateSample s{};
-    s.worldPosition = {t, 0.0, 0.0};
+PathSample SampleAt(double t) {
+    PathSample s{};
+    s.position = {t, 0.0, 0.0};
     s.time = t;
     return s;
 }
 
+// The shell's trail step: one due point into the ring.
+void TakePoint(tavrin::render::TrailRing& ring, const PathSample& sample) {
+    const double point[3] = {sample.position.x, sample.position.y, sample.position.z};
+    tavrin::render::PushTrailPoint(ring, sample, point);
+}
+
 TEST(Trails, ThinningKeepsTheWholeFlight) {
-    auto ring = std::make_unique<TrailRing>();
+    auto ring = std::make_unique<tavrin::render::TrailRing>();
     EmptyTrail(*ring);
     struct Case { const char* name; int32_t calls; int32_t count; int32_t stride; double oldest; double newest; };
     // Calls accumulate from row to row.
@@ -30,11 +36,11 @@ TEST(Trails, ThinningKeepsTheWholeFlight) {
     };
     int32_t call = 0;
     for (const Case& c : kCases) {
-        for (int32_t i = 0; i < c.calls; ++i, ++call) TrailTakePoint(*ring, SampleAt(call));
+        for (int32_t i = 0; i < c.calls; ++i, ++call) TakePoint(*ring, SampleAt(call));
         EXPECT_EQ(ring->count, c.count) << c.name;
         EXPECT_EQ(ring->stride, c.stride) << c.name;
-        const int32_t first = ring->count < kTrailCapacity ? 0 : ring->head;
-        const int32_t last = (first + ring->count - 1) % kTrailCapacity;
+        const int32_t first = ring->count < tavrin::render::kTrailCapacity ? 0 : ring->head;
+        const int32_t last = (first + ring->count - 1) % tavrin::render::kTrailCapacity;
         EXPECT_EQ(ring->samples[first].time, c.oldest) << c.name;
         EXPECT_EQ(ring->samples[last].time, c.newest) << c.name;
     }
