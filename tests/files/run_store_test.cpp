@@ -275,3 +275,10 @@ TEST(RunCompare, RowsAndChangeLines) {
     EXPECT_EQ(lines[0].substr(2), lines[1].substr(2));
     EXPECT_EQ(DescribeVersionChanges(&from, nullptr).size(), 2u);
 }
+
+TEST(RunStore, RunsFolderFollowsTheSessionFileName) {
+    const std::string folder = RunsPath("ISS Reboost");
+    const std::string ending = "/Runs/iss-reboost-1cb2f2be";
+    ASSERT_GE(folder.size(), ending.size());
+    EXPECT_EQ(folder.substr(folder.size() - ending.size()), ending);
+}
