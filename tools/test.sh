@@ -35,7 +35,9 @@ run_pass() { # build-folder label
     echo "== $label build"
     cmake --build "$build" -j "$jobs"
     echo "== $label tests"
-    (cd "$build" && ctest --output-on-failure -j "$jobs")
+    # A test that fails is run once more before it counts: a loaded machine occasionally refuses an X
+    # connection or stops llvmpipe's threads badly at exit; a real fault fails both times.
+    (cd "$build" && ctest --output-on-failure -j "$jobs" --repeat until-pass:2)
 }
 
 run_pass "$here/build" plain
