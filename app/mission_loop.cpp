@@ -157,7 +157,9 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         if (keys.requestClose) glfwSetWindowShouldClose(window, GLFW_TRUE);
         if (keys.togglePause) SetMissionPaused(mission, !mission.ticks.paused);
         mission.ticks.timeWarp = ApplyWarpKeys(mission.ticks.timeWarp, keys.warpUp, keys.warpDown);
-        if (keys.restartRun) {
+        // J restarts the run too, so the flight starts again under the new gravity.
+        const bool j2Toggled = keys.toggleJ2 && ToggleJ2(mission.j2, mission.scene);
+        if (keys.restartRun || j2Toggled) {
             FinishMissionRun(runs, mission);
             ResetMissionRun(mission);
         }

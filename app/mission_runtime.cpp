@@ -35,6 +35,7 @@ std::unique_ptr<MissionRuntime> StartMission(const std::string& idOrName) {
     engine::scene::BuildEventSchedule(scene.sequence, mission->schedule, mission->statuses);
     mission->controlledCraftId = scene.targetBodyId;
     mission->referenceBodyId = scene.centralBodyId;
+    mission->j2 = MakeJ2State(scene, scene.centralBodyId);
     for (const engine::core::AttachmentLink& link : scene.attachments)
         engine::scene::AttachBody(scene, link.childId, link.parentId, link.syncToPhysics, link.releaseWhenEngineFires);
     mission->ticks = {0.0, 1.0, true, 0};

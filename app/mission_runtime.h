@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/j2_toggle.h"
 #include "app/pilot_keys.h"
 #include "app/tick_schedule.h"
 #include "app/trails.h"
@@ -28,6 +29,7 @@ struct MissionRuntime {
     std::vector<engine::core::EventStatus> statuses;
     uint64_t controlledCraftId;
     uint64_t referenceBodyId;
+    J2State j2;                // the J key; its body is the scene's central body
     TickState ticks;
     PilotControls pilot;
     PilotKeyHistory keyHistory;

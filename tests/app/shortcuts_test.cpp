@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "app/j2_toggle.h"
+#include "app/mission_runtime.h"
 #include "app/shortcuts.h"
+#include "engine/core/physics_world.h"
 
 using namespace tavrin::app;
 
@@ -94,6 +97,61 @@ TEST(Shortcuts, EachKeyMapsToItsAction) {
         EXPECT_EQ(a.fixedCameraMode, c.cameraMode) << c.key;
         EXPECT_FALSE(a.requestClose);
     }
+}
+
+// One gravitating body with id 7 whose J2 term is as given.
+tavrin::engine::scene::SimulationScene SceneWithJ2Body(bool gravitating, double j2, double referenceRadius,
+                                                       bool zonalOn) {
+    auto scene = tavrin::engine::scene::MakeSimulationScene(tavrin::engine::core::MakeDefaultWorld().settings);
+    tavrin::engine::scene::SceneBody body = tavrin::engine::scene::MakeSceneBody(7);
+    body.gravitating = gravitating;
+    body.mass = 5.972e24;
+    body.j2 = j2;
+    body.referenceRadius = referenceRadius;
+    body.zonalEnabled = zonalOn;
+    scene.bodies.push_back(body);
+    return scene;
+}
+
+TEST(Shortcuts, JTogglesJ2OnlyWhenItCan) {
+    struct Case { const char* name; bool gravitating; double j2; double radius; bool zonalOn; uint64_t id;
+                  bool canToggle; bool onAfter; };
+    const Case kCases[] = {
+        {"J2 on turns off", true, 1.08263e-3, 6378137.0, true, 7, true, false},
+        {"J2 off turns on", true, 1.08263e-3, 6378137.0, false, 7, true, true},
+        {"no J2 coefficient does nothing", true, 0.0, 6378137.0, true, 7, false, false},
+        {"no reference radius does nothing", true, 1.08263e-3, 0.0, false, 7, false, false},
+        {"a body that does not gravitate does nothing", false, 1.08263e-3, 6378137.0, false, 7, false, false},
+        {"no J2 body does nothing", true, 1.08263e-3, 6378137.0, true, 99, false, false},
+    };
+    for (const Case& c : kCases) {
+        auto scene = SceneWithJ2Body(c.gravitating, c.j2, c.radius, c.zonalOn);
+        J2State state = MakeJ2State(scene, c.id);
+        EXPECT_EQ(state.canToggle, c.canToggle) << c.name;
+        EXPECT_EQ(state.on, c.canToggle && c.zonalOn) << c.name;
+        EXPECT_EQ(ToggleJ2(state, scene), c.canToggle) << c.name;
+        EXPECT_EQ(state.on, c.onAfter) << c.name;
+        // The body's own switch follows, or stays as built when J cannot act.
+        EXPECT_EQ(scene.bodies[0].zonalEnabled, c.canToggle ? c.onAfter : c.zonalOn) << c.name;
+    }
+}
+
+TEST(Shortcuts, JSwitchesTheEarthsZonalTermInEarthOrbit) {
+    std::unique_ptr<MissionRuntime> mission = StartMission("earth-orbit");
+    ASSERT_TRUE(mission->j2.canToggle);
+    const auto* earth = tavrin::engine::scene::FindSceneBody(mission->scene, mission->j2.bodyId);
+    ASSERT_NE(earth, nullptr);
+    const bool before = mission->j2.on;
+    EXPECT_EQ(before, earth->zonalEnabled);
+    ASSERT_TRUE(ToggleJ2(mission->j2, mission->scene));
+    EXPECT_NE(mission->j2.on, before);
+    EXPECT_EQ(earth->zonalEnabled, mission->j2.on);
+    // The sources the next sub-step flies under carry the new switch.
+    tavrin::engine::scene::RebuildGravitySources(mission->scene);
+    bool found = false;
+    for (const auto& source : mission->scene.gravitySources)
+        if (source.id == mission->j2.bodyId) { found = true; EXPECT_EQ(source.zonalEnabled, mission->j2.on); }
+    EXPECT_TRUE(found);
 }
 
 }  // namespace
