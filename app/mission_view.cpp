@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/scene_geometry.h"
 #include "engine/core/quat.h"
 #include "engine/core/text_field.h"
 
@@ -171,20 +172,6 @@ static void FillStars(render::RenderScene& rs, const MissionRuntime& mission, co
     }
 }
 
-// How far the drawn scene reaches from the eye, so the far plane contains it.
-static double SceneExtent(const render::RenderScene& rs, const double eye[3]) {
-    double extent = 0.0;
-    for (int32_t i = 0; i < rs.bodyCount; ++i) {
-        const render::BodyView& v = rs.bodies[i];
-        if (!v.visible || (!v.model.enabled && v.radius <= 100.0f)) continue;
-        const double d = std::hypot(v.position[0] - eye[0], v.position[1] - eye[1], v.position[2] - eye[2]);
-        const double scale = std::max({render::SanitizedScale(v.scale[0]), render::SanitizedScale(v.scale[1]),
-                                       render::SanitizedScale(v.scale[2])});
-        extent = std::max(extent, d + scale * v.radius * 1.1);
-    }
-    return extent;
-}
-
 void DrawMissionView(MissionView& view, const MissionRuntime& mission, float frameDtSeconds, int32_t framebufferWidth,
                      int32_t framebufferHeight) {
     render::RenderScene& rs = *mission.renderScene;
@@ -204,7 +191,8 @@ void DrawMissionView(MissionView& view, const MissionRuntime& mission, float fra
     }
     const float aspect = framebufferHeight > 0 ? float(framebufferWidth) / float(framebufferHeight) : 1.0f;
     render::CameraView camera = render::ComputeCameraView(view.camera, aspect, 60.0f, 0.0);
-    camera = render::ComputeCameraView(view.camera, aspect, 60.0f, SceneExtent(rs, camera.eye));
+    // The far plane must contain the whole drawn scene.
+    camera = render::ComputeCameraView(view.camera, aspect, 60.0f, RenderSceneExtent(rs, camera));
     FillStars(rs, mission, camera.eye);
     render::DrawScene(view.renderer, rs, camera, framebufferWidth, framebufferHeight, nullptr);
 }
