@@ -59,4 +59,13 @@ void PrepareTrail(render::TrailRing& ring, const engine::scene::SimulationScene&
     ring.drawable = extent;
 }
 
+void PreparePredictedPath(render::PredictionView& path, const engine::scene::SimulationScene& scene,
+                          int32_t pathFrame, double lengthScale) {
+    const int32_t count = std::clamp(path.count, 0, render::kMaxPredictionPoints);
+    for (int32_t i = 0; i < count; ++i) path.positions[i] = ToPathFrame(path.samples[i], scene, pathFrame);
+    const bool visible = count > 1 && (pathFrame != PathFrame_BodyFixed ||
+                                       TrailHasExtent(path.positions, count, lengthScale));
+    path.hasPath = path.hasPath && visible;
+}
+
 }  // namespace tavrin::app

@@ -32,4 +32,10 @@ bool TrailHasExtent(const engine::core::Vec3* points, int32_t count, double leng
 void PrepareTrail(render::TrailRing& ring, const engine::scene::SimulationScene& scene, int32_t pathFrame,
                   double lengthScale);
 
+// The same for the predicted path's copy in the render scene (no ring order, no live
+// point); `hasPath` is cleared when the path has fewer than two points or, in the
+// body-fixed frame, no extent.
+void PreparePredictedPath(render::PredictionView& path, const engine::scene::SimulationScene& scene,
+                          int32_t pathFrame, double lengthScale);
+
 }  // namespace tavrin::app

@@ -281,4 +281,32 @@ TEST(PathFrames, PrepareTrail) {
     EXPECT_DOUBLE_EQ(ring->points[0][2], 30.0);
 }
 
+TEST(PathFrames, PreparePredictedPath) {
+    PathFixture f = MakePathFixture();
+    auto path = std::make_unique<render::PredictionView>();
+    *path = render::PredictionView{};
+    path->count = 3;
+    for (int32_t i = 0; i < 3; ++i) path->samples[i] = f.sample;
+    path->samples[2].relativePosition = {1, 2, 4};  // a metre on, in both reference frames
+    path->samples[2].rotatingPosition = {4, 5, 7};
+    struct Case { const char* name; int32_t count; int32_t frame; bool hasPath; Vec3 last; };
+    const Case kCases[] = {
+        {"world frame keeps where it was", 3, PathFrame_World, true, {10, 20, 30}},
+        {"centred on the reference", 3, PathFrame_Centred, true, {101, 2, 4}},
+        {"fixed to the turning reference", 3, PathFrame_BodyFixed, true, {107, 5, -4}},
+        {"no extent in the body-fixed frame hides it", 2, PathFrame_BodyFixed, false, {106, 5, -4}},
+        {"one point is not a path", 1, PathFrame_World, false, {10, 20, 30}},
+    };
+    for (const Case& c : kCases) {
+        path->count = c.count;
+        path->hasPath = true;
+        PreparePredictedPath(*path, f.scene, c.frame, 1.0);
+        EXPECT_EQ(path->hasPath, c.hasPath) << c.name;
+        const Vec3 last = path->positions[c.count - 1];
+        EXPECT_NEAR(last.x, c.last.x, 1e-12) << c.name;
+        EXPECT_NEAR(last.y, c.last.y, 1e-12) << c.name;
+        EXPECT_NEAR(last.z, c.last.z, 1e-12) << c.name;
+    }
+}
+
 }  // namespace
