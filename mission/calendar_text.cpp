@@ -15,14 +15,6 @@ struct UtcDateOverride {
 };
 UtcDateOverride g_utcDateOverride;
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysInMonth(int year, int month) {
-    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month == 2 && IsLeapYear(year)) return 29;
-    return kDays[month - 1];
-}
-
 }  // namespace
 
 bool ParseCalendarTime(const char* text, CalendarTime& out) {
@@ -37,7 +29,7 @@ bool ParseCalendarTime(const char* text, CalendarTime& out) {
         return false;
     }
     if (year < 1900 || year > 2200 || month < 1 || month > 12) return false;
-    if (day < 1 || day > DaysInMonth(year, month)) return false;
+    if (day < 1 || day > engine::ephemeris::DaysInMonth(year, month)) return false;
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) return false;
     out = engine::ephemeris::MakeCalendarTime(year, month, day, hour, minute, second);
     return true;

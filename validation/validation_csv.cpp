@@ -10,14 +10,6 @@
 namespace tavrin::validation {
 namespace {
 
-bool IsLeapYear(int32_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int32_t DaysInMonth(int32_t year, int32_t month) {
-    static const int32_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12) return 31;
-    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
-
 // Writes the report whole through a temporary file; the folder must exist already.
 bool WriteReport(const std::string& path, const std::string& text, std::string& error) {
     error.clear();
@@ -48,7 +40,7 @@ std::string FormatEpochUtc(const engine::ephemeris::CalendarTime& time) {
             minute = 0;
             if (++hour >= 24) {
                 hour = 0;
-                if (++day > DaysInMonth(year, month)) {
+                if (++day > engine::ephemeris::DaysInMonth(year, month)) {
                     day = 1;
                     if (++month > 12) {
                         month = 1;

@@ -11,6 +11,13 @@ namespace tavrin::engine::ephemeris {
 constexpr double kFirstDayNumber = -32044.0;
 constexpr double kLastDayNumber = 1e9;
 
+int32_t DaysInMonth(int32_t year, int32_t month) {
+    static const int32_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12) return 31;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
 CalendarTime MakeCalendarTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
                               double second) {
     CalendarTime date{};

@@ -28,6 +28,9 @@ CalendarTime MakeCalendarTime(int32_t year, int32_t month, int32_t day, int32_t 
 
 double CalendarToJulianDate(const CalendarTime& date);
 
+// Days in a month of the Gregorian calendar (31 for a month outside 1..12).
+int32_t DaysInMonth(int32_t year, int32_t month);
+
 // A time of day that would round to 24:00:00 becomes 00:00:00 of the next day. A Julian date
 // that is not finite or lies outside the calendar's range (before year -4800, or more than 1e9
 // days) gives the all-zero CalendarTime rather than an integer conversion out of range.
