@@ -23,7 +23,7 @@ constexpr double kPi = 3.141592653589793;
 
 bool Positive(double value) { return std::isfinite(value) && value > 0.0; }
 
-// Steps 2 and 3: world settings in world units and one scene body per spec.
+// Steps 2 and 3: world settings in world units and one scene body per BodySpec.
 void CreateSceneBodies(SceneBuildContext& context) {
     const double t = context.unitScale > 0.0 ? context.unitScale : 1.0;
     const WorldSetup& setup = context.setup;

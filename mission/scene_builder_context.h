@@ -10,12 +10,12 @@ namespace tavrin::mission {
 
 struct SceneBuildContext {
     WorldSetup setup;                                   // private copy: placement moves bodies here only
-    std::vector<std::pair<const char*, uint64_t>> ids;  // (name, id) per spec, in setup order
+    std::vector<std::pair<const char*, uint64_t>> ids;  // (name, id) per BodySpec, in setup order
     BuiltWorld built;
     double unitScale = 1.0;                             // s as given; divisions use it only when > 0
 };
 
-// Steps 5 to 12 for the spec at `index`: appearance, gravity, rigid body with its attitude, drag and
+// Steps 5 to 12 for the BodySpec at `index`: appearance, gravity, rigid body with its attitude, drag and
 // engine, light, and the controlled craft's id.
 void BuildSceneBody(SceneBuildContext& context, size_t index);
 
