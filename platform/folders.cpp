@@ -19,7 +19,7 @@ fs::path WorkingFolder() {
     return error ? fs::path(".") : folder;
 }
 
-// XDG base directories must be absolute; a relative value is ignored, as the specification says.
+// XDG base directories must be absolute; the XDG Base Directory Specification ignores a relative value.
 fs::path AbsoluteFromEnvironment(const char* name) {
     const char* value = std::getenv(name);
     if (!value || value[0] != '/') return {};
