@@ -4,7 +4,7 @@
 // (maximised tool windows, presentation) wait for the workspace subsystem.
 #include <string>
 
-#include "app/dev_switches.h"
+#include "app/ui/dev_switches.h"
 #include "app/mission_loop.h"
 #include "app/mission_runtime.h"
 

@@ -10,7 +10,7 @@
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
 
-#include "app/dev_switches.h"
+#include "app/ui/dev_switches.h"
 #include "app/exit_prompt.h"
 #include "app/mission_runtime.h"
 #include "app/main_window.h"

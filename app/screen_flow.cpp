@@ -8,7 +8,7 @@
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
 
-#include "app/dev_switches.h"
+#include "app/ui/dev_switches.h"
 #include "app/mission_runtime.h"
 #include "app/ui/kit_controls.h"
 #include "app/ui/kit_text.h"

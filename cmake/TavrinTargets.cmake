@@ -2,11 +2,21 @@
 # library tavrin_<name>, every .cpp under tests/<name>/ into the test binary
 # test_<name>, and every .cpp under bench/<name>/ into bench_<name>.
 # Files named *_fuzz.cpp are libFuzzer entry points and are left out here.
-# The app/main/ folder holds the entry point and is left out of the library.
+# The app/main/ folder holds the entry point and is left out of the library;
+# app/ui/ (the interface kit every screen draws with) is its own library,
+# tavrin_ui, so that screens/, workspace/ and assist/ can sit below app/.
 function(tavrin_subsystem name)
     set(deps ${ARGN})
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
+    if(name STREQUAL "ui")
+        set(folder app/ui)
+    else()
+        set(folder ${name})
+    endif()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
     list(FILTER sources EXCLUDE REGEX "/app/main/|_fuzz\\.cpp$")
+    if(name STREQUAL "app")
+        list(FILTER sources EXCLUDE REGEX "/app/ui/")
+    endif()
     list(TRANSFORM deps PREPEND tavrin_ OUTPUT_VARIABLE dep_targets)
     if(sources)
         add_library(tavrin_${name} STATIC ${sources})
@@ -52,5 +62,16 @@ function(tavrin_subsystem name)
             target_link_options(${fuzz_name} PRIVATE -fsanitize=fuzzer)
             target_link_libraries(${fuzz_name} PRIVATE tavrin_${name})
         endforeach()
+    endif()
+endfunction()
+
+# tavrin_link_cycle(a b) lets tavrin_<a> use tavrin_<b> as well, for two static
+# libraries that call each other (CMake repeats them on the link line).
+function(tavrin_link_cycle a b)
+    get_target_property(kind tavrin_${a} TYPE)
+    if(kind STREQUAL "INTERFACE_LIBRARY")
+        target_link_libraries(tavrin_${a} INTERFACE tavrin_${b})
+    else()
+        target_link_libraries(tavrin_${a} PUBLIC tavrin_${b})
     endif()
 endfunction()

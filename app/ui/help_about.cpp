@@ -6,7 +6,7 @@
 
 #include "app/ui/kit_controls.h"
 #include "app/ui/palette.h"
-#include "app/web_links.h"
+#include "app/ui/web_links.h"
 #include "platform/child_process.h"
 
 namespace tavrin::app::ui {

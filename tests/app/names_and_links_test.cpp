@@ -2,9 +2,9 @@
 
 #include <ctime>
 
-#include "app/dev_switches.h"
-#include "app/export_names.h"
-#include "app/web_links.h"
+#include "app/ui/dev_switches.h"
+#include "app/ui/export_names.h"
+#include "app/ui/web_links.h"
 
 using namespace tavrin::app;
 

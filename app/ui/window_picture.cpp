@@ -1,4 +1,4 @@
-#include "app/window_picture.h"
+#include "app/ui/window_picture.h"
 
 #include <cstring>
 

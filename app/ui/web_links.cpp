@@ -1,4 +1,4 @@
-#include "app/web_links.h"
+#include "app/ui/web_links.h"
 
 #include <cstring>
 

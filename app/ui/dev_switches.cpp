@@ -1,4 +1,4 @@
-#include "app/dev_switches.h"
+#include "app/ui/dev_switches.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -7,7 +7,7 @@
 
 #include <GLFW/glfw3.h>
 
-#include "app/window_picture.h"
+#include "app/ui/window_picture.h"
 
 namespace tavrin::app {
 

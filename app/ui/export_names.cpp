@@ -1,4 +1,4 @@
-#include "app/export_names.h"
+#include "app/ui/export_names.h"
 
 namespace tavrin::app {
 
