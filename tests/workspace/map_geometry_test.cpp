@@ -1,0 +1,154 @@
+// Ground-track and trajectory map geometry: projection, the track-segment rule, the night shade
+// against the Sun's elevation worked out independently, map fitting and the plane projection.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "workspace/windows/map_geometry.h"
+
+namespace tavrin::workspace {
+namespace {
+
+TEST(GroundTrackMap, EquirectangularCorners) {
+    struct Case { const char* name; float lat, lon, x, y; };
+    const Case cases[] = {
+        {"north-west corner", 90, -180, 10, 20}, {"south-east corner", -90, 180, 370, 200},
+        {"origin in the middle", 0, 0, 190, 110}, {"30 N 90 E", 30, 90, 280, 80},
+    };
+    for (const Case& c : cases) {
+        const ImVec2 p = EquirectangularPoint(c.lat, c.lon, {10, 20}, {360, 180});
+        EXPECT_FLOAT_EQ(p.x, c.x) << c.name;
+        EXPECT_FLOAT_EQ(p.y, c.y) << c.name;
+    }
+}
+
+TEST(GroundTrackMap, TrackSegmentRule) {
+    struct Case { const char* name; int index; float from, to; bool dashed, drawn; };
+    const Case cases[] = {
+        {"ordinary step", 1, 10, 12, false, true},
+        {"crossing +180 to -180", 5, 179, -179, false, false},
+        {"crossing -180 to +180", 5, -179.5f, 179.5f, false, false},
+        {"exactly 180 apart is still drawn", 1, -90, 90, false, true},
+        {"dashed first segment", 1, 0, 1, true, true},
+        {"dashed i=2 off", 2, 0, 1, true, false},
+        {"dashed i=3 off", 3, 0, 1, true, false},
+        {"dashed i=4 on", 4, 0, 1, true, true},
+        {"dashed i=5 on", 5, 0, 1, true, true},
+        {"dashed i=6 off", 6, 0, 1, true, false},
+        {"dashed across the edge", 4, 170, -170, true, false},
+        {"no segment before the first point", 0, 0, 0, false, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TrackSegmentDrawn(c.index, c.from, c.to, c.dashed), c.drawn) << c.name;
+}
+
+// Sun elevation (degrees) at a point, from the spherical law of cosines.
+double SunElevation(double latitude, double longitude, double subLatitude, double subLongitude) {
+    const double r = M_PI / 180.0;
+    const double s = std::sin(latitude * r) * std::sin(subLatitude * r) +
+                     std::cos(latitude * r) * std::cos(subLatitude * r) * std::cos((longitude - subLongitude) * r);
+    return std::asin(std::clamp(s, -1.0, 1.0)) / r;
+}
+
+TEST(GroundTrackMap, NightShadeCoversTheDarkSide) {
+    // Map of 360 x 180 pixels at the origin: one pixel per degree.
+    struct Case { const char* name; float subLat, subLon; };
+    const Case cases[] = {{"June solstice", 23.44f, -75}, {"December solstice", -23.44f, 120},
+                          {"equinox", 0, 10}, {"high northern sun", 60, 179}};
+    for (const Case& c : cases) {
+        int checked = 0;
+        for (int strip = 0; strip < kNightShadeStrips; ++strip) {
+            const NightShadeStrip s = MakeNightShadeStrip(strip, {0, 0}, {360, 180}, c.subLat, c.subLon);
+            EXPECT_FLOAT_EQ(s.x0, std::floor(strip * 3.0f)) << c.name;
+            EXPECT_FLOAT_EQ(s.x1, std::floor((strip + 1) * 3.0f)) << c.name;
+            const double longitude = (strip + 0.5) * 3.0 - 180.0;
+            for (double latitude = -89.5; latitude < 90.0; latitude += 1.0) {
+                const double y = 90.0 - latitude;
+                const double elevation = SunElevation(latitude, longitude, c.subLat, c.subLon);
+                if (std::fabs(elevation) < 0.6) continue;  // within a pixel of the boundary
+                const bool shaded = y > s.yTop && y < s.yBottom;
+                EXPECT_EQ(shaded, elevation < 0) << c.name << " strip " << strip << " lat " << latitude;
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 20000) << c.name;
+    }
+}
+
+TEST(GroundTrackMap, EquinoxShadeIsAVerticalBoundary) {
+    for (int strip = 0; strip < kNightShadeStrips; ++strip) {
+        const NightShadeStrip s = MakeNightShadeStrip(strip, {0, 0}, {360, 180}, 0, 0);
+        const float longitude = (strip + 0.5f) * 3.0f - 180.0f;
+        if (std::fabs(longitude) < 90.0f) {
+            EXPECT_LE(s.yBottom - s.yTop, 0.0f) << strip;
+        } else {
+            EXPECT_FLOAT_EQ(s.yTop, 0.0f) << strip;
+            EXPECT_FLOAT_EQ(s.yBottom, 180.0f) << strip;
+        }
+    }
+}
+
+TEST(GroundTrackMap, MapBoxFitsTwoToOne) {
+    struct Case { const char* name; float w, h, left, width, height; };
+    const Case cases[] = {
+        {"wide window: height bound", 1000, 326, 200, 600, 300},
+        {"tall window: width bound", 400, 900, 0, 400, 200},
+        {"narrow window keeps 120 x 60", 80, 500, 0, 120, 60},
+        {"flat window keeps 120 x 60", 800, 40, 340, 120, 60},
+    };
+    for (const Case& c : cases) {
+        const GroundTrackMapBox box = FitGroundTrackMap(c.w, c.h);
+        EXPECT_FLOAT_EQ(box.leftOffset, c.left) << c.name;
+        EXPECT_FLOAT_EQ(box.width, c.width) << c.name;
+        EXPECT_FLOAT_EQ(box.height, c.height) << c.name;
+    }
+}
+
+TEST(GroundTrackMap, PositionLine) {
+    struct Case { float lat, lon, alt; const char* text; };
+    const Case cases[] = {
+        {51.5f, -0.12f, 408.4f, "LAT 51.50\xC2\xB0 N    LON 0.12\xC2\xB0 W    ALT 408 km"},
+        {-33.87f, 151.21f, 35786, "LAT 33.87\xC2\xB0 S    LON 151.21\xC2\xB0 E    ALT 35786 km"},
+        {0, 0, 0, "LAT 0.00\xC2\xB0 N    LON 0.00\xC2\xB0 E    ALT 0 km"},
+    };
+    for (const Case& c : cases) {
+        char text[96];
+        FormatGroundTrackPosition(c.lat, c.lon, c.alt, text, sizeof text);
+        EXPECT_STREQ(text, c.text);
+    }
+}
+
+TEST(TrajectoryMap, PlanesAndNames) {
+    const engine::core::Vec3 p{1, 2, 3};
+    struct Case { int plane; const char* name; float u, v; };
+    const Case cases[] = {{0, "XZ", 1, 3}, {1, "XY", 1, 2}, {2, "YZ", 3, 2}, {7, "XZ", 1, 3}, {-1, "XZ", 1, 3}};
+    for (const Case& c : cases) {
+        float u = 0, v = 0;
+        PlaneCoordinates(c.plane, p, u, v);
+        EXPECT_STREQ(PlaneName(c.plane), c.name) << c.plane;
+        EXPECT_EQ(u, c.u) << c.plane;
+        EXPECT_EQ(v, c.v) << c.plane;
+    }
+}
+
+TEST(TrajectoryMap, ZoomStopsAtItsLimits) {
+    struct Case { const char* name; double zoom; float notches; double expected; };
+    const Case cases[] = {
+        {"one notch in", 1.0, 1, 1.18}, {"two notches out", 1.0, -2, 1.0 / (1.18 * 1.18)},
+        {"stops at 0.05", 0.06, -5, 0.05}, {"stops at 40960", 40000, 3, 40960}, {"NaN resets", NAN, 0, 1.0},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(ZoomByWheel(c.zoom, c.notches), c.expected, 1e-12) << c.name;
+}
+
+TEST(TrajectoryMap, ColourPackingIsLimited) {
+    const double over[3] = {2.0, -1.0, 0.5};
+    const ImU32 packed = OverlayColourToU32(over, 1.5f);
+    EXPECT_EQ(packed & 0xFF, 255u);               // red limited to 1
+    EXPECT_EQ((packed >> 8) & 0xFF, 0u);          // green limited to 0
+    EXPECT_EQ((packed >> 16) & 0xFF, 128u);       // blue 0.5
+    EXPECT_EQ((packed >> 24) & 0xFF, 255u);       // alpha limited to 1
+}
+
+}  // namespace
+}  // namespace tavrin::workspace

@@ -1,0 +1,118 @@
+#include "workspace/windows/map_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace tavrin::workspace {
+
+// [SECTION] Ground-track map
+
+ImVec2 EquirectangularPoint(float latitudeDegrees, float longitudeDegrees, ImVec2 corner, ImVec2 size) {
+    return {corner.x + (longitudeDegrees + 180.0f) / 360.0f * size.x, corner.y + (90.0f - latitudeDegrees) / 180.0f * size.y};
+}
+
+bool TrackSegmentDrawn(int32_t index, float previousLongitude, float longitude, bool dashed) {
+    if (index < 1) return false;
+    if (std::fabs(longitude - previousLongitude) > 180.0f) return false;
+    if (dashed && (index & 2) != 0) return false;
+    return true;
+}
+
+float TerminatorLatitude(float deltaLongitude, float subSolarLatitude) {
+    // Points on the terminator satisfy sin(lat) sin(latS) + cos(lat) cos(latS) cos(dLon) = 0, so
+    // tan(lat) = -cos(dLon) cos(latS) / sin(latS). With the Sun south of the equator atan2 lands in
+    // the left half-plane; bringing it back by a half turn keeps the tangent. (Mirroring it to
+    // 180 - lat instead would flip the boundary and shade the sunlit side.)
+    float latitude = std::atan2(-std::cos(deltaLongitude) * std::cos(subSolarLatitude), std::sin(subSolarLatitude)) *
+                     57.29577951308232f;
+    if (latitude > 90.0f) latitude -= 180.0f;
+    if (latitude < -90.0f) latitude += 180.0f;
+    return latitude;
+}
+
+NightShadeStrip MakeNightShadeStrip(int32_t strip, ImVec2 corner, ImVec2 size, float subSolarLatitudeDegrees,
+                                    float subSolarLongitudeDegrees) {
+    constexpr float kRadians = 0.017453292519943295f;
+    const float subLatitude = subSolarLatitudeDegrees * kRadians;
+    const float subLongitude = subSolarLongitudeDegrees * kRadians;
+    const float stripWidth = size.x / static_cast<float>(kNightShadeStrips);
+    const float longitude = ((static_cast<float>(strip) + 0.5f) * 3.0f - 180.0f) * kRadians - subLongitude;
+    const float boundary = TerminatorLatitude(longitude, subLatitude);
+    NightShadeStrip out{};
+    out.x0 = std::floor(corner.x + static_cast<float>(strip) * stripWidth);
+    out.x1 = std::floor(corner.x + static_cast<float>(strip + 1) * stripWidth);
+    const float boundaryY = corner.y + (90.0f - boundary) / 180.0f * size.y;
+    if (subLatitude >= 0.0f) {
+        // Sun over the north: the night lies south of the boundary.
+        out.yTop = std::max(boundaryY, corner.y);
+        out.yBottom = corner.y + size.y;
+    } else {
+        out.yTop = corner.y;
+        out.yBottom = std::min(boundaryY, corner.y + size.y);
+    }
+    return out;
+}
+
+GroundTrackMapBox FitGroundTrackMap(float availableWidth, float availableHeight) {
+    const float height = std::max(std::min(availableHeight - 26.0f, availableWidth / 2.0f), 60.0f);
+    GroundTrackMapBox box{};
+    box.height = height;
+    box.width = 2.0f * height;
+    box.leftOffset = std::max((availableWidth - box.width) / 2.0f, 0.0f);
+    return box;
+}
+
+void FormatGroundTrackPosition(float latitude, float longitude, float altitudeKilometres, char* buffer, size_t size) {
+    if (!buffer || size == 0) return;
+    std::snprintf(buffer, size, "LAT %.2f\xC2\xB0 %c    LON %.2f\xC2\xB0 %c    ALT %.0f km", std::fabs(latitude),
+                  latitude >= 0.0f ? 'N' : 'S', std::fabs(longitude), longitude >= 0.0f ? 'E' : 'W', altitudeKilometres);
+}
+
+// [SECTION] Trajectory map
+
+const char* PlaneName(int32_t plane) {
+    if (plane == MapPlane_XY) return "XY";
+    if (plane == MapPlane_YZ) return "YZ";
+    return "XZ";
+}
+
+void PlaneCoordinates(int32_t plane, const engine::core::Vec3& point, float& u, float& v) {
+    const float x = static_cast<float>(point.x);
+    const float y = static_cast<float>(point.y);
+    const float z = static_cast<float>(point.z);
+    if (plane == MapPlane_XY) {
+        u = x;
+        v = y;
+    } else if (plane == MapPlane_YZ) {
+        u = z;
+        v = y;
+    } else {
+        u = x;
+        v = z;
+    }
+}
+
+double ClampMapZoom(double zoom) {
+    if (!std::isfinite(zoom)) return 1.0;
+    return std::clamp(zoom, kMinMapZoom, kMaxMapZoom);
+}
+
+double ZoomByWheel(double zoom, float notches) {
+    return ClampMapZoom(zoom * std::pow(kMapWheelFactor, static_cast<double>(notches)));
+}
+
+ImU32 OverlayColourToU32(const double color[3], float alpha) {
+    auto unit = [](double value) { return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0; };
+    const ImVec4 packed(static_cast<float>(unit(color[0])), static_cast<float>(unit(color[1])),
+                        static_cast<float>(unit(color[2])), static_cast<float>(unit(alpha)));
+    return ImGui::ColorConvertFloat4ToU32(packed);
+}
+
+ImVec2 TrajectoryMapPoint(const TrajectoryMapFrame& frame, float u, float v) {
+    const double x = frame.canvasX + frame.canvasWidth / 2.0 + (static_cast<double>(u) - frame.centreU) * frame.scale + frame.panX;
+    const double y = frame.canvasY + frame.canvasHeight / 2.0 - (static_cast<double>(v) - frame.centreV) * frame.scale + frame.panY;
+    return {static_cast<float>(x), static_cast<float>(y)};
+}
+
+}  // namespace tavrin::workspace
