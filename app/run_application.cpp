@@ -75,9 +75,14 @@ int RunApplication() {
     ui::ApplyWorkspaceTheme();
     ImGui_ImplGlfw_InitForOpenGL(window, true);
     ImGui_ImplOpenGL3_Init("#version 330");
+    // The recent missions are read from the settings file at the first frame,
+    // so their handler must be in place before it.
+    auto launcher = std::make_unique<screens::LauncherState>();
+    screens::InitLauncherState(*launcher);
+    screens::RegisterLauncherSettings(*launcher);
 
     int leaveReason = 0;
-    ScreenFlowContext flow{&window, &leaveReason};
+    ScreenFlowContext flow{&window, &leaveReason, launcher.get()};
     for (;;) {
         const ScreenFlowResult chosen = RunScreenFlow(flow);
         if (!chosen.ready) break;
@@ -92,6 +97,7 @@ int RunApplication() {
     ImGui_ImplGlfw_Shutdown();
     ImPlot::DestroyContext();
     ImGui::DestroyContext();  // writes the settings file
+    screens::UnregisterLauncherSettings();
     glfwDestroyWindow(window);
     glfwTerminate();
     return 0;

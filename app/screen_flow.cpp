@@ -1,71 +1,20 @@
 #include "app/screen_flow.h"
 
+#include <memory>
 #include <string>
 
-#include <epoxy/gl.h>
 #include <GLFW/glfw3.h>
-#include <imgui.h>
-#include <imgui_impl_glfw.h>
-#include <imgui_impl_opengl3.h>
 
 #include "app/ui/dev_switches.h"
-#include "app/mission_runtime.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
-#include "app/ui/screen_frame.h"
-#include "app/ui/theme.h"
+#include "files/session_file.h"
+#include "mission/templates.h"
+#include "screens/launcher/launcher.h"
 
 namespace tavrin::app {
 
 static void SetTitle(GLFWwindow* window, const char* screen) {
     const std::string title = std::string(kWindowTitlePrefix) + screen;
     glfwSetWindowTitle(window, title.c_str());
-}
-
-static void BeginUiFrame() {
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplGlfw_NewFrame();
-    ImGui::NewFrame();
-}
-
-static void EndUiFrame(GLFWwindow* window, const char* captureName) {
-    ImGui::Render();
-    int width = 0, height = 0;
-    glfwGetFramebufferSize(window, &width, &height);
-    glViewport(0, 0, width, height);
-    ui::SetClearColorForTheme();
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    CaptureDevFrame(window, captureName);
-    glfwSwapBuffers(window);
-    glfwPollEvents();
-}
-
-// Stands in for the Mission Launcher until the screens subsystem brings it:
-// the kit's screen frame with one way into the default mission.
-static bool RunLauncherPlaceholder(GLFWwindow* window, int pendingRequest) {
-    ApplyDevWindowSize(window);
-    while (!glfwWindowShouldClose(window)) {
-        BeginUiFrame();
-        const ui::AppMenuSet menus{};
-        ui::DrawScreenFrame("Mission Launcher", "Choose a mission to fly", "v0.1.1", nullptr, 0, "READY",
-                            pendingRequest ? "A new mission was asked for." : "Welcome.", menus);
-        const float top = ui::ScreenContentTop();
-        ui::BeginOverlayWindow("##launcher_placeholder", {0, top}, {ImGui::GetMainViewport()->WorkSize.x,
-                                                                    ui::ScreenContentBottom() - top}, 0.0f, false);
-        const ui::PageLayout layout = ui::MakePageLayout(ImGui::GetMainViewport()->WorkSize.x - 304, top, 0);
-        const float y = ui::DrawPageHeading(layout, "MISSION LAUNCHER", "Start a mission",
-                                            "The full launcher (recent missions, templates, the Scenario Composer "
-                                            "and the Validation Center) comes with the screens subsystem. Until "
-                                            "then the default built-in mission opens from here.");
-        const bool start = ui::DrawStyledButton("##launcher_start", {layout.left, y}, {220, 36},
-                                                "START DEFAULT MISSION", 0, true);
-        ui::EndOverlayWindow();
-        EndUiFrame(window, "launcher");
-        if (start) return true;
-    }
-    return false;
 }
 
 ScreenFlowResult RunScreenFlow(ScreenFlowContext& context) {
@@ -80,13 +29,54 @@ ScreenFlowResult RunScreenFlow(ScreenFlowContext& context) {
         result.missionName = scenario;
         return result;
     }
-    SetTitle(window, "Mission Launcher");
-    const int pending = *context.leaveReason;
-    *context.leaveReason = 0;
-    if (!RunLauncherPlaceholder(window, pending)) return result;
-    result.ready = true;
-    result.missionId = DefaultMissionId();
-    return result;
+    for (;;) {
+        SetTitle(window, "Mission Launcher");
+        context.launcher->pendingRequest = *context.leaveReason;
+        *context.leaveReason = 0;
+        screens::LauncherResult chosen = screens::RunLauncher(window, *context.launcher);
+        if (chosen.resume) {
+            auto saved = std::make_unique<files::SavedMissionState>();
+            files::InitSavedMissionState(*saved);
+            std::string message;
+            if (!files::ReadSession(chosen.sessionPath.c_str(), *saved, message)) {
+                screens::ShowLauncherNotice(message.c_str());
+                continue;
+            }
+            const auto& templates = mission::ScenarioTemplates();
+            const size_t index = screens::FindTemplatePosition(saved->catalogId.c_str());
+            if (saved->catalogId == mission::kCustomScenarioId || index >= templates.size()) {
+                // Composed missions come back with the Scenario Composer.
+                screens::ShowLauncherNotice("The saved mission is one this version of Tavrin no longer has.");
+                continue;
+            }
+            result.ready = true;
+            result.missionId = templates[index].id;
+            result.missionName = saved->missionName;
+            result.savedMission = std::move(saved);
+            return result;
+        }
+        if (chosen.startTemplate) {
+            const auto& templates = mission::ScenarioTemplates();
+            const size_t index = chosen.templateIndex < templates.size()
+                                     ? static_cast<size_t>(chosen.templateIndex)
+                                     : static_cast<size_t>(mission::DefaultTemplateIndex());
+            result.ready = true;
+            result.missionId = templates[index].id;
+            result.missionName = templates[index].title;
+            return result;
+        }
+        // The Validation Center and the Scenario Composer are not on this road
+        // yet: the launcher shows again with a word on why.
+        if (chosen.openValidationCenter) {
+            screens::ShowLauncherNotice("The Validation Center is not available in this build yet.");
+            continue;
+        }
+        if (chosen.openComposer) {
+            screens::ShowLauncherNotice("The Scenario Composer is not available in this build yet.");
+            continue;
+        }
+        return result;  // the window was closed
+    }
 }
 
 }  // namespace tavrin::app

@@ -4,6 +4,9 @@
 #pragma once
 #include <string>
 
+#include "files/saved_mission_state.h"
+#include "screens/recent/recent_missions.h"
+
 struct GLFWwindow;
 
 namespace tavrin::app {
@@ -13,12 +16,14 @@ inline constexpr const char* kWindowTitlePrefix = "Tavrin OVL v0.1.1 \xE2\x80\x9
 struct ScreenFlowContext {
     GLFWwindow** window;
     int* leaveReason;   // the workspace's leave reason: becomes the launcher's pending request
+    screens::LauncherState* launcher;
 };
 
 struct ScreenFlowResult {
     bool ready;               // false: the window was closed and the program quits
     std::string missionName;  // the mission to fly
     std::string missionId;
+    files::SavedMissionHolder savedMission;  // a resumed mission's saved state, to restore once the scene stands
 };
 
 ScreenFlowResult RunScreenFlow(ScreenFlowContext& context);

@@ -112,11 +112,12 @@ TEST(AppWindow, CapturesTheLauncherAndLogsTheContext) {
     const Picture picture = ReadPng(png);
     ASSERT_EQ(picture.width, 1280);
     ASSERT_EQ(picture.height, 720);
-    // White theme: the page is white, the top bar (y 38..90) ink, the status line ink.
-    const unsigned char* page = Pixel(picture, 100, 400);
+    // White theme: the launcher's navigation column and its top bar (y 38..90)
+    // are light, the status line ink.
+    const unsigned char* page = Pixel(picture, 100, 600);
     EXPECT_GT(page[0], 240);
-    const unsigned char* bar = Pixel(picture, 640, 45);
-    EXPECT_LT(bar[0], 20);
+    const unsigned char* bar = Pixel(picture, 1000, 45);
+    EXPECT_GT(bar[0], 240);
     const unsigned char* status = Pixel(picture, 640, 715);
     EXPECT_LT(status[0], 20);
     // Top row first: the menu bar (white) is at the top, the status line at the bottom.

@@ -1,0 +1,92 @@
+// The Mission Launcher: the start screen. RunLauncher runs its own frame loop
+// on the shell's window until the engineer chooses something that leaves it,
+// and returns that choice. The pages only fill the frame's LauncherResult; the
+// loop acts on it after the frame (recording the recent mission first).
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "mission/scenario_description.h"
+#include "screens/recent/recent_missions.h"
+
+struct GLFWwindow;
+
+namespace tavrin::screens {
+
+inline constexpr const char* kLauncherVersionText = "0.1.1-alpha";
+
+// At most one choice is set in a result the launcher returns; the screen flow
+// tests them in the order resume, start template, Validation Center, Composer.
+struct LauncherResult {
+    bool startTemplate;
+    uint64_t templateIndex;                 // position in the template list
+    bool openComposer;
+    mission::ScenarioDescription draft;     // the Composer's starting draft
+    bool openValidationCenter;
+    bool resume;
+    std::string sessionPath;
+};
+
+void InitLauncherResult(LauncherResult& result);
+void MoveLauncherResult(LauncherResult& destination, LauncherResult&& source);
+void CopyLauncherResult(LauncherResult& destination, const LauncherResult& source);
+
+// Launcher state that lives for the whole process (main thread only).
+enum LauncherPage : int32_t { LauncherPage_Welcome = 0, LauncherPage_Recent, LauncherPage_Templates,
+                              LauncherPage_Docs, LauncherPage_Count };
+struct LauncherScreenState {
+    int32_t currentPage;            // 0 to 3; kept across visits
+    int32_t lastShownPage;          // -1 on entry, so a visit starts scrolled to the top
+    float pageContentHeights[LauncherPage_Count];
+    std::string notice;             // shown on the Recent Missions page
+    std::string tleImportNotice;    // shown on the Welcome page's satellite card
+};
+LauncherScreenState& GetLauncherScreen();
+
+// Runs frames until a choice is made (returned) or the window is asked to close
+// (every choice clear).
+LauncherResult RunLauncher(GLFWwindow* window, LauncherState& state);
+// Hands the launcher a message for its next visit, which opens on Recent Missions.
+void ShowLauncherNotice(const char* text);
+
+// The developer start of a launcher visit, as a plain decision for the loop.
+struct LauncherDevStart {
+    int32_t page;                   // -1: leave the page as it is
+    bool openComposer;
+    bool openValidationCenter;
+};
+LauncherDevStart DecideLauncherDevStart(bool captureEnabled, const std::string& devScreen);
+
+// What the loop does with a frame's result before returning it (recent list,
+// current entry, settings dirty). `addCountBefore` is the store's add count
+// taken before the frame was drawn. True when the result leaves the launcher.
+bool FinishLauncherFrame(LauncherResult& result, LauncherState& state, int32_t addCountBefore, int64_t now);
+
+// [SECTION] Texts the pages share
+// Upper-cased ASCII, " - " shown as "  ·  ".
+std::string FormatKicker(const char* text);
+// The kicker broken into lines no wider than `width` at the separators
+// (measured in the monospaced font at 12 px; needs a frame).
+std::string WrapKicker(const char* text, float width, int32_t& lineCount);
+// The same with a caller's measure, for tests.
+std::string WrapKickerWith(const char* text, float width, int32_t& lineCount, float (*measure)(const std::string&));
+std::string FormatGroupedInt(int32_t value);
+std::string SavedMissionsNote();
+// "BUILD 0.1.1" from "0.1.1-alpha": upper-cased, ended at the first '+' or '-'.
+std::string LauncherBuildLine(const char* version);
+
+// The launcher's View menu of pages (a menu callback; the argument is unused).
+void DrawLauncherPageMenu(void* userData);
+
+// [SECTION] Opening (each writes into the frame's result)
+// Resumes the entry's session, else opens its scenario in the Composer, else
+// starts its template; a scenario that cannot be read leaves a notice.
+void OpenRecentMission(const RecentMission& entry, LauncherResult& result);
+// The open dialog for a scenario file; true when one was chosen and read.
+bool OpenScenarioDialog(GLFWwindow* window, LauncherResult& result);
+// A file of TLEs becomes a new mission for the Composer; failures leave a notice.
+void ImportTleMission(GLFWwindow* window, LauncherResult& result);
+// The import's work on a file's text, for tests: true with the draft filled.
+bool BuildTleMission(const std::string& text, mission::ScenarioDescription& draft, std::string& message);
+
+}  // namespace tavrin::screens

@@ -1,0 +1,46 @@
+// Small value texts of the launcher's cards: mission time, miss distance, a
+// point on the Earth, and the template position with its fallbacks.
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+
+#include "app/ui/unit_format.h"
+#include "mission/templates.h"
+#include "screens/launcher/launcher_window.h"
+
+namespace tavrin::screens {
+
+uint64_t TemplatePositionOr(const char* id, const char* fallbackId) {
+    const size_t count = mission::ScenarioTemplates().size();
+    size_t position = FindTemplatePosition(id);
+    if (position >= count && fallbackId != nullptr) position = FindTemplatePosition(fallbackId);
+    if (position >= count) position = static_cast<size_t>(mission::DefaultTemplateIndex());
+    return position;
+}
+
+std::string FormatMissionElapsed(double seconds) {
+    const int64_t whole = app::ui::WholeSecondsNotNegative(seconds);
+    const long long days = whole / 86400, hours = whole % 86400 / 3600, minutes = whole % 3600 / 60,
+                    secs = whole % 60;
+    char text[64];
+    if (days == 0)
+        std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", hours, minutes, secs);
+    else
+        std::snprintf(text, sizeof text, "%lldd %02lld:%02lld:%02lld", days, hours, minutes, secs);
+    return text;
+}
+
+std::string FormatMissDistance(double kilometres) {
+    char text[64];
+    std::snprintf(text, sizeof text, kilometres < 100.0 ? "%.1f km" : "%.0f km", kilometres);
+    return text;
+}
+
+std::string FormatSubPoint(double latitudeDegrees, double longitudeDegrees) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f\xC2\xB0 %c   %.1f\xC2\xB0 %c", std::fabs(latitudeDegrees),
+                  latitudeDegrees >= 0 ? 'N' : 'S', std::fabs(longitudeDegrees), longitudeDegrees >= 0 ? 'E' : 'W');
+    return text;
+}
+
+}  // namespace tavrin::screens

@@ -1,0 +1,35 @@
+// The launcher's globe: the Earth lit by the Sun for a given sub-solar point,
+// seen from above a given point, ray-cast per pixel by a small GLSL 330
+// program into an offscreen texture that the cards draw as an image.
+#pragma once
+#include <cstdint>
+
+namespace tavrin::screens {
+
+struct GlobeView {
+    double subSolarLatitudeDegrees;
+    double subSolarLongitudeDegrees;   // east positive
+    double viewerLatitudeDegrees;      // the point at the centre of the globe
+    double viewerLongitudeDegrees;
+    float centreX;                     // picture pixels from the left
+    float centreY;                     // picture pixels from the top
+    float radius;                      // picture pixels
+};
+
+// The view basis in an Earth frame with y to the north pole, x to latitude 0
+// longitude 0 and z to longitude 90 degrees east.
+struct GlobeBasis { float toViewer[3]; float right[3]; float up[3]; float toSun[3]; };
+GlobeBasis MakeGlobeBasis(const GlobeView& view);
+
+// Renders the globe into the one offscreen texture and returns its name, or 0
+// when there is no picture: a size below 1, the first two calls (the program
+// is built on the third), or the globe turned off for good after a shader,
+// texture or framebuffer failure. The texture is stored bottom row first: draw
+// it with v flipped. Needs the launcher's current GL context; leaves its state
+// as it found it.
+uint32_t RenderLauncherGlobe(int32_t width, int32_t height, const GlobeView& view);
+
+// One shader stage compiled, or 0 after a "[LauncherEarth]" line.
+uint32_t CompileGlobeShader(uint32_t stage, const char* source);
+
+}  // namespace tavrin::screens

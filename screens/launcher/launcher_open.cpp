@@ -1,0 +1,147 @@
+// Turning what the engineer points at into the frame's result: a recent entry
+// (resume its session, open its scenario, or start its template), a scenario
+// file chosen in the open dialog, or a file of TLEs that becomes a new mission.
+// Scenarios read from files and TLE missions go to the Composer as its draft.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "engine/core/text_field.h"
+#include "engine/tle/tle.h"
+#include "files/scenario_file.h"
+#include "mission/catalog.h"
+#include "mission/composition.h"
+#include "mission/templates.h"
+#include "platform/file_dialogs.h"
+#include "platform/folders.h"
+#include "screens/launcher/launcher.h"
+
+namespace tavrin::screens {
+
+static bool FileOpensForReading(const char* path) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return false;
+    std::fclose(file);
+    return true;
+}
+
+// A scenario read from a file enters the recent list as the mission about to be flown.
+static void NoteOpenedScenario(const char* path, const mission::ScenarioDescription& description) {
+    RecentStore& store = GetRecentStore();
+    if (store.registered == nullptr) return;
+    AddRecentByPath(*store.registered, path, description.scenarioName, description.scenarioDescription,
+                    mission::CountSpacecraft(description), CurrentUnixSeconds());
+    store.entryIsCurrent = true;
+    store.addCount += 1;
+    MarkRecentSettingsDirty();
+}
+
+void OpenRecentMission(const RecentMission& entry, LauncherResult& result) {
+    GetLauncherScreen().notice.clear();
+    if (entry.sessionPath[0] != 0 && FileOpensForReading(entry.sessionPath)) {
+        result.resume = true;
+        result.sessionPath = entry.sessionPath;
+        return;
+    }
+    if (entry.scenarioPath[0] != 0) {
+        // The entry may live in the list the add below rearranges: keep the path.
+        const std::string path = entry.scenarioPath;
+        mission::ScenarioDescription description;
+        mission::InitScenarioDescription(description);
+        char message[192] = {};
+        if (!files::ReadScenarioFile(path.c_str(), description, message, sizeof message)) {
+            GetLauncherScreen().notice = std::string(PathFileName(path.c_str())) + " could not be opened: " + message;
+            return;
+        }
+        NoteOpenedScenario(path.c_str(), description);
+        result.openComposer = true;
+        mission::MoveScenarioDescription(result.draft, std::move(description));
+        return;
+    }
+    const size_t position = FindTemplatePosition(entry.key);
+    if (position < mission::ScenarioTemplates().size()) {
+        result.startTemplate = true;
+        result.templateIndex = position;
+    }
+}
+
+bool OpenScenarioDialog(GLFWwindow* window, LauncherResult& result) {
+    const std::string folder = platform::DocumentsFolder(platform::kScenariosFolder).string();
+    std::string path;
+    if (!platform::ShowOpenFileDialog(window, "Open Scenario", "Scenario Files (*.json)", "*.json", folder.c_str(),
+                                      path))
+        return false;
+    mission::ScenarioDescription description;
+    mission::InitScenarioDescription(description);
+    char message[192] = {};
+    if (!files::ReadScenarioFile(path.c_str(), description, message, sizeof message)) return false;
+    NoteOpenedScenario(path.c_str(), description);
+    result.openComposer = true;
+    mission::MoveScenarioDescription(result.draft, std::move(description));
+    return true;
+}
+
+bool BuildTleMission(const std::string& text, mission::ScenarioDescription& draft, std::string& message) {
+    std::vector<engine::tle::NamedTle> sets;
+    std::string readerMessage;
+    if (!engine::tle::ImportTleText(text, sets, readerMessage) || sets.empty()) {
+        message = readerMessage.empty() ? "No TLE was found in that file." : readerMessage;
+        return false;
+    }
+    const mission::CatalogEntry* earth = mission::FindCatalogEntry("earth");
+    const mission::CatalogEntry* satellite = mission::FindCatalogEntry("small-satellite");
+    mission::ScenarioDescription description;
+    mission::InitScenarioDescription(description);
+    char sentence[256] = {};
+    if (earth == nullptr || satellite == nullptr || mission::AddCraft(description, *earth, sentence, sizeof sentence) < 0) {
+        message = "The mission could not be set up.";
+        return false;
+    }
+    int32_t firstPlaced = -1;
+    for (const engine::tle::NamedTle& set : sets) {
+        const int32_t index = mission::AddCraft(description, *satellite, sentence, sizeof sentence);
+        if (index < 0) break;  // the description's spacecraft limit
+        if (mission::PlaceCraftFromTle(description, index, set, sentence, sizeof sentence)) {
+            if (firstPlaced < 0) firstPlaced = index;
+            continue;
+        }
+        description.bodies.erase(description.bodies.begin() + index);
+        if (firstPlaced < 0) {
+            message = sentence;
+            return false;
+        }
+    }
+    if (firstPlaced < 0) {
+        message = "The mission could not be set up.";
+        return false;
+    }
+    description.selectedBody = firstPlaced;
+    const char* craftName = description.bodies[static_cast<size_t>(firstPlaced)].name;
+    engine::core::CopyTextField(description.scenarioName, sizeof description.scenarioName,
+                                craftName[0] ? craftName : "Imported satellite");
+    mission::MoveScenarioDescription(draft, std::move(description));
+    message.clear();
+    return true;
+}
+
+void ImportTleMission(GLFWwindow* window, LauncherResult& result) {
+    std::string& notice = GetLauncherScreen().tleImportNotice;
+    notice.clear();
+    std::string path;
+    if (!platform::ShowOpenFileDialog(window, "Import a TLE", "TLE files (*.tle, *.txt)", "*.tle;*.txt", nullptr, path))
+        return;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        notice = "That file could not be opened.";
+        return;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    mission::ScenarioDescription draft;
+    if (!BuildTleMission(text.str(), draft, notice)) return;
+    result.openComposer = true;
+    mission::MoveScenarioDescription(result.draft, std::move(draft));
+}
+
+}  // namespace tavrin::screens

@@ -1,0 +1,184 @@
+// The launcher's result record, its process-wide page state and notice, what
+// the loop does with a frame's choice, and the small texts the pages share.
+#include <cstdio>
+#include <cstring>
+
+#include <imgui.h>
+
+#include "app/ui/fonts.h"
+#include "app/ui/kit_controls.h"
+#include "app/ui/kit_text.h"
+#include "app/ui/unit_format.h"
+#include "mission/templates.h"
+#include "platform/folders.h"
+#include "screens/launcher/launcher.h"
+
+namespace tavrin::screens {
+
+void InitLauncherResult(LauncherResult& result) {
+    result.startTemplate = false;
+    result.templateIndex = 0;
+    result.openComposer = false;
+    mission::InitScenarioDescription(result.draft);
+    result.openValidationCenter = false;
+    result.resume = false;
+    result.sessionPath.clear();
+}
+
+void MoveLauncherResult(LauncherResult& destination, LauncherResult&& source) {
+    destination.startTemplate = source.startTemplate;
+    destination.templateIndex = source.templateIndex;
+    destination.openComposer = source.openComposer;
+    mission::MoveScenarioDescription(destination.draft, std::move(source.draft));
+    destination.openValidationCenter = source.openValidationCenter;
+    destination.resume = source.resume;
+    destination.sessionPath = std::move(source.sessionPath);
+}
+
+void CopyLauncherResult(LauncherResult& destination, const LauncherResult& source) {
+    destination.startTemplate = source.startTemplate;
+    destination.templateIndex = source.templateIndex;
+    destination.openComposer = source.openComposer;
+    mission::CopyScenarioDescription(destination.draft, source.draft);
+    destination.openValidationCenter = source.openValidationCenter;
+    destination.resume = source.resume;
+    destination.sessionPath = source.sessionPath;
+}
+
+// The launcher's screen state: the pages, the notices and the measured page
+// heights must survive from one visit to the next, and the pages are drawn
+// from deep inside menu callbacks, so the record is process-wide.
+static LauncherScreenState g_launcherScreen = {0, -1, {760, 760, 760, 760}, {}, {}};
+
+LauncherScreenState& GetLauncherScreen() { return g_launcherScreen; }
+
+void ShowLauncherNotice(const char* text) {
+    g_launcherScreen.notice = text ? text : "";
+    g_launcherScreen.currentPage = LauncherPage_Recent;
+}
+
+LauncherDevStart DecideLauncherDevStart(bool captureEnabled, const std::string& devScreen) {
+    LauncherDevStart start{-1, false, false};
+    if (!captureEnabled) return start;
+    if (devScreen == "launcher:recent") start.page = LauncherPage_Recent;
+    else if (devScreen == "launcher:templates") start.page = LauncherPage_Templates;
+    else if (devScreen == "launcher:docs") start.page = LauncherPage_Docs;
+    else if (devScreen.rfind("composer", 0) == 0) start.openComposer = true;
+    else if (devScreen.rfind("validation", 0) == 0) start.openValidationCenter = true;
+    return start;
+}
+
+bool FinishLauncherFrame(LauncherResult& result, LauncherState& state, int32_t addCountBefore, int64_t now) {
+    RecentStore& store = GetRecentStore();
+    if (result.resume) {
+        if (store.registered != nullptr) {
+            int32_t found = -1;
+            for (int32_t i = 0; i < state.entryCount && found < 0; ++i)
+                if (result.sessionPath == state.entries[i].sessionPath) found = i;
+            if (found >= 0) {
+                const RecentMission entry = state.entries[found];
+                if (entry.scenarioPath[0] != 0)
+                    AddRecentByPath(state, entry.scenarioPath, entry.name, entry.about, entry.craftCount, now);
+                else
+                    AddRecentByKey(state, entry.key, now);
+            }
+            // Only an entry that is this mission may take its report, session and
+            // as-left values; without one the list is left alone.
+            store.entryIsCurrent = found >= 0;
+            MarkRecentSettingsDirty();
+        }
+        return true;
+    }
+    if (result.startTemplate) {
+        const auto& templates = mission::ScenarioTemplates();
+        if (result.templateIndex < templates.size()) AddRecentByKey(state, templates[result.templateIndex].id, now);
+        store.entryIsCurrent = true;
+        MarkRecentSettingsDirty();
+        return true;
+    }
+    if (result.openComposer) {
+        if (store.addCount == addCountBefore) store.entryIsCurrent = false;
+        return true;
+    }
+    return result.openValidationCenter;
+}
+
+// [SECTION] Texts
+
+static const char* const kKickerSeparator = "  \xC2\xB7  ";
+
+std::string FormatKicker(const char* text) {
+    std::string out;
+    if (text == nullptr) return out;
+    for (const char* p = text; *p; ++p) {
+        if (p[0] == ' ' && p[1] == '-' && p[2] == ' ') {
+            out += kKickerSeparator;
+            p += 2;
+            continue;
+        }
+        out += (*p >= 'a' && *p <= 'z') ? static_cast<char>(*p - 'a' + 'A') : *p;
+    }
+    return out;
+}
+
+std::string WrapKickerWith(const char* text, float width, int32_t& lineCount,
+                           float (*measure)(const std::string&)) {
+    const std::string kicker = FormatKicker(text);
+    const std::string separator = kKickerSeparator;
+    std::string out, line;
+    lineCount = 1;
+    size_t start = 0;
+    for (;;) {
+        const size_t at = kicker.find(separator, start);
+        const std::string piece = kicker.substr(start, at == std::string::npos ? std::string::npos : at - start);
+        if (line.empty()) {
+            line = piece;
+        } else if (measure(line + separator + piece) <= width) {
+            line += separator + piece;
+        } else {
+            out += line + "\n";
+            lineCount += 1;
+            line = piece;
+        }
+        if (at == std::string::npos) break;
+        start = at + separator.size();
+    }
+    return out + line;
+}
+
+static float MeasureMono12(const std::string& text) {
+    ImVec2 size{};
+    app::ui::MeasureText(size, text.c_str(), app::ui::GetUiFonts().mono, 12.0f);
+    return size.x;
+}
+
+std::string WrapKicker(const char* text, float width, int32_t& lineCount) {
+    return WrapKickerWith(text, width, lineCount, MeasureMono12);
+}
+
+std::string FormatGroupedInt(int32_t value) { return app::ui::FormatGroupedInteger(value); }
+
+std::string SavedMissionsNote() {
+    return "Missions you build are saved in " + platform::DocumentsFolder(platform::kScenariosFolder).string() +
+           ". Built-in templates start at the current UTC time; the ISS starts on the date of its TLE.";
+}
+
+std::string LauncherBuildLine(const char* version) {
+    char build[48];
+    std::snprintf(build, sizeof build, "BUILD %s", app::ui::NonEmptyOr(version, "0.0.0"));
+    for (char* p = build; *p; ++p) {
+        if (*p == '+' || *p == '-') { *p = 0; break; }
+        if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+    }
+    return build;
+}
+
+void DrawLauncherPageMenu(void*) {
+    static const char* const kLabels[LauncherPage_Count] = {"Welcome", "Recent Missions", "Scenario Templates",
+                                                            "Documentation"};
+    for (int32_t page = 0; page < LauncherPage_Count; ++page)
+        if (app::ui::DrawMenuItem(kLabels[page], nullptr, g_launcherScreen.currentPage == page, true))
+            g_launcherScreen.currentPage = page;
+}
+
+}  // namespace tavrin::screens

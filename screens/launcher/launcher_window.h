@@ -1,0 +1,57 @@
+// The launcher window and its pages: the menu bar, the top bar, the page
+// navigation column, the scrolling content area with the current page, and the
+// drawing helpers the pages share. Everything here runs inside a frame and
+// writes the engineer's choice into the frame's LauncherResult.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include <imgui.h>
+
+#include "app/ui/screen_frame.h"
+#include "screens/launcher/launcher.h"
+
+struct GLFWwindow;
+
+namespace tavrin::screens {
+
+// The launcher's own colour: the fixed dark ground of the globe pictures, the
+// template art and the support panel, the same in both themes.
+inline constexpr ImVec4 kNightPanel = {5.0f / 255, 7.0f / 255, 11.0f / 255, 1.0f};
+inline constexpr ImVec4 kFactLabelColor = {0.549f, 0.612f, 0.667f, 1.0f};
+inline constexpr ImVec4 kNightText = {0.788f, 0.808f, 0.839f, 1.0f};
+
+// One frame of the launcher; `result` is started afresh and filled by the choice made.
+void DrawLauncher(GLFWwindow* window, LauncherState& state, LauncherResult& result);
+
+// The pages: each draws into the content area and returns the bottom y of what it drew.
+float DrawWelcomePage(GLFWwindow* window, LauncherState& state, const app::ui::PageLayout& layout,
+                      LauncherResult& result);
+float DrawRecentMissions(GLFWwindow* window, LauncherState& state, const app::ui::PageLayout& layout,
+                         LauncherResult& result);
+float DrawTemplates(const app::ui::PageLayout& layout, LauncherResult& result);
+float DrawDocumentation(const app::ui::PageLayout& layout);
+
+// The live Earth card at the top of the Welcome page; returns the height it was given.
+float DrawLiveEarthCard(const app::ui::PageLayout& layout, float top, float height, LauncherResult& result);
+// The newest recent mission as a card with the globe of where it was left.
+void DrawMissionPreview(const RecentMission& entry, bool available, ImVec2 position, ImVec2 size,
+                        LauncherResult& result);
+
+// [SECTION] Shared drawing
+// A right-pointing arrow 14 px long ending at (x + 14, y).
+void DrawArrowGlyph(ImDrawList* drawList, ImVec2 position, ImU32 color);
+// A card: popup fill and border outline, rounding 3.
+void DrawCardFrame(ImDrawList* drawList, ImVec2 min, ImVec2 max);
+// Width and height of a text in a font at a nominal size.
+ImVec2 TextSize(const char* text, ImFont* font, float size);
+// The template list's position of an id, else of the fallback id, else the default template.
+uint64_t TemplatePositionOr(const char* id, const char* fallbackId);
+// The elapsed mission time as "%02lld:%02lld:%02lld", or "%lldd %02lld:%02lld:%02lld" from one day on.
+std::string FormatMissionElapsed(double seconds);
+// A closest approach's miss distance: one decimal below 100 km, none from there on.
+std::string FormatMissDistance(double kilometres);
+// "%.1f° %c   %.1f° %c" for a point on the Earth.
+std::string FormatSubPoint(double latitudeDegrees, double longitudeDegrees);
+
+}  // namespace tavrin::screens

@@ -1,0 +1,157 @@
+// The mission preview card: the newest recent mission with a globe of where it
+// was left, when it was opened, its name and description, a row of facts, and
+// the two actions that matter most. It reads only the entry and checks that
+// its session and report files open; it reads neither file.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <imgui.h>
+
+#include "app/ui/fonts.h"
+#include "app/ui/kit_controls.h"
+#include "app/ui/kit_text.h"
+#include "app/ui/palette.h"
+#include "engine/ephemeris/ephemeris.h"
+#include "platform/shell.h"
+#include "screens/launcher/launcher_globe.h"
+#include "screens/launcher/launcher_window.h"
+
+namespace tavrin::screens {
+
+using namespace app::ui;
+
+namespace {
+
+bool OpensForReading(const char* path) {
+    if (path == nullptr || path[0] == 0) return false;
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return false;
+    std::fclose(file);
+    return true;
+}
+
+void DrawAsLeftCard(const RecentMission& entry, ImVec2 position, ImVec2 size) {
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    FillRect(drawList, position, AddVec2(position, size), kNightPanel, 0);
+    const AsLeftRecord& left = entry.asLeft;
+    const bool dated = entry.asLeftValid && left.dated;
+    const bool useGround = dated && left.groundPositionValid;
+    const double julianDate = dated ? left.startJulianDate + left.elapsedSeconds / 86400.0
+                                    : static_cast<double>(entry.time) / 86400.0 + 2440587.5;
+    double sunLatitude = 0, sunLongitude = 0;
+    if (engine::ephemeris::SubBodyPoint(0, julianDate, sunLatitude, sunLongitude)) {
+        const ImVec2 scale = ImGui::GetIO().DisplayFramebufferScale;
+        const int32_t width = static_cast<int32_t>(size.x * scale.x), height = static_cast<int32_t>(size.y * scale.y);
+        const GlobeView view{sunLatitude,
+                             sunLongitude,
+                             useGround ? left.latitudeDegrees : 14.0,
+                             useGround ? left.longitudeDegrees : sunLongitude + 58.0,
+                             0.6f * width,
+                             0.58f * height,
+                             0.72f * height};
+        if (const uint32_t texture = RenderLauncherGlobe(width, height, view)) {
+            drawList->AddImage(static_cast<ImTextureID>(texture), position, AddVec2(position, size), {0, 1}, {1, 0});
+            if (useGround) {
+                const ImVec2 craft = {position.x + 0.6f * size.x, position.y + 0.58f * size.y};
+                const ImU32 gold = ToU32Color(kGold);
+                drawList->AddCircle(craft, 7.0f, gold, 24, 1.5f);
+                drawList->AddCircleFilled(craft, 2.5f, gold, 12);
+            }
+        }
+    }
+    std::string caption = "NOT RUN YET";
+    if (entry.asLeftValid)
+        caption = std::string(entry.sessionPath[0] ? "SAVED AT  T+ " : "LEFT UNSAVED AT  T+ ") +
+                  FormatMissionElapsed(left.elapsedSeconds);
+    DrawTextAt({position.x + 16, position.y + 14}, caption.c_str(), kGold, GetUiFonts().mono, 12.0f);
+}
+
+struct Fact { const char* label; std::string value; };
+
+std::vector<Fact> PreviewFacts(const RecentMission& entry) {
+    std::vector<Fact> facts;
+    std::string start = RecentStartDateText(entry);
+    if (start != "-") start += " UTC";
+    facts.push_back({"MISSION START", start});
+    const int32_t craft = entry.asLeftValid ? entry.asLeft.craftCount : entry.craftCount;
+    facts.push_back({"SPACECRAFT", craft < 1 ? std::string("-") : std::to_string(craft)});
+    if (entry.asLeftValid && entry.asLeft.conjunctionFound)
+        facts.push_back({"CLOSEST APPROACH", FormatMissDistance(entry.asLeft.missDistanceKm)});
+    std::string from = entry.scenarioPath[0] ? "Your scenario" : "Built-in template";
+    if (entry.asLeftValid && entry.asLeft.origin[0]) from = entry.asLeft.origin;
+    facts.push_back({"FROM", from});
+    return facts;
+}
+
+}  // namespace
+
+void DrawMissionPreview(const RecentMission& entry, bool available, ImVec2 position, ImVec2 size,
+                        LauncherResult& result) {
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    const UiFontSet& fonts = GetUiFonts();
+    DrawCardFrame(drawList, position, AddVec2(position, size));
+    const bool withGlobe = size.x >= 760;
+    if (withGlobe) DrawAsLeftCard(entry, position, {372, size.y});
+    const float x = withGlobe ? position.x + 372 + 20 : position.x + 20;
+    const float columnWidth = position.x + size.x - 20 - x;
+    float y = position.y + 20;
+
+    std::string stamp = FormatUtcStamp(entry.time);
+    for (char& c : stamp)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    DrawTextAt({x, y}, ("LAST OPENED  \xC2\xB7  " + stamp).c_str(), GetKitColor(KitColor_LinkGold), fonts.mono, 12.0f);
+    y += ScaledLineHeight(12) + 4;
+    std::string title;
+    EllipsizeText(title, RecentTitle(entry).c_str(), columnWidth, fonts.bold, 22.0f);
+    DrawTextAt({x, y}, title.c_str(), GetKitColor(KitColor_StrongText), fonts.bold, 22.0f);
+    y += ScaledLineHeight(22) + 4;
+    if (available) {
+        std::string subtitle;
+        EllipsizeText(subtitle, RecentSubtitle(entry).c_str(), columnWidth, fonts.dense, 14.0f);
+        DrawTextAt({x, y}, subtitle.c_str(), GetKitColor(KitColor_MutedText), fonts.dense, 14.0f);
+    } else {
+        DrawTextAt({x, y}, "This file is no longer where it was.", DangerColor(1.0f), fonts.dense, 14.0f);
+    }
+    y += ScaledLineHeight(14) + 12;
+
+    float factX = x;
+    bool first = true;
+    for (const Fact& fact : PreviewFacts(entry)) {
+        const float wide = std::max(TextSize(fact.label, fonts.mono, 12.0f).x,
+                                    TextSize(fact.value.c_str(), fonts.mono, 14.0f).x);
+        if (!first && factX + wide > x + columnWidth) break;
+        DrawTextAt({factX, y}, fact.label, kFactLabelColor, fonts.mono, 12.0f);
+        DrawTextAt({factX, y + ScaledLineHeight(12) + 3}, fact.value.c_str(), GetKitColor(KitColor_StrongText),
+                   fonts.mono, 14.0f);
+        factX += wide + 36;
+        first = false;
+    }
+
+    const float buttonY = position.y + size.y - 20 - 36;
+    const bool resumable = OpensForReading(entry.sessionPath);
+    const char* label = "RUN AGAIN";
+    const char* tooltip = "Starts the mission from the beginning, at the current time.";
+    if (resumable) {
+        label = "CONTINUE MISSION";
+        tooltip = "Takes the mission up at the instant it was saved, paused.";
+    } else if (entry.scenarioPath[0]) {
+        label = "OPEN MISSION";
+        tooltip = "Opens in the Scenario Composer, ready to launch.";
+    }
+    const float mainWidth = MeasureChipWidth("CONTINUE MISSION", 0) + 16;
+    if (DrawStyledButton("##last_open", {x, buttonY}, {mainWidth, 36}, label, 0, available))
+        OpenRecentMission(entry, result);
+    ShowTooltip(tooltip);
+    const bool hasReport = OpensForReading(entry.reportPath);
+    const float reportWidth = MeasureChipWidth("OPEN LAST REPORT", 1) + 16;
+    if (DrawStyledButton("##last_report", {x + mainWidth + 12, buttonY}, {reportWidth, 36}, "OPEN LAST REPORT", 1,
+                         hasReport))
+        platform::OpenWithShell(entry.reportPath);
+    ShowTooltip(hasReport ? entry.reportPath
+                          : "No report has been written from this mission yet. File > Export in the workspace writes one.");
+}
+
+}  // namespace tavrin::screens

@@ -1,0 +1,215 @@
+// The Recent Missions page: the newest entry as a preview card, the older
+// entries in a table searched by title, the open-file button, the launcher's
+// notice and the note on where missions are saved. Opening and removing happen
+// after the page is drawn, so the table never changes under its own drawing.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <imgui.h>
+
+#include "app/ui/fonts.h"
+#include "app/ui/kit_controls.h"
+#include "app/ui/kit_text.h"
+#include "app/ui/palette.h"
+#include "screens/launcher/launcher_window.h"
+
+namespace tavrin::screens {
+
+using namespace app::ui;
+
+namespace {
+
+// The search text lives for the process, so a search survives leaving the page.
+char g_recentSearchText[64] = {};
+
+void DrawRecentSearchBox(ImVec2 position, ImVec2 size) {
+    const UiFontSet& fonts = GetUiFonts();
+    const bool pushed = PushFontSized(fonts.dense, 14.0f);
+    const float textHeight = ImGui::GetFontSize();
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {12, std::max((size.y - textHeight) / 2, 0.0f)});
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 3);
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1);
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, GetKitColor(KitColor_Page));
+    ImGui::PushStyleColor(ImGuiCol_Border, GetKitColor(KitColor_Border));
+    ImGui::PushStyleColor(ImGuiCol_Text, GetKitColor(KitColor_StrongText));
+    ImGui::PushStyleColor(ImGuiCol_TextDisabled, GetKitColor(KitColor_DisabledText));
+    ImGui::SetCursorScreenPos(position);
+    ImGui::SetNextItemWidth(size.x);
+    ImGui::InputTextWithHint("##recent_search", "Find a mission", g_recentSearchText, sizeof g_recentSearchText);
+    ImGui::PopStyleColor(4);
+    ImGui::PopStyleVar(3);
+    PopUiFont(pushed);
+}
+
+float DrawEmptyCard(ImVec2 position, float width) {
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    const UiFontSet& fonts = GetUiFonts();
+    DrawCardFrame(drawList, position, {position.x + width, position.y + 132});
+    DrawTextAt({position.x + 24, position.y + 16}, "Nothing here yet", GetKitColor(KitColor_StrongText), fonts.bold, 16.0f);
+    DrawWrappedText({position.x + 24, position.y + 16 + ScaledLineHeight(16) + 4}, width - 48,
+                    "Launch a built-in mission, or save one of your own, and it is listed here to come back to.",
+                    GetKitColor(KitColor_MutedText), fonts.dense, 14.0f, 1.35f);
+    const float buttonWidth = MeasureChipWidth("BROWSE THE TEMPLATES", 0) + 24;
+    if (DrawStyledButton("##recent_browse", {position.x + 24, position.y + 132 - 16 - 36}, {buttonWidth, 36},
+                         "BROWSE THE TEMPLATES", 0, true))
+        GetLauncherScreen().currentPage = LauncherPage_Templates;
+    return 132;
+}
+
+struct RowChoice { int32_t open = -1; int32_t remove = -1; };
+
+void DrawRecentRow(const RecentMission& entry, int32_t index, bool available, float left, float right, float top,
+                   const float (&columns)[5], RowChoice& choice) {
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    const UiFontSet& fonts = GetUiFonts();
+    ImGui::PushID(index);
+    const bool clicked = PlaceInvisibleButton("##recent_row", {left, top}, {right - left, 52});
+    const bool hovered = ImGui::IsItemHovered();
+    if (ImGui::BeginPopupContextItem("##recent_row_menu")) {
+        if (DrawMenuItem("Remove from this list", nullptr, false, true)) choice.remove = index;
+        ImGui::EndPopup();
+    }
+    if (hovered) {
+        FillRect(drawList, {left, top}, {right, top + 52}, GetKitColor(KitColor_Popup), 0);
+        ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    }
+    drawList->AddLine({left, top}, {right, top}, ToU32Color(GetKitColor(KitColor_Surface)), 1.0f);
+
+    const float blockTop = top + (52 - ScaledLineHeight(14) - ScaledLineHeight(12)) / 2;
+    std::string text;
+    EllipsizeText(text, RecentTitle(entry).c_str(), columns[1] - columns[0] - 12, fonts.bold, 14.0f);
+    DrawTextAt({columns[0], blockTop}, text.c_str(),
+               GetKitColor(available ? KitColor_StrongText : KitColor_DisabledText), fonts.bold, 14.0f);
+    const char* kind = !available ? "File not found" : (entry.scenarioPath[0] ? "Your scenario" : "Built-in template");
+    DrawTextAt({columns[0], blockTop + ScaledLineHeight(14)}, kind,
+               available ? GetKitColor(KitColor_MutedText) : DangerColor(1.0f), fonts.dense, 12.0f);
+
+    const std::string start = RecentStartDateText(entry);
+    const ImVec2 monoSize = TextSize(start.c_str(), fonts.mono, 12.0f);
+    DrawTextAt({columns[1], top + (52 - monoSize.y) / 2}, start.c_str(), GetKitColor(KitColor_StrongText), fonts.mono,
+               12.0f);
+
+    std::string craft = "-";
+    if (entry.asLeftValid && entry.asLeft.craftNames[0]) craft = entry.asLeft.craftNames;
+    else if (entry.scenarioPath[0] && entry.craftCount >= 1) craft = std::to_string(entry.craftCount) + " spacecraft";
+    EllipsizeText(text, craft.c_str(), columns[3] - columns[2] - 12, fonts.dense, 14.0f);
+    const float denseY = top + (52 - TextSize("X", fonts.dense, 14.0f).y) / 2;
+    DrawTextAt({columns[2], denseY}, text.c_str(), GetKitColor(KitColor_StrongText), fonts.dense, 14.0f);
+    EllipsizeText(text, FormatLastOpened(entry.time).c_str(), columns[4] - columns[3] - 12, fonts.dense, 14.0f);
+    DrawTextAt({columns[3], denseY}, text.c_str(), GetKitColor(KitColor_MutedText), fonts.dense, 14.0f);
+
+    const char* action = available ? "Open" : "Remove";
+    const ImVec2 actionSize = TextSize(action, fonts.bold, 14.0f);
+    const float actionEnd = available ? right - 16 - 22 : right - 16;
+    DrawTextAt({actionEnd - actionSize.x, top + (52 - actionSize.y) / 2}, action, GetKitColor(KitColor_LinkGold),
+               fonts.bold, 14.0f);
+    if (available) DrawArrowGlyph(drawList, {right - 30, top + 26}, ToU32Color(GetKitColor(KitColor_LinkGold)));
+    if (clicked) {
+        if (available) choice.open = index;
+        else choice.remove = index;
+    }
+    ImGui::PopID();
+}
+
+float DrawOlderEntries(const LauncherState& state, const PageLayout& layout, float y, float footnoteHeight,
+                       RowChoice& choice) {
+    const UiFontSet& fonts = GetUiFonts();
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    const float left = layout.left, right = layout.right, width = layout.width;
+    DrawLabelAt(left, y, "EARLIER");
+    const float tableTop = y + SpacingUnit() + 8;
+    const float s = std::min((width - 32) / 1072, 1.0f);
+    float columns[5];
+    columns[0] = left + 16;
+    columns[1] = columns[0] + 360 * s;
+    columns[2] = columns[1] + 220 * s;
+    columns[3] = columns[2] + 170 * s;
+    columns[4] = columns[3] + 200 * s;
+
+    std::vector<int32_t> matches;
+    for (int32_t i = 1; i < state.entryCount; ++i)
+        if (ContainsIgnoringCase(RecentTitle(state.entries[i]).c_str(), g_recentSearchText)) matches.push_back(i);
+    const float fullHeight = static_cast<float>(std::max<size_t>(matches.size(), 1)) * 52;
+    const float room = std::max(layout.bottom - 16 - footnoteHeight - 16 - (tableTop + 34), 104.0f);
+    const float visible = std::min(fullHeight, 52 * std::floor(room / 52));
+
+    FillRect(drawList, {left, tableTop}, {right, tableTop + 34 + visible}, GetKitColor(KitColor_Page), 3.0f);
+    FillRect(drawList, {left, tableTop}, {right, tableTop + 34}, GetKitColor(KitColor_Window), 3.0f);
+    const char* const headers[4] = {"MISSION", "MISSION START (UTC)", "SPACECRAFT", "LAST OPENED"};
+    const float headerY = tableTop + (34 - TextSize("X", fonts.mono, 12.0f).y) / 2;
+    for (int i = 0; i < 4; ++i)
+        DrawTextAt({columns[i], headerY}, headers[i], GetKitColor(KitColor_MutedText), fonts.mono, 12.0f);
+
+    const float rowsTop = tableTop + 34;
+    BeginScrollArea("##recent_rows", {left, rowsTop}, {width, visible}, fullHeight);
+    const float origin = ContentOriginY();
+    const bool* available = GetRecentStore().available;
+    if (matches.empty()) {
+        const ImVec2 size = TextSize("No mission of that name.", fonts.dense, 14.0f);
+        DrawTextAt({columns[0], origin + (52 - size.y) / 2}, "No mission of that name.", GetKitColor(KitColor_MutedText),
+                   fonts.dense, 14.0f);
+    }
+    for (size_t row = 0; row < matches.size(); ++row) {
+        const int32_t i = matches[row];
+        DrawRecentRow(state.entries[i], i, available[i], left, right, origin + 52 * static_cast<float>(row), columns,
+                      choice);
+    }
+    ImGui::SetCursorScreenPos({left, origin + fullHeight});
+    ImGui::Dummy({0, 0});
+    EndScrollArea();
+    StrokeRect(drawList, {left, tableTop}, {right, tableTop + 34 + visible}, GetKitColor(KitColor_Border), 3.0f);
+    return tableTop + 34 + visible + 16;
+}
+
+}  // namespace
+
+float DrawRecentMissions(GLFWwindow* window, LauncherState& state, const PageLayout& layout, LauncherResult& result) {
+    const UiFontSet& fonts = GetUiFonts();
+    const float left = layout.left, right = layout.right, top = layout.top, width = layout.width;
+    DrawPageHeading(layout, "RECENT MISSIONS", "Continue a mission", nullptr);
+    float y = top + 112;
+
+    const float titleEnd = left + MeasureSpacedText("Continue a mission", 24.0f) + 24;
+    const float openWidth = MeasureChipWidth("OPEN SCENARIO FILE\xE2\x80\xA6", 1) + 24;
+    const float openX = right - openWidth;
+    if (openX > titleEnd) {
+        if (DrawStyledButton("##recent_open_file", {openX, top + 52}, {openWidth, 36},
+                             "OPEN SCENARIO FILE\xE2\x80\xA6", 1, true))
+            OpenScenarioDialog(window, result);
+        const float searchX = openX - 12 - 260;
+        if (searchX > titleEnd) DrawRecentSearchBox({searchX, top + 52}, {260, 36});
+    }
+
+    const std::string& notice = GetLauncherScreen().notice;
+    if (!notice.empty())
+        y += DrawWrappedText({left, y}, width, notice.c_str(), DangerColor(1.0f), fonts.dense, 14.0f, 1.35f) + 12;
+
+    RefreshRecentAvailability(state, false);
+    RowChoice choice;
+    if (state.entryCount > 0) {
+        DrawMissionPreview(state.entries[0], GetRecentStore().available[0], {left, y}, {width, 208}, result);
+        y += 236;
+    } else {
+        DrawEmptyCard({left, y}, width);
+        y += 160;
+    }
+    const std::string note = SavedMissionsNote();
+    const float noteHeight = MeasureWrappedText(note.c_str(), width, fonts.dense, 12.0f, 1.35f);
+    if (state.entryCount >= 2) y = DrawOlderEntries(state, layout, y, noteHeight, choice);
+    const float bottom = y + DrawWrappedText({left, y}, width, note.c_str(), GetKitColor(KitColor_MutedText), fonts.dense,
+                                             12.0f, 1.35f);
+
+    if (choice.open >= 0) {
+        const RecentMission entry = state.entries[choice.open];
+        OpenRecentMission(entry, result);
+    } else if (choice.remove >= 0 && GetRecentStore().registered != nullptr) {
+        RemoveRecentMission(*GetRecentStore().registered, choice.remove);
+        RefreshRecentAvailability(state, true);
+        MarkRecentSettingsDirty();
+    }
+    return bottom;
+}
+
+}  // namespace tavrin::screens

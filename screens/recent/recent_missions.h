@@ -1,0 +1,159 @@
+// The recent missions: the twelve missions the engineer opened or saved last,
+// newest first, kept in the settings file under the handler "TavrinLauncher".
+// An entry names a built-in template (its key) or a scenario file (its path);
+// once flown it also remembers the last report, the last saved session and
+// where the mission was left.
+//
+// Index of this header:
+//   [SECTION] Records
+//   [SECTION] The list
+//   [SECTION] The store (the registered list and the updaters the shell calls)
+//   [SECTION] The settings section
+//   [SECTION] Texts the launcher shows for an entry
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tavrin::mission { struct ScenarioDescription; }
+
+namespace tavrin::screens {
+
+// [SECTION] Records
+
+inline constexpr int32_t kMaxRecentMissions = 12;
+inline constexpr size_t kRecentPathBytes = 260;  // a path of this many bytes or more is never stored
+
+// Where a mission was when the engineer left it. 192 bytes, stored raw inside
+// a RecentMission and copied whole; the padding is named so a cleared record
+// has deterministic bytes.
+struct AsLeftRecord {
+    uint8_t dated;                // the mission has a calendar start date
+    uint8_t padding0[7];
+    double startJulianDate;       // UTC Julian date of the mission's start (when dated)
+    double elapsedSeconds;        // mission time when it was left
+    char craftNames[96];          // joined by ", "
+    int32_t craftCount;
+    uint8_t conjunctionFound;     // a closest approach between two craft was found
+    uint8_t padding1[3];
+    double missDistanceKm;        // that closest approach's miss distance
+    char origin[32];              // "TLE %ld", "Scenario Composer" or "Built-in template"
+    uint8_t groundPositionValid;  // the two values below hold
+    uint8_t padding2[7];
+    double latitudeDegrees;       // point under the controlled craft
+    double longitudeDegrees;      // east positive, in (-180, 180]
+};
+static_assert(sizeof(AsLeftRecord) == 192, "AsLeftRecord is stored raw: its layout is fixed");
+
+// One entry; cleared to zero by InitRecentMission. Texts are zero-terminated UTF-8.
+struct RecentMission {
+    char key[32];                 // built-in template id; empty for a scenario file
+    char scenarioPath[260];       // scenario file; empty for a template
+    char name[64];
+    char about[200];
+    int32_t craftCount;
+    char reportPath[260];         // the mission's last exported report
+    char sessionPath[260];        // the mission's last saved session file
+    int64_t time;                 // last added or refreshed, seconds since 1970 (UTC)
+    uint8_t asLeftValid;
+    AsLeftRecord asLeft;
+};
+
+// The launcher's record, kept by the entry point for the whole run.
+struct LauncherState {
+    int32_t pendingRequest;       // 0 none, 1 a new scenario, 2 open a scenario file (from the workspace)
+    RecentMission entries[kMaxRecentMissions];  // newest first
+    int32_t entryCount;           // 0 to 12
+};
+
+// [SECTION] The list
+
+void InitRecentMission(RecentMission& entry);
+void InitRecentMissions(RecentMission* entries, int32_t count);
+// Clears the whole record: no request, every entry cleared, count 0.
+void InitLauncherState(LauncherState& state);
+
+// Whether `stored` is the same mission as `incoming`: two template entries
+// with equal keys, or a stored file entry whose path equals the new one with
+// ASCII letters compared without case and '\' read as '/'.
+bool IsSameRecentMission(const RecentMission& stored, const RecentMission& incoming);
+
+// Puts the entry at the front. A stored entry for the same mission moves up
+// and hands its report, session and as-left values to the new entry; else the
+// list grows by one (the oldest falls off a full list).
+void PushRecentMission(LauncherState& state, const RecentMission& entry);
+// Removes the entry at `index`; an index outside the list is ignored.
+void RemoveRecentMission(LauncherState& state, int32_t index);
+// A null or empty key is ignored.
+void AddRecentByKey(LauncherState& state, const char* key, int64_t time);
+// A null or empty path, or one of 260 bytes or more, is ignored; a null name counts as empty.
+void AddRecentByPath(LauncherState& state, const char* path, const char* name, const char* about, int32_t craftCount,
+                     int64_t time);
+
+// The position of the first built-in template with exactly this id, or the
+// template list's length when none has it.
+size_t FindTemplatePosition(const char* templateId);
+
+// [SECTION] The store
+// One per process, main thread only: which LauncherState is registered and
+// what the updaters may touch. The updaters do nothing until a state is
+// registered, and write into entry 0 only while it is the mission being flown.
+struct RecentStore {
+    LauncherState* registered;
+    bool entryIsCurrent;                       // entry 0 is the mission being flown
+    int32_t addCount;                          // grows each time an opened or saved scenario is added
+    bool available[kMaxRecentMissions];        // whether each entry can still be opened
+    bool refreshedOnce;
+    double lastRefreshSeconds;                 // interface time of the last availability refresh
+    bool continuation;                         // the settings reader is inside an accepted "Mission=" block
+};
+RecentStore& GetRecentStore();
+
+// Adds the "TavrinLauncher" settings handler and remembers `state`. Call after
+// the interface context exists and before its first frame (when the settings
+// file is read). With no context only the state is remembered.
+void RegisterLauncherSettings(LauncherState& state);
+// Forgets the registered state (tests, and the shell's shutdown).
+void UnregisterLauncherSettings();
+
+// Asks the interface library to save its settings file soon; nothing without a context.
+void MarkRecentSettingsDirty();
+int64_t CurrentUnixSeconds();
+
+// A scenario file just opened or saved becomes the newest entry and the current one.
+void NoteRecentMission(const char* path, const mission::ScenarioDescription& scenario);
+// Each writes into entry 0, only while it is current; a path of 260 bytes or more is ignored.
+void SetRecentReport(const char* path);
+void SetRecentState(const char* path);
+void SetRecentAsLeft(const AsLeftRecord& record);
+
+// Refreshes GetRecentStore().available: at most once a second of interface
+// time unless forced. A file entry is available when its file opens for
+// reading, a template entry when its template still exists.
+void RefreshRecentAvailability(const LauncherState& state, bool force);
+void RefreshRecentAvailabilityAt(const LauncherState& state, bool force, double nowSeconds);
+
+// [SECTION] The settings section
+// The section as the library writes it: "[<type>][Recent]", the entries, one empty line.
+void AppendRecentSection(const LauncherState& state, const char* typeName, std::string& out);
+// Starts reading a section: only "Recent" is accepted (the list is then emptied and rebuilt).
+bool OpenRecentSection(LauncherState& state, bool& continuation, const char* sectionName);
+// One line of an accepted section; malformed lines are ignored.
+void ReadRecentLine(LauncherState& state, bool& continuation, const char* line);
+
+// [SECTION] Texts
+std::string RecentTitle(const RecentMission& entry);
+std::string RecentSubtitle(const RecentMission& entry);
+// The as-left start date as "%04d-%02d-%02d %02d:%02d" (UTC), or "-".
+std::string RecentStartDateText(const RecentMission& entry);
+// "%d %s %d, %02d:%02d UTC"; empty for a time of 0 or less or one the calendar cannot break down.
+std::string FormatUtcStamp(int64_t unixSeconds);
+// "Today, %02d:%02d", "Yesterday, %02d:%02d" or "%d %s %d" in local time; "-" for no time.
+std::string FormatLastOpened(int64_t unixSeconds);
+std::string FormatLastOpenedAt(int64_t unixSeconds, int64_t nowSeconds);
+// True when the query is empty or appears in the text, ASCII letters compared without case.
+bool ContainsIgnoringCase(const char* text, const char* query);
+// The part of a path after its last '/' or '\'.
+const char* PathFileName(const char* path);
+
+}  // namespace tavrin::screens

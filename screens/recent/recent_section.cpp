@@ -1,0 +1,153 @@
+// The "[Recent]" section of the settings file: the writer, and the reader the
+// settings library feeds one line at a time. The reader also accepts the older
+// one-line form "Recent=<key>:<time>"; anything it does not understand is
+// skipped, so a damaged file loses only its damaged lines.
+#include "screens/recent/recent_missions.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/text_field.h"
+
+namespace tavrin::screens {
+
+using engine::core::CopyTextField;
+
+static void AppendFormatted(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+static void AppendFormatted(std::string& out, const char* format, ...) {
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    const int written = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (written > 0) out.append(buffer, static_cast<size_t>(written) < sizeof buffer ? written : sizeof buffer - 1);
+}
+
+static void AppendTextLine(std::string& out, const char* label, const char* text, size_t fieldSize) {
+    const size_t length = engine::core::TextFieldLength(text, fieldSize);
+    if (length == 0) return;
+    out += label;
+    out.append(text, length);
+    out += '\n';
+}
+
+void AppendRecentSection(const LauncherState& state, const char* typeName, std::string& out) {
+    AppendFormatted(out, "[%s][Recent]\n", typeName);
+    const int32_t count = state.entryCount < 0 ? 0 : (state.entryCount > kMaxRecentMissions ? kMaxRecentMissions
+                                                                                              : state.entryCount);
+    for (int32_t i = 0; i < count; ++i) {
+        const RecentMission& entry = state.entries[i];
+        if (entry.key[0] == 0 && entry.scenarioPath[0] == 0) continue;
+        AppendFormatted(out, "Mission=%lld|%d|", static_cast<long long>(entry.time), entry.craftCount);
+        AppendTextLine(out, "", entry.key[0] ? entry.key : "-", sizeof entry.key);
+        AppendTextLine(out, "Name=", entry.name, sizeof entry.name);
+        AppendTextLine(out, "About=", entry.about, sizeof entry.about);
+        AppendTextLine(out, "File=", entry.scenarioPath, sizeof entry.scenarioPath);
+        AppendTextLine(out, "Report=", entry.reportPath, sizeof entry.reportPath);
+        AppendTextLine(out, "State=", entry.sessionPath, sizeof entry.sessionPath);
+        if (entry.asLeftValid) {
+            const AsLeftRecord& left = entry.asLeft;
+            AppendFormatted(out, "AsLeft=%d|%.8f|%.3f|%d|%d|%.6f|%d|%.4f|%.4f\n", left.dated ? 1 : 0,
+                            left.startJulianDate, left.elapsedSeconds, left.craftCount, left.conjunctionFound ? 1 : 0,
+                            left.missDistanceKm, left.groundPositionValid ? 1 : 0, left.latitudeDegrees,
+                            left.longitudeDegrees);
+            AppendTextLine(out, "Craft=", left.craftNames, sizeof left.craftNames);
+            AppendTextLine(out, "From=", left.origin, sizeof left.origin);
+        }
+    }
+    out += '\n';
+}
+
+bool OpenRecentSection(LauncherState& state, bool& continuation, const char* sectionName) {
+    if (sectionName == nullptr || std::strcmp(sectionName, "Recent") != 0) return false;
+    state.entryCount = 0;
+    continuation = false;
+    return true;
+}
+
+// The text after `label` when the line starts with it; null otherwise.
+static const char* ValueAfter(const char* line, const char* label) {
+    const size_t length = std::strlen(label);
+    return std::strncmp(line, label, length) == 0 ? line + length : nullptr;
+}
+
+static RecentMission* AppendEntry(LauncherState& state) {
+    if (state.entryCount < 0) state.entryCount = 0;
+    if (state.entryCount >= kMaxRecentMissions) return nullptr;
+    RecentMission& entry = state.entries[state.entryCount++];
+    InitRecentMission(entry);
+    return &entry;
+}
+
+static bool ReadAsLeft(const char* value, AsLeftRecord& record) {
+    int dated = 0, craftCount = 0, conjunction = 0, ground = 0;
+    double start = 0, elapsed = 0, miss = 0, latitude = 0, longitude = 0;
+    if (std::sscanf(value, "%d|%lf|%lf|%d|%d|%lf|%d|%lf|%lf", &dated, &start, &elapsed, &craftCount, &conjunction,
+                    &miss, &ground, &latitude, &longitude) != 9)
+        return false;
+    record.dated = dated != 0;
+    record.startJulianDate = start;
+    record.elapsedSeconds = elapsed;
+    record.craftCount = craftCount;
+    record.conjunctionFound = conjunction != 0;
+    record.missDistanceKm = miss;
+    record.groundPositionValid = ground != 0;
+    record.latitudeDegrees = latitude;
+    record.longitudeDegrees = longitude;
+    return true;
+}
+
+static void ReadDetailLine(RecentMission& entry, const char* line) {
+    struct Field { const char* label; char* field; size_t size; };
+    const Field fields[] = {
+        {"Name=", entry.name, sizeof entry.name},
+        {"About=", entry.about, sizeof entry.about},
+        {"File=", entry.scenarioPath, sizeof entry.scenarioPath},
+        {"Report=", entry.reportPath, sizeof entry.reportPath},
+        {"State=", entry.sessionPath, sizeof entry.sessionPath},
+        {"Craft=", entry.asLeft.craftNames, sizeof entry.asLeft.craftNames},
+        {"From=", entry.asLeft.origin, sizeof entry.asLeft.origin},
+    };
+    for (const Field& f : fields)
+        if (const char* value = ValueAfter(line, f.label)) {
+            CopyTextField(f.field, f.size, value);
+            return;
+        }
+    if (const char* value = ValueAfter(line, "AsLeft=")) {
+        AsLeftRecord record = entry.asLeft;  // keeps Craft= and From= read before it
+        if (ReadAsLeft(value, record)) {
+            entry.asLeft = record;
+            entry.asLeftValid = 1;
+        }
+    }
+}
+
+void ReadRecentLine(LauncherState& state, bool& continuation, const char* line) {
+    if (line == nullptr) return;
+    char key[32] = {};
+    long long time = 0;
+    int craftCount = 0;
+    if (std::sscanf(line, "Recent=%31[^:]:%lld", key, &time) == 2) {
+        continuation = false;
+        if (RecentMission* entry = AppendEntry(state)) {
+            CopyTextField(entry->key, sizeof entry->key, key);
+            entry->time = time;
+        }
+        return;
+    }
+    key[0] = 0;
+    const int read = std::sscanf(line, "Mission=%lld|%d|%31s", &time, &craftCount, key);
+    if (read >= 2) {
+        continuation = state.entryCount < kMaxRecentMissions;
+        if (RecentMission* entry = AppendEntry(state)) {
+            entry->time = time;
+            entry->craftCount = craftCount;
+            if (read == 3 && std::strcmp(key, "-") != 0) CopyTextField(entry->key, sizeof entry->key, key);
+        }
+        return;
+    }
+    if (continuation && state.entryCount > 0) ReadDetailLine(state.entries[state.entryCount - 1], line);
+}
+
+}  // namespace tavrin::screens

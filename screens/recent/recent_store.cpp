@@ -1,0 +1,148 @@
+// The registered recent list and the updaters the rest of the program calls
+// while a mission runs (opened or saved scenario, report, session, as-left),
+// the availability refresh, and the settings handler that stores the list.
+#include "screens/recent/recent_missions.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "engine/core/text_field.h"
+#include "mission/composition.h"
+#include "mission/scenario_description.h"
+#include "mission/templates.h"
+
+namespace tavrin::screens {
+
+using engine::core::CopyTextField;
+
+// The one store of the process (main thread only): the settings library calls
+// back into it through plain function pointers, so it cannot be passed in.
+static RecentStore g_recentStore{};
+
+RecentStore& GetRecentStore() { return g_recentStore; }
+
+int64_t CurrentUnixSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
+
+void MarkRecentSettingsDirty() {
+    if (ImGui::GetCurrentContext() != nullptr) ImGui::MarkIniSettingsDirty();
+}
+
+// [SECTION] Settings handler callbacks
+
+static void* OpenRecentCallback(ImGuiContext*, ImGuiSettingsHandler* handler, const char* name) {
+    auto* state = static_cast<LauncherState*>(handler->UserData);
+    if (state == nullptr || !OpenRecentSection(*state, g_recentStore.continuation, name)) return nullptr;
+    return state;
+}
+
+static void ReadRecentCallback(ImGuiContext*, ImGuiSettingsHandler*, void* entry, const char* line) {
+    if (entry != nullptr) ReadRecentLine(*static_cast<LauncherState*>(entry), g_recentStore.continuation, line);
+}
+
+static void WriteRecentCallback(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer* out) {
+    const auto* state = static_cast<const LauncherState*>(handler->UserData);
+    if (state == nullptr) return;
+    std::string text;
+    AppendRecentSection(*state, handler->TypeName, text);
+    out->append(text.c_str(), text.c_str() + text.size());
+}
+
+void RegisterLauncherSettings(LauncherState& state) {
+    g_recentStore.registered = &state;
+    if (ImGui::GetCurrentContext() == nullptr) return;
+    static constexpr const char* kTypeName = "TavrinLauncher";
+    ImGuiContext& context = *ImGui::GetCurrentContext();
+    // A second registration (a test, a restarted context) updates the handler in place.
+    for (ImGuiSettingsHandler& existing : context.SettingsHandlers)
+        if (existing.TypeHash == ImHashStr(kTypeName)) {
+            existing.UserData = &state;
+            return;
+        }
+    ImGuiSettingsHandler handler;
+    handler.TypeName = kTypeName;
+    handler.TypeHash = ImHashStr(kTypeName);
+    handler.ReadOpenFn = OpenRecentCallback;
+    handler.ReadLineFn = ReadRecentCallback;
+    handler.WriteAllFn = WriteRecentCallback;
+    handler.UserData = &state;
+    ImGui::AddSettingsHandler(&handler);
+}
+
+void UnregisterLauncherSettings() { g_recentStore = RecentStore{}; }
+
+// [SECTION] Updaters
+
+void NoteRecentMission(const char* path, const mission::ScenarioDescription& scenario) {
+    LauncherState* state = g_recentStore.registered;
+    if (state == nullptr) return;
+    AddRecentByPath(*state, path, scenario.scenarioName, scenario.scenarioDescription,
+                    mission::CountSpacecraft(scenario), CurrentUnixSeconds());
+    g_recentStore.addCount += 1;
+    g_recentStore.entryIsCurrent = true;
+    MarkRecentSettingsDirty();
+}
+
+// The newest entry while it is the mission being flown; null otherwise.
+static RecentMission* CurrentRecentEntry() {
+    LauncherState* state = g_recentStore.registered;
+    if (state == nullptr || !g_recentStore.entryIsCurrent || state->entryCount <= 0) return nullptr;
+    return &state->entries[0];
+}
+
+static void SetCurrentEntryPath(char (&field)[kRecentPathBytes], const char* path) {
+    if (path == nullptr || std::strlen(path) >= kRecentPathBytes) return;
+    CopyTextField(field, sizeof field, path);
+    MarkRecentSettingsDirty();
+}
+
+void SetRecentReport(const char* path) {
+    if (RecentMission* entry = CurrentRecentEntry()) SetCurrentEntryPath(entry->reportPath, path);
+}
+
+void SetRecentState(const char* path) {
+    if (RecentMission* entry = CurrentRecentEntry()) SetCurrentEntryPath(entry->sessionPath, path);
+}
+
+void SetRecentAsLeft(const AsLeftRecord& record) {
+    RecentMission* entry = CurrentRecentEntry();
+    if (entry == nullptr) return;
+    entry->asLeftValid = 1;
+    entry->asLeft = record;
+    MarkRecentSettingsDirty();
+}
+
+// [SECTION] Availability
+
+static bool FileOpensForReading(const char* path) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return false;
+    std::fclose(file);
+    return true;
+}
+
+void RefreshRecentAvailabilityAt(const LauncherState& state, bool force, double nowSeconds) {
+    if (!force && g_recentStore.refreshedOnce && nowSeconds - g_recentStore.lastRefreshSeconds < 1.0) return;
+    g_recentStore.refreshedOnce = true;
+    g_recentStore.lastRefreshSeconds = nowSeconds;
+    const size_t templateCount = mission::ScenarioTemplates().size();
+    for (int32_t i = 0; i < kMaxRecentMissions; ++i) {
+        const RecentMission& entry = state.entries[i];
+        bool available = false;
+        if (i < state.entryCount) {
+            available = entry.scenarioPath[0] != 0 ? FileOpensForReading(entry.scenarioPath)
+                                                   : FindTemplatePosition(entry.key) < templateCount;
+        }
+        g_recentStore.available[i] = available;
+    }
+}
+
+void RefreshRecentAvailability(const LauncherState& state, bool force) {
+    const double now = ImGui::GetCurrentContext() != nullptr ? ImGui::GetTime() : 0.0;
+    RefreshRecentAvailabilityAt(state, force, now);
+}
+
+}  // namespace tavrin::screens

@@ -1,0 +1,424 @@
+// The launcher's decisions without a window: what a frame's choice does to the
+// recent list, the developer start, opening recent entries and files through a
+// stand-in dialog, the TLE import, the shared texts, the template grid, the
+// documentation fitting and the globe's view basis.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "files/scenario_file.h"
+#include "mission/catalog.h"
+#include "mission/composition.h"
+#include "mission/templates.h"
+#include "platform/file_dialogs.h"
+#include "screens/launcher/docs_fit.h"
+#include "screens/launcher/launcher.h"
+#include "screens/launcher/launcher_globe.h"
+#include "screens/launcher/launcher_window.h"
+#include "screens/launcher/template_cards.h"
+
+namespace {
+
+using namespace tavrin::screens;
+namespace mission = tavrin::mission;
+
+std::string Scratch(const char* name) {
+    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-launcher" / name;
+    std::filesystem::create_directories(folder);
+    return folder.string();
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Answers every dialog with a fixed path (or a cancel) and remembers the request.
+class FixedDialogs final : public tavrin::platform::FileDialogs {
+public:
+    std::string answer;
+    tavrin::platform::FileDialogRequest last{};
+    bool Choose(const tavrin::platform::FileDialogRequest& request, std::string& path) override {
+        last = request;
+        if (answer.empty()) return false;
+        path = answer;
+        return true;
+    }
+};
+
+class LauncherTest : public ::testing::Test {
+protected:
+    LauncherState state{};
+    FixedDialogs dialogs;
+    void SetUp() override {
+        UnregisterLauncherSettings();
+        InitLauncherState(state);
+        RegisterLauncherSettings(state);
+        tavrin::platform::SetFileDialogs(&dialogs);
+        GetLauncherScreen().notice.clear();
+        GetLauncherScreen().tleImportNotice.clear();
+    }
+    void TearDown() override {
+        tavrin::platform::SetFileDialogs(nullptr);
+        UnregisterLauncherSettings();
+    }
+    // A readable scenario file with the given name.
+    std::string WriteScenario(const char* folder, const char* name) {
+        mission::ScenarioDescription description;
+        mission::InitScenarioDescription(description);
+        std::strcpy(description.scenarioName, name);
+        std::strcpy(description.scenarioDescription, "Written by the test");
+        char refusal[256] = {};
+        EXPECT_GE(mission::AddCraft(description, *mission::FindCatalogEntry("earth"), refusal, sizeof refusal), 0);
+        const std::string path = Scratch(folder) + "/" + name + ".json";
+        char message[256] = {};
+        EXPECT_TRUE(tavrin::files::SaveScenario(description, path.c_str(), message, sizeof message)) << message;
+        return path;
+    }
+};
+
+LauncherResult Fresh() {
+    LauncherResult result;
+    InitLauncherResult(result);
+    return result;
+}
+
+TEST_F(LauncherTest, ChoosingATemplateTwiceLeavesOneEntryInFront) {
+    const auto& templates = mission::ScenarioTemplates();
+    for (int64_t now : {1000, 2000}) {
+        LauncherResult result = Fresh();
+        result.startTemplate = true;
+        result.templateIndex = 1;
+        EXPECT_TRUE(FinishLauncherFrame(result, state, GetRecentStore().addCount, now));
+        AddRecentByKey(state, templates[0].id, now + 1);  // another mission in between
+    }
+    LauncherResult again = Fresh();
+    again.startTemplate = true;
+    again.templateIndex = 1;
+    FinishLauncherFrame(again, state, GetRecentStore().addCount, 3000);
+    ASSERT_EQ(state.entryCount, 2);
+    EXPECT_STREQ(state.entries[0].key, templates[1].id);
+    EXPECT_EQ(state.entries[0].time, 3000);
+    EXPECT_TRUE(GetRecentStore().entryIsCurrent);
+}
+
+TEST_F(LauncherTest, ResumeMovesItsEntryUpAndMakesItCurrent) {
+    AddRecentByPath(state, "/m/a.json", "A", "about a", 2, 10);
+    std::strcpy(state.entries[0].sessionPath, "/s/a.session.json");
+    AddRecentByKey(state, "earth-orbit", 20);
+
+    LauncherResult result = Fresh();
+    result.resume = true;
+    result.sessionPath = "/s/a.session.json";
+    EXPECT_TRUE(FinishLauncherFrame(result, state, GetRecentStore().addCount, 30));
+    EXPECT_STREQ(state.entries[0].scenarioPath, "/m/a.json");
+    EXPECT_STREQ(state.entries[0].sessionPath, "/s/a.session.json");  // kept by the move
+    EXPECT_EQ(state.entries[0].time, 30);
+    EXPECT_TRUE(GetRecentStore().entryIsCurrent);
+
+    // A session no entry knows leaves the list alone and no entry current.
+    LauncherResult stranger = Fresh();
+    stranger.resume = true;
+    stranger.sessionPath = "/s/other.session.json";
+    EXPECT_TRUE(FinishLauncherFrame(stranger, state, GetRecentStore().addCount, 40));
+    EXPECT_EQ(state.entries[0].time, 30);
+    EXPECT_FALSE(GetRecentStore().entryIsCurrent);
+}
+
+TEST_F(LauncherTest, ComposerChoiceKeepsTheEntryOnlyWhenOneWasAdded) {
+    struct Case { const char* name; bool added; bool currentAfter; };
+    const Case cases[] = {{"new empty scenario", false, false}, {"scenario opened this frame", true, true}};
+    for (const Case& c : cases) {
+        GetRecentStore().entryIsCurrent = true;
+        const int32_t before = GetRecentStore().addCount;
+        if (c.added) GetRecentStore().addCount += 1;
+        LauncherResult result = Fresh();
+        result.openComposer = true;
+        EXPECT_TRUE(FinishLauncherFrame(result, state, before, 1)) << c.name;
+        EXPECT_EQ(GetRecentStore().entryIsCurrent, c.currentAfter) << c.name;
+    }
+    // The Validation Center leaves the flag as it was; no choice stays in the launcher.
+    LauncherResult validation = Fresh();
+    validation.openValidationCenter = true;
+    EXPECT_TRUE(FinishLauncherFrame(validation, state, GetRecentStore().addCount, 1));
+    EXPECT_TRUE(GetRecentStore().entryIsCurrent);
+    LauncherResult nothing = Fresh();
+    EXPECT_FALSE(FinishLauncherFrame(nothing, state, GetRecentStore().addCount, 1));
+}
+
+TEST(LauncherDevStart, ScreenTexts) {
+    struct Case { bool capture; const char* screen; int32_t page; bool composer; bool validation; };
+    const Case cases[] = {
+        {true, "launcher:recent", 1, false, false},   {true, "launcher:templates", 2, false, false},
+        {true, "launcher:docs", 3, false, false},     {true, "launcher:templatesX", -1, false, false},
+        {true, "launcher", -1, false, false},         {true, "composer:3", -1, true, false},
+        {true, "validation", -1, false, true},        {false, "launcher:docs", -1, false, false},
+        {false, "composer", -1, false, false},
+    };
+    for (const Case& c : cases) {
+        const LauncherDevStart start = DecideLauncherDevStart(c.capture, c.screen);
+        EXPECT_EQ(start.page, c.page) << c.screen;
+        EXPECT_EQ(start.openComposer, c.composer) << c.screen;
+        EXPECT_EQ(start.openValidationCenter, c.validation) << c.screen;
+    }
+}
+
+TEST_F(LauncherTest, OpeningRecentEntries) {
+    const std::string folder = Scratch("open-recent");
+    const std::string scenario = WriteScenario("open-recent", "Relay");
+    const std::string session = folder + "/relay.session.json";
+    std::ofstream(session) << "{}";
+    const std::string damaged = folder + "/damaged.json";
+    std::ofstream(damaged) << "{ not json";
+
+    RecentMission both{};
+    std::strcpy(both.scenarioPath, scenario.c_str());
+    std::strcpy(both.sessionPath, session.c_str());
+    LauncherResult result = Fresh();
+    OpenRecentMission(both, result);
+    EXPECT_TRUE(result.resume);
+    EXPECT_EQ(result.sessionPath, session);
+    EXPECT_EQ(state.entryCount, 0);
+
+    // Without its session file the scenario goes to the Composer and into the list.
+    std::filesystem::remove(session);
+    const int32_t adds = GetRecentStore().addCount;
+    result = Fresh();
+    OpenRecentMission(both, result);
+    EXPECT_FALSE(result.resume);
+    EXPECT_TRUE(result.openComposer);
+    EXPECT_STREQ(result.draft.scenarioName, "Relay");
+    ASSERT_EQ(state.entryCount, 1);
+    EXPECT_STREQ(state.entries[0].name, "Relay");
+    EXPECT_STREQ(state.entries[0].about, "Written by the test");
+    EXPECT_EQ(GetRecentStore().addCount, adds + 1);
+    EXPECT_TRUE(GetRecentStore().entryIsCurrent);
+
+    RecentMission broken{};
+    std::strcpy(broken.scenarioPath, damaged.c_str());
+    result = Fresh();
+    OpenRecentMission(broken, result);
+    EXPECT_FALSE(result.openComposer);
+    EXPECT_EQ(GetLauncherScreen().notice.rfind("damaged.json could not be opened: ", 0), 0u)
+        << GetLauncherScreen().notice;
+    EXPECT_GT(GetLauncherScreen().notice.size(), std::strlen("damaged.json could not be opened: "));
+
+    RecentMission known{};
+    std::strcpy(known.key, mission::ScenarioTemplates()[2].id);
+    result = Fresh();
+    OpenRecentMission(known, result);
+    EXPECT_TRUE(GetLauncherScreen().notice.empty());  // cleared by every open
+    EXPECT_TRUE(result.startTemplate);
+    EXPECT_EQ(result.templateIndex, 2u);
+
+    RecentMission gone{};
+    std::strcpy(gone.key, "retired-template");
+    result = Fresh();
+    OpenRecentMission(gone, result);
+    EXPECT_FALSE(result.startTemplate || result.openComposer || result.resume);
+}
+
+TEST_F(LauncherTest, OpenScenarioDialogRoads) {
+    const std::string scenario = WriteScenario("open-dialog", "Lunar");
+    LauncherResult result = Fresh();
+    EXPECT_FALSE(OpenScenarioDialog(nullptr, result));  // cancelled
+    EXPECT_EQ(dialogs.last.title, "Open Scenario");
+    EXPECT_NE(dialogs.last.initialFolder.find("Scenarios"), std::string::npos);
+    EXPECT_FALSE(result.openComposer);
+
+    dialogs.answer = Scratch("open-dialog") + "/missing.json";
+    EXPECT_FALSE(OpenScenarioDialog(nullptr, result));
+    EXPECT_EQ(state.entryCount, 0);
+
+    dialogs.answer = scenario;
+    EXPECT_TRUE(OpenScenarioDialog(nullptr, result));
+    EXPECT_TRUE(result.openComposer);
+    EXPECT_STREQ(result.draft.scenarioName, "Lunar");
+    EXPECT_EQ(state.entryCount, 1);
+
+    // The same file under another spelling of its case moves up instead of repeating.
+    std::string upper = scenario;
+    const size_t name = upper.rfind("Lunar");
+    upper.replace(name, 5, "LUNAR");
+    AddRecentByPath(state, upper.c_str(), "Lunar", "", 0, 1);
+    EXPECT_EQ(state.entryCount, 1);
+}
+
+TEST_F(LauncherTest, TleImport) {
+    const std::string iss = ReadText(std::string(TAVRIN_SOURCE_DIR) + "/data/tle/iss_25544.tle");
+    ASSERT_FALSE(iss.empty());
+    std::string ten;
+    for (int i = 0; i < 10; ++i) ten += iss;
+
+    mission::ScenarioDescription draft;
+    std::string message;
+    ASSERT_TRUE(BuildTleMission(ten, draft, message)) << message;
+    EXPECT_TRUE(message.empty());
+    EXPECT_EQ(mission::CountSpacecraft(draft), mission::kMaxSpacecraft);
+    EXPECT_EQ(draft.bodies.size(), static_cast<size_t>(mission::kMaxSpacecraft) + 1);  // and Earth
+    EXPECT_EQ(draft.selectedBody, 1);
+    EXPECT_EQ(std::string(draft.scenarioName), std::string(draft.bodies[1].name));
+    EXPECT_TRUE(draft.epochEnabled);  // dated at the TLE's epoch
+
+    EXPECT_FALSE(BuildTleMission("nothing here\n", draft, message));
+    EXPECT_FALSE(message.empty());
+    EXPECT_FALSE(BuildTleMission("", draft, message));
+    EXPECT_FALSE(message.empty());
+
+    // Through the dialog: a missing file, a cancel, then the real thing; the list stays empty.
+    const std::string tleFile = Scratch("tle-import") + "/ten.tle";
+    std::ofstream(tleFile) << ten;
+    LauncherResult result = Fresh();
+    dialogs.answer = Scratch("tle-import") + "/absent.tle";
+    ImportTleMission(nullptr, result);
+    EXPECT_EQ(GetLauncherScreen().tleImportNotice, "That file could not be opened.");
+    EXPECT_EQ(dialogs.last.title, "Import a TLE");
+    dialogs.answer.clear();
+    ImportTleMission(nullptr, result);
+    EXPECT_TRUE(GetLauncherScreen().tleImportNotice.empty());
+    EXPECT_FALSE(result.openComposer);
+    dialogs.answer = tleFile;
+    ImportTleMission(nullptr, result);
+    EXPECT_TRUE(result.openComposer);
+    EXPECT_EQ(state.entryCount, 0);
+}
+
+float MeasureSevenPerByte(const std::string& text) { return 7.0f * static_cast<float>(text.size()); }
+
+TEST(LauncherText, KickersAndNumbers) {
+    EXPECT_EQ(FormatKicker("J2 - drag - sun and moon"), "J2  \xC2\xB7  DRAG  \xC2\xB7  SUN AND MOON");
+    EXPECT_EQ(FormatKicker("a-b -c"), "A-B -C");
+    EXPECT_EQ(FormatKicker(nullptr), "");
+
+    struct Wrap { const char* text; float width; const char* lines; int32_t count; };
+    // With 7 px per byte the separator costs 6 bytes = 42 px.
+    const Wrap wraps[] = {
+        {"a very long line without separators", 10, "A VERY LONG LINE WITHOUT SEPARATORS", 1},
+        {"aa - bb - cc", 1000, "AA  \xC2\xB7  BB  \xC2\xB7  CC", 1},
+        {"aa - bb - cc", 13 * 7, "AA  \xC2\xB7  BB\nCC", 2},  // 10 bytes fit, 18 do not
+        {"aa - bb - cc", 5, "AA\nBB\nCC", 3},
+    };
+    for (const Wrap& w : wraps) {
+        int32_t count = 0;
+        EXPECT_EQ(WrapKickerWith(w.text, w.width, count, MeasureSevenPerByte), w.lines) << w.text;
+        EXPECT_EQ(count, w.count) << w.text;
+    }
+
+    struct Group { int32_t value; const char* text; };
+    const Group groups[] = {{1234567, "1,234,567"}, {0, "0"}, {-1234, "-1,234"}, {-123, "-123"}, {384400, "384,400"}};
+    for (const Group& g : groups) EXPECT_EQ(FormatGroupedInt(g.value), g.text) << g.value;
+
+    EXPECT_EQ(LauncherBuildLine("0.1.1-alpha"), "BUILD 0.1.1");
+    EXPECT_EQ(LauncherBuildLine(""), "BUILD 0.0.0");
+    EXPECT_EQ(LauncherBuildLine("2.0rc1+abc"), "BUILD 2.0RC1");
+    EXPECT_NE(SavedMissionsNote().find("/Scenarios. Built-in templates start"), std::string::npos);
+}
+
+TEST(LauncherText, CardValues) {
+    struct Elapsed { double seconds; const char* text; };
+    const Elapsed elapsed[] = {{90000, "1d 01:00:00"}, {3599.9, "00:59:59"}, {-5, "00:00:00"}, {86399, "23:59:59"},
+                               {NAN, "00:00:00"}};
+    for (const Elapsed& e : elapsed) EXPECT_EQ(FormatMissionElapsed(e.seconds), e.text) << e.seconds;
+    struct Miss { double km; const char* text; };
+    const Miss misses[] = {{99.96, "100.0 km"}, {100.2, "100 km"}, {0.04, "0.0 km"}, {1234.6, "1235 km"}};
+    for (const Miss& m : misses) EXPECT_EQ(FormatMissDistance(m.km), m.text) << m.km;
+    EXPECT_EQ(FormatSubPoint(0.0, 0.0), "0.0\xC2\xB0 N   0.0\xC2\xB0 E");
+    EXPECT_EQ(FormatSubPoint(-23.44, -179.96), "23.4\xC2\xB0 S   180.0\xC2\xB0 W");
+    const auto& templates = mission::ScenarioTemplates();
+    EXPECT_EQ(TemplatePositionOr("iss-from-tle", "earth-orbit"), FindTemplatePosition("iss-from-tle"));
+    EXPECT_EQ(TemplatePositionOr("gone", "earth-orbit"), FindTemplatePosition("earth-orbit"));
+    EXPECT_EQ(TemplatePositionOr("gone", "also-gone"), static_cast<uint64_t>(mission::DefaultTemplateIndex()));
+    EXPECT_LT(TemplatePositionOr("earth-orbit", nullptr), templates.size());
+}
+
+TEST(TemplateCards, EveryTemplateOnceFeaturedFirst) {
+    const auto& templates = mission::ScenarioTemplates();
+    const std::vector<TemplateCard> cards = BuildTemplateCards();
+    ASSERT_EQ(cards.size(), templates.size());
+    std::vector<int> seen(templates.size(), 0);
+    for (const TemplateCard& card : cards) seen[card.templatePosition] += 1;
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], 1) << templates[i].id;
+    EXPECT_STREQ(cards[0].id, "earth-orbit");
+    EXPECT_STREQ(cards[0].badge, "START HERE");
+    int withComposer = 0;
+    for (const TemplateCard& card : cards) withComposer += mission::IsRealWorldTemplate(card.id) ? 1 : 0;
+    EXPECT_EQ(withComposer, 3);
+}
+
+TEST(TemplateCards, GridFitsTheContentArea) {
+    struct Case { const char* name; float width; float height; int32_t shown; int32_t columns; int32_t rows;
+                  bool more; int32_t drawn; bool compact; };
+    const Case cases[] = {
+        {"one column below 560", 559, 4000, 3, 1, 3, false, 3, false},
+        {"two columns from 560", 560, 4000, 3, 2, 2, false, 3, false},
+        {"three columns from 880", 880, 4000, 7, 3, 3, false, 7, false},
+        {"nine cards, room for two rows", 1056, 2 * 330.0f + 16, 9, 3, 2, true, 5, true},
+        {"very short: one row, art at its floor", 1056, 100, 7, 3, 1, true, 2, true},
+        {"nothing shown", 1056, 800, 0, 3, 1, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        const TemplateGrid grid = LayoutTemplateGrid({c.width, c.height, c.shown, 40.0f, 16.2f});
+        EXPECT_EQ(grid.columns, c.columns) << c.name;
+        EXPECT_EQ(grid.rows, c.rows) << c.name;
+        EXPECT_EQ(grid.moreCard, c.more) << c.name;
+        EXPECT_EQ(grid.drawnCards, c.drawn) << c.name;
+        EXPECT_EQ(grid.compact, c.compact) << c.name;
+        EXPECT_GE(grid.artHeight, 64.0f) << c.name;
+        EXPECT_LE(grid.artHeight, 104.0f) << c.name;
+        if (c.more) {
+            EXPECT_GE(c.shown - grid.drawnCards, 2) << c.name;
+        }
+    }
+}
+
+TEST(DocumentationFit, ShrinksThenGivesUp) {
+    const float tiles[4] = {70, 70, 70, 70};
+    EXPECT_FLOAT_EQ(StackedExtent(4, tiles, 76), 36 + 4 * 76);
+    EXPECT_FLOAT_EQ(StackedExtent(0, tiles, 76), 0);
+    struct Case { const char* name; float available; bool fits; float tile; float row; };
+    const Case cases[] = {
+        {"tall: full sizes", 1000, true, 76, 56},
+        {"tiles shrink to fit", 36 + 4 * 70, true, 70, 48.8f},
+        {"too short even at the floors", 200, false, 56, 44},
+    };
+    for (const Case& c : cases) {
+        DocumentationFit fit{76, 56};
+        EXPECT_EQ(FitDocumentationColumns(fit, c.available, tiles, 4, 60, 5, false), c.fits) << c.name;
+        EXPECT_FLOAT_EQ(fit.guideTileMinHeight, c.tile) << c.name;
+        EXPECT_FLOAT_EQ(fit.referenceRowHeight, c.row) << c.name;
+    }
+    DocumentationFit fit{76, 56};
+    EXPECT_TRUE(FitDocumentationColumns(fit, 10, tiles, 4, 60, 5, true));  // narrow always fits
+}
+
+TEST(LauncherGlobe, ViewBasis) {
+    struct Case { double viewLat, viewLon, sunLat, sunLon; };
+    const Case cases[] = {{0, 0, 0, 0}, {14, 58, -23.4, 120}, {-90, 10, 89, -179}, {45, -135, 5, 0}};
+    for (const Case& c : cases) {
+        const GlobeBasis b = MakeGlobeBasis({c.sunLat, c.sunLon, c.viewLat, c.viewLon, 0, 0, 1});
+        auto dot = [](const float* a, const float* v) { return a[0] * v[0] + a[1] * v[1] + a[2] * v[2]; };
+        EXPECT_NEAR(dot(b.toViewer, b.toViewer), 1, 1e-6);
+        EXPECT_NEAR(dot(b.right, b.right), 1, 1e-6);
+        EXPECT_NEAR(dot(b.up, b.up), 1, 1e-6);
+        EXPECT_NEAR(dot(b.toViewer, b.right), 0, 1e-6);
+        EXPECT_NEAR(dot(b.toViewer, b.up), 0, 1e-6);
+        // up = right x toViewer: north stays up in the picture.
+        const float cross[3] = {b.right[1] * b.toViewer[2] - b.right[2] * b.toViewer[1],
+                                b.right[2] * b.toViewer[0] - b.right[0] * b.toViewer[2],
+                                b.right[0] * b.toViewer[1] - b.right[1] * b.toViewer[0]};
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(cross[i], b.up[i], 1e-6);
+        EXPECT_NEAR(b.toSun[1], std::sin(c.sunLat * M_PI / 180), 1e-6);
+    }
+    const GlobeBasis east = MakeGlobeBasis({0, 90, 0, 0, 0, 0, 1});
+    EXPECT_NEAR(east.toSun[2], 1, 1e-6);  // longitude 90 E is +z
+    EXPECT_EQ(RenderLauncherGlobe(0, 100, {}), 0u);  // nothing asked, nothing drawn (no GL needed)
+}
+
+}  // namespace

@@ -1,0 +1,402 @@
+// The recent missions list without a window: pushing and de-duplication, the
+// limits, the settings section written and read back, damaged lines, the
+// updaters' guards and the texts shown for an entry.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "mission/scenario_description.h"
+#include "mission/templates.h"
+#include "screens/recent/recent_missions.h"
+
+namespace {
+
+using namespace tavrin::screens;
+
+LauncherState Fresh() {
+    LauncherState state;
+    InitLauncherState(state);
+    return state;
+}
+
+AsLeftRecord SampleAsLeft() {
+    AsLeftRecord left{};
+    left.dated = 1;
+    left.startJulianDate = 2460000.123456789;
+    left.elapsedSeconds = 90061.23456;
+    std::strcpy(left.craftNames, "Probe, Relay");
+    left.craftCount = 2;
+    left.conjunctionFound = 1;
+    left.missDistanceKm = 12.3456789;
+    std::strcpy(left.origin, "TLE 25544");
+    left.groundPositionValid = 1;
+    left.latitudeDegrees = -33.123456;
+    left.longitudeDegrees = 151.987654;
+    return left;
+}
+
+// Reads a whole section text back the way the settings library feeds it.
+LauncherState ReadSection(const std::string& text) {
+    LauncherState state = Fresh();
+    bool continuation = false, open = false;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line[0] == '[') {
+            const size_t second = line.find("][");
+            open = second != std::string::npos &&
+                   OpenRecentSection(state, continuation, line.substr(second + 2, line.size() - second - 3).c_str());
+            continue;
+        }
+        if (open && !line.empty()) ReadRecentLine(state, continuation, line.c_str());
+    }
+    return state;
+}
+
+std::string Keys(const LauncherState& state) {
+    std::string keys;
+    for (int32_t i = 0; i < state.entryCount; ++i) {
+        if (i) keys += ",";
+        keys += state.entries[i].key[0] ? state.entries[i].key : state.entries[i].scenarioPath;
+    }
+    return keys;
+}
+
+TEST(RecentList, PushMovesUpAndKeepsTheLimit) {
+    LauncherState state = Fresh();
+    for (int i = 0; i < 13; ++i) AddRecentByKey(state, ("t" + std::to_string(i)).c_str(), 100 + i);
+    EXPECT_EQ(state.entryCount, 12);
+    EXPECT_EQ(Keys(state), "t12,t11,t10,t9,t8,t7,t6,t5,t4,t3,t2,t1");  // t0, the oldest, is gone
+
+    // The same template again moves up with its new time; nothing is added.
+    AddRecentByKey(state, "t5", 999);
+    EXPECT_EQ(state.entryCount, 12);
+    EXPECT_EQ(Keys(state), "t5,t12,t11,t10,t9,t8,t7,t6,t4,t3,t2,t1");
+    EXPECT_EQ(state.entries[0].time, 999);
+
+    // A template entry never matches a file entry, nor the reverse.
+    LauncherState mixed = Fresh();
+    AddRecentByPath(mixed, "earth-orbit", "File", "", 1, 1);
+    AddRecentByKey(mixed, "earth-orbit", 2);
+    EXPECT_EQ(mixed.entryCount, 2);
+}
+
+TEST(RecentList, SameFileUnderAnotherSpellingKeepsItsHistory) {
+    LauncherState state = Fresh();
+    AddRecentByPath(state, "c:/missions/a.json", "Old name", "old", 1, 10);
+    std::strcpy(state.entries[0].reportPath, "/r/report.html");
+    std::strcpy(state.entries[0].sessionPath, "/s/a.session.json");
+    state.entries[0].asLeftValid = 1;
+    state.entries[0].asLeft = SampleAsLeft();
+    AddRecentByKey(state, "earth-orbit", 20);
+    AddRecentByPath(state, "C:\\Missions\\A.json", "New name", "new", 3, 30);
+
+    ASSERT_EQ(state.entryCount, 2);
+    const RecentMission& front = state.entries[0];
+    EXPECT_STREQ(front.scenarioPath, "C:\\Missions\\A.json");
+    EXPECT_STREQ(front.name, "New name");
+    EXPECT_STREQ(front.about, "new");
+    EXPECT_EQ(front.craftCount, 3);
+    EXPECT_EQ(front.time, 30);
+    EXPECT_STREQ(front.reportPath, "/r/report.html");
+    EXPECT_STREQ(front.sessionPath, "/s/a.session.json");
+    EXPECT_EQ(front.asLeftValid, 1);
+    EXPECT_DOUBLE_EQ(front.asLeft.missDistanceKm, 12.3456789);
+    EXPECT_STREQ(front.asLeft.origin, "TLE 25544");
+    EXPECT_STREQ(state.entries[1].key, "earth-orbit");
+}
+
+TEST(RecentList, AddAndRemoveGuards) {
+    struct Case { const char* name; size_t pathBytes; bool added; };
+    const Case cases[] = {{"empty path", 0, false}, {"259 bytes", 259, true}, {"260 bytes", 260, false}};
+    for (const Case& c : cases) {
+        LauncherState state = Fresh();
+        const std::string path(c.pathBytes, 'p');
+        AddRecentByPath(state, path.c_str(), nullptr, nullptr, 0, 1);
+        EXPECT_EQ(state.entryCount, c.added ? 1 : 0) << c.name;
+    }
+    LauncherState state = Fresh();
+    AddRecentByPath(state, nullptr, "n", "a", 1, 1);
+    AddRecentByKey(state, nullptr, 1);
+    AddRecentByKey(state, "", 1);
+    EXPECT_EQ(state.entryCount, 0);
+
+    // Over-long texts are cut to their fields, on a whole character.
+    const std::string longName = std::string(62, 'n') + "\xC3\xA9";  // 64 bytes, the last character two bytes
+    AddRecentByPath(state, "/a.json", longName.c_str(), std::string(300, 'a').c_str(), 1, 1);
+    EXPECT_EQ(std::strlen(state.entries[0].name), 62u);
+    EXPECT_EQ(std::strlen(state.entries[0].about), 199u);
+
+    for (const char* key : {"a", "b", "c", "d"}) AddRecentByKey(state, key, 1);
+    ASSERT_EQ(Keys(state), "d,c,b,a,/a.json");
+    RemoveRecentMission(state, -1);
+    RemoveRecentMission(state, 5);
+    EXPECT_EQ(state.entryCount, 5);
+    RemoveRecentMission(state, 1);
+    EXPECT_EQ(Keys(state), "d,b,a,/a.json");
+    EXPECT_EQ(state.entries[4].scenarioPath[0], 0);  // the freed slot is cleared
+    EXPECT_EQ(state.entries[4].name[0], 0);
+}
+
+TEST(RecentSection, WrittenAndReadBackKeepsEveryField) {
+    LauncherState state = Fresh();
+    AddRecentByKey(state, "earth-orbit", 1700000000);
+    AddRecentByPath(state, "/home/e/Tavrin OVL/Scenarios/moon_20260101.json", "Moon run \xC2\xB7 2",
+                    "Two craft to the Moon", 2, 1700000500);
+    std::strcpy(state.entries[0].reportPath, "/home/e/report.html");
+    std::strcpy(state.entries[0].sessionPath, "/home/e/s.session.json");
+    state.entries[0].asLeftValid = 1;
+    state.entries[0].asLeft = SampleAsLeft();
+
+    std::string text;
+    AppendRecentSection(state, "TavrinLauncher", text);
+    EXPECT_EQ(text.rfind("[TavrinLauncher][Recent]\nMission=1700000500|2|-\nName=Moon run", 0), 0u) << text;
+    EXPECT_NE(text.find("\nAsLeft=1|2460000.12345679|90061.235|2|1|12.345679|1|-33.1235|151.9877\n"),
+              std::string::npos) << text;
+    EXPECT_NE(text.find("Mission=1700000000|0|earth-orbit\n"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
+
+    const LauncherState back = ReadSection(text);
+    ASSERT_EQ(back.entryCount, 2);
+    const RecentMission& a = back.entries[0];
+    EXPECT_EQ(a.key[0], 0);
+    EXPECT_STREQ(a.scenarioPath, state.entries[0].scenarioPath);
+    EXPECT_STREQ(a.name, state.entries[0].name);
+    EXPECT_STREQ(a.about, state.entries[0].about);
+    EXPECT_EQ(a.craftCount, 2);
+    EXPECT_EQ(a.time, 1700000500);
+    EXPECT_STREQ(a.reportPath, "/home/e/report.html");
+    EXPECT_STREQ(a.sessionPath, "/home/e/s.session.json");
+    ASSERT_EQ(a.asLeftValid, 1);
+    EXPECT_EQ(a.asLeft.dated, 1);
+    EXPECT_DOUBLE_EQ(a.asLeft.startJulianDate, 2460000.12345679);
+    EXPECT_DOUBLE_EQ(a.asLeft.elapsedSeconds, 90061.235);
+    EXPECT_EQ(a.asLeft.craftCount, 2);
+    EXPECT_EQ(a.asLeft.conjunctionFound, 1);
+    EXPECT_DOUBLE_EQ(a.asLeft.missDistanceKm, 12.345679);
+    EXPECT_EQ(a.asLeft.groundPositionValid, 1);
+    EXPECT_DOUBLE_EQ(a.asLeft.latitudeDegrees, -33.1235);
+    EXPECT_DOUBLE_EQ(a.asLeft.longitudeDegrees, 151.9877);
+    EXPECT_STREQ(a.asLeft.craftNames, "Probe, Relay");
+    EXPECT_STREQ(a.asLeft.origin, "TLE 25544");
+    EXPECT_STREQ(back.entries[1].key, "earth-orbit");
+    EXPECT_EQ(back.entries[1].asLeftValid, 0);
+
+    // Written again, the text is the same: nothing drifts over save cycles.
+    std::string again;
+    AppendRecentSection(back, "TavrinLauncher", again);
+    EXPECT_EQ(again, text);
+}
+
+TEST(RecentSection, EntryWithoutKeyOrPathIsNotWritten) {
+    LauncherState state = Fresh();
+    AddRecentByKey(state, "earth-orbit", 5);
+    state.entryCount = 2;  // entry 1 is cleared: neither key nor path
+    std::string text;
+    AppendRecentSection(state, "TavrinLauncher", text);
+    EXPECT_EQ(text, "[TavrinLauncher][Recent]\nMission=5|0|earth-orbit\n\n");
+}
+
+TEST(RecentSection, DamagedAndOddLines) {
+    struct Case { const char* name; std::string text; int32_t count; const char* check; };
+    std::string fourteen = "[TavrinLauncher][Recent]\n";
+    for (int i = 0; i < 14; ++i)
+        fourteen += "Mission=" + std::to_string(100 + i) + "|1|k" + std::to_string(i) + "\nName=N" +
+                    std::to_string(i) + "\n";
+    const Case cases[] = {
+        {"fourteen blocks keep twelve", fourteen, 12, "k0..k11"},
+        {"dash key", "[X][Recent]\nMission=1700000000|2|-\n", 1, "empty key"},
+        {"no key", "[X][Recent]\nMission=1700000000|2\n", 1, "empty key"},
+        {"details before any block", "[X][Recent]\nName=Lost\nMission=1|0|a\n", 1, "no name"},
+        {"older form", "[X][Recent]\nRecent=earth-moon:1690000000\nName=Ignored\n", 1, "older"},
+        {"older form without time", "[X][Recent]\nRecent=earth-moon\n", 0, ""},
+        {"mission without craft count", "[X][Recent]\nMission=12\n", 0, ""},
+        {"eight as-left values", "[X][Recent]\nMission=1|0|a\nAsLeft=1|2.0|3.0|1|0|0.0|0|1.0\n", 1, "no as-left"},
+        {"as-left flags read as set", "[X][Recent]\nMission=1|0|a\nAsLeft=2|2.5|3.0|1|7|0.0|-1|1.0|2.0\n", 1,
+         "flags"},
+        {"other section", "[X][Layout]\nMission=1|0|a\n", 0, ""},
+        {"garbage", "[X][Recent]\nMission=abc|def\n\xFF\xFE\n=\nName\n", 0, ""},
+    };
+    for (const Case& c : cases) {
+        const LauncherState state = ReadSection(c.text);
+        ASSERT_EQ(state.entryCount, c.count) << c.name;
+        const std::string check = c.check;
+        if (check == "k0..k11") {
+            EXPECT_STREQ(state.entries[11].key, "k11") << c.name;
+            EXPECT_STREQ(state.entries[11].name, "N11") << c.name;  // the 13th's name did not land here
+        } else if (check == "empty key") {
+            EXPECT_EQ(state.entries[0].key[0], 0) << c.name;
+            EXPECT_EQ(state.entries[0].craftCount, 2) << c.name;
+            EXPECT_EQ(state.entries[0].time, 1700000000) << c.name;
+        } else if (check == "no name") {
+            EXPECT_EQ(state.entries[0].name[0], 0) << c.name;
+        } else if (check == "older") {
+            EXPECT_STREQ(state.entries[0].key, "earth-moon") << c.name;
+            EXPECT_EQ(state.entries[0].time, 1690000000) << c.name;
+            EXPECT_EQ(state.entries[0].name[0], 0) << c.name;
+        } else if (check == "no as-left") {
+            EXPECT_EQ(state.entries[0].asLeftValid, 0) << c.name;
+        } else if (check == "flags") {
+            EXPECT_EQ(state.entries[0].asLeftValid, 1) << c.name;
+            EXPECT_EQ(state.entries[0].asLeft.dated, 1) << c.name;
+            EXPECT_EQ(state.entries[0].asLeft.conjunctionFound, 1) << c.name;
+            EXPECT_EQ(state.entries[0].asLeft.groundPositionValid, 1) << c.name;
+        }
+    }
+}
+
+TEST(RecentSection, ReadingTwiceRebuildsTheList) {
+    const std::string text = "[X][Recent]\nMission=1|0|a\nMission=2|0|b\n";
+    LauncherState state = ReadSection(text);
+    bool continuation = false;
+    ASSERT_TRUE(OpenRecentSection(state, continuation, "Recent"));
+    ReadRecentLine(state, continuation, "Mission=3|0|c");
+    EXPECT_EQ(Keys(state), "c");
+}
+
+class RecentStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { UnregisterLauncherSettings(); }
+    void TearDown() override { UnregisterLauncherSettings(); }
+};
+
+TEST_F(RecentStoreTest, UpdatersWriteOnlyIntoTheCurrentEntry) {
+    LauncherState state = Fresh();
+    tavrin::mission::ScenarioDescription scenario;
+    tavrin::mission::InitScenarioDescription(scenario);
+    std::strcpy(scenario.scenarioName, "Saved run");
+
+    // Before registration nothing happens.
+    NoteRecentMission("/m/a.json", scenario);
+    EXPECT_EQ(state.entryCount, 0);
+
+    RegisterLauncherSettings(state);
+    SetRecentReport("/r.html");  // empty list
+    SetRecentAsLeft(SampleAsLeft());
+    AddRecentByKey(state, "earth-orbit", 1);
+    SetRecentReport("/r.html");  // not current yet
+    SetRecentState("/s.json");
+    SetRecentAsLeft(SampleAsLeft());
+    EXPECT_EQ(state.entries[0].reportPath[0], 0);
+    EXPECT_EQ(state.entries[0].sessionPath[0], 0);
+    EXPECT_EQ(state.entries[0].asLeftValid, 0);
+
+    const int32_t adds = GetRecentStore().addCount;
+    NoteRecentMission("/m/a.json", scenario);
+    EXPECT_EQ(GetRecentStore().addCount, adds + 1);
+    EXPECT_TRUE(GetRecentStore().entryIsCurrent);
+    ASSERT_EQ(state.entryCount, 2);
+    EXPECT_STREQ(state.entries[0].name, "Saved run");
+    EXPECT_GT(state.entries[0].time, 1700000000);
+
+    SetRecentReport("/r.html");
+    SetRecentState("/s.json");
+    SetRecentState(std::string(260, 's').c_str());  // too long: the stored path stays
+    SetRecentReport(nullptr);
+    SetRecentAsLeft(SampleAsLeft());
+    EXPECT_STREQ(state.entries[0].reportPath, "/r.html");
+    EXPECT_STREQ(state.entries[0].sessionPath, "/s.json");
+    EXPECT_EQ(state.entries[0].asLeftValid, 1);
+    EXPECT_EQ(state.entries[1].reportPath[0], 0);
+}
+
+TEST_F(RecentStoreTest, AvailabilityFollowsFilesAndTemplates) {
+    const std::filesystem::path folder =
+        std::filesystem::path(TAVRIN_BINARY_DIR) / "test-recent-availability";
+    std::filesystem::create_directories(folder);
+    const std::string present = (folder / "present.json").string();
+    std::ofstream(present) << "{}";
+    const std::string missing = (folder / "missing.json").string();
+    std::filesystem::remove(missing);
+
+    LauncherState state = Fresh();
+    AddRecentByKey(state, "no-such-template", 1);
+    AddRecentByPath(state, missing.c_str(), "m", "", 1, 1);
+    AddRecentByKey(state, tavrin::mission::ScenarioTemplates()[0].id, 1);
+    AddRecentByPath(state, present.c_str(), "p", "", 1, 1);
+    RefreshRecentAvailabilityAt(state, true, 10.0);
+    const bool* available = GetRecentStore().available;
+    EXPECT_TRUE(available[0]);   // present file
+    EXPECT_TRUE(available[1]);   // known template
+    EXPECT_FALSE(available[2]);  // missing file
+    EXPECT_FALSE(available[3]);  // unknown template
+    EXPECT_FALSE(available[4]);  // beyond the list
+
+    // Within a second the refresh is skipped; forced or later it is not.
+    std::filesystem::remove(present);
+    RefreshRecentAvailabilityAt(state, false, 10.5);
+    EXPECT_TRUE(GetRecentStore().available[0]);
+    RefreshRecentAvailabilityAt(state, false, 11.0);
+    EXPECT_FALSE(GetRecentStore().available[0]);
+}
+
+TEST(RecentText, TitlesAndSubtitles) {
+    const auto& templates = tavrin::mission::ScenarioTemplates();
+    LauncherState state = Fresh();
+    AddRecentByKey(state, "gone-template", 1);
+    AddRecentByKey(state, templates[0].id, 1);
+    AddRecentByPath(state, "C:\\Missions\\named.json", "", "", 3, 1);
+    AddRecentByPath(state, "/m/b.json", "Bravo", "About bravo", 1, 1);
+    EXPECT_EQ(RecentTitle(state.entries[0]), "Bravo");
+    EXPECT_EQ(RecentSubtitle(state.entries[0]), "About bravo");
+    EXPECT_EQ(RecentTitle(state.entries[1]), "named.json");
+    EXPECT_EQ(RecentSubtitle(state.entries[1]), "3 spacecraft  \xC2\xB7  C:\\Missions\\named.json");
+    EXPECT_EQ(RecentTitle(state.entries[2]), templates[0].title);
+    EXPECT_EQ(RecentSubtitle(state.entries[2]), templates[0].description);
+    EXPECT_EQ(RecentTitle(state.entries[3]), "gone-template");
+    EXPECT_EQ(RecentSubtitle(state.entries[3]), "");
+    EXPECT_EQ(FindTemplatePosition("gone-template"), templates.size());
+    EXPECT_EQ(FindTemplatePosition(templates[2].id), 2u);
+}
+
+TEST(RecentText, DatesAndStamps) {
+    RecentMission entry{};
+    EXPECT_EQ(RecentStartDateText(entry), "-");
+    entry.asLeftValid = 1;
+    EXPECT_EQ(RecentStartDateText(entry), "-");  // not dated
+    entry.asLeft.dated = 1;
+    entry.asLeft.startJulianDate = 2451545.0;  // J2000: 2000-01-01 12:00 UTC
+    EXPECT_EQ(RecentStartDateText(entry), "2000-01-01 12:00");
+    entry.asLeft.startJulianDate = 2451544.5 - 0.4 / 86400.0;  // 0.4 s before midnight: rounds to the next day
+    EXPECT_EQ(RecentStartDateText(entry), "2000-01-01 00:00");
+
+    struct Case { int64_t time; const char* text; };
+    const Case stamps[] = {{1700000000, "14 Nov 2023, 22:13 UTC"}, {86399, "1 Jan 1970, 23:59 UTC"},
+                           {951782400, "29 Feb 2000, 00:00 UTC"}, {0, ""}, {-5, ""}};
+    for (const Case& c : stamps) EXPECT_EQ(FormatUtcStamp(c.time), c.text) << c.time;
+}
+
+TEST(RecentText, LastOpenedInLocalTime) {
+    const char* saved = std::getenv("TZ");
+    const std::string savedZone = saved ? saved : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    const int64_t midnight = 1700006400;  // 2023-11-15 00:00:00 UTC
+    struct Case { const char* name; int64_t time; int64_t now; const char* text; };
+    const Case cases[] = {
+        {"earlier today", midnight + 3600, midnight + 7200, "Today, 01:00"},
+        {"yesterday evening, just after midnight", midnight - 60, midnight + 30, "Yesterday, 23:59"},
+        {"in the future", midnight + 86400 * 3, midnight, "Today, 00:00"},
+        {"two days ago", midnight - 86400 - 60, midnight + 10, "13 Nov 2023"},
+        {"no time", 0, midnight, "-"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FormatLastOpenedAt(c.time, c.now), c.text) << c.name;
+    if (saved) setenv("TZ", savedZone.c_str(), 1); else unsetenv("TZ");
+    tzset();
+}
+
+TEST(RecentText, SearchMatch) {
+    struct Case { const char* text; const char* query; bool match; };
+    const Case cases[] = {{"Earth Orbit", "orbit", true}, {"EARTH ORBIT", "orbit", true}, {"Earth Orbit", "", true},
+                          {"Orb", "orbit", false},       {"Earth Orbit", "moon", false}, {"", "", true},
+                          {"caf\xC3\xA9", "CAF\xC3\xA9", true}};
+    for (const Case& c : cases) EXPECT_EQ(ContainsIgnoringCase(c.text, c.query), c.match) << c.text << "/" << c.query;
+}
+
+}  // namespace
