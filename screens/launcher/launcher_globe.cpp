@@ -61,9 +61,12 @@ void main() {
         float u = longitude / (2.0 * kPi) + 0.5;
         float v = 0.5 - latitude / kPi;
         // Across the map's seam u jumps by one; the half-turned u' does not, so
-        // take whichever changes less across the pixel and keep full detail.
+        // take u' where u jumps and keep full detail. Elsewhere both change
+        // alike, and a plain comparison would flip between them on rounding
+        // from pixel to pixel: the flips read as jumps to the texture's level
+        // choice and speckle the globe with its smallest level.
         float uTurned = fract(u + 0.5) - 0.5;
-        float mapU = fwidth(u) <= fwidth(uTurned) ? u : uTurned;
+        float mapU = fwidth(u) <= fwidth(uTurned) + 0.5 ? u : uTurned;
         vec2 uv = vec2(mapU, v);
         float sun = dot(n, uToSun);
         float day = smoothstep(-0.10, 0.22, sun);
