@@ -42,10 +42,16 @@ ScreenFlowResult RunScreenFlow(ScreenFlowContext& context) {
                 screens::ShowLauncherNotice(message.c_str());
                 continue;
             }
+            if (saved->catalogId == mission::kCustomScenarioId) {
+                // A composed mission is rebuilt through the Scenario Composer, which is not on this road yet.
+                screens::ShowLauncherNotice(
+                    "The saved mission could not be read: composed missions open again once the Scenario Composer "
+                    "is part of this build.");
+                continue;
+            }
             const auto& templates = mission::ScenarioTemplates();
             const size_t index = screens::FindTemplatePosition(saved->catalogId.c_str());
-            if (saved->catalogId == mission::kCustomScenarioId || index >= templates.size()) {
-                // Composed missions come back with the Scenario Composer.
+            if (index >= templates.size()) {
                 screens::ShowLauncherNotice("The saved mission is one this version of Tavrin no longer has.");
                 continue;
             }
