@@ -14,7 +14,11 @@
 #include "app/exit_prompt.h"
 #include "app/mission_runtime.h"
 #include "app/main_window.h"
+#include "app/host_operations.h"
 #include "app/mission_runs.h"
+#include "app/saved_mission.h"
+#include "app/ui/window_picture.h"
+#include "platform/shell.h"
 #include "app/mission_view.h"
 #include "app/screen_flow.h"
 #include "app/shortcuts.h"
@@ -125,7 +129,24 @@ static void CameraScroll(void* camera, double offset) {
     render::OnCameraScroll(*static_cast<render::CameraController*>(camera), offset);
 }
 
-MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, WindowUserData& windowData) {
+// A picture asked for two frames ago is taken from the back buffer of this frame, after the
+// interface was drawn; the outcome goes to the status line.
+static void TakeDuePicture(GLFWwindow* window, MissionHost& host, MissionRuntime& mission) {
+    std::string path;
+    if (!PendingPictureDue(host.picture, path)) return;
+    char message[256] = "";
+    if (SaveWindowPicture(window, path.c_str(), message, sizeof message)) {
+        std::snprintf(mission.statusText, sizeof mission.statusText, "Wrote %s", path.c_str());
+        mission.statusKind = 1;
+        platform::RevealInExplorer(path);
+    } else {
+        std::snprintf(mission.statusText, sizeof mission.statusText, "Export failed: %s", message);
+        mission.statusKind = 2;
+    }
+}
+
+MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, WindowUserData& windowData,
+                                 files::SavedMissionHolder& savedMission) {
     const char* name = mission.scene.scenarioTitle ? mission.scene.scenarioTitle : "Tavrin Mission";
     std::fprintf(stderr, "[RealWorld] Running scenario: %s (%s)%s\n", name,
                  mission.scene.scenarioId ? mission.scene.scenarioId : "unknown",
@@ -138,11 +159,16 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
     ExitPromptState prompt{};
     double previous = glfwGetTime(), rateTime = previous, frameRate = 0.0;
     int frameCount = 0;
-    files::RunStore runs;
-    OpenMissionRuns(runs, mission, DevCaptureEnabled(), nullptr);
     MissionView view{};
     CreateMissionView(view, mission);
     windowData = {&view.camera, CameraMouseButton, CameraCursor, CameraScroll};
+    OpenMissionRuns(mission, DevCaptureEnabled(), nullptr);
+    RestoreSavedState(mission, savedMission);
+    MissionHost host{};
+    host.mission = &mission;
+    host.view = &view;
+    host.window = window;
+    host.closestApproachHorizon = mission.closestApproachSettings.horizon;
     ApplyDevMissionRoute(mission);
 
     for (;;) {
@@ -159,10 +185,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         mission.ticks.timeWarp = ApplyWarpKeys(mission.ticks.timeWarp, keys.warpUp, keys.warpDown);
         // J restarts the run too, so the flight starts again under the new gravity.
         const bool j2Toggled = keys.toggleJ2 && ToggleJ2(mission.j2, mission.scene);
-        if (keys.restartRun || j2Toggled) {
-            FinishMissionRun(runs, mission);
-            ResetMissionRun(mission);
-        }
+        if (keys.restartRun || j2Toggled) HostResetRun(host);
         if (keys.togglePrediction) TogglePrediction(mission);
         if (keys.togglePathsFlown) view.showPathsFlown = !view.showPathsFlown;
         if (keys.nextViewTarget && mission.scene.views.size() > 1)
@@ -173,7 +196,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         bool pilotDown[PilotControl_Count];
         ReadPilotKeys(window, wantsKeyboard, pilotDown);
         AdvanceMissionFrame(mission, pilotDown, frameDt);
-        UpdateMissionRuns(runs, mission);
+        UpdateMissionRuns(mission);
 
         DrawStandInWorkspace(mission, frameRate);
         DrawExitPromptModal(prompt);
@@ -187,6 +210,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         glClear(GL_COLOR_BUFFER_BIT);
         DrawMissionView(view, mission, static_cast<float>(frameDt), width, height);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        TakeDuePicture(window, host, mission);
         CaptureDevFrame(window, "workspace");
         glfwSwapBuffers(window);
         glfwPollEvents();
@@ -205,7 +229,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
     }
     // The callbacks must not reach the camera once it is gone.
     windowData.camera = nullptr;
-    FinishMissionRun(runs, mission);
+    FinishMissionRun(mission);
     DestroyMissionView(view);
     const bool shouldClose = glfwWindowShouldClose(window);
     result.quit = DecideAfterMission(prompt, shouldClose) == AfterMission_Quit;

@@ -6,6 +6,8 @@
 #pragma once
 #include <string>
 
+#include "files/saved_mission_state.h"
+
 struct GLFWwindow;
 
 namespace tavrin::app {
@@ -18,7 +20,9 @@ struct MissionLoopResult {
 
 struct MissionRuntime;
 struct WindowUserData;
-MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, WindowUserData& windowData);
+// Opens the mission's runs, restores a held saved state, then runs frames until the mission is left.
+MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, WindowUserData& windowData,
+                                 files::SavedMissionHolder& savedMission);
 
 // Developer routes at mission start (capture mode only): "workspace:run" and
 // "workspace:max3d:run" resume the flight at warp 64 and 256.

@@ -1,5 +1,8 @@
 #include "app/mission_runs.h"
 
+#include "app/mission_runtime.h"
+#include "mission/templates.h"
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -9,16 +12,20 @@ namespace tavrin::app {
 using engine::core::Vec3;
 using engine::scene::SceneBody;
 
-void OpenMissionRuns(files::RunStore& runs, const MissionRuntime& mission, bool inMemoryOnly, const char* runsFolder) {
-    const std::string key = mission.missionId.empty() ? "custom-" + mission.missionName : mission.missionId;
+void OpenMissionRuns(MissionRuntime& mission, bool inMemoryOnly, const char* runsFolder) {
+    files::RunStore& runs = mission.runs;
+    const std::vector<engine::core::SequenceStep>& sequence = mission.description->missionSequence;
+    // Every composed mission has the same scene id, so its runs are kept under its name.
+    const bool composed = mission.missionId.empty() || mission.missionId == mission::kCustomScenarioId;
+    const std::string key = composed ? std::string("custom-") + mission.description->scenarioName : mission.missionId;
     if (inMemoryOnly) {
-        files::ResetRunStoreInMemory(runs, mission.scene.sequence);
+        files::ResetRunStoreInMemory(runs, sequence);
         runs.missionKey = key;
-        files::EnsureSequenceVersion(runs, mission.scene.sequence);
+        files::EnsureSequenceVersion(runs, sequence);
     } else if (runsFolder && *runsFolder) {
-        files::ReadRunsInFolder(runs, key.c_str(), runsFolder, mission.scene.sequence);
+        files::ReadRunsInFolder(runs, key.c_str(), runsFolder, sequence);
     } else {
-        files::ReadRuns(runs, key.c_str(), mission.scene.sequence);
+        files::ReadRuns(runs, key.c_str(), sequence);
     }
     files::BeginRun(runs);
 }
@@ -56,15 +63,17 @@ files::RunFigures MissionRunFigures(const MissionRuntime& mission) {
     return figures;
 }
 
-void UpdateMissionRuns(files::RunStore& runs, const MissionRuntime& mission) {
-    if (files::EnsureSequenceVersion(runs, mission.scene.sequence)) {
+void UpdateMissionRuns(MissionRuntime& mission) {
+    files::RunStore& runs = mission.runs;
+    if (files::EnsureSequenceVersion(runs, mission.description->missionSequence)) {
         std::string message;
         files::WriteRuns(runs, message);  // a failed write is the store's to report
     }
     files::UpdateRunSummary(runs, MissionRunFigures(mission));
 }
 
-void FinishMissionRun(files::RunStore& runs, const MissionRuntime& mission) {
+void FinishMissionRun(MissionRuntime& mission) {
+    files::RunStore& runs = mission.runs;
     bool complete = !mission.statuses.empty();
     for (const engine::core::EventStatus& status : mission.statuses)
         if (status.state != engine::core::EventState_Done && status.state != engine::core::EventState_Missed) complete = false;

@@ -3,21 +3,23 @@
 // the runs file rewritten when the sequence becomes a new version, and the run
 // archived when the flight restarts or the mission is left.
 #pragma once
-#include "app/mission_runtime.h"
 #include "files/run_store.h"
 
 namespace tavrin::app {
 
+struct MissionRuntime;
+
 // runsFolder empty: the mission's own folder under the documents folder.
-void OpenMissionRuns(files::RunStore& runs, const MissionRuntime& mission, bool inMemoryOnly, const char* runsFolder);
+// The key is the mission's id, or "custom-" and its name when it has none.
+void OpenMissionRuns(MissionRuntime& mission, bool inMemoryOnly, const char* runsFolder);
 
 // The live figures of the controlled craft, relative to the reference body, in SI units.
 files::RunFigures MissionRunFigures(const MissionRuntime& mission);
 
 // Once per frame: new sequence versions are written, the current run's summary updated.
-void UpdateMissionRuns(files::RunStore& runs, const MissionRuntime& mission);
+void UpdateMissionRuns(MissionRuntime& mission);
 
 // Archives the current run: "complete" when every step is done or missed, else "stopped".
-void FinishMissionRun(files::RunStore& runs, const MissionRuntime& mission);
+void FinishMissionRun(MissionRuntime& mission);
 
 }  // namespace tavrin::app

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/mission_runs.h"
 #include "engine/core/quat.h"
+#include "engine/core/text_field.h"
 #include "engine/scene/event_schedule.h"
 #include "mission/templates.h"
 
@@ -23,16 +25,38 @@ static void TakeTrailPoints(MissionRuntime& mission) {
     TrailsTakePoint(*mission.renderScene, mission.trailCount, mission.scene);
 }
 
-std::unique_ptr<MissionRuntime> StartMission(const std::string& idOrName) {
-    const int32_t index = mission::TemplateIndexFromText(idOrName.c_str());
-    SimulationScene built = mission::BuildTemplateMission(index);
+void RecordingBufferFree::operator()(files::RecordingBuffer* buffer) const { std::free(buffer); }
+
+RecordingBufferPtr AllocateRecordingBuffer() {
+    // calloc hands back zeroed pages that are only touched when written.
+    RecordingBufferPtr buffer(static_cast<files::RecordingBuffer*>(std::calloc(1, sizeof(files::RecordingBuffer))));
+    if (buffer) buffer->sampleInterval = 1.0;
+    return buffer;
+}
+
+std::unique_ptr<MissionRuntime> StartMission(SimulationScene& built, mission::ScenarioDescription* description) {
     auto mission = std::make_unique<MissionRuntime>();
     SimulationScene& scene = mission->scene;
     engine::scene::MoveSimulationScene(scene, built);
-    const mission::ScenarioTemplateInfo& info = mission::ScenarioTemplates()[static_cast<size_t>(index)];
-    mission->missionId = scene.scenarioId ? scene.scenarioId : info.id;
-    mission->missionName = scene.scenarioTitle ? scene.scenarioTitle : info.title;
-    engine::scene::BuildEventSchedule(scene.sequence, mission->schedule, mission->statuses);
+    if (!description) {
+        mission->ownDescription = std::make_unique<mission::ScenarioDescription>();
+        mission::InitScenarioDescription(*mission->ownDescription);
+        description = mission->ownDescription.get();
+    }
+    mission->description = description;
+    // A composed mission keeps the sequence it was composed with; every other mission flies its own.
+    const bool composed = scene.scenarioId && std::strcmp(scene.scenarioId, mission::kCustomScenarioId) == 0;
+    if (!composed) {
+        description->missionSequence.clear();
+        for (const engine::core::SequenceStep& step : scene.sequence) {
+            engine::core::SequenceStep copy = step;
+            engine::core::CopyTextField(copy.label, sizeof copy.label, step.label);
+            description->missionSequence.push_back(copy);
+        }
+    }
+    mission->missionId = scene.scenarioId ? scene.scenarioId : "";
+    mission->missionName = scene.scenarioTitle ? scene.scenarioTitle : "Tavrin Mission";
+    engine::scene::BuildEventSchedule(description->missionSequence, mission->schedule, mission->statuses);
     mission->controlledCraftId = scene.targetBodyId;
     mission->referenceBodyId = scene.centralBodyId;
     mission->j2 = MakeJ2State(scene, scene.centralBodyId);
@@ -49,7 +73,13 @@ std::unique_ptr<MissionRuntime> StartMission(const std::string& idOrName) {
     std::memset(static_cast<void*>(mission->renderScene.get()), 0, sizeof(render::RenderScene));
     render::ResetRenderScene(*mission->renderScene);
     mission->trailCount = ResetTrails(*mission->renderScene, scene);
+    mission->recording = AllocateRecordingBuffer();
     return mission;
+}
+
+std::unique_ptr<MissionRuntime> StartMission(const std::string& idOrName) {
+    SimulationScene built = mission::BuildTemplateMission(mission::TemplateIndexFromText(idOrName.c_str()));
+    return StartMission(built, nullptr);
 }
 
 // [SECTION] Piloting into the world
@@ -165,6 +195,7 @@ void SetMissionPaused(MissionRuntime& mission, bool paused) {
 }
 
 void ResetMissionRun(MissionRuntime& mission) {
+    FinishMissionRun(mission);
     SimulationScene& scene = mission.scene;
     mission.highestClock = 0.0;
     scene.world.settings.time = 0.0;
@@ -184,6 +215,7 @@ void ResetMissionRun(MissionRuntime& mission) {
     engine::predict::ResetClosestApproach(mission.closestApproach);
     mission.pilot = ResetPilotControls();
     engine::scene::ResetEventStatuses(mission.statuses);
+    if (mission.recording) mission.recording->nextSampleTime = 0.0;
 }
 
 void TogglePrediction(MissionRuntime& mission) {

@@ -15,16 +15,34 @@
 #include "engine/predict/closest_approach.h"
 #include "engine/predict/trajectory_prediction.h"
 #include "engine/scene/simulation_scene.h"
+#include "files/recording_buffer.h"
+#include "files/run_store.h"
+#include "mission/scenario_description.h"
 
 namespace tavrin::app {
 
 inline constexpr double kAttitudeMaxRate = 0.85;  // rad/s, for the sequence's attitude commands
 inline constexpr double kAttitudeGain = 1.5;      // 1/s
 
+// The telemetry recording is large (8 rings of 100,000 samples): it is taken zeroed from
+// the allocator, so only the pages that get samples are ever touched.
+struct RecordingBufferFree {
+    void operator()(files::RecordingBuffer* buffer) const;
+};
+using RecordingBufferPtr = std::unique_ptr<files::RecordingBuffer, RecordingBufferFree>;
+
+// Every ring empty, sample interval 1 s, next sample at 0, recording off. Null when the
+// memory is not there.
+RecordingBufferPtr AllocateRecordingBuffer();
+
 struct MissionRuntime {
     engine::scene::SimulationScene scene;
     std::string missionId;
     std::string missionName;
+    // The scenario being flown: the shell's long-lived description, or the runtime's own when
+    // started without one. Its mission sequence is what the schedule and the runs follow.
+    mission::ScenarioDescription* description;
+    std::unique_ptr<mission::ScenarioDescription> ownDescription;
     std::vector<engine::core::SequenceStep> schedule;
     std::vector<engine::core::EventStatus> statuses;
     uint64_t controlledCraftId;
@@ -48,14 +66,25 @@ struct MissionRuntime {
     engine::predict::PredictionSettings predictionSettings;
     engine::predict::ClosestApproach closestApproach;
     engine::predict::ClosestApproachSettings closestApproachSettings;
+    files::RunStore runs;              // opened by OpenMissionRuns
+    RecordingBufferPtr recording;
+    uint64_t selectedBodyId;           // the workspace's selection; the camera follows it
+    int32_t statusKind;                // the status line: 0 none, 1 success, 2 failure
+    char statusText[192];
 };
 
 // The id of the default built-in mission.
 const char* DefaultMissionId();
 
-// Builds the built-in mission named by text (an index, an id or a title; the
-// default mission for anything else) into a fresh
-// runtime on the heap (the trail rings are large): paused, warp 1.
+// Turns a scene the screen flow returned into a fresh runtime on the heap (the trail rings
+// are large): paused, warp 1. Unless the scene is a composed one ("custom-scenario"), the
+// description's mission sequence becomes the scene's own. `description` may be null (the
+// runtime then keeps its own default one).
+std::unique_ptr<MissionRuntime> StartMission(engine::scene::SimulationScene& built,
+                                             mission::ScenarioDescription* description);
+
+// The built-in mission named by text (an index, an id or a title; the default mission for
+// anything else), started as above with a description of its own.
 std::unique_ptr<MissionRuntime> StartMission(const std::string& idOrName);
 
 // One frame's simulation work: piloting with this frame's keys, then the ticks.
@@ -65,7 +94,9 @@ FrameTickReport AdvanceMissionFrame(MissionRuntime& mission, const bool (&pilotD
 // Turns the prediction on or off (V); both look-aheads start again.
 void TogglePrediction(MissionRuntime& mission);
 
-// Puts the flight back to T+0, paused (F, J and the host's reset).
+// Archives the current run ("complete" when every step is done or missed, else "stopped"),
+// then puts the flight back to T+0, paused (F, J and the host's reset). The recording keeps
+// its rings; its next sample is due at T+0.
 void ResetMissionRun(MissionRuntime& mission);
 
 // Resumes or pauses; resuming empties the accumulator and lets the trails take a point.

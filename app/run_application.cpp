@@ -19,6 +19,7 @@
 #include "app/ui/fonts.h"
 #include "app/ui/theme.h"
 #include "platform/folders.h"
+#include "validation/validation_session.h"
 
 namespace tavrin::app {
 
@@ -75,19 +76,26 @@ int RunApplication() {
     ui::ApplyWorkspaceTheme();
     ImGui_ImplGlfw_InitForOpenGL(window, true);
     ImGui_ImplOpenGL3_Init("#version 330");
+
     // The recent missions are read from the settings file at the first frame,
     // so their handler must be in place before it.
     auto launcher = std::make_unique<screens::LauncherState>();
     screens::InitLauncherState(*launcher);
     screens::RegisterLauncherSettings(*launcher);
 
-    int leaveReason = 0;
-    ScreenFlowContext flow{&window, &leaveReason, launcher.get()};
+    mission::ScenarioDescription description;
+    mission::InitScenarioDescription(description);
+    files::SavedMissionHolder savedMission;
+    validation::ValidationSession validation;
+    validation::InitValidationSession(validation);
+    int32_t leaveReason = 0;
+    ScreenFlowContext flow =
+        InitScreenFlowContext(description, window, *launcher, leaveReason, savedMission, validation);
     for (;;) {
-        const ScreenFlowResult chosen = RunScreenFlow(flow);
-        if (!chosen.ready) break;
-        std::unique_ptr<MissionRuntime> mission = StartMission(chosen.missionId);
-        const MissionLoopResult left = RunMissionLoop(window, *mission, windowData);
+        ScreenFlowResult chosen{};
+        if (!RunScreenFlow(flow, chosen)) break;
+        std::unique_ptr<MissionRuntime> mission = StartMission(chosen.scene, &description);
+        const MissionLoopResult left = RunMissionLoop(window, *mission, windowData, savedMission);
         mission.reset();
         leaveReason = left.leaveReason;
         if (left.quit) break;

@@ -1,12 +1,11 @@
 #include "app/screen_flow.h"
 
-#include <memory>
 #include <string>
 
 #include <GLFW/glfw3.h>
 
+#include "app/saved_mission.h"
 #include "app/ui/dev_switches.h"
-#include "files/session_file.h"
 #include "mission/templates.h"
 #include "screens/launcher/launcher.h"
 
@@ -17,17 +16,27 @@ static void SetTitle(GLFWwindow* window, const char* screen) {
     glfwSetWindowTitle(window, title.c_str());
 }
 
-ScreenFlowResult RunScreenFlow(ScreenFlowContext& context) {
-    ScreenFlowResult result{};
+static void Built(ScreenFlowResult& result, engine::scene::SimulationScene&& scene) {
+    engine::scene::MoveSimulationScene(result.scene, scene);
+    result.ready = true;
+}
+
+ScreenFlowContext InitScreenFlowContext(mission::ScenarioDescription& description, GLFWwindow*& window,
+                                        screens::LauncherState& launcher, int32_t& leaveReason,
+                                        files::SavedMissionHolder& savedMission,
+                                        validation::ValidationSession& validation) {
+    return {&description, &window, &launcher, &leaveReason, &savedMission, &validation};
+}
+
+bool RunScreenFlow(ScreenFlowContext& context, ScreenFlowResult& result) {
+    result.ready = false;
     GLFWwindow* window = *context.window;
-    const std::string scenario = GetEnvString("TAVRIN_SCENARIO");
-    if (!scenario.empty()) {
+    mission::InitScenarioDescription(*context.description);
+    if (mission::HasScenarioOverride()) {
         // The developer window size also applies when the launcher is skipped.
         ApplyDevWindowSize(window);
-        result.ready = true;
-        result.missionId = scenario;
-        result.missionName = scenario;
-        return result;
+        Built(result, mission::BuildTemplateMission(mission::StartTemplateIndex()));
+        return true;
     }
     for (;;) {
         SetTitle(window, "Mission Launcher");
@@ -35,47 +44,25 @@ ScreenFlowResult RunScreenFlow(ScreenFlowContext& context) {
         *context.leaveReason = 0;
         screens::LauncherResult chosen = screens::RunLauncher(window, *context.launcher);
         if (chosen.resume) {
-            auto saved = std::make_unique<files::SavedMissionState>();
-            files::InitSavedMissionState(*saved);
-            std::string message;
-            if (!files::ReadSession(chosen.sessionPath.c_str(), *saved, message)) {
-                screens::ShowLauncherNotice(message.c_str());
+            engine::scene::SimulationScene scene;
+            std::string notice;
+            if (!OpenSavedMission(chosen.sessionPath.c_str(), *context.description, *context.savedMission, scene,
+                                  notice)) {
+                screens::ShowLauncherNotice(notice.c_str());
                 continue;
             }
-            if (saved->catalogId == mission::kCustomScenarioId) {
-                // A composed mission is rebuilt through the Scenario Composer, which is not on this road yet.
-                screens::ShowLauncherNotice(
-                    "The saved mission could not be read: composed missions open again once the Scenario Composer "
-                    "is part of this build.");
-                continue;
-            }
-            const auto& templates = mission::ScenarioTemplates();
-            const size_t index = screens::FindTemplatePosition(saved->catalogId.c_str());
-            if (index >= templates.size()) {
-                screens::ShowLauncherNotice("The saved mission is one this version of Tavrin no longer has.");
-                continue;
-            }
-            result.ready = true;
-            result.missionId = templates[index].id;
-            result.missionName = saved->missionName;
-            result.savedMission = std::move(saved);
-            return result;
+            Built(result, std::move(scene));
+            return true;
         }
         if (chosen.startTemplate) {
             const auto& templates = mission::ScenarioTemplates();
-            const size_t index = chosen.templateIndex < templates.size()
-                                     ? static_cast<size_t>(chosen.templateIndex)
-                                     : static_cast<size_t>(mission::DefaultTemplateIndex());
-            result.ready = true;
-            result.missionId = templates[index].id;
-            result.missionName = templates[index].title;
-            return result;
+            const int32_t index = chosen.templateIndex < templates.size() ? static_cast<int32_t>(chosen.templateIndex)
+                                                                          : mission::DefaultTemplateIndex();
+            Built(result, mission::BuildTemplateMission(index));
+            return true;
         }
         // The Validation Center and the Scenario Composer are not on this road
-        // yet: the launcher shows again with a word on why. A developer capture
-        // that asked for one of them has nothing to take and ends here, rather
-        // than being sent back to them at once, over and over.
-        if ((chosen.openValidationCenter || chosen.openComposer) && DevCaptureEnabled()) return result;
+        // yet: the launcher shows again with a word on why.
         if (chosen.openValidationCenter) {
             screens::ShowLauncherNotice("The Validation Center is not available in this build yet.");
             continue;
@@ -84,7 +71,7 @@ ScreenFlowResult RunScreenFlow(ScreenFlowContext& context) {
             screens::ShowLauncherNotice("The Scenario Composer is not available in this build yet.");
             continue;
         }
-        return result;  // the window was closed
+        return false;  // the window was closed
     }
 }
 

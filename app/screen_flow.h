@@ -2,30 +2,45 @@
 // mission to fly or the window is closed. TAVRIN_SCENARIO skips the screens and
 // starts a built-in mission at once (read at every pass).
 #pragma once
+#include <cstdint>
 #include <string>
 
+#include "engine/scene/simulation_scene.h"
 #include "files/saved_mission_state.h"
+#include "mission/scenario_description.h"
 #include "screens/recent/recent_missions.h"
 
 struct GLFWwindow;
+
+namespace tavrin::validation {
+struct ValidationSession;
+}
 
 namespace tavrin::app {
 
 inline constexpr const char* kWindowTitlePrefix = "Tavrin OVL v0.1.1 \xE2\x80\x94 ";
 
+// The shell's long-lived records the screens work on; built once at start-up.
 struct ScreenFlowContext {
+    mission::ScenarioDescription* description;  // replaced by a fresh default at every pass
     GLFWwindow** window;
-    int* leaveReason;   // the workspace's leave reason: becomes the launcher's pending request
     screens::LauncherState* launcher;
+    int32_t* leaveReason;                       // the workspace's leave reason: the launcher's pending request
+    files::SavedMissionHolder* savedMission;    // a resumed mission's state, for the set-up to restore
+    validation::ValidationSession* validation;  // kept across visits
 };
 
 struct ScreenFlowResult {
-    bool ready;               // false: the window was closed and the program quits
-    std::string missionName;  // the mission to fly
-    std::string missionId;
-    files::SavedMissionHolder savedMission;  // a resumed mission's saved state, to restore once the scene stands
+    bool ready;                                 // false: the window was closed and the program quits
+    engine::scene::SimulationScene scene;       // the mission to fly
 };
 
-ScreenFlowResult RunScreenFlow(ScreenFlowContext& context);
+ScreenFlowContext InitScreenFlowContext(mission::ScenarioDescription& description, GLFWwindow*& window,
+                                        screens::LauncherState& launcher, int32_t& leaveReason,
+                                        files::SavedMissionHolder& savedMission,
+                                        validation::ValidationSession& validation);
+
+// Fills `result` and returns whether a mission is ready.
+bool RunScreenFlow(ScreenFlowContext& context, ScreenFlowResult& result);
 
 }  // namespace tavrin::app

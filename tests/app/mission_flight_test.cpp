@@ -129,15 +129,14 @@ TEST(ShellFlight, LeavingArchivesTheRunInTheRunsFile) {
     const std::string folder = std::string(TAVRIN_BINARY_DIR) + "/test-mission-runs";
     std::filesystem::remove_all(folder);
     auto mission = StartMission("earth-orbit");
-    tavrin::files::RunStore runs;
-    OpenMissionRuns(runs, *mission, false, folder.c_str());
+    OpenMissionRuns(*mission, false, folder.c_str());
     SetMissionPaused(*mission, false);
     mission->ticks.timeWarp = 16.0;
     for (int i = 0; i < 675; ++i) {
         AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0 + 1e-9);
-        UpdateMissionRuns(runs, *mission);
+        UpdateMissionRuns(*mission);
     }
-    FinishMissionRun(runs, *mission);  // leaving the mission
+    FinishMissionRun(*mission);  // leaving the mission
 
     tavrin::files::RunStore reread;
     tavrin::files::ReadRunsInFolder(reread, "earth-orbit", folder, mission->scene.sequence);
@@ -166,14 +165,14 @@ TEST(ShellFlight, DeveloperCapturesKeepRunsInMemory) {
     const std::string folder = std::string(TAVRIN_BINARY_DIR) + "/test-mission-runs-memory";
     std::filesystem::remove_all(folder);
     auto mission = StartMission("earth-orbit");
-    tavrin::files::RunStore runs;
-    OpenMissionRuns(runs, *mission, true, nullptr);
+    const tavrin::files::RunStore& runs = mission->runs;
+    OpenMissionRuns(*mission, true, nullptr);
     SetMissionPaused(*mission, false);
     for (int i = 0; i < 10; ++i) {
         AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
-        UpdateMissionRuns(runs, *mission);
+        UpdateMissionRuns(*mission);
     }
-    FinishMissionRun(runs, *mission);
+    FinishMissionRun(*mission);
     EXPECT_FALSE(runs.persistent);
     EXPECT_EQ(runs.runs.size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(folder));

@@ -1,0 +1,166 @@
+#include "app/host_operations.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "app/export_dialog.h"
+#include "app/mission_runs.h"
+#include "app/mission_view.h"
+#include "app/tick_schedule.h"
+#include "app/ui/export_names.h"
+#include "engine/core/text_field.h"
+#include "engine/scene/event_schedule.h"
+#include "files/pdf_print.h"
+#include "files/saved_mission_state.h"
+#include "files/scenario_file.h"
+#include "files/session_file.h"
+#include "files/session_path.h"
+#include "mission/templates.h"
+#include "platform/shell.h"
+#include "screens/recent/recent_missions.h"
+
+namespace tavrin::app {
+
+// [SECTION] Flight
+
+void HostSetPaused(MissionHost& host, bool paused) { SetMissionPaused(*host.mission, paused); }
+
+void HostSetTimeWarp(MissionHost& host, double warp) { host.mission->ticks.timeWarp = ClampTimeWarp(warp); }
+
+void HostResetRun(MissionHost& host) { ResetMissionRun(*host.mission); }
+
+bool HostRerun(MissionHost& host) {
+    ResetMissionRun(*host.mission);
+    SetMissionPaused(*host.mission, false);
+    return true;
+}
+
+bool ReplayRun(MissionHost& host, int32_t runIndex, std::string& message) {
+    MissionRuntime& mission = *host.mission;
+    files::RunStore& runs = mission.runs;
+    if (runIndex < 0 || static_cast<size_t>(runIndex) >= runs.runs.size()) {
+        message = "There is no such run.";
+        return false;
+    }
+    const files::SequenceVersion* version = files::FindSequenceVersion(runs, runs.runs[runIndex].version);
+    if (!version) {
+        message = "The sequence that run was flown with was not kept.";
+        return false;
+    }
+    mission.description->missionSequence = version->steps;
+    engine::scene::BuildEventSchedule(mission.description->missionSequence, mission.schedule, mission.statuses);
+    ResetMissionRun(mission);
+    files::EnsureSequenceVersion(runs, mission.description->missionSequence);
+    runs.currentRun.version = runs.currentVersion;
+    std::string ignored;  // a failed write is the store's to report
+    files::WriteRuns(runs, ignored);
+    return true;
+}
+
+uint64_t ResolveSelectionViewBody(const MissionHost& host, uint64_t bodyId) {
+    const MissionRuntime& mission = *host.mission;
+    // Ids with the top bit set are the workspace's automatic choices, not bodies.
+    if (bodyId != 0 && static_cast<int64_t>(bodyId) > 0) return bodyId;
+    const engine::scene::SimulationScene& scene = mission.scene;
+    const int32_t index = host.view ? host.view->viewTargetIndex : scene.currentView;
+    if (index >= 0 && static_cast<size_t>(index) < scene.views.size() && scene.views[index].bodyId != 0)
+        return scene.views[index].bodyId;
+    if (mission.controlledCraftId != 0) return mission.controlledCraftId;
+    return mission.referenceBodyId;
+}
+
+void HostSelectBody(MissionHost& host, uint64_t bodyId) {
+    if (bodyId == 0) return;
+    MissionRuntime& mission = *host.mission;
+    mission.selectedBodyId = bodyId;
+    const uint64_t followed = ResolveSelectionViewBody(host, bodyId);
+    const std::vector<engine::core::ViewTarget>& targets = mission.scene.views;
+    for (size_t i = 0; i < targets.size(); ++i) {
+        if (targets[i].bodyId != followed) continue;
+        if (host.view) {
+            host.view->viewTargetIndex = static_cast<int32_t>(i);
+            host.view->followedBodyId = followed;
+            FrameCameraOnViewTarget(host.view->camera, &targets[i], mission.scene.defaultViewDistance);
+        }
+        return;
+    }
+}
+
+// [SECTION] Files
+
+static files::SavedMissionState CaptureMission(const MissionRuntime& mission) {
+    files::SavedMissionState state;
+    files::InitSavedMissionState(state);
+    const engine::scene::SimulationScene& scene = mission.scene;
+    state.catalogId = scene.scenarioId ? scene.scenarioId : "";
+    state.missionName = scene.scenarioTitle ? scene.scenarioTitle : "";
+    state.hasStartDate = scene.dated;
+    if (scene.dated) state.startDate = scene.startDate;
+    state.engine = files::CaptureEngineState(scene);
+    state.stepStates = mission.statuses;
+    state.controls = mission.pilot;
+    if (mission.description) state.sequence = mission.description->missionSequence;
+    return state;
+}
+
+bool SaveMissionWithState(MissionHost& host, const char* missionKey, std::string& message) {
+    const MissionRuntime& mission = *host.mission;
+    files::SavedMissionState state = CaptureMission(mission);
+    const bool keyed = missionKey && *missionKey;
+    const std::string key = keyed ? missionKey : state.catalogId;
+    const std::string sessionPath = files::SessionPath(key.c_str());
+    if (keyed) {
+        state.catalogId = mission::kCustomScenarioId;
+        state.composerFile = files::ScenarioPathForSession(sessionPath);
+        char error[192] = "There is no scenario to save.";
+        if (!mission.description ||
+            !files::SaveScenario(*mission.description, state.composerFile.c_str(), error, sizeof error)) {
+            message = std::string("The mission could not be saved with its state: ") + error;
+            return false;
+        }
+    }
+    if (!files::WriteSession(state, sessionPath.c_str(), message)) return false;
+    screens::SetRecentState(sessionPath.c_str());
+    return true;
+}
+
+std::string HostReportText(MissionHost& host, uint32_t kind) {
+    const MissionRuntime& mission = *host.mission;
+    return files::BuildReportText(mission.scene, host.report, host.closestApproachHorizon, mission.description, kind);
+}
+
+bool HostPrintReportToPdf(MissionHost&, const char* html, const char* pdfPath, char* message, size_t messageSize) {
+    return files::PrintReportToPdf(html ? html : "", pdfPath, message, messageSize);
+}
+
+void HostTakePicture(MissionHost& host, const char* path) {
+    engine::core::CopyTextField(host.picture.path, sizeof host.picture.path, path ? path : "");
+    host.picture.countdown = host.picture.path[0] ? kPictureDelayFrames : 0;
+}
+
+bool PendingPictureDue(PendingPicture& picture, std::string& path) {
+    if (!picture.path[0]) return false;
+    picture.countdown -= 1;
+    if (picture.countdown > 0) return false;
+    path = picture.path;
+    picture.path[0] = 0;
+    picture.countdown = 0;
+    return true;
+}
+
+void HostOpenWrittenFile(MissionHost&, uint32_t kind, const char* path) {
+    if (!path || !*path) return;
+    if (kind == ExportKind_HtmlReport || kind == ExportKind_PdfReport) {
+        if (std::strlen(path) < 260) screens::SetRecentReport(path);
+        platform::OpenWithShell(path);
+        return;
+    }
+    platform::RevealInExplorer(path);
+}
+
+bool HostRemoveRun(MissionHost& host, int32_t runIndex, std::string& message) {
+    return files::RemoveRun(host.mission->runs, runIndex, message);
+}
+
+}  // namespace tavrin::app

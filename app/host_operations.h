@@ -1,0 +1,87 @@
+// What the shell lends the workspace: the operations only it can carry out because the
+// state lives in its frame loop. Each takes the mission's host context; the workspace
+// reaches them through its table of host callbacks, the shortcuts and the developer
+// routes call some of them directly.
+//
+// Index
+// - [SECTION] The host context
+// - [SECTION] Flight: pause, time warp, reset, re-run, replay, selection
+// - [SECTION] Files: save with state, report text, PDF, pictures, written files, runs
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "app/mission_runtime.h"
+#include "files/report_model.h"
+
+struct GLFWwindow;
+
+namespace tavrin::app {
+
+struct MissionView;
+
+// [SECTION] The host context
+
+// A picture of the window asked for by an action, taken when the countdown runs out so
+// that the menu or dialog that asked for it is no longer on it.
+inline constexpr int32_t kPictureDelayFrames = 2;
+struct PendingPicture {
+    char path[1024];        // UTF-8; empty when none is pending
+    int32_t countdown;      // frames left
+};
+
+struct MissionHost {
+    MissionRuntime* mission;
+    MissionView* view;                          // camera and view target; null without a window
+    GLFWwindow* window;                         // owner of the dialogs; may be null
+    const files::ReportWorkspaceView* report;   // the frame's snapshot as the report reads it; may be null
+    double closestApproachHorizon;              // s
+    PendingPicture picture;
+};
+
+// [SECTION] Flight
+
+// Nothing when already so; resuming empties the pause notice and the accumulator and lets the
+// trails take a point.
+void HostSetPaused(MissionHost& host, bool paused);
+// The warp clamped to [0.125, 32768].
+void HostSetTimeWarp(MissionHost& host, double warp);
+// Archives the run and puts the flight back to T+0, paused.
+void HostResetRun(MissionHost& host);
+// The same, then the flight starts at once. Always true.
+bool HostRerun(MissionHost& host);
+// Flies the mission again with the sequence version the archived run `runIndex` was flown
+// with: that sequence becomes the mission's, the schedule is rebuilt, the run reset. False
+// with "There is no such run." or "The sequence that run was flown with was not kept.".
+bool ReplayRun(MissionHost& host, int32_t runIndex, std::string& message);
+// Makes the body the selection; the camera turns to it when a view target names the body the
+// view then follows. Nothing for id 0.
+void HostSelectBody(MissionHost& host, uint64_t bodyId);
+// The body the camera follows for a selection: a positive id itself, else the controlled
+// craft, the view target's body or the reference body, first present wins.
+uint64_t ResolveSelectionViewBody(const MissionHost& host, uint64_t bodyId);
+
+// [SECTION] Files
+
+// Saves the running mission with its state in the "Sessions" folder. Without a key the
+// session is named from the mission's own id; with one (a scenario just saved for a composed
+// mission) the scenario is also written beside the session and the record names it. On
+// success the newest recent mission remembers the session. False with a sentence.
+bool SaveMissionWithState(MissionHost& host, const char* missionKey, std::string& message);
+// The closest-approach CSV for kind 3, else the HTML report (kinds 2 and 4).
+std::string HostReportText(MissionHost& host, uint32_t kind);
+// Prints report HTML to a PDF file through the headless browser (blocks up to 60 s).
+bool HostPrintReportToPdf(MissionHost& host, const char* html, const char* pdfPath, char* message,
+                          size_t messageSize);
+// Asks for a picture of the window, taken kPictureDelayFrames frames later.
+void HostTakePicture(MissionHost& host, const char* path);
+// Counts the pending picture down by one frame; true with `path` taken from it when due.
+bool PendingPictureDue(PendingPicture& picture, std::string& path);
+// After an export: a report becomes the newest recent mission's report and is opened with its
+// program; any other file is shown in the file manager.
+void HostOpenWrittenFile(MissionHost& host, uint32_t kind, const char* path);
+// Removes archived run `runIndex` and rewrites the runs file.
+bool HostRemoveRun(MissionHost& host, int32_t runIndex, std::string& message);
+
+}  // namespace tavrin::app

@@ -1,0 +1,77 @@
+#include "app/saved_mission.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/mission_runtime.h"
+#include "engine/scene/event_schedule.h"
+#include "files/scenario_file.h"
+#include "files/session_file.h"
+#include "mission/calendar_text.h"
+#include "mission/templates.h"
+
+namespace tavrin::app {
+
+static bool OpenBuiltInMission(files::SavedMissionState& state, mission::ScenarioDescription& description,
+                               files::SavedMissionHolder& holder, engine::scene::SimulationScene& scene,
+                               std::string& notice) {
+    const std::vector<mission::ScenarioTemplateInfo>& templates = mission::ScenarioTemplates();
+    const int32_t index = mission::TemplateIndexById(state.catalogId.c_str());
+    if (index < 0 || static_cast<size_t>(index) >= templates.size() || state.catalogId != templates[index].id) {
+        notice = "The saved mission is one this version of Tavrin no longer has.";
+        return false;
+    }
+    mission::InitScenarioDescription(description);
+    // The template places the Sun, the Moon and a TLE craft for "now": make now the saved start.
+    if (state.hasStartDate) mission::SetUtcDateOverride(&state.startDate);
+    engine::scene::SimulationScene built = mission::BuildTemplateMission(index);
+    if (state.hasStartDate) mission::SetUtcDateOverride(nullptr);
+    engine::scene::MoveSimulationScene(scene, built);
+    files::MoveSavedMissionState(holder, std::move(state));
+    return true;
+}
+
+bool OpenSavedMission(const char* path, mission::ScenarioDescription& description,
+                      files::SavedMissionHolder& holder, engine::scene::SimulationScene& scene, std::string& notice) {
+    files::SavedMissionState state;
+    files::InitSavedMissionState(state);
+    if (!files::ReadSession(path, state, notice)) return false;
+    if (state.catalogId != mission::kCustomScenarioId)
+        return OpenBuiltInMission(state, description, holder, scene, notice);
+    mission::ScenarioDescription composed;
+    mission::InitScenarioDescription(composed);
+    char message[192] = "";
+    if (!files::ReadScenarioFile(state.composerFile.c_str(), composed, message, sizeof message)) {
+        notice = std::string("The saved mission could not be read: ") + message;
+        return false;
+    }
+    // Building a composed scenario into a world is the Scenario Composer's commit, which is
+    // not part of this build yet.
+    notice = "The saved mission could not be read: composed missions open once the Scenario Composer is built.";
+    return false;
+}
+
+bool RestoreSavedState(MissionRuntime& mission, files::SavedMissionHolder& holder) {
+    if (!holder) return false;
+    const files::SavedMissionState& saved = *holder;
+    const bool fits = files::RestoreEngineState(mission.scene, saved.engine);
+    if (fits) {
+        if (!saved.sequence.empty() || !saved.stepStates.empty()) {
+            mission.description->missionSequence = saved.sequence;
+            engine::scene::BuildEventSchedule(mission.description->missionSequence, mission.schedule,
+                                              mission.statuses);
+        }
+        if (saved.stepStates.size() == mission.statuses.size()) mission.statuses = saved.stepStates;
+        mission.pilot = saved.controls;
+        if (mission.recording) mission.recording->nextSampleTime = mission.scene.world.settings.time;
+        // The saved J2 switch of the central body came back with the bodies.
+        mission.j2 = MakeJ2State(mission.scene, mission.j2.bodyId);
+        mission.highestClock = mission.scene.world.settings.time;
+    } else {
+        std::fprintf(stderr, "[RealWorld] The saved state does not fit this mission; starting it afresh.\n");
+    }
+    files::ResetSavedMissionState(holder);
+    return fits;
+}
+
+}  // namespace tavrin::app

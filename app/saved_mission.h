@@ -1,0 +1,29 @@
+// Taking up a mission saved with its state: the screen flow reads the session file and
+// rebuilds the mission it came from (a built-in one from its template at the saved start
+// date, a composed one from the scenario file beside the session); once the mission's scene
+// stands, the saved state is put back when it fits.
+#pragma once
+#include <string>
+
+#include "engine/scene/simulation_scene.h"
+#include "files/saved_mission_state.h"
+#include "mission/scenario_description.h"
+
+namespace tavrin::app {
+
+struct MissionRuntime;
+
+// Reads the session at `path` and builds its mission into `scene`; the saved record then
+// waits in `holder` and `description` is the mission's. False with the launcher's notice
+// ("The saved mission is one this version of Tavrin no longer has.", "The saved mission could
+// not be read: ..." or the session reader's sentence); nothing else changes then.
+bool OpenSavedMission(const char* path, mission::ScenarioDescription& description,
+                      files::SavedMissionHolder& holder, engine::scene::SimulationScene& scene, std::string& notice);
+
+// Puts the held state back into the started mission when it fits: clock, bodies, engines,
+// switches, sequence and step states, the pilot's controls; the recorder's next sample is due
+// at the restored time. A state that does not fit is logged and the mission starts afresh.
+// The holder is empty afterwards. True when restored.
+bool RestoreSavedState(MissionRuntime& mission, files::SavedMissionHolder& holder);
+
+}  // namespace tavrin::app

@@ -1,0 +1,288 @@
+// The operations the shell lends the workspace, run on headless built-in missions with the
+// documents folder in a scratch home.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "app/export_dialog.h"
+#include "app/host_operations.h"
+#include "app/mission_runs.h"
+#include "app/saved_mission.h"
+#include "files/session_file.h"
+#include "files/session_path.h"
+#include "mission/catalog.h"
+#include "mission/templates.h"
+#include "platform/file_dialogs.h"
+#include "tests/platform/scoped_environment.h"
+
+using namespace tavrin::app;
+namespace fs = std::filesystem;
+using tavrin::platform::testing::ScopedEnvironment;
+using tavrin::platform::testing::ScratchFolder;
+
+namespace {
+
+const bool kNoKeys[PilotControl_Count] = {};
+
+// A documents folder of its own for each test.
+struct ScratchHome {
+    ScratchFolder folder{"tavrin_host_ops"};
+    ScopedEnvironment environment;
+    ScratchHome() {
+        environment.Set("HOME", folder.Path().string());
+        environment.Unset("XDG_CONFIG_HOME");
+    }
+    fs::path Documents() const { return folder.Path() / "Documents" / "Tavrin OVL"; }
+};
+
+MissionHost HostFor(MissionRuntime& mission) {
+    MissionHost host{};
+    host.mission = &mission;
+    return host;
+}
+
+void Fly(MissionRuntime& mission, int frames, double warp) {
+    SetMissionPaused(mission, false);
+    mission.ticks.timeWarp = warp;
+    for (int i = 0; i < frames; ++i) {
+        AdvanceMissionFrame(mission, kNoKeys, 1.0 / 60.0 + 1e-9);
+        UpdateMissionRuns(mission);
+    }
+}
+
+// Answers every dialog with a fixed path (or cancels) and remembers what it was asked.
+struct ScriptedDialogs final : tavrin::platform::FileDialogs {
+    std::string answer;
+    tavrin::platform::FileDialogRequest asked;
+    bool Choose(const tavrin::platform::FileDialogRequest& request, std::string& path) override {
+        asked = request;
+        if (answer.empty()) return false;
+        path = answer;
+        return true;
+    }
+};
+
+TEST(HostOperations, TimeWarpAndPause) {
+    auto mission = StartMission("earth-orbit");
+    MissionHost host = HostFor(*mission);
+    struct Case { const char* name; double asked, warp; };
+    const Case kCases[] = {{"zero", 0.0, 0.125}, {"huge", 1e6, 32768.0}, {"inside", 64.0, 64.0},
+                           {"negative", -5.0, 0.125}};
+    for (const Case& c : kCases) {
+        HostSetTimeWarp(host, c.asked);
+        EXPECT_EQ(mission->ticks.timeWarp, c.warp) << c.name;
+    }
+    // Pausing an already paused flight changes nothing; resuming clears the notice and the accumulator.
+    std::strcpy(mission->pauseNotice, "Paused at T+3 s: a step could not meet the propagator accuracy");
+    mission->ticks.accumulatorSeconds = 0.2;
+    HostSetPaused(host, true);
+    EXPECT_STRNE(mission->pauseNotice, "");
+    HostSetPaused(host, false);
+    EXPECT_FALSE(mission->ticks.paused);
+    EXPECT_STREQ(mission->pauseNotice, "");
+    EXPECT_EQ(mission->ticks.accumulatorSeconds, 0.0);
+}
+
+TEST(HostOperations, ResetRerunAndReplay) {
+    auto mission = StartMission("earth-orbit");
+    OpenMissionRuns(*mission, true, nullptr);
+    MissionHost host = HostFor(*mission);
+    const size_t originalSteps = mission->description->missionSequence.size();
+    ASSERT_GT(originalSteps, 0u);
+    Fly(*mission, 60, 16.0);
+    mission->recording->nextSampleTime = 40.0;
+    HostResetRun(host);
+    EXPECT_EQ(mission->scene.world.settings.time, 0.0);
+    EXPECT_TRUE(mission->ticks.paused);
+    EXPECT_EQ(mission->recording->nextSampleTime, 0.0);
+    ASSERT_EQ(mission->runs.runs.size(), 1u);  // the flight was archived
+
+    // A second sequence version: the first step removed, then flown.
+    mission->description->missionSequence.erase(mission->description->missionSequence.begin());
+    Fly(*mission, 60, 16.0);
+    EXPECT_EQ(mission->runs.currentVersion, 2);
+    EXPECT_TRUE(HostRerun(host));
+    EXPECT_FALSE(mission->ticks.paused);
+    EXPECT_EQ(mission->scene.world.settings.time, 0.0);
+    ASSERT_EQ(mission->runs.runs.size(), 2u);
+
+    std::string message;
+    EXPECT_FALSE(ReplayRun(host, 2, message));
+    EXPECT_EQ(message, "There is no such run.");
+    EXPECT_FALSE(ReplayRun(host, -1, message));
+    EXPECT_EQ(message, "There is no such run.");
+    // Run 0 was flown with the full sequence: it comes back, with its version current.
+    Fly(*mission, 30, 16.0);
+    ASSERT_TRUE(ReplayRun(host, 0, message)) << message;
+    EXPECT_EQ(mission->description->missionSequence.size(), originalSteps);
+    EXPECT_EQ(mission->schedule.size(), originalSteps);
+    EXPECT_EQ(mission->runs.currentVersion, 1);
+    EXPECT_EQ(mission->runs.currentRun.version, 1);
+    EXPECT_EQ(mission->runs.runs.size(), 3u);
+    EXPECT_TRUE(mission->ticks.paused);
+
+    mission->runs.runs[0].version = 99;  // a version the store does not keep
+    EXPECT_FALSE(ReplayRun(host, 0, message));
+    EXPECT_EQ(message, "The sequence that run was flown with was not kept.");
+
+    EXPECT_TRUE(HostRemoveRun(host, 0, message));
+    EXPECT_EQ(mission->runs.runs.size(), 2u);
+    EXPECT_FALSE(HostRemoveRun(host, 5, message));
+}
+
+TEST(HostOperations, PictureIsTakenTwoFramesLater) {
+    auto mission = StartMission("earth-orbit");
+    MissionHost host = HostFor(*mission);
+    std::string path;
+    EXPECT_FALSE(PendingPictureDue(host.picture, path));
+    HostTakePicture(host, "/tmp/picture.png");
+    EXPECT_FALSE(PendingPictureDue(host.picture, path));  // the frame that asked
+    EXPECT_TRUE(PendingPictureDue(host.picture, path));
+    EXPECT_EQ(path, "/tmp/picture.png");
+    EXPECT_FALSE(PendingPictureDue(host.picture, path));  // taken once
+}
+
+TEST(HostOperations, SaveWithStateAndTakeItUpAgain) {
+    ScratchHome home;
+    auto mission = StartMission("earth-orbit");
+    MissionHost host = HostFor(*mission);
+    Fly(*mission, 120, 64.0);
+    const double savedTime = mission->scene.world.settings.time;
+    mission->pilot.throttle = 0.4;
+
+    // A built-in mission without a key: only the session file, named from the mission's id.
+    std::string message;
+    ASSERT_TRUE(SaveMissionWithState(host, "", message)) << message;
+    const std::string sessionPath = tavrin::files::SessionPath("earth-orbit");
+    EXPECT_TRUE(fs::exists(sessionPath));
+    EXPECT_FALSE(fs::exists(tavrin::files::ScenarioPathForSession(sessionPath)));
+
+    // The screen flow's road back: rebuilt from the template, the state restored once the scene stands.
+    tavrin::mission::ScenarioDescription description;
+    tavrin::files::SavedMissionHolder holder;
+    tavrin::engine::scene::SimulationScene scene;
+    std::string notice;
+    ASSERT_TRUE(OpenSavedMission(sessionPath.c_str(), description, holder, scene, notice)) << notice;
+    ASSERT_TRUE(holder);
+    auto resumed = StartMission(scene, &description);
+    EXPECT_EQ(resumed->missionId, "earth-orbit");
+    EXPECT_TRUE(RestoreSavedState(*resumed, holder));
+    EXPECT_FALSE(holder);
+    EXPECT_EQ(resumed->scene.world.settings.time, savedTime);
+    EXPECT_EQ(resumed->pilot.throttle, 0.4);
+    EXPECT_EQ(resumed->recording->nextSampleTime, savedTime);
+    EXPECT_EQ(resumed->statuses.size(), mission->statuses.size());
+    const auto* a = tavrin::engine::scene::FindSceneBody(mission->scene, mission->controlledCraftId);
+    const auto* b = tavrin::engine::scene::FindSceneBody(resumed->scene, resumed->controlledCraftId);
+    EXPECT_EQ(a->position.x, b->position.x);
+    EXPECT_EQ(a->velocity.z, b->velocity.z);
+
+    // With a key the scenario goes beside the session and the record names a composed mission.
+    const auto* earth = tavrin::mission::FindCatalogEntry("earth");
+    ASSERT_NE(earth, nullptr);
+    mission->description->bodies.push_back(tavrin::mission::MakeScenarioBody(*earth, *mission->description));
+    ASSERT_TRUE(SaveMissionWithState(host, "my-orbit", message)) << message;
+    const std::string keyed = tavrin::files::SessionPath("my-orbit");
+    tavrin::files::SavedMissionState reread;
+    tavrin::files::InitSavedMissionState(reread);
+    ASSERT_TRUE(tavrin::files::ReadSession(keyed.c_str(), reread, message)) << message;
+    EXPECT_EQ(reread.catalogId, "custom-scenario");
+    EXPECT_EQ(reread.composerFile, tavrin::files::ScenarioPathForSession(keyed));
+    EXPECT_TRUE(fs::exists(reread.composerFile));
+    EXPECT_EQ(reread.sequence.size(), mission->description->missionSequence.size());
+}
+
+TEST(HostOperations, SavedMissionsThatCannotBeTakenUp) {
+    ScratchHome home;
+    auto mission = StartMission("earth-orbit");
+    MissionHost host = HostFor(*mission);
+    std::string message;
+    // A composed scenario with nothing in it cannot be written beside the session.
+    ASSERT_FALSE(SaveMissionWithState(host, "empty", message));
+    EXPECT_EQ(message.rfind("The mission could not be saved with its state: ", 0), 0u) << message;
+
+    ASSERT_TRUE(SaveMissionWithState(host, "", message)) << message;
+    const std::string path = tavrin::files::SessionPath("earth-orbit");
+    tavrin::files::SavedMissionState state;
+    tavrin::files::InitSavedMissionState(state);
+    ASSERT_TRUE(tavrin::files::ReadSession(path.c_str(), state, message));
+
+    struct Case { const char* name; const char* catalogId; const char* composerFile; const char* notice; };
+    const Case kCases[] = {
+        {"template gone", "lunar-base", "", "The saved mission is one this version of Tavrin no longer has."},
+        {"scenario file gone", "custom-scenario", "/nonexistent/x.scenario.json",
+         "The saved mission could not be read: Could not open file."},
+    };
+    for (const Case& c : kCases) {
+        state.catalogId = c.catalogId;
+        state.composerFile = c.composerFile;
+        ASSERT_TRUE(tavrin::files::WriteSession(state, path.c_str(), message)) << c.name;
+        tavrin::mission::ScenarioDescription description;
+        tavrin::files::SavedMissionHolder holder;
+        tavrin::engine::scene::SimulationScene scene;
+        std::string notice;
+        EXPECT_FALSE(OpenSavedMission(path.c_str(), description, holder, scene, notice)) << c.name;
+        EXPECT_EQ(notice, c.notice) << c.name;
+        EXPECT_FALSE(holder) << c.name;
+    }
+    // Engine records of another layout do not fit: logged, started afresh, holder emptied.
+    state.catalogId = "earth-orbit";
+    state.engine.bodyCount += 1;
+    tavrin::files::SavedMissionHolder holder;
+    tavrin::files::MoveSavedMissionState(holder, std::move(state));
+    auto other = StartMission("earth-orbit");
+    EXPECT_FALSE(RestoreSavedState(*other, holder));
+    EXPECT_FALSE(holder);
+    EXPECT_EQ(other->scene.world.settings.time, 0.0);
+}
+
+TEST(ExportDialog, ProposedFoldersAndNames) {
+    ScratchHome home;
+    std::tm noon{};
+    noon.tm_year = 126, noon.tm_mon = 0, noon.tm_mday = 1, noon.tm_hour = 12;
+    const std::string title80(80, 'a');
+    struct Case { const char* name; uint32_t kind; const char* title; const char* folder; std::string file; };
+    const Case kCases[] = {
+        {"telemetry", 1, "Moon Flyby #2", "Telemetry", "Moon_Flyby__2_20260101_120000.csv"},
+        {"html report", 2, "Moon Flyby #2", "Reports", "Moon_Flyby__2_20260101_120000_report.html"},
+        {"ephemeris", 5, "Moon Flyby #2", "Telemetry", "Moon_Flyby__2_20260101_120000.oem"},
+        {"pdf", 4, "Moon Flyby #2", "Reports", "Moon_Flyby__2_20260101_120000_report.pdf"},
+        {"picture", 6, "Moon Flyby #2", "Pictures", "Moon_Flyby__2_20260101_120000.png"},
+        {"untitled telemetry", 1, nullptr, "Telemetry", "mission_20260101_120000.csv"},
+        {"untitled scenario", 0, nullptr, "Scenarios", "custom_scenario_20260101_120000.json"},
+        {"titled scenario", 0, "Earth Orbit", "Scenarios", "Earth_Orbit_20260101_120000.json"},
+        {"long title", 1, title80.c_str(), "Telemetry", std::string(63, 'a') + "_20260101_120000.csv"},
+        {"two-byte letter", 1, "caf\xC3\xA9", "Telemetry", "caf___20260101_120000.csv"},
+        {"kind past the table", 9, "X", "Reports", "X_20260101_120000_closest_approach.csv"},
+    };
+    for (const Case& c : kCases) {
+        const ExportProposal proposal = ProposeExportPath(c.kind, c.title, noon);
+        EXPECT_EQ(proposal.folder, (home.Documents() / c.folder).string()) << c.name;
+        EXPECT_EQ(proposal.fileName, c.file) << c.name;
+    }
+}
+
+TEST(ExportDialog, AsksThroughTheSaveDialog) {
+    ScratchHome home;
+    ScriptedDialogs dialogs;
+    tavrin::platform::SetFileDialogs(&dialogs);
+    std::string path = "unchanged";
+    EXPECT_FALSE(RunExportDialog(nullptr, "Earth Orbit", 9, path));  // cancelled
+    EXPECT_EQ(path, "unchanged");
+    EXPECT_TRUE(dialogs.asked.save);
+    EXPECT_EQ(dialogs.asked.title, "Export Closest Approach");
+    EXPECT_EQ(dialogs.asked.defaultExtension, "csv");
+    EXPECT_EQ(dialogs.asked.initialFolder, (home.Documents() / "Reports").string());
+    EXPECT_EQ(dialogs.asked.defaultFileName.rfind("Earth_Orbit_", 0), 0u);
+    dialogs.answer = "/tmp/chosen.png";
+    EXPECT_TRUE(RunExportDialog(nullptr, "Earth Orbit", 6, path));
+    EXPECT_EQ(path, "/tmp/chosen.png");
+    EXPECT_EQ(dialogs.asked.title, "Save a Picture of the Workspace");
+    ASSERT_FALSE(dialogs.asked.filters.empty());
+    EXPECT_EQ(dialogs.asked.filters[0].pattern, "*.png");
+    tavrin::platform::SetFileDialogs(nullptr);
+}
+
+}  // namespace
