@@ -62,7 +62,10 @@ bool RunScreenFlow(ScreenFlowContext& context, ScreenFlowResult& result) {
             return true;
         }
         // The Validation Center and the Scenario Composer are not on this road
-        // yet: the launcher shows again with a word on why.
+        // yet: the launcher shows again with a word on why. A developer capture
+        // that asked for one of them has nothing to take and ends here, rather
+        // than being sent back to them at once, over and over.
+        if ((chosen.openValidationCenter || chosen.openComposer) && DevCaptureEnabled()) return false;
         if (chosen.openValidationCenter) {
             screens::ShowLauncherNotice("The Validation Center is not available in this build yet.");
             continue;
