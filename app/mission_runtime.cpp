@@ -74,6 +74,12 @@ std::unique_ptr<MissionRuntime> StartMission(SimulationScene& built, mission::Sc
     render::ResetRenderScene(*mission->renderScene);
     mission->trailCount = ResetTrails(*mission->renderScene, scene);
     mission->recording = AllocateRecordingBuffer();
+    mission->overlays = std::make_unique<workspace::OrbitOverlaySet>();
+    workspace::ResetOrbitOverlaySet(*mission->overlays);
+    mission->groundTrack = std::make_unique<workspace::GroundTrack>();
+    std::memset(static_cast<void*>(mission->groundTrack.get()), 0, sizeof(workspace::GroundTrack));
+    mission->viewItems = std::make_unique<workspace::ViewOverlayItems>();
+    workspace::ClearViewOverlayItems(*mission->viewItems);
     return mission;
 }
 
@@ -163,6 +169,37 @@ static bool HookSubStep(void* user, double h) {
 
 static void HookTickDone(void*) {}
 
+// The predicted path as drawn: the prediction's copy in the render scene, starting at the
+// craft's present position and keeping only the samples still ahead.
+static void CopyPredictedPath(MissionRuntime& mission) {
+    render::PredictionView& path = mission.renderScene->prediction;
+    render::CopyPredictionToScene(*mission.prediction, path);
+    const SceneBody* craft = engine::scene::FindSceneBody(mission.scene, mission.controlledCraftId);
+    if (!mission.predictionSettings.enabled || !craft || path.count < 1) {
+        path.hasPath = false;
+        return;
+    }
+    const double now = mission.scene.world.settings.time;
+    int32_t kept = 1;
+    for (int32_t i = 0; i < path.count && kept < render::kMaxPredictionPoints; ++i) {
+        if (path.samples[i].time <= now) continue;
+        path.samples[kept] = path.samples[i];
+        path.positions[kept] = path.positions[i];
+        kept += 1;
+    }
+    path.samples[0] = engine::predict::MakePredictionSample(mission.scene, *craft);
+    path.positions[0] = craft->position;
+    path.count = kept;
+    path.hasPath = kept >= 2;
+}
+
+// The selected body when it is a flying body of the physics world, else the controlled craft.
+static uint64_t GroundTrackBody(const MissionRuntime& mission) {
+    const SceneBody* selected = engine::scene::FindSceneBody(mission.scene, mission.selectedBodyId);
+    if (selected && !selected->gravitating && selected->physicsLinked) return selected->id;
+    return mission.controlledCraftId;
+}
+
 FrameTickReport AdvanceMissionFrame(MissionRuntime& mission, const bool (&pilotDown)[PilotControl_Count],
                                     double frameDtSeconds) {
     AccumulateFrameTime(mission.ticks, frameDtSeconds);
@@ -175,9 +212,18 @@ FrameTickReport AdvanceMissionFrame(MissionRuntime& mission, const bool (&pilotD
     const FrameTickReport report = RunFrameTicks(mission.ticks, hooks);
     engine::predict::PredictTrajectory(mission.scene, mission.controlledCraftId, frameDtSeconds,
                                        mission.predictionSettings, *mission.prediction);
+    CopyPredictedPath(mission);
+    workspace::BuildOrbitOverlays(mission.scene, mission.controlledCraftId, mission.renderScene->prediction,
+                                  kOrbitOverlayPoints, *mission.overlays);
+    const uint64_t tracked = GroundTrackBody(mission);
+    workspace::ComputeGroundTrack(mission.scene, tracked, *mission.renderScene,
+                                  tracked == mission.controlledCraftId ? mission.prediction.get() : nullptr,
+                                  *mission.groundTrack);
     engine::predict::FindClosestApproach(mission.scene, mission.controlledCraftId, mission.referenceBodyId,
                                          frameDtSeconds, mission.closestApproachSettings, mission.schedule,
                                          mission.statuses, mission.closestApproach);
+    mission.overlays->closestApproachPoint = mission.closestApproach.craftPosition;
+    mission.overlays->closestApproachShown = mission.closestApproach.hasResult;
     if (report.trailDue) TakeTrailPoints(mission);
     if (mission.scene.world.settings.time > mission.highestClock) mission.highestClock = mission.scene.world.settings.time;
     return report;

@@ -18,6 +18,9 @@
 #include "files/recording_buffer.h"
 #include "files/run_store.h"
 #include "mission/scenario_description.h"
+#include "workspace/overlay/view_overlay_items.h"
+#include "workspace/overlays/ground_track.h"
+#include "workspace/overlays/orbit_overlays.h"
 
 namespace tavrin::app {
 
@@ -66,6 +69,12 @@ struct MissionRuntime {
     engine::predict::PredictionSettings predictionSettings;
     engine::predict::ClosestApproach closestApproach;
     engine::predict::ClosestApproachSettings closestApproachSettings;
+    // The workspace's views of the flight, rebuilt every frame: orbit overlays (with the closest
+    // approach marker), the ground track and the 3D view's screen items.
+    std::unique_ptr<workspace::OrbitOverlaySet> overlays;
+    std::unique_ptr<workspace::GroundTrack> groundTrack;
+    std::unique_ptr<workspace::ViewOverlayItems> viewItems;
+    int32_t pathFrame;                 // the workspace's path frame: 0 world, 1 centred, 2 body-fixed
     files::RunStore runs;              // opened by OpenMissionRuns
     RecordingBufferPtr recording;
     uint64_t selectedBodyId;           // the workspace's selection; the camera follows it
@@ -87,7 +96,11 @@ std::unique_ptr<MissionRuntime> StartMission(engine::scene::SimulationScene& bui
 // anything else), started as above with a description of its own.
 std::unique_ptr<MissionRuntime> StartMission(const std::string& idOrName);
 
-// One frame's simulation work: piloting with this frame's keys, then the ticks.
+inline constexpr int32_t kOrbitOverlayPoints = 384;
+
+// One frame's simulation work: piloting with this frame's keys, then the ticks; then the views
+// derived from the flight: the prediction and its drawn copy, orbit overlays, ground track,
+// closest approach (its marker goes into the overlays) and the trails.
 FrameTickReport AdvanceMissionFrame(MissionRuntime& mission, const bool (&pilotDown)[PilotControl_Count],
                                     double frameDtSeconds);
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/overlay_items.h"
+#include "app/path_frame.h"
 #include "app/scene_geometry.h"
 #include "engine/core/quat.h"
 #include "engine/core/text_field.h"
@@ -70,6 +72,11 @@ void DestroyMissionView(MissionView& view) {
     view.renderer = nullptr;
 }
 
+static double LengthScale(const MissionRuntime& mission) {
+    const double scale = mission.scene.world.settings.metresPerUnit;
+    return scale > 0.0 ? scale : 1.0;
+}
+
 static void FillBodies(render::RenderScene& rs, const MissionRuntime& mission) {
     rs.bodyCount = 0;
     for (const SceneBody& body : mission.scene.bodies) {
@@ -105,35 +112,12 @@ static void FillBodies(render::RenderScene& rs, const MissionRuntime& mission) {
             trail.liveSample = engine::predict::MakePredictionSample(mission.scene, body);
             trail.livePoint[0] = body.position.x, trail.livePoint[1] = body.position.y, trail.livePoint[2] = body.position.z;
             trail.hasLivePoint = trail.count > 0;
-            trail.drawable = trail.count > 1 && !body.gravitating;
+            PrepareTrail(trail, mission.scene, mission.pathFrame, LengthScale(mission));
+            // A planet's path is its orbit, which the overlays outline; the trail would only clutter.
+            trail.drawable = trail.drawable && !body.gravitating;
         }
         rs.bodyCount += 1;
     }
-}
-
-// The predicted path as drawn: the prediction's copy, starting at the craft's
-// present position and keeping only the samples still ahead.
-static void FillPrediction(render::RenderScene& rs, const MissionRuntime& mission) {
-    render::PredictionView& path = rs.prediction;
-    render::CopyPredictionToScene(*mission.prediction, path);
-    const SceneBody* craft = engine::scene::FindSceneBody(mission.scene, mission.controlledCraftId);
-    if (!mission.predictionSettings.enabled || !craft || path.count < 1) {
-        path.hasPath = false;
-        return;
-    }
-    const double now = mission.scene.world.settings.time;
-    int32_t kept = 1;
-    for (int32_t i = 0; i < path.count && kept < render::kMaxPredictionPoints; ++i) {
-        if (path.samples[i].time <= now) continue;
-        path.samples[kept] = path.samples[i];
-        path.positions[kept] = path.positions[i];
-        kept += 1;
-    }
-    path.positions[0] = craft->position;
-    path.samples[0].position = craft->position;
-    path.samples[0].time = now;
-    path.count = kept;
-    path.hasPath = kept >= 2;
 }
 
 static void FillLight(render::RenderScene& rs, const MissionRuntime& mission) {
@@ -179,7 +163,7 @@ void DrawMissionView(MissionView& view, const MissionRuntime& mission, float fra
     rs.metresPerUnit = mission.scene.world.settings.metresPerUnit;
     FillLight(rs, mission);
     FillBodies(rs, mission);
-    FillPrediction(rs, mission);
+    PreparePredictedPath(rs.prediction, mission.scene, mission.pathFrame, LengthScale(mission));
     rs.trailsHidden = !view.showPathsFlown;
 
     render::AdvanceCameraTransition(view.camera, frameDtSeconds);
@@ -193,6 +177,9 @@ void DrawMissionView(MissionView& view, const MissionRuntime& mission, float fra
     render::CameraView camera = render::ComputeCameraView(view.camera, aspect, 60.0f, 0.0);
     // The far plane must contain the whole drawn scene.
     camera = render::ComputeCameraView(view.camera, aspect, 60.0f, RenderSceneExtent(rs, camera));
+    BuildOverlayItems(mission.scene, rs, camera, mission.events, mission.pathFrame,
+                      {0.0f, 0.0f, static_cast<float>(framebufferWidth), static_cast<float>(framebufferHeight)},
+                      *mission.viewItems);
     FillStars(rs, mission, camera.eye);
     render::DrawScene(view.renderer, rs, camera, framebufferWidth, framebufferHeight, nullptr);
 }
