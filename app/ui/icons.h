@@ -12,9 +12,10 @@ namespace tavrin::app::ui {
 #define TAVRIN_ICON_ROCKET "\xef\x84\xb5"         // U+F135 rocket
 #define TAVRIN_ICON_GLOBE "\xef\x82\xac"          // U+F0AC globe
 #define TAVRIN_ICON_TRIANGLE_EXCLAMATION "\xef\x81\xb1"  // U+F071 warning
+#define TAVRIN_ICON_CARET_DOWN "\xef\x83\x97"     // U+F0D7 caret-down
 
 inline constexpr uint32_t kIconCheckCodePoint = 0xF00C;
 
-inline constexpr uint32_t kIconCodePointsUsed[] = {0xF00C, 0xF04B, 0xF04C, 0xF135, 0xF0AC, 0xF071};
+inline constexpr uint32_t kIconCodePointsUsed[] = {0xF00C, 0xF04B, 0xF04C, 0xF135, 0xF0AC, 0xF071, 0xF0D7};
 
 }  // namespace tavrin::app::ui

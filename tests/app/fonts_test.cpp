@@ -104,7 +104,8 @@ TEST(Icons, EveryIconUsedHasAGlyph) {
 
 TEST(Icons, Utf8SpellingsMatchTheCodePoints) {
     const char* spelled[] = {TAVRIN_ICON_CHECK, TAVRIN_ICON_PLAY, TAVRIN_ICON_PAUSE,
-                             TAVRIN_ICON_ROCKET, TAVRIN_ICON_GLOBE, TAVRIN_ICON_TRIANGLE_EXCLAMATION};
+                             TAVRIN_ICON_ROCKET, TAVRIN_ICON_GLOBE, TAVRIN_ICON_TRIANGLE_EXCLAMATION,
+                             TAVRIN_ICON_CARET_DOWN};
     for (size_t i = 0; i < std::size(spelled); ++i) {
         const unsigned char* s = reinterpret_cast<const unsigned char*>(spelled[i]);
         const uint32_t decoded = ((s[0] & 0x0Fu) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu);

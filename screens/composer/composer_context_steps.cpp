@@ -1,0 +1,95 @@
+// Steps 1 and 2: the mission's identity, and the simulation context (primary and reference body,
+// start date, the celestial bodies).
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app/ui/fonts.h"
+#include "app/ui/kit_text.h"
+#include "app/ui/palette.h"
+#include "mission/calendar_text.h"
+#include "screens/composer/composer_controls.h"
+#include "screens/composer/composer_draft.h"
+#include "screens/composer/composer_steps.h"
+#include "screens/composer/composer_texts.h"
+
+namespace tavrin::screens::composer {
+
+using namespace app::ui;
+
+constexpr float kCardWidth = 320.0f;
+
+// The card beside a step, clipped to its column where the page is shorter than the card.
+static void DrawClippedCard(float x, float top, float bottom, const char* title, const std::string& subtitle,
+                            const std::string& body) {
+    ImGui::GetWindowDrawList()->PushClipRect({x, top}, {x + kCardWidth, bottom}, true);
+    DrawComposerSideCard(x, top, kCardWidth, bottom - top, title, subtitle.c_str(), kGold, body.c_str());
+    ImGui::GetWindowDrawList()->PopClipRect();
+}
+
+float DrawMissionDetailsStep(ComposerScreenState& state, ScenarioDescription& draft, const PageLayout& layout) {
+    (void)state;
+    const float formWidth = std::max(360.0f, std::min(700.0f, layout.width - 356.0f));
+    const float x = layout.left, y0 = layout.top + 116.0f;
+    DrawLabelAt(x, y0, "MISSION DETAILS");
+    float y = y0 + SpacingUnit() + 18.0f;
+    y = DrawLabeledTextField("MISSION NAME", "A short name used across the workspace and outputs.", "##mission_name", x,
+                             y, formWidth, draft.scenarioName, sizeof draft.scenarioName, true);
+    y = DrawLabeledTextField("MISSION IDENTIFIER", "Stable identifier for saved scenario files.", "##mission_identifier",
+                             x, y + 16.0f, formWidth, draft.scenarioIdentifier, sizeof draft.scenarioIdentifier, false);
+    y = DrawLabeledTextField("DESCRIPTION", "Optional mission intent and operating notes.", "##mission_description", x,
+                             y + 16.0f, formWidth, draft.scenarioDescription, sizeof draft.scenarioDescription, false);
+    const float cardX = layout.right - kCardWidth;
+    DrawComposerSideCard(cardX, y0, kCardWidth, std::max(0.0f, layout.bottom - 16.0f - y0), "WORKSPACE PREVIEW",
+                         "CONFIGURATION IN PROGRESS", kGold, MissionPreviewText(draft).c_str());
+    return y;
+}
+
+float DrawSimulationContextStep(ComposerScreenState& state, ScenarioDescription& draft, const PageLayout& layout) {
+    const float y0 = layout.top + 116.0f, bottom = layout.bottom - 16.0f;
+    const float cardX = layout.right - kCardWidth;
+    const float column = std::floor((layout.right - kCardWidth - 24.0f - layout.left - 24.0f) * 0.46f);
+    const float editorX = layout.left + column + 24.0f;
+    const float editorWidth = layout.right - kCardWidth - 24.0f - editorX;
+    const float x = layout.left;
+    const float line = ScaledLineHeight(12.0f);
+
+    DrawLabelAt(x, y0, "SIMULATION CONTEXT");
+    float y = y0 + SpacingUnit() + 8.0f;
+    int32_t chosen = -1;
+    DrawFieldLabel(x, y, "PRIMARY BODY");
+    if (DrawParentCombo("##primary_body", x, y + line + 6.0f, column, draft, PrimaryBodyIndex(draft), false, nullptr,
+                        chosen))
+        draft.primaryBodyIndex = chosen;
+    y += line + 6.0f + 32.0f + 8.0f;
+    DrawFieldLabel(x, y, "REFERENCE BODY");
+    if (DrawParentCombo("##reference_body", x, y + line + 6.0f, column, draft, ReferenceBodyIndex(draft), false, nullptr,
+                        chosen))
+        draft.referenceBodyIndex = chosen;
+    y += line + 6.0f + 32.0f + 8.0f;
+    DrawToggleRow("##epoch_enabled", x, y, column, "Mission start date (UTC)",
+                  "Earth turned to where it was at that instant", draft.epochEnabled);
+    y += 42.0f;
+    if (draft.epochEnabled) {
+        mission::CalendarTime start{};
+        const bool valid = mission::ParseCalendarTime(draft.epochUtc, start);
+        y = DrawLabeledTextField("START DATE (UTC)",
+                                 valid ? "YYYY-MM-DD HH:MM:SS"
+                                       : "Not a valid date: YYYY-MM-DD HH:MM:SS. Until fixed the mission has no date.",
+                                 "##epoch_utc", x, y, column, draft.epochUtc, sizeof draft.epochUtc, true);
+    }
+    DrawLabelAt(x, y + 16.0f, "CELESTIAL BODIES");
+    const float captionY = y + 16.0f + SpacingUnit() + 4.0f;
+    const UiFontSet& fonts = GetKitFonts();
+    DrawTextAt({x, captionY},
+               ShortenedText("SUN, PLANETS AND MOONS  ·  CRAFT ARE ON VEHICLES", column, fonts.mono, 12.0f).c_str(),
+               GetKitColor(KitColor_DisabledText), fonts.mono, 12.0f);
+    const float listTop = captionY + line + 8.0f;
+    DrawCatalogList(state, draft, "env", x, listTop, column, std::max(0.0f, bottom - listTop), false,
+                    "Celestial bodies");
+    DrawBodyEditor(state, draft, editorX, y0, editorWidth, bottom, false);
+    DrawClippedCard(cardX, y0, bottom, "CONFIGURATION SUMMARY", ContextSummarySubtitle(draft), ContextSummaryText(draft));
+    return bottom;
+}
+
+}  // namespace tavrin::screens::composer

@@ -1,0 +1,49 @@
+#include "screens/composer/composer_files.h"
+
+#include <string>
+#include <utility>
+
+#include "engine/core/text_field.h"
+#include "files/scenario_file.h"
+#include "platform/file_dialogs.h"
+#include "platform/folders.h"
+#include "screens/recent/recent_missions.h"
+
+namespace tavrin::screens::composer {
+
+void SaveComposerDraftTo(mission::ScenarioDescription& draft, const char* path) {
+    char message[192] = {};
+    draft.lastSaveSucceeded = files::SaveScenario(draft, path, message, sizeof message);
+    if (draft.lastSaveSucceeded) NoteRecentMission(path, draft);
+    const std::string status = draft.lastSaveSucceeded ? std::string("Saved to ") + path
+                                                       : std::string("Save failed: ") + message;
+    engine::core::CopyTextField(draft.saveStatus, sizeof draft.saveStatus, status);
+}
+
+void SaveComposerDraft(ComposerScreenState& state, mission::ScenarioDescription& draft) {
+    const std::string proposed = files::DefaultScenarioPath(draft.scenarioName);
+    const size_t slash = proposed.find_last_of("/\\");
+    const std::string folder = slash == std::string::npos ? std::string() : proposed.substr(0, slash);
+    const std::string name = slash == std::string::npos ? proposed : proposed.substr(slash + 1);
+    std::string path;
+    if (!platform::ShowSaveFileDialog(state.window, "Save Scenario", "Scenario Files (*.json)", "*.json", "json",
+                                      folder.c_str(), name.c_str(), path))
+        return;
+    SaveComposerDraftTo(draft, path.c_str());
+}
+
+void LoadScenarioIntoDraft(ComposerScreenState& state, mission::ScenarioDescription& draft) {
+    const std::string folder = platform::DocumentsFolder("Scenarios").string();
+    std::string path;
+    if (!platform::ShowOpenFileDialog(state.window, "Load Template", "Scenario Files (*.json)", "*.json", folder.c_str(),
+                                      path))
+        return;
+    mission::ScenarioDescription loaded;
+    mission::InitScenarioDescription(loaded);
+    char message[192] = {};
+    if (!files::ReadScenarioFile(path.c_str(), loaded, message, sizeof message)) return;
+    mission::MoveScenarioDescription(draft, std::move(loaded));
+    state.step = ComposerStep_Mission;
+}
+
+}  // namespace tavrin::screens::composer

@@ -1,0 +1,194 @@
+#include "screens/composer/composer_frame.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/ui/fonts.h"
+#include "app/ui/help_about.h"
+#include "app/ui/kit_controls.h"
+#include "app/ui/kit_text.h"
+#include "app/ui/palette.h"
+#include "app/ui/screen_frame.h"
+#include "app/ui/web_links.h"
+#include "screens/composer/composer_draft.h"
+#include "screens/composer/composer_files.h"
+#include "screens/composer/composer_steps.h"
+#include "screens/composer/composer_texts.h"
+
+namespace tavrin::screens::composer {
+
+using namespace app::ui;
+
+namespace {
+
+constexpr float kRailWidth = 272.0f;
+constexpr float kFooterHeight = 52.0f;
+constexpr float kStatusHeight = 28.0f;
+
+// What the menu callbacks work on.
+struct ComposerMenuData {
+    ComposerScreenState* state;
+    ScenarioDescription* draft;
+    bool* leave;
+};
+
+void DrawComposerFileMenu(void* userData) {
+    ComposerMenuData& data = *static_cast<ComposerMenuData*>(userData);
+    if (DrawMenuItem("Save Draft", nullptr, false, !data.draft->bodies.empty()))
+        SaveComposerDraft(*data.state, *data.draft);
+    if (DrawMenuItem("Load Template...", nullptr, false, true)) LoadScenarioIntoDraft(*data.state, *data.draft);
+    ImGui::Separator();
+    if (DrawMenuItem("Back to Launcher", nullptr, false, true)) *data.leave = true;
+}
+
+void DrawComposerStepMenu(void* userData) {
+    ComposerMenuData& data = *static_cast<ComposerMenuData*>(userData);
+    for (int32_t i = 0; i < kComposerStepCount; ++i)
+        if (DrawMenuItem(ComposerStepRow(i).name, nullptr, data.state->step == i, true)) data.state->step = i;
+}
+
+void DrawComposerHelpMenu(void*) {
+    if (DrawMenuItem("Guide to Building a Scenario", nullptr, false, true))
+        OpenHttpsLink((std::string(app::kWebSiteHost) + "/docs/tavrin-ovl/scenarios-and-data/").c_str());
+}
+
+ImVec4 DimColor() { return IsDarkTheme() ? ImVec4(0.0f, 0.0f, 0.0f, 0.55f) : ImVec4(0.3f, 0.34f, 0.38f, 0.45f); }
+
+void DrawComposerStepRail(ComposerScreenState& state, float top, float bottom) {
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    FillRect(drawList, {0.0f, top}, {kRailWidth, bottom}, GetKitColor(KitColor_Window), 0.0f);
+    drawList->AddLine({kRailWidth, top}, {kRailWidth, bottom}, ToU32Color(GetKitColor(KitColor_Border)), 1.0f);
+    AddSizedText(drawList, {16.0f, top + 16.0f}, "SCENARIO SETUP", GetKitColor(KitColor_StrongText), 16.0f);
+    float y = top + 16.0f + ScaledLineHeight(16.0f) + 4.0f;
+    const UiFontSet& fonts = GetKitFonts();
+    DrawTextAt({16.0f, y}, "NEW MISSION WORKSPACE", GetKitColor(KitColor_DisabledText), fonts.mono, 12.0f);
+    y += ScaledLineHeight(12.0f) + 12.0f;
+    DrawDivider(drawList, 16.0f, 256.0f, y);
+    y += 13.0f;
+    for (int32_t i = 0; i < kComposerStepCount; ++i) {
+        const ComposerStepInfo& row = ComposerStepRow(i);
+        ImGui::PushID(i);
+        if (DrawOptionRow("##nav_step", {16.0f, y}, 240.0f, row.number, row.name, row.subtitle, i == state.step))
+            state.step = i;
+        ImGui::PopID();
+        y += 64.0f;
+    }
+    std::string footer = "STEP ";
+    footer += ComposerStepRow(state.step).number;
+    footer += " OF 5";
+    DrawTextAt({16.0f, bottom - 16.0f - ScaledLineHeight(12.0f)}, footer.c_str(), GetKitColor(KitColor_DisabledText),
+               fonts.mono, 12.0f);
+}
+
+float DrawStepPage(ComposerScreenState& state, ScenarioDescription& draft, const PageLayout& layout) {
+    switch (state.step) {
+        case ComposerStep_Environment: return DrawSimulationContextStep(state, draft, layout);
+        case ComposerStep_Vehicles: return DrawVehiclesStep(state, draft, layout);
+        case ComposerStep_Models: return DrawWorldPhysicsStep(state, draft, layout);
+        case ComposerStep_Review: return DrawReviewStep(state, draft, layout);
+        default: return DrawMissionDetailsStep(state, draft, layout);
+    }
+}
+
+void DrawContent(ComposerScreenState& state, ScenarioDescription& draft, float width, float top, float bottom) {
+    const int32_t step = (state.step >= 0 && state.step < kComposerStepCount) ? state.step : 0;
+    const bool open = BeginScrollArea("##tavrin_composer_content", {kRailWidth, top}, {width - kRailWidth, bottom - top},
+                                      state.stepHeights[step]);
+    if (open) {
+        if (state.step != state.lastShownStep) {
+            ImGui::SetScrollY(0.0f);
+            state.lastShownStep = state.step;
+        }
+        const float origin = ContentOriginY();
+        const PageLayout layout = MakePageLayout(width - kRailWidth - 14.0f, origin, origin + (bottom - top));
+        const ComposerStepInfo& row = ComposerStepRow(step);
+        ImDrawList* drawList = ImGui::GetWindowDrawList();
+        AddSizedText(drawList, {layout.left, layout.top + 24.0f}, row.kicker, GetKitColor(KitColor_MutedText), 12.0f);
+        AddSizedText(drawList, {layout.left, layout.top + 44.0f}, row.title, GetKitColor(KitColor_StrongText), 24.0f);
+        DrawDivider(drawList, layout.left, layout.right, layout.top + 92.0f);
+        const float end = DrawStepPage(state, draft, layout);
+        if (state.createModalOpen) {
+            const ImVec2 at = ImGui::GetWindowPos();
+            FillRect(drawList, at, {at.x + width - kRailWidth, at.y + bottom - top}, DimColor(), 0.0f);
+        }
+        state.stepHeights[step] = std::max(bottom - top, end - origin + 16.0f);
+    }
+    EndScrollArea();
+}
+
+void DrawFooter(ComposerScreenState& state, ScenarioDescription& draft, float x0, float width, float height,
+                float bottom) {
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    FillRect(drawList, {0.0f, bottom}, {width, bottom + kFooterHeight}, GetKitColor(KitColor_Window), 0.0f);
+    drawList->AddLine({0.0f, bottom}, {width, bottom}, ToU32Color(GetKitColor(KitColor_Border)), 1.0f);
+    DrawScreenStatusLine(drawList, width, height, "DRAFT", ComposerStepRow(state.step).footerHint);
+    const bool review = state.step == ComposerStep_Review;
+    const bool enabled = !review || DraftCanBeCreated(draft);
+    if (DrawStyledButton("##composer_continue", {x0 + width - 12.0f - 156.0f, bottom + 8.0f}, {156.0f, 36.0f},
+                         review ? "Create Mission  →" : "CONTINUE  →", 0, enabled)) {
+        if (review) state.createModalOpen = true;
+        else state.step = std::clamp(state.step + 1, 0, kComposerStepCount - 1);
+    }
+    if (!enabled) ShowTooltip("Add at least one Celestial body with no parent first.");
+}
+
+}  // namespace
+
+float ComposerRailFirstRowY(float top) {
+    return top + 16.0f + ScaledLineHeight(16.0f) + 4.0f + ScaledLineHeight(12.0f) + 12.0f + 13.0f;
+}
+
+ComposerFrameResult DrawScenarioComposer(ComposerScreenState& state, GLFWwindow* window, ScenarioDescription& draft) {
+    state.window = window;
+    ComposerFrameResult result{false, false};
+    ComposerMenuData menuData{&state, &draft, &result.leave};
+    AppMenuSet menus{};
+    menus.menus[AppMenu_File] = DrawComposerFileMenu;
+    menus.menus[AppMenu_View] = DrawComposerStepMenu;
+    menus.menus[AppMenu_Help] = DrawComposerHelpMenu;
+    menus.userData = &menuData;
+    DrawAppMenuBar(menus);
+
+    BeginScreenWindow("##tavrin_scenario_composer");
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    const float x0 = viewport->WorkPos.x, y0 = viewport->WorkPos.y;
+    const float width = viewport->WorkSize.x, height = viewport->WorkSize.y;
+    const float top = y0 + 90.0f;
+    const float bottom = std::max(y0 + height - kStatusHeight - kFooterHeight, top);
+    FillRect(drawList, {0.0f, top}, {width, bottom}, GetKitColor(KitColor_Page), 0.0f);
+
+    // While the create dialog is open the rail and the page are dimmed and take no input.
+    ImGui::BeginDisabled(state.createModalOpen);
+    DrawComposerStepRail(state, top, bottom);
+    ImGui::EndDisabled();
+    if (state.createModalOpen) FillRect(drawList, {0.0f, top}, {kRailWidth, bottom}, DimColor(), 0.0f);
+    ImGui::BeginDisabled(state.createModalOpen);
+    DrawContent(state, draft, width, top, bottom);
+    DrawFooter(state, draft, x0, width, height, bottom);
+    ImGui::EndDisabled();
+
+    const std::string tag = ComposerTopBarTag(draft);
+    const bool hasRoot = DraftCanBeCreated(draft);
+    const TopBarTab tabs[3] = {
+        {"##composer_open", "OPEN…", false, true, "Open a saved scenario file in the Composer."},
+        {"##composer_save", "SAVE", false, !draft.bodies.empty(), "Save the scenario as a file."},
+        {"##composer_launch", "LAUNCH MISSION", true, hasRoot, "Review the mission and open it in the workspace."},
+    };
+    const TopBarResult bar = DrawScreenTopBar(drawList, width, "SCENARIO COMPOSER", draft.scenarioName, tag.c_str(), tabs,
+                                              3, !state.createModalOpen, true);
+    if (draft.saveStatus[0] != '\0') ShowTooltip(draft.saveStatus);
+    if (bar.backRequested) result.leave = true;
+    if (bar.tabClicked == 0) LoadScenarioIntoDraft(state, draft);
+    else if (bar.tabClicked == 1) SaveComposerDraft(state, draft);
+    else if (bar.tabClicked == 2) {
+        if (state.step == ComposerStep_Review) state.createModalOpen = true;
+        else state.step = ComposerStep_Review;
+    }
+    EndScreenWindow();
+
+    if (state.createModalOpen) DrawCreateMissionModal(state, draft, result.created);
+    return result;
+}
+
+}  // namespace tavrin::screens::composer

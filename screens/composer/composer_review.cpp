@@ -1,0 +1,146 @@
+// Step 5: the review of the draft with the READY TO CREATE card, and the create-mission dialog.
+#include <algorithm>
+#include <string>
+
+#include "app/ui/fonts.h"
+#include "app/ui/kit_controls.h"
+#include "app/ui/kit_text.h"
+#include "app/ui/palette.h"
+#include "screens/composer/composer_controls.h"
+#include "screens/composer/composer_steps.h"
+#include "screens/composer/composer_texts.h"
+
+namespace tavrin::screens::composer {
+
+using namespace app::ui;
+
+namespace {
+
+constexpr const char* kNeedsRootTooltip = "Add at least one Celestial body with no parent first.";
+
+// Key, value and note on one line, centred on the height of "X".
+void DrawRowTexts(float x, float top, float height, float valueOffset, const ReviewRow& row) {
+    const UiFontSet& fonts = GetKitFonts();
+    ImVec2 size{};
+    MeasureText(size, "X", fonts.dense, 12.0f);
+    const float textY = top + (height - size.y) * 0.5f;
+    DrawTextAt({x + 10.0f, textY}, row.key, GetKitColor(KitColor_DisabledText), fonts.dense, 12.0f);
+    DrawTextAt({x + valueOffset, textY}, row.value.c_str(), GetKitColor(KitColor_StrongText), fonts.bold, 12.0f);
+    ImVec2 valueSize{};
+    MeasureText(valueSize, row.value.c_str(), fonts.bold, 12.0f);
+    DrawTextAt({x + valueOffset + valueSize.x + 16.0f, textY}, row.note.c_str(), GetKitColor(KitColor_MutedText),
+               fonts.mono, 12.0f);
+}
+
+void DrawReviewRow(float x, float y, float width, float height, const ReviewRow& row) {
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    FillRect(drawList, {x, y}, {x + width, y + height}, GetKitColor(KitColor_Window), 3.0f);
+    StrokeRect(drawList, {x, y}, {x + width, y + height}, GetKitColor(KitColor_Border), 3.0f);
+    DrawRowTexts(x, y, height, 130.0f, row);
+}
+
+}  // namespace
+
+float DrawReviewStep(ComposerScreenState& state, ScenarioDescription& draft, const PageLayout& layout) {
+    const float width = std::clamp(layout.width - 320.0f - 36.0f, 360.0f, 700.0f);
+    state.reviewRowHeight = (layout.bottom - 16.0f) - (layout.top + 116.0f) >= 430.0f ? 52.0f : 44.0f;
+    DrawLabelAt(layout.left, layout.top + 116.0f, "CONFIGURATION");
+    float y = layout.top + 116.0f + SpacingUnit() + 8.0f;
+    ReviewRow rows[kReviewRowCount];
+    BuildReviewRows(draft, rows);
+    for (const ReviewRow& row : rows) {
+        DrawReviewRow(layout.left, y, width, state.reviewRowHeight, row);
+        y += state.reviewRowHeight + 4.0f;
+    }
+    const float rowsEnd = y;
+
+    const float cardX = layout.right - 320.0f, cardY = layout.top + 116.0f;
+    const float cardBottom = std::max(cardY, layout.bottom - 16.0f);
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    FillRect(drawList, {cardX, cardY}, {cardX + 320.0f, cardBottom}, GetKitColor(KitColor_Window), 3.0f);
+    StrokeRect(drawList, {cardX, cardY}, {cardX + 320.0f, cardBottom}, GetKitColor(KitColor_Border), 3.0f);
+    AddSizedText(drawList, {cardX + 16.0f, cardY + 16.0f}, "READY TO CREATE", GetKitColor(KitColor_StrongText), 16.0f);
+    const bool valid = DraftCanBeCreated(draft);
+    const UiFontSet& fonts = GetKitFonts();
+    const float statusY = cardY + 16.0f + ScaledLineHeight(16.0f) + 6.0f;
+    DrawTextAt({cardX + 16.0f, statusY}, valid ? "CONFIGURATION VALID" : "ADD A REFERENCE BODY FIRST",
+               valid ? kGold : WarningColor(1.0f), fonts.mono, 12.0f);
+    const float dividerY = statusY + ScaledLineHeight(12.0f) + 14.0f;
+    DrawDivider(drawList, cardX + 16.0f, cardX + 16.0f + 288.0f, dividerY);
+    float cy = dividerY + 15.0f;
+    cy += DrawNoteText(cardX + 16.0f, cy, 288.0f,
+                       "Tavrin will instantiate the selected catalog bodies and vehicle defaults, then open the mission "
+                       "workspace with the configured models.",
+                       GetKitColor(KitColor_MutedText)) + 14.0f;
+    ImGui::BeginDisabled(!valid);
+    if (DrawStyledButton("##review_create", {cardX + 16.0f, cy}, {288.0f, 42.0f}, "CREATE MISSION", 0, true))
+        state.createModalOpen = true;
+    ImGui::EndDisabled();
+    if (!valid && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", kNeedsRootTooltip);
+    cy += 52.0f;
+    if (DrawStyledButton("##review_edit_models", {cardX + 16.0f, cy}, {288.0f, 38.0f}, "EDIT MODELS", 1, true))
+        state.step = ComposerStep_Models;
+    return std::max(cy + 38.0f + 24.0f, rowsEnd);
+}
+
+void DrawCreateMissionModal(ComposerScreenState& state, const ScenarioDescription& draft, bool& confirmed) {
+    confirmed = false;
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(viewport->GetWorkCenter(), ImGuiCond_Always, {0.5f, 0.5f});
+    ImGui::SetNextWindowSize({660.0f, 500.0f}, ImGuiCond_Always);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0.0f, 0.0f});
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, GetKitColor(KitColor_Page));
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse |
+                                   ImGuiWindowFlags_NoSavedSettings;
+    if (ImGui::Begin("##create_mission_modal", nullptr, flags)) {
+        const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+        ImDrawList* drawList = ImGui::GetWindowDrawList();
+        FillRect(drawList, at, {at.x + size.x, at.y + size.y}, GetKitColor(KitColor_Page), 3.0f);
+        StrokeRect(drawList, at, {at.x + size.x, at.y + size.y}, GetKitColor(KitColor_StrongText), 3.0f);
+        const UiFontSet& fonts = GetKitFonts();
+        const float x = at.x + 24.0f, w = 612.0f;
+        float y = at.y + 24.0f;
+        DrawTextAt({x, y}, "MISSION WORKSPACE", GetKitColor(KitColor_DisabledText), fonts.mono, 12.0f);
+        y += ScaledLineHeight(12.0f) + 8.0f;
+        AddSizedText(drawList, {x, y}, "Create mission workspace?", GetKitColor(KitColor_StrongText), 24.0f);
+        y += ScaledLineHeight(24.0f) + 10.0f;
+        y += DrawWrappedText({x, y}, w,
+                             "Tavrin will instantiate the selected bodies and vehicle defaults, apply the configured "
+                             "models, and open the engineering workspace.",
+                             GetKitColor(KitColor_MutedText), fonts.dense, 14.0f, 1.35f);
+        y += 14.0f;
+        DrawDivider(drawList, x, x + w, y);
+        y += 15.0f;
+        ReviewRow rows[kCreateDialogRowCount];
+        BuildCreateDialogRows(draft, rows);
+        for (const ReviewRow& row : rows) {
+            FillRect(drawList, {x, y}, {x + w, y + 42.0f}, GetKitColor(KitColor_Window), 0.0f);
+            DrawRowTexts(x, y, 42.0f, 110.0f, row);
+            y += 46.0f;
+        }
+        y += 6.0f - 4.0f;  // 6 px below the last row's bottom
+        DrawNoteText(x, y, w, "This does not start simulation. You can review and edit the mission after creation.",
+                     GetKitColor(KitColor_DisabledText));
+        const float buttonsY = at.y + size.y - 24.0f - 38.0f;
+        ImVec2 confirmSize{}, cancelSize{};
+        MeasureText(confirmSize, "CREATE WORKSPACE", fonts.bold, 12.0f);
+        MeasureText(cancelSize, "CANCEL", fonts.bold, 12.0f);
+        const float confirmWidth = confirmSize.x + 32.0f, cancelWidth = cancelSize.x + 32.0f;
+        const float confirmX = x + w - confirmWidth;
+        const bool confirm = DrawStyledButton("##modal_confirm", {confirmX, buttonsY}, {confirmWidth, 38.0f},
+                                              "CREATE WORKSPACE", 0, true);
+        const bool cancel = DrawStyledButton("##modal_cancel", {confirmX - 10.0f - cancelWidth, buttonsY},
+                                             {cancelWidth, 38.0f}, "CANCEL", 3, true);
+        if (cancel) state.createModalOpen = false;
+        if (confirm) {
+            state.createModalOpen = false;
+            confirmed = true;
+        }
+    }
+    ImGui::End();
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar();
+}
+
+}  // namespace tavrin::screens::composer

@@ -1,0 +1,86 @@
+#include "screens/composer/composer_run.h"
+
+#include <cstdio>
+
+#include <GLFW/glfw3.h>
+
+#include "app/ui/dev_switches.h"
+#include "app/ui/help_about.h"
+#include "app/ui/kit_text.h"
+#include "app/ui/ui_frame.h"
+#include "mission/calendar_text.h"
+#include "mission/composition.h"
+#include "screens/composer/composer_draft.h"
+#include "screens/composer/composer_frame.h"
+
+namespace tavrin::screens::composer {
+
+namespace {
+
+constexpr const char* kCrewCapsuleModel = "assets/models/vq-crew-capsule/vq_crew_capsule.glb";
+
+}  // namespace
+
+void ResetComposerVisit(ComposerScreenState& state) {
+    state.step = ComposerStep_Mission;
+    state.lastShownStep = -1;
+    state.createModalOpen = false;
+}
+
+ComposerScreenState& ComposerProcessState() {
+    // The Composer keeps its step, tab and messages across visits (main thread only).
+    static ComposerScreenState state;
+    return state;
+}
+
+ComposerDevStart DecideComposerDevStart(bool captureEnabled, const std::string& devScreen) {
+    ComposerDevStart start{false, -1, false};
+    if (!captureEnabled || devScreen.size() <= 8 || devScreen.compare(0, 9, "composer:") != 0) return start;
+    start.active = true;
+    // The decimal digits after "composer:"; none reads as 0 (no step).
+    int32_t number = 0;
+    for (size_t i = 9; i < devScreen.size() && devScreen[i] >= '0' && devScreen[i] <= '9' && number < 100; ++i)
+        number = number * 10 + (devScreen[i] - '0');
+    if (number >= 1 && number <= kComposerStepCount) start.step = number - 1;
+    start.model = devScreen.find(":model") != std::string::npos;
+    return start;
+}
+
+void ApplyComposerDevStart(ComposerScreenState& state, mission::ScenarioDescription& draft, const ComposerDevStart& start) {
+    if (!start.active) return;
+    if (start.step >= 0) state.step = start.step;
+    if (draft.bodies.empty()) mission::BuildRealWorldScenario("iss-from-tle", draft);
+    if (!start.model) return;
+    const int32_t craft = FirstCraftIndex(draft);
+    if (craft < 0) return;
+    char message[256];
+    mission::CheckCustomModel(draft.bodies[static_cast<size_t>(craft)], kCrewCapsuleModel, message, sizeof message);
+    draft.selectedBody = craft;
+    state.editorTab = EditorTab_Model;
+}
+
+ComposerResult RunScenarioComposer(GLFWwindow* window, mission::ScenarioDescription& draft) {
+    ComposerScreenState& state = ComposerProcessState();
+    ResetComposerVisit(state);
+    ApplyComposerDevStart(state, draft, DecideComposerDevStart(app::DevCaptureEnabled(), app::DevScreen()));
+    if (draft.bodies.empty()) {
+        draft.epochEnabled = true;
+        mission::FormatCalendarTime(mission::CurrentUtcDate(), draft.epochUtc, sizeof draft.epochUtc);
+    }
+    char title[96];
+    std::snprintf(title, sizeof title, "Tavrin OVL v%s — New Scenario",
+                  app::ui::NonEmptyOr(app::ui::kAppVersionText, "0.0.0"));
+    glfwSetWindowTitle(window, title);
+    app::ApplyDevWindowSize(window);
+
+    while (!glfwWindowShouldClose(window)) {
+        app::ui::BeginUiFrame();
+        const ComposerFrameResult frame = DrawScenarioComposer(state, window, draft);
+        app::ui::EndUiFrame(window, "composer");
+        if (frame.created) return CommitComposerDraft(draft);
+        if (frame.leave) break;
+    }
+    return MakeEmptyComposerResult();
+}
+
+}  // namespace tavrin::screens::composer

@@ -1,0 +1,32 @@
+// The Scenario Composer's run loop on the shell's window: it edits the draft it is given until the
+// engineer creates the mission (the result then holds the scene builder's input), goes back to the
+// launcher, or the window is to close (created false either way; the draft keeps the edits).
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "mission/scenario_description.h"
+#include "screens/composer/composer_result.h"
+#include "screens/composer/composer_state.h"
+
+struct GLFWwindow;
+
+namespace tavrin::screens::composer {
+
+// The Composer's own interface state for this process (main thread).
+ComposerScreenState& ComposerProcessState();
+
+ComposerResult RunScenarioComposer(GLFWwindow* window, mission::ScenarioDescription& draft);
+
+// The developer start: "composer:<n>[...]" with n 1..5 opens step n; ":model" anywhere gives the first
+// craft the crew capsule's model on its 3D MODEL tab. Only with the capture switch on.
+struct ComposerDevStart {
+    bool active;    // the developer screen text asks for the Composer
+    int32_t step;   // -1: the first step
+    bool model;
+};
+ComposerDevStart DecideComposerDevStart(bool captureEnabled, const std::string& devScreen);
+// Applies it: an empty draft gets the ISS preset, ":model" the crew capsule model.
+void ApplyComposerDevStart(ComposerScreenState& state, mission::ScenarioDescription& draft, const ComposerDevStart& start);
+
+}  // namespace tavrin::screens::composer

@@ -1,0 +1,57 @@
+// The Scenario Composer's own interface state: the step shown, the create dialog, the body editor's
+// tab, the measured page heights and the messages the forms show. One record for the whole screen,
+// so every function that reads or writes it takes it explicitly; the run loop owns the one the
+// program uses (ComposerProcessState) and tests make their own.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/tle/tle.h"
+
+struct GLFWwindow;
+
+namespace tavrin::screens::composer {
+
+constexpr int32_t kComposerStepCount = 5;
+constexpr int32_t kEditorTabCount = 3;
+
+enum ComposerStepIndex : int32_t {
+    ComposerStep_Mission = 0,
+    ComposerStep_Environment = 1,
+    ComposerStep_Vehicles = 2,
+    ComposerStep_Models = 3,
+    ComposerStep_Review = 4,
+};
+
+// The body editor's tabs; tab 1 is BODY for a celestial body and VEHICLE for a vehicle.
+enum EditorTabIndex : int32_t {
+    EditorTab_Placement = 0,
+    EditorTab_Body = 1,
+    EditorTab_Model = 2,
+};
+
+struct ComposerScreenState {
+    int32_t step = 0;                      // 0..4; reset to 0 on every visit
+    int32_t lastShownStep = -1;            // step of the previous frame; -1 scrolls the page to its top
+    bool createModalOpen = false;          // the create-mission dialog is open
+    GLFWwindow* window = nullptr;          // owner of the file dialogs
+    float stepHeights[kComposerStepCount] = {};   // content height of each page, previous frame
+    int32_t editorTab = EditorTab_Placement;      // survives visits
+    float editorTabHeights[kEditorTabCount] = {420.0f, 420.0f, 420.0f};
+    char composerMessage[256] = {};        // last refusal to add or copy a craft
+    char placementMessage[256] = {};       // last refusal of a placement
+    char modelMessage[256] = {};           // last refusal of a model file
+    char tleMessage[512] = {};             // outcome of the last TLE import, paste or choice
+    bool tleMessageIsError = false;
+    std::vector<engine::tle::NamedTle> tleChoices;  // satellites offered for choice
+    int32_t tleChoiceBody = -1;            // the body the choices belong to
+    float reviewRowHeight = 52.0f;
+};
+
+// Resets what starts fresh on every visit: the step, the shown step and the dialog.
+void ResetComposerVisit(ComposerScreenState& state);
+
+// Empties a message field.
+inline void ClearMessage(char* message) { message[0] = '\0'; }
+
+}  // namespace tavrin::screens::composer

@@ -1,0 +1,262 @@
+#include "screens/composer/composer_texts.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "app/ui/unit_format.h"
+#include "mission/calendar_text.h"
+#include "screens/composer/composer_draft.h"
+#include "screens/composer/format_text.h"
+
+namespace tavrin::screens::composer {
+
+namespace {
+
+const ComposerStepInfo kStepRows[kComposerStepCount] = {
+    {"01", "Mission", "Name and mission intent", "SCENARIO SETUP  /  MISSION", "Define your mission context",
+     "Start with the mission identity and the reference environment. You can refine vehicles, models, and events "
+     "in the following steps.",
+     "Complete the mission details, then continue to Environment."},
+    {"02", "Environment", "Bodies and reference frame", "SCENARIO SETUP  /  ENVIRONMENT",
+     "Build the mission environment",
+     "Select the simulation context, then add the supported celestial bodies and vehicles you need. New bodies "
+     "begin from catalog physical defaults.",
+     "Select context and bodies, then continue to Spacecraft."},
+    {"03", "Vehicles", "Vehicle and initial state", "SCENARIO SETUP  /  VEHICLES", "Configure mission vehicles",
+     "Add one or more catalog vehicles. Each new vehicle starts with its engine-defined mass, propulsion, "
+     "aerodynamic, and render defaults.",
+     "Select a vehicle and configure its initial state, then continue to Models."},
+    {"04", "Models", "Physics and propagation", "SCENARIO SETUP  /  MODELS", "Set the simulation fidelity",
+     "Choose world-level behavior and body-level force models. Every enabled assumption remains visible in the "
+     "mission workspace.",
+     "Review the enabled assumptions, then continue to Review."},
+    {"05", "Review", "Confirm and create", "SCENARIO SETUP  /  REVIEW", "Review and create the mission",
+     "Confirm the scenario inputs and engine assumptions before creating the workspace. Nothing runs until you "
+     "start the mission.",
+     "Review the scenario configuration, then create the mission workspace."},
+};
+
+const char* NameOr(const char* name, const char* fallback) { return (name && name[0]) ? name : fallback; }
+
+bool AnyCelestialWithJ2(const ScenarioDescription& draft) {
+    for (const mission::ScenarioBody& body : draft.bodies)
+        if (IsCelestialBody(body) && body.j2Enabled) return true;
+    return false;
+}
+
+const char* OnOff(bool on, const char* yes, const char* no) { return on ? yes : no; }
+
+}  // namespace
+
+const char* const kPointMassNames[kPointMassBodyCount] = {"Sun",  "Mercury", "Venus",  "Earth",  "Moon",
+                                                          "Mars", "Jupiter", "Saturn", "Uranus", "Neptune"};
+
+const ComposerStepInfo& ComposerStepRow(int32_t step) {
+    return kStepRows[(step >= 0 && step < kComposerStepCount) ? step : 0];
+}
+
+const char* CatalogCapabilityText(const CatalogEntry& entry) {
+    if (entry.kind == mission::CatalogKind_Celestial) {
+        if (entry.body.atmosphereEnabled && entry.body.j2Enabled) return "Gravity · atmosphere · J2";
+        if (entry.body.j2Enabled) return "Gravity · rotation · J2";
+        return "Gravity · light source";
+    }
+    if (entry.kind == mission::CatalogKind_Proxy) return "Render proxy · no physics body";
+    return entry.body.modelPath ? "Physics · propulsion · model asset" : "Physics · propulsion · aerodynamics";
+}
+
+const char* CatalogKindTag(int32_t kind) {
+    switch (kind) {
+        case 0: return "CELESTIAL";
+        case 1: return "CRAFT";
+        case 2: return "VEHICLE";
+        default: return "OTHER";
+    }
+}
+
+std::string GravityModelLabel(int32_t degree, int32_t order) {
+    return degree > 1 ? FormatText("EGM96 %d × %d", degree, order) : std::string("J2 to J4 terms");
+}
+
+std::string PointMassSetLabel(uint32_t bits) {
+    std::string text;
+    for (int32_t bit = 0; bit < kPointMassBodyCount; ++bit) {
+        if ((bits & (1u << bit)) == 0) continue;
+        if (!text.empty()) text += ", ";
+        text += kPointMassNames[bit];
+    }
+    return text.empty() ? std::string("None") : text;
+}
+
+const char* IntegratorName(int32_t integrator) {
+    switch (integrator) {
+        case 0: return "Semi-implicit Euler";
+        case 1: return "RK4";
+        case 3: return "Fehlberg 7(8)";
+        default: return "Dormand-Prince 5(4)";
+    }
+}
+
+bool IsErrorControlled(int32_t integrator) { return integrator == 2 || integrator == 3; }
+
+std::string GroupedRounded(double value) {
+    // 9.2e18 stays inside the 64-bit range after rounding.
+    if (!std::isfinite(value) || std::fabs(value) >= 9.2e18) return FormatText("%.4g", value);
+    return app::ui::FormatGroupedInteger(static_cast<int64_t>(std::llround(value)));
+}
+
+std::string UsableStartDate(const ScenarioDescription& draft) {
+    mission::CalendarTime start{};
+    if (!draft.epochEnabled || !mission::ParseCalendarTime(draft.epochUtc, start)) return {};
+    char text[32];
+    mission::FormatCalendarTime(start, text, sizeof text);
+    return text;
+}
+
+std::string ComposerTopBarTag(const ScenarioDescription& draft) {
+    return FormatText("DRAFT  %s  %s", "·", draft.lastSaveSucceeded ? "SAVED" : "UNSAVED");
+}
+
+// [SECTION] Summary cards
+
+std::string MissionPreviewText(const ScenarioDescription& draft) {
+    return FormatText("MISSION\n%s\n\nIDENTIFIER\n%s\n\nREFERENCE FRAME\n%s\n\nTIME SYSTEM\nUTC\n\nNEXT\n%s",
+                  NameOr(draft.scenarioName, "(unnamed)"), NameOr(draft.scenarioIdentifier, "(unset)"), "J2000",
+                  "Configure environment and spacecraft.");
+}
+
+std::string ContextSummarySubtitle(const ScenarioDescription& draft) {
+    const int32_t count = CountCelestialBodies(draft);
+    return FormatText("%d %s ACTIVE", count, count == 1 ? "BODY" : "BODIES");
+}
+
+std::string ContextSummaryText(const ScenarioDescription& draft) {
+    const int32_t primary = PrimaryBodyIndex(draft), reference = ReferenceBodyIndex(draft);
+    std::string names;
+    for (const mission::ScenarioBody& body : draft.bodies) {
+        if (!IsCelestialBody(body)) continue;
+        if (!names.empty()) names += "\n";
+        names += body.name;
+    }
+    const std::string date = UsableStartDate(draft);
+    return FormatText("PRIMARY BODY\n%s\n\nREFERENCE BODY\n%s\n\nCELESTIAL BODIES\n%s\n\nUNIT SCALE\nSI  ·  m / kg / s"
+                  "\n\nSTART\n%s",
+                  primary >= 0 ? draft.bodies[static_cast<size_t>(primary)].name : "(none)",
+                  reference >= 0 ? draft.bodies[static_cast<size_t>(reference)].name : "(none)",
+                  names.empty() ? "(none added yet)" : names.c_str(),
+                  date.empty() ? "No start date" : (date + " UTC").c_str());
+}
+
+std::string FidelityGravityText(const ScenarioDescription& draft) {
+    if (draft.gravityFieldDegree >= 2)
+        return "Point-mass + " + GravityModelLabel(draft.gravityFieldDegree, draft.gravityFieldOrder);
+    return AnyCelestialWithJ2(draft) ? "Point-mass + J2/J3/J4" : "Point-mass";
+}
+
+std::string FidelityProfileText(const ScenarioDescription& draft, const std::string& pointMasses) {
+    return FormatText("INTEGRATOR\n%s\n\nGRAVITY\n%s\n\nPOINT MASSES\n%s\n\nATMOSPHERE\n%s\n\nSUNLIGHT  ·  RELATIVITY\n%s  ·  %s",
+                  IntegratorName(draft.propagatorIntegrator), FidelityGravityText(draft).c_str(), pointMasses.c_str(),
+                  OnOff(draft.worldEnableAtmosphericDrag, "Drag on", "Drag off"),
+                  OnOff(draft.solarRadiationPressure, "On", "Off"), OnOff(draft.relativisticCorrection, "On", "Off"));
+}
+
+int32_t VehicleCardBody(const ScenarioDescription& draft) {
+    const int32_t selected = draft.selectedBody;
+    if (IsDraftIndex(draft, selected) && IsVehicleBody(draft.bodies[static_cast<size_t>(selected)])) return selected;
+    return FirstCraftIndex(draft);
+}
+
+std::string VehicleModelName(const mission::ScenarioBody& body) {
+    if (body.customModelPath[0] == '\0') return "Catalog model";
+    return std::filesystem::path(body.customModelPath).filename().string();
+}
+
+std::string VehicleCardSubtitle(const ScenarioDescription& draft, int32_t index) {
+    if (!IsDraftIndex(draft, index)) return "NO VEHICLE SELECTED";
+    const mission::ScenarioBody& body = draft.bodies[static_cast<size_t>(index)];
+    const char* display = (body.catalog && body.catalog->displayName) ? body.catalog->displayName : "";
+    return FormatText("%s  %s  %s", display, "·", body.customModelPath[0] ? "OWN MODEL" : "CATALOG MODEL");
+}
+
+std::string VehicleCardText(const ScenarioDescription& draft, int32_t index, const std::string& modelText) {
+    if (!IsDraftIndex(draft, index)) return "No vehicle yet.\nAdd one from the catalog.";
+    const mission::ScenarioBody& body = draft.bodies[static_cast<size_t>(index)];
+    std::string mass = "n/a", thrust = "n/a", isp = "n/a", propellant = "n/a";
+    if (IsCraftBody(body)) {
+        mass = GroupedRounded(body.dryMassKg + body.propellantMassKg) + " kg";
+        thrust = GroupedRounded(body.maxThrustNewtons) + " N";
+        propellant = GroupedRounded(body.propellantMassKg) + " kg";
+        char text[32];
+        std::snprintf(text, sizeof text, "Isp %.4g s", body.specificImpulseSeconds);
+        isp = text;
+    }
+    const char* orbit = "On the surface";
+    if (body.useOrbitPlacement) {
+        orbit = body.orbitEntry == mission::OrbitEntry_Tle        ? "From a TLE"
+                : body.orbitEntry == mission::OrbitEntry_Elements ? "Orbital elements"
+                                                                  : "Circular";
+    }
+    return FormatText("INSTANCE\n%s\n\nMASS\n%s\n\nPROPULSION\n%s  ·  %s\n\nPROPELLANT\n%s\n\nORBIT\n%s\n\n3D MODEL\n%s",
+                  NameOr(body.name, "(unnamed)"), mass.c_str(), thrust.c_str(), isp.c_str(), propellant.c_str(), orbit,
+                  modelText.c_str());
+}
+
+// [SECTION] Review and create dialog
+
+bool DraftCanBeCreated(const ScenarioDescription& draft) { return FirstRootBodyIndex(draft) >= 0; }
+
+std::string JoinedCelestialNames(const ScenarioDescription& draft) {
+    std::string text;
+    for (const mission::ScenarioBody& body : draft.bodies) {
+        if (!IsCelestialBody(body)) continue;
+        const std::string piece = (text.empty() ? std::string() : std::string(" · ")) + body.name;
+        if (text.size() + piece.size() >= 191) break;  // whole names only, under 191 bytes
+        text += piece;
+    }
+    return text;
+}
+
+void BuildReviewRows(const ScenarioDescription& draft, ReviewRow (&rows)[kReviewRowCount]) {
+    const int32_t bodies = CountCelestialBodies(draft);
+    const int32_t craft = FirstCraftIndex(draft);
+    const mission::ScenarioBody* first = craft >= 0 ? &draft.bodies[static_cast<size_t>(craft)] : nullptr;
+    const std::string names = JoinedCelestialNames(draft);
+    const std::string date = UsableStartDate(draft);
+    const bool j2 = AnyCelestialWithJ2(draft);
+
+    rows[0] = {"MISSION", NameOr(draft.scenarioName, "(unnamed)"), NameOr(draft.scenarioIdentifier, "(no identifier)")};
+    rows[1] = {"BODIES", bodies > 0 && !names.empty() ? names : std::string("(none)"),
+               FormatText("%d catalog default%s", bodies, bodies == 1 ? "" : "s")};
+    rows[2] = {"SPACECRAFT", first ? std::string(first->name) : std::string("(none)"),
+               first ? std::string(NameOr(first->catalog->displayName, "Catalog craft")) : std::string("No craft added")};
+    rows[3] = {"WORLD", "SI units · UTC",
+               FormatText("Drag %s · Collisions %s", OnOff(draft.worldEnableAtmosphericDrag, "ON", "OFF"),
+                      OnOff(draft.worldEnableCollisions, "ON", "OFF"))};
+    rows[4] = {"START DATE", date.empty() ? std::string("No start date") : "UTC " + date,
+               !date.empty()        ? std::string("Mission clock shows UTC")
+               : draft.epochEnabled ? std::string("The date entered is not valid")
+                                    : std::string("Mission clock shows elapsed time only")};
+    rows[5] = {"FORCES", j2 ? "Point-mass · J2/J3/J4" : "Point-mass", j2 ? "Earth harmonics enabled" : "No zonal harmonics"};
+    rows[6] = {"PROPULSION", first ? "Catalog defaults" : "(none)",
+               first ? FormatText("%s N · Isp %.4g s", GroupedRounded(first->maxThrustNewtons).c_str(),
+                              first->specificImpulseSeconds)
+                     : std::string("No propulsion body")};
+}
+
+void BuildCreateDialogRows(const ScenarioDescription& draft, ReviewRow (&rows)[kCreateDialogRowCount]) {
+    const int32_t bodies = CountCelestialBodies(draft);
+    const int32_t craft = FirstCraftIndex(draft);
+    const mission::ScenarioBody* first = craft >= 0 ? &draft.bodies[static_cast<size_t>(craft)] : nullptr;
+    const std::string names = JoinedCelestialNames(draft);
+    const bool j2 = AnyCelestialWithJ2(draft);
+    rows[0] = {"BODIES", names.empty() ? std::string("(none)") : names,
+               FormatText("%d catalog instance%s", bodies, bodies == 1 ? "" : "s")};
+    rows[1] = {"VEHICLE", first ? std::string(first->name) : std::string("(none)"),
+               first ? FormatText("%s defaults", NameOr(first->catalog->displayName, "Catalog")) : std::string("No craft added")};
+    rows[2] = {"MODELS", j2 ? "Point-mass · J2/J3/J4" : "Point-mass",
+               FormatText("Atmospheric drag %s", OnOff(draft.worldEnableAtmosphericDrag, "enabled", "disabled"))};
+    rows[3] = {"OUTPUT", "Mission workspace", "3D view · inspector · timeline"};
+}
+
+}  // namespace tavrin::screens::composer

@@ -1,0 +1,161 @@
+#include "screens/composer/composer_tle.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/core/text_field.h"
+#include "files/whole_file.h"
+#include "mission/calendar_text.h"
+#include "mission/composition.h"
+#include "mission/real_world_missions.h"
+#include "platform/file_dialogs.h"
+#include "render/model/file_bytes.h"
+#include "screens/composer/composer_draft.h"
+#include "screens/composer/format_text.h"
+
+namespace tavrin::screens::composer {
+namespace {
+
+using engine::tle::NamedTle;
+
+void SetTleMessage(ComposerScreenState& state, std::string_view text, bool error) {
+    engine::core::CopyTextField(state.tleMessage, sizeof state.tleMessage, text);
+    state.tleMessageIsError = error;
+}
+
+void DropChoices(ComposerScreenState& state) {
+    state.tleChoices.clear();
+    state.tleChoiceBody = -1;
+}
+
+bool AllOneSatellite(const std::vector<NamedTle>& sets) {
+    for (const NamedTle& set : sets)
+        if (set.tle.catalogNumber != sets.front().tle.catalogNumber) return false;
+    return true;
+}
+
+// The newest set; of equal epochs the one earlier in the text.
+size_t NewestSet(const std::vector<NamedTle>& sets) {
+    size_t newest = 0;
+    for (size_t i = 1; i < sets.size(); ++i)
+        if (sets[i].tle.epochJd > sets[newest].tle.epochJd) newest = i;
+    return newest;
+}
+
+}  // namespace
+
+void PlaceBodyFromTle(ComposerScreenState& state, ScenarioDescription& draft, int32_t index, const NamedTle& set,
+                      const char* note) {
+    char message[256] = {};
+    if (mission::PlaceCraftFromTle(draft, index, set, message, sizeof message)) {
+        ClearMessage(state.placementMessage);
+        SetTleMessage(state, note ? note : "", false);
+    } else {
+        SetTleMessage(state, message, true);
+    }
+    DropChoices(state);
+}
+
+void ApplyTleTextToBody(ComposerScreenState& state, ScenarioDescription& draft, int32_t index, std::string_view text) {
+    DropChoices(state);
+    std::vector<NamedTle> sets;
+    std::string message;
+    if (!engine::tle::ImportTleText(text, sets, message) || sets.empty()) {
+        if (message.empty())
+            message = "No TLE was found. A TLE is two lines, the first starting with \"1 \" and the second with \"2 \".";
+        SetTleMessage(state, message, true);
+        return;
+    }
+    if (sets.size() == 1) {
+        PlaceBodyFromTle(state, draft, index, sets.front(), message.empty() ? nullptr : message.c_str());
+        return;
+    }
+    if (AllOneSatellite(sets)) {
+        const NamedTle newest = sets[NewestSet(sets)];
+        const std::string note = FormatText("The text holds %d element sets for this satellite. The newest was used.",
+                                        static_cast<int>(sets.size()));
+        PlaceBodyFromTle(state, draft, index, newest, note.c_str());
+        return;
+    }
+    state.tleChoices = std::move(sets);
+    state.tleChoiceBody = index;
+    SetTleMessage(state, message, !message.empty());
+}
+
+void ApplyTleFileToBody(ComposerScreenState& state, ScenarioDescription& draft, int32_t index, const std::string& path) {
+    // A TLE file is text of a few kilobytes; a chosen file far larger is not read into memory.
+    uint64_t size = 0;
+    if (render::RegularFileSize(std::filesystem::path(path), size) && size > mission::kMaxTleFileBytes) {
+        SetTleMessage(state, "That file is too large to be a TLE file.", true);
+        DropChoices(state);
+        return;
+    }
+    std::string bytes;
+    if (files::ReadWholeFile(path.c_str(), bytes) != files::WholeFileResult_Read) {
+        SetTleMessage(state, "That file could not be opened.", true);
+        DropChoices(state);
+        return;
+    }
+    ApplyTleTextToBody(state, draft, index, bytes);
+}
+
+void ImportTleFileForBody(ComposerScreenState& state, ScenarioDescription& draft, int32_t index) {
+    std::string path;
+    if (!platform::ShowOpenFileDialog(state.window, "Import a TLE", "TLE files (*.tle, *.txt)", "*.tle;*.txt", nullptr,
+                                      path))
+        return;
+    ApplyTleFileToBody(state, draft, index, path);
+}
+
+std::vector<TleSummaryLine> TleSummaryLines(const ScenarioDescription& draft, const mission::ScenarioBody& body,
+                                            const engine::ephemeris::CalendarTime& now) {
+    std::vector<TleSummaryLine> lines;
+    NamedTle set{};
+    char reason[256];
+    if (!engine::tle::ParseTle(body.tleLine1, body.tleLine2, set.tle, reason, static_cast<int32_t>(sizeof reason)))
+        return lines;
+    engine::core::CopyTextField(set.name, sizeof set.name,
+                                std::string_view(body.tleName, engine::core::TextFieldLength(body.tleName, sizeof body.tleName)));
+    const mission::TleSummary summary = mission::SummarizeTle(set, now);
+    char epoch[24];
+    mission::FormatCalendarTime(summary.epoch, epoch, sizeof epoch);
+
+    lines.push_back({FormatText("%s%sNORAD %ld", summary.name, summary.name[0] ? "  ·  " : "",
+                            static_cast<long>(summary.catalogNumber)),
+                     TleLineTone_Heading});
+    lines.push_back({FormatText("TLE epoch %s UTC", epoch), TleLineTone_Muted});
+    lines.push_back({FormatText("Perigee %.0f km  ·  Apogee %.0f km  ·  Inclination %.2f deg  ·  Period %.1f min",
+                            summary.perigeeAltitudeKm, summary.apogeeAltitudeKm, summary.inclinationDegrees,
+                            summary.periodMinutes),
+                     TleLineTone_Muted});
+    mission::CalendarTime start{};
+    if (draft.epochEnabled && mission::ParseCalendarTime(draft.epochUtc, start)) {
+        const double days = engine::ephemeris::CalendarToJulianDate(start) - set.tle.epochJd;
+        if (std::fabs(days) >= 1.0 / 24.0)
+            lines.push_back({FormatText("The mission starts %.1f days %s this TLE's epoch. SGP4 carries the satellite to "
+                                    "the start date.",
+                                    std::fabs(days), days >= 0.0 ? "after" : "before"),
+                             std::fabs(days) > kOldTleDays ? TleLineTone_Warning : TleLineTone_Muted});
+    }
+    if (summary.epochAgeDays > kOldTleDays)
+        lines.push_back({FormatText("This TLE is %.0f days old. A TLE is an estimate, good to about a kilometre at its "
+                                "epoch and worse with every day after it. Import a newer one if you need where the "
+                                "satellite is now.",
+                                summary.epochAgeDays),
+                         TleLineTone_Warning});
+    else
+        lines.push_back({"A TLE is an estimate, good to about a kilometre at its epoch and worse with every day after it.",
+                         TleLineTone_Quiet});
+    if (summary.deepSpace)
+        lines.push_back({"This orbit is above low Earth orbit. Tavrin has been checked against real satellites in low "
+                         "orbits only, and it leaves out solar radiation pressure, which matters this high.",
+                         TleLineTone_Warning});
+    lines.push_back({summary.hasDragTerm ? "Drag is taken from the TLE's own drag term, so it stays right when you "
+                                           "change the spacecraft's mass."
+                                         : "This TLE carries no drag term, so drag is off for this spacecraft.",
+                     TleLineTone_Quiet});
+    return lines;
+}
+
+}  // namespace tavrin::screens::composer

@@ -1,0 +1,53 @@
+// A craft's orbit from a real satellite's two-line element set: reading TLE text from a file or the
+// clipboard, placing the craft from one set or offering the satellites to choose from, and the lines
+// of the summary shown under a stored TLE. The drawing lives in the orbit form; this is the logic.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/ephemeris/calendar_time.h"
+#include "engine/tle/tle.h"
+#include "mission/scenario_description.h"
+#include "screens/composer/composer_state.h"
+
+namespace tavrin::screens::composer {
+
+using mission::ScenarioDescription;
+
+constexpr double kOldTleDays = 7.0;
+
+// Reads TLE text: no set gives a red message; one set places the body; several sets of one satellite
+// place the newest; several satellites become the choices offered under the body.
+void ApplyTleTextToBody(ComposerScreenState& state, ScenarioDescription& draft, int32_t index, std::string_view text);
+
+// Places the body from one set (mission model's TLE placement); `note` (may be null) becomes the
+// muted message on success. The choices are dropped either way.
+void PlaceBodyFromTle(ComposerScreenState& state, ScenarioDescription& draft, int32_t index,
+                      const engine::tle::NamedTle& set, const char* note);
+
+// Asks for a TLE file (the window's open dialog) and applies its text; a cancelled dialog changes nothing.
+void ImportTleFileForBody(ComposerScreenState& state, ScenarioDescription& draft, int32_t index);
+
+// Reads a chosen TLE file and applies it (the dialog's second half).
+void ApplyTleFileToBody(ComposerScreenState& state, ScenarioDescription& draft, int32_t index, const std::string& path);
+
+// How a summary line is drawn.
+enum TleLineTone : int32_t {
+    TleLineTone_Heading = 0,  // bold, strong text
+    TleLineTone_Muted = 1,
+    TleLineTone_Warning = 2,
+    TleLineTone_Quiet = 3,    // disabled text
+};
+
+struct TleSummaryLine {
+    std::string text;
+    TleLineTone tone;
+};
+
+// The summary of the body's stored TLE as it stands at `now`; empty when the stored lines do not parse.
+std::vector<TleSummaryLine> TleSummaryLines(const ScenarioDescription& draft, const mission::ScenarioBody& body,
+                                            const engine::ephemeris::CalendarTime& now);
+
+}  // namespace tavrin::screens::composer

@@ -1,0 +1,145 @@
+// The Composer's frame driven through a headless interface context with injected mouse and keys:
+// step navigation, the conditions on creating, the create dialog and Escape.
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "screens/composer/composer_frame.h"
+#include "tests/screens/composer_test_support.h"
+
+namespace tavrin::screens::composer {
+namespace {
+
+using test::AddRow;
+using test::EmptyDraft;
+using test::HeadlessUi;
+
+constexpr float kContinueX = 1920.0f - 12.0f - 78.0f;
+constexpr float kContinueY = 1080.0f - 80.0f + 8.0f + 18.0f;
+
+struct ComposerUi {
+    HeadlessUi ui;
+    ComposerScreenState state;
+    mission::ScenarioDescription draft = EmptyDraft();
+    bool created = false;
+    int32_t createdCount = 0;
+    bool leave = false;
+    std::function<void()> draw = [this] {
+        const ComposerFrameResult result = DrawScenarioComposer(state, nullptr, draft);
+        if (result.created) ++createdCount;
+        created = created || result.created;
+        leave = leave || result.leave;
+    };
+    ComposerUi() {
+        ResetComposerVisit(state);
+        ui.Frame(draw);
+    }
+    void Click(float x, float y) { ui.Click(x, y, draw); }
+    // Slides the mouse along a line until the item is hovered; its point, or (-1, -1).
+    ImVec2 FindItem(const char* window, const char* identifier, float y, float x0, float x1) {
+        ImGuiWindow* owner = ImGui::FindWindowByName(window);
+        if (owner == nullptr) return {-1.0f, -1.0f};
+        const ImGuiID id = owner->GetID(identifier);
+        for (float x = x0; x <= x1; x += 6.0f) {
+            ui.MoveMouse(x, y);
+            ui.Frame(draw);
+            if (ImGui::GetCurrentContext()->HoveredId == id) return {x, y};
+        }
+        return {-1.0f, -1.0f};
+    }
+    float RailRowY(int32_t step) const { return ComposerRailFirstRowY(90.0f) + 64.0f * static_cast<float>(step) + 26.0f; }
+};
+
+TEST(ComposerFrame, ContinueWalksTheStepsAndCreatingNeedsARootBody) {
+    ComposerUi c;
+    for (int32_t step = 1; step <= 4; ++step) {
+        c.Click(kContinueX, kContinueY);
+        EXPECT_EQ(c.state.step, step);
+    }
+    c.Click(kContinueX, kContinueY);  // disabled: only vehicles or nothing in the draft
+    EXPECT_FALSE(c.state.createModalOpen);
+    EXPECT_EQ(c.state.step, ComposerStep_Review);
+    AddRow(c.state, c.draft, "earth");
+    c.Click(kContinueX, kContinueY);
+    EXPECT_TRUE(c.state.createModalOpen);
+    EXPECT_FALSE(c.created);
+}
+
+TEST(ComposerFrame, RailAndLaunchMission) {
+    ComposerUi c;
+    c.Click(136.0f, c.RailRowY(2));
+    EXPECT_EQ(c.state.step, ComposerStep_Vehicles);
+    c.Click(136.0f, c.RailRowY(0));
+    EXPECT_EQ(c.state.step, ComposerStep_Mission);
+
+    const ImVec2 launch = c.FindItem("##tavrin_scenario_composer", "##composer_launch", 64.0f, 900.0f, 1900.0f);
+    ASSERT_GE(launch.x, 0.0f);
+    c.Click(launch.x, launch.y);  // disabled without a root body
+    EXPECT_EQ(c.state.step, ComposerStep_Mission);
+    AddRow(c.state, c.draft, "earth");
+    c.Click(launch.x, launch.y);
+    EXPECT_EQ(c.state.step, ComposerStep_Review);
+    EXPECT_FALSE(c.state.createModalOpen);
+    c.Click(launch.x, launch.y);
+    EXPECT_TRUE(c.state.createModalOpen);
+}
+
+TEST(ComposerFrame, CreateDialogCancelsAndConfirmsOnce) {
+    ComposerUi c;
+    AddRow(c.state, c.draft, "earth");
+    c.state.step = ComposerStep_Review;
+    c.state.createModalOpen = true;
+    c.ui.Frame(c.draw);
+    const float buttonsY = 540.0f + 250.0f - 24.0f - 19.0f;
+    const ImVec2 cancel = c.FindItem("##create_mission_modal", "##modal_cancel", buttonsY, 900.0f, 1290.0f);
+    ASSERT_GE(cancel.x, 0.0f);
+    c.Click(cancel.x, cancel.y);
+    EXPECT_FALSE(c.state.createModalOpen);
+    EXPECT_FALSE(c.created);
+
+    c.state.createModalOpen = true;
+    c.ui.Frame(c.draw);
+    const ImVec2 confirm = c.FindItem("##create_mission_modal", "##modal_confirm", buttonsY, 1000.0f, 1290.0f);
+    ASSERT_GE(confirm.x, 0.0f);
+    c.Click(confirm.x, confirm.y);
+    EXPECT_FALSE(c.state.createModalOpen);
+    EXPECT_EQ(c.createdCount, 1);
+}
+
+TEST(ComposerFrame, EscapeLeavesOnlyWhileTheDialogIsClosed) {
+    ComposerUi c;
+    AddRow(c.state, c.draft, "earth");
+    c.state.createModalOpen = true;
+    c.ui.PressKey(ImGuiKey_Escape, c.draw);
+    EXPECT_FALSE(c.leave);
+    c.state.createModalOpen = false;
+    c.ui.PressKey(ImGuiKey_Escape, c.draw);
+    EXPECT_TRUE(c.leave);
+}
+
+TEST(ComposerFrame, ToggleRowFlipsOnceAndFieldsClampEveryFrame) {
+    ComposerUi c;
+    c.state.step = ComposerStep_Models;
+    c.draft.propagatorAccuracy = 0.5;
+    c.ui.Frame(c.draw);
+    EXPECT_EQ(c.draft.propagatorAccuracy, 1e-3);
+    ASSERT_TRUE(c.draft.worldEnableAtmosphericDrag);
+    // The first toggle row of the page: 116 px below the page top, then the label's line.
+    c.Click(330.0f, 90.0f + 116.0f + 21.6f + 4.0f + 19.0f);
+    EXPECT_FALSE(c.draft.worldEnableAtmosphericDrag);
+    c.ui.Frame(c.draw);
+    EXPECT_FALSE(c.draft.worldEnableAtmosphericDrag);
+}
+
+TEST(ComposerFrame, ChangingTheStepScrollsToTheTop) {
+    ComposerUi c;
+    EXPECT_EQ(c.state.lastShownStep, ComposerStep_Mission);
+    c.state.step = ComposerStep_Review;
+    c.ui.Frame(c.draw);
+    EXPECT_EQ(c.state.lastShownStep, ComposerStep_Review);
+    EXPECT_GE(c.state.stepHeights[ComposerStep_Review], 1000.0f - 90.0f);
+}
+
+}  // namespace
+}  // namespace tavrin::screens::composer

@@ -1,0 +1,289 @@
+// The Composer's back end: a draft becomes the scene builder's input, and that input flies.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "engine/core/quat.h"
+#include "mission/templates.h"
+#include "screens/composer/composer_draft.h"
+#include "screens/composer/composer_result.h"
+#include "screens/composer/intern_text.h"
+#include "tests/screens/composer_test_support.h"
+
+namespace tavrin::screens::composer {
+namespace {
+
+using test::AddRow;
+using test::EmptyDraft;
+
+const mission::BodySpec* FindSpec(const ComposerResult& result, const char* name) {
+    for (const mission::BodySpec& spec : result.setup.bodies)
+        if (spec.name && std::strcmp(spec.name, name) == 0) return &spec;
+    return nullptr;
+}
+
+TEST(ComposerResult, UnitScaleAndViewFollowTheCraftsPlacement) {
+    struct Case { const char* name; bool onSurface; double unitScale; float view; };
+    const Case kCases[] = {{"craft on the surface", true, 1000.0, 0.35f}, {"craft in orbit", false, 1000000.0, 15.0f}};
+    for (const Case& c : kCases) {
+        ComposerScreenState state;
+        mission::ScenarioDescription draft = EmptyDraft();
+        AddRow(state, draft, "earth");
+        const int32_t craft = AddRow(state, draft, "vq-crew-capsule");
+        if (c.onSurface) ChooseOrbitOrSurface(state, draft, craft, false);
+        const ComposerResult result = BuildScenarioFromDraft(draft);
+        EXPECT_TRUE(result.created) << c.name;
+        EXPECT_EQ(result.setup.unitScale, c.unitScale) << c.name;
+        EXPECT_EQ(result.setup.defaultViewDistance, c.view) << c.name;
+        EXPECT_EQ(result.setup.attachments.size(), c.onSurface ? 1u : 0u) << c.name;
+        EXPECT_STREQ(result.setup.controlledCraftName, "VQ Crew Capsule") << c.name;
+        EXPECT_STREQ(result.setup.centralBodyName, "Earth") << c.name;
+    }
+}
+
+TEST(ComposerResult, CentralBodyDragAndReference) {
+    ComposerScreenState state;
+    mission::ScenarioDescription draft = EmptyDraft();
+    AddRow(state, draft, "earth");
+    const int32_t moon = AddRow(state, draft, "moon");
+    const int32_t craft = AddRow(state, draft, "generic-craft");
+    // The craft around the Moon, which has no atmosphere: drag is off although the switch is on.
+    ChooseBodyParent(state, draft, craft, moon);
+    ASSERT_TRUE(draft.worldEnableAtmosphericDrag);
+    ComposerResult result = BuildScenarioFromDraft(draft);
+    EXPECT_FALSE(result.setup.atmosphericDrag);
+    EXPECT_STREQ(result.setup.centralBodyName, "Moon");
+    // A reference index naming a vehicle is ignored; naming Earth overrides the craft's parent.
+    draft.referenceBodyIndex = craft;
+    result = BuildScenarioFromDraft(draft);
+    EXPECT_STREQ(result.setup.referenceBodyName, "Moon");
+    draft.referenceBodyIndex = 0;
+    result = BuildScenarioFromDraft(draft);
+    EXPECT_STREQ(result.setup.referenceBodyName, "Earth");
+    EXPECT_TRUE(result.setup.atmosphericDrag);
+}
+
+TEST(ComposerResult, NoteNamesTheFirstBodyThatDiffersFromTheCatalog) {
+    ComposerScreenState state;
+    mission::ScenarioDescription draft = EmptyDraft();
+    AddRow(state, draft, "earth");
+    AddRow(state, draft, "moon");
+    ComposerResult result = BuildScenarioFromDraft(draft);
+    EXPECT_TRUE(result.realWorldDefaults);
+    EXPECT_STREQ(result.note, "");
+    draft.bodies[1].massKg *= 2.0;
+    draft.bodies[0].j2Enabled = false;
+    result = BuildScenarioFromDraft(draft);
+    EXPECT_FALSE(result.realWorldDefaults);
+    EXPECT_STREQ(result.note, "Earth parameters differ from real-world defaults.");
+}
+
+TEST(ComposerResult, MoonRidesItsRailsFromWhereItWasPlaced) {
+    ComposerScreenState state;
+    mission::ScenarioDescription draft = EmptyDraft();
+    AddRow(state, draft, "earth");
+    const int32_t moon = AddRow(state, draft, "moon");
+    draft.bodies[static_cast<size_t>(moon)].phaseDegrees = 90.0;
+    PlaceBody(state, draft, moon);
+    const ComposerResult result = BuildScenarioFromDraft(draft);
+    const mission::BodySpec* spec = FindSpec(result, "Moon");
+    ASSERT_NE(spec, nullptr);
+    EXPECT_TRUE(spec->onCircularOrbit);
+    EXPECT_STREQ(spec->orbitParentName, "Earth");
+    EXPECT_NEAR(spec->orbitReferenceDirection.z, 1.0, 1e-12);
+    EXPECT_NEAR(spec->position.z, 384400000.0, 1e-3);
+    // Two-body period of the Moon's 384,400 km orbit; the sidereal month is 27.32 days, the point-mass
+    // two-body figure without the Moon's own mass about 0.5 % longer.
+    EXPECT_NEAR(spec->orbitPeriodSeconds / 86400.0, 27.32, 0.01 * 27.32);
+}
+
+TEST(ComposerResult, BuiltCraftFliesACircularOrbit) {
+    ComposerScreenState state;
+    mission::ScenarioDescription draft = EmptyDraft();
+    AddRow(state, draft, "earth");
+    const int32_t craft = AddRow(state, draft, "vq-crew-capsule");
+    draft.bodies[static_cast<size_t>(craft)].altitudeMeters = 400000.0;
+    PlaceBody(state, draft, craft);
+    const ComposerResult result = BuildScenarioFromDraft(draft);
+    engine::scene::SimulationScene scene =
+        mission::BuildMissionFromSetup(result.setup, mission::kCustomScenarioId, draft.scenarioName, true, "");
+    const engine::core::PhysicsWorld& world = scene.world;
+    ASSERT_EQ(world.bodyCount, 1);
+    const double scale = result.setup.unitScale;
+    const double r = engine::core::Length(world.initial[0].position) * scale;
+    const double v = engine::core::Length(world.initial[0].velocity) * scale;
+    EXPECT_NEAR(r, 6371000.0 + 400000.0, 1.0);
+    // Circular speed at 400 km: about 7.67 km/s (textbook figure for the station's orbit).
+    EXPECT_NEAR(v, 7670.0, 10.0);
+    EXPECT_NEAR(engine::core::Dot(world.initial[0].position, world.initial[0].velocity), 0.0, 1e-9);
+}
+
+TEST(ComposerResult, SequenceDateAndModelReachTheSetup) {
+    ComposerScreenState state;
+    mission::ScenarioDescription draft = EmptyDraft();
+    AddRow(state, draft, "earth");
+    const int32_t craft = AddRow(state, draft, "generic-craft");
+    draft.epochEnabled = true;
+    std::strcpy(draft.epochUtc, "2026-03-20 12:00:00");
+    mission::SequenceStep step{};
+    step.start = 30.0;
+    step.hasDuration = true;
+    step.duration = 60.0;
+    step.setEngine = true;
+    step.engineOn = true;
+    step.throttle = 1.0;
+    std::strcpy(step.label, "Burn");
+    draft.missionSequence.push_back(step);
+    draft.missionSequence.push_back(mission::SequenceStep{});
+    mission::ScenarioBody& body = draft.bodies[static_cast<size_t>(craft)];
+    std::strcpy(body.customModelPath, "/models/probe.glb");
+    body.customModelExtent[0] = 10.0f;
+    body.customModelAxis = 0;
+    body.customModelLengthMeters = 5.0;
+
+    const ComposerResult result = BuildScenarioFromDraft(draft);
+    ASSERT_EQ(result.setup.sequence.size(), 2u);
+    EXPECT_EQ(result.setup.sequence[0].duration, 60.0);
+    EXPECT_STREQ(result.setup.sequence[0].label, "Burn");
+    EXPECT_EQ(result.setup.sequence[1].label, nullptr);
+    EXPECT_TRUE(result.setup.dated);
+    EXPECT_EQ(result.setup.epoch.month, 3);
+    EXPECT_STREQ(result.setup.earthBodyName, "Earth");
+    // With the Sun-and-Moon switch on the anchoring adds the Sun and the Moon.
+    EXPECT_NE(FindSpec(result, "Moon"), nullptr);
+    const mission::BodySpec* spec = FindSpec(result, "Generic Craft");
+    ASSERT_NE(spec, nullptr);
+    EXPECT_STREQ(spec->body.modelPath, "/models/probe.glb");
+    EXPECT_EQ(spec->body.modelPath, InternText("/models/probe.glb"));  // outlives the draft
+    EXPECT_FLOAT_EQ(spec->body.modelScale, 0.5f);
+
+    // An unreadable start date builds an undated mission.
+    std::strcpy(draft.epochUtc, "2026-02-30 10:00:00");
+    EXPECT_FALSE(BuildScenarioFromDraft(draft).setup.dated);
+}
+
+TEST(ComposerResult, TleDragComesFromTheBallisticCoefficient) {
+    ComposerScreenState state;
+    mission::ScenarioDescription draft = EmptyDraft();
+    AddRow(state, draft, "earth");
+    const int32_t craft = AddRow(state, draft, "small-satellite");
+    mission::ScenarioBody& body = draft.bodies[static_cast<size_t>(craft)];
+    body.orbitEntry = mission::OrbitEntry_Tle;
+    struct Case { const char* name; double ballistic; double area; double cd; };
+    const Case kCases[] = {{"drag term", 0.01, 160.0 * 0.01, 1.0}, {"no drag term", 0.0, 0.0, 0.0}};
+    for (const Case& c : kCases) {
+        body.tleDragAreaOverMassM2PerKg = c.ballistic;
+        const ComposerResult result = BuildScenarioFromDraft(draft);
+        const mission::BodySpec* spec = FindSpec(result, "Small Satellite");
+        ASSERT_NE(spec, nullptr) << c.name;
+        EXPECT_DOUBLE_EQ(spec->body.dragAreaM2, c.area) << c.name;
+        EXPECT_EQ(spec->body.dragCoefficientTerms[0], c.cd) << c.name;
+        EXPECT_EQ(spec->body.dragCoefficientTerms[1], 0.0) << c.name;
+    }
+}
+
+TEST(ComposerResult, CommitMakesNamesUniqueAndLeavingReturnsNothing) {
+    ComposerScreenState state;
+    mission::ScenarioDescription draft = EmptyDraft();
+    AddRow(state, draft, "earth");
+    AddRow(state, draft, "generic-craft");
+    AddRow(state, draft, "small-satellite");
+    std::strcpy(draft.bodies[2].name, "Generic Craft");
+    const ComposerResult result = CommitComposerDraft(draft);
+    EXPECT_STREQ(draft.bodies[2].name, "Generic Craft 2");
+    EXPECT_NE(FindSpec(result, "Generic Craft 2"), nullptr);
+
+    const ComposerResult left = MakeEmptyComposerResult();
+    EXPECT_FALSE(left.created);
+    EXPECT_TRUE(left.realWorldDefaults);
+    EXPECT_TRUE(left.setup.bodies.empty());
+    EXPECT_EQ(left.setup.unitScale, 1.0);
+}
+
+TEST(ComposerResult, MoveWorldSetupEmptiesTheSourceLists) {
+    mission::WorldSetup source;
+    mission::InitWorldSetup(source);
+    source.bodies.resize(3);
+    source.sequence.resize(2);
+    source.unitScale = 1000.0;
+    mission::WorldSetup target;
+    MoveWorldSetup(target, source);
+    EXPECT_EQ(target.bodies.size(), 3u);
+    EXPECT_EQ(target.sequence.size(), 2u);
+    EXPECT_EQ(target.unitScale, 1000.0);
+    EXPECT_TRUE(source.bodies.empty());
+    EXPECT_TRUE(source.sequence.empty());
+    EXPECT_EQ(source.unitScale, 1000.0);
+}
+
+TEST(ComposerDraft, PositionStopsAtSixteenParents) {
+    mission::ScenarioDescription draft = EmptyDraft();
+    draft.bodies.resize(20);
+    for (size_t i = 0; i < draft.bodies.size(); ++i) {
+        draft.bodies[i].parentIndex = static_cast<int32_t>(i) - 1;
+        draft.bodies[i].positionXMeters = 1.0;
+    }
+    // Body 19 and 16 parents above it count; the three further up are left out.
+    EXPECT_EQ(DraftBodyPosition(draft, 19, 0).x, 17.0);
+    EXPECT_EQ(DraftBodyPosition(draft, 3, 0).x, 4.0);
+    // A cycle ends as well.
+    draft.bodies[0].parentIndex = 1;
+    draft.bodies[1].parentIndex = 0;
+    EXPECT_EQ(DraftBodyPosition(draft, 1, 0).x, 17.0);
+    EXPECT_EQ(DraftBodyPosition(draft, 99, 0).x, 0.0);
+}
+
+TEST(ComposerDraft, RotationBetweenTurnsOneAxisOntoTheOther) {
+    const double s = std::sqrt(0.5);
+    struct Case { const char* name; Vec3 a; Vec3 b; };
+    const Case kCases[] = {
+        {"same", {0, 1, 0}, {0, 1, 0}},           {"quarter turn", {0, 1, 0}, {1, 0, 0}},
+        {"opposite y", {0, 1, 0}, {0, -1, 0}},    {"opposite x", {1, 0, 0}, {-1, 0, 0}},
+        {"oblique", {s, s, 0}, {0, 0, 1}},
+    };
+    for (const Case& c : kCases) {
+        const Quat q = RotationBetween(c.a, c.b);
+        EXPECT_NEAR(engine::core::QuatLength(q), 1.0, 1e-12) << c.name;
+        const Vec3 turned = engine::core::RotateByQuat(q, c.a);
+        EXPECT_NEAR(turned.x, c.b.x, 1e-9) << c.name;
+        EXPECT_NEAR(turned.y, c.b.y, 1e-9) << c.name;
+        EXPECT_NEAR(turned.z, c.b.z, 1e-9) << c.name;
+    }
+    const Vec3 up = UnitVectorOrUp({0, 0, 0});
+    EXPECT_EQ(up.y, 1.0);
+    EXPECT_EQ(UnitVectorOrUp({std::nan(""), 0, 0}).y, 1.0);
+}
+
+TEST(ComposerDraft, PrimaryAndReferenceBodies) {
+    ComposerScreenState state;
+    mission::ScenarioDescription draft = EmptyDraft();
+    EXPECT_EQ(FirstRootBodyIndex(draft), -1);
+    EXPECT_EQ(PrimaryBodyIndex(draft), -1);
+    const int32_t craft = AddRow(state, draft, "generic-craft");
+    EXPECT_EQ(FirstRootBodyIndex(draft), -1);  // vehicles are never roots
+    const int32_t sun = AddRow(state, draft, "sun");
+    const int32_t earth = AddRow(state, draft, "earth");
+    ChooseBodyParent(state, draft, craft, earth);
+    EXPECT_EQ(PrimaryBodyIndex(draft), sun);
+    EXPECT_EQ(ReferenceBodyIndex(draft), earth);  // the first craft's parent
+    draft.primaryBodyIndex = earth;               // Earth orbits the Sun: not a root
+    EXPECT_EQ(PrimaryBodyIndex(draft), sun);
+    draft.referenceBodyIndex = sun;
+    EXPECT_EQ(ReferenceBodyIndex(draft), sun);
+    EXPECT_EQ(FindDraftBodyByCatalog(draft, *mission::FindCatalogEntry("earth")), earth);
+    EXPECT_EQ(FindDraftBodyByCatalog(draft, *mission::FindCatalogEntry("moon")), -1);
+}
+
+TEST(ComposerDraft, InternTextKeepsOneCopyPerText) {
+    const std::string first = "assets/models/a.glb";
+    const char* a = InternText(first.c_str());
+    const char* b = InternText(std::string("assets/models/a.glb").c_str());
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, InternText("assets/models/b.glb"));
+    EXPECT_STREQ(InternText(nullptr), "");
+}
+
+}  // namespace
+}  // namespace tavrin::screens::composer

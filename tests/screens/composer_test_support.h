@@ -1,0 +1,93 @@
+// Shared pieces of the Composer tests: drafts made from the catalog, and a headless interface
+// context (Dear ImGui with the application's fonts and theme, no window and no GPU) whose frames
+// take injected mouse and keyboard input.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+
+#include <cstring>
+#include <functional>
+
+#include "app/ui/fonts.h"
+#include "app/ui/palette.h"
+#include "app/ui/theme.h"
+#include "mission/catalog.h"
+#include "mission/composition.h"
+#include "mission/scenario_description.h"
+#include "screens/composer/composer_placement.h"
+#include "screens/composer/composer_state.h"
+
+namespace tavrin::screens::composer::test {
+
+inline mission::ScenarioDescription EmptyDraft() {
+    mission::ScenarioDescription draft;
+    mission::InitScenarioDescription(draft);
+    return draft;
+}
+
+// Adds the catalog row `id` as the mission model adds it, placed as the Composer places it.
+inline int32_t AddRow(ComposerScreenState& state, mission::ScenarioDescription& draft, const char* id) {
+    const mission::CatalogEntry* row = mission::FindCatalogEntry(id);
+    EXPECT_NE(row, nullptr) << id;
+    if (row == nullptr) return -1;
+    char message[256] = {};
+    const int32_t index = mission::AddCraft(draft, *row, message, sizeof message);
+    EXPECT_GE(index, 0) << message;
+    if (index >= 0) PlaceBody(state, draft, index);
+    return index;
+}
+
+// A Dear ImGui context of 1920 x 1080 with the application's fonts and white theme. Textures are
+// "uploaded" by marking them ready; nothing is drawn anywhere.
+class HeadlessUi {
+public:
+    HeadlessUi() {
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.DisplaySize = {1920.0f, 1080.0f};
+        io.DeltaTime = 1.0f / 60.0f;
+        io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
+        io.ConfigInputTrickleEventQueue = false;
+        app::ui::DarkThemeEnabled = 0;
+        app::ui::LoadFonts();
+        app::ui::ApplyTheme();
+    }
+    ~HeadlessUi() { ImGui::DestroyContext(); }
+    HeadlessUi(const HeadlessUi&) = delete;
+    HeadlessUi& operator=(const HeadlessUi&) = delete;
+
+    void Frame(const std::function<void()>& draw) {
+        ImGui::NewFrame();
+        draw();
+        ImGui::Render();
+        for (ImTextureData* texture : ImGui::GetPlatformIO().Textures) {
+            if (texture->Status == ImTextureStatus_WantCreate || texture->Status == ImTextureStatus_WantUpdates) {
+                texture->SetTexID(static_cast<ImTextureID>(1));
+                texture->SetStatus(ImTextureStatus_OK);
+            } else if (texture->Status == ImTextureStatus_WantDestroy) {
+                texture->SetTexID(ImTextureID_Invalid);
+                texture->SetStatus(ImTextureStatus_Destroyed);
+            }
+        }
+    }
+    void MoveMouse(float x, float y) { ImGui::GetIO().AddMousePosEvent(x, y); }
+    // Hover, press and release over (x, y), one frame each; the click lands in the last frame.
+    void Click(float x, float y, const std::function<void()>& draw) {
+        MoveMouse(x, y);
+        Frame(draw);
+        ImGui::GetIO().AddMouseButtonEvent(0, true);
+        Frame(draw);
+        ImGui::GetIO().AddMouseButtonEvent(0, false);
+        Frame(draw);
+    }
+    void PressKey(ImGuiKey key, const std::function<void()>& draw) {
+        ImGui::GetIO().AddKeyEvent(key, true);
+        Frame(draw);
+        ImGui::GetIO().AddKeyEvent(key, false);
+        Frame(draw);
+    }
+};
+
+}  // namespace tavrin::screens::composer::test
