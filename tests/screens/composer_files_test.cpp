@@ -1,0 +1,136 @@
+// The Composer's save and open, through scripted file dialogs and a home folder of the test's own.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "files/scenario_file.h"
+#include "platform/file_dialogs.h"
+#include "screens/composer/composer_files.h"
+#include "screens/composer/composer_texts.h"
+#include "screens/recent/recent_missions.h"
+#include "tests/screens/composer_test_support.h"
+
+namespace tavrin::screens::composer {
+namespace {
+
+using test::AddRow;
+using test::EmptyDraft;
+
+// Answers each dialog with a fixed path (empty: cancel) and keeps the last request.
+class ScriptedDialogs final : public platform::FileDialogs {
+public:
+    std::string answer;
+    platform::FileDialogRequest last{};
+    int32_t asked = 0;
+    bool Choose(const platform::FileDialogRequest& request, std::string& path) override {
+        last = request;
+        ++asked;
+        if (answer.empty()) return false;
+        path = answer;
+        return true;
+    }
+};
+
+class ComposerFiles : public ::testing::Test {
+protected:
+    ScriptedDialogs dialogs;
+    LauncherState launcher{};
+    std::string folder;
+    void SetUp() override {
+        folder = std::string(TAVRIN_BINARY_DIR) + "/test-composer-files/" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        // The documents folder lies under HOME: keep it inside the test's folder.
+        setenv("HOME", folder.c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+        platform::SetFileDialogs(&dialogs);
+        UnregisterLauncherSettings();
+        InitLauncherState(launcher);
+        RegisterLauncherSettings(launcher);
+    }
+    void TearDown() override {
+        platform::SetFileDialogs(nullptr);
+        UnregisterLauncherSettings();
+    }
+    mission::ScenarioDescription ComposedDraft(ComposerScreenState& state) {
+        mission::ScenarioDescription draft = EmptyDraft();
+        std::strcpy(draft.scenarioName, "Lunar Relay 2");
+        AddRow(state, draft, "earth");
+        AddRow(state, draft, "moon");
+        AddRow(state, draft, "small-satellite");
+        return draft;
+    }
+};
+
+TEST_F(ComposerFiles, SaveProposesANameAndRemembersTheFileOnce) {
+    ComposerScreenState state;
+    mission::ScenarioDescription draft = ComposedDraft(state);
+    dialogs.answer.clear();
+    SaveComposerDraft(state, draft);  // cancelled: nothing changes
+    EXPECT_TRUE(dialogs.last.save);
+    EXPECT_EQ(dialogs.last.title, "Save Scenario");
+    EXPECT_EQ(dialogs.last.defaultFileName.rfind("Lunar_Relay_2_", 0), 0u) << dialogs.last.defaultFileName;
+    EXPECT_NE(dialogs.last.initialFolder.find("Scenarios"), std::string::npos) << dialogs.last.initialFolder;
+    EXPECT_EQ(dialogs.last.defaultExtension, "json");
+    EXPECT_FALSE(draft.lastSaveSucceeded);
+    EXPECT_STREQ(draft.saveStatus, "");
+    EXPECT_EQ(launcher.entryCount, 0);
+
+    dialogs.answer = folder + "/relay.json";
+    SaveComposerDraft(state, draft);
+    SaveComposerDraft(state, draft);
+    EXPECT_TRUE(draft.lastSaveSucceeded);
+    EXPECT_EQ(std::string(draft.saveStatus), "Saved to " + dialogs.answer);
+    EXPECT_EQ(ComposerTopBarTag(draft), "DRAFT  ·  SAVED");
+    EXPECT_EQ(launcher.entryCount, 1);
+    EXPECT_STREQ(launcher.entries[0].name, "Lunar Relay 2");
+    EXPECT_TRUE(std::filesystem::exists(dialogs.answer));
+}
+
+TEST_F(ComposerFiles, FailedSaveSaysWhy) {
+    ComposerScreenState state;
+    mission::ScenarioDescription draft = EmptyDraft();  // an empty scenario is refused
+    dialogs.answer = folder + "/empty.json";
+    SaveComposerDraft(state, draft);
+    EXPECT_FALSE(draft.lastSaveSucceeded);
+    EXPECT_EQ(std::string(draft.saveStatus).rfind("Save failed: ", 0), 0u) << draft.saveStatus;
+    EXPECT_EQ(launcher.entryCount, 0);
+    EXPECT_FALSE(std::filesystem::exists(dialogs.answer));
+}
+
+TEST_F(ComposerFiles, LoadReplacesTheDraftAndReturnsToTheFirstStep) {
+    ComposerScreenState state;
+    mission::ScenarioDescription saved = ComposedDraft(state);
+    dialogs.answer = folder + "/relay.json";
+    SaveComposerDraft(state, saved);
+    ASSERT_TRUE(saved.lastSaveSucceeded);
+
+    mission::ScenarioDescription draft = EmptyDraft();
+    AddRow(state, draft, "sun");
+    state.step = ComposerStep_Vehicles;
+    dialogs.answer = folder + "/missing.json";
+    LoadScenarioIntoDraft(state, draft);  // unreadable: nothing changes
+    EXPECT_EQ(state.step, ComposerStep_Vehicles);
+    EXPECT_EQ(draft.bodies.size(), 1u);
+    EXPECT_EQ(dialogs.last.title, "Load Template");
+    EXPECT_NE(dialogs.last.initialFolder.find("Scenarios"), std::string::npos);
+
+    dialogs.answer = folder + "/relay.json";
+    LoadScenarioIntoDraft(state, draft);
+    EXPECT_EQ(state.step, ComposerStep_Mission);
+    EXPECT_STREQ(draft.scenarioName, "Lunar Relay 2");
+    ASSERT_EQ(draft.bodies.size(), 3u);
+    EXPECT_STREQ(draft.bodies[2].name, "Small Satellite");
+    EXPECT_EQ(draft.bodies[2].parentIndex, 0);
+    EXPECT_FALSE(draft.lastSaveSucceeded);
+    EXPECT_EQ(ComposerTopBarTag(draft), "DRAFT  ·  UNSAVED");
+    EXPECT_EQ(files::WriteScenarioJson(draft), files::WriteScenarioJson(saved));
+    EXPECT_EQ(launcher.entryCount, 1);  // loading adds no entry
+}
+
+}  // namespace
+}  // namespace tavrin::screens::composer
