@@ -38,12 +38,7 @@ bool InRange(const ScenarioDescription& description, int32_t index) {
 }
 
 void SetRelativeState(ScenarioBody& body, Vec3 position, Vec3 velocity) {
-    body.positionXMeters = position.x;
-    body.positionYMeters = position.y;
-    body.positionZMeters = position.z;
-    body.velocityXMetersPerSec = velocity.x;
-    body.velocityYMetersPerSec = velocity.y;
-    body.velocityZMetersPerSec = velocity.z;
+    SetBodyRelativeState(body, position, velocity);
     body.surfaceAttached = false;
 }
 

@@ -55,6 +55,15 @@ void MoveScenarioDescription(ScenarioDescription& destination, ScenarioDescripti
     source.missionSequence.clear();
 }
 
+void SetBodyRelativeState(ScenarioBody& body, engine::core::Vec3 position, engine::core::Vec3 velocity) {
+    body.positionXMeters = position.x;
+    body.positionYMeters = position.y;
+    body.positionZMeters = position.z;
+    body.velocityXMetersPerSec = velocity.x;
+    body.velocityYMetersPerSec = velocity.y;
+    body.velocityZMetersPerSec = velocity.z;
+}
+
 ScenarioBody MakeScenarioBody(const CatalogEntry& entry, const ScenarioDescription& description) {
     ScenarioBody body{};
     body.catalog = &entry;

@@ -108,6 +108,9 @@ void MoveScenarioDescription(ScenarioDescription& destination, ScenarioDescripti
 // celestial body, else none).
 ScenarioBody MakeScenarioBody(const CatalogEntry& entry, const ScenarioDescription& description);
 
+// Sets the body's position and velocity relative to its parent.
+void SetBodyRelativeState(ScenarioBody& body, engine::core::Vec3 position, engine::core::Vec3 velocity);
+
 // Renames every body whose name is empty or repeats an earlier body's name.
 void MakeBodyNamesUnique(ScenarioDescription& description);
 

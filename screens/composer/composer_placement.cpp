@@ -15,15 +15,6 @@ namespace {
 
 constexpr double kDegrees = 3.141592653589793 / 180.0;
 
-void SetRelativeState(mission::ScenarioBody& body, Vec3 position, Vec3 velocity) {
-    body.positionXMeters = position.x;
-    body.positionYMeters = position.y;
-    body.positionZMeters = position.z;
-    body.velocityXMetersPerSec = velocity.x;
-    body.velocityYMetersPerSec = velocity.y;
-    body.velocityZMetersPerSec = velocity.z;
-}
-
 // Half the catalog shape's size along the unit axis a.
 double ExtentAlong(const mission::CatalogEntry& entry, Vec3 a) {
     const Vec3 e = entry.body.shape;
@@ -40,7 +31,7 @@ void PlaceOnCircularOrbit(ComposerScreenState& state, mission::ScenarioBody& bod
                       "The parent body needs a mass and a radius.");
         return;
     }
-    SetRelativeState(body, orbit.position, orbit.velocity);
+    mission::SetBodyRelativeState(body, orbit.position, orbit.velocity);
     body.surfaceAttached = false;
 }
 
@@ -48,7 +39,7 @@ void PlaceOnSurface(mission::ScenarioBody& body, const mission::ScenarioBody& pa
     const Vec3 up = mission::SurfaceDirection(body.latitudeDegrees * kDegrees, body.longitudeDegrees * kDegrees);
     const Vec3 axis = UnitVectorOrUp(mission::ModelLengthAxis(body));
     const double distance = parent.radiusMeters + ExtentAlong(*body.catalog, axis);
-    SetRelativeState(body, up * distance, Vec3{0.0, 0.0, 0.0});
+    mission::SetBodyRelativeState(body, up * distance, Vec3{0.0, 0.0, 0.0});
 }
 
 }  // namespace
@@ -62,7 +53,7 @@ void PlaceBody(ComposerScreenState& state, ScenarioDescription& draft, int32_t i
     const mission::ScenarioBody parent = draft.bodies[static_cast<size_t>(parentIndex)];
     if (IsCelestialBody(body)) {
         const double d = body.altitudeMeters, phase = body.phaseDegrees * kDegrees;
-        SetRelativeState(body, Vec3{d * std::cos(phase), 0.0, d * std::sin(phase)}, Vec3{0.0, 0.0, 0.0});
+        mission::SetBodyRelativeState(body, Vec3{d * std::cos(phase), 0.0, d * std::sin(phase)}, Vec3{0.0, 0.0, 0.0});
         return;
     }
     if (!IsVehicleBody(body)) return;
