@@ -10,6 +10,7 @@
 
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
+#include <imgui_internal.h>
 
 #include "app/ui/fonts.h"
 #include "app/ui/kit_text.h"
@@ -18,7 +19,9 @@
 #include "mission/catalog.h"
 #include "mission/composition.h"
 #include "mission/templates.h"
+#include "app/ui/palette.h"
 #include "platform/file_dialogs.h"
+#include "platform/png_writer.h"
 #include "screens/launcher/launcher_window.h"
 #include "tests/render/gl_test_context.h"
 
@@ -27,7 +30,7 @@ namespace {
 using namespace tavrin::screens;
 namespace mission = tavrin::mission;
 
-constexpr float kWidth = 1280, kHeight = 720;
+constexpr int kWidth = 1280, kHeight = 720;
 
 class AnswerDialogs final : public tavrin::platform::FileDialogs {
 public:
@@ -41,7 +44,7 @@ public:
 
 class LauncherInput : public ::testing::Test {
 protected:
-    tavrin::render::testing::GlTestContext gl{static_cast<int>(kWidth), static_cast<int>(kHeight)};
+    tavrin::render::testing::GlTestContext gl{kWidth, kHeight};
     LauncherState state{};
     LauncherResult result;
     AnswerDialogs dialogs;
@@ -52,7 +55,7 @@ protected:
         ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;
-        io.DisplaySize = {kWidth, kHeight};
+        io.DisplaySize = {static_cast<float>(kWidth), static_cast<float>(kHeight)};
         io.DeltaTime = 1.0f / 60.0f;
         io.ConfigInputTrickleEventQueue = false;
         tavrin::app::ui::LoadFonts();
@@ -69,6 +72,7 @@ protected:
     }
     void TearDown() override {
         if (ImGui::GetCurrentContext() == nullptr) return;
+        tavrin::app::ui::DarkThemeEnabled = 0;
         tavrin::platform::SetFileDialogs(nullptr);
         UnregisterLauncherSettings();
         ImGui_ImplOpenGL3_Shutdown();
@@ -80,7 +84,9 @@ protected:
         ImGui::NewFrame();
         DrawLauncher(nullptr, state, result);
         ImGui::Render();
-        glViewport(0, 0, static_cast<int>(kWidth), static_cast<int>(kHeight));
+        glViewport(0, 0, kWidth, kHeight);
+        tavrin::app::ui::SetClearColorForTheme();
+        glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     }
     void PressKeys(ImGuiKey key, bool ctrl) {
@@ -167,6 +173,58 @@ TEST_F(LauncherInput, RecentTableOpensAndRemoves) {
     EXPECT_TRUE(result.startTemplate);
     EXPECT_EQ(result.templateIndex, FindTemplatePosition("earth-moon"));
     EXPECT_LT(result.templateIndex, templates.size());
+}
+
+TEST_F(LauncherInput, RowMenuRemovesAnAvailableEntry) {
+    AddRecentByKey(state, "earth-moon", 300);
+    AddRecentByKey(state, "earth-orbit", 200);
+    AddRecentByKey(state, "conjunction-demo", 100);
+    RefreshRecentAvailability(state, true);
+    Frame();
+    const float rowsTop = 90 + 112 + 236 + 21.6f + 8 + 34;
+    ImGuiIO& io = ImGui::GetIO();
+    io.AddMousePosEvent(700, rowsTop + 52 + 26);  // the second older row: Earth-Moon
+    Frame();
+    io.AddMouseButtonEvent(1, true);
+    Frame();
+    io.AddMouseButtonEvent(1, false);
+    Frame();
+    ImGuiContext& context = *ImGui::GetCurrentContext();
+    ASSERT_EQ(context.OpenPopupStack.Size, 1);
+    Frame();  // the menu window takes its size
+    const ImGuiWindow* menu = context.OpenPopupStack[0].Window;
+    ASSERT_NE(menu, nullptr);
+    Click({menu->Pos.x + menu->Size.x / 2, menu->Pos.y + menu->Size.y / 2});
+    EXPECT_FALSE(result.startTemplate);  // removed, not opened
+    ASSERT_EQ(state.entryCount, 2);
+    EXPECT_STREQ(state.entries[0].key, "conjunction-demo");
+    EXPECT_STREQ(state.entries[1].key, "earth-orbit");
+}
+
+// Every page in the dark theme, read back and written beside the build for a look.
+TEST_F(LauncherInput, DarkThemePages) {
+    tavrin::app::ui::DarkThemeEnabled = 1;
+    tavrin::app::ui::ApplyTheme();
+    AddRecentByKey(state, "earth-orbit", 1765000000);
+    const char* const names[LauncherPage_Count] = {"welcome", "recent", "templates", "docs"};
+    std::filesystem::create_directories(std::string(TAVRIN_BINARY_DIR) + "/test-launcher-input");
+    for (int32_t page = 0; page < LauncherPage_Count; ++page) {
+        GetLauncherScreen().currentPage = page;
+        for (int frame = 0; frame < 4; ++frame) Frame();  // the globe is built on its third request
+        const std::vector<unsigned char> pixels = tavrin::render::testing::ReadPixels(kWidth, kHeight);
+        std::vector<unsigned char> topFirst(pixels.size());
+        const size_t row = static_cast<size_t>(kWidth) * 4;
+        for (size_t y = 0; y < static_cast<size_t>(kHeight); ++y)
+            std::memcpy(&topFirst[y * row], &pixels[(static_cast<size_t>(kHeight) - 1 - y) * row], row);
+        const std::string path = std::string(TAVRIN_BINARY_DIR) + "/test-launcher-input/dark-" + names[page] + ".png";
+        char message[160];
+        EXPECT_TRUE(tavrin::platform::WritePng(path, kWidth, kHeight, topFirst.data(), message, sizeof message));
+        // Dark theme: the top bar and the navigation column are near black.
+        const unsigned char* bar = tavrin::render::testing::PixelAt(pixels, kWidth, kHeight, 1000, 45);
+        const unsigned char* column = tavrin::render::testing::PixelAt(pixels, kWidth, kHeight, 200, 600);
+        EXPECT_LT(bar[0], 20) << names[page];
+        EXPECT_LT(column[0], 20) << names[page];
+    }
 }
 
 }  // namespace
