@@ -1,7 +1,6 @@
 #include "app/overlay_items.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "app/path_frame.h"
 #include "engine/core/vec3.h"
@@ -40,12 +39,11 @@ static void AddLabels(const SimulationScene& scene, const render::RenderScene& r
         float offset = 10.0f;
         // A planet's label clears its disc: the radius on screen is r * focal / w.
         if (!vehicle && w > 0.0f) offset = drawn->radius * 0.7f * view.projection[5] * 0.5f * viewport.height / w + 10.0f;
-        char text[workspace::kViewLabelTextBytes];
-        std::snprintf(text, sizeof text, "%s", body.name);
+        // The label keeps what fits of the name, cut on a whole character.
         if (vehicle)
-            workspace::AddViewLabel(items, text, x + offset, y - offset, color, true);
+            workspace::AddViewLabel(items, body.name, x + offset, y - offset, color, true);
         else
-            workspace::AddViewLabel(items, text, x + offset, y + offset + 4.0f, color, false);
+            workspace::AddViewLabel(items, body.name, x + offset, y + offset + 4.0f, color, false);
     }
 }
 
