@@ -36,6 +36,12 @@ std::string FormatMissDistance(double kilometres) {
     return text;
 }
 
+int32_t PicturePixels(float length, float scale) {
+    const double pixels = static_cast<double>(length) * static_cast<double>(scale);
+    if (!std::isfinite(pixels) || pixels <= 0.0) return 0;
+    return pixels >= 16384.0 ? 16384 : static_cast<int32_t>(pixels);
+}
+
 std::string FormatSubPoint(double latitudeDegrees, double longitudeDegrees) {
     char text[64];
     std::snprintf(text, sizeof text, "%.1f\xC2\xB0 %c   %.1f\xC2\xB0 %c", std::fabs(latitudeDegrees),

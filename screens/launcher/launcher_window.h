@@ -51,6 +51,9 @@ uint64_t TemplatePositionOr(const char* id, const char* fallbackId);
 std::string FormatMissionElapsed(double seconds);
 // A closest approach's miss distance: one decimal below 100 km, none from there on.
 std::string FormatMissDistance(double kilometres);
+// A picture side in framebuffer pixels: length x scale truncated, 0 for anything
+// not finite or not positive, at most 16384.
+int32_t PicturePixels(float length, float scale);
 // "%.1f° %c   %.1f° %c" for a point on the Earth.
 std::string FormatSubPoint(double latitudeDegrees, double longitudeDegrees);
 

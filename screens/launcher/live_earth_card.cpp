@@ -62,10 +62,11 @@ float DrawLiveEarthCard(const PageLayout& layout, float top, float height, Launc
     const SkyFacts facts = ReadSkyFacts(engine::ephemeris::CalendarToJulianDate(now));
     if (facts.available) {
         const ImVec2 scale = ImGui::GetIO().DisplayFramebufferScale;
-        const int32_t pictureWidth = static_cast<int32_t>(width * scale.x);
-        const int32_t pictureHeight = static_cast<int32_t>(height * scale.y);
+        const int32_t pictureWidth = PicturePixels(width, scale.x);
+        const int32_t pictureHeight = PicturePixels(height, scale.y);
         const GlobeView view{facts.subSolarLatitude, facts.subSolarLongitude, 14.0, facts.subSolarLongitude + 58.0,
-                             0.73f * pictureWidth, 0.6f * pictureHeight, 0.8f * pictureHeight};
+                             0.73f * static_cast<float>(pictureWidth), 0.6f * static_cast<float>(pictureHeight),
+                             0.8f * static_cast<float>(pictureHeight)};
         if (const uint32_t texture = RenderLauncherGlobe(pictureWidth, pictureHeight, view))
             drawList->AddImage(static_cast<ImTextureID>(texture), {left, top}, {left + width, top + height}, {0, 1},
                                {1, 0});

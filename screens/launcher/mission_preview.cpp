@@ -44,14 +44,14 @@ void DrawAsLeftCard(const RecentMission& entry, ImVec2 position, ImVec2 size) {
     double sunLatitude = 0, sunLongitude = 0;
     if (engine::ephemeris::SubBodyPoint(0, julianDate, sunLatitude, sunLongitude)) {
         const ImVec2 scale = ImGui::GetIO().DisplayFramebufferScale;
-        const int32_t width = static_cast<int32_t>(size.x * scale.x), height = static_cast<int32_t>(size.y * scale.y);
+        const int32_t width = PicturePixels(size.x, scale.x), height = PicturePixels(size.y, scale.y);
         const GlobeView view{sunLatitude,
                              sunLongitude,
                              useGround ? left.latitudeDegrees : 14.0,
                              useGround ? left.longitudeDegrees : sunLongitude + 58.0,
-                             0.6f * width,
-                             0.58f * height,
-                             0.72f * height};
+                             0.6f * static_cast<float>(width),
+                             0.58f * static_cast<float>(height),
+                             0.72f * static_cast<float>(height)};
         if (const uint32_t texture = RenderLauncherGlobe(width, height, view)) {
             drawList->AddImage(static_cast<ImTextureID>(texture), position, AddVec2(position, size), {0, 1}, {1, 0});
             if (useGround) {

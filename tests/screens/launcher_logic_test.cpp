@@ -329,6 +329,10 @@ TEST(LauncherText, CardValues) {
     struct Miss { double km; const char* text; };
     const Miss misses[] = {{99.96, "100.0 km"}, {100.2, "100 km"}, {0.04, "0.0 km"}, {1234.6, "1235 km"}};
     for (const Miss& m : misses) EXPECT_EQ(FormatMissDistance(m.km), m.text) << m.km;
+    struct Side { float length, scale; int32_t pixels; };
+    const Side sides[] = {{372, 1, 372}, {372, 2, 744}, {100.9f, 1, 100}, {0, 1, 0}, {-5, 1, 0}, {NAN, 1, 0},
+                          {1e9f, 1, 16384}, {INFINITY, 1, 0}};
+    for (const Side& side : sides) EXPECT_EQ(PicturePixels(side.length, side.scale), side.pixels) << side.length;
     EXPECT_EQ(FormatSubPoint(0.0, 0.0), "0.0\xC2\xB0 N   0.0\xC2\xB0 E");
     EXPECT_EQ(FormatSubPoint(-23.44, -179.96), "23.4\xC2\xB0 S   180.0\xC2\xB0 W");
     const auto& templates = mission::ScenarioTemplates();
