@@ -8,6 +8,7 @@
 #include "app/ui/dev_switches.h"
 #include "mission/templates.h"
 #include "screens/launcher/launcher.h"
+#include "validation/screen/validation_center.h"
 
 namespace tavrin::app {
 
@@ -61,15 +62,15 @@ bool RunScreenFlow(ScreenFlowContext& context, ScreenFlowResult& result) {
             Built(result, mission::BuildTemplateMission(index));
             return true;
         }
-        // The Validation Center and the Scenario Composer are not on this road
-        // yet: the launcher shows again with a word on why. A developer capture
-        // that asked for one of them has nothing to take and ends here, rather
-        // than being sent back to them at once, over and over.
-        if ((chosen.openValidationCenter || chosen.openComposer) && DevCaptureEnabled()) return false;
+        // A developer capture that asked for the Scenario Composer, which is not on this road yet, has
+        // nothing to take and ends here, rather than being sent back to it at once, over and over.
+        if (chosen.openComposer && DevCaptureEnabled()) return false;
         if (chosen.openValidationCenter) {
-            screens::ShowLauncherNotice("The Validation Center is not available in this build yet.");
-            continue;
+            SetTitle(window, "Validation Center");
+            if (!validation::RunValidationCenter(window, *context.validation)) return false;
+            continue;  // back to the launcher
         }
+        // The Scenario Composer is not on this road yet: the launcher shows again with a word on why.
         if (chosen.openComposer) {
             screens::ShowLauncherNotice("The Scenario Composer is not available in this build yet.");
             continue;

@@ -3,32 +3,15 @@
 // makes a choice that leaves the launcher or the window is asked to close.
 #include <cstdio>
 
-#include <epoxy/gl.h>
 #include <GLFW/glfw3.h>
-#include <imgui.h>
-#include <imgui_impl_glfw.h>
-#include <imgui_impl_opengl3.h>
 
 #include "app/ui/dev_switches.h"
 #include "app/ui/kit_text.h"
-#include "app/ui/theme.h"
+#include "app/ui/ui_frame.h"
 #include "screens/launcher/launcher.h"
 #include "screens/launcher/launcher_window.h"
 
 namespace tavrin::screens {
-
-static void RenderLauncherFrame(GLFWwindow* window) {
-    ImGui::Render();
-    int width = 0, height = 0;
-    glfwGetFramebufferSize(window, &width, &height);
-    glViewport(0, 0, width, height);
-    app::ui::SetClearColorForTheme();
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    app::CaptureDevFrame(window, "launcher");
-    glfwSwapBuffers(window);
-    glfwPollEvents();
-}
 
 LauncherResult RunLauncher(GLFWwindow* window, LauncherState& state) {
     char title[64];
@@ -63,12 +46,10 @@ LauncherResult RunLauncher(GLFWwindow* window, LauncherState& state) {
     }
 
     while (!glfwWindowShouldClose(window)) {
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui_ImplGlfw_NewFrame();
-        ImGui::NewFrame();
+        app::ui::BeginUiFrame();
         const int32_t addCountBefore = GetRecentStore().addCount;
         DrawLauncher(window, state, result);
-        RenderLauncherFrame(window);
+        app::ui::EndUiFrame(window, "launcher");
         if (FinishLauncherFrame(result, state, addCountBefore, CurrentUnixSeconds())) return result;
     }
     InitLauncherResult(result);

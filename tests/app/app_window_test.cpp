@@ -14,13 +14,15 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
-
 #include "platform/child_process.h"
+#include "tests/platform/capture_picture.h"
 
 namespace {
+
+using tavrin::testing::HaveDisplay;
+using tavrin::testing::Picture;
+using tavrin::testing::Pixel;
+using tavrin::testing::ReadPng;
 
 const std::string kBinary = std::string(TAVRIN_BINARY_DIR) + "/bin/tavrin";
 // Each test has a folder of its own: ctest runs them in parallel.
@@ -59,11 +61,6 @@ ProgramRun RunProgram(const std::vector<const char*>& argv) {
     return {result.exited ? result.exitCode : -1, result.output, err.str()};
 }
 
-bool HaveDisplay() {
-    const char* display = std::getenv("DISPLAY");
-    return display && *display;
-}
-
 // The lines of text that begin with the given tag, in order.
 std::vector<std::string> LinesWith(const std::string& text, const std::string& start) {
     std::vector<std::string> lines;
@@ -73,19 +70,6 @@ std::vector<std::string> LinesWith(const std::string& text, const std::string& s
     return lines;
 }
 
-struct Picture { int width = 0, height = 0; std::vector<unsigned char> rgba; };
-Picture ReadPng(const std::string& path) {
-    Picture picture;
-    int channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 4);
-    if (data) {
-        picture.rgba.assign(data, data + size_t(picture.width) * picture.height * 4);
-        stbi_image_free(data);
-    }
-    return picture;
-}
-
-const unsigned char* Pixel(const Picture& p, int x, int y) { return &p.rgba[(size_t(y) * p.width + x) * 4]; }
 
 std::string Env(const char* name, const std::string& value) { return std::string(name) + "=" + value; }
 

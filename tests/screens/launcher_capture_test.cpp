@@ -9,20 +9,17 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
-
 #include "platform/child_process.h"
+#include "tests/platform/capture_picture.h"
 
 namespace {
 
-const std::string kBinary = std::string(TAVRIN_BINARY_DIR) + "/bin/tavrin";
+using tavrin::testing::HaveDisplay;
+using tavrin::testing::Picture;
+using tavrin::testing::Pixel;
+using tavrin::testing::ReadPng;
 
-bool HaveDisplay() {
-    const char* display = std::getenv("DISPLAY");
-    return display && *display;
-}
+const std::string kBinary = std::string(TAVRIN_BINARY_DIR) + "/bin/tavrin";
 
 std::string Scratch(const std::string& name) {
     const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-launcher-capture" / name;
@@ -48,19 +45,6 @@ ProgramRun RunLauncher(const std::string& folder, const std::string& screen, con
     tavrin::platform::RunChildProcess(args, options, result, message, sizeof message);
     return {result.exited ? result.exitCode : -1, result.errorOutput};
 }
-
-struct Picture { int width = 0, height = 0; std::vector<unsigned char> rgba; };
-Picture ReadPng(const std::string& path) {
-    Picture picture;
-    int channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 4);
-    if (data) {
-        picture.rgba.assign(data, data + size_t(picture.width) * picture.height * 4);
-        stbi_image_free(data);
-    }
-    return picture;
-}
-const unsigned char* Pixel(const Picture& p, int x, int y) { return &p.rgba[(size_t(y) * p.width + x) * 4]; }
 
 const char kRecentSection[] =
     "[TavrinLauncher][Recent]\n"

@@ -1,0 +1,127 @@
+// The Validation Center's frame driven without a window: the interface library runs headless (no
+// renderer; its texture requests are simply marked done) and the test moves and clicks the mouse
+// the way the engineer would.
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+#include <implot.h>
+
+#include "app/ui/fonts.h"
+#include "app/ui/kit_text.h"
+#include "validation/screen/start_page.h"
+#include "validation/screen/validation_center.h"
+
+using namespace tavrin::validation;
+namespace ui = tavrin::app::ui;
+
+namespace {
+
+// One headless context for the test: the interface fonts, a 1600 x 900 display.
+class HeadlessUi {
+public:
+    HeadlessUi() {
+        ImGui::CreateContext();
+        ImPlot::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.ConfigInputTrickleEventQueue = false;  // a move and a press in one frame act together
+        io.DisplaySize = {1600.0f, 900.0f};
+        // As the OpenGL 3 back end does: textures by request, draw lists past 65,536 vertices.
+        io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures | ImGuiBackendFlags_RendererHasVtxOffset;
+        ui::LoadFonts();
+    }
+    ~HeadlessUi() {
+        ImPlot::DestroyContext();
+        ImGui::DestroyContext();
+    }
+    // One frame of the screen with the mouse at `mouse`, its left button as given.
+    bool Frame(ValidationSession& session, ImVec2 mouse, bool down) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.DeltaTime = 1.0f / 60.0f;
+        io.AddMousePosEvent(mouse.x, mouse.y);
+        io.AddMouseButtonEvent(0, down);
+        ImGui::NewFrame();
+        const bool leave = DrawValidationPage(nullptr, session);
+        ImGui::Render();
+        // No renderer: every texture request counts as carried out.
+        for (ImTextureData* texture : ImGui::GetPlatformIO().Textures)
+            if (texture->Status != ImTextureStatus_OK && texture->Status != ImTextureStatus_Destroyed)
+                texture->SetStatus(texture->Status == ImTextureStatus_WantDestroy ? ImTextureStatus_Destroyed
+                                                                                  : ImTextureStatus_OK);
+        return leave;
+    }
+    // The mouse moved over a point, pressed and released there, as three frames.
+    bool Click(ValidationSession& session, ImVec2 at) {
+        Frame(session, at, false);
+        Frame(session, at, true);
+        return Frame(session, at, false);
+    }
+};
+
+float TabWidth(const char* label) {
+    ImVec2 size;
+    ui::MeasureText(size, label, ui::GetUiFonts().mono, 12.0f);
+    return size.x + 28.0f;
+}
+
+}  // namespace
+
+TEST(ValidationScreenInteraction, CheckCaseTabRunsTheCaseInTheSameFrame) {
+    HeadlessUi headless;
+    ValidationSession session;
+    InitValidationSession(session);
+    ASSERT_TRUE(ImportTleFile("data/tle/iss_25544.tle", session)) << session.status;
+    ASSERT_TRUE(BenchmarkImportedTle(session)) << session.status;
+    ValidationPageIndex() = 0;
+    headless.Frame(session, {5, 5}, false);  // lays the fonts out
+    EXPECT_EQ(ValidationPageIndex(), 0);
+
+    // Tabs from x = 32, 8 px apart, on the row 20 px below the content top (y = 90).
+    ImGui::NewFrame();
+    const float x = 32.0f + TabWidth("BENCHMARK VS SGP4") + 8.0f + TabWidth("FORWARD PREDICTION") + 8.0f +
+                    TabWidth("VALIDATION VISUALISATION") + 8.0f;
+    ImGui::EndFrame();
+    const ImVec2 checkCaseTab = {x + 10.0f, 110.0f + 15.0f};
+    EXPECT_FALSE(headless.Click(session, checkCaseTab));
+    EXPECT_TRUE(session.checkCaseOk) << session.checkCase.error;
+    EXPECT_EQ(ValidationPageIndex(), 3);
+
+    // The disabled forward tab ignores a click.
+    const ImVec2 forwardTab = {32.0f + TabWidth("BENCHMARK VS SGP4") + 18.0f, 125.0f};
+    headless.Click(session, forwardTab);
+    EXPECT_EQ(ValidationPageIndex(), 3);
+
+    // Escape in the top bar means back to the launcher.
+    ImGui::GetIO().AddKeyEvent(ImGuiKey_Escape, true);
+    EXPECT_TRUE(headless.Frame(session, {5, 300}, false));
+    ImGui::GetIO().AddKeyEvent(ImGuiKey_Escape, false);
+    headless.Frame(session, {5, 300}, false);
+}
+
+TEST(ValidationScreenInteraction, SampleCardRunsTheBenchmarkAndShowsItNext) {
+    HeadlessUi headless;
+    ValidationSession session;
+    InitValidationSession(session);
+    ValidationPageIndex() = 3;  // kept from an earlier visit; corrected once the benchmark is ready
+    headless.Frame(session, {5, 5}, false);
+    EXPECT_FALSE(ValidationHasResults(session));
+    // The ISS card's button: the fourth card, 20 px in from its left and bottom edges. The cards start
+    // under the heading and its wrapped sentence.
+    const float width = 1600.0f - 64.0f;
+    const float cardWidth = (width - 72.0f) * 0.25f;
+    ImGui::NewFrame();
+    const float sentence = ui::MeasureWrappedText(
+        "Import a satellite's TLE. Tavrin flies it for 72 hours and shows, metre by metre, how far it ends up from "
+        "SGP4, the standard everyone uses.",
+        820.0f, ui::GetUiFonts().dense, 14.0f, 1.35f);
+    ImGui::EndFrame();
+    const float cardTop = 90.0f + 36.0f + ui::ScaledLineHeight(28.0f) + 8.0f + sentence + 16.0f;
+    const float cardHeight = StartCardHeight(cardTop, 900.0f - 28.0f);
+    const ImVec2 button = {32.0f + 3.0f * (cardWidth + 24.0f) + cardWidth * 0.5f, cardTop + cardHeight - 20.0f - 18.0f};
+    headless.Click(session, button);
+    ASSERT_TRUE(session.benchmarkOk) << session.status;
+    EXPECT_EQ(ValidationPageIndex(), 0);
+    EXPECT_EQ(session.objectName, "iss_25544");
+    headless.Frame(session, {5, 5}, false);
+    EXPECT_EQ(ValidationPageIndex(), 0);
+}

@@ -1,0 +1,208 @@
+#include "validation/screen/result_widgets.h"
+
+#include <algorithm>
+
+#include <implot.h>
+
+#include "app/ui/help_about.h"
+#include "app/ui/kit_controls.h"
+#include "app/ui/kit_text.h"
+#include "app/ui/palette.h"
+#include "app/ui/screen_frame.h"
+#include "app/ui/web_links.h"
+#include "validation/screen/validation_palette.h"
+
+namespace tavrin::validation {
+
+namespace ui = app::ui;
+
+float TableColumnX(float left, float width, const std::vector<float>& weights, size_t column) {
+    float before = 0.0f;
+    for (size_t i = 0; i < column; ++i) before += i < weights.size() ? weights[i] : 0.2f;
+    return left + 16.0f + (width - 32.0f) * before;
+}
+
+size_t ChartPointCount(const ChartSeries& series, const std::vector<double>& x) {
+    return std::min(series.values.size(), x.size());
+}
+
+std::string ValidationGuideLink() { return std::string(app::kWebSiteHost) + "/docs/tavrin-ovl/validation-center/"; }
+
+void OpenValidationGuide() { ui::OpenHttpsLink(ValidationGuideLink().c_str()); }
+
+void DrawMetricCard(ImVec2 position, ImVec2 size, const char* label, const char* value, const char* caption,
+                    bool highlighted) {
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    const ImVec2 end = ui::AddVec2(position, size);
+    ImVec4 labelColor, valueColor, captionColor;
+    if (highlighted) {
+        ui::FillRect(drawList, position, end, GetValidationColor(ValidationColor_HighlightFill), 3.0f);
+        labelColor = ValidationColorFor(ValidationColor_Accent, true);
+        valueColor = kHighlightText;
+        captionColor = GetValidationColor(ValidationColor_HighlightCaption);
+    } else {
+        ui::FillRect(drawList, position, end, GetValidationColor(ValidationColor_CardFill), 3.0f);
+        ui::StrokeRect(drawList, position, end, GetValidationColor(ValidationColor_CardBorder), 3.0f);
+        labelColor = GetValidationColor(ValidationColor_Accent);
+        valueColor = GetValidationColor(ValidationColor_StrongText);
+        captionColor = GetValidationColor(ValidationColor_MutedText);
+    }
+    const ui::UiFontSet& fonts = ui::GetUiFonts();
+    const float x = position.x + 20.0f;
+    float y = position.y + 20.0f;
+    ui::DrawTextAt({x, y}, label, labelColor, fonts.mono, 12.0f);
+    y += ui::ScaledLineHeight(12.0f) + 4.0f;
+    ui::DrawTextAt({x, y}, value, valueColor, fonts.mono, 24.0f);
+    y += ui::ScaledLineHeight(24.0f) + 4.0f;
+    std::string shortened;
+    ui::EllipsizeText(shortened, caption ? caption : "", size.x - 40.0f, fonts.dense, 12.0f);
+    ui::DrawTextAt({x, y}, shortened.c_str(), captionColor, fonts.dense, 12.0f);
+}
+
+static void DrawChartLegend(ImDrawList* drawList, float right, float middle, const std::vector<ChartSeries>& series) {
+    const ui::UiFontSet& fonts = ui::GetUiFonts();
+    const ImVec4 muted = GetValidationColor(ValidationColor_MutedText);
+    float end = right;
+    for (size_t i = series.size(); i-- > 0;) {
+        ImVec2 size;
+        ui::MeasureText(size, series[i].name.c_str(), fonts.dense, 12.0f);
+        const float nameX = end - size.x;
+        ui::DrawTextAt({nameX, middle - size.y * 0.5f}, series[i].name.c_str(), muted, fonts.dense, 12.0f);
+        const float lineEnd = nameX - 6.0f;
+        const float lineStart = nameX - 20.0f;
+        drawList->AddLine({lineStart, middle}, {lineEnd, middle}, ui::ToU32Color(series[i].colour), 2.5f);
+        end = lineStart - 16.0f;
+    }
+}
+
+void DrawLineChart(const char* identifier, ImVec2 position, ImVec2 size, const char* title, const char* xAxisLabel,
+                   const std::vector<double>& x, const std::vector<ChartSeries>& series) {
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    const ImVec2 end = ui::AddVec2(position, size);
+    ui::FillRect(drawList, position, end, GetValidationColor(ValidationColor_CardFill), 3.0f);
+    ui::StrokeRect(drawList, position, end, GetValidationColor(ValidationColor_CardBorder), 3.0f);
+    const ui::UiFontSet& fonts = ui::GetUiFonts();
+    ui::DrawTextAt({position.x + 20.0f, position.y + 20.0f}, title, GetValidationColor(ValidationColor_StrongText),
+                   fonts.bold, 16.0f);
+    const float titleLine = ui::ScaledLineHeight(16.0f);
+    DrawChartLegend(drawList, end.x - 20.0f, position.y + 20.0f + titleLine * 0.5f, series);
+
+    const ImVec2 plotPosition = {position.x + 8.0f, position.y + 20.0f + titleLine + 8.0f};
+    const ImVec2 plotSize = {size.x - 16.0f, end.y - 8.0f - plotPosition.y};
+    if (plotSize.x <= 1.0f || plotSize.y <= 1.0f) return;
+    ImPlot::PushStyleColor(ImPlotCol_FrameBg, ImVec4(0, 0, 0, 0));
+    ImPlot::PushStyleColor(ImPlotCol_PlotBorder, ImVec4(0, 0, 0, 0));
+    ImPlot::PushStyleColor(ImPlotCol_PlotBg, GetValidationColor(ValidationColor_Panel));
+    ImPlot::PushStyleVar(ImPlotStyleVar_PlotPadding, ImVec2(6.0f, 6.0f));
+    ImGui::SetCursorScreenPos(plotPosition);
+    const ImPlotFlags flags = ImPlotFlags_NoTitle | ImPlotFlags_NoLegend | ImPlotFlags_NoMenus;
+    if (ImPlot::BeginPlot(identifier, plotSize, flags)) {
+        ImPlot::SetupAxes(xAxisLabel, nullptr, ImPlotAxisFlags_AutoFit, ImPlotAxisFlags_AutoFit);
+        // Last to first, so the first series lies on top.
+        for (size_t i = series.size(); i-- > 0;) {
+            const size_t count = ChartPointCount(series[i], x);
+            if (count == 0) continue;
+            ImPlotSpec spec;
+            spec.LineColor = series[i].colour;
+            spec.LineWeight = 2.0f;
+            ImPlot::PlotLine(series[i].name.c_str(), x.data(), series[i].values.data(),
+                             static_cast<int>(std::min<size_t>(count, 0x7fffffff)), spec);
+        }
+        ImPlot::EndPlot();
+    }
+    ImPlot::PopStyleVar();
+    ImPlot::PopStyleColor(3);
+}
+
+void DrawDataTable(const char* identifier, ImVec2 position, ImVec2 size, const ResultTable& table) {
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    const ImVec2 end = ui::AddVec2(position, size);
+    ui::FillRect(drawList, position, end, GetValidationColor(ValidationColor_Panel), 3.0f);
+    ui::FillRect(drawList, position, {end.x, position.y + kTableHeaderHeight},
+                 GetValidationColor(ValidationColor_HeaderBand), 3.0f);
+    const ui::UiFontSet& fonts = ui::GetUiFonts();
+    const ImVec4 muted = GetValidationColor(ValidationColor_MutedText);
+    const ImVec4 strong = GetValidationColor(ValidationColor_StrongText);
+    ImVec2 lineSize;
+    ui::MeasureText(lineSize, "0", fonts.mono, 12.0f);
+    for (size_t i = 0; i < table.headers.size(); ++i) {
+        const float x = TableColumnX(position.x, size.x, table.weights, i);
+        ui::DrawTextAt({x, position.y + (kTableHeaderHeight - lineSize.y) * 0.5f}, table.headers[i].c_str(), muted,
+                       fonts.mono, 12.0f);
+    }
+    const ImVec2 bodyPosition = {position.x, position.y + kTableHeaderHeight};
+    const ImVec2 bodySize = {size.x, std::max(size.y - kTableHeaderHeight, 1.0f)};
+    const float contentHeight = kTableRowHeight * static_cast<float>(table.rows.size());
+    if (ui::BeginScrollArea(identifier, bodyPosition, bodySize, contentHeight)) {
+        ImDrawList* bodyList = ImGui::GetWindowDrawList();
+        const ImVec2 origin = ImGui::GetCursorScreenPos();
+        const ImVec4 rule = GetValidationColor(ValidationColor_RowRule);
+        for (size_t r = 0; r < table.rows.size(); ++r) {
+            const float top = origin.y + kTableRowHeight * static_cast<float>(r);
+            bodyList->AddLine({position.x, top}, {end.x, top}, ui::ToU32Color(rule), 1.0f);
+            const std::vector<std::string>& cells = table.rows[r];
+            for (size_t c = 0; c < cells.size() && c < table.headers.size(); ++c) {
+                const float x = TableColumnX(position.x, size.x, table.weights, c);
+                ui::DrawTextAt({x, top + (kTableRowHeight - lineSize.y) * 0.5f}, cells[c].c_str(), strong, fonts.mono,
+                               12.0f);
+            }
+        }
+        // The content's full height, so the scroll range covers the last row.
+        ImGui::SetCursorScreenPos({origin.x, origin.y + contentHeight});
+        ImGui::Dummy({1.0f, 0.0f});
+    }
+    ui::EndScrollArea();
+    ui::StrokeRect(drawList, position, end, GetValidationColor(ValidationColor_CardBorder), 3.0f);
+}
+
+void DrawNoteCard(ImVec2 position, ImVec2 size, const char* title, const char* body) {
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    ui::FillRect(drawList, position, ui::AddVec2(position, size), GetValidationColor(ValidationColor_HeaderBand), 3.0f);
+    const ui::UiFontSet& fonts = ui::GetUiFonts();
+    const float x = position.x + 20.0f;
+    float y = position.y + 20.0f;
+    ui::DrawTextAt({x, y}, title, GetValidationColor(ValidationColor_Accent), fonts.mono, 12.0f);
+    y += ui::ScaledLineHeight(12.0f) + 4.0f;
+    y += ui::DrawWrappedText({x, y}, size.x - 40.0f, body, GetValidationColor(ValidationColor_MutedText), fonts.dense,
+                             12.0f, 1.35f);
+    y += 8.0f;
+    if (ui::DrawTextLink("##vc_note_guide", {x, y}, "How to read this  \xE2\x86\x92", 14.0f)) OpenValidationGuide();
+}
+
+void DrawFooterLine(ImVec2 position, const std::string& exportMessage, const std::string& ownSentence) {
+    const std::string& text = exportMessage.empty() ? ownSentence : exportMessage;
+    ui::DrawTextAt(position, text.c_str(), GetValidationColor(ValidationColor_MutedText), ui::GetUiFonts().dense, 12.0f);
+}
+
+float NoteCardWidth(float pageWidth) { return std::min(0.34f * pageWidth, 452.0f); }
+
+float ResultChartHeight(float chartTop, float bottom, float tableHeight) {
+    const float footer = ui::ScaledLineHeight(12.0f) + 12.0f;
+    return std::max(160.0f, bottom - chartTop - 24.0f - tableHeight - footer);
+}
+
+void DrawResultPage(const ResultPageParts& parts, float left, float right, float top, float bottom) {
+    const float width = right - left;
+    const float cardWidth = (width - 72.0f) / 4.0f;
+    for (int i = 0; i < 4; ++i) {
+        if (parts.cardPresent && !parts.cardPresent[i]) continue;
+        const MetricCardText& card = parts.cards[i];
+        DrawMetricCard({left + i * (cardWidth + 24.0f), top}, {cardWidth, 108.0f}, card.label.c_str(), card.value.c_str(),
+                       card.caption.c_str(), i == 0);
+    }
+    const float chartTop = top + 132.0f;
+    const float chartHeight = ResultChartHeight(chartTop, bottom, parts.tableHeight);
+    DrawLineChart(parts.chartIdentifier, {left, chartTop}, {width, chartHeight}, parts.chartTitle, parts.xAxisLabel,
+                  *parts.x, *parts.series);
+    const float tableTop = chartTop + chartHeight + 24.0f;
+    const float note = NoteCardWidth(width);
+    DrawDataTable(parts.tableIdentifier, {left, tableTop}, {width - note - 24.0f, parts.tableHeight}, *parts.table);
+    DrawNoteCard({right - note, tableTop}, {note, parts.tableHeight}, parts.noteTitle, parts.noteBody);
+    DrawFooterLine({left, tableTop + parts.tableHeight + 12.0f}, *parts.exportMessage, *parts.footer);
+}
+
+float DrawPageError(ImVec2 position, float width, const char* text) {
+    return ui::DrawWrappedText(position, width, text, ui::DangerColor(1.0f), ui::GetUiFonts().dense, 14.0f, 1.35f);
+}
+
+}  // namespace tavrin::validation

@@ -1,0 +1,296 @@
+#include "validation/screen/validation_center.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+
+#include "app/ui/dev_switches.h"
+#include "app/ui/fonts.h"
+#include "app/ui/kit_controls.h"
+#include "app/ui/kit_text.h"
+#include "app/ui/palette.h"
+#include "app/ui/screen_frame.h"
+#include "app/ui/ui_frame.h"
+#include "platform/file_dialogs.h"
+#include "platform/folders.h"
+#include "validation/screen/benchmark_page.h"
+#include "validation/screen/check_case_page.h"
+#include "validation/screen/forward_page.h"
+#include "validation/screen/result_widgets.h"
+#include "validation/screen/start_page.h"
+#include "validation/screen/validation_exports.h"
+#include "validation/screen/validation_palette.h"
+
+namespace tavrin::validation {
+
+namespace ui = app::ui;
+
+// [SECTION] Page state and pure choices
+
+// The page shown on the result pages; it outlives a visit so the engineer comes back to it.
+static int32_t gValidationPage = 0;
+int32_t& ValidationPageIndex() { return gValidationPage; }
+
+bool ValidationHasResults(const ValidationSession& session) {
+    return session.benchmarkOk || session.forwardPredictionOk || session.checkCaseOk;
+}
+
+int32_t SelectValidationPage(int32_t page, const ValidationSession& session) {
+    bool ready = false;
+    switch (page) {
+    case ValidationPage_Benchmark:
+    case ValidationPage_Playback: ready = session.benchmarkOk; break;
+    case ValidationPage_Forward: ready = session.forwardPredictionOk; break;
+    case ValidationPage_CheckCase: ready = session.checkCaseOk; break;
+    default: ready = false; break;
+    }
+    if (ready) return page;
+    if (session.benchmarkOk) return ValidationPage_Benchmark;
+    if (session.forwardPredictionOk) return ValidationPage_Forward;
+    return ValidationPage_CheckCase;
+}
+
+int32_t MakeValidationBarItems(const ValidationSession& session, int32_t page,
+                               ValidationBarItem (&items)[kMaxValidationBarItems]) {
+    int32_t count = 0;
+    if (ValidationHasResults(session)) {
+        const bool loaded = session.importState == ImportState_Loaded;
+        items[count++] = {"##vc_bar_start", "ALL CHECKS", "Back to the start page, to run a different check.", 0};
+        items[count++] = {"##vc_bar_import", loaded ? "IMPORT ANOTHER TLE\xE2\x80\xA6" : "IMPORT A TLE\xE2\x80\xA6",
+                          loaded ? "Start again from a different TLE file." : "Compare a satellite's TLE with SGP4.", 1};
+        items[count++] = {"##vc_bar_export", "EXPORT CSV", "Every sample of this run, as a CSV file.", 2};
+        if (page == ValidationPage_Forward)
+            items[count++] = {"##vc_bar_excluded", "EXPORT LEFT-OUT TLES", "The TLEs set aside as manoeuvres.", 3};
+    }
+    items[count++] = {"##vc_bar_guide", "HOW TO READ THIS", "Open the Validation Center guide.", 4};
+    return count;
+}
+
+std::string ValidationContextLine(const ValidationSession& session, int32_t page) {
+    if (ValidationHasResults(session) && page == ValidationPage_CheckCase)
+        return "NASA check-case 09  \xC2\xB7  Eastward cannonball";
+    if (session.importState == ImportState_Loaded && !session.importedTles.empty()) {
+        char number[48];
+        std::snprintf(number, sizeof number, "  \xC2\xB7  %ld", static_cast<long>(session.importedTles.front().catalogNumber));
+        return session.objectName + number;
+    }
+    return {};
+}
+
+std::string ValidationInfoLine(const ValidationSession& session, int32_t page) {
+    char line[160];
+    if (page == ValidationPage_CheckCase) {
+        std::snprintf(line, sizeof line, "NASA/TM-2015-218675   \xC2\xB7   %d SIMULATORS   \xC2\xB7   30 S   \xC2\xB7   0.1 S OUTPUT",
+                      static_cast<int>(session.checkCase.referenceCount));
+        return line;
+    }
+    if (session.importedTles.empty()) return {};
+    const engine::ephemeris::CalendarTime& epoch = session.importedTles.front().epoch;
+    if (page == ValidationPage_Forward) {
+        std::snprintf(line, sizeof line, "%zu TLES   \xC2\xB7   FIRST %04d-%02d-%02d   \xC2\xB7   60 S STEP",
+                      session.importedTles.size(), epoch.year, epoch.month, epoch.day);
+        return line;
+    }
+    // Seconds truncated: the line names the whole second the epoch falls in.
+    const double second = epoch.second;
+    const int wholeSecond = (second >= 0.0 && second < 61.0) ? static_cast<int>(second) : 0;
+    std::snprintf(line, sizeof line,
+                  "TLE EPOCH %04d-%02d-%02d %02d:%02d:%02d UTC   \xC2\xB7   72 H   \xC2\xB7   60 S STEP   \xC2\xB7   BSTAR %.4e",
+                  epoch.year, epoch.month, epoch.day, epoch.hour, epoch.minute, wholeSecond, session.benchmark.bstar);
+    return line;
+}
+
+// [SECTION] Paths, import and commands
+
+const char* IssTlePath() {
+    // Rebuilt on every call so the text follows the executable's folder; main thread only.
+    static std::string path;
+    path = (platform::ExecutableFolder() / "data" / "tle" / "iss_25544.tle").string();
+    return path.c_str();
+}
+
+std::string TleHistoryPath() {
+    return (platform::ExecutableFolder() / "data" / "tle" / "zarya" / "zarya.txt").string();
+}
+
+void ClearValidationResults(ValidationSession& session) {
+    session.benchmarkOk = false;
+    session.forwardPredictionOk = false;
+    session.checkCaseOk = false;
+    session.exportMessage.clear();
+}
+
+void ImportTleWithDialog(GLFWwindow* window, ValidationSession& session) {
+    const std::string folder = (platform::ExecutableFolder() / "data" / "tle").string();
+    std::string path;
+    if (!platform::ShowOpenFileDialog(window, "Import TLE", "TLE Files (*.tle, *.txt)", "*.tle;*.txt", folder.c_str(),
+                                      path))
+        return;
+    if (ImportTleFile(path, session)) ClearValidationResults(session);
+}
+
+void ApplyValidationDevRoute(const std::string& route, ValidationSession& session) {
+    if (route == "validation:nasa") {
+        if (StartCheckCase09(session)) ValidationPageIndex() = ValidationPage_CheckCase;
+    } else if (route == "validation:iss") {
+        if (ImportTleFile(IssTlePath(), session)) BenchmarkImportedTle(session);
+    } else if (route == "validation:forward" || route == "validation:playback") {
+        if (ImportTleFile(TleHistoryPath(), session)) {
+            PredictFromTleHistory(session);
+            ValidationPageIndex() = ValidationPage_Forward;
+        }
+    }
+}
+
+// [SECTION] Menus and tabs
+
+void DrawValidationFileMenu(void* leaveFlag) {
+    if (ui::DrawMenuItem("Back to Launcher", nullptr, false, true)) *static_cast<bool*>(leaveFlag) = true;
+}
+
+void DrawValidationHelpMenu(void*) {
+    if (ui::DrawMenuItem("Guide to the Validation Center", nullptr, false, true)) OpenValidationGuide();
+}
+
+bool DrawPageTab(const char* identifier, float x, float y, const char* label, bool selected, bool enabled,
+                 float& outWidth) {
+    const ui::UiFontSet& fonts = ui::GetUiFonts();
+    ImVec2 labelSize;
+    ui::MeasureText(labelSize, label, fonts.mono, 12.0f);
+    outWidth = labelSize.x + 28.0f;
+    const ImVec2 position = {x, y}, size = {outWidth, 30.0f};
+    const bool clicked = ui::PlaceInvisibleButton(identifier, position, size);
+    const bool hovered = enabled && ImGui::IsItemHovered();
+    if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    const bool dark = ui::IsDarkTheme();
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    const ImVec2 end = ui::AddVec2(position, size);
+    const ImVec4 idle = dark ? ImVec4(0.22f, 0.32f, 0.38f, 1) : ImVec4(0.753f, 0.78f, 0.80f, 1);
+    ImVec4 text;
+    if (selected) {
+        ui::FillRect(drawList, position, end, dark ? ImVec4(1, 1, 1, 1) : ImVec4(0.031f, 0.031f, 0.031f, 1), 3.0f);
+        text = dark ? ImVec4(0.031f, 0.031f, 0.031f, 1) : ImVec4(1, 1, 1, 1);
+    } else {
+        const ImVec4 hoveredOutline = dark ? ImVec4(0.25f, 0.34f, 0.40f, 1) : ImVec4(0.478f, 0.478f, 0.447f, 1);
+        ui::StrokeRect(drawList, position, end, hovered ? hoveredOutline : idle, 3.0f);
+        text = enabled ? ui::MutedTextColor() : idle;
+    }
+    ui::DrawCenteredText(position, size, label, text, fonts.mono, 12.0f);
+    return clicked && enabled;
+}
+
+// [SECTION] One frame
+
+static void DrawPlaybackPlaceholder(float left, float right, float top, float bottom) {
+    const float height = std::min(160.0f, bottom - top);
+    if (height <= 0.0f) return;
+    ui::FillRect(ImGui::GetWindowDrawList(), {left, top}, {right, top + height},
+                 GetValidationColor(ValidationColor_HeaderBand), 3.0f);
+    ui::DrawWrappedText({left + 20.0f, top + 20.0f}, right - left - 40.0f,
+                        "The playback of the two runs side by side, in 3D and on a map, is not built yet.",
+                        ui::MutedTextColor(), ui::GetUiFonts().dense, 14.0f, 1.35f);
+}
+
+static void DrawResultTabs(ValidationSession& session, float left, float right, float tabTop, int32_t& page) {
+    struct Tab { const char* identifier; const char* label; bool enabled; int32_t page; };
+    const Tab tabs[4] = {{"##vc_tab_benchmark", "BENCHMARK VS SGP4", session.benchmarkOk, ValidationPage_Benchmark},
+                         {"##vc_tab_forward", "FORWARD PREDICTION", session.forwardPredictionOk, ValidationPage_Forward},
+                         {"##vc_tab_playback", "VALIDATION VISUALISATION", session.benchmarkOk, ValidationPage_Playback},
+                         {"##vc_tab_checkcase", "NASA CHECK-CASE", true, ValidationPage_CheckCase}};
+    float x = left;
+    float lastRight = left;
+    for (const Tab& tab : tabs) {
+        float width = 0.0f;
+        if (DrawPageTab(tab.identifier, x, tabTop, tab.label, page == tab.page, tab.enabled, width)) {
+            if (tab.page != ValidationPage_CheckCase) page = tab.page;
+            else if (session.checkCaseOk || StartCheckCase09(session)) page = tab.page;
+        }
+        lastRight = x + width;
+        x += width + 8.0f;
+    }
+    const std::string info = ValidationInfoLine(session, page);
+    if (info.empty()) return;
+    const ui::UiFontSet& fonts = ui::GetUiFonts();
+    ImVec2 size;
+    ui::MeasureText(size, info.c_str(), fonts.mono, 12.0f);
+    const float infoLeft = right - size.x;
+    // Left out, never shortened, when it would crowd the tabs.
+    if (infoLeft > lastRight + 24.0f)
+        ui::DrawTextAt({infoLeft, tabTop + (30.0f - size.y) * 0.5f}, info.c_str(), ui::MutedTextColor(), fonts.mono, 12.0f);
+}
+
+bool DrawValidationPage(GLFWwindow* window, ValidationSession& session) {
+    bool leave = false;
+    ui::AppMenuSet menus{};
+    menus.menus[ui::AppMenu_File] = DrawValidationFileMenu;
+    menus.menus[ui::AppMenu_Help] = DrawValidationHelpMenu;
+    menus.userData = &leave;
+    menus.hideUnavailableMenus = false;
+
+    int32_t& page = ValidationPageIndex();
+    const bool hasResults = ValidationHasResults(session);
+    if (hasResults) page = SelectValidationPage(page, session);
+
+    ValidationBarItem items[kMaxValidationBarItems];
+    const int32_t itemCount = MakeValidationBarItems(session, page, items);
+    ui::TopBarTab bar[kMaxValidationBarItems];
+    for (int32_t i = 0; i < itemCount; ++i) bar[i] = {items[i].identifier, items[i].label, false, true, items[i].tooltip};
+    const std::string context = ValidationContextLine(session, page);
+    const ui::TopBarResult top = ui::DrawScreenFrame("VALIDATION CENTER", context.c_str(), nullptr, bar, itemCount,
+                                                     "VALIDATION", "Compare Tavrin against SGP4 and against NASA.", menus);
+    if (top.backRequested) leave = true;
+    if (top.tabClicked >= 0 && top.tabClicked < itemCount) {
+        switch (items[top.tabClicked].code) {
+        case 0: ClearValidationResults(session); break;
+        case 1: ImportTleWithDialog(window, session); break;
+        case 2: ExportPageCsv(window, session, page); break;
+        case 3: ExportVettingCsv(window, session); break;
+        default: OpenValidationGuide(); break;
+        }
+    }
+
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    const float width = viewport ? viewport->WorkSize.x : ImGui::GetIO().DisplaySize.x;
+    const float contentTop = ui::ScreenContentTop();
+    const float contentBottom = ui::ScreenContentBottom();
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0.0f, 0.0f});
+    ui::BeginOverlayWindow("##tavrin_validation_page", {0.0f, contentTop}, {width, contentBottom - contentTop}, 0.0f,
+                           false);
+    const float left = 32.0f, right = width - 32.0f;
+    // What the frame's commands changed shows from here on: a tab that ran the check case draws it now.
+    if (!ValidationHasResults(session)) {
+        DrawValidationStartPage(window, session, left, right, contentTop, contentBottom, page);
+    } else {
+        const float tabTop = contentTop + 20.0f;
+        DrawResultTabs(session, left, right, tabTop, page);
+        const float pageTop = tabTop + 46.0f, pageBottom = contentBottom - 16.0f;
+        switch (page) {
+        case ValidationPage_Forward: DrawForwardPrediction(session, left, right, pageTop, pageBottom); break;
+        case ValidationPage_Playback: DrawPlaybackPlaceholder(left, right, pageTop, pageBottom); break;
+        case ValidationPage_CheckCase: DrawCheckCaseResult(session, left, right, pageTop, pageBottom); break;
+        default: DrawBenchmarkResult(session, left, right, pageTop, pageBottom); break;
+        }
+    }
+    ui::EndOverlayWindow();
+    ImGui::PopStyleVar(2);
+    return leave;
+}
+
+// [SECTION] The loop
+
+bool RunValidationCenter(GLFWwindow* window, ValidationSession& session) {
+    ClearValidationResults(session);
+    if (app::DevCaptureEnabled()) ApplyValidationDevRoute(app::DevScreen(), session);
+    while (!glfwWindowShouldClose(window)) {
+        ui::BeginUiFrame();
+        const bool leave = DrawValidationPage(window, session);
+        ui::EndUiFrame(window, "validation");
+        if (leave) return true;
+    }
+    return false;
+}
+
+}  // namespace tavrin::validation

@@ -1,0 +1,67 @@
+// The Validation Center screen: its own frame loop on the application's window, the start page
+// while no result is ready, and the result pages with their tabs, information line and action bar
+// once one is. Every command runs synchronously in the frame that asks for it, through the
+// session's commands. The screen keeps nothing but the page index; the session lives with the shell.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "validation/validation_session.h"
+
+struct GLFWwindow;
+
+namespace tavrin::validation {
+
+// Result pages: 0 benchmark, 1 forward prediction, 2 visualisation placeholder, 3 NASA check case.
+enum ValidationPage : int32_t {
+    ValidationPage_Benchmark = 0,
+    ValidationPage_Forward = 1,
+    ValidationPage_Playback = 2,
+    ValidationPage_CheckCase = 3,
+};
+
+// One action of the screen frame's top bar; every item is enabled and none shows as selected.
+struct ValidationBarItem {
+    const char* identifier;
+    const char* label;
+    const char* tooltip;
+    int32_t code;  // 0 all checks, 1 import, 2 export CSV, 3 export left-out TLEs, 4 guide
+};
+inline constexpr int32_t kMaxValidationBarItems = 5;
+
+// The page index of this module: one for the whole process, kept across visits to the screen.
+int32_t& ValidationPageIndex();
+
+bool ValidationHasResults(const ValidationSession& session);
+// The page to show: `page` when what it needs is ready, else benchmark, forward, check case in turn.
+int32_t SelectValidationPage(int32_t page, const ValidationSession& session);
+// The top bar's items for the page shown; returns how many.
+int32_t MakeValidationBarItems(const ValidationSession& session, int32_t page,
+                               ValidationBarItem (&items)[kMaxValidationBarItems]);
+// The line beside the title.
+std::string ValidationContextLine(const ValidationSession& session, int32_t page);
+// The line right of the tabs; empty when the page has none.
+std::string ValidationInfoLine(const ValidationSession& session, int32_t page);
+
+// The UTF-8 path of the station's element set beside the executable (rebuilt on every call).
+const char* IssTlePath();
+std::string TleHistoryPath();
+
+// Runs the screen until the engineer leaves it: true back to the launcher, false when the window
+// is to close.
+bool RunValidationCenter(GLFWwindow* window, ValidationSession& session);
+// One frame; true when the engineer asked to go back to the launcher.
+bool DrawValidationPage(GLFWwindow* window, ValidationSession& session);
+// Clears the three ok flags and the export message; the results' data stay.
+void ClearValidationResults(ValidationSession& session);
+void ImportTleWithDialog(GLFWwindow* window, ValidationSession& session);
+// The developer routes at entry ("validation:nasa", "validation:iss", "validation:forward",
+// "validation:playback"); any other text does nothing.
+void ApplyValidationDevRoute(const std::string& route, ValidationSession& session);
+
+void DrawValidationFileMenu(void* leaveFlag);
+void DrawValidationHelpMenu(void* unused);
+bool DrawPageTab(const char* identifier, float x, float y, const char* label, bool selected, bool enabled,
+                 float& outWidth);
+
+}  // namespace tavrin::validation

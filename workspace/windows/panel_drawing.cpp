@@ -1,0 +1,64 @@
+#include "workspace/windows/panel_drawing.h"
+
+#include <algorithm>
+
+#include "app/ui/fonts.h"
+#include "app/ui/kit_text.h"
+#include "app/ui/palette.h"
+
+namespace tavrin::workspace {
+
+namespace ui = app::ui;
+
+void DrawPanelHeading(const char* title, const char* subtitle, const ImVec4& subtitleColor) {
+    const ui::UiFontSet& fonts = ui::GetUiFonts();
+    const ImVec4 strong = ui::IsDarkTheme() ? ImVec4(0.88f, 0.93f, 0.96f, 1) : ImVec4(0.031f, 0.031f, 0.031f, 1);
+    bool pushed = ui::PushUiFont(fonts.boldDisplay);
+    ImGui::TextColored(strong, "%s", title ? title : "");
+    ui::PopUiFont(pushed);
+    pushed = ui::PushUiFont(fonts.mono);
+    ImGui::TextColored(subtitleColor, "%s", subtitle ? subtitle : "");
+    ui::PopUiFont(pushed);
+    ImGui::Spacing();
+    ui::DrawRule();
+    ImGui::Spacing();
+}
+
+int32_t SparklineStride(int32_t count) { return std::max(1, count / kSparklinePointBudget); }
+
+int32_t RingSparklinePoints(const files::RecordingRing* ring, ImVec2 topLeft, ImVec2 bottomRight, ImVec2* points,
+                            int32_t capacity) {
+    if (!ring || !points || capacity <= 0) return 0;
+    const int32_t count = files::RecordingSampleCount(*ring);
+    if (count < 2) return 0;
+    double lowest = 0.0, highest = 0.0;
+    for (int32_t k = 0; k < count; ++k) {
+        const double altitude = ring->samples[files::RecordingSampleIndex(*ring, k)].altitude;
+        if (k == 0 || altitude < lowest) lowest = altitude;
+        if (k == 0 || altitude > highest) highest = altitude;
+    }
+    const double firstTime = ring->samples[files::RecordingSampleIndex(*ring, 0)].time;
+    const double lastTime = ring->samples[files::RecordingSampleIndex(*ring, count - 1)].time;
+    const double timeSpan = std::max(lastTime - firstTime, 1e-6);
+    const double altitudeSpan = std::max(highest - lowest, 1.0);
+    const double width = bottomRight.x - topLeft.x, height = bottomRight.y - topLeft.y;
+    const int32_t stride = SparklineStride(count);
+    int32_t written = 0;
+    for (int32_t k = 0; k < count && written < capacity; k += stride) {
+        const files::TelemetrySample& sample = ring->samples[files::RecordingSampleIndex(*ring, k)];
+        const double x = topLeft.x + (sample.time - firstTime) / timeSpan * width;
+        const double y = bottomRight.y - (sample.altitude - lowest) / altitudeSpan * height;
+        points[written++] = {static_cast<float>(x), static_cast<float>(y)};
+    }
+    return written;
+}
+
+void DrawRingSparkline(const files::RecordingRing* ring, ImVec2 topLeft, ImVec2 bottomRight) {
+    // A whole-number stride takes at most 2 x 400 - 1 points (799 samples at stride 1).
+    ImVec2 points[2 * kSparklinePointBudget];
+    const int32_t count = RingSparklinePoints(ring, topLeft, bottomRight, points, 2 * kSparklinePointBudget);
+    if (count < 2) return;
+    ImGui::GetWindowDrawList()->AddPolyline(points, count, ui::ToU32Color(ui::kGold), ImDrawFlags_None, 1.6f);
+}
+
+}  // namespace tavrin::workspace
