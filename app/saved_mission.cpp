@@ -9,6 +9,7 @@
 #include "files/session_file.h"
 #include "mission/calendar_text.h"
 #include "mission/templates.h"
+#include "screens/composer/composer_result.h"
 
 namespace tavrin::app {
 
@@ -45,10 +46,15 @@ bool OpenSavedMission(const char* path, mission::ScenarioDescription& descriptio
         notice = std::string("The saved mission could not be read: ") + message;
         return false;
     }
-    // Building a composed scenario into a world is the Scenario Composer's commit, which is
-    // not part of this build yet.
-    notice = "The saved mission could not be read: composed missions open once the Scenario Composer is built.";
-    return false;
+    mission::MoveScenarioDescription(description, std::move(composed));
+    // The setup refers to the description's texts, which outlive the mission.
+    screens::composer::ComposerResult commit = screens::composer::CommitComposerDraft(description);
+    engine::scene::SimulationScene built =
+        mission::BuildMissionFromSetup(commit.setup, mission::kCustomScenarioId, description.scenarioName,
+                                       commit.realWorldDefaults, commit.note);
+    engine::scene::MoveSimulationScene(scene, built);
+    files::MoveSavedMissionState(holder, std::move(state));
+    return true;
 }
 
 bool RestoreSavedState(MissionRuntime& mission, files::SavedMissionHolder& holder) {

@@ -192,6 +192,14 @@ TEST(HostOperations, SaveWithStateAndTakeItUpAgain) {
     EXPECT_EQ(reread.composerFile, tavrin::files::ScenarioPathForSession(keyed));
     EXPECT_TRUE(fs::exists(reread.composerFile));
     EXPECT_EQ(reread.sequence.size(), mission->description->missionSequence.size());
+
+    // A composed mission comes back from the scenario file beside its session.
+    tavrin::mission::ScenarioDescription composed;
+    ASSERT_TRUE(OpenSavedMission(keyed.c_str(), composed, holder, scene, notice)) << notice;
+    ASSERT_TRUE(holder);
+    EXPECT_STREQ(scene.scenarioId, "custom-scenario");
+    EXPECT_EQ(composed.bodies.size(), 1u);
+    EXPECT_EQ(composed.missionSequence.size(), mission->description->missionSequence.size());
 }
 
 TEST(HostOperations, SavedMissionsThatCannotBeTakenUp) {
