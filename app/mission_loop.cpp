@@ -14,6 +14,7 @@
 #include "app/exit_prompt.h"
 #include "app/mission_runtime.h"
 #include "app/main_window.h"
+#include "app/as_left.h"
 #include "app/host_operations.h"
 #include "app/mission_runs.h"
 #include "app/saved_mission.h"
@@ -216,6 +217,8 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         glfwPollEvents();
 
         bool shouldClose = glfwWindowShouldClose(window);
+        // Also on a close request the prompt then intercepts: a later quit has its record.
+        if (prompt.leave || shouldClose) NoteMissionAsLeft(mission, nullptr, host.closestApproachHorizon);
         InterceptCloseRequest(prompt, shouldClose);
         glfwSetWindowShouldClose(window, shouldClose ? GLFW_TRUE : GLFW_FALSE);
         frameCount += 1;
