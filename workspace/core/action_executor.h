@@ -1,0 +1,111 @@
+// The action executor: carries out the frame's queue of action requests after every window is drawn.
+//
+// The shell fills two records once per mission: ActionTargets, the live state the executor changes
+// directly, and ActionHostCallbacks, what only the shell can do (dialogs, exports, reset, replay, time
+// warp, leaving). Outcomes of exports, saving and run-history operations are written into texts of
+// the WorkspaceUiState that the windows show from the next frame.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/mission_records.h"
+#include "engine/core/pilot_controls.h"
+#include "engine/predict/closest_approach.h"
+#include "engine/predict/trajectory_prediction.h"
+#include "engine/scene/simulation_scene.h"
+#include "files/recording_buffer.h"
+#include "files/telemetry_export.h"
+#include "workspace/core/workspace_actions.h"
+
+namespace tavrin::mission {
+struct ScenarioDescription;
+}
+namespace tavrin::render {
+struct CameraController;
+}
+
+namespace tavrin::workspace {
+
+struct WorkspaceUiState;
+
+// The mission's identity and centre body for the telemetry CSV and OEM writers.
+using ExportContext = files::ExportContext;
+
+// File kinds of the save dialog and the exports.
+enum ExportFileKind : int32_t {
+    ExportFile_Scenario = 0,
+    ExportFile_TelemetryCsv = 1,
+    ExportFile_HtmlReport = 2,
+    ExportFile_ClosestApproachCsv = 3,
+    ExportFile_PdfReport = 4,
+    ExportFile_OemEphemeris = 5,
+    ExportFile_Picture = 6,
+};
+
+constexpr size_t kExportPathBytes = 260;
+constexpr size_t kExportErrorBytes = 256;
+
+// Live state the executor changes; any pointer may be null, and a request whose target is null is
+// passed over.
+struct ActionTargets {
+    engine::scene::SimulationScene* scene;
+    std::vector<engine::core::SequenceStep>* schedule;       // sorted by start, rebuilt from the scenario
+    mission::ScenarioDescription* scenario;                  // its mission sequence; saved on leaving
+    std::vector<engine::core::EventStatus>* scheduleStatuses;
+    engine::predict::TrajectoryPrediction* prediction;
+    engine::predict::PredictionSettings* predictionSettings;
+    engine::predict::ClosestApproach* closestApproach;
+    engine::core::PilotControls* controls;                   // throttle and engine latch
+    files::RecordingBuffer* recording;
+    ExportContext exportContext;                             // centre refreshed by the shell every frame
+    render::CameraController* camera;
+    WorkspaceUiState* uiState;
+    bool j2Offered;
+    uint64_t j2BodyId;                                       // the scene's central body
+    bool* j2Switch;
+    bool* leaveFlag;                                         // ends the workspace loop
+    bool* quitFlag;                                          // ends the program after leaving
+};
+
+// What only the shell can do, each called with `user` first; a null slot passes over the requests
+// that need it.
+struct ActionHostCallbacks {
+    void* user;
+    void (*selectObject)(void* user, uint64_t objectId);
+    void (*setPaused)(void* user, bool paused);              // nothing when already so
+    void (*resetRun)(void* user);
+    void (*setTimeScale)(void* user, double value);          // clamped to 0.125..32768 by the shell
+    uint64_t (*plottedBody)(void* user);                     // the Plots window's body
+    // A save dialog for an ExportFileKind; false when cancelled. `path` holds kExportPathBytes.
+    bool (*chooseFile)(void* user, int32_t fileKind, char* path, size_t pathSize);
+    std::string (*buildReport)(void* user, int32_t fileKind);  // HTML (2, 4) or closest-approach CSV (3)
+    bool (*printPdf)(void* user, const char* reportText, const char* path, char* error, size_t errorSize);
+    void (*takePicture)(void* user, const char* path);       // taken two frames later
+    void (*exportDone)(void* user, int32_t fileKind, const char* path);
+    // Saves the mission with its state; `scenarioPath` is the scenario file just written, or null.
+    bool (*leave)(void* user, const char* scenarioPath, char* error, size_t errorSize);
+    bool (*rerun)(void* user, char* error, size_t errorSize);
+    bool (*restoreRunSequence)(void* user, int32_t runIndex, char* error, size_t errorSize);
+    bool (*removeRun)(void* user, int32_t runIndex, char* error, size_t errorSize);
+};
+
+// Which drag value SetBodyDragProperty replaces.
+enum DragProperty : int32_t {
+    DragProperty_PressureCoefficient = 0,
+    DragProperty_SkinFrictionCoefficient = 1,
+    DragProperty_FrontalArea = 2,
+};
+
+// Carries out the first `count` requests in order; nothing when the targets' scene is null.
+void ExecuteActionQueue(const ActionQueue& queue, ActionTargets& targets, const ActionHostCallbacks& host);
+
+// Sets one drag value of a physics body (non-finite or non-positive values become 0, the total
+// coefficient is the sum of the two parts), then resets the predictions. Nothing for an unknown body.
+void SetBodyDragProperty(ActionTargets& targets, uint64_t bodyId, int32_t which, double value);
+
+// Resets the trajectory prediction and the closest approach, each when present.
+void ResetPredictions(ActionTargets& targets);
+
+}  // namespace tavrin::workspace

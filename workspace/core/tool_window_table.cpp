@@ -1,0 +1,57 @@
+// The fourteen tool windows: one row each, with the function that draws it. A window that is not
+// built yet draws a one-line placeholder; its builder replaces that entry with its own function.
+#include "app/ui/icons.h"
+#include "workspace/core/ui_state.h"
+#include "workspace/core/workspace_frame.h"
+
+namespace tavrin::workspace {
+
+namespace {
+
+template <int32_t Id>
+void DrawPlaceholder(ToolWindowContext& context) {
+    DrawToolWindowPlaceholder(context, Id);
+}
+
+constexpr int32_t D = ToolWindowPlacement_Docked;
+constexpr int32_t F = ToolWindowPlacement_Floating;
+
+const ToolWindowInfo kToolWindows[kToolWindowCount] = {
+    {ToolWindow_Explorer, "Object Browser", TAVRIN_ICON_GLOBE, D, 240.0f, 560.0f, 0, "Explorer",
+     DrawPlaceholder<ToolWindow_Explorer>},
+    {ToolWindow_Inspector, "Inspector", TAVRIN_ICON_INFO_CIRCLE, D, 300.0f, 560.0f, 0, "Inspector",
+     DrawPlaceholder<ToolWindow_Inspector>},
+    {ToolWindow_Timeline, "Timeline", TAVRIN_ICON_STREAM, D, 1200.0f, 160.0f, 0, "Timeline",
+     DrawPlaceholder<ToolWindow_Timeline>},
+    {ToolWindow_PlaneMap, "Map", TAVRIN_ICON_MAP, F, 500.0f, 520.0f, 0, "PlaneMap",
+     DrawPlaceholder<ToolWindow_PlaneMap>},
+    {ToolWindow_MissionSequence, "Mission Sequence", TAVRIN_ICON_LIST, F, 760.0f, 520.0f, 0, "MissionSequence",
+     DrawPlaceholder<ToolWindow_MissionSequence>},
+    {ToolWindow_ValidationCenter, "Validation Center", TAVRIN_ICON_SHIELD, F, 430.0f, 420.0f, 0, "ValidationCenter",
+     DrawPlaceholder<ToolWindow_ValidationCenter>},
+    {ToolWindow_EventLog, "Event Log", TAVRIN_ICON_FILE_LINES, F, 500.0f, 300.0f, 0, "EventLog",
+     DrawPlaceholder<ToolWindow_EventLog>},
+    {ToolWindow_Plots, "Plots", TAVRIN_ICON_CHART_BAR, F, 560.0f, 480.0f, 0, "Plots",
+     DrawPlaceholder<ToolWindow_Plots>},
+    {ToolWindow_MissionAssist, "Mission Assist", TAVRIN_ICON_COMMENT, F, 560.0f, 520.0f, 0, "MissionAssist",
+     DrawPlaceholder<ToolWindow_MissionAssist>},
+    {ToolWindow_Graphics3D, "3D Graphics", TAVRIN_ICON_CUBE, D, 680.0f, 560.0f, 1, "Graphics3D",
+     DrawPlaceholder<ToolWindow_Graphics3D>},
+    {ToolWindow_TrajectoryMap, "2D Graphics", TAVRIN_ICON_MAP, D, 500.0f, 560.0f, 0, "TrajectoryMap",
+     DrawPlaceholder<ToolWindow_TrajectoryMap>},
+    {ToolWindow_ExportCenter, "Export Center", TAVRIN_ICON_FILE_LINES, F, 1000.0f, 600.0f, 0, "ExportCenter",
+     DrawPlaceholder<ToolWindow_ExportCenter>},
+    {ToolWindow_Recording, "Execution & Recording", TAVRIN_ICON_CIRCLE, F, 1000.0f, 620.0f, 0, "Recording",
+     DrawPlaceholder<ToolWindow_Recording>},
+    {ToolWindow_IterationWorkflow, "Iteration Workflow", TAVRIN_ICON_STREAM, F, 1120.0f, 620.0f, 0,
+     "IterationWorkflow", DrawPlaceholder<ToolWindow_IterationWorkflow>},
+};
+
+}  // namespace
+
+const ToolWindowInfo* GetToolWindowTable(int32_t* count) {
+    if (count != nullptr) *count = kToolWindowCount;
+    return kToolWindows;
+}
+
+}  // namespace tavrin::workspace

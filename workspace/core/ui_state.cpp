@@ -1,0 +1,98 @@
+#include "workspace/core/ui_state.h"
+
+#include <cstring>
+
+#include "engine/core/text_field.h"
+
+namespace tavrin::workspace {
+
+WorkspaceUiState MakeDefaultWorkspaceUiState() {
+    WorkspaceUiState state{};
+    state.mode = WorkspaceMode_Engineering;
+    state.showPathsFlown = true;
+    state.editedStepIndex = -1;
+    state.editedStep = engine::core::InitSequenceStep();
+    state.openToolCategory = -1;
+    state.maximisedWindow = -1;
+    state.channelShown[0] = true;
+    state.channelShown[1] = true;
+    for (PopoutSlot& slot : state.popouts) slot = {-1, 0};
+    state.toolWindows[ToolWindow_Explorer].open = true;
+    state.toolWindows[ToolWindow_Timeline].open = true;
+    state.toolWindows[ToolWindow_Graphics3D].open = true;
+    state.toolWindows[ToolWindow_TrajectoryMap].open = true;
+    state.selectedRun = -1;
+    state.exportProducts[0] = true;
+    state.exportProducts[3] = true;
+    state.mapLabelsShown = true;
+    state.mapZoom = 1.0;
+    return state;
+}
+
+void ResetWorkspaceUiForMission(WorkspaceUiState& state) {
+    state.selectedObjectId = 0;
+    state.selectedEntryId = 0;
+    state.viewBodyId = 0;
+    state.sequenceEditorOpen = false;
+    state.editedStepIndex = -1;
+    state.editedStep = engine::core::InitSequenceStep();
+    for (PopoutSlot& slot : state.popouts) slot = {-1, 0};
+}
+
+ToolWindowState* GetToolWindowState(WorkspaceUiState& state, int32_t windowId) {
+    if (windowId < 0 || windowId >= kToolWindowCount) return nullptr;
+    return &state.toolWindows[windowId];
+}
+
+const ToolWindowState* GetToolWindowState(const WorkspaceUiState& state, int32_t windowId) {
+    if (windowId < 0 || windowId >= kToolWindowCount) return nullptr;
+    return &state.toolWindows[windowId];
+}
+
+void SetToolWindowOpen(WorkspaceUiState& state, int32_t windowId, bool open) {
+    ToolWindowState* window = GetToolWindowState(state, windowId);
+    if (window == nullptr) return;
+    window->open = open;
+    window->minimised = false;
+    if (open) window->focused = true;
+}
+
+bool IsToolWindowShown(const WorkspaceUiState& state, int32_t windowId) {
+    const ToolWindowState* window = GetToolWindowState(state, windowId);
+    return window != nullptr && window->open && !window->minimised;
+}
+
+const ToolWindowInfo* FindToolWindow(int32_t windowId) {
+    int32_t count = 0;
+    const ToolWindowInfo* table = GetToolWindowTable(&count);
+    for (int32_t i = 0; i < count; ++i) {
+        if (table[i].id == windowId) return &table[i];
+    }
+    return nullptr;
+}
+
+const char* ToolWindowTitle(int32_t windowId) {
+    const ToolWindowInfo* info = FindToolWindow(windowId);
+    return info != nullptr ? info->title : "Workspace Window";
+}
+
+const char* ToolWindowIcon(int32_t windowId) {
+    const ToolWindowInfo* info = FindToolWindow(windowId);
+    return info != nullptr ? info->icon : "\xef\x8b\x90";  // U+F2D0
+}
+
+const char* ToolWindowKey(int32_t windowId) {
+    const ToolWindowInfo* info = FindToolWindow(windowId);
+    return info != nullptr ? info->settingsKey : "Unknown";
+}
+
+void SetWorkspaceMessage(char (&field)[kWorkspaceMessageBytes], const char* text) {
+    engine::core::CopyTextField(field, sizeof field, text != nullptr ? text : "");
+}
+
+void SetStatusLine(WorkspaceUiState& state, int32_t kind, const char* text) {
+    state.statusKind = kind;
+    SetWorkspaceMessage(state.statusText, text);
+}
+
+}  // namespace tavrin::workspace

@@ -1,0 +1,174 @@
+// The workspace's user-interface state and its table of fourteen tool windows.
+//
+// WorkspaceUiState holds everything of the workspace's interface that outlives one frame. The shell
+// makes it once at start-up (MakeDefaultWorkspaceUiState), before the settings file is read, keeps it
+// for the program's life (across missions) and resets the per-mission fields before each mission
+// (ResetWorkspaceUiForMission). Part of it is kept in the settings file (layout_settings.h).
+//
+// Index
+// - [SECTION] Tool-window ids and table
+// - [SECTION] Records
+// - [SECTION] Functions
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "engine/core/mission_records.h"
+
+namespace tavrin::workspace {
+
+struct ToolWindowContext;  // workspace_frame.h
+
+// [SECTION] Tool-window ids and table
+enum ToolWindowId : int32_t {
+    ToolWindow_Explorer = 0,          // "Object Browser", docked in the browser column
+    ToolWindow_Inspector = 1,         // docked in the inspector column
+    ToolWindow_Timeline = 2,          // docked in the timeline band
+    ToolWindow_PlaneMap = 3,          // "Map"
+    ToolWindow_MissionSequence = 4,
+    ToolWindow_ValidationCenter = 5,  // the workspace's model-status window, not the Validation Center screen
+    ToolWindow_EventLog = 6,
+    ToolWindow_Plots = 7,
+    ToolWindow_MissionAssist = 8,
+    ToolWindow_Graphics3D = 9,        // "3D Graphics", docked, see-through
+    ToolWindow_TrajectoryMap = 10,    // "2D Graphics", docked in the 2D column
+    ToolWindow_ExportCenter = 11,
+    ToolWindow_Recording = 12,        // "Execution & Recording"
+    ToolWindow_IterationWorkflow = 13,
+};
+constexpr int32_t kToolWindowCount = 14;
+
+enum ToolWindowPlacement : int32_t { ToolWindowPlacement_Docked = 0, ToolWindowPlacement_Floating = 1 };
+
+using ToolWindowDrawFunction = void (*)(ToolWindowContext& context);
+
+// One row of the static table.
+struct ToolWindowInfo {
+    int32_t id;
+    const char* title;
+    const char* icon;               // one icon-font glyph, UTF-8
+    int32_t floating;               // ToolWindowPlacement
+    float defaultWidth;             // pixels; a floating window's size at first use
+    float defaultHeight;
+    int32_t seeThrough;             // 1 only for the 3D view: the scene behind shows through
+    const char* settingsKey;        // its key in the [Layout] section
+    ToolWindowDrawFunction draw;    // draws the window through BeginWorkspaceWindow / EndWorkspaceWindow
+};
+
+// [SECTION] Records
+constexpr size_t kWorkspaceMessageBytes = 192;
+constexpr size_t kStopReasonBytes = 160;
+constexpr int32_t kTelemetryChannelCount = 13;
+constexpr int32_t kPopoutSlotCount = 16;
+constexpr int32_t kExportProductCount = 6;
+
+// One tool window's open, minimised and floating-placement state.
+struct ToolWindowState {
+    bool open;
+    bool focused;                   // set when opened, then the window's own focus each frame
+    bool minimised;
+    bool placementPending;          // the stored position and size are applied once on the next frame
+    float positionX, positionY;     // pixels; the floating placement to restore
+    float width, height;
+};
+
+// A pop-out chart of the Plots window: a channel of one body.
+struct PopoutSlot {
+    int32_t channel;                // -1 free
+    uint64_t bodyId;
+};
+
+enum WorkspaceMode : int32_t { WorkspaceMode_Engineering = 0, WorkspaceMode_Presentation = 1 };
+enum StatusKind : int32_t { StatusKind_None = 0, StatusKind_Success = 1, StatusKind_Failure = 2 };
+enum LeaveReason : int32_t { LeaveReason_Launcher = 0, LeaveReason_NewMission = 1, LeaveReason_OpenScenario = 2 };
+
+// Splitter being dragged in the dock layout (dock_layout.h); 0 none.
+enum LayoutSplitterKind : int32_t {
+    LayoutSplitter_None = 0,
+    LayoutSplitter_BrowserWidth = 1,
+    LayoutSplitter_Graphics2DWidth = 2,
+    LayoutSplitter_InspectorWidth = 3,
+    LayoutSplitter_TimelineHeight = 4,
+};
+
+struct WorkspaceUiState {
+    int32_t mode;                   // WorkspaceMode
+    // Inspector's velocity reference: 0 universal, 1 parent-relative, 2 ground-relative. The paths
+    // flown are drawn in the same frame.
+    int32_t velocityFrame;
+    uint64_t selectedObjectId;      // 0 none; per mission
+    uint64_t selectedEntryId;       // selected timeline entry, 0 none; per mission
+    bool shortcutsOpen;             // the "Keyboard Shortcuts" window
+    bool showPathsFlown;            // true
+    // Mission Sequence editor: open only together with a valid index; the working copy of the step.
+    bool sequenceEditorOpen;        // per mission
+    int32_t editedStepIndex;        // -1 none; per mission
+    engine::core::SequenceStep editedStep;
+    bool exitPromptOpen;
+    int32_t leaveReason;            // LeaveReason; the launcher's pending request after leaving
+    int32_t openToolCategory;       // -1 when the tool category panel is closed
+    int32_t maximisedWindow;        // ToolWindowId, -1 none
+    float mainAreaX, mainAreaY, mainAreaWidth, mainAreaHeight;  // written every frame from the layout
+    bool quitAfterLeaving;          // the exit prompt stands for closing the application
+    bool saved;
+    char saveMessage[kWorkspaceMessageBytes];
+    int32_t statusKind;             // StatusKind of the status line
+    char statusText[kWorkspaceMessageBytes];
+    char stopReason[kStopReasonBytes];  // why the simulation paused itself (written by the shell)
+    bool channelShown[kTelemetryChannelCount];  // channels 0 and 1 shown
+    uint64_t viewBodyId;            // the Plots window's body; 0 follows the selection; per mission
+    int32_t focusedChannel;
+    double timeRange;               // seconds, 0
+    PopoutSlot popouts[kPopoutSlotCount];  // all free; freed per mission
+    ToolWindowState toolWindows[kToolWindowCount];
+    int32_t selectedRun;            // -1 none
+    int32_t presentationView;
+    bool presentationHide;
+    char runHistoryMessage[kWorkspaceMessageBytes];
+    bool runHistoryFailed;
+    int32_t exportChoice;
+    bool exportProducts[kExportProductCount];  // true, false, false, true, false, false
+    // Dock sizes in pixels; 0 or less means the default.
+    float browserWidth, graphics2DWidth, inspectorWidth, timelineHeight;
+    bool mapLabelsShown;            // true
+    int32_t mapPlane;
+    double mapZoom;                 // 1.0
+    double mapPanX, mapPanY;
+    uint64_t mapCentredObject;
+    uint64_t assistRiskPolicy;      // packed settings of the assistant, 0
+    uint64_t assistActionOverrides;
+    // Interaction that spans frames: the splitter being dragged and whether the 3D scene owns the
+    // mouse since a press inside it (until the button is released).
+    int32_t draggedSplitter;        // LayoutSplitterKind
+    bool sceneOwnsMouse;
+};
+
+static_assert(std::is_trivially_copyable_v<WorkspaceUiState>);
+
+// [SECTION] Functions
+// The start-of-program defaults.
+WorkspaceUiState MakeDefaultWorkspaceUiState();
+// Resets what belongs to one mission: selection, timeline entry, view body, sequence editor, pop-outs.
+void ResetWorkspaceUiForMission(WorkspaceUiState& state);
+
+// Sets open, clears minimised, and marks the window focused when opening. Unknown ids do nothing.
+void SetToolWindowOpen(WorkspaceUiState& state, int32_t windowId, bool open);
+// Open and not minimised.
+bool IsToolWindowShown(const WorkspaceUiState& state, int32_t windowId);
+// The window's state; null for an unknown id.
+ToolWindowState* GetToolWindowState(WorkspaceUiState& state, int32_t windowId);
+const ToolWindowState* GetToolWindowState(const WorkspaceUiState& state, int32_t windowId);
+
+// The table (kToolWindowCount rows in id order) and its count.
+const ToolWindowInfo* GetToolWindowTable(int32_t* count);
+const ToolWindowInfo* FindToolWindow(int32_t windowId);  // null when no row has the id
+const char* ToolWindowTitle(int32_t windowId);           // "Workspace Window" for an unknown id
+const char* ToolWindowIcon(int32_t windowId);            // U+F2D0 for an unknown id
+const char* ToolWindowKey(int32_t windowId);             // "Unknown" for an unknown id
+
+// Writes a sentence into one of the fixed 192-byte texts (cut on whole characters).
+void SetWorkspaceMessage(char (&field)[kWorkspaceMessageBytes], const char* text);
+void SetStatusLine(WorkspaceUiState& state, int32_t kind, const char* text);
+
+}  // namespace tavrin::workspace
