@@ -1,0 +1,514 @@
+// The executor, action by action, on a built mission with a host that records what it is asked.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/event_schedule.h"
+#include "mission/catalog.h"
+#include "mission/scenario_description.h"
+#include "mission/templates.h"
+#include "render/camera/camera_controller.h"
+#include "workspace/core/action_executor.h"
+#include "workspace/core/ui_state.h"
+
+using namespace tavrin;
+using namespace tavrin::workspace;
+using engine::core::SequenceStep;
+
+namespace {
+
+// What the host was asked, in order, and how it answers.
+struct FakeHost {
+    std::vector<std::string> calls;
+    bool chooseAnswer = true;
+    std::string chosenPath;
+    bool leaveAnswer = true;
+    bool runAnswer = true;
+    uint64_t plotted = 0;
+    bool paused = false;
+};
+
+FakeHost& Host(void* user) { return *static_cast<FakeHost*>(user); }
+
+ActionHostCallbacks MakeCallbacks(FakeHost& host) {
+    ActionHostCallbacks c{};
+    c.user = &host;
+    c.selectObject = [](void* u, uint64_t id) { Host(u).calls.push_back("select " + std::to_string(id)); };
+    c.setPaused = [](void* u, bool p) {
+        Host(u).paused = p;
+        Host(u).calls.push_back(p ? "pause" : "resume");
+    };
+    c.resetRun = [](void* u) { Host(u).calls.push_back("reset"); };
+    c.setTimeScale = [](void* u, double v) {
+        char text[64];
+        std::snprintf(text, sizeof text, "warp %g", v);
+        Host(u).calls.push_back(text);
+    };
+    c.plottedBody = [](void* u) { return Host(u).plotted; };
+    c.chooseFile = [](void* u, int32_t kind, char* path, size_t size) {
+        Host(u).calls.push_back("choose " + std::to_string(kind));
+        std::snprintf(path, size, "%s", Host(u).chosenPath.c_str());
+        return Host(u).chooseAnswer;
+    };
+    c.buildReport = [](void* u, int32_t kind) {
+        Host(u).calls.push_back("report " + std::to_string(kind));
+        return std::string("<html>report</html>");
+    };
+    c.takePicture = [](void* u, const char* path) { Host(u).calls.push_back(std::string("picture ") + path); };
+    c.exportDone = [](void* u, int32_t kind, const char*) { Host(u).calls.push_back("done " + std::to_string(kind)); };
+    c.leave = [](void* u, const char* scenarioPath, char* error, size_t size) {
+        Host(u).calls.push_back(std::string("leave ") + (scenarioPath ? "with file" : "without file"));
+        if (!Host(u).leaveAnswer) std::snprintf(error, size, "%s", "The session could not be written.");
+        return Host(u).leaveAnswer;
+    };
+    c.rerun = [](void* u, char* error, size_t size) {
+        Host(u).calls.push_back("rerun");
+        if (!Host(u).runAnswer) std::snprintf(error, size, "%s", "No run to keep.");
+        return Host(u).runAnswer;
+    };
+    c.restoreRunSequence = [](void* u, int32_t index, char*, size_t) {
+        Host(u).calls.push_back("restore " + std::to_string(index));
+        return Host(u).runAnswer;
+    };
+    c.removeRun = [](void* u, int32_t index, char* error, size_t size) {
+        Host(u).calls.push_back("remove " + std::to_string(index));
+        if (!Host(u).runAnswer) std::snprintf(error, size, "%s", "There is no such run.");
+        return Host(u).runAnswer;
+    };
+    return c;
+}
+
+struct ExecutorFixture {
+    engine::scene::SimulationScene scene;
+    mission::ScenarioDescription scenario;
+    std::vector<SequenceStep> schedule;
+    std::vector<engine::core::EventStatus> statuses;
+    std::unique_ptr<engine::predict::TrajectoryPrediction> prediction = std::make_unique<engine::predict::TrajectoryPrediction>();
+    engine::predict::PredictionSettings predictionSettings = engine::predict::DefaultPredictionSettings();
+    engine::predict::ClosestApproach closestApproach{};
+    engine::core::PilotControls controls{};
+    std::unique_ptr<files::RecordingBuffer> recording = std::make_unique<files::RecordingBuffer>();
+    render::CameraController camera{};
+    WorkspaceUiState ui = MakeDefaultWorkspaceUiState();
+    bool j2 = false, leave = false, quit = false;
+    FakeHost host;
+    ActionHostCallbacks callbacks = MakeCallbacks(host);
+    ActionTargets targets{};
+
+    ExecutorFixture() {
+        engine::scene::SimulationScene built = mission::BuildTemplateMission(mission::TemplateIndexById("earth-orbit"));
+        engine::scene::MoveSimulationScene(scene, built);
+        std::memset(static_cast<void*>(recording.get()), 0, sizeof(files::RecordingBuffer));
+        targets.scene = &scene;
+        targets.schedule = &schedule;
+        targets.scenario = &scenario;
+        targets.scheduleStatuses = &statuses;
+        targets.prediction = prediction.get();
+        targets.predictionSettings = &predictionSettings;
+        targets.closestApproach = &closestApproach;
+        targets.controls = &controls;
+        targets.recording = recording.get();
+        targets.camera = &camera;
+        targets.uiState = &ui;
+        targets.j2Offered = true;
+        targets.j2BodyId = scene.centralBodyId;
+        targets.j2Switch = &j2;
+        targets.leaveFlag = &leave;
+        targets.quitFlag = &quit;
+    }
+
+    void Run(std::initializer_list<ActionRequest> requests) {
+        ActionQueue queue;
+        ResetActionQueue(queue);
+        for (const ActionRequest& r : requests) PushActionRequest(queue, r);
+        ExecuteActionQueue(queue, targets, callbacks);
+    }
+
+    const engine::core::RigidBodyProperties& CraftProperties() const {
+        const engine::scene::SceneBody* craft = engine::scene::FindSceneBody(scene, scene.targetBodyId);
+        return scene.world.properties[craft->physicsIndex];
+    }
+};
+
+ActionRequest Flag(int32_t action, bool flag) {
+    ActionRequest r = MakeActionRequest(action);
+    r.flag = flag;
+    return r;
+}
+
+ActionRequest Value(int32_t action, double value) {
+    ActionRequest r = MakeActionRequest(action);
+    r.value = value;
+    return r;
+}
+
+std::string Joined(const std::vector<std::string>& calls) {
+    std::string text;
+    for (const std::string& c : calls) text += (text.empty() ? "" : ", ") + c;
+    return text;
+}
+
+TEST(ActionExecutor, ValuesAndSwitches) {
+    struct Case { const char* name; ActionRequest request; double (*read)(const ExecutorFixture&); double expected; };
+    const Case kCases[] = {
+        {"throttle above 1", Value(ActionId_SetThrottle, 1.7), [](const ExecutorFixture& f) { return f.controls.throttle; }, 1.0},
+        {"throttle below 0", Value(ActionId_SetThrottle, -0.2), [](const ExecutorFixture& f) { return f.controls.throttle; }, 0.0},
+        {"throttle NaN", Value(ActionId_SetThrottle, NAN), [](const ExecutorFixture& f) { return f.controls.throttle; }, 0.0},
+        {"trajectory mode 0.49", Value(ActionId_SetTrajectoryMode, 0.49),
+         [](const ExecutorFixture& f) { return double(f.predictionSettings.controlMode); }, 0.0},
+        {"trajectory mode 0.5", Value(ActionId_SetTrajectoryMode, 0.5),
+         [](const ExecutorFixture& f) { return double(f.predictionSettings.controlMode); }, 1.0},
+        {"horizon 0.2", Value(ActionId_SetTrajectoryHorizon, 0.2),
+         [](const ExecutorFixture& f) { return f.predictionSettings.horizon; }, 1.0},
+        {"horizon 5400", Value(ActionId_SetTrajectoryHorizon, 5400.0),
+         [](const ExecutorFixture& f) { return f.predictionSettings.horizon; }, 5400.0},
+        {"hide trajectory", Flag(ActionId_ShowTrajectory, false),
+         [](const ExecutorFixture& f) { return double(f.predictionSettings.enabled); }, 0.0},
+        {"drag on", Flag(ActionId_SetDragEnabled, true),
+         [](const ExecutorFixture& f) { return double(f.scene.world.settings.atmosphericDrag); }, 1.0},
+        {"latch", Flag(ActionId_SetEngineLatched, true), [](const ExecutorFixture& f) { return double(f.controls.engineLatch); }, 1.0},
+        {"presentation", Flag(ActionId_SetPresentationMode, true), [](const ExecutorFixture& f) { return double(f.ui.mode); }, 1.0},
+        {"camera chase", [] { ActionRequest r = MakeActionRequest(ActionId_SetCameraMode); r.choice = 1; return r; }(),
+         [](const ExecutorFixture& f) { return double(f.camera.mode); }, 1.0},
+        {"id 34 passed over", Value(34, 1.0), [](const ExecutorFixture& f) { return f.controls.throttle; }, 0.25},
+        {"id -3 passed over", Value(-3, 1.0), [](const ExecutorFixture& f) { return f.controls.throttle; }, 0.25},
+    };
+    for (const Case& c : kCases) {
+        ExecutorFixture f;
+        f.controls.throttle = 0.25;
+        f.prediction->count = 99;
+        f.Run({c.request});
+        EXPECT_EQ(c.read(f), c.expected) << c.name;
+    }
+}
+
+TEST(ActionExecutor, PredictionsResetWhereTheModelChanges) {
+    ExecutorFixture f;
+    f.prediction->count = 50;
+    f.prediction->refreshNow = false;
+    f.closestApproach.hasResult = true;
+    f.Run({Flag(ActionId_SetDragEnabled, true)});
+    EXPECT_EQ(f.prediction->count, 0);
+    EXPECT_TRUE(f.prediction->refreshNow);
+    EXPECT_FALSE(f.closestApproach.hasResult);
+}
+
+TEST(ActionExecutor, DragProperties) {
+    ExecutorFixture f;
+    const uint64_t craft = f.scene.targetBodyId;
+    auto drag = [&](int32_t action, double value) {
+        ActionRequest r = Value(action, value);
+        r.object = craft;
+        return r;
+    };
+    f.Run({drag(ActionId_SetPressureDragCoefficient, 1.8), drag(ActionId_SetSkinFrictionCoefficient, 0.3),
+           drag(ActionId_SetCrossSectionalArea, 12.5)});
+    EXPECT_EQ(f.CraftProperties().pressureDragCoefficient, 1.8);
+    EXPECT_EQ(f.CraftProperties().skinFrictionCoefficient, 0.3);
+    EXPECT_DOUBLE_EQ(f.CraftProperties().dragCoefficient, 2.1);
+    EXPECT_EQ(f.CraftProperties().crossSectionArea, 12.5);
+
+    f.Run({drag(ActionId_SetPressureDragCoefficient, -3.0), drag(ActionId_SetCrossSectionalArea, NAN)});
+    EXPECT_EQ(f.CraftProperties().pressureDragCoefficient, 0.0);
+    EXPECT_EQ(f.CraftProperties().dragCoefficient, 0.3);
+    EXPECT_EQ(f.CraftProperties().crossSectionArea, 0.0);
+
+    // A body that is not a physics body, or no body at all, changes nothing and resets nothing.
+    f.prediction->count = 7;
+    ActionRequest earth = drag(ActionId_SetCrossSectionalArea, 5.0);
+    earth.object = f.scene.centralBodyId;
+    ActionRequest nobody = drag(ActionId_SetCrossSectionalArea, 5.0);
+    nobody.object = 987654;
+    f.Run({earth, nobody});
+    EXPECT_EQ(f.prediction->count, 7);
+    EXPECT_EQ(f.CraftProperties().crossSectionArea, 0.0);
+}
+
+TEST(ActionExecutor, CallbacksInPushOrder) {
+    ExecutorFixture f;
+    ActionRequest select = MakeActionRequest(ActionId_SelectObject);
+    select.object = 42;
+    f.Run({select, Flag(ActionId_SetPaused, false), Flag(ActionId_SetPaused, true), Value(ActionId_SetTimeScale, 64.0),
+           MakeActionRequest(ActionId_ResetRun)});
+    EXPECT_EQ(Joined(f.host.calls), "select 42, resume, pause, warp 64, reset");
+    EXPECT_TRUE(f.host.paused);
+
+    // Missing callbacks pass over their requests.
+    ExecutorFixture g;
+    g.callbacks = ActionHostCallbacks{};
+    g.callbacks.user = &g.host;
+    g.Run({select, Flag(ActionId_SetPaused, true), MakeActionRequest(ActionId_ExportPicture)});
+    EXPECT_TRUE(g.host.calls.empty());
+
+    // Nothing at all without a scene.
+    ExecutorFixture h;
+    h.targets.scene = nullptr;
+    h.Run({select});
+    EXPECT_TRUE(h.host.calls.empty());
+}
+
+TEST(ActionExecutor, J2SwitchRestartsTheRun) {
+    ExecutorFixture f;
+    f.Run({Flag(ActionId_SetJ2Enabled, true)});
+    EXPECT_TRUE(f.j2);
+    const engine::scene::SceneBody* earth = engine::scene::FindSceneBody(f.scene, f.scene.centralBodyId);
+    ASSERT_NE(earth, nullptr);
+    EXPECT_EQ(earth->zonalEnabled, earth->gravitating);
+    EXPECT_EQ(Joined(f.host.calls), "reset");
+
+    ExecutorFixture g;
+    g.targets.j2Offered = false;
+    g.Run({Flag(ActionId_SetJ2Enabled, true)});
+    EXPECT_FALSE(g.j2);
+    EXPECT_TRUE(g.host.calls.empty());
+}
+
+TEST(ActionExecutor, SequenceSteps) {
+    ExecutorFixture f;
+    f.scene.world.settings.time = 500.0;
+    ActionRequest add = MakeActionRequest(ActionId_AddSequenceStep);
+    add.startAfterLastStep = true;
+    add.step.start = 10.0;
+    f.Run({add});
+    ASSERT_EQ(f.scenario.missionSequence.size(), 1u);
+    EXPECT_EQ(f.scenario.missionSequence[0].start, 500.0);  // empty sequence: now
+
+    ActionRequest burn = add;
+    burn.step.hasDuration = true;
+    burn.step.duration = 120.0;
+    burn.startAfterLastStep = false;
+    burn.step.start = 900.0;
+    f.Run({burn, add});
+    ASSERT_EQ(f.scenario.missionSequence.size(), 3u);
+    EXPECT_EQ(f.scenario.missionSequence[2].start, 1020.0);  // after the burn's end
+    EXPECT_EQ(f.schedule.size(), 3u);
+    EXPECT_EQ(f.statuses.size(), 3u);
+
+    ActionRequest edit = MakeActionRequest(ActionId_EditSequenceStep);
+    edit.stepIndex = 1;
+    edit.step.start = 5.0;
+    edit.step.throttle = 0.5;
+    edit.startAfterLastStep = true;  // keeps the start of the step replaced
+    f.Run({edit});
+    EXPECT_EQ(f.scenario.missionSequence[1].start, 900.0);
+    EXPECT_EQ(f.scenario.missionSequence[1].throttle, 0.5);
+
+    for (int32_t bad : {-1, 3, 99}) {
+        ActionRequest e = edit;
+        e.stepIndex = bad;
+        e.step.throttle = 0.9;
+        ActionRequest r = MakeActionRequest(ActionId_RemoveSequenceStep);
+        r.stepIndex = bad;
+        f.Run({e, r});
+        EXPECT_EQ(f.scenario.missionSequence.size(), 3u) << bad;
+    }
+
+    ActionRequest remove = MakeActionRequest(ActionId_RemoveSequenceStep);
+    remove.stepIndex = 0;
+    f.Run({remove});
+    ASSERT_EQ(f.scenario.missionSequence.size(), 2u);
+    EXPECT_EQ(f.scenario.missionSequence[0].start, 900.0);
+    EXPECT_EQ(f.schedule.size(), 2u);
+}
+
+TEST(ActionExecutor, Recording) {
+    ExecutorFixture f;
+    f.scene.world.settings.time = 321.0;
+    f.recording->rings[0].inUse = true;
+    f.recording->rings[0].bodyId = 7;
+    f.recording->rings[0].count = 40;
+    f.recording->rings[0].head = 40;
+    f.recording->rings[1].inUse = true;
+    f.recording->rings[1].bodyId = 8;
+    f.recording->rings[1].count = 5;
+    f.recording->ringCount = 2;
+    SetStatusLine(f.ui, StatusKind_Failure, "old");
+    f.Run({MakeActionRequest(ActionId_StartRecording)});
+    EXPECT_TRUE(f.recording->recording);
+    EXPECT_EQ(f.recording->nextSampleTime, 321.0);
+    EXPECT_EQ(f.ui.statusKind, StatusKind_None);
+    EXPECT_STREQ(f.ui.statusText, "");
+
+    f.host.plotted = 7;
+    f.Run({MakeActionRequest(ActionId_ClearRecording), MakeActionRequest(ActionId_StopRecording)});
+    EXPECT_FALSE(f.recording->recording);
+    EXPECT_EQ(f.recording->rings[0].count, 0);
+    EXPECT_EQ(f.recording->rings[0].head, 0);
+    EXPECT_EQ(f.recording->rings[1].count, 5);
+}
+
+class ExportFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-workspace-exports" /
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+    }
+    std::filesystem::path folder;
+};
+
+TEST_F(ExportFolder, TelemetryAndReports) {
+    ExecutorFixture f;
+    f.host.chosenPath = (folder / "telemetry.csv").string();
+    f.Run({MakeActionRequest(ActionId_ExportTelemetry)});
+    EXPECT_EQ(f.ui.statusKind, StatusKind_Failure);
+    EXPECT_STREQ(f.ui.statusText, "No telemetry recorded yet -- click Record first.");
+    EXPECT_TRUE(f.host.calls.empty());  // no dialog
+
+    files::RecordingRing& ring = f.recording->rings[0];
+    ring.inUse = true;
+    ring.bodyId = f.scene.targetBodyId;
+    std::snprintf(ring.bodyName, sizeof ring.bodyName, "%s", "Craft");
+    for (int i = 0; i < 3; ++i) ring.samples[i].time = i;
+    ring.count = 3;
+    ring.head = 3;
+    f.recording->ringCount = 1;
+    f.Run({MakeActionRequest(ActionId_ExportTelemetry)});
+    EXPECT_EQ(f.ui.statusKind, StatusKind_Success) << f.ui.statusText;
+    EXPECT_EQ(std::string(f.ui.statusText), "Exported 3 rows to " + f.host.chosenPath);
+    EXPECT_TRUE(std::filesystem::exists(f.host.chosenPath));
+    EXPECT_EQ(Joined(f.host.calls), "choose 1, done 1");
+
+    f.host.calls.clear();
+    f.host.chosenPath = (folder / "report.html").string();
+    f.Run({MakeActionRequest(ActionId_ExportMissionReport)});
+    EXPECT_EQ(Joined(f.host.calls), "choose 2, report 2, done 2");
+    EXPECT_EQ(std::string(f.ui.statusText), "Wrote " + f.host.chosenPath);
+    std::ifstream written(f.host.chosenPath);
+    std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "<html>report</html>");
+
+    // Without the print callback the PDF fails with its sentence.
+    f.host.calls.clear();
+    f.host.chosenPath = (folder / "report.pdf").string();
+    f.Run({MakeActionRequest(ActionId_ExportMissionReportPdf)});
+    EXPECT_EQ(f.ui.statusKind, StatusKind_Failure);
+    EXPECT_STREQ(f.ui.statusText, "Export failed: PDF export is not available here.");
+
+    // A folder that does not exist: the writer's sentence after "Export failed: ".
+    f.host.chosenPath = (folder / "missing" / "x.csv").string();
+    f.Run({MakeActionRequest(ActionId_ExportConjunctionReport)});
+    EXPECT_EQ(f.ui.statusKind, StatusKind_Failure);
+    EXPECT_STREQ(f.ui.statusText, "Export failed: The file could not be opened for writing.");
+
+    // A cancelled dialog leaves the status line as it was.
+    f.host.chooseAnswer = false;
+    f.Run({MakeActionRequest(ActionId_ExportMissionReport), MakeActionRequest(ActionId_ExportTelemetry)});
+    EXPECT_STREQ(f.ui.statusText, "Export failed: The file could not be opened for writing.");
+}
+
+TEST_F(ExportFolder, Ephemeris) {
+    ExecutorFixture f;
+    f.host.chosenPath = (folder / "craft.oem").string();
+    f.targets.exportContext.hasStartDate = false;
+    f.Run({MakeActionRequest(ActionId_ExportEphemeris)});
+    EXPECT_STREQ(f.ui.statusText,
+                 "Export failed: An ephemeris file gives a date on every line, so the mission needs a start date.");
+    f.targets.exportContext.hasStartDate = true;
+    f.targets.exportContext.startDate = engine::ephemeris::MakeCalendarTime(2026, 1, 1, 0, 0, 0.0);
+    f.Run({MakeActionRequest(ActionId_ExportEphemeris)});
+    EXPECT_STREQ(f.ui.statusText, "Export failed: No telemetry recorded yet. Record in the Plots window first.");
+    EXPECT_TRUE(f.host.calls.empty());
+}
+
+TEST_F(ExportFolder, SaveAndLeave) {
+    // A mission without bodies in its scenario skips the scenario file.
+    ExecutorFixture f;
+    f.Run({MakeActionRequest(ActionId_SaveAndLeave)});
+    EXPECT_EQ(Joined(f.host.calls), "leave without file");
+    EXPECT_TRUE(f.leave);
+    EXPECT_FALSE(f.quit);
+
+    // With bodies: the scenario is saved first, and the quitting form quits.
+    ExecutorFixture g;
+    g.scenario.bodies.push_back(mission::MakeScenarioBody(*mission::FindCatalogEntry("earth"), g.scenario));
+    g.host.chosenPath = (folder / "mission.json").string();
+    g.ui.quitAfterLeaving = true;
+    g.Run({MakeActionRequest(ActionId_SaveAndLeave)});
+    EXPECT_EQ(Joined(g.host.calls), "choose 0, leave with file");
+    EXPECT_TRUE(g.ui.saved);
+    EXPECT_EQ(std::string(g.ui.saveMessage), "Saved to " + g.host.chosenPath);
+    EXPECT_TRUE(std::filesystem::exists(g.host.chosenPath));
+    EXPECT_TRUE(g.leave);
+    EXPECT_TRUE(g.quit);
+
+    // A failed state save keeps the workspace open and shows the reason in the prompt again.
+    ExecutorFixture h;
+    h.host.leaveAnswer = false;
+    h.Run({MakeActionRequest(ActionId_SaveAndLeave)});
+    EXPECT_FALSE(h.leave);
+    EXPECT_FALSE(h.ui.saved);
+    EXPECT_STREQ(h.ui.saveMessage, "The session could not be written.");
+    EXPECT_TRUE(h.ui.exitPromptOpen);
+
+    // A scenario file that cannot be written stops before the state is saved.
+    ExecutorFixture k;
+    k.scenario.bodies.resize(1);
+    k.host.chosenPath = (folder / "missing" / "mission.json").string();
+    k.Run({MakeActionRequest(ActionId_SaveAndLeave)});
+    EXPECT_EQ(Joined(k.host.calls), "choose 0");
+    EXPECT_FALSE(k.leave);
+    EXPECT_EQ(std::string(k.ui.saveMessage).rfind("Save failed: ", 0), 0u) << k.ui.saveMessage;
+    EXPECT_TRUE(k.ui.exitPromptOpen);
+
+    // A cancelled dialog neither leaves nor reopens the prompt.
+    ExecutorFixture c;
+    c.scenario.bodies.resize(1);
+    c.host.chooseAnswer = false;
+    c.Run({MakeActionRequest(ActionId_SaveAndLeave)});
+    EXPECT_FALSE(c.leave);
+    EXPECT_FALSE(c.ui.exitPromptOpen);
+
+    // Leaving without saving follows the prompt's form.
+    ExecutorFixture d;
+    d.ui.quitAfterLeaving = true;
+    d.Run({MakeActionRequest(ActionId_LeaveWithoutSaving)});
+    EXPECT_TRUE(d.leave);
+    EXPECT_TRUE(d.quit);
+}
+
+TEST(ActionExecutor, RunHistory) {
+    struct Case { const char* name; ActionRequest request; bool answer; const char* calls; const char* message; bool failed; };
+    const Case kCases[] = {
+        {"rerun", MakeActionRequest(ActionId_RerunSequence), true, "rerun", "Flying the current sequence again from T+0.", false},
+        {"rerun refused", MakeActionRequest(ActionId_RerunSequence), false, "rerun", "No run to keep.", true},
+        {"restore 2.9", Value(ActionId_RestoreRunSequence, 2.9), true, "restore 2",
+         "That run's sequence is back. Re-run it to bring its results up to date.", false},
+        {"remove -0.5", Value(ActionId_DeleteRun, -0.5), true, "remove 0", "Run removed.", false},
+        {"remove refused", Value(ActionId_DeleteRun, 4.0), false, "remove 4", "There is no such run.", true},
+    };
+    for (const Case& c : kCases) {
+        ExecutorFixture f;
+        f.host.runAnswer = c.answer;
+        f.ui.runHistoryFailed = !c.failed;
+        f.Run({c.request});
+        EXPECT_EQ(Joined(f.host.calls), c.calls) << c.name;
+        EXPECT_STREQ(f.ui.runHistoryMessage, c.message) << c.name;
+        EXPECT_EQ(f.ui.runHistoryFailed, c.failed) << c.name;
+    }
+    // A missing callback counts as a failure with an empty message.
+    ExecutorFixture g;
+    g.callbacks.rerun = nullptr;
+    SetWorkspaceMessage(g.ui.runHistoryMessage, "old");
+    g.Run({MakeActionRequest(ActionId_RerunSequence)});
+    EXPECT_TRUE(g.ui.runHistoryFailed);
+    EXPECT_STREQ(g.ui.runHistoryMessage, "");
+}
+
+TEST(ActionExecutor, Picture) {
+    ExecutorFixture f;
+    f.host.chosenPath = "/tmp/shot.png";
+    f.Run({MakeActionRequest(ActionId_ExportPicture)});
+    EXPECT_EQ(Joined(f.host.calls), "choose 6, picture /tmp/shot.png");
+    EXPECT_STREQ(f.ui.statusText, "");
+}
+
+}  // namespace

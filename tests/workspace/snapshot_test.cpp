@@ -1,0 +1,312 @@
+// The snapshot built from real missions of the mission model, and its formatters and lookups.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/event_schedule.h"
+#include "mission/scenario_description.h"
+#include "mission/templates.h"
+#include "workspace/core/snapshot.h"
+#include "workspace/core/ui_state.h"
+
+using namespace tavrin;
+using namespace tavrin::workspace;
+using engine::core::SequenceStep;
+
+namespace {
+
+// A built mission with the shell's per-mission records, wired the way the shell wires them.
+struct MissionFixture {
+    engine::scene::SimulationScene scene;
+    std::vector<SequenceStep> schedule;
+    std::vector<engine::core::EventStatus> statuses;
+    WorkspaceUiState ui = MakeDefaultWorkspaceUiState();
+    engine::predict::PredictionSettings predictionSettings = engine::predict::DefaultPredictionSettings();
+    std::unique_ptr<engine::predict::TrajectoryPrediction> prediction = std::make_unique<engine::predict::TrajectoryPrediction>();
+    engine::predict::ClosestApproach closestApproach{};
+    engine::core::PilotControls controls{};
+    std::unique_ptr<files::RecordingBuffer> recording = std::make_unique<files::RecordingBuffer>();
+    files::RecordingBuffer* recordingHolder = nullptr;
+    bool j2 = false, paused = true;
+    double frameRate = 60.0, warp = 1.0, furthest = 0.0;
+    WorkspaceSources sources{};
+
+    explicit MissionFixture(const char* id) {
+        engine::scene::SimulationScene built = mission::BuildTemplateMission(mission::TemplateIndexById(id));
+        engine::scene::MoveSimulationScene(scene, built);
+        engine::scene::BuildEventSchedule(scene.sequence, schedule, statuses);
+        engine::predict::ResetPrediction(*prediction);
+        engine::predict::ResetClosestApproach(closestApproach);
+        std::memset(static_cast<void*>(recording.get()), 0, sizeof(files::RecordingBuffer));
+        recordingHolder = recording.get();
+        sources.scene = &scene;
+        sources.uiState = &ui;
+        sources.craftId = scene.targetBodyId;
+        sources.primaryBodyId = scene.centralBodyId;
+        sources.j2Enabled = &j2;
+        sources.frameRate = &frameRate;
+        sources.paused = &paused;
+        sources.timeWarp = &warp;
+        sources.predictionSettings = &predictionSettings;
+        sources.prediction = prediction.get();
+        sources.closestApproach = &closestApproach;
+        sources.controls = &controls;
+        sources.recording = &recordingHolder;
+        sources.furthestTime = &furthest;
+        sources.schedule = &schedule;
+        sources.stepStates = &statuses;
+    }
+
+    std::unique_ptr<WorkspaceSnapshot> Build() const {
+        auto snapshot = std::make_unique<WorkspaceSnapshot>();
+        BuildWorkspaceSummaryInto(sources, *snapshot);
+        return snapshot;
+    }
+};
+
+const WorkspaceObjectRow* CraftRow(const WorkspaceSnapshot& snapshot, uint64_t craftId) {
+    return FindObjectRow(snapshot, craftId);
+}
+
+TEST(WorkspaceSnapshot, IssMissionAgainstItsElementSet) {
+    MissionFixture m("iss-from-tle");
+    ASSERT_NE(m.scene.targetBodyId, 0u);
+    const auto snapshot = m.Build();
+
+    // The four workspace objects come first, then the bodies in scene order.
+    ASSERT_GE(snapshot->objectCount, 6);
+    const uint64_t kWorkspaceIds[] = {kMissionObjectId, kGravityModelObjectId, kPredictedTrajectoryObjectId,
+                                      kValidationScopeObjectId};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(snapshot->objects[i].id, kWorkspaceIds[i]) << i;
+    EXPECT_STREQ(snapshot->objects[0].stateText, "Paused");
+    EXPECT_STREQ(snapshot->objects[1].stateText, "Point-Mass Gravity");
+    EXPECT_EQ(snapshot->objects[1].sourceId, m.scene.centralBodyId);
+
+    // With nothing selected, the craft is the selection.
+    EXPECT_EQ(snapshot->selectedObjectId, m.scene.targetBodyId);
+    const WorkspaceObjectRow* selected = SelectedObjectRow(*snapshot);
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->id, m.scene.targetBodyId);
+
+    // The station's osculating orbit agrees with its element set: i 51.6314 deg, e 0.0006921,
+    // 15.49124476 revolutions a day (mean elements; osculating ones differ by short-period terms).
+    const WorkspaceObjectRow* craft = CraftRow(*snapshot, m.scene.targetBodyId);
+    ASSERT_NE(craft, nullptr);
+    EXPECT_EQ(craft->category, ObjectCategory_Spacecraft);
+    EXPECT_STREQ(craft->group, "Spacecraft");
+    ASSERT_TRUE(craft->hasOrbit);
+    EXPECT_NEAR(craft->inclination, 51.6314, 0.1);
+    EXPECT_LT(craft->eccentricity, 0.003);
+    EXPECT_NEAR(craft->period, 86400.0 / 15.49124476, 30.0);
+    EXPECT_GT(craft->periapsisAltitude, 350000.0);
+    EXPECT_LT(craft->apoapsisAltitude, 460000.0);
+    EXPECT_TRUE(craft->hasAltitude);
+    EXPECT_NEAR(craft->altitude, 0.5 * (craft->periapsisAltitude + craft->apoapsisAltitude), 40000.0);
+    EXPECT_NEAR(craft->inertialSpeed, 7660.0, 120.0);
+    EXPECT_STREQ(craft->referenceName, "Earth");
+    EXPECT_STREQ(craft->parentName, "Earth");
+    EXPECT_NE(std::strstr(craft->description, "in low orbit around Earth"), nullptr) << craft->description;
+
+    // The epoch of the element set is 2026 day 204.83049110, 19:55:54.4 UTC on 23 July.
+    // The mission starts at the element set's epoch, 2026 day 204.83049110 (19:55:54.43 UTC on
+    // 23 July), taken to the whole second.
+    EXPECT_STREQ(snapshot->utcText, "UTC 2026-07-23 19:55:55");
+    EXPECT_STREQ(snapshot->clockText, "0:00:00:00");
+
+    const WorkspaceObjectRow* earth = FindObjectRow(*snapshot, m.scene.centralBodyId);
+    ASSERT_NE(earth, nullptr);
+    EXPECT_EQ(earth->category, ObjectCategory_CelestialBody);
+    EXPECT_NEAR(earth->radius, 6371000.0, 10000.0);
+
+    // The date follows the mission clock, rounded half up as a whole, so midnight rolls over.
+    struct Case { double time; const char* utc; const char* clock; };
+    const Case kCases[] = {
+        {14644.4, "UTC 2026-07-23 23:59:59", "0:04:04:04"},
+        {14644.6, "UTC 2026-07-24 00:00:00", "0:04:04:04"},
+        {14645.0, "UTC 2026-07-24 00:00:00", "0:04:04:05"},
+        {86400.0 * 10 + 0.4, "UTC 2026-08-02 19:55:55", "10:00:00:00"},
+    };
+    for (const Case& c : kCases) {
+        m.scene.world.settings.time = c.time;
+        const auto later = m.Build();
+        EXPECT_STREQ(later->utcText, c.utc) << c.time;
+        EXPECT_STREQ(later->clockText, c.clock) << c.time;
+    }
+}
+
+TEST(WorkspaceSnapshot, ClockTextsAndSelection) {
+    MissionFixture m("earth-orbit");
+    m.scene.world.settings.time = 86400.0 + 3600.0 + 60.0 + 1.0;
+    m.paused = false;
+    const auto snapshot = m.Build();
+    EXPECT_STREQ(snapshot->clockText, "1:01:01:01");
+    EXPECT_STREQ(snapshot->objects[0].stateText, "Running");
+    EXPECT_TRUE(m.scene.dated ? snapshot->utcText[0] != '\0' : snapshot->utcText[0] == '\0');
+
+    // An id the snapshot does not hold falls back to the first row, the mission.
+    m.ui.selectedObjectId = 0x1234567;
+    const auto other = m.Build();
+    EXPECT_EQ(other->selectedRow, 0);
+    EXPECT_EQ(other->selectedObjectId, kMissionObjectId);
+    EXPECT_TRUE(other->objects[0].selected);
+
+    // Without a craft and without a selection the mission row is selected too.
+    m.ui.selectedObjectId = 0;
+    m.sources.craftId = 0;
+    const auto none = m.Build();
+    EXPECT_EQ(none->selectedObjectId, kMissionObjectId);
+}
+
+TEST(WorkspaceSnapshot, EventsFollowTheRun) {
+    MissionFixture m("earth-orbit");
+    m.scene.world.settings.time = 100.0;
+    m.paused = false;
+    m.controls.engineLatch = true;
+    const auto snapshot = m.Build();
+    ASSERT_EQ(snapshot->eventCount, 6);
+    struct Row { const char* title; int32_t state; const char* stateText; double time; };
+    const Row kRows[] = {
+        {"Mission Start", TimelineState_Complete, "Complete", 0.0},
+        {"Propagate", TimelineState_Active, "Running", 100.0},
+        {"Burn Active", TimelineState_Active, "Burn", 100.0},
+        {"Trajectory", TimelineState_Active, "Not generated", 100.0},
+        {"Clearance", TimelineState_Active, "Nominal", 100.0},
+        {"Validation", TimelineState_Warning, "Preliminary", 400.0},
+    };
+    for (int i = 0; i < 6; ++i) {
+        const TimelineEntry& e = snapshot->events[i];
+        EXPECT_EQ(e.id, kEventEntryIdBase + static_cast<uint64_t>(i) + 1);
+        EXPECT_STREQ(e.title, kRows[i].title);
+        EXPECT_EQ(e.state, kRows[i].state) << kRows[i].title;
+        EXPECT_STREQ(e.stateText, kRows[i].stateText);
+        EXPECT_EQ(e.time, kRows[i].time) << kRows[i].title;
+        EXPECT_NEAR(e.progress, kRows[i].time / 700.0, 1e-12);
+    }
+    // The first active event is marked when nothing is chosen.
+    EXPECT_EQ(snapshot->markedEvent, 1);
+    EXPECT_TRUE(snapshot->events[1].marked);
+
+    m.ui.selectedEntryId = kEventEntryIdBase + 6;
+    const auto chosen = m.Build();
+    EXPECT_EQ(chosen->markedEvent, 5);
+    EXPECT_EQ(chosen->markedEventId, kEventEntryIdBase + 6);
+}
+
+TEST(WorkspaceSnapshot, StepsMatchTheSequenceInOrder) {
+    MissionFixture m("earth-orbit");
+    mission::ScenarioDescription scenario;
+    SequenceStep step = engine::core::InitSequenceStep();
+    step.start = 50.0;
+    std::vector<SequenceStep> sequence(30, step);
+    for (int i = 0; i < 30; ++i) sequence[i].start = 10.0 * (29 - i);
+    sequence[28] = sequence[29];  // two identical steps, both at T+0
+    scenario.missionSequence = sequence;
+    m.sources.scenario = &scenario;
+    engine::scene::BuildEventSchedule(scenario.missionSequence, m.schedule, m.statuses);
+    const auto snapshot = m.Build();
+    ASSERT_EQ(snapshot->stepCount, 24);
+    std::vector<int32_t> seen;
+    for (int i = 0; i < snapshot->stepCount; ++i) {
+        const TimelineEntry& entry = snapshot->steps[i];
+        EXPECT_FALSE(entry.event);
+        ASSERT_GE(entry.sequenceIndex, 0);
+        EXPECT_EQ(scenario.missionSequence[static_cast<size_t>(entry.sequenceIndex)].start, entry.time);
+        EXPECT_EQ(entry.id, kStepEntryIdBase + static_cast<uint64_t>(entry.sequenceIndex) + 1);
+        seen.push_back(entry.sequenceIndex);
+    }
+    // The equal pair (indexes 28 and 29) is matched to both, in schedule order; the six latest
+    // steps are left out.
+    EXPECT_EQ(seen[0], 28);
+    EXPECT_EQ(seen[1], 29);
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), 5), seen.end());
+    EXPECT_STREQ(snapshot->steps[0].title, "Step 1");
+    EXPECT_STREQ(snapshot->steps[0].stateText, "Planned");
+    EXPECT_STREQ(snapshot->steps[0].detail, "Prograde + engine off + throttle 0% + latched");
+}
+
+TEST(WorkspaceSnapshot, ObjectTableStopsAt96Rows) {
+    MissionFixture m("earth-orbit");
+    const size_t before = m.scene.bodies.size();
+    for (int i = 0; i < 100; ++i) {
+        engine::scene::SceneBody body = engine::scene::MakeSceneBody(1000 + static_cast<uint64_t>(i));
+        body.hasVisual = true;
+        std::snprintf(body.name, sizeof body.name, "Marker %d", i);
+        m.scene.bodies.push_back(body);
+    }
+    const auto snapshot = m.Build();
+    EXPECT_EQ(snapshot->objectCount, kMaxObjectRows);
+    EXPECT_STREQ(snapshot->objects[95].name, ("Marker " + std::to_string(95 - 4 - static_cast<int>(before))).c_str());
+}
+
+TEST(SnapshotFormat, MissionClock) {
+    struct Case { double seconds; const char* text; };
+    const Case kCases[] = {
+        {3599.5, "T+01:00:00"}, {-1.0, "T+00:00"}, {59.4, "T+00:59"}, {NAN, "T+00:00"},
+        {0.0, "T+00:00"}, {3725.0, "T+01:02:05"}, {360000.0, "T+100:00:00"},
+    };
+    for (const Case& c : kCases) {
+        char text[32];
+        FormatMissionClock(c.seconds, text, sizeof text);
+        EXPECT_STREQ(text, c.text) << c.seconds;
+    }
+}
+
+TEST(SnapshotFormat, StepCommands) {
+    struct Case { const char* name; SequenceStep step; const char* text; };
+    SequenceStep burn = engine::core::InitSequenceStep();
+    burn.attitude = 1;
+    burn.engineOn = true;
+    burn.throttle = 0.75;
+    burn.hasDuration = true;
+    burn.duration = 120.0;
+    SequenceStep empty = engine::core::InitSequenceStep();
+    empty.setAttitude = empty.setEngine = empty.setThrottle = false;
+    SequenceStep odd = empty;
+    odd.setAttitude = true;
+    odd.attitude = 42;
+    const Case kCases[] = {
+        {"burn", burn, "Retrograde + engine on + throttle 75% + hold 120 s"},
+        {"nothing", empty, "(no commands) + latched"},
+        {"unknown mode", odd, "Prograde + latched"},
+    };
+    for (const Case& c : kCases) {
+        char text[112];
+        DescribeStepCommands(c.step, text, sizeof text);
+        EXPECT_STREQ(text, c.text) << c.name;
+    }
+    char tiny[8];
+    DescribeStepCommands(burn, tiny, sizeof tiny);
+    EXPECT_STREQ(tiny, "Retrogr");
+    DescribeStepCommands(burn, nullptr, 10);
+}
+
+TEST(SnapshotLookups, ResolveViewBody) {
+    struct Case { uint64_t requested, b, c, d, expected; };
+    const Case kCases[] = {
+        {kGravityModelObjectId, 5, 7, 5, 7}, {0, 5, 7, 5, 5},  {9, 5, 7, 5, 9},
+        {kGravityModelObjectId, 0, 0, 0, 0}, {kMissionObjectId, 5, 7, 6, 5},
+        {kMissionObjectId, 0, 7, 6, 6},      {0x8000000000000099ull, 0, 7, 6, 6},
+        {0, 0, 7, 0, 7},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(ResolveViewBody(c.requested, c.b, c.c, c.d), c.expected) << c.requested;
+}
+
+TEST(SnapshotLookups, NamesAndIcons) {
+    EXPECT_STREQ(ObjectCategoryName(2), "Celestial body");
+    EXPECT_STREQ(ObjectCategoryName(9), "Object");
+    EXPECT_STREQ(ReferenceFrameName(2), "Ground-relative");
+    EXPECT_STREQ(ReferenceFrameName(7), "Universal");
+    EXPECT_STREQ(CategoryIcon(1), CategoryIcon(0));
+    EXPECT_STREQ(CategoryIcon(3), "\xef\x84\xb5");
+    EXPECT_STREQ(EventKindIcon(1), "\xef\x95\x90");
+    EXPECT_STREQ(EventKindIcon(6), "\xef\x80\x97");
+    EXPECT_STREQ(CapabilityLevelName(4), "Unknown");
+}
+
+}  // namespace

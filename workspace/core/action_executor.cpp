@@ -1,0 +1,252 @@
+// Carries out the frame's action requests in push order.
+#include "workspace/core/action_executor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "engine/scene/event_schedule.h"
+#include "files/scenario_file.h"
+#include "files/text_file.h"
+#include "mission/scenario_description.h"
+#include "render/camera/camera_controller.h"
+#include "workspace/core/action_exports.h"
+#include "workspace/core/ui_state.h"
+
+namespace tavrin::workspace {
+
+namespace {
+
+using engine::core::SequenceStep;
+
+void RebuildSchedule(ActionTargets& targets) {
+    if (targets.scenario == nullptr || targets.schedule == nullptr || targets.scheduleStatuses == nullptr) return;
+    engine::scene::BuildEventSchedule(targets.scenario->missionSequence, *targets.schedule, *targets.scheduleStatuses);
+}
+
+// The latest end of any step: its start plus its duration when it has one.
+double LatestStepEnd(const std::vector<SequenceStep>& sequence) {
+    double latest = -INFINITY;
+    for (const SequenceStep& step : sequence) {
+        const double end = step.hasDuration ? step.start + step.duration : step.start;
+        if (end > latest) latest = end;
+    }
+    return latest;
+}
+
+void AddSequenceStep(ActionTargets& targets, const ActionRequest& request) {
+    if (targets.scenario == nullptr) return;
+    std::vector<SequenceStep>& sequence = targets.scenario->missionSequence;
+    SequenceStep step = request.step;
+    if (request.startAfterLastStep) {
+        const double now = targets.scene->world.settings.time;
+        step.start = std::max(now, LatestStepEnd(sequence));
+    }
+    sequence.push_back(step);
+    RebuildSchedule(targets);
+    if (targets.closestApproach != nullptr) engine::predict::ResetClosestApproach(*targets.closestApproach);
+}
+
+bool ValidStepIndex(const ActionTargets& targets, int32_t index) {
+    return targets.scenario != nullptr && index >= 0 &&
+           static_cast<size_t>(index) < targets.scenario->missionSequence.size();
+}
+
+void EditSequenceStep(ActionTargets& targets, const ActionRequest& request) {
+    if (!ValidStepIndex(targets, request.stepIndex)) return;
+    SequenceStep& slot = targets.scenario->missionSequence[static_cast<size_t>(request.stepIndex)];
+    const double keptStart = slot.start;
+    slot = request.step;
+    if (request.startAfterLastStep) slot.start = keptStart;
+    RebuildSchedule(targets);
+}
+
+void RemoveSequenceStep(ActionTargets& targets, const ActionRequest& request) {
+    if (!ValidStepIndex(targets, request.stepIndex)) return;
+    std::vector<SequenceStep>& sequence = targets.scenario->missionSequence;
+    sequence.erase(sequence.begin() + request.stepIndex);
+    RebuildSchedule(targets);
+}
+
+void SetJ2(ActionTargets& targets, const ActionHostCallbacks& host, bool on) {
+    if (!targets.j2Offered || targets.j2Switch == nullptr) return;
+    *targets.j2Switch = on;
+    engine::scene::SceneBody* body = engine::scene::FindSceneBody(*targets.scene, targets.j2BodyId);
+    if (body != nullptr && body->gravitating) body->zonalEnabled = on;
+    if (host.resetRun != nullptr) host.resetRun(host.user);
+}
+
+void ClearPlottedRing(ActionTargets& targets, const ActionHostCallbacks& host) {
+    if (targets.recording == nullptr || host.plottedBody == nullptr) return;
+    const uint64_t body = host.plottedBody(host.user);
+    for (files::RecordingRing& ring : targets.recording->rings) {
+        if (!ring.inUse || ring.bodyId != body) continue;
+        ring.count = 0;
+        ring.head = 0;
+        ring.wrapped = false;
+    }
+    if (targets.uiState != nullptr) SetStatusLine(*targets.uiState, StatusKind_None, "");
+}
+
+void Leave(ActionTargets& targets) {
+    if (targets.leaveFlag != nullptr) *targets.leaveFlag = true;
+    if (targets.quitFlag != nullptr) *targets.quitFlag = targets.uiState != nullptr && targets.uiState->quitAfterLeaving;
+}
+
+// The run index of restore and remove: the value truncated toward zero, when it fits.
+int32_t RunIndexFromValue(double value) {
+    if (!std::isfinite(value) || value <= -2147483648.0 || value >= 2147483648.0) return -1;
+    return static_cast<int32_t>(std::trunc(value));
+}
+
+void RunHistory(ActionTargets& targets, const ActionHostCallbacks& host, const ActionRequest& request) {
+    char error[kExportErrorBytes] = {};
+    bool ok = false;
+    const char* success = "";
+    switch (request.action) {
+    case ActionId_RerunSequence:
+        success = "Flying the current sequence again from T+0.";
+        ok = host.rerun != nullptr && host.rerun(host.user, error, sizeof error);
+        break;
+    case ActionId_RestoreRunSequence:
+        success = "That run's sequence is back. Re-run it to bring its results up to date.";
+        ok = host.restoreRunSequence != nullptr &&
+             host.restoreRunSequence(host.user, RunIndexFromValue(request.value), error, sizeof error);
+        break;
+    default:
+        success = "Run removed.";
+        ok = host.removeRun != nullptr && host.removeRun(host.user, RunIndexFromValue(request.value), error, sizeof error);
+        break;
+    }
+    if (targets.uiState == nullptr) return;
+    SetWorkspaceMessage(targets.uiState->runHistoryMessage, ok ? success : error);
+    targets.uiState->runHistoryFailed = !ok;
+}
+
+void ExecuteRequest(const ActionRequest& request, ActionTargets& targets, const ActionHostCallbacks& host) {
+    void* user = host.user;
+    switch (request.action) {
+    case ActionId_SelectObject:
+        if (host.selectObject != nullptr) host.selectObject(user, request.object);
+        break;
+    case ActionId_SetCameraMode:
+        if (targets.camera != nullptr) render::SetCameraMode(*targets.camera, request.choice);
+        break;
+    case ActionId_SetPaused:
+        if (host.setPaused != nullptr) host.setPaused(user, request.flag);
+        break;
+    case ActionId_ResetRun:
+        if (host.resetRun != nullptr) host.resetRun(user);
+        break;
+    case ActionId_SetTimeScale:
+        if (host.setTimeScale != nullptr) host.setTimeScale(user, request.value);
+        break;
+    case ActionId_ShowTrajectory:
+        if (targets.predictionSettings != nullptr) targets.predictionSettings->enabled = request.flag;
+        ResetPredictions(targets);
+        break;
+    case ActionId_SetTrajectoryMode:
+        if (targets.predictionSettings != nullptr) targets.predictionSettings->controlMode = request.value >= 0.5 ? 1 : 0;
+        ResetPredictions(targets);
+        break;
+    case ActionId_SetJ2Enabled: SetJ2(targets, host, request.flag); break;
+    case ActionId_SetDragEnabled:
+        targets.scene->world.settings.atmosphericDrag = request.flag;
+        ResetPredictions(targets);
+        break;
+    case ActionId_SetPressureDragCoefficient:
+        SetBodyDragProperty(targets, request.object, DragProperty_PressureCoefficient, request.value);
+        break;
+    case ActionId_SetSkinFrictionCoefficient:
+        SetBodyDragProperty(targets, request.object, DragProperty_SkinFrictionCoefficient, request.value);
+        break;
+    case ActionId_SetCrossSectionalArea:
+        SetBodyDragProperty(targets, request.object, DragProperty_FrontalArea, request.value);
+        break;
+    case ActionId_SetThrottle:
+        // NaN stays out of the controls: it compares false both ways and becomes 0.
+        if (targets.controls != nullptr) targets.controls->throttle = request.value >= 1.0 ? 1.0 : (request.value > 0.0 ? request.value : 0.0);
+        break;
+    case ActionId_SetEngineLatched:
+        if (targets.controls != nullptr) targets.controls->engineLatch = request.flag;
+        break;
+    case ActionId_SetPresentationMode:
+        if (targets.uiState != nullptr) targets.uiState->mode = request.flag ? WorkspaceMode_Presentation : WorkspaceMode_Engineering;
+        break;
+    case ActionId_ExportTelemetry: ExportTelemetry(targets, host); break;
+    case ActionId_StartRecording:
+        if (targets.recording != nullptr) {
+            targets.recording->recording = true;
+            targets.recording->nextSampleTime = targets.scene->world.settings.time;
+        }
+        if (targets.uiState != nullptr) SetStatusLine(*targets.uiState, StatusKind_None, "");
+        break;
+    case ActionId_StopRecording:
+        if (targets.recording != nullptr) targets.recording->recording = false;
+        break;
+    case ActionId_ClearRecording: ClearPlottedRing(targets, host); break;
+    case ActionId_LeaveWithoutSaving: Leave(targets); break;
+    case ActionId_SaveAndLeave:
+        if (SaveBeforeLeaving(targets, host)) Leave(targets);
+        break;
+    case ActionId_AddSequenceStep: AddSequenceStep(targets, request); break;
+    case ActionId_EditSequenceStep: EditSequenceStep(targets, request); break;
+    case ActionId_RemoveSequenceStep: RemoveSequenceStep(targets, request); break;
+    case ActionId_SetTrajectoryHorizon:
+        if (targets.predictionSettings != nullptr) {
+            targets.predictionSettings->horizon = request.value > 1.0 ? request.value : 1.0;
+        }
+        ResetPredictions(targets);
+        break;
+    case ActionId_ExportMissionReport: ExportReport(targets, host, ExportFile_HtmlReport); break;
+    case ActionId_ExportConjunctionReport: ExportReport(targets, host, ExportFile_ClosestApproachCsv); break;
+    case ActionId_ExportMissionReportPdf: ExportReport(targets, host, ExportFile_PdfReport); break;
+    case ActionId_ExportEphemeris: ExportEphemeris(targets, host); break;
+    case ActionId_ExportPicture:
+        if (host.takePicture != nullptr && host.chooseFile != nullptr) {
+            char path[kExportPathBytes] = {};
+            if (host.chooseFile(user, ExportFile_Picture, path, sizeof path)) host.takePicture(user, path);
+        }
+        break;
+    case ActionId_RerunSequence:
+    case ActionId_RestoreRunSequence:
+    case ActionId_DeleteRun: RunHistory(targets, host, request); break;
+    default: break;  // 0 and ids outside the table are passed over
+    }
+}
+
+}  // namespace
+
+void ResetPredictions(ActionTargets& targets) {
+    if (targets.prediction != nullptr) engine::predict::ResetPrediction(*targets.prediction);
+    if (targets.closestApproach != nullptr) engine::predict::ResetClosestApproach(*targets.closestApproach);
+}
+
+void SetBodyDragProperty(ActionTargets& targets, uint64_t bodyId, int32_t which, double value) {
+    if (targets.scene == nullptr) return;
+    const engine::scene::SceneBody* body = engine::scene::FindSceneBody(*targets.scene, bodyId);
+    if (body == nullptr || !body->physicsLinked || !engine::scene::IsWorldBodyIndex(targets.scene->world, body->physicsIndex)) {
+        return;
+    }
+    engine::core::RigidBodyProperties& properties = targets.scene->world.properties[body->physicsIndex];
+    double values[3] = {properties.pressureDragCoefficient, properties.skinFrictionCoefficient,
+                        properties.crossSectionArea};
+    if (which >= 0 && which < 3) values[which] = value;
+    for (double& v : values) {
+        if (!std::isfinite(v) || !(v > 0.0)) v = 0.0;
+    }
+    properties.pressureDragCoefficient = values[0];
+    properties.skinFrictionCoefficient = values[1];
+    properties.dragCoefficient = values[0] + values[1];
+    properties.crossSectionArea = values[2];
+    ResetPredictions(targets);
+}
+
+void ExecuteActionQueue(const ActionQueue& queue, ActionTargets& targets, const ActionHostCallbacks& host) {
+    if (targets.scene == nullptr) return;
+    const int32_t count = std::clamp(queue.count, 0, kMaxActionRequests);
+    for (int32_t i = 0; i < count; ++i) ExecuteRequest(queue.requests[i], targets, host);
+}
+
+}  // namespace tavrin::workspace

@@ -1,0 +1,154 @@
+#include "workspace/core/action_exports.h"
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "files/scenario_file.h"
+#include "files/telemetry_export.h"
+#include "files/text_file.h"
+#include "mission/scenario_description.h"
+#include "workspace/core/ui_state.h"
+
+namespace tavrin::workspace {
+
+namespace {
+
+// The status line: a fixed opening ("Export failed: ", "Wrote ", or none) and a sentence or a path.
+void Report(ActionTargets& targets, int32_t kind, const char* opening, const char* text) {
+    if (targets.uiState == nullptr) return;
+    char line[kWorkspaceMessageBytes + 64];
+    std::snprintf(line, sizeof line, "%s%s", opening, text != nullptr ? text : "");
+    SetStatusLine(*targets.uiState, kind, line);
+}
+
+int64_t TotalSamples(const files::RecordingBuffer& recording) {
+    int64_t total = 0;
+    for (const files::RecordingRing& ring : recording.rings) total += files::RecordingSampleCount(ring);
+    return total;
+}
+
+engine::ephemeris::CalendarTime UtcNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    return engine::ephemeris::MakeCalendarTime(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
+                                               parts.tm_min, static_cast<double>(parts.tm_sec));
+}
+
+}  // namespace
+
+void ExportTelemetry(ActionTargets& targets, const ActionHostCallbacks& host) {
+    if (targets.recording == nullptr) return;
+    const int64_t total = TotalSamples(*targets.recording);
+    if (total == 0) {
+        Report(targets, StatusKind_Failure, "", "No telemetry recorded yet -- click Record first.");
+        return;
+    }
+    if (host.chooseFile == nullptr) return;
+    char path[kExportPathBytes] = {};
+    if (!host.chooseFile(host.user, ExportFile_TelemetryCsv, path, sizeof path)) return;
+    char error[kExportErrorBytes] = {};
+    if (!files::WriteTelemetryCsv(*targets.recording, path, error, sizeof error, &targets.exportContext)) {
+        Report(targets, StatusKind_Failure, "Export failed: ", error);
+        return;
+    }
+    if (host.exportDone != nullptr) host.exportDone(host.user, ExportFile_TelemetryCsv, path);
+    if (targets.uiState != nullptr) {
+        char line[kWorkspaceMessageBytes + 64];
+        std::snprintf(line, sizeof line, "Exported %lld rows to %s", static_cast<long long>(total), path);
+        SetStatusLine(*targets.uiState, StatusKind_Success, line);
+    }
+}
+
+void ExportReport(ActionTargets& targets, const ActionHostCallbacks& host, int32_t kind) {
+    if (host.buildReport == nullptr || host.chooseFile == nullptr) return;
+    char path[kExportPathBytes] = {};
+    if (!host.chooseFile(host.user, kind, path, sizeof path)) return;
+    const std::string text = host.buildReport(host.user, kind);
+    char error[kExportErrorBytes] = {};
+    bool written = false;
+    if (kind == ExportFile_PdfReport) {
+        if (host.printPdf == nullptr) {
+            std::snprintf(error, sizeof error, "%s", "PDF export is not available here.");
+        } else {
+            written = host.printPdf(host.user, text.c_str(), path, error, sizeof error);
+        }
+    } else {
+        written = files::WriteTextFile(path, text, error, sizeof error);
+    }
+    if (!written) {
+        Report(targets, StatusKind_Failure, "Export failed: ", error);
+        return;
+    }
+    if (host.exportDone != nullptr) host.exportDone(host.user, kind, path);
+    Report(targets, StatusKind_Success, "Wrote ", path);
+}
+
+void ExportEphemeris(ActionTargets& targets, const ActionHostCallbacks& host) {
+    if (targets.recording == nullptr || host.chooseFile == nullptr) return;
+    if (!targets.exportContext.hasStartDate) {
+        Report(targets, StatusKind_Failure, "Export failed: ",
+               "An ephemeris file gives a date on every line, so the mission needs a start date.");
+        return;
+    }
+    if (TotalSamples(*targets.recording) == 0) {
+        Report(targets, StatusKind_Failure, "Export failed: ",
+               "No telemetry recorded yet. Record in the Plots window first.");
+        return;
+    }
+    char path[kExportPathBytes] = {};
+    if (!host.chooseFile(host.user, ExportFile_OemEphemeris, path, sizeof path)) return;
+    char error[kExportErrorBytes] = {};
+    if (!files::WriteOemEphemeris(*targets.recording, path, targets.exportContext, UtcNow(), error, sizeof error)) {
+        Report(targets, StatusKind_Failure, "Export failed: ", error);
+        return;
+    }
+    if (host.exportDone != nullptr) host.exportDone(host.user, ExportFile_OemEphemeris, path);
+    Report(targets, StatusKind_Success, "Wrote ", path);
+}
+
+namespace {
+
+// Saves the scenario file when the mission has bodies, then the mission with its state; true when
+// both went through and the workspace may be left.
+bool SaveScenarioAndState(ActionTargets& targets, const ActionHostCallbacks& host) {
+    WorkspaceUiState* ui = targets.uiState;
+    char path[kExportPathBytes] = {};
+    bool wroteScenario = false;
+    if (targets.scenario != nullptr && !targets.scenario->bodies.empty()) {
+        // A cancelled dialog simply keeps the workspace open.
+        if (host.chooseFile == nullptr || !host.chooseFile(host.user, ExportFile_Scenario, path, sizeof path)) {
+            return false;
+        }
+        if (ui != nullptr) {
+            char error[kWorkspaceMessageBytes] = {};
+            ui->saved = files::SaveScenario(*targets.scenario, path, error, sizeof error);
+            char line[kWorkspaceMessageBytes + 64];
+            if (ui->saved) std::snprintf(line, sizeof line, "Saved to %s", path);
+            else std::snprintf(line, sizeof line, "Save failed: %s", error);
+            SetWorkspaceMessage(ui->saveMessage, line);
+            if (!ui->saved) return false;
+            wroteScenario = true;
+        }
+    }
+    if (host.leave == nullptr) return false;
+    char error[kExportErrorBytes] = {};
+    if (host.leave(host.user, wroteScenario ? path : nullptr, error, sizeof error)) return true;
+    if (ui != nullptr) {
+        ui->saved = false;
+        SetWorkspaceMessage(ui->saveMessage, error);
+    }
+    return false;
+}
+
+}  // namespace
+
+bool SaveBeforeLeaving(ActionTargets& targets, const ActionHostCallbacks& host) {
+    if (SaveScenarioAndState(targets, host)) return true;
+    WorkspaceUiState* ui = targets.uiState;
+    if (ui != nullptr && ui->saveMessage[0] != '\0' && !ui->saved) ui->exitPromptOpen = true;
+    return false;
+}
+
+}  // namespace tavrin::workspace

@@ -1,0 +1,34 @@
+// The exit prompt: stands between the engineer and leaving the mission. Opened by a close request
+// of the window or Esc (quitting), or by leaving from a menu or a tool; its answers are action
+// requests that the executor carries out after the frame.
+#pragma once
+#include <cstdint>
+
+namespace tavrin::workspace {
+
+struct ActionQueue;
+struct WorkspaceSnapshot;
+struct WorkspaceUiState;
+
+// Texts by the prompt's form: quitting the application, or leaving for the launcher with a reason
+// (LeaveReason: 1 new mission, 2 open another, anything else the launcher).
+const char* ExitPromptTitle(bool quitting);
+const char* ExitPromptQuestion(bool quitting, int32_t leaveReason);
+const char* ExitPromptSaveLabel(bool quitting);
+const char* ExitPromptDiscardLabel(bool quitting);
+inline constexpr const char* kExitPromptSaveHint = "Saves the mission file, and the mission as it stands now.";
+
+// The prompt's answers on the UI state and the queue: Save and Discard push their request and close
+// the prompt; Cancel also forgets the quitting form and the reason; the close box forgets the reason.
+enum ExitPromptAnswer : int32_t {
+    ExitPromptAnswer_Save = 0,
+    ExitPromptAnswer_Discard,
+    ExitPromptAnswer_Cancel,
+    ExitPromptAnswer_CloseBox,
+};
+void AnswerExitPrompt(WorkspaceUiState& uiState, ActionQueue& queue, int32_t answer);
+
+// Draws the prompt while its flag is set.
+void DrawExitPrompt(const WorkspaceSnapshot& snapshot, WorkspaceUiState& uiState, ActionQueue& queue);
+
+}  // namespace tavrin::workspace

@@ -1,0 +1,155 @@
+#include "workspace/core/layout_settings.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "app/ui/palette.h"
+#include "app/ui/theme.h"
+#include "workspace/core/ui_state.h"
+
+namespace tavrin::workspace {
+
+namespace {
+
+const char* const kChannelKeys[kTelemetryChannelCount] = {
+    "Altitude", "Speed",   "DragAccel", "DragForce", "Thrust",      "Throttle",     "Propellant",
+    "Mass",     "Perigee", "Apogee",    "Inclination", "Raan", "Eccentricity",
+};
+
+float* LayoutSize(WorkspaceUiState& state, const char* name) {
+    if (std::strcmp(name, "BrowserWidth") == 0) return &state.browserWidth;
+    if (std::strcmp(name, "Graphics2DWidth") == 0) return &state.graphics2DWidth;
+    if (std::strcmp(name, "InspectorWidth") == 0) return &state.inspectorWidth;
+    if (std::strcmp(name, "TimelineHeight") == 0) return &state.timelineHeight;
+    return nullptr;
+}
+
+int32_t FindToolWindowByKey(const char* key) {
+    for (int32_t id = 0; id < kToolWindowCount; ++id) {
+        if (std::strcmp(ToolWindowKey(id), key) == 0) return id;
+    }
+    return -1;
+}
+
+void ApplyPopout(WorkspaceUiState& state, const char* key, unsigned long long bodyId) {
+    const int32_t channel = FindChannelByKey(key);
+    if (channel < 0 || bodyId == 0) return;
+    for (PopoutSlot& slot : state.popouts) {
+        if (slot.channel >= 0) continue;
+        slot.channel = channel;
+        slot.bodyId = bodyId;
+        return;
+    }
+}
+
+void ApplyInteger(WorkspaceUiState& state, const char* name, unsigned long long value) {
+    if (std::strcmp(name, "ViewBodyId") == 0) {
+        state.viewBodyId = value;
+    } else if (std::strcmp(name, "Theme") == 0) {
+        const int32_t dark = value != 0 ? 1 : 0;
+        if (dark != app::ui::DarkThemeEnabled) {
+            app::ui::DarkThemeEnabled = dark;
+            if (ImGui::GetCurrentContext() != nullptr) app::ui::ApplyTheme();
+        }
+    } else if (std::strcmp(name, "AssistRiskPolicy") == 0) {
+        state.assistRiskPolicy = value;
+    } else if (std::strcmp(name, "AssistActionOverrides") == 0) {
+        state.assistActionOverrides = value;
+    } else if (std::strncmp(name, "Channel_", 8) == 0) {
+        const int32_t channel = FindChannelByKey(name + 8);
+        if (channel >= 0) state.channelShown[channel] = value != 0;
+    } else {
+        const int32_t id = FindToolWindowByKey(name);
+        if (id < 0) return;
+        state.toolWindows[id].open = (value & 1u) != 0;
+        state.toolWindows[id].minimised = (value & 2u) != 0;
+    }
+}
+
+}  // namespace
+
+int32_t FindChannelByKey(const char* key) {
+    if (key == nullptr) return -1;
+    for (int32_t channel = 0; channel < kTelemetryChannelCount; ++channel) {
+        if (std::strcmp(kChannelKeys[channel], key) == 0) return channel;
+    }
+    return -1;
+}
+
+const char* ChannelKey(int32_t channel) {
+    return channel >= 0 && channel < kTelemetryChannelCount ? kChannelKeys[channel] : "Unknown";
+}
+
+void ApplyLayoutLine(WorkspaceUiState& state, const char* line) {
+    if (line == nullptr) return;
+    char name[32] = {};
+    unsigned long long integer = 0;
+    float number = 0.0f;
+    if (std::sscanf(line, "Popout=%31[^:]:%llu", name, &integer) == 2) {
+        ApplyPopout(state, name, integer);
+        return;
+    }
+    if (std::sscanf(line, "%31[^=]=%f", name, &number) == 2) {
+        if (float* size = LayoutSize(state, name)) {
+            *size = number;
+            return;
+        }
+    }
+    if (std::sscanf(line, "%31[^=]=%llu", name, &integer) == 2) ApplyInteger(state, name, integer);
+}
+
+void AppendLayoutSection(const WorkspaceUiState& state, ImGuiTextBuffer& out) {
+    out.appendf("[%s][Layout]\n", kLayoutSettingsTypeName);
+    for (int32_t id = 0; id < kToolWindowCount; ++id) {
+        const ToolWindowState& window = state.toolWindows[id];
+        out.appendf("%s=%d\n", ToolWindowKey(id), (window.open ? 1 : 0) + (window.minimised ? 2 : 0));
+    }
+    if (state.browserWidth > 0.0f) out.appendf("BrowserWidth=%.1f\n", state.browserWidth);
+    if (state.graphics2DWidth > 0.0f) out.appendf("Graphics2DWidth=%.1f\n", state.graphics2DWidth);
+    if (state.inspectorWidth > 0.0f) out.appendf("InspectorWidth=%.1f\n", state.inspectorWidth);
+    if (state.timelineHeight > 0.0f) out.appendf("TimelineHeight=%.1f\n", state.timelineHeight);
+    for (int32_t channel = 0; channel < kTelemetryChannelCount; ++channel) {
+        out.appendf("Channel_%s=%d\n", kChannelKeys[channel], state.channelShown[channel] ? 1 : 0);
+    }
+    out.appendf("ViewBodyId=%llu\n", static_cast<unsigned long long>(state.viewBodyId));
+    out.appendf("Theme=%d\n", app::ui::DarkThemeEnabled != 0 ? 1 : 0);
+    out.appendf("AssistRiskPolicy=%llu\n", static_cast<unsigned long long>(state.assistRiskPolicy));
+    out.appendf("AssistActionOverrides=%llu\n", static_cast<unsigned long long>(state.assistActionOverrides));
+    for (const PopoutSlot& slot : state.popouts) {
+        if (slot.channel < 0 || slot.bodyId == 0) continue;
+        out.appendf("Popout=%s:%llu\n", ChannelKey(slot.channel), static_cast<unsigned long long>(slot.bodyId));
+    }
+    out.append("\n");
+}
+
+void* OpenLayoutSection(ImGuiContext*, ImGuiSettingsHandler* handler, const char* name) {
+    if (handler == nullptr || name == nullptr || std::strcmp(name, "Layout") != 0) return nullptr;
+    return handler->UserData;
+}
+
+void ReadLayoutLine(ImGuiContext*, ImGuiSettingsHandler*, void* entry, const char* line) {
+    if (entry == nullptr) return;
+    ApplyLayoutLine(*static_cast<WorkspaceUiState*>(entry), line);
+}
+
+void WriteLayoutSection(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer* out) {
+    if (handler == nullptr || handler->UserData == nullptr || out == nullptr) return;
+    AppendLayoutSection(*static_cast<const WorkspaceUiState*>(handler->UserData), *out);
+}
+
+void RegisterLayoutSettings(WorkspaceUiState& uiState) {
+    ImGuiSettingsHandler handler;
+    handler.TypeName = kLayoutSettingsTypeName;
+    handler.TypeHash = ImHashStr(kLayoutSettingsTypeName);
+    handler.ReadOpenFn = OpenLayoutSection;
+    handler.ReadLineFn = ReadLayoutLine;
+    handler.WriteAllFn = WriteLayoutSection;
+    handler.UserData = &uiState;
+    ImGui::AddSettingsHandler(&handler);
+}
+
+}  // namespace tavrin::workspace

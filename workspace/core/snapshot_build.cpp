@@ -1,0 +1,449 @@
+// The second step of the snapshot: the summary's values as fixed texts, the four workspace objects
+// and one row per scene body.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/core/text_field.h"
+#include "engine/ephemeris/orbital_elements.h"
+#include "workspace/core/snapshot.h"
+
+namespace tavrin::workspace {
+
+namespace {
+
+using engine::core::Vec3;
+using engine::scene::SceneBody;
+using engine::scene::SimulationScene;
+
+constexpr double kRadiansToDegrees = 57.29577951308232;
+
+template <size_t N>
+void CopyText(char (&field)[N], const char* text) {
+    engine::core::CopyTextField(field, N, text != nullptr ? text : "");
+}
+
+template <size_t N>
+void CopyTextOr(char (&field)[N], const char* text, const char* fallback) {
+    CopyText(field, text != nullptr && text[0] != '\0' ? text : fallback);
+}
+
+const char* ModelDescription(bool j2Available, bool j2On) {
+    if (j2Available && j2On) return "J2 perturbation";
+    if (j2Available) return "point-mass (J2 available, disabled)";
+    return "point-mass";
+}
+
+void FillIntegratorText(const SimulationScene& scene, char (&out)[96]) {
+    const double tolerance = scene.world.propagator.accuracy;
+    switch (scene.world.settings.integrator) {
+    case engine::core::IntegratorType::Rk4: CopyText(out, "RK4, fixed step"); break;
+    case engine::core::IntegratorType::DormandPrince54:
+        std::snprintf(out, sizeof out, "Dormand-Prince 5(4), error-controlled to %.0e", tolerance);
+        break;
+    case engine::core::IntegratorType::Fehlberg78:
+        std::snprintf(out, sizeof out, "Fehlberg 7(8), error-controlled to %.0e", tolerance);
+        break;
+    default: CopyText(out, "Semi-implicit Euler, fixed step"); break;
+    }
+}
+
+void FillGravityFieldText(const SimulationScene& scene, char (&out)[48]) {
+    for (const SceneBody& body : scene.bodies) {
+        if (body.gravitating && body.gravityField != nullptr) {
+            std::snprintf(out, sizeof out, "EGM96 to degree %d, order %d", body.fieldDegree, body.fieldOrder);
+            return;
+        }
+    }
+    CopyText(out, "Off");
+}
+
+void FillForceListText(const SimulationScene& scene, char (&out)[128]) {
+    static const char* const kEphemerisNames[10] = {"Sun",  "Mercury", "Venus",  "Earth",  "Moon",
+                                                    "Mars", "Jupiter", "Saturn", "Uranus", "Neptune"};
+    std::string text;
+    std::string masses;
+    for (int32_t i = 0; i < 10; ++i) {
+        if ((scene.ephemerisMask & (1u << i)) == 0) continue;
+        if (!masses.empty()) masses += ", ";
+        masses += kEphemerisNames[i];
+    }
+    if (!masses.empty()) text = "Point masses: " + masses;
+    auto append = [&text](const char* part) {
+        if (!text.empty()) text += "; ";
+        text += part;
+    };
+    if (scene.world.settings.solarRadiationPressure) append("solar radiation pressure");
+    if (scene.world.settings.relativisticCorrection) append("relativistic correction");
+    CopyText(out, text.empty() ? "None" : text.c_str());
+}
+
+void FormatShortDistance(double metres, char (&out)[32]) {
+    if (std::fabs(metres) < 1000.0) std::snprintf(out, sizeof out, "%.1f m", metres);
+    else std::snprintf(out, sizeof out, "%.2f km", metres / 1000.0);
+}
+
+WorkspaceObjectRow* NextRow(WorkspaceSnapshot& snapshot) {
+    if (snapshot.objectCount >= kMaxObjectRows) return nullptr;
+    WorkspaceObjectRow* row = &snapshot.objects[snapshot.objectCount];
+    *row = WorkspaceObjectRow{};
+    snapshot.objectCount += 1;
+    return row;
+}
+
+void FillWorkspaceObject(WorkspaceObjectRow& row, uint64_t id, uint64_t sourceId, int32_t category, const char* name,
+                         const char* missionName, const char* state, const char* frame, uint64_t selectionId) {
+    row.id = id;
+    row.sourceId = sourceId;
+    row.category = category;
+    CopyText(row.name, name);
+    CopyText(row.group, ObjectGroupName(category));
+    CopyTextOr(row.parentName, missionName, "Mission");
+    CopyText(row.stateText, state);
+    CopyText(row.frameText, frame);
+    CopyText(row.referenceName, "Workspace");
+    row.selected = id == selectionId;
+}
+
+void AddWorkspaceObjects(const WorkspaceSummary& summary, WorkspaceSnapshot& snapshot, uint64_t selectionId) {
+    const char* missionName = summary.missionName;
+    if (WorkspaceObjectRow* row = NextRow(snapshot)) {
+        FillWorkspaceObject(*row, kMissionObjectId, summary.craftId, ObjectCategory_Mission,
+                            missionName != nullptr && missionName[0] != '\0' ? missionName : "Workspace Object",
+                            missionName, summary.paused ? "Paused" : "Running", "Workspace", selectionId);
+        CopyText(row->description,
+                 "Runnable mission configuration with shared selection, views, models, and evidence state.");
+    }
+    if (WorkspaceObjectRow* row = NextRow(snapshot)) {
+        FillWorkspaceObject(*row, kGravityModelObjectId, summary.primaryBodyId, ObjectCategory_Environment,
+                            "Gravity Model", missionName, snapshot.modelLabel, "Central-body model", selectionId);
+        const char* j2 = summary.j2Offered ? (summary.j2Enabled ? "active" : "available but off") : "not available";
+        std::snprintf(row->description, sizeof row->description, "%s. J2 perturbation is %s for this scenario.",
+                      snapshot.modelLabel, j2);
+        row->gravitySource = true;
+        row->j2Available = summary.j2Offered;
+        row->j2Enabled = summary.j2Enabled;
+    }
+    if (WorkspaceObjectRow* row = NextRow(snapshot)) {
+        FillWorkspaceObject(*row, kPredictedTrajectoryObjectId, summary.craftId, ObjectCategory_Trajectory,
+                            "Predicted Trajectory", missionName,
+                            summary.trajectoryShown ? snapshot.trajectoryStatusName : "Inactive", "Scenario inertial",
+                            selectionId);
+        std::snprintf(row->description, sizeof row->description, "%s. %s after %.0f s, horizon sample count %d.",
+                      snapshot.trajectoryModeName, snapshot.trajectoryStatusName, summary.predictionSpan,
+                      summary.trajectorySampleCount);
+    }
+    if (WorkspaceObjectRow* row = NextRow(snapshot)) {
+        FillWorkspaceObject(*row, kValidationScopeObjectId, summary.craftId != 0 ? summary.craftId : summary.primaryBodyId,
+                            ObjectCategory_Validation, "Validation Scope", missionName, snapshot.evidenceBadge,
+                            "Run evidence", selectionId);
+        const bool thrusting = summary.engineLatched || summary.throttlePercent > 0.5 || summary.thrustMeganewtons > 0.001;
+        std::snprintf(row->description, sizeof row->description,
+                      "Gravity is %s; J2 is %s. Drag is %s (%s); thrust is %s (%s).",
+                      CapabilityLevelName(snapshot.capabilityLevels[0]), CapabilityLevelName(snapshot.capabilityLevels[1]),
+                      summary.dragEnabled ? "active" : "inactive", CapabilityLevelName(snapshot.capabilityLevels[4]),
+                      thrusting ? "active" : "inactive", CapabilityLevelName(snapshot.capabilityLevels[5]));
+    }
+}
+
+bool QualifiesAsObject(const SceneBody& body) {
+    return body.hasVisual || body.gravitating || body.physicsLinked || body.engineLinked || body.emitsLight ||
+           body.onRails;
+}
+
+int32_t BodyCategory(const SceneBody& body) {
+    if (body.gravitating) return ObjectCategory_CelestialBody;
+    if (body.physicsLinked || body.engineLinked) return ObjectCategory_Spacecraft;
+    if (body.emitsLight) return ObjectCategory_Environment;
+    if (body.hasVisual) return ObjectCategory_Vehicle;
+    return ObjectCategory_None;
+}
+
+const char* BodyStateText(const SceneBody& body) {
+    if (body.engineLinked) return "Propulsion";
+    if (body.gravitating && body.j2 != 0.0) {
+        if (body.j3 != 0.0 || body.j4 != 0.0) return body.zonalEnabled ? "J2-J4 active" : "J2-J4 off";
+        return body.zonalEnabled ? "J2 active" : "J2 off";
+    }
+    if (body.emitsLight) return "Light";
+    if (body.onRails) return "Motion";
+    if (body.hasVisual) return "Visible";
+    return "";
+}
+
+void FillKinematics(const SimulationScene& scene, const SceneBody& body, const SceneBody* reference, double scale,
+                    WorkspaceObjectRow& row) {
+    const Vec3 position = body.position * scale;
+    const Vec3 velocity = body.velocity * scale;
+    Vec3 relative = velocity;
+    Vec3 ground = velocity;
+    if (reference != nullptr) {
+        relative = velocity - reference->velocity * scale;
+        const Vec3 offset = position - reference->position * scale;
+        ground = relative - engine::core::Cross(reference->angularVelocity, offset);
+    }
+    row.positionX = position.x, row.positionY = position.y, row.positionZ = position.z;
+    row.velocityX = velocity.x, row.velocityY = velocity.y, row.velocityZ = velocity.z;
+    row.relativeVelocityX = relative.x, row.relativeVelocityY = relative.y, row.relativeVelocityZ = relative.z;
+    row.groundVelocityX = ground.x, row.groundVelocityY = ground.y, row.groundVelocityZ = ground.z;
+    row.inertialSpeed = engine::core::Length(velocity);
+    row.relativeSpeed = engine::core::Length(relative);
+    row.groundSpeed = engine::core::Length(ground);
+    row.mass = body.mass;
+    if (body.gravitating) row.radius = body.radius * scale;
+    else if (body.hasVisual) row.radius = static_cast<double>(body.drawnRadius) * scale;
+
+    if (body.physicsLinked && engine::scene::IsWorldBodyIndex(scene.world, body.physicsIndex)) {
+        const engine::core::RigidBodyProperties& properties = scene.world.properties[body.physicsIndex];
+        row.pressureDragCoefficient = properties.pressureDragCoefficient;
+        row.skinFrictionCoefficient = properties.skinFrictionCoefficient;
+        row.frontalArea = properties.crossSectionArea;
+        row.dragCapable = properties.crossSectionArea > 0.0 &&
+                          (properties.dragCoefficient > 0.0 || properties.pressureDragCoefficient > 0.0 ||
+                           properties.skinFrictionCoefficient > 0.0);
+        // The engine keeps the drag acceleration in SI units already.
+        row.dragAcceleration = engine::core::Length(scene.world.current[body.physicsIndex].dragAcceleration);
+        row.dragForce = row.dragAcceleration * body.mass;
+    }
+
+    if (reference == nullptr || !reference->gravitating) return;
+    const Vec3 offset = (body.position - reference->position) * scale;
+    const double referenceRadius = reference->radius * scale;
+    row.hasAltitude = true;
+    row.altitude = engine::core::Length(offset) - referenceRadius;
+    if (!body.physicsLinked || !(reference->mass > 0.0)) return;
+    // G is kept in world units (m^3 / kg / s^2 divided by the cube of the scale).
+    const double mu = scene.world.settings.gravitationalConstant * scale * scale * scale * reference->mass;
+    engine::ephemeris::OrbitalElements elements{};
+    if (!engine::ephemeris::StateToElements(offset, relative, mu, elements)) return;
+    row.hasOrbit = true;
+    row.periapsisAltitude = engine::ephemeris::PeriapsisRadius(elements) - referenceRadius;
+    row.apoapsisAltitude = engine::ephemeris::ApoapsisRadius(elements) - referenceRadius;
+    row.period = engine::ephemeris::OrbitalPeriod(elements, mu);
+    row.semiMajorAxis = elements.semiMajorAxis;
+    row.eccentricity = elements.eccentricity;
+    row.inclination = elements.inclination * kRadiansToDegrees;
+    row.raan = elements.raan * kRadiansToDegrees;
+    row.argumentOfPeriapsis = elements.argumentOfPeriapsis * kRadiansToDegrees;
+    row.trueAnomaly = elements.trueAnomaly * kRadiansToDegrees;
+}
+
+void FillBodyDescription(const SceneBody& body, const SceneBody* reference, WorkspaceObjectRow& row) {
+    const bool namedReference = reference != nullptr && reference->name[0] != '\0';
+    switch (row.category) {
+    case ObjectCategory_CelestialBody: {
+        const char* model = ModelDescription(row.j2Available, row.j2Enabled);
+        if (namedReference) {
+            std::snprintf(row.description, sizeof row.description, "Gravity source orbiting %s. %s gravity field.",
+                          reference->name, model);
+        } else {
+            std::snprintf(row.description, sizeof row.description,
+                          "Central gravity body for this scenario. %s gravity field.", model);
+        }
+        break;
+    }
+    case ObjectCategory_Spacecraft: {
+        const char* kind = body.engineLinked ? "Powered spacecraft" : "Uncontrolled physics body";
+        if (!row.hasAltitude) {
+            std::snprintf(row.description, sizeof row.description, "%s.", kind);
+            break;
+        }
+        const char* regime = row.altitude < 0.0          ? "below the reference surface"
+                             : row.altitude < 2000000.0  ? "low orbit"
+                             : row.altitude < 35000000.0 ? "medium orbit"
+                                                         : "high orbit";
+        char altitude[32];
+        FormatShortDistance(row.altitude, altitude);
+        char referenceName[sizeof row.referenceName];
+        std::memcpy(referenceName, row.referenceName, sizeof referenceName);
+        std::snprintf(row.description, sizeof row.description, "%s in %s around %s, ~%s altitude.", kind, regime,
+                      referenceName, altitude);
+        break;
+    }
+    case ObjectCategory_Vehicle:
+        if (namedReference) {
+            std::snprintf(row.description, sizeof row.description, "Tracked vehicle body, position referenced to %s.",
+                          reference->name);
+        } else {
+            CopyText(row.description, "Tracked vehicle body.");
+        }
+        break;
+    case ObjectCategory_Environment: CopyText(row.description, "Directional light source for the scene."); break;
+    default: CopyText(row.description, "Unclassified simulation entity."); break;
+    }
+}
+
+void AddBodyRows(const WorkspaceSummary& summary, WorkspaceSnapshot& snapshot, uint64_t selectionId) {
+    const SimulationScene& scene = *summary.scene;
+    const double scale = engine::core::LengthScale(scene.world.settings);
+    for (const SceneBody& body : scene.bodies) {
+        if (!QualifiesAsObject(body)) continue;
+        WorkspaceObjectRow* row = NextRow(snapshot);
+        if (row == nullptr) break;
+        row->id = body.id;
+        row->sourceId = body.id;
+        row->category = BodyCategory(body);
+        CopyTextOr(row->name, body.name, "Unnamed");
+        CopyText(row->group, ObjectGroupName(row->category));
+        CopyText(row->frameText, "Scenario inertial");
+        CopyText(row->stateText, BodyStateText(body));
+        row->selected = body.id == selectionId;
+        row->body = true;
+        row->renderBody = body.hasVisual;
+        row->gravitySource = body.gravitating;
+        row->physicsBody = body.physicsLinked;
+        row->propulsion = body.engineLinked;
+        row->lightSource = body.emitsLight;
+        row->onRails = body.onRails && body.railsParentId != 0;
+        row->j2Available = body.gravitating && body.j2 != 0.0;
+        row->j2Enabled = row->j2Available && body.zonalEnabled;
+        row->displacementSurface =
+            body.hasVisual && body.textures[engine::scene::SceneTextureSlot_Displacement].present;
+
+        row->referenceId = FindReferenceBody(scene, body.id, summary.craftId, summary.primaryBodyId);
+        const SceneBody* reference =
+            row->referenceId != 0 ? engine::scene::FindSceneBody(scene, row->referenceId) : nullptr;
+        if (reference != nullptr) {
+            CopyText(row->parentName, reference->name);
+            CopyTextOr(row->referenceName, reference->name, "Parent body");
+        } else {
+            CopyText(row->referenceName, "Scene root");
+        }
+        FillKinematics(scene, body, reference, scale, *row);
+        FillBodyDescription(body, reference, *row);
+    }
+}
+
+void ResetSnapshot(WorkspaceSnapshot& snapshot) {
+    std::memset(static_cast<void*>(&snapshot), 0, sizeof snapshot);
+    snapshot.selectedRow = -1;
+    snapshot.markedEvent = -1;
+    for (TimelineEntry& entry : snapshot.events) {
+        entry.event = true;
+        entry.sequenceIndex = -1;
+    }
+    for (TimelineEntry& entry : snapshot.steps) {
+        entry.event = true;
+        entry.sequenceIndex = -1;
+    }
+}
+
+}  // namespace
+
+uint64_t FindReferenceBody(const SimulationScene& scene, uint64_t bodyId, uint64_t fallbackOwnerId,
+                           uint64_t fallbackBodyId) {
+    const SceneBody* body = engine::scene::FindSceneBody(scene, bodyId);
+    if (body == nullptr) return 0;
+    if (body->onRails && body->railsParentId != 0) return body->railsParentId;
+    if (body->attached && body->attachParentId != 0) return body->attachParentId;
+    if (!body->gravitating) {
+        uint64_t strongest = 0;
+        double strongestPull = 0.0;
+        for (const SceneBody& source : scene.bodies) {
+            if (!source.gravitating || source.id == body->id || !(source.mass > 0.0)) continue;
+            double distanceSquared = engine::core::LengthSquared(source.position - body->position);
+            if (!(distanceSquared >= 1e-12)) distanceSquared = 1e-12;
+            const double pull = source.mass / distanceSquared;
+            if (strongest == 0 || pull > strongestPull) {
+                strongest = source.id;
+                strongestPull = pull;
+            }
+        }
+        if (strongest != 0) return strongest;
+    }
+    return bodyId == fallbackOwnerId ? fallbackBodyId : 0;
+}
+
+void BuildWorkspaceSnapshot(const WorkspaceSummary& summary, WorkspaceSnapshot& snapshot) {
+    ResetSnapshot(snapshot);
+    CopyTextOr(snapshot.missionName, summary.missionName, "Tavrin Mission");
+    CopyTextOr(snapshot.clockText, summary.clockText, "0:00:00:00");
+    CopyText(snapshot.utcText, summary.utcText);
+    CopyTextOr(snapshot.modelLabel, summary.modelLabel, "Dev Model");
+    CopyTextOr(snapshot.evidenceBadge, summary.evidenceBadge, "Unvalidated");
+    std::memcpy(snapshot.capabilityLevels, summary.capabilityLevels, sizeof snapshot.capabilityLevels);
+    snapshot.realWorldDefaults = summary.realWorldDefaults;
+    CopyText(snapshot.realismNote, summary.realismNote);
+    snapshot.canSaveScenario = summary.canSaveScenario;
+    snapshot.paused = summary.paused;
+    snapshot.missionTime = summary.missionTime;
+    snapshot.frameRate = summary.frameRate;
+    snapshot.timeWarp = summary.timeWarp;
+    snapshot.cameraMode = summary.cameraMode;
+    snapshot.trajectoryShown = summary.trajectoryShown;
+    snapshot.trajectorySampleCount = summary.trajectorySampleCount;
+    snapshot.holdsBurn = summary.holdsBurn;
+    CopyTextOr(snapshot.trajectoryModeName, summary.trajectoryModeName, "Coast");
+    CopyTextOr(snapshot.trajectoryStatusName, summary.trajectoryStatusName, "Not generated");
+    snapshot.contactIndex = summary.contactIndex;
+    snapshot.predictionStartTime = summary.predictionStartTime;
+    snapshot.predictionSpan = summary.predictionSpan;
+    snapshot.horizon = summary.horizon;
+    snapshot.j2Offered = summary.j2Offered;
+    snapshot.j2Enabled = summary.j2Enabled;
+    snapshot.dragEnabled = summary.dragEnabled;
+    CopyTextOr(snapshot.closestApproachStatusName, summary.closestApproachStatusName, "Not generated");
+    snapshot.closestApproachHasResult = summary.closestApproachHasResult;
+    snapshot.otherVehicleId = summary.otherVehicleId;
+    CopyText(snapshot.otherVehicleName, summary.otherVehicleName);
+    snapshot.missDistance = summary.missDistance;
+    snapshot.closestApproachTime = summary.closestApproachTime;
+    snapshot.relativeSpeed = summary.relativeSpeed;
+    snapshot.searchStartTime = summary.searchStartTime;
+    snapshot.engineLatched = summary.engineLatched;
+    snapshot.engineOn = summary.engineOn;
+    snapshot.throttlePercent = summary.throttlePercent;
+    snapshot.propellantPercent = summary.propellantPercent;
+    snapshot.thrustMeganewtons = summary.thrustMeganewtons;
+    snapshot.craftSpeed = summary.craftSpeed;
+    snapshot.surfaceClearance = summary.surfaceClearance;
+    snapshot.propellantRemaining = summary.propellantRemaining;
+    snapshot.propellantCapacity = summary.propellantCapacity;
+    snapshot.dryMass = summary.dryMass;
+    snapshot.specificImpulse = summary.specificImpulse;
+    snapshot.maxThrust = summary.maxThrust;
+    snapshot.recordingOn = summary.recordingOn;
+    snapshot.furthestTime = summary.furthestTime;
+    snapshot.recordedSamples = summary.recordedSamples;
+    snapshot.recordingFill = summary.recordingFill;
+    snapshot.plotBodyId = summary.plotBodyId;
+    snapshot.hasRecording = summary.hasRecording;
+    snapshot.orbitOverlays = summary.orbitOverlays;
+    snapshot.groundTrack = summary.groundTrack;
+    snapshot.recording = summary.recording;
+    snapshot.overlayItems = summary.overlayItems;
+    snapshot.runStore = summary.runStore;
+    snapshot.missionSequence = summary.missionSequence;
+    if (summary.scene != nullptr) {
+        FillIntegratorText(*summary.scene, snapshot.integratorText);
+        FillGravityFieldText(*summary.scene, snapshot.gravityFieldText);
+        FillForceListText(*summary.scene, snapshot.forceListText);
+    } else {
+        CopyText(snapshot.integratorText, "Semi-implicit Euler, fixed step");
+        CopyText(snapshot.gravityFieldText, "Off");
+        CopyText(snapshot.forceListText, "None");
+    }
+
+    const uint64_t selectionId = summary.selectedObjectId != 0 ? summary.selectedObjectId : summary.craftId;
+    snapshot.selectedObjectId = selectionId;
+    AddWorkspaceObjects(summary, snapshot, selectionId);
+    AddWorkspaceEvents(summary, snapshot);
+    AddSequenceSteps(summary, snapshot);
+    if (summary.scene != nullptr) AddBodyRows(summary, snapshot, selectionId);
+
+    snapshot.selectedRow = -1;
+    for (int32_t i = 0; i < snapshot.objectCount; ++i) {
+        if (snapshot.objects[i].selected) {
+            snapshot.selectedRow = i;
+            break;
+        }
+    }
+    if (snapshot.selectedRow < 0 && snapshot.objectCount > 0) {
+        snapshot.selectedRow = 0;
+        snapshot.objects[0].selected = true;
+        snapshot.selectedObjectId = snapshot.objects[0].id;
+    }
+}
+
+}  // namespace tavrin::workspace
