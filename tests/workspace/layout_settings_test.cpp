@@ -1,0 +1,195 @@
+// The [Layout] section of the settings file: reading lines into the UI state and writing it back.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "app/ui/palette.h"
+#include "workspace/core/layout_settings.h"
+#include "workspace/core/ui_state.h"
+
+using namespace tavrin;
+using namespace tavrin::workspace;
+
+namespace {
+
+std::string Section(const WorkspaceUiState& state) {
+    ImGuiTextBuffer buffer;
+    AppendLayoutSection(state, buffer);
+    return std::string(buffer.c_str());
+}
+
+// Reads a written section back line by line, skipping its header as the settings reader does.
+void ReadSection(WorkspaceUiState& state, const std::string& text) {
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '[') continue;
+        ApplyLayoutLine(state, line.c_str());
+    }
+}
+
+class LayoutSettings : public ::testing::Test {
+protected:
+    void SetUp() override { savedTheme = app::ui::DarkThemeEnabled; }
+    void TearDown() override { app::ui::DarkThemeEnabled = savedTheme; }
+    int32_t savedTheme = 0;
+};
+
+TEST_F(LayoutSettings, DefaultSectionText) {
+    app::ui::DarkThemeEnabled = 0;
+    const WorkspaceUiState state = MakeDefaultWorkspaceUiState();
+    EXPECT_EQ(Section(state),
+              "[TavrinWorkspace][Layout]\n"
+              "Explorer=1\nInspector=0\nTimeline=1\nPlaneMap=0\nMissionSequence=0\nValidationCenter=0\n"
+              "EventLog=0\nPlots=0\nMissionAssist=0\nGraphics3D=1\nTrajectoryMap=1\nExportCenter=0\n"
+              "Recording=0\nIterationWorkflow=0\n"
+              "Channel_Altitude=1\nChannel_Speed=1\nChannel_DragAccel=0\nChannel_DragForce=0\nChannel_Thrust=0\n"
+              "Channel_Throttle=0\nChannel_Propellant=0\nChannel_Mass=0\nChannel_Perigee=0\nChannel_Apogee=0\n"
+              "Channel_Inclination=0\nChannel_Raan=0\nChannel_Eccentricity=0\n"
+              "ViewBodyId=0\nTheme=0\nAssistRiskPolicy=0\nAssistActionOverrides=0\n\n");
+}
+
+TEST_F(LayoutSettings, RoundTrip) {
+    WorkspaceUiState state = MakeDefaultWorkspaceUiState();
+    state.toolWindows[ToolWindow_Plots].open = true;
+    state.toolWindows[ToolWindow_Plots].minimised = true;
+    state.toolWindows[ToolWindow_Explorer].open = false;
+    state.browserWidth = 312.5f;
+    state.timelineHeight = 180.0f;
+    state.channelShown[1] = false;
+    state.channelShown[12] = true;
+    state.viewBodyId = 18446744073709551615ull;
+    state.assistRiskPolicy = 0x123456789abcdefull;
+    state.assistActionOverrides = 77;
+    state.popouts[2] = {4, 9};
+    state.popouts[5] = {12, 3};
+    state.popouts[6] = {0, 0};    // no body: not written
+    app::ui::DarkThemeEnabled = 1;
+    const std::string text = Section(state);
+
+    app::ui::DarkThemeEnabled = 0;
+    WorkspaceUiState read = MakeDefaultWorkspaceUiState();
+    ReadSection(read, text);
+    EXPECT_EQ(app::ui::DarkThemeEnabled, 1);
+    for (int32_t id = 0; id < kToolWindowCount; ++id) {
+        EXPECT_EQ(read.toolWindows[id].open, state.toolWindows[id].open) << id;
+        EXPECT_EQ(read.toolWindows[id].minimised, state.toolWindows[id].minimised) << id;
+    }
+    EXPECT_EQ(read.browserWidth, 312.5f);
+    EXPECT_EQ(read.graphics2DWidth, 0.0f);
+    EXPECT_EQ(read.timelineHeight, 180.0f);
+    for (int32_t c = 0; c < kTelemetryChannelCount; ++c) EXPECT_EQ(read.channelShown[c], state.channelShown[c]) << c;
+    EXPECT_EQ(read.viewBodyId, state.viewBodyId);
+    EXPECT_EQ(read.assistRiskPolicy, state.assistRiskPolicy);
+    EXPECT_EQ(read.assistActionOverrides, 77u);
+    // Pop-outs come back into the first free slots, in the order written.
+    EXPECT_EQ(read.popouts[0].channel, 4);
+    EXPECT_EQ(read.popouts[0].bodyId, 9u);
+    EXPECT_EQ(read.popouts[1].channel, 12);
+    EXPECT_EQ(read.popouts[1].bodyId, 3u);
+    EXPECT_EQ(read.popouts[2].channel, -1);
+    EXPECT_EQ(Section(read), text);
+}
+
+TEST_F(LayoutSettings, Lines) {
+    struct Case { const char* name; const char* line; bool (*check)(const WorkspaceUiState&); };
+    const Case kCases[] = {
+        {"browser opens minimised", "Explorer=3",
+         [](const WorkspaceUiState& s) { return s.toolWindows[0].open && s.toolWindows[0].minimised; }},
+        {"browser closed", "Explorer=0",
+         [](const WorkspaceUiState& s) { return !s.toolWindows[0].open && !s.toolWindows[0].minimised; }},
+        {"lowest byte only", "Plots=257",
+         [](const WorkspaceUiState& s) { return s.toolWindows[7].open && !s.toolWindows[7].minimised; }},
+        {"negative width kept as read", "BrowserWidth=-5", [](const WorkspaceUiState& s) { return s.browserWidth == -5.0f; }},
+        {"width that is no number", "BrowserWidth=wide", [](const WorkspaceUiState& s) { return s.browserWidth == 0.0f; }},
+        {"channel key in other case", "Channel_altitude=0", [](const WorkspaceUiState& s) { return s.channelShown[0]; }},
+        {"unknown channel", "Channel_Colour=1", [](const WorkspaceUiState& s) { return !s.channelShown[2]; }},
+        {"channel off", "Channel_Speed=0", [](const WorkspaceUiState& s) { return !s.channelShown[1]; }},
+        {"pop-out without body", "Popout=Speed:0", [](const WorkspaceUiState& s) { return s.popouts[0].channel == -1; }},
+        {"pop-out of unknown key", "Popout=Unknown:5", [](const WorkspaceUiState& s) { return s.popouts[0].channel == -1; }},
+        {"pop-out", "Popout=Mass:5",
+         [](const WorkspaceUiState& s) { return s.popouts[0].channel == 7 && s.popouts[0].bodyId == 5u; }},
+        {"unknown key", "Zoom=4", [](const WorkspaceUiState& s) { return s.mapZoom == 1.0; }},
+        {"window key in other case", "explorer=0", [](const WorkspaceUiState& s) { return s.toolWindows[0].open; }},
+    };
+    for (const Case& c : kCases) {
+        WorkspaceUiState state = MakeDefaultWorkspaceUiState();
+        ApplyLayoutLine(state, c.line);
+        EXPECT_TRUE(c.check(state)) << c.name;
+    }
+}
+
+TEST_F(LayoutSettings, ThemeAndLimits) {
+    app::ui::DarkThemeEnabled = 0;
+    WorkspaceUiState state = MakeDefaultWorkspaceUiState();
+    ApplyLayoutLine(state, "Theme=7");
+    EXPECT_EQ(app::ui::DarkThemeEnabled, 1);
+    EXPECT_NE(Section(state).find("\nTheme=1\n"), std::string::npos);
+    ApplyLayoutLine(state, "Theme=0");
+    EXPECT_EQ(app::ui::DarkThemeEnabled, 0);
+
+    // A negative width is stored, but not written back.
+    ApplyLayoutLine(state, "BrowserWidth=-5");
+    EXPECT_EQ(Section(state).find("BrowserWidth"), std::string::npos);
+
+    // Seventeen pop-out lines: the last finds no free slot.
+    for (int i = 1; i <= 17; ++i) ApplyLayoutLine(state, ("Popout=Altitude:" + std::to_string(i)).c_str());
+    EXPECT_EQ(state.popouts[15].bodyId, 16u);
+    int used = 0;
+    for (const PopoutSlot& slot : state.popouts) used += slot.channel >= 0 ? 1 : 0;
+    EXPECT_EQ(used, 16);
+
+    // A slot with a channel beyond the table is written as "Unknown" and not read back.
+    WorkspaceUiState odd = MakeDefaultWorkspaceUiState();
+    odd.popouts[0] = {20, 4};
+    const std::string text = Section(odd);
+    EXPECT_NE(text.find("Popout=Unknown:4\n"), std::string::npos);
+    WorkspaceUiState back = MakeDefaultWorkspaceUiState();
+    ReadSection(back, text);
+    EXPECT_EQ(back.popouts[0].channel, -1);
+}
+
+TEST_F(LayoutSettings, HandlerEntries) {
+    WorkspaceUiState state = MakeDefaultWorkspaceUiState();
+    ImGuiSettingsHandler handler;
+    handler.UserData = &state;
+    EXPECT_EQ(OpenLayoutSection(nullptr, &handler, "Layout"), &state);
+    EXPECT_EQ(OpenLayoutSection(nullptr, &handler, "Other"), nullptr);
+    EXPECT_EQ(OpenLayoutSection(nullptr, &handler, "layout"), nullptr);
+    // Lines of an entry the handler did not open are skipped.
+    ReadLayoutLine(nullptr, &handler, nullptr, "Explorer=0");
+    EXPECT_TRUE(state.toolWindows[0].open);
+
+    EXPECT_EQ(FindChannelByKey("Eccentricity"), 12);
+    EXPECT_EQ(FindChannelByKey("Raan"), 11);
+    EXPECT_EQ(FindChannelByKey("RAAN"), -1);
+    EXPECT_EQ(FindChannelByKey(""), -1);
+    EXPECT_EQ(FindChannelByKey(nullptr), -1);
+}
+
+TEST_F(LayoutSettings, ThroughTheInterfaceLibrary) {
+    // The library reads a whole settings text through the registered handler.
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;  // nothing written beside the tests
+    WorkspaceUiState state = MakeDefaultWorkspaceUiState();
+    RegisterLayoutSettings(state);
+    const char* text =
+        "[Window][Debug##Default]\nPos=60,60\n\n"
+        "[TavrinWorkspace][Other]\nExplorer=0\n\n"
+        "[TavrinWorkspace][Layout]\nExplorer=0\nPlots=1\nInspectorWidth=333.0\n\n";
+    ImGui::LoadIniSettingsFromMemory(text);
+    EXPECT_FALSE(state.toolWindows[ToolWindow_Explorer].open);
+    EXPECT_TRUE(state.toolWindows[ToolWindow_Plots].open);
+    EXPECT_EQ(state.inspectorWidth, 333.0f);
+    size_t size = 0;
+    const std::string saved = ImGui::SaveIniSettingsToMemory(&size);
+    EXPECT_NE(saved.find("[TavrinWorkspace][Layout]\nExplorer=0\n"), std::string::npos);
+    EXPECT_NE(saved.find("InspectorWidth=333.0\n"), std::string::npos);
+    ImGui::DestroyContext(context);
+}
+
+}  // namespace

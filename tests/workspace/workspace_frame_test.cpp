@@ -1,0 +1,271 @@
+// The workspace frame drawn for real: a GL 3.3 window under the test run's X server, the interface
+// fonts and theme, a snapshot of a built mission, and mouse input fed to the interface library.
+// Each test writes its picture under the build folder (test-workspace-frame/) for a look.
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_internal.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ui/fonts.h"
+#include "app/ui/palette.h"
+#include "app/ui/theme.h"
+#include "engine/scene/event_schedule.h"
+#include "mission/templates.h"
+#include "platform/png_writer.h"
+#include "tests/platform/gl_test_window.h"
+#include "workspace/core/dock_layout.h"
+#include "workspace/core/exit_prompt.h"
+#include "workspace/core/snapshot.h"
+#include "workspace/core/ui_state.h"
+#include "workspace/core/workspace_frame.h"
+
+using namespace tavrin;
+using namespace tavrin::workspace;
+
+namespace {
+
+constexpr int kWidth = 1600;
+constexpr int kHeight = 900;
+
+// One mission's snapshot, built the way the shell builds it every frame.
+struct SnapshotSource {
+    engine::scene::SimulationScene scene;
+    std::vector<engine::core::SequenceStep> schedule;
+    std::vector<engine::core::EventStatus> statuses;
+    bool j2 = true, paused = true;
+    double frameRate = 60.0, warp = 8.0, furthest = 0.0;
+    std::unique_ptr<WorkspaceSnapshot> snapshot = std::make_unique<WorkspaceSnapshot>();
+
+    explicit SnapshotSource(const char* id) {
+        engine::scene::SimulationScene built = mission::BuildTemplateMission(mission::TemplateIndexById(id));
+        engine::scene::MoveSimulationScene(scene, built);
+        engine::scene::BuildEventSchedule(scene.sequence, schedule, statuses);
+    }
+
+    const WorkspaceSnapshot& Build(const WorkspaceUiState& ui) {
+        WorkspaceSources sources{};
+        sources.scene = &scene;
+        sources.uiState = &ui;
+        sources.craftId = scene.targetBodyId;
+        sources.primaryBodyId = scene.centralBodyId;
+        sources.j2Enabled = &j2;
+        sources.frameRate = &frameRate;
+        sources.paused = &paused;
+        sources.timeWarp = &warp;
+        sources.furthestTime = &furthest;
+        sources.schedule = &schedule;
+        sources.stepStates = &statuses;
+        BuildWorkspaceSummaryInto(sources, *snapshot);
+        return *snapshot;
+    }
+};
+
+class WorkspaceFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TAVRIN_REQUIRE_GL_DISPLAY();
+        window = platform::testing::OpenGlTestWindow(kWidth, kHeight);
+        ASSERT_NE(window, nullptr);
+        ImGui::CreateContext();
+        ImGui::GetIO().IniFilename = nullptr;
+        savedTheme = app::ui::DarkThemeEnabled;
+        app::ui::DarkThemeEnabled = 1;
+        app::ui::LoadFonts();
+        app::ui::ApplyWorkspaceTheme();
+        ImGui_ImplOpenGL3_Init("#version 330");
+        folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-workspace-frame";
+        std::filesystem::create_directories(folder);
+    }
+
+    void TearDown() override {
+        if (window == nullptr) return;
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui::DestroyContext();
+        app::ui::DarkThemeEnabled = savedTheme;
+        platform::testing::CloseGlTestWindow(window);
+    }
+
+    // One frame with the mouse at (x, y) and the left button as given.
+    ActionQueue Frame(SnapshotSource& source, float x = -1.0f, float y = -1.0f, bool down = false) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = displaySize;
+        io.DeltaTime = 1.0f / 60.0f;
+        io.AddMousePosEvent(x, y);
+        io.AddMouseButtonEvent(ImGuiMouseButton_Left, down);
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui::NewFrame();
+        const WorkspaceSnapshot& snapshot = source.Build(ui);
+        const ActionQueue queue = DrawWorkspaceFrame(snapshot, ui, nullptr);
+        ImGui::Render();
+        glViewport(0, 0, kWidth, kHeight);
+        app::ui::SetClearColorForTheme();
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        return queue;
+    }
+
+    // A click: the button goes down on one frame and up on the next.
+    ActionQueue Click(SnapshotSource& source, float x, float y) {
+        Frame(source, x, y, false);
+        Frame(source, x, y, true);
+        return Frame(source, x, y, false);
+    }
+
+    std::vector<uint8_t> Capture(const char* name) {
+        int width = 0, height = 0;
+        std::vector<uint8_t> rgba = platform::testing::ReadBackBufferTopFirst(width, height);
+        char message[256];
+        const std::string path = (folder / name).string();
+        EXPECT_TRUE(platform::WritePng(path.c_str(), width, height, rgba.data(), message, sizeof message)) << message;
+        return rgba;
+    }
+
+    static const uint8_t* Pixel(const std::vector<uint8_t>& rgba, int x, int y) {
+        return &rgba[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
+    }
+
+    static bool Near(const uint8_t* p, float r, float g, float b) {
+        return std::abs(p[0] - r * 255.0f) < 4.0f && std::abs(p[1] - g * 255.0f) < 4.0f && std::abs(p[2] - b * 255.0f) < 4.0f;
+    }
+
+    GLFWwindow* window = nullptr;
+    int32_t savedTheme = 0;
+    std::filesystem::path folder;
+    WorkspaceUiState ui = MakeDefaultWorkspaceUiState();
+    ImVec2 displaySize = ImVec2(kWidth, kHeight);
+};
+
+// The interface window of a tool window, when it was begun in the last frame.
+const ImGuiWindow* DrawnToolWindow(int32_t id) {
+    char name[48];
+    std::snprintf(name, sizeof name, "##workspace_window_%d", id);
+    const ImGuiWindow* window = ImGui::FindWindowByName(name);
+    return window != nullptr && window->Active ? window : nullptr;
+}
+
+TEST_F(WorkspaceFrame, DefaultLayoutAndChrome) {
+    SnapshotSource source("iss-from-tle");
+    ui.toolWindows[ToolWindow_Inspector].open = true;
+    for (int i = 0; i < 3; ++i) Frame(source);
+    const std::vector<uint8_t> rgba = Capture("workspace_default.png");
+
+    const WorkspaceLayout layout = ComputeWorkspaceLayout(kWidth, kHeight, ui, *source.snapshot);
+    EXPECT_EQ(ui.mainAreaY, 98.0f);
+    // The gap between the browser and the 3D view is the panel background (dark theme).
+    const int gapX = static_cast<int>(layout.browser.x + layout.browser.width + 4.0f);
+    EXPECT_TRUE(Near(Pixel(rgba, gapX, 400), 0.10f, 0.13f, 0.16f));
+    // The 3D view is see-through: the clear colour shows inside it, below its title bar.
+    const uint8_t* scene = Pixel(rgba, static_cast<int>(layout.view3d.x + layout.view3d.width * 0.5f), 400);
+    EXPECT_TRUE(Near(scene, 0.03f, 0.04f, 0.05f)) << int(scene[0]) << " " << int(scene[1]) << " " << int(scene[2]);
+    // A docked window's title bar differs from its body.
+    const uint8_t* bar = Pixel(rgba, static_cast<int>(layout.browser.x + layout.browser.width - 60), 98 + 4);
+    const uint8_t* body = Pixel(rgba, static_cast<int>(layout.browser.x + 20), 300);
+    EXPECT_NE(std::memcmp(bar, body, 3), 0);
+}
+
+TEST_F(WorkspaceFrame, ChromeButtonsMinimiseMaximiseAndClose) {
+    SnapshotSource source("earth-orbit");
+    Frame(source);
+    WorkspaceLayout layout = ComputeWorkspaceLayout(kWidth, kHeight, ui, *source.snapshot);
+
+    // The 2D view's buttons from the right: close, maximise, minimise, 18 pixels each, 4 apart.
+    const float right = layout.view2d.x + layout.view2d.width;
+    const float buttonY = layout.view2d.y + 6.0f + 9.0f;
+    Click(source, right - 8.0f - 9.0f - 22.0f, buttonY);
+    EXPECT_EQ(ui.maximisedWindow, ToolWindow_TrajectoryMap);
+    Frame(source);
+    Capture("workspace_maximised_2d.png");
+    // Maximised, the scene is not seen and the window fills the main area.
+    float position[2], size[2];
+    EXPECT_FALSE(GetSceneViewRect(ui, *source.snapshot, kWidth, kHeight, position, size));
+
+    // Minimising the maximised window restores the layout and parks it in the status bar.
+    const float maxRight = ui.mainAreaX + ui.mainAreaWidth;
+    Click(source, maxRight - 8.0f - 9.0f - 44.0f, ui.mainAreaY + 15.0f);
+    EXPECT_EQ(ui.maximisedWindow, -1);
+    EXPECT_TRUE(ui.toolWindows[ToolWindow_TrajectoryMap].open);
+    EXPECT_TRUE(ui.toolWindows[ToolWindow_TrajectoryMap].minimised);
+    Frame(source);
+    Capture("workspace_minimised_2d.png");
+
+    // Closing the browser with its own button.
+    layout = ComputeWorkspaceLayout(kWidth, kHeight, ui, *source.snapshot);
+    Click(source, layout.browser.x + layout.browser.width - 8.0f - 9.0f, layout.browser.y + 15.0f);
+    EXPECT_FALSE(ui.toolWindows[ToolWindow_Explorer].open);
+}
+
+TEST_F(WorkspaceFrame, CompactViewportShowsOneWindow) {
+    // Below 900 x 620, with the 3D view closed and the 2D view open, only the 2D view is drawn, over
+    // the whole main area.
+    SnapshotSource source("earth-orbit");
+    ui.toolWindows[ToolWindow_Graphics3D].open = false;
+    ui.toolWindows[ToolWindow_Plots].open = true;
+    displaySize = ImVec2(800, 600);
+    Frame(source);
+    Frame(source);
+    const ImGuiWindow* map = DrawnToolWindow(ToolWindow_TrajectoryMap);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->Pos.x, 8.0f);
+    EXPECT_EQ(map->Pos.y, 98.0f);
+    EXPECT_EQ(map->Size.x, 800.0f - 16.0f);
+    EXPECT_EQ(map->Size.y, 600.0f - 36.0f - 98.0f);
+    EXPECT_EQ(DrawnToolWindow(ToolWindow_Explorer), nullptr);
+    EXPECT_EQ(DrawnToolWindow(ToolWindow_Timeline), nullptr);
+    // Floating windows are drawn in both layouts.
+    EXPECT_NE(DrawnToolWindow(ToolWindow_Plots), nullptr);
+
+    // With the 3D view maximised no other tool window is drawn, floating ones included.
+    displaySize = ImVec2(kWidth, kHeight);
+    ui.toolWindows[ToolWindow_Graphics3D].open = true;
+    ui.maximisedWindow = ToolWindow_Graphics3D;
+    Frame(source);
+    Frame(source);
+    EXPECT_NE(DrawnToolWindow(ToolWindow_Graphics3D), nullptr);
+    EXPECT_EQ(DrawnToolWindow(ToolWindow_Plots), nullptr);
+    EXPECT_EQ(DrawnToolWindow(ToolWindow_TrajectoryMap), nullptr);
+}
+
+TEST_F(WorkspaceFrame, ExitPromptAnswers) {
+    SnapshotSource source("earth-orbit");
+    ui.exitPromptOpen = true;
+    ui.quitAfterLeaving = true;
+    SetWorkspaceMessage(ui.saveMessage, "Save failed: The file could not be opened for writing.");
+    for (int i = 0; i < 3; ++i) Frame(source);
+    Capture("workspace_exit_prompt.png");
+    EXPECT_TRUE(ui.exitPromptOpen);
+
+    ActionQueue queue;
+    ResetActionQueue(queue);
+    AnswerExitPrompt(ui, queue, ExitPromptAnswer_Discard);
+    ASSERT_EQ(queue.count, 1);
+    EXPECT_EQ(queue.requests[0].action, ActionId_LeaveWithoutSaving);
+    EXPECT_FALSE(ui.exitPromptOpen);
+    EXPECT_TRUE(ui.quitAfterLeaving);
+
+    ui.exitPromptOpen = true;
+    ui.leaveReason = LeaveReason_NewMission;
+    AnswerExitPrompt(ui, queue, ExitPromptAnswer_Cancel);
+    EXPECT_FALSE(ui.exitPromptOpen);
+    EXPECT_FALSE(ui.quitAfterLeaving);
+    EXPECT_EQ(ui.leaveReason, 0);
+    EXPECT_EQ(queue.count, 1);
+
+    ui.exitPromptOpen = true;
+    ui.quitAfterLeaving = true;
+    ui.leaveReason = LeaveReason_OpenScenario;
+    AnswerExitPrompt(ui, queue, ExitPromptAnswer_CloseBox);
+    EXPECT_TRUE(ui.quitAfterLeaving);
+    EXPECT_EQ(ui.leaveReason, 0);
+
+    AnswerExitPrompt(ui, queue, ExitPromptAnswer_Save);
+    EXPECT_EQ(queue.requests[1].action, ActionId_SaveAndLeave);
+}
+
+}  // namespace
