@@ -8,6 +8,7 @@
 #include "files/telemetry_export.h"
 #include "files/text_file.h"
 #include "mission/scenario_description.h"
+#include "screens/recent/recent_missions.h"
 #include "workspace/core/ui_state.h"
 
 namespace tavrin::workspace {
@@ -125,8 +126,12 @@ bool SaveScenarioAndState(ActionTargets& targets, const ActionHostCallbacks& hos
             char error[kWorkspaceMessageBytes] = {};
             ui->saved = files::SaveScenario(*targets.scenario, path, error, sizeof error);
             char line[kWorkspaceMessageBytes + 64];
-            if (ui->saved) std::snprintf(line, sizeof line, "Saved to %s", path);
-            else std::snprintf(line, sizeof line, "Save failed: %s", error);
+            if (ui->saved) {
+                screens::NoteRecentMission(path, *targets.scenario);
+                std::snprintf(line, sizeof line, "Saved to %s", path);
+            } else {
+                std::snprintf(line, sizeof line, "Save failed: %s", error);
+            }
             SetWorkspaceMessage(ui->saveMessage, line);
             if (!ui->saved) return false;
             wroteScenario = true;

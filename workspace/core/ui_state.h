@@ -15,6 +15,7 @@
 #include <type_traits>
 
 #include "engine/core/mission_records.h"
+#include "workspace/telemetry/telemetry_records.h"  // kTelemetryChannelCount
 
 namespace tavrin::workspace {
 
@@ -59,7 +60,6 @@ struct ToolWindowInfo {
 // [SECTION] Records
 constexpr size_t kWorkspaceMessageBytes = 192;
 constexpr size_t kStopReasonBytes = 160;
-constexpr int32_t kTelemetryChannelCount = 13;
 constexpr int32_t kPopoutSlotCount = 16;
 constexpr int32_t kExportProductCount = 6;
 
