@@ -1,5 +1,7 @@
 #include "app/exit_prompt.h"
 
+#include "workspace/core/exit_prompt.h"
+
 namespace tavrin::app {
 
 void InterceptCloseRequest(ExitPromptState& state, bool& windowShouldClose) {
@@ -38,28 +40,17 @@ AfterMission DecideAfterMission(const ExitPromptState& state, bool windowShouldC
     return AfterMission_ReturnToLauncher;
 }
 
-const char* ExitPromptTitle(const ExitPromptState& state) {
-    return state.quitForm ? "Exit Tavrin" : "Return to Launcher";
-}
+// The texts are the workspace's prompt's own; the shell's record only chooses the form.
+const char* ExitPromptTitle(const ExitPromptState& state) { return workspace::ExitPromptTitle(state.quitForm); }
 
 const char* ExitPromptText(const ExitPromptState& state) {
-    if (state.quitForm) return "Close Tavrin? Save the mission to take it up again where it stands.";
-    switch (state.leaveReason) {
-    case LeaveReason_NewMission:
-        return "Leave this mission to start a new one? Save it to take it up again where it stands.";
-    case LeaveReason_OpenScenario:
-        return "Leave this mission to open another? Save it to take it up again where it stands.";
-    default:
-        return "Leave the mission and return to the Mission Launcher? Save it to take it up again where it stands.";
-    }
+    return workspace::ExitPromptQuestion(state.quitForm, state.leaveReason);
 }
 
-const char* ExitPromptSaveLabel(const ExitPromptState& state) {
-    return state.quitForm ? "Save & Quit" : "Save & Exit";
-}
+const char* ExitPromptSaveLabel(const ExitPromptState& state) { return workspace::ExitPromptSaveLabel(state.quitForm); }
 
 const char* ExitPromptDiscardLabel(const ExitPromptState& state) {
-    return state.quitForm ? "Discard & Quit" : "Discard & Exit";
+    return workspace::ExitPromptDiscardLabel(state.quitForm);
 }
 
 }  // namespace tavrin::app

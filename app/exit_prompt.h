@@ -41,6 +41,5 @@ const char* ExitPromptTitle(const ExitPromptState& state);
 const char* ExitPromptText(const ExitPromptState& state);
 const char* ExitPromptSaveLabel(const ExitPromptState& state);
 const char* ExitPromptDiscardLabel(const ExitPromptState& state);
-inline constexpr const char* kExitPromptSaveHint = "Saves the mission file, and the mission as it stands now.";
 
 }  // namespace tavrin::app

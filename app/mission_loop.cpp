@@ -12,6 +12,7 @@
 
 #include "app/ui/dev_switches.h"
 #include "app/exit_prompt.h"
+#include "workspace/core/exit_prompt.h"
 #include "app/mission_runtime.h"
 #include "app/main_window.h"
 #include "app/as_left.h"
@@ -78,7 +79,7 @@ static void DrawExitPromptModal(ExitPromptState& prompt) {
     ExitAnswer answer = ExitAnswer_CloseBox;
     bool answered = false;
     if (ui::DrawToggleButton(ExitPromptSaveLabel(prompt), true, {0, 0})) answer = ExitAnswer_Save, answered = true;
-    ui::ShowTooltip(kExitPromptSaveHint);
+    ui::ShowTooltip(workspace::kExitPromptSaveHint);
     ImGui::SameLine();
     if (ui::DrawToggleButton(ExitPromptDiscardLabel(prompt), false, {0, 0})) answer = ExitAnswer_Discard, answered = true;
     ImGui::SameLine();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/scene/event_schedule.h"
+#include "tests/workspace/mission_fixture.h"
 #include "mission/catalog.h"
 #include "mission/scenario_description.h"
 #include "mission/templates.h"
@@ -85,44 +86,11 @@ ActionHostCallbacks MakeCallbacks(FakeHost& host) {
     return c;
 }
 
-struct ExecutorFixture {
-    engine::scene::SimulationScene scene;
-    mission::ScenarioDescription scenario;
-    std::vector<SequenceStep> schedule;
-    std::vector<engine::core::EventStatus> statuses;
-    std::unique_ptr<engine::predict::TrajectoryPrediction> prediction = std::make_unique<engine::predict::TrajectoryPrediction>();
-    engine::predict::PredictionSettings predictionSettings = engine::predict::DefaultPredictionSettings();
-    engine::predict::ClosestApproach closestApproach{};
-    engine::core::PilotControls controls{};
-    std::unique_ptr<files::RecordingBuffer> recording = std::make_unique<files::RecordingBuffer>();
-    render::CameraController camera{};
-    WorkspaceUiState ui = MakeDefaultWorkspaceUiState();
-    bool j2 = false, leave = false, quit = false;
+struct ExecutorFixture : fixtures::MissionFixture {
     FakeHost host;
     ActionHostCallbacks callbacks = MakeCallbacks(host);
-    ActionTargets targets{};
 
-    ExecutorFixture() {
-        engine::scene::SimulationScene built = mission::BuildTemplateMission(mission::TemplateIndexById("earth-orbit"));
-        engine::scene::MoveSimulationScene(scene, built);
-        std::memset(static_cast<void*>(recording.get()), 0, sizeof(files::RecordingBuffer));
-        targets.scene = &scene;
-        targets.schedule = &schedule;
-        targets.scenario = &scenario;
-        targets.scheduleStatuses = &statuses;
-        targets.prediction = prediction.get();
-        targets.predictionSettings = &predictionSettings;
-        targets.closestApproach = &closestApproach;
-        targets.controls = &controls;
-        targets.recording = recording.get();
-        targets.camera = &camera;
-        targets.uiState = &ui;
-        targets.j2Offered = true;
-        targets.j2BodyId = scene.centralBodyId;
-        targets.j2Switch = &j2;
-        targets.leaveFlag = &leave;
-        targets.quitFlag = &quit;
-    }
+    ExecutorFixture() : MissionFixture("earth-orbit") {}
 
     void Run(std::initializer_list<ActionRequest> requests) {
         ActionQueue queue;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/scene/event_schedule.h"
+#include "tests/workspace/mission_fixture.h"
 #include "mission/scenario_description.h"
 #include "mission/templates.h"
 #include "workspace/core/snapshot.h"
@@ -21,54 +22,7 @@ using engine::core::SequenceStep;
 
 namespace {
 
-// A built mission with the shell's per-mission records, wired the way the shell wires them.
-struct MissionFixture {
-    engine::scene::SimulationScene scene;
-    std::vector<SequenceStep> schedule;
-    std::vector<engine::core::EventStatus> statuses;
-    WorkspaceUiState ui = MakeDefaultWorkspaceUiState();
-    engine::predict::PredictionSettings predictionSettings = engine::predict::DefaultPredictionSettings();
-    std::unique_ptr<engine::predict::TrajectoryPrediction> prediction = std::make_unique<engine::predict::TrajectoryPrediction>();
-    engine::predict::ClosestApproach closestApproach{};
-    engine::core::PilotControls controls{};
-    std::unique_ptr<files::RecordingBuffer> recording = std::make_unique<files::RecordingBuffer>();
-    files::RecordingBuffer* recordingHolder = nullptr;
-    bool j2 = false, paused = true;
-    double frameRate = 60.0, warp = 1.0, furthest = 0.0;
-    WorkspaceSources sources{};
-
-    explicit MissionFixture(const char* id) {
-        engine::scene::SimulationScene built = mission::BuildTemplateMission(mission::TemplateIndexById(id));
-        engine::scene::MoveSimulationScene(scene, built);
-        engine::scene::BuildEventSchedule(scene.sequence, schedule, statuses);
-        engine::predict::ResetPrediction(*prediction);
-        engine::predict::ResetClosestApproach(closestApproach);
-        std::memset(static_cast<void*>(recording.get()), 0, sizeof(files::RecordingBuffer));
-        recordingHolder = recording.get();
-        sources.scene = &scene;
-        sources.uiState = &ui;
-        sources.craftId = scene.targetBodyId;
-        sources.primaryBodyId = scene.centralBodyId;
-        sources.j2Enabled = &j2;
-        sources.frameRate = &frameRate;
-        sources.paused = &paused;
-        sources.timeWarp = &warp;
-        sources.predictionSettings = &predictionSettings;
-        sources.prediction = prediction.get();
-        sources.closestApproach = &closestApproach;
-        sources.controls = &controls;
-        sources.recording = &recordingHolder;
-        sources.furthestTime = &furthest;
-        sources.schedule = &schedule;
-        sources.stepStates = &statuses;
-    }
-
-    std::unique_ptr<WorkspaceSnapshot> Build() const {
-        auto snapshot = std::make_unique<WorkspaceSnapshot>();
-        BuildWorkspaceSummaryInto(sources, *snapshot);
-        return snapshot;
-    }
-};
+using fixtures::MissionFixture;
 
 const WorkspaceObjectRow* CraftRow(const WorkspaceSnapshot& snapshot, uint64_t craftId) {
     return FindObjectRow(snapshot, craftId);

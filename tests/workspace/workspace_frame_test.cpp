@@ -20,6 +20,7 @@
 #include "mission/templates.h"
 #include "platform/png_writer.h"
 #include "tests/platform/gl_test_window.h"
+#include "tests/workspace/mission_fixture.h"
 #include "workspace/core/dock_layout.h"
 #include "workspace/core/exit_prompt.h"
 #include "workspace/core/snapshot.h"
@@ -34,34 +35,17 @@ namespace {
 constexpr int kWidth = 1600;
 constexpr int kHeight = 900;
 
-// One mission's snapshot, built the way the shell builds it every frame.
-struct SnapshotSource {
-    engine::scene::SimulationScene scene;
-    std::vector<engine::core::SequenceStep> schedule;
-    std::vector<engine::core::EventStatus> statuses;
-    bool j2 = true, paused = true;
-    double frameRate = 60.0, warp = 8.0, furthest = 0.0;
+// One mission's snapshot, rebuilt every frame as the shell does.
+struct SnapshotSource : fixtures::MissionFixture {
     std::unique_ptr<WorkspaceSnapshot> snapshot = std::make_unique<WorkspaceSnapshot>();
 
-    explicit SnapshotSource(const char* id) {
-        engine::scene::SimulationScene built = mission::BuildTemplateMission(mission::TemplateIndexById(id));
-        engine::scene::MoveSimulationScene(scene, built);
-        engine::scene::BuildEventSchedule(scene.sequence, schedule, statuses);
+    explicit SnapshotSource(const char* id) : MissionFixture(id) {
+        j2 = true;
+        warp = 8.0;
     }
 
-    const WorkspaceSnapshot& Build(const WorkspaceUiState& ui) {
-        WorkspaceSources sources{};
-        sources.scene = &scene;
-        sources.uiState = &ui;
-        sources.craftId = scene.targetBodyId;
-        sources.primaryBodyId = scene.centralBodyId;
-        sources.j2Enabled = &j2;
-        sources.frameRate = &frameRate;
-        sources.paused = &paused;
-        sources.timeWarp = &warp;
-        sources.furthestTime = &furthest;
-        sources.schedule = &schedule;
-        sources.stepStates = &statuses;
+    const WorkspaceSnapshot& Build(const WorkspaceUiState& frameUi) {
+        sources.uiState = &frameUi;
         BuildWorkspaceSummaryInto(sources, *snapshot);
         return *snapshot;
     }
