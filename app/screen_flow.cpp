@@ -7,6 +7,7 @@
 #include "app/saved_mission.h"
 #include "app/ui/dev_switches.h"
 #include "mission/templates.h"
+#include "screens/composer/composer_run.h"
 #include "screens/launcher/launcher.h"
 #include "validation/screen/validation_center.h"
 
@@ -27,6 +28,25 @@ ScreenFlowContext InitScreenFlowContext(mission::ScenarioDescription& descriptio
                                         files::SavedMissionHolder& savedMission,
                                         validation::ValidationSession& validation) {
     return {&description, &window, &launcher, &leaveReason, &savedMission, &validation};
+}
+
+// The Scenario Composer on a copy of the launcher's draft. Created: the draft becomes the
+// shell's description and the mission is built from the Composer's set-up while the draft's
+// texts it refers to are alive; the scene's title is the description's name.
+static bool RunComposerRoad(ScreenFlowContext& context, const mission::ScenarioDescription& start,
+                            ScreenFlowResult& result) {
+    GLFWwindow* window = *context.window;
+    SetTitle(window, "Scenario Composer");
+    mission::ScenarioDescription draft;
+    mission::CopyScenarioDescription(draft, start);
+    const screens::composer::ComposerResult composed = screens::composer::RunScenarioComposer(window, draft);
+    if (!composed.created) return false;
+    engine::scene::SimulationScene scene = mission::BuildMissionFromSetup(
+        composed.setup, mission::kCustomScenarioId, draft.scenarioName, composed.realWorldDefaults, composed.note);
+    mission::MoveScenarioDescription(*context.description, std::move(draft));
+    scene.scenarioTitle = context.description->scenarioName;
+    Built(result, std::move(scene));
+    return true;
 }
 
 bool RunScreenFlow(ScreenFlowContext& context, ScreenFlowResult& result) {
@@ -62,18 +82,15 @@ bool RunScreenFlow(ScreenFlowContext& context, ScreenFlowResult& result) {
             Built(result, mission::BuildTemplateMission(index));
             return true;
         }
-        // A developer capture that asked for the Scenario Composer, which is not on this road yet, has
-        // nothing to take and ends here, rather than being sent back to it at once, over and over.
-        if (chosen.openComposer && DevCaptureEnabled()) return false;
         if (chosen.openValidationCenter) {
             SetTitle(window, "Validation Center");
             if (!validation::RunValidationCenter(window, *context.validation)) return false;
             continue;  // back to the launcher
         }
-        // The Scenario Composer is not on this road yet: the launcher shows again with a word on why.
         if (chosen.openComposer) {
-            screens::ShowLauncherNotice("The Scenario Composer is not available in this build yet.");
-            continue;
+            if (RunComposerRoad(context, chosen.draft, result)) return true;
+            if (glfwWindowShouldClose(window)) return false;
+            continue;  // back to the launcher; the shell's description stays as it was
         }
         return false;  // the window was closed
     }

@@ -1,0 +1,65 @@
+// Running the real program under the test's X server on a screen chosen by the developer switches,
+// and reading the picture it writes.
+#pragma once
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+#include "platform/child_process.h"
+
+namespace tavrin::screens::testing {
+
+inline bool HaveDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
+}
+
+// A fresh folder under the build folder, with a configuration folder in it.
+inline std::string CaptureScratch(const std::string& group, const std::string& name) {
+    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / group / name;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "config" / "Tavrin OVL");
+    return folder.string();
+}
+
+struct ProgramRun { int exitCode; std::string errors; };
+
+// The program at 1600 x 900 on `screen`, captured after 4 frames into `png`; home and settings in `folder`.
+inline ProgramRun CaptureScreen(const std::string& folder, const std::string& screen, const std::string& png) {
+    const std::string binary = std::string(TAVRIN_BINARY_DIR) + "/bin/tavrin";
+    const std::string capture = "TAVRIN_DEV_CAPTURE=" + png, screenVar = "TAVRIN_DEV_SCREEN=" + screen;
+    const std::string home = "HOME=" + folder, config = "XDG_CONFIG_HOME=" + folder + "/config";
+    const char* args[] = {"env", "-u", "TAVRIN_SCENARIO", home.c_str(), config.c_str(), "LIBGL_ALWAYS_SOFTWARE=1",
+                          "ASAN_OPTIONS=detect_leaks=0", capture.c_str(), "TAVRIN_DEV_CAPTURE_FRAMES=4",
+                          screenVar.c_str(), "TAVRIN_DEV_WINDOW=1600x900", binary.c_str(), nullptr};
+    platform::ChildProcessOptions options{};
+    options.timeoutSeconds = 120;
+    options.captureOutput = true;
+    options.captureErrors = true;
+    platform::ChildProcessResult result{};
+    char message[256];
+    platform::RunChildProcess(args, options, result, message, sizeof message);
+    return {result.exited ? result.exitCode : -1, result.errorOutput};
+}
+
+struct Picture { int width = 0, height = 0; std::vector<unsigned char> rgba; };
+
+inline Picture ReadPng(const std::string& path) {
+    Picture picture;
+    int channels = 0;
+    unsigned char* data = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 4);
+    if (data) {
+        picture.rgba.assign(data, data + size_t(picture.width) * picture.height * 4);
+        stbi_image_free(data);
+    }
+    return picture;
+}
+
+inline const unsigned char* Pixel(const Picture& p, int x, int y) { return &p.rgba[(size_t(y) * p.width + x) * 4]; }
+
+}  // namespace tavrin::screens::testing
