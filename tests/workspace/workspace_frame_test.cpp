@@ -252,4 +252,46 @@ TEST_F(WorkspaceFrame, ExitPromptAnswers) {
     EXPECT_EQ(queue.requests[1].action, ActionId_SaveAndLeave);
 }
 
+TEST_F(WorkspaceFrame, MouseGoesToTheSceneOverThe3DView) {
+    SnapshotSource source("earth-orbit");
+    Frame(source);
+    const WorkspaceLayout layout = ComputeWorkspaceLayout(kWidth, kHeight, ui, *source.snapshot);
+    const float sceneX = layout.view3d.x + layout.view3d.width * 0.5f;
+    const float sceneY = layout.view3d.y + layout.view3d.height * 0.5f;
+    // Over the see-through 3D view the interface lets the camera have the mouse.
+    Frame(source, sceneX, sceneY, false);
+    Frame(source, sceneX, sceneY, false);
+    EXPECT_FALSE(ImGui::GetIO().WantCaptureMouse);
+    // A press inside the view keeps the mouse with the scene while dragged over another window.
+    Frame(source, sceneX, sceneY, true);
+    EXPECT_TRUE(ui.sceneOwnsMouse);
+    const float browserX = layout.browser.x + 40.0f, browserY = layout.browser.y + 200.0f;
+    Frame(source, browserX, browserY, true);
+    EXPECT_TRUE(ui.sceneOwnsMouse);
+    EXPECT_FALSE(ImGui::GetIO().WantCaptureMouse);
+    // Released over the browser, the interface has the mouse again.
+    Frame(source, browserX, browserY, false);
+    Frame(source, browserX, browserY, false);
+    EXPECT_FALSE(ui.sceneOwnsMouse);
+    EXPECT_TRUE(ImGui::GetIO().WantCaptureMouse);
+}
+
+TEST_F(WorkspaceFrame, ShortcutsWindowClosesWithItsCloseBox) {
+    SnapshotSource source("earth-orbit");
+    ui.shortcutsOpen = true;
+    Frame(source);
+    Frame(source);
+    Capture("workspace_shortcuts.png");
+    const ImGuiWindow* window = ImGui::FindWindowByName("Keyboard Shortcuts");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Size.x, 360.0f);
+    EXPECT_NEAR(window->Pos.x + window->Size.x * 0.5f, kWidth * 0.5f, 1.0f);
+    // The close box sits at the right end of the title bar.
+    const ImRect bar = window->TitleBarRect();
+    const float fontSize = ImGui::GetFontSize();
+    const float closeX = bar.Max.x - ImGui::GetStyle().FramePadding.x - fontSize * 0.5f;
+    Click(source, closeX, (bar.Min.y + bar.Max.y) * 0.5f);
+    EXPECT_FALSE(ui.shortcutsOpen);
+}
+
 }  // namespace

@@ -43,12 +43,15 @@ const ShortcutRow* GetShortcutRows(int* count) {
 }
 
 void DrawShortcutLine(const char* key, const char* description) {
-    const bool pushed = app::ui::PushUiFont(app::ui::GetUiFonts().mono);
+    const bool pushed = app::ui::PushFontSized(app::ui::GetUiFonts().mono, 12.0f);
     ImGui::PushStyleColor(ImGuiCol_Text, KeyColor());
     ImGui::TextUnformatted(key);
     ImGui::PopStyleColor();
     app::ui::PopUiFont(pushed);
-    ImGui::SameLine(96.0f);
+    // The descriptions line up at x 96; a key that reaches past it keeps a gap instead of overlapping.
+    const float keyEnd = ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + ImGui::GetScrollX();
+    if (keyEnd + 8.0f <= 96.0f) ImGui::SameLine(96.0f);
+    else ImGui::SameLine(0.0f, 8.0f);
     ImGui::PushStyleColor(ImGuiCol_Text, app::ui::MutedTextColor());
     ImGui::TextUnformatted(description);
     ImGui::PopStyleColor();
