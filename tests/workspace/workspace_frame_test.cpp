@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -53,10 +54,23 @@ struct SnapshotSource : fixtures::MissionFixture {
 
 class WorkspaceFrame : public ::testing::Test {
 protected:
+    // One window for the whole suite: opening and closing GLFW again and again in one process makes
+    // the X connection fail now and then on a loaded machine.
+    static void SetUpTestSuite() {
+        const char* display = std::getenv("DISPLAY");
+        if (display != nullptr && display[0] != '\0') sharedWindow = platform::testing::OpenGlTestWindow(kWidth, kHeight);
+    }
+
+    static void TearDownTestSuite() {
+        if (sharedWindow != nullptr) platform::testing::CloseGlTestWindow(sharedWindow);
+        sharedWindow = nullptr;
+    }
+
     void SetUp() override {
         TAVRIN_REQUIRE_GL_DISPLAY();
-        window = platform::testing::OpenGlTestWindow(kWidth, kHeight);
+        window = sharedWindow;
         ASSERT_NE(window, nullptr);
+        glfwMakeContextCurrent(window);
         ImGui::CreateContext();
         ImGui::GetIO().IniFilename = nullptr;
         savedTheme = app::ui::DarkThemeEnabled;
@@ -73,7 +87,6 @@ protected:
         ImGui_ImplOpenGL3_Shutdown();
         ImGui::DestroyContext();
         app::ui::DarkThemeEnabled = savedTheme;
-        platform::testing::CloseGlTestWindow(window);
     }
 
     // One frame with the mouse at (x, y) and the left button as given.
@@ -119,6 +132,7 @@ protected:
         return std::abs(p[0] - r * 255.0f) < 4.0f && std::abs(p[1] - g * 255.0f) < 4.0f && std::abs(p[2] - b * 255.0f) < 4.0f;
     }
 
+    static inline GLFWwindow* sharedWindow = nullptr;
     GLFWwindow* window = nullptr;
     int32_t savedTheme = 0;
     std::filesystem::path folder;
