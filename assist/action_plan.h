@@ -1,0 +1,46 @@
+// Action plans: what the assistant wants done, as up to eight workspace requests checked against the
+// action table and the mission context, titled for the engineer, and judged as a whole (permission
+// and whether it may be applied). Applying a plan only queues its requests for the executor.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "assist/assist_state.h"
+
+namespace tavrin::assist {
+
+enum ActionCheckCode : uint8_t {
+    ActionCheck_Acceptable = 0,
+    ActionCheck_NotAnAction = 1,      // the id is not 0..33
+    ActionCheck_NotOffered = 2,       // the row's reason is the message
+    ActionCheck_NoObject = 3,
+    ActionCheck_UnknownObject = 4,
+    ActionCheck_OutOfRange = 5,
+    ActionCheck_NoSuchStep = 6,
+};
+
+struct ActionCheck {
+    uint8_t code;                              // ActionCheckCode
+    const workspace::WorkspaceAction* action;  // the request's row, null when the id is no action
+    const char* message;                       // static text; "" for code 0
+};
+
+enum EnqueuePlanResult : uint8_t {
+    EnqueuePlan_Applied = 0,
+    EnqueuePlan_NotValid = 1,   // not valid, or no steps
+    EnqueuePlan_NoRoom = 2,     // the queue cannot take every step this frame
+};
+
+ActionCheck ValidateActionRequest(const workspace::ActionRequest& request, const AssistContext& context);
+// Checks every request, titles and describes each step and judges the plan. Requests beyond the
+// eighth are only counted in omittedSteps (and make the plan invalid).
+ActionPlan BuildActionPlan(uint64_t planNumber, const char* summary, const workspace::ActionRequest* requests,
+                           int32_t count, const AssistContext& context, const AssistPolicy& policy);
+// "Suggested: title, detail" for one step; "Suggested:" and one "- " line per step otherwise.
+void DescribeActionPlan(const ActionPlan& plan, char* buffer, size_t size);
+// The name of the listed object with that id; "" when none has it.
+const char* ActionObjectName(const AssistContext& context, uint64_t objectId);
+// Appends every step's request to the queue, all or nothing.
+uint8_t EnqueueActionPlan(const ActionPlan& plan, workspace::ActionQueue& queue);
+
+}  // namespace tavrin::assist

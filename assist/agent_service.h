@@ -1,0 +1,110 @@
+// The assistant's two seams. AgentBackend answers one request synchronously (the remote provider or
+// the built-in fallback); AgentService is the asynchronous face the per-frame pump talks to.
+// ThreadedAgentService runs one owned back end on one worker thread.
+//
+// Generation rule: every event that makes the outstanding answer unwanted (a new Submit, the time-out
+// in Poll, Cancel) increments the generation under the mutex; the worker publishes an answer only
+// when the generation it took the request under is still current. A late answer to an abandoned or
+// timed-out request therefore never reaches the transcript.
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "assist/assist_state.h"
+
+namespace tavrin::real::agent {
+
+using assist::ActionPlan;
+using assist::AssistContext;
+using assist::AssistPolicy;
+using assist::Transcript;
+
+constexpr double kAgentTimeoutSeconds = 45.0;
+
+// What Submit hands over and the worker passes to Respond.
+struct AgentRequest {
+    AssistContext context;
+    AssistPolicy policy;
+    Transcript transcript;
+    char prompt[assist::kPromptBytes];  // UTF-8, at most 511 bytes
+};
+
+// A back end's answer.
+struct AgentReply {
+    char text[assist::kTranscriptTextBytes];  // what the assistant says; may be empty with a plan
+    bool hasProposal;
+    ActionPlan plan;
+};
+
+// Empty text, no proposal, an empty plan.
+void InitAgentReply(AgentReply& reply);
+
+class AgentBackend {
+public:
+    virtual ~AgentBackend() = default;
+    // Display name; lives as long as the back end.
+    virtual const char* Name() const = 0;
+    // Answers one request into `reply` (which arrives cleared). True when a reply was written; the
+    // back ends of this application always write one. Called on the worker thread only.
+    virtual bool Respond(const AssistContext& context, const AssistPolicy& policy, const Transcript& transcript,
+                         const char* prompt, AgentReply& reply) = 0;
+};
+
+class AgentService {
+public:
+    virtual ~AgentService() = default;
+    virtual const char* BackendName() const = 0;
+    // Starts a request; replaces one not yet answered.
+    virtual void Submit(const AssistContext& context, const AssistPolicy& policy, const Transcript& transcript,
+                        const char* prompt) = 0;
+    // True when it wrote a reply (an answer, or the time-out reply) into `out`; `out` untouched otherwise.
+    virtual bool Poll(AgentReply& out) = 0;
+    virtual bool IsBusy() const = 0;
+    // Seconds since the outstanding request was submitted; 0 when none is outstanding.
+    virtual double ElapsedSeconds() const = 0;
+    // Abandons the outstanding request.
+    virtual void Cancel() = 0;
+};
+
+// One worker thread per open mission. Created and destroyed on the main thread; the destructor joins
+// the worker, waiting for a Respond in progress to return.
+class ThreadedAgentService final : public AgentService {
+public:
+    // Takes ownership of `backend` (may be null). A time-out of zero or less never times out.
+    // Starts the worker; if the thread cannot start, std::system_error propagates and the back end is deleted.
+    ThreadedAgentService(AgentBackend* backend, double timeoutSeconds);
+    ~ThreadedAgentService() override;
+    ThreadedAgentService(const ThreadedAgentService&) = delete;
+    ThreadedAgentService& operator=(const ThreadedAgentService&) = delete;
+
+    const char* BackendName() const override;
+    void Submit(const AssistContext& context, const AssistPolicy& policy, const Transcript& transcript,
+                const char* prompt) override;
+    bool Poll(AgentReply& out) override;
+    bool IsBusy() const override;
+    double ElapsedSeconds() const override;
+    void Cancel() override;
+
+private:
+    void RunWorker();
+    double ElapsedLocked() const;
+
+    std::unique_ptr<AgentBackend> backend_;
+    double timeoutSeconds_ = 0.0;
+    mutable std::mutex mutex_;          // guards everything from generation_ to startTime_
+    std::condition_variable wake_;
+    uint64_t generation_ = 0;
+    std::unique_ptr<AgentRequest> request_;  // the slot (large: kept off the object itself)
+    bool pending_ = false;
+    std::unique_ptr<AgentReply> reply_;
+    bool ready_ = false;
+    bool busy_ = false;
+    bool stop_ = false;
+    int64_t startTime_ = 0;             // steady-clock nanoseconds of the last Submit
+    std::thread worker_;
+};
+
+}  // namespace tavrin::real::agent

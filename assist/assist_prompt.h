@@ -1,0 +1,36 @@
+// What the remote back end tells the language model: the fixed instructions, the mission context
+// written from the AssistContext, the workspace actions as tools with JSON schemas, and the reading
+// of a tool call back into a workspace request. All pure functions of their arguments.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "assist/assist_state.h"
+#include "files/json.h"
+
+namespace tavrin::assist {
+
+constexpr size_t kContextLineBytes = 512;
+
+struct ToolCallResult {
+    bool ok = false;
+    workspace::ActionRequest request = workspace::MakeDefaultActionRequest();
+    std::string error;  // the sentence for the engineer when not ok
+};
+
+// The fixed instructions; one more sentence when routine changes apply automatically.
+std::string AssistSystemPrompt(const AssistPolicy& policy);
+// "MISSION CONTEXT (what the engineer is looking at right now)" and its lines.
+std::string BuildMissionContext(const AssistContext& context);
+// Formats one line (cut at 511 bytes on a whole character) and appends it and a line feed.
+void AppendContextLine(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Compact JSON schema of one action's input.
+std::string ToolInputSchema(const workspace::WorkspaceAction& row);
+// Every offered, allowed action as a tool: Anthropic form for provider 2, else chat-completions form.
+std::string BuildToolDefinitions(int32_t provider, const AssistPolicy& policy);
+// A listed object by exact name, else by a unique name containing it (ASCII case ignored).
+bool ResolveObjectName(const AssistContext& context, const char* name, uint64_t& id, std::string& error);
+// A tool call's name and JSON arguments as a workspace request; ranges are left to the plan's checks.
+ToolCallResult ParseToolCall(const char* toolName, const files::JsonValue& arguments, const AssistContext& context);
+
+}  // namespace tavrin::assist

@@ -1,0 +1,87 @@
+// The chat-completions form (Groq's OpenAI-compatible API): header line, request body and the
+// reading of a reply.
+#include "assist/provider_format.h"
+
+namespace tavrin::assist {
+
+using files::JsonFindMember;
+using files::JsonValue;
+
+std::vector<std::string> ChatCompletionsHeaderLines(const AssistConfig& config) {
+    return {"Authorization: Bearer " + config.apiKey};
+}
+
+namespace {
+
+void WriteMessage(std::string& text, const char* role, const char* content) {
+    text += '{';
+    WriteJsonStringMember(text, "role", role);
+    text += ',';
+    WriteJsonStringMember(text, "content", content ? content : "");
+    text += '}';
+}
+
+}  // namespace
+
+std::string BuildChatCompletionsRequest(const AssistConfig& config, const std::string& systemText,
+                                        const Transcript& transcript, const char* prompt,
+                                        const std::string& toolsText, const std::string& historyText) {
+    const int32_t count =
+        transcript.count < 0 ? 0 : (transcript.count > kTranscriptCapacity ? kTranscriptCapacity : transcript.count);
+    std::string body = "{";
+    WriteJsonStringMember(body, "model", config.model);
+    body += ',';
+    files::AppendJsonString(body, "max_tokens");
+    body += ':';
+    files::AppendJsonInteger(body, kChatCompletionsMaxTokens);
+    body += ',';
+    files::AppendJsonString(body, "messages");
+    body += ":[";
+    WriteMessage(body, "system", systemText.c_str());
+    for (int32_t i = 0; i < count; ++i)
+        if (transcript.entries[i].text[0] != '\0') WriteTranscriptMessage(body, transcript.entries[i]);
+    body += ',';
+    WriteMessage(body, "user", prompt);
+    body += historyText;
+    body += ']';
+    AppendToolsMember(body, toolsText);
+    body += '}';
+    return body;
+}
+
+bool ParseChatCompletionsReply(const JsonValue& body, ProviderReply& reply) {
+    const JsonValue* choices = JsonFindMember(body, "choices");
+    const JsonValue* choice =
+        choices && choices->type == files::JsonType_Array && !choices->items.empty() ? &choices->items[0] : nullptr;
+    const JsonValue* message = choice ? JsonFindMember(*choice, "message") : nullptr;
+    if (!message) {
+        reply.message = "The provider replied in a shape I did not recognise.";
+        return false;
+    }
+    if (const JsonValue* content = JsonFindMember(*message, "content")) reply.answerText = files::JsonAsString(content, "");
+    if (const JsonValue* finish = JsonFindMember(*choice, "finish_reason"))
+        reply.truncated = files::JsonAsString(finish, "") == "length";
+    if (reply.answerText.empty() && !files::JsonStringMember(*message, "reasoning").empty()) reply.thoughtOnly = true;
+    const JsonValue* calls = JsonFindMember(*message, "tool_calls");
+    if (!calls || calls->type != files::JsonType_Array) return true;
+    for (const JsonValue& call : calls->items) {
+        const JsonValue* function = JsonFindMember(call, "function");
+        const JsonValue* name = function ? JsonFindMember(*function, "name") : nullptr;
+        if (!name) continue;
+        std::string id = files::JsonStringMember(call, "id");
+        if (id.empty()) id = "call_" + std::to_string(reply.toolNames.size());
+        const std::string arguments = files::JsonAsString(JsonFindMember(*function, "arguments"), "{}");
+        JsonValue input;
+        std::string error;
+        if (!files::ParseJson(arguments, input, error)) {
+            reply.message = "The assistant sent arguments I could not read.";
+            continue;
+        }
+        reply.toolNames.push_back(files::JsonAsString(name, ""));
+        reply.toolInputs.push_back(std::move(input));
+        reply.toolIds.push_back(std::move(id));
+    }
+    return true;
+}
+
+}  // namespace tavrin::assist

@@ -1,0 +1,164 @@
+// The agent service's worker thread: takes one request at a time, answers it through the back end
+// without holding the lock, and publishes the answer only while its generation is still current.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "assist/agent_service.h"
+#include "engine/core/text_field.h"
+
+namespace tavrin::real::agent {
+
+namespace {
+
+int64_t SteadyNowNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void InitAgentRequest(AgentRequest& request) {
+    assist::InitAssistContext(request.context);
+    request.policy = AssistPolicy{};
+    assist::InitTranscript(request.transcript);
+    std::memset(request.prompt, 0, sizeof request.prompt);
+}
+
+void CopyAgentRequest(AgentRequest& to, const AssistContext& context, const AssistPolicy& policy,
+                      const Transcript& transcript, const char* prompt) {
+    to.context = context;
+    to.policy = policy;
+    to.transcript = transcript;
+    engine::core::CopyTextField(to.prompt, sizeof to.prompt, prompt ? prompt : "");
+}
+
+}  // namespace
+
+void InitAgentReply(AgentReply& reply) {
+    std::memset(reply.text, 0, sizeof reply.text);
+    reply.hasProposal = false;
+    assist::InitActionPlan(reply.plan);
+}
+
+ThreadedAgentService::ThreadedAgentService(AgentBackend* backend, double timeoutSeconds)
+    : backend_(backend),
+      timeoutSeconds_(timeoutSeconds),
+      request_(std::make_unique<AgentRequest>()),
+      reply_(std::make_unique<AgentReply>()) {
+    InitAgentRequest(*request_);
+    InitAgentReply(*reply_);
+    worker_ = std::thread(&ThreadedAgentService::RunWorker, this);
+}
+
+ThreadedAgentService::~ThreadedAgentService() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+const char* ThreadedAgentService::BackendName() const {
+    // The back end is fixed at construction and its name never changes: no lock needed.
+    return backend_ ? backend_->Name() : "No assistant";
+}
+
+void ThreadedAgentService::Submit(const AssistContext& context, const AssistPolicy& policy,
+                                  const Transcript& transcript, const char* prompt) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        generation_ += 1;
+        CopyAgentRequest(*request_, context, policy, transcript, prompt);
+        pending_ = true;
+        ready_ = false;
+        InitAgentReply(*reply_);
+        busy_ = true;
+        startTime_ = SteadyNowNanoseconds();
+    }
+    wake_.notify_one();
+}
+
+double ThreadedAgentService::ElapsedLocked() const {
+    return static_cast<double>(SteadyNowNanoseconds() - startTime_) / 1e9;
+}
+
+bool ThreadedAgentService::Poll(AgentReply& out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (ready_) {
+        out = *reply_;
+        InitAgentReply(*reply_);
+        ready_ = false;
+        busy_ = false;
+        return true;
+    }
+    if (busy_ && timeoutSeconds_ > 0.0) {
+        const double elapsed = ElapsedLocked();
+        if (elapsed >= timeoutSeconds_) {
+            generation_ += 1;  // whatever the worker still brings back is now stale
+            busy_ = false;
+            InitAgentReply(out);
+            std::snprintf(out.text, sizeof out.text,
+                          "No answer after %.0f seconds, so I stopped waiting. The request may still be running; "
+                          "try again if you need it.",
+                          elapsed);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ThreadedAgentService::IsBusy() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return busy_;
+}
+
+double ThreadedAgentService::ElapsedSeconds() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return busy_ ? ElapsedLocked() : 0.0;
+}
+
+void ThreadedAgentService::Cancel() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    generation_ += 1;
+    pending_ = false;
+    ready_ = false;
+    InitAgentReply(*reply_);
+    busy_ = false;
+}
+
+void ThreadedAgentService::RunWorker() {
+    // Private copies: Respond runs on these without the lock, so the main thread may go on.
+    auto request = std::make_unique<AgentRequest>();
+    auto reply = std::make_unique<AgentReply>();
+    InitAgentRequest(*request);
+    for (;;) {
+        uint64_t takenGeneration = 0;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [this] { return stop_ || pending_; });
+            if (stop_) return;
+            CopyAgentRequest(*request, request_->context, request_->policy, request_->transcript, request_->prompt);
+            takenGeneration = generation_;
+            pending_ = false;
+        }
+        InitAgentReply(*reply);
+        bool answered = false;
+        try {
+            answered = backend_ && backend_->Respond(request->context, request->policy, request->transcript,
+                                                     request->prompt, *reply);
+        } catch (...) {
+            // A throw must not end the program from this thread; it counts as no reply.
+            answered = false;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (generation_ != takenGeneration) continue;  // abandoned: dropped without a trace
+        if (answered) {
+            *reply_ = *reply;
+            ready_ = true;
+        } else {
+            busy_ = false;
+        }
+    }
+}
+
+}  // namespace tavrin::real::agent

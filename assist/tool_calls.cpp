@@ -1,0 +1,165 @@
+// A language model's tool call back into a workspace request.
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "assist/assist_prompt.h"
+#include "engine/core/text_field.h"
+
+namespace tavrin::assist {
+
+using files::JsonFindMember;
+using files::JsonValue;
+
+namespace {
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsIgnoringCase(const char* a, const char* b) {
+    while (*a != '\0' && *b != '\0' && LowerAscii(*a) == LowerAscii(*b)) ++a, ++b;
+    return *a == '\0' && *b == '\0';
+}
+
+bool ContainsIgnoringCase(const char* text, const char* part) {
+    const size_t partLength = std::strlen(part);
+    for (const char* start = text; *start != '\0'; ++start) {
+        size_t i = 0;
+        while (i < partLength && start[i] != '\0' && LowerAscii(start[i]) == LowerAscii(part[i])) ++i;
+        if (i == partLength) return true;
+    }
+    return false;
+}
+
+int32_t AttitudeCode(const std::string& text) {
+    if (text == "retrograde") return 1;
+    if (text == "normal") return 2;
+    if (text == "anti-normal") return 3;
+    if (text == "radial-out") return 5;
+    if (text == "radial-in") return 6;
+    if (text == "surface-prograde") return 7;
+    return 0;
+}
+
+// "Which existing step, counting from 1": the request counts from 0.
+int32_t StepIndexFromOrdinal(const JsonValue* value) {
+    const int32_t ordinal = files::JsonAsInt32(value, 0);
+    return ordinal == INT32_MIN ? INT32_MIN : ordinal - 1;
+}
+
+bool ReadStepArguments(const JsonValue& arguments, int32_t actionId, workspace::ActionRequest& request,
+                       std::string& error) {
+    engine::core::SequenceStep& step = request.step;
+    request.stepIndex = -1;
+    if (const JsonValue* start = JsonFindMember(arguments, "start_time_seconds"))
+        step.start = files::JsonAsNumber(start, 0.0);
+    else
+        request.startAfterLastStep = true;
+    if (const JsonValue* duration = JsonFindMember(arguments, "duration_seconds")) {
+        step.hasDuration = true;
+        step.duration = files::JsonAsNumber(duration, 0.0);
+    }
+    if (const JsonValue* attitude = JsonFindMember(arguments, "attitude")) {
+        step.setAttitude = true;
+        step.attitude = AttitudeCode(files::JsonAsString(attitude, ""));
+    }
+    if (const JsonValue* engineOn = JsonFindMember(arguments, "engine_on")) {
+        step.setEngine = true;
+        step.engineOn = files::JsonAsBool(engineOn, false);
+    }
+    if (const JsonValue* throttle = JsonFindMember(arguments, "throttle")) {
+        step.setThrottle = true;
+        step.throttle = files::JsonAsNumber(throttle, 0.0);
+    }
+    if (const JsonValue* label = JsonFindMember(arguments, "label"))
+        engine::core::CopyTextField(step.label, sizeof step.label, files::JsonAsString(label, ""));
+    if (actionId != workspace::ActionId_AddSequenceStep) {
+        const JsonValue* index = JsonFindMember(arguments, "step_index");
+        if (!index) {
+            error = "The assistant did not say which step it meant.";
+            return false;
+        }
+        request.stepIndex = StepIndexFromOrdinal(index);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ResolveObjectName(const AssistContext& context, const char* name, uint64_t& id, std::string& error) {
+    if (!name || name[0] == '\0') {
+        error = "No object was named.";
+        return false;
+    }
+    const int32_t count = context.objectCount < kMaxAssistObjects ? context.objectCount : kMaxAssistObjects;
+    for (int pass = 0; pass < 2; ++pass) {
+        const AssistObject* matches[2] = {nullptr, nullptr};
+        int32_t matchCount = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            const char* candidate = context.objects[i].name;
+            const bool match = pass == 0 ? EqualsIgnoringCase(candidate, name) : ContainsIgnoringCase(candidate, name);
+            if (!match) continue;
+            if (matchCount < 2) matches[matchCount] = &context.objects[i];
+            matchCount += 1;
+        }
+        if (matchCount == 1) {
+            id = matches[0]->id;
+            return true;
+        }
+        if (matchCount >= 2) {
+            char sentence[192];
+            std::snprintf(sentence, sizeof sentence, "\"%s\" could mean %s or %s, so I did not choose one.", name,
+                          matches[0]->name, matches[1]->name);
+            error.assign(sentence, engine::core::Utf8CutLength(sentence, sizeof sentence - 1));
+            return false;
+        }
+    }
+    char sentence[160];
+    std::snprintf(sentence, sizeof sentence, "There is no object called \"%s\" here.", name);
+    error.assign(sentence, engine::core::Utf8CutLength(sentence, sizeof sentence - 1));
+    return false;
+}
+
+ToolCallResult ParseToolCall(const char* toolName, const JsonValue& arguments, const AssistContext& context) {
+    ToolCallResult result;
+    const workspace::WorkspaceAction* row = workspace::FindActionByName(toolName);
+    if (!row) {
+        result.error = "The assistant asked for \"";
+        result.error += toolName ? toolName : "";
+        result.error += "\", which is not something this workspace does.";
+        return result;
+    }
+    workspace::ActionRequest& request = result.request;
+    request.action = row->id;
+    if (row->needsObject) {
+        const std::string objectName = files::JsonAsString(JsonFindMember(arguments, "object_name"), "");
+        uint64_t id = 0;
+        if (!ResolveObjectName(context, objectName.c_str(), id, result.error)) return result;
+        request.object = id;
+    }
+    switch (row->argumentKind) {
+    case workspace::ActionArgument_Boolean:
+        request.flag = files::JsonAsBool(JsonFindMember(arguments, "enabled"), false);
+        break;
+    case workspace::ActionArgument_Number: {
+        const JsonValue* value = JsonFindMember(arguments, "value");
+        if (!value) {
+            result.error = "The assistant did not say what value to use.";
+            return result;
+        }
+        request.value = files::JsonAsNumber(value, 0.0);
+        break;
+    }
+    case workspace::ActionArgument_CameraMode:
+        request.choice = files::JsonAsInt32(JsonFindMember(arguments, "mode"), 0);
+        break;
+    case workspace::ActionArgument_SequenceStep:
+        if (!ReadStepArguments(arguments, row->id, request, result.error)) return result;
+        break;
+    default: break;
+    }
+    result.ok = true;
+    result.error.clear();
+    return result;
+}
+
+}  // namespace tavrin::assist

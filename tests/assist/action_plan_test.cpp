@@ -1,0 +1,222 @@
+// Checking the assistant's requests, gathering them into plans and queuing them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "assist/action_plan.h"
+#include "assist_test_support.h"
+
+namespace tavrin::assist {
+namespace {
+
+using namespace workspace;
+using testing::MakeTestContext;
+
+ActionRequest Request(int32_t action) { return MakeActionRequest(action); }
+
+ActionRequest WithObject(int32_t action, uint64_t object) {
+    ActionRequest request = MakeActionRequest(action);
+    request.object = object;
+    return request;
+}
+
+ActionRequest WithValue(int32_t action, double value) {
+    ActionRequest request = MakeActionRequest(action);
+    request.value = value;
+    return request;
+}
+
+ActionRequest WithStepIndex(int32_t action, int32_t index) {
+    ActionRequest request = MakeActionRequest(action);
+    request.stepIndex = index;
+    return request;
+}
+
+TEST(ValidateActionRequest, Cases) {
+    AssistContext all = MakeTestContext();
+    AssistContext partial = MakeTestContext();
+    partial.omittedObjects = 3;
+    struct Case {
+        const char* name;
+        ActionRequest request;
+        const AssistContext* context;
+        uint8_t code;
+        const char* message;
+    };
+    const Case kCases[] = {
+        {"select without object", Request(ActionId_SelectObject), &all, 3,
+         "This action needs an object, and none was given."},
+        {"select unknown object", WithObject(ActionId_SelectObject, 999), &all, 4, "That object is not in this workspace."},
+        {"select unknown object, list partial", WithObject(ActionId_SelectObject, 999), &partial, 0, ""},
+        {"select listed object", WithObject(ActionId_SelectObject, 21), &all, 0, ""},
+        {"time scale at the minimum", WithValue(ActionId_SetTimeScale, 0.125), &all, 0, ""},
+        {"time scale at the maximum", WithValue(ActionId_SetTimeScale, 32768), &all, 0, ""},
+        {"time scale below", WithValue(ActionId_SetTimeScale, 0.1), &all, 5,
+         "That value is outside the range this action accepts."},
+        {"time scale not a number", WithValue(ActionId_SetTimeScale, std::nan("")), &all, 5,
+         "That value is outside the range this action accepts."},
+        {"edit a step that is not there", WithStepIndex(ActionId_EditSequenceStep, 2), &all, 6,
+         "There is no mission sequence step at that position."},
+        {"remove step -1", WithStepIndex(ActionId_RemoveSequenceStep, -1), &all, 6,
+         "There is no mission sequence step at that position."},
+        {"edit the last step", WithStepIndex(ActionId_EditSequenceStep, 1), &all, 0, ""},
+        {"add never checks the index", WithStepIndex(ActionId_AddSequenceStep, 40), &all, 0, ""},
+        {"delete_run is not offered", Request(ActionId_DeleteRun), &all, 2,
+         "Removing a run cannot be undone; the engineer chooses that themselves."},
+        {"id 34", Request(34), &all, 1, "That is not a workspace command."},
+        {"negative id", Request(-5), &all, 1, "That is not a workspace command."},
+    };
+    for (const Case& c : kCases) {
+        const ActionCheck check = ValidateActionRequest(c.request, *c.context);
+        EXPECT_EQ(check.code, c.code) << c.name;
+        EXPECT_STREQ(check.message, c.message) << c.name;
+    }
+}
+
+TEST(BuildActionPlan, NineRequestsKeepEightAndCannotApply) {
+    const AssistContext context = MakeTestContext();
+    ActionRequest requests[9];
+    for (ActionRequest& request : requests) request = Request(ActionId_StartRecording);
+    const ActionPlan plan = BuildActionPlan(7, "summary", requests, 9, context, AssistPolicy{});
+    EXPECT_EQ(plan.id, 7u);
+    EXPECT_STREQ(plan.summary, "summary");
+    EXPECT_EQ(plan.stepCount, 8);
+    EXPECT_EQ(plan.omittedSteps, 1);
+    EXPECT_FALSE(plan.valid);
+    EXPECT_STREQ(plan.message, "This plan has 1 more steps than can be shown, so it cannot be applied as a whole.");
+}
+
+TEST(BuildActionPlan, NewStepsAreNumberedAfterTheExistingOnes) {
+    AssistContext context = MakeTestContext();
+    context.stepCount = 4;
+    context.omittedSteps = 1;
+    ActionRequest requests[3] = {Request(ActionId_AddSequenceStep), Request(ActionId_AddSequenceStep),
+                                 WithStepIndex(ActionId_RemoveSequenceStep, 2)};
+    engine::core::CopyTextField(requests[1].step.label, sizeof requests[1].step.label, "Circularise");
+    requests[0].startAfterLastStep = true;
+    requests[1].step.start = 120.4;
+    requests[1].step.hasDuration = true;
+    requests[1].step.duration = 30;
+    requests[1].step.setEngine = true;
+    requests[1].step.engineOn = true;
+    const ActionPlan plan = BuildActionPlan(1, nullptr, requests, 3, context, AssistPolicy{});
+    ASSERT_EQ(plan.stepCount, 3);
+    EXPECT_STREQ(plan.steps[0].title, "Add step");
+    EXPECT_STREQ(plan.steps[1].title, "+07  Circularise");
+    EXPECT_STREQ(plan.steps[2].title, "Remove step");
+    EXPECT_STREQ(plan.steps[0].detail, "Prograde + engine off + throttle 0% + latched, starts when you apply this");
+    EXPECT_STREQ(plan.steps[1].detail, "Prograde + engine on + throttle 0% + hold 30 s, at T+120 s");
+    EXPECT_STREQ(plan.steps[2].detail, "Removes step 3");
+    EXPECT_TRUE(plan.valid) << plan.message;
+    EXPECT_EQ(plan.permission, ActionPermission_Ask);
+    EXPECT_EQ(plan.highestRisk, ActionRisk_ChangesRun);
+}
+
+TEST(BuildActionPlan, DetailsByArgumentKind) {
+    const AssistContext context = MakeTestContext();
+    ActionRequest requests[6] = {WithValue(ActionId_SetThrottle, 0.4), WithValue(ActionId_SetTimeScale, 0.125),
+                                 Request(ActionId_SetCameraMode), WithObject(ActionId_SetCrossSectionalArea, 21),
+                                 WithObject(ActionId_SelectObject, 12), Request(ActionId_SetPaused)};
+    requests[3].value = 3;
+    requests[5].flag = true;
+    const ActionPlan plan = BuildActionPlan(1, "", requests, 6, context, AssistPolicy{});
+    const char* const expected[6][2] = {{"Set throttle", "40%"},          {"Set time scale", "0.125"},
+                                        {"Set camera mode", "Camera view"}, {"Set cross-sectional area", "3"},
+                                        {"Select object", "Moon"},          {"Pause or resume", "On"}};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_STREQ(plan.steps[i].title, expected[i][0]) << i;
+        EXPECT_STREQ(plan.steps[i].detail, expected[i][1]) << i;
+    }
+}
+
+TEST(BuildActionPlan, Verdicts) {
+    const AssistContext context = MakeTestContext();
+    const AssistPolicy automatic = DecodeAssistPolicy(21, 0);
+    AssistPolicy noPause = DecodeAssistPolicy(21, 3ull << (2 * ActionId_SetPaused));
+    struct Case {
+        const char* name;
+        std::vector<ActionRequest> requests;
+        const AssistPolicy* policy;
+        bool valid;
+        uint8_t permission;
+        uint8_t highestRisk;
+        const char* message;
+    };
+    const AssistPolicy defaults{};
+    const Case kCases[] = {
+        {"empty", {}, &defaults, false, ActionPermission_Ask, 0, "This suggestion contains nothing to apply."},
+        {"read-only and destructive ask", {Request(ActionId_ShowTrajectory), Request(ActionId_ResetRun)}, &automatic,
+         true, ActionPermission_Ask, ActionRisk_Destructive, ""},
+        {"all automatic", {Request(ActionId_ShowTrajectory), Request(ActionId_StartRecording)}, &automatic, true,
+         ActionPermission_Automatic, ActionRisk_ChangesRun, ""},
+        {"not allowed", {Request(ActionId_ShowTrajectory), Request(ActionId_SetPaused)}, &noPause, false,
+         ActionPermission_NotAllowed, ActionRisk_ChangesRun,
+         "Your settings do not allow the assistant to take one of these actions."},
+        {"failed check", {WithValue(ActionId_SetThrottle, 1.5)}, &automatic, false, ActionPermission_Automatic,
+         ActionRisk_ChangesRun, "One of these steps is not valid for this workspace."},
+        {"unknown id", {Request(77)}, &automatic, false, ActionPermission_NotAllowed, 0,
+         "Your settings do not allow the assistant to take one of these actions."},
+    };
+    for (const Case& c : kCases) {
+        const ActionPlan plan = BuildActionPlan(3, "s", c.requests.data(), static_cast<int32_t>(c.requests.size()),
+                                                context, *c.policy);
+        EXPECT_EQ(plan.valid, c.valid) << c.name;
+        EXPECT_EQ(plan.permission, c.permission) << c.name;
+        EXPECT_EQ(plan.highestRisk, c.highestRisk) << c.name;
+        EXPECT_STREQ(plan.message, c.message) << c.name;
+    }
+    const ActionRequest unknown = Request(77);
+    const ActionPlan plan = BuildActionPlan(3, "s", &unknown, 1, context, automatic);
+    EXPECT_STREQ(plan.steps[0].title, "Unrecognised action");
+    EXPECT_STREQ(plan.steps[0].checkMessage, "That is not a workspace command.");
+}
+
+TEST(DescribeActionPlan, OneStepTwoStepsAndSmallBuffers) {
+    const AssistContext context = MakeTestContext();
+    ActionRequest one = WithValue(ActionId_SetThrottle, 0.5);
+    const ActionPlan single = BuildActionPlan(1, "", &one, 1, context, AssistPolicy{});
+    char text[2048];
+    DescribeActionPlan(single, text, sizeof text);
+    EXPECT_STREQ(text, "Suggested: Set throttle, 50%");
+
+    ActionRequest two[2] = {Request(ActionId_ResetRun), WithObject(ActionId_SelectObject, 21)};
+    const ActionPlan pair = BuildActionPlan(2, "", two, 2, context, AssistPolicy{});
+    DescribeActionPlan(pair, text, sizeof text);
+    EXPECT_STREQ(text, "Suggested:\n- Reset run\n- Select object, ISS");
+
+    char small[14];
+    DescribeActionPlan(pair, small, sizeof small);
+    EXPECT_STREQ(small, "Suggested:\n- ");
+    char one_byte[1] = {'x'};
+    DescribeActionPlan(pair, one_byte, 1);
+    EXPECT_EQ(one_byte[0], '\0');
+    DescribeActionPlan(pair, nullptr, 10);  // nothing, no crash
+}
+
+TEST(EnqueueActionPlan, AllOrNothing) {
+    const AssistContext context = MakeTestContext();
+    ActionRequest requests[3] = {Request(ActionId_StartRecording), Request(ActionId_ShowTrajectory),
+                                 Request(ActionId_StopRecording)};
+    const ActionPlan plan = BuildActionPlan(1, "", requests, 3, context, AssistPolicy{});
+    ASSERT_TRUE(plan.valid);
+    ActionQueue queue;
+    ResetActionQueue(queue);
+    for (int i = 0; i < 30; ++i) PushActionRequest(queue, Request(ActionId_SetPaused));
+    EXPECT_EQ(EnqueueActionPlan(plan, queue), EnqueuePlan_NoRoom);
+    EXPECT_EQ(queue.count, 30);
+    queue.count = 29;
+    EXPECT_EQ(EnqueueActionPlan(plan, queue), EnqueuePlan_Applied);
+    EXPECT_EQ(queue.count, 32);
+    EXPECT_EQ(queue.requests[29].action, ActionId_StartRecording);
+    EXPECT_EQ(queue.requests[31].action, ActionId_StopRecording);
+    EXPECT_EQ(queue.overflow, 0);
+
+    ActionPlan invalid = plan;
+    invalid.valid = false;
+    queue.count = 0;
+    EXPECT_EQ(EnqueueActionPlan(invalid, queue), EnqueuePlan_NotValid);
+    EXPECT_EQ(queue.count, 0);
+}
+
+}  // namespace
+}  // namespace tavrin::assist

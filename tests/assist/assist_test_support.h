@@ -1,0 +1,72 @@
+// Shared fixtures of the assistant's tests: a context with a few objects and steps, and a scripted
+// HTTP client that records what it was sent.
+#pragma once
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "assist/assist_state.h"
+#include "engine/core/text_field.h"
+#include "platform/http_client.h"
+
+namespace tavrin::assist::testing {
+
+inline AssistObject MakeObject(uint64_t id, int32_t category, const char* name, bool propulsion = false) {
+    AssistObject object{};
+    object.id = id;
+    object.category = category;
+    object.propulsion = propulsion;
+    engine::core::CopyTextField(object.name, sizeof object.name, name);
+    return object;
+}
+
+// Earth (2), Moon (2), "ISS" spacecraft with an engine, "Station A", "Station B"; two steps.
+inline AssistContext MakeTestContext() {
+    AssistContext context;
+    InitAssistContext(context);
+    context.objects[0] = MakeObject(11, 2, "Earth");
+    context.objects[1] = MakeObject(12, 2, "Moon");
+    context.objects[2] = MakeObject(21, 3, "ISS", true);
+    context.objects[3] = MakeObject(22, 3, "Station A");
+    context.objects[4] = MakeObject(23, 3, "Station B");
+    context.objectCount = 5;
+    context.stepCount = 2;
+    engine::core::CopyTextField(context.steps[0].label, sizeof context.steps[0].label, "Climb");
+    engine::core::CopyTextField(context.steps[1].label, sizeof context.steps[1].label, "Circularise");
+    return context;
+}
+
+// Replies from a script, in order; records every request. With the script used up it answers 500.
+class ScriptedHttpClient final : public platform::HttpClient {
+public:
+    struct Sent {
+        std::string url;
+        std::vector<std::string> headers;
+        std::string body;
+        int32_t timeoutSeconds;
+    };
+    void Add(int32_t status, std::string body, std::string error = {}) {
+        platform::HttpResponse response;
+        response.status = status;
+        response.body = std::move(body);
+        response.error = std::move(error);
+        replies.push_back(std::move(response));
+    }
+    platform::HttpResponse Post(const std::string& url, const std::vector<std::string>& headers, const std::string& body,
+                                int32_t timeoutSeconds) override {
+        sent.push_back({url, headers, body, timeoutSeconds});
+        if (replies.empty()) {
+            platform::HttpResponse response;
+            response.status = 500;
+            return response;
+        }
+        platform::HttpResponse response = std::move(replies.front());
+        replies.pop_front();
+        return response;
+    }
+    std::deque<platform::HttpResponse> replies;
+    std::vector<Sent> sent;
+};
+
+}  // namespace tavrin::assist::testing

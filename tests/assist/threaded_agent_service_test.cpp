@@ -1,0 +1,216 @@
+// The worker thread: replacement of queued requests, the generation rule for late answers, the
+// time-out reply and shutdown. Gated back ends make every ordering deterministic.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "assist/agent_service.h"
+
+namespace tavrin::real::agent {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Answers "answer to <prompt>". Holds each Respond until released when gated; records what it saw.
+class GatedBackend final : public AgentBackend {
+public:
+    explicit GatedBackend(bool gated) : gated_(gated) {}
+    const char* Name() const override { return "Gated"; }
+    bool Respond(const AssistContext&, const AssistPolicy&, const Transcript&, const char* prompt,
+                 AgentReply& reply) override {
+        std::unique_lock<std::mutex> lock(mutex_);
+        seen_.push_back(prompt);
+        entered_ += 1;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return !gated_ || releases_ > 0; });
+        if (gated_) releases_ -= 1;
+        std::snprintf(reply.text, sizeof reply.text, "answer to %s", prompt);
+        finished_ += 1;
+        changed_.notify_all();
+        return true;
+    }
+    void Release() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        releases_ += 1;
+        changed_.notify_all();
+    }
+    void WaitEntered(int count) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return entered_ >= count; });
+    }
+    void WaitFinished(int count) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return finished_ >= count; });
+    }
+    std::vector<std::string> Seen() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return seen_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool gated_;
+    int releases_ = 0;
+    int entered_ = 0;
+    int finished_ = 0;
+    std::vector<std::string> seen_;
+};
+
+struct Inputs {
+    Inputs() {
+        assist::InitAssistContext(context);
+        policy = AssistPolicy{};
+        assist::InitTranscript(transcript);
+    }
+    AssistContext context;
+    AssistPolicy policy;
+    Transcript transcript;
+};
+
+void Submit(AgentService& service, const char* prompt) {
+    static Inputs inputs;
+    service.Submit(inputs.context, inputs.policy, inputs.transcript, prompt);
+}
+
+// Polls until a reply arrives (bounded, so a broken service fails instead of hanging).
+bool PollUntilReply(AgentService& service, AgentReply& reply) {
+    for (int i = 0; i < 5000; ++i) {
+        if (service.Poll(reply)) return true;
+        std::this_thread::sleep_for(1ms);
+    }
+    return false;
+}
+
+TEST(ThreadedAgentService, PollBeforeSubmitLeavesReplyAlone) {
+    ThreadedAgentService service(new GatedBackend(false), kAgentTimeoutSeconds);
+    AgentReply reply;
+    InitAgentReply(reply);
+    std::strcpy(reply.text, "untouched");
+    EXPECT_FALSE(service.Poll(reply));
+    EXPECT_STREQ(reply.text, "untouched");
+    EXPECT_FALSE(service.IsBusy());
+    EXPECT_EQ(service.ElapsedSeconds(), 0.0);
+    EXPECT_STREQ(service.BackendName(), "Gated");
+}
+
+TEST(ThreadedAgentService, AnswersAndClearsBusy) {
+    ThreadedAgentService service(new GatedBackend(false), kAgentTimeoutSeconds);
+    Submit(service, "hello");
+    EXPECT_TRUE(service.IsBusy());
+    auto reply = std::make_unique<AgentReply>();
+    ASSERT_TRUE(PollUntilReply(service, *reply));
+    EXPECT_STREQ(reply->text, "answer to hello");
+    EXPECT_FALSE(service.IsBusy());
+    EXPECT_EQ(service.ElapsedSeconds(), 0.0);
+    EXPECT_FALSE(service.Poll(*reply));  // taken once only
+}
+
+TEST(ThreadedAgentService, LaterSubmitsReplaceQueuedAndRunningRequests) {
+    auto* backend = new GatedBackend(true);
+    ThreadedAgentService service(backend, kAgentTimeoutSeconds);
+    Submit(service, "first");
+    backend->WaitEntered(1);      // the worker is inside Respond with "first"
+    Submit(service, "second");    // queued
+    Submit(service, "third");     // replaces "second" before the worker can take it
+    backend->Release();           // "first" is answered late: its generation is gone
+    backend->WaitFinished(1);
+    backend->WaitEntered(2);      // the worker took "third"
+    auto reply = std::make_unique<AgentReply>();
+    EXPECT_FALSE(service.Poll(*reply));  // the stale answer to "first" never shows
+    backend->Release();
+    ASSERT_TRUE(PollUntilReply(service, *reply));
+    EXPECT_STREQ(reply->text, "answer to third");
+    EXPECT_EQ(backend->Seen(), (std::vector<std::string>{"first", "third"}));
+}
+
+TEST(ThreadedAgentService, TimeOutGivesOneReplyAndDropsTheLateAnswer) {
+    auto* backend = new GatedBackend(true);
+    ThreadedAgentService service(backend, 0.05);
+    Submit(service, "slow");
+    backend->WaitEntered(1);
+    auto reply = std::make_unique<AgentReply>();
+    ASSERT_TRUE(PollUntilReply(service, *reply));
+    EXPECT_EQ(std::string(reply->text).rfind("No answer after 0 seconds, so I stopped waiting.", 0), 0u) << reply->text;
+    EXPECT_FALSE(reply->hasProposal);
+    EXPECT_FALSE(service.IsBusy());
+    EXPECT_EQ(service.ElapsedSeconds(), 0.0);
+
+    backend->Release();
+    backend->WaitFinished(1);  // the late answer was published or dropped by now
+    std::this_thread::sleep_for(5ms);
+    EXPECT_FALSE(service.Poll(*reply));
+    EXPECT_FALSE(service.IsBusy());
+
+    // The service still serves the next question.
+    backend->Release();
+    Submit(service, "next");
+    ASSERT_TRUE(PollUntilReply(service, *reply));
+    EXPECT_STREQ(reply->text, "answer to next");
+}
+
+TEST(ThreadedAgentService, ZeroTimeOutNeverTimesOut) {
+    auto* backend = new GatedBackend(true);
+    ThreadedAgentService service(backend, 0.0);
+    Submit(service, "slow");
+    backend->WaitEntered(1);
+    std::this_thread::sleep_for(30ms);
+    AgentReply reply;
+    EXPECT_FALSE(service.Poll(reply));
+    EXPECT_TRUE(service.IsBusy());
+    EXPECT_GT(service.ElapsedSeconds(), 0.02);
+    backend->Release();
+}
+
+TEST(ThreadedAgentService, CancelDropsTheAnswer) {
+    auto* backend = new GatedBackend(true);
+    ThreadedAgentService service(backend, kAgentTimeoutSeconds);
+    Submit(service, "never mind");
+    backend->WaitEntered(1);
+    service.Cancel();
+    EXPECT_FALSE(service.IsBusy());
+    backend->Release();
+    backend->WaitFinished(1);
+    std::this_thread::sleep_for(5ms);
+    AgentReply reply;
+    EXPECT_FALSE(service.Poll(reply));
+}
+
+TEST(ThreadedAgentService, DestroyWaitsForRespondInProgress) {
+    auto* backend = new GatedBackend(true);
+    auto service = std::make_unique<ThreadedAgentService>(backend, kAgentTimeoutSeconds);
+    Submit(*service, "in flight");
+    backend->WaitEntered(1);
+    std::thread releaser([backend] {
+        std::this_thread::sleep_for(20ms);
+        backend->Release();
+    });
+    service.reset();  // joins only after Respond returns
+    releaser.join();
+}
+
+TEST(ThreadedAgentService, DestroyIdleReturnsAtOnce) {
+    const auto start = std::chrono::steady_clock::now();
+    { ThreadedAgentService service(new GatedBackend(false), kAgentTimeoutSeconds); }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+}
+
+TEST(ThreadedAgentService, WithoutBackendRequestEndsWithoutReply) {
+    ThreadedAgentService service(nullptr, kAgentTimeoutSeconds);
+    EXPECT_STREQ(service.BackendName(), "No assistant");
+    Submit(service, "anyone?");
+    for (int i = 0; i < 5000 && service.IsBusy(); ++i) std::this_thread::sleep_for(1ms);
+    EXPECT_FALSE(service.IsBusy());
+    AgentReply reply;
+    EXPECT_FALSE(service.Poll(reply));
+}
+
+}  // namespace
+}  // namespace tavrin::real::agent
