@@ -1,0 +1,169 @@
+// The Mission Assist window drawn for real (Xvfb, Mesa) with the kit's fonts and theme: the wide
+// three-column layout with a conversation, markdown, an applicable and a refused card, and the
+// narrow layout that shows the conversation alone. The pictures are written to the build folder.
+#include <imgui.h>
+#include <imgui_impl_glfw.h>
+#include <imgui_impl_opengl3.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ui/fonts.h"
+#include "app/ui/palette.h"
+#include "app/ui/theme.h"
+#include "assist/action_plan.h"
+#include "assist/assist_window.h"
+#include "assist_test_support.h"
+#include "platform/png_writer.h"
+#include "tests/platform/gl_test_window.h"
+#include "workspace/core/ui_state.h"
+#include "workspace/core/workspace_frame.h"
+
+namespace tavrin::assist {
+namespace {
+
+using namespace workspace;
+using platform::testing::CloseGlTestWindow;
+using platform::testing::OpenGlTestWindow;
+using platform::testing::ReadBackBufferTopFirst;
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+void FillState(AssistState& state) {
+    InitAssistState(state);
+    state.context = testing::MakeTestContext();
+    std::strcpy(state.context.headerMission, "LEO Rendezvous");
+    std::strcpy(state.context.selectedName, "ISS");
+    std::strcpy(state.context.craftName, "ISS");
+    std::strcpy(state.context.bodyList, "Earth \xC2\xB7 Moon");
+    std::strcpy(state.context.forceModels, "Gravity \xC2\xB7 J2 \xC2\xB7 Drag");
+    std::strcpy(state.context.modelFidelity, "J2 Gravity Model");
+    std::strcpy(state.context.evidenceBadge, "Preliminary");
+    std::strcpy(state.context.realismNote, "Drag uses a simple exponential atmosphere.");
+    state.context.omittedObjects = 2;
+    AppendAssistMessage(state, TranscriptRole_Notice, "No assistant provider is configured, so the built-in fallback is answering.");
+    AppendAssistMessage(state, TranscriptRole_User, "How high is the station, and can we raise it?");
+    AppendAssistMessage(state, TranscriptRole_Assistant,
+                        "## Orbit\n**Apoapsis** is `418 km`, periapsis `412 km`.\n\n- prograde burn of 30 s\n- then coast\n"
+                        "---\n| Quantity | Value |\n|---|---|\n| dv | 1.9 m/s |\n| burn | 30 s |");
+    AppendAssistMessage(state, TranscriptRole_Notice, "Suggestion dismissed.");
+
+    ActionRequest burn = MakeActionRequest(ActionId_AddSequenceStep);
+    std::strcpy(burn.step.label, "Raise apoapsis");
+    burn.step.start = 600;
+    burn.step.hasDuration = true;
+    burn.step.duration = 30;
+    burn.step.setEngine = true;
+    burn.step.engineOn = true;
+    burn.step.throttle = 1.0;
+    ActionRequest record = MakeActionRequest(ActionId_StartRecording);
+    const ActionRequest good[2] = {burn, record};
+    state.cards[0] = BuildActionPlan(1, "A 30 s prograde burn at T+600 s raises the far side by about 3 km.", good, 2,
+                                     state.context, AssistPolicy{});
+    ActionRequest reset = MakeActionRequest(ActionId_ResetRun);
+    ActionRequest throttle = MakeActionRequest(ActionId_SetThrottle);
+    throttle.value = 1.5;
+    const ActionRequest bad[2] = {reset, throttle};
+    state.cards[1] = BuildActionPlan(2, "Reset and run hotter.", bad, 2, state.context, AssistPolicy{});
+    state.cardCount = 2;
+}
+
+// Draws `frames` frames of the window at the given size and returns the last frame's pixels.
+std::vector<uint8_t> DrawFrames(AssistState& state, WorkspaceUiState& ui, int frames, int& width, int& height) {
+    ActionQueue queue;
+    for (int frame = 0; frame < frames; ++frame) {
+        ResetActionQueue(queue);
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplGlfw_NewFrame();
+        ImGui::NewFrame();
+        ToolWindowContext context{};
+        context.uiState = &ui;
+        context.queue = &queue;
+        context.viewportWidth = kWidth;
+        context.viewportHeight = kHeight;
+        context.assistState = &state;
+        DrawAssistWindow(context);
+        ImGui::Render();
+        glViewport(0, 0, kWidth, kHeight);
+        const ImVec4 clear = app::ui::ClearColorForTheme(app::ui::IsDarkTheme());
+        glClearColor(clear.x, clear.y, clear.z, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    }
+    std::vector<uint8_t> pixels = ReadBackBufferTopFirst(width, height);
+    glfwSwapBuffers(glfwGetCurrentContext());
+    EXPECT_EQ(queue.count, 0);  // drawing alone applies nothing
+    return pixels;
+}
+
+void PlaceWindow(WorkspaceUiState& ui, float x, float y, float w, float h) {
+    SetToolWindowOpen(ui, ToolWindow_MissionAssist, true);
+    ToolWindowState* window = GetToolWindowState(ui, ToolWindow_MissionAssist);
+    window->placementPending = true;
+    window->positionX = x;
+    window->positionY = y;
+    window->width = w;
+    window->height = h;
+}
+
+void Save(const std::vector<uint8_t>& pixels, int width, int height, const char* name) {
+    char message[192];
+    const std::string path = std::string(TAVRIN_BINARY_DIR) + "/" + name;
+    EXPECT_TRUE(platform::WritePng(path, width, height, pixels.data(), message, sizeof message)) << message;
+}
+
+TEST(AssistWindowGl, WideAndNarrowLayouts) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    GLFWwindow* window = OpenGlTestWindow(kWidth, kHeight);
+    ASSERT_NE(window, nullptr);
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;
+    ASSERT_TRUE(ImGui_ImplGlfw_InitForOpenGL(window, false));
+    ASSERT_TRUE(ImGui_ImplOpenGL3_Init("#version 330"));
+    app::ui::LoadFonts();
+
+    auto state = std::make_unique<AssistState>();
+    FillState(*state);
+    auto ui = std::make_unique<WorkspaceUiState>(MakeDefaultWorkspaceUiState());
+
+    app::ui::DarkThemeEnabled = 1;
+    app::ui::ApplyWorkspaceTheme();
+    PlaceWindow(*ui, 40, 40, 1200, 640);
+    int width = 0, height = 0;
+    std::vector<uint8_t> wide = DrawFrames(*state, *ui, 4, width, height);
+    Save(wide, width, height, "assist_window_wide_dark.png");
+    EXPECT_STREQ(state->status, "Ready");
+    EXPECT_EQ(state->cardCount, 2);
+
+    app::ui::DarkThemeEnabled = 0;
+    app::ui::ApplyWorkspaceTheme();
+    PlaceWindow(*ui, 300, 60, 560, 600);
+    std::vector<uint8_t> narrow = DrawFrames(*state, *ui, 4, width, height);
+    Save(narrow, width, height, "assist_window_narrow_white.png");
+
+    // The wide window fills most of the screen; the narrow one leaves the left part empty.
+    auto differsFromClear = [&](const std::vector<uint8_t>& pixels, int x, int y) {
+        const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+        return !(p[0] == p[1] && p[1] == p[2] && (p[0] < 12 || p[0] > 250));
+    };
+    int wideCovered = 0, narrowCovered = 0;
+    for (int y = 100; y < 600; y += 10)
+        for (int x = 60; x < 280; x += 10) {
+            wideCovered += differsFromClear(wide, x, y);
+            narrowCovered += differsFromClear(narrow, x, y);
+        }
+    EXPECT_GT(wideCovered, 20);
+    EXPECT_EQ(narrowCovered, 0);
+
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext();
+    CloseGlTestWindow(window);
+}
+
+}  // namespace
+}  // namespace tavrin::assist
