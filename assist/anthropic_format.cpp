@@ -20,18 +20,6 @@ std::vector<std::string> AnthropicHeaderLines(const AssistConfig& config) {
     return lines;
 }
 
-namespace {
-
-void WriteUserMessage(std::string& text, const char* content) {
-    text += '{';
-    WriteJsonStringMember(text, "role", "user");
-    text += ',';
-    WriteJsonStringMember(text, "content", content ? content : "");
-    text += '}';
-}
-
-}  // namespace
-
 std::string BuildAnthropicRequest(const AssistConfig& config, const std::string& systemText,
                                   const Transcript& transcript, const char* prompt, const std::string& toolsText,
                                   const std::string& historyText) {
@@ -53,12 +41,12 @@ std::string BuildAnthropicRequest(const AssistConfig& config, const std::string&
     files::AppendJsonString(body, "messages");
     body += ":[";
     // The API wants the conversation to open with the user: the oldest entry goes first in that role.
-    WriteUserMessage(body, count == 0 ? prompt : transcript.entries[0].text);
+    WriteRoleMessage(body, "user", count == 0 ? prompt : transcript.entries[0].text);
     for (int32_t i = 1; i < count; ++i)
         if (transcript.entries[i].text[0] != '\0') WriteTranscriptMessage(body, transcript.entries[i]);
     if (count > 0) {
         body += ',';
-        WriteUserMessage(body, prompt);
+        WriteRoleMessage(body, "user", prompt);
     }
     body += historyText;
     body += ']';

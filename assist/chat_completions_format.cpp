@@ -11,18 +11,6 @@ std::vector<std::string> ChatCompletionsHeaderLines(const AssistConfig& config) 
     return {"Authorization: Bearer " + config.apiKey};
 }
 
-namespace {
-
-void WriteMessage(std::string& text, const char* role, const char* content) {
-    text += '{';
-    WriteJsonStringMember(text, "role", role);
-    text += ',';
-    WriteJsonStringMember(text, "content", content ? content : "");
-    text += '}';
-}
-
-}  // namespace
-
 std::string BuildChatCompletionsRequest(const AssistConfig& config, const std::string& systemText,
                                         const Transcript& transcript, const char* prompt,
                                         const std::string& toolsText, const std::string& historyText) {
@@ -37,11 +25,11 @@ std::string BuildChatCompletionsRequest(const AssistConfig& config, const std::s
     body += ',';
     files::AppendJsonString(body, "messages");
     body += ":[";
-    WriteMessage(body, "system", systemText.c_str());
+    WriteRoleMessage(body, "system", systemText.c_str());
     for (int32_t i = 0; i < count; ++i)
         if (transcript.entries[i].text[0] != '\0') WriteTranscriptMessage(body, transcript.entries[i]);
     body += ',';
-    WriteMessage(body, "user", prompt);
+    WriteRoleMessage(body, "user", prompt);
     body += historyText;
     body += ']';
     AppendToolsMember(body, toolsText);

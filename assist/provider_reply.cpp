@@ -24,15 +24,20 @@ void WriteJsonStringMember(std::string& text, const char* key, const std::string
     files::AppendJsonString(text, value.c_str());  // a string ends at its first zero byte
 }
 
-void WriteTranscriptMessage(std::string& text, const TranscriptEntry& entry) {
-    text += ",{";
-    WriteJsonStringMember(text, "role", entry.role == TranscriptRole_Assistant ? "assistant" : "user");
+void WriteRoleMessage(std::string& text, const char* role, const char* content) {
+    text += '{';
+    WriteJsonStringMember(text, "role", role);
     text += ',';
+    WriteJsonStringMember(text, "content", content ? content : "");
+    text += '}';
+}
+
+void WriteTranscriptMessage(std::string& text, const TranscriptEntry& entry) {
     std::string content;
     if (entry.role == TranscriptRole_Notice) content = "[workspace] ";
     content += entry.text;
-    WriteJsonStringMember(text, "content", content);
-    text += '}';
+    text += ',';
+    WriteRoleMessage(text, entry.role == TranscriptRole_Assistant ? "assistant" : "user", content.c_str());
 }
 
 void WriteJsonValue(std::string& text, const JsonValue& value) {
