@@ -159,6 +159,7 @@ TEST(AssistWindowGl, WideAndNarrowLayouts) {
     EXPECT_GT(wideCovered, 20);
     EXPECT_EQ(narrowCovered, 0);
 
+    app::ui::DarkThemeEnabled = 0;
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
     ImGui::DestroyContext();
