@@ -10,6 +10,7 @@
 #include "app/ui/kit_text.h"
 #include "app/ui/palette.h"
 #include "app/ui/screen_frame.h"
+#include "assist/assist_pump.h"
 #include "workspace/core/panel_colors.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
@@ -40,7 +41,9 @@ bool BeginBand(const char* name, float x, float y, float width, float height, co
 
 }  // namespace
 
-void AutoApplyFrameProposals(assist::AssistState* /*assistState*/, ActionQueue& /*queue*/) {}
+void AutoApplyFrameProposals(assist::AssistState* assistState, ActionQueue& queue) {
+    if (assistState != nullptr) assist::AutoApplyProposals(*assistState, queue);
+}
 
 void DrawFramePresentation(ToolWindowContext& context) {
     // Stand-in: the mission name and a way back to the engineering layout.

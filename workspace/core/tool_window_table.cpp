@@ -1,6 +1,7 @@
 // The fourteen tool windows: one row each, with the function that draws it. A window that is not
 // built yet draws a one-line placeholder; its builder replaces that entry with its own function.
 #include "app/ui/icons.h"
+#include "assist/assist_window.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
 
@@ -34,7 +35,7 @@ const ToolWindowInfo kToolWindows[kToolWindowCount] = {
     {ToolWindow_Plots, "Plots", TAVRIN_ICON_CHART_BAR, F, 560.0f, 480.0f, 0, "Plots",
      DrawPlaceholder<ToolWindow_Plots>},
     {ToolWindow_MissionAssist, "Mission Assist", TAVRIN_ICON_COMMENT, F, 560.0f, 520.0f, 0, "MissionAssist",
-     DrawPlaceholder<ToolWindow_MissionAssist>},
+     assist::DrawAssistWindow},
     {ToolWindow_Graphics3D, "3D Graphics", TAVRIN_ICON_CUBE, D, 680.0f, 560.0f, 1, "Graphics3D",
      DrawPlaceholder<ToolWindow_Graphics3D>},
     {ToolWindow_TrajectoryMap, "2D Graphics", TAVRIN_ICON_MAP, D, 500.0f, 560.0f, 0, "TrajectoryMap",
