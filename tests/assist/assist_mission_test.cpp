@@ -1,0 +1,79 @@
+// The road of one question on a built-in mission: the context from the real workspace snapshot, the
+// fallback answering on the worker thread, the proposal card applied, and the executor adding the
+// step to the mission sequence.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "assist/assist_prompt.h"
+#include "assist/assist_pump.h"
+#include "assist/assist_window.h"
+#include "assist/scripted_agent.h"
+#include "tests/workspace/mission_fixture.h"
+
+namespace tavrin::assist {
+namespace {
+
+using namespace workspace;
+
+TEST(AssistOnAMission, ContextFromTheSnapshot) {
+    fixtures::MissionFixture mission("earth-orbit");
+    const auto snapshot = mission.Build();
+    AssistContext context;
+    BuildAssistContext(*snapshot, context);
+    EXPECT_STREQ(context.missionName, snapshot->missionName);
+    ASSERT_GT(context.objectCount, 0);
+    for (int32_t i = 0; i < context.objectCount; ++i)
+        EXPECT_EQ(context.objects[i].id & kWorkspaceObjectIdBit, 0u) << context.objects[i].name;
+    const WorkspaceObjectRow* craftRow = FindObjectRow(*snapshot, mission.scene.targetBodyId);
+    ASSERT_NE(craftRow, nullptr);
+    EXPECT_STREQ(context.craftName, craftRow->name);
+    EXPECT_STRNE(context.bodyList, "");
+    const std::string text = BuildMissionContext(context);
+    EXPECT_NE(text.find(std::string("Mission: ") + snapshot->missionName + "\n"), std::string::npos);
+    EXPECT_NE(text.find(std::string("Controlled craft: ") + craftRow->name + "\n"), std::string::npos);
+}
+
+TEST(AssistOnAMission, FallbackBurnBecomesASequenceStep) {
+    fixtures::MissionFixture mission("earth-orbit");
+    const size_t stepsBefore = mission.scenario.missionSequence.size();
+    auto state = std::make_unique<AssistState>();
+    InitAssistState(*state);
+    real::agent::ThreadedAgentService service(new real::agent::ScriptedAgentService(), real::agent::kAgentTimeoutSeconds);
+
+    BuildAssistContext(*mission.Build(), state->context);
+    SubmitAssistPrompt(*state, "Burn prograde at T+60 for 30");
+    PumpAssistService(*state, service);
+    for (int i = 0; i < 5000 && state->busy; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        PumpAssistService(*state, service);
+    }
+    ASSERT_FALSE(state->busy);
+    ASSERT_EQ(state->cardCount, 1);
+    EXPECT_TRUE(state->cards[0].valid) << state->cards[0].message;
+    EXPECT_STREQ(state->status, "Built-in fallback");
+
+    ActionQueue queue;
+    ResetActionQueue(queue);
+    int32_t remove = -1;
+    ApplyProposalCard(*state, 0, queue, remove);
+    ASSERT_EQ(queue.count, 1);
+    RemoveProposalCard(*state, remove);
+    ActionHostCallbacks host{};
+    ExecuteActionQueue(queue, mission.targets, host);
+
+    ASSERT_EQ(mission.scenario.missionSequence.size(), stepsBefore + 1);
+    const engine::core::SequenceStep& step = mission.scenario.missionSequence.back();
+    EXPECT_EQ(step.start, 60.0);
+    EXPECT_TRUE(step.hasDuration);
+    EXPECT_EQ(step.duration, 30.0);
+    EXPECT_TRUE(step.engineOn);
+    BuildAssistContext(*mission.Build(), state->context);
+    EXPECT_EQ(state->context.stepCount + state->context.omittedSteps, static_cast<int32_t>(stepsBefore + 1));
+}
+
+}  // namespace
+}  // namespace tavrin::assist
