@@ -5,6 +5,7 @@
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -71,13 +72,26 @@ void FillState(AssistState& state) {
     state.cardCount = 2;
 }
 
-// Draws `frames` frames of the window at the given size and returns the last frame's pixels.
-std::vector<uint8_t> DrawFrames(AssistState& state, WorkspaceUiState& ui, int frames, int& width, int& height) {
+// Input given to one frame: events queued before that frame begins.
+using FrameInput = void (*)(int frame, ImGuiIO& io, void* user);
+
+// Draws `frames` frames of the window and returns the last frame's pixels; `lastQueue` gets the
+// last frame's action queue.
+std::vector<uint8_t> DrawFrames(AssistState& state, WorkspaceUiState& ui, int frames, int& width, int& height,
+                                ActionQueue* lastQueue = nullptr, FrameInput input = nullptr, void* user = nullptr) {
     ActionQueue queue;
     for (int frame = 0; frame < frames; ++frame) {
         ResetActionQueue(queue);
         ImGui_ImplOpenGL3_NewFrame();
-        ImGui_ImplGlfw_NewFrame();
+        if (input) {
+            // The platform back end would feed the (absent) real mouse; injected frames stand alone.
+            ImGuiIO& io = ImGui::GetIO();
+            io.DisplaySize = ImVec2(static_cast<float>(kWidth), static_cast<float>(kHeight));
+            io.DeltaTime = 1.0f / 60.0f;
+            input(frame, io, user);
+        } else {
+            ImGui_ImplGlfw_NewFrame();
+        }
         ImGui::NewFrame();
         ToolWindowContext context{};
         context.uiState = &ui;
@@ -95,8 +109,46 @@ std::vector<uint8_t> DrawFrames(AssistState& state, WorkspaceUiState& ui, int fr
     }
     std::vector<uint8_t> pixels = ReadBackBufferTopFirst(width, height);
     glfwSwapBuffers(glfwGetCurrentContext());
-    EXPECT_EQ(queue.count, 0);  // drawing alone applies nothing
+    if (lastQueue) *lastQueue = queue;
+    if (!input) {
+        EXPECT_EQ(queue.count, 0);  // drawing alone applies nothing
+    }
     return pixels;
+}
+
+// Top-left of the first horizontal run of `minimumRun` pixels near `rgb` inside the box; false if none.
+bool FindRun(const std::vector<uint8_t>& pixels, int width, int x0, int x1, int y0, int y1, const int rgb[3],
+             int minimumRun, int& foundX, int& foundY, bool fromBottom = false) {
+    for (int step = 0; step <= y1 - y0; ++step) {
+        const int y = fromBottom ? y1 - step : y0 + step;
+        int run = 0;
+        for (int x = x0; x <= x1; ++x) {
+            const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+            const bool near = std::abs(p[0] - rgb[0]) < 12 && std::abs(p[1] - rgb[1]) < 12 && std::abs(p[2] - rgb[2]) < 12;
+            run = near ? run + 1 : 0;
+            if (run == minimumRun) {
+                foundX = x - minimumRun + 1;
+                foundY = y;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+struct ClickAt {
+    float x, y;
+    const char* typed;  // typed and entered after the click, when not null
+};
+
+void ClickThenType(int frame, ImGuiIO& io, void* user) {
+    const ClickAt& at = *static_cast<const ClickAt*>(user);
+    if (frame == 0) io.AddMousePosEvent(at.x, at.y);
+    if (frame == 1) io.AddMouseButtonEvent(0, true);
+    if (frame == 2) io.AddMouseButtonEvent(0, false);
+    if (frame == 3 && at.typed) io.AddInputCharactersUTF8(at.typed);
+    if (frame == 4 && at.typed) io.AddKeyEvent(ImGuiKey_Enter, true);
+    if (frame == 5 && at.typed) io.AddKeyEvent(ImGuiKey_Enter, false);
 }
 
 void PlaceWindow(WorkspaceUiState& ui, float x, float y, float w, float h) {
@@ -138,6 +190,32 @@ TEST(AssistWindowGl, WideAndNarrowLayouts) {
     Save(wide, width, height, "assist_window_wide_dark.png");
     EXPECT_STREQ(state->status, "Ready");
     EXPECT_EQ(state->cardCount, 2);
+
+    // APPLY on the first card, found by its gold fill in the proposals column, clicked with the mouse.
+    const int gold[3] = {200, 146, 42};
+    int applyX = 0, applyY = 0;
+    ASSERT_TRUE(FindRun(wide, width, 870, 1215, 180, 600, gold, 100, applyX, applyY));
+    ClickAt apply{static_cast<float>(applyX + 50), static_cast<float>(applyY + 8), nullptr};
+    ActionQueue queue;
+    DrawFrames(*state, *ui, 3, width, height, &queue, ClickThenType, &apply);
+    EXPECT_EQ(queue.count, 2);
+    EXPECT_EQ(queue.requests[0].action, ActionId_AddSequenceStep);
+    ASSERT_EQ(state->cardCount, 1);
+    EXPECT_EQ(state->cards[0].id, 2u);
+    EXPECT_STREQ(state->transcript.entries[state->transcript.count - 1].text, "Applied 2 action(s) on your confirmation.");
+    EXPECT_STREQ(state->status, "Applied");
+
+    // The prompt box sits right above the row of white buttons in the conversation column: click it,
+    // type and press Enter.
+    const int paper[3] = {255, 255, 255};
+    int buttonsX = 0, buttonsY = 0;
+    ASSERT_TRUE(FindRun(wide, width, 332, 843, 400, 660, paper, 100, buttonsX, buttonsY));
+    ClickAt prompt{static_cast<float>(buttonsX + 150), static_cast<float>(buttonsY - 18), "pause the clock"};
+    DrawFrames(*state, *ui, 7, width, height, &queue, ClickThenType, &prompt);
+    EXPECT_TRUE(state->pendingSubmit);
+    EXPECT_STREQ(state->pendingPrompt, "pause the clock");
+    EXPECT_STREQ(state->promptInput, "");
+    EXPECT_STREQ(state->status, "Thinking...");
 
     app::ui::DarkThemeEnabled = 0;
     app::ui::ApplyWorkspaceTheme();
