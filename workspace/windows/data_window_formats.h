@@ -1,0 +1,103 @@
+// Texts and layout arithmetic of the data windows (Plots, Execution and recording, Timeline, Run
+// history) that need no window to be worked out, so they can be tested and shared.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tavrin::files {
+struct RunRecord;
+struct RunStore;
+}  // namespace tavrin::files
+
+namespace tavrin::workspace {
+
+// [SECTION] Times
+// Whole hours, minutes and seconds of a duration (negative or not finite counts as 0; truncated).
+struct ClockParts {
+    long long days, hours, minutes, seconds;   // hours below 24 when split with days
+    long long totalHours;                      // hours without splitting off days
+    int32_t milliseconds;                      // the fraction x 1000, truncated
+};
+ClockParts SplitClock(double seconds);
+
+// "T+ %02lld:%02lld:%02lld" under a day, else "T+ %lldd %02lld:%02lld" (days, hours, minutes).
+void FormatMissionTimeShort(double seconds, char* buffer, size_t size);
+// The run bar's clock: "T+ %02lld:%02lld:%02lld.%03d" under a day, else "T+ %lldd %02lld:%02lld:%02lld.%03d".
+void FormatRunBarClock(double seconds, char* buffer, size_t size);
+// A tick of the timeline axis: "%lldd" for steps of a day or more; under a day "HH:MM" (steps of a
+// minute or more) or "MM:SS"; past a day "%lldd %02lld:%02lld".
+void FormatTickLabel(double tickTime, double tickStep, char* buffer, size_t size);
+// `prefix` then "%02lld:%02lld:%02lld" of total hours, minutes and seconds.
+void FormatHoursMinutesSeconds(const char* prefix, double seconds, char* buffer, size_t size);
+
+// [SECTION] Run history
+enum ComparisonKind : int32_t {
+    ComparisonKind_Distance = 0,   // metres
+    ComparisonKind_Speed = 1,      // metres per second
+    ComparisonKind_Mass = 2,       // kilograms
+    ComparisonKind_Time = 3,       // seconds
+};
+// One figure of the run comparison; a signed figure whose text reads as zero loses its sign.
+// `largerMagnitude` (of the two values compared) chooses the distance unit of a signed difference.
+void FormatComparisonValue(double value, int32_t kind, bool isSigned, double largerMagnitude, char* buffer,
+                           size_t size);
+// "STALE" for a run flown with another sequence version, else "COMPLETE" or "STOPPED".
+const char* KeptRunVerdict(const files::RunStore& store, const files::RunRecord& run);
+
+// [SECTION] Timeline axis
+struct TimelineAxis {
+    double span;                   // seconds the axis must show
+    double step;                   // seconds between ticks
+    double axisEnd;                // seconds at the right edge
+};
+// `closestApproachTime` is ignored unless `closestApproachShown`.
+TimelineAxis ComputeTimelineAxis(double present, double furthest, double latestMarkerEnd,
+                                 bool closestApproachShown, double closestApproachTime);
+// x of a mission time on an axis from `left` to `right`, clamped to the ends.
+float TimelineX(const TimelineAxis& axis, double time, float left, float right);
+
+struct TimelineBandLayout {
+    float trackHeight;
+    bool labels;
+    bool twoLabelRows;
+    bool tickLabels;
+    bool statusStrip;              // 30 pixels under the track
+};
+TimelineBandLayout ComputeTimelineBandLayout(float availableHeight);
+
+// [SECTION] Pane layouts
+struct PlotsPaneLayout {
+    float paneHeight;
+    float listWidth;               // 0: the channel list is drawn at the top of the charts
+    float chartsWidth;
+    float configWidth;             // 0: the configuration is drawn under the charts
+};
+PlotsPaneLayout ComputePlotsPaneLayout(float width, float height);
+
+struct TwoPaneLayout {
+    bool sideBySide;               // else stacked, each half the pane height
+    float paneHeight;
+    float firstWidth, secondWidth;
+};
+// The Execution and recording window: state pane and recording pane.
+TwoPaneLayout ComputeRecordingPaneLayout(float width, float height);
+
+struct RunHistoryLayout {
+    float paneHeight;
+    float historyWidth;
+    float comparisonWidth;
+    float nextWidth;               // 0: the next-action panel sits under the comparison
+};
+RunHistoryLayout ComputeRunHistoryLayout(float width, float height);
+
+// The event card of the recording window: the first event shown (the n most recent, n at most 6)
+// and the card's height in pixels.
+struct EventCardLayout {
+    int32_t first;
+    int32_t shown;
+    float height;
+};
+EventCardLayout ComputeEventCardLayout(int32_t eventCount);
+
+}  // namespace tavrin::workspace
