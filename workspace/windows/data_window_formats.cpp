@@ -110,7 +110,7 @@ void FormatComparisonValue(double value, int32_t kind, bool isSigned, double lar
 }
 
 const char* KeptRunVerdict(const files::RunStore& store, const files::RunRecord& run) {
-    if (run.version != store.currentVersion) return "STALE";
+    if (files::RunVersionDiffers(store, run)) return "STALE";
     return run.status == files::RunStatus_Complete ? "COMPLETE" : "STOPPED";
 }
 

@@ -1,0 +1,33 @@
+// What the Plots window works out without drawing: which channels apply to an object, the pop-out
+// slots of the interface state, and the newest, lowest and highest value of a channel over a range.
+#pragma once
+
+#include <cstdint>
+
+#include "workspace/telemetry/telemetry_records.h"
+
+namespace tavrin::workspace {
+
+struct WorkspaceObjectRow;
+struct WorkspaceUiState;
+
+// A channel applies to a scene body's row (a body has telemetry): orbit channels need a reference
+// body, drag channels a drag-capable body, engine channels a propulsion body. False without a row.
+bool RowChannelApplies(const WorkspaceObjectRow* row, int32_t channel);
+
+// The slot showing this channel of this body, or -1.
+int32_t FindPopoutSlot(const WorkspaceUiState& ui, int32_t channel, uint64_t bodyId);
+// Closes the channel's pop-out for the body when there is one, else opens it in the first free slot
+// (nothing when all 16 are used or the body is 0). Returns whether the slots changed.
+bool TogglePopoutSlot(WorkspaceUiState& ui, int32_t channel, uint64_t bodyId);
+
+struct ChannelStats {
+    double newest;                 // value of the newest sample
+    double newestTime;             // its time, s
+    double low, high;              // over the samples from the first in range to the newest
+    int32_t count;                 // samples in range; 0 leaves the other fields 0
+};
+// Over the samples from logical index `first` (0 = oldest) to the newest.
+ChannelStats ComputeChannelStats(const RecordingRing& ring, int32_t channel, int32_t first);
+
+}  // namespace tavrin::workspace

@@ -1,0 +1,136 @@
+#include "workspace/windows/telemetry_chart.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/ui/fonts.h"
+#include "app/ui/icons.h"
+#include "app/ui/kit_text.h"
+#include "workspace/core/snapshot.h"
+#include "workspace/core/ui_state.h"
+#include "workspace/core/workspace_frame.h"
+#include "workspace/windows/data_window_style.h"
+#include "workspace/windows/plots_logic.h"
+
+namespace tavrin::workspace {
+
+namespace {
+
+constexpr ImVec4 kPopoutGrey = {0.55f, 0.57f, 0.6f, 1.0f};
+constexpr ImVec4 kChartGold = {0.784f, 0.573f, 0.165f, 1.0f};
+constexpr ImVec4 kChartBlue = {0.55f, 0.75f, 0.92f, 1.0f};
+
+const RecordingRing* RingOf(const WorkspaceSnapshot& snapshot, uint64_t bodyId) {
+    return snapshot.recording ? FindRecordingRing(*snapshot.recording, bodyId) : nullptr;
+}
+
+// The content of one pop-out window: header, chart over the whole recording, footer.
+void DrawPopoutContent(int32_t slot, int32_t channel, const RecordingRing* ring, bool applies) {
+    const TelemetryChannel& info = kTelemetryChannels[channel];
+    const ImVec2 min = ImGui::GetCursorScreenPos();
+    const ImVec2 avail = ImGui::GetContentRegionAvail();
+    ImGui::GetWindowDrawList()->AddRectFilled({min.x - 12.0f, min.y - 4.0f},
+                                              {min.x + avail.x + 12.0f, min.y + avail.y + 12.0f},
+                                              app::ui::ToU32Color(kChartBackground));
+    const app::ui::UiFontSet& fonts = app::ui::GetUiFonts();
+    const bool mono = app::ui::PushUiFont(fonts.mono);
+    const int32_t count = ring ? files::RecordingSampleCount(*ring) : 0;
+    if (!applies || count == 0) {
+        ImGui::TextColored(kPopoutGrey, "%s",
+                           !applies ? "Does not apply to this object." : "Nothing recorded yet. Choose Record in Plots.");
+        app::ui::PopUiFont(mono);
+        return;
+    }
+    const ChannelStats stats = ComputeChannelStats(*ring, channel, 0);
+    char text[96];
+    const bool header = avail.x >= 260.0f && avail.y >= 200.0f;
+    if (header) {
+        std::snprintf(text, sizeof text, "%.3f %s", stats.newest, info.unit);
+        const bool display = app::ui::PushUiFont(fonts.boldDisplay);
+        ImGui::TextColored({0.95f, 0.95f, 0.95f, 1.0f}, "%s", text);
+        app::ui::PopUiFont(display);
+        ImGui::SameLine(0.0f, 12.0f);
+        ImGui::TextColored(kPopoutGrey, "LOW %.3f   HIGH %.3f", stats.low, stats.high);
+    }
+    char identifier[48];
+    std::snprintf(identifier, sizeof identifier, "##popout_chart_%d", slot);
+    const float chartHeight = std::max(ImGui::GetContentRegionAvail().y - 24.0f, 60.0f);
+    DrawTelemetryChart(identifier, *ring, channel, 0.0, {-1.0f, chartHeight}, true);
+    if (header) {
+        std::snprintf(text, sizeof text, "LIVE RECORDING  ·  %d SAMPLES", count);
+    } else {
+        std::snprintf(text, sizeof text, "%.3f %s", stats.newest, info.unit);
+    }
+    ImGui::TextColored(kPopoutGrey, "%s", text);
+    std::snprintf(text, sizeof text, "T+ %.0f s", stats.newestTime);
+    const float width = ImGui::CalcTextSize(text).x;
+    ImGui::SameLine(std::max(ImGui::GetContentRegionMax().x - width, 0.0f));
+    ImGui::TextColored(kPopoutGrey, "%s", text);
+    app::ui::PopUiFont(mono);
+}
+
+}  // namespace
+
+ImPlotPoint ChartPointAt(int index, void* source) {
+    const ChartSource& chart = *static_cast<const ChartSource*>(source);
+    const TelemetrySample& sample = chart.ring->samples[(chart.firstSlot + index) % kRecordingRingSamples];
+    return ImPlotPoint(sample.time, ChannelValue(sample, chart.channel));
+}
+
+void DrawTelemetryChart(const char* identifier, const RecordingRing& ring, int32_t channel, double rangeSeconds,
+                        ImVec2 size, bool emphasized) {
+    channel = ClampChannel(channel);
+    const int32_t count = files::RecordingSampleCount(ring);
+    const int32_t first = FirstSampleInRange(ring, rangeSeconds);
+    const int32_t oldest = RecordingOldestSlot(ring);
+
+    ImPlot::PushStyleColor(ImPlotCol_FrameBg, kChartBackground);
+    ImPlot::PushStyleColor(ImPlotCol_PlotBg, kChartBackground);
+    ImPlot::PushStyleColor(ImPlotCol_PlotBorder, ImVec4(0.0f, 0.0f, 0.0f, 0.0f));
+    ImPlot::PushStyleColor(ImPlotCol_AxisText, ImVec4(0.62f, 0.64f, 0.66f, 1.0f));
+    ImPlot::PushStyleColor(ImPlotCol_AxisGrid, ImVec4(1.0f, 1.0f, 1.0f, 0.12f));
+    ImPlot::PushStyleColor(ImPlotCol_AxisTick, ImVec4(1.0f, 1.0f, 1.0f, 0.2f));
+    ImPlot::PushStyleVar(ImPlotStyleVar_PlotPadding, ImVec2(10.0f, 10.0f));
+    if (ImPlot::BeginPlot(identifier, size, ImPlotFlags_NoTitle | ImPlotFlags_NoLegend | ImPlotFlags_NoMenus)) {
+        const TelemetryChannel& info = kTelemetryChannels[channel];
+        ImPlot::SetupAxes("T+ s", info.unit, ImPlotAxisFlags_AutoFit, ImPlotAxisFlags_AutoFit);
+        ChartSource source{&ring, (oldest + first) % kRecordingRingSamples, channel};
+        ImPlotSpec spec;
+        spec.LineColor = emphasized ? kChartGold : kChartBlue;
+        spec.LineWeight = emphasized ? 2.2f : 1.6f;
+        ImPlot::PlotLineG(info.name, ChartPointAt, &source, std::max(count - first, 0), spec);
+        ImPlot::EndPlot();
+    }
+    ImPlot::PopStyleVar();
+    ImPlot::PopStyleColor(6);
+}
+
+void DrawChartCaption(const char* text) { DrawMonoLabel(text, LabelGreyColor()); }
+
+void DrawTelemetryPopouts(const WorkspaceSnapshot& snapshot, WorkspaceUiState& ui) {
+    for (int32_t slot = 0; slot < kPopoutSlotCount; ++slot) {
+        PopoutSlot& popout = ui.popouts[slot];
+        if (popout.channel < 0 || popout.bodyId == 0) continue;
+        const WorkspaceObjectRow* row = FindObjectRow(snapshot, popout.bodyId);
+        if (!row && snapshot.objectCount > 0) {
+            popout = {-1, 0};   // the body left the workspace
+            continue;
+        }
+        const int32_t channel = ClampChannel(popout.channel);
+        const TelemetryChannel& info = kTelemetryChannels[channel];
+        const char* name = row && row->name[0] ? row->name : "Selection";
+        char identifier[64];
+        std::snprintf(identifier, sizeof identifier, "##telemetry_popout_%d_%llu", popout.channel,
+                      static_cast<unsigned long long>(popout.bodyId));
+        char title[160];
+        std::snprintf(title, sizeof title, "%s  ·  %s  ·  %s", info.name, info.unit[0] ? info.unit : "-", name);
+        bool open = true;
+        if (BeginPopoutWindow(identifier, title, TAVRIN_ICON_CHART_BAR, ImVec2(520.0f, 340.0f), &open)) {
+            DrawPopoutContent(slot, channel, RingOf(snapshot, popout.bodyId), RowChannelApplies(row, channel));
+            EndChromeWindow();
+        }
+        if (!open) popout = {-1, 0};
+    }
+}
+
+}  // namespace tavrin::workspace

@@ -1,0 +1,39 @@
+// Telemetry line charts (ImPlot) over one recording ring, and the floating pop-out charts of the
+// Plots window, which the workspace frame draws every frame whether or not Plots is open.
+#pragma once
+
+#include <cstdint>
+
+#include <imgui.h>
+#include <implot.h>
+
+#include "workspace/telemetry/telemetry_records.h"
+
+namespace tavrin::workspace {
+
+struct WorkspaceSnapshot;
+struct WorkspaceUiState;
+
+// What the chart's getter reads: the ring, the slot of the first plotted sample, the channel.
+struct ChartSource {
+    const RecordingRing* ring;
+    int32_t firstSlot;
+    int32_t channel;
+};
+
+// Point i of a chart: x the time of the sample in slot (first slot + i) mod 100,000, y its channel value.
+ImPlotPoint ChartPointAt(int index, void* source);
+
+// One chart of a channel over the last `rangeSeconds` of the ring (0: all of it); gold and heavier
+// when emphasized.
+void DrawTelemetryChart(const char* identifier, const RecordingRing& ring, int32_t channel, double rangeSeconds,
+                        ImVec2 size, bool emphasized);
+
+// A chart's caption in the monospaced font and label grey.
+void DrawChartCaption(const char* text);
+
+// The floating window of every used pop-out slot; frees slots whose body left the workspace and
+// slots whose window was closed.
+void DrawTelemetryPopouts(const WorkspaceSnapshot& snapshot, WorkspaceUiState& ui);
+
+}  // namespace tavrin::workspace

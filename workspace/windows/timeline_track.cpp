@@ -1,0 +1,194 @@
+// The timeline's track: one mission-time axis with the present, the furthest time reached, the
+// sequence's markers and burns, the closest-approach and sequence-end flags and the time ticks.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "app/ui/fonts.h"
+#include "app/ui/kit_controls.h"
+#include "app/ui/kit_text.h"
+#include "app/ui/palette.h"
+#include "workspace/core/snapshot.h"
+#include "workspace/core/workspace_frame.h"
+#include "workspace/windows/data_window_formats.h"
+#include "workspace/windows/timeline_palette.h"
+#include "workspace/windows/timeline_window.h"
+
+namespace tavrin::workspace {
+
+namespace {
+
+// Where the track is being drawn this frame.
+struct TrackFrame {
+    TimelineAxis axis;
+    float left, right;
+    float baseline;
+    float labelRow;                // y of the first label row
+    bool labels;
+    bool twoLabelRows;
+    ImDrawList* drawList;
+
+    float X(double time) const { return TimelineX(axis, time, left, right); }
+};
+
+ImU32 U32(const ImVec4& colour) { return app::ui::ToU32Color(colour); }
+
+void TooltipOver(ImVec2 min, ImVec2 max, const char* text) {
+    if (ImGui::IsWindowHovered() && ImGui::IsMouseHoveringRect(min, max)) app::ui::ShowTooltip(text);
+}
+
+}  // namespace
+
+// A marker's or flag's text beside its line: to the right, clipped to its room, unless it would
+// run past the right limit and fits to the left of the line.
+void DrawMarkerLabel(float x, float y, float room, float rightLimit, const char* text, const ImVec4& colour) {
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    const float width = ImGui::CalcTextSize(text).x;
+    if (x + 6.0f + width > rightLimit && x - 6.0f - width > 0.0f && width > room) {
+        drawList->AddText({x - 6.0f - width, y}, U32(colour), text);
+        return;
+    }
+    drawList->PushClipRect({x, y - 2.0f}, {x + 6.0f + std::max(room, 0.0f), y + 18.0f}, true);
+    drawList->AddText({x + 6.0f, y}, U32(colour), text);
+    drawList->PopClipRect();
+}
+
+namespace {
+
+void DrawTimelineFlag(const TrackFrame& frame, double time, const char* label, bool upperRow) {
+    const float x = frame.X(time);
+    frame.drawList->AddLine({x, frame.baseline - 26.0f}, {x, frame.baseline + 4.0f}, U32(kTimelineGrey), 1.0f);
+    if (!frame.labels) return;
+    const float y = frame.labelRow + (frame.twoLabelRows && !upperRow ? 16.0f : 0.0f);
+    DrawMarkerLabel(x, y, frame.right - x - 10.0f, frame.right, label, kTimelineGrey);
+}
+
+void DrawMarkers(const TrackFrame& frame, const std::vector<TimelineMarker>& markers) {
+    for (size_t j = 0; j < markers.size(); ++j) {
+        const TimelineMarker& marker = markers[j];
+        const float x = frame.X(marker.start);
+        frame.drawList->AddLine({x, frame.baseline - 26.0f}, {x, frame.baseline + 4.0f}, U32(kTimelineDarkGrey), 1.0f);
+        if (frame.labels) {
+            char text[96];
+            if (marker.burn) {
+                std::snprintf(text, sizeof text, "%s  ·  %.0f s", marker.title, marker.end - marker.start);
+            } else {
+                std::snprintf(text, sizeof text, "%s", marker.title);
+            }
+            const size_t next = j + (frame.twoLabelRows ? 2 : 1);
+            const float room = (next < markers.size() ? frame.X(markers[next].start) : frame.right) - x - 10.0f;
+            const float y = frame.labelRow + (frame.twoLabelRows && j % 2 == 0 ? 16.0f : 0.0f);
+            if (room >= 48.0f) DrawMarkerLabel(x, y, room, frame.right, text, kTimelineDarkGrey);
+        }
+        char tip[128];
+        char when[32];
+        FormatMissionTimeShort(marker.start, when, sizeof when);
+        std::snprintf(tip, sizeof tip, "%s\n%s", when, marker.title);
+        TooltipOver({x - 6.0f, frame.baseline - 26.0f}, {x + 6.0f, frame.baseline + 4.0f}, tip);
+    }
+}
+
+void DrawBars(const TrackFrame& frame, const std::vector<TimelineMarker>& markers, double present, double furthest) {
+    ImDrawList* drawList = frame.drawList;
+    const float b = frame.baseline;
+    drawList->AddRectFilled({frame.left, b - 3.0f}, {frame.right, b + 3.0f}, U32(kTimelineTrack), 3.0f);
+    if (furthest > present) {
+        drawList->AddRectFilled({frame.X(present), b - 3.0f}, {frame.X(furthest), b + 3.0f}, U32(kTimelinePaleGold));
+    }
+    drawList->AddRectFilled({frame.left, b - 3.0f}, {frame.X(present), b + 3.0f}, U32(app::ui::GoldColor(1.0f)));
+    for (const TimelineMarker& marker : markers) {
+        if (!marker.burn) continue;
+        const float x0 = frame.X(marker.start);
+        drawList->AddRectFilled({x0, b - 8.0f}, {std::max(x0 + 3.0f, frame.X(marker.end)), b + 8.0f},
+                                U32(kTimelineDarkGrey), 2.0f);
+    }
+    if (furthest > present + 0.5) {
+        const float x = frame.X(furthest);
+        drawList->AddLine({x, b - 14.0f}, {x, b + 20.0f}, U32(kTimelineGrey), 2.0f);
+        drawList->AddText({x + 6.0f, b - 26.0f}, U32(kTimelineGrey), "FURTHEST");
+    }
+    const float x = frame.X(present);
+    drawList->AddLine({x, b - 20.0f}, {x, b + 20.0f}, U32(kTimelineInk), 1.0f);
+    drawList->AddCircleFilled({x, b}, 8.0f, U32({1.0f, 1.0f, 1.0f, 1.0f}));
+    drawList->AddCircle({x, b}, 8.0f, U32(kTimelineInk), 0, 2.0f);
+}
+
+void DrawTicks(const TrackFrame& frame, bool tickLabels) {
+    const TimelineAxis& axis = frame.axis;
+    const float b = frame.baseline;
+    for (int32_t i = 0;; ++i) {
+        const double t = static_cast<double>(i) * axis.step;
+        if (t > axis.axisEnd + 0.5 || i > 1000) break;
+        const float x = frame.X(t);
+        frame.drawList->AddLine({x, b + 14.0f}, {x, b + 19.0f}, U32(kTimelineTick), 1.0f);
+        if (!tickLabels) continue;
+        char label[32];
+        if (i == 0) {
+            std::snprintf(label, sizeof label, "T+ 00:00");
+            frame.drawList->AddText({x, b + 20.0f}, U32(kTimelineGrey), label);
+            continue;
+        }
+        FormatTickLabel(t, axis.step, label, sizeof label);
+        const float width = ImGui::CalcTextSize(label).x;
+        frame.drawList->AddText({std::min(x - width * 0.5f, frame.right - width), b + 20.0f}, U32(kTimelineGrey), label);
+    }
+}
+
+}  // namespace
+
+void DrawTimelineTrack(ToolWindowContext& context, float trackHeight, bool labels, bool twoLabelRows, bool tickLabels) {
+    const WorkspaceSnapshot& snapshot = *context.snapshot;
+    const double present = std::max(snapshot.missionTime, 0.0);
+    std::vector<TimelineMarker> markers;
+    BuildTimelineMarkers(snapshot.steps, snapshot.stepCount, snapshot.missionSequence, markers);
+    const double furthest = std::max(snapshot.furthestTime, present);
+    double latestEnd = 0.0, latestStart = 0.0;
+    for (const TimelineMarker& marker : markers) {
+        latestEnd = std::max(latestEnd, marker.end);
+        latestStart = std::max(latestStart, marker.start);
+    }
+    const bool closestShown = snapshot.closestApproachHasResult && snapshot.closestApproachTime > 0.0;
+
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    TrackFrame frame{};
+    frame.axis = ComputeTimelineAxis(present, furthest, latestEnd, closestShown, snapshot.closestApproachTime);
+    frame.left = origin.x;
+    frame.right = origin.x + ImGui::GetContentRegionAvail().x;
+    frame.baseline = origin.y + (twoLabelRows ? 72.0f : labels ? 50.0f : 32.0f);
+    frame.labelRow = origin.y + 22.0f;
+    frame.labels = labels;
+    frame.twoLabelRows = twoLabelRows;
+    frame.drawList = ImGui::GetWindowDrawList();
+
+    const bool mono = app::ui::PushUiFont(app::ui::GetUiFonts().mono);
+    char when[32], heading[64];
+    FormatMissionTimeShort(present, when, sizeof when);
+    std::snprintf(heading, sizeof heading, "%s  %s", snapshot.paused ? "PAUSED AT" : "RUNNING", when);
+    frame.drawList->AddText({frame.left, origin.y + 6.0f}, U32(app::ui::GoldColor(1.0f)), heading);
+    if (furthest > present + 0.5) {
+        FormatMissionTimeShort(furthest, when, sizeof when);
+        char text[64];
+        std::snprintf(text, sizeof text, "FURTHEST REACHED  %s", when);
+        frame.drawList->AddText({frame.left + ImGui::CalcTextSize(heading).x + 36.0f, origin.y + 6.0f},
+                                U32(kTimelineGrey), text);
+    }
+    DrawMarkers(frame, markers);
+    if (closestShown) DrawTimelineFlag(frame, snapshot.closestApproachTime, "Closest approach (predicted)", true);
+    if (!markers.empty() && latestEnd > latestStart + 1.0) DrawTimelineFlag(frame, latestEnd, "Sequence end", false);
+    DrawBars(frame, markers, present, furthest);
+    DrawTicks(frame, tickLabels);
+    app::ui::PopUiFont(mono);
+
+    ImGui::SetCursorScreenPos({frame.left, frame.baseline - 12.0f});
+    ImGui::InvisibleButton("##timeline_track", {std::max(frame.right - frame.left, 1.0f), 24.0f});
+    if (ImGui::IsItemHovered()) {
+        const float span = std::max(frame.right - frame.left, 1.0f);
+        FormatMissionTimeShort((ImGui::GetIO().MousePos.x - frame.left) / span * frame.axis.axisEnd, when, sizeof when);
+        app::ui::ShowTooltip(when);
+    }
+    ImGui::SetCursorScreenPos(origin);
+    ImGui::Dummy({frame.right - frame.left, trackHeight});
+}
+
+}  // namespace tavrin::workspace
