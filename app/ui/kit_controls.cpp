@@ -132,8 +132,13 @@ static bool DrawChipBox(const char* identifier, const char* text, float width, f
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     FillRect(drawList, position, AddVec2(position, size), hovered ? look.hovered : look.background, 2.0f);
     StrokeRect(drawList, position, AddVec2(position, size), look.border, 2.0f);
-    DrawCenteredText(position, size, text, MakeChipStyle(selected, enabled).text, GetKitFonts().regular,
-                     GetKitFonts().regular ? GetKitFonts().regular->LegacySize : 0.0f);
+    // The label goes straight onto the draw list, at the size its width was measured at: the chip
+    // stays one item, so a chip after it on the same line keeps the same top.
+    const bool pushed = PushUiFont(GetKitFonts().regular);
+    const ImVec2 textSize = ImGui::CalcTextSize(text);
+    drawList->AddText({position.x + (size.x - textSize.x) * 0.5f, position.y + (size.y - textSize.y) * 0.5f},
+                      ToU32Color(MakeChipStyle(selected, enabled).text), text);
+    PopUiFont(pushed);
     if (!enabled) ImGui::SetMouseCursor(ImGuiMouseCursor_NotAllowed);
     return enabled && pressed;
 }

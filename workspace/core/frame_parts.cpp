@@ -16,6 +16,7 @@
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_actions.h"
 #include "workspace/core/workspace_frame.h"
+#include "workspace/windows/telemetry_chart.h"
 
 namespace tavrin::workspace {
 
@@ -79,7 +80,7 @@ void DrawFrameRibbon(const WorkspaceSnapshot& snapshot, WorkspaceUiState& /*uiSt
     ImGui::End();
 }
 
-void DrawFramePopouts(ToolWindowContext& /*context*/) {}
+void DrawFramePopouts(ToolWindowContext& context) { DrawTelemetryPopouts(*context.snapshot, *context.uiState); }
 
 void DrawFrameStatusBar(const WorkspaceSnapshot& snapshot, WorkspaceUiState& uiState, float viewportWidth,
                         float viewportHeight) {

@@ -4,6 +4,10 @@
 #include "assist/assist_window.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
+#include "workspace/windows/plots_window.h"
+#include "workspace/windows/recording_window.h"
+#include "workspace/windows/run_history_window.h"
+#include "workspace/windows/timeline_window.h"
 
 namespace tavrin::workspace {
 
@@ -23,7 +27,7 @@ const ToolWindowInfo kToolWindows[kToolWindowCount] = {
     {ToolWindow_Inspector, "Inspector", TAVRIN_ICON_INFO_CIRCLE, D, 300.0f, 560.0f, 0, "Inspector",
      DrawPlaceholder<ToolWindow_Inspector>},
     {ToolWindow_Timeline, "Timeline", TAVRIN_ICON_STREAM, D, 1200.0f, 160.0f, 0, "Timeline",
-     DrawPlaceholder<ToolWindow_Timeline>},
+     DrawTimelineWindow},
     {ToolWindow_PlaneMap, "Map", TAVRIN_ICON_MAP, F, 500.0f, 520.0f, 0, "PlaneMap",
      DrawPlaceholder<ToolWindow_PlaneMap>},
     {ToolWindow_MissionSequence, "Mission Sequence", TAVRIN_ICON_LIST, F, 760.0f, 520.0f, 0, "MissionSequence",
@@ -33,7 +37,7 @@ const ToolWindowInfo kToolWindows[kToolWindowCount] = {
     {ToolWindow_EventLog, "Event Log", TAVRIN_ICON_FILE_LINES, F, 500.0f, 300.0f, 0, "EventLog",
      DrawPlaceholder<ToolWindow_EventLog>},
     {ToolWindow_Plots, "Plots", TAVRIN_ICON_CHART_BAR, F, 560.0f, 480.0f, 0, "Plots",
-     DrawPlaceholder<ToolWindow_Plots>},
+     DrawPlotsWindow},
     {ToolWindow_MissionAssist, "Mission Assist", TAVRIN_ICON_COMMENT, F, 560.0f, 520.0f, 0, "MissionAssist",
      assist::DrawAssistWindow},
     {ToolWindow_Graphics3D, "3D Graphics", TAVRIN_ICON_CUBE, D, 680.0f, 560.0f, 1, "Graphics3D",
@@ -43,9 +47,9 @@ const ToolWindowInfo kToolWindows[kToolWindowCount] = {
     {ToolWindow_ExportCenter, "Export Center", TAVRIN_ICON_FILE_LINES, F, 1000.0f, 600.0f, 0, "ExportCenter",
      DrawPlaceholder<ToolWindow_ExportCenter>},
     {ToolWindow_Recording, "Execution & Recording", TAVRIN_ICON_CIRCLE, F, 1000.0f, 620.0f, 0, "Recording",
-     DrawPlaceholder<ToolWindow_Recording>},
+     DrawRecordingWindow},
     {ToolWindow_IterationWorkflow, "Iteration Workflow", TAVRIN_ICON_STREAM, F, 1120.0f, 620.0f, 0,
-     "IterationWorkflow", DrawPlaceholder<ToolWindow_IterationWorkflow>},
+     "IterationWorkflow", DrawRunHistoryWindow},
 };
 
 }  // namespace

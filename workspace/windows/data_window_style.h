@@ -2,6 +2,8 @@
 // history) share. Every colour follows the global theme at the moment it is asked for.
 #pragma once
 
+#include <cstdint>
+
 #include <imgui.h>
 
 namespace tavrin::workspace {

@@ -15,7 +15,10 @@ constexpr ImVec4 kTimelineTick = {0.722f, 0.714f, 0.686f, 1.0f};
 constexpr ImVec4 kTimelineDivider = {0.847f, 0.839f, 0.812f, 1.0f};
 constexpr ImVec4 kTimelineRecordingRed = {0.816f, 0.29f, 0.227f, 1.0f};
 
-// The run bar's clock: ink, as the bar's palette has it.
-ImVec4 TimelineClockColor();
+// Ink and dark grey drawn straight on the window (the clock, the present line, the marker lines and
+// labels): as above in the white theme; in the dark theme paper and the tick colour, since ink on the
+// dark panel cannot be read.
+ImVec4 TimelineInkOnPanel();
+ImVec4 TimelineMarkerOnPanel();
 
 }  // namespace tavrin::workspace

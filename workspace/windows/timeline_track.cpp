@@ -68,7 +68,8 @@ void DrawMarkers(const TrackFrame& frame, const std::vector<TimelineMarker>& mar
     for (size_t j = 0; j < markers.size(); ++j) {
         const TimelineMarker& marker = markers[j];
         const float x = frame.X(marker.start);
-        frame.drawList->AddLine({x, frame.baseline - 26.0f}, {x, frame.baseline + 4.0f}, U32(kTimelineDarkGrey), 1.0f);
+        frame.drawList->AddLine({x, frame.baseline - 26.0f}, {x, frame.baseline + 4.0f}, U32(TimelineMarkerOnPanel()),
+                                1.0f);
         if (frame.labels) {
             char text[96];
             if (marker.burn) {
@@ -79,7 +80,7 @@ void DrawMarkers(const TrackFrame& frame, const std::vector<TimelineMarker>& mar
             const size_t next = j + (frame.twoLabelRows ? 2 : 1);
             const float room = (next < markers.size() ? frame.X(markers[next].start) : frame.right) - x - 10.0f;
             const float y = frame.labelRow + (frame.twoLabelRows && j % 2 == 0 ? 16.0f : 0.0f);
-            if (room >= 48.0f) DrawMarkerLabel(x, y, room, frame.right, text, kTimelineDarkGrey);
+            if (room >= 48.0f) DrawMarkerLabel(x, y, room, frame.right, text, TimelineMarkerOnPanel());
         }
         char tip[128];
         char when[32];
@@ -109,7 +110,7 @@ void DrawBars(const TrackFrame& frame, const std::vector<TimelineMarker>& marker
         drawList->AddText({x + 6.0f, b - 26.0f}, U32(kTimelineGrey), "FURTHEST");
     }
     const float x = frame.X(present);
-    drawList->AddLine({x, b - 20.0f}, {x, b + 20.0f}, U32(kTimelineInk), 1.0f);
+    drawList->AddLine({x, b - 20.0f}, {x, b + 20.0f}, U32(TimelineInkOnPanel()), 1.0f);
     drawList->AddCircleFilled({x, b}, 8.0f, U32({1.0f, 1.0f, 1.0f, 1.0f}));
     drawList->AddCircle({x, b}, 8.0f, U32(kTimelineInk), 0, 2.0f);
 }

@@ -78,7 +78,7 @@ void DrawRunBarClock(ToolWindowContext& context, float rowTop, float widgetsEnd)
     const float clockWidth = ImGui::CalcTextSize(clock).x;
     const float boxWidth = std::max(clockWidth, 180.0f);
     const float boxLeft = right - boxWidth;
-    drawList->AddText({right - clockWidth, rowTop}, app::ui::ToU32Color(TimelineClockColor()), clock);
+    drawList->AddText({right - clockWidth, rowTop}, app::ui::ToU32Color(TimelineInkOnPanel()), clock);
     app::ui::PopUiFont(pushed);
     if (snapshot.utcText[0] != '\0') {
         pushed = app::ui::PushFontSized(fonts.mono, 11.0f);
@@ -101,7 +101,9 @@ void DrawRunBarClock(ToolWindowContext& context, float rowTop, float widgetsEnd)
 
 }  // namespace
 
-ImVec4 TimelineClockColor() { return kTimelineInk; }
+ImVec4 TimelineInkOnPanel() { return app::ui::IsDarkTheme() ? kTimelinePaper : kTimelineInk; }
+
+ImVec4 TimelineMarkerOnPanel() { return app::ui::IsDarkTheme() ? kTimelineTick : kTimelineDarkGrey; }
 
 void BuildTimelineMarkers(const TimelineEntry* steps, int32_t stepCount,
                           const std::vector<engine::core::SequenceStep>* sequence,
@@ -186,8 +188,11 @@ void DrawTimelineWindow(ToolWindowContext& context) {
                                             app::ui::ToU32Color(kTimelineTrack), 1.0f);
         ImGui::Dummy({width, 4.0f});
         const TimelineBandLayout band = ComputeTimelineBandLayout(ImGui::GetContentRegionAvail().y);
+        // The track and the strip share the height exactly: no item spacing between them.
+        ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 0.0f});
         DrawTimelineTrack(context, band.trackHeight, band.labels, band.twoLabelRows, band.tickLabels);
         if (band.statusStrip) DrawTimelineStatusStrip(context, 30.0f);
+        ImGui::PopStyleVar();
     }
     EndWorkspaceWindow();
 }

@@ -1,0 +1,281 @@
+// The data windows drawn for real: a GL 3.3 window under the test run's X server, the interface
+// fonts, ImPlot, a built mission flown for a quarter of an hour with recording on, and a run store
+// with kept runs. Each test maximises one window, writes its picture under the build folder
+// (test-data-windows/) for a look, and clicks the first control of its toolbar.
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_internal.h>
+#include <implot.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ui/fonts.h"
+#include "app/ui/palette.h"
+#include "app/ui/theme.h"
+#include "engine/scene/event_schedule.h"
+#include "files/run_store.h"
+#include "mission/templates.h"
+#include "platform/png_writer.h"
+#include "tests/platform/gl_test_window.h"
+#include "workspace/core/snapshot.h"
+#include "workspace/core/ui_state.h"
+#include "workspace/core/workspace_frame.h"
+#include "workspace/telemetry/telemetry_sampler.h"
+
+using namespace tavrin;
+using namespace tavrin::workspace;
+
+namespace {
+
+constexpr int kWidth = 1600;
+constexpr int kHeight = 900;
+
+engine::core::SequenceStep MakeStep(double start, double duration, bool engineOn, const char* label) {
+    engine::core::SequenceStep step{};
+    step.start = start;
+    step.hasDuration = duration > 0.0;
+    step.duration = duration;
+    step.setAttitude = true;
+    step.direction = {1.0, 0.0, 0.0};
+    step.setEngine = true;
+    step.engineOn = engineOn;
+    step.setThrottle = engineOn;
+    step.throttle = engineOn ? 1.0 : 0.0;
+    std::snprintf(step.label, sizeof step.label, "%s", label);
+    return step;
+}
+
+// A mission flown with recording on, and what the shell would hand the snapshot.
+struct FlownMission {
+    engine::scene::SimulationScene scene;
+    std::vector<engine::core::SequenceStep> schedule;
+    std::vector<engine::core::EventStatus> statuses;
+    std::unique_ptr<RecordingBuffer> buffer = std::make_unique<RecordingBuffer>();
+    RecordingBuffer* bufferHolder = nullptr;
+    files::RunStore runs;
+    bool j2 = true, paused = true;
+    double frameRate = 60.0, warp = 8.0, furthest = 0.0;
+    std::unique_ptr<WorkspaceSnapshot> snapshot = std::make_unique<WorkspaceSnapshot>();
+
+    FlownMission(const char* id, WorkspaceUiState& ui, double seconds) {
+        engine::scene::SimulationScene built = mission::BuildTemplateMission(mission::TemplateIndexById(id));
+        engine::scene::MoveSimulationScene(scene, built);
+        scene.sequence = {MakeStep(120.0, 0.0, false, "Coast check"), MakeStep(300.0, 60.0, true, "Raise apogee"),
+                          MakeStep(600.0, 0.0, false, "Trim")};
+        engine::scene::BuildEventSchedule(scene.sequence, schedule, statuses);
+        ResetRecordingBuffer(*buffer);
+        bufferHolder = buffer.get();
+        files::ResetRunStoreInMemory(runs, scene.sequence);
+        KeepRun(420.0, 6.79e6, 6.77e6, 7700.0, 0.0);
+        KeepRun(900.0, 6.95e6, 6.77e6, 7790.0, 12.5);
+        // The sequence was edited after the first two runs: they are stale now.
+        scene.sequence.push_back(MakeStep(800.0, 30.0, true, "Circularise"));
+        engine::scene::BuildEventSchedule(scene.sequence, schedule, statuses);
+        files::EnsureSequenceVersion(runs, scene.sequence);
+        files::BeginRun(runs);
+        Fly(ui, seconds);
+    }
+
+    void KeepRun(double duration, double apoapsis, double periapsis, double speed, double propellantUsed) {
+        files::BeginRun(runs);
+        files::RunFigures figures;
+        figures.elapsed = duration;
+        figures.craftName = "Craft";
+        figures.speed = speed;
+        figures.propellantMass = 500.0;
+        figures.hasOrbit = true;
+        figures.apoapsis = apoapsis;
+        figures.periapsis = periapsis;
+        files::UpdateRunSummary(runs, figures);
+        figures.propellantMass = 500.0 - propellantUsed;
+        files::UpdateRunSummary(runs, figures);
+        files::FinishRun(runs, true);
+    }
+
+    void Fly(const WorkspaceUiState& ui, double seconds) {
+        StartRecording(*buffer, scene.world.settings.time);
+        const TelemetrySamplerInputs inputs{buffer.get(), &scene, &ui, scene.targetBodyId, scene.centralBodyId};
+        const double step = 0.5;
+        for (double t = 0.0; t < seconds; t += step) {
+            engine::scene::ApplyDueEvents(scene, scene.targetBodyId, scene.centralBodyId, scene.world.settings.time,
+                                          schedule, statuses, false, false, 0.85, 1.5);
+            engine::scene::AdvanceScene(scene, step);
+            SampleTelemetry(inputs);
+        }
+        furthest = scene.world.settings.time;
+        files::RunFigures figures;
+        figures.elapsed = scene.world.settings.time;
+        figures.craftName = "Craft";
+        figures.speed = 7750.0;
+        figures.propellantMass = 480.0;
+        files::UpdateRunSummary(runs, figures);
+    }
+
+    const WorkspaceSnapshot& Build(const WorkspaceUiState& ui) {
+        WorkspaceSources sources{};
+        sources.scene = &scene;
+        sources.uiState = &ui;
+        sources.craftId = scene.targetBodyId;
+        sources.primaryBodyId = scene.centralBodyId;
+        sources.j2Enabled = &j2;
+        sources.frameRate = &frameRate;
+        sources.paused = &paused;
+        sources.timeWarp = &warp;
+        sources.furthestTime = &furthest;
+        sources.schedule = &schedule;
+        sources.stepStates = &statuses;
+        sources.recording = &bufferHolder;
+        sources.runStore = &runs;
+        BuildWorkspaceSummaryInto(sources, *snapshot);
+        snapshot->missionSequence = &scene.sequence;
+        return *snapshot;
+    }
+};
+
+class DataWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TAVRIN_REQUIRE_GL_DISPLAY();
+        window = platform::testing::OpenGlTestWindow(kWidth, kHeight);
+        ASSERT_NE(window, nullptr);
+        ImGui::CreateContext();
+        ImPlot::CreateContext();
+        ImGui::GetIO().IniFilename = nullptr;
+        savedTheme = app::ui::DarkThemeEnabled;
+        app::ui::DarkThemeEnabled = 1;
+        app::ui::LoadFonts();
+        app::ui::ApplyWorkspaceTheme();
+        ImGui_ImplOpenGL3_Init("#version 330");
+        folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-data-windows";
+        std::filesystem::create_directories(folder);
+    }
+
+    void TearDown() override {
+        if (window == nullptr) return;
+        ImGui_ImplOpenGL3_Shutdown();
+        ImPlot::DestroyContext();
+        ImGui::DestroyContext();
+        app::ui::DarkThemeEnabled = savedTheme;
+        platform::testing::CloseGlTestWindow(window);
+    }
+
+    void Maximise(int32_t id) {
+        SetToolWindowOpen(ui, id, true);
+        ui.maximisedWindow = id;
+    }
+
+    ActionQueue Frame(FlownMission& mission, float x = -1.0f, float y = -1.0f, bool down = false) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = ImVec2(kWidth, kHeight);
+        io.DeltaTime = 1.0f / 60.0f;
+        io.AddMousePosEvent(x, y);
+        io.AddMouseButtonEvent(ImGuiMouseButton_Left, down);
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui::NewFrame();
+        const ActionQueue queue = DrawWorkspaceFrame(mission.Build(ui), ui, nullptr);
+        ImGui::Render();
+        glViewport(0, 0, kWidth, kHeight);
+        app::ui::SetClearColorForTheme();
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        return queue;
+    }
+
+    ActionQueue Click(FlownMission& mission, float x, float y) {
+        Frame(mission, x, y, false);
+        Frame(mission, x, y, true);
+        return Frame(mission, x, y, false);
+    }
+
+    // The first control of a maximised window's toolbar: its content starts below the 30-pixel
+    // title bar, inside the 16-pixel padding.
+    ImVec2 FirstToolbarControl() const { return {ui.mainAreaX + 16.0f + 12.0f, ui.mainAreaY + 30.0f + 16.0f + 10.0f}; }
+
+    void Capture(const char* name) {
+        int width = 0, height = 0;
+        std::vector<uint8_t> rgba = platform::testing::ReadBackBufferTopFirst(width, height);
+        char message[256];
+        const std::string path = (folder / name).string();
+        EXPECT_TRUE(platform::WritePng(path.c_str(), width, height, rgba.data(), message, sizeof message)) << message;
+    }
+
+    static bool HasAction(const ActionQueue& queue, int32_t action) {
+        for (int32_t i = 0; i < queue.count; ++i) {
+            if (queue.requests[i].action == action) return true;
+        }
+        return false;
+    }
+
+    GLFWwindow* window = nullptr;
+    int32_t savedTheme = 0;
+    std::filesystem::path folder;
+    WorkspaceUiState ui = MakeDefaultWorkspaceUiState();
+};
+
+TEST_F(DataWindows, PlotsWithRecordingAndAPopout) {
+    FlownMission mission("earth-orbit-epoch", ui, 900.0);
+    ui.channelShown[4] = true;                  // thrust under the focused altitude chart
+    ui.popouts[0] = {1, mission.scene.targetBodyId};  // speed in a window of its own
+    Maximise(ToolWindow_Plots);
+    for (int i = 0; i < 3; ++i) Frame(mission);
+    Capture("plots.png");
+    EXPECT_EQ(mission.snapshot->recordedSamples, 900) << "one sample per simulated second";
+    EXPECT_EQ(mission.snapshot->plotBodyId, mission.scene.targetBodyId);
+
+    // With recording on, the first chip stops it.
+    mission.snapshot->recordingOn = true;
+    mission.buffer->recording = true;
+    const ImVec2 at = FirstToolbarControl();
+    EXPECT_TRUE(HasAction(Click(mission, at.x, at.y), ActionId_StopRecording));
+}
+
+TEST_F(DataWindows, RecordingWindow) {
+    FlownMission mission("earth-orbit-epoch", ui, 900.0);
+    mission.paused = false;
+    Maximise(ToolWindow_Recording);
+    for (int i = 0; i < 3; ++i) Frame(mission);
+    Capture("recording.png");
+    // The first chip is "Run": it asks to resume.
+    const ImVec2 at = FirstToolbarControl();
+    const ActionQueue queue = Click(mission, at.x, at.y);
+    ASSERT_TRUE(HasAction(queue, ActionId_SetPaused));
+    EXPECT_FALSE(queue.requests[0].flag);
+}
+
+TEST_F(DataWindows, TimelineAfterAReset) {
+    FlownMission mission("earth-orbit-epoch", ui, 900.0);
+    // After a reset the present is back at 0 while the furthest time still shows the earlier run.
+    mission.furthest = 700.0;
+    mission.scene.world.settings.time = 200.0;
+    Maximise(ToolWindow_Timeline);
+    for (int i = 0; i < 3; ++i) Frame(mission);
+    Capture("timeline.png");
+    app::ui::DarkThemeEnabled = 0;
+    app::ui::ApplyWorkspaceTheme();
+    for (int i = 0; i < 2; ++i) Frame(mission);
+    Capture("timeline_white.png");
+    const ImVec2 at = FirstToolbarControl();
+    const ActionQueue queue = Click(mission, at.x, at.y);
+    ASSERT_TRUE(HasAction(queue, ActionId_SetPaused));
+    EXPECT_FALSE(queue.requests[0].flag) << "RUN resumes";
+}
+
+TEST_F(DataWindows, RunHistoryComparesAStaleRun) {
+    FlownMission mission("earth-orbit-epoch", ui, 60.0);
+    ui.selectedRun = 1;
+    Maximise(ToolWindow_IterationWorkflow);
+    for (int i = 0; i < 3; ++i) Frame(mission);
+    Capture("run_history.png");
+    // "Compare" is already active; a chosen index past the kept runs falls back to the run on screen.
+    ui.selectedRun = 5;
+    Frame(mission);
+    EXPECT_EQ(ui.selectedRun, -1);
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+#include "workspace/telemetry/telemetry_sampler.h"
+
+#include <cmath>
+
+#include "engine/core/physics_world.h"
+#include "engine/ephemeris/orbital_elements.h"
+#include "workspace/core/snapshot.h"
+#include "workspace/core/ui_state.h"
+
+namespace tavrin::workspace {
+
+namespace {
+
+using engine::core::Vec3;
+using engine::scene::SceneBody;
+using engine::scene::SimulationScene;
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+void AddUnique(SampledBodies& bodies, uint64_t id) {
+    if (id == 0 || bodies.count >= kMaxRecordingRings) return;
+    for (int32_t i = 0; i < bodies.count; ++i) {
+        if (bodies.ids[i] == id) return;
+    }
+    bodies.ids[bodies.count++] = id;
+}
+
+void FillOrbit(const SimulationScene& scene, const SceneBody& body, const SceneBody& reference, double scale,
+               TelemetrySample& sample) {
+    const double mu = scene.world.settings.gravitationalConstant * scale * scale * scale * reference.mass;
+    if (!(mu > 0.0)) return;
+    engine::ephemeris::OrbitalElements elements{};
+    if (!engine::ephemeris::StateToElements((body.position - reference.position) * scale,
+                                            (body.velocity - reference.velocity) * scale, mu, elements)) {
+        return;
+    }
+    const double radius = reference.radius * scale;
+    sample.hasOrbit = 1;
+    sample.periapsisAltitude = static_cast<float>(engine::ephemeris::PeriapsisRadius(elements) - radius);
+    sample.apoapsisAltitude = static_cast<float>(engine::ephemeris::ApoapsisRadius(elements) - radius);
+    sample.inclination = static_cast<float>(elements.inclination * kDegreesPerRadian);
+    sample.raan = static_cast<float>(elements.raan * kDegreesPerRadian);
+    sample.eccentricity = static_cast<float>(elements.eccentricity);
+}
+
+}  // namespace
+
+TelemetrySample MakeTelemetrySample(const SimulationScene& scene, const SceneBody& body, uint64_t referenceBodyId) {
+    TelemetrySample sample{};
+    const double s = engine::core::LengthScale(scene.world.settings);
+    sample.time = scene.world.settings.time;
+    sample.positionX = body.position.x * s;
+    sample.positionY = body.position.y * s;
+    sample.positionZ = body.position.z * s;
+    sample.velocityX = body.velocity.x * s;
+    sample.velocityY = body.velocity.y * s;
+    sample.velocityZ = body.velocity.z * s;
+    sample.speed = engine::core::Length(body.velocity) * s;
+    sample.mass = body.mass;
+
+    const bool worldBody = body.physicsLinked && engine::scene::IsWorldBodyIndex(scene.world, body.physicsIndex);
+    const SceneBody* reference = referenceBodyId != 0 ? engine::scene::FindSceneBody(scene, referenceBodyId) : nullptr;
+    if (reference && reference->gravitating) {
+        sample.altitude = (engine::core::Length(body.position - reference->position) - reference->radius) * s;
+        if (worldBody) FillOrbit(scene, body, *reference, s, sample);
+    }
+    if (worldBody) {
+        const double drag = engine::core::Length(scene.world.current[body.physicsIndex].dragAcceleration);
+        sample.dragAcceleration = drag;
+        sample.dragForce = drag * scene.world.properties[body.physicsIndex].mass;
+    }
+    // The engine lookup only reads; the scene the sampler is handed is the live, mutable one.
+    const engine::core::EngineState* engine =
+        engine::scene::FindSceneEngine(const_cast<SimulationScene&>(scene), body.id);
+    if (engine) {
+        sample.thrust = engine->thrustNewtons;
+        sample.throttle = engine->throttle;
+        const double capacity = scene.world.engineSpecs[body.engineIndex].propellantCapacityKg;
+        if (capacity > 0.0) sample.propellantFraction = engine->propellantKg / capacity;
+    }
+    return sample;
+}
+
+SampledBodies GatherSampledBodies(const TelemetrySamplerInputs& inputs) {
+    SampledBodies bodies{};
+    const WorkspaceUiState& ui = *inputs.uiState;
+    AddUnique(bodies, ResolveViewBody(ui.selectedObjectId, inputs.craftId, inputs.primaryBodyId, inputs.craftId));
+    AddUnique(bodies, ui.viewBodyId);
+    for (const PopoutSlot& slot : ui.popouts) AddUnique(bodies, slot.bodyId);
+    return bodies;
+}
+
+void SampleBody(const TelemetrySamplerInputs& inputs, uint64_t bodyId) {
+    const SimulationScene& scene = *inputs.scene;
+    const SceneBody* body = engine::scene::FindSceneBody(scene, bodyId);
+    if (!body) return;
+    const uint64_t referenceId = FindReferenceBody(scene, bodyId, inputs.craftId, inputs.primaryBodyId);
+    const TelemetrySample sample = MakeTelemetrySample(scene, *body, referenceId);
+
+    RecordingRing* ring = FindRecordingRing(*inputs.buffer, bodyId);
+    if (!ring) ring = ClaimRecordingRing(*inputs.buffer, bodyId, body->name);
+    if (!ring || !ring->inUse) return;  // a ninth body is never recorded
+    AppendRecordingSample(*ring, sample);
+}
+
+void SampleTelemetry(const TelemetrySamplerInputs& inputs) {
+    RecordingBuffer& buffer = *inputs.buffer;
+    const double now = inputs.scene->world.settings.time;
+    if (!buffer.recording || buffer.nextSampleTime > now) return;
+    const SampledBodies bodies = GatherSampledBodies(inputs);
+    for (int32_t i = 0; i < bodies.count; ++i) SampleBody(inputs, bodies.ids[i]);
+    buffer.nextSampleTime = now + buffer.sampleInterval;
+}
+
+}  // namespace tavrin::workspace

@@ -1,0 +1,48 @@
+// The recording sampler: after every fixed tick of a running simulation, while recording is on and a
+// sample is due (once per simulated second, at most once per tick), one TelemetrySample of each body
+// the engineer is looking at (the selected object, the Plots window's body, the pop-out charts'
+// bodies; at most 8) goes into that body's ring, a ring being claimed for a body seen for the first
+// time. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/scene/simulation_scene.h"
+#include "workspace/telemetry/telemetry_records.h"
+
+namespace tavrin::workspace {
+
+struct WorkspaceUiState;
+
+// The live mission state the sampler is wired to; the shell fills it once per mission.
+struct TelemetrySamplerInputs {
+    RecordingBuffer* buffer;
+    const engine::scene::SimulationScene* scene;
+    const WorkspaceUiState* uiState;
+    uint64_t craftId;                  // the controlled craft
+    uint64_t primaryBodyId;            // the scene's primary body
+};
+
+// At most 8 bodies, in the order selected object (resolved), plot body, pop-out bodies; no 0 and no
+// repeats.
+struct SampledBodies {
+    uint64_t ids[kMaxRecordingRings];
+    int32_t count;
+};
+
+// Call after every fixed tick; does nothing while recording is off or before the next sample is due.
+void SampleTelemetry(const TelemetrySamplerInputs& inputs);
+
+// Takes one sample of a body now and appends it to the body's ring (claimed when new); nothing when
+// the body is not in the scene or all 8 rings belong to other bodies.
+void SampleBody(const TelemetrySamplerInputs& inputs, uint64_t bodyId);
+
+// The bodies a due sample covers.
+SampledBodies GatherSampledBodies(const TelemetrySamplerInputs& inputs);
+
+// One sample of a body of the scene as it stands; `referenceBodyId` is the body its altitude and
+// orbit are measured from (0 none).
+TelemetrySample MakeTelemetrySample(const engine::scene::SimulationScene& scene,
+                                    const engine::scene::SceneBody& body, uint64_t referenceBodyId);
+
+}  // namespace tavrin::workspace
