@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/ui/fonts.h"
+#include "app/ui/kit_text.h"
 #include "app/ui/palette.h"
 #include "app/ui/theme.h"
 #include "engine/scene/event_schedule.h"
@@ -225,6 +226,11 @@ TEST_F(DataWindows, PlotsWithRecordingAndAPopout) {
     Maximise(ToolWindow_Plots);
     for (int i = 0; i < 3; ++i) Frame(mission);
     Capture("plots.png");
+    // A pop-out of a body that is no longer among the workspace's objects is dropped.
+    ui.popouts[1] = {2, 987654321};
+    Frame(mission);
+    EXPECT_EQ(ui.popouts[1].channel, -1);
+    EXPECT_EQ(ui.popouts[0].channel, 1) << "the craft's pop-out stays";
     EXPECT_EQ(mission.snapshot->recordedSamples, 900) << "one sample per simulated second";
     EXPECT_EQ(mission.snapshot->plotBodyId, mission.scene.targetBodyId);
 
@@ -233,6 +239,24 @@ TEST_F(DataWindows, PlotsWithRecordingAndAPopout) {
     mission.buffer->recording = true;
     const ImVec2 at = FirstToolbarControl();
     EXPECT_TRUE(HasAction(Click(mission, at.x, at.y), ActionId_StopRecording));
+}
+
+TEST_F(DataWindows, PlotsWithNothingRecorded) {
+    FlownMission mission("earth-orbit", ui, 0.0);
+    mission.buffer->recording = false;
+    ui.focusedChannel = 4;   // thrust: the Earth-orbit craft has no engine
+    Maximise(ToolWindow_Plots);
+    for (int i = 0; i < 3; ++i) Frame(mission);
+    Capture("plots_empty.png");
+    EXPECT_FALSE(mission.snapshot->hasRecording);
+    // "Export CSV" sits after "Record", 4 pixels on; disabled, it pushes nothing.
+    const bool pushed = app::ui::PushUiFont(app::ui::GetKitFonts().regular);
+    const float recordWidth = std::ceil(ImGui::CalcTextSize("Record").x + 20.0f);
+    app::ui::PopUiFont(pushed);
+    const ImVec2 at = FirstToolbarControl();
+    EXPECT_EQ(Click(mission, at.x - 12.0f + recordWidth + 4.0f + 10.0f, at.y).count, 0);
+    const ActionQueue queue = Click(mission, at.x, at.y);
+    EXPECT_TRUE(HasAction(queue, ActionId_StartRecording));
 }
 
 TEST_F(DataWindows, RecordingWindow) {

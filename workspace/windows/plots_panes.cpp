@@ -206,7 +206,9 @@ void DrawPlotConfiguration(const WorkspaceSnapshot& snapshot, WorkspaceUiState& 
     std::snprintf(text, sizeof text, "%s  ·  %d samples (%.0f%% of buffer)",
                   snapshot.recordingOn ? "Recording" : "Recording stopped", snapshot.recordedSamples,
                   snapshot.recordingFill);
-    DrawMonoLabel(text, snapshot.recordingOn ? app::ui::DangerColor(1.0f) : StrongTextColor());
+    const bool mono = app::ui::PushUiFont(app::ui::GetUiFonts().mono);
+    DrawWrappedColored(text, snapshot.recordingOn ? app::ui::DangerColor(1.0f) : StrongTextColor());
+    app::ui::PopUiFont(mono);
     DrawMonoLabel("UNIT", LabelGreyColor());
     DrawMonoLabel(info.label, StrongTextColor());
     if (ui.statusText[0] != '\0') {

@@ -1,0 +1,121 @@
+#include "workspace/windows/plots_logic.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "workspace/core/snapshot.h"
+#include "workspace/core/ui_state.h"
+#include "workspace/windows/timeline_window.h"
+
+namespace tavrin::workspace {
+namespace {
+
+TEST(PlotsPopouts, ToggleOpensClosesAndRefusesASeventeenth) {
+    WorkspaceUiState ui = MakeDefaultWorkspaceUiState();
+    EXPECT_FALSE(TogglePopoutSlot(ui, 0, 0)) << "no plot body";
+    EXPECT_TRUE(TogglePopoutSlot(ui, 4, 7));
+    EXPECT_EQ(FindPopoutSlot(ui, 4, 7), 0);
+    EXPECT_EQ(FindPopoutSlot(ui, 4, 8), -1) << "the same channel of another body is another pop-out";
+    EXPECT_TRUE(TogglePopoutSlot(ui, 4, 7));
+    EXPECT_EQ(FindPopoutSlot(ui, 4, 7), -1);
+    EXPECT_EQ(ui.popouts[0].channel, -1);
+    EXPECT_EQ(ui.popouts[0].bodyId, 0u);
+
+    for (int32_t i = 0; i < kPopoutSlotCount; ++i) ASSERT_TRUE(TogglePopoutSlot(ui, i % 13, 100 + i));
+    EXPECT_FALSE(TogglePopoutSlot(ui, 2, 555)) << "all 16 slots used";
+    EXPECT_EQ(FindPopoutSlot(ui, 2, 555), -1);
+    // Freeing one slot in the middle lets the next pop-out take it.
+    ASSERT_TRUE(TogglePopoutSlot(ui, 5, 105));
+    ASSERT_TRUE(TogglePopoutSlot(ui, 2, 555));
+    EXPECT_EQ(FindPopoutSlot(ui, 2, 555), 5);
+}
+
+TEST(PlotsChannels, RowFlagsDecideWhatApplies) {
+    auto snapshot = std::make_unique<WorkspaceSnapshot>();
+    WorkspaceObjectRow& craft = snapshot->objects[0];
+    craft.body = true;
+    craft.referenceId = 3;
+    craft.propulsion = false;
+    craft.dragCapable = true;
+    WorkspaceObjectRow& mission = snapshot->objects[1];
+    mission.id = kMissionObjectId;
+    struct Case { const char* name; const WorkspaceObjectRow* row; int32_t channel; bool applies; };
+    const Case kCases[] = {
+        {"altitude of an orbiting body", &craft, 0, true},
+        {"drag of a drag-capable body", &craft, 3, true},
+        {"thrust of a body without an engine", &craft, 4, false},
+        {"propellant of a body without an engine", &craft, 6, false},
+        {"a workspace object has no telemetry", &mission, 1, false},
+        {"no row", nullptr, 1, false},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(RowChannelApplies(c.row, c.channel), c.applies) << c.name;
+}
+
+TEST(PlotsChannels, StatsOverTheRangeOnly) {
+    // Two hours of altitude at 1 s, falling from 7,200 km by a kilometre a second, with a spike at
+    // 100 s: the last ten minutes run from 600 km down to 0.
+    auto buffer = std::make_unique<RecordingBuffer>();
+    ResetRecordingBuffer(*buffer);
+    RecordingRing* ring = ClaimRecordingRing(*buffer, 1, "Craft");
+    for (int32_t i = 0; i <= 7200; ++i) {
+        TelemetrySample sample{};
+        sample.time = i;
+        sample.altitude = (7200.0 - i) * 1000.0 + (i == 100 ? 5e6 : 0.0);
+        AppendRecordingSample(*ring, sample);
+    }
+    const int32_t first = FirstSampleInRange(*ring, 600.0);
+    EXPECT_EQ(first, 6600);
+    const ChannelStats range = ComputeChannelStats(*ring, 0, first);
+    EXPECT_EQ(range.count, 601);
+    EXPECT_DOUBLE_EQ(range.newest, 0.0);
+    EXPECT_DOUBLE_EQ(range.newestTime, 7200.0);
+    EXPECT_DOUBLE_EQ(range.low, 0.0);
+    EXPECT_DOUBLE_EQ(range.high, 600.0) << "km, and the spike at 100 s lies outside the range";
+    const ChannelStats whole = ComputeChannelStats(*ring, 0, 0);
+    EXPECT_DOUBLE_EQ(whole.high, 12100.0);
+    EXPECT_EQ(ComputeChannelStats(*ring, 0, 9000).count, 0) << "first past the end";
+}
+
+TEST(TimelineMarkers, DurationsAndBurnsComeFromTheSequence) {
+    std::vector<engine::core::SequenceStep> sequence(3);
+    sequence[0].hasDuration = true;
+    sequence[0].duration = 60.0;
+    sequence[0].setEngine = true;
+    sequence[0].engineOn = true;
+    sequence[1].hasDuration = true;
+    sequence[1].duration = -5.0;
+    sequence[2].setEngine = true;
+    sequence[2].engineOn = true;
+    TimelineEntry steps[4]{};
+    const double starts[4] = {300.0, 400.0, 500.0, 600.0};
+    const int32_t indexes[4] = {0, 1, 2, 7};
+    for (int32_t i = 0; i < 4; ++i) {
+        steps[i].time = starts[i];
+        steps[i].sequenceIndex = indexes[i];
+        std::snprintf(steps[i].title, sizeof steps[i].title, "Step %d", i + 1);
+    }
+    std::vector<TimelineMarker> markers;
+    BuildTimelineMarkers(steps, 4, &sequence, markers);
+    ASSERT_EQ(markers.size(), 4u);
+    struct Row { double end; bool burn; bool hasDuration; };
+    const Row kRows[] = {
+        {360.0, true, true},     // a 60 s burn from 300 s
+        {400.0, false, true},    // a negative duration counts as 0
+        {500.0, false, false},   // engine on without a duration is no burn
+        {600.0, false, false},   // an index past the sequence names no step
+    };
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_DOUBLE_EQ(markers[i].end, kRows[i].end) << i;
+        EXPECT_EQ(markers[i].burn, kRows[i].burn) << i;
+        EXPECT_EQ(markers[i].hasDuration, kRows[i].hasDuration) << i;
+    }
+    EXPECT_STREQ(markers[0].title, "Step 1");
+    BuildTimelineMarkers(steps, 4, nullptr, markers);
+    EXPECT_FALSE(markers[0].burn) << "without the sequence every marker is a point";
+}
+
+}  // namespace
+}  // namespace tavrin::workspace
