@@ -24,6 +24,7 @@
 #include "mission/templates.h"
 #include "platform/png_writer.h"
 #include "tests/platform/gl_test_window.h"
+#include "tests/workspace/mission_fixture.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
@@ -52,35 +53,29 @@ engine::core::SequenceStep MakeStep(double start, double duration, bool engineOn
     return step;
 }
 
-// A mission flown with recording on, and what the shell would hand the snapshot.
+// A built-in mission flown with recording on, with a run store of kept runs beside it.
 struct FlownMission {
-    engine::scene::SimulationScene scene;
-    std::vector<engine::core::SequenceStep> schedule;
-    std::vector<engine::core::EventStatus> statuses;
-    std::unique_ptr<RecordingBuffer> buffer = std::make_unique<RecordingBuffer>();
-    RecordingBuffer* bufferHolder = nullptr;
+    fixtures::MissionFixture f;
     files::RunStore runs;
-    bool j2 = true, paused = true;
-    double frameRate = 60.0, warp = 8.0, furthest = 0.0;
-    std::unique_ptr<WorkspaceSnapshot> snapshot = std::make_unique<WorkspaceSnapshot>();
+    std::unique_ptr<WorkspaceSnapshot> snapshot;
 
-    FlownMission(const char* id, WorkspaceUiState& ui, double seconds) {
-        engine::scene::SimulationScene built = mission::BuildTemplateMission(mission::TemplateIndexById(id));
-        engine::scene::MoveSimulationScene(scene, built);
-        scene.sequence = {MakeStep(120.0, 0.0, false, "Coast check"), MakeStep(300.0, 60.0, true, "Raise apogee"),
-                          MakeStep(600.0, 0.0, false, "Trim")};
-        engine::scene::BuildEventSchedule(scene.sequence, schedule, statuses);
-        ResetRecordingBuffer(*buffer);
-        bufferHolder = buffer.get();
-        files::ResetRunStoreInMemory(runs, scene.sequence);
+    FlownMission(const char* id, double seconds) : f(id) {
+        f.j2 = true;
+        f.warp = 8.0;
+        ResetRecordingBuffer(*f.recording);
+        f.scene.sequence = {MakeStep(120.0, 0.0, false, "Coast check"), MakeStep(300.0, 60.0, true, "Raise apogee"),
+                            MakeStep(600.0, 0.0, false, "Trim")};
+        engine::scene::BuildEventSchedule(f.scene.sequence, f.schedule, f.statuses);
+        files::ResetRunStoreInMemory(runs, f.scene.sequence);
         KeepRun(420.0, 6.79e6, 6.77e6, 7700.0, 0.0);
         KeepRun(900.0, 6.95e6, 6.77e6, 7790.0, 12.5);
         // The sequence was edited after the first two runs: they are stale now.
-        scene.sequence.push_back(MakeStep(800.0, 30.0, true, "Circularise"));
-        engine::scene::BuildEventSchedule(scene.sequence, schedule, statuses);
-        files::EnsureSequenceVersion(runs, scene.sequence);
+        f.scene.sequence.push_back(MakeStep(800.0, 30.0, true, "Circularise"));
+        engine::scene::BuildEventSchedule(f.scene.sequence, f.schedule, f.statuses);
+        files::EnsureSequenceVersion(runs, f.scene.sequence);
         files::BeginRun(runs);
-        Fly(ui, seconds);
+        f.sources.runStore = &runs;
+        Fly(seconds);
     }
 
     void KeepRun(double duration, double apoapsis, double periapsis, double speed, double propellantUsed) {
@@ -99,17 +94,18 @@ struct FlownMission {
         files::FinishRun(runs, true);
     }
 
-    void Fly(const WorkspaceUiState& ui, double seconds) {
-        StartRecording(*buffer, scene.world.settings.time);
-        const TelemetrySamplerInputs inputs{buffer.get(), &scene, &ui, scene.targetBodyId, scene.centralBodyId};
+    void Fly(double seconds) {
+        engine::scene::SimulationScene& scene = f.scene;
+        StartRecording(*f.recording, scene.world.settings.time);
+        const TelemetrySamplerInputs inputs{f.recording.get(), &scene, &f.ui, scene.targetBodyId, scene.centralBodyId};
         const double step = 0.5;
         for (double t = 0.0; t < seconds; t += step) {
             engine::scene::ApplyDueEvents(scene, scene.targetBodyId, scene.centralBodyId, scene.world.settings.time,
-                                          schedule, statuses, false, false, 0.85, 1.5);
+                                          f.schedule, f.statuses, false, false, 0.85, 1.5);
             engine::scene::AdvanceScene(scene, step);
             SampleTelemetry(inputs);
         }
-        furthest = scene.world.settings.time;
+        f.furthest = scene.world.settings.time;
         files::RunFigures figures;
         figures.elapsed = scene.world.settings.time;
         figures.craftName = "Craft";
@@ -118,23 +114,9 @@ struct FlownMission {
         files::UpdateRunSummary(runs, figures);
     }
 
-    const WorkspaceSnapshot& Build(const WorkspaceUiState& ui) {
-        WorkspaceSources sources{};
-        sources.scene = &scene;
-        sources.uiState = &ui;
-        sources.craftId = scene.targetBodyId;
-        sources.primaryBodyId = scene.centralBodyId;
-        sources.j2Enabled = &j2;
-        sources.frameRate = &frameRate;
-        sources.paused = &paused;
-        sources.timeWarp = &warp;
-        sources.furthestTime = &furthest;
-        sources.schedule = &schedule;
-        sources.stepStates = &statuses;
-        sources.recording = &bufferHolder;
-        sources.runStore = &runs;
-        BuildWorkspaceSummaryInto(sources, *snapshot);
-        snapshot->missionSequence = &scene.sequence;
+    const WorkspaceSnapshot& Build() {
+        snapshot = f.Build();
+        snapshot->missionSequence = &f.scene.sequence;
         return *snapshot;
     }
 };
@@ -166,9 +148,9 @@ protected:
         platform::testing::CloseGlTestWindow(window);
     }
 
-    void Maximise(int32_t id) {
-        SetToolWindowOpen(ui, id, true);
-        ui.maximisedWindow = id;
+    static void Maximise(FlownMission& mission, int32_t id) {
+        SetToolWindowOpen(mission.f.ui, id, true);
+        mission.f.ui.maximisedWindow = id;
     }
 
     ActionQueue Frame(FlownMission& mission, float x = -1.0f, float y = -1.0f, bool down = false) {
@@ -179,7 +161,7 @@ protected:
         io.AddMouseButtonEvent(ImGuiMouseButton_Left, down);
         ImGui_ImplOpenGL3_NewFrame();
         ImGui::NewFrame();
-        const ActionQueue queue = DrawWorkspaceFrame(mission.Build(ui), ui, nullptr);
+        const ActionQueue queue = DrawWorkspaceFrame(mission.Build(), mission.f.ui, nullptr);
         ImGui::Render();
         glViewport(0, 0, kWidth, kHeight);
         app::ui::SetClearColorForTheme();
@@ -196,7 +178,9 @@ protected:
 
     // The first control of a maximised window's toolbar: its content starts below the 30-pixel
     // title bar, inside the 16-pixel padding.
-    ImVec2 FirstToolbarControl() const { return {ui.mainAreaX + 16.0f + 12.0f, ui.mainAreaY + 30.0f + 16.0f + 10.0f}; }
+    static ImVec2 FirstToolbarControl(const WorkspaceUiState& ui) {
+        return {ui.mainAreaX + 16.0f + 12.0f, ui.mainAreaY + 30.0f + 16.0f + 10.0f};
+    }
 
     void Capture(const char* name) {
         int width = 0, height = 0;
@@ -216,36 +200,35 @@ protected:
     GLFWwindow* window = nullptr;
     int32_t savedTheme = 0;
     std::filesystem::path folder;
-    WorkspaceUiState ui = MakeDefaultWorkspaceUiState();
 };
 
 TEST_F(DataWindows, PlotsWithRecordingAndAPopout) {
-    FlownMission mission("earth-orbit-epoch", ui, 900.0);
-    ui.channelShown[4] = true;                  // thrust under the focused altitude chart
-    ui.popouts[0] = {1, mission.scene.targetBodyId};  // speed in a window of its own
-    Maximise(ToolWindow_Plots);
+    FlownMission mission("earth-orbit-epoch", 900.0);
+    WorkspaceUiState& ui = mission.f.ui;
+    ui.channelShown[4] = true;                          // thrust under the focused altitude chart
+    ui.popouts[0] = {1, mission.f.scene.targetBodyId};  // speed in a window of its own
+    Maximise(mission, ToolWindow_Plots);
     for (int i = 0; i < 3; ++i) Frame(mission);
     Capture("plots.png");
+    EXPECT_EQ(mission.snapshot->recordedSamples, 900) << "one sample per simulated second";
+    EXPECT_EQ(mission.snapshot->plotBodyId, mission.f.scene.targetBodyId);
     // A pop-out of a body that is no longer among the workspace's objects is dropped.
     ui.popouts[1] = {2, 987654321};
     Frame(mission);
     EXPECT_EQ(ui.popouts[1].channel, -1);
     EXPECT_EQ(ui.popouts[0].channel, 1) << "the craft's pop-out stays";
-    EXPECT_EQ(mission.snapshot->recordedSamples, 900) << "one sample per simulated second";
-    EXPECT_EQ(mission.snapshot->plotBodyId, mission.scene.targetBodyId);
 
-    // With recording on, the first chip stops it.
-    mission.snapshot->recordingOn = true;
-    mission.buffer->recording = true;
-    const ImVec2 at = FirstToolbarControl();
+    // While recording, the first chip stops it.
+    const ImVec2 at = FirstToolbarControl(ui);
     EXPECT_TRUE(HasAction(Click(mission, at.x, at.y), ActionId_StopRecording));
 }
 
 TEST_F(DataWindows, PlotsWithNothingRecorded) {
-    FlownMission mission("earth-orbit", ui, 0.0);
-    mission.buffer->recording = false;
-    ui.focusedChannel = 4;   // thrust: the Earth-orbit craft has no engine
-    Maximise(ToolWindow_Plots);
+    FlownMission mission("earth-orbit", 0.0);
+    WorkspaceUiState& ui = mission.f.ui;
+    StopRecording(*mission.f.recording);
+    ui.focusedChannel = 9;   // apogee: applies, nothing recorded
+    Maximise(mission, ToolWindow_Plots);
     for (int i = 0; i < 3; ++i) Frame(mission);
     Capture("plots_empty.png");
     EXPECT_FALSE(mission.snapshot->hasRecording);
@@ -253,53 +236,52 @@ TEST_F(DataWindows, PlotsWithNothingRecorded) {
     const bool pushed = app::ui::PushUiFont(app::ui::GetKitFonts().regular);
     const float recordWidth = std::ceil(ImGui::CalcTextSize("Record").x + 20.0f);
     app::ui::PopUiFont(pushed);
-    const ImVec2 at = FirstToolbarControl();
+    const ImVec2 at = FirstToolbarControl(ui);
     EXPECT_EQ(Click(mission, at.x - 12.0f + recordWidth + 4.0f + 10.0f, at.y).count, 0);
-    const ActionQueue queue = Click(mission, at.x, at.y);
-    EXPECT_TRUE(HasAction(queue, ActionId_StartRecording));
+    EXPECT_TRUE(HasAction(Click(mission, at.x, at.y), ActionId_StartRecording));
 }
 
 TEST_F(DataWindows, RecordingWindow) {
-    FlownMission mission("earth-orbit-epoch", ui, 900.0);
-    mission.paused = false;
-    Maximise(ToolWindow_Recording);
+    FlownMission mission("earth-orbit-epoch", 900.0);
+    mission.f.paused = false;
+    Maximise(mission, ToolWindow_Recording);
     for (int i = 0; i < 3; ++i) Frame(mission);
     Capture("recording.png");
     // The first chip is "Run": it asks to resume.
-    const ImVec2 at = FirstToolbarControl();
+    const ImVec2 at = FirstToolbarControl(mission.f.ui);
     const ActionQueue queue = Click(mission, at.x, at.y);
     ASSERT_TRUE(HasAction(queue, ActionId_SetPaused));
     EXPECT_FALSE(queue.requests[0].flag);
 }
 
 TEST_F(DataWindows, TimelineAfterAReset) {
-    FlownMission mission("earth-orbit-epoch", ui, 900.0);
-    // After a reset the present is back at 0 while the furthest time still shows the earlier run.
-    mission.furthest = 700.0;
-    mission.scene.world.settings.time = 200.0;
-    Maximise(ToolWindow_Timeline);
+    FlownMission mission("earth-orbit-epoch", 900.0);
+    // After a reset the present is back near 0 while the furthest time still shows the earlier run.
+    mission.f.furthest = 700.0;
+    mission.f.scene.world.settings.time = 200.0;
+    Maximise(mission, ToolWindow_Timeline);
     for (int i = 0; i < 3; ++i) Frame(mission);
     Capture("timeline.png");
     app::ui::DarkThemeEnabled = 0;
     app::ui::ApplyWorkspaceTheme();
     for (int i = 0; i < 2; ++i) Frame(mission);
     Capture("timeline_white.png");
-    const ImVec2 at = FirstToolbarControl();
+    const ImVec2 at = FirstToolbarControl(mission.f.ui);
     const ActionQueue queue = Click(mission, at.x, at.y);
     ASSERT_TRUE(HasAction(queue, ActionId_SetPaused));
     EXPECT_FALSE(queue.requests[0].flag) << "RUN resumes";
 }
 
 TEST_F(DataWindows, RunHistoryComparesAStaleRun) {
-    FlownMission mission("earth-orbit-epoch", ui, 60.0);
-    ui.selectedRun = 1;
-    Maximise(ToolWindow_IterationWorkflow);
+    FlownMission mission("earth-orbit-epoch", 60.0);
+    mission.f.ui.selectedRun = 1;
+    Maximise(mission, ToolWindow_IterationWorkflow);
     for (int i = 0; i < 3; ++i) Frame(mission);
     Capture("run_history.png");
-    // "Compare" is already active; a chosen index past the kept runs falls back to the run on screen.
-    ui.selectedRun = 5;
+    // A chosen index past the kept runs falls back to the run on screen.
+    mission.f.ui.selectedRun = 5;
     Frame(mission);
-    EXPECT_EQ(ui.selectedRun, -1);
+    EXPECT_EQ(mission.f.ui.selectedRun, -1);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "render/camera/camera_controller.h"
 #include "workspace/core/action_exports.h"
 #include "workspace/core/ui_state.h"
+#include "workspace/telemetry/telemetry_records.h"
 
 namespace tavrin::workspace {
 
@@ -79,13 +80,7 @@ void SetJ2(ActionTargets& targets, const ActionHostCallbacks& host, bool on) {
 
 void ClearPlottedRing(ActionTargets& targets, const ActionHostCallbacks& host) {
     if (targets.recording == nullptr || host.plottedBody == nullptr) return;
-    const uint64_t body = host.plottedBody(host.user);
-    for (files::RecordingRing& ring : targets.recording->rings) {
-        if (!ring.inUse || ring.bodyId != body) continue;
-        ring.count = 0;
-        ring.head = 0;
-        ring.wrapped = false;
-    }
+    ClearRecordingOfBody(*targets.recording, host.plottedBody(host.user));
     if (targets.uiState != nullptr) SetStatusLine(*targets.uiState, StatusKind_None, "");
 }
 
@@ -176,14 +171,11 @@ void ExecuteRequest(const ActionRequest& request, ActionTargets& targets, const 
         break;
     case ActionId_ExportTelemetry: ExportTelemetry(targets, host); break;
     case ActionId_StartRecording:
-        if (targets.recording != nullptr) {
-            targets.recording->recording = true;
-            targets.recording->nextSampleTime = targets.scene->world.settings.time;
-        }
+        if (targets.recording != nullptr) StartRecording(*targets.recording, targets.scene->world.settings.time);
         if (targets.uiState != nullptr) SetStatusLine(*targets.uiState, StatusKind_None, "");
         break;
     case ActionId_StopRecording:
-        if (targets.recording != nullptr) targets.recording->recording = false;
+        if (targets.recording != nullptr) StopRecording(*targets.recording);
         break;
     case ActionId_ClearRecording: ClearPlottedRing(targets, host); break;
     case ActionId_LeaveWithoutSaving: Leave(targets); break;
