@@ -3,9 +3,6 @@
 // with kept runs. Each test maximises one window, writes its picture under the build folder
 // (test-data-windows/) for a look, and clicks the first control of its toolbar.
 #include <imgui.h>
-#include <imgui_impl_opengl3.h>
-#include <imgui_internal.h>
-#include <implot.h>
 
 #include <cmath>
 #include <cstdio>
@@ -22,9 +19,8 @@
 #include "engine/scene/event_schedule.h"
 #include "files/run_store.h"
 #include "mission/templates.h"
-#include "platform/png_writer.h"
-#include "tests/platform/gl_test_window.h"
 #include "tests/workspace/mission_fixture.h"
+#include "tests/workspace/workspace_gl_harness.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
@@ -34,9 +30,6 @@ using namespace tavrin;
 using namespace tavrin::workspace;
 
 namespace {
-
-constexpr int kWidth = 1600;
-constexpr int kHeight = 900;
 
 engine::core::SequenceStep MakeStep(double start, double duration, bool engineOn, const char* label) {
     engine::core::SequenceStep step{};
@@ -121,32 +114,9 @@ struct FlownMission {
     }
 };
 
-class DataWindows : public ::testing::Test {
+class DataWindows : public fixtures::WorkspaceGlTest {
 protected:
-    void SetUp() override {
-        TAVRIN_REQUIRE_GL_DISPLAY();
-        window = platform::testing::OpenGlTestWindow(kWidth, kHeight);
-        ASSERT_NE(window, nullptr);
-        ImGui::CreateContext();
-        ImPlot::CreateContext();
-        ImGui::GetIO().IniFilename = nullptr;
-        savedTheme = app::ui::DarkThemeEnabled;
-        app::ui::DarkThemeEnabled = 1;
-        app::ui::LoadFonts();
-        app::ui::ApplyWorkspaceTheme();
-        ImGui_ImplOpenGL3_Init("#version 330");
-        folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-data-windows";
-        std::filesystem::create_directories(folder);
-    }
-
-    void TearDown() override {
-        if (window == nullptr) return;
-        ImGui_ImplOpenGL3_Shutdown();
-        ImPlot::DestroyContext();
-        ImGui::DestroyContext();
-        app::ui::DarkThemeEnabled = savedTheme;
-        platform::testing::CloseGlTestWindow(window);
-    }
+    DataWindows() : WorkspaceGlTest("test-data-windows") {}
 
     static void Maximise(FlownMission& mission, int32_t id) {
         SetToolWindowOpen(mission.f.ui, id, true);
@@ -154,20 +124,7 @@ protected:
     }
 
     ActionQueue Frame(FlownMission& mission, float x = -1.0f, float y = -1.0f, bool down = false) {
-        ImGuiIO& io = ImGui::GetIO();
-        io.DisplaySize = ImVec2(kWidth, kHeight);
-        io.DeltaTime = 1.0f / 60.0f;
-        io.AddMousePosEvent(x, y);
-        io.AddMouseButtonEvent(ImGuiMouseButton_Left, down);
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui::NewFrame();
-        const ActionQueue queue = DrawWorkspaceFrame(mission.Build(), mission.f.ui, nullptr);
-        ImGui::Render();
-        glViewport(0, 0, kWidth, kHeight);
-        app::ui::SetClearColorForTheme();
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        return queue;
+        return DrawFrame(mission.Build(), mission.f.ui, x, y, down);
     }
 
     ActionQueue Click(FlownMission& mission, float x, float y) {
@@ -182,14 +139,6 @@ protected:
         return {ui.mainAreaX + 16.0f + 12.0f, ui.mainAreaY + 30.0f + 16.0f + 10.0f};
     }
 
-    void Capture(const char* name) {
-        int width = 0, height = 0;
-        std::vector<uint8_t> rgba = platform::testing::ReadBackBufferTopFirst(width, height);
-        char message[256];
-        const std::string path = (folder / name).string();
-        EXPECT_TRUE(platform::WritePng(path.c_str(), width, height, rgba.data(), message, sizeof message)) << message;
-    }
-
     static bool HasAction(const ActionQueue& queue, int32_t action) {
         for (int32_t i = 0; i < queue.count; ++i) {
             if (queue.requests[i].action == action) return true;
@@ -197,9 +146,6 @@ protected:
         return false;
     }
 
-    GLFWwindow* window = nullptr;
-    int32_t savedTheme = 0;
-    std::filesystem::path folder;
 };
 
 TEST_F(DataWindows, PlotsWithRecordingAndAPopout) {

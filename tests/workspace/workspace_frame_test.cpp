@@ -2,7 +2,6 @@
 // fonts and theme, a snapshot of a built mission, and mouse input fed to the interface library.
 // Each test writes its picture under the build folder (test-workspace-frame/) for a look.
 #include <imgui.h>
-#include <imgui_impl_opengl3.h>
 #include <imgui_internal.h>
 
 #include <cmath>
@@ -14,14 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/fonts.h"
 #include "app/ui/palette.h"
-#include "app/ui/theme.h"
 #include "engine/scene/event_schedule.h"
 #include "mission/templates.h"
-#include "platform/png_writer.h"
-#include "tests/platform/gl_test_window.h"
 #include "tests/workspace/mission_fixture.h"
+#include "tests/workspace/workspace_gl_harness.h"
 #include "workspace/core/dock_layout.h"
 #include "workspace/core/exit_prompt.h"
 #include "workspace/core/snapshot.h"
@@ -33,8 +29,8 @@ using namespace tavrin::workspace;
 
 namespace {
 
-constexpr int kWidth = 1600;
-constexpr int kHeight = 900;
+constexpr int kWidth = fixtures::WorkspaceGlTest::kWidth;
+constexpr int kHeight = fixtures::WorkspaceGlTest::kHeight;
 
 // One mission's snapshot, rebuilt every frame as the shell does.
 struct SnapshotSource : fixtures::MissionFixture {
@@ -52,60 +48,13 @@ struct SnapshotSource : fixtures::MissionFixture {
     }
 };
 
-class WorkspaceFrame : public ::testing::Test {
+class WorkspaceFrame : public fixtures::WorkspaceGlTest {
 protected:
-    // One window for the whole suite: opening and closing GLFW again and again in one process makes
-    // the X connection fail now and then on a loaded machine.
-    static void SetUpTestSuite() {
-        const char* display = std::getenv("DISPLAY");
-        if (display != nullptr && display[0] != '\0') sharedWindow = platform::testing::OpenGlTestWindow(kWidth, kHeight);
-    }
-
-    static void TearDownTestSuite() {
-        if (sharedWindow != nullptr) platform::testing::CloseGlTestWindow(sharedWindow);
-        sharedWindow = nullptr;
-    }
-
-    void SetUp() override {
-        TAVRIN_REQUIRE_GL_DISPLAY();
-        window = sharedWindow;
-        ASSERT_NE(window, nullptr);
-        glfwMakeContextCurrent(window);
-        ImGui::CreateContext();
-        ImGui::GetIO().IniFilename = nullptr;
-        savedTheme = app::ui::DarkThemeEnabled;
-        app::ui::DarkThemeEnabled = 1;
-        app::ui::LoadFonts();
-        app::ui::ApplyWorkspaceTheme();
-        ImGui_ImplOpenGL3_Init("#version 330");
-        folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-workspace-frame";
-        std::filesystem::create_directories(folder);
-    }
-
-    void TearDown() override {
-        if (window == nullptr) return;
-        ImGui_ImplOpenGL3_Shutdown();
-        ImGui::DestroyContext();
-        app::ui::DarkThemeEnabled = savedTheme;
-    }
+    WorkspaceFrame() : WorkspaceGlTest("test-workspace-frame") {}
 
     // One frame with the mouse at (x, y) and the left button as given.
     ActionQueue Frame(SnapshotSource& source, float x = -1.0f, float y = -1.0f, bool down = false) {
-        ImGuiIO& io = ImGui::GetIO();
-        io.DisplaySize = displaySize;
-        io.DeltaTime = 1.0f / 60.0f;
-        io.AddMousePosEvent(x, y);
-        io.AddMouseButtonEvent(ImGuiMouseButton_Left, down);
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui::NewFrame();
-        const WorkspaceSnapshot& snapshot = source.Build(ui);
-        const ActionQueue queue = DrawWorkspaceFrame(snapshot, ui, nullptr);
-        ImGui::Render();
-        glViewport(0, 0, kWidth, kHeight);
-        app::ui::SetClearColorForTheme();
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        return queue;
+        return DrawFrame(source.Build(ui), ui, x, y, down);
     }
 
     // A click: the button goes down on one frame and up on the next.
@@ -113,15 +62,6 @@ protected:
         Frame(source, x, y, false);
         Frame(source, x, y, true);
         return Frame(source, x, y, false);
-    }
-
-    std::vector<uint8_t> Capture(const char* name) {
-        int width = 0, height = 0;
-        std::vector<uint8_t> rgba = platform::testing::ReadBackBufferTopFirst(width, height);
-        char message[256];
-        const std::string path = (folder / name).string();
-        EXPECT_TRUE(platform::WritePng(path.c_str(), width, height, rgba.data(), message, sizeof message)) << message;
-        return rgba;
     }
 
     static const uint8_t* Pixel(const std::vector<uint8_t>& rgba, int x, int y) {
@@ -132,12 +72,7 @@ protected:
         return std::abs(p[0] - r * 255.0f) < 4.0f && std::abs(p[1] - g * 255.0f) < 4.0f && std::abs(p[2] - b * 255.0f) < 4.0f;
     }
 
-    static inline GLFWwindow* sharedWindow = nullptr;
-    GLFWwindow* window = nullptr;
-    int32_t savedTheme = 0;
-    std::filesystem::path folder;
     WorkspaceUiState ui = MakeDefaultWorkspaceUiState();
-    ImVec2 displaySize = ImVec2(kWidth, kHeight);
 };
 
 // The interface window of a tool window, when it was begun in the last frame.
