@@ -101,7 +101,10 @@ TEST(WorkspaceSnapshot, ClockTextsAndSelection) {
     const auto snapshot = m.Build();
     EXPECT_STREQ(snapshot->clockText, "1:01:01:01");
     EXPECT_STREQ(snapshot->objects[0].stateText, "Running");
-    EXPECT_TRUE(m.scene.dated ? snapshot->utcText[0] != '\0' : snapshot->utcText[0] == '\0');
+    EXPECT_NE(snapshot->utcText[0], '\0');
+    m.scene.dated = false;  // a mission without a start date has no UTC clock
+    EXPECT_STREQ(m.Build()->utcText, "");
+    m.scene.dated = true;
 
     // An id the snapshot does not hold falls back to the first row, the mission.
     m.ui.selectedObjectId = 0x1234567;

@@ -101,7 +101,7 @@ void FillEngineFigures(const WorkspaceSources& sources, const SimulationScene& s
     summary.propellantCapacity = spec.propellantCapacityKg;
     summary.propellantPercent = spec.propellantCapacityKg > 0.0 ? state.propellantKg / spec.propellantCapacityKg * 100.0 : 0.0;
     summary.thrustMeganewtons = state.thrustNewtons / 1.0e6;
-    // A spec without a dry mass takes the body's mass less its propellant as the dry mass.
+    // An engine record without a dry mass takes the body's mass less its propellant as the dry mass.
     double dryMass = spec.dryMassKg;
     if (!(dryMass > 0.0) && engine::scene::IsWorldBodyIndex(scene.world, craft->physicsIndex)) {
         dryMass = scene.world.properties[craft->physicsIndex].mass - (state.propellantKg > 0.0 ? state.propellantKg : 0.0);

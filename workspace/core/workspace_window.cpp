@@ -299,7 +299,7 @@ void DrawMinimizedWindows(WorkspaceUiState& uiState, float left, float top, floa
 void DrawToolWindowPlaceholder(ToolWindowContext& context, int32_t windowId) {
     if (BeginWorkspaceWindow(context, windowId)) {
         ImGui::PushStyleColor(ImGuiCol_Text, app::ui::MutedTextColor());
-        ImGui::TextUnformatted("This window is not available in this build yet.");
+        ImGui::TextWrapped("%s", "This window is not available in this build yet.");
         ImGui::PopStyleColor();
     }
     EndWorkspaceWindow();
