@@ -1,32 +1,111 @@
 // Developer routes of the workspace: with developer capture on, the route in
-// TAVRIN_DEV_SCREEN can start the flight without input, so unattended
-// pictures show a mission in motion. The workspace's own window routes
-// (maximised tool windows, presentation) wait for the workspace subsystem.
+// TAVRIN_DEV_SCREEN steers the open mission without input (which window is
+// maximised, whether the flight runs and how fast, whether recording is on),
+// so unattended pictures show the workspace in a chosen state.
 #include <string>
 
-#include "app/ui/dev_switches.h"
+#include "app/host_operations.h"
 #include "app/mission_loop.h"
 #include "app/mission_runtime.h"
+#include "app/ui/dev_switches.h"
+#include "render/camera/camera_controller.h"
+#include "app/mission_view.h"
+#include "workspace/telemetry/telemetry_records.h"
 
 namespace tavrin::app {
+
+using namespace workspace;
 
 static bool Has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 static bool Begins(const std::string& text, const char* start) { return text.rfind(start, 0) == 0; }
 
-void ApplyDevMissionRoute(MissionRuntime& mission) {
+static void Resume(MissionHost& host, double warp) {
+    HostSetPaused(host, false);
+    HostSetTimeWarp(host, warp);
+}
+
+static void StartRecordingNow(MissionRuntime& mission) {
+    if (mission.recording) StartRecording(*mission.recording, mission.scene.world.settings.time);
+}
+
+static void Maximise(WorkspaceUiState& ui, int32_t window) {
+    SetToolWindowOpen(ui, window, true);
+    ui.maximisedWindow = window;
+}
+
+void ApplyDevMissionRoute(MissionRuntime& mission, MissionHost& host) {
     if (!DevCaptureEnabled()) return;
     const std::string& route = DevScreen();
-    double warp = 0.0;
-    if (Begins(route, "workspace:max3d")) {
-        if (Has(route, ":run")) warp = 256.0;
-    } else if (route == "workspace:recording:run" || route == "workspace:run") {
-        warp = 64.0;
-    } else if ((Begins(route, "workspace:present") || Begins(route, "workspace:maxplots")) && Has(route, ":run")) {
-        warp = 64.0;
+    WorkspaceUiState& ui = *mission.ui;
+    if (route == "workspace:category") {
+        ui.openToolCategory = 0;
+    } else if (Begins(route, "workspace:max3d")) {
+        Maximise(ui, ToolWindow_Graphics3D);
+        if (Has(route, ":run")) Resume(host, 256.0);
+        if (Has(route, ":far") && host.view) {
+            render::CameraController& camera = host.view->camera;
+            camera.orbitDistance = std::min(camera.orbitDistance * 60.0f, camera.maxDistance);
+        }
+    } else if (route == "workspace:maxgt") {
+        Maximise(ui, ToolWindow_TrajectoryMap);
+    } else if (route == "workspace:recording:run") {
+        StartRecordingNow(mission);
+        Resume(host, 64.0);
+    } else if (route == "workspace:run") {
+        Resume(host, 64.0);
+    } else if (Begins(route, "workspace:present")) {
+        ui.mode = WorkspaceMode_Presentation;
+        if (Has(route, ":2d")) ui.presentationView = 1;
+        if (Has(route, ":run")) Resume(host, 64.0);
+    } else if (Begins(route, "workspace:maxplots")) {
+        if (Has(route, ":pop")) {
+            ui.popouts[0] = {0, mission.controlledCraftId};
+        } else {
+            Maximise(ui, ToolWindow_Plots);
+        }
+        if (Has(route, ":run")) {
+            StartRecordingNow(mission);
+            Resume(host, 64.0);
+        }
+    } else if (Begins(route, "workspace:maxseq")) {
+        Maximise(ui, ToolWindow_MissionSequence);
+    } else if (route == "workspace:maxinspector") {
+        Maximise(ui, ToolWindow_Inspector);
     }
-    if (warp <= 0.0) return;
-    SetMissionPaused(mission, false);
-    mission.ticks.timeWarp = ClampTimeWarp(warp);
+}
+
+void ApplyDevFrameRoute(MissionRuntime& mission, MissionHost& host) {
+    if (!DevCaptureEnabled()) return;
+    const std::string& route = DevScreen();
+    WorkspaceUiState& ui = *mission.ui;
+    if (route == "workspace:assist") Maximise(ui, ToolWindow_MissionAssist);
+    if (Begins(route, "workspace:recording")) Maximise(ui, ToolWindow_Recording);
+    if (route == "workspace:runs:demo") {
+        // Lives for the whole process: a second mission goes on counting.
+        static int32_t frames = 0;
+        frames += 1;
+        Maximise(ui, ToolWindow_IterationWorkflow);
+        if (frames == 2) Resume(host, 64.0);
+        if (frames == 160) {
+            HostResetRun(host);
+            Resume(host, 64.0);
+        }
+        if (frames > 160 && !mission.runs.runs.empty()) ui.selectedRun = static_cast<int32_t>(mission.runs.runs.size()) - 1;
+    }
+    if (route == "workspace:runs") Maximise(ui, ToolWindow_IterationWorkflow);
+    if (route == "workspace:export") SetToolWindowOpen(ui, ToolWindow_ExportCenter, true);
+    if (Begins(route, "workspace:maxplots")) SetToolWindowOpen(ui, ToolWindow_Plots, true);
+    if (Begins(route, "workspace:maxseq")) {
+        SetToolWindowOpen(ui, ToolWindow_MissionSequence, true);
+        const std::vector<engine::core::SequenceStep>& steps = mission.description->missionSequence;
+        if (Has(route, ":select") && !steps.empty() && !ui.sequenceEditorOpen) {
+            const int32_t index = 1 % static_cast<int32_t>(steps.size());
+            ui.editedStep = steps[index];
+            ui.editedStep.throttle = 0.6;
+            ui.editedStepIndex = index;
+            ui.sequenceEditorOpen = true;
+        }
+    }
 }
 
 }  // namespace tavrin::app

@@ -73,7 +73,7 @@ uint64_t ResolveSelectionViewBody(const MissionHost& host, uint64_t bodyId) {
 void HostSelectBody(MissionHost& host, uint64_t bodyId) {
     if (bodyId == 0) return;
     MissionRuntime& mission = *host.mission;
-    mission.selectedBodyId = bodyId;
+    mission.ui->selectedObjectId = bodyId;
     const uint64_t followed = ResolveSelectionViewBody(host, bodyId);
     const std::vector<engine::core::ViewTarget>& targets = mission.scene.views;
     for (size_t i = 0; i < targets.size(); ++i) {

@@ -1,8 +1,9 @@
 #include "app/mission_loop.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
-#include <limits>
+#include <memory>
 
 #include <epoxy/gl.h>
 #include <GLFW/glfw3.h>
@@ -10,27 +11,27 @@
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
 
-#include "app/ui/dev_switches.h"
-#include "app/exit_prompt.h"
-#include "workspace/core/exit_prompt.h"
-#include "app/mission_runtime.h"
-#include "app/main_window.h"
 #include "app/as_left.h"
+#include "app/exit_prompt.h"
 #include "app/host_operations.h"
+#include "app/main_window.h"
+#include "app/mission_assist.h"
 #include "app/mission_runs.h"
-#include "app/saved_mission.h"
-#include "app/ui/window_picture.h"
-#include "platform/shell.h"
+#include "app/mission_runtime.h"
 #include "app/mission_view.h"
+#include "app/saved_mission.h"
 #include "app/screen_flow.h"
 #include "app/shortcuts.h"
 #include "app/tick_schedule.h"
-#include "app/ui/icons.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
+#include "app/ui/dev_switches.h"
 #include "app/ui/palette.h"
-#include "app/ui/screen_frame.h"
 #include "app/ui/unit_format.h"
+#include "app/ui/window_picture.h"
+#include "app/workspace_wiring.h"
+#include "assist/assist_pump.h"
+#include "platform/shell.h"
+#include "workspace/core/dock_layout.h"
+#include "workspace/core/workspace_frame.h"
 
 namespace tavrin::app {
 
@@ -53,7 +54,7 @@ static void ReadPilotKeys(GLFWwindow* window, bool wantsKeyboard, bool (&down)[P
     if (!wantsKeyboard && glfwGetKey(window, GLFW_KEY_LEFT_SHIFT) == GLFW_PRESS) down[PilotControl_FireWhileHeld] = true;
 }
 
-static ShortcutInput ReadShortcutKeys(GLFWwindow* window, bool wantsKeyboard) {
+static ShortcutInput ReadShortcutKeys(GLFWwindow* window, bool wantsKeyboard, bool presentation) {
     static const int kKeys[ShortcutKey_Count] = {GLFW_KEY_ESCAPE, GLFW_KEY_C, GLFW_KEY_TAB, GLFW_KEY_1, GLFW_KEY_2,
                                                  GLFW_KEY_3, GLFW_KEY_4, GLFW_KEY_5, GLFW_KEY_6, GLFW_KEY_P,
                                                  GLFW_KEY_EQUAL, GLFW_KEY_MINUS, GLFW_KEY_V, GLFW_KEY_H, GLFW_KEY_J,
@@ -61,63 +62,8 @@ static ShortcutInput ReadShortcutKeys(GLFWwindow* window, bool wantsKeyboard) {
     ShortcutInput input{};
     for (int i = 0; i < ShortcutKey_Count; ++i) input.down[i] = glfwGetKey(window, kKeys[i]) == GLFW_PRESS;
     input.interfaceWantsKeyboard = wantsKeyboard;
+    input.presentationMode = presentation;
     return input;
-}
-
-static void DrawExitPromptModal(ExitPromptState& prompt) {
-    const char* title = ExitPromptTitle(prompt);
-    if (prompt.promptOpen && !ImGui::IsPopupOpen(title)) ImGui::OpenPopup(title);
-    ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, {0.5f, 0.5f});
-    ImGui::SetNextWindowSize({460, 0});
-    bool open = true;
-    if (!ImGui::BeginPopupModal(title, &open, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings)) {
-        if (prompt.promptOpen && !open) AnswerExitPrompt(prompt, ExitAnswer_CloseBox);
-        return;
-    }
-    ImGui::TextWrapped("%s", ExitPromptText(prompt));
-    ImGui::Dummy({0, 6});
-    ExitAnswer answer = ExitAnswer_CloseBox;
-    bool answered = false;
-    if (ui::DrawToggleButton(ExitPromptSaveLabel(prompt), true, {0, 0})) answer = ExitAnswer_Save, answered = true;
-    ui::ShowTooltip(workspace::kExitPromptSaveHint);
-    ImGui::SameLine();
-    if (ui::DrawToggleButton(ExitPromptDiscardLabel(prompt), false, {0, 0})) answer = ExitAnswer_Discard, answered = true;
-    ImGui::SameLine();
-    if (ui::DrawToggleButton("Cancel", false, {0, 0})) answer = ExitAnswer_Cancel, answered = true;
-    if (answered) {
-        AnswerExitPrompt(prompt, answer);
-        ImGui::CloseCurrentPopup();
-    }
-    ImGui::EndPopup();
-}
-
-static void DrawStandInWorkspace(const MissionRuntime& mission, double frameRate) {
-    const ui::AppMenuSet menus{};
-    ui::DrawAppMenuBar(menus);
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    const float top = viewport->WorkPos.y + ui::MenuBarHeight();
-    ui::BeginOverlayWindow("##workspace_clock", {viewport->WorkPos.x + 16, top + 16}, {360, 236}, 0.92f, false);
-    ui::DrawTitleWithSubtitle(mission.missionName.c_str(), mission.missionId.c_str(), ui::GoldColor(1.0f));
-    const std::string clock = FormatMissionTime(mission.scene.world.settings.time);
-    char warp[32], fps[32], throttle[32];
-    std::snprintf(warp, sizeof warp, "%gx", mission.ticks.timeWarp);
-    std::snprintf(fps, sizeof fps, "%.0f", frameRate);
-    std::snprintf(throttle, sizeof throttle, "%.0f %%%s", mission.pilot.throttle * 100.0,
-                  mission.pilot.engineLatch ? " latched" : "");
-    ui::DrawKeyValueRow("Mission time", clock.c_str(), ui::GetKitColor(ui::KitColor_StrongText));
-    ui::DrawKeyValueRow("Time warp", warp, ui::GoldColor(1.0f));
-    ui::DrawKeyValueRow("State", mission.ticks.paused ? TAVRIN_ICON_PAUSE " Paused" : TAVRIN_ICON_PLAY " Running",
-                        mission.ticks.paused ? ui::WarningColor(1.0f) : ui::SuccessColor(1.0f));
-    ui::DrawKeyValueRow("Throttle", throttle, ui::MutedTextColor());
-    ui::DrawKeyValueRow("Frames per second", fps, ui::MutedTextColor());
-    const engine::predict::ClosestApproach& approach = mission.closestApproach;
-    char miss[64] = "";
-    if (approach.hasResult) ui::FormatDistance(approach.missDistance, miss, sizeof miss);
-    ui::DrawKeyValueRow("Closest approach",
-                        approach.hasResult ? miss : engine::predict::ClosestApproachStatusName(approach.status),
-                        ui::MutedTextColor());
-    if (mission.pauseNotice[0]) ImGui::TextColored(ui::WarningColor(1.0f), "%s", mission.pauseNotice);
-    ui::EndOverlayWindow();
 }
 
 // The window callbacks reach the camera through these.
@@ -133,45 +79,103 @@ static void CameraScroll(void* camera, double offset) {
 
 // A picture asked for two frames ago is taken from the back buffer of this frame, after the
 // interface was drawn; the outcome goes to the status line.
-static void TakeDuePicture(GLFWwindow* window, MissionHost& host, MissionRuntime& mission) {
+static void TakeDuePicture(GLFWwindow* window, MissionHost& host, workspace::WorkspaceUiState& ui) {
     std::string path;
     if (!PendingPictureDue(host.picture, path)) return;
     char message[256] = "";
+    char status[workspace::kWorkspaceMessageBytes];
     if (SaveWindowPicture(window, path.c_str(), message, sizeof message)) {
-        std::snprintf(mission.statusText, sizeof mission.statusText, "Wrote %s", path.c_str());
-        mission.statusKind = 1;
+        std::snprintf(status, sizeof status, "Wrote %s", path.c_str());
+        workspace::SetStatusLine(ui, workspace::StatusKind_Success, status);
         platform::RevealInExplorer(path);
     } else {
-        std::snprintf(mission.statusText, sizeof mission.statusText, "Export failed: %s", message);
-        mission.statusKind = 2;
+        std::snprintf(status, sizeof status, "Export failed: %s", message);
+        workspace::SetStatusLine(ui, workspace::StatusKind_Failure, status);
     }
 }
 
-MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, WindowUserData& windowData,
-                                 files::SavedMissionHolder& savedMission) {
+// A selected body that can fly under its own engine becomes the controlled craft.
+static void FollowSelectionAsCraft(MissionRuntime& mission) {
+    const uint64_t id = mission.ui->selectedObjectId;
+    if (id == 0 || id == mission.controlledCraftId) return;
+    engine::scene::SimulationScene& scene = mission.scene;
+    const engine::scene::SceneBody* body = engine::scene::FindSceneBody(scene, id);
+    if (!body || !body->physicsLinked || !engine::scene::FindSceneEngine(scene, id)) return;
+    mission.controlledCraftId = id;
+    mission.pilot = ResetPilotControls();
+    engine::predict::ResetPrediction(*mission.prediction);
+    engine::predict::ResetClosestApproach(mission.closestApproach);
+}
+
+// The 3D area of the workspace in display pixels, and the renderer's viewport in framebuffer pixels.
+struct FrameViewports {
+    ScreenViewport display;
+    render::SceneViewport scene;
+};
+
+static FrameViewports SceneViewports(const MissionRuntime& mission, const workspace::WorkspaceSnapshot& snapshot,
+                                     int32_t framebufferWidth, int32_t framebufferHeight) {
+    const ImVec2 display = ImGui::GetMainViewport() ? ImGui::GetMainViewport()->Size : ImGui::GetIO().DisplaySize;
+    FrameViewports out{};
+    float position[2] = {0, 0}, size[2] = {display.x, display.y};
+    out.scene.valid = workspace::GetSceneViewport(*mission.ui, snapshot, display.x, display.y, position, size);
+    if (!out.scene.valid) position[0] = position[1] = 0, size[0] = display.x, size[1] = display.y;
+    out.display = {position[0], position[1], size[0], size[1]};
+    const float sx = display.x > 0 ? framebufferWidth / display.x : 1.0f;
+    const float sy = display.y > 0 ? framebufferHeight / display.y : 1.0f;
+    out.scene.x = static_cast<int32_t>(std::lround(position[0] * sx));
+    out.scene.y = static_cast<int32_t>(std::lround(position[1] * sy));
+    out.scene.width = static_cast<int32_t>(std::lround((position[0] + size[0]) * sx)) - out.scene.x;
+    out.scene.height = static_cast<int32_t>(std::lround((position[1] + size[1]) * sy)) - out.scene.y;
+    const bool dark = ui::IsDarkTheme();
+    const float clear[4] = {dark ? 0.035f : 0.957f, dark ? 0.052f : 0.949f, dark ? 0.07f : 0.933f, 1.0f};
+    std::copy(clear, clear + 4, out.scene.clearColor);
+    return out;
+}
+
+static void LogMissionStart(GLFWwindow* window, const MissionRuntime& mission) {
     const char* name = mission.scene.scenarioTitle ? mission.scene.scenarioTitle : "Tavrin Mission";
     std::fprintf(stderr, "[RealWorld] Running scenario: %s (%s)%s\n", name,
                  mission.scene.scenarioId ? mission.scene.scenarioId : "unknown",
                  mission.scene.realWorld ? "" : " [custom parameters, not real-world]");
     const std::string title = std::string(kWindowTitlePrefix) + (mission.scene.scenarioTitle ? name : "Mission Workspace");
     glfwSetWindowTitle(window, title.substr(0, 160).c_str());
+}
 
+// The shell's record of the exit prompt, read from and written back to the workspace's state.
+static ExitPromptState PromptOf(const workspace::WorkspaceUiState& ui, bool leave, bool quit) {
+    return {ui.exitPromptOpen, ui.quitAfterLeaving, ui.leaveReason, leave, quit};
+}
+
+MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, WindowUserData& windowData,
+                                 files::SavedMissionHolder& savedMission) {
+    LogMissionStart(window, mission);
     MissionLoopResult result{};
+    workspace::WorkspaceUiState& ui = *mission.ui;
     ShortcutLatches latches{};
-    ExitPromptState prompt{};
     double previous = glfwGetTime(), rateTime = previous, frameRate = 0.0;
     int frameCount = 0;
     MissionView view{};
     CreateMissionView(view, mission);
     windowData = {&view.camera, CameraMouseButton, CameraCursor, CameraScroll};
+    ui.selectedObjectId = view.followedBodyId ? view.followedBodyId : mission.controlledCraftId;
+    std::unique_ptr<MissionAssist> assistant = StartMissionAssist();
     OpenMissionRuns(mission, DevCaptureEnabled(), nullptr);
     RestoreSavedState(mission, savedMission);
+
+    auto snapshot = std::make_unique<workspace::WorkspaceSnapshot>();
+    files::ReportWorkspaceView reportView;
     MissionHost host{};
     host.mission = &mission;
     host.view = &view;
     host.window = window;
+    host.report = &reportView;
     host.closestApproachHorizon = mission.closestApproachSettings.horizon;
-    ApplyDevMissionRoute(mission);
+    bool leave = false, quit = false;
+    const workspace::ActionHostCallbacks callbacks = MakeHostCallbacks(host);
+    workspace::ActionTargets targets = MakeActionTargets(mission, &view, &leave, &quit);
+    const workspace::WorkspaceSources sources = MakeWorkspaceSources(mission, &view, &frameRate);
+    ApplyDevMissionRoute(mission, host);
 
     for (;;) {
         const double now = glfwGetTime();
@@ -180,47 +184,67 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         ImGui_ImplGlfw_NewFrame();
         ImGui::NewFrame();
         const bool wantsKeyboard = ImGui::GetIO().WantCaptureKeyboard;
+        ApplyDevFrameRoute(mission, host);
 
-        const ShortcutActions keys = DecideShortcuts(ReadShortcutKeys(window, wantsKeyboard), latches);
+        const bool presentation = ui.mode == workspace::WorkspaceMode_Presentation;
+        const ShortcutActions keys = DecideShortcuts(ReadShortcutKeys(window, wantsKeyboard, presentation), latches);
         if (keys.requestClose) glfwSetWindowShouldClose(window, GLFW_TRUE);
-        if (keys.togglePause) SetMissionPaused(mission, !mission.ticks.paused);
+        if (keys.leavePresentation) ui.mode = workspace::WorkspaceMode_Engineering;
+        if (keys.togglePause) HostSetPaused(host, !mission.ticks.paused);
         mission.ticks.timeWarp = ApplyWarpKeys(mission.ticks.timeWarp, keys.warpUp, keys.warpDown);
         // J restarts the run too, so the flight starts again under the new gravity.
         const bool j2Toggled = keys.toggleJ2 && ToggleJ2(mission.j2, mission.scene);
         if (keys.restartRun || j2Toggled) HostResetRun(host);
         if (keys.togglePrediction) TogglePrediction(mission);
-        if (keys.togglePathsFlown) view.showPathsFlown = !view.showPathsFlown;
-        if (keys.nextViewTarget && mission.scene.views.size() > 1)
+        if (keys.togglePathsFlown) ui.showPathsFlown = !ui.showPathsFlown;
+        if (keys.nextViewTarget && mission.scene.views.size() > 1) {
             SelectViewTarget(view, mission, (view.viewTargetIndex + 1) % static_cast<int32_t>(mission.scene.views.size()));
+            ui.selectedObjectId = view.followedBodyId;
+        }
         if (keys.cycleCamera) render::CycleCameraMode(view.camera);
         if (keys.fixedCameraMode) render::SetCameraMode(view.camera, keys.fixedCameraMode);
+        FollowSelectionAsCraft(mission);
 
         bool pilotDown[PilotControl_Count];
         ReadPilotKeys(window, wantsKeyboard, pilotDown);
         AdvanceMissionFrame(mission, pilotDown, frameDt);
-        UpdateMissionRuns(mission);
 
-        DrawStandInWorkspace(mission, frameRate);
-        DrawExitPromptModal(prompt);
-
-        ImGui::Render();
         int width = 0, height = 0;
         glfwGetFramebufferSize(window, &width, &height);
+        workspace::BuildWorkspaceSummaryInto(sources, *snapshot);
+        const FrameViewports viewports = SceneViewports(mission, *snapshot, width, height);
+        UpdateMissionRuns(mission);
+
+        assist::AssistState& assistState = *assistant->state;
+        assist::BuildAssistContext(*snapshot, assistState.context);
+        assistState.policy = assist::DecodeAssistPolicy(ui.assistRiskPolicy, ui.assistActionOverrides);
+        assist::PumpAssistService(assistState, *assistant->service);
+
+        const workspace::ActionQueue queue = workspace::DrawWorkspaceFrame(*snapshot, ui, &assistState);
+        reportView = ReportViewOfSnapshot(*snapshot, mission);
+        RefreshActionTargets(targets, mission);
+        workspace::ExecuteActionQueue(queue, targets, callbacks);
+
+        ImGui::Render();
         glViewport(0, 0, width, height);
-        const bool dark = ui::IsDarkTheme();
-        glClearColor(dark ? 0.035f : 0.957f, dark ? 0.052f : 0.949f, dark ? 0.07f : 0.933f, 1.0f);
+        const float* clear = viewports.scene.clearColor;
+        glClearColor(clear[0], clear[1], clear[2], clear[3]);
         glClear(GL_COLOR_BUFFER_BIT);
-        DrawMissionView(view, mission, static_cast<float>(frameDt), width, height);
+        DrawMissionView(view, mission, static_cast<float>(frameDt), width, height,
+                        viewports.scene.valid ? &viewports.scene : nullptr, viewports.display);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        TakeDuePicture(window, host, mission);
+        TakeDuePicture(window, host, ui);
         CaptureDevFrame(window, "workspace");
         glfwSwapBuffers(window);
         glfwPollEvents();
 
         bool shouldClose = glfwWindowShouldClose(window);
         // Also on a close request the prompt then intercepts: a later quit has its record.
-        if (prompt.leave || shouldClose) NoteMissionAsLeft(mission, nullptr, host.closestApproachHorizon);
+        if (leave || shouldClose) NoteMissionAsLeft(mission, &reportView, host.closestApproachHorizon);
+        ExitPromptState prompt = PromptOf(ui, leave, quit);
         InterceptCloseRequest(prompt, shouldClose);
+        ui.exitPromptOpen = prompt.promptOpen;
+        ui.quitAfterLeaving = prompt.quitForm;
         glfwSetWindowShouldClose(window, shouldClose ? GLFW_TRUE : GLFW_FALSE);
         frameCount += 1;
         if (now - rateTime >= 0.25) {
@@ -236,9 +260,10 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
     FinishMissionRun(mission);
     DestroyMissionView(view);
     const bool shouldClose = glfwWindowShouldClose(window);
-    result.quit = DecideAfterMission(prompt, shouldClose) == AfterMission_Quit;
-    result.leaveReason = prompt.leaveReason;
+    result.quit = DecideAfterMission(PromptOf(ui, leave, quit), shouldClose) == AfterMission_Quit;
+    result.leaveReason = ui.leaveReason;
     result.simulatedSeconds = mission.scene.world.settings.time;
+    assistant.reset();  // stops and joins the worker before the state goes
     return result;
 }
 

@@ -24,9 +24,11 @@ struct WindowUserData;
 MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, WindowUserData& windowData,
                                  files::SavedMissionHolder& savedMission);
 
-// Developer routes at mission start (capture mode only): "workspace:run" and
-// "workspace:max3d:run" resume the flight at warp 64 and 256.
-void ApplyDevMissionRoute(MissionRuntime& mission);
+struct MissionHost;
+// Developer routes (capture mode only): at mission start and in every frame, the route of
+// TAVRIN_DEV_SCREEN maximises tool windows, starts the flight or the recording.
+void ApplyDevMissionRoute(MissionRuntime& mission, MissionHost& host);
+void ApplyDevFrameRoute(MissionRuntime& mission, MissionHost& host);
 
 // "T+ %lldd %02lld:%02lld:%02lld", or "T+ %02lld:%02lld:%02lld" under a day.
 std::string FormatMissionTime(double seconds);

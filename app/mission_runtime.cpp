@@ -34,8 +34,14 @@ RecordingBufferPtr AllocateRecordingBuffer() {
     return buffer;
 }
 
-std::unique_ptr<MissionRuntime> StartMission(SimulationScene& built, mission::ScenarioDescription* description) {
+std::unique_ptr<MissionRuntime> StartMission(SimulationScene& built, mission::ScenarioDescription* description,
+                                             workspace::WorkspaceUiState* ui) {
     auto mission = std::make_unique<MissionRuntime>();
+    if (!ui) {
+        mission->ownUi = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
+        ui = mission->ownUi.get();
+    }
+    mission->ui = ui;
     SimulationScene& scene = mission->scene;
     engine::scene::MoveSimulationScene(scene, built);
     if (!description) {
@@ -74,6 +80,7 @@ std::unique_ptr<MissionRuntime> StartMission(SimulationScene& built, mission::Sc
     render::ResetRenderScene(*mission->renderScene);
     mission->trailCount = ResetTrails(*mission->renderScene, scene);
     mission->recording = AllocateRecordingBuffer();
+    mission->recordingHolder = mission->recording.get();
     mission->overlays = std::make_unique<workspace::OrbitOverlaySet>();
     workspace::ResetOrbitOverlaySet(*mission->overlays);
     mission->groundTrack = std::make_unique<workspace::GroundTrack>();
@@ -159,9 +166,8 @@ static bool HookSubStep(void* user, double h) {
     engine::scene::AdvanceScene(scene, h);
     RecordEngineEvents(mission);
     if (scene.world.stepLimited && scene.world.propagator.stopIfAccuracyViolated) {
-        std::snprintf(mission.pauseNotice, sizeof mission.pauseNotice,
+        std::snprintf(mission.ui->stopReason, sizeof mission.ui->stopReason,
                       "Paused at T+%.0f s: a step could not meet the propagator accuracy", scene.world.settings.time);
-        mission.pauseNoticeSet = true;
         return false;
     }
     return true;
@@ -195,7 +201,7 @@ static void CopyPredictedPath(MissionRuntime& mission) {
 
 // The selected body when it is a flying body of the physics world, else the controlled craft.
 static uint64_t GroundTrackBody(const MissionRuntime& mission) {
-    const SceneBody* selected = engine::scene::FindSceneBody(mission.scene, mission.selectedBodyId);
+    const SceneBody* selected = engine::scene::FindSceneBody(mission.scene, mission.ui->selectedObjectId);
     if (selected && !selected->gravitating && selected->physicsLinked) return selected->id;
     return mission.controlledCraftId;
 }
@@ -233,8 +239,7 @@ void SetMissionPaused(MissionRuntime& mission, bool paused) {
     if (mission.ticks.paused == paused) return;
     mission.ticks.paused = paused;
     if (!paused) {
-        mission.pauseNotice[0] = 0;
-        mission.pauseNoticeSet = false;
+        mission.ui->stopReason[0] = 0;
         mission.ticks.accumulatorSeconds = 0.0;
         TakeTrailPoints(mission);
     }

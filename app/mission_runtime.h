@@ -18,6 +18,7 @@
 #include "files/recording_buffer.h"
 #include "files/run_store.h"
 #include "mission/scenario_description.h"
+#include "workspace/core/ui_state.h"
 #include "workspace/overlay/view_overlay_items.h"
 #include "workspace/overlays/ground_track.h"
 #include "workspace/overlays/orbit_overlays.h"
@@ -56,8 +57,6 @@ struct MissionRuntime {
     PilotKeyHistory keyHistory;
     bool attitudeKeysHeld;  // this frame's overrides of the sequence
     bool throttleKeysHeld;
-    bool pauseNoticeSet;
-    char pauseNotice[160];
     // The per-mission render scene: its trail rings are filled here, the rest by the view.
     std::unique_ptr<render::RenderScene> renderScene;
     int32_t trailCount;
@@ -74,12 +73,13 @@ struct MissionRuntime {
     std::unique_ptr<workspace::OrbitOverlaySet> overlays;
     std::unique_ptr<workspace::GroundTrack> groundTrack;
     std::unique_ptr<workspace::ViewOverlayItems> viewItems;
-    int32_t pathFrame;                 // the workspace's path frame: 0 world, 1 centred, 2 body-fixed
     files::RunStore runs;              // opened by OpenMissionRuns
     RecordingBufferPtr recording;
-    uint64_t selectedBodyId;           // the workspace's selection; the camera follows it
-    int32_t statusKind;                // the status line: 0 none, 1 success, 2 failure
-    char statusText[192];
+    files::RecordingBuffer* recordingHolder;  // the same buffer, through a plain pointer the snapshot reads
+    // The workspace's interface state: the shell's long-lived one, or the runtime's own when started
+    // without one. The selection, pause notice, status line, paths-flown switch and path frame live there.
+    workspace::WorkspaceUiState* ui;
+    std::unique_ptr<workspace::WorkspaceUiState> ownUi;
 };
 
 // The id of the default built-in mission.
@@ -90,7 +90,8 @@ const char* DefaultMissionId();
 // description's mission sequence becomes the scene's own. `description` may be null (the
 // runtime then keeps its own default one).
 std::unique_ptr<MissionRuntime> StartMission(engine::scene::SimulationScene& built,
-                                             mission::ScenarioDescription* description);
+                                             mission::ScenarioDescription* description,
+                                             workspace::WorkspaceUiState* ui = nullptr);
 
 // The built-in mission named by text (an index, an id or a title; the default mission for
 // anything else), started as above with a description of its own.

@@ -9,6 +9,7 @@
 #include "app/scene_geometry.h"
 #include "engine/core/quat.h"
 #include "engine/core/text_field.h"
+#include "workspace/core/snapshot.h"
 
 namespace tavrin::app {
 
@@ -43,7 +44,6 @@ void CreateMissionView(MissionView& view, const MissionRuntime& mission) {
     render::InitCameraController(view.camera, focus.x, focus.y, focus.z, distance);
     view.viewTargetIndex = scene.views.empty() ? 0 : std::clamp<int32_t>(scene.currentView, 0, static_cast<int32_t>(scene.views.size()) - 1);
     FrameCameraOnViewTarget(view.camera, scene.views.empty() ? nullptr : &scene.views[view.viewTargetIndex], distance);
-    view.showPathsFlown = true;
 }
 
 void FrameCameraOnViewTarget(render::CameraController& camera, const engine::core::ViewTarget* target,
@@ -112,7 +112,7 @@ static void FillBodies(render::RenderScene& rs, const MissionRuntime& mission) {
             trail.liveSample = engine::predict::MakePredictionSample(mission.scene, body);
             trail.livePoint[0] = body.position.x, trail.livePoint[1] = body.position.y, trail.livePoint[2] = body.position.z;
             trail.hasLivePoint = trail.count > 0;
-            PrepareTrail(trail, mission.scene, mission.pathFrame, LengthScale(mission));
+            PrepareTrail(trail, mission.scene, mission.ui->velocityFrame, LengthScale(mission));
             // A planet's path is its orbit, which the overlays outline; the trail would only clutter.
             trail.drawable = trail.drawable && !body.gravitating;
         }
@@ -156,32 +156,49 @@ static void FillStars(render::RenderScene& rs, const MissionRuntime& mission, co
     }
 }
 
+// The body the camera follows: the selection resolved against the craft and the reference
+// body, with the current view target's body as the fallback.
+static const SceneBody* FollowedBodyOf(const MissionView& view, const MissionRuntime& mission) {
+    const engine::scene::SimulationScene& scene = mission.scene;
+    uint64_t fallback = mission.controlledCraftId ? mission.controlledCraftId : mission.referenceBodyId;
+    if (view.viewTargetIndex >= 0 && static_cast<size_t>(view.viewTargetIndex) < scene.views.size() &&
+        engine::scene::FindSceneBody(scene, scene.views[view.viewTargetIndex].bodyId))
+        fallback = scene.views[view.viewTargetIndex].bodyId;
+    const uint64_t id = workspace::ResolveViewBody(mission.ui->selectedObjectId, mission.controlledCraftId,
+                                                   mission.referenceBodyId, fallback);
+    if (const SceneBody* body = engine::scene::FindSceneBody(scene, id)) return body;
+    return engine::scene::FindSceneBody(scene, view.followedBodyId);
+}
+
 void DrawMissionView(MissionView& view, const MissionRuntime& mission, float frameDtSeconds, int32_t framebufferWidth,
-                     int32_t framebufferHeight) {
+                     int32_t framebufferHeight, const render::SceneViewport* sceneViewport,
+                     const ScreenViewport& overlayViewport) {
     render::RenderScene& rs = *mission.renderScene;
     rs.simulationTime = mission.scene.world.settings.time;
     rs.metresPerUnit = mission.scene.world.settings.metresPerUnit;
     FillLight(rs, mission);
     FillBodies(rs, mission);
-    PreparePredictedPath(rs.prediction, mission.scene, mission.pathFrame, LengthScale(mission));
-    rs.trailsHidden = !view.showPathsFlown;
+    PreparePredictedPath(rs.prediction, mission.scene, mission.ui->velocityFrame, LengthScale(mission));
+    rs.trailsHidden = !mission.ui->showPathsFlown;
 
     render::AdvanceCameraTransition(view.camera, frameDtSeconds);
-    if (const SceneBody* followed = engine::scene::FindSceneBody(mission.scene, view.followedBodyId)) {
+    if (const SceneBody* followed = FollowedBodyOf(view, mission)) {
+        view.followedBodyId = followed->id;
         const Vec3 forward = engine::core::RotateByQuat(followed->orientation, {1, 0, 0});
         const Vec3 up = engine::core::RotateByQuat(followed->orientation, {0, 1, 0});
         render::SetCameraFrame(view.camera, followed->position.x, followed->position.y, followed->position.z, forward.x,
                                forward.y, forward.z, up.x, up.y, up.z);
     }
-    const float aspect = framebufferHeight > 0 ? float(framebufferWidth) / float(framebufferHeight) : 1.0f;
+    float aspect = framebufferHeight > 0 ? float(framebufferWidth) / float(framebufferHeight) : 1.0f;
+    if (sceneViewport && sceneViewport->valid && sceneViewport->height > 0)
+        aspect = float(sceneViewport->width) / float(sceneViewport->height);
     render::CameraView camera = render::ComputeCameraView(view.camera, aspect, 60.0f, 0.0);
     // The far plane must contain the whole drawn scene.
     camera = render::ComputeCameraView(view.camera, aspect, 60.0f, RenderSceneExtent(rs, camera));
-    BuildOverlayItems(mission.scene, rs, camera, mission.events, mission.pathFrame,
-                      {0.0f, 0.0f, static_cast<float>(framebufferWidth), static_cast<float>(framebufferHeight)},
+    BuildOverlayItems(mission.scene, rs, camera, mission.events, mission.ui->velocityFrame, overlayViewport,
                       *mission.viewItems);
     FillStars(rs, mission, camera.eye);
-    render::DrawScene(view.renderer, rs, camera, framebufferWidth, framebufferHeight, nullptr);
+    render::DrawScene(view.renderer, rs, camera, framebufferWidth, framebufferHeight, sceneViewport);
 }
 
 }  // namespace tavrin::app

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/mission_runtime.h"
+#include "app/scene_geometry.h"
 #include "render/camera/camera_controller.h"
 #include "render/scene/render_scene.h"
 #include "render/scene/renderer.h"
@@ -17,7 +18,6 @@ struct MissionView {
     render::CameraController camera;
     uint64_t followedBodyId;
     int32_t viewTargetIndex;
-    bool showPathsFlown;   // H; the trails are hidden when off
 };
 
 // Camera on the scene's current view target (its body, else its own point).
@@ -33,9 +33,11 @@ void SelectViewTarget(MissionView& view, const MissionRuntime& mission, int32_t 
 void FrameCameraOnViewTarget(render::CameraController& camera, const engine::core::ViewTarget* target,
                              float defaultDistance);
 
-// Body views, trails, light and stars from the scene; the camera on the followed
-// body; then the scene drawn over the whole framebuffer.
+// Body views, trails, light and stars from the scene; the camera on the followed body; the
+// 3D view's screen items for `overlayViewport` (display pixels); then the scene drawn into
+// `sceneViewport` (framebuffer pixels; null: the whole framebuffer).
 void DrawMissionView(MissionView& view, const MissionRuntime& mission, float frameDtSeconds, int32_t framebufferWidth,
-                     int32_t framebufferHeight);
+                     int32_t framebufferHeight, const render::SceneViewport* sceneViewport,
+                     const ScreenViewport& overlayViewport);
 
 }  // namespace tavrin::app

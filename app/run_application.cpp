@@ -20,6 +20,8 @@
 #include "app/ui/theme.h"
 #include "platform/folders.h"
 #include "validation/validation_session.h"
+#include "workspace/core/layout_settings.h"
+#include "workspace/core/ui_state.h"
 
 namespace tavrin::app {
 
@@ -77,8 +79,10 @@ int RunApplication() {
     ImGui_ImplGlfw_InitForOpenGL(window, true);
     ImGui_ImplOpenGL3_Init("#version 330");
 
-    // The recent missions are read from the settings file at the first frame,
-    // so their handler must be in place before it.
+    // The layout and the recent missions are read from the settings file at the
+    // first frame, so both handlers must be in place before it.
+    auto workspaceUi = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
+    workspace::RegisterLayoutSettings(*workspaceUi);
     auto launcher = std::make_unique<screens::LauncherState>();
     screens::InitLauncherState(*launcher);
     screens::RegisterLauncherSettings(*launcher);
@@ -92,12 +96,14 @@ int RunApplication() {
     ScreenFlowContext flow =
         InitScreenFlowContext(description, window, *launcher, leaveReason, savedMission, validation);
     for (;;) {
+        workspace::ResetWorkspaceUiForMission(*workspaceUi);
         ScreenFlowResult chosen{};
         if (!RunScreenFlow(flow, chosen)) break;
-        std::unique_ptr<MissionRuntime> mission = StartMission(chosen.scene, &description);
+        std::unique_ptr<MissionRuntime> mission = StartMission(chosen.scene, &description, workspaceUi.get());
         const MissionLoopResult left = RunMissionLoop(window, *mission, windowData, savedMission);
         mission.reset();
         leaveReason = left.leaveReason;
+        workspaceUi->leaveReason = 0;
         if (left.quit) break;
     }
 

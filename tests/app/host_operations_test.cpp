@@ -75,13 +75,13 @@ TEST(HostOperations, TimeWarpAndPause) {
         EXPECT_EQ(mission->ticks.timeWarp, c.warp) << c.name;
     }
     // Pausing an already paused flight changes nothing; resuming clears the notice and the accumulator.
-    std::strcpy(mission->pauseNotice, "Paused at T+3 s: a step could not meet the propagator accuracy");
+    std::strcpy(mission->ui->stopReason, "Paused at T+3 s: a step could not meet the propagator accuracy");
     mission->ticks.accumulatorSeconds = 0.2;
     HostSetPaused(host, true);
-    EXPECT_STRNE(mission->pauseNotice, "");
+    EXPECT_STRNE(mission->ui->stopReason, "");
     HostSetPaused(host, false);
     EXPECT_FALSE(mission->ticks.paused);
-    EXPECT_STREQ(mission->pauseNotice, "");
+    EXPECT_STREQ(mission->ui->stopReason, "");
     EXPECT_EQ(mission->ticks.accumulatorSeconds, 0.0);
 }
 

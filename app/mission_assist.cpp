@@ -1,0 +1,30 @@
+#include "app/mission_assist.h"
+
+#include <utility>
+
+#include "assist/assist_config.h"
+#include "assist/remote_agent.h"
+#include "assist/scripted_agent.h"
+
+namespace tavrin::app {
+
+std::unique_ptr<MissionAssist> StartMissionAssist() {
+    auto assistant = std::make_unique<MissionAssist>();
+    assistant->state = std::make_unique<assist::AssistState>();
+    assist::InitAssistState(*assistant->state);
+    assist::AssistConfig config = assist::ResolveAssistConfig();
+    const bool remote = config.provider != assist::AssistProvider_None && !config.model.empty() &&
+                        !config.apiKey.empty() && config.errorText.empty();
+    const std::string notice = config.errorText.empty() ? kFallbackNotice : config.errorText;
+    real::agent::AgentBackend* backend = nullptr;
+    if (remote)
+        backend = new real::agent::RemoteAgentService(std::move(config), &assistant->http);
+    else
+        backend = new real::agent::ScriptedAgentService();
+    // The service owns the back end from here on, also when its thread cannot start.
+    assistant->service = std::make_unique<real::agent::ThreadedAgentService>(backend, kAssistTimeoutSeconds);
+    if (!remote) assist::AppendAssistMessage(*assistant->state, assist::TranscriptRole_Notice, notice.c_str());
+    return assistant;
+}
+
+}  // namespace tavrin::app

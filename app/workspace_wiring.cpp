@@ -1,0 +1,210 @@
+#include "app/workspace_wiring.h"
+
+#include <cstring>
+
+#include "app/export_dialog.h"
+#include "app/mission_view.h"
+#include "engine/core/text_field.h"
+#include "files/report_model.h"
+#include "mission/templates.h"
+
+namespace tavrin::app {
+
+using workspace::ActionHostCallbacks;
+
+static MissionHost& Host(void* user) { return *static_cast<MissionHost*>(user); }
+
+static void CopyMessage(const std::string& text, char* out, size_t size) {
+    if (out && size > 0) engine::core::CopyTextField(out, size, text);
+}
+
+// [SECTION] Host callbacks
+
+static void SelectObject(void* user, uint64_t id) { HostSelectBody(Host(user), id); }
+static void SetPaused(void* user, bool paused) { HostSetPaused(Host(user), paused); }
+static void ResetRun(void* user) { HostResetRun(Host(user)); }
+static void SetTimeScale(void* user, double value) { HostSetTimeWarp(Host(user), value); }
+
+static uint64_t PlottedBody(void* user) {
+    const MissionRuntime& mission = *Host(user).mission;
+    return workspace::ResolvePlotBody(*mission.ui, mission.scene, mission.controlledCraftId, mission.referenceBodyId);
+}
+
+static bool ChooseFile(void* user, int32_t kind, char* path, size_t pathSize) {
+    MissionHost& host = Host(user);
+    std::string chosen;
+    if (kind < 0 || !RunExportDialog(host.window, host.mission->scene.scenarioTitle, static_cast<uint32_t>(kind), chosen))
+        return false;
+    if (chosen.size() >= pathSize) return false;  // a cut path would name another file
+    CopyMessage(chosen, path, pathSize);
+    return true;
+}
+
+static std::string BuildReport(void* user, int32_t kind) {
+    return HostReportText(Host(user), kind < 0 ? 2u : static_cast<uint32_t>(kind));
+}
+
+static bool PrintPdf(void* user, const char* html, const char* path, char* error, size_t errorSize) {
+    return HostPrintReportToPdf(Host(user), html, path, error, errorSize);
+}
+
+static void TakePicture(void* user, const char* path) { HostTakePicture(Host(user), path); }
+
+static void ExportDone(void* user, int32_t kind, const char* path) {
+    HostOpenWrittenFile(Host(user), kind < 0 ? 3u : static_cast<uint32_t>(kind), path);
+}
+
+static bool Leave(void* user, const char* scenarioPath, char* error, size_t errorSize) {
+    std::string message;
+    const bool saved = SaveMissionWithState(Host(user), scenarioPath ? scenarioPath : "", message);
+    if (!saved) CopyMessage(message, error, errorSize);
+    return saved;
+}
+
+static bool Rerun(void* user, char*, size_t) { return HostRerun(Host(user)); }
+
+static bool RestoreRunSequence(void* user, int32_t index, char* error, size_t errorSize) {
+    std::string message;
+    const bool done = ReplayRun(Host(user), index, message);
+    if (!done) CopyMessage(message, error, errorSize);
+    return done;
+}
+
+static bool RemoveRun(void* user, int32_t index, char* error, size_t errorSize) {
+    std::string message;
+    const bool done = HostRemoveRun(Host(user), index, message);
+    if (!done) CopyMessage(message, error, errorSize);
+    return done;
+}
+
+ActionHostCallbacks MakeHostCallbacks(MissionHost& host) {
+    return {&host,      SelectObject, SetPaused,  ResetRun, SetTimeScale, PlottedBody,        ChooseFile,
+            BuildReport, PrintPdf,    TakePicture, ExportDone, Leave,      Rerun,             RestoreRunSequence,
+            RemoveRun};
+}
+
+// [SECTION] Targets and sources
+
+workspace::ActionTargets MakeActionTargets(MissionRuntime& mission, MissionView* view, bool* leave, bool* quit) {
+    workspace::ActionTargets targets{};
+    targets.scene = &mission.scene;
+    targets.schedule = &mission.schedule;
+    targets.scenario = mission.description;
+    targets.scheduleStatuses = &mission.statuses;
+    targets.prediction = mission.prediction.get();
+    targets.predictionSettings = &mission.predictionSettings;
+    targets.closestApproach = &mission.closestApproach;
+    targets.controls = &mission.pilot;
+    targets.recording = mission.recording.get();
+    targets.exportContext.missionName = mission.missionName.c_str();
+    targets.exportContext.version = files::kProgramVersion;
+    targets.exportContext.hasStartDate = mission.scene.dated;
+    targets.exportContext.startDate = mission.scene.startDate;
+    targets.camera = view ? &view->camera : nullptr;
+    targets.uiState = mission.ui;
+    targets.j2Offered = mission.j2.canToggle;
+    targets.j2BodyId = mission.j2.bodyId;
+    targets.j2Switch = &mission.j2.on;
+    targets.leaveFlag = leave;
+    targets.quitFlag = quit;
+    RefreshActionTargets(targets, mission);
+    return targets;
+}
+
+void RefreshActionTargets(workspace::ActionTargets& targets, const MissionRuntime& mission) {
+    const engine::scene::SceneBody* centre = engine::scene::FindSceneBody(mission.scene, mission.referenceBodyId);
+    const double scale = mission.scene.world.settings.metresPerUnit > 0.0 ? mission.scene.world.settings.metresPerUnit : 1.0;
+    targets.exportContext.centreName = centre ? centre->name : nullptr;
+    targets.exportContext.centrePosition = centre ? centre->position * scale : engine::core::Vec3{};
+    targets.exportContext.centreVelocity = centre ? centre->velocity * scale : engine::core::Vec3{};
+}
+
+workspace::WorkspaceSources MakeWorkspaceSources(const MissionRuntime& mission, MissionView* view,
+                                                 const double* frameRate) {
+    workspace::WorkspaceSources sources{};
+    sources.scene = &mission.scene;
+    sources.orbitOverlays = mission.overlays.get();
+    sources.groundTrack = mission.groundTrack.get();
+    sources.overlayItems = mission.viewItems.get();
+    sources.runStore = &mission.runs;
+    sources.uiState = mission.ui;
+    sources.craftId = mission.controlledCraftId;
+    sources.primaryBodyId = mission.referenceBodyId;
+    sources.j2Enabled = &mission.j2.on;
+    sources.frameRate = frameRate;
+    sources.paused = &mission.ticks.paused;
+    sources.timeWarp = &mission.ticks.timeWarp;
+    sources.camera = view ? &view->camera : nullptr;
+    sources.predictionSettings = &mission.predictionSettings;
+    sources.prediction = mission.prediction.get();
+    sources.closestApproach = &mission.closestApproach;
+    sources.j2Offered = mission.j2.canToggle;
+    sources.controls = &mission.pilot;
+    sources.recording = &mission.recordingHolder;
+    sources.furthestTime = &mission.highestClock;
+    sources.schedule = &mission.schedule;
+    sources.stepStates = &mission.statuses;
+    sources.scenario = mission.description;
+    return sources;
+}
+
+// [SECTION] The report's view
+
+files::ReportWorkspaceView ReportViewOfSnapshot(const workspace::WorkspaceSnapshot& snapshot,
+                                                const MissionRuntime& mission) {
+    files::ReportWorkspaceView view;
+    view.missionName = snapshot.missionName;
+    view.elapsed = snapshot.missionTime;
+    view.validation = snapshot.evidenceBadge;
+    view.realWorldDefaults = snapshot.realWorldDefaults;
+    view.realismNote = snapshot.realismNote;
+    view.composerMade = mission.missionId == mission::kCustomScenarioId;
+    view.j2Active = snapshot.j2Enabled;
+    view.dragOn = snapshot.dragEnabled;
+    view.sunAndMoonPlaced = mission.scene.dated;
+    view.integrator = snapshot.integratorText;
+    view.gravityField = snapshot.gravityFieldText;
+    view.furtherForces = snapshot.forceListText;
+    view.conjunctionStatus = snapshot.closestApproachStatusName;
+    view.hasConjunction = snapshot.closestApproachHasResult;
+    view.otherVehicle = snapshot.otherVehicleName;
+    view.missDistance = snapshot.missDistance;
+    view.timeOfClosestApproach = snapshot.closestApproachTime;
+    view.relativeSpeed = snapshot.relativeSpeed;
+    view.propellantRemaining = snapshot.propellantRemaining;
+    view.propellantCapacity = snapshot.propellantCapacity;
+    view.dryMass = snapshot.dryMass;
+    view.specificImpulse = snapshot.specificImpulse;
+    view.viewBodyId = snapshot.plotBodyId;
+    view.recording = snapshot.recording;
+    for (int32_t i = 0; i < snapshot.objectCount && i < workspace::kMaxObjectRows; ++i) {
+        const workspace::WorkspaceObjectRow& row = snapshot.objects[i];
+        files::ReportObjectRow out;
+        const bool craft = row.category == workspace::ObjectCategory_Spacecraft ||
+                           row.category == workspace::ObjectCategory_Vehicle;
+        out.kind = craft ? files::kObjectKindVehicle : row.category;
+        out.isSceneBody = row.body;
+        out.isCurrent = row.selected;
+        out.name = row.name;
+        out.parent = row.parentName;
+        out.altitude = row.altitude;
+        out.speed = row.relativeSpeed;
+        out.mass = row.mass;
+        out.elementsValid = row.hasOrbit;
+        out.periapsisAltitude = row.periapsisAltitude;
+        out.apoapsisAltitude = row.apoapsisAltitude;
+        out.period = row.period;
+        out.eccentricity = row.eccentricity;
+        out.inclination = row.inclination;
+        out.raan = row.raan;
+        out.argumentOfPeriapsis = row.argumentOfPeriapsis;
+        view.objects.push_back(out);
+    }
+    for (int32_t i = 0; i < snapshot.stepCount && i < workspace::kMaxTimelineSteps; ++i) {
+        const workspace::TimelineEntry& step = snapshot.steps[i];
+        view.sequence.push_back({step.clockText, step.title, step.detail, step.stateText});
+    }
+    return view;
+}
+
+}  // namespace tavrin::app

@@ -1,0 +1,106 @@
+// The workspace's requests carried out through the shell's real host callbacks and targets on a
+// headless built-in mission.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "app/mission_runs.h"
+#include "app/workspace_wiring.h"
+#include "files/session_path.h"
+#include "platform/file_dialogs.h"
+#include "tests/platform/scoped_environment.h"
+#include "workspace/core/workspace_actions.h"
+
+using namespace tavrin;
+using namespace tavrin::app;
+using tavrin::platform::testing::ScopedEnvironment;
+using tavrin::platform::testing::ScratchFolder;
+
+namespace {
+
+const bool kNoKeys[PilotControl_Count] = {};
+
+workspace::ActionRequest Request(int32_t action, bool flag = false, double value = 0.0) {
+    workspace::ActionRequest request = workspace::MakeDefaultActionRequest();
+    request.action = action;
+    request.flag = flag;
+    request.value = value;
+    return request;
+}
+
+struct Answer final : platform::FileDialogs {
+    std::string path;
+    bool Choose(const platform::FileDialogRequest&, std::string& chosen) override {
+        chosen = path;
+        return !path.empty();
+    }
+};
+
+TEST(WorkspaceWiring, RequestsReachTheMissionThroughTheHostCallbacks) {
+    ScratchFolder home("tavrin_wiring");
+    ScopedEnvironment environment;
+    environment.Set("HOME", home.Path().string());
+    environment.Unset("XDG_CONFIG_HOME");
+    auto mission = StartMission("earth-orbit");
+    OpenMissionRuns(*mission, true, nullptr);
+    MissionHost host{};
+    host.mission = mission.get();
+    bool leave = false, quit = false;
+    const workspace::ActionHostCallbacks callbacks = MakeHostCallbacks(host);
+    workspace::ActionTargets targets = MakeActionTargets(*mission, nullptr, &leave, &quit);
+
+    // Resume at a warp past the range, fly, then restart from T+0 in one frame's queue.
+    workspace::ActionQueue queue;
+    workspace::ResetActionQueue(queue);
+    workspace::PushActionRequest(queue, Request(workspace::ActionId_SetPaused, false));
+    workspace::PushActionRequest(queue, Request(workspace::ActionId_SetTimeScale, false, 1e6));
+    workspace::ExecuteActionQueue(queue, targets, callbacks);
+    EXPECT_FALSE(mission->ticks.paused);
+    EXPECT_EQ(mission->ticks.timeWarp, 32768.0);
+    for (int i = 0; i < 10; ++i) {
+        AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+        UpdateMissionRuns(*mission);
+    }
+    EXPECT_GT(mission->scene.world.settings.time, 0.0);
+    workspace::ResetActionQueue(queue);
+    workspace::PushActionRequest(queue, Request(workspace::ActionId_ResetRun));
+    workspace::PushActionRequest(queue, Request(workspace::ActionId_RestoreRunSequence, false, 7.0));
+    workspace::ExecuteActionQueue(queue, targets, callbacks);
+    EXPECT_EQ(mission->scene.world.settings.time, 0.0);
+    EXPECT_TRUE(mission->ticks.paused);
+    EXPECT_EQ(mission->runs.runs.size(), 1u);
+    EXPECT_STREQ(mission->ui->runHistoryMessage, "There is no such run.");
+    EXPECT_TRUE(mission->ui->runHistoryFailed);
+
+    // The plotted body is the controlled craft until the workspace names another.
+    EXPECT_EQ(callbacks.plottedBody(callbacks.user), mission->controlledCraftId);
+
+    // The save dialog's answer lands in the executor's buffer; a path too long for it is refused.
+    Answer answer;
+    platform::SetFileDialogs(&answer);
+    char path[workspace::kExportPathBytes] = "";
+    answer.path = "/tmp/telemetry.csv";
+    EXPECT_TRUE(callbacks.chooseFile(callbacks.user, 1, path, sizeof path));
+    EXPECT_STREQ(path, "/tmp/telemetry.csv");
+    answer.path = "/tmp/" + std::string(300, 'a') + ".csv";
+    EXPECT_FALSE(callbacks.chooseFile(callbacks.user, 1, path, sizeof path));
+    platform::SetFileDialogs(nullptr);
+
+    // Leaving with the mission saved: the session of the mission's own id is written.
+    char error[256] = "";
+    EXPECT_TRUE(callbacks.leave(callbacks.user, nullptr, error, sizeof error)) << error;
+    EXPECT_TRUE(std::filesystem::exists(files::SessionPath("earth-orbit")));
+    workspace::ResetActionQueue(queue);
+    workspace::PushActionRequest(queue, Request(workspace::ActionId_LeaveWithoutSaving));
+    mission->ui->quitAfterLeaving = true;
+    workspace::ExecuteActionQueue(queue, targets, callbacks);
+    EXPECT_TRUE(leave);
+    EXPECT_TRUE(quit);
+
+    // The executor writes ephemerides against the centre body the shell refreshes each frame.
+    RefreshActionTargets(targets, *mission);
+    EXPECT_STREQ(targets.exportContext.centreName, "Earth");
+}
+
+}  // namespace
