@@ -23,14 +23,8 @@ std::vector<std::string> AnthropicHeaderLines(const AssistConfig& config) {
 std::string BuildAnthropicRequest(const AssistConfig& config, const std::string& systemText,
                                   const Transcript& transcript, const char* prompt, const std::string& toolsText,
                                   const std::string& historyText) {
-    const int32_t count =
-        transcript.count < 0 ? 0 : (transcript.count > kTranscriptCapacity ? kTranscriptCapacity : transcript.count);
-    std::string body = "{";
-    WriteJsonStringMember(body, "model", config.model);
-    body += ',';
-    files::AppendJsonString(body, "max_tokens");
-    body += ':';
-    files::AppendJsonInteger(body, kAnthropicMaxTokens);
+    const int32_t count = TranscriptEntryCount(transcript);
+    std::string body = BeginRequestBody(config, kAnthropicMaxTokens);
     if (HasServerFallback(config)) {
         body += ',';
         WriteJsonStringMember(body, "fallbacks", "default");

@@ -14,14 +14,8 @@ std::vector<std::string> ChatCompletionsHeaderLines(const AssistConfig& config) 
 std::string BuildChatCompletionsRequest(const AssistConfig& config, const std::string& systemText,
                                         const Transcript& transcript, const char* prompt,
                                         const std::string& toolsText, const std::string& historyText) {
-    const int32_t count =
-        transcript.count < 0 ? 0 : (transcript.count > kTranscriptCapacity ? kTranscriptCapacity : transcript.count);
-    std::string body = "{";
-    WriteJsonStringMember(body, "model", config.model);
-    body += ',';
-    files::AppendJsonString(body, "max_tokens");
-    body += ':';
-    files::AppendJsonInteger(body, kChatCompletionsMaxTokens);
+    const int32_t count = TranscriptEntryCount(transcript);
+    std::string body = BeginRequestBody(config, kChatCompletionsMaxTokens);
     body += ',';
     files::AppendJsonString(body, "messages");
     body += ":[";

@@ -36,6 +36,8 @@ bool ParseAssistReply(const AssistConfig& config, const std::string& body, Provi
 void WriteAssistHistory(std::string& history, int32_t provider, const ProviderReply& reply, const std::string& result);
 // Appends ",{"role":...,"content":...}" for one entry; a notice goes as the user with "[workspace] ".
 void WriteTranscriptMessage(std::string& text, const TranscriptEntry& entry);
+// Starts a request body: {"model":MODEL,"max_tokens":N  (left open for the other members).
+std::string BeginRequestBody(const AssistConfig& config, int maxTokens);
 // Appends {"role":ROLE,"content":CONTENT} (a null content is empty).
 void WriteRoleMessage(std::string& text, const char* role, const char* content);
 void WriteJsonStringMember(std::string& text, const char* key, const std::string& value);

@@ -24,6 +24,16 @@ void WriteJsonStringMember(std::string& text, const char* key, const std::string
     files::AppendJsonString(text, value.c_str());  // a string ends at its first zero byte
 }
 
+std::string BeginRequestBody(const AssistConfig& config, int maxTokens) {
+    std::string body = "{";
+    WriteJsonStringMember(body, "model", config.model);
+    body += ',';
+    files::AppendJsonString(body, "max_tokens");
+    body += ':';
+    files::AppendJsonInteger(body, maxTokens);
+    return body;
+}
+
 void WriteRoleMessage(std::string& text, const char* role, const char* content) {
     text += '{';
     WriteJsonStringMember(text, "role", role);

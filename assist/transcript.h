@@ -26,6 +26,11 @@ struct Transcript {
     int32_t count;  // 0..24
 };
 
+// The count limited to 0..24, for readers of a transcript that came from elsewhere.
+inline int32_t TranscriptEntryCount(const Transcript& transcript) {
+    return transcript.count < 0 ? 0 : (transcript.count > kTranscriptCapacity ? kTranscriptCapacity : transcript.count);
+}
+
 // Every slot a notice with an empty text, count 0.
 void InitTranscript(Transcript& transcript);
 // Appends one entry; a full transcript drops its oldest entry first. The text (null: empty) is cut at
