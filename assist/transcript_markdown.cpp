@@ -46,13 +46,41 @@ void DrawWrapped(std::string_view text, ImFont* font, const ImVec4& color) {
     ui::PopUiFont(pushed);
 }
 
-// Draws one run after the previous one on the same line; plain runs wrap word by word at the edge.
-void DrawRun(const MarkdownRun& run, bool first) {
+ImFont* RunFont(int32_t kind) {
     const ui::UiFontSet& fonts = ui::GetUiFonts();
-    ImFont* font = run.kind == MarkdownRun_Bold ? fonts.bold : (run.kind == MarkdownRun_Code ? fonts.mono : fonts.regular);
-    const ImVec4 color = run.kind == MarkdownRun_Code ? MarkdownCodeColor() : MarkdownTextColor();
-    if (!first) ImGui::SameLine(0.0f, 0.0f);
-    DrawWrapped(run.text, font, color);
+    return kind == MarkdownRun_Bold ? fonts.bold : (kind == MarkdownRun_Code ? fonts.mono : fonts.regular);
+}
+
+// Several runs on one line flow word by word: each word goes on the current line while it fits and
+// starts a new line at the flow's left edge otherwise, so a long run after a bold word wraps like the
+// rest of the paragraph.
+void DrawFlowingRuns(const std::vector<MarkdownRun>& runs) {
+    const float left = ImGui::GetCursorScreenPos().x;
+    const float right = left + ImGui::GetContentRegionAvail().x;
+    bool lineStart = true;
+    for (const MarkdownRun& run : runs) {
+        const bool pushed = ui::PushUiFont(RunFont(run.kind));
+        ImGui::PushStyleColor(ImGuiCol_Text, run.kind == MarkdownRun_Code ? MarkdownCodeColor() : MarkdownTextColor());
+        std::string_view rest = run.text;
+        while (!rest.empty()) {
+            const size_t space = rest.find(' ');
+            const size_t length = space == std::string_view::npos ? rest.size() : space + 1;
+            const std::string_view word = rest.substr(0, length);
+            rest.remove_prefix(length);
+            const float width = ImGui::CalcTextSize(word.data(), word.data() + word.size()).x;
+            if (!lineStart) {
+                ImGui::SameLine(0.0f, 0.0f);
+                if (ImGui::GetCursorScreenPos().x + width > right) {
+                    ImGui::NewLine();
+                    ImGui::SetCursorScreenPos({left, ImGui::GetCursorScreenPos().y});
+                }
+            }
+            ImGui::TextUnformatted(word.data(), word.data() + word.size());
+            lineStart = false;
+        }
+        ImGui::PopStyleColor();
+        ui::PopUiFont(pushed);
+    }
 }
 
 }  // namespace
@@ -149,7 +177,12 @@ void RenderMarkdownInline(const char* text, size_t length) {
         ImGui::NewLine();
         return;
     }
-    for (size_t i = 0; i < runs.size(); ++i) DrawRun(runs[i], i == 0);
+    if (runs.size() == 1) {
+        DrawWrapped(runs[0].text, RunFont(runs[0].kind),
+                    runs[0].kind == MarkdownRun_Code ? MarkdownCodeColor() : MarkdownTextColor());
+        return;
+    }
+    DrawFlowingRuns(runs);
 }
 
 void RenderMarkdownLine(const char* line, size_t length) {

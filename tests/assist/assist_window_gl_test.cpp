@@ -48,7 +48,8 @@ void FillState(AssistState& state) {
     AppendAssistMessage(state, TranscriptRole_Notice, "No assistant provider is configured, so the built-in fallback is answering.");
     AppendAssistMessage(state, TranscriptRole_User, "How high is the station, and can we raise it?");
     AppendAssistMessage(state, TranscriptRole_Assistant,
-                        "## Orbit\n**Apoapsis** is `418 km`, periapsis `412 km`.\n\n- prograde burn of 30 s\n- then coast\n"
+                        "## Orbit\n**Apoapsis** is `418 km`, periapsis `412 km`, so a burn of thirty seconds at the low point raises "
+                        "the far side by about three kilometres without touching the near side.\n\n- prograde burn of 30 s\n- then coast\n"
                         "---\n| Quantity | Value |\n|---|---|\n| dv | 1.9 m/s |\n| burn | 30 s |");
     AppendAssistMessage(state, TranscriptRole_Notice, "Suggestion dismissed.");
 
