@@ -138,7 +138,12 @@ TEST(ThreadedAgentService, TimeOutGivesOneReplyAndDropsTheLateAnswer) {
     backend->WaitEntered(1);
     auto reply = std::make_unique<AgentReply>();
     ASSERT_TRUE(PollUntilReply(service, *reply));
-    EXPECT_EQ(std::string(reply->text).rfind("No answer after 0 seconds, so I stopped waiting.", 0), 0u) << reply->text;
+    // The number is the elapsed time (0 here, more on a loaded machine), not the time-out.
+    const std::string text = reply->text;
+    EXPECT_EQ(text.rfind("No answer after ", 0), 0u) << text;
+    EXPECT_NE(text.find(" seconds, so I stopped waiting. The request may still be running; try again if you need it."),
+              std::string::npos)
+        << text;
     EXPECT_FALSE(reply->hasProposal);
     EXPECT_FALSE(service.IsBusy());
     EXPECT_EQ(service.ElapsedSeconds(), 0.0);
