@@ -218,6 +218,17 @@ TEST_F(WorkspaceFrame, MouseGoesToTheSceneOverThe3DView) {
     Frame(source, browserX, browserY, true);
     EXPECT_TRUE(ui.sceneOwnsMouse);
     EXPECT_FALSE(ImGui::GetIO().WantCaptureMouse);
+    // A floating window over the view keeps the mouse for the interface.
+    Frame(source, browserX, browserY, false);
+    ui.toolWindows[ToolWindow_Plots].open = true;
+    ui.toolWindows[ToolWindow_Plots].placementPending = true;
+    ui.toolWindows[ToolWindow_Plots].positionX = sceneX - 100.0f;
+    ui.toolWindows[ToolWindow_Plots].positionY = sceneY - 100.0f;
+    ui.toolWindows[ToolWindow_Plots].width = 300.0f;
+    ui.toolWindows[ToolWindow_Plots].height = 250.0f;
+    for (int i = 0; i < 3; ++i) Frame(source, sceneX + 90.0f, sceneY + 120.0f, false);  // placed, then hovered
+    EXPECT_TRUE(ImGui::GetIO().WantCaptureMouse);
+    ui.toolWindows[ToolWindow_Plots].open = false;
     // Released over the browser, the interface has the mouse again.
     Frame(source, browserX, browserY, false);
     Frame(source, browserX, browserY, false);

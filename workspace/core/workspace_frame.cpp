@@ -2,6 +2,8 @@
 // windows, the prompts, and routes the mouse to the 3D scene.
 #include "workspace/core/workspace_frame.h"
 
+#include <cstring>
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -102,7 +104,11 @@ void RouteMouseToScene(const WorkspaceSnapshot& snapshot, WorkspaceUiState& uiSt
     const ImVec2 origin = ImGui::GetMainViewport()->Pos;
     const float mx = io.MousePos.x - origin.x, my = io.MousePos.y - origin.y;
     const bool inside = mx >= position[0] && mx < position[0] + size[0] && my >= position[1] && my < position[1] + size[1];
-    const bool itemHovered = ImGui::IsAnyItemHovered();
+    // A floating window over the view keeps the mouse: only the see-through view itself, or no
+    // window at all, lets it through.
+    const ImGuiWindow* hovered = GImGui->HoveredWindow != nullptr ? GImGui->HoveredWindow->RootWindow : nullptr;
+    const bool otherWindow = hovered != nullptr && std::strcmp(hovered->Name, "##workspace_window_9") != 0;
+    const bool itemHovered = ImGui::IsAnyItemHovered() || otherWindow;
     if (inside && !itemHovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) uiState.sceneOwnsMouse = true;
     if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) uiState.sceneOwnsMouse = false;
     if (uiState.sceneOwnsMouse || (inside && !itemHovered)) {
