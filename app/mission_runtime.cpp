@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/mission_runs.h"
+#include "workspace/telemetry/telemetry_sampler.h"
 #include "engine/core/quat.h"
 #include "engine/core/text_field.h"
 #include "engine/scene/event_schedule.h"
@@ -173,7 +174,13 @@ static bool HookSubStep(void* user, double h) {
     return true;
 }
 
-static void HookTickDone(void*) {}
+// After every advancing tick the recorder takes its sample when one is due.
+static void HookTickDone(void* user) {
+    MissionRuntime& mission = *static_cast<MissionRuntime*>(user);
+    if (!mission.recording) return;
+    workspace::SampleTelemetry({mission.recording.get(), &mission.scene, mission.ui, mission.controlledCraftId,
+                                mission.referenceBodyId});
+}
 
 // The predicted path as drawn: the prediction's copy in the render scene, starting at the
 // craft's present position and keeping only the samples still ahead.

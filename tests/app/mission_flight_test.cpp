@@ -204,3 +204,40 @@ TEST(ShellFlight, PredictionAndClosestApproachRunOnCopies) {
 }
 
 }  // namespace
+
+#include "workspace/telemetry/telemetry_records.h"
+
+namespace {
+
+TEST(ShellFlight, RecordingTakesOneSampleASimulatedSecond) {
+    auto mission = StartMission("earth-orbit");
+    SetMissionPaused(*mission, false);
+    mission->ticks.timeWarp = 16.0;
+    // Recording off: nothing is kept.
+    for (int i = 0; i < 30; ++i) AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0 + 1e-9);
+    EXPECT_FALSE(tavrin::workspace::RecordingHasSamples(*mission->recording));
+    tavrin::workspace::StartRecording(*mission->recording, mission->scene.world.settings.time);
+    const double start = mission->scene.world.settings.time;
+    // 450 frames of 16/60 s: 120 simulated seconds, one sample per second of the craft.
+    for (int i = 0; i < 450; ++i) AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0 + 1e-9);
+    const double flown = mission->scene.world.settings.time - start;
+    const auto* ring = tavrin::workspace::FindRecordingRing(*mission->recording, mission->controlledCraftId);
+    ASSERT_NE(ring, nullptr);
+    // A sample is due a simulated second after the one before and taken at the first tick that
+    // reaches it, so samples lie between 1 s and 1 s plus one tick (16/120 s) apart.
+    ASSERT_GE(ring->count, static_cast<int32_t>(flown / (1.0 + 16.0 / 120.0)));
+    EXPECT_LE(ring->count, static_cast<int32_t>(flown) + 1);
+    for (int32_t k = 1; k < ring->count; ++k) {
+        const double gap = tavrin::workspace::RecordingSampleAt(*ring, k).time -
+                           tavrin::workspace::RecordingSampleAt(*ring, k - 1).time;
+        EXPECT_GE(gap, 1.0 - 1e-9) << k;
+        EXPECT_LE(gap, 1.0 + 16.0 / 120.0 + 1e-9) << k;
+    }
+    EXPECT_NEAR(tavrin::workspace::RecordingSampleAt(*ring, ring->count - 1).altitude, 600e3, 25e3);
+    // A restart keeps the rings and samples again from T+0.
+    ResetMissionRun(*mission);
+    EXPECT_EQ(mission->recording->nextSampleTime, 0.0);
+    EXPECT_EQ(ring->count, tavrin::workspace::FindRecordingRing(*mission->recording, mission->controlledCraftId)->count);
+}
+
+}  // namespace
