@@ -167,6 +167,13 @@ TEST_F(DataWindows, PlotsWithRecordingAndAPopout) {
     // While recording, the first chip stops it.
     const ImVec2 at = FirstToolbarControl(ui);
     EXPECT_TRUE(HasAction(Click(mission, at.x, at.y), ActionId_StopRecording));
+
+    // Floating 560 pixels wide: the channel list above the charts and the configuration under
+    // them, in one scrolling pane.
+    ui.maximisedWindow = -1;
+    ui.toolWindows[ToolWindow_Plots] = {true, true, false, true, 700.0f, 200.0f, 560.0f, 600.0f};
+    for (int i = 0; i < 3; ++i) Frame(mission);
+    Capture("plots_narrow.png");
 }
 
 TEST_F(DataWindows, PlotsWithNothingRecorded) {
