@@ -36,7 +36,18 @@ namespace tavrin::app::ui {
 
 inline constexpr uint32_t kIconCheckCodePoint = 0xF00C;
 
-inline constexpr uint32_t kIconCodePointsUsed[] = {0xF00C, 0xF04B, 0xF04C, 0xF135, 0xF0AC, 0xF071, 0xF0D7,
+#define TAVRIN_ICON_MINUS "\xef\x81\xa8"         // U+F068 minus
+#define TAVRIN_ICON_ROTATE "\xef\x8b\xb9"        // U+F2F9 rotate
+#define TAVRIN_ICON_HISTORY "\xef\x87\x9a"       // U+F1DA clock turning back
+#define TAVRIN_ICON_FILE "\xef\x85\x9b"          // U+F15B file
+#define TAVRIN_ICON_FOLDER_OPEN "\xef\x81\xbc"   // U+F07C open folder
+#define TAVRIN_ICON_FLOPPY_DISK "\xef\x83\x87"   // U+F0C7 floppy disk
+#define TAVRIN_ICON_BULLSEYE "\xef\x85\x80"      // U+F140 bullseye
+#define TAVRIN_ICON_DESKTOP "\xef\x84\x88"       // U+F108 desktop
+#define TAVRIN_ICON_CHEVRON_DOWN "\xef\x81\xb8"  // U+F078 chevron down
+
+inline constexpr uint32_t kIconCodePointsUsed[] = {0xF068, 0xF2F9, 0xF1DA, 0xF15B, 0xF07C, 0xF0C7, 0xF140, 0xF108, 0xF078,
+                                                   0xF00C, 0xF04B, 0xF04C, 0xF135, 0xF0AC, 0xF071, 0xF0D7,
                                                    0xF05A, 0xF550, 0xF279, 0xF03A, 0xF132, 0xF15C, 0xF080, 0xF075, 0xF1B2,
                                                    0xF111, 0xF2D0, 0xF185, 0xF1B9, 0xF0E7, 0xF4D7, 0xF013, 0xF05B, 0xF017};
 

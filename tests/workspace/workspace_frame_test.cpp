@@ -31,48 +31,11 @@ namespace {
 
 constexpr int kWidth = fixtures::WorkspaceGlTest::kWidth;
 constexpr int kHeight = fixtures::WorkspaceGlTest::kHeight;
+using fixtures::SnapshotSource;
 
-// One mission's snapshot, rebuilt every frame as the shell does.
-struct SnapshotSource : fixtures::MissionFixture {
-    std::unique_ptr<WorkspaceSnapshot> snapshot = std::make_unique<WorkspaceSnapshot>();
-
-    explicit SnapshotSource(const char* id) : MissionFixture(id) {
-        j2 = true;
-        warp = 8.0;
-    }
-
-    const WorkspaceSnapshot& Build(const WorkspaceUiState& frameUi) {
-        sources.uiState = &frameUi;
-        BuildWorkspaceSummaryInto(sources, *snapshot);
-        return *snapshot;
-    }
-};
-
-class WorkspaceFrame : public fixtures::WorkspaceGlTest {
+class WorkspaceFrame : public fixtures::WorkspaceFrameTest {
 protected:
-    WorkspaceFrame() : WorkspaceGlTest("test-workspace-frame") {}
-
-    // One frame with the mouse at (x, y) and the left button as given.
-    ActionQueue Frame(SnapshotSource& source, float x = -1.0f, float y = -1.0f, bool down = false) {
-        return DrawFrame(source.Build(ui), ui, x, y, down);
-    }
-
-    // A click: the button goes down on one frame and up on the next.
-    ActionQueue Click(SnapshotSource& source, float x, float y) {
-        Frame(source, x, y, false);
-        Frame(source, x, y, true);
-        return Frame(source, x, y, false);
-    }
-
-    static const uint8_t* Pixel(const std::vector<uint8_t>& rgba, int x, int y) {
-        return &rgba[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
-    }
-
-    static bool Near(const uint8_t* p, float r, float g, float b) {
-        return std::abs(p[0] - r * 255.0f) < 4.0f && std::abs(p[1] - g * 255.0f) < 4.0f && std::abs(p[2] - b * 255.0f) < 4.0f;
-    }
-
-    WorkspaceUiState ui = MakeDefaultWorkspaceUiState();
+    WorkspaceFrame() : WorkspaceFrameTest("test-workspace-frame") {}
 };
 
 // The interface window of a tool window, when it was begun in the last frame.

@@ -6,9 +6,11 @@
 #include <imgui_impl_opengl3.h>
 #include <implot.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "app/ui/theme.h"
 #include "platform/png_writer.h"
 #include "tests/platform/gl_test_window.h"
+#include "tests/workspace/mission_fixture.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
@@ -103,6 +106,51 @@ protected:
     const char* folderName;
     std::filesystem::path folder;
     ImVec2 displaySize = ImVec2(kWidth, kHeight);
+};
+
+// One mission's snapshot, rebuilt every frame as the shell does.
+struct SnapshotSource : MissionFixture {
+    std::unique_ptr<WorkspaceSnapshot> snapshot = std::make_unique<WorkspaceSnapshot>();
+
+    explicit SnapshotSource(const char* id) : MissionFixture(id) {
+        j2 = true;
+        warp = 8.0;
+    }
+
+    const WorkspaceSnapshot& Build(const WorkspaceUiState& frameUi) {
+        sources.uiState = &frameUi;
+        BuildWorkspaceSummaryInto(sources, *snapshot);
+        return *snapshot;
+    }
+};
+
+// A workspace test on one mission: its snapshot rebuilt every frame from the test's own interface
+// state, clicks, and pixel checks of the pictures.
+class WorkspaceFrameTest : public WorkspaceGlTest {
+protected:
+    explicit WorkspaceFrameTest(const char* pictureFolder) : WorkspaceGlTest(pictureFolder) {}
+
+    // One frame with the mouse at (x, y) and the left button as given.
+    ActionQueue Frame(SnapshotSource& source, float x = -1.0f, float y = -1.0f, bool down = false) {
+        return DrawFrame(source.Build(ui), ui, x, y, down);
+    }
+
+    // A click: the button goes down on one frame and up on the next.
+    ActionQueue Click(SnapshotSource& source, float x, float y) {
+        Frame(source, x, y, false);
+        Frame(source, x, y, true);
+        return Frame(source, x, y, false);
+    }
+
+    static const uint8_t* Pixel(const std::vector<uint8_t>& rgba, int x, int y) {
+        return &rgba[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
+    }
+
+    static bool Near(const uint8_t* p, float r, float g, float b) {
+        return std::abs(p[0] - r * 255.0f) < 4.0f && std::abs(p[1] - g * 255.0f) < 4.0f && std::abs(p[2] - b * 255.0f) < 4.0f;
+    }
+
+    WorkspaceUiState ui = MakeDefaultWorkspaceUiState();
 };
 
 }  // namespace tavrin::workspace::fixtures

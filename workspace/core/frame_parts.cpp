@@ -11,6 +11,10 @@
 #include "app/ui/palette.h"
 #include "app/ui/screen_frame.h"
 #include "assist/assist_pump.h"
+#include "workspace/chrome/menu_bar.h"
+#include "workspace/chrome/ribbon.h"
+#include "workspace/chrome/status_bar.h"
+#include "workspace/chrome/tool_category_panel.h"
 #include "workspace/core/panel_colors.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
@@ -60,47 +64,24 @@ void DrawFramePresentation(ToolWindowContext& context) {
     ImGui::End();
 }
 
-void DrawFrameMenuBar(const WorkspaceSnapshot& /*snapshot*/, WorkspaceUiState& /*uiState*/, ActionQueue& /*queue*/) {
-    // Stand-in: the application's own bar (theme switch and help) without the workspace's menus.
-    app::ui::AppMenuSet set{};
-    set.hideUnavailableMenus = true;
-    app::ui::DrawAppMenuBar(set);
+void DrawFrameMenuBar(const WorkspaceSnapshot& snapshot, WorkspaceUiState& uiState, ActionQueue& queue) {
+    DrawMenuBar(snapshot, uiState, queue);
 }
 
-void DrawFrameRibbon(const WorkspaceSnapshot& snapshot, WorkspaceUiState& /*uiState*/, ActionQueue& /*queue*/,
+void DrawFrameRibbon(const WorkspaceSnapshot& snapshot, WorkspaceUiState& uiState, ActionQueue& queue,
                      float viewportWidth) {
-    if (BeginBand("##ribbon_standin", 0.0f, kRibbonTop, viewportWidth, kRibbonHeight, ChromeBarColor())) {
-        ImGui::SetCursorPosY(16.0f);
-        ImGui::TextUnformatted(snapshot.missionName);
-        ImGui::SameLine();
-        ImGui::PushStyleColor(ImGuiCol_Text, app::ui::MutedTextColor());
-        ImGui::Text("%s  %s", snapshot.clockText, snapshot.utcText);
-        ImGui::PopStyleColor();
-    }
-    ImGui::End();
+    DrawRibbon(snapshot, uiState, queue, viewportWidth);
 }
 
 void DrawFramePopouts(ToolWindowContext& context) { DrawTelemetryPopouts(*context.snapshot, *context.uiState); }
 
 void DrawFrameStatusBar(const WorkspaceSnapshot& snapshot, WorkspaceUiState& uiState, float viewportWidth,
                         float viewportHeight) {
-    // Stand-in: the status line and the chips of minimised windows, on the dark band.
-    const ImVec4 band(0.05f, 0.07f, 0.09f, 1.0f);
-    if (BeginBand("##status_standin", 0.0f, viewportHeight - kStatusBarHeight, viewportWidth, kStatusBarHeight, band)) {
-        const char* text = uiState.statusText[0] != '\0' ? uiState.statusText : (snapshot.paused ? "Paused" : "Running");
-        ImGui::SetCursorPos(ImVec2(10.0f, 6.0f));
-        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.82f, 0.87f, 0.91f, 1.0f));
-        ImGui::TextUnformatted(text);
-        ImGui::PopStyleColor();
-        const float left = viewportWidth * 0.45f;
-        const ImGuiViewport* viewport = ImGui::GetMainViewport();
-        DrawMinimizedWindows(uiState, viewport->Pos.x + left, viewport->Pos.y + viewportHeight - kStatusBarHeight + 3.0f,
-                             viewportWidth - left - 10.0f);
-    }
-    ImGui::End();
+    DrawStatusBar(snapshot, uiState, viewportWidth, viewportHeight);
 }
 
-void DrawFrameToolCategoryPanel(const WorkspaceSnapshot& /*snapshot*/, WorkspaceUiState& /*uiState*/,
-                                ActionQueue& /*queue*/) {}
+void DrawFrameToolCategoryPanel(const WorkspaceSnapshot& snapshot, WorkspaceUiState& uiState, ActionQueue& queue) {
+    DrawToolCategoryPanel(snapshot, uiState, queue);
+}
 
 }  // namespace tavrin::workspace

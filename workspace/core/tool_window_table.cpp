@@ -4,6 +4,8 @@
 #include "assist/assist_window.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
+#include "workspace/windows/export_center.h"
+#include "workspace/windows/model_status_window.h"
 #include "workspace/windows/plots_window.h"
 #include "workspace/windows/recording_window.h"
 #include "workspace/windows/run_history_window.h"
@@ -33,9 +35,9 @@ const ToolWindowInfo kToolWindows[kToolWindowCount] = {
     {ToolWindow_MissionSequence, "Mission Sequence", TAVRIN_ICON_LIST, F, 760.0f, 520.0f, 0, "MissionSequence",
      DrawPlaceholder<ToolWindow_MissionSequence>},
     {ToolWindow_ValidationCenter, "Validation Center", TAVRIN_ICON_SHIELD, F, 430.0f, 420.0f, 0, "ValidationCenter",
-     DrawPlaceholder<ToolWindow_ValidationCenter>},
+     DrawModelStatusWindow},
     {ToolWindow_EventLog, "Event Log", TAVRIN_ICON_FILE_LINES, F, 500.0f, 300.0f, 0, "EventLog",
-     DrawPlaceholder<ToolWindow_EventLog>},
+     DrawEventLogWindow},
     {ToolWindow_Plots, "Plots", TAVRIN_ICON_CHART_BAR, F, 560.0f, 480.0f, 0, "Plots",
      DrawPlotsWindow},
     {ToolWindow_MissionAssist, "Mission Assist", TAVRIN_ICON_COMMENT, F, 560.0f, 520.0f, 0, "MissionAssist",
@@ -45,7 +47,7 @@ const ToolWindowInfo kToolWindows[kToolWindowCount] = {
     {ToolWindow_TrajectoryMap, "2D Graphics", TAVRIN_ICON_MAP, D, 500.0f, 560.0f, 0, "TrajectoryMap",
      DrawPlaceholder<ToolWindow_TrajectoryMap>},
     {ToolWindow_ExportCenter, "Export Center", TAVRIN_ICON_FILE_LINES, F, 1000.0f, 600.0f, 0, "ExportCenter",
-     DrawPlaceholder<ToolWindow_ExportCenter>},
+     DrawExportCenter},
     {ToolWindow_Recording, "Execution & Recording", TAVRIN_ICON_CIRCLE, F, 1000.0f, 620.0f, 0, "Recording",
      DrawRecordingWindow},
     {ToolWindow_IterationWorkflow, "Iteration Workflow", TAVRIN_ICON_STREAM, F, 1120.0f, 620.0f, 0,

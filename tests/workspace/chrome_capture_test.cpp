@@ -1,0 +1,108 @@
+// The workspace chrome drawn for real: the menu bar, ribbon and status bar over a built mission, the
+// tool category panel and its cards, and the Export Center, model-status and Event Log windows. Each
+// picture is written under test-workspace-frame/ for a look; the test checks a few of its pixels and
+// what the clicks did.
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstdio>
+
+#include "tests/workspace/workspace_gl_harness.h"
+#include "workspace/chrome/tool_catalogue.h"
+#include "workspace/chrome/tool_category_panel.h"
+
+using namespace tavrin;
+using namespace tavrin::workspace;
+
+namespace {
+
+constexpr int kWidth = fixtures::WorkspaceGlTest::kWidth;
+constexpr int kHeight = fixtures::WorkspaceGlTest::kHeight;
+using fixtures::SnapshotSource;
+
+class WorkspaceChrome : public fixtures::WorkspaceFrameTest {
+protected:
+    WorkspaceChrome() : WorkspaceFrameTest("test-workspace-frame") {}
+};
+
+// The top-left corner of a window drawn in the last frame, or (-1, -1).
+ImVec2 WindowCorner(const char* name) {
+    const ImGuiWindow* window = ImGui::FindWindowByName(name);
+    return (window != nullptr && window->Active) ? window->Pos : ImVec2(-1.0f, -1.0f);
+}
+
+}  // namespace
+
+TEST_F(WorkspaceChrome, RibbonStatusBarAndTheirButtons) {
+    SnapshotSource source("iss-from-tle");
+    for (int i = 0; i < 3; ++i) Frame(source);
+    const std::vector<uint8_t> rgba = Capture("chrome_ribbon_status.png");
+    // Dark theme: the ribbon's background at its left end under the labels, the status bar's band.
+    EXPECT_TRUE(Near(Pixel(rgba, 3, 80), 0.035f, 0.052f, 0.070f));
+    EXPECT_TRUE(Near(Pixel(rgba, 800, kHeight - 2), 0.012f, 0.018f, 0.024f));
+
+    // The first ribbon button (Run) is at (10, ribbon top + 6); a click asks to run.
+    const ImVec2 ribbon = WindowCorner("##tavrin_ribbon");
+    ASSERT_GE(ribbon.y, 0.0f);
+    const ActionQueue run = Click(source, ribbon.x + 22.0f, ribbon.y + 18.0f);
+    ASSERT_EQ(run.count, 1);
+    EXPECT_EQ(run.requests[0].action, ActionId_SetPaused);
+    EXPECT_FALSE(run.requests[0].flag);
+
+    // The EXECUTION label under the first group opens the tool panel on its category.
+    Click(source, ribbon.x + 70.0f, ribbon.y + 38.0f);
+    EXPECT_EQ(ui.openToolCategory, 0);
+}
+
+TEST_F(WorkspaceChrome, ToolCategoryPanelCardsRunTheirTool) {
+    SnapshotSource source("iss-from-tle");
+    ui.openToolCategory = 4;  // ANALYSIS
+    for (int i = 0; i < 3; ++i) Frame(source);
+    Capture("chrome_tool_panel.png");
+    const ImVec2 panel = WindowCorner("##workspace_tool_category");
+    ASSERT_GE(panel.x, 0.0f);
+    EXPECT_NEAR(panel.x, (kWidth - kToolPanelWidth) * 0.5f, 1.0f);  // centred when it opens
+
+    // The third card is the Export Center: choosing it opens window 11 and closes the panel.
+    SetToolWindowOpen(ui, ToolWindow_ExportCenter, false);
+    const float gridTop = 44.0f + 28.0f + 18.0f + 16.0f * 1.35f + 4.0f + 12.0f * 1.35f + 14.0f;
+    float x = 0, y = 0;
+    ToolCardPosition(2, gridTop, x, y);
+    Click(source, panel.x + x + 40.0f, panel.y + y + 40.0f);
+    EXPECT_TRUE(IsToolWindowShown(ui, ToolWindow_ExportCenter));
+    EXPECT_EQ(ui.openToolCategory, -1);
+
+    // The SCENARIO tab; its Save Scenario card is disabled outside a Composer mission.
+    ui.openToolCategory = 1;
+    for (int i = 0; i < 2; ++i) Frame(source);
+    Capture("chrome_tool_panel_scenario.png");
+    const ImVec2 again = WindowCorner("##workspace_tool_category");
+    ToolCardPosition(2, gridTop, x, y);
+    const ActionQueue none = Click(source, again.x + x + 40.0f, again.y + y + 40.0f);
+    EXPECT_EQ(none.count, 0);
+    EXPECT_EQ(ui.openToolCategory, 1);
+}
+
+TEST_F(WorkspaceChrome, ExportCenterModelStatusAndEventLog) {
+    SnapshotSource source("iss-from-tle");
+    SetToolWindowOpen(ui, ToolWindow_ExportCenter, true);
+    ui.exportChoice = 1;
+    for (int i = 0; i < 3; ++i) Frame(source);
+    Capture("chrome_export_center.png");
+    // Drawing the window pushes nothing by itself.
+    EXPECT_EQ(Frame(source).count, 0);
+
+    struct Shown { int32_t window; const char* picture; };
+    for (const Shown shown : {Shown{ToolWindow_ValidationCenter, "chrome_model_status.png"},
+                              Shown{ToolWindow_EventLog, "chrome_event_log.png"}}) {
+        for (int32_t w : {ToolWindow_ExportCenter, ToolWindow_ValidationCenter, ToolWindow_EventLog})
+            SetToolWindowOpen(ui, w, w == shown.window);
+        for (int i = 0; i < 3; ++i) Frame(source);
+        Capture(shown.picture);
+        char name[48];
+        std::snprintf(name, sizeof name, "##workspace_window_%d", shown.window);
+        EXPECT_GE(WindowCorner(name).x, 0.0f) << shown.picture;
+    }
+}

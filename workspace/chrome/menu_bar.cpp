@@ -1,0 +1,66 @@
+#include "workspace/chrome/menu_bar.h"
+
+#include <imgui.h>
+
+#include "app/ui/kit_controls.h"
+#include "app/ui/screen_frame.h"
+#include "workspace/chrome/menu_items.h"
+
+namespace tavrin::workspace {
+
+namespace ui = app::ui;
+
+// Draws a built menu; sub-menus that are not open skip their entries.
+static void DrawMenuList(const MenuList& list, MenuBarContext& context) {
+    int32_t skipDepth = 0;
+    for (int32_t i = 0; i < list.count; ++i) {
+        const MenuEntry& entry = list.entries[i];
+        if (skipDepth > 0) {
+            if (entry.kind == MenuEntry_BeginSubmenu) ++skipDepth;
+            else if (entry.kind == MenuEntry_EndSubmenu) --skipDepth;
+            continue;
+        }
+        switch (entry.kind) {
+        case MenuEntry_Separator: ImGui::Separator(); break;
+        case MenuEntry_BeginSubmenu:
+            if (!ImGui::BeginMenu(entry.label, entry.enabled)) skipDepth = 1;
+            break;
+        case MenuEntry_EndSubmenu: ImGui::EndMenu(); break;
+        case MenuEntry_DisabledText: ImGui::TextDisabled("%s", entry.label); break;
+        default:
+            if (ui::DrawMenuItem(entry.label, entry.shortcut, entry.ticked, entry.enabled))
+                ApplyMenuCommand(entry.command, *context.uiState, *context.queue);
+            break;
+        }
+    }
+}
+
+static void DrawWorkspaceMenu(int32_t menu, void* data) {
+    MenuBarContext& context = *static_cast<MenuBarContext*>(data);
+    MenuList list;
+    BuildWorkspaceMenu(menu, *context.snapshot, *context.uiState, list);
+    DrawMenuList(list, context);
+}
+
+void DrawFileMenu(void* context) { DrawWorkspaceMenu(WorkspaceMenu_File, context); }
+void DrawEditMenu(void* context) { DrawWorkspaceMenu(WorkspaceMenu_Edit, context); }
+void DrawViewMenu(void* context) { DrawWorkspaceMenu(WorkspaceMenu_View, context); }
+void DrawInsertMenu(void* context) { DrawWorkspaceMenu(WorkspaceMenu_Insert, context); }
+void DrawMissionMenu(void* context) { DrawWorkspaceMenu(WorkspaceMenu_Mission, context); }
+void DrawAnalysisMenu(void* context) { DrawWorkspaceMenu(WorkspaceMenu_Analysis, context); }
+void DrawWindowMenu(void* context) { DrawWorkspaceMenu(WorkspaceMenu_Window, context); }
+void DrawHelpMenu(void* context) { DrawWorkspaceMenu(WorkspaceMenu_Help, context); }
+
+void DrawMenuBar(const WorkspaceSnapshot& snapshot, WorkspaceUiState& uiState, ActionQueue& queue) {
+    MenuBarContext context{&snapshot, &uiState, &queue};
+    ui::AppMenuSet set{};
+    const ui::AppMenuCallback callbacks[WorkspaceMenu_Count] = {DrawFileMenu,    DrawEditMenu,     DrawViewMenu,
+                                                               DrawInsertMenu,  DrawMissionMenu,  DrawAnalysisMenu,
+                                                               DrawWindowMenu,  DrawHelpMenu};
+    for (int32_t i = 0; i < WorkspaceMenu_Count; ++i) set.menus[i] = callbacks[i];
+    set.userData = &context;
+    set.hideUnavailableMenus = false;
+    ui::DrawAppMenuBar(set);
+}
+
+}  // namespace tavrin::workspace

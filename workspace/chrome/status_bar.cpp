@@ -1,0 +1,88 @@
+#include "workspace/chrome/status_bar.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include <imgui.h>
+
+#include "app/ui/fonts.h"
+#include "app/ui/kit_text.h"
+#include "app/ui/palette.h"
+#include "engine/core/text_field.h"
+#include "workspace/core/snapshot.h"
+#include "workspace/core/ui_state.h"
+#include "workspace/core/workspace_frame.h"
+
+namespace tavrin::workspace {
+
+namespace ui = app::ui;
+
+// The one status-line memory of the process; main thread only.
+static StatusLineMemory gStatusLineMemory = {};
+
+bool UpdateStatusLineMemory(StatusLineMemory& memory, const char* statusText, double now) {
+    const char* text = statusText ? statusText : "";
+    if (std::strncmp(memory.text, text, sizeof memory.text - 1) != 0) {
+        engine::core::CopyTextField(memory.text, sizeof memory.text, text);
+        memory.changedAt = now;
+    }
+    return memory.text[0] != '\0' && now - memory.changedAt < kStatusLineSeconds;
+}
+
+float StatusReminderLeft(float barWidth, float reminderWidth) {
+    const float left = barWidth - reminderWidth - 12.0f;
+    return left < 0.0f ? 0.0f : left;
+}
+
+void DrawStatusBar(const WorkspaceSnapshot& snapshot, WorkspaceUiState& uiState, float viewportWidth,
+                   float viewportHeight) {
+    const bool dark = ui::IsDarkTheme();
+    const ImVec4 background = dark ? ImVec4(0.012f, 0.018f, 0.024f, 1) : ImVec4(0.031f, 0.031f, 0.031f, 1);
+    const ImVec4 pausedColor = dark ? ImVec4(0.58f, 0.63f, 0.68f, 1) : ImVec4(0.478f, 0.478f, 0.447f, 1);
+    const ImVec4 runningColor = {0.784f, 0.573f, 0.165f, 1};
+    const ImVec4 nameColor = dark ? ImVec4(0.88f, 0.93f, 0.96f, 0.82f) : ImVec4(0.957f, 0.949f, 0.933f, 0.82f);
+    const ImVec4 reminderColor = dark ? ImVec4(0.88f, 0.93f, 0.96f, 0.72f) : ImVec4(0.957f, 0.949f, 0.933f, 0.72f);
+
+    ImGui::SetNextWindowPos({0.0f, viewportHeight - kStatusBarHeight}, ImGuiCond_Always);
+    ImGui::SetNextWindowSize({viewportWidth, kStatusBarHeight}, ImGuiCond_Always);
+    ImGui::SetNextWindowBgAlpha(1.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {10.0f, 3.0f});
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, background);
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings |
+                                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNavFocus;
+    if (ImGui::Begin("##tavrin_status_bar", nullptr, flags)) {
+        char reminder[192];
+        std::snprintf(reminder, sizeof reminder, "F1 HELP   \xC2\xB7   CTRL+N NEW   \xC2\xB7   CTRL+O OPEN");
+        const bool pushed = ui::PushUiFont(ui::GetUiFonts().mono);
+        const ImVec2 reminderSize = ImGui::CalcTextSize(reminder);
+        ui::PopUiFont(pushed);
+        const float reminderLeft = StatusReminderLeft(ImGui::GetWindowWidth(), reminderSize.x);
+        ImGui::SetCursorPos({reminderLeft, 6.0f});
+        ui::DrawMonoText(reminder, reminderColor);
+
+        ImGui::SetCursorPos({10.0f, 6.0f});
+        ImGui::TextColored(snapshot.paused ? pausedColor : runningColor, "%s", snapshot.paused ? "PAUSED" : "RUNNING");
+        ImGui::SameLine();
+        ImGui::TextColored(nameColor, "%s", snapshot.missionName);
+        if (uiState.stopReason[0] != '\0') {
+            ImGui::SameLine(0.0f, 16.0f);
+            ImGui::TextColored(ui::WarningColor(1.0f), "%s", uiState.stopReason);
+        }
+        if (UpdateStatusLineMemory(gStatusLineMemory, uiState.statusText, ImGui::GetTime())) {
+            ImGui::SameLine(0.0f, 16.0f);
+            const ImVec4 tone = uiState.statusKind == StatusKind_Failure ? ui::DangerColor(1.0f) : ui::SuccessColor(1.0f);
+            ImGui::TextColored(tone, "%s", gStatusLineMemory.text);
+        }
+        ImGui::SameLine();
+        const float left = ImGui::GetCursorScreenPos().x + 16.0f;
+        const float top = ImGui::GetWindowPos().y + 3.0f;
+        const float width = reminderLeft - 16.0f - (left - ImGui::GetWindowPos().x);
+        DrawMinimizedWindows(uiState, left, top, width);
+    }
+    ImGui::End();
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar();
+}
+
+}  // namespace tavrin::workspace

@@ -1,0 +1,33 @@
+// The status bar along the bottom of the workspace: whether the clock runs, the mission's name, why
+// the simulation stopped on its own, the outcome of the last workspace command (for 15 seconds after
+// it changes), the bar of minimised tool windows and a reminder of three shortcuts. It only displays.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "workspace/core/frame_parts.h"
+
+namespace tavrin::workspace {
+
+struct WorkspaceSnapshot;
+struct WorkspaceUiState;
+
+constexpr double kStatusLineSeconds = 15.0;
+
+// The status line last seen and when it last changed; kept for the life of the process, across
+// missions, so a mission that is left and reopened does not show an old outcome as new.
+struct StatusLineMemory {
+    char text[192];
+    double changedAt;   // user-interface time, s
+};
+
+// Notes the status line of this frame; returns whether it is to be shown now.
+bool UpdateStatusLineMemory(StatusLineMemory& memory, const char* statusText, double now);
+
+// The reminder's left edge: right-aligned 12 px in, never left of the bar.
+float StatusReminderLeft(float barWidth, float reminderWidth);
+
+void DrawStatusBar(const WorkspaceSnapshot& snapshot, WorkspaceUiState& uiState, float viewportWidth,
+                   float viewportHeight);
+
+}  // namespace tavrin::workspace
