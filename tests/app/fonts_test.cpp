@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -110,6 +112,21 @@ TEST(Icons, Utf8SpellingsMatchTheCodePoints) {
         const unsigned char* s = reinterpret_cast<const unsigned char*>(spelled[i]);
         const uint32_t decoded = ((s[0] & 0x0Fu) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu);
         EXPECT_EQ(decoded, kIconCodePointsUsed[i]) << i;
+    }
+    // The workspace tools' icons, each with the code point it must spell.
+    struct Spelling { const char* text; uint32_t codePoint; };
+    const Spelling tools[] = {{TAVRIN_ICON_MINUS, 0xF068},       {TAVRIN_ICON_ROTATE, 0xF2F9},
+                              {TAVRIN_ICON_HISTORY, 0xF1DA},     {TAVRIN_ICON_FILE, 0xF15B},
+                              {TAVRIN_ICON_FOLDER_OPEN, 0xF07C}, {TAVRIN_ICON_FLOPPY_DISK, 0xF0C7},
+                              {TAVRIN_ICON_BULLSEYE, 0xF140},    {TAVRIN_ICON_DESKTOP, 0xF108},
+                              {TAVRIN_ICON_CHEVRON_DOWN, 0xF078}};
+    for (const Spelling& tool : tools) {
+        const unsigned char* s = reinterpret_cast<const unsigned char*>(tool.text);
+        ASSERT_EQ(std::strlen(tool.text), 3u);
+        const uint32_t decoded = ((s[0] & 0x0Fu) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu);
+        EXPECT_EQ(decoded, tool.codePoint);
+        EXPECT_NE(std::find(std::begin(kIconCodePointsUsed), std::end(kIconCodePointsUsed), tool.codePoint),
+                  std::end(kIconCodePointsUsed));
     }
 }
 

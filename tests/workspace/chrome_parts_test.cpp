@@ -11,6 +11,7 @@
 #include "workspace/chrome/ribbon.h"
 #include "workspace/chrome/status_bar.h"
 #include "workspace/chrome/tool_category_panel.h"
+#include "workspace/core/dock_layout.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
@@ -173,4 +174,22 @@ TEST(ExportCenter, ChosenProductsInTableOrder) {
     ui.exportChoice = 1;
     EXPECT_EQ(ExportSelectedProducts(context, false), 2);
     EXPECT_EQ(queue.overflow, 2);
+}
+
+TEST(Presentation, InsetGeometry) {
+    struct Case { float w, h; float insetWidth; };
+    // A narrow screen still gives 240 px, a wide one never more than 340.
+    const Case cases[] = {{800, 600, 240}, {1280, 720, 307.2f}, {1600, 900, 340}, {3840, 2160, 340}};
+    for (const Case& c : cases) {
+        const PresentationInset inset = ComputePresentationInset(c.w, c.h);
+        EXPECT_FLOAT_EQ(inset.width, c.insetWidth) << c.w;
+        EXPECT_FLOAT_EQ(inset.height, 0.56f * c.insetWidth) << c.w;
+        EXPECT_FLOAT_EQ(inset.barTop, c.h - 58.0f);
+        EXPECT_FLOAT_EQ(inset.left, c.w - c.insetWidth - 24.0f);
+        EXPECT_FLOAT_EQ(inset.top, c.h - 84.0f - inset.height);
+        EXPECT_FLOAT_EQ(inset.opening.x, inset.left + 1.0f);
+        EXPECT_FLOAT_EQ(inset.opening.y, inset.top + 34.0f);
+        EXPECT_FLOAT_EQ(inset.opening.width, inset.width - 2.0f);
+        EXPECT_FLOAT_EQ(inset.opening.height, inset.height - 35.0f);
+    }
 }

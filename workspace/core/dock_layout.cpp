@@ -203,17 +203,25 @@ void ResetLayoutSizes(WorkspaceUiState& uiState) {
     uiState.draggedSplitter = LayoutSplitter_None;
 }
 
+PresentationInset ComputePresentationInset(float width, float height) {
+    PresentationInset inset{};
+    inset.width = std::max(240.0f, std::min(width * 0.24f, 340.0f));
+    inset.height = 0.56f * inset.width;
+    inset.barTop = height - 58.0f;
+    inset.left = width - inset.width - 24.0f;
+    inset.top = height - 84.0f - inset.height;
+    inset.opening = {inset.left + 1.0f, inset.top + 34.0f, inset.width - 2.0f, inset.height - 35.0f};
+    return inset;
+}
+
 void PresentationSceneRect(const WorkspaceUiState& uiState, float width, float height, float position[2],
                            float size[2]) {
     if (uiState.presentationView == 1 && !uiState.presentationHide) {
-        const float insetWidth = std::max(240.0f, std::min(width * 0.24f, 340.0f));
-        const float insetHeight = 0.56f * insetWidth;
-        const float left = width - insetWidth - 24.0f;
-        const float top = height - 84.0f - insetHeight;
-        position[0] = left + 1.0f;
-        position[1] = top + 34.0f;
-        size[0] = insetWidth - 2.0f;
-        size[1] = insetHeight - 35.0f;
+        const LayoutRect opening = ComputePresentationInset(width, height).opening;
+        position[0] = opening.x;
+        position[1] = opening.y;
+        size[0] = opening.width;
+        size[1] = opening.height;
         return;
     }
     position[0] = 0.0f;

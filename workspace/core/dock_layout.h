@@ -64,6 +64,17 @@ bool GetSceneViewRect(const WorkspaceUiState& uiState, const WorkspaceSnapshot& 
 // The same for the shell, which sets the renderer's viewport and routes the mouse with it.
 bool GetSceneViewport(const WorkspaceUiState& uiState, const WorkspaceSnapshot& snapshot, float width, float height,
                       float position[2], float size[2]);
+// Presentation mode's inset in the lower right corner, from the screen size: its size (0.24 of the
+// width, kept within 240 to 340 px, 0.56 as high), the control bar's top, the inset's corner and its
+// opening, where the scene shows through when the ground track is large.
+struct PresentationInset {
+    float width, height;
+    float barTop;
+    float left, top;
+    LayoutRect opening;
+};
+PresentationInset ComputePresentationInset(float width, float height);
+
 // Presentation mode's scene: the whole screen, or the inset's opening when the ground track is large.
 void PresentationSceneRect(const WorkspaceUiState& uiState, float width, float height, float position[2],
                            float size[2]);
