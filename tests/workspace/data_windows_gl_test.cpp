@@ -200,6 +200,10 @@ TEST_F(DataWindows, RecordingWindow) {
     Maximise(mission, ToolWindow_Recording);
     for (int i = 0; i < 3; ++i) Frame(mission);
     Capture("recording.png");
+    app::ui::DarkThemeEnabled = 0;
+    app::ui::ApplyWorkspaceTheme();
+    for (int i = 0; i < 2; ++i) Frame(mission);
+    Capture("recording_white.png");
     // The first chip is "Run": it asks to resume.
     const ImVec2 at = FirstToolbarControl(mission.f.ui);
     const ActionQueue queue = Click(mission, at.x, at.y);
@@ -231,6 +235,10 @@ TEST_F(DataWindows, RunHistoryComparesAStaleRun) {
     Maximise(mission, ToolWindow_IterationWorkflow);
     for (int i = 0; i < 3; ++i) Frame(mission);
     Capture("run_history.png");
+    app::ui::DarkThemeEnabled = 0;
+    app::ui::ApplyWorkspaceTheme();
+    for (int i = 0; i < 2; ++i) Frame(mission);
+    Capture("run_history_white.png");
     // A chosen index past the kept runs falls back to the run on screen.
     mission.f.ui.selectedRun = 5;
     Frame(mission);
