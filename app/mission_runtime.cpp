@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/mission_runs.h"
+#include "app/terrain_setup.h"
 #include "workspace/telemetry/telemetry_sampler.h"
 #include "engine/core/quat.h"
 #include "engine/core/text_field.h"
@@ -67,8 +68,11 @@ std::unique_ptr<MissionRuntime> StartMission(SimulationScene& built, mission::Sc
     mission->controlledCraftId = scene.targetBodyId;
     mission->referenceBodyId = scene.centralBodyId;
     mission->j2 = MakeJ2State(scene, scene.centralBodyId);
-    for (const engine::core::AttachmentLink& link : scene.attachments)
+    LoadTerrainForPhysics(scene);
+    for (const engine::core::AttachmentLink& link : scene.attachments) {
+        if (link.placeOnSurface) PlaceOnTerrain(scene, link.childId, link.parentId);
         engine::scene::AttachBody(scene, link.childId, link.parentId, link.syncToPhysics, link.releaseWhenEngineFires);
+    }
     mission->ticks = {0.0, 1.0, true, 0};
     mission->pilot = ResetPilotControls();
     mission->prediction = std::make_unique<engine::predict::TrajectoryPrediction>();
