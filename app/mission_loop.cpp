@@ -133,11 +133,8 @@ static FrameViewports SceneViewports(const MissionRuntime& mission, const worksp
     return out;
 }
 
-static void LogMissionStart(GLFWwindow* window, const MissionRuntime& mission) {
+static void SetMissionTitle(GLFWwindow* window, const MissionRuntime& mission) {
     const char* name = mission.scene.scenarioTitle ? mission.scene.scenarioTitle : "Tavrin Mission";
-    std::fprintf(stderr, "[RealWorld] Running scenario: %s (%s)%s\n", name,
-                 mission.scene.scenarioId ? mission.scene.scenarioId : "unknown",
-                 mission.scene.realWorld ? "" : " [custom parameters, not real-world]");
     const std::string title = std::string(kWindowTitlePrefix) + (mission.scene.scenarioTitle ? name : "Mission Workspace");
     glfwSetWindowTitle(window, title.substr(0, 160).c_str());
 }
@@ -149,7 +146,7 @@ static ExitPromptState PromptOf(const workspace::WorkspaceUiState& ui, bool leav
 
 MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, WindowUserData& windowData,
                                  files::SavedMissionHolder& savedMission) {
-    LogMissionStart(window, mission);
+    SetMissionTitle(window, mission);
     MissionLoopResult result{};
     workspace::WorkspaceUiState& ui = *mission.ui;
     ShortcutLatches latches{};

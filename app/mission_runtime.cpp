@@ -62,6 +62,9 @@ std::unique_ptr<MissionRuntime> StartMission(SimulationScene& built, mission::Sc
             description->missionSequence.push_back(copy);
         }
     }
+    std::fprintf(stderr, "[RealWorld] Running scenario: %s (%s)%s\n",
+                 scene.scenarioTitle ? scene.scenarioTitle : "Tavrin Mission", scene.scenarioId ? scene.scenarioId : "unknown",
+                 scene.realWorld ? "" : " [custom parameters, not real-world]");
     mission->missionId = scene.scenarioId ? scene.scenarioId : "";
     mission->missionName = scene.scenarioTitle ? scene.scenarioTitle : "Tavrin Mission";
     engine::scene::BuildEventSchedule(description->missionSequence, mission->schedule, mission->statuses);
