@@ -3,6 +3,7 @@
 #include "app/ui/fonts.h"
 #include "app/ui/kit_text.h"
 #include "app/ui/palette.h"
+#include "workspace/chrome/tool_catalogue.h"
 #include "workspace/core/workspace_actions.h"
 
 namespace tavrin::workspace {
@@ -59,5 +60,17 @@ void DrawWindowStatusStrip(const char* state, const char* hint, const ImVec4& hi
 }
 
 void PushActionOnly(ActionQueue& queue, int32_t action) { PushActionRequest(queue, MakeActionRequest(action)); }
+
+void PushPaused(ActionQueue& queue, bool paused) {
+    ActionRequest request;
+    MakeFlagRequest(request, ActionId_SetPaused, paused);
+    PushActionRequest(queue, request);
+}
+
+void PushTimeScale(ActionQueue& queue, double timeScale) {
+    ActionRequest request;
+    MakeValueRequest(request, ActionId_SetTimeScale, timeScale);
+    PushActionRequest(queue, request);
+}
 
 }  // namespace tavrin::workspace

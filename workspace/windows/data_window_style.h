@@ -26,8 +26,11 @@ void DrawWrappedColored(const char* text, const ImVec4& color);
 // the state at the left in gold, the hint 260 pixels in.
 void DrawWindowStatusStrip(const char* state, const char* hint, const ImVec4& hintColor);
 
-// Pushes a request with only its action set.
+// Pushes a default request with only its action set; with its flag (`set_paused`); with its value
+// (`set_time_scale`).
 struct ActionQueue;
 void PushActionOnly(ActionQueue& queue, int32_t action);
+void PushPaused(ActionQueue& queue, bool paused);
+void PushTimeScale(ActionQueue& queue, double timeScale);
 
 }  // namespace tavrin::workspace

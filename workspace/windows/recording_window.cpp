@@ -29,17 +29,9 @@ const RecordingRing* PlotRing(const WorkspaceSnapshot& snapshot) {
 void DrawRecordingToolbar(ToolWindowContext& context) {
     const WorkspaceSnapshot& snapshot = *context.snapshot;
     ActionQueue& queue = *context.queue;
-    if (app::ui::DrawChipButton("##rec_run", "Run", !snapshot.paused, true, 24.0f)) {
-        ActionRequest request = MakeActionRequest(ActionId_SetPaused);
-        request.flag = false;
-        PushActionRequest(queue, request);
-    }
+    if (app::ui::DrawChipButton("##rec_run", "Run", !snapshot.paused, true, 24.0f)) PushPaused(queue, false);
     ImGui::SameLine(0.0f, 4.0f);
-    if (app::ui::DrawChipButton("##rec_pause", "Pause", snapshot.paused, true, 24.0f)) {
-        ActionRequest request = MakeActionRequest(ActionId_SetPaused);
-        request.flag = true;
-        PushActionRequest(queue, request);
-    }
+    if (app::ui::DrawChipButton("##rec_pause", "Pause", snapshot.paused, true, 24.0f)) PushPaused(queue, true);
     ImGui::SameLine(0.0f, 4.0f);
     if (app::ui::DrawChipButton("##rec_reset", "Reset", false, true, 24.0f)) PushActionOnly(queue, ActionId_ResetRun);
 
@@ -57,16 +49,10 @@ void DrawRecordingToolbar(ToolWindowContext& context) {
     ImGui::SameLine(0.0f, 4.0f);
     const bool slower = snapshot.timeWarp > 0.125;
     if (app::ui::DrawChipButton("##rec_slower", "-", false, slower, 24.0f) && slower) {
-        ActionRequest request = MakeActionRequest(ActionId_SetTimeScale);
-        request.value = snapshot.timeWarp * 0.5;
-        PushActionRequest(queue, request);
+        PushTimeScale(queue, snapshot.timeWarp * 0.5);
     }
     ImGui::SameLine(0.0f, 2.0f);
-    if (app::ui::DrawChipButton("##rec_faster", "+", false, true, 24.0f)) {
-        ActionRequest request = MakeActionRequest(ActionId_SetTimeScale);
-        request.value = snapshot.timeWarp * 2.0;
-        PushActionRequest(queue, request);
-    }
+    if (app::ui::DrawChipButton("##rec_faster", "+", false, true, 24.0f)) PushTimeScale(queue, snapshot.timeWarp * 2.0);
     ImGui::SameLine(0.0f, 12.0f);
     char label[64];
     if (snapshot.recordingOn) {

@@ -12,6 +12,7 @@
 #include "app/ui/palette.h"
 #include "files/run_compare.h"
 #include "files/run_store.h"
+#include "workspace/chrome/tool_catalogue.h"
 #include "workspace/core/panel_colors.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
@@ -35,8 +36,8 @@ const files::RunRecord* ChosenRun(const WorkspaceUiState& ui, const files::RunSt
 }
 
 void PushRunIndex(ActionQueue& queue, int32_t action, int32_t index) {
-    ActionRequest request = MakeActionRequest(action);
-    request.value = index;
+    ActionRequest request;
+    MakeValueRequest(request, action, index);
     PushActionRequest(queue, request);
 }
 

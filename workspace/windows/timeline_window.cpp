@@ -20,17 +20,6 @@ namespace tavrin::workspace {
 
 namespace {
 
-void PushTimeScale(ActionQueue& queue, double value) {
-    ActionRequest request = MakeActionRequest(ActionId_SetTimeScale);
-    request.value = value;
-    PushActionRequest(queue, request);
-}
-
-void PushPaused(ActionQueue& queue, bool paused) {
-    ActionRequest request = MakeActionRequest(ActionId_SetPaused);
-    request.flag = paused;
-    PushActionRequest(queue, request);
-}
 
 void ButtonTooltip(const char* text) {
     if (ImGui::IsItemHovered()) app::ui::ShowTooltip(text);
