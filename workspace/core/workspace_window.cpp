@@ -297,7 +297,8 @@ void DrawMinimizedWindows(WorkspaceUiState& uiState, float left, float top, floa
 }
 
 void DrawToolWindowPlaceholder(ToolWindowContext& context, int32_t windowId) {
-    if (BeginWorkspaceWindow(context, windowId)) {
+    // The 3D view's body is the scene the shell draws behind it: nothing is written over it.
+    if (BeginWorkspaceWindow(context, windowId) && windowId != ToolWindow_Graphics3D) {
         ImGui::PushStyleColor(ImGuiCol_Text, app::ui::MutedTextColor());
         ImGui::TextWrapped("%s", "This window is not available in this build yet.");
         ImGui::PopStyleColor();
