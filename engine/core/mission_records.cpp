@@ -18,4 +18,12 @@ SequenceStep InitSequenceStep() {
     return step;
 }
 
+bool SequenceStepsEqual(const SequenceStep& a, const SequenceStep& b) {
+    return a.start == b.start && a.hasDuration == b.hasDuration && a.duration == b.duration &&
+           a.setAttitude == b.setAttitude && a.attitude == b.attitude && a.direction.x == b.direction.x &&
+           a.direction.y == b.direction.y && a.direction.z == b.direction.z && a.setEngine == b.setEngine &&
+           a.engineOn == b.engineOn && a.setThrottle == b.setThrottle && a.throttle == b.throttle &&
+           std::strncmp(a.label, b.label, kSequenceLabelBytes) == 0;
+}
+
 }  // namespace tavrin::engine::core

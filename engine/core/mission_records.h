@@ -72,6 +72,10 @@ struct AttachmentLink {
 // (padding included) start from zero.
 SequenceStep InitSequenceStep();
 
+// Whether two steps command the same thing: every field compared exactly (floating-point values
+// with ==), the labels as texts; padding bytes are ignored.
+bool SequenceStepsEqual(const SequenceStep& a, const SequenceStep& b);
+
 static_assert(std::is_trivially_copyable_v<SequenceStep> && sizeof(SequenceStep) == kSequenceStepBytes);
 static_assert(offsetof(SequenceStep, start) == 0 && offsetof(SequenceStep, hasDuration) == 8 &&
               offsetof(SequenceStep, duration) == 16 && offsetof(SequenceStep, setAttitude) == 24 &&
