@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 
+#include <memory>
+
+#include "workspace/overlays/orbit_overlays.h"
 #include "workspace/windows/map_geometry.h"
 
 namespace tavrin::workspace {
@@ -148,6 +151,65 @@ TEST(TrajectoryMap, ColourPackingIsLimited) {
     EXPECT_EQ((packed >> 8) & 0xFF, 0u);          // green limited to 0
     EXPECT_EQ((packed >> 16) & 0xFF, 128u);       // blue 0.5
     EXPECT_EQ((packed >> 24) & 0xFF, 255u);       // alpha limited to 1
+}
+
+std::unique_ptr<OrbitOverlaySet> MakeSet(std::initializer_list<engine::core::Vec3> positions) {
+    auto set = std::make_unique<OrbitOverlaySet>();
+    ResetOrbitOverlaySet(*set);
+    for (const engine::core::Vec3& p : positions) {
+        OrbitOverlay& entry = set->entries[set->count];
+        entry.object = 100 + static_cast<uint64_t>(set->count);
+        entry.position = p;
+        set->count += 1;
+    }
+    return set;
+}
+
+TEST(TrajectoryMap, CentreFollowsTheSelection) {
+    auto set = MakeSet({{0, 0, 0}, {5, 0, 0}, {0, 0, 7}});
+    EXPECT_EQ(TrajectoryMapCentreEntry(*set, 101), 1);
+    EXPECT_EQ(TrajectoryMapCentreEntry(*set, 999), 0);
+    set->count = 0;
+    EXPECT_EQ(TrajectoryMapCentreEntry(*set, 101), -1);
+}
+
+TEST(TrajectoryMap, ScaleAndPlacement) {
+    // Canvas 400 x 300 at (10, 20): half-size scale is 300 * 0.45 = 135 pixels per radius.
+    struct Case { const char* name; int centre; int plane; double zoom; double radius; };
+    const Case cases[] = {
+        {"all at the centre: radius 1", -2, 0, 1.0, 1.0},
+        {"farthest marker 10 units out in XZ", 0, 0, 1.0, 10.0},
+        {"the same from the far body: 10 back", 1, 0, 2.0, 10.0},
+        {"XY plane: x 6 beats y 4", 0, 1, 1.0, 6.0},
+    };
+    for (const Case& c : cases) {
+        auto set = c.centre == -2 ? MakeSet({{3, 3, 3}, {3, 3, 3}}) : MakeSet({{0, 0, 0}, {6, 0, 8}, {0, 4, 0}});
+        const int centre = c.centre == -2 ? 0 : c.centre;
+        const TrajectoryMapFrame f = MakeTrajectoryMapFrame(*set, centre, c.plane, c.zoom, 0, 0, {10, 20}, {400, 300});
+        EXPECT_DOUBLE_EQ(f.radius, c.radius) << c.name;
+        EXPECT_DOUBLE_EQ(f.scale, c.zoom * 135.0 / c.radius) << c.name;
+        const ImVec2 centrePoint = TrajectoryMapPoint(f, f.centreU, f.centreV);
+        EXPECT_FLOAT_EQ(centrePoint.x, 210) << c.name;
+        EXPECT_FLOAT_EQ(centrePoint.y, 170) << c.name;
+    }
+    // Up on the screen is +v; pan moves everything.
+    auto set = MakeSet({{0, 0, 0}, {0, 0, 10}});
+    const TrajectoryMapFrame f = MakeTrajectoryMapFrame(*set, 0, 0, 1.0, 5, -7, {0, 0}, {400, 300});
+    const ImVec2 p = TrajectoryMapPoint(f, 0, 10);
+    EXPECT_FLOAT_EQ(p.x, 205);
+    EXPECT_FLOAT_EQ(p.y, 150 - 135 - 7);
+}
+
+TEST(TrajectoryMap, PathPointsWidenTheView) {
+    auto set = MakeSet({{0, 0, 0}});
+    OrbitOverlay& e = set->entries[0];
+    e.path[0] = {0, 0, 0};
+    e.path[1] = {0, 0, -20};
+    e.pathCount = 2;
+    e.pathValid = true;
+    EXPECT_DOUBLE_EQ(MakeTrajectoryMapFrame(*set, 0, 0, 1, 0, 0, {0, 0}, {100, 100}).radius, 20.0);
+    e.pathValid = false;  // an invalid path does not count
+    EXPECT_DOUBLE_EQ(MakeTrajectoryMapFrame(*set, 0, 0, 1, 0, 0, {0, 0}, {100, 100}).radius, 1.0);
 }
 
 }  // namespace

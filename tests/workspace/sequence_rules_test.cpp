@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "workspace/core/ui_state.h"
+#include "workspace/core/workspace_actions.h"
 #include "workspace/windows/sequence_rules.h"
 
 namespace tavrin::workspace {
@@ -148,6 +150,45 @@ TEST(SequenceSteps, EqualityComparesEveryCommandField) {
         c.change(other);
         EXPECT_FALSE(engine::core::SequenceStepsEqual(base, other)) << c.name;
     }
+}
+
+TEST(SequenceSelection, FollowsTheSequence) {
+    WorkspaceUiState ui = MakeDefaultWorkspaceUiState();
+    std::vector<SequenceStep> sequence = {MakeStepPreset(SequencePreset_Burn, 10), MakeStepPreset(SequencePreset_Coast, 90)};
+    SelectSequenceStep(ui, &sequence, 1);
+    ASSERT_TRUE(ui.sequenceEditorOpen);
+    EXPECT_EQ(ui.editedStepIndex, 1);
+    EXPECT_STREQ(ui.editedStep.label, "Coast");
+    EXPECT_EQ(SelectedSequenceStep(ui, &sequence), &sequence[1]);
+
+    // A sequence shortened elsewhere (a restored run) drops a selection that no longer fits.
+    sequence.pop_back();
+    EXPECT_EQ(SelectedSequenceStep(ui, &sequence), nullptr);
+    CheckSequenceSelection(ui, &sequence);
+    EXPECT_FALSE(ui.sequenceEditorOpen);
+    EXPECT_EQ(ui.editedStepIndex, -1);
+
+    struct Case { const char* name; int index; bool hasSequence; };
+    const Case misses[] = {{"past the end", 1, true}, {"negative", -1, true}, {"no sequence", 0, false}};
+    for (const Case& c : misses) {
+        SelectSequenceStep(ui, &sequence, 0);
+        SelectSequenceStep(ui, c.hasSequence ? &sequence : nullptr, c.index);
+        EXPECT_FALSE(ui.sequenceEditorOpen) << c.name;
+        EXPECT_EQ(ui.editedStepIndex, -1) << c.name;
+    }
+}
+
+TEST(SequenceRequests, AddAndRemove) {
+    const SequenceStep step = MakeStepPreset(SequencePreset_Point, 77);
+    const ActionRequest add = MakeAddStepRequest(step);
+    EXPECT_EQ(add.action, ActionId_AddSequenceStep);
+    EXPECT_EQ(add.stepIndex, -1);
+    EXPECT_FALSE(add.startAfterLastStep);
+    EXPECT_TRUE(engine::core::SequenceStepsEqual(add.step, step));
+    const ActionRequest remove = MakeRemoveStepRequest(3);
+    EXPECT_EQ(remove.action, ActionId_RemoveSequenceStep);
+    EXPECT_EQ(remove.stepIndex, 3);
+    EXPECT_TRUE(engine::core::SequenceStepsEqual(remove.step, engine::core::InitSequenceStep()));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "workspace/overlays/orbit_overlays.h"
+
 namespace tavrin::workspace {
 
 // [SECTION] Ground-track map
@@ -107,6 +109,48 @@ ImU32 OverlayColourToU32(const double color[3], float alpha) {
     const ImVec4 packed(static_cast<float>(unit(color[0])), static_cast<float>(unit(color[1])),
                         static_cast<float>(unit(color[2])), static_cast<float>(unit(alpha)));
     return ImGui::ColorConvertFloat4ToU32(packed);
+}
+
+int32_t TrajectoryMapCentreEntry(const OrbitOverlaySet& set, uint64_t selectionSource) {
+    const int32_t count = std::clamp(set.count, 0, kMaxOrbitOverlays);
+    if (count == 0) return -1;
+    for (int32_t i = 0; i < count; ++i)
+        if (set.entries[i].object == selectionSource) return i;
+    return 0;
+}
+
+TrajectoryMapFrame MakeTrajectoryMapFrame(const OrbitOverlaySet& set, int32_t centreEntry, int32_t plane, double zoom,
+                                          double panX, double panY, ImVec2 canvasCorner, ImVec2 canvasSize) {
+    TrajectoryMapFrame frame{};
+    frame.canvasX = canvasCorner.x;
+    frame.canvasY = canvasCorner.y;
+    frame.canvasWidth = canvasSize.x;
+    frame.canvasHeight = canvasSize.y;
+    frame.panX = std::isfinite(panX) ? panX : 0.0;
+    frame.panY = std::isfinite(panY) ? panY : 0.0;
+    const int32_t count = std::clamp(set.count, 0, kMaxOrbitOverlays);
+    if (centreEntry >= 0 && centreEntry < count)
+        PlaneCoordinates(plane, set.entries[centreEntry].position, frame.centreU, frame.centreV);
+    // The view spans the farthest marker or path point from the centre, never less than 1 unit.
+    double largest = 1.0;
+    auto widen = [&](const engine::core::Vec3& point) {
+        float u = 0.0f, v = 0.0f;
+        PlaneCoordinates(plane, point, u, v);
+        const double du = static_cast<double>(u) - frame.centreU;
+        const double dv = static_cast<double>(v) - frame.centreV;
+        const double squared = du * du + dv * dv;
+        if (std::isfinite(squared)) largest = std::max(largest, squared);
+    };
+    for (int32_t i = 0; i < count; ++i) {
+        const OrbitOverlay& entry = set.entries[i];
+        widen(entry.position);
+        if (!entry.pathValid) continue;
+        const int32_t points = std::clamp(entry.pathCount, 0, kOrbitOverlayPathPoints);
+        for (int32_t j = 0; j < points; ++j) widen(entry.path[j]);
+    }
+    frame.radius = std::sqrt(largest);
+    frame.scale = ClampMapZoom(zoom) * std::min(canvasSize.x, canvasSize.y) * 0.45 / std::max(frame.radius, 1e-6);
+    return frame;
 }
 
 ImVec2 TrajectoryMapPoint(const TrajectoryMapFrame& frame, float u, float v) {

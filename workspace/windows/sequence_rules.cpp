@@ -6,6 +6,9 @@
 
 #include "engine/core/physics_world.h"
 #include "engine/core/text_field.h"
+#include "workspace/core/snapshot.h"
+#include "workspace/core/ui_state.h"
+#include "workspace/core/workspace_actions.h"
 
 namespace tavrin::workspace {
 
@@ -95,6 +98,54 @@ double NextStepStartAfter(double missionTime, const std::vector<SequenceStep>* s
         if (std::isfinite(end)) start = std::max(start, end);
     }
     return start;
+}
+
+double NextStepStart(const WorkspaceSnapshot& snapshot) {
+    return NextStepStartAfter(snapshot.missionTime, snapshot.missionSequence);
+}
+
+ActionRequest MakeAddStepRequest(const SequenceStep& step) {
+    ActionRequest request = MakeActionRequest(ActionId_AddSequenceStep);
+    request.step = step;
+    request.stepIndex = -1;
+    request.startAfterLastStep = false;
+    return request;
+}
+
+ActionRequest MakeRemoveStepRequest(int32_t index) {
+    ActionRequest request = MakeActionRequest(ActionId_RemoveSequenceStep);
+    request.stepIndex = index;
+    return request;
+}
+
+// [SECTION] Selection
+
+void ClearSequenceSelection(WorkspaceUiState& uiState) {
+    uiState.sequenceEditorOpen = false;
+    uiState.editedStepIndex = -1;
+}
+
+static bool IndexInside(const std::vector<SequenceStep>* sequence, int32_t index) {
+    return sequence && index >= 0 && static_cast<size_t>(index) < sequence->size();
+}
+
+void SelectSequenceStep(WorkspaceUiState& uiState, const std::vector<SequenceStep>* sequence, int32_t index) {
+    if (!IndexInside(sequence, index)) {
+        ClearSequenceSelection(uiState);
+        return;
+    }
+    uiState.editedStep = (*sequence)[static_cast<size_t>(index)];
+    uiState.editedStepIndex = index;
+    uiState.sequenceEditorOpen = true;
+}
+
+const SequenceStep* SelectedSequenceStep(const WorkspaceUiState& uiState, const std::vector<SequenceStep>* sequence) {
+    if (!uiState.sequenceEditorOpen || !IndexInside(sequence, uiState.editedStepIndex)) return nullptr;
+    return &(*sequence)[static_cast<size_t>(uiState.editedStepIndex)];
+}
+
+void CheckSequenceSelection(WorkspaceUiState& uiState, const std::vector<SequenceStep>* sequence) {
+    if (uiState.sequenceEditorOpen && !IndexInside(sequence, uiState.editedStepIndex)) ClearSequenceSelection(uiState);
 }
 
 // [SECTION] Layout and texts

@@ -5,6 +5,7 @@
 // Index
 // - [SECTION] Tables
 // - [SECTION] Presets and timing
+// - [SECTION] Selection
 // - [SECTION] Layout and texts
 #pragma once
 #include <cstddef>
@@ -14,6 +15,10 @@
 #include "engine/core/mission_records.h"
 
 namespace tavrin::workspace {
+
+struct ActionRequest;
+struct WorkspaceSnapshot;
+struct WorkspaceUiState;
 
 // [SECTION] Tables
 constexpr int32_t kMaxSequenceCommands = 24;   // the snapshot lists at most this many steps
@@ -46,6 +51,28 @@ engine::core::SequenceStep MakeStepPreset(int32_t kind, double start);
 // Start of a new command: the later of the present time (rounded to a whole second, at least 0)
 // plus 30 s and the end of every step of the sequence (a step without duration ends at its start).
 double NextStepStartAfter(double missionTime, const std::vector<engine::core::SequenceStep>* sequence);
+
+// The same for the snapshot's mission time and mission sequence.
+double NextStepStart(const WorkspaceSnapshot& snapshot);
+
+// add_sequence_step carrying the step (its own start kept, step index -1); remove_sequence_step of
+// the step at `index`.
+ActionRequest MakeAddStepRequest(const engine::core::SequenceStep& step);
+ActionRequest MakeRemoveStepRequest(int32_t index);
+
+// [SECTION] Selection
+// The editor's selection lives in the interface state: the open flag with the edited step index,
+// and the working copy of that step.
+void ClearSequenceSelection(WorkspaceUiState& uiState);
+// Selects step `index` of the sequence and copies it into the working copy; clears the selection
+// when the index is not inside the sequence.
+void SelectSequenceStep(WorkspaceUiState& uiState, const std::vector<engine::core::SequenceStep>* sequence,
+                        int32_t index);
+// The step the selection names, or null when there is none or it no longer fits the sequence.
+const engine::core::SequenceStep* SelectedSequenceStep(const WorkspaceUiState& uiState,
+                                                       const std::vector<engine::core::SequenceStep>* sequence);
+// Clears a selection the sequence no longer holds (run every frame before drawing).
+void CheckSequenceSelection(WorkspaceUiState& uiState, const std::vector<engine::core::SequenceStep>* sequence);
 
 // Whether a command list of `stepCount` entries may grow.
 inline bool SequenceListFull(int32_t stepCount) { return stepCount >= kMaxSequenceCommands; }

@@ -1,0 +1,68 @@
+#include "workspace/overlay/view_labels.h"
+
+#include <algorithm>
+
+#include "app/ui/fonts.h"
+#include "workspace/overlay/view_overlay_items.h"
+
+namespace tavrin::workspace {
+
+static ImU32 ItemColor(const double color[3], float alpha) {
+    return ImGui::ColorConvertFloat4ToU32(ImVec4(static_cast<float>(color[0]), static_cast<float>(color[1]),
+                                                 static_cast<float>(color[2]), alpha));
+}
+
+bool ViewRingSegmentDrawn(const ViewRing& ring, int32_t j) {
+    const int32_t count = std::clamp(ring.pointCount, 0, kViewRingPoints);
+    if (j < 0 || j >= count) return false;
+    return ring.visible[j] && ring.visible[(j + 1) % count];
+}
+
+bool ViewLabelClip(const ViewOverlayItems& items, ImVec2 clipMin, ImVec2 clipMax, ImVec2& outMin, ImVec2& outMax) {
+    outMin = {std::max(items.viewX, clipMin.x), std::max(items.viewY, clipMin.y)};
+    outMax = {std::min(items.viewX + items.viewWidth, clipMax.x), std::min(items.viewY + items.viewHeight, clipMax.y)};
+    return outMax.x > outMin.x && outMax.y > outMin.y;
+}
+
+void DrawViewLabels(ImDrawList* drawList, const ViewOverlayItems* items, ImVec2 clipMin, ImVec2 clipMax) {
+    if (!drawList || !items || !items->valid) return;
+    ImVec2 low{}, high{};
+    if (!ViewLabelClip(*items, clipMin, clipMax, low, high)) return;
+    drawList->PushClipRect(low, high, true);
+
+    const int32_t ringCount = std::clamp(items->ringCount, 0, kMaxViewRings);
+    for (int32_t r = 0; r < ringCount; ++r) {
+        const ViewRing& ring = items->rings[r];
+        const ImU32 color = ItemColor(ring.color, 0.75f);
+        const int32_t count = std::clamp(ring.pointCount, 0, kViewRingPoints);
+        for (int32_t j = 0; j < count; ++j) {
+            if (!ViewRingSegmentDrawn(ring, j)) continue;
+            const int32_t k = (j + 1) % count;
+            drawList->AddLine({ring.x[j], ring.y[j]}, {ring.x[k], ring.y[k]}, color, 1.2f);
+        }
+    }
+
+    const int32_t markerCount = std::clamp(items->markerCount, 0, kMaxViewMarkers);
+    for (int32_t m = 0; m < markerCount; ++m) {
+        const ViewMarker& marker = items->markers[m];
+        const ImU32 color = ItemColor(marker.color, 1.0f);
+        drawList->AddLine({marker.x - 4.0f, marker.y - 4.0f}, {marker.x + 4.0f, marker.y + 4.0f}, color, 1.6f);
+        drawList->AddLine({marker.x - 4.0f, marker.y + 4.0f}, {marker.x + 4.0f, marker.y - 4.0f}, color, 1.6f);
+    }
+
+    const app::ui::UiFontSet& fonts = app::ui::GetUiFonts();
+    const int32_t labelCount = std::clamp(items->labelCount, 0, kMaxViewLabels);
+    for (int32_t i = 0; i < labelCount; ++i) {
+        const ViewLabel& label = items->labels[i];
+        const float size = label.emphasised ? 15.0f : 14.0f;
+        ImFont* font = label.emphasised ? fonts.bold : fonts.regular;
+        if (!font) font = ImGui::GetIO().FontDefault ? ImGui::GetIO().FontDefault : ImGui::GetFont();
+        const char* end = label.text;
+        while (end < label.text + kViewLabelTextBytes && *end) ++end;  // never past the field
+        drawList->AddText(font, app::ui::FontScale(font, size), {label.x, label.y - size / 2.0f},
+                          ItemColor(label.color, label.emphasised ? 1.0f : 0.85f), label.text, end);
+    }
+    drawList->PopClipRect();
+}
+
+}  // namespace tavrin::workspace

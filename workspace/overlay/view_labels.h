@@ -1,0 +1,38 @@
+// Painting the 3D view's overlay items (labels, cross markers, projected rings) and the corporate
+// wordmark. The 3D view window and the presentation layout paint the items; the wordmark also goes
+// on the maps. Main thread, inside a user-interface frame.
+#pragma once
+#include <cstdint>
+
+#include <imgui.h>
+
+namespace tavrin::workspace {
+
+struct ViewOverlayItems;
+struct ViewRing;
+
+enum WordmarkVariant : int32_t { WordmarkVariant_White = 0, WordmarkVariant_Black = 1 };
+
+// The wordmark's drawn size in pixels.
+constexpr float kWordmarkWidth = 84.0f;
+constexpr float kWordmarkHeight = 24.223255f;
+
+// Draws the items clipped to both their own view rectangle and [clipMin, clipMax]; nothing for a
+// missing draw list, items that are not valid, or an empty intersection.
+void DrawViewLabels(ImDrawList* drawList, const ViewOverlayItems* items, ImVec2 clipMin, ImVec2 clipMax);
+
+// Whether ring point j joins point (j + 1) modulo the count: both must be visible, so a hidden
+// point breaks the ring on both sides.
+bool ViewRingSegmentDrawn(const ViewRing& ring, int32_t j);
+
+// The intersection of the items' view rectangle with [clipMin, clipMax]; false when it is empty.
+bool ViewLabelClip(const ViewOverlayItems& items, ImVec2 clipMin, ImVec2 clipMax, ImVec2& outMin, ImVec2& outMax);
+
+// Draws the wordmark with its bottom-right corner on `anchor`. The picture is loaded on first use
+// (a GL context must be current) and a failed load is not retried during the run.
+void DrawWordmark(ImDrawList* drawList, ImVec2 anchor, int32_t variant);
+// Deletes the wordmark textures and forgets the failed tries; call it while the GL context that
+// loaded them is still current (before the window goes away).
+void UnloadWordmarkTextures();
+
+}  // namespace tavrin::workspace

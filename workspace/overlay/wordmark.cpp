@@ -1,0 +1,46 @@
+#include <cstdint>
+
+#include <epoxy/gl.h>
+
+#include "render/image/texture_loader.h"
+#include "workspace/overlay/view_labels.h"
+
+namespace tavrin::workspace {
+
+namespace {
+
+const char* const kWordmarkPaths[2] = {
+    "assets/brand/wordmark/corporate-wordmark-lg-tr-white/corporate-wordmark-lg-tr-white.png",
+    "assets/brand/wordmark/corporate-wordmark-lg-tr-black/corporate-wordmark-lg-tr-black.png",
+};
+
+// The two wordmark textures, loaded at most once per run each; main thread only (the GL context
+// belongs to it). A texture name of 0 after a try means the picture is missing.
+struct WordmarkCache {
+    uint32_t texture[2];
+    bool tried[2];
+};
+WordmarkCache wordmarkCache{};
+
+}  // namespace
+
+void DrawWordmark(ImDrawList* drawList, ImVec2 anchor, int32_t variant) {
+    if (!drawList) return;
+    const int32_t index = variant == WordmarkVariant_Black ? 1 : 0;
+    if (wordmarkCache.texture[index] == 0 && !wordmarkCache.tried[index]) {
+        wordmarkCache.tried[index] = true;
+        wordmarkCache.texture[index] = render::LoadTextureFile(kWordmarkPaths[index], true, 0);
+    }
+    if (wordmarkCache.texture[index] == 0) return;
+    drawList->AddImage(static_cast<ImTextureID>(wordmarkCache.texture[index]),
+                       {anchor.x - kWordmarkWidth, anchor.y - kWordmarkHeight}, anchor, {0, 0}, {1, 1},
+                       IM_COL32(255, 255, 255, 150));
+}
+
+void UnloadWordmarkTextures() {
+    for (uint32_t& texture : wordmarkCache.texture)
+        if (texture != 0) glDeleteTextures(1, &texture);
+    wordmarkCache = {};
+}
+
+}  // namespace tavrin::workspace

@@ -1,0 +1,125 @@
+#include "workspace/windows/object_browser.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include <imgui.h>
+
+#include "app/ui/fonts.h"
+#include "app/ui/kit_controls.h"
+#include "app/ui/kit_text.h"
+#include "app/ui/palette.h"
+#include "workspace/core/snapshot.h"
+#include "workspace/core/ui_state.h"
+#include "workspace/core/workspace_actions.h"
+#include "workspace/core/workspace_frame.h"
+#include "workspace/windows/window_text_colors.h"
+
+namespace tavrin::workspace {
+
+static const char* const kObjectGroups[kObjectGroupCount] = {
+    "Mission", "Solar System", "Spacecraft", "Vehicles and Stages", "Forces and Propagators", "Trajectories",
+    "Outputs", "Validation",
+};
+
+const char* const* GetObjectGroups() { return kObjectGroups; }
+
+static bool RowInGroup(const WorkspaceObjectRow& row, const char* group) {
+    return std::strncmp(row.group, group, sizeof row.group) == 0;
+}
+
+bool SnapshotHasGroup(const WorkspaceSnapshot& snapshot, const char* group) {
+    const int32_t count = std::clamp(snapshot.objectCount, 0, kMaxObjectRows);
+    for (int32_t i = 0; i < count; ++i)
+        if (RowInGroup(snapshot.objects[i], group)) return true;
+    return false;
+}
+
+void FormatBrowserRowId(const WorkspaceObjectRow& row, char* buffer, size_t size) {
+    if (!buffer || size == 0) return;
+    std::snprintf(buffer, std::min<size_t>(size, 32), "obj_%llu", static_cast<unsigned long long>(row.id));
+}
+
+void FormatBrowserRowLabel(const WorkspaceObjectRow& row, char* buffer, size_t size) {
+    if (!buffer || size == 0) return;
+    const size_t limit = std::min<size_t>(size, 128);
+    if (row.stateText[0] != '\0')
+        std::snprintf(buffer, limit, "%.*s  %.*s", static_cast<int>(sizeof row.name), row.name,
+                      static_cast<int>(sizeof row.stateText), row.stateText);
+    else
+        std::snprintf(buffer, limit, "%.*s", static_cast<int>(sizeof row.name), row.name);
+}
+
+bool DrawBrowserRow(const char* idText, const char* icon, const char* label, bool selected, float indent) {
+    const bool dark = app::ui::IsDarkTheme();
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + indent);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    // The cursor already stands at the indent, so what is left is the width less the indent.
+    const ImVec2 size{std::max(ImGui::GetContentRegionAvail().x, 40.0f), 26.0f};
+    char text[192];
+    app::ui::JoinIconLabel(text, sizeof text, icon, label);
+
+    ImGui::PushID(idText);
+    const bool clicked = ImGui::InvisibleButton("##row", size);
+    const bool hovered = ImGui::IsItemHovered();
+    ImGui::PopID();
+
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    const ImVec2 end{at.x + size.x, at.y + size.y};
+    if (selected) {
+        const ImVec4 fill = dark ? ImVec4(0.10f, 0.13f, 0.16f, 1.0f) : ImVec4(0.902f, 0.918f, 0.929f, 1.0f);
+        drawList->AddRectFilled(at, end, ImGui::ColorConvertFloat4ToU32(fill), 2.0f);
+        drawList->AddRect(at, end, ImGui::ColorConvertFloat4ToU32(app::ui::kGold), 2.0f, 0, 1.0f);
+    } else if (hovered) {
+        const ImVec4 fill = dark ? ImVec4(0.14f, 0.19f, 0.23f, 1.0f) : ImVec4(0.902f, 0.918f, 0.929f, 1.0f);
+        drawList->AddRectFilled(at, end, ImGui::ColorConvertFloat4ToU32(fill), 2.0f);
+    }
+    if (indent > 0.0f) {
+        const ImVec4 guide = dark ? ImVec4(0.25f, 0.34f, 0.40f, 0.45f) : ImVec4(0.478f, 0.478f, 0.447f, 0.45f);
+        const float x = at.x - indent / 2.0f;
+        drawList->AddLine({x, at.y}, {x, end.y}, ImGui::ColorConvertFloat4ToU32(guide), 1.0f);
+    }
+
+    const app::ui::UiFontSet& fonts = app::ui::GetUiFonts();
+    const bool pushed = app::ui::PushUiFont(selected ? fonts.mono : fonts.regular);
+    const float textHeight = ImGui::CalcTextSize(text).y;
+    ImVec4 color;
+    if (selected) color = dark ? ImVec4(0.88f, 0.93f, 0.96f, 1.0f) : ImVec4(0.031f, 0.031f, 0.031f, 1.0f);
+    else color = dark ? ImVec4(0.62f, 0.69f, 0.76f, 1.0f) : ImVec4(0.227f, 0.227f, 0.212f, 1.0f);
+    drawList->AddText({at.x + 8.0f, at.y + (26.0f - textHeight) / 2.0f}, ImGui::ColorConvertFloat4ToU32(color), text);
+    app::ui::PopUiFont(pushed);
+    return clicked;
+}
+
+void DrawObjectBrowser(ToolWindowContext& context) {
+    if (BeginWorkspaceWindow(context, ToolWindow_Explorer)) {
+        const WorkspaceSnapshot& snapshot = *context.snapshot;
+        const int32_t count = std::clamp(snapshot.objectCount, 0, kMaxObjectRows);
+        for (const char* group : kObjectGroups) {
+            if (!SnapshotHasGroup(snapshot, group)) continue;
+            app::ui::DrawSectionTitle(group);
+            for (int32_t i = 0; i < count; ++i) {
+                const WorkspaceObjectRow& row = snapshot.objects[i];
+                if (!RowInGroup(row, group)) continue;
+                char idText[32];
+                char label[128];
+                FormatBrowserRowId(row, idText, sizeof idText);
+                FormatBrowserRowLabel(row, label, sizeof label);
+                if (DrawBrowserRow(idText, CategoryIcon(row.category), label, row.selected, 12.0f)) {
+                    ActionRequest request = MakeActionRequest(ActionId_SelectObject);
+                    request.object = row.id;
+                    PushActionRequest(*context.queue, request);
+                }
+            }
+        }
+        ImGui::Spacing();
+        app::ui::DrawRule();
+        ImGui::PushStyleColor(ImGuiCol_Text, WindowSecondaryTextColor());
+        ImGui::TextWrapped("Selected object drives all open views.");
+        ImGui::PopStyleColor();
+    }
+    EndWorkspaceWindow();
+}
+
+}  // namespace tavrin::workspace

@@ -1,0 +1,148 @@
+// The Mission Sequence window's command inspector: the selected step as a working copy in the
+// interface state, edited field by field and then applied (an edit request) or reverted.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <imgui.h>
+
+#include "app/ui/fonts.h"
+#include "app/ui/kit_controls.h"
+#include "app/ui/kit_text.h"
+#include "app/ui/palette.h"
+#include "engine/core/physics_world.h"
+#include "workspace/core/snapshot.h"
+#include "workspace/core/ui_state.h"
+#include "workspace/core/workspace_actions.h"
+#include "workspace/core/workspace_frame.h"
+#include "workspace/windows/sequence_rules.h"
+#include "workspace/windows/sequence_window.h"
+#include "workspace/windows/window_text_colors.h"
+
+namespace tavrin::workspace {
+
+using engine::core::SequenceStep;
+
+namespace {
+
+void Caption(const char* text) {
+    app::ui::DrawMonoText(text, WindowSecondaryTextColor());
+}
+
+void Heading(const char* subtitle) {
+    const app::ui::UiFontSet& fonts = app::ui::GetUiFonts();
+    bool pushed = app::ui::PushUiFont(fonts.boldDisplay);
+    ImGui::TextColored(WindowPrimaryTextColor(), "COMMAND INSPECTOR");
+    app::ui::PopUiFont(pushed);
+    app::ui::DrawMonoText(subtitle, WindowSecondaryTextColor());
+    ImGui::Spacing();
+    app::ui::DrawRule();
+    ImGui::Spacing();
+}
+
+void DrawDirectionFields(SequenceStep& step) {
+    int32_t count = 0;
+    const SequenceAttitudeChoice* choices = GetSequenceAttitudeChoices(&count);
+    const int32_t current = FindAttitudeChoice(step.attitude);
+    Caption("DIRECTION");
+    ImGui::SetNextItemWidth(-1.0f);
+    if (ImGui::BeginCombo("##ms_attitude", current >= 0 ? choices[current].name : "")) {
+        for (int32_t i = 0; i < count; ++i)
+            if (ImGui::Selectable(choices[i].name, i == current)) step.attitude = choices[i].mode;
+        ImGui::EndCombo();
+    }
+    if (step.attitude != engine::core::AttitudeMode_Custom) return;
+    const float width = std::max(ImGui::GetContentRegionAvail().x / 3.0f - 8.0f, 50.0f);
+    double* components[3] = {&step.direction.x, &step.direction.y, &step.direction.z};
+    const char* const ids[3] = {"##ms_custom_x", "##ms_custom_y", "##ms_custom_z"};
+    for (int32_t i = 0; i < 3; ++i) {
+        if (i > 0) ImGui::SameLine(0.0f, 4.0f);
+        ImGui::SetNextItemWidth(width);
+        ImGui::InputDouble(ids[i], components[i], 0.0, 0.0, "%.3f");
+    }
+}
+
+void DrawFields(SequenceStep& step) {
+    Caption("NAME");
+    ImGui::SetNextItemWidth(-1.0f);
+    ImGui::InputText("##ms_label", step.label, sizeof step.label);
+    Caption("START TIME (T+ S)");
+    ImGui::SetNextItemWidth(-1.0f);
+    ImGui::InputDouble("##ms_start", &step.start, 1.0, 10.0, "%.1f");
+    ImGui::Checkbox("Lasts for a time##ms_has_duration", &step.hasDuration);
+    if (step.hasDuration) {
+        Caption("DURATION (S)");
+        ImGui::SetNextItemWidth(-1.0f);
+        ImGui::InputDouble("##ms_duration", &step.duration, 1.0, 10.0, "%.1f");
+    }
+    ImGui::Checkbox("Turn to a direction##ms_set_attitude", &step.setAttitude);
+    if (step.setAttitude) DrawDirectionFields(step);
+    ImGui::Checkbox("Set the engine##ms_set_engine", &step.setEngine);
+    if (step.setEngine) {
+        ImGui::SameLine();
+        ImGui::Checkbox("On##ms_engine_on", &step.engineOn);
+    }
+    ImGui::Checkbox("Set the throttle##ms_set_throttle", &step.setThrottle);
+    if (step.setThrottle) {
+        float percent = static_cast<float>(std::isfinite(step.throttle) ? step.throttle * 100.0 : 0.0);
+        ImGui::SetNextItemWidth(-1.0f);
+        if (ImGui::SliderFloat("##ms_throttle", &percent, 0.0f, 100.0f, "%.0f%%"))
+            step.throttle = static_cast<double>(percent) / 100.0;
+    }
+}
+
+}  // namespace
+
+void DrawCommandInspector(ToolWindowContext& context, bool full) {
+    const WorkspaceSnapshot& snapshot = *context.snapshot;
+    WorkspaceUiState& ui = *context.uiState;
+    const SequenceStep* selected = SelectedSequenceStep(ui, snapshot.missionSequence);
+    if (!selected) {
+        Heading("NOTHING SELECTED");
+        ImGui::TextColored(app::ui::MutedTextColor(), "Select a command to see and change it.");
+        return;
+    }
+    // The selected step is copied now: the buttons below may push requests, but the sequence itself
+    // only changes after the frame.
+    const SequenceStep original = *selected;
+    const int32_t index = ui.editedStepIndex;
+    char subtitle[96];
+    std::snprintf(subtitle, sizeof subtitle, "%02d  /  %.47s", index + 1, original.label);
+    Heading(subtitle);
+
+    DrawFields(ui.editedStep);
+    ImGui::Spacing();
+    app::ui::DrawRule();
+    ImGui::Spacing();
+
+    const bool changed = !engine::core::SequenceStepsEqual(ui.editedStep, original);
+    if (changed) ImGui::TextColored(app::ui::WarningColor(1.0f), "Changes not applied yet.");
+
+    ImGui::BeginDisabled(!changed);
+    if (app::ui::DrawToggleButton("Apply##ms_apply", changed, {80.0f, 28.0f})) {
+        ui.editedStep.start = std::isfinite(ui.editedStep.start) ? std::max(ui.editedStep.start, 0.0) : 0.0;
+        ActionRequest request = MakeActionRequest(ActionId_EditSequenceStep);
+        request.stepIndex = index;
+        request.startAfterLastStep = false;
+        request.step = ui.editedStep;
+        PushActionRequest(*context.queue, request);
+    }
+    ImGui::SameLine(0.0f, 4.0f);
+    if (app::ui::DrawToggleButton("Revert##ms_revert", false, {80.0f, 28.0f})) ui.editedStep = original;
+    ImGui::EndDisabled();
+
+    ImGui::BeginDisabled(full);
+    if (app::ui::DrawToggleButton("Duplicate##ms_inspector_duplicate", false, {92.0f, 28.0f})) {
+        SequenceStep copy = original;
+        copy.start = NextStepStart(snapshot);
+        PushActionRequest(*context.queue, MakeAddStepRequest(copy));
+    }
+    ImGui::EndDisabled();
+    ImGui::SameLine(0.0f, 4.0f);
+    if (app::ui::DrawToggleButton("Delete##ms_inspector_delete", false, {76.0f, 28.0f})) {
+        PushActionRequest(*context.queue, MakeRemoveStepRequest(index));
+        ClearSequenceSelection(ui);
+    }
+}
+
+}  // namespace tavrin::workspace

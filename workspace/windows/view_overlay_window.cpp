@@ -1,0 +1,122 @@
+#include "workspace/windows/view_overlay_window.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include <imgui.h>
+
+#include "app/ui/fonts.h"
+#include "app/ui/kit_controls.h"
+#include "app/ui/kit_text.h"
+#include "app/ui/palette.h"
+#include "workspace/core/snapshot.h"
+#include "workspace/core/ui_state.h"
+#include "workspace/core/workspace_actions.h"
+#include "workspace/core/workspace_frame.h"
+#include "workspace/overlay/view_labels.h"
+#include "workspace/windows/chip_row.h"
+
+namespace tavrin::workspace {
+
+void FormatOverlayTitle(const WorkspaceSnapshot& snapshot, char* buffer, size_t size) {
+    if (!buffer || size == 0) return;
+    const WorkspaceObjectRow* row = SelectedObjectRow(snapshot);
+    const char* frame = row && row->frameText[0] ? row->frameText : "SCENARIO INERTIAL";
+    const char* name = row ? row->name : "No selection";
+    std::snprintf(buffer, std::min<size_t>(size, 192), "%.48s  /  %.64s", frame, name);
+}
+
+void FormatOverlayTimeLine(const WorkspaceSnapshot& snapshot, char* buffer, size_t size) {
+    if (!buffer || size == 0) return;
+    if (snapshot.utcText[0] != '\0') {
+        const char* utc = std::strncmp(snapshot.utcText, "UTC ", 4) == 0 ? snapshot.utcText + 4 : snapshot.utcText;
+        std::snprintf(buffer, size, "Epoch: %.32s UTC", utc);
+    } else {
+        std::snprintf(buffer, size, "Elapsed: T+ %.32s", snapshot.clockText);
+    }
+}
+
+namespace {
+
+// Moves the cursor down to `gap` pixels above the bottom of the content region, never up.
+void CursorToBottomGap(float gap) {
+    const float bottom = ImGui::GetCursorPosY() + ImGui::GetContentRegionAvail().y;
+    ImGui::SetCursorPosY(std::max(ImGui::GetCursorPosY(), bottom - gap));
+}
+
+ImVec4 OverlayTextColor(float alpha) {
+    return app::ui::IsDarkTheme() ? ImVec4(0.88f, 0.93f, 0.96f, alpha) : ImVec4(0.957f, 0.949f, 0.933f, alpha);
+}
+
+void DrawFrameLines(const WorkspaceSnapshot& snapshot) {
+    const float h = ImGui::GetTextLineHeightWithSpacing();
+    const float cursorY = ImGui::GetCursorPosY();
+    const float y0 = cursorY - 2.0f * h - 4.0f;
+    if (!(y0 > cursorY - 3.0f * h)) return;
+    const WorkspaceObjectRow* row = SelectedObjectRow(snapshot);
+    ImGui::SetCursorPos({12.0f, y0});
+    ImGui::TextColored(app::ui::kGold, "%s", row && row->frameText[0] ? row->frameText : "Scenario inertial");
+    char line[96];
+    FormatOverlayTimeLine(snapshot, line, sizeof line);
+    ImGui::SetCursorPosX(12.0f);
+    ImGui::TextColored(app::ui::kGold, "%s", line);
+    ImGui::SetCursorPosY(cursorY);
+}
+
+void DrawBottomStrip(ToolWindowContext& context) {
+    const WorkspaceSnapshot& snapshot = *context.snapshot;
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const ImVec2 end{at.x + ImGui::GetContentRegionAvail().x + 12.0f, at.y + 34.0f};
+    const ImVec4 fill = app::ui::IsDarkTheme() ? ImVec4(0.012f, 0.018f, 0.024f, 0.86f) : ImVec4(0.031f, 0.031f, 0.031f, 0.86f);
+    drawList->AddRectFilled(at, end, ImGui::ColorConvertFloat4ToU32(fill));
+    DrawWordmark(drawList, {end.x - 12.0f, at.y - 8.0f}, WordmarkVariant_White);
+
+    static const char* const kModes[4] = {"Orbit", "Chase", "Pilot", "Top"};
+    ImGui::SetCursorPos({12.0f, ImGui::GetCursorPosY() + 5.0f});
+    ChipRow row = BeginChipRow(24.0f);
+    for (int32_t mode = 0; mode < 4; ++mode) {
+        NextChip(row, 3.0f);
+        char identifier[24];
+        std::snprintf(identifier, sizeof identifier, "##camera_mode_%d", mode);
+        if (app::ui::DrawChipButton(identifier, kModes[mode], snapshot.cameraMode == mode, true, 24.0f)) {
+            ActionRequest request = MakeActionRequest(ActionId_SetCameraMode);
+            request.choice = mode;
+            PushActionRequest(*context.queue, request);
+        }
+        AfterChip(row);
+    }
+    EndChipRow(row);
+}
+
+}  // namespace
+
+void Draw3dOverlay(ToolWindowContext& context) {
+    if (BeginWorkspaceWindow(context, ToolWindow_Graphics3D)) {
+        const WorkspaceSnapshot& snapshot = *context.snapshot;
+        if (snapshot.overlayItems) {
+            const ImVec2 position = ImGui::GetWindowPos();
+            const ImVec2 size = ImGui::GetWindowSize();
+            DrawViewLabels(ImGui::GetWindowDrawList(), snapshot.overlayItems, position,
+                           {position.x + size.x, position.y + size.y});
+        }
+        const bool pushed = app::ui::PushUiFont(app::ui::GetUiFonts().mono);
+        char title[192];
+        FormatOverlayTitle(snapshot, title, sizeof title);
+        ImGui::TextColored(OverlayTextColor(0.88f), "%s", title);
+
+        CursorToBottomGap(60.0f);
+        DrawFrameLines(snapshot);
+        ImGui::SetCursorPosX(12.0f);
+        ImGui::TextColored(OverlayTextColor(0.62f), "%s",
+                           "COAST PREDICTION  \xE2\x80\x94  LIVE TRAIL  \xE2\x80\x94  SELECTED TARGET");
+        app::ui::PopUiFont(pushed);
+
+        CursorToBottomGap(34.0f);
+        DrawBottomStrip(context);
+    }
+    EndWorkspaceWindow();
+}
+
+}  // namespace tavrin::workspace

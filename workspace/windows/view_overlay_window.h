@@ -1,0 +1,19 @@
+// The "3D Graphics" tool window: what lies over the rendered scene (the shell's labels, markers and
+// rings, the title with the selection and its frame, the epoch or elapsed time, the legend, and a
+// bottom strip with the wordmark and the camera-mode chips). The window itself is see-through.
+#pragma once
+#include <cstddef>
+
+namespace tavrin::workspace {
+
+struct ToolWindowContext;
+struct WorkspaceSnapshot;
+
+void Draw3dOverlay(ToolWindowContext& context);
+
+// "%s  /  %s" of the selected row's frame text (or "SCENARIO INERTIAL") and name (or "No selection").
+void FormatOverlayTitle(const WorkspaceSnapshot& snapshot, char* buffer, size_t size);
+// "Epoch: %s UTC" of the UTC text less a leading "UTC ", or "Elapsed: T+ %s" of the clock text.
+void FormatOverlayTimeLine(const WorkspaceSnapshot& snapshot, char* buffer, size_t size);
+
+}  // namespace tavrin::workspace
