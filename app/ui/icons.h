@@ -33,10 +33,11 @@ namespace tavrin::app::ui {
 #define TAVRIN_ICON_GEAR "\xef\x80\x93"          // U+F013 gear
 #define TAVRIN_ICON_CROSSHAIRS "\xef\x81\x9b"    // U+F05B crosshairs
 #define TAVRIN_ICON_CLOCK "\xef\x80\x97"         // U+F017 clock
+#define TAVRIN_ICON_MINUS "\xef\x81\xa8"         // U+F068 minus
+#define TAVRIN_ICON_POWER_OFF "\xef\x80\x91"     // U+F011 power off
 
 inline constexpr uint32_t kIconCheckCodePoint = 0xF00C;
 
-#define TAVRIN_ICON_MINUS "\xef\x81\xa8"         // U+F068 minus
 #define TAVRIN_ICON_ROTATE "\xef\x8b\xb9"        // U+F2F9 rotate
 #define TAVRIN_ICON_HISTORY "\xef\x87\x9a"       // U+F1DA clock turning back
 #define TAVRIN_ICON_FILE "\xef\x85\x9b"          // U+F15B file
@@ -49,6 +50,6 @@ inline constexpr uint32_t kIconCheckCodePoint = 0xF00C;
 inline constexpr uint32_t kIconCodePointsUsed[] = {0xF00C, 0xF04B, 0xF04C, 0xF135, 0xF0AC, 0xF071, 0xF0D7,
                                                    0xF05A, 0xF550, 0xF279, 0xF03A, 0xF132, 0xF15C, 0xF080, 0xF075, 0xF1B2,
                                                    0xF111, 0xF2D0, 0xF185, 0xF1B9, 0xF0E7, 0xF4D7, 0xF013, 0xF05B, 0xF017,
-                                                   0xF068, 0xF2F9, 0xF1DA, 0xF15B, 0xF07C, 0xF0C7, 0xF140, 0xF108, 0xF078};
+                                                   0xF068, 0xF2F9, 0xF1DA, 0xF15B, 0xF07C, 0xF0C7, 0xF140, 0xF108, 0xF078, 0xF011};
 
 }  // namespace tavrin::app::ui

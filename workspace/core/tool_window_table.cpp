@@ -5,11 +5,17 @@
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
 #include "workspace/windows/export_center.h"
+#include "workspace/windows/ground_track_map.h"
+#include "workspace/windows/inspector.h"
 #include "workspace/windows/model_status_window.h"
+#include "workspace/windows/object_browser.h"
 #include "workspace/windows/plots_window.h"
 #include "workspace/windows/recording_window.h"
 #include "workspace/windows/run_history_window.h"
+#include "workspace/windows/sequence_window.h"
 #include "workspace/windows/timeline_window.h"
+#include "workspace/windows/trajectory_map.h"
+#include "workspace/windows/view_overlay_window.h"
 
 namespace tavrin::workspace {
 
@@ -25,15 +31,15 @@ constexpr int32_t F = ToolWindowPlacement_Floating;
 
 const ToolWindowInfo kToolWindows[kToolWindowCount] = {
     {ToolWindow_Explorer, "Object Browser", TAVRIN_ICON_GLOBE, D, 240.0f, 560.0f, 0, "Explorer",
-     DrawPlaceholder<ToolWindow_Explorer>},
+     DrawObjectBrowser},
     {ToolWindow_Inspector, "Inspector", TAVRIN_ICON_INFO_CIRCLE, D, 300.0f, 560.0f, 0, "Inspector",
-     DrawPlaceholder<ToolWindow_Inspector>},
+     DrawInspector},
     {ToolWindow_Timeline, "Timeline", TAVRIN_ICON_STREAM, D, 1200.0f, 160.0f, 0, "Timeline",
      DrawTimelineWindow},
     {ToolWindow_PlaneMap, "Map", TAVRIN_ICON_MAP, F, 500.0f, 520.0f, 0, "PlaneMap",
-     DrawPlaceholder<ToolWindow_PlaneMap>},
+     DrawTrajectoryMap},
     {ToolWindow_MissionSequence, "Mission Sequence", TAVRIN_ICON_LIST, F, 760.0f, 520.0f, 0, "MissionSequence",
-     DrawPlaceholder<ToolWindow_MissionSequence>},
+     DrawSequenceWindow},
     {ToolWindow_ValidationCenter, "Validation Center", TAVRIN_ICON_SHIELD, F, 430.0f, 420.0f, 0, "ValidationCenter",
      DrawModelStatusWindow},
     {ToolWindow_EventLog, "Event Log", TAVRIN_ICON_FILE_LINES, F, 500.0f, 300.0f, 0, "EventLog",
@@ -43,9 +49,9 @@ const ToolWindowInfo kToolWindows[kToolWindowCount] = {
     {ToolWindow_MissionAssist, "Mission Assist", TAVRIN_ICON_COMMENT, F, 560.0f, 520.0f, 0, "MissionAssist",
      assist::DrawAssistWindow},
     {ToolWindow_Graphics3D, "3D Graphics", TAVRIN_ICON_CUBE, D, 680.0f, 560.0f, 1, "Graphics3D",
-     DrawPlaceholder<ToolWindow_Graphics3D>},
+     Draw3dOverlay},
     {ToolWindow_TrajectoryMap, "2D Graphics", TAVRIN_ICON_MAP, D, 500.0f, 560.0f, 0, "TrajectoryMap",
-     DrawPlaceholder<ToolWindow_TrajectoryMap>},
+     DrawGroundTrackWindow},
     {ToolWindow_ExportCenter, "Export Center", TAVRIN_ICON_FILE_LINES, F, 1000.0f, 600.0f, 0, "ExportCenter",
      DrawExportCenter},
     {ToolWindow_Recording, "Execution & Recording", TAVRIN_ICON_CIRCLE, F, 1000.0f, 620.0f, 0, "Recording",

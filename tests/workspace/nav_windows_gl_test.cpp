@@ -1,0 +1,348 @@
+// The navigation windows drawn for real: a GL 3.3 window under the test run's X server, the interface
+// fonts, a built mission flown for a while with its trail, prediction, closest approach, ground track,
+// orbit overlays and the 3D view's overlay items filled the way the shell fills them. Each test shows
+// one window through the workspace frame, writes its picture under the build folder
+// (test-nav-windows/) for a look, and drives a control with injected mouse input.
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ui/fonts.h"
+#include "app/ui/palette.h"
+#include "app/ui/theme.h"
+#include "engine/predict/closest_approach.h"
+#include "engine/predict/trajectory_prediction.h"
+#include "engine/scene/event_schedule.h"
+#include "mission/templates.h"
+#include "platform/png_writer.h"
+#include "render/scene/render_scene.h"
+#include "tests/platform/gl_test_window.h"
+#include "tests/workspace/mission_fixture.h"
+#include "workspace/core/snapshot.h"
+#include "workspace/core/ui_state.h"
+#include "workspace/core/workspace_frame.h"
+#include "workspace/overlay/view_labels.h"
+#include "workspace/overlay/view_overlay_items.h"
+#include "workspace/overlays/ground_track.h"
+#include "workspace/overlays/orbit_overlays.h"
+#include "workspace/windows/ground_track_map.h"
+
+using namespace tavrin;
+using namespace tavrin::workspace;
+
+namespace {
+
+constexpr int kWidth = 1600;
+constexpr int kHeight = 900;
+
+engine::core::SequenceStep MakeStep(double start, double duration, bool engineOn, const char* label) {
+    engine::core::SequenceStep step = engine::core::InitSequenceStep();
+    step.start = start;
+    step.hasDuration = duration > 0.0;
+    step.duration = duration;
+    step.engineOn = engineOn;
+    step.throttle = engineOn ? 1.0 : 0.0;
+    std::snprintf(step.label, sizeof step.label, "%s", label);
+    return step;
+}
+
+// A built mission flown for a while, with the per-mission records the shell keeps beside it.
+struct FlownMission : fixtures::MissionFixture {
+    std::unique_ptr<render::RenderScene> renderScene = std::make_unique<render::RenderScene>();
+    std::unique_ptr<GroundTrack> track = std::make_unique<GroundTrack>();
+    std::unique_ptr<OrbitOverlaySet> overlays = std::make_unique<OrbitOverlaySet>();
+    std::unique_ptr<ViewOverlayItems> items = std::make_unique<ViewOverlayItems>();
+    std::unique_ptr<WorkspaceSnapshot> snapshot = std::make_unique<WorkspaceSnapshot>();
+
+    FlownMission(const char* id, double seconds) : MissionFixture(id) {
+        j2 = true;
+        scene.sequence = {MakeStep(1200.0, 0.0, false, "Coast check"), MakeStep(1500.0, 60.0, true, "Raise apogee")};
+        engine::scene::BuildEventSchedule(scene.sequence, schedule, statuses);
+        std::memset(static_cast<void*>(renderScene.get()), 0, sizeof(render::RenderScene));
+        ResetOrbitOverlaySet(*overlays);
+        std::memset(static_cast<void*>(track.get()), 0, sizeof(GroundTrack));
+        ClearViewOverlayItems(*items);
+        sources.orbitOverlays = overlays.get();
+        sources.groundTrack = track.get();
+        sources.overlayItems = items.get();
+        Fly(seconds);
+    }
+
+    // Index of the craft among the drawn bodies: its trail in the render scene.
+    int32_t CraftTrail() const {
+        int32_t drawn = 0;
+        for (const engine::scene::SceneBody& body : scene.bodies) {
+            if (!body.hasVisual) continue;
+            if (body.id == scene.targetBodyId) return drawn < render::kMaxBodyViews ? drawn : -1;
+            drawn += 1;
+        }
+        return -1;
+    }
+
+    void Fly(double seconds) {
+        int32_t drawn = 0;
+        for (const engine::scene::SceneBody& body : scene.bodies) drawn += body.hasVisual ? 1 : 0;
+        renderScene->bodyCount = std::min(drawn, static_cast<int32_t>(render::kMaxBodyViews));
+        const int32_t trail = CraftTrail();
+        const engine::scene::SceneBody* craft = engine::scene::FindSceneBody(scene, scene.targetBodyId);
+        const double step = 10.0;
+        for (double t = 0.0; t < seconds; t += step) {
+            engine::scene::ApplyDueEvents(scene, scene.targetBodyId, scene.centralBodyId, scene.world.settings.time,
+                                          schedule, statuses, false, false, 0.85, 1.5);
+            engine::scene::AdvanceScene(scene, step);
+            craft = engine::scene::FindSceneBody(scene, scene.targetBodyId);
+            if (trail >= 0 && craft) {
+                render::TrailRing& ring = renderScene->trails[trail];
+                ring.samples[ring.head] = engine::predict::MakePredictionSample(scene, *craft);
+                ring.head = (ring.head + 1) % render::kTrailCapacity;
+                if (ring.count < render::kTrailCapacity) ring.count += 1;
+            }
+        }
+        furthest = scene.world.settings.time;
+        prediction->refreshNow = true;
+        engine::predict::PredictTrajectory(scene, scene.targetBodyId, 1.0, predictionSettings, *prediction);
+        closestApproach.refreshNow = true;
+        engine::predict::FindClosestApproach(scene, scene.targetBodyId, scene.centralBodyId, 1.0,
+                                             engine::predict::DefaultClosestApproachSettings(), schedule, statuses,
+                                             closestApproach);
+        auto view = std::make_unique<render::PredictionView>();
+        render::CopyPredictionToScene(*prediction, *view);
+        const int32_t railSamples = kRailOrbitSampleCount;
+        BuildOrbitOverlays(scene, scene.targetBodyId, *view, railSamples, *overlays);
+        overlays->closestApproachPoint = closestApproach.craftPosition;
+        overlays->closestApproachShown = closestApproach.hasResult;
+        ComputeGroundTrack(scene, scene.targetBodyId, *renderScene, prediction.get(), *track);
+    }
+
+    // The shell's labels, markers and rings for a 3D view at the given rectangle.
+    void FillViewItems(float x, float y, float width, float height) {
+        ClearViewOverlayItems(*items);
+        items->valid = true;
+        items->viewX = x, items->viewY = y, items->viewWidth = width, items->viewHeight = height;
+        const double white[3] = {0.9, 0.95, 1.0};
+        const double gold[3] = {0.784, 0.573, 0.165};
+        const float cx = x + width / 2.0f, cy = y + height / 2.0f;
+        AddViewLabel(*items, "Earth", cx + 10.0f, cy, white, false);
+        AddViewLabel(*items, "Craft", cx + 160.0f, cy - 70.0f, gold, true);
+        AddViewMarker(*items, cx + 150.0f, cy - 70.0f, gold);
+        AddViewMarker(*items, cx, cy, white);
+        ViewRing* ring = AddViewRing(*items, gold);
+        for (int32_t i = 0; i < kViewRingPoints; ++i) {
+            const double a = 2.0 * M_PI * i / kViewRingPoints;
+            // The far side of the ring is hidden behind the body.
+            AddViewRingPoint(*ring, cx + 170.0f * static_cast<float>(std::cos(a)),
+                             cy + 70.0f * static_cast<float>(std::sin(a)), !(a > 0.2 && a < 1.0));
+        }
+    }
+
+    const WorkspaceSnapshot& Build(const WorkspaceUiState& frameUi) {
+        sources.uiState = &frameUi;
+        BuildWorkspaceSummaryInto(sources, *snapshot);
+        snapshot->missionSequence = &scene.sequence;
+        return *snapshot;
+    }
+};
+
+class NavWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TAVRIN_REQUIRE_GL_DISPLAY();
+        window = platform::testing::OpenGlTestWindow(kWidth, kHeight);
+        ASSERT_NE(window, nullptr);
+        ImGui::CreateContext();
+        ImGui::GetIO().IniFilename = nullptr;
+        savedTheme = app::ui::DarkThemeEnabled;
+        app::ui::DarkThemeEnabled = 1;
+        app::ui::LoadFonts();
+        app::ui::ApplyWorkspaceTheme();
+        ImGui_ImplOpenGL3_Init("#version 330");
+        folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-nav-windows";
+        std::filesystem::create_directories(folder);
+    }
+
+    void TearDown() override {
+        if (window == nullptr) return;
+        // The cached pictures belong to this window's context.
+        UnloadWordmarkTextures();
+        UnloadGroundTrackTexture();
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui::DestroyContext();
+        app::ui::DarkThemeEnabled = savedTheme;
+        platform::testing::CloseGlTestWindow(window);
+    }
+
+    void Maximise(int32_t id) {
+        SetToolWindowOpen(ui, id, true);
+        ui.maximisedWindow = id;
+    }
+
+    struct Input {
+        float x, y;
+        bool down;
+        float wheel;
+    };
+    static constexpr Input kNoInput{-1.0f, -1.0f, false, 0.0f};
+
+    ActionQueue Frame(FlownMission& mission, Input input = kNoInput) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = ImVec2(kWidth, kHeight);
+        io.DeltaTime = 1.0f / 60.0f;
+        io.AddMousePosEvent(input.x, input.y);
+        io.AddMouseButtonEvent(ImGuiMouseButton_Left, input.down);
+        if (input.wheel != 0.0f) io.AddMouseWheelEvent(0.0f, input.wheel);
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui::NewFrame();
+        const ActionQueue queue = DrawWorkspaceFrame(mission.Build(ui), ui, nullptr);
+        ImGui::Render();
+        glViewport(0, 0, kWidth, kHeight);
+        app::ui::SetClearColorForTheme();
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        return queue;
+    }
+
+    ActionQueue Click(FlownMission& mission, float x, float y) {
+        Frame(mission, {x, y, false, 0.0f});
+        Frame(mission, {x, y, true, 0.0f});
+        return Frame(mission, {x, y, false, 0.0f});
+    }
+
+    // Where a maximised window's content starts: below the 30-pixel title bar, inside the padding.
+    ImVec2 ContentOrigin() const { return {ui.mainAreaX + 16.0f, ui.mainAreaY + 30.0f + 16.0f}; }
+
+    std::vector<uint8_t> Capture(const char* name) {
+        int width = 0, height = 0;
+        std::vector<uint8_t> rgba = platform::testing::ReadBackBufferTopFirst(width, height);
+        char message[256];
+        const std::string path = (folder / name).string();
+        EXPECT_TRUE(platform::WritePng(path.c_str(), width, height, rgba.data(), message, sizeof message)) << message;
+        return rgba;
+    }
+
+    static const ActionRequest* FindAction(const ActionQueue& queue, int32_t action) {
+        for (int32_t i = 0; i < queue.count; ++i)
+            if (queue.requests[i].action == action) return &queue.requests[i];
+        return nullptr;
+    }
+
+    GLFWwindow* window = nullptr;
+    int32_t savedTheme = 0;
+    std::filesystem::path folder;
+    WorkspaceUiState ui = MakeDefaultWorkspaceUiState();
+};
+
+TEST_F(NavWindows, BrowserAndInspectorInTheDockedLayout) {
+    FlownMission mission("earth-orbit-epoch", 1800.0);
+    SetToolWindowOpen(ui, ToolWindow_Inspector, true);
+    ui.selectedObjectId = mission.scene.targetBodyId;
+    for (int i = 0; i < 3; ++i) Frame(mission);
+    Capture("browser-inspector.png");
+    const WorkspaceObjectRow* selected = SelectedObjectRow(*mission.snapshot);
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->id, mission.scene.targetBodyId);
+    EXPECT_TRUE(selected->propulsion) << "the inspector shows the vehicle controls";
+
+    // The first row under the first group title is the mission object: a click selects it.
+    Maximise(ToolWindow_Explorer);
+    Frame(mission);
+    const ImVec2 origin = ContentOrigin();
+    float hitY = -1.0f;
+    for (float y = origin.y; y < origin.y + 120.0f && hitY < 0.0f; y += 4.0f) {
+        const ActionQueue queue = Click(mission, origin.x + 60.0f, y);
+        if (const ActionRequest* request = FindAction(queue, ActionId_SelectObject)) {
+            EXPECT_EQ(request->object, kMissionObjectId);
+            hitY = y;
+        }
+    }
+    EXPECT_GT(hitY, origin.y) << "no row answered a click";
+}
+
+TEST_F(NavWindows, OverlayOverTheViewWithItsCameraChips) {
+    FlownMission mission("earth-orbit-epoch", 600.0);
+    Frame(mission);
+    Maximise(ToolWindow_Graphics3D);
+    Frame(mission);
+    mission.FillViewItems(ui.mainAreaX, ui.mainAreaY + 30.0f, ui.mainAreaWidth, ui.mainAreaHeight - 30.0f);
+    for (int i = 0; i < 2; ++i) Frame(mission);
+    const std::vector<uint8_t> rgba = Capture("view-overlay.png");
+    // The ring's gold shows left of the centre (its near side), where the scene is otherwise clear.
+    const int cx = static_cast<int>(ui.mainAreaX + ui.mainAreaWidth / 2.0f);
+    const int cy = static_cast<int>(ui.mainAreaY + 30.0f + (ui.mainAreaHeight - 30.0f) / 2.0f);
+    bool goldFound = false;
+    for (int dy = -3; dy <= 3 && !goldFound; ++dy) {
+        const uint8_t* p = &rgba[(static_cast<size_t>(cy + dy) * kWidth + static_cast<size_t>(cx - 170)) * 4];
+        goldFound = p[0] > 120 && p[1] > 80 && p[2] < 90;
+    }
+    EXPECT_TRUE(goldFound) << "ring not drawn at its left end";
+
+    // The bottom strip's first chip is "Orbit": camera mode 0.
+    const float stripY = ui.mainAreaY + ui.mainAreaHeight - 16.0f - 34.0f + 5.0f + 12.0f;
+    const ActionQueue queue = Click(mission, ui.mainAreaX + 16.0f + 12.0f + 10.0f, stripY);
+    const ActionRequest* request = FindAction(queue, ActionId_SetCameraMode);
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->choice, 0);
+}
+
+TEST_F(NavWindows, GroundTrackMap) {
+    FlownMission mission("earth-orbit-epoch", 5400.0);
+    ASSERT_TRUE(mission.track->valid);
+    EXPECT_GT(mission.track->flownCount, 100);
+    EXPECT_GT(mission.track->predictedCount, 10);
+    Maximise(ToolWindow_TrajectoryMap);
+    for (int i = 0; i < 3; ++i) Frame(mission);
+    Capture("ground-track.png");
+}
+
+TEST_F(NavWindows, TrajectoryMapZoomsAndRecentres) {
+    FlownMission mission("conjunction-demo", 600.0);
+    ASSERT_GT(mission.overlays->count, 0);
+    Maximise(ToolWindow_PlaneMap);
+    for (int i = 0; i < 3; ++i) Frame(mission);
+    Capture("trajectory-map.png");
+    EXPECT_EQ(ui.mapZoom, 1.0);
+    const ImVec2 origin = ContentOrigin();
+    const ImVec2 canvas{origin.x + ui.mainAreaWidth / 2.0f, origin.y + 200.0f};
+    Frame(mission, {canvas.x, canvas.y, false, 2.0f});
+    Frame(mission, {canvas.x, canvas.y, false, 0.0f});
+    EXPECT_NEAR(ui.mapZoom, 1.18 * 1.18, 1e-9);
+    // Another selection recentres the map and resets the zoom.
+    ui.selectedObjectId = mission.scene.centralBodyId;
+    Frame(mission);
+    Frame(mission);
+    EXPECT_EQ(ui.mapCentredObject, mission.scene.centralBodyId);
+    EXPECT_EQ(ui.mapZoom, 1.0);
+    // Close in on the Earth: the two craft, their paths and the closest-approach diamond.
+    ui.mapZoom = 12000.0;
+    Frame(mission);
+    Capture("trajectory-map-close.png");
+}
+
+TEST_F(NavWindows, SequenceWindowAddsAndEdits) {
+    FlownMission mission("earth-orbit-epoch", 300.0);
+    Maximise(ToolWindow_MissionSequence);
+    for (int i = 0; i < 2; ++i) Frame(mission);
+    // "+  Add" is the first chip: a Burn at the later of now + 30 s and the last step's end.
+    const ImVec2 origin = ContentOrigin();
+    const ActionQueue queue = Click(mission, origin.x + 12.0f, origin.y + 10.0f);
+    const ActionRequest* add = FindAction(queue, ActionId_AddSequenceStep);
+    ASSERT_NE(add, nullptr);
+    EXPECT_STREQ(add->step.label, "Burn");
+    EXPECT_EQ(add->step.start, 1560.0);
+
+    // Select the second step the way a click in the list does, and change its working copy.
+    ui.sequenceEditorOpen = true;
+    ui.editedStepIndex = 1;
+    ui.editedStep = mission.scene.sequence[1];
+    ui.editedStep.attitude = 4;
+    for (int i = 0; i < 2; ++i) Frame(mission);
+    Capture("mission-sequence.png");
+}
+
+}  // namespace
