@@ -5,11 +5,13 @@
 // (test-nav-windows/) for a look, and drives a control with injected mouse input.
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
+#include <imgui_internal.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -199,6 +201,8 @@ protected:
         if (input.wheel != 0.0f) io.AddMouseWheelEvent(0.0f, input.wheel);
         ImGui_ImplOpenGL3_NewFrame();
         ImGui::NewFrame();
+        if (duringFrame) duringFrame();
+        duringFrame = nullptr;
         const ActionQueue queue = DrawWorkspaceFrame(mission.Build(ui), ui, nullptr);
         ImGui::Render();
         glViewport(0, 0, kWidth, kHeight);
@@ -232,6 +236,8 @@ protected:
         return nullptr;
     }
 
+    // Runs once inside the next frame, before the workspace is drawn.
+    std::function<void()> duringFrame;
     GLFWwindow* window = nullptr;
     int32_t savedTheme = 0;
     std::filesystem::path folder;
@@ -343,6 +349,43 @@ TEST_F(NavWindows, SequenceWindowAddsAndEdits) {
     ui.editedStep.attitude = 4;
     for (int i = 0; i < 2; ++i) Frame(mission);
     Capture("mission-sequence.png");
+}
+
+TEST_F(NavWindows, InspectorHorizonIsAskedForOnceTheEditEnds) {
+    FlownMission mission("earth-orbit-epoch", 60.0);
+    ui.selectedObjectId = mission.scene.targetBodyId;
+    Maximise(ToolWindow_Inspector);
+    for (int i = 0; i < 2; ++i) Frame(mission);
+    ImGuiWindow* content = nullptr;
+    for (ImGuiWindow* candidate : GImGui->Windows)
+        if (std::strncmp(candidate->Name, "##workspace_window_1/", 21) == 0) content = candidate;
+    ASSERT_NE(content, nullptr);
+    const ImGuiID field = ImGui::GetIDWithSeed("##trajectory_horizon_hours", nullptr, content->ID);
+    duringFrame = [field] { ImGui::ActivateItemByID(field); };
+    Frame(mission);
+    Frame(mission);
+    ASSERT_EQ(GImGui->ActiveId, field) << "the horizon field did not take the keyboard";
+
+    // Select all, type "-2.5": nothing is asked for while the field is being edited.
+    ImGuiIO& io = ImGui::GetIO();
+    io.AddKeyEvent(ImGuiMod_Ctrl, true);
+    io.AddKeyEvent(ImGuiKey_A, true);
+    Frame(mission);
+    io.AddKeyEvent(ImGuiKey_A, false);
+    io.AddKeyEvent(ImGuiMod_Ctrl, false);
+    Frame(mission);
+    for (const char* c = "-2.5"; *c; ++c) {
+        io.AddInputCharacter(static_cast<unsigned int>(*c));
+        EXPECT_EQ(FindAction(Frame(mission), ActionId_SetTrajectoryHorizon), nullptr) << "asked for while typing";
+    }
+    // Enter ends the edit: one request, and negative hours become a horizon of 0.
+    io.AddKeyEvent(ImGuiKey_Enter, true);
+    const ActionQueue queue = Frame(mission);
+    io.AddKeyEvent(ImGuiKey_Enter, false);
+    const ActionRequest* request = FindAction(queue, ActionId_SetTrajectoryHorizon);
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->value, 0.0);
+    EXPECT_EQ(FindAction(Frame(mission), ActionId_SetTrajectoryHorizon), nullptr) << "asked for twice";
 }
 
 }  // namespace
