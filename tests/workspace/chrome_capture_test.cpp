@@ -7,9 +7,13 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "tests/workspace/workspace_gl_harness.h"
+#include "workspace/chrome/presentation_mode.h"
+#include "workspace/overlays/ground_track.h"
 #include "workspace/chrome/tool_catalogue.h"
 #include "workspace/chrome/tool_category_panel.h"
 
@@ -105,4 +109,52 @@ TEST_F(WorkspaceChrome, ExportCenterModelStatusAndEventLog) {
         std::snprintf(name, sizeof name, "##workspace_window_%d", shown.window);
         EXPECT_GE(WindowCorner(name).x, 0.0f) << shown.picture;
     }
+}
+
+TEST_F(WorkspaceChrome, PresentationModeKeysAndControls) {
+    SnapshotSource source("iss-from-tle");
+    ui.mode = WorkspaceMode_Presentation;
+    ui.presentationView = PresentationView_World3D;
+    ui.presentationHide = false;
+    for (int i = 0; i < 3; ++i) Frame(source);
+    Capture("chrome_presentation_3d.png");
+    EXPECT_GE(WindowCorner("##presentation_bar").x, 0.0f);
+    EXPECT_LT(WindowCorner("##tavrin_ribbon").x, 0.0f);  // the chrome gives way
+
+    // The ground track large: a hand-made track of one sinusoidal orbit, the 3D world in the inset.
+    auto track = std::make_unique<GroundTrack>();
+    track->valid = true;
+    std::snprintf(track->craftName, sizeof track->craftName, "ISS (ZARYA)");
+    for (int i = 0; i < 200; ++i) {
+        const float longitude = -180.0f + 1.8f * static_cast<float>(i);
+        track->flown[i] = {51.6f * std::sin(longitude * 3.14159265f / 180.0f), longitude};
+    }
+    track->flownCount = 200;
+    track->positionValid = true;
+    track->latitude = track->flown[199].latitude;
+    track->longitude = track->flown[199].longitude;
+    source.sources.groundTrack = track.get();
+    ui.presentationView = PresentationView_GroundTrack;
+    for (int i = 0; i < 3; ++i) Frame(source);
+    Capture("chrome_presentation_2d.png");
+
+    // B hides everything but the view, and shows it again; Escape asks to leave.
+    ImGui::GetIO().AddKeyEvent(ImGuiKey_B, true);
+    Frame(source);
+    ImGui::GetIO().AddKeyEvent(ImGuiKey_B, false);
+    Frame(source);
+    EXPECT_TRUE(ui.presentationHide);
+    EXPECT_LT(WindowCorner("##presentation_bar").x, 0.0f);
+    ImGui::GetIO().AddKeyEvent(ImGuiKey_Escape, true);
+    const ActionQueue leave = Frame(source);
+    ImGui::GetIO().AddKeyEvent(ImGuiKey_Escape, false);
+    Frame(source);
+    ASSERT_EQ(leave.count, 1);
+    EXPECT_EQ(leave.requests[0].action, ActionId_SetPresentationMode);
+    EXPECT_FALSE(leave.requests[0].flag);
+    ImGui::GetIO().AddKeyEvent(ImGuiKey_B, true);
+    Frame(source);
+    ImGui::GetIO().AddKeyEvent(ImGuiKey_B, false);
+    Frame(source);
+    EXPECT_FALSE(ui.presentationHide);
 }
