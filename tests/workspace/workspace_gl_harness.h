@@ -35,13 +35,17 @@ protected:
     // `pictureFolder` is made under the build folder; each test writes its pictures there.
     explicit WorkspaceGlTest(const char* pictureFolder) : folderName(pictureFolder) {}
 
-    // One window for the whole test process, opened by the first suite that needs it and kept until
-    // the process ends: opening and closing GLFW again and again in one process makes the X
-    // connection fail now and then on a loaded machine, and a second suite could not open it again.
+    // One window for a whole suite: opening and closing GLFW again and again in one process makes
+    // the X connection fail now and then on a loaded machine. (Other suites close GLFW when they end,
+    // so the window cannot outlive its suite.)
     static void SetUpTestSuite() {
         const char* display = std::getenv("DISPLAY");
-        if (sharedWindow == nullptr && display != nullptr && display[0] != '\0')
-            sharedWindow = platform::testing::OpenGlTestWindow(kWidth, kHeight);
+        if (display != nullptr && display[0] != '\0') sharedWindow = platform::testing::OpenGlTestWindow(kWidth, kHeight);
+    }
+
+    static void TearDownTestSuite() {
+        if (sharedWindow != nullptr) platform::testing::CloseGlTestWindow(sharedWindow);
+        sharedWindow = nullptr;
     }
 
     void SetUp() override {
