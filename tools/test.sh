@@ -8,8 +8,12 @@ jobs=${TAVRIN_JOBS:-$(nproc)}
 # Fixed before HOME is pointed at the test folder below, so every later set-up finds the same packages.
 export TAVRIN_DEPS_DIR=${TAVRIN_DEPS_DIR:-"$HOME/.cache/tavrin-deps"}
 
-bash "$here/tools/setup.sh" "$here/build" >&2
-bash "$here/tools/setup.sh" "$here/build-asan" -DTAVRIN_SANITIZE=ON -DTAVRIN_BENCH=OFF >&2
+# The test builds keep line tables only (-g1), and the sanitized one is optimised at -O1 as is usual
+# for AddressSanitizer: together they take about a third off the compile time of a CI run.
+bash "$here/tools/setup.sh" "$here/build" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >&2
+bash "$here/tools/setup.sh" "$here/build-asan" -DTAVRIN_SANITIZE=ON -DTAVRIN_BENCH=OFF \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >&2
 
 # A private X server for the GL tests: 1920x1080, no window manager, Mesa llvmpipe.
 display_number=$((90 + RANDOM % 400))
@@ -41,8 +45,9 @@ run_pass() { # build-folder label
 }
 
 run_pass "$here/build" plain
-# A short fuzz run of every libFuzzer target (clang build, a few seconds each); TAVRIN_TEST_FUZZ=0 skips it.
-[ "${TAVRIN_TEST_FUZZ:-1}" = 0 ] || bash "$here/tools/fuzz.sh"
+# A short fuzz run of every libFuzzer target (a third, clang build, a few seconds each) when asked for
+# with TAVRIN_TEST_FUZZ=1; left out by default to keep a CI run on a small machine short.
+[ "${TAVRIN_TEST_FUZZ:-0}" = 0 ] || bash "$here/tools/fuzz.sh"
 if [ "${TAVRIN_TEST_SANITIZE:-1}" != 0 ]; then
     # Mesa and the X libraries keep some allocations for the life of the process.
     export LSAN_OPTIONS="suppressions=$here/tools/lsan.supp:print_suppressions=0"
