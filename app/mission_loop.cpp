@@ -83,14 +83,12 @@ static void TakeDuePicture(GLFWwindow* window, MissionHost& host, workspace::Wor
     std::string path;
     if (!PendingPictureDue(host.picture, path)) return;
     char message[256] = "";
-    char status[workspace::kWorkspaceMessageBytes];
+    // The status line cuts the sentence on a whole character when the path is long.
     if (SaveWindowPicture(window, path.c_str(), message, sizeof message)) {
-        std::snprintf(status, sizeof status, "Wrote %s", path.c_str());
-        workspace::SetStatusLine(ui, workspace::StatusKind_Success, status);
+        workspace::SetStatusLine(ui, workspace::StatusKind_Success, ("Wrote " + path).c_str());
         platform::RevealInExplorer(path);
     } else {
-        std::snprintf(status, sizeof status, "Export failed: %s", message);
-        workspace::SetStatusLine(ui, workspace::StatusKind_Failure, status);
+        workspace::SetStatusLine(ui, workspace::StatusKind_Failure, (std::string("Export failed: ") + message).c_str());
     }
 }
 

@@ -18,7 +18,7 @@ namespace {
 // The status line: a fixed opening ("Export failed: ", "Wrote ", or none) and a sentence or a path.
 void Report(ActionTargets& targets, int32_t kind, const char* opening, const char* text) {
     if (targets.uiState == nullptr) return;
-    char line[kWorkspaceMessageBytes + 64];
+    char line[kExportPathBytes + kWorkspaceMessageBytes + 64];
     std::snprintf(line, sizeof line, "%s%s", opening, text != nullptr ? text : "");
     SetStatusLine(*targets.uiState, kind, line);
 }
@@ -56,7 +56,7 @@ void ExportTelemetry(ActionTargets& targets, const ActionHostCallbacks& host) {
     }
     if (host.exportDone != nullptr) host.exportDone(host.user, ExportFile_TelemetryCsv, path);
     if (targets.uiState != nullptr) {
-        char line[kWorkspaceMessageBytes + 64];
+        char line[kExportPathBytes + kWorkspaceMessageBytes + 64];
         std::snprintf(line, sizeof line, "Exported %lld rows to %s", static_cast<long long>(total), path);
         SetStatusLine(*targets.uiState, StatusKind_Success, line);
     }
@@ -125,7 +125,7 @@ bool SaveScenarioAndState(ActionTargets& targets, const ActionHostCallbacks& hos
         if (ui != nullptr) {
             char error[kWorkspaceMessageBytes] = {};
             ui->saved = files::SaveScenario(*targets.scenario, path, error, sizeof error);
-            char line[kWorkspaceMessageBytes + 64];
+            char line[kExportPathBytes + kWorkspaceMessageBytes + 64];
             if (ui->saved) {
                 screens::NoteRecentMission(path, *targets.scenario);
                 std::snprintf(line, sizeof line, "Saved to %s", path);

@@ -116,7 +116,7 @@ void DrawControls(WorkspaceUiState& ui) {
     ChipRow row = BeginChipRow(24.0f);
     for (int32_t plane = 0; plane < 3; ++plane) {
         NextChip(row, 3.0f);
-        char identifier[16];
+        char identifier[32];
         std::snprintf(identifier, sizeof identifier, "##plane_%d", plane);
         if (app::ui::DrawChipButton(identifier, kPlanes[plane], ui.mapPlane == plane, true, 24.0f)) ui.mapPlane = plane;
         AfterChip(row);

@@ -78,7 +78,7 @@ void DrawBottomStrip(ToolWindowContext& context) {
     ChipRow row = BeginChipRow(24.0f);
     for (int32_t mode = 0; mode < 4; ++mode) {
         NextChip(row, 3.0f);
-        char identifier[24];
+        char identifier[32];
         std::snprintf(identifier, sizeof identifier, "##camera_mode_%d", mode);
         if (app::ui::DrawChipButton(identifier, kModes[mode], snapshot.cameraMode == mode, true, 24.0f)) {
             ActionRequest request = MakeActionRequest(ActionId_SetCameraMode);
