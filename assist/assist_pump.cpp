@@ -25,26 +25,24 @@ void AppendJoined(char* field, size_t size, const char* part, bool withSeparator
     std::strcat(field, part);
 }
 
-void CopyText(char* field, size_t size, const char* text) { CopyTextField(field, size, text ? text : ""); }
-
 }  // namespace
 
 void BuildAssistContext(const workspace::WorkspaceSnapshot& snapshot, AssistContext& context) {
     std::memset(&context, 0, sizeof context);
-    CopyText(context.missionName, sizeof context.missionName, snapshot.missionName);
-    CopyText(context.headerMission, sizeof context.headerMission, snapshot.missionName);
-    CopyText(context.clockText, sizeof context.clockText, snapshot.clockText);
+    CopyTextField(context.missionName, snapshot.missionName);
+    CopyTextField(context.headerMission, snapshot.missionName);
+    CopyTextField(context.clockText, snapshot.clockText);
     context.paused = snapshot.paused;
     context.timeScale = snapshot.timeWarp;
-    CopyText(context.modelFidelity, sizeof context.modelFidelity, snapshot.modelLabel);
-    CopyText(context.evidenceBadge, sizeof context.evidenceBadge, snapshot.evidenceBadge);
-    CopyText(context.realismNote, sizeof context.realismNote, snapshot.realismNote);
+    CopyTextField(context.modelFidelity, snapshot.modelLabel);
+    CopyTextField(context.evidenceBadge, snapshot.evidenceBadge);
+    CopyTextField(context.realismNote, snapshot.realismNote);
     context.trajectoryShown = snapshot.trajectoryShown;
-    CopyText(context.trajectoryMode, sizeof context.trajectoryMode, snapshot.trajectoryModeName);
-    CopyText(context.trajectoryEnd, sizeof context.trajectoryEnd, snapshot.trajectoryStatusName);
+    CopyTextField(context.trajectoryMode, snapshot.trajectoryModeName);
+    CopyTextField(context.trajectoryEnd, snapshot.trajectoryStatusName);
     context.trajectorySeconds = snapshot.predictionSpan;
     context.approachAssessed = snapshot.closestApproachHasResult;
-    CopyText(context.approachTarget, sizeof context.approachTarget, snapshot.otherVehicleName);
+    CopyTextField(context.approachTarget, snapshot.otherVehicleName);
     context.approachDistance = snapshot.missDistance;
     context.approachTime = snapshot.closestApproachTime;
     context.approachClosingSpeed = snapshot.relativeSpeed;
@@ -70,8 +68,8 @@ void BuildAssistContext(const workspace::WorkspaceSnapshot& snapshot, AssistCont
         object.category = row.category;
         object.selected = row.selected;
         object.propulsion = row.propulsion;
-        CopyText(object.name, sizeof object.name, row.name);
-        CopyText(object.parentName, sizeof object.parentName, row.parentName);
+        CopyTextField(object.name, row.name);
+        CopyTextField(object.parentName, row.parentName);
         object.mass = row.mass;
         object.parentSpeed = row.relativeSpeed;
     }
@@ -84,26 +82,26 @@ void BuildAssistContext(const workspace::WorkspaceSnapshot& snapshot, AssistCont
         }
         AssistStep& step = context.steps[context.stepCount++];
         step.state = entry.state;
-        CopyText(step.label, sizeof step.label, entry.title);
-        CopyText(step.description, sizeof step.description, entry.detail);
-        CopyText(step.timeText, sizeof step.timeText, entry.clockText);
+        CopyTextField(step.label, entry.title);
+        CopyTextField(step.description, entry.detail);
+        CopyTextField(step.timeText, entry.clockText);
     }
 
     bool craftHasPropulsion = false;
     for (int32_t i = 0; i < context.objectCount; ++i) {
         const AssistObject& object = context.objects[i];
-        if (object.selected) CopyText(context.selectedName, sizeof context.selectedName, object.name);
+        if (object.selected) CopyTextField(context.selectedName, object.name);
         if (!craftHasPropulsion && object.propulsion) {
-            CopyText(context.craftName, sizeof context.craftName, object.name);
+            CopyTextField(context.craftName, object.name);
             craftHasPropulsion = true;
         } else if (!craftHasPropulsion && context.craftName[0] == '\0' &&
                    object.category == workspace::ObjectCategory_Spacecraft) {
-            CopyText(context.craftName, sizeof context.craftName, object.name);
+            CopyTextField(context.craftName, object.name);
         }
         if (object.category == workspace::ObjectCategory_CelestialBody && object.name[0] != '\0')
             AppendJoined(context.bodyList, sizeof context.bodyList, object.name, context.bodyList[0] != '\0');
     }
-    CopyText(context.forceModels, sizeof context.forceModels, "Gravity");
+    CopyTextField(context.forceModels, "Gravity");
     if (snapshot.j2Enabled) AppendJoined(context.forceModels, sizeof context.forceModels, "J2", true);
     if (snapshot.dragEnabled) AppendJoined(context.forceModels, sizeof context.forceModels, "Drag", true);
     if (snapshot.engineOn) AppendJoined(context.forceModels, sizeof context.forceModels, "Thrust", true);

@@ -14,6 +14,12 @@ size_t Utf8CutLength(std::string_view text, size_t maxBytes);
 // whole character that fits, and zero-fills the rest. Returns false when the text had to be cut.
 bool CopyTextField(char* field, size_t fieldSize, std::string_view text);
 
+// The same for a fixed array field; a null `text` leaves the field empty.
+template <size_t N>
+bool CopyTextField(char (&field)[N], const char* text) {
+    return CopyTextField(field, N, text != nullptr ? std::string_view(text) : std::string_view());
+}
+
 // Length of a fixed field's text: up to the first zero byte, never past the field.
 size_t TextFieldLength(const char* field, size_t fieldSize);
 

@@ -13,6 +13,7 @@ namespace tavrin::workspace {
 
 namespace {
 
+using engine::core::CopyTextField;
 using engine::core::Vec3;
 using engine::scene::SceneBody;
 using engine::scene::SimulationScene;
@@ -20,13 +21,8 @@ using engine::scene::SimulationScene;
 constexpr double kRadiansToDegrees = 57.29577951308232;
 
 template <size_t N>
-void CopyText(char (&field)[N], const char* text) {
-    engine::core::CopyTextField(field, N, text != nullptr ? text : "");
-}
-
-template <size_t N>
 void CopyTextOr(char (&field)[N], const char* text, const char* fallback) {
-    CopyText(field, text != nullptr && text[0] != '\0' ? text : fallback);
+    CopyTextField(field, text != nullptr && text[0] != '\0' ? text : fallback);
 }
 
 const char* ModelDescription(bool j2Available, bool j2On) {
@@ -38,14 +34,14 @@ const char* ModelDescription(bool j2Available, bool j2On) {
 void FillIntegratorText(const SimulationScene& scene, char (&out)[96]) {
     const double tolerance = scene.world.propagator.accuracy;
     switch (scene.world.settings.integrator) {
-    case engine::core::IntegratorType::Rk4: CopyText(out, "RK4, fixed step"); break;
+    case engine::core::IntegratorType::Rk4: CopyTextField(out, "RK4, fixed step"); break;
     case engine::core::IntegratorType::DormandPrince54:
         std::snprintf(out, sizeof out, "Dormand-Prince 5(4), error-controlled to %.0e", tolerance);
         break;
     case engine::core::IntegratorType::Fehlberg78:
         std::snprintf(out, sizeof out, "Fehlberg 7(8), error-controlled to %.0e", tolerance);
         break;
-    default: CopyText(out, "Semi-implicit Euler, fixed step"); break;
+    default: CopyTextField(out, "Semi-implicit Euler, fixed step"); break;
     }
 }
 
@@ -56,7 +52,7 @@ void FillGravityFieldText(const SimulationScene& scene, char (&out)[48]) {
             return;
         }
     }
-    CopyText(out, "Off");
+    CopyTextField(out, "Off");
 }
 
 void FillForceListText(const SimulationScene& scene, char (&out)[128]) {
@@ -76,7 +72,7 @@ void FillForceListText(const SimulationScene& scene, char (&out)[128]) {
     };
     if (scene.world.settings.solarRadiationPressure) append("solar radiation pressure");
     if (scene.world.settings.relativisticCorrection) append("relativistic correction");
-    CopyText(out, text.empty() ? "None" : text.c_str());
+    CopyTextField(out, text.empty() ? "None" : text.c_str());
 }
 
 void FormatShortDistance(double metres, char (&out)[32]) {
@@ -97,12 +93,12 @@ void FillWorkspaceObject(WorkspaceObjectRow& row, uint64_t id, uint64_t sourceId
     row.id = id;
     row.sourceId = sourceId;
     row.category = category;
-    CopyText(row.name, name);
-    CopyText(row.group, ObjectGroupName(category));
+    CopyTextField(row.name, name);
+    CopyTextField(row.group, ObjectGroupName(category));
     CopyTextOr(row.parentName, missionName, "Mission");
-    CopyText(row.stateText, state);
-    CopyText(row.frameText, frame);
-    CopyText(row.referenceName, "Workspace");
+    CopyTextField(row.stateText, state);
+    CopyTextField(row.frameText, frame);
+    CopyTextField(row.referenceName, "Workspace");
     row.selected = id == selectionId;
 }
 
@@ -112,7 +108,7 @@ void AddWorkspaceObjects(const WorkspaceSummary& summary, WorkspaceSnapshot& sna
         FillWorkspaceObject(*row, kMissionObjectId, summary.craftId, ObjectCategory_Mission,
                             missionName != nullptr && missionName[0] != '\0' ? missionName : "Workspace Object",
                             missionName, summary.paused ? "Paused" : "Running", "Workspace", selectionId);
-        CopyText(row->description,
+        CopyTextField(row->description,
                  "Runnable mission configuration with shared selection, views, models, and evidence state.");
     }
     if (WorkspaceObjectRow* row = NextRow(snapshot)) {
@@ -266,11 +262,11 @@ void FillBodyDescription(const SceneBody& body, const SceneBody* reference, Work
             std::snprintf(row.description, sizeof row.description, "Tracked vehicle body, position referenced to %s.",
                           reference->name);
         } else {
-            CopyText(row.description, "Tracked vehicle body.");
+            CopyTextField(row.description, "Tracked vehicle body.");
         }
         break;
-    case ObjectCategory_Environment: CopyText(row.description, "Directional light source for the scene."); break;
-    default: CopyText(row.description, "Unclassified simulation entity."); break;
+    case ObjectCategory_Environment: CopyTextField(row.description, "Directional light source for the scene."); break;
+    default: CopyTextField(row.description, "Unclassified simulation entity."); break;
     }
 }
 
@@ -285,9 +281,9 @@ void AddBodyRows(const WorkspaceSummary& summary, WorkspaceSnapshot& snapshot, u
         row->sourceId = body.id;
         row->category = BodyCategory(body);
         CopyTextOr(row->name, body.name, "Unnamed");
-        CopyText(row->group, ObjectGroupName(row->category));
-        CopyText(row->frameText, "Scenario inertial");
-        CopyText(row->stateText, BodyStateText(body));
+        CopyTextField(row->group, ObjectGroupName(row->category));
+        CopyTextField(row->frameText, "Scenario inertial");
+        CopyTextField(row->stateText, BodyStateText(body));
         row->selected = body.id == selectionId;
         row->body = true;
         row->renderBody = body.hasVisual;
@@ -305,10 +301,10 @@ void AddBodyRows(const WorkspaceSummary& summary, WorkspaceSnapshot& snapshot, u
         const SceneBody* reference =
             row->referenceId != 0 ? engine::scene::FindSceneBody(scene, row->referenceId) : nullptr;
         if (reference != nullptr) {
-            CopyText(row->parentName, reference->name);
+            CopyTextField(row->parentName, reference->name);
             CopyTextOr(row->referenceName, reference->name, "Parent body");
         } else {
-            CopyText(row->referenceName, "Scene root");
+            CopyTextField(row->referenceName, "Scene root");
         }
         FillKinematics(scene, body, reference, scale, *row);
         FillBodyDescription(body, reference, *row);
@@ -359,12 +355,12 @@ void BuildWorkspaceSnapshot(const WorkspaceSummary& summary, WorkspaceSnapshot& 
     ResetSnapshot(snapshot);
     CopyTextOr(snapshot.missionName, summary.missionName, "Tavrin Mission");
     CopyTextOr(snapshot.clockText, summary.clockText, "0:00:00:00");
-    CopyText(snapshot.utcText, summary.utcText);
+    CopyTextField(snapshot.utcText, summary.utcText);
     CopyTextOr(snapshot.modelLabel, summary.modelLabel, "Dev Model");
     CopyTextOr(snapshot.evidenceBadge, summary.evidenceBadge, "Unvalidated");
     std::memcpy(snapshot.capabilityLevels, summary.capabilityLevels, sizeof snapshot.capabilityLevels);
     snapshot.realWorldDefaults = summary.realWorldDefaults;
-    CopyText(snapshot.realismNote, summary.realismNote);
+    CopyTextField(snapshot.realismNote, summary.realismNote);
     snapshot.canSaveScenario = summary.canSaveScenario;
     snapshot.paused = summary.paused;
     snapshot.missionTime = summary.missionTime;
@@ -386,7 +382,7 @@ void BuildWorkspaceSnapshot(const WorkspaceSummary& summary, WorkspaceSnapshot& 
     CopyTextOr(snapshot.closestApproachStatusName, summary.closestApproachStatusName, "Not generated");
     snapshot.closestApproachHasResult = summary.closestApproachHasResult;
     snapshot.otherVehicleId = summary.otherVehicleId;
-    CopyText(snapshot.otherVehicleName, summary.otherVehicleName);
+    CopyTextField(snapshot.otherVehicleName, summary.otherVehicleName);
     snapshot.missDistance = summary.missDistance;
     snapshot.closestApproachTime = summary.closestApproachTime;
     snapshot.relativeSpeed = summary.relativeSpeed;
@@ -420,9 +416,9 @@ void BuildWorkspaceSnapshot(const WorkspaceSummary& summary, WorkspaceSnapshot& 
         FillGravityFieldText(*summary.scene, snapshot.gravityFieldText);
         FillForceListText(*summary.scene, snapshot.forceListText);
     } else {
-        CopyText(snapshot.integratorText, "Semi-implicit Euler, fixed step");
-        CopyText(snapshot.gravityFieldText, "Off");
-        CopyText(snapshot.forceListText, "None");
+        CopyTextField(snapshot.integratorText, "Semi-implicit Euler, fixed step");
+        CopyTextField(snapshot.gravityFieldText, "Off");
+        CopyTextField(snapshot.forceListText, "None");
     }
 
     const uint64_t selectionId = summary.selectedObjectId != 0 ? summary.selectedObjectId : summary.craftId;

@@ -13,12 +13,8 @@ namespace tavrin::workspace {
 
 namespace {
 
+using engine::core::CopyTextField;
 using engine::core::SequenceStep;
-
-template <size_t N>
-void CopyText(char (&field)[N], const char* text) {
-    engine::core::CopyTextField(field, N, text != nullptr ? text : "");
-}
 
 double ClampedProgress(double time, double scale) {
     if (!(scale > 0.0)) return 0.0;
@@ -76,9 +72,9 @@ void AddTimelineEntry(WorkspaceSnapshot& snapshot, uint64_t selectedEntryId, uin
     entry.sequenceIndex = -1;
     entry.time = std::isfinite(time) ? time : 0.0;
     entry.progress = ClampedProgress(entry.time, scale);
-    CopyText(entry.title, title != nullptr && title[0] != '\0' ? title : "Event");
-    CopyText(entry.detail, detail);
-    CopyText(entry.stateText, stateText);
+    CopyTextField(entry.title, title != nullptr && title[0] != '\0' ? title : "Event");
+    CopyTextField(entry.detail, detail);
+    CopyTextField(entry.stateText, stateText);
     FormatMissionClock(entry.time, entry.clockText, sizeof entry.clockText);
     if (entryId == selectedEntryId) {
         entry.marked = true;
@@ -108,7 +104,7 @@ void AddWorkspaceEvents(const WorkspaceSummary& summary, WorkspaceSnapshot& snap
         std::snprintf(burnDetail, sizeof burnDetail, "Manual burn command active: throttle %.0f%%, thrust %.2f MN.",
                       summary.throttlePercent, summary.thrustMeganewtons);
     } else {
-        CopyText(burnDetail, "Manual burn available; engine command is safed.");
+        CopyTextField(burnDetail, "Manual burn available; engine command is safed.");
     }
     AddTimelineEntry(snapshot, selected, kEventEntryIdBase + 3, craftObject, TimelineKind_Burn,
                      burning ? TimelineState_Active : TimelineState_Pending, burning ? "Burn Active" : "Manual Burn",
@@ -213,13 +209,13 @@ void AddSequenceSteps(const WorkspaceSummary& summary, WorkspaceSnapshot& snapsh
             break;
         default: entry.state = TimelineState_Pending; break;
         }
-        CopyText(entry.stateText, stateText);
+        CopyTextField(entry.stateText, stateText);
         const size_t labelLength = engine::core::TextFieldLength(step.label, sizeof step.label);
         if (labelLength > 0) {
             char label[sizeof step.label];
             std::memcpy(label, step.label, labelLength);
             label[labelLength < sizeof label ? labelLength : sizeof label - 1] = '\0';
-            CopyText(entry.title, label);
+            CopyTextField(entry.title, label);
         } else {
             std::snprintf(entry.title, sizeof entry.title, "Step %d", snapshot.stepCount + 1);
         }
