@@ -4,19 +4,15 @@
 
 #include "app/export_dialog.h"
 #include "app/mission_view.h"
-#include "engine/core/text_field.h"
 #include "files/report_model.h"
 #include "mission/templates.h"
+#include "platform/message.h"
 
 namespace tavrin::app {
 
 using workspace::ActionHostCallbacks;
 
 static MissionHost& Host(void* user) { return *static_cast<MissionHost*>(user); }
-
-static void CopyMessage(const std::string& text, char* out, size_t size) {
-    if (out && size > 0) engine::core::CopyTextField(out, size, text);
-}
 
 // [SECTION] Host callbacks
 
@@ -36,7 +32,7 @@ static bool ChooseFile(void* user, int32_t kind, char* path, size_t pathSize) {
     if (kind < 0 || !RunExportDialog(host.window, host.mission->scene.scenarioTitle, static_cast<uint32_t>(kind), chosen))
         return false;
     if (chosen.size() >= pathSize) return false;  // a cut path would name another file
-    CopyMessage(chosen, path, pathSize);
+    platform::SetMessage(path, pathSize, chosen);
     return true;
 }
 
@@ -57,7 +53,7 @@ static void ExportDone(void* user, int32_t kind, const char* path) {
 static bool Leave(void* user, const char* scenarioPath, char* error, size_t errorSize) {
     std::string message;
     const bool saved = SaveMissionWithState(Host(user), scenarioPath ? scenarioPath : "", message);
-    if (!saved) CopyMessage(message, error, errorSize);
+    if (!saved) platform::SetMessage(error, errorSize, message);
     return saved;
 }
 
@@ -66,14 +62,14 @@ static bool Rerun(void* user, char*, size_t) { return HostRerun(Host(user)); }
 static bool RestoreRunSequence(void* user, int32_t index, char* error, size_t errorSize) {
     std::string message;
     const bool done = ReplayRun(Host(user), index, message);
-    if (!done) CopyMessage(message, error, errorSize);
+    if (!done) platform::SetMessage(error, errorSize, message);
     return done;
 }
 
 static bool RemoveRun(void* user, int32_t index, char* error, size_t errorSize) {
     std::string message;
     const bool done = HostRemoveRun(Host(user), index, message);
-    if (!done) CopyMessage(message, error, errorSize);
+    if (!done) platform::SetMessage(error, errorSize, message);
     return done;
 }
 

@@ -157,8 +157,7 @@ void EllipsizeText(std::string& out, const char* text, float maxWidth, ImFont* f
         else high = middle - 1;
     }
     PopUiFont(pushed);
-    size_t cut = low;
-    while (cut > 0 && cut < whole.size() && (static_cast<unsigned char>(whole[cut]) & 0xC0) == 0x80) --cut;
+    size_t cut = engine::core::Utf8CutLength(whole, low);
     while (cut > 0 && whole[cut - 1] == ' ') --cut;
     out.assign(whole, 0, cut);
     out += kEllipsis;

@@ -5,7 +5,7 @@
 #include <epoxy/gl.h>
 #include <GLFW/glfw3.h>
 
-#include "engine/core/text_field.h"
+#include "platform/message.h"
 #include "platform/png_writer.h"
 
 namespace tavrin::app {
@@ -22,15 +22,11 @@ void FlipRowsInPlace(uint8_t* pixels, int32_t width, int32_t height, int32_t byt
     }
 }
 
-static void CopyMessage(char* message, size_t size, const char* text) {
-    if (message && size > 0) engine::core::CopyTextField(message, size, text);
-}
-
 bool SaveWindowPicture(GLFWwindow* window, const char* path, char* message, size_t messageSize) {
     int width = 0, height = 0;
     glfwGetFramebufferSize(window, &width, &height);
     if (width <= 0 || height <= 0) {
-        CopyMessage(message, messageSize, "The window has no size.");
+        platform::SetMessage(message, messageSize, "The window has no size.");
         return false;
     }
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
@@ -40,7 +36,7 @@ bool SaveWindowPicture(GLFWwindow* window, const char* path, char* message, size
     FlipRowsInPlace(pixels.data(), width, height, 4);
 
     if (!path || !*path) {
-        CopyMessage(message, messageSize, "No file name was given for the picture.");
+        platform::SetMessage(message, messageSize, "No file name was given for the picture.");
         return false;
     }
     return platform::WritePng(path, width, height, pixels.data(), message, messageSize);
