@@ -4,29 +4,21 @@
 // one window through the workspace frame, writes its picture under the build folder
 // (test-nav-windows/) for a look, and drives a control with injected mouse input.
 #include <imgui.h>
-#include <imgui_impl_opengl3.h>
 #include <imgui_internal.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
-#include "app/ui/fonts.h"
-#include "app/ui/palette.h"
-#include "app/ui/theme.h"
 #include "engine/predict/closest_approach.h"
 #include "engine/predict/trajectory_prediction.h"
 #include "engine/scene/event_schedule.h"
 #include "mission/templates.h"
-#include "platform/png_writer.h"
 #include "render/scene/render_scene.h"
-#include "tests/platform/gl_test_window.h"
 #include "tests/workspace/mission_fixture.h"
+#include "tests/workspace/workspace_gl_harness.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
@@ -41,8 +33,7 @@ using namespace tavrin::workspace;
 
 namespace {
 
-constexpr int kWidth = 1600;
-constexpr int kHeight = 900;
+constexpr int kWidth = fixtures::WorkspaceGlTest::kWidth;
 
 engine::core::SequenceStep MakeStep(double start, double duration, bool engineOn, const char* label) {
     engine::core::SequenceStep step = engine::core::InitSequenceStep();
@@ -152,32 +143,17 @@ struct FlownMission : fixtures::MissionFixture {
     }
 };
 
-class NavWindows : public ::testing::Test {
+class NavWindows : public fixtures::WorkspaceGlTest {
 protected:
-    void SetUp() override {
-        TAVRIN_REQUIRE_GL_DISPLAY();
-        window = platform::testing::OpenGlTestWindow(kWidth, kHeight);
-        ASSERT_NE(window, nullptr);
-        ImGui::CreateContext();
-        ImGui::GetIO().IniFilename = nullptr;
-        savedTheme = app::ui::DarkThemeEnabled;
-        app::ui::DarkThemeEnabled = 1;
-        app::ui::LoadFonts();
-        app::ui::ApplyWorkspaceTheme();
-        ImGui_ImplOpenGL3_Init("#version 330");
-        folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-nav-windows";
-        std::filesystem::create_directories(folder);
-    }
+    NavWindows() : WorkspaceGlTest("test-nav-windows") {}
 
     void TearDown() override {
-        if (window == nullptr) return;
-        // The cached pictures belong to this window's context.
-        UnloadWordmarkTextures();
-        UnloadGroundTrackTexture();
-        ImGui_ImplOpenGL3_Shutdown();
-        ImGui::DestroyContext();
-        app::ui::DarkThemeEnabled = savedTheme;
-        platform::testing::CloseGlTestWindow(window);
+        // The cached pictures belong to the window's context, which outlives this test's interface.
+        if (window != nullptr) {
+            UnloadWordmarkTextures();
+            UnloadGroundTrackTexture();
+        }
+        WorkspaceGlTest::TearDown();
     }
 
     void Maximise(int32_t id) {
@@ -193,23 +169,7 @@ protected:
     static constexpr Input kNoInput{-1.0f, -1.0f, false, 0.0f};
 
     ActionQueue Frame(FlownMission& mission, Input input = kNoInput) {
-        ImGuiIO& io = ImGui::GetIO();
-        io.DisplaySize = ImVec2(kWidth, kHeight);
-        io.DeltaTime = 1.0f / 60.0f;
-        io.AddMousePosEvent(input.x, input.y);
-        io.AddMouseButtonEvent(ImGuiMouseButton_Left, input.down);
-        if (input.wheel != 0.0f) io.AddMouseWheelEvent(0.0f, input.wheel);
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui::NewFrame();
-        if (duringFrame) duringFrame();
-        duringFrame = nullptr;
-        const ActionQueue queue = DrawWorkspaceFrame(mission.Build(ui), ui, nullptr);
-        ImGui::Render();
-        glViewport(0, 0, kWidth, kHeight);
-        app::ui::SetClearColorForTheme();
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        return queue;
+        return DrawFrame(mission.Build(ui), ui, input.x, input.y, input.down, input.wheel);
     }
 
     ActionQueue Click(FlownMission& mission, float x, float y) {
@@ -221,26 +181,12 @@ protected:
     // Where a maximised window's content starts: below the 30-pixel title bar, inside the padding.
     ImVec2 ContentOrigin() const { return {ui.mainAreaX + 16.0f, ui.mainAreaY + 30.0f + 16.0f}; }
 
-    std::vector<uint8_t> Capture(const char* name) {
-        int width = 0, height = 0;
-        std::vector<uint8_t> rgba = platform::testing::ReadBackBufferTopFirst(width, height);
-        char message[256];
-        const std::string path = (folder / name).string();
-        EXPECT_TRUE(platform::WritePng(path.c_str(), width, height, rgba.data(), message, sizeof message)) << message;
-        return rgba;
-    }
-
     static const ActionRequest* FindAction(const ActionQueue& queue, int32_t action) {
         for (int32_t i = 0; i < queue.count; ++i)
             if (queue.requests[i].action == action) return &queue.requests[i];
         return nullptr;
     }
 
-    // Runs once inside the next frame, before the workspace is drawn.
-    std::function<void()> duringFrame;
-    GLFWwindow* window = nullptr;
-    int32_t savedTheme = 0;
-    std::filesystem::path folder;
     WorkspaceUiState ui = MakeDefaultWorkspaceUiState();
 };
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,15 +74,20 @@ protected:
         app::ui::DarkThemeEnabled = savedTheme;
     }
 
-    // One workspace frame of the snapshot with the mouse at (x, y) and the left button as given.
-    ActionQueue DrawFrame(const WorkspaceSnapshot& snapshot, WorkspaceUiState& ui, float x, float y, bool down) {
+    // One workspace frame of the snapshot with the mouse at (x, y), the left button and the wheel as
+    // given.
+    ActionQueue DrawFrame(const WorkspaceSnapshot& snapshot, WorkspaceUiState& ui, float x, float y, bool down,
+                          float wheel = 0.0f) {
         ImGuiIO& io = ImGui::GetIO();
         io.DisplaySize = displaySize;
         io.DeltaTime = 1.0f / 60.0f;
         io.AddMousePosEvent(x, y);
         io.AddMouseButtonEvent(ImGuiMouseButton_Left, down);
+        if (wheel != 0.0f) io.AddMouseWheelEvent(0.0f, wheel);
         ImGui_ImplOpenGL3_NewFrame();
         ImGui::NewFrame();
+        if (duringFrame) duringFrame();
+        duringFrame = nullptr;
         const ActionQueue queue = DrawWorkspaceFrame(snapshot, ui, nullptr);
         ImGui::Render();
         glViewport(0, 0, kWidth, kHeight);
@@ -101,6 +107,8 @@ protected:
         return rgba;
     }
 
+    // Runs once inside the next frame, before the workspace is drawn.
+    std::function<void()> duringFrame;
     static inline GLFWwindow* sharedWindow = nullptr;
     GLFWwindow* window = nullptr;
     int32_t savedTheme = 0;
