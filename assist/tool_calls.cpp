@@ -4,10 +4,12 @@
 #include <cstring>
 
 #include "assist/assist_prompt.h"
+#include "engine/core/text_compare.h"
 #include "engine/core/text_field.h"
 
 namespace tavrin::assist {
 
+using engine::core::ContainsIgnoringCase;
 using files::JsonFindMember;
 using files::JsonValue;
 
@@ -18,16 +20,6 @@ char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A
 bool EqualsIgnoringCase(const char* a, const char* b) {
     while (*a != '\0' && *b != '\0' && LowerAscii(*a) == LowerAscii(*b)) ++a, ++b;
     return *a == '\0' && *b == '\0';
-}
-
-bool ContainsIgnoringCase(const char* text, const char* part) {
-    const size_t partLength = std::strlen(part);
-    for (const char* start = text; *start != '\0'; ++start) {
-        size_t i = 0;
-        while (i < partLength && start[i] != '\0' && LowerAscii(start[i]) == LowerAscii(part[i])) ++i;
-        if (i == partLength) return true;
-    }
-    return false;
 }
 
 int32_t AttitudeCode(const std::string& text) {

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/text_compare.h"
+
 namespace tavrin::mission { struct ScenarioDescription; }
 
 namespace tavrin::screens {
@@ -152,7 +154,7 @@ std::string FormatUtcStamp(int64_t unixSeconds);
 std::string FormatLastOpened(int64_t unixSeconds);
 std::string FormatLastOpenedAt(int64_t unixSeconds, int64_t nowSeconds);
 // True when the query is empty or appears in the text, ASCII letters compared without case.
-bool ContainsIgnoringCase(const char* text, const char* query);
+using engine::core::ContainsIgnoringCase;
 // The part of a path after its last '/' or '\'.
 const char* PathFileName(const char* path);
 

@@ -1,5 +1,5 @@
 // The short texts the launcher shows for a recent entry: title, second line,
-// start date, the UTC stamp and the "last opened" text, and the search match.
+// start date, the UTC stamp and the "last opened" text.
 #include "screens/recent/recent_missions.h"
 
 #include <cstdio>
@@ -99,20 +99,5 @@ std::string FormatLastOpenedAt(int64_t unixSeconds, int64_t nowSeconds) {
 }
 
 std::string FormatLastOpened(int64_t unixSeconds) { return FormatLastOpenedAt(unixSeconds, CurrentUnixSeconds()); }
-
-static char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool ContainsIgnoringCase(const char* text, const char* query) {
-    if (query == nullptr || query[0] == 0) return true;
-    if (text == nullptr) return false;
-    const size_t textLength = std::strlen(text), queryLength = std::strlen(query);
-    if (queryLength > textLength) return false;
-    for (size_t start = 0; start + queryLength <= textLength; ++start) {
-        size_t i = 0;
-        while (i < queryLength && UpperAscii(text[start + i]) == UpperAscii(query[i])) ++i;
-        if (i == queryLength) return true;
-    }
-    return false;
-}
 
 }  // namespace tavrin::screens
