@@ -4,6 +4,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "app/ui/export_names.h"
 #include "platform/folders.h"
 
 namespace tavrin::validation {
@@ -110,21 +111,11 @@ std::string ValidationReportPath(const std::string& objectName, const std::strin
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &local);
+    const std::string stamp = app::ExportStamp(local);
     const std::string report = reportName.empty() ? "report" : reportName;
-    std::string object;
-    if (objectName.empty()) {
-        object = "object";
-    } else {
-        for (size_t i = 0; i < objectName.size() && i < 63; ++i) {
-            const unsigned char c = static_cast<unsigned char>(objectName[i]);
-            const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-            object += keep ? static_cast<char>(c) : '_';
-        }
-    }
+    const std::string object = objectName.empty() ? "object" : app::SafeExportName(objectName.c_str());
     char name[192];
-    std::snprintf(name, sizeof name, "%s_%s_%s.csv", object.c_str(), report.c_str(), stamp);
+    std::snprintf(name, sizeof name, "%s_%s_%s.csv", object.c_str(), report.c_str(), stamp.c_str());
     return (std::filesystem::path(folder) / name).string();
 }
 
