@@ -24,9 +24,7 @@ namespace {
 constexpr float kColumnPadding = 12.0f;
 constexpr float kStatusStripHeight = 26.0f;
 
-ImVec4 PlainTextColor() {
-    return ui::IsDarkTheme() ? ImVec4{0.88f, 0.93f, 0.96f, 1.0f} : ImVec4{0.031f, 0.031f, 0.031f, 1.0f};
-}
+ImVec4 PlainTextColor() { return ui::GetKitColor(ui::KitColor_StrongText); }
 
 // Text wrapped at the region's right edge in a font and colour.
 void WrappedText(const char* text, const ImVec4& color, ImFont* font = nullptr) {

@@ -27,9 +27,7 @@ std::string_view TrimLeadingSpaces(std::string_view text) {
     return text;
 }
 
-ImVec4 MarkdownTextColor() {
-    return ui::IsDarkTheme() ? ImVec4{0.88f, 0.93f, 0.96f, 1.0f} : ImVec4{0.031f, 0.031f, 0.031f, 1.0f};
-}
+ImVec4 MarkdownTextColor() { return ui::GetKitColor(ui::KitColor_StrongText); }
 
 ImVec4 MarkdownCodeColor() {
     return ui::IsDarkTheme() ? ImVec4{0.55f, 0.85f, 0.95f, 1.0f} : ImVec4{0.184f, 0.435f, 0.561f, 1.0f};

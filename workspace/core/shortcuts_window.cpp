@@ -31,9 +31,7 @@ const ShortcutRow kRows[] = {
     {nullptr, "Q / E", "Roll"},
 };
 
-ImVec4 KeyColor() {
-    return app::ui::IsDarkTheme() ? ImVec4(0.88f, 0.93f, 0.96f, 1.0f) : ImVec4(0.031f, 0.031f, 0.031f, 1.0f);
-}
+ImVec4 KeyColor() { return app::ui::GetKitColor(app::ui::KitColor_StrongText); }
 
 }  // namespace
 

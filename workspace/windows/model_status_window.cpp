@@ -9,6 +9,7 @@
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
+#include "workspace/windows/data_window_style.h"
 
 namespace tavrin::workspace {
 
@@ -25,10 +26,6 @@ ImVec4 CapabilityLevelColourFor(int32_t level, float alpha, bool dark) {
 
 void CapabilityLevelColour(ImVec4& colour, int32_t level, float alpha) {
     colour = CapabilityLevelColourFor(level, alpha, ui::IsDarkTheme());
-}
-
-static ImVec4 StrongTextColor() {
-    return ui::IsDarkTheme() ? ImVec4(0.88f, 0.93f, 0.96f, 1) : ImVec4(0.031f, 0.031f, 0.031f, 1);
 }
 
 void DrawModelStatusWindow(ToolWindowContext& context) {
