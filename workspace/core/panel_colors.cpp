@@ -7,9 +7,7 @@ namespace tavrin::workspace {
 
 using app::ui::IsDarkTheme;
 
-ImVec4 PanelBackgroundColor() {
-    return IsDarkTheme() ? ImVec4(0.10f, 0.13f, 0.16f, 1.0f) : ImVec4(0.902f, 0.918f, 0.929f, 1.0f);
-}
+ImVec4 PanelBackgroundColor() { return app::ui::GetKitColor(app::ui::KitColor_Surface); }
 
 ImVec4 PanelOutlineColor() { return OutlineColor(1.0f); }
 
@@ -17,9 +15,7 @@ ImVec4 ChromeBarColor() {
     return IsDarkTheme() ? ImVec4(0.07f, 0.09f, 0.11f, 1.0f) : ImVec4(0.965f, 0.969f, 0.973f, 1.0f);
 }
 
-ImVec4 ChromeTextColor() {
-    return IsDarkTheme() ? ImVec4(0.88f, 0.93f, 0.96f, 1.0f) : ImVec4(0.031f, 0.031f, 0.031f, 1.0f);
-}
+ImVec4 ChromeTextColor() { return app::ui::GetKitColor(app::ui::KitColor_StrongText); }
 
 ImVec4 ChromeButtonHoverColor() {
     return IsDarkTheme() ? ImVec4(0.20f, 0.26f, 0.31f, 1.0f) : ImVec4(0.84f, 0.86f, 0.88f, 1.0f);

@@ -68,7 +68,7 @@ bool DrawBrowserRow(const char* idText, const char* icon, const char* label, boo
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     const ImVec2 end{at.x + size.x, at.y + size.y};
     if (selected) {
-        const ImVec4 fill = dark ? ImVec4(0.10f, 0.13f, 0.16f, 1.0f) : ImVec4(0.902f, 0.918f, 0.929f, 1.0f);
+        const ImVec4 fill = app::ui::KitColorFor(app::ui::KitColor_Surface, dark);
         drawList->AddRectFilled(at, end, ImGui::ColorConvertFloat4ToU32(fill), 2.0f);
         drawList->AddRect(at, end, ImGui::ColorConvertFloat4ToU32(app::ui::kGold), 2.0f, 0, 1.0f);
     } else if (hovered) {
@@ -85,8 +85,8 @@ bool DrawBrowserRow(const char* idText, const char* icon, const char* label, boo
     const bool pushed = app::ui::PushUiFont(selected ? fonts.mono : fonts.regular);
     const float textHeight = ImGui::CalcTextSize(text).y;
     ImVec4 color;
-    if (selected) color = dark ? ImVec4(0.88f, 0.93f, 0.96f, 1.0f) : ImVec4(0.031f, 0.031f, 0.031f, 1.0f);
-    else color = dark ? ImVec4(0.62f, 0.69f, 0.76f, 1.0f) : ImVec4(0.227f, 0.227f, 0.212f, 1.0f);
+    if (selected) color = app::ui::KitColorFor(app::ui::KitColor_StrongText, dark);
+    else color = app::ui::KitColorFor(app::ui::KitColor_MutedText, dark);
     drawList->AddText({at.x + 8.0f, at.y + (26.0f - textHeight) / 2.0f}, ImGui::ColorConvertFloat4ToU32(color), text);
     app::ui::PopUiFont(pushed);
     return clicked;

@@ -12,7 +12,7 @@ namespace ui = app::ui;
 
 void DrawPanelHeading(const char* title, const char* subtitle, const ImVec4& subtitleColor) {
     const ui::UiFontSet& fonts = ui::GetUiFonts();
-    const ImVec4 strong = ui::IsDarkTheme() ? ImVec4(0.88f, 0.93f, 0.96f, 1) : ImVec4(0.031f, 0.031f, 0.031f, 1);
+    const ImVec4 strong = ui::GetKitColor(ui::KitColor_StrongText);
     bool pushed = ui::PushUiFont(fonts.boldDisplay);
     ImGui::TextColored(strong, "%s", title ? title : "");
     ui::PopUiFont(pushed);
