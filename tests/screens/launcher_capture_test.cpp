@@ -9,42 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/child_process.h"
-#include "tests/platform/capture_picture.h"
+#include "tests/screens/screen_capture_support.h"
 
 namespace {
 
-using tavrin::testing::HaveDisplay;
-using tavrin::testing::Picture;
-using tavrin::testing::Pixel;
-using tavrin::testing::ReadPng;
-
-const std::string kBinary = std::string(TAVRIN_BINARY_DIR) + "/bin/tavrin";
-
-std::string Scratch(const std::string& name) {
-    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-launcher-capture" / name;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder / "config" / "Tavrin OVL");
-    return folder.string();
-}
-
-struct ProgramRun { int exitCode; std::string errors; };
-
-ProgramRun RunLauncher(const std::string& folder, const std::string& screen, const std::string& png) {
-    const std::string capture = "TAVRIN_DEV_CAPTURE=" + png, screenVar = "TAVRIN_DEV_SCREEN=" + screen;
-    const std::string home = "HOME=" + folder, config = "XDG_CONFIG_HOME=" + folder + "/config";
-    const char* args[] = {"env", "-u", "TAVRIN_SCENARIO", home.c_str(), config.c_str(), "LIBGL_ALWAYS_SOFTWARE=1",
-                          "ASAN_OPTIONS=detect_leaks=0", capture.c_str(), "TAVRIN_DEV_CAPTURE_FRAMES=4",
-                          screenVar.c_str(), "TAVRIN_DEV_WINDOW=1600x900", kBinary.c_str(), nullptr};
-    tavrin::platform::ChildProcessOptions options{};
-    options.timeoutSeconds = 120;
-    options.captureOutput = true;
-    options.captureErrors = true;
-    tavrin::platform::ChildProcessResult result{};
-    char message[256];
-    tavrin::platform::RunChildProcess(args, options, result, message, sizeof message);
-    return {result.exited ? result.exitCode : -1, result.errorOutput};
-}
+using namespace tavrin::screens::testing;
 
 const char kRecentSection[] =
     "[TavrinLauncher][Recent]\n"
@@ -65,11 +34,11 @@ TEST(LauncherCapture, EveryPageDrawsAndTheRecentListSurvives) {
     const Case cases[] = {{"launcher", "welcome.png"}, {"launcher:recent", "recent.png"},
                           {"launcher:templates", "templates.png"}, {"launcher:docs", "docs.png"}};
     for (const Case& c : cases) {
-        const std::string folder = Scratch(c.file);
+        const std::string folder = CaptureScratch("test-launcher-capture", c.file);
         const std::string ini = folder + "/config/Tavrin OVL/tavrin_workspace.ini";
         std::ofstream(ini) << kRecentSection;
         const std::string png = folder + "/" + c.file;
-        const ProgramRun run = RunLauncher(folder, c.screen, png);
+        const ProgramRun run = CaptureScreen(folder, c.screen, png);
         ASSERT_EQ(run.exitCode, 0) << c.screen << "\n" << run.errors;
         const Picture picture = ReadPng(png);
         ASSERT_EQ(picture.width, 1600) << c.screen;

@@ -6,18 +6,15 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
-
 #include "platform/child_process.h"
+#include "tests/platform/capture_picture.h"
 
 namespace tavrin::screens::testing {
 
-inline bool HaveDisplay() {
-    const char* display = std::getenv("DISPLAY");
-    return display && *display;
-}
+using tavrin::testing::HaveDisplay;
+using tavrin::testing::Picture;
+using tavrin::testing::Pixel;
+using tavrin::testing::ReadPng;
 
 // A fresh folder under the build folder, with a configuration folder in it.
 inline std::string CaptureScratch(const std::string& group, const std::string& name) {
@@ -46,20 +43,5 @@ inline ProgramRun CaptureScreen(const std::string& folder, const std::string& sc
     platform::RunChildProcess(args, options, result, message, sizeof message);
     return {result.exited ? result.exitCode : -1, result.errorOutput};
 }
-
-struct Picture { int width = 0, height = 0; std::vector<unsigned char> rgba; };
-
-inline Picture ReadPng(const std::string& path) {
-    Picture picture;
-    int channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 4);
-    if (data) {
-        picture.rgba.assign(data, data + size_t(picture.width) * picture.height * 4);
-        stbi_image_free(data);
-    }
-    return picture;
-}
-
-inline const unsigned char* Pixel(const Picture& p, int x, int y) { return &p.rgba[(size_t(y) * p.width + x) * 4]; }
 
 }  // namespace tavrin::screens::testing
