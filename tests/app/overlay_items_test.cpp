@@ -7,25 +7,15 @@
 
 #include "app/overlay_items.h"
 #include "engine/core/text_field.h"
+#include "tests/app/perspective_view.h"
 
 using namespace tavrin;
 using namespace tavrin::app;
+using tavrin::app::testing::PerspectiveView;
 using engine::core::Vec3;
 using engine::scene::SceneBody;
 
 namespace {
-
-render::CameraView LookingDownMinusZ() {
-    render::CameraView view{};
-    for (int i = 0; i < 4; ++i) view.view[i * 5] = 1.0f;
-    const float n = 1.0f, f = 100.0f;
-    view.projection[0] = 1.0f;
-    view.projection[5] = 1.0f;
-    view.projection[10] = -(f + n) / (f - n);
-    view.projection[11] = -1.0f;
-    view.projection[14] = -2.0f * f * n / (f - n);
-    return view;
-}
 
 SceneBody Body(uint64_t id, const char* name, Vec3 position, bool vehicle) {
     SceneBody body = engine::scene::MakeSceneBody(id);
@@ -89,7 +79,7 @@ TEST(OverlayItems, LabelsMarkersAndOutlines) {
     f.PushEvent(3, {2, -2, -10});    // third drawn vehicle counted, second colour
     f.PushEvent(2, {0, 0, 10});      // behind the eye
     workspace::ViewOverlayItems items{};
-    BuildOverlayItems(f.scene, *f.renderScene, LookingDownMinusZ(), f.events, 0, kViewport, items);
+    BuildOverlayItems(f.scene, *f.renderScene, PerspectiveView(), f.events, 0, kViewport, items);
     ASSERT_TRUE(items.valid);
     EXPECT_EQ(items.viewWidth, 800.0f);
 
@@ -134,13 +124,13 @@ TEST(OverlayItems, LabelsMarkersAndOutlines) {
 TEST(OverlayItems, EmptyViewportAndFullEventRing) {
     Fixture f;
     workspace::ViewOverlayItems items{};
-    BuildOverlayItems(f.scene, *f.renderScene, LookingDownMinusZ(), f.events, 0, {0, 0, 0, 600}, items);
+    BuildOverlayItems(f.scene, *f.renderScene, PerspectiveView(), f.events, 0, {0, 0, 0, 600}, items);
     EXPECT_FALSE(items.valid);
     EXPECT_EQ(items.labelCount + items.markerCount + items.ringCount, 0);
 
     // Fifty events: the ring keeps the last 48, read oldest first from its head.
     for (int i = 0; i < 50; ++i) f.PushEvent(2, {0.01 * i, 0, -10});
-    BuildOverlayItems(f.scene, *f.renderScene, LookingDownMinusZ(), f.events, 0, kViewport, items);
+    BuildOverlayItems(f.scene, *f.renderScene, PerspectiveView(), f.events, 0, kViewport, items);
     ASSERT_EQ(items.markerCount, 48);
     EXPECT_NEAR(items.markers[0].x, 500.0f + 0.02f * 40.0f, 1e-3f);
     EXPECT_NEAR(items.markers[47].x, 500.0f + 0.49f * 40.0f, 1e-3f);

@@ -8,8 +8,10 @@
 #include "app/path_frame.h"
 #include "app/scene_geometry.h"
 #include "engine/core/physics_world.h"
+#include "tests/app/perspective_view.h"
 
 using namespace tavrin::app;
+using tavrin::app::testing::PerspectiveView;
 using tavrin::engine::core::CollisionShape;
 using tavrin::engine::core::DisplacementMap;
 using tavrin::engine::core::Quat;
@@ -112,20 +114,6 @@ TEST(SceneGeometry, TerrainHeightAtPointWithoutData) {
 }
 
 // [SECTION] Projection
-
-// Looking down -z from `eye`: 90 degrees across, square, near 1, far 100.
-render::CameraView PerspectiveView(Vec3 eye) {
-    render::CameraView view{};
-    for (int i = 0; i < 4; ++i) view.view[i * 5] = 1.0f;
-    const float n = 1.0f, f = 100.0f;
-    view.projection[0] = 1.0f;
-    view.projection[5] = 1.0f;
-    view.projection[10] = -(f + n) / (f - n);
-    view.projection[11] = -1.0f;
-    view.projection[14] = -2.0f * f * n / (f - n);
-    view.eye[0] = eye.x, view.eye[1] = eye.y, view.eye[2] = eye.z;
-    return view;
-}
 
 TEST(SceneGeometry, WorldToScreen) {
     const ScreenViewport viewport{100.0f, 50.0f, 800.0f, 600.0f};
