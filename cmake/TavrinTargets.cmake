@@ -31,7 +31,7 @@ function(tavrin_subsystem name)
     endif()
     target_compile_definitions(tavrin_${name} INTERFACE
         TAVRIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-        TAVRIN_SHARED_DATA_DIR="${TAVRIN_SHARED_DATA_DIR}"
+        TAVRIN_DATA_DIR="${TAVRIN_DATA_DIR}"
         TAVRIN_BINARY_DIR="${CMAKE_BINARY_DIR}"
         TAVRIN_PYTHON="${TAVRIN_DEPS_DIR}/venv/bin/python")
 

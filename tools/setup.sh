@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # One-time (and idempotent) set-up of a Debian 12 machine for Tavrin OVL:
-# Debian packages, the Dear ImGui/GLFW registry package, reference data and
-# runtime assets, then a configured build folder.
+# Debian packages, the Dear ImGui/GLFW registry package and runtime assets, then a configured build folder.
 #   tools/setup.sh [build-folder] [extra cmake arguments...]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -51,17 +50,6 @@ for step in "$here"/tools/setup.d/*.sh; do
     [ -e "$step" ] || continue
     TAVRIN_ROOT="$here" TAVRIN_DEPS_DIR="$deps" bash "$step"
 done
-
-# --- Reference data ---------------------------------------------------------
-shared="$here/../shared/data"
-[ -d "$shared" ] || shared="$here/../../shared/data"
-if [ -d "$shared" ]; then
-    mkdir -p "$here/data/gravity" "$here/data/checkcases/nasa/atmos_09" "$here/data/sgp4" "$here/data/tle/zarya"
-    cp -u "$shared/gravity/EGM96_70.txt" "$here/data/gravity/" 2>/dev/null || true
-    cp -u "$shared"/checkcases/nasa/atmos_09/*.csv "$here/data/checkcases/nasa/atmos_09/" 2>/dev/null || true
-    cp -u "$shared/tle/zarya/zarya.txt" "$here/data/tle/zarya/zarya.txt" 2>/dev/null || true
-    cp -u "$shared"/sgp4/* "$here/data/sgp4/" 2>/dev/null || true
-fi
 
 # --- Configure --------------------------------------------------------------
 cmake -S "$here" -B "$build" -G Ninja -DTAVRIN_DEPS_DIR="$deps" "$@" >/dev/null

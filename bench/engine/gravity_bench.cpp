@@ -11,7 +11,7 @@ using namespace tavrin::engine;
 namespace {
 
 const gravity::GravityField* Egm96() {
-    return gravity::LoadGravityField(std::string(TAVRIN_SHARED_DATA_DIR) + "/gravity/EGM96_70.txt",
+    return gravity::LoadGravityField(std::string(TAVRIN_DATA_DIR) + "/gravity/EGM96_70.txt",
                                      gravity::kEgm96ReferenceRadiusMetres);
 }
 

@@ -31,7 +31,7 @@ void FlyDay(benchmark::State& state, bool withField) {
     earth.j3 = -2.53265649e-6;
     earth.j4 = -1.61962159e-6;
     if (withField) {
-        earth.gravityField = gravity::LoadGravityField(std::string(TAVRIN_SHARED_DATA_DIR) + "/gravity/EGM96_70.txt",
+        earth.gravityField = gravity::LoadGravityField(std::string(TAVRIN_DATA_DIR) + "/gravity/EGM96_70.txt",
                                                        gravity::kEgm96ReferenceRadiusMetres);
         if (earth.gravityField == nullptr) {
             state.SkipWithError("EGM96_70.txt not found");

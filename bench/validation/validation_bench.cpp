@@ -8,7 +8,7 @@
 namespace {
 
 void BM_CheckCase09(benchmark::State& state) {
-    const std::string folder = std::string(TAVRIN_SHARED_DATA_DIR) + "/checkcases/nasa/atmos_09";
+    const std::string folder = std::string(TAVRIN_DATA_DIR) + "/checkcases/nasa/atmos_09";
     for (auto _ : state) {
         tavrin::validation::CheckCaseResult result = tavrin::validation::RunCheckCase09(folder, 0.1);
         if (!result.ok) state.SkipWithError(result.error.c_str());

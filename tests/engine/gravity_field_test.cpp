@@ -24,7 +24,7 @@ std::string WriteTempFile(const char* name, const std::string& text) {
     return path;
 }
 
-std::string Egm96Path() { return std::string(TAVRIN_SHARED_DATA_DIR) + "/gravity/EGM96_70.txt"; }
+std::string Egm96Path() { return std::string(TAVRIN_DATA_DIR) + "/gravity/EGM96_70.txt"; }
 
 // Independent reference: the potential's gradient in spherical coordinates from fully normalised
 // associated Legendre functions (standard forward-column recursion), with normalised

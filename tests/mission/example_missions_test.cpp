@@ -168,7 +168,7 @@ TEST_F(ExampleMissions, Conjunction) {
 
 // The check case's own reference data: the first row of NASA's simulation 1 of check case 9.
 TEST_F(ExampleMissions, CannonballStartsAsTheCheckCase) {
-    const std::string path = std::string(TAVRIN_SHARED_DATA_DIR) + "/checkcases/nasa/atmos_09/Atmos_09_sim_01.csv";
+    const std::string path = std::string(TAVRIN_DATA_DIR) + "/checkcases/nasa/atmos_09/Atmos_09_sim_01.csv";
     std::ifstream file(path);
     ASSERT_TRUE(file.good()) << path;
     std::string header, row;

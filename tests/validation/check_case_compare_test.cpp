@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kNasaFolder = std::string(TAVRIN_SHARED_DATA_DIR) + "/checkcases/nasa/atmos_09";
+const std::string kNasaFolder = std::string(TAVRIN_DATA_DIR) + "/checkcases/nasa/atmos_09";
 
 std::string NasaFile(int i) {
     char name[64];

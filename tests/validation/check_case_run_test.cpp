@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kNasaFolder = std::string(TAVRIN_SHARED_DATA_DIR) + "/checkcases/nasa/atmos_09";
+const std::string kNasaFolder = std::string(TAVRIN_DATA_DIR) + "/checkcases/nasa/atmos_09";
 
 // One run shared by the tests below: the flight is deterministic and takes a moment.
 const CheckCaseResult& SharedRun() {

@@ -140,7 +140,7 @@ TEST(Sgp4Benchmark, ShortenedLastStepLandsOnTheDuration) {
 TEST(ForwardPrediction, ZaryaHistory) {
     ValidationSession session;
     InitValidationSession(session);
-    ASSERT_TRUE(ImportTleFile(std::string(TAVRIN_SHARED_DATA_DIR) + "/tle/zarya/zarya.txt", session)) << session.status;
+    ASSERT_TRUE(ImportTleFile(std::string(TAVRIN_DATA_DIR) + "/tle/zarya/zarya.txt", session)) << session.status;
     EXPECT_EQ(session.importKind, ImportKind_History);
     ASSERT_TRUE(PredictFromTleHistory(session)) << session.status;
     const VettingResult& vetting = session.vetting;

@@ -55,7 +55,7 @@ bool ParseRow(const std::string& line, Row& row) {
 
 std::vector<VerificationSet> LoadSets() {
     std::vector<VerificationSet> sets;
-    std::ifstream tleFile(TAVRIN_SHARED_DATA_DIR "/sgp4/SGP4-VER.TLE");
+    std::ifstream tleFile(TAVRIN_DATA_DIR "/sgp4/SGP4-VER.TLE");
     std::string line;
     std::string pending;
     while (std::getline(tleFile, line)) {
@@ -71,7 +71,7 @@ std::vector<VerificationSet> LoadSets() {
         }
     }
 
-    std::ifstream outFile(TAVRIN_SHARED_DATA_DIR "/sgp4/tcppver.out");
+    std::ifstream outFile(TAVRIN_DATA_DIR "/sgp4/tcppver.out");
     size_t index = 0;
     bool started = false;
     while (std::getline(outFile, line)) {

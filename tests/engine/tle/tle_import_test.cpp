@@ -24,7 +24,7 @@ std::string Lines(std::initializer_list<std::string> lines) {
 }
 
 TEST(TleImport, VerificationFileKeepsTheSetsWithValidCheckDigits) {
-    std::ifstream file(TAVRIN_SHARED_DATA_DIR "/sgp4/SGP4-VER.TLE", std::ios::binary);
+    std::ifstream file(TAVRIN_DATA_DIR "/sgp4/SGP4-VER.TLE", std::ios::binary);
     std::stringstream contents;
     contents << file.rdbuf();
     std::vector<NamedTle> sets;
