@@ -53,8 +53,12 @@ bool ReplayRun(MissionHost& host, int32_t runIndex, std::string& message) {
     ResetMissionRun(mission);
     files::EnsureSequenceVersion(runs, mission.description->missionSequence);
     runs.currentRun.version = runs.currentVersion;
-    std::string ignored;  // a failed write is the store's to report
-    files::WriteRuns(runs, ignored);
+    std::string written;
+    if (!files::WriteRuns(runs, written)) {
+        // The sequence is back all the same; only keeping it failed.
+        message = "That run's sequence is back, but it could not be kept. " + written;
+        return false;
+    }
     return true;
 }
 

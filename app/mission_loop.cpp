@@ -25,6 +25,7 @@
 #include "app/tick_schedule.h"
 #include "app/ui/dev_switches.h"
 #include "app/ui/palette.h"
+#include "app/ui/ui_frame.h"
 #include "app/ui/unit_format.h"
 #include "app/ui/window_picture.h"
 #include "app/workspace_wiring.h"
@@ -175,9 +176,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
     for (;;) {
         const double now = glfwGetTime();
         const double frameDt = std::min(0.25, now - previous);
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui_ImplGlfw_NewFrame();
-        ImGui::NewFrame();
+        ui::BeginUiFrame();
         const bool wantsKeyboard = ImGui::GetIO().WantCaptureKeyboard;
         ApplyDevFrameRoute(mission, host);
 

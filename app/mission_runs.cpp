@@ -2,6 +2,7 @@
 
 #include "app/mission_runtime.h"
 #include "mission/templates.h"
+#include "workspace/core/ui_state.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,12 @@ namespace tavrin::app {
 
 using engine::core::Vec3;
 using engine::scene::SceneBody;
+
+void ShowRunsProblem(MissionRuntime& mission, const std::string& message) {
+    if (message.empty() || mission.ui == nullptr) return;
+    workspace::SetWorkspaceMessage(mission.ui->runHistoryMessage, message.c_str());
+    mission.ui->runHistoryFailed = true;
+}
 
 void OpenMissionRuns(MissionRuntime& mission, bool inMemoryOnly, const char* runsFolder) {
     files::RunStore& runs = mission.runs;
@@ -27,6 +34,7 @@ void OpenMissionRuns(MissionRuntime& mission, bool inMemoryOnly, const char* run
     } else {
         files::ReadRuns(runs, key.c_str(), sequence);
     }
+    ShowRunsProblem(mission, runs.notice);
     files::BeginRun(runs);
 }
 
@@ -67,7 +75,7 @@ void UpdateMissionRuns(MissionRuntime& mission) {
     files::RunStore& runs = mission.runs;
     if (files::EnsureSequenceVersion(runs, mission.description->missionSequence)) {
         std::string message;
-        files::WriteRuns(runs, message);  // a failed write is the store's to report
+        if (!files::WriteRuns(runs, message)) ShowRunsProblem(mission, message);
     }
     files::UpdateRunSummary(runs, MissionRunFigures(mission));
 }
@@ -77,7 +85,8 @@ void FinishMissionRun(MissionRuntime& mission) {
     bool complete = !mission.statuses.empty();
     for (const engine::core::EventStatus& status : mission.statuses)
         if (status.state != engine::core::EventState_Done && status.state != engine::core::EventState_Missed) complete = false;
-    files::FinishRun(runs, complete);
+    std::string message;
+    if (!files::FinishRun(runs, complete, message)) ShowRunsProblem(mission, message);
 }
 
 }  // namespace tavrin::app

@@ -22,4 +22,8 @@ void UpdateMissionRuns(MissionRuntime& mission);
 // Archives the current run: "complete" when every step is done or missed, else "stopped".
 void FinishMissionRun(MissionRuntime& mission);
 
+// Shows a sentence about the runs file (it could not be read or written) in the run history window;
+// nothing for an empty one. The store has already logged it.
+void ShowRunsProblem(MissionRuntime& mission, const std::string& message);
+
 }  // namespace tavrin::app

@@ -17,6 +17,7 @@
 #include "app/mission_runtime.h"
 #include "app/screen_flow.h"
 #include "app/ui/fonts.h"
+#include "app/ui/settings_file.h"
 #include "app/ui/theme.h"
 #include "platform/folders.h"
 #include "validation/validation_session.h"
@@ -71,9 +72,6 @@ int RunApplication() {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImPlot::CreateContext();
-    // Dear ImGui keeps a pointer to the path, so it outlives the context.
-    const std::string settingsPath = (platform::AppDataFolder() / "tavrin_workspace.ini").string();
-    ImGui::GetIO().IniFilename = settingsPath.c_str();
     ui::LoadFonts();
     ui::ApplyWorkspaceTheme();
     ImGui_ImplGlfw_InitForOpenGL(window, true);
@@ -86,6 +84,9 @@ int RunApplication() {
     auto launcher = std::make_unique<screens::LauncherState>();
     screens::InitLauncherState(*launcher);
     screens::RegisterLauncherSettings(*launcher);
+    // The settings file is read here, once both handlers exist, and written by the program itself
+    // (never by the library, which would rewrite it in place).
+    ui::UseSettingsFile((platform::AppDataFolder() / "tavrin_workspace.ini").string());
 
     mission::ScenarioDescription description;
     mission::InitScenarioDescription(description);
@@ -109,8 +110,9 @@ int RunApplication() {
 
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
+    ui::SaveSettingsFileNow();
     ImPlot::DestroyContext();
-    ImGui::DestroyContext();  // writes the settings file
+    ImGui::DestroyContext();
     screens::UnregisterLauncherSettings();
     glfwDestroyWindow(window);
     glfwTerminate();

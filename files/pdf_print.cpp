@@ -162,11 +162,10 @@ bool PrintReportToPdf(std::string_view html, const char* pdfPath, const PdfPrint
               PrintHtmlToPdf(browser.c_str(), page.c_str(), printed.c_str(), profile.c_str(), options.timeoutSeconds,
                              message, messageSize);
     if (ok) {
-        std::string bytes;
-        char writeMessage[160];
+        std::string bytes, reason;
         ok = ReadWholeFile(printed.c_str(), bytes) == WholeFileResult_Read && !bytes.empty() &&
-             platform::WriteFileAtomically(pdfPath, bytes, writeMessage, sizeof writeMessage);
-        if (!ok) platform::SetMessage(message, messageSize, "The file could not be written.");
+             platform::TryWriteFileAtomically(pdfPath, bytes, reason);
+        if (!ok) platform::SetMessage(message, messageSize, "The file could not be written. " + reason);
     }
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);

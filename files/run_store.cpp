@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -16,6 +18,7 @@ namespace tavrin::files {
 namespace {
 
 constexpr const char* kRunsFileName = "runs.json";
+constexpr int kMostDamagedCopies = 1000;
 
 std::string LabelText(const SequenceStep& step) {
     return std::string(step.label, engine::core::TextFieldLength(step.label, sizeof step.label));
@@ -40,6 +43,7 @@ void ClearStore(RunStore& store) {
     store.currentRun = RunRecord{};
     store.firstPropellantMass = -1;
     store.damagedFile = false;
+    store.notice.clear();
 }
 
 void AppendRun(std::string& out, const RunRecord& run) {
@@ -64,6 +68,62 @@ void AppendRun(std::string& out, const RunRecord& run) {
     out += ", \"endedAt\": ";
     AppendJsonString(out, std::string_view(run.endedAt));
     out += '}';
+}
+
+struct MemberType {
+    const char* key;
+    JsonType type;
+};
+
+// The members this file's writer puts in each object. A member may be missing (it takes its default),
+// but one of another type means the file is not what the writer made: it is kept aside, not emptied.
+constexpr MemberType kRootMembers[] = {{"versions", JsonType_Array}, {"runs", JsonType_Array}};
+constexpr MemberType kVersionMembers[] = {{"number", JsonType_Number}, {"steps", JsonType_Array}};
+constexpr MemberType kStepMembers[] = {
+    {"label", JsonType_String},       {"start", JsonType_Number},     {"hasDuration", JsonType_Boolean},
+    {"duration", JsonType_Number},    {"setAttitude", JsonType_Boolean}, {"attitude", JsonType_Number},
+    {"direction", JsonType_Array},    {"setEngine", JsonType_Boolean}, {"engineOn", JsonType_Boolean},
+    {"setThrottle", JsonType_Boolean}, {"throttle", JsonType_Number}};
+constexpr MemberType kRunMembers[] = {
+    {"number", JsonType_Number},         {"version", JsonType_Number},        {"status", JsonType_String},
+    {"craft", JsonType_String},          {"duration", JsonType_Number},       {"hasOrbit", JsonType_Boolean},
+    {"apoapsis", JsonType_Number},       {"periapsis", JsonType_Number},      {"maxSpeed", JsonType_Number},
+    {"propellantUsed", JsonType_Number}, {"hasClosestApproach", JsonType_Boolean},
+    {"closestApproach", JsonType_Number}, {"endedAt", JsonType_String}};
+
+template <size_t N>
+bool HasWriterTypes(const JsonValue& object, const MemberType (&members)[N]) {
+    if (object.type != JsonType_Object) return false;
+    for (const MemberType& member : members) {
+        const JsonValue* value = JsonFindMember(object, member.key);
+        if (value && value->type != member.type) return false;
+    }
+    return true;
+}
+
+// True when every object and member has the type the writer gives it.
+bool HasWriterShape(const JsonValue& root) {
+    if (!HasWriterTypes(root, kRootMembers)) return false;
+    if (const JsonValue* versions = JsonFindMember(root, "versions")) {
+        for (const JsonValue& version : versions->items) {
+            if (!HasWriterTypes(version, kVersionMembers)) return false;
+            const JsonValue* steps = JsonFindMember(version, "steps");
+            for (size_t i = 0; steps && i < steps->items.size(); ++i) {
+                const JsonValue& step = steps->items[i];
+                if (!HasWriterTypes(step, kStepMembers)) return false;
+                const JsonValue* direction = JsonFindMember(step, "direction");
+                for (size_t k = 0; direction && k < direction->items.size(); ++k) {
+                    if (direction->items[k].type != JsonType_Number) return false;
+                }
+            }
+        }
+    }
+    if (const JsonValue* runs = JsonFindMember(root, "runs")) {
+        for (const JsonValue& run : runs->items) {
+            if (!HasWriterTypes(run, kRunMembers)) return false;
+        }
+    }
+    return true;
 }
 
 void ReadFileInto(RunStore& store, const JsonValue& root) {
@@ -99,15 +159,33 @@ void ReadFileInto(RunStore& store, const JsonValue& root) {
     }
 }
 
-// Keeps an unreadable run history aside instead of writing over it.
+// Moves `path` to `aside` unless something is there already; false with errno EEXIST then.
+bool RenameWithoutReplacing(const std::string& path, const std::string& aside) {
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without that rename: a hard link cannot replace either.
+    if (::link(path.c_str(), aside.c_str()) != 0) return false;
+    return ::unlink(path.c_str()) == 0;
+}
+
+// Keeps an unreadable run history aside instead of writing over it: "runs.json.damaged", then
+// "runs.json.damaged-2", "-3", ..., never replacing one kept earlier.
 void SetDamagedFileAside(RunStore& store) {
     if (!store.damagedFile) return;
     const std::string path = RunsFilePath(store);
-    const std::string aside = path + ".damaged";
-    if (std::rename(path.c_str(), aside.c_str()) == 0 || errno == ENOENT) {
-        std::fprintf(stderr, "[RealWorld] The runs file %s could not be read; it was kept as %s.\n", path.c_str(),
-                     aside.c_str());
-        store.damagedFile = false;
+    for (int n = 1; n <= kMostDamagedCopies; ++n) {
+        const std::string aside = path + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n));
+        if (RenameWithoutReplacing(path, aside)) {
+            std::fprintf(stderr, "[RealWorld] The runs file %s could not be read; it was kept as %s.\n", path.c_str(),
+                         aside.c_str());
+            store.damagedFile = false;
+            return;
+        }
+        if (errno == ENOENT) {  // gone meanwhile: nothing left to keep
+            store.damagedFile = false;
+            return;
+        }
+        if (errno != EEXIST) return;
     }
 }
 
@@ -217,15 +295,21 @@ void ReadRunsInFolder(RunStore& store, const char* missionKey, const std::string
     store.missionKey = missionKey ? missionKey : "";
     store.runsFolder = runsFolder;
     std::string text;
-    const WholeFileResult result = ReadWholeFile(RunsFilePath(store).c_str(), text);
-    const bool read = result == WholeFileResult_Read;
+    const std::string path = RunsFilePath(store);
+    const WholeFileResult result = ReadWholeFile(path.c_str(), text, kMaxRunsFileBytes);
     if (result != WholeFileResult_Missing) {
+        std::string problem = result == WholeFileResult_Read ? "" : WholeFileProblem(result, kMaxRunsFileBytes);
         JsonValue root;
         std::string error;
-        if (read && ParseJson(text, root, error) && root.type == JsonType_Object) {
+        if (problem.empty() && !ParseJson(text, root, error)) problem = "It is not JSON (" + error + ").";
+        if (problem.empty() && !HasWriterShape(root)) problem = "Some of its values are of the wrong kind.";
+        if (problem.empty()) {
             ReadFileInto(store, root);
         } else {
             store.damagedFile = true;
+            store.notice = "The mission's earlier runs could not be read from " + path + ". " + problem +
+                           " The file is kept aside at the next save and a new history begins.";
+            std::fprintf(stderr, "[RealWorld] %s\n", store.notice.c_str());
         }
     }
     EnsureSequenceVersion(store, sequence);
@@ -293,7 +377,9 @@ void UpdateRunSummary(RunStore& store, const RunFigures& figures) {
     }
 }
 
-void FinishRun(RunStore& store, bool completed) {
+bool FinishRun(RunStore& store, bool completed, std::string& message) {
+    message.clear();
+    bool written = true;
     RunRecord& run = store.currentRun;
     if (run.number > 0 && run.duration > 0) {
         run.status = completed ? RunStatus_Complete : RunStatus_Stopped;
@@ -304,10 +390,10 @@ void FinishRun(RunStore& store, bool completed) {
         std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M", &local);
         run.endedAt = stamp;
         store.runs.push_back(run);
-        std::string message;
-        WriteRuns(store, message);
+        written = WriteRuns(store, message);
     }
     BeginRun(store);
+    return written;
 }
 
 bool RemoveRun(RunStore& store, int32_t index, std::string& message) {
@@ -324,13 +410,16 @@ bool WriteRuns(RunStore& store, std::string& message) {
     std::error_code ignored;
     std::filesystem::create_directories(store.runsFolder, ignored);
     SetDamagedFileAside(store);
-    char writeMessage[160];
-    if (store.damagedFile ||
-        !platform::WriteFileAtomically(RunsFilePath(store), BuildRunsText(store), writeMessage, sizeof writeMessage)) {
-        message = "Could not write the mission's runs to " + store.runsFolder + ".";
-        return false;
+    std::string reason;
+    if (store.damagedFile) {
+        reason = "The unreadable runs file there could not be kept aside.";
+    } else if (platform::TryWriteFileAtomically(RunsFilePath(store), BuildRunsText(store), reason)) {
+        return true;
     }
-    return true;
+    message = "Could not write the mission's runs to " + store.runsFolder + ". " + reason;
+    // Most writes happen on the way (a new sequence version, the end of a run): the log keeps every one.
+    std::fprintf(stderr, "[RealWorld] %s\n", message.c_str());
+    return false;
 }
 
 const SequenceVersion* FindSequenceVersion(const RunStore& store, int32_t number) {

@@ -65,13 +65,16 @@ struct RunStore {
     double firstPropellantMass = -1;
     bool persistent = false;        // false: nothing is read or written
     bool damagedFile = false;       // runs.json exists but could not be read: set aside before the next write
+    std::string notice;             // why runs.json could not be read, for the engineer; empty when it was
 };
 
 // The runs folder of a mission: "Runs/<session file stem>".
 std::string RunsPath(const char* missionKey);
 
 // Resets the store and fills it from the mission's runs.json, then makes `sequence` the current version.
-// A missing file gives an empty store; an unreadable one too, and it is kept aside at the next write.
+// A missing file gives an empty store. So does one that cannot be read (not a regular file, too large,
+// not JSON, or a member of another type than the writer gives it): its sentence goes into `notice` and
+// the log, and the file is kept aside ("runs.json.damaged", "-2", ...) at the next write.
 void ReadRuns(RunStore& store, const char* missionKey, const std::vector<SequenceStep>& sequence);
 // The same with the runs folder given (tests, and missions kept elsewhere).
 void ReadRunsInFolder(RunStore& store, const char* missionKey, const std::string& runsFolder,
@@ -83,10 +86,12 @@ void BeginRun(RunStore& store);
 void UpdateRunSummary(RunStore& store, const RunFigures& figures);
 // True when the current version changed (a new version may have been made).
 bool EnsureSequenceVersion(RunStore& store, const std::vector<SequenceStep>& sequence);
-// Archives the current run when it flew (writes the file), then begins the next run.
-void FinishRun(RunStore& store, bool completed);
+// Archives the current run when it flew (writes the file), then begins the next run. False with the
+// write's sentence when the file could not be written (the run stays archived in memory).
+bool FinishRun(RunStore& store, bool completed, std::string& message);
 bool RemoveRun(RunStore& store, int32_t index, std::string& message);
-// True when written or not persistent; false with "Could not write the mission's runs to <folder>.".
+// True when written or not persistent; false with "Could not write the mission's runs to <folder>."
+// and the reason ("The disk is full."), also logged.
 bool WriteRuns(RunStore& store, std::string& message);
 const SequenceVersion* FindSequenceVersion(const RunStore& store, int32_t number);
 bool RunVersionDiffers(const RunStore& store, const RunRecord& run);

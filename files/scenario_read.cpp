@@ -6,6 +6,7 @@
 #include "engine/core/text_field.h"
 #include "files/json.h"
 #include "files/scenario_file.h"
+#include "files/value_ranges.h"
 #include "files/whole_file.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
@@ -75,13 +76,20 @@ void ReadCustomModel(const JsonValue& item, const std::string& folder, ScenarioB
     // Only a regular file is measured: a file from elsewhere naming a device or a pipe must not make
     // the reader wait forever.
     std::error_code error;
-    char ignored[160];
+    char refusal[160] = "";
     if (std::filesystem::is_regular_file(path, error) &&
-        mission::CheckCustomModel(body, path.string().c_str(), ignored, sizeof ignored)) {
+        mission::CheckCustomModel(body, path.string().c_str(), refusal, sizeof refusal)) {
         body.customModelAxis = Clamp(JsonAsInt32(JsonFindMember(item, "customModelAxis"), body.customModelAxis), 0, 2);
-    } else {
-        body.customModelPath[0] = '\0';
+        return;
     }
+    // The body keeps its model path and axis, unmeasured (the catalog model stands in while the file
+    // cannot be read), so the next save does not lose the model the engineer chose.
+    const std::string kept = path.string().size() < sizeof body.customModelPath ? path.string() : member->text;
+    if (kept.size() >= sizeof body.customModelPath) return;  // a cut path would name another file
+    engine::core::CopyTextField(body.customModelPath, sizeof body.customModelPath, kept);
+    body.customModelAxis = Clamp(JsonAsInt32(JsonFindMember(item, "customModelAxis"), 0), 0, 2);
+    std::fprintf(stderr, "[RealWorld] The 3D model %s of \"%s\" could not be read; the catalog model stands in for it.\n",
+                 kept.c_str(), body.name);
 }
 
 bool ReadBody(const JsonValue& item, const std::string& folder, ScenarioBody& body, std::string& parentName) {
@@ -133,6 +141,45 @@ bool ReadBody(const JsonValue& item, const std::string& folder, ScenarioBody& bo
     ReadCustomModel(item, folder, body);
     parentName = JsonStringMember(item, "parentName");
     return true;
+}
+
+bool BodyInRange(const ScenarioBody& b, size_t index, std::string& sentence) {
+    constexpr double L = kMostLengthMeters, A = kMostAngleDegrees, M = kMostMassKg, C = kSpeedOfLightMetersPerSec;
+    const ValueRange ranges[] = {
+        {"positionXMeters", b.positionXMeters, -L, L},     {"positionYMeters", b.positionYMeters, -L, L},
+        {"positionZMeters", b.positionZMeters, -L, L},     {"velocityXMetersPerSec", b.velocityXMetersPerSec, -C, C},
+        {"velocityYMetersPerSec", b.velocityYMetersPerSec, -C, C},
+        {"velocityZMetersPerSec", b.velocityZMetersPerSec, -C, C},
+        {"altitudeMeters", b.altitudeMeters, -L, L},       {"inclinationDegrees", b.inclinationDegrees, -A, A},
+        {"phaseDegrees", b.phaseDegrees, -A, A},           {"latitudeDegrees", b.latitudeDegrees, -A, A},
+        {"longitudeDegrees", b.longitudeDegrees, -A, A},   {"perigeeAltitudeMeters", b.perigeeAltitudeMeters, -L, L},
+        {"apogeeAltitudeMeters", b.apogeeAltitudeMeters, -L, L},
+        {"raanDegrees", b.raanDegrees, -A, A},             {"argPerigeeDegrees", b.argPerigeeDegrees, -A, A},
+        {"trueAnomalyDegrees", b.trueAnomalyDegrees, -A, A},
+        {"tleDragAreaOverMassM2PerKg", b.tleDragAreaOverMassM2PerKg, 0.0, 1e6},
+        // A craft's mass is written as 0: it flies with its dry and propellant masses.
+        {"massKg", b.massKg, 0.0, M},                      {"radiusMeters", b.radiusMeters, 0.0, L},
+        {"j2Coefficient", b.j2Coefficient, -1.0, 1.0},     {"dryMassKg", b.dryMassKg, 0.0, M},
+        {"propellantMassKg", b.propellantMassKg, 0.0, M},  {"maxThrustNewtons", b.maxThrustNewtons, 0.0, 1e12},
+        {"specificImpulseSeconds", b.specificImpulseSeconds, 0.0, 1e7},
+        {"maxTurnRateDegPerSec", b.maxTurnRateDegPerSec, 0.0, A},
+        {"customModelLengthMeters", b.customModelLengthMeters, 0.0, L},
+    };
+    return ValuesInRange(ranges, "Body " + std::to_string(index + 1) + " (\"" + b.name + "\")", sentence);
+}
+
+bool SettingsInRange(const ScenarioDescription& d, std::string& sentence) {
+    const ValueRange ranges[] = {
+        {"worldUniformGravityX", d.worldUniformGravityX, -1e6, 1e6},
+        {"worldUniformGravityY", d.worldUniformGravityY, -1e6, 1e6},
+        {"worldUniformGravityZ", d.worldUniformGravityZ, -1e6, 1e6},
+        {"propagatorInitialStepSeconds", d.propagatorInitialStepSeconds, 0.0, kMostSeconds},
+        {"propagatorAccuracy", d.propagatorAccuracy, 0.0, 1.0},
+        {"propagatorMinStepSeconds", d.propagatorMinStepSeconds, 0.0, kMostSeconds},
+        {"propagatorMaxStepSeconds", d.propagatorMaxStepSeconds, 0.0, kMostSeconds},
+        {"srpReflectivity", d.srpReflectivity, 0.0, 100.0},
+    };
+    return ValuesInRange(ranges, "The scenario", sentence);
 }
 
 void ReadSettings(const JsonValue& root, ScenarioDescription& d) {
@@ -191,6 +238,11 @@ bool ReadScenarioText(std::string_view text, const std::string& folder, Scenario
             platform::SetMessage(message, messageSize, "Unknown catalog id in file.");
             return false;
         }
+        std::string outOfRange;
+        if (!BodyInRange(body, read.bodies.size(), outOfRange)) {
+            platform::SetMessage(message, messageSize, "The file holds a value no mission can fly. " + outOfRange);
+            return false;
+        }
         read.bodies.push_back(body);
         parentNames.push_back(std::move(parentName));
     }
@@ -206,14 +258,25 @@ bool ReadScenarioText(std::string_view text, const std::string& folder, Scenario
     if (const JsonValue* steps = JsonFindMember(root, "missionSequence"); steps && steps->type == JsonType_Array) {
         for (const JsonValue& item : steps->items) read.missionSequence.push_back(ReadStep(item));
     }
+    std::string outOfRange;
+    bool inRange = SettingsInRange(read, outOfRange);
+    for (size_t i = 0; inRange && i < read.missionSequence.size(); ++i) {
+        inRange = SequenceStepInRange(read.missionSequence[i], "Step " + std::to_string(i + 1), outOfRange);
+    }
+    if (!inRange) {
+        platform::SetMessage(message, messageSize, "The file holds a value no mission can fly. " + outOfRange);
+        return false;
+    }
     mission::MoveScenarioDescription(description, std::move(read));
     return true;
 }
 
 bool ReadScenarioFile(const char* path, ScenarioDescription& description, char* message, size_t messageSize) {
     std::string text;
-    if (ReadWholeFile(path, text) != WholeFileResult_Read) {
-        platform::SetMessage(message, messageSize, "Could not open file.");
+    const WholeFileResult result = ReadWholeFile(path, text, kMaxScenarioFileBytes);
+    if (result != WholeFileResult_Read) {
+        const std::string reason = result == WholeFileResult_Missing ? "" : " " + WholeFileProblem(result, kMaxScenarioFileBytes);
+        platform::SetMessage(message, messageSize, "Could not open file." + reason);
         return false;
     }
     const std::string folder = std::filesystem::path(path).parent_path().string();

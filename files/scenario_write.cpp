@@ -4,12 +4,12 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/core/text_field.h"
 #include "files/json.h"
+#include "files/model_copy.h"
 #include "mission/catalog.h"
 #include "platform/atomic_file.h"
 #include "platform/folders.h"
@@ -129,44 +129,31 @@ void AppendStep(std::string& out, const engine::core::SequenceStep& step) {
     out += '}';
 }
 
-bool SameFile(const fs::path& a, const fs::path& b) {
-    struct stat first {}, second {};
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
+bool IsInFolder(const fs::path& file, const fs::path& folder) {
+    return file.parent_path().lexically_normal() == folder.lexically_normal();
 }
 
-// A name in "models" for `source`: its own file name, or "stem-2.ext", "stem-3.ext", ... when another
-// model of this save already took that name.
-std::string ModelFileName(const fs::path& source, std::map<std::string, fs::path>& taken) {
-    const std::string stem = source.stem().string(), extension = source.extension().string();
-    std::string name = source.filename().string();
-    for (int n = 2;; ++n) {
-        const auto found = taken.find(name);
-        if (found == taken.end() || SameFile(found->second, source) || found->second == source) break;
-        name = stem + "-" + std::to_string(n) + extension;
-    }
-    taken[name] = source;
-    return name;
-}
-
-// Copies every custom model into "<folder>/models" and points the body at the copy.
-void CopyModels(ScenarioDescription& copy, const fs::path& folder) {
-    std::map<std::string, fs::path> taken;
+// Copies every custom model into "<folder>/models" and points the body at the copy. A model whose
+// source cannot be read keeps its path (it may come back); a copy that cannot be written fails the
+// save, with the sentence in `message`, before the scenario file is touched.
+bool CopyModels(ScenarioDescription& copy, const fs::path& folder, std::string& message) {
+    const fs::path models = folder / "models";
     for (ScenarioBody& body : copy.bodies) {
         if (body.customModelPath[0] == '\0') continue;
         fs::path source = fs::path(std::string(Field(body.customModelPath, sizeof body.customModelPath)));
         if (source.is_relative()) source = folder / source;
-        const fs::path models = folder / "models";
-        std::error_code error;
-        fs::create_directories(models, error);
-        const std::string name = ModelFileName(source, taken);
-        const fs::path destination = models / name;
-        error.clear();
-        if (!SameFile(source, destination)) fs::copy_file(source, destination, fs::copy_options::overwrite_existing, error);
-        if (!error && fs::exists(destination, error) && !error) {
-            engine::core::CopyTextField(body.customModelPath, sizeof body.customModelPath, "models/" + name);
+        std::string name, reason;
+        const ModelCopyResult result = CopyModelIntoFolder(source, models, name, reason);
+        if (result == ModelCopyResult_Failed) {
+            message = "The model file \"" + source.filename().string() +
+                      "\" could not be copied beside the scenario, so the scenario was not saved. " + reason;
+            return false;
         }
+        // A missing model of this folder is still named relative to it, so the folder can move.
+        if (result == ModelCopyResult_SourceUnreadable && IsInFolder(source, models)) name = source.filename().string();
+        if (!name.empty()) engine::core::CopyTextField(body.customModelPath, sizeof body.customModelPath, "models/" + name);
     }
+    return true;
 }
 
 }  // namespace
@@ -262,10 +249,14 @@ bool SaveScenario(const ScenarioDescription& description, const char* path, char
     ScenarioDescription copy;
     mission::CopyScenarioDescription(copy, description);
     mission::MakeBodyNamesUnique(copy);
-    CopyModels(copy, folder);
-    char writeMessage[160];
-    if (!platform::WriteFileAtomically(target, WriteScenarioJson(copy), writeMessage, sizeof writeMessage)) {
-        platform::SetMessage(message, messageSize, "The file could not be written.");
+    std::string problem;
+    if (!CopyModels(copy, folder, problem)) {
+        platform::SetMessage(message, messageSize, problem);
+        return false;
+    }
+    std::string reason;
+    if (!platform::TryWriteFileAtomically(target, WriteScenarioJson(copy), reason)) {
+        platform::SetMessage(message, messageSize, "The file could not be written. " + reason);
         return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include "files/json.h"
 #include "files/raw_record.h"
 #include "files/report_format.h"
+#include "files/value_ranges.h"
 #include "files/whole_file.h"
 #include "platform/atomic_file.h"
 
@@ -129,6 +130,42 @@ bool DecodeBodies(const JsonValue& root, EngineStateCapture& capture) {
     return true;
 }
 
+// Raw records decode only to finite numbers; these ranges also keep out the finite but absurd ones a
+// flipped bit makes. Positions and speeds are in world units, whose scale is at least a metre.
+bool BodyInRange(const EngineStateCapture& capture, int32_t i, std::string& sentence) {
+    const engine::core::RigidBodyState& s = capture.states[i];
+    const engine::core::EngineState& e = capture.engines[i];
+    constexpr double L = kMostLengthMeters, V = kSpeedOfLightMetersPerSec, M = kMostMassKg;
+    const ValueRange ranges[] = {
+        {"position x", s.position.x, -L, L},        {"position y", s.position.y, -L, L},
+        {"position z", s.position.z, -L, L},        {"orientation w", s.orientation.w, -1.5, 1.5},
+        {"orientation x", s.orientation.x, -1.5, 1.5}, {"orientation y", s.orientation.y, -1.5, 1.5},
+        {"orientation z", s.orientation.z, -1.5, 1.5}, {"velocity x", s.velocity.x, -V, V},
+        {"velocity y", s.velocity.y, -V, V},        {"velocity z", s.velocity.z, -V, V},
+        {"angular velocity x", s.angularVelocity.x, -1e6, 1e6},
+        {"angular velocity y", s.angularVelocity.y, -1e6, 1e6},
+        {"angular velocity z", s.angularVelocity.z, -1e6, 1e6},
+        {"mass", capture.masses[i], 0.0, M},        {"inverseMass", capture.inverseMasses[i], 0.0, 1e12},
+        {"engine throttle", e.throttle, 0.0, 1.0},  {"engine propellant", e.propellantKg, 0.0, M},
+    };
+    return ValuesInRange(ranges, "Body " + std::to_string(i + 1), sentence);
+}
+
+bool StateInRange(const SavedMissionState& state, std::string& sentence) {
+    double elapsed = 0;
+    std::memcpy(&elapsed, state.engine.clock, sizeof elapsed);
+    const ValueRange ranges[] = {{"clock", elapsed, -kMostSeconds, kMostSeconds},
+                                 {"controls throttle", state.controls.throttle, 0.0, 1.0}};
+    if (!ValuesInRange(ranges, "The saved state", sentence)) return false;
+    for (int32_t i = 0; i < state.engine.bodyCount; ++i) {
+        if (!BodyInRange(state.engine, i, sentence)) return false;
+    }
+    for (size_t i = 0; i < state.sequence.size(); ++i) {
+        if (!SequenceStepInRange(state.sequence[i], "Step " + std::to_string(i + 1), sentence)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string BitsToText(const std::vector<bool>& bits) {
@@ -199,10 +236,10 @@ std::string BuildSessionText(const SavedMissionState& state) {
 }
 
 bool WriteSession(const SavedMissionState& state, const char* path, std::string& message) {
-    char writeMessage[160];
-    if (!path || !*path ||
-        !platform::WriteFileAtomically(path, BuildSessionText(state), writeMessage, sizeof writeMessage)) {
+    std::string reason;
+    if (!path || !*path || !platform::TryWriteFileAtomically(path, BuildSessionText(state), reason)) {
         message = std::string("The mission's state could not be written to ") + (path ? path : "") + ".";
+        if (!reason.empty()) message += " " + reason;
         return false;
     }
     return true;
@@ -238,14 +275,24 @@ bool ParseSessionText(std::string_view text, SavedMissionState& state, std::stri
         message = kDamaged;
         return false;
     }
+    std::string outOfRange;
+    if (!StateInRange(read, outOfRange)) {
+        message = std::string(kDamaged) + " " + outOfRange;
+        return false;
+    }
     state = std::move(read);
     return true;
 }
 
 bool ReadSession(const char* path, SavedMissionState& state, std::string& message) {
     std::string text;
-    if (ReadWholeFile(path, text) != WholeFileResult_Read) {
+    const WholeFileResult result = ReadWholeFile(path, text, kMaxSessionFileBytes);
+    if (result == WholeFileResult_Missing) {
         message = "The saved state is no longer where it was.";
+        return false;
+    }
+    if (result != WholeFileResult_Read) {
+        message = "The saved state could not be read. " + WholeFileProblem(result, kMaxSessionFileBytes);
         return false;
     }
     return ParseSessionText(text, state, message);

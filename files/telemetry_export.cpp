@@ -77,7 +77,7 @@ void Flush(platform::AtomicStream& stream, std::string& block, bool force) {
 bool Commit(platform::AtomicStream& stream, std::string& block, char* message, size_t messageSize) {
     Flush(stream, block, true);
     if (platform::CommitAtomicStream(stream)) return true;
-    platform::SetMessage(message, messageSize, "The file could not be written.");
+    platform::SetMessage(message, messageSize, "The file could not be written. " + stream.reason);
     return false;
 }
 
@@ -182,7 +182,7 @@ bool WriteTelemetryCsv(const RecordingBuffer& recording, const char* path, char*
     }
     platform::AtomicStream stream{};
     if (!platform::OpenAtomicStream(stream, path)) {
-        platform::SetMessage(message, messageSize, std::string("Failed to open file: ") + path);
+        platform::SetMessage(message, messageSize, std::string("Failed to open file: ") + path + ". " + stream.reason);
         return false;
     }
     const ExportContext* dated = context && context->hasStartDate ? context : nullptr;
@@ -237,7 +237,7 @@ bool WriteOemEphemeris(const RecordingBuffer& recording, const char* path, const
     }
     platform::AtomicStream stream{};
     if (!path || !*path || !platform::OpenAtomicStream(stream, path)) {
-        platform::SetMessage(message, messageSize, "The file could not be opened for writing.");
+        platform::SetMessage(message, messageSize, "The file could not be opened for writing. " + stream.reason);
         return false;
     }
     std::string block = "CCSDS_OEM_VERS = 2.0\nCOMMENT Tavrin OVL ";

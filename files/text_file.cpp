@@ -22,9 +22,9 @@ bool WriteTextFile(const char* path, std::string_view text, char* message, size_
         platform::SetMessage(message, messageSize, "The file could not be opened for writing.");
         return false;
     }
-    char writeMessage[160];
+    char writeMessage[256];
     if (!platform::WriteFileAtomically(target, text, writeMessage, sizeof writeMessage)) {
-        platform::SetMessage(message, messageSize, "The file could not be written.");
+        platform::SetMessage(message, messageSize, writeMessage);  // says why after the sentence
         return false;
     }
     return true;

@@ -1,5 +1,8 @@
-// Reading a whole file into memory, the one way the file layer does it.
+// Reading a whole file into memory, the one way the file layer does it. Only a regular file is read
+// (a FIFO would hang the reader, /dev/zero would fill the memory), and never more than a limit that
+// fits the kind of file.
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace tavrin::files {
@@ -8,9 +11,27 @@ enum WholeFileResult {
     WholeFileResult_Read = 0,       // `bytes` holds the whole file
     WholeFileResult_Missing = 1,    // there is no such file
     WholeFileResult_Unreadable = 2, // it exists but could not be opened or read through
+    WholeFileResult_NotRegular = 3, // a folder, a device, a pipe or a socket: nothing is read
+    WholeFileResult_TooLarge = 4,   // larger than the limit: nothing is kept
 };
 
-// Appends the file's bytes to `bytes` (binary, no conversion).
-WholeFileResult ReadWholeFile(const char* path, std::string& bytes);
+// Limits by kind of file: far above what the program writes, far below what memory holds.
+constexpr uint64_t kWholeFileDefaultLimit = 256ull << 20;
+constexpr uint64_t kMaxScenarioFileBytes = 16ull << 20;
+constexpr uint64_t kMaxSessionFileBytes = 16ull << 20;
+constexpr uint64_t kMaxRunsFileBytes = 64ull << 20;
+constexpr uint64_t kMaxSettingsFileBytes = 16ull << 20;
+
+// Appends the file's bytes to `bytes` (binary, no conversion); on any result but Read, `bytes` is as
+// it was. After Unreadable, errno holds the cause.
+WholeFileResult ReadWholeFile(const char* path, std::string& bytes, uint64_t maxBytes = kWholeFileDefaultLimit);
+
+// True when `path` is a regular file this process can open for reading; never waits (a FIFO is no
+// such file).
+bool RegularFileOpensForReading(const char* path);
+
+// The reason, as a sentence, for a result other than Read ("It is not a regular file.", ...). Called
+// right after ReadWholeFile, since an unreadable file's reason is taken from errno.
+std::string WholeFileProblem(WholeFileResult result, uint64_t maxBytes);
 
 }  // namespace tavrin::files

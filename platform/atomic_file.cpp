@@ -1,13 +1,10 @@
 #include "platform/atomic_file.h"
 
+#include "platform/atomic_target.h"
+#include "platform/file_error_reason.h"
 #include "platform/message.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tavrin::platform {
@@ -28,30 +25,32 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
+bool TryWriteFileAtomically(const std::string& path, std::string_view bytes, std::string& reason) {
+    reason.clear();
+    AtomicTarget target{};
+    if (!ResolveAtomicTarget(path, target, reason)) return false;
+    std::string temporary;
+    const int fd = CreateAtomicTemporary(target, temporary, reason);
+    if (fd < 0) return false;
+    if (!WriteAll(fd, bytes)) {
+        reason = FileErrorReason(errno);
+        ::unlink(temporary.c_str());
+        ::close(fd);
+        return false;
+    }
+    const bool replaced = ReplaceWithTemporary(fd, temporary, target, reason);
+    ::close(fd);
+    return replaced;
+}
+
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, char* message, size_t messageSize) {
-    SetMessage(message, messageSize, "");
-    if (path.empty()) {
-        SetMessage(message, messageSize, "The file could not be written.");
-        return false;
+    std::string reason;
+    if (TryWriteFileAtomically(path, bytes, reason)) {
+        SetMessage(message, messageSize, "");
+        return true;
     }
-    std::string pattern = path + ".tmp-XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        SetMessage(message, messageSize, "The file could not be written.");
-        return false;
-    }
-    // mkstemp makes the file 0600; a saved document gets the usual permissions.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || std::rename(pattern.c_str(), path.c_str()) != 0) {
-        ::unlink(pattern.c_str());
-        SetMessage(message, messageSize, "The file could not be written.");
-        return false;
-    }
-    return true;
+    SetMessage(message, messageSize, "The file could not be written. " + reason);
+    return false;
 }
 
 }  // namespace tavrin::platform

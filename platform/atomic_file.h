@@ -1,6 +1,8 @@
 // Whole-file writes that never leave a half-written target behind.
 // The bytes go to a temporary file in the target's folder, are flushed to disk, and the temporary
-// file is renamed over the target; on any failure the previous file stays as it was.
+// file is renamed over the target; on any failure the previous file stays as it was. A symbolic link
+// is written through (the file it points at is replaced); a path naming a device, a pipe or a folder
+// is refused. See platform/atomic_target.h for the temporary files.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -8,8 +10,11 @@
 
 namespace tavrin::platform {
 
-// Writes `bytes` to `path` atomically. On failure writes "The file could not be written." (or a more
-// precise sentence when the folder cannot be used) into `message` and returns false.
+// Writes `bytes` to `path` atomically. On failure writes "The file could not be written." followed by
+// the reason ("The disk is full.", ...) into `message` and returns false.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, char* message, size_t messageSize);
+
+// The same for callers with a sentence of their own: on failure `reason` holds only the reason.
+bool TryWriteFileAtomically(const std::string& path, std::string_view bytes, std::string& reason);
 
 }  // namespace tavrin::platform

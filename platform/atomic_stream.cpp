@@ -1,45 +1,52 @@
 #include "platform/atomic_stream.h"
 
-#include <cstdlib>
-#include <sys/stat.h>
+#include <cerrno>
 #include <unistd.h>
+
+#include "platform/file_error_reason.h"
 
 namespace tavrin::platform {
 
 bool OpenAtomicStream(AtomicStream& stream, const std::string& path) {
     stream = {};
-    if (path.empty()) return false;
-    std::string pattern = path + ".tmp-XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
+    if (!ResolveAtomicTarget(path, stream.target, stream.reason)) return false;
+    std::string temporary;
+    const int fd = CreateAtomicTemporary(stream.target, temporary, stream.reason);
     if (fd < 0) return false;
-    // mkstemp makes the file 0600; a saved document gets the usual permissions.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
     stream.file = ::fdopen(fd, "wb");
     if (!stream.file) {
+        stream.reason = FileErrorReason(errno);
+        ::unlink(temporary.c_str());
         ::close(fd);
-        ::unlink(pattern.c_str());
         return false;
     }
-    stream.temporaryPath = std::move(pattern);
-    stream.targetPath = path;
+    stream.temporaryPath = std::move(temporary);
     return true;
 }
 
 void AppendAtomicStream(AtomicStream& stream, std::string_view bytes) {
     if (!stream.file || stream.failed || bytes.empty()) return;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stream.file) != bytes.size()) stream.failed = true;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stream.file) != bytes.size()) {
+        stream.failed = true;
+        stream.reason = FileErrorReason(errno);
+    }
 }
 
 bool CommitAtomicStream(AtomicStream& stream) {
     if (!stream.file) return false;
-    bool ok = !stream.failed && std::fflush(stream.file) == 0 && std::ferror(stream.file) == 0 &&
-              ::fsync(::fileno(stream.file)) == 0;
-    ok = std::fclose(stream.file) == 0 && ok;
+    bool ok = !stream.failed;
+    if (ok && (std::fflush(stream.file) != 0 || std::ferror(stream.file) != 0)) {
+        stream.reason = FileErrorReason(errno);
+        ok = false;
+    }
+    if (ok) {
+        ok = ReplaceWithTemporary(::fileno(stream.file), stream.temporaryPath, stream.target, stream.reason);
+    } else {
+        ::unlink(stream.temporaryPath.c_str());
+    }
+    std::fclose(stream.file);
     stream.file = nullptr;
-    if (ok) ok = std::rename(stream.temporaryPath.c_str(), stream.targetPath.c_str()) == 0;
-    if (!ok) ::unlink(stream.temporaryPath.c_str());
+    stream.temporaryPath.clear();
     return ok;
 }
 

@@ -1,9 +1,10 @@
 // Streamed whole-file writes that never leave a half-written target behind: the same temporary file in
-// the target's folder, flush, fsync and rename as WriteFileAtomically, for texts too large to build in
-// memory first (a full telemetry recording is hundreds of megabytes).
+// the target's folder, flush, fsync and rename as WriteFileAtomically (links written through, devices
+// refused), for texts too large to build in memory first (a full telemetry recording is hundreds of
+// megabytes).
 //
 //   AtomicStream stream{};
-//   if (!OpenAtomicStream(stream, path)) ...;          // nothing touched yet
+//   if (!OpenAtomicStream(stream, path)) ...;          // nothing touched yet; stream.reason says why
 //   AppendAtomicStream(stream, text);                  // any number of times; errors are remembered
 //   if (!CommitAtomicStream(stream)) ...;              // renamed over the target, or removed
 // A stream that is opened must be committed or abandoned.
@@ -12,20 +13,24 @@
 #include <string>
 #include <string_view>
 
+#include "platform/atomic_target.h"
+
 namespace tavrin::platform {
 
 struct AtomicStream {
     std::FILE* file;
     std::string temporaryPath;
-    std::string targetPath;
+    AtomicTarget target;            // where the rename lands
     bool failed;                    // a write failed; the commit will refuse
+    std::string reason;             // why opening, a write or the commit failed ("The disk is full.")
 };
 
-// Creates the temporary file beside `path`; false when the folder cannot be written to.
+// Creates the temporary file beside `path`; false when the folder cannot be written to or the path
+// is not a regular file.
 bool OpenAtomicStream(AtomicStream& stream, const std::string& path);
 void AppendAtomicStream(AtomicStream& stream, std::string_view bytes);
-// Flushes, syncs, closes and renames over the target. False, with the temporary file removed and the
-// target untouched, when any write, the flush, the close or the rename failed.
+// Flushes, syncs, renames over the target and closes. False, with the temporary file removed and the
+// target untouched, when any write, the flush, the sync or the rename failed.
 bool CommitAtomicStream(AtomicStream& stream);
 // Closes and removes the temporary file; the target is untouched.
 void AbandonAtomicStream(AtomicStream& stream);

@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* kNoPicture = "There was no picture to save.";
 constexpr const char* kNoEncoder = "Windows' image support could not be started.";
-constexpr const char* kNotWritten = "The picture could not be written. Check that the folder can be written to.";
+constexpr const char* kNotWritten = "The picture could not be written.";
 
 void AppendEncoded(void* context, void* data, int size) {
     if (size > 0) static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
@@ -56,9 +56,9 @@ bool WritePng(const std::filesystem::path& path, int32_t width, int32_t height, 
         SetMessage(message, messageSize, kNoEncoder);
         return false;
     }
-    char writeMessage[256];
-    if (!WriteFileAtomically(path.string(), encoded, writeMessage, sizeof writeMessage)) {
-        SetMessage(message, messageSize, kNotWritten);
+    std::string reason;
+    if (!TryWriteFileAtomically(path.string(), encoded, reason)) {
+        SetMessage(message, messageSize, std::string(kNotWritten) + " " + reason);
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include <imgui_impl_opengl3.h>
 
 #include "app/ui/dev_switches.h"
+#include "app/ui/settings_file.h"
 #include "app/ui/theme.h"
 
 namespace tavrin::app::ui {
@@ -15,6 +16,7 @@ void BeginUiFrame() {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
+    SaveSettingsFileIfDue();
 }
 
 void EndUiFrame(GLFWwindow* window, const char* captureName) {

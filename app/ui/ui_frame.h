@@ -7,6 +7,7 @@ struct GLFWwindow;
 
 namespace tavrin::app::ui {
 
+// Also writes the settings file when the library asks for it.
 void BeginUiFrame();
 // Renders the frame; `captureName` is the screen's name for the developer capture.
 void EndUiFrame(GLFWwindow* window, const char* captureName);

@@ -10,6 +10,7 @@
 #include "engine/core/text_field.h"
 #include "engine/tle/tle.h"
 #include "files/scenario_file.h"
+#include "files/whole_file.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
 #include "mission/templates.h"
@@ -19,12 +20,6 @@
 
 namespace tavrin::screens {
 
-static bool FileOpensForReading(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return false;
-    std::fclose(file);
-    return true;
-}
 
 // A scenario read from a file enters the recent list as the mission about to be flown.
 static void NoteOpenedScenario(const char* path, const mission::ScenarioDescription& description) {
@@ -39,7 +34,7 @@ static void NoteOpenedScenario(const char* path, const mission::ScenarioDescript
 
 void OpenRecentMission(const RecentMission& entry, LauncherResult& result) {
     GetLauncherScreen().notice.clear();
-    if (entry.sessionPath[0] != 0 && FileOpensForReading(entry.sessionPath)) {
+    if (entry.sessionPath[0] != 0 && files::RegularFileOpensForReading(entry.sessionPath)) {
         result.resume = true;
         result.sessionPath = entry.sessionPath;
         return;

@@ -11,6 +11,7 @@
 #include <imgui_internal.h>
 
 #include "engine/core/text_field.h"
+#include "files/whole_file.h"
 #include "mission/composition.h"
 #include "mission/scenario_description.h"
 #include "mission/templates.h"
@@ -117,13 +118,6 @@ void SetRecentAsLeft(const AsLeftRecord& record) {
 
 // [SECTION] Availability
 
-static bool FileOpensForReading(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return false;
-    std::fclose(file);
-    return true;
-}
-
 void RefreshRecentAvailabilityAt(const LauncherState& state, bool force, double nowSeconds) {
     if (!force && g_recentStore.refreshedOnce && nowSeconds - g_recentStore.lastRefreshSeconds < 1.0) return;
     g_recentStore.refreshedOnce = true;
@@ -133,7 +127,7 @@ void RefreshRecentAvailabilityAt(const LauncherState& state, bool force, double 
         const RecentMission& entry = state.entries[i];
         bool available = false;
         if (i < state.entryCount) {
-            available = entry.scenarioPath[0] != 0 ? FileOpensForReading(entry.scenarioPath)
+            available = entry.scenarioPath[0] != 0 ? files::RegularFileOpensForReading(entry.scenarioPath)
                                                    : FindTemplatePosition(entry.key) < templateCount;
         }
         g_recentStore.available[i] = available;

@@ -134,7 +134,8 @@ TEST(RunStore, VersionsAndRunsThroughAFlight) {
     EXPECT_FALSE(fs::exists(fs::path(runsFolder) / "runs.json"));
 
     // A reset with nothing flown archives nothing; the next run keeps its number.
-    FinishRun(store, true);
+    std::string finishMessage;
+    EXPECT_TRUE(FinishRun(store, true, finishMessage)) << finishMessage;
     EXPECT_TRUE(store.runs.empty());
     EXPECT_EQ(store.currentRun.number, 1);
 
@@ -169,7 +170,7 @@ TEST(RunStore, VersionsAndRunsThroughAFlight) {
     EXPECT_EQ(store.versions.size(), 2u);
     EXPECT_FALSE(EnsureSequenceVersion(store, original));
 
-    FinishRun(store, false);
+    EXPECT_TRUE(FinishRun(store, false, finishMessage)) << finishMessage;
     ASSERT_EQ(store.runs.size(), 1u);
     EXPECT_EQ(store.runs[0].status, RunStatus_Stopped);
     EXPECT_EQ(store.currentRun.number, 2);

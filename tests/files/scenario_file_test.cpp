@@ -239,6 +239,17 @@ TEST(ScenarioFile, SavingRefusalsAndFailures) {
     EXPECT_STREQ(message, "Could not open file.");
 }
 
+// The "customModelPath" text of the body at `index` (0-based) in a scenario file's text.
+std::string SavedModelPath(const std::string& text, int index) {
+    size_t at = 0;
+    for (int i = 0; i <= index; ++i) {
+        at = text.find("\"customModelPath\":\"", at);
+        if (at == std::string::npos) return "";
+        at += 19;
+    }
+    return text.substr(at, text.find('"', at) - at);
+}
+
 TEST(ScenarioFile, ModelsTravelWithTheFile) {
     TempFolder folder("tavrin-scenario-models");
     fs::create_directories(folder.path / "a");
@@ -255,28 +266,37 @@ TEST(ScenarioFile, ModelsTravelWithTheFile) {
     d.bodies[2].customModelAxis = 2;
     const fs::path path = folder.path / "out" / "m.json";
     ASSERT_TRUE(SaveScenario(d, path.c_str(), message, sizeof message)) << message;
-    // Same file name from two folders: two distinct copies.
-    EXPECT_EQ(ReadAll(folder.path / "out" / "models" / "ship.stl"), ReadAll(folder.path / "a" / "ship.stl"));
-    EXPECT_EQ(ReadAll(folder.path / "out" / "models" / "ship-2.stl"), ReadAll(folder.path / "b" / "ship.stl"));
+    // Same file name from two folders: two distinct copies, named from their bytes.
     const std::string text = ReadAll(path);
-    EXPECT_NE(text.find("\"customModelPath\":\"models/ship.stl\",\"customModelLengthMeters\":12.5"), std::string::npos);
-    EXPECT_NE(text.find("\"customModelPath\":\"models/ship-2.stl\""), std::string::npos);
+    const std::string first = SavedModelPath(text, 0), second = SavedModelPath(text, 1);
+    EXPECT_EQ(first.rfind("models/ship-", 0), 0u) << first;
+    EXPECT_NE(first, second);
+    EXPECT_EQ(ReadAll(folder.path / "out" / first), ReadAll(folder.path / "a" / "ship.stl"));
+    EXPECT_EQ(ReadAll(folder.path / "out" / second), ReadAll(folder.path / "b" / "ship.stl"));
+    EXPECT_NE(text.find("\"customModelPath\":\"" + first + "\",\"customModelLengthMeters\":12.5"), std::string::npos);
 
     // Moved with its models folder, the file still finds them.
     fs::rename(folder.path / "out", folder.path / "moved");
     ScenarioDescription read;
     ASSERT_TRUE(ReadScenarioFile((folder.path / "moved" / "m.json").c_str(), read, message, sizeof message)) << message;
-    EXPECT_EQ(fs::path(read.bodies[2].customModelPath), folder.path / "moved" / "models" / "ship.stl");
+    EXPECT_EQ(fs::path(read.bodies[2].customModelPath), folder.path / "moved" / first);
     EXPECT_EQ(read.bodies[2].customModelLengthMeters, 12.5);
     EXPECT_EQ(read.bodies[2].customModelAxis, 2);  // the file's axis over the measured one
     // Saved again into its own folder: nothing is copied, the paths stay relative.
     ASSERT_TRUE(SaveScenario(read, (folder.path / "moved" / "m.json").c_str(), message, sizeof message)) << message;
-    EXPECT_NE(ReadAll(folder.path / "moved" / "m.json").find("\"customModelPath\":\"models/ship.stl\""), std::string::npos);
+    EXPECT_EQ(SavedModelPath(ReadAll(folder.path / "moved" / "m.json"), 0), first);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path / "moved" / "models"), fs::directory_iterator{}), 2);
-    // A model that no longer reads is dropped on reading, not a failure.
-    fs::remove(folder.path / "moved" / "models" / "ship-2.stl");
+    // A model that no longer reads keeps its place: read without its measures, saved with its path.
+    fs::remove(folder.path / "moved" / second);
     ASSERT_TRUE(ReadScenarioFile((folder.path / "moved" / "m.json").c_str(), read, message, sizeof message));
-    EXPECT_STREQ(read.bodies[3].customModelPath, "");
+    EXPECT_EQ(fs::path(read.bodies[3].customModelPath), folder.path / "moved" / second);
+    EXPECT_EQ(read.bodies[3].customModelExtent[1], 0.0f);
+    ASSERT_TRUE(SaveScenario(read, (folder.path / "moved" / "m.json").c_str(), message, sizeof message)) << message;
+    EXPECT_EQ(SavedModelPath(ReadAll(folder.path / "moved" / "m.json"), 1), second);
+    // Put back, the model is found again.
+    WriteTriangleStl(folder.path / "moved" / second, 3.0f);
+    ASSERT_TRUE(ReadScenarioFile((folder.path / "moved" / "m.json").c_str(), read, message, sizeof message));
+    EXPECT_GT(read.bodies[3].customModelExtent[1], 0.0f);
 }
 
 TEST(ScenarioFile, DefaultNames) {

@@ -257,9 +257,9 @@ TEST(TelemetryExport, FailedWritesKeepThePreviousFile) {
     const ExportContext context = MakeContext(true);
     char message[160] = "";
     EXPECT_FALSE(WriteTelemetryCsv(*recording, target.c_str(), message, sizeof message, &context));
-    EXPECT_STREQ(message, "The file could not be written.");
+    EXPECT_STREQ(message, "The file could not be written. The disk is full.");
     EXPECT_FALSE(WriteOemEphemeris(*recording, target.c_str(), context, context.startDate, message, sizeof message));
-    EXPECT_STREQ(message, "The file could not be written.");
+    EXPECT_STREQ(message, "The file could not be written. The disk is full.");
     EXPECT_EQ(ReadAll(target), "previous export\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(mountPoint), fs::directory_iterator{}), 1);
     const char* umountArgs[] = {"umount", mountArg.c_str(), nullptr};

@@ -38,7 +38,7 @@ TEST(AtomicFile, FailureKeepsPreviousFile) {
         // Root ignores folder permissions; a missing folder still shows the failure road.
         char message[128];
         EXPECT_FALSE(WriteFileAtomically("/nonexistent-folder/x.json", "data", message, sizeof message));
-        EXPECT_STREQ(message, "The file could not be written.");
+        EXPECT_STREQ(message, "The file could not be written. The folder does not exist.");
         return;
     }
     const fs::path folder = fs::temp_directory_path() / ("tavrin_atomic_ro_" + std::to_string(::getpid()));
@@ -48,7 +48,7 @@ TEST(AtomicFile, FailureKeepsPreviousFile) {
     ASSERT_TRUE(WriteFileAtomically(path, "kept", message, sizeof message));
     ::chmod(folder.c_str(), 0500);
     EXPECT_FALSE(WriteFileAtomically(path, "lost", message, sizeof message));
-    EXPECT_STREQ(message, "The file could not be written.");
+    EXPECT_STREQ(message, "The file could not be written. The folder cannot be written to.");
     ::chmod(folder.c_str(), 0700);
     EXPECT_EQ(ReadAll(path), "kept");
     fs::remove_all(folder);

@@ -50,9 +50,9 @@ TEST(PngWriter, FailuresGiveTheirSentenceAndWriteNothing) {
         {"negative width", target, -2, 2, pixels, "There was no picture to save."},
         {"no pixels", target, 2, 2, nullptr, "There was no picture to save."},
         {"folder missing", folder.Path() / "missing" / "picture.png", 2, 2, pixels,
-         "The picture could not be written. Check that the folder can be written to."},
+         "The picture could not be written. The folder does not exist."},
         {"path is a folder", folder.Path(), 2, 2, pixels,
-         "The picture could not be written. Check that the folder can be written to."},
+         "The picture could not be written. That path is not a regular file."},
         {"too large to encode", target, 100000, 100000, pixels, "Windows' image support could not be started."},
     };
     for (const Case& c : kCases) {

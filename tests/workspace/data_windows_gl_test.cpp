@@ -84,7 +84,8 @@ struct FlownMission {
         files::UpdateRunSummary(runs, figures);
         figures.propellantMass = 500.0 - propellantUsed;
         files::UpdateRunSummary(runs, figures);
-        files::FinishRun(runs, true);
+        std::string ignored;
+        files::FinishRun(runs, true, ignored);
     }
 
     void Fly(double seconds) {

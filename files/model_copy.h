@@ -1,0 +1,27 @@
+// Copies of custom model files into the "models" folder beside a saved scenario. Every scenario of a
+// folder shares that one "models" folder, so a copy is named from its content: two scenarios whose
+// models have the same file name but different bytes get two files, and a file once written there is
+// never replaced by other bytes. Names read "<source stem>-<16 hex digits of the content's 64-bit
+// FNV-1a hash><extension>". Files already in the folder (also those of older saves, named plainly)
+// are used as they are.
+#pragma once
+#include <filesystem>
+#include <string>
+
+namespace tavrin::files {
+
+enum ModelCopyResult {
+    ModelCopyResult_Ready = 0,            // `name` is the model's file in the models folder
+    ModelCopyResult_SourceUnreadable = 1, // the source is missing or not a readable regular file
+    ModelCopyResult_Failed = 2,           // the copy could not be written; `reason` says why
+};
+
+// Puts the model at `source` into `modelsFolder` (created when missing), atomically, and gives its
+// file name there.
+ModelCopyResult CopyModelIntoFolder(const std::filesystem::path& source, const std::filesystem::path& modelsFolder,
+                                    std::string& name, std::string& reason);
+
+// The name a model of these bytes gets (tests).
+std::string ContentModelName(const std::filesystem::path& source, uint64_t contentHash);
+
+}  // namespace tavrin::files

@@ -1,0 +1,37 @@
+// Physical ranges of the numbers read from scenario and session files. A finite value far outside
+// what any mission holds (a mass of 1e308, a bit-flipped double) would fly the simulation to
+// not-a-number without a word; such a file is refused with a sentence naming the value instead.
+#pragma once
+#include <cstddef>
+#include <string>
+
+#include "engine/core/mission_records.h"
+
+namespace tavrin::files {
+
+constexpr double kMostMassKg = 1e33;              // some five hundred Suns
+constexpr double kMostLengthMeters = 1e15;        // a light-month
+constexpr double kSpeedOfLightMetersPerSec = 299792458.0;
+constexpr double kMostAngleDegrees = 1e6;         // angles are wrapped; this bounds the wrapping
+constexpr double kMostSeconds = 1e13;             // some three hundred thousand years
+
+struct ValueRange {
+    const char* name;   // as the file spells it
+    double value;
+    double lowest;
+    double highest;
+};
+
+// True when every value lies within its range. Otherwise false with `sentence` set to
+// "<where>'s "<name>" is <value>, outside <lowest> to <highest>." for the first that does not.
+bool ValuesInRange(const ValueRange* ranges, size_t count, const std::string& where, std::string& sentence);
+
+template <size_t N>
+bool ValuesInRange(const ValueRange (&ranges)[N], const std::string& where, std::string& sentence) {
+    return ValuesInRange(ranges, N, where, sentence);
+}
+
+// The same for a mission-sequence step, with the names the scenario file gives its members.
+bool SequenceStepInRange(const engine::core::SequenceStep& step, const std::string& where, std::string& sentence);
+
+}  // namespace tavrin::files

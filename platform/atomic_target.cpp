@@ -1,0 +1,152 @@
+#include "platform/atomic_target.h"
+
+#include <cerrno>
+#include <climits>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/core/text_field.h"
+#include "platform/file_error_reason.h"
+
+namespace tavrin::platform {
+namespace {
+
+constexpr std::string_view kTemporaryMark = ".tavrin-save-";
+constexpr size_t kRandomLetters = 6;   // mkstemp's XXXXXX
+constexpr size_t kNameBytesKept = 64;  // of the target's name, so the temporary name stays short
+constexpr int kMostLinks = 40;         // as the kernel allows in one path
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+unsigned NewFileMode() {
+    // The usual permissions of a new document; mkstemp alone would give 0600.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666u & ~static_cast<unsigned>(mask);
+}
+
+bool IsRandomLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+}  // namespace
+
+bool ResolveAtomicTarget(const std::string& path, AtomicTarget& target, std::string& reason) {
+    target = {};
+    if (path.empty()) {
+        reason = "No file was named.";
+        return false;
+    }
+    std::string current = path;
+    for (int hop = 0; hop <= kMostLinks; ++hop) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0) {
+            if (errno != ENOENT) {
+                reason = FileErrorReason(errno);
+                return false;
+            }
+            target = {current, false, NewFileMode()};
+            return true;
+        }
+        if (S_ISLNK(info.st_mode)) {
+            // Saving through a link keeps the link and replaces what it points at.
+            char link[PATH_MAX];
+            const ssize_t length = ::readlink(current.c_str(), link, sizeof link);
+            if (length <= 0 || static_cast<size_t>(length) >= sizeof link) {
+                reason = FileErrorReason(length < 0 ? errno : ENAMETOOLONG);
+                return false;
+            }
+            const std::string next(link, static_cast<size_t>(length));
+            current = next[0] == '/' ? next : FolderOf(current) + "/" + next;
+            continue;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            // Renaming over a device, a pipe or a folder would not write to it but replace it.
+            reason = "That path is not a regular file.";
+            return false;
+        }
+        target = {current, true, static_cast<unsigned>(info.st_mode & 07777)};
+        return true;
+    }
+    reason = FileErrorReason(ELOOP);
+    return false;
+}
+
+bool IsAtomicTemporaryName(std::string_view name) {
+    const size_t tail = kTemporaryMark.size() + kRandomLetters;
+    if (name.size() < 1 + tail || name[0] != '.') return false;
+    if (name.substr(name.size() - tail, kTemporaryMark.size()) != kTemporaryMark) return false;
+    for (size_t i = name.size() - kRandomLetters; i < name.size(); ++i) {
+        if (!IsRandomLetter(name[i])) return false;
+    }
+    return true;
+}
+
+int RemoveStaleAtomicTemporaries(const std::string& folder, double minimumAgeSeconds) {
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing) return 0;
+    const std::time_t now = std::time(nullptr);
+    int removed = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (!IsAtomicTemporaryName(entry->d_name)) continue;
+        const std::string path = folder + "/" + entry->d_name;
+        struct stat named {};
+        if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != ::geteuid()) continue;
+        if (static_cast<double>(now - named.st_mtime) < minimumAgeSeconds) continue;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat opened {};
+        // A writer that still has the file open holds its lock: that file is live.
+        if (::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.c_str()) == 0) {
+            removed += 1;
+        }
+        ::close(fd);
+    }
+    ::closedir(listing);
+    return removed;
+}
+
+int CreateAtomicTemporary(const AtomicTarget& target, std::string& temporaryPath, std::string& reason) {
+    const std::string folder = FolderOf(target.path);
+    RemoveStaleAtomicTemporaries(folder, kStaleTemporarySeconds);
+    const std::string name = NameOf(target.path);
+    temporaryPath = folder + "/." + name.substr(0, engine::core::Utf8CutLength(name, kNameBytesKept)) +
+                    std::string(kTemporaryMark) + "XXXXXX";
+    const int fd = ::mkostemp(temporaryPath.data(), O_CLOEXEC);
+    if (fd < 0) {
+        reason = FileErrorReason(errno);
+        temporaryPath.clear();
+        return -1;
+    }
+    // A file system without flock only loses the protection from another save's clean-up.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    ::fchmod(fd, static_cast<mode_t>(target.mode));
+    return fd;
+}
+
+bool ReplaceWithTemporary(int descriptor, const std::string& temporaryPath, const AtomicTarget& target,
+                          std::string& reason) {
+    // Renamed while still open and locked, so no clean-up can take it in between.
+    if (::fsync(descriptor) != 0 || ::rename(temporaryPath.c_str(), target.path.c_str()) != 0) {
+        reason = FileErrorReason(errno);
+        ::unlink(temporaryPath.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tavrin::platform

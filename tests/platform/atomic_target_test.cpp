@@ -1,0 +1,170 @@
+// The atomic writers on a real file system: links written through, devices and pipes refused, the
+// temporary files of dead saves cleared away (never a live one), and failures that say why.
+#include "platform/atomic_file.h"
+#include "platform/atomic_stream.h"
+#include "platform/atomic_target.h"
+#include "platform/file_error_reason.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/platform/small_disk.h"
+
+namespace fs = std::filesystem;
+using namespace tavrin::platform;
+using tavrin::platform::testing::SmallDisk;
+
+namespace {
+
+struct Scratch {
+    fs::path path;
+    explicit Scratch(const char* name) {
+        path = fs::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int CountEntries(const fs::path& folder) {
+    return static_cast<int>(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}));
+}
+
+void MakeOld(const fs::path& path) {
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+}  // namespace
+
+TEST(AtomicTarget, LinksAreWrittenThroughAndOddTargetsRefused) {
+    Scratch scratch("tavrin-atomic-links");
+    const fs::path real = scratch.path / "real.json";
+    std::ofstream(real) << "before";
+    ::chmod(real.c_str(), 0640);
+    fs::create_directories(scratch.path / "links");
+    fs::create_symlink("../real.json", scratch.path / "links" / "relative.json");
+    fs::create_symlink(scratch.path / "links" / "relative.json", scratch.path / "chain.json");
+    fs::create_symlink(scratch.path / "new.json", scratch.path / "dangling.json");
+    ::mkfifo((scratch.path / "pipe").c_str(), 0600);
+    fs::create_symlink("/dev/null", scratch.path / "to-device");
+
+    struct Case { const char* name; fs::path path; fs::path lands; };
+    const Case kWrittenThrough[] = {
+        {"relative link", scratch.path / "links" / "relative.json", real},
+        {"link to a link", scratch.path / "chain.json", real},
+        {"dangling link creates its file", scratch.path / "dangling.json", scratch.path / "new.json"},
+    };
+    for (const Case& c : kWrittenThrough) {
+        char message[160];
+        ASSERT_TRUE(WriteFileAtomically(c.path.string(), c.name, message, sizeof message)) << c.name << ": " << message;
+        EXPECT_TRUE(fs::is_symlink(c.path)) << c.name << ": the link itself stays";
+        EXPECT_EQ(ReadAll(c.lands), c.name) << c.name;
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(real.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u) << "a replaced file keeps its permissions";
+
+    const fs::path kRefused[] = {"/dev/null", "/dev/full", scratch.path / "pipe", scratch.path / "to-device", scratch.path};
+    for (const fs::path& path : kRefused) {
+        char message[160];
+        EXPECT_FALSE(WriteFileAtomically(path.string(), "x", message, sizeof message)) << path;
+        EXPECT_STREQ(message, "The file could not be written. That path is not a regular file.") << path;
+        AtomicStream stream{};
+        EXPECT_FALSE(OpenAtomicStream(stream, path.string())) << path;
+        EXPECT_EQ(stream.reason, "That path is not a regular file.") << path;
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    EXPECT_TRUE(fs::is_fifo(scratch.path / "pipe"));
+    EXPECT_TRUE(fs::is_symlink(scratch.path / "to-device"));
+}
+
+TEST(AtomicTarget, StaleTemporariesGoAtTheNextSaveLiveOnesStay) {
+    Scratch scratch("tavrin-atomic-stale");
+    struct Case { const char* name; bool old; bool locked; bool removed; };
+    const Case kCases[] = {
+        {".scenario.json.tavrin-save-Ab12Cd", true, false, true},     // a save killed an hour ago
+        {".runs.json.tavrin-save-zzzzzz", true, true, false},          // another save still writes it
+        {".session.json.tavrin-save-QQ99qq", false, false, false},     // made a moment ago
+        {"notes.json.tmp-Ab12Cd", true, false, false},                 // someone else's pattern
+        {".x.tavrin-save-Ab12C", true, false, false},                  // not six random letters
+        {"x.tavrin-save-Ab12Cd", true, false, false},                  // not hidden: not ours
+    };
+    std::vector<int> locks;
+    for (const Case& c : kCases) {
+        const fs::path path = scratch.path / c.name;
+        std::ofstream(path) << "partial";
+        if (c.old) MakeOld(path);
+        if (c.locked) {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+            locks.push_back(fd);
+        }
+    }
+    char message[160];
+    ASSERT_TRUE(WriteFileAtomically((scratch.path / "saved.json").string(), "saved", message, sizeof message)) << message;
+    for (const Case& c : kCases) EXPECT_EQ(!fs::exists(scratch.path / c.name), c.removed) << c.name;
+    for (const int fd : locks) ::close(fd);
+    // The writer's own temporary file is of that pattern and gone once the save is done.
+    EXPECT_TRUE(IsAtomicTemporaryName(".saved.json.tavrin-save-a1B2c3"));
+    EXPECT_EQ(CountEntries(scratch.path), static_cast<int>(std::size(kCases))) << "five left and saved.json";
+}
+
+TEST(AtomicTarget, ReasonsOfFailures) {
+    struct Case { int error; const char* reason; };
+    const Case kCases[] = {
+        {ENOSPC, "The disk is full."},
+        {EDQUOT, "The disk is full."},
+        {EACCES, "The folder cannot be written to."},
+        {EROFS, "The disk is read-only."},
+        {ENOENT, "The folder does not exist."},
+        {EIO, "The disk reported an error."},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(FileErrorReason(c.error), c.reason) << c.error;
+    EXPECT_EQ(FileErrorReason(EBADF).rfind("The system reported: ", 0), 0u);
+    EXPECT_EQ(SentenceWithReason("Could not save.", 0), "Could not save.");
+}
+
+TEST(AtomicTarget, FullAndReadOnlyDisksKeepTheFileAndSayWhy) {
+    Scratch scratch("tavrin-atomic-full");
+    SmallDisk disk(scratch.path / "disk");
+    if (!disk.mounted) GTEST_SKIP() << disk.why;
+    const fs::path target = disk.path / "export.csv";
+    char message[160];
+    ASSERT_TRUE(WriteFileAtomically(target.string(), "kept bytes", message, sizeof message)) << message;
+    ASSERT_TRUE(disk.Fill());
+    const std::string large(8192, 'x');
+    EXPECT_FALSE(WriteFileAtomically(target.string(), large, message, sizeof message));
+    EXPECT_STREQ(message, "The file could not be written. The disk is full.");
+    AtomicStream stream{};
+    if (OpenAtomicStream(stream, target.string())) {  // creating an empty file may still fit
+        AppendAtomicStream(stream, large);
+        EXPECT_FALSE(CommitAtomicStream(stream));
+    }
+    EXPECT_EQ(stream.reason, "The disk is full.");
+    EXPECT_EQ(ReadAll(target), "kept bytes");
+    EXPECT_EQ(CountEntries(disk.path), 2) << "the file and the filler, no temporary file";
+
+    ASSERT_TRUE(disk.MakeReadOnly());
+    EXPECT_FALSE(WriteFileAtomically(target.string(), "x", message, sizeof message));
+    EXPECT_STREQ(message, "The file could not be written. The disk is read-only.");
+    EXPECT_EQ(ReadAll(target), "kept bytes");
+}
