@@ -12,6 +12,7 @@
 #include "files/model_copy.h"
 #include "mission/catalog.h"
 #include "platform/atomic_file.h"
+#include "platform/atomic_target.h"
 #include "platform/folders.h"
 #include "platform/message.h"
 
@@ -138,7 +139,13 @@ bool IsInFolder(const fs::path& file, const fs::path& folder) {
 // save, with the sentence in `message`, before the scenario file is touched.
 bool CopyModels(ScenarioDescription& copy, const fs::path& folder, std::string& message) {
     const fs::path models = folder / "models";
+    // The copies of a save killed mid-way are cleared even when every model is already there.
+    bool cleared = false;
     for (ScenarioBody& body : copy.bodies) {
+        if (body.customModelPath[0] != '\0' && !cleared) {
+            platform::RemoveStaleAtomicTemporaries(models.string(), platform::kStaleTemporarySeconds);
+            cleared = true;
+        }
         if (body.customModelPath[0] == '\0') continue;
         fs::path source = fs::path(std::string(Field(body.customModelPath, sizeof body.customModelPath)));
         if (source.is_relative()) source = folder / source;

@@ -212,6 +212,55 @@ TEST(RunStore, DamagedFileIsKeptAsideBeforeTheFirstWrite) {
     EXPECT_EQ(memory.versions.size(), 1u);
 }
 
+TEST(RunStore, EveryDamagedOrMistypedFileIsKept) {
+    TempFolder folder("tavrin-runs-kept");
+    const fs::path runsFolder = folder.path / "runs";
+    fs::create_directories(runsFolder);
+    const std::string good = BuildRunsText(MakeGoldenStore());
+    const auto swapped = [&](const char* from, const char* to) {
+        std::string text = good;
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, std::strlen(from), to);
+    };
+    struct Case { const char* name; std::string text; const char* keptAs; };
+    const Case kCases[] = {
+        {"cut short", good.substr(0, good.size() / 2), "runs.json.damaged"},
+        {"runs not an array", swapped("\"runs\": [", "\"runs\": {\"x\": ["), "runs.json.damaged-2"},
+        {"run number as a text", swapped("{\"number\": 1, \"version\"", "{\"number\": \"1\", \"version\""),
+         "runs.json.damaged-3"},
+        {"flag as a number", swapped("\"hasOrbit\": true", "\"hasOrbit\": 1"), "runs.json.damaged-4"},
+        {"step label as null", swapped("{\"label\": \"Burn", "{\"label\": null, \"x\": \"Burn"), "runs.json.damaged-5"},
+        {"root an array", "[" + good + "]", "runs.json.damaged-6"},
+    };
+    for (const Case& c : kCases) {
+        std::ofstream(runsFolder / "runs.json", std::ios::binary | std::ios::trunc) << c.text;
+        RunStore store;
+        ReadRunsInFolder(store, "k", runsFolder.string(), {});
+        EXPECT_TRUE(store.runs.empty()) << c.name;
+        EXPECT_TRUE(store.damagedFile) << c.name;
+        EXPECT_FALSE(store.notice.empty()) << c.name;
+        BeginRun(store);
+        store.currentRun.duration = 5;
+        std::string message;
+        ASSERT_TRUE(FinishRun(store, true, message)) << c.name << ": " << message;
+        // Kept under the next free name; no earlier copy is replaced.
+        EXPECT_EQ(ReadAll(runsFolder / c.keptAs), c.text) << c.name;
+        EXPECT_EQ(ReadAll(runsFolder / "runs.json.damaged"), kCases[0].text) << c.name;
+        RunStore again;
+        ReadRunsInFolder(again, "k", runsFolder.string(), {});
+        EXPECT_FALSE(again.damagedFile) << c.name;
+        EXPECT_EQ(again.runs.size(), 1u) << c.name;
+    }
+    // Members missing altogether still take their defaults: that file is read, not kept aside.
+    std::ofstream(runsFolder / "runs.json", std::ios::binary | std::ios::trunc) << "{\"runs\": [{\"number\": 3}]}";
+    RunStore sparse;
+    ReadRunsInFolder(sparse, "k", runsFolder.string(), {});
+    EXPECT_FALSE(sparse.damagedFile);
+    ASSERT_EQ(sparse.runs.size(), 1u);
+    EXPECT_EQ(sparse.runs[0].number, 3);
+}
+
 TEST(RunStore, ReadsStepsLeniently) {
     struct Case { const char* name; const char* json; int32_t attitude; double dirX; bool setAttitude; };
     const Case kCases[] = {

@@ -30,7 +30,7 @@ struct SmallDisk {
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
     ~SmallDisk() {
-        if (mounted) ::umount2(path.c_str(), MNT_DETACH);
+        if (mounted && ::umount2(path.c_str(), MNT_DETACH) == 0) ::rmdir(path.c_str());  // the empty mount point
     }
 
     // Fills what is left with a file named "filler", so the next write of any size fails with ENOSPC.
