@@ -243,3 +243,31 @@ TEST(SessionFile, FailedSaveKeepsThePreviousFile) {
     EXPECT_EQ(ReadAll(path), before);
     fs::remove_all(folder);
 }
+
+TEST(SessionFile, FiniteButAbsurdValuesAreRefusedByName) {
+    struct Case { const char* name; void (*spoil)(SavedMissionState&); const char* named; };
+    const Case kCases[] = {
+        {"fit to fly", [](SavedMissionState&) {}, nullptr},
+        {"bit-flipped mass", [](SavedMissionState& s) { s.engine.masses[0] = 1e308; }, "Body 1's \"mass\" is 1e+308"},
+        {"negative mass", [](SavedMissionState& s) { s.engine.masses[0] = -2; }, "Body 1's \"mass\" is -2"},
+        {"position beyond reach", [](SavedMissionState& s) { s.engine.states[0].position.y = 1e200; }, "\"position y\""},
+        {"throttle of five", [](SavedMissionState& s) { s.controls.throttle = 5; }, "\"controls throttle\" is 5"},
+        {"step far in the future", [](SavedMissionState& s) { s.sequence[1].start = 1e100; },
+         "Step 2's \"startTimeSeconds\""},
+    };
+    for (const Case& c : kCases) {
+        SavedMissionState state = MakeState();
+        state.engine.bodyCount = 1;
+        state.engine.masses[0] = 420000;
+        state.engine.inverseMasses[0] = 1.0 / 420000;
+        state.engine.states[0].orientation.w = 1;
+        c.spoil(state);
+        SavedMissionState back;
+        InitSavedMissionState(back);
+        std::string message;
+        EXPECT_EQ(ParseSessionText(BuildSessionText(state), back, message), c.named == nullptr) << c.name;
+        if (c.named == nullptr) continue;
+        EXPECT_EQ(message.rfind("The saved state is damaged and cannot be taken up. ", 0), 0u) << c.name << ": " << message;
+        EXPECT_NE(message.find(c.named), std::string::npos) << c.name << ": " << message;
+    }
+}
