@@ -1,7 +1,9 @@
 // The scenario file: one ScenarioDescription as a single-line JSON object in a fixed key order. What
 // the Composer saves and loads, what saving a mission with its state writes beside the session file,
 // what the export command writes and what a resumed composed mission is rebuilt from.
-// Saving copies custom model files into a "models" folder beside the file. Main thread only.
+// Saving copies custom model files into a "models" folder beside the file, named from their content so
+// that the scenarios sharing a folder never replace each other's models (files/model_copy.h).
+// Main thread only.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -17,8 +19,10 @@ std::string DefaultScenarioPath(const char* text);
 std::string ScenarioFileName(const char* text, const char* stamp);
 
 // Reads the file into `description`; on failure it is left exactly as it was and the reason goes into
-// `message` (when given). Reasons: "Could not open file.", the JSON reader's error, "Missing 'bodies'
-// array.", "Unknown catalog id in file.".
+// `message` (when given). Reasons: "Could not open file." (with why, when the file exists: not a regular
+// file, larger than 16 MB, ...), the JSON reader's error, "Missing 'bodies' array.", "Unknown catalog id
+// in file.", "The file holds a value no mission can fly." with the value named. A custom model that
+// cannot be read is no failure: the body keeps its model path (unmeasured) and one log line says so.
 bool ReadScenarioFile(const char* path, mission::ScenarioDescription& description, char* message, size_t messageSize);
 // The same from the file's text; `folder` is where relative model paths are looked for.
 bool ReadScenarioText(std::string_view text, const std::string& folder, mission::ScenarioDescription& description,
@@ -26,7 +30,8 @@ bool ReadScenarioText(std::string_view text, const std::string& folder, mission:
 
 // Writes the description to `path` through a temporary file in the same folder. The description itself
 // is not changed. Refuses an empty description and a body without a catalog entry (the file could not
-// be read back).
+// be read back). A model that cannot be copied fails the save before the file is touched; a model
+// whose own file is missing keeps its path.
 bool SaveScenario(const mission::ScenarioDescription& description, const char* path, char* message, size_t messageSize);
 
 // The file text of a description.

@@ -1,11 +1,16 @@
 // Shared by the file tests: a private temporary folder and reading a file back whole.
 #pragma once
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <unistd.h>
 
 #include "files/whole_file.h"
+#include "mission/catalog.h"
+#include "mission/composition.h"
+#include "mission/scenario_description.h"
 
 namespace tavrin::files::testing {
 
@@ -28,6 +33,37 @@ inline std::string ReadAll(const std::filesystem::path& path) {
     std::string bytes;
     ReadWholeFile(path.c_str(), bytes);
     return bytes;
+}
+
+// A binary STL of one triangle spanning `scale` x 2`scale` x 0 model units.
+inline void WriteTriangleStl(const std::filesystem::path& path, float scale) {
+    std::ofstream out(path, std::ios::binary);
+    char header[80] = {};
+    out.write(header, sizeof header);
+    const uint32_t count = 1;
+    out.write(reinterpret_cast<const char*>(&count), 4);
+    const float data[12] = {0, 0, 1, 0, 0, 0, scale, 0, 0, 0, 2 * scale, 0};
+    out.write(reinterpret_cast<const char*>(data), sizeof data);
+    const uint16_t attribute = 0;
+    out.write(reinterpret_cast<const char*>(&attribute), 2);
+}
+
+// The Earth and a generic craft on it.
+inline mission::ScenarioDescription EarthAndCraft() {
+    mission::ScenarioDescription d;
+    mission::InitScenarioDescription(d);
+    d.bodies.push_back(mission::MakeScenarioBody(*mission::FindCatalogEntry("earth"), d));
+    d.bodies.push_back(mission::MakeScenarioBody(*mission::FindCatalogEntry("generic-craft"), d));
+    d.bodies[1].parentIndex = 0;
+    return d;
+}
+
+// The same with the craft flying the model at `model` (measured as the Composer measures it).
+inline mission::ScenarioDescription CraftWithModel(const std::filesystem::path& model) {
+    mission::ScenarioDescription d = EarthAndCraft();
+    char message[160];
+    mission::CheckCustomModel(d.bodies[1], model.c_str(), message, sizeof message);
+    return d;
 }
 
 }  // namespace tavrin::files::testing

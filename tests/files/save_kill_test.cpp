@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 using namespace tavrin::files;
 using tavrin::files::testing::ReadAll;
 using tavrin::files::testing::TempFolder;
+using tavrin::files::testing::CraftWithModel;
 using tavrin::mission::ScenarioDescription;
 
 namespace {
@@ -49,17 +50,6 @@ bool WholeStl(const std::string& bytes) {
     uint32_t count = 0;
     std::memcpy(&count, &bytes[80], 4);
     return bytes.size() == 84 + 50ull * count;
-}
-
-ScenarioDescription CraftWithModel(const fs::path& model) {
-    ScenarioDescription d;
-    tavrin::mission::InitScenarioDescription(d);
-    d.bodies.push_back(tavrin::mission::MakeScenarioBody(*tavrin::mission::FindCatalogEntry("earth"), d));
-    d.bodies.push_back(tavrin::mission::MakeScenarioBody(*tavrin::mission::FindCatalogEntry("generic-craft"), d));
-    d.bodies[1].parentIndex = 0;
-    char message[160];
-    tavrin::mission::CheckCustomModel(d.bodies[1], model.c_str(), message, sizeof message);
-    return d;
 }
 
 // The child: saves the scenario again and again, each time with a model of new bytes, and reports

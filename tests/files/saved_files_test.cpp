@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <filesystem>
 #include <cstring>
 #include <fstream>
@@ -24,40 +27,13 @@ using namespace tavrin::files;
 using tavrin::engine::core::CopyTextField;
 using tavrin::files::testing::ReadAll;
 using tavrin::files::testing::TempFolder;
+using tavrin::files::testing::WriteTriangleStl;
+using tavrin::files::testing::EarthAndCraft;
+using tavrin::files::testing::CraftWithModel;
 using tavrin::mission::ScenarioDescription;
 using tavrin::platform::testing::SmallDisk;
 
 namespace {
-
-// A binary STL of one triangle spanning `scale` x 2`scale` x 0 model units.
-void WriteTriangleStl(const fs::path& path, float scale) {
-    std::ofstream out(path, std::ios::binary);
-    char header[80] = {};
-    out.write(header, sizeof header);
-    const uint32_t count = 1;
-    out.write(reinterpret_cast<const char*>(&count), 4);
-    const float data[12] = {0, 0, 1, 0, 0, 0, scale, 0, 0, 0, 2 * scale, 0};
-    out.write(reinterpret_cast<const char*>(data), sizeof data);
-    const uint16_t attribute = 0;
-    out.write(reinterpret_cast<const char*>(&attribute), 2);
-}
-
-ScenarioDescription EarthAndCraft() {
-    ScenarioDescription d;
-    tavrin::mission::InitScenarioDescription(d);
-    d.bodies.push_back(tavrin::mission::MakeScenarioBody(*tavrin::mission::FindCatalogEntry("earth"), d));
-    d.bodies.push_back(tavrin::mission::MakeScenarioBody(*tavrin::mission::FindCatalogEntry("generic-craft"), d));
-    d.bodies[1].parentIndex = 0;
-    return d;
-}
-
-// A scenario of the Earth and one craft flying the model at `modelPath`.
-ScenarioDescription CraftWithModel(const fs::path& modelPath) {
-    ScenarioDescription d = EarthAndCraft();
-    char message[160];
-    EXPECT_TRUE(tavrin::mission::CheckCustomModel(d.bodies[1], modelPath.c_str(), message, sizeof message)) << message;
-    return d;
-}
 
 float ModelHeight(const fs::path& scenario) {
     ScenarioDescription read;
@@ -146,6 +122,66 @@ TEST(SavedFiles, AFullDiskKeepsEveryEarlierFile) {
     std::map<fs::path, std::string> after;
     for (const auto& entry : fs::recursive_directory_iterator(disk.path))
         if (entry.is_regular_file() && entry.path().filename() != "filler") after[entry.path()] = ReadAll(entry.path());
+    EXPECT_EQ(after, before) << "every earlier file byte for byte, and no temporary file left";
+}
+
+// The same without mount rights: a file-size limit on a child process makes every write past 1 KiB
+// fail (EFBIG), which the saves must meet as they meet a full disk.
+TEST(SavedFiles, AFileSizeLimitKeepsEveryEarlierFile) {
+    TempFolder folder("tavrin-saved-limit");
+    const fs::path saves = folder.path / "saves";
+    fs::create_directories(saves);
+    WriteTriangleStl(folder.path / "ship.stl", 1.0f);
+    {
+        std::ofstream big(folder.path / "big.stl", std::ios::binary);
+        std::string bytes(84 + 50 * 100, '\0');
+        const uint32_t count = 100;
+        std::memcpy(&bytes[80], &count, 4);
+        for (uint32_t t = 0; t < count; ++t) {
+            const float data[12] = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 2 + static_cast<float>(t), 0};
+            std::memcpy(&bytes[84 + 50 * t], data, sizeof data);
+        }
+        big << bytes;
+    }
+    char message[300] = "";
+    ASSERT_TRUE(SaveScenario(CraftWithModel(folder.path / "ship.stl"), (saves / "a.json").c_str(), message, sizeof message))
+        << message;
+    std::map<fs::path, std::string> before;
+    for (const auto& entry : fs::recursive_directory_iterator(saves))
+        if (entry.is_regular_file()) before[entry.path()] = ReadAll(entry.path());
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails instead of ending the process
+        const rlimit limit{1024, 1024};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
+        const char* kTooLarge = "The file is larger than the disk or the system allows.";
+        int failures = 0;
+        char childMessage[300] = "";
+        if (SaveScenario(CraftWithModel(folder.path / "big.stl"), (saves / "b.json").c_str(), childMessage,
+                         sizeof childMessage) ||
+            !std::strstr(childMessage, kTooLarge) || !std::strstr(childMessage, "\"big.stl\" could not be copied"))
+            failures |= 1;
+        if (SaveScenario(CraftWithModel(folder.path / "ship.stl"), (saves / "a.json").c_str(), childMessage,
+                         sizeof childMessage) ||
+            std::string(childMessage) != std::string("The file could not be written. ") + kTooLarge)
+            failures |= 2;
+        SavedMissionState state;
+        InitSavedMissionState(state);
+        state.missionName = std::string(2000, 'n');
+        std::string text;
+        if (WriteSession(state, (saves / "a.session.json").c_str(), text) || text.find(kTooLarge) == std::string::npos)
+            failures |= 4;
+        ::_exit(failures);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "bits of the checks that failed in the limited child (10: no limit)";
+    std::map<fs::path, std::string> after;
+    for (const auto& entry : fs::recursive_directory_iterator(saves))
+        if (entry.is_regular_file()) after[entry.path()] = ReadAll(entry.path());
     EXPECT_EQ(after, before) << "every earlier file byte for byte, and no temporary file left";
 }
 

@@ -17,24 +17,12 @@ namespace fs = std::filesystem;
 using namespace tavrin::files;
 using tavrin::files::testing::ReadAll;
 using tavrin::files::testing::TempFolder;
+using tavrin::files::testing::WriteTriangleStl;
 using tavrin::engine::core::CopyTextField;
 using tavrin::mission::ScenarioBody;
 using tavrin::mission::ScenarioDescription;
 
 namespace {
-
-// A binary STL of one triangle spanning 1 x 2 x 0 model units.
-void WriteTriangleStl(const fs::path& path, float scale) {
-    std::ofstream out(path, std::ios::binary);
-    char header[80] = {};
-    out.write(header, sizeof header);
-    const uint32_t count = 1;
-    out.write(reinterpret_cast<const char*>(&count), 4);
-    const float data[12] = {0, 0, 1, 0, 0, 0, scale, 0, 0, 0, 2 * scale, 0};
-    out.write(reinterpret_cast<const char*>(data), sizeof data);
-    const uint16_t attribute = 0;
-    out.write(reinterpret_cast<const char*>(&attribute), 2);
-}
 
 ScenarioBody Body(const char* catalogId, const char* name, int32_t parent) {
     ScenarioDescription empty;
