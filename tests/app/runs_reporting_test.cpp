@@ -1,0 +1,85 @@
+// A runs file that cannot be read or written is said in the run history window, wherever the write
+// happens: a new sequence version, the end of a run, flying an archived run again.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "app/host_operations.h"
+#include "app/mission_runs.h"
+#include "app/mission_runtime.h"
+#include "tests/platform/small_disk.h"
+#include "workspace/core/ui_state.h"
+
+using namespace tavrin;
+using namespace tavrin::app;
+using tavrin::platform::testing::SmallDisk;
+
+namespace {
+
+const bool kNoKeys[PilotControl_Count] = {};
+
+struct Flight {
+    std::unique_ptr<workspace::WorkspaceUiState> ui =
+        std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
+    std::unique_ptr<MissionRuntime> mission = StartMission("earth-orbit");
+
+    explicit Flight(const std::string& runsFolder) {
+        mission->ui = ui.get();
+        OpenMissionRuns(*mission, false, runsFolder.c_str());
+    }
+    void Fly() {
+        SetMissionPaused(*mission, false);
+        for (int i = 0; i < 10; ++i) {
+            AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+            UpdateMissionRuns(*mission);
+        }
+    }
+    std::string Shown() const { return ui->runHistoryFailed ? ui->runHistoryMessage : ""; }
+};
+
+}  // namespace
+
+TEST(RunsReporting, UnreadableFileIsSaidWhenTheMissionOpens) {
+    const std::string folder = std::string(TAVRIN_BINARY_DIR) + "/test-runs-reporting-" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/runs.json") << "{\"runs\": 5}";
+    Flight flight(folder);
+    EXPECT_EQ(flight.Shown().rfind("The mission's earlier runs could not be read from ", 0), 0u) << flight.Shown();
+    std::filesystem::remove_all(folder);
+}
+
+TEST(RunsReporting, FailedWritesAreSaidEverywhere) {
+    const std::filesystem::path mountPoint =
+        std::filesystem::temp_directory_path() / ("tavrin-runs-full-" + std::to_string(::getpid()));
+    SmallDisk disk(mountPoint);
+    if (!disk.mounted) GTEST_SKIP() << disk.why;
+    const std::string folder = (disk.path / "runs").string();
+    Flight flight(folder);
+    flight.Fly();
+    ResetMissionRun(*flight.mission);  // archives run 1 while the disk still has room
+    ASSERT_EQ(flight.mission->runs.runs.size(), 1u);
+    EXPECT_EQ(flight.Shown(), "");
+    ASSERT_TRUE(disk.Fill());
+    const std::string expected = "Could not write the mission's runs to " + folder + ". The disk is full.";
+
+    flight.Fly();
+    ResetMissionRun(*flight.mission);  // the end of a run
+    EXPECT_EQ(flight.Shown(), expected);
+
+    flight.ui->runHistoryFailed = false;
+    flight.mission->description->missionSequence.push_back(engine::core::InitSequenceStep());
+    UpdateMissionRuns(*flight.mission);  // a new sequence version
+    EXPECT_EQ(flight.Shown(), expected);
+
+    MissionHost host{};
+    host.mission = flight.mission.get();
+    const size_t flownSteps = flight.mission->description->missionSequence.size() - 1;
+    std::string message;
+    EXPECT_FALSE(ReplayRun(host, 0, message));  // an archived run's sequence flown again
+    EXPECT_EQ(message, "That run's sequence is back, but it could not be kept. " + expected);
+    EXPECT_EQ(flight.mission->description->missionSequence.size(), flownSteps) << "the sequence is back all the same";
+}
