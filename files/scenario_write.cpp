@@ -4,8 +4,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "engine/core/text_field.h"
 #include "files/json.h"
@@ -247,10 +245,9 @@ bool SaveScenario(const ScenarioDescription& description, const char* path, char
     }
     const std::string target = path ? path : "";
     const fs::path folder = fs::path(target).parent_path().empty() ? fs::path(".") : fs::path(target).parent_path();
-    struct stat info {};
-    if (target.empty() || ::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        ::access(folder.c_str(), W_OK | X_OK) != 0) {
-        platform::SetMessage(message, messageSize, "Could not open file for writing.");
+    std::string unusable;
+    if (target.empty() || !platform::FolderTakesNewFiles(target, unusable)) {
+        platform::SetMessage(message, messageSize, "Could not open file for writing. " + unusable);
         return false;
     }
     ScenarioDescription copy;

@@ -85,6 +85,24 @@ bool ResolveAtomicTarget(const std::string& path, AtomicTarget& target, std::str
     return false;
 }
 
+bool FolderTakesNewFiles(const std::string& path, std::string& reason) {
+    const std::string folder = FolderOf(path);
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) {
+        reason = FileErrorReason(errno);
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        reason = FileErrorReason(ENOTDIR);
+        return false;
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        reason = FileErrorReason(errno);
+        return false;
+    }
+    return true;
+}
+
 bool IsAtomicTemporaryName(std::string_view name) {
     const size_t tail = kTemporaryMark.size() + kRandomLetters;
     if (name.size() < 1 + tail || name[0] != '.') return false;

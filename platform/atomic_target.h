@@ -35,6 +35,10 @@ int CreateAtomicTemporary(const AtomicTarget& target, std::string& temporaryPath
 bool ReplaceWithTemporary(int descriptor, const std::string& temporaryPath, const AtomicTarget& target,
                           std::string& reason);
 
+// True when the folder part of `path` is a folder this process may create files in; otherwise false
+// with the reason ("The folder does not exist.", "The folder cannot be written to.", ...).
+bool FolderTakesNewFiles(const std::string& path, std::string& reason);
+
 // True for a file name of the temporary-file pattern above.
 bool IsAtomicTemporaryName(std::string_view name);
 

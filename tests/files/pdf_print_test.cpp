@@ -147,5 +147,5 @@ TEST(TextFile, WritesWholeOrKeepsTheOldFile) {
     ASSERT_TRUE(WriteTextFile(target.c_str(), "line\r\nnext\n", message, sizeof message));
     EXPECT_EQ(ReadAll(target), "line\r\nnext\n");
     EXPECT_FALSE(WriteTextFile((folder.path / "missing" / "r.html").c_str(), "x", message, sizeof message));
-    EXPECT_STREQ(message, "The file could not be opened for writing.");
+    EXPECT_STREQ(message, "The file could not be opened for writing. The folder does not exist.");
 }

@@ -209,7 +209,7 @@ TEST(ScenarioFile, SavingRefusalsAndFailures) {
         {"no bodies", &empty, path.string(), false, "Nothing to save -- add at least one body first."},
         {"body without entry", &orphan, path.string(), false,
          "The body \"Moon\" has no catalog entry, so the scenario cannot be saved."},
-        {"missing folder", &nonFinite, (folder.path / "no" / "x.json").string(), false, "Could not open file for writing."},
+        {"missing folder", &nonFinite, (folder.path / "no" / "x.json").string(), false, "Could not open file for writing. The folder does not exist."},
     };
     for (const Case& c : kCases) {
         char message[160] = "";

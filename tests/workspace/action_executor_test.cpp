@@ -365,12 +365,12 @@ TEST_F(ExportFolder, TelemetryAndReports) {
     f.host.chosenPath = (folder / "missing" / "x.csv").string();
     f.Run({MakeActionRequest(ActionId_ExportConjunctionReport)});
     EXPECT_EQ(f.ui.statusKind, StatusKind_Failure);
-    EXPECT_STREQ(f.ui.statusText, "Export failed: The file could not be opened for writing.");
+    EXPECT_STREQ(f.ui.statusText, "Export failed: The file could not be opened for writing. The folder does not exist.");
 
     // A cancelled dialog leaves the status line as it was.
     f.host.chooseAnswer = false;
     f.Run({MakeActionRequest(ActionId_ExportMissionReport), MakeActionRequest(ActionId_ExportTelemetry)});
-    EXPECT_STREQ(f.ui.statusText, "Export failed: The file could not be opened for writing.");
+    EXPECT_STREQ(f.ui.statusText, "Export failed: The file could not be opened for writing. The folder does not exist.");
 }
 
 TEST_F(ExportFolder, Ephemeris) {
