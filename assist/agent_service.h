@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "assist/assist_state.h"
+#include "platform/cancel_signal.h"
 
 namespace tavrin::real::agent {
 
@@ -51,6 +52,11 @@ public:
     // back ends of this application always write one. Called on the worker thread only.
     virtual bool Respond(const AssistContext& context, const AssistPolicy& policy, const Transcript& transcript,
                          const char* prompt, AgentReply& reply) = 0;
+
+    // Raised by the service running this back end when the answer in progress is no longer wanted;
+    // lowered before the next Respond. Set once, before the worker starts; may stay null. A back end
+    // that waits (network, pauses) watches it and returns early; what it then writes is dropped.
+    const platform::CancelSignal* cancel = nullptr;
 };
 
 class AgentService {
@@ -69,8 +75,9 @@ public:
     virtual void Cancel() = 0;
 };
 
-// One worker thread per open mission. Created and destroyed on the main thread; the destructor joins
-// the worker, waiting for a Respond in progress to return.
+// One worker thread per open mission. Created and destroyed on the main thread; the destructor
+// raises the cancel signal and joins the worker, so it waits only as long as the back end takes to
+// notice (a tenth of a second for the remote one).
 class ThreadedAgentService final : public AgentService {
 public:
     // Takes ownership of `backend` (may be null). A time-out of zero or less never times out.
@@ -104,6 +111,8 @@ private:
     bool busy_ = false;
     bool stop_ = false;
     int64_t startTime_ = 0;             // steady-clock nanoseconds of the last Submit
+    platform::CancelSignal abandon_;    // raised with every generation change and at stop; lowered
+                                        // (under mutex_) when the worker takes a request
     std::thread worker_;
 };
 

@@ -59,6 +59,7 @@ void AppendPiece(std::string& collected, const std::string& piece) {
 
 // The sentence for a failed exchange, or empty when the reply is a 2xx with no client error.
 std::string FailureSentence(const platform::HttpResponse& response) {
+    if (response.tooLarge) return response.error;  // the size sentence stands on its own
     if (!response.error.empty()) return "I could not reach the assistant provider: " + response.error;
     if (response.status >= 200 && response.status <= 299) return {};
     const long status = response.status;
@@ -82,6 +83,9 @@ void SleepSteady(double seconds) {
     std::this_thread::sleep_until(until);
 }
 
+// Said when the answer was abandoned mid-way; the service drops it, so nobody reads it.
+constexpr const char* kWithdrawnText = "The question was withdrawn before an answer came.";
+
 }  // namespace
 
 }  // namespace tavrin::assist
@@ -92,7 +96,7 @@ using assist::AppendPiece;
 using assist::MaskSecret;
 
 RemoteAgentService::RemoteAgentService(assist::AssistConfig&& config, platform::HttpClient* httpClient)
-    : waitSeconds(assist::SleepSteady), config_(std::move(config)), httpClient_(httpClient) {
+    : config_(std::move(config)), httpClient_(httpClient) {
     config = assist::AssistConfig{};
     displayName_ = assist::AssistProviderName(config_.provider);
     if (!config_.model.empty()) displayName_ += " / " + config_.model;
@@ -120,6 +124,14 @@ bool RemoteAgentService::Respond(const AssistContext& context, const AssistPolic
     for (std::string& line : anthropic ? assist::AnthropicHeaderLines(config_) : assist::ChatCompletionsHeaderLines(config_))
         headers.push_back(std::move(line));
     const char* promptText = prompt ? prompt : "";
+    const platform::HttpPostLimits limits{assist::kRemoteRequestTimeoutSeconds, assist::kRemoteRequestDeadlineSeconds,
+                                          platform::kMaxHttpReplyBytes, cancel};
+    const auto abandoned = [&] { return cancel && cancel->IsRaised(); };
+    const auto pause = [&](double seconds) {
+        if (waitSeconds) waitSeconds(seconds);
+        else if (cancel) cancel->WaitFor(seconds);
+        else assist::SleepSteady(seconds);
+    };
 
     std::string history;
     std::string collected;
@@ -132,11 +144,12 @@ bool RemoteAgentService::Respond(const AssistContext& context, const AssistPolic
             anthropic ? assist::BuildAnthropicRequest(config_, systemText, transcript, promptText, toolsText, history)
                       : assist::BuildChatCompletionsRequest(config_, systemText, transcript, promptText, toolsText, history);
         platform::HttpResponse response;
-        if (httpClient_) response = httpClient_->Post(config_.endpoint, headers, body, assist::kRemoteRequestTimeoutSeconds);
-        if (response.status == 429) {
-            if (waitSeconds) waitSeconds(assist::RateLimitWaitSeconds(response.body));
-            response = httpClient_->Post(config_.endpoint, headers, body, assist::kRemoteRequestTimeoutSeconds);
+        if (httpClient_) response = httpClient_->Post(config_.endpoint, headers, body, limits);
+        if (response.status == 429 && !abandoned()) {
+            pause(assist::RateLimitWaitSeconds(response.body));
+            if (!abandoned()) response = httpClient_->Post(config_.endpoint, headers, body, limits);
         }
+        if (abandoned() || response.cancelled) return finishWith(assist::kWithdrawnText);
         std::string failure = assist::FailureSentence(response);
         assist::ProviderReply parsed;
         if (failure.empty() && !assist::ParseAssistReply(config_, response.body, parsed)) failure = parsed.message;

@@ -17,6 +17,8 @@ namespace tavrin::assist {
 
 constexpr int32_t kRemoteMaxPasses = 4;
 constexpr int32_t kRemoteRequestTimeoutSeconds = 45;
+// One request, from sending to the last byte of the reply, however the server trickles.
+constexpr int32_t kRemoteRequestDeadlineSeconds = 90;
 constexpr double kRateLimitDefaultWaitSeconds = 5.0;
 constexpr double kRateLimitMaxWaitSeconds = 30.0;
 inline constexpr const char kHiddenSecretText[] = "[hidden]";
@@ -41,7 +43,8 @@ public:
                  const char* prompt, AgentReply& reply) override;
 
     uint64_t nextPlanNumber = 1;
-    // How the worker waits after HTTP 429 (seconds, steady clock). Tests replace it to keep time.
+    // How the worker waits after HTTP 429 (seconds, steady clock). Tests replace it to keep time;
+    // when empty, the wait is on the cancel signal (so it ends at once when the answer is abandoned).
     std::function<void(double)> waitSeconds;
 
 private:

@@ -46,6 +46,7 @@ ThreadedAgentService::ThreadedAgentService(AgentBackend* backend, double timeout
       reply_(std::make_unique<AgentReply>()) {
     InitAgentRequest(*request_);
     InitAgentReply(*reply_);
+    if (backend_) backend_->cancel = &abandon_;
     worker_ = std::thread(&ThreadedAgentService::RunWorker, this);
 }
 
@@ -53,6 +54,7 @@ ThreadedAgentService::~ThreadedAgentService() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
+        abandon_.Raise();  // a Respond in progress returns promptly instead of running to its end
     }
     wake_.notify_all();
     if (worker_.joinable()) worker_.join();
@@ -68,6 +70,7 @@ void ThreadedAgentService::Submit(const AssistContext& context, const AssistPoli
     {
         std::lock_guard<std::mutex> lock(mutex_);
         generation_ += 1;
+        abandon_.Raise();  // the answer being worked on is now stale: let the back end stop
         CopyAgentRequest(*request_, context, policy, transcript, prompt);
         pending_ = true;
         ready_ = false;
@@ -95,6 +98,8 @@ bool ThreadedAgentService::Poll(AgentReply& out) {
         const double elapsed = ElapsedLocked();
         if (elapsed >= timeoutSeconds_) {
             generation_ += 1;  // whatever the worker still brings back is now stale
+            abandon_.Raise();
+            pending_ = false;  // nobody waits for it any more: no need to send it at all
             busy_ = false;
             InitAgentReply(out);
             std::snprintf(out.text, sizeof out.text,
@@ -120,6 +125,7 @@ double ThreadedAgentService::ElapsedSeconds() const {
 void ThreadedAgentService::Cancel() {
     std::lock_guard<std::mutex> lock(mutex_);
     generation_ += 1;
+    abandon_.Raise();
     pending_ = false;
     ready_ = false;
     InitAgentReply(*reply_);
@@ -140,6 +146,8 @@ void ThreadedAgentService::RunWorker() {
             CopyAgentRequest(*request, request_->context, request_->policy, request_->transcript, request_->prompt);
             takenGeneration = generation_;
             pending_ = false;
+            // Lowered under the mutex, so a Submit or Cancel after this point always raises it again.
+            abandon_.Clear();
         }
         InitAgentReply(*reply);
         bool answered = false;

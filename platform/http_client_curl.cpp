@@ -1,7 +1,9 @@
 #include "platform/http_client.h"
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <curl/curl.h>
 #include <mutex>
 
@@ -25,6 +27,15 @@ std::string StageError(const char* stage, int code) {
     return text;
 }
 
+std::string ReplyTooLargeSentence(size_t limit) {
+    char text[160];
+    if (limit >= (size_t{1} << 20) && limit % (size_t{1} << 20) == 0)
+        std::snprintf(text, sizeof text, "The reply was larger than %zu MiB, so reading it stopped there and none of it was used.", limit >> 20);
+    else
+        std::snprintf(text, sizeof text, "The reply was larger than %zu bytes, so reading it stopped there and none of it was used.", limit);
+    return text;
+}
+
 // Owners that release libcurl's handles on every way out.
 struct EasyHandle {
     CURL* handle = curl_easy_init();
@@ -45,26 +56,63 @@ struct HeaderList {
     }
 };
 
+// Where the reply's body goes: kept up to the limit, and the transfer stopped past it so that a
+// huge (or endless) reply never grows memory without bound.
+struct ReplySink {
+    std::string body;
+    size_t limit = kMaxHttpReplyBytes;
+    bool overflowed = false;
+};
+
 size_t AppendBody(char* data, size_t size, size_t count, void* context) {
-    static_cast<std::string*>(context)->append(data, size * count);
-    return size * count;
+    ReplySink& sink = *static_cast<ReplySink*>(context);
+    const size_t bytes = size * count;
+    if (bytes > sink.limit - sink.body.size()) {
+        sink.overflowed = true;
+        return 0;  // libcurl ends the transfer with a write error
+    }
+    sink.body.append(data, bytes);
+    return bytes;
+}
+
+// One part of a parsed URL, empty when it is absent.
+std::string UrlPart(CURLU* url, CURLUPart part) {
+    char* text = nullptr;
+    std::string result;
+    if (curl_url_get(url, part, &text, 0) == CURLUE_OK && text) result = text;
+    curl_free(text);
+    return result;
 }
 
 // Parses the URL into `url`; false when it is not an http or https URL with a usable host name.
 bool ParseUrl(const std::string& text, UrlHandle& url) {
     if (!url.handle || curl_url_set(url.handle, CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return false;
-    char* scheme = nullptr;
-    char* host = nullptr;
-    bool usable = curl_url_get(url.handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-                  curl_url_get(url.handle, CURLUPART_HOST, &host, 0) == CURLUE_OK;
-    if (usable) {
-        const std::string schemeText = scheme;
-        const size_t hostLength = std::char_traits<char>::length(host);
-        usable = (schemeText == "http" || schemeText == "https") && hostLength > 0 && hostLength <= kMaxHostLength;
+    const std::string scheme = UrlPart(url.handle, CURLUPART_SCHEME);
+    const std::string host = UrlPart(url.handle, CURLUPART_HOST);
+    return (scheme == "http" || scheme == "https") && !host.empty() && host.size() <= kMaxHostLength;
+}
+
+// This computer's own addresses: the whole 127.0.0.0/8 block, ::1 and the name localhost (which
+// libcurl resolves to loopback by itself, whatever the resolver says).
+bool IsLoopbackHost(const std::string& host) {
+    if (curl_strequal(host.c_str(), "localhost")) return true;  // host names ignore letter case
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        in6_addr address{};
+        const std::string inner = host.substr(1, host.size() - 2);
+        return inet_pton(AF_INET6, inner.c_str(), &address) == 1 && IN6_IS_ADDR_LOOPBACK(&address);
     }
-    curl_free(scheme);
-    curl_free(host);
-    return usable;
+    in_addr address{};
+    return inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
+}
+
+// CheckEndpointUrl on a URL already parsed by ParseUrl.
+const char* EndpointRefusal(CURLU* url) {
+    if (!UrlPart(url, CURLUPART_USER).empty() || !UrlPart(url, CURLUPART_PASSWORD).empty() ||
+        !UrlPart(url, CURLUPART_OPTIONS).empty())
+        return kUrlCredentialsRefusedText;
+    if (UrlPart(url, CURLUPART_SCHEME) == "http" && !IsLoopbackHost(UrlPart(url, CURLUPART_HOST)))
+        return kPlainHttpRefusedText;
+    return nullptr;
 }
 
 bool HasLineBreakOrZero(const std::string& line) { return line.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
@@ -112,9 +160,32 @@ const char* FailedStage(CURL* curl, CURLcode code, size_t bodySize) {
     return kStageWaiting;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// What may end a transfer early besides libcurl's own errors: the caller's cancel signal and the
+// deadline of the whole exchange. Which one did is remembered for the error text.
+struct TransferWatch {
+    const CancelSignal* cancel = nullptr;
+    bool hasDeadline = false;
+    Clock::time_point deadline{};
+    bool cancelled = false;
+    bool pastDeadline = false;
+
+    bool ShouldStop() {
+        if (cancel && cancel->IsRaised()) cancelled = true;
+        else if (hasDeadline && Clock::now() >= deadline) pastDeadline = true;
+        return cancelled || pastDeadline;
+    }
+};
+
+// libcurl calls this while the transfer runs, connecting included; non-zero aborts it.
+int CheckTransfer(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<TransferWatch*>(context)->ShouldStop() ? 1 : 0;
+}
+
 // Sets every option of the request; false when libcurl refuses one.
 bool SetOptions(CURL* curl, CURLU* url, const curl_slist* headers, const std::string& body, long timeoutSeconds,
-                std::string& received) {
+                ReplySink& received, TransferWatch& watch) {
     bool ok = true;
     const auto set = [&](CURLcode code) { ok = ok && code == CURLE_OK; };
     set(curl_easy_setopt(curl, CURLOPT_CURLU, url));
@@ -134,6 +205,9 @@ bool SetOptions(CURL* curl, CURLU* url, const curl_slist* headers, const std::st
     set(curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, timeoutSeconds));
     set(curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody));
     set(curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received));
+    set(curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L));
+    set(curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckTransfer));
+    set(curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &watch));
     return ok;
 }
 
@@ -157,15 +231,15 @@ curl_off_t BytesMoved(CURL* curl) {
     return sent + received + headerBytes;
 }
 
-// Runs the transfer, ending it when nothing moves for `timeoutSeconds`: a time-out for each wait
-// while sending or receiving, none for the whole exchange (a long reply that keeps coming is fine).
-// libcurl's own low-speed check only looks once a second and would overshoot a 1 s time-out by
-// up to two seconds, so the watch is kept here, in steps of at most 50 ms.
-CURLcode RunTransfer(CURL* curl, long timeoutSeconds) {
+// Runs the transfer, ending it when nothing moves for `timeoutSeconds` (a time-out for each wait
+// while sending or receiving), when the watch says stop (cancelled, or the whole exchange's deadline
+// passed). libcurl's own low-speed check only looks once a second and would overshoot a 1 s
+// time-out by up to two seconds, so the watch is kept here, in steps of at most 50 ms; the same
+// steps bound how late a cancel is noticed.
+CURLcode RunTransfer(CURL* curl, long timeoutSeconds, TransferWatch& watch) {
     MultiHandle multi;
     if (!multi.handle || curl_multi_add_handle(multi.handle, curl) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
     multi.added = curl;
-    using Clock = std::chrono::steady_clock;
     const auto limit = std::chrono::seconds(timeoutSeconds);
     Clock::time_point lastActivity = Clock::now();
     curl_off_t lastMoved = 0;
@@ -173,6 +247,7 @@ CURLcode RunTransfer(CURL* curl, long timeoutSeconds) {
         int running = 0;
         if (curl_multi_perform(multi.handle, &running) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
         if (running == 0) break;
+        if (watch.ShouldStop()) return CURLE_ABORTED_BY_CALLBACK;
         const curl_off_t moved = BytesMoved(curl);
         const Clock::time_point now = Clock::now();
         if (moved != lastMoved) {
@@ -197,6 +272,18 @@ bool IsUsableHttpUrl(const std::string& url) {
     return ParseUrl(url, parsed);
 }
 
+bool CheckEndpointUrl(const std::string& url, char* message, size_t messageSize) {
+    UrlHandle parsed;
+    const char* refusal = ParseUrl(url, parsed) ? EndpointRefusal(parsed.handle) : kUnusableUrl;
+    SetMessage(message, messageSize, refusal ? refusal : "");
+    return refusal == nullptr;
+}
+
+std::string EndpointHost(const std::string& url) {
+    UrlHandle parsed;
+    return ParseUrl(url, parsed) ? UrlPart(parsed.handle, CURLUPART_HOST) : std::string();
+}
+
 bool InitHttpClientLibrary(char* message, size_t messageSize) {
     // libcurl's own global set-up, done once for the process before any worker thread posts.
     static std::once_flag once;
@@ -208,11 +295,20 @@ bool InitHttpClientLibrary(char* message, size_t messageSize) {
 }
 
 HttpResponse CurlHttpClient::Post(const std::string& url, const std::vector<std::string>& headers,
-                                  const std::string& body, int32_t timeoutSeconds) {
+                                  const std::string& body, const HttpPostLimits& limits) {
     HttpResponse response;
+    TransferWatch watch;
+    watch.cancel = limits.cancel;
+    watch.hasDeadline = limits.deadlineSeconds > 0;
+    watch.deadline = Clock::now() + std::chrono::seconds(watch.hasDeadline ? limits.deadlineSeconds : 0);
     UrlHandle parsed;
     if (!ParseUrl(url, parsed)) {
         response.error = kUnusableUrl;
+        return response;
+    }
+    // The key rides in a header: never over plain text to another machine, never inside the URL.
+    if (const char* refusal = EndpointRefusal(parsed.handle)) {
+        response.error = refusal;
         return response;
     }
     EasyHandle curl;
@@ -233,23 +329,38 @@ HttpResponse CurlHttpClient::Post(const std::string& url, const std::vector<std:
     // not ask for.
     headersOk = headersOk && list.Append("Expect:");
     if (!HasHeader(headers, "Content-Type")) headersOk = headersOk && list.Append("Content-Type:");
-    const long timeout = timeoutSeconds < 1 ? kDefaultHttpTimeoutSeconds : timeoutSeconds;
-    std::string received;
-    if (!headersOk || !SetOptions(curl.handle, parsed.handle, list.list, body, timeout, received)) {
+    const long timeout = limits.timeoutSeconds < 1 ? kDefaultHttpTimeoutSeconds : limits.timeoutSeconds;
+    ReplySink received;
+    if (limits.maxReplyBytes > 0) received.limit = limits.maxReplyBytes;
+    if (!headersOk || !SetOptions(curl.handle, parsed.handle, list.list, body, timeout, received, watch)) {
         response.error = StageError(kStagePreparing, headersOk ? CURLE_UNKNOWN_OPTION : CURLE_OUT_OF_MEMORY);
         return response;
     }
 
-    const CURLcode code = RunTransfer(curl.handle, timeout);
+    const CURLcode code = watch.ShouldStop() ? CURLE_ABORTED_BY_CALLBACK : RunTransfer(curl.handle, timeout, watch);
     long status = 0;
     curl_easy_getinfo(curl.handle, CURLINFO_RESPONSE_CODE, &status);
-    if (code != CURLE_OK && status == 0) {
-        response.error = StageError(FailedStage(curl.handle, code, body.size()), static_cast<int>(code));
+    if (watch.cancelled) {
+        response.cancelled = true;
+        response.error = kHttpCancelledText;
+        return response;
+    }
+    if (received.overflowed) {
+        response.tooLarge = true;
+        response.status = status > 0 && status < 1000 ? static_cast<int32_t>(status) : 0;
+        response.error = ReplyTooLargeSentence(received.limit);
+        return response;
+    }
+    const bool stoppedByUs = watch.pastDeadline || code == CURLE_OPERATION_TIMEDOUT;
+    if (code != CURLE_OK && (status == 0 || stoppedByUs)) {
+        // A reply whose body stalled or outlived the deadline is as unusable as no reply.
+        const CURLcode reported = watch.pastDeadline ? CURLE_OPERATION_TIMEDOUT : code;
+        response.error = StageError(FailedStage(curl.handle, reported, body.size()), static_cast<int>(reported));
         return response;
     }
     // A reply arrived; when the connection dropped while its body was read, what came is returned.
     response.status = status > 0 && status < 1000 ? static_cast<int32_t>(status) : 0;
-    response.body = std::move(received);
+    response.body = std::move(received.body);
     return response;
 }
 

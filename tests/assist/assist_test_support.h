@@ -53,9 +53,10 @@ public:
         response.error = std::move(error);
         replies.push_back(std::move(response));
     }
+    using platform::HttpClient::Post;
     platform::HttpResponse Post(const std::string& url, const std::vector<std::string>& headers, const std::string& body,
-                                int32_t timeoutSeconds) override {
-        sent.push_back({url, headers, body, timeoutSeconds});
+                                const platform::HttpPostLimits& limits) override {
+        sent.push_back({url, headers, body, limits.timeoutSeconds});
         if (replies.empty()) {
             platform::HttpResponse response;
             response.status = 500;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "tests/platform/loopback_http_server.h"
 #include "tests/platform/scoped_environment.h"
@@ -123,6 +124,109 @@ TEST_F(HttpFixture, RepliesComeBackWhateverTheirStatus) {
     const ParsedRequest request = Parse(server.Requests().at(0));
     EXPECT_TRUE(HasLine(request, "Content-Length: 0"));
     EXPECT_FALSE(HasHeaderNamed(request, "Content-Type"));
+}
+
+TEST_F(HttpFixture, EndpointRulesKeepTheKeyOffPlainTextAndOutOfTheUrl) {
+    struct Case {
+        const char* url;
+        const char* refusal;  // nullptr: accepted
+        const char* host;
+    };
+    const Case kCases[] = {
+        {"https://api.groq.com/openai/v1/chat/completions", nullptr, "api.groq.com"},
+        {"https://api.anthropic.com:8443/v1/messages", nullptr, "api.anthropic.com"},
+        {"http://127.0.0.1:8080/v1", nullptr, "127.0.0.1"},
+        {"http://127.3.4.5/v1", nullptr, "127.3.4.5"},
+        {"http://[::1]:9000/v1", nullptr, "[::1]"},
+        {"http://localhost:11434/v1", nullptr, "localhost"},
+        {"HTTP://LOCALHOST/v1", nullptr, "LOCALHOST"},
+        {"http://api.groq.com/openai/v1/chat/completions", kPlainHttpRefusedText, "api.groq.com"},
+        {"http://192.168.1.10/v1", kPlainHttpRefusedText, "192.168.1.10"},
+        {"http://128.0.0.1/v1", kPlainHttpRefusedText, "128.0.0.1"},
+        {"http://127.0.0.1.example.com/v1", kPlainHttpRefusedText, "127.0.0.1.example.com"},
+        {"http://localhost.example.com/v1", kPlainHttpRefusedText, "localhost.example.com"},
+        {"http://[::2]/v1", kPlainHttpRefusedText, "[::2]"},
+        {"http://[::ffff:127.0.0.1]/v1", kPlainHttpRefusedText, nullptr},
+        {"https://user:sk-secret@api.groq.com/v1", kUrlCredentialsRefusedText, "api.groq.com"},
+        {"https://sk-secret@api.groq.com/v1", kUrlCredentialsRefusedText, "api.groq.com"},
+        {"http://user:pw@127.0.0.1/v1", kUrlCredentialsRefusedText, "127.0.0.1"},
+        {"ftp://127.0.0.1/v1", "The assistant endpoint is not a usable URL.", ""},
+    };
+    for (const Case& c : kCases) {
+        char message[256] = "stale";
+        EXPECT_EQ(CheckEndpointUrl(c.url, message, sizeof message), c.refusal == nullptr) << c.url;
+        EXPECT_STREQ(message, c.refusal ? c.refusal : "") << c.url;
+        if (c.host) { EXPECT_EQ(EndpointHost(c.url), c.host) << c.url; }
+        if (c.refusal) {
+            // The client itself refuses too, before any connection, whoever handed it the URL.
+            const HttpResponse response = client.Post(c.url, {}, "{}", 1);
+            EXPECT_EQ(response.status, 0) << c.url;
+            EXPECT_EQ(response.error, c.refusal) << c.url;
+        }
+    }
+}
+
+// A server that never finishes: stalled before the reply, trickling a reply, flooding a huge one.
+// Each call ends by its own bound (cancel, deadline or size) long before the server would stop.
+TEST_F(HttpFixture, EndlessRepliesEndByCancelDeadlineOrSize) {
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 999999999\r\n\r\n";
+    LoopbackHttpServer silent(Mode::Silent);
+    LoopbackHttpServer trickle(Mode::Trickle, head);
+    LoopbackHttpServer flood(Mode::Flood, head);
+    struct Case {
+        const char* name;
+        LoopbackHttpServer* server;
+        bool cancel;           // raise the cancel signal 300 ms after the call starts
+        int32_t deadline;      // whole-request limit
+        size_t maxReplyBytes;  // 0: the default
+        std::string error;
+    };
+    const Case kCases[] = {
+        {"silent, cancelled", &silent, true, 0, 0, kHttpCancelledText},
+        {"trickling, cancelled", &trickle, true, 0, 0, kHttpCancelledText},
+        {"flooding, cancelled", &flood, true, 0, size_t{1} << 40, kHttpCancelledText},
+        {"silent, past the deadline", &silent, false, 1, 0, "Waiting for a reply failed (curl error 28)"},
+        {"trickling, past the deadline", &trickle, false, 1, 0, "Waiting for a reply failed (curl error 28)"},
+        {"flooding, past the size", &flood, false, 0, 0,
+         "The reply was larger than 8 MiB, so reading it stopped there and none of it was used."},
+        {"flooding, past a small size", &flood, false, 0, 1000,
+         "The reply was larger than 1000 bytes, so reading it stopped there and none of it was used."},
+    };
+    for (const Case& c : kCases) {
+        CancelSignal cancel;
+        std::thread canceller([&] {
+            if (c.cancel && !cancel.WaitFor(0.3)) cancel.Raise();
+        });
+        const auto start = std::chrono::steady_clock::now();
+        const HttpResponse response =
+            client.Post(c.server->Url("/v1"), {}, "{}", HttpPostLimits{30, c.deadline, c.maxReplyBytes, &cancel});
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cancel.Raise();  // lets the canceller go when the call ended first
+        canceller.join();
+        // Generous: the stage time-out (30 s) and the servers' own bounds are far beyond it.
+        EXPECT_LT(seconds, 10.0) << c.name;
+        EXPECT_EQ(response.error, c.error) << c.name;
+        EXPECT_EQ(response.body, "") << c.name;
+        EXPECT_EQ(response.cancelled, c.cancel) << c.name;
+        EXPECT_EQ(response.tooLarge, !c.cancel && c.deadline == 0) << c.name;
+        std::printf("[ measured ] %s: returned after %.3f s\n", c.name, seconds);
+    }
+}
+
+TEST_F(HttpFixture, RaisedSignalStopsThePostBeforeItConnects) {
+    LoopbackHttpServer server(Mode::Reply, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}");
+    CancelSignal cancel;
+    cancel.Raise();
+    const HttpResponse response = client.Post(server.Url("/"), {}, "{}", HttpPostLimits{5, 0, 0, &cancel});
+    EXPECT_TRUE(response.cancelled);
+    EXPECT_EQ(response.error, kHttpCancelledText);
+    EXPECT_TRUE(server.Requests().empty());
+    // A reply within every bound is untouched by them.
+    cancel.Clear();
+    const HttpResponse fine = client.Post(server.Url("/"), {}, "{}", HttpPostLimits{5, 5, 2, &cancel});
+    EXPECT_EQ(fine.status, 200);
+    EXPECT_EQ(fine.body, "{}");
+    EXPECT_EQ(fine.error, "");
 }
 
 TEST_F(HttpFixture, UnusableUrlsAreRefusedBeforeAnyConnection) {

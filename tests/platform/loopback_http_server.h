@@ -1,8 +1,13 @@
-// Test helper: a tiny HTTP server on 127.0.0.1 (an ephemeral port) that serves one scripted
-// behaviour to every connection and records each raw request it read.
+// Test helper: a tiny HTTP server on 127.0.0.1 (an ephemeral port). Each connection gets the next
+// behaviour of its script (the last one repeats), is served on a thread of its own, and every raw
+// request it read is recorded. Everything it does is bounded: the destructor stops every
+// connection within a few tens of milliseconds, and the endless modes also end by themselves.
 #pragma once
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <netinet/in.h>
@@ -18,13 +23,20 @@ namespace tavrin::platform::testing {
 class LoopbackHttpServer {
 public:
     enum class Mode {
-        Reply,   // read the request, send `reply` whole, close
-        Silent,  // accept and never answer
-        Ignore,  // accept and never read nor answer (the send side fills up)
-        Blurt,   // send `reply` at once on accepting, without reading, then close
+        Reply,    // read the request, send `reply` whole, close
+        Silent,   // read the request and never answer
+        Ignore,   // accept and never read nor answer (the send side fills up)
+        Blurt,    // send `reply` at once on accepting, without reading, then close
+        Trickle,  // read the request, send `reply` (the head), then one byte every 100 ms, for at most 120 s
+        Flood,    // read the request, send `reply` (the head), then body bytes as fast as they go, at most 256 MiB
+    };
+    struct Behaviour {
+        Mode mode;
+        std::string reply;
     };
 
-    LoopbackHttpServer(Mode mode, std::string reply = {}) : mode_(mode), reply_(std::move(reply)) {
+    LoopbackHttpServer(Mode mode, std::string reply = {}) : LoopbackHttpServer({Behaviour{mode, std::move(reply)}}) {}
+    explicit LoopbackHttpServer(std::vector<Behaviour> script) : script_(std::move(script)) {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -40,7 +52,7 @@ public:
     ~LoopbackHttpServer() {
         stop_ = true;
         thread_.join();
-        for (int fd : held_) ::close(fd);
+        for (std::thread& connection : connections_) connection.join();
         ::close(listener_);
     }
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
@@ -51,6 +63,12 @@ public:
     std::vector<std::string> Requests() {
         std::lock_guard<std::mutex> lock(mutex_);
         return requests_;
+    }
+    // Waits until `count` requests were read; false after `seconds` without them.
+    bool WaitForRequests(size_t count, double seconds) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return arrived_.wait_for(lock, std::chrono::duration<double>(seconds),
+                                 [&] { return requests_.size() >= count; });
     }
 
 private:
@@ -82,41 +100,81 @@ private:
         return request;
     }
 
+    // Sends all of `data` unless the peer goes away or the server stops; false then.
+    bool SendAll(int fd, const char* data, size_t size) {
+        size_t sent = 0;
+        while (sent < size && !stop_) {
+            pollfd entry{fd, POLLOUT, 0};
+            if (::poll(&entry, 1, 20) <= 0) continue;
+            const ssize_t n = ::send(fd, data + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+            if (n <= 0) return false;
+            sent += static_cast<size_t>(n);
+        }
+        return sent == size;
+    }
+
+    void HoldUntilStopped() {
+        while (!stop_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+
+    void ServeConnection(int fd, const Behaviour& behaviour) {
+        if (behaviour.mode == Mode::Ignore) {
+            HoldUntilStopped();
+            ::close(fd);
+            return;
+        }
+        const std::string request = behaviour.mode == Mode::Blurt ? std::string() : ReadRequest(fd);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            requests_.push_back(request);
+        }
+        arrived_.notify_all();
+        switch (behaviour.mode) {
+        case Mode::Silent:
+            HoldUntilStopped();
+            break;
+        case Mode::Trickle:
+            if (SendAll(fd, behaviour.reply.data(), behaviour.reply.size())) {
+                for (int i = 0; i < 1200 && !stop_; ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    if (!SendAll(fd, "x", 1)) break;
+                }
+            }
+            break;
+        case Mode::Flood:
+            if (SendAll(fd, behaviour.reply.data(), behaviour.reply.size())) {
+                const std::string chunk(64 * 1024, 'x');
+                for (int i = 0; i < 4096 && SendAll(fd, chunk.data(), chunk.size()); ++i) {
+                }
+            }
+            break;
+        default:
+            SendAll(fd, behaviour.reply.data(), behaviour.reply.size());
+            break;
+        }
+        ::close(fd);
+    }
+
     void Serve() {
+        size_t accepted = 0;
         while (WaitReadable(listener_, stop_)) {
             const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0) continue;
-            if (mode_ == Mode::Ignore) {
-                held_.push_back(fd);
-                continue;
-            }
-            const std::string request = mode_ == Mode::Blurt ? std::string() : ReadRequest(fd);
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                requests_.push_back(request);
-            }
-            if (mode_ == Mode::Silent) {
-                held_.push_back(fd);
-                continue;
-            }
-            size_t sent = 0;
-            while (sent < reply_.size()) {
-                const ssize_t n = ::send(fd, reply_.data() + sent, reply_.size() - sent, MSG_NOSIGNAL);
-                if (n <= 0) break;
-                sent += static_cast<size_t>(n);
-            }
-            ::close(fd);
+            const Behaviour& behaviour = script_[accepted < script_.size() ? accepted : script_.size() - 1];
+            accepted += 1;
+            connections_.emplace_back([this, fd, &behaviour] { ServeConnection(fd, behaviour); });
         }
     }
 
-    Mode mode_;
-    std::string reply_;
+    std::vector<Behaviour> script_;
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
     std::thread thread_;
-    std::vector<int> held_;  // connections kept open without an answer (server thread only until join)
+    std::vector<std::thread> connections_;  // server thread only until it is joined
     std::mutex mutex_;
+    std::condition_variable arrived_;
     std::vector<std::string> requests_;
 };
 
