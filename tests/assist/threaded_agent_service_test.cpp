@@ -2,6 +2,7 @@
 // time-out reply and shutdown. Gated back ends make every ordering deterministic.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -188,17 +189,53 @@ TEST(ThreadedAgentService, CancelDropsTheAnswer) {
     EXPECT_FALSE(service.Poll(reply));
 }
 
-TEST(ThreadedAgentService, DestroyWaitsForRespondInProgress) {
-    auto* backend = new GatedBackend(true);
+// A back end that waits until its cancel signal is raised (or a minute passes), as the remote one
+// does inside a request or a rate-limit pause; records whether it saw the signal.
+class CancellableBackend final : public AgentBackend {
+public:
+    const char* Name() const override { return "Cancellable"; }
+    bool Respond(const AssistContext&, const AssistPolicy&, const Transcript&, const char* prompt,
+                 AgentReply& reply) override {
+        entered.Raise();
+        const bool stopped = cancel && cancel->WaitFor(60.0);
+        if (stopped) cancelledCount += 1;
+        std::snprintf(reply.text, sizeof reply.text, "late answer to %s", prompt);
+        return true;
+    }
+    platform::CancelSignal entered;
+    std::atomic<int> cancelledCount{0};
+};
+
+TEST(ThreadedAgentService, DestroyCancelsRespondInProgressAndJoins) {
+    auto* backend = new CancellableBackend;
     auto service = std::make_unique<ThreadedAgentService>(backend, kAgentTimeoutSeconds);
     Submit(*service, "in flight");
-    backend->WaitEntered(1);
-    std::thread releaser([backend] {
+    ASSERT_TRUE(backend->entered.WaitFor(10.0));
+    const auto start = std::chrono::steady_clock::now();
+    service.reset();  // raises the signal, then joins: Respond returned, so the back end is gone cleanly
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);  // not the back end's minute
+}
+
+TEST(ThreadedAgentService, EveryAbandonCancelsTheRunningAnswer) {
+    // A new question, a cancel and the time-out each tell the back end to stop; no late answer shows.
+    enum class Abandon { NewQuestion, Cancel, TimeOut };
+    for (Abandon abandon : {Abandon::NewQuestion, Abandon::Cancel, Abandon::TimeOut}) {
+        auto* backend = new CancellableBackend;
+        ThreadedAgentService service(backend, abandon == Abandon::TimeOut ? 0.05 : kAgentTimeoutSeconds);
+        Submit(service, "first");
+        ASSERT_TRUE(backend->entered.WaitFor(10.0));
+        auto reply = std::make_unique<AgentReply>();
+        if (abandon == Abandon::NewQuestion) Submit(service, "second");
+        if (abandon == Abandon::Cancel) service.Cancel();
+        if (abandon == Abandon::TimeOut) {
+            ASSERT_TRUE(PollUntilReply(service, *reply));
+            EXPECT_EQ(std::string(reply->text).rfind("No answer after ", 0), 0u);
+        }
+        for (int i = 0; i < 5000 && backend->cancelledCount == 0; ++i) std::this_thread::sleep_for(1ms);
+        EXPECT_EQ(backend->cancelledCount, 1) << static_cast<int>(abandon);
         std::this_thread::sleep_for(20ms);
-        backend->Release();
-    });
-    service.reset();  // joins only after Respond returns
-    releaser.join();
+        EXPECT_FALSE(service.Poll(*reply)) << static_cast<int>(abandon);  // "late answer to first" never shows
+    }
 }
 
 TEST(ThreadedAgentService, DestroyIdleReturnsAtOnce) {
