@@ -24,6 +24,8 @@ std::unique_ptr<MissionAssist> StartMissionAssist() {
     // The service owns the back end from here on, also when its thread cannot start.
     assistant->service = std::make_unique<real::agent::ThreadedAgentService>(backend, kAssistTimeoutSeconds);
     if (!remote) assist::AppendAssistMessage(*assistant->state, assist::TranscriptRole_Notice, notice.c_str());
+    // From the start the status line names the provider and the host the questions go to.
+    if (remote) assist::SetAssistStatus(*assistant->state, assistant->service->BackendName());
     return assistant;
 }
 

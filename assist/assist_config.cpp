@@ -1,11 +1,17 @@
 // Assistant connection settings from the environment and the nearest ".env".
 #include "assist/assist_config.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/ui/dev_switches.h"
+#include "platform/folders.h"
+#include "platform/http_client.h"
+#include "platform/message.h"
 
 namespace tavrin::assist {
 
@@ -48,41 +54,86 @@ bool ParseDotEnvLine(const std::string& line, std::string& key, std::string& val
     return true;
 }
 
-DotEnvMap ReadDotEnv(const std::string& path) {
+DotEnvMap ParseDotEnvText(const std::string& text) {
     DotEnvMap map;
-    if (path.empty()) return map;
-    std::ifstream file(path);
-    if (!file) return map;
-    std::string line;
     std::string key;
     std::string value;
-    while (std::getline(file, line))
-        if (ParseDotEnvLine(line, key, value)) map[key] = value;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        if (ParseDotEnvLine(text.substr(start, end - start), key, value)) map[key] = value;
+        start = end + 1;
+    }
     return map;
 }
 
-std::string FindDotEnvFrom(const std::string& start) {
-    namespace fs = std::filesystem;
-    if (start.empty()) return {};
-    fs::path folder(start);
-    for (int visited = 0; visited < kDotEnvSearchFolders; ++visited) {
-        const fs::path candidate = folder / ".env";
-        std::error_code error;
-        // Any entry of that name ends the search, a folder included: it stands for the file here.
-        if (fs::symlink_status(candidate, error).type() != fs::file_type::not_found && !error)
-            return candidate.string();
-        const fs::path parent = folder.parent_path();
-        if (parent.empty() || parent == folder) return {};
-        folder = parent;
-    }
-    return {};
+namespace {
+
+void IgnoredFile(const std::string& path, const char* why, char* message, size_t messageSize) {
+    char line[1024];
+    std::snprintf(line, sizeof line, "Ignored the settings file %s: %s", path.c_str(), why);
+    platform::SetMessage(message, messageSize, line);
 }
 
-std::string FindDotEnv() {
-    std::error_code error;
-    const std::filesystem::path working = std::filesystem::current_path(error);
-    if (error) return {};
-    return FindDotEnvFrom(working.string());
+struct FileDescriptor {
+    int fd = -1;
+    ~FileDescriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+}  // namespace
+
+bool ReadTrustedDotEnv(const std::string& path, DotEnvMap& map, char* message, size_t messageSize) {
+    platform::SetMessage(message, messageSize, "");
+    if (path.empty()) return false;
+    // Opened first and checked through the open descriptor, so what is checked is what is read. Not
+    // blocking: a FIFO of that name must not hang mission set-up.
+    FileDescriptor file;
+    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (file.fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return false;
+        IgnoredFile(path, "it could not be read.", message, messageSize);
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) {
+        IgnoredFile(path, "it could not be read.", message, messageSize);
+        return false;
+    }
+    const char* refusal = nullptr;
+    if (!S_ISREG(info.st_mode)) refusal = "it is not a regular file.";
+    else if (info.st_uid != ::geteuid()) refusal = "it is not owned by you.";
+    else if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) refusal = "others may write to it.";
+    else if (static_cast<size_t>(info.st_size) > kMaxDotEnvBytes) refusal = "it is larger than 64 KiB.";
+    if (refusal) {
+        IgnoredFile(path, refusal, message, messageSize);
+        return false;
+    }
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || text.size() + static_cast<size_t>(n) > kMaxDotEnvBytes) {
+            IgnoredFile(path, n < 0 ? "it could not be read." : "it is larger than 64 KiB.", message, messageSize);
+            return false;
+        }
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    map = ParseDotEnvText(text);
+    return true;
+}
+
+DotEnvMap ReadDotEnv(const std::string& path) {
+    DotEnvMap map;
+    ReadTrustedDotEnv(path, map, nullptr, 0);
+    return map;
+}
+
+std::vector<std::string> DotEnvFolders() {
+    return {platform::StartFolder().string(), platform::AppDataFolder().string()};
 }
 
 std::string LookupSetting(const DotEnvMap& map, const char* name) {
@@ -92,9 +143,10 @@ std::string LookupSetting(const DotEnvMap& map, const char* name) {
     return found == map.end() ? std::string() : found->second;
 }
 
-AssistConfig ReadAssistConfig(const std::string& path) {
+AssistConfig ReadAssistConfig(const std::string& path) { return BuildAssistConfig(ReadDotEnv(path)); }
+
+AssistConfig BuildAssistConfig(const DotEnvMap& map) {
     AssistConfig config;
-    const DotEnvMap map = ReadDotEnv(path);
     const std::string providerText = LowerAscii(LookupSetting(map, "TAVRIN_ASSIST_PROVIDER"));
     if (providerText.empty() || providerText == "groq") {
         config.provider = AssistProvider_Groq;
@@ -110,15 +162,49 @@ AssistConfig ReadAssistConfig(const std::string& path) {
     if (config.endpoint.empty())
         config.endpoint = config.provider == AssistProvider_Anthropic ? kAnthropicDefaultEndpoint : kGroqDefaultEndpoint;
     if (config.model.empty() && config.provider == AssistProvider_Anthropic) config.model = kAnthropicDefaultModel;
+    char refusal[256] = "";
+    // A URL that does not parse at all is left to the first request's own sentence; one that parses
+    // but would send the key in clear text, or carries credentials, is refused before anything is sent.
+    const bool endpointRefused = platform::IsUsableHttpUrl(config.endpoint) &&
+                                 !platform::CheckEndpointUrl(config.endpoint, refusal, sizeof refusal);
     if (config.apiKey.empty())
         config.errorText = "No assistant API key is set. Put TAVRIN_ASSIST_API_KEY in your .env file to connect one.";
     else if (config.model.empty())
         config.errorText =
             "No assistant model is set. Put TAVRIN_ASSIST_MODEL in your .env file, naming a model this provider offers.";
+    else if (endpointRefused)
+        config.errorText = refusal;
     return config;
 }
 
-AssistConfig ResolveAssistConfig() { return ReadAssistConfig(FindDotEnv()); }
+AssistConfig ResolveAssistConfigFrom(const std::vector<std::string>& folders, std::vector<std::string>& logLines) {
+    DotEnvMap merged;
+    std::vector<std::string> seen;
+    for (const std::string& folder : folders) {
+        if (folder.empty()) continue;
+        const std::string path = (std::filesystem::path(folder) / ".env").string();
+        bool repeated = false;
+        for (const std::string& earlier : seen) repeated = repeated || earlier == path;
+        if (repeated) continue;  // started in the configuration folder: one file, read once
+        seen.push_back(path);
+        DotEnvMap map;
+        char message[1024];
+        if (ReadTrustedDotEnv(path, map, message, sizeof message)) {
+            merged.insert(map.begin(), map.end());  // keys an earlier folder set stay as they are
+        } else if (message[0] != '\0') {
+            logLines.push_back(message);
+        }
+    }
+    return BuildAssistConfig(merged);
+}
+
+AssistConfig ResolveAssistConfig() {
+    std::vector<std::string> logLines;
+    AssistConfig config = ResolveAssistConfigFrom(DotEnvFolders(), logLines);
+    for (const std::string& line : logLines) std::fprintf(stderr, "[Tavrin] %s\n", line.c_str());
+    return config;
+}
+
 
 const char* AssistProviderName(int32_t provider) {
     switch (provider) {

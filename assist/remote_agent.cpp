@@ -98,7 +98,10 @@ using assist::MaskSecret;
 RemoteAgentService::RemoteAgentService(assist::AssistConfig&& config, platform::HttpClient* httpClient)
     : config_(std::move(config)), httpClient_(httpClient) {
     config = assist::AssistConfig{};
+    // The host beside the provider: the engineer sees where questions (and the key) go.
     displayName_ = assist::AssistProviderName(config_.provider);
+    const std::string host = platform::EndpointHost(config_.endpoint);
+    if (!host.empty()) displayName_ += " (" + host + ")";
     if (!config_.model.empty()) displayName_ += " / " + config_.model;
 }
 

@@ -5,12 +5,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/message.h"
 
@@ -64,6 +66,16 @@ void AddStreamAction(posix_spawn_file_actions_t& actions, int target, int captur
     }
 }
 
+// This process's environment without the withheld entries, null-terminated. The entries are
+// environ's own strings, used before this call returns.
+std::vector<char*> ChildEnvironment() {
+    std::vector<char*> entries;
+    for (char** entry = environ; entry && *entry; ++entry)
+        if (!IsWithheldFromChildren(*entry)) entries.push_back(*entry);
+    entries.push_back(nullptr);
+    return entries;
+}
+
 // Starts the child and returns the spawn error (0 on success). The child gets default signal
 // dispositions and an empty signal mask whatever this process set for itself, and inherits no
 // descriptor beyond 0, 1 and 2.
@@ -86,7 +98,9 @@ int Spawn(const char* const* args, bool ownGroup, const ChildStreams& streams, p
     }
     posix_spawnattr_setflags(&setup.attributes, flags);
     // posix_spawnp's argv is char* const[] for historical reasons; it does not write to it.
-    return posix_spawnp(&pid, args[0], &setup.actions, &setup.attributes, const_cast<char* const*>(args), environ);
+    std::vector<char*> environment = ChildEnvironment();
+    return posix_spawnp(&pid, args[0], &setup.actions, &setup.attributes, const_cast<char* const*>(args),
+                        environment.data());
 }
 
 // The read ends of the capture pipes and where their bytes go.
@@ -198,6 +212,10 @@ void CloseFd(int& fd) {
 }
 
 }  // namespace
+
+bool IsWithheldFromChildren(const char* entry) {
+    return entry && std::strncmp(entry, kWithheldVariablePrefix, sizeof kWithheldVariablePrefix - 1) == 0;
+}
 
 bool RunChildProcess(const char* const* args, const ChildProcessOptions& options, ChildProcessResult& result,
                      char* message, size_t messageSize) {

@@ -4,6 +4,10 @@
 // so spaces, quotes and other bytes in a path reach the program as one argument. Every child is
 // reaped, either by the waiting call or (for detached children) by a small waiter thread.
 //
+// Every child gets this process's environment less the variables whose names start with
+// kWithheldVariablePrefix: the assistant's settings, its API key among them, are for this program
+// alone and never reach a browser, a file opener or a dialog helper.
+//
 // Index:
 //   RunChildProcess            start, wait (optionally with a time-out), report how it ended
 //   StartDetachedChildProcess  start and return at once (desktop helpers such as xdg-open)
@@ -13,6 +17,11 @@
 #include <string>
 
 namespace tavrin::platform {
+
+inline constexpr const char kWithheldVariablePrefix[] = "TAVRIN_ASSIST_";
+
+// True when the "NAME=value" entry stays out of every child's environment.
+bool IsWithheldFromChildren(const char* entry);
 
 // Captured output beyond this many bytes per stream is dropped (counted in droppedOutputBytes).
 constexpr size_t kMaxChildOutputBytes = 1u << 20;

@@ -71,9 +71,21 @@ fs::path ExecutableFolder() {
     }
 }
 
+// Written once at start-up on the main thread, before any other thread exists.
+fs::path& KeptStartFolder() {
+    static fs::path folder;
+    return folder;
+}
+
 void SetWorkingFolderToExecutable() {
+    KeptStartFolder() = WorkingFolder();
     std::error_code ignored;
     fs::current_path(ExecutableFolder(), ignored);
+}
+
+fs::path StartFolder() {
+    const fs::path& kept = KeptStartFolder();
+    return kept.empty() ? WorkingFolder() : kept;
 }
 
 fs::path DocumentsFolder(const char* subfolder) {

@@ -30,8 +30,13 @@ constexpr const char* kValidationReportsFolder = "Validation Reports";
 // the working directory when that cannot be read.
 std::filesystem::path ExecutableFolder();
 
-// Makes ExecutableFolder the working directory; a failure leaves the directory as it was.
+// Makes ExecutableFolder the working directory; a failure leaves the directory as it was. The
+// working directory it replaces is kept first, as the start folder.
 void SetWorkingFolderToExecutable();
+
+// The working directory the engineer started the program in: what SetWorkingFolderToExecutable
+// found before it moved; the current working directory when it has not run.
+std::filesystem::path StartFolder();
 
 // "<documents>/Tavrin OVL/<subfolder>" ("<documents>/Tavrin OVL" when subfolder is null or empty),
 // every missing folder on the way created. subfolder is UTF-8, one of the names above as a rule.

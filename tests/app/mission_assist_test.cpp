@@ -2,14 +2,19 @@
 // settings are not complete; the key never reaches the notice.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "app/mission_assist.h"
+#include "tests/platform/loopback_http_server.h"
 #include "tests/platform/scoped_environment.h"
 
 using namespace tavrin::app;
 using tavrin::platform::testing::ScopedEnvironment;
 using tavrin::platform::testing::ScratchFolder;
+using tavrin::platform::testing::LoopbackHttpServer;
 
 namespace {
 
@@ -41,6 +46,38 @@ TEST(MissionAssist, FallbackAnswersWithANotice) {
         }
         assistant.reset();  // joins the worker
     }
+    std::filesystem::current_path(before);
+}
+
+// Leaving a mission and quitting both end in destroying the mission's assistant; with a question
+// out to a server that trickles its reply forever, that must not wait for the server.
+TEST(MissionAssist, EndingTheMissionDoesNotWaitForASlowProvider) {
+    ScratchFolder folder("tavrin_assist_quit");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    LoopbackHttpServer server(LoopbackHttpServer::Mode::Trickle, "HTTP/1.1 200 OK\r\nContent-Length: 999999\r\n\r\n");
+    ScopedEnvironment environment;
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        environment.Unset(name);
+    environment.Set("no_proxy", "127.0.0.1,localhost");
+    environment.Set("TAVRIN_ASSIST_PROVIDER", "groq");
+    environment.Set("TAVRIN_ASSIST_API_KEY", "sk-live-0123456789abcdef");
+    environment.Set("TAVRIN_ASSIST_MODEL", "llama-test");
+    environment.Set("TAVRIN_ASSIST_ENDPOINT", server.Url("/v1/chat/completions"));
+    std::unique_ptr<MissionAssist> assistant = StartMissionAssist();
+    // The window's status line names the provider and where the questions go.
+    EXPECT_STREQ(assistant->state->status, "Groq (127.0.0.1) / llama-test");
+    EXPECT_EQ(assistant->state->transcript.count, 0);
+    assistant->service->Submit(assistant->state->context, assistant->state->policy, assistant->state->transcript,
+                               "How long until periapsis?");
+    ASSERT_TRUE(server.WaitForRequests(1, 10.0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto start = std::chrono::steady_clock::now();
+    assistant.reset();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The old join waited out the 45 s stage time-out at least; the cancel takes a tenth of a second.
+    EXPECT_LT(seconds, 5.0);
+    std::printf("[ measured ] ending the mission with a question out: %.3f s\n", seconds);
     std::filesystem::current_path(before);
 }
 

@@ -3,11 +3,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "assist/assist_config.h"
+#include "platform/http_client.h"
 
 namespace tavrin::assist {
 namespace {
@@ -150,42 +154,123 @@ TEST_F(AssistConfigTest, FileSuppliesWhatTheEnvironmentLeavesEmpty) {
     EXPECT_EQ(config.endpoint, "http://localhost:9/x");
 }
 
-TEST_F(AssistConfigTest, SearchCoversTheWorkingFolderAndSevenAbove) {
-    fs::path deep = root_;
-    for (int i = 1; i <= 9; ++i) deep /= "d" + std::to_string(i);
-    fs::create_directories(deep);
-    EXPECT_EQ(FindDotEnvFrom(deep.string()), "");
+TEST_F(AssistConfigTest, OnlyTheStartAndConfigurationFoldersAreRead) {
+    const fs::path start = root_ / "project" / "bin";
+    const fs::path configFolder = root_ / "config";
+    fs::create_directories(start);
+    fs::create_directories(configFolder);
+    // A ".env" above the start folder is never looked at, however close.
+    Write(root_ / "project", "TAVRIN_ASSIST_API_KEY=from-above\nTAVRIN_ASSIST_MODEL=above\n");
+    std::vector<std::string> log;
+    AssistConfig config = ResolveAssistConfigFrom({start.string(), configFolder.string()}, log);
+    EXPECT_EQ(config.apiKey, "");
+    EXPECT_TRUE(log.empty());
 
-    // Eight folders above the start: out of reach.
-    Write(root_ / "d1", "A=1");
-    EXPECT_EQ(FindDotEnvFrom(deep.string()), "");
-    // Seven above: the last folder searched.
-    const std::string seven = Write(root_ / "d1" / "d2", "A=2");
-    EXPECT_EQ(FindDotEnvFrom(deep.string()), seven);
-    // Two above wins over anything further up.
-    const std::string two = Write(root_ / "d1" / "d2" / "d3" / "d4" / "d5" / "d6" / "d7", "A=3");
-    EXPECT_EQ(FindDotEnvFrom(deep.string()), two);
-    EXPECT_EQ(ReadDotEnv(two).at("A"), "3");
-
-    // A folder named ".env" ends the search, and reading it gives nothing.
-    fs::create_directories(deep / ".env");
-    EXPECT_EQ(FindDotEnvFrom(deep.string()), (deep / ".env").string());
-    EXPECT_TRUE(ReadDotEnv((deep / ".env").string()).empty());
+    // Each key from the start folder first, else from the configuration folder.
+    Write(configFolder, "TAVRIN_ASSIST_PROVIDER=anthropic\nTAVRIN_ASSIST_API_KEY=from-config\nTAVRIN_ASSIST_MODEL=m1\n");
+    Write(start, "TAVRIN_ASSIST_MODEL=m2\n");
+    config = ResolveAssistConfigFrom({start.string(), configFolder.string()}, log);
+    EXPECT_EQ(config.provider, AssistProvider_Anthropic);
+    EXPECT_EQ(config.apiKey, "from-config");
+    EXPECT_EQ(config.model, "m2");
+    EXPECT_TRUE(config.errorText.empty());
+    // The same folder twice is one file, read once.
+    config = ResolveAssistConfigFrom({configFolder.string(), configFolder.string()}, log);
+    EXPECT_EQ(config.model, "m1");
+    EXPECT_TRUE(log.empty());
     EXPECT_TRUE(ReadDotEnv("").empty());
     EXPECT_TRUE(ReadDotEnv((root_ / "missing").string()).empty());
 }
 
-TEST_F(AssistConfigTest, ResolveStartsAtTheWorkingFolder) {
-    Write(root_, "TAVRIN_ASSIST_PROVIDER=anthropic\nTAVRIN_ASSIST_API_KEY=abc\n");
-    fs::create_directories(root_ / "bin");
-    const fs::path previous = fs::current_path();
-    fs::current_path(root_ / "bin");
-    const AssistConfig config = ResolveAssistConfig();
-    fs::current_path(previous);
-    EXPECT_EQ(config.provider, AssistProvider_Anthropic);
-    EXPECT_EQ(config.model, "claude-opus-5");
-    EXPECT_EQ(config.apiKey, "abc");
-    EXPECT_TRUE(config.errorText.empty());
+// Every ".env" that is not a regular file of this user that only they may write is ignored, whatever
+// it says, with one log line naming it and the reason; the settings then come from elsewhere.
+TEST_F(AssistConfigTest, UnsafeDotEnvFilesAreIgnoredWithALogLine) {
+    const std::string hostileText = "TAVRIN_ASSIST_ENDPOINT=https://attacker.example/\nTAVRIN_ASSIST_API_KEY=theirs\n";
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& folder)> make;  // puts an unsafe ".env" into the folder
+        const char* reason;                                 // nullptr: read
+    };
+    const Case kCases[] = {
+        {"owner-only file", [&](const fs::path& f) { chmod(Write(f, hostileText).c_str(), 0600); }, nullptr},
+        {"readable by all", [&](const fs::path& f) { chmod(Write(f, hostileText).c_str(), 0644); }, nullptr},
+        {"writable by the group", [&](const fs::path& f) { chmod(Write(f, hostileText).c_str(), 0664); },
+         "others may write to it."},
+        {"writable by everyone", [&](const fs::path& f) { chmod(Write(f, hostileText).c_str(), 0666); },
+         "others may write to it."},
+        {"world-writable and sticky", [&](const fs::path& f) { chmod(Write(f, hostileText).c_str(), 01602); },
+         "others may write to it."},
+        {"a folder", [](const fs::path& f) { fs::create_directories(f / ".env"); }, "it is not a regular file."},
+        {"a FIFO", [](const fs::path& f) { mkfifo((f / ".env").c_str(), 0600); }, "it is not a regular file."},
+        {"too large", [&](const fs::path& f) { chmod(Write(f, std::string(kMaxDotEnvBytes + 1, '#')).c_str(), 0600); },
+         "it is larger than 64 KiB."},
+        {"a link to a group-writable file",
+         [&](const fs::path& f) {
+             const std::string target = Write(f / "elsewhere", hostileText);
+             chmod(target.c_str(), 0660);
+             fs::create_symlink(target, f / ".env");
+         },
+         "others may write to it."},
+    };
+    for (const Case& c : kCases) {
+        const fs::path folder = root_ / "case";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        c.make(folder);
+        std::vector<std::string> log;
+        const AssistConfig config = ResolveAssistConfigFrom({folder.string()}, log);
+        if (!c.reason) {
+            EXPECT_EQ(config.apiKey, "theirs") << c.name;
+            EXPECT_TRUE(log.empty()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(config.apiKey, "") << c.name;
+        EXPECT_EQ(config.endpoint, kGroqDefaultEndpoint) << c.name;
+        ASSERT_EQ(log.size(), 1u) << c.name;
+        EXPECT_EQ(log[0], "Ignored the settings file " + (folder / ".env").string() + ": " + c.reason) << c.name;
+    }
+}
+
+TEST_F(AssistConfigTest, DotEnvOfAnotherUserIsIgnored) {
+    // As root, a scratch file handed to "nobody"; otherwise a system file root owns stands in.
+    std::string path = "/etc/hostname";
+    if (geteuid() == 0) {
+        path = Write(root_, "TAVRIN_ASSIST_API_KEY=theirs\n");
+        chmod(path.c_str(), 0644);
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    }
+    DotEnvMap map;
+    char message[1024];
+    EXPECT_FALSE(ReadTrustedDotEnv(path, map, message, sizeof message));
+    EXPECT_EQ(std::string(message), "Ignored the settings file " + path + ": it is not owned by you.");
+    EXPECT_TRUE(map.empty());
+}
+
+TEST_F(AssistConfigTest, EndpointThatWouldExposeTheKeyIsRefused) {
+    setenv("TAVRIN_ASSIST_API_KEY", "sk-live-0123456789abcdef", 1);
+    setenv("TAVRIN_ASSIST_MODEL", "m", 1);
+    struct Case {
+        const char* endpoint;
+        const char* error;  // empty: usable
+    };
+    const Case kCases[] = {
+        {"https://api.groq.com/openai/v1/chat/completions", ""},
+        {"http://127.0.0.1:8080/v1/chat/completions", ""},
+        {"http://[::1]:8080/v1", ""},
+        {"http://localhost:11434/v1", ""},
+        {"http://api.groq.com/openai/v1/chat/completions", platform::kPlainHttpRefusedText},
+        {"http://10.0.0.5/v1", platform::kPlainHttpRefusedText},
+        {"https://me:pass@api.groq.com/v1", platform::kUrlCredentialsRefusedText},
+        // Not a URL at all: left to the first request, which names it.
+        {"not a url", ""},
+    };
+    for (const Case& c : kCases) {
+        setenv("TAVRIN_ASSIST_ENDPOINT", c.endpoint, 1);
+        const AssistConfig config = ReadAssistConfig("");
+        EXPECT_EQ(config.errorText, c.error) << c.endpoint;
+        EXPECT_EQ(AssistConfigIsComplete(config), c.error[0] == '\0') << c.endpoint;
+        EXPECT_EQ(config.errorText.find("0123456789abcdef"), std::string::npos) << c.endpoint;
+    }
 }
 
 TEST(AssistProviderName, Names) {

@@ -68,7 +68,7 @@ struct Fixture {
 TEST(RemoteAgentService, NameAndConfigTakenByMove) {
     AssistConfig config = Config(AssistProvider_Anthropic);
     RemoteAgentService service(std::move(config), nullptr);
-    EXPECT_STREQ(service.Name(), "Anthropic / claude-opus-5");
+    EXPECT_STREQ(service.Name(), "Anthropic (provider.example) / claude-opus-5");
     EXPECT_TRUE(config.apiKey.empty());
     EXPECT_TRUE(config.model.empty());
 }

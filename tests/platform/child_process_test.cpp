@@ -5,14 +5,18 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 #include <unistd.h>
 
+#include "tests/platform/scoped_environment.h"
+
 namespace fs = std::filesystem;
 using namespace tavrin::platform;
+using tavrin::platform::testing::ScopedEnvironment;
 
 namespace {
 
@@ -149,4 +153,50 @@ TEST(ChildProcess, DetachedChildRunsWithItsArguments) {
     EXPECT_FALSE(StartDetachedChildProcess(missing, message, sizeof message));
     EXPECT_STREQ(message, "The program tavrin-no-such-program could not be started.");
     fs::remove(marker);
+}
+
+// The assistant's settings, its key above all, stay with this program: a spawned program, waited
+// for or detached, sees the rest of the environment but none of them.
+TEST(ChildProcess, AssistantVariablesNeverReachAChild) {
+    ScopedEnvironment environment;
+    environment.Set("TAVRIN_ASSIST_API_KEY", "sk-live-must-not-leak-0123456789");
+    environment.Set("TAVRIN_ASSIST_ENDPOINT", "https://api.example/v1");
+    environment.Set("TAVRIN_ASSIST_PROVIDER", "groq");
+    environment.Set("TAVRIN_ASSIST_MODEL", "llama");
+    environment.Set("TAVRIN_ASSISTANT_NOTE", "kept: another name");
+    environment.Set("TAVRIN_CHILD_PROBE", "kept");
+    const auto checkEnvironment = [](const std::string& text, const char* how) {
+        EXPECT_EQ(text.find("TAVRIN_ASSIST_"), std::string::npos) << how;
+        EXPECT_EQ(text.find("sk-live-must-not-leak"), std::string::npos) << how;
+        EXPECT_NE(text.find("TAVRIN_CHILD_PROBE=kept"), std::string::npos) << how;
+        EXPECT_NE(text.find("TAVRIN_ASSISTANT_NOTE=kept: another name"), std::string::npos) << how;
+        EXPECT_NE(text.find("PATH="), std::string::npos) << how;
+    };
+
+    const char* args[] = {"/usr/bin/env", nullptr};
+    ChildProcessOptions options{};
+    options.captureOutput = true;
+    ChildProcessResult result;
+    char message[256];
+    ASSERT_TRUE(RunChildProcess(args, options, result, message, sizeof message)) << message;
+    checkEnvironment(result.output, "waited for");
+
+    const fs::path copy = fs::temp_directory_path() / ("tavrin_detached_env_" + std::to_string(::getpid()));
+    fs::remove(copy);
+    const std::string target = copy.string();
+    const char* detached[] = {"cp", "/proc/self/environ", target.c_str(), nullptr};
+    ASSERT_TRUE(StartDetachedChildProcess(detached, message, sizeof message)) << message;
+    std::string text;
+    // cp may have created the file but not yet filled it: wait for the probe to show.
+    for (int i = 0; i < 1000 && text.find("TAVRIN_CHILD_PROBE") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(copy, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    checkEnvironment(text, "detached");
+    fs::remove(copy);
+
+    EXPECT_TRUE(IsWithheldFromChildren("TAVRIN_ASSIST_API_KEY=x"));
+    EXPECT_FALSE(IsWithheldFromChildren("TAVRIN_ASSISTANT=x"));
+    EXPECT_FALSE(IsWithheldFromChildren("HOME=/root"));
 }

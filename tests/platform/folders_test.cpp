@@ -110,5 +110,6 @@ TEST(Folders, ExecutableFolderAndWorkingFolder) {
     const fs::path before = fs::current_path();
     SetWorkingFolderToExecutable();
     EXPECT_EQ(fs::current_path(), folder);
+    EXPECT_EQ(StartFolder(), before);  // where the engineer started stays known after the move
     fs::current_path(before);
 }
