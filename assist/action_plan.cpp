@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/sequence_step_ranges.h"
 #include "engine/core/text_field.h"
 #include "workspace/core/snapshot.h"
 
@@ -36,19 +37,16 @@ void TitleStep(PlanStep& step, const WorkspaceAction& row, int32_t& newStepCount
     switch (row.id) {
     case workspace::ActionId_AddSequenceStep:
         newStepCounter += 1;
-        if (hasLabel)
-            std::snprintf(step.title, sizeof step.title, "+%02d  %s", newStepCounter, label);
-        else
-            CopyTextField(step.title, sizeof step.title, "Add step");
+        // The number always shows, labelled or not: it says which step the card makes.
+        std::snprintf(step.title, sizeof step.title, "+%02d  %s", newStepCounter, hasLabel ? label : "Add step");
         break;
     case workspace::ActionId_EditSequenceStep:
-    case workspace::ActionId_RemoveSequenceStep:
-        if (hasLabel)
-            std::snprintf(step.title, sizeof step.title, "+%02d  %s", request.stepIndex + 1, label);
-        else
-            CopyTextField(step.title, sizeof step.title,
-                          row.id == workspace::ActionId_EditSequenceStep ? "Edit step" : "Remove step");
+    case workspace::ActionId_RemoveSequenceStep: {
+        // ...and which step an edit overwrites or a removal takes away.
+        const char* unlabelled = row.id == workspace::ActionId_EditSequenceStep ? "Edit step" : "Remove step";
+        std::snprintf(step.title, sizeof step.title, "+%02d  %s", request.stepIndex + 1, hasLabel ? label : unlabelled);
         break;
+    }
     default: CopyTextField(step.title, sizeof step.title, row.title ? row.title : ""); break;
     }
 }
@@ -135,6 +133,15 @@ ActionCheck ValidateActionRequest(const ActionRequest& request, const AssistCont
         if (request.stepIndex < 0 || request.stepIndex >= known) {
             check.code = ActionCheck_NoSuchStep;
             check.message = "There is no mission sequence step at that position.";
+            return check;
+        }
+    }
+    if (row->id == workspace::ActionId_AddSequenceStep || row->id == workspace::ActionId_EditSequenceStep) {
+        // The engine would clamp an out-of-range value and fly something other than the card says.
+        const int32_t field = engine::core::FindStepFieldOutOfRange(request.step, !request.startAfterLastStep);
+        if (field >= 0) {
+            check.code = ActionCheck_StepOutOfRange;
+            check.message = engine::core::GetSequenceStepRange(field).sentence;
             return check;
         }
     }

@@ -17,6 +17,8 @@ enum ActionCheckCode : uint8_t {
     ActionCheck_UnknownObject = 4,
     ActionCheck_OutOfRange = 5,
     ActionCheck_NoSuchStep = 6,
+    ActionCheck_StepOutOfRange = 7,   // a step field outside the Mission Sequence window's range; the
+                                      // message names the field
 };
 
 struct ActionCheck {

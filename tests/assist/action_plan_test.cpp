@@ -1,9 +1,12 @@
 // Checking the assistant's requests, gathering them into plans and queuing them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "assist/action_plan.h"
+#include "engine/core/physics_world.h"
 #include "assist_test_support.h"
 
 namespace tavrin::assist {
@@ -73,6 +76,84 @@ TEST(ValidateActionRequest, Cases) {
     }
 }
 
+// A suggested step is held to the Mission Sequence window's ranges: each number just inside its
+// range passes, just outside (or not a number) makes the card invalid with a sentence naming it.
+TEST(ValidateActionRequest, StepFieldsJustInsideAndJustOutsideTheirRanges) {
+    const AssistContext context = MakeTestContext();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::nan("");
+    const char* const kStart = "The step's start time must be a number of seconds from 0 up.";
+    const char* const kDuration = "The step's duration must be a number of seconds from 0 up.";
+    const char* const kAttitude = "The step's direction must be one of those the Mission Sequence window offers.";
+    const char* const kDirection = "The step's custom direction must be three finite numbers.";
+    const char* const kThrottle = "The step's throttle must be from 0 to 100%.";
+    struct Case {
+        const char* name;
+        void (*change)(engine::core::SequenceStep& step, double value);
+        double value;
+        const char* refusal;  // nullptr: acceptable
+    };
+    const auto start = [](engine::core::SequenceStep& s, double v) { s.start = v; };
+    const auto duration = [](engine::core::SequenceStep& s, double v) { s.hasDuration = true; s.duration = v; };
+    const auto attitude = [](engine::core::SequenceStep& s, double v) { s.setAttitude = true; s.attitude = static_cast<int32_t>(v); };
+    const auto custom = [](engine::core::SequenceStep& s, double v) {
+        s.setAttitude = true;
+        s.attitude = engine::core::AttitudeMode_Custom;
+        s.direction = {1.0, v, 0.0};
+    };
+    const auto throttle = [](engine::core::SequenceStep& s, double v) { s.setThrottle = true; s.throttle = v; };
+    const Case kCases[] = {
+        {"start 0", start, 0.0, nullptr},
+        {"start just below 0", start, -1e-9, kStart},
+        {"start -50", start, -50.0, kStart},
+        {"start not a number", start, nan, kStart},
+        {"start infinite", start, inf, kStart},
+        {"duration 0", duration, 0.0, nullptr},
+        {"duration just below 0", duration, -1e-9, kDuration},
+        {"duration -10", duration, -10.0, kDuration},
+        {"duration infinite", duration, inf, kDuration},
+        {"attitude prograde", attitude, 0, nullptr},
+        {"attitude surface prograde", attitude, 7, nullptr},
+        {"attitude -1", attitude, -1, kAttitude},
+        {"attitude 8", attitude, 8, kAttitude},
+        {"custom direction finite", custom, -1e300, nullptr},
+        {"custom direction infinite", custom, -inf, kDirection},
+        {"custom direction not a number", custom, nan, kDirection},
+        {"throttle 0", throttle, 0.0, nullptr},
+        {"throttle 1", throttle, 1.0, nullptr},
+        {"throttle just below 0", throttle, -1e-9, kThrottle},
+        {"throttle just above 1", throttle, 1.0 + 1e-9, kThrottle},
+        {"throttle 1.5", throttle, 1.5, kThrottle},
+        {"throttle not a number", throttle, nan, kThrottle},
+    };
+    for (int32_t action : {ActionId_AddSequenceStep, ActionId_EditSequenceStep}) {
+        for (const Case& c : kCases) {
+            ActionRequest request = WithStepIndex(action, 0);
+            request.startAfterLastStep = false;
+            c.change(request.step, c.value);
+            const ActionCheck check = ValidateActionRequest(request, context);
+            EXPECT_EQ(check.code, c.refusal ? ActionCheck_StepOutOfRange : ActionCheck_Acceptable) << c.name;
+            EXPECT_STREQ(check.message, c.refusal ? c.refusal : "") << c.name;
+            const ActionPlan plan = BuildActionPlan(1, "", &request, 1, context, AssistPolicy{});
+            EXPECT_EQ(plan.valid, c.refusal == nullptr) << c.name;
+            if (c.refusal) {
+                EXPECT_STREQ(plan.steps[0].checkMessage, c.refusal) << c.name;
+                EXPECT_STREQ(plan.message, "One of these steps is not valid for this workspace.") << c.name;
+            }
+        }
+    }
+    // A step placed after the last one ignores its own start, so that start is not held against it;
+    // a field the step does not use is not looked at either.
+    ActionRequest later = Request(ActionId_AddSequenceStep);
+    later.startAfterLastStep = true;
+    later.step.start = -50.0;
+    later.step.setThrottle = false;
+    later.step.throttle = 7.0;
+    later.step.hasDuration = false;
+    later.step.duration = -10.0;
+    EXPECT_EQ(ValidateActionRequest(later, context).code, ActionCheck_Acceptable);
+}
+
 TEST(BuildActionPlan, NineRequestsKeepEightAndCannotApply) {
     const AssistContext context = MakeTestContext();
     ActionRequest requests[9];
@@ -101,9 +182,10 @@ TEST(BuildActionPlan, NewStepsAreNumberedAfterTheExistingOnes) {
     requests[1].step.engineOn = true;
     const ActionPlan plan = BuildActionPlan(1, nullptr, requests, 3, context, AssistPolicy{});
     ASSERT_EQ(plan.stepCount, 3);
-    EXPECT_STREQ(plan.steps[0].title, "Add step");
+    // Labelled or not, every card says which step it makes or takes away.
+    EXPECT_STREQ(plan.steps[0].title, "+06  Add step");
     EXPECT_STREQ(plan.steps[1].title, "+07  Circularise");
-    EXPECT_STREQ(plan.steps[2].title, "Remove step");
+    EXPECT_STREQ(plan.steps[2].title, "+03  Remove step");
     EXPECT_STREQ(plan.steps[0].detail, "Prograde + engine off + throttle 0% + latched, starts when you apply this");
     EXPECT_STREQ(plan.steps[1].detail, "Prograde + engine on + throttle 0% + hold 30 s, at T+120 s");
     EXPECT_STREQ(plan.steps[2].detail, "Removes step 3");

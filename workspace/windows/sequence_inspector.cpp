@@ -15,6 +15,7 @@
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_actions.h"
 #include "workspace/core/workspace_frame.h"
+#include "engine/core/sequence_step_ranges.h"
 #include "workspace/windows/sequence_rules.h"
 #include "workspace/windows/sequence_window.h"
 #include "workspace/windows/window_text_colors.h"
@@ -84,9 +85,11 @@ void DrawFields(SequenceStep& step) {
     }
     ImGui::Checkbox("Set the throttle##ms_set_throttle", &step.setThrottle);
     if (step.setThrottle) {
+        const engine::core::SequenceStepRange& range = engine::core::GetSequenceStepRange(engine::core::StepField_Throttle);
         float percent = static_cast<float>(std::isfinite(step.throttle) ? step.throttle * 100.0 : 0.0);
         ImGui::SetNextItemWidth(-1.0f);
-        if (ImGui::SliderFloat("##ms_throttle", &percent, 0.0f, 100.0f, "%.0f%%"))
+        if (ImGui::SliderFloat("##ms_throttle", &percent, static_cast<float>(range.minimum * 100.0),
+                               static_cast<float>(range.maximum * 100.0), "%.0f%%"))
             step.throttle = static_cast<double>(percent) / 100.0;
     }
 }
@@ -120,7 +123,7 @@ void DrawCommandInspector(ToolWindowContext& context, bool full) {
 
     ImGui::BeginDisabled(!changed);
     if (app::ui::DrawToggleButton("Apply##ms_apply", changed, {80.0f, 28.0f})) {
-        ui.editedStep.start = std::isfinite(ui.editedStep.start) ? std::max(ui.editedStep.start, 0.0) : 0.0;
+        engine::core::ClampSequenceStep(ui.editedStep);  // the same ranges every suggested step is held to
         ActionRequest request = MakeActionRequest(ActionId_EditSequenceStep);
         request.stepIndex = index;
         request.startAfterLastStep = false;

@@ -1,0 +1,48 @@
+// What the Mission Sequence window does to an edited step on Apply: every number the step uses is
+// put back into its range, and only those.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/core/physics_world.h"
+#include "engine/core/sequence_step_ranges.h"
+
+namespace tavrin::engine::core {
+namespace {
+
+TEST(SequenceStepRanges, ClampPutsUsedFieldsInsideTheirRanges) {
+    SequenceStep step = InitSequenceStep();
+    step.start = -5.0;
+    step.hasDuration = true;
+    step.duration = std::nan("");
+    step.setAttitude = true;
+    step.attitude = AttitudeMode_Custom;
+    step.direction = {std::numeric_limits<double>::infinity(), 0.5, -2.0};
+    step.setThrottle = true;
+    step.throttle = 1.5;
+    EXPECT_EQ(FindStepFieldOutOfRange(step, true), StepField_Start);
+    ClampSequenceStep(step);
+    EXPECT_EQ(FindStepFieldOutOfRange(step, true), -1);
+    EXPECT_EQ(step.start, 0.0);
+    EXPECT_EQ(step.duration, 0.0);
+    EXPECT_EQ(step.attitude, AttitudeMode_Custom);
+    EXPECT_EQ(step.direction.x, std::numeric_limits<double>::max());
+    EXPECT_EQ(step.direction.y, 0.5);
+    EXPECT_EQ(step.throttle, 1.0);
+
+    // Unused fields keep what they hold; an unknown attitude becomes the first one offered.
+    SequenceStep unused = InitSequenceStep();
+    unused.hasDuration = false;
+    unused.duration = -3.0;
+    unused.setThrottle = false;
+    unused.throttle = 9.0;
+    unused.attitude = 12;
+    ClampSequenceStep(unused);
+    EXPECT_EQ(unused.duration, -3.0);
+    EXPECT_EQ(unused.throttle, 9.0);
+    EXPECT_EQ(unused.attitude, AttitudeMode_Prograde);
+}
+
+}  // namespace
+}  // namespace tavrin::engine::core
