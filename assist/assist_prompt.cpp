@@ -109,7 +109,7 @@ std::string AssistSystemPrompt(const AssistPolicy& policy) {
     for (const char* part : kPromptParts) text += part;
     if (policy.riskPermission[workspace::ActionRisk_ChangesRun] == ActionPermission_Automatic)
         text += "- The engineer has allowed routine changes to be applied without being asked each time, so be careful "
-                "and specific about what you suggest.\n";
+                "and specific about what you suggest. A call that will be applied that way comes back saying so.\n";
     return text;
 }
 
@@ -128,7 +128,7 @@ std::string BuildMissionContext(const AssistContext& c) {
     engine::core::ScopedCLocale cLocale;  // numbers with a point whatever the process locale
     std::string text = "MISSION CONTEXT (what the engineer is looking at right now)\n";
     AppendContextLine(text, "Mission: %s", OrDefault(c.missionName, "unnamed"));
-    AppendContextLine(text, "Clock: %s (%s, time scale %.0fx)", OrDefault(c.clockText, "T+0"),
+    AppendContextLine(text, "Clock: %s (%s, time scale %gx)", OrDefault(c.clockText, "T+0"),
                       c.paused ? "paused" : "running", c.timeScale);
     AppendContextLine(text, "Model fidelity: %s", OrDefault(c.modelFidelity, "unknown"));
     AppendContextLine(text, "Evidence badge: %s", OrDefault(c.evidenceBadge, "Unvalidated"));

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "assist/action_plan.h"
@@ -81,6 +82,14 @@ std::string FailureSentence(const platform::HttpResponse& response) {
 void SleepSteady(double seconds) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     std::this_thread::sleep_until(until);
+}
+
+// True when the plan made of the requests accepted so far would be applied without asking.
+bool PlanAppliesAutomatically(const workspace::ActionRequest* accepted, int32_t count, const AssistContext& context,
+                              const AssistPolicy& policy) {
+    if (count <= 0) return false;
+    auto plan = std::make_unique<ActionPlan>(BuildActionPlan(0, "", accepted, count, context, policy));
+    return plan->valid && plan->permission == ActionPermission_Automatic;
 }
 
 // Said when the answer was abandoned mid-way; the service drops it, so nobody reads it.
@@ -193,9 +202,12 @@ bool RemoteAgentService::Respond(const AssistContext& context, const AssistPolic
             note = "The assistant was still adding to this plan when I stopped it.";
             break;
         }
+        // What the model is told must match what will happen: a plan the engineer's settings apply on
+        // its own is not "waiting for review", or the transcript would say so right above "Applied
+        // automatically".
+        const bool automatic = assist::PlanAppliesAutomatically(accepted, acceptedCount, context, policy);
         assist::WriteAssistHistory(history, config_.provider, parsed,
-                                   "Queued as a suggestion for the engineer to review. Nothing has been applied yet, "
-                                   "and they may accept or reject it.");
+                                   automatic ? assist::kAppliedAutomaticallyResult : assist::kQueuedForReviewResult);
     }
 
     AppendPiece(collected, note);

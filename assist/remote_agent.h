@@ -22,6 +22,14 @@ constexpr int32_t kRemoteRequestDeadlineSeconds = 90;
 constexpr double kRateLimitDefaultWaitSeconds = 5.0;
 constexpr double kRateLimitMaxWaitSeconds = 30.0;
 inline constexpr const char kHiddenSecretText[] = "[hidden]";
+// What each tool call is answered with: queued for the engineer, or, when the engineer's settings
+// apply the plan so far without asking, applied once the reply is complete.
+inline constexpr const char kQueuedForReviewResult[] =
+    "Queued as a suggestion for the engineer to review. Nothing has been applied yet, and they may accept or reject it.";
+inline constexpr const char kAppliedAutomaticallyResult[] =
+    "Accepted. The engineer's settings apply this plan without asking, so it takes effect as soon as your reply is "
+    "complete; describe it as done, not as waiting for review. A later call that needs review would hold the whole "
+    "plan for the engineer instead.";
 
 // Seconds to wait after HTTP 429: the number after "try again in " when above 0 (at most 30), else 5.
 double RateLimitWaitSeconds(const std::string& body);

@@ -97,6 +97,20 @@ TEST(BuildMissionContext, FullText) {
               "- (3 further steps are not listed)\n");
 }
 
+TEST(BuildMissionContext, TimeScalesBelowOneKeepTheirDigits) {
+    const struct {
+        double scale;
+        const char* text;
+    } kCases[] = {{0.125, "time scale 0.125x)"}, {0.25, "time scale 0.25x)"}, {0.5, "time scale 0.5x)"},
+                  {1, "time scale 1x)"},         {10, "time scale 10x)"},      {32768, "time scale 32768x)"}};
+    for (const auto& c : kCases) {
+        AssistContext context;
+        InitAssistContext(context);
+        context.timeScale = c.scale;
+        EXPECT_NE(BuildMissionContext(context).find(c.text), std::string::npos) << c.scale;
+    }
+}
+
 TEST(BuildMissionContext, OptionalLines) {
     AssistContext context;
     InitAssistContext(context);

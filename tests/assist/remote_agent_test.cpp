@@ -103,6 +103,43 @@ TEST(RemoteAgentService, IncompleteSettingsMakeNoRequest) {
     }
 }
 
+// The model is told what will happen to its calls: queued for review, or applied as soon as the reply
+// is complete when the engineer's settings apply the whole plan without asking. Otherwise its own
+// words ("queued for your review") would sit right above "Applied automatically" in the transcript.
+TEST(RemoteAgentService, ToolResultsSayWhetherThePlanWaitsForReview) {
+    AssistPolicy automatic{};
+    for (uint8_t& permission : automatic.riskPermission) permission = ActionPermission_Automatic;
+    struct Case {
+        const char* name;
+        const AssistPolicy* policy;
+        std::vector<std::string> calls;
+        const char* result;
+    };
+    const AssistPolicy ask{};
+    const Case kCases[] = {
+        {"settings ask", &ask, {"set_paused|{\"enabled\":true}", "start_recording|{}"}, kQueuedForReviewResult},
+        {"settings apply automatically", &automatic, {"set_paused|{\"enabled\":true}", "start_recording|{}"},
+         kAppliedAutomaticallyResult},
+        {"a step outside its range keeps the plan from applying", &automatic,
+         {"set_paused|{\"enabled\":true}", "add_sequence_step|{\"throttle\":1.5}"}, kQueuedForReviewResult},
+    };
+    for (const Case& c : kCases) {
+        Fixture f;
+        f.client.Add(200, ChatCalls("On it.", c.calls));
+        f.client.Add(200, ChatText("Done."));
+        ASSERT_TRUE(f.service.Respond(f.context, *c.policy, *f.transcript, "go", *f.reply)) << c.name;
+        ASSERT_EQ(f.client.sent.size(), 2u) << c.name;
+        const std::string& second = f.client.sent[1].body;
+        EXPECT_NE(second.find(c.result), std::string::npos) << c.name;
+        const char* other = c.result == kQueuedForReviewResult ? kAppliedAutomaticallyResult : kQueuedForReviewResult;
+        EXPECT_EQ(second.find(other), std::string::npos) << c.name;
+        ASSERT_TRUE(f.reply->hasProposal) << c.name;
+        EXPECT_EQ(f.reply->plan.valid && f.reply->plan.permission == ActionPermission_Automatic,
+                  c.result == kAppliedAutomaticallyResult)
+            << c.name;
+    }
+}
+
 TEST(RemoteAgentService, TextOnlyIsOneRequestWithTheKeyOnlyInItsHeader) {
     Fixture f;
     f.client.Add(200, ChatText("All nominal."));
