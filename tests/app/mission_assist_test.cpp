@@ -57,9 +57,7 @@ TEST(MissionAssist, EndingTheMissionDoesNotWaitForASlowProvider) {
     std::filesystem::current_path(folder.Path());
     LoopbackHttpServer server(LoopbackHttpServer::Mode::Trickle, "HTTP/1.1 200 OK\r\nContent-Length: 999999\r\n\r\n");
     ScopedEnvironment environment;
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-        environment.Unset(name);
-    environment.Set("no_proxy", "127.0.0.1,localhost");
+    environment.BypassProxies();
     environment.Set("TAVRIN_ASSIST_PROVIDER", "groq");
     environment.Set("TAVRIN_ASSIST_API_KEY", "sk-live-0123456789abcdef");
     environment.Set("TAVRIN_ASSIST_MODEL", "llama-test");

@@ -57,9 +57,7 @@ double SecondsSince(Clock::time_point start) { return std::chrono::duration<doub
 
 struct Rig {
     explicit Rig(const std::string& endpoint) {
-        for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-            environment.Unset(name);
-        environment.Set("no_proxy", "127.0.0.1,localhost");
+        environment.BypassProxies();
         char message[128];
         EXPECT_TRUE(platform::InitHttpClientLibrary(message, sizeof message)) << message;
         AssistConfig config;

@@ -20,9 +20,7 @@ struct HttpFixture : ::testing::Test {
     ScopedEnvironment environment;
     CurlHttpClient client;
     void SetUp() override {
-        for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-            environment.Unset(name);
-        environment.Set("no_proxy", "127.0.0.1,localhost");
+        environment.BypassProxies();
         char message[128];
         ASSERT_TRUE(InitHttpClientLibrary(message, sizeof message)) << message;
     }

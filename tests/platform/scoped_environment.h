@@ -29,6 +29,12 @@ public:
         Save(name);
         ::unsetenv(name);
     }
+    // Requests to the test's own loopback servers go straight there, whatever proxy the machine has.
+    void BypassProxies() {
+        for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            Unset(name);
+        Set("no_proxy", "127.0.0.1,localhost");
+    }
 
 private:
     void Save(const char* name) {
