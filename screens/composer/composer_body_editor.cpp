@@ -80,7 +80,7 @@ float DrawDoublePair(const char* leftCaption, const char* leftId, double& leftVa
     float leftBottom = y, rightBottom = y;
     DrawCaptionedDouble(leftCaption, leftId, x, y, column, leftValue, leftFormat, leftBottom);
     DrawCaptionedDouble(rightCaption, rightId, x + column + 16.0f, y, column, rightValue, rightFormat, rightBottom);
-    return leftBottom + 4.0f;
+    return std::max(leftBottom, rightBottom) + 4.0f;
 }
 
 float DrawBodyTab(ScenarioDescription& draft, int32_t index, float x, float y, float width) {
@@ -148,6 +148,7 @@ float DrawCelestialPlacement(ComposerScreenState& state, ScenarioDescription& dr
     float left = y, right = y;
     DrawCaptionedDouble("DISTANCE FROM PARENT (KM)", "##body_distance", x, y, column, distance, "%.1f", left);
     DrawCaptionedDouble("PHASE (DEG)", "##body_phase", x + column + 16.0f, y, column, phase, "%.1f", right);
+    left = std::max(left, right);
     if (DiffersInSinglePrecision(shownDistance, distance)) {
         body.altitudeMeters = std::max(distance, 0.0) * 1000.0;
         PlaceBody(state, draft, index);
@@ -191,7 +192,8 @@ float DrawPlacementTab(ComposerScreenState& state, ScenarioDescription& draft, i
     const float comboTop = y + ScaledLineHeight(12.0f) + 6.0f;
     int32_t chosen = draft.bodies[static_cast<size_t>(index)].parentIndex;
     const int32_t before = chosen;
-    if (DrawParentCombo("##body_parent", x, comboTop, width, draft, before, true, "None (fixed position)", chosen) &&
+    if (DrawParentCombo("##body_parent", x, comboTop, width, draft, before, true, "None (fixed position)", index,
+                        chosen) &&
         chosen != before)
         ChooseBodyParent(state, draft, index, chosen);
     y = comboTop + 44.0f;
@@ -211,7 +213,7 @@ void DrawEditorButtons(ComposerScreenState& state, ScenarioDescription& draft, f
     const float buttonWidth = std::min((width - 8.0f) / 2.0f, 160.0f);
     const int32_t selected = draft.selectedBody;
     if (DrawStyledButton("##body_remove", {x, y}, {buttonWidth, 28.0f}, "REMOVE BODY", 3, true)) {
-        RemoveDraftBody(draft, selected);
+        RemoveComposerBody(state, draft, selected);
         return;
     }
     if (!vehiclesMode) return;

@@ -58,12 +58,12 @@ float DrawSimulationContextStep(ComposerScreenState& state, ScenarioDescription&
     float y = y0 + SpacingUnit() + 8.0f;
     int32_t chosen = -1;
     DrawFieldLabel(x, y, "PRIMARY BODY");
-    if (DrawParentCombo("##primary_body", x, y + line + 6.0f, column, draft, PrimaryBodyIndex(draft), false, nullptr,
+    if (DrawParentCombo("##primary_body", x, y + line + 6.0f, column, draft, PrimaryBodyIndex(draft), false, nullptr, -1,
                         chosen))
         draft.primaryBodyIndex = chosen;
     y += line + 6.0f + 32.0f + 8.0f;
     DrawFieldLabel(x, y, "REFERENCE BODY");
-    if (DrawParentCombo("##reference_body", x, y + line + 6.0f, column, draft, ReferenceBodyIndex(draft), false, nullptr,
+    if (DrawParentCombo("##reference_body", x, y + line + 6.0f, column, draft, ReferenceBodyIndex(draft), false, nullptr, -1,
                         chosen))
         draft.referenceBodyIndex = chosen;
     y += line + 6.0f + 32.0f + 8.0f;

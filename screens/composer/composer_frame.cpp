@@ -10,6 +10,8 @@
 #include "app/ui/palette.h"
 #include "app/ui/screen_frame.h"
 #include "app/ui/web_links.h"
+#include "screens/composer/composer_checks.h"
+#include "screens/composer/composer_discard.h"
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/composer_files.h"
 #include "screens/composer/composer_steps.h"
@@ -107,7 +109,7 @@ void DrawContent(ComposerScreenState& state, ScenarioDescription& draft, float w
         AddSizedText(drawList, {layout.left, layout.top + 44.0f}, row.title, GetKitColor(KitColor_StrongText), 24.0f);
         DrawDivider(drawList, layout.left, layout.right, layout.top + 92.0f);
         const float end = DrawStepPage(state, draft, layout);
-        if (state.createModalOpen) {
+        if (state.createModalOpen || state.discardPromptOpen) {
             const ImVec2 at = ImGui::GetWindowPos();
             FillRect(drawList, at, {at.x + width - kRailWidth, at.y + bottom - top}, DimColor(), 0.0f);
         }
@@ -123,13 +125,14 @@ void DrawFooter(ComposerScreenState& state, ScenarioDescription& draft, float x0
     drawList->AddLine({0.0f, bottom}, {width, bottom}, ToU32Color(GetKitColor(KitColor_Border)), 1.0f);
     DrawScreenStatusLine(drawList, width, height, "DRAFT", ComposerStepRow(state.step).footerHint);
     const bool review = state.step == ComposerStep_Review;
-    const bool enabled = !review || DraftCanBeCreated(draft);
+    const std::string refusal = review ? DraftCreateRefusal(draft) : std::string();
+    const bool enabled = refusal.empty();
     if (DrawStyledButton("##composer_continue", {x0 + width - 12.0f - 156.0f, bottom + 8.0f}, {156.0f, 36.0f},
                          review ? "Create Mission  →" : "CONTINUE  →", 0, enabled)) {
         if (review) state.createModalOpen = true;
         else state.step = std::clamp(state.step + 1, 0, kComposerStepCount - 1);
     }
-    if (!enabled) ShowTooltip("Add at least one Celestial body with no parent first.");
+    if (!enabled) ShowTooltip(refusal.c_str());
 }
 
 }  // namespace
@@ -140,7 +143,7 @@ float ComposerRailFirstRowY(float top) {
 
 ComposerFrameResult DrawScenarioComposer(ComposerScreenState& state, GLFWwindow* window, ScenarioDescription& draft) {
     state.window = window;
-    ComposerFrameResult result{false, false};
+    ComposerFrameResult result{false, false, false};
     ComposerMenuData menuData{&state, &draft, &result.leave};
     AppMenuSet menus{};
     menus.menus[AppMenu_File] = DrawComposerFileMenu;
@@ -158,12 +161,13 @@ ComposerFrameResult DrawScenarioComposer(ComposerScreenState& state, GLFWwindow*
     const float bottom = std::max(y0 + height - kStatusHeight - kFooterHeight, top);
     FillRect(drawList, {0.0f, top}, {width, bottom}, GetKitColor(KitColor_Page), 0.0f);
 
-    // While the create dialog is open the rail and the page are dimmed and take no input.
-    ImGui::BeginDisabled(state.createModalOpen);
+    // While a dialog is open the rail and the page are dimmed and take no input.
+    const bool dialogOpen = state.createModalOpen || state.discardPromptOpen;
+    ImGui::BeginDisabled(dialogOpen);
     DrawComposerStepRail(state, top, bottom);
     ImGui::EndDisabled();
-    if (state.createModalOpen) FillRect(drawList, {0.0f, top}, {kRailWidth, bottom}, DimColor(), 0.0f);
-    ImGui::BeginDisabled(state.createModalOpen);
+    if (dialogOpen) FillRect(drawList, {0.0f, top}, {kRailWidth, bottom}, DimColor(), 0.0f);
+    ImGui::BeginDisabled(dialogOpen);
     DrawContent(state, draft, width, top, bottom);
     DrawFooter(state, draft, x0, width, height, bottom);
     ImGui::EndDisabled();
@@ -176,18 +180,22 @@ ComposerFrameResult DrawScenarioComposer(ComposerScreenState& state, GLFWwindow*
         {"##composer_launch", "LAUNCH MISSION", true, hasRoot, "Review the mission and open it in the workspace."},
     };
     const TopBarResult bar = DrawScreenTopBar(drawList, width, "SCENARIO COMPOSER", draft.scenarioName, tag.c_str(), tabs,
-                                              3, !state.createModalOpen, true);
+                                              3, !dialogOpen, true);
     if (draft.saveStatus[0] != '\0') ShowTooltip(draft.saveStatus);
     if (bar.backRequested) result.leave = true;
-    if (bar.tabClicked == 0) LoadScenarioIntoDraft(state, draft);
-    else if (bar.tabClicked == 1) SaveComposerDraft(state, draft);
-    else if (bar.tabClicked == 2) {
-        if (state.step == ComposerStep_Review) state.createModalOpen = true;
-        else state.step = ComposerStep_Review;
+    // While the discard question is open it is answered first: nothing else may change the draft.
+    const int32_t tab = state.discardPromptOpen ? -1 : bar.tabClicked;
+    if (tab == 0) LoadScenarioIntoDraft(state, draft);
+    else if (tab == 1) SaveComposerDraft(state, draft);
+    else if (tab == 2) {
+        if (state.step != ComposerStep_Review) state.step = ComposerStep_Review;
+        else if (DraftCreateRefusal(draft).empty()) state.createModalOpen = true;
     }
     EndScreenWindow();
 
     if (state.createModalOpen) DrawCreateMissionModal(state, draft, result.created);
+    const DiscardAnswer answer = DrawDiscardDraftPrompt(state);
+    result.discardAnswered = AnswerDiscardPrompt(state, draft, answer, SaveComposerDraft);
     return result;
 }
 

@@ -10,8 +10,10 @@
 #include "app/ui/ui_frame.h"
 #include "mission/calendar_text.h"
 #include "mission/composition.h"
+#include "screens/composer/composer_discard.h"
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/composer_frame.h"
+#include "screens/recent/recent_missions.h"
 
 namespace tavrin::screens::composer {
 
@@ -25,6 +27,21 @@ void ResetComposerVisit(ComposerScreenState& state) {
     state.step = ComposerStep_Mission;
     state.lastShownStep = -1;
     state.createModalOpen = false;
+    // A new visit may bring another draft, whose bodies the old indices and sentences would be
+    // wrong about.
+    ForgetDraftMessages(state);
+    state.discardPromptOpen = false;
+    state.closeAfterDiscard = false;
+}
+
+void ForgetDraftMessages(ComposerScreenState& state) {
+    ClearMessage(state.composerMessage);
+    ClearMessage(state.placementMessage);
+    ClearMessage(state.modelMessage);
+    ClearMessage(state.tleMessage);
+    state.tleMessageIsError = false;
+    state.tleChoices.clear();
+    state.tleChoiceBody = -1;
 }
 
 ComposerScreenState& ComposerProcessState() {
@@ -59,9 +76,20 @@ void ApplyComposerDevStart(ComposerScreenState& state, mission::ScenarioDescript
     state.editorTab = EditorTab_Model;
 }
 
+// Whether the draft is the scenario file the launcher just opened: the launcher then made that
+// file's recent entry the current one (a new scenario or a TLE import makes none current).
+static bool DraftIsTheOpenedFile(const ScenarioDescription& draft) {
+    const RecentStore& recent = GetRecentStore();
+    return !draft.bodies.empty() && recent.registered != nullptr && recent.entryIsCurrent &&
+           recent.registered->entryCount > 0 && recent.registered->entries[0].scenarioPath[0] != '\0';
+}
+
 ComposerResult RunScenarioComposer(GLFWwindow* window, mission::ScenarioDescription& draft) {
     ComposerScreenState& state = ComposerProcessState();
     ResetComposerVisit(state);
+    state.cleanDraftKnown = false;
+    state.cleanDraftText.clear();
+    if (DraftIsTheOpenedFile(draft)) MarkDraftClean(state, draft);
     ApplyComposerDevStart(state, draft, DecideComposerDevStart(app::DevCaptureEnabled(), app::DevScreen()));
     if (draft.bodies.empty()) {
         draft.epochEnabled = true;
@@ -73,12 +101,21 @@ ComposerResult RunScenarioComposer(GLFWwindow* window, mission::ScenarioDescript
     glfwSetWindowTitle(window, title);
     app::ApplyDevWindowSize(window);
 
-    while (!glfwWindowShouldClose(window)) {
+    for (;;) {
+        if (glfwWindowShouldClose(window)) {
+            // A second close request while the question is open closes at once, unsaved.
+            if (state.discardPromptOpen || RequestLeaveOrClose(state, draft, true)) break;
+            glfwSetWindowShouldClose(window, GLFW_FALSE);
+        }
         app::ui::BeginUiFrame();
         const ComposerFrameResult frame = DrawScenarioComposer(state, window, draft);
         app::ui::EndUiFrame(window, "composer");
         if (frame.created) return CommitComposerDraft(draft);
-        if (frame.leave) break;
+        if (frame.leave && RequestLeaveOrClose(state, draft, false)) break;
+        if (frame.discardAnswered) {
+            if (state.closeAfterDiscard) glfwSetWindowShouldClose(window, GLFW_TRUE);
+            break;
+        }
     }
     return MakeEmptyComposerResult();
 }

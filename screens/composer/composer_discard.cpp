@@ -1,0 +1,97 @@
+#include "screens/composer/composer_discard.h"
+
+#include <imgui.h>
+
+#include "app/ui/fonts.h"
+#include "app/ui/kit_controls.h"
+#include "app/ui/kit_text.h"
+#include "app/ui/palette.h"
+#include "files/scenario_file.h"
+
+namespace tavrin::screens::composer {
+
+using namespace app::ui;
+
+std::string DraftInputsText(const ScenarioDescription& draft) {
+    ScenarioDescription inputs;
+    mission::CopyScenarioDescription(inputs, draft);
+    for (mission::ScenarioBody& body : inputs.bodies) {
+        body.positionXMeters = body.positionYMeters = body.positionZMeters = 0.0;
+        body.velocityXMetersPerSec = body.velocityYMetersPerSec = body.velocityZMetersPerSec = 0.0;
+    }
+    return files::WriteScenarioJson(inputs);
+}
+
+void MarkDraftClean(ComposerScreenState& state, const ScenarioDescription& draft) {
+    state.cleanDraftText = DraftInputsText(draft);
+    state.cleanDraftKnown = true;
+}
+
+bool DraftHasUnsavedChanges(const ComposerScreenState& state, const ScenarioDescription& draft) {
+    if (draft.bodies.empty()) return false;
+    return !state.cleanDraftKnown || DraftInputsText(draft) != state.cleanDraftText;
+}
+
+bool RequestLeaveOrClose(ComposerScreenState& state, const ScenarioDescription& draft, bool closing) {
+    if (!DraftHasUnsavedChanges(state, draft)) return true;
+    state.discardPromptOpen = true;
+    state.closeAfterDiscard = closing;
+    state.createModalOpen = false;
+    return false;
+}
+
+DiscardAnswer DrawDiscardDraftPrompt(const ComposerScreenState& state) {
+    if (!state.discardPromptOpen) return DiscardAnswer_None;
+    DiscardAnswer answer = DiscardAnswer_None;
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    const float width = 520.0f, height = 212.0f;
+    ImGui::SetNextWindowPos(viewport->GetWorkCenter(), ImGuiCond_Always, {0.5f, 0.5f});
+    ImGui::SetNextWindowSize({width, height}, ImGuiCond_Always);
+    ImGui::SetNextWindowFocus();
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0.0f, 0.0f});
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, GetKitColor(KitColor_Page));
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse |
+                                   ImGuiWindowFlags_NoSavedSettings;
+    if (ImGui::Begin("##composer_discard_prompt", nullptr, flags)) {
+        const ImVec2 at = ImGui::GetWindowPos();
+        ImDrawList* drawList = ImGui::GetWindowDrawList();
+        FillRect(drawList, at, {at.x + width, at.y + height}, GetKitColor(KitColor_Page), 3.0f);
+        StrokeRect(drawList, at, {at.x + width, at.y + height}, GetKitColor(KitColor_StrongText), 3.0f);
+        const UiFontSet& fonts = GetKitFonts();
+        const float x = at.x + 24.0f, w = width - 48.0f;
+        float y = at.y + 24.0f;
+        DrawTextAt({x, y}, "SCENARIO COMPOSER", GetKitColor(KitColor_DisabledText), fonts.mono, 12.0f);
+        y += ScaledLineHeight(12.0f) + 8.0f;
+        AddSizedText(drawList, {x, y}, "Discard the unsaved draft?", GetKitColor(KitColor_StrongText), 20.0f);
+        y += ScaledLineHeight(20.0f) + 8.0f;
+        DrawWrappedText({x, y}, w,
+                        state.closeAfterDiscard
+                            ? "The draft has changes that are in no scenario file. Save it before Tavrin closes, or "
+                              "discard it."
+                            : "The draft has changes that are in no scenario file. Save it before going back to the "
+                              "launcher, or discard it.",
+                        GetKitColor(KitColor_MutedText), fonts.dense, 14.0f, 1.35f);
+        struct Choice { const char* identifier; const char* label; int32_t kind; DiscardAnswer answer; };
+        const Choice choices[3] = {{"##discard_save", "SAVE…", 0, DiscardAnswer_Save},
+                                   {"##discard_drop", "DISCARD", 3, DiscardAnswer_Discard},
+                                   {"##discard_cancel", "CANCEL", 1, DiscardAnswer_Cancel}};
+        float right = x + w;
+        const float buttonsY = at.y + height - 24.0f - 36.0f;
+        for (const Choice& choice : choices) {
+            const float buttonWidth = MeasureChipWidth(choice.label, choice.kind) + 24.0f;
+            right -= buttonWidth;
+            if (DrawStyledButton(choice.identifier, {right, buttonsY}, {buttonWidth, 36.0f}, choice.label, choice.kind,
+                                 true))
+                answer = choice.answer;
+            right -= 10.0f;
+        }
+        if (ImGui::IsKeyPressed(ImGuiKey_Escape, false)) answer = DiscardAnswer_Cancel;
+    }
+    ImGui::End();
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar();
+    return answer;
+}
+
+}  // namespace tavrin::screens::composer
