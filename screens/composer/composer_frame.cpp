@@ -100,6 +100,10 @@ void DrawContent(ComposerScreenState& state, ScenarioDescription& draft, float w
         if (state.step != state.lastShownStep) {
             ImGui::SetScrollY(0.0f);
             state.lastShownStep = state.step;
+        } else if (state.scrollToEnd) {
+            ImGui::SetScrollY(ImGui::GetScrollMaxY());
+        } else if (state.scrollEditorToEnd) {
+            ImGui::SetScrollY(std::min(108.0f, ImGui::GetScrollMaxY()));  // the columns' top at the view's top
         }
         const float origin = ContentOriginY();
         const PageLayout layout = MakePageLayout(width - kRailWidth - 14.0f, origin, origin + (bottom - top));
@@ -123,7 +127,9 @@ void DrawFooter(ComposerScreenState& state, ScenarioDescription& draft, float x0
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     FillRect(drawList, {0.0f, bottom}, {width, bottom + kFooterHeight}, GetKitColor(KitColor_Window), 0.0f);
     drawList->AddLine({0.0f, bottom}, {width, bottom}, ToU32Color(GetKitColor(KitColor_Border)), 1.0f);
-    DrawScreenStatusLine(drawList, width, height, "DRAFT", ComposerStepRow(state.step).footerHint);
+    // The Composer answers to Escape only (F1 and Ctrl+O are the launcher's and the workspace's).
+    DrawScreenStatusLine(drawList, width, height, "DRAFT", ComposerStepRow(state.step).footerHint,
+                         state.createModalOpen || state.discardPromptOpen ? "" : "ESC   LAUNCHER");
     const bool review = state.step == ComposerStep_Review;
     const std::string refusal = review ? DraftCreateRefusal(draft) : std::string();
     const bool enabled = refusal.empty();

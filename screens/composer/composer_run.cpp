@@ -30,6 +30,8 @@ void ResetComposerVisit(ComposerScreenState& state) {
     // A new visit may bring another draft, whose bodies the old indices and sentences would be
     // wrong about.
     ForgetDraftMessages(state);
+    state.scrollToEnd = false;
+    state.scrollEditorToEnd = false;
     state.discardPromptOpen = false;
     state.closeAfterDiscard = false;
 }
@@ -51,7 +53,8 @@ ComposerScreenState& ComposerProcessState() {
 }
 
 ComposerDevStart DecideComposerDevStart(bool captureEnabled, const std::string& devScreen) {
-    ComposerDevStart start{false, -1, false};
+    ComposerDevStart start{};
+    start.step = -1;
     if (!captureEnabled || devScreen.size() <= 8 || devScreen.compare(0, 9, "composer:") != 0) return start;
     start.active = true;
     // The decimal digits after "composer:"; none reads as 0 (no step).
@@ -60,6 +63,12 @@ ComposerDevStart DecideComposerDevStart(bool captureEnabled, const std::string& 
         number = number * 10 + (devScreen[i] - '0');
     if (number >= 1 && number <= kComposerStepCount) start.step = number - 1;
     start.model = devScreen.find(":model") != std::string::npos;
+    if (devScreen.find(":circular") != std::string::npos) start.orbitEntry = mission::OrbitEntry_Circular;
+    if (devScreen.find(":elements") != std::string::npos) start.orbitEntry = mission::OrbitEntry_Elements;
+    start.scrollToEnd = devScreen.find(":end") != std::string::npos;
+    start.scrollEditorToEnd = devScreen.find(":fields") != std::string::npos;
+    start.discard = devScreen.find(":discard") != std::string::npos;
+    start.celestial = devScreen.find(":celestial") != std::string::npos;
     return start;
 }
 
@@ -67,9 +76,27 @@ void ApplyComposerDevStart(ComposerScreenState& state, mission::ScenarioDescript
     if (!start.active) return;
     if (start.step >= 0) state.step = start.step;
     if (draft.bodies.empty()) mission::BuildRealWorldScenario("iss-from-tle", draft);
-    if (!start.model) return;
+    state.scrollToEnd = start.scrollToEnd;
+    state.scrollEditorToEnd = start.scrollEditorToEnd;
+    state.discardPromptOpen = start.discard;
+    if (start.celestial)
+        for (size_t i = 0; i < draft.bodies.size(); ++i)
+            if (IsCelestialBody(draft.bodies[i])) {
+                draft.selectedBody = static_cast<int32_t>(i);
+                break;
+            }
     const int32_t craft = FirstCraftIndex(draft);
-    if (craft < 0) return;
+    if (craft >= 0 && start.orbitEntry >= 0) {
+        mission::ScenarioBody& body = draft.bodies[static_cast<size_t>(craft)];
+        if (start.orbitEntry == mission::OrbitEntry_Elements) {
+            body.perigeeAltitudeMeters = 400000.0;
+            body.apogeeAltitudeMeters = 420000.0;
+        }
+        body.orbitEntry = static_cast<mission::OrbitEntry>(start.orbitEntry);
+        draft.selectedBody = craft;
+        state.editorTab = EditorTab_Placement;
+    }
+    if (!start.model || craft < 0) return;
     char message[256];
     mission::CheckCustomModel(draft.bodies[static_cast<size_t>(craft)], kCrewCapsuleModel, message, sizeof message);
     draft.selectedBody = craft;

@@ -52,6 +52,9 @@ struct ComposerScreenState {
     bool closeAfterDiscard = false;        // the question came from the window's close button
     std::string cleanDraftText;            // the draft's scenario text when it was last saved or opened
     bool cleanDraftKnown = false;          // cleanDraftText holds a saved or opened draft
+    bool scrollToEnd = false;              // developer captures: the page stays scrolled to its end
+    bool scrollEditorToEnd = false;        // developer captures: the page shows the columns from their top,
+                                           // the body editor's fields scrolled to their end
 };
 
 // Resets what starts fresh on every visit: the step, the shown step, the dialogs, the form messages

@@ -212,6 +212,18 @@ TEST(ComposerDevStart, ReadsTheDeveloperScreenText) {
         EXPECT_EQ(start.step, c.step) << c.text;
         EXPECT_EQ(start.model, c.model) << c.text;
     }
+    struct PictureCase { const char* text; int32_t orbitEntry; bool end, discard; };
+    const PictureCase kPictures[] = {
+        {"composer:3:elements:end", mission::OrbitEntry_Elements, true, false},
+        {"composer:3:circular", mission::OrbitEntry_Circular, false, false},
+        {"composer:5:discard", -1, false, true},
+    };
+    for (const PictureCase& c : kPictures) {
+        const ComposerDevStart start = DecideComposerDevStart(true, c.text);
+        EXPECT_EQ(start.orbitEntry, c.orbitEntry) << c.text;
+        EXPECT_EQ(start.scrollToEnd, c.end) << c.text;
+        EXPECT_EQ(start.discard, c.discard) << c.text;
+    }
 }
 
 TEST(ComposerDevStart, FillsAnEmptyDraftWithTheStationAndTheCapsuleModel) {
