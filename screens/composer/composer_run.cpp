@@ -1,6 +1,7 @@
 #include "screens/composer/composer_run.h"
 
 #include <cstdio>
+#include <limits>
 
 #include <GLFW/glfw3.h>
 
@@ -69,6 +70,7 @@ ComposerDevStart DecideComposerDevStart(bool captureEnabled, const std::string& 
     start.scrollEditorToEnd = devScreen.find(":fields") != std::string::npos;
     start.discard = devScreen.find(":discard") != std::string::npos;
     start.celestial = devScreen.find(":celestial") != std::string::npos;
+    start.badValues = devScreen.find(":badvalues") != std::string::npos;
     return start;
 }
 
@@ -79,12 +81,18 @@ void ApplyComposerDevStart(ComposerScreenState& state, mission::ScenarioDescript
     state.scrollToEnd = start.scrollToEnd;
     state.scrollEditorToEnd = start.scrollEditorToEnd;
     state.discardPromptOpen = start.discard;
-    if (start.celestial)
-        for (size_t i = 0; i < draft.bodies.size(); ++i)
-            if (IsCelestialBody(draft.bodies[i])) {
-                draft.selectedBody = static_cast<int32_t>(i);
-                break;
-            }
+    for (size_t i = 0; i < draft.bodies.size(); ++i) {
+        if (!IsCelestialBody(draft.bodies[i])) continue;
+        if (start.celestial) {
+            draft.selectedBody = static_cast<int32_t>(i);
+            state.editorTab = EditorTab_Body;
+        }
+        if (start.badValues) {
+            draft.bodies[i].massKg = std::numeric_limits<double>::quiet_NaN();
+            draft.bodies[i].radiusMeters = -5.0;
+        }
+        break;
+    }
     const int32_t craft = FirstCraftIndex(draft);
     if (craft >= 0 && start.orbitEntry >= 0) {
         mission::ScenarioBody& body = draft.bodies[static_cast<size_t>(craft)];

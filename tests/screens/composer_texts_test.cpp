@@ -2,6 +2,8 @@
 // catalog lines and the labels of the Models step; and the developer start text.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 #include <string>
 
@@ -224,6 +226,15 @@ TEST(ComposerDevStart, ReadsTheDeveloperScreenText) {
         EXPECT_EQ(start.scrollToEnd, c.end) << c.text;
         EXPECT_EQ(start.discard, c.discard) << c.text;
     }
+    const ComposerDevStart bad = DecideComposerDevStart(true, "composer:2:celestial:badvalues:fields");
+    EXPECT_TRUE(bad.celestial && bad.badValues && bad.scrollEditorToEnd);
+    ComposerScreenState state;
+    mission::ScenarioDescription draft = EmptyDraft();
+    ApplyComposerDevStart(state, draft, bad);
+    ASSERT_GE(draft.selectedBody, 0);
+    EXPECT_TRUE(std::isnan(draft.bodies[static_cast<size_t>(draft.selectedBody)].massKg));
+    EXPECT_EQ(state.editorTab, EditorTab_Body);
+    EXPECT_TRUE(state.scrollEditorToEnd);
 }
 
 TEST(ComposerDevStart, FillsAnEmptyDraftWithTheStationAndTheCapsuleModel) {
