@@ -188,6 +188,29 @@ void DrawComposerSideCard(float x, float y, float width, float height, const cha
     DrawTextLines({x + 16.0f, dividerY + 15.0f}, body, GetKitColor(KitColor_MutedText), fonts.mono, 12.0f, 1.35f);
 }
 
+bool BeginComposerDialog(const char* identifier, ImVec2 size, ImVec2& at) {
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(viewport->GetWorkCenter(), ImGuiCond_Always, {0.5f, 0.5f});
+    ImGui::SetNextWindowSize(size, ImGuiCond_Always);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0.0f, 0.0f});
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, GetKitColor(KitColor_Page));
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse |
+                                   ImGuiWindowFlags_NoSavedSettings;
+    if (!ImGui::Begin(identifier, nullptr, flags)) return false;
+    at = ImGui::GetWindowPos();
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    FillRect(drawList, at, {at.x + size.x, at.y + size.y}, GetKitColor(KitColor_Page), 3.0f);
+    StrokeRect(drawList, at, {at.x + size.x, at.y + size.y}, GetKitColor(KitColor_StrongText), 3.0f);
+    return true;
+}
+
+void EndComposerDialog() {
+    ImGui::End();
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar();
+}
+
 float DrawNoteText(float x, float y, float width, const char* text, const ImVec4& color) {
     return DrawWrappedText({x, y}, width, text, color, GetKitFonts().dense, 12.0f, 1.35f);
 }

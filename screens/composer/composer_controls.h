@@ -60,6 +60,12 @@ float DrawLabeledTextField(const char* label, const char* hint, const char* iden
 void DrawComposerSideCard(float x, float y, float width, float height, const char* title, const char* subtitle,
                           const ImVec4& subtitleColor, const char* body);
 
+// A dialog of `size` centred on the work area, in the page colour with a strong-text outline, without
+// title bar, scroll bar, resizing or saved settings. True when its contents are to be drawn;
+// EndComposerDialog always follows, whatever it returned. `at` gets its top-left corner.
+bool BeginComposerDialog(const char* identifier, ImVec2 size, ImVec2& at);
+void EndComposerDialog();
+
 // Text wrapped to `width` in the dense font at 12 px with line spacing 1.35; returns its height.
 float DrawNoteText(float x, float y, float width, const char* text, const ImVec4& color);
 

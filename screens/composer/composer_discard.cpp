@@ -7,6 +7,7 @@
 #include "app/ui/kit_text.h"
 #include "app/ui/palette.h"
 #include "files/scenario_file.h"
+#include "screens/composer/composer_controls.h"
 
 namespace tavrin::screens::composer {
 
@@ -43,21 +44,11 @@ bool RequestLeaveOrClose(ComposerScreenState& state, const ScenarioDescription& 
 DiscardAnswer DrawDiscardDraftPrompt(const ComposerScreenState& state) {
     if (!state.discardPromptOpen) return DiscardAnswer_None;
     DiscardAnswer answer = DiscardAnswer_None;
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
     const float width = 520.0f, height = 212.0f;
-    ImGui::SetNextWindowPos(viewport->GetWorkCenter(), ImGuiCond_Always, {0.5f, 0.5f});
-    ImGui::SetNextWindowSize({width, height}, ImGuiCond_Always);
+    ImVec2 at{};
     ImGui::SetNextWindowFocus();
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0.0f, 0.0f});
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, GetKitColor(KitColor_Page));
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse |
-                                   ImGuiWindowFlags_NoSavedSettings;
-    if (ImGui::Begin("##composer_discard_prompt", nullptr, flags)) {
-        const ImVec2 at = ImGui::GetWindowPos();
+    if (BeginComposerDialog("##composer_discard_prompt", {width, height}, at)) {
         ImDrawList* drawList = ImGui::GetWindowDrawList();
-        FillRect(drawList, at, {at.x + width, at.y + height}, GetKitColor(KitColor_Page), 3.0f);
-        StrokeRect(drawList, at, {at.x + width, at.y + height}, GetKitColor(KitColor_StrongText), 3.0f);
         const UiFontSet& fonts = GetKitFonts();
         const float x = at.x + 24.0f, w = width - 48.0f;
         float y = at.y + 24.0f;
@@ -88,9 +79,7 @@ DiscardAnswer DrawDiscardDraftPrompt(const ComposerScreenState& state) {
         }
         if (ImGui::IsKeyPressed(ImGuiKey_Escape, false)) answer = DiscardAnswer_Cancel;
     }
-    ImGui::End();
-    ImGui::PopStyleColor();
-    ImGui::PopStyleVar();
+    EndComposerDialog();
     return answer;
 }
 

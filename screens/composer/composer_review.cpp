@@ -92,19 +92,10 @@ float DrawReviewStep(ComposerScreenState& state, ScenarioDescription& draft, con
 
 void DrawCreateMissionModal(ComposerScreenState& state, const ScenarioDescription& draft, bool& confirmed) {
     confirmed = false;
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(viewport->GetWorkCenter(), ImGuiCond_Always, {0.5f, 0.5f});
-    ImGui::SetNextWindowSize({660.0f, 500.0f}, ImGuiCond_Always);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0.0f, 0.0f});
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, GetKitColor(KitColor_Page));
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse |
-                                   ImGuiWindowFlags_NoSavedSettings;
-    if (ImGui::Begin("##create_mission_modal", nullptr, flags)) {
-        const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    const ImVec2 size{660.0f, 500.0f};
+    ImVec2 at{};
+    if (BeginComposerDialog("##create_mission_modal", size, at)) {
         ImDrawList* drawList = ImGui::GetWindowDrawList();
-        FillRect(drawList, at, {at.x + size.x, at.y + size.y}, GetKitColor(KitColor_Page), 3.0f);
-        StrokeRect(drawList, at, {at.x + size.x, at.y + size.y}, GetKitColor(KitColor_StrongText), 3.0f);
         const UiFontSet& fonts = GetKitFonts();
         const float x = at.x + 24.0f, w = 612.0f;
         float y = at.y + 24.0f;
@@ -145,9 +136,7 @@ void DrawCreateMissionModal(ComposerScreenState& state, const ScenarioDescriptio
             confirmed = true;
         }
     }
-    ImGui::End();
-    ImGui::PopStyleColor();
-    ImGui::PopStyleVar();
+    EndComposerDialog();
 }
 
 }  // namespace tavrin::screens::composer
