@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "app/ui/kit_controls.h"
 #include "mission/composition.h"
 #include "screens/composer/composer_checks.h"
 #include "screens/composer/composer_discard.h"
@@ -268,6 +269,34 @@ TEST(ComposerDiscard, AnswersDecideWhetherTheDraftIsLeft) {
         EXPECT_EQ(saves, c.saves) << c.answer;
         EXPECT_EQ(state.discardPromptOpen, c.answer == DiscardAnswer_None) << c.answer;
     }
+}
+
+// The question drawn for real in a headless interface: Escape cancels, the DISCARD button discards.
+TEST(ComposerDiscard, TheQuestionAnswersThroughItsButtonsAndEscape) {
+    test::HeadlessUi ui;
+    ComposerScreenState state;
+    state.discardPromptOpen = true;
+    DiscardAnswer answer = DiscardAnswer_None;
+    const auto draw = [&] {
+        const DiscardAnswer drawn = DrawDiscardDraftPrompt(state);
+        if (drawn != DiscardAnswer_None) answer = drawn;
+    };
+    ui.Frame(draw);
+    ui.PressKey(ImGuiKey_Escape, draw);
+    EXPECT_EQ(answer, DiscardAnswer_Cancel);
+
+    // The buttons stand right to left from the dialog's right inner edge: SAVE…, DISCARD, CANCEL.
+    answer = DiscardAnswer_None;
+    float discardCentre = 0.0f;
+    ui.Frame([&] {
+        const float right = 960.0f + 260.0f - 24.0f;
+        const float save = app::ui::MeasureChipWidth("SAVE…", 0) + 24.0f;
+        const float discard = app::ui::MeasureChipWidth("DISCARD", 3) + 24.0f;
+        discardCentre = right - save - 10.0f - discard * 0.5f;
+        draw();
+    });
+    ui.Click(discardCentre, 540.0f + 106.0f - 24.0f - 18.0f, draw);
+    EXPECT_EQ(answer, DiscardAnswer_Discard);
 }
 
 }  // namespace
