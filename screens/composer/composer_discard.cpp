@@ -33,12 +33,23 @@ bool DraftHasUnsavedChanges(const ComposerScreenState& state, const ScenarioDesc
     return !state.cleanDraftKnown || DraftInputsText(draft) != state.cleanDraftText;
 }
 
-bool RequestLeaveOrClose(ComposerScreenState& state, const ScenarioDescription& draft, bool closing) {
+// Opens the question for what follows it; true when nothing would be lost and it may go ahead now.
+static bool AskBeforeLosingTheDraft(ComposerScreenState& state, const ScenarioDescription& draft, bool closing,
+                                    bool loading) {
     if (!DraftHasUnsavedChanges(state, draft)) return true;
     state.discardPromptOpen = true;
     state.closeAfterDiscard = closing;
+    state.loadAfterDiscard = loading;
     state.createModalOpen = false;
     return false;
+}
+
+bool RequestLeaveOrClose(ComposerScreenState& state, const ScenarioDescription& draft, bool closing) {
+    return AskBeforeLosingTheDraft(state, draft, closing, false);
+}
+
+bool RequestDraftReplacement(ComposerScreenState& state, const ScenarioDescription& draft) {
+    return AskBeforeLosingTheDraft(state, draft, false, true);
 }
 
 DiscardAnswer DrawDiscardDraftPrompt(const ComposerScreenState& state) {
@@ -60,6 +71,9 @@ DiscardAnswer DrawDiscardDraftPrompt(const ComposerScreenState& state) {
                         state.closeAfterDiscard
                             ? "The draft has changes that are in no scenario file. Save it before Tavrin closes, or "
                               "discard it."
+                        : state.loadAfterDiscard
+                            ? "The draft has changes that are in no scenario file. Save it before another scenario "
+                              "replaces it, or discard it."
                             : "The draft has changes that are in no scenario file. Save it before going back to the "
                               "launcher, or discard it.",
                         GetKitColor(KitColor_MutedText), fonts.dense, 14.0f, 1.35f);

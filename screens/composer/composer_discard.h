@@ -26,6 +26,8 @@ bool DraftHasUnsavedChanges(const ComposerScreenState& state, const ScenarioDesc
 // A request to leave (`closing` false) or to close the window (true). True when it may go ahead now;
 // false when the question was opened instead.
 bool RequestLeaveOrClose(ComposerScreenState& state, const ScenarioDescription& draft, bool closing);
+// The same before another scenario file replaces the draft (OPEN…, File > Load Template...).
+bool RequestDraftReplacement(ComposerScreenState& state, const ScenarioDescription& draft);
 
 enum DiscardAnswer : int32_t {
     DiscardAnswer_None = 0,

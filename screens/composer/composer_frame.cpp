@@ -38,7 +38,8 @@ void DrawComposerFileMenu(void* userData) {
     ComposerMenuData& data = *static_cast<ComposerMenuData*>(userData);
     if (DrawMenuItem("Save Draft", nullptr, false, !data.draft->bodies.empty()))
         SaveComposerDraft(*data.state, *data.draft);
-    if (DrawMenuItem("Load Template...", nullptr, false, true)) LoadScenarioIntoDraft(*data.state, *data.draft);
+    if (DrawMenuItem("Load Template...", nullptr, false, true) && RequestDraftReplacement(*data.state, *data.draft))
+        LoadScenarioIntoDraft(*data.state, *data.draft);
     ImGui::Separator();
     if (DrawMenuItem("Back to Launcher", nullptr, false, true)) *data.leave = true;
 }
@@ -191,7 +192,9 @@ ComposerFrameResult DrawScenarioComposer(ComposerScreenState& state, GLFWwindow*
     if (bar.backRequested) result.leave = true;
     // While the discard question is open it is answered first: nothing else may change the draft.
     const int32_t tab = state.discardPromptOpen ? -1 : bar.tabClicked;
-    if (tab == 0) LoadScenarioIntoDraft(state, draft);
+    if (tab == 0) {
+        if (RequestDraftReplacement(state, draft)) LoadScenarioIntoDraft(state, draft);
+    }
     else if (tab == 1) SaveComposerDraft(state, draft);
     else if (tab == 2) {
         if (state.step != ComposerStep_Review) state.step = ComposerStep_Review;
@@ -201,7 +204,13 @@ ComposerFrameResult DrawScenarioComposer(ComposerScreenState& state, GLFWwindow*
 
     if (state.createModalOpen) DrawCreateMissionModal(state, draft, result.created);
     const DiscardAnswer answer = DrawDiscardDraftPrompt(state);
-    result.discardAnswered = AnswerDiscardPrompt(state, draft, answer, SaveComposerDraft);
+    const bool goAhead = AnswerDiscardPrompt(state, draft, answer, SaveComposerDraft);
+    if (goAhead && state.loadAfterDiscard) {
+        state.loadAfterDiscard = false;
+        LoadScenarioIntoDraft(state, draft);
+    } else {
+        result.discardAnswered = goAhead;
+    }
     return result;
 }
 

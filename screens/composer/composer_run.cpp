@@ -35,6 +35,7 @@ void ResetComposerVisit(ComposerScreenState& state) {
     state.scrollEditorToEnd = false;
     state.discardPromptOpen = false;
     state.closeAfterDiscard = false;
+    state.loadAfterDiscard = false;
 }
 
 void ForgetDraftMessages(ComposerScreenState& state) {

@@ -241,6 +241,12 @@ TEST(ComposerDiscard, OnlyAModifiedDraftAsks) {
     EXPECT_FALSE(RequestLeaveOrClose(state, draft, true));
     EXPECT_TRUE(state.discardPromptOpen);
     EXPECT_TRUE(state.closeAfterDiscard);
+    EXPECT_FALSE(state.loadAfterDiscard);
+    state.discardPromptOpen = false;
+    EXPECT_FALSE(RequestDraftReplacement(state, draft));  // another file would replace it: asked too
+    EXPECT_TRUE(state.discardPromptOpen);
+    EXPECT_TRUE(state.loadAfterDiscard);
+    EXPECT_FALSE(state.closeAfterDiscard);
     MarkDraftClean(state, draft);
     state.discardPromptOpen = false;
     EXPECT_TRUE(RequestLeaveOrClose(state, draft, false));
