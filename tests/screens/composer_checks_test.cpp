@@ -253,6 +253,17 @@ TEST(ComposerDiscard, OnlyAModifiedDraftAsks) {
     EXPECT_FALSE(state.discardPromptOpen);
 }
 
+// Looking at the bodies of an opened scenario re-places them; that alone is no change to lose.
+TEST(ComposerDiscard, RePlacingEveryBodyOfThePresetIsNoChange) {
+    ComposerScreenState state;
+    mission::ScenarioDescription draft = EmptyDraft();
+    ASSERT_TRUE(mission::BuildRealWorldScenario("iss-from-tle", draft));
+    MarkDraftClean(state, draft);
+    for (int32_t pass = 0; pass < 2; ++pass)
+        for (int32_t i = 0; i < static_cast<int32_t>(draft.bodies.size()); ++i) PlaceBody(state, draft, i);
+    EXPECT_FALSE(DraftHasUnsavedChanges(state, draft));
+}
+
 TEST(ComposerDiscard, AnswersDecideWhetherTheDraftIsLeft) {
     struct Case { DiscardAnswer answer; bool saveSucceeds; bool goesAhead; int saves; };
     const Case cases[] = {
