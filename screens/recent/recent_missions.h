@@ -163,6 +163,9 @@ bool OpenRecentSection(LauncherState& state, bool& continuation, const char* sec
 // One line of an accepted section; malformed lines are ignored, and so are
 // "File=", "Report=" and "State=" paths that are not absolute.
 void ReadRecentLine(LauncherState& state, bool& continuation, const char* line);
+// Removes the entries with neither a template key nor a scenario path (what is
+// left of an entry whose path was refused); run once the section is read.
+void DropEmptyRecentEntries(LauncherState& state);
 
 // [SECTION] Texts
 std::string RecentTitle(const RecentMission& entry);

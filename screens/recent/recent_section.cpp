@@ -133,6 +133,11 @@ static void ReadDetailLine(RecentMission& entry, const char* line) {
     }
 }
 
+void DropEmptyRecentEntries(LauncherState& state) {
+    for (int32_t i = state.entryCount - 1; i >= 0; --i)
+        if (state.entries[i].key[0] == 0 && state.entries[i].scenarioPath[0] == 0) RemoveRecentMission(state, i);
+}
+
 void ReadRecentLine(LauncherState& state, bool& continuation, const char* line) {
     if (line == nullptr) return;
     char key[32] = {};

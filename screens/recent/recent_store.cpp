@@ -46,6 +46,12 @@ static void ReadRecentCallback(ImGuiContext*, ImGuiSettingsHandler*, void* entry
     if (entry != nullptr) ReadRecentLine(*static_cast<LauncherState*>(entry), g_recentStore.continuation, line);
 }
 
+// After the whole file was read: entries left with neither a template nor a file (their path was
+// refused) name nothing to open and are dropped.
+static void ApplyRecentCallback(ImGuiContext*, ImGuiSettingsHandler* handler) {
+    if (auto* state = static_cast<LauncherState*>(handler->UserData)) DropEmptyRecentEntries(*state);
+}
+
 static void WriteRecentCallback(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer* out) {
     const auto* state = static_cast<const LauncherState*>(handler->UserData);
     if (state == nullptr) return;
@@ -71,6 +77,7 @@ void RegisterLauncherSettings(LauncherState& state) {
     handler.ReadOpenFn = OpenRecentCallback;
     handler.ReadLineFn = ReadRecentCallback;
     handler.WriteAllFn = WriteRecentCallback;
+    handler.ApplyAllFn = ApplyRecentCallback;
     handler.UserData = &state;
     ImGui::AddSettingsHandler(&handler);
 }

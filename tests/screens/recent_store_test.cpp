@@ -401,9 +401,14 @@ TEST_F(RecentStoreTest, TextsCannotWriteLinesOrSectionsOfTheirOwn) {
     EXPECT_NE(written.find("\nAbout=B  State=/tmp/y [Window][X] Pos=5,5\n"), std::string::npos) << written;
     EXPECT_NE(written.find("\nFrom=TLE   1\n"), std::string::npos) << written;
 
-    // Read back by the library into a cleared list.
+    // Read back by the library into a cleared list, with one more entry whose relative path is
+    // refused: left naming nothing, it is dropped once the file is read.
     InitLauncherState(state);
-    ImGui::LoadIniSettingsFromMemory(written.c_str(), written.size());
+    std::string readBack = written;
+    const std::string header = "[TavrinLauncher][Recent]\n";
+    ASSERT_NE(readBack.find(header), std::string::npos);
+    readBack.insert(readBack.find(header) + header.size(), "Mission=5|1|-\nFile=relative.json\n");
+    ImGui::LoadIniSettingsFromMemory(readBack.c_str(), readBack.size());
     ASSERT_EQ(state.entryCount, 2);
     const RecentMission& shared = state.entries[1];
     EXPECT_STREQ(shared.scenarioPath, "/m/shared.json");
@@ -429,6 +434,11 @@ TEST(RecentSection, RelativePathsAreNotTakenBack) {
     EXPECT_EQ(state.entries[1].scenarioPath[0], 0);
     EXPECT_STREQ(state.entries[1].reportPath, "/r/b.html");
     EXPECT_STREQ(state.entries[1].sessionPath, "/s/b.session.json");
+    // Once the section is read, the entry left naming nothing is dropped.
+    LauncherState applied = state;
+    DropEmptyRecentEntries(applied);
+    ASSERT_EQ(applied.entryCount, 1);
+    EXPECT_STREQ(applied.entries[0].scenarioPath, "/m/a.json");
 }
 
 std::filesystem::path ScratchFolder(const char* name) {
