@@ -67,7 +67,9 @@ void DrawAboutBox() {
     ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Appearing, {0.5f, 0.5f});
     ImGui::SetNextWindowSize({420, 0});
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {12, 12});
-    if (!ImGui::BeginPopupModal("About Tavrin OVL", nullptr,
+    // The title bar's close button: the library clears `open` and closes the popup when it is clicked.
+    bool open = true;
+    if (!ImGui::BeginPopupModal("About Tavrin OVL", &open,
                                 ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
         ImGui::PopStyleVar();
         return;

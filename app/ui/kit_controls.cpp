@@ -26,8 +26,8 @@ bool DrawStyledButton(const char* identifier, ImVec2 position, ImVec2 size, cons
     else if (hovered) fill = colors.hovered;
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     FillRect(drawList, position, AddVec2(position, size), fill, kind == 4 ? 3.0f : 10.0f);
-    DrawCenteredText(position, size, label ? label : "", enabled ? colors.text : GetKitColor(KitColor_DisabledText),
-                     GetKitFonts().bold, 12.0f);
+    DrawFittedCenteredText(position, size, label ? label : "",
+                           enabled ? colors.text : GetKitColor(KitColor_DisabledText), GetKitFonts().bold, 12.0f, 6.0f);
     if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     return enabled && pressed;
 }
@@ -65,7 +65,7 @@ bool DrawPillButton(const char* identifier, ImVec2 position, float width, const 
         MeasureText(labelSize, label, GetKitFonts().bold, 12.0f);
         DrawTextAt({x + 33, cy - labelSize.y * 0.5f}, label, text, GetKitFonts().bold, 12.0f);
     } else {
-        DrawCenteredText(position, size, label, text, GetKitFonts().bold, 12.0f);
+        DrawFittedCenteredText(position, size, label, text, GetKitFonts().bold, 12.0f, 6.0f);
     }
     if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     return enabled && pressed;

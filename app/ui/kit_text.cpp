@@ -1,5 +1,6 @@
 #include "app/ui/kit_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <imgui_internal.h>
@@ -161,6 +162,25 @@ void EllipsizeText(std::string& out, const char* text, float maxWidth, ImFont* f
     while (cut > 0 && whole[cut - 1] == ' ') --cut;
     out.assign(whole, 0, cut);
     out += kEllipsis;
+}
+
+float FitLabel(std::string& out, const char* text, float room, ImFont* font, float size, float smallest) {
+    out = text ? text : "";
+    ImVec2 measured{};
+    for (float trial = size; trial >= smallest; trial -= 0.5f) {
+        MeasureText(measured, out.c_str(), font, trial);
+        if (measured.x <= room) return trial;
+    }
+    EllipsizeText(out, text, room, font, smallest);
+    return smallest;
+}
+
+void DrawFittedCenteredText(ImVec2 position, ImVec2 box, const char* text, const ImVec4& color, ImFont* font,
+                            float size, float padding) {
+    std::string fitted;
+    const float fittedSize = FitLabel(fitted, text, std::max(0.0f, box.x - 2.0f * padding), font, size,
+                                      std::min(size, 10.0f));
+    DrawCenteredText(position, box, fitted.c_str(), color, font, fittedSize);
 }
 
 void AddSizedText(ImDrawList* drawList, ImVec2 position, const char* text, const ImVec4& color, float size) {

@@ -46,6 +46,14 @@ float MeasureWrappedText(const char* text, float wrapWidth, ImFont* font, float 
 // The longest prefix (cut on a whole character, no trailing spaces) + "…" that
 // fits maxWidth; the text itself when it fits.
 void EllipsizeText(std::string& out, const char* text, float maxWidth, ImFont* font, float size);
+// A label fitted into `room` pixels: at `size` when it fits there, else at the largest size down to
+// `smallest` (in half-pixel steps) at which it fits, else at `smallest` and cut with an ellipsis.
+// Writes the text to draw into `out` and returns the size to draw it at.
+float FitLabel(std::string& out, const char* text, float room, ImFont* font, float size, float smallest);
+// DrawCenteredText with the label fitted (FitLabel, down to 10 px) into the box less `padding` on
+// each side, so a label never runs past the edges of its button.
+void DrawFittedCenteredText(ImVec2 position, ImVec2 box, const char* text, const ImVec4& color, ImFont* font,
+                            float size, float padding);
 
 void AddSizedText(ImDrawList* drawList, ImVec2 position, const char* text, const ImVec4& color, float size);
 float MeasureSpacedText(const char* text, float size);

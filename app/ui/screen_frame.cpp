@@ -212,7 +212,8 @@ TopBarResult DrawScreenTopBar(ImDrawList* drawList, float width, const char* tit
     return result;
 }
 
-void DrawScreenStatusLine(ImDrawList* drawList, float width, float height, const char* caption, const char* text) {
+void DrawScreenStatusLine(ImDrawList* drawList, float width, float height, const char* caption, const char* text,
+                          const char* shortcuts) {
     const bool dark = IsDarkTheme();
     const UiFontSet& fonts = GetKitFonts();
     FillRect(drawList, {0, height - 28}, {width, height}, dark ? ImVec4(0.012f, 0.018f, 0.024f, 1) : kInk, 0);
@@ -228,7 +229,8 @@ void DrawScreenStatusLine(ImDrawList* drawList, float width, float height, const
         textX = size.x + 28;
     }
     DrawTextAt({textX, y}, text, textColor, fonts.regular, 14.0f);
-    const char* hint = "F1 HELP   \xC2\xB7   CTRL+N NEW   \xC2\xB7   CTRL+O OPEN";
+    if (shortcuts == nullptr || shortcuts[0] == '\0') return;
+    const char* hint = shortcuts;
     ImVec2 hintSize;
     MeasureText(hintSize, hint, fonts.mono, 12.0f);
     ImVec4 hintColor = textColor;

@@ -48,7 +48,11 @@ TopBarResult DrawScreenFrame(const char* title, const char* subtitle, const char
                              int32_t tabCount, const char* statusCaption, const char* statusText, const AppMenuSet& set);
 TopBarResult DrawScreenTopBar(ImDrawList* drawList, float width, const char* title, const char* subtitle, const char* tag,
                               const TopBarTab* tabs, int32_t tabCount, bool escapeGoesBack, bool showBackButton);
-void DrawScreenStatusLine(ImDrawList* drawList, float width, float height, const char* caption, const char* text);
+// The shortcuts the launcher and the workspace answer to, shown at the status line's right end.
+inline constexpr const char* kScreenShortcutsHint = "F1 HELP   \xC2\xB7   CTRL+N NEW   \xC2\xB7   CTRL+O OPEN";
+// `shortcuts` names only keys the screen answers to (null or empty: none shown).
+void DrawScreenStatusLine(ImDrawList* drawList, float width, float height, const char* caption, const char* text,
+                          const char* shortcuts = kScreenShortcutsHint);
 float ScreenContentTop();
 float ScreenContentBottom();
 

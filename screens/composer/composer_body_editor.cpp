@@ -42,18 +42,28 @@ const char* TabLabel(int32_t tab, bool celestial) {
     return kTabLabels[tab];
 }
 
-void DrawTabs(ComposerScreenState& state, const mission::ScenarioBody& body, float x, float y) {
+void DrawTabs(ComposerScreenState& state, const mission::ScenarioBody& body, float x, float y, float width) {
     int32_t tabs[kEditorTabCount] = {};
     const int32_t count = BodyTabs(body, tabs);
     if (std::find(tabs, tabs + count, state.editorTab) == tabs + count) state.editorTab = tabs[0];
     const UiFontSet& fonts = GetKitFonts();
     const bool dark = IsDarkTheme();
     ImDrawList* drawList = ImGui::GetWindowDrawList();
+    float widths[kEditorTabCount] = {};
+    float total = 8.0f * static_cast<float>(count - 1);
+    for (int32_t i = 0; i < count; ++i) {
+        ImVec2 size{};
+        MeasureText(size, TabLabel(tabs[i], IsCelestialBody(body)), fonts.mono, 12.0f);
+        widths[i] = size.x + 28.0f;
+        total += widths[i];
+    }
+    // In a narrow editor the tabs share its width evenly and their labels are fitted inside them.
+    const bool squeezed = total > width;
     for (int32_t i = 0; i < count; ++i) {
         const char* label = TabLabel(tabs[i], IsCelestialBody(body));
-        ImVec2 size{};
-        MeasureText(size, label, fonts.mono, 12.0f);
-        const ImVec2 box{size.x + 28.0f, 28.0f};
+        const ImVec2 box{squeezed ? (width - 8.0f * static_cast<float>(count - 1)) / static_cast<float>(count)
+                                  : widths[i],
+                         28.0f};
         ImGui::PushID(i);
         const bool clicked = PlaceInvisibleButton("##editor_tab", {x, y}, box);
         const bool hovered = ImGui::IsItemHovered();
@@ -65,8 +75,8 @@ void DrawTabs(ComposerScreenState& state, const mission::ScenarioBody& body, flo
             StrokeRect(drawList, {x, y}, {x + box.x, y + box.y},
                        hovered ? GetKitColor(KitColor_Rule) : GetKitColor(KitColor_Border), 3.0f);
         }
-        DrawCenteredText({x, y}, box, label, current ? (dark ? kInk : kPaper) : GetKitColor(KitColor_MutedText),
-                         fonts.mono, 12.0f);
+        DrawFittedCenteredText({x, y}, box, label, current ? (dark ? kInk : kPaper) : GetKitColor(KitColor_MutedText),
+                               fonts.mono, 12.0f, 4.0f);
         if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
         if (clicked) state.editorTab = tabs[i];
         x += box.x + 8.0f;
@@ -80,7 +90,7 @@ float DrawDoublePair(const char* leftCaption, const char* leftId, double& leftVa
     float leftBottom = y, rightBottom = y;
     DrawCaptionedDouble(leftCaption, leftId, x, y, column, leftValue, leftFormat, leftBottom);
     DrawCaptionedDouble(rightCaption, rightId, x + column + 16.0f, y, column, rightValue, rightFormat, rightBottom);
-    return leftBottom + 4.0f;
+    return std::max(leftBottom, rightBottom) + 4.0f;
 }
 
 float DrawBodyTab(ScenarioDescription& draft, int32_t index, float x, float y, float width) {
@@ -148,6 +158,7 @@ float DrawCelestialPlacement(ComposerScreenState& state, ScenarioDescription& dr
     float left = y, right = y;
     DrawCaptionedDouble("DISTANCE FROM PARENT (KM)", "##body_distance", x, y, column, distance, "%.1f", left);
     DrawCaptionedDouble("PHASE (DEG)", "##body_phase", x + column + 16.0f, y, column, phase, "%.1f", right);
+    left = std::max(left, right);
     if (DiffersInSinglePrecision(shownDistance, distance)) {
         body.altitudeMeters = std::max(distance, 0.0) * 1000.0;
         PlaceBody(state, draft, index);
@@ -191,7 +202,8 @@ float DrawPlacementTab(ComposerScreenState& state, ScenarioDescription& draft, i
     const float comboTop = y + ScaledLineHeight(12.0f) + 6.0f;
     int32_t chosen = draft.bodies[static_cast<size_t>(index)].parentIndex;
     const int32_t before = chosen;
-    if (DrawParentCombo("##body_parent", x, comboTop, width, draft, before, true, "None (fixed position)", chosen) &&
+    if (DrawParentCombo("##body_parent", x, comboTop, width, draft, before, true, "None (fixed position)", index,
+                        chosen) &&
         chosen != before)
         ChooseBodyParent(state, draft, index, chosen);
     y = comboTop + 44.0f;
@@ -211,7 +223,7 @@ void DrawEditorButtons(ComposerScreenState& state, ScenarioDescription& draft, f
     const float buttonWidth = std::min((width - 8.0f) / 2.0f, 160.0f);
     const int32_t selected = draft.selectedBody;
     if (DrawStyledButton("##body_remove", {x, y}, {buttonWidth, 28.0f}, "REMOVE BODY", 3, true)) {
-        RemoveDraftBody(draft, selected);
+        RemoveComposerBody(state, draft, selected);
         return;
     }
     if (!vehiclesMode) return;
@@ -252,7 +264,7 @@ void DrawBodyEditor(ComposerScreenState& state, ScenarioDescription& draft, floa
     DrawTextAt({cx, cy}, ShortenedText(header, cw, fonts.bold, 16.0f).c_str(), GetKitColor(KitColor_StrongText),
                fonts.bold, 16.0f);
     const float tabsTop = cy + ScaledLineHeight(16.0f) + 12.0f;
-    DrawTabs(state, body, cx, tabsTop);
+    DrawTabs(state, body, cx, tabsTop, cw);
     const float divider = tabsTop + 40.0f;
     DrawDivider(drawList, cx, cx + cw, divider);
 
@@ -263,6 +275,7 @@ void DrawBodyEditor(ComposerScreenState& state, ScenarioDescription& draft, floa
     const float areaHeight = std::max(1.0f, buttonsY - 12.0f - areaTop);
     if (BeginScrollArea("##editor_tab_content", {x + 1.0f, areaTop}, {width - 2.0f, areaHeight},
                         state.editorTabHeights[tab])) {
+        if (state.scrollEditorToEnd) ImGui::SetScrollY(ImGui::GetScrollMaxY());
         const float origin = ContentOriginY();
         float end = origin;
         if (tab == EditorTab_Body) end = DrawBodyTab(draft, index, cx, origin, cw);

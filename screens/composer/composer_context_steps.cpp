@@ -8,6 +8,7 @@
 #include "app/ui/kit_text.h"
 #include "app/ui/palette.h"
 #include "mission/calendar_text.h"
+#include "screens/composer/composer_columns.h"
 #include "screens/composer/composer_controls.h"
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/composer_steps.h"
@@ -16,16 +17,6 @@
 namespace tavrin::screens::composer {
 
 using namespace app::ui;
-
-constexpr float kCardWidth = 320.0f;
-
-// The card beside a step, clipped to its column where the page is shorter than the card.
-static void DrawClippedCard(float x, float top, float bottom, const char* title, const std::string& subtitle,
-                            const std::string& body) {
-    ImGui::GetWindowDrawList()->PushClipRect({x, top}, {x + kCardWidth, bottom}, true);
-    DrawComposerSideCard(x, top, kCardWidth, bottom - top, title, subtitle.c_str(), kGold, body.c_str());
-    ImGui::GetWindowDrawList()->PopClipRect();
-}
 
 float DrawMissionDetailsStep(ComposerScreenState& state, ScenarioDescription& draft, const PageLayout& layout) {
     (void)state;
@@ -39,18 +30,19 @@ float DrawMissionDetailsStep(ComposerScreenState& state, ScenarioDescription& dr
                              x, y + 16.0f, formWidth, draft.scenarioIdentifier, sizeof draft.scenarioIdentifier, false);
     y = DrawLabeledTextField("DESCRIPTION", "Optional mission intent and operating notes.", "##mission_description", x,
                              y + 16.0f, formWidth, draft.scenarioDescription, sizeof draft.scenarioDescription, false);
-    const float cardX = layout.right - kCardWidth;
-    DrawComposerSideCard(cardX, y0, kCardWidth, std::max(0.0f, layout.bottom - 16.0f - y0), "WORKSPACE PREVIEW",
-                         "CONFIGURATION IN PROGRESS", kGold, MissionPreviewText(draft).c_str());
-    return y;
+    const float cardX = layout.right - kSideCardWidth;
+    const std::string preview = MissionPreviewText(draft);
+    // Never shorter than its text: a low window scrolls the page instead of cutting the card.
+    const float cardHeight = std::max(layout.bottom - 16.0f - y0, SideCardHeight(preview.c_str()));
+    DrawComposerSideCard(cardX, y0, kSideCardWidth, cardHeight, "WORKSPACE PREVIEW", "CONFIGURATION IN PROGRESS", kGold,
+                         preview.c_str());
+    return std::max(y, y0 + cardHeight);
 }
 
 float DrawSimulationContextStep(ComposerScreenState& state, ScenarioDescription& draft, const PageLayout& layout) {
-    const float y0 = layout.top + 116.0f, bottom = layout.bottom - 16.0f;
-    const float cardX = layout.right - kCardWidth;
-    const float column = std::floor((layout.right - kCardWidth - 24.0f - layout.left - 24.0f) * 0.46f);
-    const float editorX = layout.left + column + 24.0f;
-    const float editorWidth = layout.right - kCardWidth - 24.0f - editorX;
+    const StepColumns columns = LayoutStepColumns(layout);
+    const float y0 = columns.contentTop;
+    const float column = columns.listWidth;
     const float x = layout.left;
     const float line = ScaledLineHeight(12.0f);
 
@@ -58,12 +50,12 @@ float DrawSimulationContextStep(ComposerScreenState& state, ScenarioDescription&
     float y = y0 + SpacingUnit() + 8.0f;
     int32_t chosen = -1;
     DrawFieldLabel(x, y, "PRIMARY BODY");
-    if (DrawParentCombo("##primary_body", x, y + line + 6.0f, column, draft, PrimaryBodyIndex(draft), false, nullptr,
+    if (DrawParentCombo("##primary_body", x, y + line + 6.0f, column, draft, PrimaryBodyIndex(draft), false, nullptr, -1,
                         chosen))
         draft.primaryBodyIndex = chosen;
     y += line + 6.0f + 32.0f + 8.0f;
     DrawFieldLabel(x, y, "REFERENCE BODY");
-    if (DrawParentCombo("##reference_body", x, y + line + 6.0f, column, draft, ReferenceBodyIndex(draft), false, nullptr,
+    if (DrawParentCombo("##reference_body", x, y + line + 6.0f, column, draft, ReferenceBodyIndex(draft), false, nullptr, -1,
                         chosen))
         draft.referenceBodyIndex = chosen;
     y += line + 6.0f + 32.0f + 8.0f;
@@ -85,11 +77,14 @@ float DrawSimulationContextStep(ComposerScreenState& state, ScenarioDescription&
                ShortenedText("SUN, PLANETS AND MOONS  ·  CRAFT ARE ON VEHICLES", column, fonts.mono, 12.0f).c_str(),
                GetKitColor(KitColor_DisabledText), fonts.mono, 12.0f);
     const float listTop = captionY + line + 8.0f;
+    // The catalog keeps room for three rows and its MORE button; a short window scrolls the page.
+    const std::string summary = ContextSummaryText(draft);
+    const float bottom = StepColumnsBottom(layout, columns, listTop + 3.0f * 38.0f + 28.0f + 8.0f, summary.c_str());
     DrawCatalogList(state, draft, "env", x, listTop, column, std::max(0.0f, bottom - listTop), false,
                     "Celestial bodies");
-    DrawBodyEditor(state, draft, editorX, y0, editorWidth, bottom, false);
-    DrawClippedCard(cardX, y0, bottom, "CONFIGURATION SUMMARY", ContextSummarySubtitle(draft), ContextSummaryText(draft));
-    return bottom;
+    DrawBodyEditor(state, draft, columns.editorX, y0, columns.editorWidth, bottom, false);
+    return DrawStepSideCard(layout, columns, bottom, "CONFIGURATION SUMMARY", ContextSummarySubtitle(draft).c_str(),
+                            summary.c_str());
 }
 
 }  // namespace tavrin::screens::composer

@@ -8,6 +8,7 @@
 #include "app/ui/kit_controls.h"
 #include "app/ui/kit_text.h"
 #include "app/ui/palette.h"
+#include "screens/composer/composer_checks.h"
 #include "screens/composer/composer_draft.h"
 
 namespace tavrin::screens::composer {
@@ -44,6 +45,8 @@ bool DrawCaptionedDouble(const char* caption, const char* identifier, float x, f
     const bool edited = ImGui::InputDouble(identifier, &value, 0.0, 0.0, format);
     inputBottom = ImGui::GetItemRectMax().y;
     PopFieldStyle();
+    if (const char* problem = NumberFieldProblem(identifier, value))
+        inputBottom += 4.0f + DrawNoteText(x, inputBottom + 4.0f, width, problem, DangerColor(1.0f));
     return edited;
 }
 
@@ -56,6 +59,8 @@ float DrawNumberFieldWithHint(const char* label, const char* hint, const char* i
     ImGui::InputDouble(identifier, &value, step, step, format);
     float bottom = ImGui::GetItemRectMax().y + 4.0f;
     PopFieldStyle();
+    if (const char* problem = NumberFieldProblem(identifier, value))
+        bottom += DrawNoteText(x, bottom, width, problem, DangerColor(1.0f)) + 4.0f;
     if (hint && *hint) bottom += DrawNoteText(x, bottom, width, hint, GetKitColor(KitColor_DisabledText));
     return bottom;
 }
@@ -118,7 +123,7 @@ void DrawValueBox(float x, float y, float width, float height, const char* text,
 }
 
 bool DrawParentCombo(const char* identifier, float x, float y, float width, const ScenarioDescription& draft,
-                     int32_t current, bool allowNone, const char* noneText, int32_t& chosen) {
+                     int32_t current, bool allowNone, const char* noneText, int32_t editedBody, int32_t& chosen) {
     char preview[80];
     if (IsDraftIndex(draft, current))
         std::snprintf(preview, sizeof preview, "%s", draft.bodies[static_cast<size_t>(current)].name);
@@ -135,9 +140,9 @@ bool DrawParentCombo(const char* identifier, float x, float y, float width, cons
         }
         for (size_t i = 0; i < draft.bodies.size(); ++i) {
             const mission::ScenarioBody& body = draft.bodies[i];
-            if (!IsCelestialBody(body)) continue;
+            if (!IsCelestialBody(body) || IsBodyOrBelow(draft, static_cast<int32_t>(i), editedBody)) continue;
             ImGui::PushID(static_cast<int>(i));
-            if (ImGui::Selectable(body.name[0] ? body.name : "##unnamed", static_cast<int32_t>(i) == current)) {
+            if (DrawSelectableText("##parent_choice", body.name, static_cast<int32_t>(i) == current)) {
                 chosen = static_cast<int32_t>(i);
                 clicked = true;
             }
@@ -146,6 +151,13 @@ bool DrawParentCombo(const char* identifier, float x, float y, float width, cons
         ImGui::EndCombo();
     }
     PopFieldStyle();
+    return clicked;
+}
+
+bool DrawSelectableText(const char* identifier, const char* text, bool selected) {
+    const float height = ImGui::GetTextLineHeight();
+    const bool clicked = ImGui::Selectable(identifier, selected, 0, {0.0f, height});
+    ImGui::GetWindowDrawList()->AddText(ImGui::GetItemRectMin(), ImGui::GetColorU32(ImGuiCol_Text), text ? text : "");
     return clicked;
 }
 
@@ -174,6 +186,29 @@ void DrawComposerSideCard(float x, float y, float width, float height, const cha
     const float dividerY = subtitleY + ScaledLineHeight(12.0f) + 14.0f;
     DrawDivider(drawList, x + 16.0f, x + width - 16.0f, dividerY);
     DrawTextLines({x + 16.0f, dividerY + 15.0f}, body, GetKitColor(KitColor_MutedText), fonts.mono, 12.0f, 1.35f);
+}
+
+bool BeginComposerDialog(const char* identifier, ImVec2 size, ImVec2& at) {
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(viewport->GetWorkCenter(), ImGuiCond_Always, {0.5f, 0.5f});
+    ImGui::SetNextWindowSize(size, ImGuiCond_Always);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0.0f, 0.0f});
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, GetKitColor(KitColor_Page));
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse |
+                                   ImGuiWindowFlags_NoSavedSettings;
+    if (!ImGui::Begin(identifier, nullptr, flags)) return false;
+    at = ImGui::GetWindowPos();
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    FillRect(drawList, at, {at.x + size.x, at.y + size.y}, GetKitColor(KitColor_Page), 3.0f);
+    StrokeRect(drawList, at, {at.x + size.x, at.y + size.y}, GetKitColor(KitColor_StrongText), 3.0f);
+    return true;
+}
+
+void EndComposerDialog() {
+    ImGui::End();
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar();
 }
 
 float DrawNoteText(float x, float y, float width, const char* text, const ImVec4& color) {

@@ -104,7 +104,7 @@ Quat RotationBetween(Vec3 a, Vec3 b) {
     return Quat{q.w / length, q.x / length, q.y / length, q.z / length};
 }
 
-static void ShiftIndexAfterRemoval(int32_t& index, int32_t removed) {
+void ShiftIndexAfterRemoval(int32_t& index, int32_t removed) {
     if (index == removed) index = -1;
     else if (index > removed) index -= 1;
 }

@@ -51,6 +51,9 @@ Vec3 UnitVectorOrUp(Vec3 v);
 // when they are opposite).
 Quat RotationBetween(Vec3 a, Vec3 b);
 
+// A body index after body `removed` was erased: the removed one becomes -1, later ones move down.
+void ShiftIndexAfterRemoval(int32_t& index, int32_t removed);
+
 // Erases body `index`, renumbers every parent, the primary and the reference body (the removed one
 // becomes -1), and clears the selection. Nothing for an index outside the draft.
 void RemoveDraftBody(ScenarioDescription& draft, int32_t index);

@@ -7,6 +7,7 @@
 #include "files/scenario_file.h"
 #include "platform/file_dialogs.h"
 #include "platform/folders.h"
+#include "screens/composer/composer_discard.h"
 #include "screens/recent/recent_missions.h"
 
 namespace tavrin::screens::composer {
@@ -30,6 +31,7 @@ void SaveComposerDraft(ComposerScreenState& state, mission::ScenarioDescription&
                                       folder.c_str(), name.c_str(), path))
         return;
     SaveComposerDraftTo(draft, path.c_str());
+    if (draft.lastSaveSucceeded) MarkDraftClean(state, draft);
 }
 
 void LoadScenarioIntoDraft(ComposerScreenState& state, mission::ScenarioDescription& draft) {
@@ -38,12 +40,22 @@ void LoadScenarioIntoDraft(ComposerScreenState& state, mission::ScenarioDescript
     if (!platform::ShowOpenFileDialog(state.window, "Load Template", "Scenario Files (*.json)", "*.json", folder.c_str(),
                                       path))
         return;
+    LoadScenarioFileIntoDraft(state, draft, path.c_str());
+}
+
+bool LoadScenarioFileIntoDraft(ComposerScreenState& state, mission::ScenarioDescription& draft, const char* path) {
     mission::ScenarioDescription loaded;
     mission::InitScenarioDescription(loaded);
     char message[192] = {};
-    if (!files::ReadScenarioFile(path.c_str(), loaded, message, sizeof message)) return;
+    if (!files::ReadScenarioFile(path, loaded, message, sizeof message)) return false;
     mission::MoveScenarioDescription(draft, std::move(loaded));
     state.step = ComposerStep_Mission;
+    // The draft is no longer the recent entry the launcher opened: the mission's report, saved
+    // session and as-left record must not go into that entry.
+    GetRecentStore().entryIsCurrent = false;
+    ForgetDraftMessages(state);  // they were about the bodies of the draft just replaced
+    MarkDraftClean(state, draft);
+    return true;
 }
 
 }  // namespace tavrin::screens::composer

@@ -17,5 +17,9 @@ void SaveComposerDraftTo(mission::ScenarioDescription& draft, const char* path);
 // Asks for a scenario file and, when it reads, makes it the draft and goes back to the first step.
 // A cancelled dialog or an unreadable file changes nothing.
 void LoadScenarioIntoDraft(ComposerScreenState& state, mission::ScenarioDescription& draft);
+// Reads the file into the draft (the dialog's second half); false, with the draft unchanged, when it
+// does not read. Read, it starts the draft afresh: first step, no messages or TLE choices, no recent
+// entry current any more, and the draft counts as unmodified.
+bool LoadScenarioFileIntoDraft(ComposerScreenState& state, mission::ScenarioDescription& draft, const char* path);
 
 }  // namespace tavrin::screens::composer

@@ -10,6 +10,8 @@
 #include "app/ui/palette.h"
 #include "app/ui/screen_frame.h"
 #include "app/ui/web_links.h"
+#include "screens/composer/composer_checks.h"
+#include "screens/composer/composer_discard.h"
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/composer_files.h"
 #include "screens/composer/composer_steps.h"
@@ -36,7 +38,8 @@ void DrawComposerFileMenu(void* userData) {
     ComposerMenuData& data = *static_cast<ComposerMenuData*>(userData);
     if (DrawMenuItem("Save Draft", nullptr, false, !data.draft->bodies.empty()))
         SaveComposerDraft(*data.state, *data.draft);
-    if (DrawMenuItem("Load Template...", nullptr, false, true)) LoadScenarioIntoDraft(*data.state, *data.draft);
+    if (DrawMenuItem("Load Template...", nullptr, false, true) && RequestDraftReplacement(*data.state, *data.draft))
+        LoadScenarioIntoDraft(*data.state, *data.draft);
     ImGui::Separator();
     if (DrawMenuItem("Back to Launcher", nullptr, false, true)) *data.leave = true;
 }
@@ -98,6 +101,10 @@ void DrawContent(ComposerScreenState& state, ScenarioDescription& draft, float w
         if (state.step != state.lastShownStep) {
             ImGui::SetScrollY(0.0f);
             state.lastShownStep = state.step;
+        } else if (state.scrollToEnd) {
+            ImGui::SetScrollY(ImGui::GetScrollMaxY());
+        } else if (state.scrollEditorToEnd) {
+            ImGui::SetScrollY(std::min(108.0f, ImGui::GetScrollMaxY()));  // the columns' top at the view's top
         }
         const float origin = ContentOriginY();
         const PageLayout layout = MakePageLayout(width - kRailWidth - 14.0f, origin, origin + (bottom - top));
@@ -107,7 +114,7 @@ void DrawContent(ComposerScreenState& state, ScenarioDescription& draft, float w
         AddSizedText(drawList, {layout.left, layout.top + 44.0f}, row.title, GetKitColor(KitColor_StrongText), 24.0f);
         DrawDivider(drawList, layout.left, layout.right, layout.top + 92.0f);
         const float end = DrawStepPage(state, draft, layout);
-        if (state.createModalOpen) {
+        if (state.createModalOpen || state.discardPromptOpen) {
             const ImVec2 at = ImGui::GetWindowPos();
             FillRect(drawList, at, {at.x + width - kRailWidth, at.y + bottom - top}, DimColor(), 0.0f);
         }
@@ -121,15 +128,18 @@ void DrawFooter(ComposerScreenState& state, ScenarioDescription& draft, float x0
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     FillRect(drawList, {0.0f, bottom}, {width, bottom + kFooterHeight}, GetKitColor(KitColor_Window), 0.0f);
     drawList->AddLine({0.0f, bottom}, {width, bottom}, ToU32Color(GetKitColor(KitColor_Border)), 1.0f);
-    DrawScreenStatusLine(drawList, width, height, "DRAFT", ComposerStepRow(state.step).footerHint);
+    // The Composer answers to Escape only (F1 and Ctrl+O are the launcher's and the workspace's).
+    DrawScreenStatusLine(drawList, width, height, "DRAFT", ComposerStepRow(state.step).footerHint,
+                         state.createModalOpen || state.discardPromptOpen ? "" : "ESC   LAUNCHER");
     const bool review = state.step == ComposerStep_Review;
-    const bool enabled = !review || DraftCanBeCreated(draft);
+    const std::string refusal = review ? DraftCreateRefusal(draft) : std::string();
+    const bool enabled = refusal.empty();
     if (DrawStyledButton("##composer_continue", {x0 + width - 12.0f - 156.0f, bottom + 8.0f}, {156.0f, 36.0f},
                          review ? "Create Mission  →" : "CONTINUE  →", 0, enabled)) {
         if (review) state.createModalOpen = true;
         else state.step = std::clamp(state.step + 1, 0, kComposerStepCount - 1);
     }
-    if (!enabled) ShowTooltip("Add at least one Celestial body with no parent first.");
+    if (!enabled) ShowTooltip(refusal.c_str());
 }
 
 }  // namespace
@@ -140,7 +150,7 @@ float ComposerRailFirstRowY(float top) {
 
 ComposerFrameResult DrawScenarioComposer(ComposerScreenState& state, GLFWwindow* window, ScenarioDescription& draft) {
     state.window = window;
-    ComposerFrameResult result{false, false};
+    ComposerFrameResult result{false, false, false};
     ComposerMenuData menuData{&state, &draft, &result.leave};
     AppMenuSet menus{};
     menus.menus[AppMenu_File] = DrawComposerFileMenu;
@@ -158,12 +168,13 @@ ComposerFrameResult DrawScenarioComposer(ComposerScreenState& state, GLFWwindow*
     const float bottom = std::max(y0 + height - kStatusHeight - kFooterHeight, top);
     FillRect(drawList, {0.0f, top}, {width, bottom}, GetKitColor(KitColor_Page), 0.0f);
 
-    // While the create dialog is open the rail and the page are dimmed and take no input.
-    ImGui::BeginDisabled(state.createModalOpen);
+    // While a dialog is open the rail and the page are dimmed and take no input.
+    const bool dialogOpen = state.createModalOpen || state.discardPromptOpen;
+    ImGui::BeginDisabled(dialogOpen);
     DrawComposerStepRail(state, top, bottom);
     ImGui::EndDisabled();
-    if (state.createModalOpen) FillRect(drawList, {0.0f, top}, {kRailWidth, bottom}, DimColor(), 0.0f);
-    ImGui::BeginDisabled(state.createModalOpen);
+    if (dialogOpen) FillRect(drawList, {0.0f, top}, {kRailWidth, bottom}, DimColor(), 0.0f);
+    ImGui::BeginDisabled(dialogOpen);
     DrawContent(state, draft, width, top, bottom);
     DrawFooter(state, draft, x0, width, height, bottom);
     ImGui::EndDisabled();
@@ -176,18 +187,30 @@ ComposerFrameResult DrawScenarioComposer(ComposerScreenState& state, GLFWwindow*
         {"##composer_launch", "LAUNCH MISSION", true, hasRoot, "Review the mission and open it in the workspace."},
     };
     const TopBarResult bar = DrawScreenTopBar(drawList, width, "SCENARIO COMPOSER", draft.scenarioName, tag.c_str(), tabs,
-                                              3, !state.createModalOpen, true);
+                                              3, !dialogOpen, true);
     if (draft.saveStatus[0] != '\0') ShowTooltip(draft.saveStatus);
     if (bar.backRequested) result.leave = true;
-    if (bar.tabClicked == 0) LoadScenarioIntoDraft(state, draft);
-    else if (bar.tabClicked == 1) SaveComposerDraft(state, draft);
-    else if (bar.tabClicked == 2) {
-        if (state.step == ComposerStep_Review) state.createModalOpen = true;
-        else state.step = ComposerStep_Review;
+    // While the discard question is open it is answered first: nothing else may change the draft.
+    const int32_t tab = state.discardPromptOpen ? -1 : bar.tabClicked;
+    if (tab == 0) {
+        if (RequestDraftReplacement(state, draft)) LoadScenarioIntoDraft(state, draft);
+    }
+    else if (tab == 1) SaveComposerDraft(state, draft);
+    else if (tab == 2) {
+        if (state.step != ComposerStep_Review) state.step = ComposerStep_Review;
+        else if (DraftCreateRefusal(draft).empty()) state.createModalOpen = true;
     }
     EndScreenWindow();
 
     if (state.createModalOpen) DrawCreateMissionModal(state, draft, result.created);
+    const DiscardAnswer answer = DrawDiscardDraftPrompt(state);
+    const bool goAhead = AnswerDiscardPrompt(state, draft, answer, SaveComposerDraft);
+    if (goAhead && state.loadAfterDiscard) {
+        state.loadAfterDiscard = false;
+        LoadScenarioIntoDraft(state, draft);
+    } else {
+        result.discardAnswered = goAhead;
+    }
     return result;
 }
 

@@ -11,7 +11,8 @@ namespace tavrin::screens::composer {
 
 struct ComposerFrameResult {
     bool created;  // the engineer confirmed the create-mission dialog
-    bool leave;    // back to the launcher
+    bool leave;    // back to the launcher (asked for; the draft may still need the discard question)
+    bool discardAnswered;  // the discard question was answered so that the leave or close goes ahead
 };
 
 ComposerFrameResult DrawScenarioComposer(ComposerScreenState& state, GLFWwindow* window,

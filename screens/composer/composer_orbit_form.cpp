@@ -40,6 +40,9 @@ float DrawCircularEntry(ComposerScreenState& state, ScenarioDescription& draft, 
                         "%.2f", bottom);
     DrawCaptionedDouble("PHASE (DEG)", "##body_phase_orbit", x, bottom + 4.0f, width, body.phaseDegrees, "%.1f", bottom);
     PlaceBody(state, draft, index);
+    // A refusal (a parent without mass or radius) is said here, not only kept.
+    if (state.placementMessage[0] != '\0')
+        bottom += 4.0f + DrawNoteText(x, bottom + 4.0f, width, state.placementMessage, DangerColor(1.0f));
     return bottom + 4.0f;
 }
 
@@ -54,18 +57,18 @@ float DrawElementsEntry(ComposerScreenState& state, ScenarioDescription& draft, 
                             left);
         DrawKilometresField("APOGEE ALTITUDE (KM)", "##orbit_apogee", second, y, column, body.apogeeAltitudeMeters,
                             "%.3f", right);
-        float row = left + 4.0f;
+        float row = std::max(left, right) + 4.0f;
         DrawCaptionedDouble("INCLINATION (DEG)", "##orbit_inclination", x, row, column, body.inclinationDegrees, "%.4f",
                             left);
         DrawCaptionedDouble("RAAN (DEG)", "##orbit_raan", second, row, column, body.raanDegrees, "%.4f", right);
-        row = left + 4.0f;
+        row = std::max(left, right) + 4.0f;
         DrawCaptionedDouble("ARGUMENT OF PERIGEE (DEG)", "##orbit_argp", x, row, column, body.argPerigeeDegrees, "%.4f",
                             left);
         DrawCaptionedDouble("TRUE ANOMALY (DEG)", "##orbit_nu", second, row, column, body.trueAnomalyDegrees, "%.4f",
                             right);
     }
     PlaceBody(state, draft, index);
-    float result = left + 4.0f;
+    float result = std::max(left, right) + 4.0f;
     if (state.placementMessage[0] != '\0') {
         result += DrawNoteText(x, result, width, state.placementMessage, DangerColor(1.0f)) + 4.0f;
         return result;
@@ -140,10 +143,14 @@ float DrawTleForm(ComposerScreenState& state, ScenarioDescription& draft, int32_
         if (ImGui::BeginChild("##tle_choices", {width, height}, ImGuiChildFlags_Borders)) {
             for (size_t i = 0; i < count; ++i) {
                 const engine::tle::NamedTle& set = state.tleChoices[i];
+                // The name is drawn as text, not as a label: a satellite named with "##" or "###"
+                // would otherwise lose part of its name or share its row's identity.
                 char label[96];
-                std::snprintf(label, sizeof label, "%s  (NORAD %ld)##tle_choice_%d", set.name[0] ? set.name : "Unnamed",
-                              static_cast<long>(set.tle.catalogNumber), static_cast<int>(i));
-                if (ImGui::Selectable(label)) chosen = static_cast<int32_t>(i);
+                std::snprintf(label, sizeof label, "%s  (NORAD %ld)", set.name[0] ? set.name : "Unnamed",
+                              static_cast<long>(set.tle.catalogNumber));
+                ImGui::PushID(static_cast<int>(i));
+                if (DrawSelectableText("##tle_choice", label, false)) chosen = static_cast<int32_t>(i);
+                ImGui::PopID();
             }
         }
         ImGui::EndChild();

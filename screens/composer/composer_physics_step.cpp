@@ -7,6 +7,7 @@
 #include "app/ui/kit_controls.h"
 #include "app/ui/kit_text.h"
 #include "app/ui/palette.h"
+#include "screens/composer/composer_columns.h"
 #include "screens/composer/composer_controls.h"
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/composer_steps.h"
@@ -18,7 +19,6 @@ using namespace app::ui;
 
 namespace {
 
-constexpr float kCardWidth = 320.0f;
 constexpr int32_t kGravityChoices[] = {0, 4, 8, 20, 70};
 
 const char* GravityChoiceSubtitle(int32_t degree) {
@@ -131,10 +131,16 @@ void DrawPropagatorPanel(ScenarioDescription& draft, float panelX, float top, fl
 
 float DrawWorldPhysicsStep(ComposerScreenState& state, ScenarioDescription& draft, const PageLayout& layout) {
     (void)state;
-    const float y0 = layout.top + 116.0f, bottom = layout.bottom - 16.0f;
-    const float column = std::floor((layout.right - kCardWidth - 24.0f - layout.left - 24.0f) * 0.46f);
-    const float panelX = layout.left + column + 24.0f;
-    const float panelWidth = layout.right - kCardWidth - 24.0f - panelX;
+    const StepColumns columns = LayoutStepColumns(layout);
+    const UiFontSet& fonts = GetKitFonts();
+    const std::string pointMasses = ShortenedText(PointMassSetLabel(draft.pointMassMask).c_str(), 288.0f, fonts.mono, 12.0f);
+    const std::string card = FidelityProfileText(draft, pointMasses);
+    const float y0 = columns.contentTop;
+    // The propagator panel keeps room for its grid and the stop toggle; a short window scrolls.
+    const float bottom = StepColumnsBottom(layout, columns, y0 + 420.0f, card.c_str());
+    const float column = columns.listWidth;
+    const float panelX = columns.editorX;
+    const float panelWidth = columns.editorWidth;
     const float pitch = std::clamp(((bottom - y0) - 2.0f * (SpacingUnit() + 4.0f) - 8.0f) / 8.0f, 36.0f, 44.0f);
     const float x = layout.left;
 
@@ -173,15 +179,9 @@ float DrawWorldPhysicsStep(ComposerScreenState& state, ScenarioDescription& draf
 
     DrawPropagatorPanel(draft, panelX, y0, panelWidth, bottom);
 
-    const float cardX = layout.right - kCardWidth;
-    const UiFontSet& fonts = GetKitFonts();
-    const std::string pointMasses = ShortenedText(PointMassSetLabel(draft.pointMassMask).c_str(), 288.0f, fonts.mono, 12.0f);
-    ImGui::GetWindowDrawList()->PushClipRect({cardX, y0}, {layout.right, bottom}, true);
-    DrawComposerSideCard(cardX, y0, kCardWidth, bottom - y0, "FIDELITY PROFILE",
-                         IsErrorControlled(draft.propagatorIntegrator) ? "ERROR-CONTROLLED" : "FIXED STEP", kGold,
-                         FidelityProfileText(draft, pointMasses).c_str());
-    ImGui::GetWindowDrawList()->PopClipRect();
-    return bottom;
+    return DrawStepSideCard(layout, columns, bottom, "FIDELITY PROFILE",
+                            IsErrorControlled(draft.propagatorIntegrator) ? "ERROR-CONTROLLED" : "FIXED STEP",
+                            card.c_str());
 }
 
 }  // namespace tavrin::screens::composer

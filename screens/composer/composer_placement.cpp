@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "mission/catalog.h"
 #include "mission/composition.h"
 #include "mission/placement.h"
+#include "screens/composer/composer_checks.h"
 #include "screens/composer/composer_draft.h"
 
 namespace tavrin::screens::composer {
@@ -31,6 +33,7 @@ void PlaceOnCircularOrbit(ComposerScreenState& state, mission::ScenarioBody& bod
                       "The parent body needs a mass and a radius.");
         return;
     }
+    ClearMessage(state.placementMessage);
     mission::SetBodyRelativeState(body, orbit.position, orbit.velocity);
     body.surfaceAttached = false;
 }
@@ -50,6 +53,9 @@ void PlaceBody(ComposerScreenState& state, ScenarioDescription& draft, int32_t i
     if (body.catalog == nullptr) return;
     const int32_t parentIndex = ValidParentIndex(draft, index);
     if (parentIndex < 0) return;
+    // A value outside its field's range (its field says so in red) keeps the last good position.
+    std::string problem;
+    if (BodyValueProblem(draft, index, problem)) return;
     const mission::ScenarioBody parent = draft.bodies[static_cast<size_t>(parentIndex)];
     if (IsCelestialBody(body)) {
         const double d = body.altitudeMeters, phase = body.phaseDegrees * kDegrees;
@@ -74,6 +80,8 @@ void ChooseBodyParent(ComposerScreenState& state, ScenarioDescription& draft, in
     mission::ScenarioBody& body = draft.bodies[static_cast<size_t>(index)];
     const mission::ScenarioBody* chosen = IsDraftIndex(draft, choice) ? &draft.bodies[static_cast<size_t>(choice)] : nullptr;
     const char* wantedParent = body.catalog ? body.catalog->parentId : nullptr;
+    // A body cannot hang below itself: the parents would run in a circle.
+    if (IsBodyOrBelow(draft, choice, index)) return;
     const char* chosenId = (chosen && chosen->catalog) ? chosen->catalog->id : nullptr;
     if (wantedParent && chosenId && std::strcmp(wantedParent, chosenId) == 0)
         body.altitudeMeters = body.catalog->orbitDistanceMeters;
@@ -101,6 +109,13 @@ void ChooseOrbitOrSurface(ComposerScreenState& state, ScenarioDescription& draft
     body.useOrbitPlacement = orbit;
     if (!orbit) body.surfaceAttached = true;
     PlaceBody(state, draft, index);
+}
+
+void RemoveComposerBody(ComposerScreenState& state, ScenarioDescription& draft, int32_t index) {
+    if (!IsDraftIndex(draft, index)) return;
+    RemoveDraftBody(draft, index);
+    ShiftIndexAfterRemoval(state.tleChoiceBody, index);
+    if (state.tleChoiceBody < 0) state.tleChoices.clear();
 }
 
 static bool FitsInFloat(double value) { return std::isfinite(value) && std::fabs(value) <= FLT_MAX; }

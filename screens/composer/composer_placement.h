@@ -35,6 +35,10 @@ void ChooseOrbitEntry(ComposerScreenState& state, mission::ScenarioBody& body, m
 // craft to it (the surface form's toggle may then let it go).
 void ChooseOrbitOrSurface(ComposerScreenState& state, ScenarioDescription& draft, int32_t index, bool orbit);
 
+// REMOVE BODY: erases the body (RemoveDraftBody) and keeps the TLE choices pointing at the body
+// they were offered for; offered for the removed body, they are withdrawn.
+void RemoveComposerBody(ComposerScreenState& state, ScenarioDescription& draft, int32_t index);
+
 // Whether a number typed over a shown value counts as a change: they differ in single precision.
 bool DiffersInSinglePrecision(double shown, double typed);
 

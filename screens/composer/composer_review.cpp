@@ -6,6 +6,7 @@
 #include "app/ui/kit_controls.h"
 #include "app/ui/kit_text.h"
 #include "app/ui/palette.h"
+#include "screens/composer/composer_checks.h"
 #include "screens/composer/composer_controls.h"
 #include "screens/composer/composer_steps.h"
 #include "screens/composer/composer_texts.h"
@@ -16,7 +17,7 @@ using namespace app::ui;
 
 namespace {
 
-constexpr const char* kNeedsRootTooltip = "Add at least one Celestial body with no parent first.";
+constexpr const char* kNeedsRootTooltip = kNeedsRootSentence;
 
 // Key, value and note on one line, centred on the height of "X".
 void DrawRowTexts(float x, float top, float height, float valueOffset, const ReviewRow& row) {
@@ -60,23 +61,29 @@ float DrawReviewStep(ComposerScreenState& state, ScenarioDescription& draft, con
     FillRect(drawList, {cardX, cardY}, {cardX + 320.0f, cardBottom}, GetKitColor(KitColor_Window), 3.0f);
     StrokeRect(drawList, {cardX, cardY}, {cardX + 320.0f, cardBottom}, GetKitColor(KitColor_Border), 3.0f);
     AddSizedText(drawList, {cardX + 16.0f, cardY + 16.0f}, "READY TO CREATE", GetKitColor(KitColor_StrongText), 16.0f);
-    const bool valid = DraftCanBeCreated(draft);
+    const std::string refusal = DraftCreateRefusal(draft);
+    const bool valid = refusal.empty();
     const UiFontSet& fonts = GetKitFonts();
     const float statusY = cardY + 16.0f + ScaledLineHeight(16.0f) + 6.0f;
-    DrawTextAt({cardX + 16.0f, statusY}, valid ? "CONFIGURATION VALID" : "ADD A REFERENCE BODY FIRST",
-               valid ? kGold : WarningColor(1.0f), fonts.mono, 12.0f);
+    DrawTextAt({cardX + 16.0f, statusY}, ReviewStatusText(draft).c_str(),
+               valid ? kGold : (refusal == kNeedsRootTooltip ? WarningColor(1.0f) : DangerColor(1.0f)),
+               fonts.mono, 12.0f);
     const float dividerY = statusY + ScaledLineHeight(12.0f) + 14.0f;
     DrawDivider(drawList, cardX + 16.0f, cardX + 16.0f + 288.0f, dividerY);
     float cy = dividerY + 15.0f;
-    cy += DrawNoteText(cardX + 16.0f, cy, 288.0f,
-                       "Tavrin will instantiate the selected catalog bodies and vehicle defaults, then open the mission "
-                       "workspace with the configured models.",
-                       GetKitColor(KitColor_MutedText)) + 14.0f;
+    // A body value out of range, or parents in a circle, is named here in red.
+    if (!valid && refusal != kNeedsRootTooltip)
+        cy += DrawNoteText(cardX + 16.0f, cy, 288.0f, refusal.c_str(), DangerColor(1.0f)) + 14.0f;
+    else
+        cy += DrawNoteText(cardX + 16.0f, cy, 288.0f,
+                           "Tavrin will instantiate the selected catalog bodies and vehicle defaults, then open the "
+                           "mission workspace with the configured models.",
+                           GetKitColor(KitColor_MutedText)) + 14.0f;
     ImGui::BeginDisabled(!valid);
     if (DrawStyledButton("##review_create", {cardX + 16.0f, cy}, {288.0f, 42.0f}, "CREATE MISSION", 0, true))
         state.createModalOpen = true;
     ImGui::EndDisabled();
-    if (!valid && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", kNeedsRootTooltip);
+    if (!valid && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", refusal.c_str());
     cy += 52.0f;
     if (DrawStyledButton("##review_edit_models", {cardX + 16.0f, cy}, {288.0f, 38.0f}, "EDIT MODELS", 1, true))
         state.step = ComposerStep_Models;
@@ -85,19 +92,10 @@ float DrawReviewStep(ComposerScreenState& state, ScenarioDescription& draft, con
 
 void DrawCreateMissionModal(ComposerScreenState& state, const ScenarioDescription& draft, bool& confirmed) {
     confirmed = false;
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(viewport->GetWorkCenter(), ImGuiCond_Always, {0.5f, 0.5f});
-    ImGui::SetNextWindowSize({660.0f, 500.0f}, ImGuiCond_Always);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0.0f, 0.0f});
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, GetKitColor(KitColor_Page));
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse |
-                                   ImGuiWindowFlags_NoSavedSettings;
-    if (ImGui::Begin("##create_mission_modal", nullptr, flags)) {
-        const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    const ImVec2 size{660.0f, 500.0f};
+    ImVec2 at{};
+    if (BeginComposerDialog("##create_mission_modal", size, at)) {
         ImDrawList* drawList = ImGui::GetWindowDrawList();
-        FillRect(drawList, at, {at.x + size.x, at.y + size.y}, GetKitColor(KitColor_Page), 3.0f);
-        StrokeRect(drawList, at, {at.x + size.x, at.y + size.y}, GetKitColor(KitColor_StrongText), 3.0f);
         const UiFontSet& fonts = GetKitFonts();
         const float x = at.x + 24.0f, w = 612.0f;
         float y = at.y + 24.0f;
@@ -138,9 +136,7 @@ void DrawCreateMissionModal(ComposerScreenState& state, const ScenarioDescriptio
             confirmed = true;
         }
     }
-    ImGui::End();
-    ImGui::PopStyleColor();
-    ImGui::PopStyleVar();
+    EndComposerDialog();
 }
 
 }  // namespace tavrin::screens::composer

@@ -1,6 +1,7 @@
 #include "screens/composer/composer_run.h"
 
 #include <cstdio>
+#include <limits>
 
 #include <GLFW/glfw3.h>
 
@@ -10,8 +11,10 @@
 #include "app/ui/ui_frame.h"
 #include "mission/calendar_text.h"
 #include "mission/composition.h"
+#include "screens/composer/composer_discard.h"
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/composer_frame.h"
+#include "screens/recent/recent_missions.h"
 
 namespace tavrin::screens::composer {
 
@@ -25,6 +28,24 @@ void ResetComposerVisit(ComposerScreenState& state) {
     state.step = ComposerStep_Mission;
     state.lastShownStep = -1;
     state.createModalOpen = false;
+    // A new visit may bring another draft, whose bodies the old indices and sentences would be
+    // wrong about.
+    ForgetDraftMessages(state);
+    state.scrollToEnd = false;
+    state.scrollEditorToEnd = false;
+    state.discardPromptOpen = false;
+    state.closeAfterDiscard = false;
+    state.loadAfterDiscard = false;
+}
+
+void ForgetDraftMessages(ComposerScreenState& state) {
+    ClearMessage(state.composerMessage);
+    ClearMessage(state.placementMessage);
+    ClearMessage(state.modelMessage);
+    ClearMessage(state.tleMessage);
+    state.tleMessageIsError = false;
+    state.tleChoices.clear();
+    state.tleChoiceBody = -1;
 }
 
 ComposerScreenState& ComposerProcessState() {
@@ -34,7 +55,8 @@ ComposerScreenState& ComposerProcessState() {
 }
 
 ComposerDevStart DecideComposerDevStart(bool captureEnabled, const std::string& devScreen) {
-    ComposerDevStart start{false, -1, false};
+    ComposerDevStart start{};
+    start.step = -1;
     if (!captureEnabled || devScreen.size() <= 8 || devScreen.compare(0, 9, "composer:") != 0) return start;
     start.active = true;
     // The decimal digits after "composer:"; none reads as 0 (no step).
@@ -43,6 +65,13 @@ ComposerDevStart DecideComposerDevStart(bool captureEnabled, const std::string& 
         number = number * 10 + (devScreen[i] - '0');
     if (number >= 1 && number <= kComposerStepCount) start.step = number - 1;
     start.model = devScreen.find(":model") != std::string::npos;
+    if (devScreen.find(":circular") != std::string::npos) start.orbitEntry = mission::OrbitEntry_Circular;
+    if (devScreen.find(":elements") != std::string::npos) start.orbitEntry = mission::OrbitEntry_Elements;
+    start.scrollToEnd = devScreen.find(":end") != std::string::npos;
+    start.scrollEditorToEnd = devScreen.find(":fields") != std::string::npos;
+    start.discard = devScreen.find(":discard") != std::string::npos;
+    start.celestial = devScreen.find(":celestial") != std::string::npos;
+    start.badValues = devScreen.find(":badvalues") != std::string::npos;
     return start;
 }
 
@@ -50,18 +79,53 @@ void ApplyComposerDevStart(ComposerScreenState& state, mission::ScenarioDescript
     if (!start.active) return;
     if (start.step >= 0) state.step = start.step;
     if (draft.bodies.empty()) mission::BuildRealWorldScenario("iss-from-tle", draft);
-    if (!start.model) return;
+    state.scrollToEnd = start.scrollToEnd;
+    state.scrollEditorToEnd = start.scrollEditorToEnd;
+    state.discardPromptOpen = start.discard;
+    for (size_t i = 0; i < draft.bodies.size(); ++i) {
+        if (!IsCelestialBody(draft.bodies[i])) continue;
+        if (start.celestial) {
+            draft.selectedBody = static_cast<int32_t>(i);
+            state.editorTab = EditorTab_Body;
+        }
+        if (start.badValues) {
+            draft.bodies[i].massKg = std::numeric_limits<double>::quiet_NaN();
+            draft.bodies[i].radiusMeters = -5.0;
+        }
+        break;
+    }
     const int32_t craft = FirstCraftIndex(draft);
-    if (craft < 0) return;
+    if (craft >= 0 && start.orbitEntry >= 0) {
+        mission::ScenarioBody& body = draft.bodies[static_cast<size_t>(craft)];
+        if (start.orbitEntry == mission::OrbitEntry_Elements) {
+            body.perigeeAltitudeMeters = 400000.0;
+            body.apogeeAltitudeMeters = 420000.0;
+        }
+        body.orbitEntry = static_cast<mission::OrbitEntry>(start.orbitEntry);
+        draft.selectedBody = craft;
+        state.editorTab = EditorTab_Placement;
+    }
+    if (!start.model || craft < 0) return;
     char message[256];
     mission::CheckCustomModel(draft.bodies[static_cast<size_t>(craft)], kCrewCapsuleModel, message, sizeof message);
     draft.selectedBody = craft;
     state.editorTab = EditorTab_Model;
 }
 
+// Whether the draft is the scenario file the launcher just opened: the launcher then made that
+// file's recent entry the current one (a new scenario or a TLE import makes none current).
+static bool DraftIsTheOpenedFile(const ScenarioDescription& draft) {
+    const RecentStore& recent = GetRecentStore();
+    return !draft.bodies.empty() && recent.registered != nullptr && recent.entryIsCurrent &&
+           recent.registered->entryCount > 0 && recent.registered->entries[0].scenarioPath[0] != '\0';
+}
+
 ComposerResult RunScenarioComposer(GLFWwindow* window, mission::ScenarioDescription& draft) {
     ComposerScreenState& state = ComposerProcessState();
     ResetComposerVisit(state);
+    state.cleanDraftKnown = false;
+    state.cleanDraftText.clear();
+    if (DraftIsTheOpenedFile(draft)) MarkDraftClean(state, draft);
     ApplyComposerDevStart(state, draft, DecideComposerDevStart(app::DevCaptureEnabled(), app::DevScreen()));
     if (draft.bodies.empty()) {
         draft.epochEnabled = true;
@@ -73,12 +137,21 @@ ComposerResult RunScenarioComposer(GLFWwindow* window, mission::ScenarioDescript
     glfwSetWindowTitle(window, title);
     app::ApplyDevWindowSize(window);
 
-    while (!glfwWindowShouldClose(window)) {
+    for (;;) {
+        if (glfwWindowShouldClose(window)) {
+            // A second close request while the question is open closes at once, unsaved.
+            if (state.discardPromptOpen || RequestLeaveOrClose(state, draft, true)) break;
+            glfwSetWindowShouldClose(window, GLFW_FALSE);
+        }
         app::ui::BeginUiFrame();
         const ComposerFrameResult frame = DrawScenarioComposer(state, window, draft);
         app::ui::EndUiFrame(window, "composer");
         if (frame.created) return CommitComposerDraft(draft);
-        if (frame.leave) break;
+        if (frame.leave && RequestLeaveOrClose(state, draft, false)) break;
+        if (frame.discardAnswered) {
+            if (state.closeAfterDiscard) glfwSetWindowShouldClose(window, GLFW_TRUE);
+            break;
+        }
     }
     return MakeEmptyComposerResult();
 }

@@ -18,12 +18,22 @@ ComposerScreenState& ComposerProcessState();
 
 ComposerResult RunScenarioComposer(GLFWwindow* window, mission::ScenarioDescription& draft);
 
-// The developer start: "composer:<n>[...]" with n 1..5 opens step n; ":model" anywhere gives the first
-// craft the crew capsule's model on its 3D MODEL tab. Only with the capture switch on.
+// The developer start: "composer:<n>[...]" with n 1..5 opens step n. Anywhere after it: ":model" gives
+// the first craft the crew capsule's model on its 3D MODEL tab; ":circular" or ":elements" selects the
+// first craft on that orbit entry of its PLACEMENT tab; ":celestial" selects the first celestial body
+// on its BODY tab; ":badvalues" gives that body a mass of NaN and a radius of -5 m; ":end" keeps the
+// page scrolled to its end; ":fields" keeps the body editor's fields scrolled to their end;
+// ":discard" opens the discard question. Only with the capture switch on.
 struct ComposerDevStart {
     bool active;    // the developer screen text asks for the Composer
     int32_t step;   // -1: the first step
     bool model;
+    int32_t orbitEntry = -1;  // mission::OrbitEntry for the first craft, -1 untouched
+    bool scrollToEnd = false;
+    bool scrollEditorToEnd = false;
+    bool discard = false;
+    bool celestial = false;
+    bool badValues = false;
 };
 ComposerDevStart DecideComposerDevStart(bool captureEnabled, const std::string& devScreen);
 // Applies it: an empty draft gets the ISS preset, ":model" the crew capsule model.

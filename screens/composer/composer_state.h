@@ -4,6 +4,7 @@
 // program uses (ComposerProcessState) and tests make their own.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/tle/tle.h"
@@ -46,10 +47,23 @@ struct ComposerScreenState {
     std::vector<engine::tle::NamedTle> tleChoices;  // satellites offered for choice
     int32_t tleChoiceBody = -1;            // the body the choices belong to
     float reviewRowHeight = 52.0f;
+    // The question asked before a modified draft would be lost (leaving, or closing the window).
+    bool discardPromptOpen = false;
+    bool closeAfterDiscard = false;        // the question came from the window's close button
+    bool loadAfterDiscard = false;         // the question came from opening another scenario file
+    std::string cleanDraftText;            // the draft's scenario text when it was last saved or opened
+    bool cleanDraftKnown = false;          // cleanDraftText holds a saved or opened draft
+    bool scrollToEnd = false;              // developer captures: the page stays scrolled to its end
+    bool scrollEditorToEnd = false;        // developer captures: the page shows the columns from their top,
+                                           // the body editor's fields scrolled to their end
 };
 
-// Resets what starts fresh on every visit: the step, the shown step and the dialog.
+// Resets what starts fresh on every visit: the step, the shown step, the dialogs, the form messages
+// and the TLE choices.
 void ResetComposerVisit(ComposerScreenState& state);
+
+// Empties the form messages and withdraws the TLE choices: they name bodies of one draft.
+void ForgetDraftMessages(ComposerScreenState& state);
 
 // Empties a message field.
 inline void ClearMessage(char* message) { message[0] = '\0'; }

@@ -11,6 +11,7 @@
 #include "app/ui/kit_text.h"
 #include "app/ui/palette.h"
 #include "mission/composition.h"
+#include "screens/composer/composer_columns.h"
 #include "screens/composer/composer_controls.h"
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/composer_steps.h"
@@ -21,24 +22,6 @@ namespace tavrin::screens::composer {
 using namespace app::ui;
 
 namespace {
-
-constexpr float kCardWidth = 320.0f;
-
-struct VehiclesStepColumns {
-    float contentTop, contentBottom, listX, listWidth, editorX, editorWidth, cardX;
-};
-
-VehiclesStepColumns LayoutVehiclesStep(const PageLayout& layout) {
-    VehiclesStepColumns c{};
-    c.contentTop = layout.top + 116.0f;
-    c.contentBottom = layout.bottom - 16.0f;
-    c.listX = layout.left;
-    c.listWidth = std::floor((layout.right - kCardWidth - 24.0f - layout.left - 24.0f) * 0.46f);
-    c.editorX = c.listX + c.listWidth + 24.0f;
-    c.editorWidth = layout.right - kCardWidth - 24.0f - c.editorX;
-    c.cardX = layout.right - kCardWidth;
-    return c;
-}
 
 void DrawVehicleRows(ScenarioDescription& draft, const std::vector<int32_t>& vehicles, float x, float y, float width,
                      float height) {
@@ -78,8 +61,15 @@ void DrawVehicleRows(ScenarioDescription& draft, const std::vector<int32_t>& veh
 }  // namespace
 
 float DrawVehiclesStep(ComposerScreenState& state, ScenarioDescription& draft, const PageLayout& layout) {
-    const VehiclesStepColumns c = LayoutVehiclesStep(layout);
+    const StepColumns c = LayoutStepColumns(layout);
     const UiFontSet& fonts = GetKitFonts();
+    const int32_t vehicle = VehicleCardBody(draft);
+    const std::string model =
+        IsDraftIndex(draft, vehicle)
+            ? ShortenedText(VehicleModelName(draft.bodies[static_cast<size_t>(vehicle)]).c_str(), 288.0f, fonts.mono, 12.0f)
+            : std::string();
+    const std::string card = VehicleCardText(draft, vehicle, model);
+    const float contentBottom = StepColumnsBottom(layout, c, 0.0f, card.c_str());
     const float line = ScaledLineHeight(12.0f);
     DrawLabelAt(c.listX, c.contentTop, "VEHICLE CATALOG");
     float y = c.contentTop + SpacingUnit() + 4.0f;
@@ -88,7 +78,7 @@ float DrawVehiclesStep(ComposerScreenState& state, ScenarioDescription& draft, c
     int32_t entries = 0;
     for (const CatalogEntry& entry : mission::BodyCatalog()) entries += CatalogEntryInClass(entry, true) ? 1 : 0;
     const float pickerHeight = std::min(38.0f * static_cast<float>(entries),
-                                        std::max(70.0f, (c.contentBottom - y) - (line + SpacingUnit() + 126.0f + 32.0f)));
+                                        std::max(70.0f, (contentBottom - y) - (line + SpacingUnit() + 126.0f + 32.0f)));
     DrawCatalogList(state, draft, "craft", c.listX, y, c.listWidth, pickerHeight, true, "Vehicle catalog");
     y += pickerHeight + 16.0f;
 
@@ -103,7 +93,7 @@ float DrawVehiclesStep(ComposerScreenState& state, ScenarioDescription& draft, c
     for (size_t i = 0; i < draft.bodies.size(); ++i)
         if (IsVehicleBody(draft.bodies[i])) vehicles.push_back(static_cast<int32_t>(i));
     const float reserve = state.composerMessage[0] != '\0' ? 2.0f * line : 0.0f;
-    const float allowed = std::max(38.0f, c.contentBottom - y - reserve);
+    const float allowed = std::max(38.0f, contentBottom - y - reserve);
     if (vehicles.empty()) {
         y += DrawNoteText(c.listX, y, c.listWidth, "None yet. Add one from the catalog above.",
                           GetKitColor(KitColor_DisabledText));
@@ -115,18 +105,9 @@ float DrawVehiclesStep(ComposerScreenState& state, ScenarioDescription& draft, c
     if (state.composerMessage[0] != '\0')
         DrawNoteText(c.listX, y + 4.0f, c.listWidth, state.composerMessage, DangerColor(1.0f));
 
-    DrawBodyEditor(state, draft, c.editorX, c.contentTop, c.editorWidth, c.contentBottom, true);
-
-    const int32_t vehicle = VehicleCardBody(draft);
-    const std::string model =
-        IsDraftIndex(draft, vehicle)
-            ? ShortenedText(VehicleModelName(draft.bodies[static_cast<size_t>(vehicle)]).c_str(), 288.0f, fonts.mono, 12.0f)
-            : std::string();
-    ImGui::GetWindowDrawList()->PushClipRect({c.cardX, c.contentTop}, {c.cardX + kCardWidth, c.contentBottom}, true);
-    DrawComposerSideCard(c.cardX, c.contentTop, kCardWidth, c.contentBottom - c.contentTop, "ACTIVE VEHICLE",
-                         VehicleCardSubtitle(draft, vehicle).c_str(), kGold, VehicleCardText(draft, vehicle, model).c_str());
-    ImGui::GetWindowDrawList()->PopClipRect();
-    return c.contentBottom;
+    DrawBodyEditor(state, draft, c.editorX, c.contentTop, c.editorWidth, contentBottom, true);
+    return DrawStepSideCard(layout, c, contentBottom, "ACTIVE VEHICLE", VehicleCardSubtitle(draft, vehicle).c_str(),
+                            card.c_str());
 }
 
 }  // namespace tavrin::screens::composer

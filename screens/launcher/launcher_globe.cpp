@@ -48,16 +48,21 @@ void main() {
                  (1.0 - smoothstep(0.05, 0.38, length(fract(q / 4.0) - 0.5)));
     vec3 colour = kSky + vec3(star);
 
-    vec3 limb = normalize(p.x * uRight + p.y * uUp);
+    // At the globe's centre p is zero and has no direction: normalising it would give NaN there,
+    // and NaN spreads through every mix below into the centre pixel.
+    vec3 across = p.x * uRight + p.y * uUp;
+    float acrossLength = length(across);
+    vec3 limb = acrossLength > 1e-6 ? across / acrossLength : uUp;
     float limbLit = smoothstep(-0.25, 0.35, dot(limb, uToSun));
     float beyond = max(reach - 1.0, 0.0);
     colour += kAir * exp(-55.0 * beyond) * (0.06 + 0.50 * limbLit);
 
     if (reach < 1.0) {
-        float towards = sqrt(1.0 - reach * reach);
+        float towards = sqrt(max(1.0 - reach * reach, 0.0));
         vec3 n = p.x * uRight + p.y * uUp + towards * uToViewer;
         float latitude = asin(clamp(n.y, -1.0, 1.0));
-        float longitude = atan(n.z, n.x);
+        // atan(0, 0) is undefined in GLSL: over a pole any longitude will do.
+        float longitude = abs(n.x) + abs(n.z) > 1e-7 ? atan(n.z, n.x) : 0.0;
         float u = longitude / (2.0 * kPi) + 0.5;
         float v = 0.5 - latitude / kPi;
         // Across the map's seam u jumps by one; the half-turned u' does not, so
@@ -74,7 +79,7 @@ void main() {
         vec3 ground = texture(uDayMap, uv).rgb * (0.03 + 1.05 * max(sun, 0.0));
         vec3 lights = texture(uNightMap, uv).rgb * vec3(1.00, 0.86, 0.62) * 1.35;
         vec3 surface = ground + lights * night;
-        surface += kAir * pow(1.0 - towards, 3.0) * (0.05 + 0.55 * day);
+        surface += kAir * pow(max(1.0 - towards, 0.0), 3.0) * (0.05 + 0.55 * day);
         float edge = 1.0 - smoothstep(1.0 - 2.0 / uGlobeRadius, 1.0, reach);
         colour = mix(colour, surface, edge);
     }

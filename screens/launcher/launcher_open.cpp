@@ -10,7 +10,6 @@
 #include "engine/core/text_field.h"
 #include "engine/tle/tle.h"
 #include "files/scenario_file.h"
-#include "files/whole_file.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
 #include "mission/templates.h"
@@ -19,7 +18,6 @@
 #include "screens/launcher/launcher.h"
 
 namespace tavrin::screens {
-
 
 // A scenario read from a file enters the recent list as the mission about to be flown.
 static void NoteOpenedScenario(const char* path, const mission::ScenarioDescription& description) {
@@ -34,7 +32,7 @@ static void NoteOpenedScenario(const char* path, const mission::ScenarioDescript
 
 void OpenRecentMission(const RecentMission& entry, LauncherResult& result) {
     GetLauncherScreen().notice.clear();
-    if (entry.sessionPath[0] != 0 && files::RegularFileOpensForReading(entry.sessionPath)) {
+    if (RecentSessionIsThere(entry)) {
         result.resume = true;
         result.sessionPath = entry.sessionPath;
         return;

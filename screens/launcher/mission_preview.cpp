@@ -4,7 +4,6 @@
 // its session and report files open; it reads neither file.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,14 +23,6 @@ namespace tavrin::screens {
 using namespace app::ui;
 
 namespace {
-
-bool OpensForReading(const char* path) {
-    if (path == nullptr || path[0] == 0) return false;
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return false;
-    std::fclose(file);
-    return true;
-}
 
 void DrawAsLeftCard(const RecentMission& entry, ImVec2 position, ImVec2 size) {
     ImDrawList* drawList = ImGui::GetWindowDrawList();
@@ -131,7 +122,7 @@ void DrawMissionPreview(const RecentMission& entry, bool available, ImVec2 posit
     }
 
     const float buttonY = position.y + size.y - 20 - 36;
-    const bool resumable = OpensForReading(entry.sessionPath);
+    const bool resumable = RecentSessionIsThere(entry);
     const char* label = "RUN AGAIN";
     const char* tooltip = "Starts the mission from the beginning, at the current time.";
     if (resumable) {
@@ -145,7 +136,9 @@ void DrawMissionPreview(const RecentMission& entry, bool available, ImVec2 posit
     if (DrawStyledButton("##last_open", {x, buttonY}, {mainWidth, 36}, label, 0, available))
         OpenRecentMission(entry, result);
     ShowTooltip(tooltip);
-    const bool hasReport = OpensForReading(entry.reportPath);
+    // Only a report of a kind the program writes goes to the desktop: the path comes from the
+    // settings file, which anything could have written.
+    const bool hasReport = RecentReportCanOpen(entry.reportPath);
     const float reportWidth = MeasureChipWidth("OPEN LAST REPORT", 1) + 16;
     if (DrawStyledButton("##last_report", {x + mainWidth + 12, buttonY}, {reportWidth, 36}, "OPEN LAST REPORT", 1,
                          hasReport))

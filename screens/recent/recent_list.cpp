@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/core/text_field.h"
 #include "mission/templates.h"
@@ -24,17 +26,22 @@ void InitLauncherState(LauncherState& state) {
     state.entryCount = 0;
 }
 
-static char FoldPathByte(char c) {
-    if (c == '\\') return '/';
-    if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
-    return c;
+bool NormalRecentPath(const char* path, std::string& normal) {
+    normal.clear();
+    if (path == nullptr || path[0] == 0) return false;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error) return false;
+    normal = absolute.lexically_normal().string();
+    return !normal.empty();
 }
 
+// File names on this system are byte strings: "A.json" and "a.json" are two files,
+// so only the spelling of the path ("./", "..", doubled slashes) is evened out.
 static bool SamePath(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        if (FoldPathByte(*a) != FoldPathByte(*b)) return false;
-        if (*a == 0) return true;
-    }
+    std::string normalA, normalB;
+    if (!NormalRecentPath(a, normalA) || !NormalRecentPath(b, normalB)) return std::strcmp(a, b) == 0;
+    return normalA == normalB;
 }
 
 bool IsSameRecentMission(const RecentMission& stored, const RecentMission& incoming) {
@@ -83,9 +90,10 @@ void AddRecentByKey(LauncherState& state, const char* key, int64_t time) {
 
 void AddRecentByPath(LauncherState& state, const char* path, const char* name, const char* about, int32_t craftCount,
                      int64_t time) {
-    if (path == nullptr || path[0] == 0 || std::strlen(path) >= kRecentPathBytes) return;
+    std::string normal;
+    if (!NormalRecentPath(path, normal) || normal.size() >= kRecentPathBytes) return;
     RecentMission entry{};
-    CopyTextField(entry.scenarioPath, sizeof entry.scenarioPath, path);
+    CopyTextField(entry.scenarioPath, sizeof entry.scenarioPath, normal.c_str());
     CopyTextField(entry.name, sizeof entry.name, name ? name : "");
     CopyTextField(entry.about, sizeof entry.about, about ? about : "");
     entry.craftCount = craftCount;

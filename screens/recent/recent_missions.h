@@ -75,9 +75,14 @@ void InitRecentMissions(RecentMission* entries, int32_t count);
 // Clears the whole record: no request, every entry cleared, count 0.
 void InitLauncherState(LauncherState& state);
 
+// The path made absolute (from the working folder) and lexically normal ("./",
+// "..", doubled slashes gone); false for a null or empty path.
+bool NormalRecentPath(const char* path, std::string& normal);
+
 // Whether `stored` is the same mission as `incoming`: two template entries
-// with equal keys, or a stored file entry whose path equals the new one with
-// ASCII letters compared without case and '\' read as '/'.
+// with equal keys, or a stored file entry whose path equals the new one byte
+// for byte once both are absolute and normal (no case folding: file names on
+// this system are byte strings).
 bool IsSameRecentMission(const RecentMission& stored, const RecentMission& incoming);
 
 // Puts the entry at the front. A stored entry for the same mission moves up
@@ -88,7 +93,8 @@ void PushRecentMission(LauncherState& state, const RecentMission& entry);
 void RemoveRecentMission(LauncherState& state, int32_t index);
 // A null or empty key is ignored.
 void AddRecentByKey(LauncherState& state, const char* key, int64_t time);
-// A null or empty path, or one of 260 bytes or more, is ignored; a null name counts as empty.
+// The path is stored absolute and normal; a null or empty path, or one of 260
+// bytes or more in that form, is ignored; a null name counts as empty.
 void AddRecentByPath(LauncherState& state, const char* path, const char* name, const char* about, int32_t craftCount,
                      int64_t time);
 
@@ -129,19 +135,37 @@ void SetRecentReport(const char* path);
 void SetRecentState(const char* path);
 void SetRecentAsLeft(const AsLeftRecord& record);
 
+// Whether the path names a regular file. Asked with stat, never by opening:
+// a FIFO or a device in the list must not hold up the launcher.
+bool RecentFileIsThere(const char* path);
+// Whether an entry's saved session can be taken up (its file is there).
+bool RecentSessionIsThere(const RecentMission& entry);
+// Whether a report path may be handed to the desktop: an absolute path of a
+// regular file ending in .html, .htm or .pdf (any case), the kinds the
+// program writes.
+bool RecentReportCanOpen(const char* path);
+
 // Refreshes GetRecentStore().available: at most once a second of interface
-// time unless forced. A file entry is available when its file opens for
-// reading, a template entry when its template still exists.
+// time unless forced. An entry is available when its saved session is there
+// (it resumes from the session's own copy of the scenario), else when its
+// scenario file is there, or for a template entry when the template exists.
 void RefreshRecentAvailability(const LauncherState& state, bool force);
 void RefreshRecentAvailabilityAt(const LauncherState& state, bool force, double nowSeconds);
 
 // [SECTION] The settings section
-// The section as the library writes it: "[<type>][Recent]", the entries, one empty line.
+// The section as the library writes it: "[<type>][Recent]", the entries, one
+// empty line. Every control character of a text (line breaks included) is
+// written as a space, so no name, description or path can end its line and
+// start a line or section of its own.
 void AppendRecentSection(const LauncherState& state, const char* typeName, std::string& out);
 // Starts reading a section: only "Recent" is accepted (the list is then emptied and rebuilt).
 bool OpenRecentSection(LauncherState& state, bool& continuation, const char* sectionName);
-// One line of an accepted section; malformed lines are ignored.
+// One line of an accepted section; malformed lines are ignored, and so are
+// "File=", "Report=" and "State=" paths that are not absolute.
 void ReadRecentLine(LauncherState& state, bool& continuation, const char* line);
+// Removes the entries with neither a template key nor a scenario path (what is
+// left of an entry whose path was refused); run once the section is read.
+void DropEmptyRecentEntries(LauncherState& state);
 
 // [SECTION] Texts
 std::string RecentTitle(const RecentMission& entry);

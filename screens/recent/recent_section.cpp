@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/core/text_field.h"
 
@@ -24,11 +25,18 @@ static void AppendFormatted(std::string& out, const char* format, ...) {
     if (written > 0) out.append(buffer, static_cast<size_t>(written) < sizeof buffer ? written : sizeof buffer - 1);
 }
 
+// A text of a field on one line of its own. Its control characters become
+// spaces: a line feed or carriage return inside a name (from a shared scenario
+// file, say) would otherwise end the line and let the rest of the name be read
+// back as a "Report=" line or a section header of its own.
 static void AppendTextLine(std::string& out, const char* label, const char* text, size_t fieldSize) {
     const size_t length = engine::core::TextFieldLength(text, fieldSize);
     if (length == 0) return;
     out += label;
-    out.append(text, length);
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        out += (c < 0x20 || c == 0x7F) ? ' ' : static_cast<char>(c);
+    }
     out += '\n';
 }
 
@@ -99,19 +107,21 @@ static bool ReadAsLeft(const char* value, AsLeftRecord& record) {
 }
 
 static void ReadDetailLine(RecentMission& entry, const char* line) {
-    struct Field { const char* label; char* field; size_t size; };
+    // Paths are taken only when absolute: the program stores nothing else, and a
+    // relative one would name a different file from each working folder.
+    struct Field { const char* label; char* field; size_t size; bool path; };
     const Field fields[] = {
-        {"Name=", entry.name, sizeof entry.name},
-        {"About=", entry.about, sizeof entry.about},
-        {"File=", entry.scenarioPath, sizeof entry.scenarioPath},
-        {"Report=", entry.reportPath, sizeof entry.reportPath},
-        {"State=", entry.sessionPath, sizeof entry.sessionPath},
-        {"Craft=", entry.asLeft.craftNames, sizeof entry.asLeft.craftNames},
-        {"From=", entry.asLeft.origin, sizeof entry.asLeft.origin},
+        {"Name=", entry.name, sizeof entry.name, false},
+        {"About=", entry.about, sizeof entry.about, false},
+        {"File=", entry.scenarioPath, sizeof entry.scenarioPath, true},
+        {"Report=", entry.reportPath, sizeof entry.reportPath, true},
+        {"State=", entry.sessionPath, sizeof entry.sessionPath, true},
+        {"Craft=", entry.asLeft.craftNames, sizeof entry.asLeft.craftNames, false},
+        {"From=", entry.asLeft.origin, sizeof entry.asLeft.origin, false},
     };
     for (const Field& f : fields)
         if (const char* value = ValueAfter(line, f.label)) {
-            CopyTextField(f.field, f.size, value);
+            if (!f.path || std::filesystem::path(value).is_absolute()) CopyTextField(f.field, f.size, value);
             return;
         }
     if (const char* value = ValueAfter(line, "AsLeft=")) {
@@ -121,6 +131,11 @@ static void ReadDetailLine(RecentMission& entry, const char* line) {
             entry.asLeftValid = 1;
         }
     }
+}
+
+void DropEmptyRecentEntries(LauncherState& state) {
+    for (int32_t i = state.entryCount - 1; i >= 0; --i)
+        if (state.entries[i].key[0] == 0 && state.entries[i].scenarioPath[0] == 0) RemoveRecentMission(state, i);
 }
 
 void ReadRecentLine(LauncherState& state, bool& continuation, const char* line) {

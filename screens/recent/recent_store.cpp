@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <sys/stat.h>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -44,6 +46,12 @@ static void ReadRecentCallback(ImGuiContext*, ImGuiSettingsHandler*, void* entry
     if (entry != nullptr) ReadRecentLine(*static_cast<LauncherState*>(entry), g_recentStore.continuation, line);
 }
 
+// After the whole file was read: entries left with neither a template nor a file (their path was
+// refused) name nothing to open and are dropped.
+static void ApplyRecentCallback(ImGuiContext*, ImGuiSettingsHandler* handler) {
+    if (auto* state = static_cast<LauncherState*>(handler->UserData)) DropEmptyRecentEntries(*state);
+}
+
 static void WriteRecentCallback(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer* out) {
     const auto* state = static_cast<const LauncherState*>(handler->UserData);
     if (state == nullptr) return;
@@ -69,6 +77,7 @@ void RegisterLauncherSettings(LauncherState& state) {
     handler.ReadOpenFn = OpenRecentCallback;
     handler.ReadLineFn = ReadRecentCallback;
     handler.WriteAllFn = WriteRecentCallback;
+    handler.ApplyAllFn = ApplyRecentCallback;
     handler.UserData = &state;
     ImGui::AddSettingsHandler(&handler);
 }
@@ -95,8 +104,9 @@ static RecentMission* CurrentRecentEntry() {
 }
 
 static void SetCurrentEntryPath(char (&field)[kRecentPathBytes], const char* path) {
-    if (path == nullptr || std::strlen(path) >= kRecentPathBytes) return;
-    CopyTextField(field, sizeof field, path);
+    std::string normal;
+    if (!NormalRecentPath(path, normal) || normal.size() >= kRecentPathBytes) return;
+    CopyTextField(field, sizeof field, normal.c_str());
     MarkRecentSettingsDirty();
 }
 
@@ -118,6 +128,34 @@ void SetRecentAsLeft(const AsLeftRecord& record) {
 
 // [SECTION] Availability
 
+bool RecentFileIsThere(const char* path) {
+    if (path == nullptr || path[0] == 0) return false;
+    // Asked with stat first, so nothing but a regular file is ever opened (a FIFO would wait for a
+    // writer, a device may act on being opened); then whether it can be read.
+    struct stat info {};
+    return ::stat(path, &info) == 0 && S_ISREG(info.st_mode) && files::RegularFileOpensForReading(path);
+}
+
+bool RecentSessionIsThere(const RecentMission& entry) { return RecentFileIsThere(entry.sessionPath); }
+
+static bool EndsWithIgnoringCase(const std::string& text, const char* ending) {
+    const size_t length = std::strlen(ending);
+    if (text.size() < length) return false;
+    for (size_t i = 0; i < length; ++i) {
+        char c = text[text.size() - length + i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != ending[i]) return false;
+    }
+    return true;
+}
+
+bool RecentReportCanOpen(const char* path) {
+    if (path == nullptr || !std::filesystem::path(path).is_absolute() || !RecentFileIsThere(path)) return false;
+    const std::string text = path;
+    return EndsWithIgnoringCase(text, ".html") || EndsWithIgnoringCase(text, ".htm") ||
+           EndsWithIgnoringCase(text, ".pdf");
+}
+
 void RefreshRecentAvailabilityAt(const LauncherState& state, bool force, double nowSeconds) {
     if (!force && g_recentStore.refreshedOnce && nowSeconds - g_recentStore.lastRefreshSeconds < 1.0) return;
     g_recentStore.refreshedOnce = true;
@@ -127,8 +165,9 @@ void RefreshRecentAvailabilityAt(const LauncherState& state, bool force, double 
         const RecentMission& entry = state.entries[i];
         bool available = false;
         if (i < state.entryCount) {
-            available = entry.scenarioPath[0] != 0 ? files::RegularFileOpensForReading(entry.scenarioPath)
-                                                   : FindTemplatePosition(entry.key) < templateCount;
+            if (RecentSessionIsThere(entry)) available = true;
+            else if (entry.scenarioPath[0] != 0) available = RecentFileIsThere(entry.scenarioPath);
+            else available = entry.key[0] != 0 && FindTemplatePosition(entry.key) < templateCount;
         }
         g_recentStore.available[i] = available;
     }

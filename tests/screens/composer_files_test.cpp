@@ -8,6 +8,7 @@
 
 #include "files/scenario_file.h"
 #include "platform/file_dialogs.h"
+#include "screens/composer/composer_discard.h"
 #include "screens/composer/composer_files.h"
 #include "screens/composer/composer_texts.h"
 #include "screens/recent/recent_missions.h"
@@ -130,6 +131,49 @@ TEST_F(ComposerFiles, LoadReplacesTheDraftAndReturnsToTheFirstStep) {
     EXPECT_EQ(ComposerTopBarTag(draft), "DRAFT  ·  UNSAVED");
     EXPECT_EQ(files::WriteScenarioJson(draft), files::WriteScenarioJson(saved));
     EXPECT_EQ(launcher.entryCount, 1);  // loading adds no entry
+}
+
+// The launcher made the opened file's entry current; a file loaded over it in the Composer is another
+// mission, whose report and as-left record must not go into that entry.
+TEST_F(ComposerFiles, LoadingAFileEndsTheCurrentRecentEntry) {
+    ComposerScreenState state;
+    mission::ScenarioDescription saved = ComposedDraft(state);
+    dialogs.answer = folder + "/relay.json";
+    SaveComposerDraft(state, saved);
+    ASSERT_TRUE(GetRecentStore().entryIsCurrent);
+    std::strcpy(state.tleMessage, "No TLE was found.");
+    state.tleMessageIsError = true;
+    state.tleChoices.resize(2);
+    state.tleChoiceBody = 2;
+
+    mission::ScenarioDescription draft = EmptyDraft();
+    EXPECT_FALSE(LoadScenarioFileIntoDraft(state, draft, (folder + "/missing.json").c_str()));
+    EXPECT_TRUE(GetRecentStore().entryIsCurrent);  // nothing loaded, nothing changed
+    ASSERT_TRUE(LoadScenarioFileIntoDraft(state, draft, (folder + "/relay.json").c_str()));
+    EXPECT_FALSE(GetRecentStore().entryIsCurrent);
+    SetRecentReport((folder + "/report.html").c_str());
+    EXPECT_EQ(launcher.entries[0].reportPath[0], 0);
+    EXPECT_STREQ(state.tleMessage, "");
+    EXPECT_TRUE(state.tleChoices.empty());
+    EXPECT_EQ(state.tleChoiceBody, -1);
+    EXPECT_FALSE(DraftHasUnsavedChanges(state, draft));  // just opened: nothing to lose yet
+}
+
+// The discard question's Save runs the real save with its dialog: the leave goes ahead only when
+// the file was written.
+TEST_F(ComposerFiles, SavingFromTheDiscardQuestion) {
+    ComposerScreenState state;
+    mission::ScenarioDescription draft = ComposedDraft(state);
+    ASSERT_TRUE(DraftHasUnsavedChanges(state, draft));
+    ASSERT_FALSE(RequestLeaveOrClose(state, draft, false));
+    dialogs.answer.clear();  // the save dialog cancelled: stay
+    EXPECT_FALSE(AnswerDiscardPrompt(state, draft, DiscardAnswer_Save, SaveComposerDraft));
+    EXPECT_TRUE(DraftHasUnsavedChanges(state, draft));
+    ASSERT_FALSE(RequestLeaveOrClose(state, draft, false));
+    dialogs.answer = folder + "/kept.json";
+    EXPECT_TRUE(AnswerDiscardPrompt(state, draft, DiscardAnswer_Save, SaveComposerDraft));
+    EXPECT_TRUE(std::filesystem::exists(dialogs.answer));
+    EXPECT_TRUE(RequestLeaveOrClose(state, draft, false));
 }
 
 }  // namespace

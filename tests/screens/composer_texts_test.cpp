@@ -2,6 +2,8 @@
 // catalog lines and the labels of the Models step; and the developer start text.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 #include <string>
 
@@ -212,6 +214,27 @@ TEST(ComposerDevStart, ReadsTheDeveloperScreenText) {
         EXPECT_EQ(start.step, c.step) << c.text;
         EXPECT_EQ(start.model, c.model) << c.text;
     }
+    struct PictureCase { const char* text; int32_t orbitEntry; bool end, discard; };
+    const PictureCase kPictures[] = {
+        {"composer:3:elements:end", mission::OrbitEntry_Elements, true, false},
+        {"composer:3:circular", mission::OrbitEntry_Circular, false, false},
+        {"composer:5:discard", -1, false, true},
+    };
+    for (const PictureCase& c : kPictures) {
+        const ComposerDevStart start = DecideComposerDevStart(true, c.text);
+        EXPECT_EQ(start.orbitEntry, c.orbitEntry) << c.text;
+        EXPECT_EQ(start.scrollToEnd, c.end) << c.text;
+        EXPECT_EQ(start.discard, c.discard) << c.text;
+    }
+    const ComposerDevStart bad = DecideComposerDevStart(true, "composer:2:celestial:badvalues:fields");
+    EXPECT_TRUE(bad.celestial && bad.badValues && bad.scrollEditorToEnd);
+    ComposerScreenState state;
+    mission::ScenarioDescription draft = EmptyDraft();
+    ApplyComposerDevStart(state, draft, bad);
+    ASSERT_GE(draft.selectedBody, 0);
+    EXPECT_TRUE(std::isnan(draft.bodies[static_cast<size_t>(draft.selectedBody)].massKg));
+    EXPECT_EQ(state.editorTab, EditorTab_Body);
+    EXPECT_TRUE(state.scrollEditorToEnd);
 }
 
 TEST(ComposerDevStart, FillsAnEmptyDraftWithTheStationAndTheCapsuleModel) {

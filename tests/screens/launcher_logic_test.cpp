@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 
 #include "files/scenario_file.h"
 #include "mission/catalog.h"
@@ -225,6 +226,37 @@ TEST_F(LauncherTest, OpeningRecentEntries) {
     EXPECT_FALSE(result.startTemplate || result.openComposer || result.resume);
 }
 
+// The session holds its own copy of the scenario: a moved scenario file does not stop the mission
+// from being continued. A FIFO where the session was is no session, and is never opened.
+TEST_F(LauncherTest, ContinuingDependsOnTheSessionFileOnly) {
+    const std::string folder = Scratch("continue");
+    const std::string session = folder + "/moved.session.json";
+    std::ofstream(session) << "{}";
+    const std::string fifo = folder + "/pipe.session.json";
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string scenario = WriteScenario("continue", "Kept");
+
+    struct Case { const char* name; std::string scenarioPath, sessionPath; bool resume, composer; };
+    const Case cases[] = {
+        {"scenario moved, session there", folder + "/gone.json", session, true, false},
+        {"session is a FIFO", scenario, fifo, false, true},
+        {"session is a folder", scenario, folder, false, true},
+    };
+    for (const Case& c : cases) {
+        RecentMission entry{};
+        std::strcpy(entry.scenarioPath, c.scenarioPath.c_str());
+        std::strcpy(entry.sessionPath, c.sessionPath.c_str());
+        LauncherResult result = Fresh();
+        OpenRecentMission(entry, result);
+        EXPECT_EQ(result.resume, c.resume) << c.name;
+        EXPECT_EQ(result.openComposer, c.composer) << c.name;
+        if (c.resume) {
+            EXPECT_EQ(result.sessionPath, c.sessionPath) << c.name;
+        }
+    }
+}
+
 TEST_F(LauncherTest, OpenScenarioDialogRoads) {
     const std::string scenario = WriteScenario("open-dialog", "Lunar");
     LauncherResult result = Fresh();
@@ -243,12 +275,18 @@ TEST_F(LauncherTest, OpenScenarioDialogRoads) {
     EXPECT_STREQ(result.draft.scenarioName, "Lunar");
     EXPECT_EQ(state.entryCount, 1);
 
-    // The same file under another spelling of its case moves up instead of repeating.
+    // The same file under another spelling of its folder moves up instead of repeating; the name
+    // in other letter case is another file on this system and gets an entry of its own.
+    std::string dotted = scenario;
+    const size_t slash = dotted.rfind('/');
+    dotted.insert(slash, "/.");
+    AddRecentByPath(state, dotted.c_str(), "Lunar", "", 0, 1);
+    EXPECT_EQ(state.entryCount, 1);
     std::string upper = scenario;
     const size_t name = upper.rfind("Lunar");
     upper.replace(name, 5, "LUNAR");
     AddRecentByPath(state, upper.c_str(), "Lunar", "", 0, 1);
-    EXPECT_EQ(state.entryCount, 1);
+    EXPECT_EQ(state.entryCount, 2);
 }
 
 TEST_F(LauncherTest, TleImport) {

@@ -12,6 +12,14 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include "mission/scenario_description.h"
 #include "mission/templates.h"
 #include "screens/recent/recent_missions.h"
@@ -89,17 +97,17 @@ TEST(RecentList, PushMovesUpAndKeepsTheLimit) {
 
 TEST(RecentList, SameFileUnderAnotherSpellingKeepsItsHistory) {
     LauncherState state = Fresh();
-    AddRecentByPath(state, "c:/missions/a.json", "Old name", "old", 1, 10);
+    AddRecentByPath(state, "/x/missions/a.json", "Old name", "old", 1, 10);
     std::strcpy(state.entries[0].reportPath, "/r/report.html");
     std::strcpy(state.entries[0].sessionPath, "/s/a.session.json");
     state.entries[0].asLeftValid = 1;
     state.entries[0].asLeft = SampleAsLeft();
     AddRecentByKey(state, "earth-orbit", 20);
-    AddRecentByPath(state, "C:\\Missions\\A.json", "New name", "new", 3, 30);
+    AddRecentByPath(state, "/x//missions/./b/../a.json", "New name", "new", 3, 30);
 
     ASSERT_EQ(state.entryCount, 2);
     const RecentMission& front = state.entries[0];
-    EXPECT_STREQ(front.scenarioPath, "C:\\Missions\\A.json");
+    EXPECT_STREQ(front.scenarioPath, "/x/missions/a.json");  // stored in its normal form
     EXPECT_STREQ(front.name, "New name");
     EXPECT_STREQ(front.about, "new");
     EXPECT_EQ(front.craftCount, 3);
@@ -112,12 +120,45 @@ TEST(RecentList, SameFileUnderAnotherSpellingKeepsItsHistory) {
     EXPECT_STREQ(state.entries[1].key, "earth-orbit");
 }
 
+// File names here are byte strings: paths are the same file only when they are equal once made
+// absolute and normal. Letter case and a backslash make another file, which keeps its own history.
+TEST(RecentList, PathsAreComparedByteForByteOnceNormal) {
+    const std::string here = std::filesystem::current_path().lexically_normal().string();
+    struct Case { const char* stored; const char* incoming; bool same; };
+    const Case cases[] = {
+        {"/x/a.json", "/x/a.json", true},
+        {"/x/a.json", "/x/./a.json", true},
+        {"/x/a.json", "/x/y/../a.json", true},
+        {"/x/a.json", "/x//a.json", true},
+        {"/x/a.json", "/x/A.json", false},
+        {"/x/a.json", "/X/a.json", false},
+        {"/x/a.json", "\\x\\a.json", false},
+        {"/x/a.json", "/x/a.json ", false},
+        {"a.json", "./a.json", true},
+    };
+    for (const Case& c : cases) {
+        LauncherState state = Fresh();
+        AddRecentByPath(state, c.stored, "First", "", 1, 1);
+        std::strcpy(state.entries[0].sessionPath, "/s/first.session.json");
+        AddRecentByPath(state, c.incoming, "Second", "", 1, 2);
+        ASSERT_EQ(state.entryCount, c.same ? 1 : 2) << c.stored << " / " << c.incoming;
+        // Only the same file takes over the stored entry's session.
+        EXPECT_EQ(std::strcmp(state.entries[0].sessionPath, "/s/first.session.json") == 0, c.same) << c.incoming;
+        if (!c.same) {
+            EXPECT_STREQ(state.entries[1].sessionPath, "/s/first.session.json") << c.incoming;
+        }
+    }
+    LauncherState relative = Fresh();
+    AddRecentByPath(relative, "a.json", "", "", 1, 1);
+    EXPECT_EQ(std::string(relative.entries[0].scenarioPath), here + "/a.json");  // stored absolute
+}
+
 TEST(RecentList, AddAndRemoveGuards) {
     struct Case { const char* name; size_t pathBytes; bool added; };
     const Case cases[] = {{"empty path", 0, false}, {"259 bytes", 259, true}, {"260 bytes", 260, false}};
     for (const Case& c : cases) {
         LauncherState state = Fresh();
-        const std::string path(c.pathBytes, 'p');
+        const std::string path = c.pathBytes == 0 ? std::string() : "/" + std::string(c.pathBytes - 1, 'p');
         AddRecentByPath(state, path.c_str(), nullptr, nullptr, 0, 1);
         EXPECT_EQ(state.entryCount, c.added ? 1 : 0) << c.name;
     }
@@ -336,17 +377,159 @@ TEST_F(RecentStoreTest, AvailabilityFollowsFilesAndTemplates) {
     EXPECT_FALSE(GetRecentStore().available[0]);
 }
 
+// A scenario shared by someone else can carry any bytes in its name and description. Written
+// through the real settings handler and read back by the library, they stay inside their own lines:
+// no "Report=", "State=" or section header of their making comes back.
+TEST_F(RecentStoreTest, TextsCannotWriteLinesOrSectionsOfTheirOwn) {
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;
+    LauncherState state = Fresh();
+    RegisterLauncherSettings(state);
+    AddRecentByPath(state, "/m/shared.json", "A\nReport=/tmp/x", "B\r\nState=/tmp/y\n[Window][X]\nPos=5,5", 1, 7);
+    std::strcpy(state.entries[0].asLeft.craftNames, "C\n[TavrinLauncher][Recent]\nMission=9|9|evil");
+    std::strcpy(state.entries[0].asLeft.origin, "TLE\x7f\x01 1");
+    state.entries[0].asLeftValid = 1;
+    AddRecentByKey(state, "earth-orbit", 8);
+
+    size_t size = 0;
+    const std::string written = ImGui::SaveIniSettingsToMemory(&size);
+    EXPECT_EQ(written.find("\nReport="), std::string::npos) << written;
+    EXPECT_EQ(written.find("\nState="), std::string::npos) << written;
+    EXPECT_EQ(written.find("\n[Window][X]"), std::string::npos) << written;
+    EXPECT_EQ(written.find("\nMission=9|9|evil"), std::string::npos) << written;
+    EXPECT_NE(written.find("\nName=A Report=/tmp/x\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\nAbout=B  State=/tmp/y [Window][X] Pos=5,5\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\nFrom=TLE   1\n"), std::string::npos) << written;
+
+    // Read back by the library into a cleared list, with one more entry whose relative path is
+    // refused: left naming nothing, it is dropped once the file is read.
+    InitLauncherState(state);
+    std::string readBack = written;
+    const std::string header = "[TavrinLauncher][Recent]\n";
+    ASSERT_NE(readBack.find(header), std::string::npos);
+    readBack.insert(readBack.find(header) + header.size(), "Mission=5|1|-\nFile=relative.json\n");
+    ImGui::LoadIniSettingsFromMemory(readBack.c_str(), readBack.size());
+    ASSERT_EQ(state.entryCount, 2);
+    const RecentMission& shared = state.entries[1];
+    EXPECT_STREQ(shared.scenarioPath, "/m/shared.json");
+    EXPECT_STREQ(shared.name, "A Report=/tmp/x");
+    EXPECT_EQ(shared.reportPath[0], 0);
+    EXPECT_EQ(shared.sessionPath[0], 0);
+    EXPECT_EQ(std::string(shared.asLeft.craftNames).find('\n'), std::string::npos);
+    EXPECT_STREQ(state.entries[0].key, "earth-orbit");
+    EXPECT_EQ(ImGui::FindWindowSettingsByID(ImHashStr("X")), nullptr);  // no window section was made
+    UnregisterLauncherSettings();
+    ImGui::DestroyContext(context);
+}
+
+// Paths come back from the settings file only when absolute: the program stores nothing else.
+TEST(RecentSection, RelativePathsAreNotTakenBack) {
+    const LauncherState state = ReadSection(
+        "[X][Recent]\nMission=1|1|-\nFile=/m/a.json\nReport=../x.html\nState=s.session.json\n"
+        "Mission=2|1|-\nFile=b.json\nReport=/r/b.html\nState=/s/b.session.json\n");
+    ASSERT_EQ(state.entryCount, 2);
+    EXPECT_STREQ(state.entries[0].scenarioPath, "/m/a.json");
+    EXPECT_EQ(state.entries[0].reportPath[0], 0);
+    EXPECT_EQ(state.entries[0].sessionPath[0], 0);
+    EXPECT_EQ(state.entries[1].scenarioPath[0], 0);
+    EXPECT_STREQ(state.entries[1].reportPath, "/r/b.html");
+    EXPECT_STREQ(state.entries[1].sessionPath, "/s/b.session.json");
+    // Once the section is read, the entry left naming nothing is dropped.
+    LauncherState applied = state;
+    DropEmptyRecentEntries(applied);
+    ASSERT_EQ(applied.entryCount, 1);
+    EXPECT_STREQ(applied.entries[0].scenarioPath, "/m/a.json");
+}
+
+std::filesystem::path ScratchFolder(const char* name) {
+    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-recent" / name;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// Only a report the program could have written goes to the desktop.
+TEST(RecentText, ReportKindsThatOpen) {
+    const std::filesystem::path folder = ScratchFolder("reports");
+    for (const char* name : {"r.html", "r.HTM", "r.pdf", "r.sh", "r.html.desktop", "r"})
+        std::ofstream(folder / name) << "x";
+    std::filesystem::create_directories(folder / "folder.html");
+    const std::string base = folder.string() + "/";
+    struct Case { std::string path; bool opens; };
+    const Case cases[] = {
+        {base + "r.html", true},          {base + "r.HTM", true},
+        {base + "r.pdf", true},           {base + "r.sh", false},
+        {base + "r.html.desktop", false}, {base + "r", false},
+        {base + "folder.html", false},    {base + "missing.html", false},
+        {"", false},                      {std::filesystem::relative(folder / "r.html").string(), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RecentReportCanOpen(c.path.c_str()), c.opens) << c.path;
+    EXPECT_FALSE(RecentReportCanOpen(nullptr));
+}
+
+// A FIFO where a scenario, session or report was: opening it for reading would wait for a writer
+// for ever, freezing the launcher before its first frame. Asked with stat, it is simply not there.
+TEST_F(RecentStoreTest, AFifoInTheListIsAnsweredAtOnce) {
+    const std::filesystem::path folder = ScratchFolder("fifo");
+    const std::string fifo = (folder / "pipe.json").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    LauncherState state = Fresh();
+    AddRecentByPath(state, fifo.c_str(), "Pipe", "", 1, 1);
+    std::strcpy(state.entries[0].sessionPath, fifo.c_str());
+    std::strcpy(state.entries[0].reportPath, fifo.c_str());
+
+    auto refresh = std::async(std::launch::async, [&state] {
+        RefreshRecentAvailabilityAt(state, true, 1.0);
+        return RecentReportCanOpen(state.entries[0].reportPath) || RecentSessionIsThere(state.entries[0]);
+    });
+    // A generous wait: the answer needs no I/O at all. Should it hang, a writer releases it.
+    if (refresh.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        refresh.wait();
+        if (writer >= 0) ::close(writer);
+        FAIL() << "the availability check opened the FIFO";
+    }
+    EXPECT_FALSE(refresh.get());
+    EXPECT_FALSE(GetRecentStore().available[0]);
+}
+
+// A saved mission resumes from its session's own copy of the scenario, so it stays available
+// when its scenario file has moved; without the session it follows the scenario file.
+TEST_F(RecentStoreTest, SessionKeepsAnEntryAvailable) {
+    const std::filesystem::path folder = ScratchFolder("session");
+    const std::string session = (folder / "a.session.json").string();
+    std::ofstream(session) << "{}";
+    struct Case { const char* name; bool scenarioThere; bool sessionThere; const char* key; bool available; };
+    const Case cases[] = {
+        {"moved scenario, session there", false, true, "", true},
+        {"moved scenario, no session", false, false, "", false},
+        {"scenario there, no session", true, false, "", true},
+        {"gone template, session there", false, true, "retired-template", true},
+    };
+    for (const Case& c : cases) {
+        LauncherState state = Fresh();
+        const std::string scenario = (folder / "a.json").string();
+        if (c.scenarioThere) std::ofstream(scenario) << "{}";
+        else std::filesystem::remove(scenario);
+        if (c.key[0]) AddRecentByKey(state, c.key, 1);
+        else AddRecentByPath(state, scenario.c_str(), "A", "", 1, 1);
+        if (c.sessionThere) std::strcpy(state.entries[0].sessionPath, session.c_str());
+        RefreshRecentAvailabilityAt(state, true, 1.0);
+        EXPECT_EQ(GetRecentStore().available[0], c.available) << c.name;
+    }
+}
+
 TEST(RecentText, TitlesAndSubtitles) {
     const auto& templates = tavrin::mission::ScenarioTemplates();
     LauncherState state = Fresh();
     AddRecentByKey(state, "gone-template", 1);
     AddRecentByKey(state, templates[0].id, 1);
-    AddRecentByPath(state, "C:\\Missions\\named.json", "", "", 3, 1);
+    AddRecentByPath(state, "/Missions/named.json", "", "", 3, 1);
     AddRecentByPath(state, "/m/b.json", "Bravo", "About bravo", 1, 1);
     EXPECT_EQ(RecentTitle(state.entries[0]), "Bravo");
     EXPECT_EQ(RecentSubtitle(state.entries[0]), "About bravo");
     EXPECT_EQ(RecentTitle(state.entries[1]), "named.json");
-    EXPECT_EQ(RecentSubtitle(state.entries[1]), "3 spacecraft  \xC2\xB7  C:\\Missions\\named.json");
+    EXPECT_EQ(RecentSubtitle(state.entries[1]), "3 spacecraft  \xC2\xB7  /Missions/named.json");
     EXPECT_EQ(RecentTitle(state.entries[2]), templates[0].title);
     EXPECT_EQ(RecentSubtitle(state.entries[2]), templates[0].description);
     EXPECT_EQ(RecentTitle(state.entries[3]), "gone-template");

@@ -1,0 +1,56 @@
+// What the Composer accepts in its number fields, and which bodies of a draft cannot be built. Every
+// number the body editor and the placement forms take has a finite range: a value outside it (a
+// typed "nan", a negative radius) stays in the field so the engineer can see and mend it, is shown in
+// red under the field, and makes the Review step refuse to create the mission. A draft whose parents
+// run in a circle (only a file can hold one: the parent list never offers it) is refused the same way.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "mission/scenario_description.h"
+
+namespace tavrin::screens::composer {
+
+using mission::ScenarioDescription;
+
+// The range of one number field, in the unit the field shows.
+struct NumberRule {
+    const char* identifier;  // the field's input identifier, "##body_mass"
+    const char* sentence;    // said when the value is outside the range
+    double low;
+    bool lowIncluded;        // false: the value must be above `low`
+    double high;             // always included
+};
+
+// The rule of a field by its identifier; null for a field without one.
+const NumberRule* FindNumberRule(const char* identifier);
+// Whether a value (in the field's unit) keeps to its rule; not-a-number and infinities never do.
+bool KeepsNumberRule(const NumberRule& rule, double value);
+// The rule's sentence when the value breaks it, else null (and null for a field without a rule).
+const char* NumberFieldProblem(const char* identifier, double value);
+
+// Whether `candidate` is `root` or lies below it (root is among its parents). Such a body cannot
+// become root's parent: the parents would run in a circle. The walk stops after as many steps as the
+// draft has bodies, so a circle already in the draft ends it too.
+bool IsBodyOrBelow(const ScenarioDescription& draft, int32_t candidate, int32_t root);
+// Whether following the body's parents never reaches a body without one (a circle on the way).
+bool ParentChainIsEndless(const ScenarioDescription& draft, int32_t index);
+
+// The first value of body `index` that breaks its rule (only the fields its kind and placement use)
+// or its endless parent chain, as one sentence that starts with the body's name; false when the body
+// has no problem.
+bool BodyValueProblem(const ScenarioDescription& draft, int32_t index, std::string& sentence);
+// How many bodies have a problem, and the first one's sentence.
+int32_t CountBodyProblems(const ScenarioDescription& draft, std::string& firstSentence);
+
+inline constexpr const char* kNeedsRootSentence = "Add at least one Celestial body with no parent first.";
+
+// Why the mission cannot be created yet: "Add at least one Celestial body with no parent first."
+// without a root body, else the first body problem; empty when it can be created.
+std::string DraftCreateRefusal(const ScenarioDescription& draft);
+// The Review card's status line, in the order of DraftCreateRefusal: "ADD A REFERENCE BODY FIRST",
+// "1 BODY NEEDS A FIX" / "%d BODIES NEED A FIX", or "CONFIGURATION VALID".
+std::string ReviewStatusText(const ScenarioDescription& draft);
+
+}  // namespace tavrin::screens::composer

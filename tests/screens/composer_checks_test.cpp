@@ -1,0 +1,320 @@
+// What the Composer accepts in its number fields, which drafts it refuses to build, the parent list's
+// guard against circles, what a new visit forgets, and the question before a modified draft is lost.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "app/ui/kit_controls.h"
+#include "mission/composition.h"
+#include "screens/composer/composer_checks.h"
+#include "screens/composer/composer_discard.h"
+#include "screens/composer/composer_draft.h"
+#include "screens/composer/composer_placement.h"
+#include "screens/composer/composer_run.h"
+#include "screens/composer/composer_texts.h"
+#include "tests/screens/composer_test_support.h"
+
+namespace tavrin::screens::composer {
+namespace {
+
+using test::AddRow;
+using test::EmptyDraft;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+TEST(ComposerChecks, NumberFieldsKeepToTheirRanges) {
+    struct Case { const char* identifier; double value; bool fits; };
+    const Case cases[] = {
+        {"##body_mass", 5.972e24, true},      {"##body_mass", kNaN, false},      {"##body_mass", 0.0, false},
+        {"##body_mass", -1.0, false},         {"##body_mass", 1e33, false},      {"##body_mass", kInf, false},
+        {"##body_radius", 6.371e6, true},     {"##body_radius", -5.0, false},    {"##body_radius", 0.0, false},
+        {"##body_distance", 384400.0, true},  {"##body_distance", 0.0, true},    {"##body_distance", -1.0, false},
+        {"##body_phase", 90.0, true},         {"##body_phase", -kInf, false},    {"##body_dry_mass", 150.0, true},
+        {"##body_dry_mass", 0.0, false},      {"##body_propellant", 0.0, true},  {"##body_propellant", -1.0, false},
+        {"##body_thrust", 0.0, true},         {"##body_thrust", kNaN, false},    {"##body_isp", 311.0, true},
+        {"##body_isp", 0.0, false},           {"##body_turn_rate", 0.0, true},   {"##body_turn_rate", -2.0, false},
+        {"##body_altitude", 400.0, true},     {"##body_altitude", kNaN, false},  {"##body_inclination", 180.0, true},
+        {"##body_inclination", 180.5, false}, {"##orbit_inclination", -1.0, false}, {"##orbit_perigee", 400.0, true},
+        {"##orbit_apogee", kNaN, false},      {"##orbit_raan", 360.0, true},     {"##orbit_argp", 361.0, false},
+        {"##orbit_nu", kNaN, false},          {"##body_lat", 90.0, true},        {"##body_lat", 90.01, false},
+        {"##body_lon", -180.0, true},         {"##model_length", 0.01, true},    {"##model_length", kNaN, false},
+        {"##body_name", kNaN, true},  // a field without a rule is never flagged
+    };
+    for (const Case& c : cases) {
+        const char* problem = NumberFieldProblem(c.identifier, c.value);
+        EXPECT_EQ(problem == nullptr, c.fits) << c.identifier << " " << c.value;
+    }
+    EXPECT_STREQ(NumberFieldProblem("##body_radius", -5.0), "Radius must be a number above 0 and at most 1e10 m.");
+}
+
+// Every catalog row as the Composer adds and places it, and the station preset, keeps to the ranges:
+// the checks must never flag the program's own defaults.
+TEST(ComposerChecks, CatalogDefaultsAndThePresetPass) {
+    ComposerScreenState state;
+    mission::ScenarioDescription draft = EmptyDraft();
+    AddRow(state, draft, "earth");
+    for (const mission::CatalogEntry& entry : mission::BodyCatalog()) {
+        if (FindDraftBodyByCatalog(draft, entry) >= 0) continue;
+        char message[256] = {};
+        const int32_t index = mission::AddCraft(draft, entry, message, sizeof message);
+        if (index >= 0) PlaceBody(state, draft, index);
+    }
+    std::string first;
+    EXPECT_EQ(CountBodyProblems(draft, first), 0) << first;
+    mission::ScenarioDescription preset = EmptyDraft();
+    ASSERT_TRUE(mission::BuildRealWorldScenario("iss-from-tle", preset));
+    EXPECT_EQ(CountBodyProblems(preset, first), 0) << first;
+    EXPECT_EQ(DraftCreateRefusal(preset), "");
+    EXPECT_EQ(ReviewStatusText(preset), "CONFIGURATION VALID");
+}
+
+// Typing "nan" for the Earth's mass or -5 for its radius used to open a mission with the craft at
+// the centre: now the body is named with the first value out of range and the draft is refused.
+TEST(ComposerChecks, BadValuesMakeReviewRefuseTheDraft) {
+    struct Case {
+        const char* name;
+        void (*spoil)(mission::ScenarioDescription&);
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {"mass nan", [](mission::ScenarioDescription& d) { d.bodies[0].massKg = kNaN; },
+         "Earth: Mass must be a number above 0 and at most 1e32 kg."},
+        {"radius -5", [](mission::ScenarioDescription& d) { d.bodies[0].radiusMeters = -5.0; },
+         "Earth: Radius must be a number above 0 and at most 1e10 m."},
+        {"dry mass 0", [](mission::ScenarioDescription& d) { d.bodies[1].dryMassKg = 0.0; },
+         "VQ Crew Capsule: Dry mass must be a number above 0 and at most 1e9 kg."},
+        {"isp nan", [](mission::ScenarioDescription& d) { d.bodies[1].specificImpulseSeconds = kNaN; },
+         "VQ Crew Capsule: Specific impulse must be a number above 0 and at most 100000 s."},
+        {"altitude nan", [](mission::ScenarioDescription& d) { d.bodies[1].altitudeMeters = kNaN; },
+         "VQ Crew Capsule: Altitude must be a number from 0 to 1e9 km."},
+        {"latitude on the surface", [](mission::ScenarioDescription& d) {
+             d.bodies[1].useOrbitPlacement = false;
+             d.bodies[1].latitudeDegrees = 100.0;
+         }, "VQ Crew Capsule: Latitude must be a number from -90 to 90 degrees."},
+        {"elements apogee inf", [](mission::ScenarioDescription& d) {
+             d.bodies[1].orbitEntry = mission::OrbitEntry_Elements;
+             d.bodies[1].apogeeAltitudeMeters = kInf;
+         }, "VQ Crew Capsule: Apogee altitude must be a number from -1e6 to 1e9 km."},
+    };
+    for (const Case& c : cases) {
+        ComposerScreenState state;
+        mission::ScenarioDescription draft = EmptyDraft();
+        AddRow(state, draft, "earth");
+        const int32_t craft = AddRow(state, draft, "vq-crew-capsule");
+        ASSERT_EQ(craft, 1);
+        std::strcpy(draft.bodies[1].name, "VQ Crew Capsule");
+        ASSERT_EQ(DraftCreateRefusal(draft), "") << c.name;
+        c.spoil(draft);
+        EXPECT_EQ(DraftCreateRefusal(draft), c.sentence) << c.name;
+        EXPECT_EQ(ReviewStatusText(draft), "1 BODY NEEDS A FIX") << c.name;
+        EXPECT_TRUE(DraftCanBeCreated(draft)) << c.name;  // the root is there: it is the values
+    }
+}
+
+// A value out of range keeps the body where it last stood; the circular form also says when the
+// parent cannot carry an orbit, and forgets it once the placement succeeds again.
+TEST(ComposerChecks, PlacementKeepsTheLastGoodPlaceAndSaysWhy) {
+    ComposerScreenState state;
+    mission::ScenarioDescription draft = EmptyDraft();
+    AddRow(state, draft, "earth");
+    const int32_t craft = AddRow(state, draft, "small-satellite");
+    mission::ScenarioBody& body = draft.bodies[static_cast<size_t>(craft)];
+    const double x = body.positionXMeters;
+    ASSERT_TRUE(std::isfinite(x));
+    body.altitudeMeters = kNaN;
+    PlaceBody(state, draft, craft);
+    EXPECT_EQ(body.positionXMeters, x);
+
+    body.altitudeMeters = 400000.0;
+    draft.bodies[0].massKg = kNaN;
+    PlaceBody(state, draft, craft);
+    EXPECT_STREQ(state.placementMessage, "The parent body needs a mass and a radius.");
+    EXPECT_EQ(body.positionXMeters, x);
+    draft.bodies[0].massKg = 5.972e24;
+    PlaceBody(state, draft, craft);
+    EXPECT_STREQ(state.placementMessage, "");
+    EXPECT_NEAR(std::hypot(body.positionXMeters, body.positionYMeters, body.positionZMeters), 6.771e6, 1.0);
+}
+
+// Earth -> Moon -> Earth could be built from the parent list: now neither the body nor anything below
+// it can become its parent, and a circle read from a file is refused by Review.
+TEST(ComposerChecks, ParentsNeverRunInACircle) {
+    ComposerScreenState state;
+    mission::ScenarioDescription draft = EmptyDraft();
+    const int32_t earth = AddRow(state, draft, "earth");
+    const int32_t moon = AddRow(state, draft, "moon");
+    const int32_t sun = AddRow(state, draft, "sun");
+    ChooseBodyParent(state, draft, moon, earth);
+    ASSERT_EQ(draft.bodies[static_cast<size_t>(moon)].parentIndex, earth);
+
+    struct Case { int32_t candidate, edited; bool below; };
+    const Case cases[] = {{earth, earth, true}, {moon, earth, true}, {sun, earth, false},
+                          {earth, moon, false}, {moon, moon, true},  {earth, -1, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(IsBodyOrBelow(draft, c.candidate, c.edited), c.below) << c.candidate << " under " << c.edited;
+
+    ChooseBodyParent(state, draft, earth, moon);  // refused: the Moon is below the Earth
+    EXPECT_EQ(draft.bodies[static_cast<size_t>(earth)].parentIndex, -1);
+    ChooseBodyParent(state, draft, earth, earth);
+    EXPECT_EQ(draft.bodies[static_cast<size_t>(earth)].parentIndex, -1);
+    ChooseBodyParent(state, draft, earth, sun);  // allowed
+    EXPECT_EQ(draft.bodies[static_cast<size_t>(earth)].parentIndex, sun);
+    EXPECT_EQ(DraftCreateRefusal(draft), "");
+
+    // As a file could hold it: the Sun under the Moon closes a circle; a craft below it hangs from it.
+    draft.bodies[static_cast<size_t>(sun)].parentIndex = moon;
+    const int32_t craft = AddRow(state, draft, "small-satellite");
+    draft.bodies[static_cast<size_t>(craft)].parentIndex = moon;
+    for (int32_t index : {earth, moon, sun, craft}) EXPECT_TRUE(ParentChainIsEndless(draft, index)) << index;
+    EXPECT_FALSE(DraftCanBeCreated(draft));  // no root either
+    draft.bodies.push_back(draft.bodies[static_cast<size_t>(earth)]);
+    draft.bodies.back().parentIndex = -1;
+    std::strcpy(draft.bodies.back().name, "Root");
+    std::string first;
+    EXPECT_EQ(CountBodyProblems(draft, first), 4);
+    EXPECT_EQ(first, "Earth: its parents run in a circle. Choose a parent that is not below it.");
+    EXPECT_EQ(DraftCreateRefusal(draft), first);
+}
+
+// A body removed from the draft takes its TLE choices with it; choices of a later body follow it.
+TEST(ComposerChecks, TleChoicesFollowTheirBodyThroughARemoval) {
+    ComposerScreenState state;
+    mission::ScenarioDescription draft = EmptyDraft();
+    AddRow(state, draft, "earth");
+    AddRow(state, draft, "moon");
+    AddRow(state, draft, "small-satellite");
+    state.tleChoices.resize(2);
+    state.tleChoiceBody = 2;
+    RemoveComposerBody(state, draft, 1);
+    EXPECT_EQ(state.tleChoiceBody, 1);
+    EXPECT_EQ(state.tleChoices.size(), 2u);
+    RemoveComposerBody(state, draft, 1);
+    EXPECT_EQ(state.tleChoiceBody, -1);
+    EXPECT_TRUE(state.tleChoices.empty());
+}
+
+// A red TLE error of a draft left behind does not greet the next one.
+TEST(ComposerChecks, ANewVisitForgetsTheLastDraftsMessages) {
+    ComposerScreenState state;
+    state.step = ComposerStep_Review;
+    state.createModalOpen = true;
+    state.discardPromptOpen = true;
+    std::strcpy(state.tleMessage, "No TLE was found.");
+    state.tleMessageIsError = true;
+    std::strcpy(state.placementMessage, "The parent body needs a mass and a radius.");
+    std::strcpy(state.composerMessage, "A mission holds at most 8 spacecraft.");
+    std::strcpy(state.modelMessage, "That model has no size.");
+    state.tleChoices.resize(3);
+    state.tleChoiceBody = 4;
+    state.editorTab = EditorTab_Model;
+    ResetComposerVisit(state);
+    EXPECT_EQ(state.step, ComposerStep_Mission);
+    EXPECT_FALSE(state.createModalOpen || state.discardPromptOpen || state.tleMessageIsError);
+    for (const char* message : {state.tleMessage, state.placementMessage, state.composerMessage, state.modelMessage})
+        EXPECT_STREQ(message, "");
+    EXPECT_TRUE(state.tleChoices.empty());
+    EXPECT_EQ(state.tleChoiceBody, -1);
+    EXPECT_EQ(state.editorTab, EditorTab_Model);  // the tab is the engineer's habit, kept across visits
+}
+
+TEST(ComposerDiscard, OnlyAModifiedDraftAsks) {
+    ComposerScreenState state;
+    mission::ScenarioDescription draft = EmptyDraft();
+    EXPECT_FALSE(DraftHasUnsavedChanges(state, draft));  // nothing to lose (and nothing to save)
+    const int32_t earth = AddRow(state, draft, "earth");
+    EXPECT_TRUE(DraftHasUnsavedChanges(state, draft));   // never saved
+    const int32_t craft = AddRow(state, draft, "small-satellite");
+    MarkDraftClean(state, draft);
+    EXPECT_FALSE(DraftHasUnsavedChanges(state, draft));
+    draft.bodies[static_cast<size_t>(craft)].positionXMeters += 1.0;  // re-placed on a look: no change
+    EXPECT_FALSE(DraftHasUnsavedChanges(state, draft));
+    draft.bodies[static_cast<size_t>(earth)].massKg *= 2.0;
+    EXPECT_TRUE(DraftHasUnsavedChanges(state, draft));
+    MarkDraftClean(state, draft);
+    std::strcpy(draft.scenarioName, "Renamed");
+    EXPECT_TRUE(DraftHasUnsavedChanges(state, draft));
+
+    EXPECT_FALSE(RequestLeaveOrClose(state, draft, true));
+    EXPECT_TRUE(state.discardPromptOpen);
+    EXPECT_TRUE(state.closeAfterDiscard);
+    EXPECT_FALSE(state.loadAfterDiscard);
+    state.discardPromptOpen = false;
+    EXPECT_FALSE(RequestDraftReplacement(state, draft));  // another file would replace it: asked too
+    EXPECT_TRUE(state.discardPromptOpen);
+    EXPECT_TRUE(state.loadAfterDiscard);
+    EXPECT_FALSE(state.closeAfterDiscard);
+    MarkDraftClean(state, draft);
+    state.discardPromptOpen = false;
+    EXPECT_TRUE(RequestLeaveOrClose(state, draft, false));
+    EXPECT_FALSE(state.discardPromptOpen);
+}
+
+// Looking at the bodies of an opened scenario re-places them; that alone is no change to lose.
+TEST(ComposerDiscard, RePlacingEveryBodyOfThePresetIsNoChange) {
+    ComposerScreenState state;
+    mission::ScenarioDescription draft = EmptyDraft();
+    ASSERT_TRUE(mission::BuildRealWorldScenario("iss-from-tle", draft));
+    MarkDraftClean(state, draft);
+    for (int32_t pass = 0; pass < 2; ++pass)
+        for (int32_t i = 0; i < static_cast<int32_t>(draft.bodies.size()); ++i) PlaceBody(state, draft, i);
+    EXPECT_FALSE(DraftHasUnsavedChanges(state, draft));
+}
+
+TEST(ComposerDiscard, AnswersDecideWhetherTheDraftIsLeft) {
+    struct Case { DiscardAnswer answer; bool saveSucceeds; bool goesAhead; int saves; };
+    const Case cases[] = {
+        {DiscardAnswer_None, true, false, 0},    {DiscardAnswer_Discard, false, true, 0},
+        {DiscardAnswer_Cancel, true, false, 0},  {DiscardAnswer_Save, true, true, 1},
+        {DiscardAnswer_Save, false, false, 1},   // the save dialog cancelled or the write failed
+    };
+    for (const Case& c : cases) {
+        ComposerScreenState state;
+        mission::ScenarioDescription draft = EmptyDraft();
+        AddRow(state, draft, "earth");
+        ASSERT_FALSE(RequestLeaveOrClose(state, draft, false));
+        int saves = 0;
+        const bool ahead = AnswerDiscardPrompt(state, draft, c.answer,
+                                               [&](ComposerScreenState& s, mission::ScenarioDescription& d) {
+                                                   ++saves;
+                                                   if (c.saveSucceeds) MarkDraftClean(s, d);
+                                               });
+        EXPECT_EQ(ahead, c.goesAhead) << c.answer;
+        EXPECT_EQ(saves, c.saves) << c.answer;
+        EXPECT_EQ(state.discardPromptOpen, c.answer == DiscardAnswer_None) << c.answer;
+    }
+}
+
+// The question drawn for real in a headless interface: Escape cancels, the DISCARD button discards.
+TEST(ComposerDiscard, TheQuestionAnswersThroughItsButtonsAndEscape) {
+    test::HeadlessUi ui;
+    ComposerScreenState state;
+    state.discardPromptOpen = true;
+    DiscardAnswer answer = DiscardAnswer_None;
+    const auto draw = [&] {
+        const DiscardAnswer drawn = DrawDiscardDraftPrompt(state);
+        if (drawn != DiscardAnswer_None) answer = drawn;
+    };
+    ui.Frame(draw);
+    ui.PressKey(ImGuiKey_Escape, draw);
+    EXPECT_EQ(answer, DiscardAnswer_Cancel);
+
+    // The buttons stand right to left from the dialog's right inner edge: SAVE…, DISCARD, CANCEL.
+    answer = DiscardAnswer_None;
+    float discardCentre = 0.0f;
+    ui.Frame([&] {
+        const float right = 960.0f + 260.0f - 24.0f;
+        const float save = app::ui::MeasureChipWidth("SAVE…", 0) + 24.0f;
+        const float discard = app::ui::MeasureChipWidth("DISCARD", 3) + 24.0f;
+        discardCentre = right - save - 10.0f - discard * 0.5f;
+        draw();
+    });
+    ui.Click(discardCentre, 540.0f + 106.0f - 24.0f - 18.0f, draw);
+    EXPECT_EQ(answer, DiscardAnswer_Discard);
+}
+
+}  // namespace
+}  // namespace tavrin::screens::composer
