@@ -132,11 +132,7 @@ void AppendRingSegments(platform::AtomicStream& stream, std::string& block, cons
     const std::string name = KvnValueText(RingName(ring).c_str());
     int32_t begin = 0;
     while (begin < n) {
-        int32_t end = begin + 1;
-        while (end < n && ring.samples[RecordingSampleIndex(ring, end)].time >=
-                              ring.samples[RecordingSampleIndex(ring, end - 1)].time) {
-            ++end;
-        }
+        const int32_t end = RecordingRunEnd(ring, begin);
         AppendSegmentHeader(block, name, centre, context.startDate, ring.samples[RecordingSampleIndex(ring, begin)].time,
                             ring.samples[RecordingSampleIndex(ring, end - 1)].time);
         for (int32_t k = begin; k < end; ++k) {
