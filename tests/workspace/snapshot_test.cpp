@@ -65,7 +65,9 @@ TEST(WorkspaceSnapshot, IssMissionAgainstItsElementSet) {
     EXPECT_NEAR(craft->inertialSpeed, 7660.0, 120.0);
     EXPECT_STREQ(craft->referenceName, "Earth");
     EXPECT_STREQ(craft->parentName, "Earth");
-    EXPECT_NE(std::strstr(craft->description, "in low orbit around Earth"), nullptr) << craft->description;
+    EXPECT_NE(std::strstr(craft->description, "in low orbit around Earth, about "), nullptr) << craft->description;
+    // No tilde before the altitude: in the interface face it reads as a minus sign.
+    EXPECT_EQ(std::strchr(craft->description, '~'), nullptr) << craft->description;
 
     // The epoch of the element set is 2026 day 204.83049110, 19:55:54.4 UTC on 23 July.
     // The mission starts at the element set's epoch, 2026 day 204.83049110 (19:55:54.43 UTC on
