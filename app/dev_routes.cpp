@@ -48,6 +48,12 @@ void ApplyDevMissionRoute(MissionRuntime& mission, MissionHost& host) {
         }
     } else if (route == "workspace:maxgt") {
         Maximise(ui, ToolWindow_TrajectoryMap);
+    } else if (route == "workspace:maxmap") {
+        // The plane map as its Fit chip leaves it.
+        Maximise(ui, ToolWindow_PlaneMap);
+        ui.mapZoom = 1.0;
+        ui.mapPanX = 0.0;
+        ui.mapPanY = 0.0;
     } else if (route == "workspace:recording:run") {
         StartRecordingNow(mission);
         Resume(host, 64.0);
