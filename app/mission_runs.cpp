@@ -87,7 +87,7 @@ void NoteMissionRunTick(MissionRuntime& mission) {
     if (runs.currentRunFlown) return;
     if (files::NoteRunFirstTick(runs, mission.description->missionSequence, MissionRunFigures(mission))) {
         std::string message;
-        files::WriteRuns(runs, message);  // a failed write is the store's to report
+        if (!files::WriteRuns(runs, message)) ShowRunsProblem(mission, message);
     }
 }
 
