@@ -48,6 +48,12 @@ void ApplyDevMissionRoute(MissionRuntime& mission, MissionHost& host) {
         }
     } else if (route == "workspace:maxgt") {
         Maximise(ui, ToolWindow_TrajectoryMap);
+    } else if (route == "workspace:maxmap") {
+        // The plane map as its Fit chip leaves it.
+        Maximise(ui, ToolWindow_PlaneMap);
+        ui.mapZoom = 1.0;
+        ui.mapPanX = 0.0;
+        ui.mapPanY = 0.0;
     } else if (route == "workspace:recording:run") {
         StartRecordingNow(mission);
         Resume(host, 64.0);
@@ -91,6 +97,20 @@ void ApplyDevFrameRoute(MissionRuntime& mission, MissionHost& host) {
             Resume(host, 64.0);
         }
         if (frames > 160 && !mission.runs.runs.empty()) ui.selectedRun = static_cast<int32_t>(mission.runs.runs.size()) - 1;
+    }
+    if (route == "workspace:maxplots:rerun") {
+        // A recorded flight, then a re-run recorded over it: the chart must show two separate runs.
+        static int32_t frames = 0;
+        frames += 1;
+        Maximise(ui, ToolWindow_Plots);
+        if (frames == 2) {
+            StartRecordingNow(mission);
+            Resume(host, 256.0);
+        }
+        if (frames == 60) {
+            HostResetRun(host);
+            Resume(host, 256.0);
+        }
     }
     if (route == "workspace:runs") Maximise(ui, ToolWindow_IterationWorkflow);
     if (route == "workspace:export") SetToolWindowOpen(ui, ToolWindow_ExportCenter, true);

@@ -24,8 +24,9 @@ void AnswerExitPrompt(ExitPromptState& state, ExitAnswer answer) {
         state.quitForm = false;
         state.leaveReason = LeaveReason_None;
         break;
-    case ExitAnswer_CloseBox:
+    case ExitAnswer_CloseBox:  // declining, as Cancel: no quit form is left for a later leave
         state.promptOpen = false;
+        state.quitForm = false;
         state.leaveReason = LeaveReason_None;
         break;
     }

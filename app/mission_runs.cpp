@@ -77,7 +77,18 @@ void UpdateMissionRuns(MissionRuntime& mission) {
         std::string message;
         if (!files::WriteRuns(runs, message)) ShowRunsProblem(mission, message);
     }
+    // Before its first tick a run has flown nothing, so an edit then is simply what it will fly.
+    if (!runs.currentRunFlown) runs.currentRun.version = runs.currentVersion;
     files::UpdateRunSummary(runs, MissionRunFigures(mission));
+}
+
+void NoteMissionRunTick(MissionRuntime& mission) {
+    files::RunStore& runs = mission.runs;
+    if (runs.currentRunFlown) return;
+    if (files::NoteRunFirstTick(runs, mission.description->missionSequence, MissionRunFigures(mission))) {
+        std::string message;
+        if (!files::WriteRuns(runs, message)) ShowRunsProblem(mission, message);
+    }
 }
 
 void FinishMissionRun(MissionRuntime& mission) {

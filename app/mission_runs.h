@@ -19,6 +19,10 @@ files::RunFigures MissionRunFigures(const MissionRuntime& mission);
 // Once per frame: new sequence versions are written, the current run's summary updated.
 void UpdateMissionRuns(MissionRuntime& mission);
 
+// Just before a tick flies: the first tick of a run records the run's starting figures and the
+// sequence version it flies with (a new version is written as in UpdateMissionRuns).
+void NoteMissionRunTick(MissionRuntime& mission);
+
 // Archives the current run: "complete" when every step is done or missed, else "stopped".
 void FinishMissionRun(MissionRuntime& mission);
 

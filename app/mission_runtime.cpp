@@ -143,8 +143,26 @@ static void ApplyPilotToWorld(MissionRuntime& mission, const PilotCommand& comma
 
 static double HookTime(void* user) { return static_cast<MissionRuntime*>(user)->scene.world.settings.time; }
 
+// The recorder's next whole second counts as a boundary too, so its sample is taken on it.
 static double HookNextEvent(void* user, double t) {
-    return engine::scene::NextEventTime(static_cast<MissionRuntime*>(user)->schedule, t);
+    const MissionRuntime& mission = *static_cast<MissionRuntime*>(user);
+    const double event = engine::scene::NextEventTime(mission.schedule, t);
+    const double sample = mission.recording ? workspace::NextSampleDue(*mission.recording) : event;
+    return sample > t && sample < event ? sample : event;
+}
+
+// A sample taken also notes where the reference body stood at that second.
+static void SampleRecording(MissionRuntime& mission) {
+    if (!mission.recording) return;
+    const double due = mission.recording->nextSampleTime;
+    workspace::SampleTelemetry({mission.recording.get(), &mission.scene, mission.ui, mission.controlledCraftId,
+                                mission.referenceBodyId});
+    if (mission.recording->nextSampleTime == due) return;
+    const SceneBody* centre = engine::scene::FindSceneBody(mission.scene, mission.referenceBodyId);
+    if (!centre) return;
+    const double scale = engine::core::LengthScale(mission.scene.world.settings);
+    NoteCentreState(mission.centreTrack, mission.scene.world.settings.time, centre->position * scale,
+                    centre->velocity * scale);
 }
 
 // Every vehicle whose delivered thrust started or stopped goes into the event ring.
@@ -168,11 +186,14 @@ static void RecordEngineEvents(MissionRuntime& mission) {
 static bool HookSubStep(void* user, double h) {
     MissionRuntime& mission = *static_cast<MissionRuntime*>(user);
     SimulationScene& scene = mission.scene;
+    NoteMissionRunTick(mission);  // before any event of the first tick can fire
     engine::scene::ApplyDueEvents(scene, mission.controlledCraftId, mission.referenceBodyId, scene.world.settings.time,
                                   mission.schedule, mission.statuses, mission.attitudeKeysHeld,
                                   mission.throttleKeysHeld, kAttitudeMaxRate, kAttitudeGain);
+    SampleRecording(mission);  // a sample due at the step's start (T+0, or where recording began)
     engine::scene::AdvanceScene(scene, h);
     RecordEngineEvents(mission);
+    SampleRecording(mission);  // the step ended on the whole second the sample was due
     if (scene.world.stepLimited && scene.world.propagator.stopIfAccuracyViolated) {
         std::snprintf(mission.ui->stopReason, sizeof mission.ui->stopReason,
                       "Paused at T+%.0f s: a step could not meet the propagator accuracy", scene.world.settings.time);
@@ -182,12 +203,7 @@ static bool HookSubStep(void* user, double h) {
 }
 
 // After every advancing tick the recorder takes its sample when one is due.
-static void HookTickDone(void* user) {
-    MissionRuntime& mission = *static_cast<MissionRuntime*>(user);
-    if (!mission.recording) return;
-    workspace::SampleTelemetry({mission.recording.get(), &mission.scene, mission.ui, mission.controlledCraftId,
-                                mission.referenceBodyId});
-}
+static void HookTickDone(void* user) { SampleRecording(*static_cast<MissionRuntime*>(user)); }
 
 // The predicted path as drawn: the prediction's copy in the render scene, starting at the
 // craft's present position and keeping only the samples still ahead.

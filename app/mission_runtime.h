@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/centre_track.h"
 #include "app/j2_toggle.h"
 #include "app/pilot_keys.h"
 #include "app/tick_schedule.h"
@@ -76,6 +77,7 @@ struct MissionRuntime {
     files::RunStore runs;              // opened by OpenMissionRuns
     RecordingBufferPtr recording;
     files::RecordingBuffer* recordingHolder;  // the same buffer, through a plain pointer the snapshot reads
+    CentreTrack centreTrack;           // the reference body at each recorded second, for the ephemeris export
     // The workspace's interface state: the shell's long-lived one, or the runtime's own when started
     // without one. The selection, pause notice, status line, paths-flown switch and path frame live there.
     workspace::WorkspaceUiState* ui;

@@ -44,6 +44,60 @@ void CreateMissionView(MissionView& view, const MissionRuntime& mission) {
     render::InitCameraController(view.camera, focus.x, focus.y, focus.z, distance);
     view.viewTargetIndex = scene.views.empty() ? 0 : std::clamp<int32_t>(scene.currentView, 0, static_cast<int32_t>(scene.views.size()) - 1);
     FrameCameraOnViewTarget(view.camera, scene.views.empty() ? nullptr : &scene.views[view.viewTargetIndex], distance);
+    const SceneBody* centre = engine::scene::FindSceneBody(scene, mission.referenceBodyId);
+    if (followed && centre && centre != followed) {
+        const SceneBody* sun = nullptr;
+        for (const SceneBody& body : scene.bodies) {
+            if (body.emitsLight && body.id != centre->id) sun = &body;
+        }
+        const Vec3 sunward = sun ? sun->position - centre->position : followed->position - centre->position;
+        AimCameraAtCentralBody(view.camera, followed->position, centre->position, centre->radius, sunward);
+    }
+}
+
+// A unit vector at right angles to `axis` (itself a unit vector), near `hint` when it can be.
+static Vec3 PerpendicularTo(const Vec3& axis, const Vec3& hint) {
+    Vec3 side = hint - axis * engine::core::Dot(hint, axis);
+    if (engine::core::Length(side) < 1e-6) {
+        const Vec3 other = std::fabs(axis.y) < 0.9 ? Vec3{0, 1, 0} : Vec3{1, 0, 0};
+        side = other - axis * engine::core::Dot(other, axis);
+    }
+    return side / engine::core::Length(side);
+}
+
+void AimCameraAtCentralBody(render::CameraController& camera, const Vec3& craft, const Vec3& centre,
+                            double centreRadius, const Vec3& sunward) {
+    constexpr double kPi = 3.141592653589793;
+    constexpr double kLimbBelowMiddle = 0.2617994;  // 15 degrees
+    constexpr double kLowest = 0.2617994, kHighest = 1.45;
+    constexpr double kLitGround = 0.3;              // the Sun at least 17 degrees up over the craft
+    const Vec3 away = craft - centre;
+    const double distance = engine::core::Length(away);
+    if (!(distance > 0.0) || !std::isfinite(distance)) return;
+    const Vec3 up = away / distance;
+    const double sunLength = engine::core::Length(sunward);
+    const Vec3 sun = sunLength > 0.0 && std::isfinite(sunLength) ? sunward / sunLength : up;
+    const double radius = std::isfinite(centreRadius) && centreRadius > 0.0 ? centreRadius : 0.0;
+    const double cp = std::cos(camera.orbitPitch);
+    const Vec3 current = {std::sin(camera.orbitYaw) * cp, std::sin(camera.orbitPitch), std::cos(camera.orbitYaw) * cp};
+    Vec3 eye{};
+    if (engine::core::Dot(up, sun) >= kLitGround || radius <= 0.0) {
+        // Day below: from the Sun's side, looking down past the lit craft with the body's limb a
+        // little below the middle of the view (a low orbit sees the horizon, a far craft the disc).
+        const double angularRadius = std::asin(std::min(radius / distance, 1.0));
+        const double below = std::clamp(0.5 * kPi - angularRadius - kLimbBelowMiddle, kLowest, 0.5 * kPi - kLimbBelowMiddle);
+        const Vec3 side = PerpendicularTo(up, engine::core::Dot(up, sun) < 0.999 ? sun : current);
+        eye = up * std::sin(below) + side * std::cos(below);
+    } else {
+        // Night below: nothing near the craft is lit. From well out to the side, across the line to
+        // the Sun, the body shows its day and night halves with the craft just above it.
+        const Vec3 across = PerpendicularTo(sun, engine::core::Cross(sun, up));
+        const Vec3 lifted = across + PerpendicularTo(sun, up) * 0.4;
+        eye = lifted / engine::core::Length(lifted);
+        camera.orbitDistance = std::max(camera.orbitDistance, static_cast<float>(3.0 * radius));
+    }
+    camera.orbitPitch = static_cast<float>(std::clamp(std::asin(std::clamp(eye.y, -1.0, 1.0)), -kHighest, kHighest));
+    camera.orbitYaw = static_cast<float>(std::atan2(eye.x, eye.z));
 }
 
 void FrameCameraOnViewTarget(render::CameraController& camera, const engine::core::ViewTarget* target,
@@ -71,6 +125,7 @@ void DestroyMissionView(MissionView& view) {
     render::DestroyRenderer(view.renderer);
     view.renderer = nullptr;
 }
+
 
 static double LengthScale(const MissionRuntime& mission) {
     const double scale = mission.scene.world.settings.metresPerUnit;

@@ -30,6 +30,15 @@ void SelectViewTarget(MissionView& view, const MissionRuntime& mission, int32_t 
 
 // The camera's distances for a target: never closer than where its framing
 // radius subtends 30 degrees; its own distance when it has one, else the default.
+// The opening camera: the craft in the middle with its central body in sight, lit where it can be.
+// Over the day side it looks down past the craft from the Sun's side, tilted so the body's limb lies
+// a little below the middle of the view; over the night side, where nothing close is lit, it stands
+// back (three body radii at least) across the line to the Sun, so the body shows its lit half.
+// Without it the first view of a craft in orbit looks out into black space. `sunward` points from
+// the body to the Sun (any length; zero: treated as day).
+void AimCameraAtCentralBody(render::CameraController& camera, const engine::core::Vec3& craft,
+                            const engine::core::Vec3& centre, double centreRadius, const engine::core::Vec3& sunward);
+
 void FrameCameraOnViewTarget(render::CameraController& camera, const engine::core::ViewTarget* target,
                              float defaultDistance);
 

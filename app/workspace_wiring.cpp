@@ -96,6 +96,10 @@ workspace::ActionTargets MakeActionTargets(MissionRuntime& mission, MissionView*
     targets.exportContext.version = files::kProgramVersion;
     targets.exportContext.hasStartDate = mission.scene.dated;
     targets.exportContext.startDate = mission.scene.startDate;
+    const CentreTrack* track = &mission.centreTrack;
+    targets.exportContext.centreStateAt = [track](double time, engine::core::Vec3& position, engine::core::Vec3& velocity) {
+        return CentreStateAt(*track, time, position, velocity);
+    };
     targets.camera = view ? &view->camera : nullptr;
     targets.uiState = mission.ui;
     targets.j2Offered = mission.j2.canToggle;

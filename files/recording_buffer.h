@@ -67,6 +67,28 @@ inline int32_t RecordingSampleCount(const RecordingRing& ring) {
     return ring.count > kRecordingRingSamples ? kRecordingRingSamples : ring.count;
 }
 
+// A ring holds one run after another: a reset puts the clock back to T+0, so a run ends where the
+// time goes backwards. One past the last sample (in time order) of the run that holds sample `begin`
+// counted from `begin`; `begin` must be below the ring's count.
+inline int32_t RecordingRunEnd(const RecordingRing& ring, int32_t begin) {
+    const int32_t count = RecordingSampleCount(ring);
+    int32_t end = begin + 1;
+    while (end < count && ring.samples[RecordingSampleIndex(ring, end)].time >=
+                              ring.samples[RecordingSampleIndex(ring, end - 1)].time) {
+        ++end;
+    }
+    return end;
+}
+
+// The first sample (in time order) of the newest run; 0 for an empty ring.
+inline int32_t RecordingNewestRunStart(const RecordingRing& ring) {
+    int32_t k = RecordingSampleCount(ring) - 1;
+    while (k > 0 && ring.samples[RecordingSampleIndex(ring, k - 1)].time <= ring.samples[RecordingSampleIndex(ring, k)].time) {
+        --k;
+    }
+    return k > 0 ? k : 0;
+}
+
 static_assert(std::is_trivially_copyable_v<RecordingBuffer>);
 
 }  // namespace tavrin::files

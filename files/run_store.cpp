@@ -42,6 +42,7 @@ void ClearStore(RunStore& store) {
     store.currentVersion = 0;
     store.currentRun = RunRecord{};
     store.firstPropellantMass = -1;
+    store.currentRunFlown = false;
     store.damagedFile = false;
     store.notice.clear();
 }
@@ -356,6 +357,16 @@ void BeginRun(RunStore& store) {
     store.currentRun.version = store.currentVersion;
     store.currentRun.status = RunStatus_Running;
     store.firstPropellantMass = -1;
+    store.currentRunFlown = false;
+}
+
+bool NoteRunFirstTick(RunStore& store, const std::vector<SequenceStep>& sequence, const RunFigures& figures) {
+    if (store.currentRunFlown) return false;
+    store.currentRunFlown = true;
+    const bool changed = EnsureSequenceVersion(store, sequence);
+    store.currentRun.version = store.currentVersion;
+    store.firstPropellantMass = figures.propellantMass;
+    return changed;
 }
 
 void UpdateRunSummary(RunStore& store, const RunFigures& figures) {

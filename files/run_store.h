@@ -63,6 +63,7 @@ struct RunStore {
     int32_t currentVersion = 0;
     RunRecord currentRun;           // not part of `runs`
     double firstPropellantMass = -1;
+    bool currentRunFlown = false;   // the current run's first tick has flown: its start is recorded
     bool persistent = false;        // false: nothing is read or written
     bool damagedFile = false;       // runs.json exists but could not be read: set aside before the next write
     std::string notice;             // why runs.json could not be read, for the engineer; empty when it was
@@ -83,6 +84,11 @@ void ReadRunsInFolder(RunStore& store, const char* missionKey, const std::string
 void ResetRunStoreInMemory(RunStore& store, const std::vector<SequenceStep>& sequence);
 
 void BeginRun(RunStore& store);
+// Called just before the current run's first tick flies (nothing once it has): the run takes the
+// sequence version in force now and its starting figures, so a sequence edited while paused at the
+// start, or a first frame that already covers a burn, never mislabels or miscounts the run.
+// True when the current version changed (the caller writes the file as after EnsureSequenceVersion).
+bool NoteRunFirstTick(RunStore& store, const std::vector<SequenceStep>& sequence, const RunFigures& figures);
 void UpdateRunSummary(RunStore& store, const RunFigures& figures);
 // True when the current version changed (a new version may have been made).
 bool EnsureSequenceVersion(RunStore& store, const std::vector<SequenceStep>& sequence);

@@ -132,11 +132,7 @@ void AppendRingSegments(platform::AtomicStream& stream, std::string& block, cons
     const std::string name = KvnValueText(RingName(ring).c_str());
     int32_t begin = 0;
     while (begin < n) {
-        int32_t end = begin + 1;
-        while (end < n && ring.samples[RecordingSampleIndex(ring, end)].time >=
-                              ring.samples[RecordingSampleIndex(ring, end - 1)].time) {
-            ++end;
-        }
+        const int32_t end = RecordingRunEnd(ring, begin);
         AppendSegmentHeader(block, name, centre, context.startDate, ring.samples[RecordingSampleIndex(ring, begin)].time,
                             ring.samples[RecordingSampleIndex(ring, end - 1)].time);
         for (int32_t k = begin; k < end; ++k) {
@@ -150,17 +146,29 @@ void AppendRingSegments(platform::AtomicStream& stream, std::string& block, cons
 }  // namespace
 
 std::string FormatOemDate(const CalendarTime& start, double seconds) {
-    const CalendarTime date = engine::ephemeris::AddSecondsToCalendar(start, seconds + 0.0005);
-    double second = std::isfinite(date.second) ? date.second : 0.0;
-    if (second < 0) second = 0;
-    if (second > 60.999) second = 60.999;
-    const int whole = static_cast<int>(second);
-    int millis = static_cast<int>((second - whole) * 1000.0);
-    if (millis < 0) millis = 0;
-    if (millis > 999) millis = 999;
+    // The day is found through the calendar from noon, where the Julian date's rounding (tens of
+    // microseconds) can never move it; the time of day is counted in whole microseconds apart from it.
+    constexpr double kDay = 86400.0;
+    constexpr long long kMicrosPerDay = 86400000000LL;
+    const double startOfDay = start.hour * 3600.0 + start.minute * 60.0 + (std::isfinite(start.second) ? start.second : 0.0);
+    const double offset = startOfDay + (std::isfinite(seconds) ? seconds : 0.0);
+    double days = std::floor(offset / kDay);
+    if (!std::isfinite(days)) days = 0.0;
+    long long micros = std::llround((offset - days * kDay) * 1e6);
+    if (micros < 0) micros = 0;
+    if (micros >= kMicrosPerDay) {
+        micros -= kMicrosPerDay;
+        days += 1.0;
+    }
+    CalendarTime noon = start;
+    noon.hour = 12;
+    noon.minute = 0;
+    noon.second = 0.0;
+    const CalendarTime date = engine::ephemeris::AddSecondsToCalendar(noon, days * kDay);
+    const long long whole = micros / 1000000;
     char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", date.year, date.month, date.day, date.hour,
-                  date.minute, whole, millis);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02lld:%02lld:%02lld.%06lld", date.year, date.month, date.day,
+                  whole / 3600, whole / 60 % 60, whole % 60, micros % 1000000);
     return text;
 }
 

@@ -29,7 +29,8 @@ struct ExportContext {
     CentreStateFunction centreStateAt;          // the centre's state at each sample's own time
 };
 
-// "YYYY-MM-DDThh:mm:ss.mmm" of start + seconds, milliseconds rounded to the nearest.
+// "YYYY-MM-DDThh:mm:ss.ffffff" of start + seconds, microseconds rounded to the nearest: a millisecond
+// is metres along a low orbit, a microsecond millimetres.
 std::string FormatOemDate(const engine::ephemeris::CalendarTime& start, double seconds);
 
 // A text for a KVN value: control bytes become blanks and non-ASCII bytes "?", so the value stays one

@@ -17,6 +17,7 @@ bool ImportTleFile(const std::string& path, ValidationSession& session) {
     session.importKind = ImportKind_None;
     session.importState = ImportState_None;
     session.status.clear();
+    session.statusWarns = false;
     session.exportMessage.clear();
     session.importedTles.clear();
     session.vetting = VettingResult{};
@@ -42,32 +43,39 @@ bool ImportTleFile(const std::string& path, ValidationSession& session) {
 }
 
 bool BenchmarkImportedTle(ValidationSession& session) {
+    session.statusWarns = false;
     if (session.importKind != ImportKind_SingleTle || session.importedTles.empty()) {
         session.status = "Benchmark vs SGP4 needs a single-TLE import.";
+        session.statusWarns = true;
         return false;
     }
-    BenchmarkResult result = RunSgp4Benchmark(session.objectName, session.importedTles.front(), 259200.0, 60.0,
-                                              engine::core::IntegratorType::Rk4);
+    BenchmarkResult result = RunSgp4Benchmark(session.objectName, session.importedTles.front(), kBenchmarkSeconds,
+                                              kBenchmarkStepSeconds, engine::core::IntegratorType::Rk4);
     session.benchmarkOk = result.ok;
     if (!result.ok) {
         session.status = "Benchmark vs SGP4 failed: " + result.error;
+        session.statusWarns = true;
     } else if (!result.error.empty()) {
         // A run that SGP4 cut short still shows its rows, but never passes for the full 72 hours.
         session.status = "Benchmark vs SGP4 stopped early: " + result.error;
+        session.statusWarns = true;
     }
     session.benchmark = std::move(result);
     return session.benchmarkOk;
 }
 
 bool PredictFromTleHistory(ValidationSession& session) {
+    session.statusWarns = false;
     if (session.importKind != ImportKind_History) {
         session.status = "Forward Prediction needs a multi-epoch history import.";
+        session.statusWarns = true;
         return false;
     }
     VettingResult vetting = VetManeuvers(session.importedTles, session.vettingThreshold);
     if (!vetting.ok) {
         session.status = "Loaded " + std::to_string(session.importedTles.size()) +
                          " epochs, but vetting failed: " + vetting.error;
+        session.statusWarns = true;
         session.vetting = std::move(vetting);
         return false;
     }
@@ -87,10 +95,12 @@ bool PredictFromTleHistory(ValidationSession& session) {
         if (!prediction.error.empty()) {
             // Scoring that stopped at a checkpoint is reported as such, never as the whole window.
             session.status += " Scoring stopped early: " + prediction.error;
+            session.statusWarns = true;
         }
     } else {
         session.status = "Found a " + std::to_string(windowSize) +
                          "-epoch maneuver-free window, but forward-prediction scoring failed: " + prediction.error;
+        session.statusWarns = true;
     }
     session.vetting = std::move(vetting);
     session.forwardPrediction = std::move(prediction);

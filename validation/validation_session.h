@@ -12,6 +12,10 @@
 
 namespace tavrin::validation {
 
+// The benchmark flies 72 hours at a 60 s step.
+inline constexpr double kBenchmarkSeconds = 259200.0;
+inline constexpr double kBenchmarkStepSeconds = 60.0;
+
 enum ImportKind : int32_t { ImportKind_None = 0, ImportKind_SingleTle = 1, ImportKind_History = 2 };
 enum ImportState : int32_t { ImportState_None = 0, ImportState_Loaded = 1, ImportState_Failed = 2 };
 
@@ -21,6 +25,7 @@ struct ValidationSession {
     int32_t importKind = ImportKind_None;
     int32_t importState = ImportState_None;
     std::string status;                 // the last command's sentence
+    bool statusWarns = false;           // it tells of a run cut short: shown in the warning colour
     std::string exportMessage;
     std::vector<engine::tle::TleRecord> importedTles;  // sorted by epoch, one per distinct epoch
     double vettingThreshold = 0.003;    // rev/day^2

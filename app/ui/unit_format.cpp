@@ -12,6 +12,16 @@ int64_t WholeSecondsNotNegative(double seconds) {
     return static_cast<int64_t>(seconds);
 }
 
+// A negative value that prints as zero ("-0.0 m/s") reads as a direction that is not there: the
+// sign goes when no digit 1 to 9 follows it.
+static void DropSignOfZero(char* buffer) {
+    if (buffer == nullptr || buffer[0] != '-') return;
+    for (const char* c = buffer + 1; *c != '\0' && *c != ' '; ++c) {
+        if (*c >= '1' && *c <= '9') return;
+    }
+    for (char* c = buffer; *c != '\0'; ++c) c[0] = c[1];
+}
+
 void FormatDistance(double metres, char* buffer, size_t size) {
     const double magnitude = std::fabs(metres);
     if (magnitude >= 1e9)
@@ -20,6 +30,7 @@ void FormatDistance(double metres, char* buffer, size_t size) {
         std::snprintf(buffer, size, "%.3f km", metres / 1000.0);
     else
         std::snprintf(buffer, size, "%.1f m", metres);
+    DropSignOfZero(buffer);
 }
 
 void FormatDuration(double seconds, char* buffer, size_t size) {
@@ -48,6 +59,7 @@ void FormatSpeed(double metresPerSecond, char* buffer, size_t size) {
         std::snprintf(buffer, size, "%.3f km/s", metresPerSecond / 1000.0);
     else
         std::snprintf(buffer, size, "%.1f m/s", metresPerSecond);
+    DropSignOfZero(buffer);
 }
 
 void FormatClock(double seconds, char* buffer, size_t size) {

@@ -60,10 +60,16 @@ TEST(ExitPrompt, Answers) {
         }
         EXPECT_EQ(state.leaveReason, c.reasonAfter) << c.name;
     }
-    ExitPromptState cancelled{};
-    cancelled.quitForm = true;
-    AnswerExitPrompt(cancelled, ExitAnswer_Cancel);
-    EXPECT_FALSE(cancelled.quitForm);
+    for (const ExitAnswer answer : {ExitAnswer_Cancel, ExitAnswer_CloseBox}) {
+        ExitPromptState declined{};
+        declined.promptOpen = true;
+        declined.quitForm = true;
+        AnswerExitPrompt(declined, answer);
+        EXPECT_FALSE(declined.quitForm) << answer;
+        // A leave from the menus afterwards returns to the launcher.
+        declined.leave = true;
+        EXPECT_EQ(DecideAfterMission(declined, false), AfterMission_ReturnToLauncher) << answer;
+    }
 }
 
 TEST(ExitPrompt, NoPromptWhileLeaving) {

@@ -223,21 +223,123 @@ TEST(ShellFlight, RecordingTakesOneSampleASimulatedSecond) {
     const double flown = mission->scene.world.settings.time - start;
     const auto* ring = tavrin::workspace::FindRecordingRing(*mission->recording, mission->controlledCraftId);
     ASSERT_NE(ring, nullptr);
-    // A sample is due a simulated second after the one before and taken at the first tick that
-    // reaches it, so samples lie between 1 s and 1 s plus one tick (16/120 s) apart.
-    ASSERT_GE(ring->count, static_cast<int32_t>(flown / (1.0 + 16.0 / 120.0)));
-    EXPECT_LE(ring->count, static_cast<int32_t>(flown) + 1);
-    for (int32_t k = 1; k < ring->count; ++k) {
-        const double gap = tavrin::workspace::RecordingSampleAt(*ring, k).time -
-                           tavrin::workspace::RecordingSampleAt(*ring, k - 1).time;
-        EXPECT_GE(gap, 1.0 - 1e-9) << k;
-        EXPECT_LE(gap, 1.0 + 16.0 / 120.0 + 1e-9) << k;
+    // Sub-steps end on every whole second while recording, so each sample lies on one at any
+    // warp (a tick here covers 16/120 s, which never ends on most whole seconds by itself).
+    EXPECT_EQ(ring->count, static_cast<int32_t>(std::floor(flown + 1e-6)) + 1);
+    for (int32_t k = 0; k < ring->count; ++k) {
+        const double time = tavrin::workspace::RecordingSampleAt(*ring, k).time;
+        EXPECT_NEAR(time, std::round(time), 1e-6) << k;
+        if (k == 0) continue;
+        EXPECT_NEAR(time - tavrin::workspace::RecordingSampleAt(*ring, k - 1).time, 1.0, 1e-6) << k;
     }
     EXPECT_NEAR(tavrin::workspace::RecordingSampleAt(*ring, ring->count - 1).altitude, 600e3, 25e3);
     // A restart keeps the rings and samples again from T+0.
     ResetMissionRun(*mission);
     EXPECT_EQ(mission->recording->nextSampleTime, 0.0);
     EXPECT_EQ(ring->count, tavrin::workspace::FindRecordingRing(*mission->recording, mission->controlledCraftId)->count);
+}
+
+}  // namespace
+
+#include "engine/scene/event_schedule.h"
+
+namespace {
+
+// Flies until the clock reaches `until` at a warp, handing the figures over every frame.
+void FlyTo(MissionRuntime& mission, double warp, double frameSeconds, double until) {
+    SetMissionPaused(mission, false);
+    mission.ticks.timeWarp = warp;
+    while (mission.scene.world.settings.time < until) {
+        AdvanceMissionFrame(mission, kNoKeys, frameSeconds);
+        UpdateMissionRuns(mission);
+    }
+}
+
+TEST(ShellFlight, ReRunAtHighWarpRecordsItsStartBeforeTheFirstTick) {
+    auto mission = StartMission("earth-orbit");
+    OpenMissionRuns(*mission, true, nullptr);
+    const double full = MissionRunFigures(*mission).propellantMass;
+    ASSERT_GT(full, 0.0);
+    FlyTo(*mission, 1024.0, 1.0 / 60.0, 200.0);   // Burn 1 (T+60 to T+70) flown
+    const double burned = full - MissionRunFigures(*mission).propellantMass;
+    ASSERT_GT(burned, 0.0);
+    EXPECT_NEAR(mission->runs.currentRun.propellantUsed, burned, 1e-6);
+
+    // Re-run: the very first frame is a long one at warp 1024 and flies past Burn 1 before any
+    // frame has handed over the run's figures.
+    ResetMissionRun(*mission);
+    ASSERT_EQ(mission->runs.runs.size(), 1u);
+    EXPECT_NEAR(mission->runs.runs[0].propellantUsed, burned, 1e-6);
+    SetMissionPaused(*mission, false);
+    mission->ticks.timeWarp = 1024.0;
+    AdvanceMissionFrame(*mission, kNoKeys, 0.25);
+    ASSERT_GT(mission->scene.world.settings.time, 70.0);
+    UpdateMissionRuns(*mission);
+    EXPECT_NEAR(MissionRunFigures(*mission).propellantMass, full - burned, 1e-6);
+    EXPECT_NEAR(mission->runs.currentRun.propellantUsed, burned, 1e-6);
+}
+
+TEST(ShellFlight, ARunFliesTheSequenceInForceAtItsFirstTick) {
+    auto mission = StartMission("earth-orbit");
+    OpenMissionRuns(*mission, true, nullptr);
+    UpdateMissionRuns(*mission);
+    ASSERT_EQ(mission->runs.currentRun.version, 1);
+    // Two edits while paused at T+0: versions 2 and 3.
+    std::vector<tavrin::engine::core::SequenceStep>& sequence = mission->description->missionSequence;
+    for (const double throttle : {0.5, 0.75}) {
+        sequence[1].setThrottle = true;
+        sequence[1].throttle = throttle;
+        tavrin::engine::scene::BuildEventSchedule(sequence, mission->schedule, mission->statuses);
+        UpdateMissionRuns(*mission);
+        EXPECT_FALSE(tavrin::files::RunVersionDiffers(mission->runs, mission->runs.currentRun)) << throttle;
+    }
+    EXPECT_EQ(mission->runs.currentVersion, 3);
+    FlyTo(*mission, 64.0, 1.0 / 60.0, 100.0);
+    EXPECT_EQ(mission->runs.currentRun.version, 3);
+    EXPECT_FALSE(tavrin::files::RunVersionDiffers(mission->runs, mission->runs.currentRun));
+    // An edit once the run flies makes the flight on screen stale, as before.
+    sequence[1].throttle = 0.25;
+    UpdateMissionRuns(*mission);
+    EXPECT_EQ(mission->runs.currentVersion, 4);
+    EXPECT_TRUE(tavrin::files::RunVersionDiffers(mission->runs, mission->runs.currentRun));
+    FinishMissionRun(*mission);
+    ASSERT_EQ(mission->runs.runs.size(), 1u);
+    EXPECT_EQ(mission->runs.runs[0].version, 3);
+}
+
+// The same sequence flown at three warps ends in the same orbit: sub-steps end on every step's
+// start and end, so the burns are flown alike however long the ticks are.
+TEST(ShellFlight, TheSequenceEndsInTheSameOrbitAtWarpsOneSixtyFourAndTenTwentyFour) {
+    struct Result { double warp, periapsis, apoapsis; };
+    std::vector<Result> results;
+    const double kEnd = 364.0 * 1024.0 / 120.0;   // T+3106.13 s, past the sequence's last step
+    for (const double warp : {1.0, 64.0, 1024.0}) {
+        auto mission = StartMission("earth-orbit");
+        TogglePrediction(*mission);   // the look-ahead does not touch the flight; it only costs time here
+        OpenMissionRuns(*mission, true, nullptr);
+        // Compared at one instant: the osculating orbit of a real Earth moves along the orbit, so
+        // every flight ends on the same tick boundary, a whole number of ticks at each warp.
+        SetMissionPaused(*mission, false);
+        mission->ticks.timeWarp = warp;
+        const double tick = warp / 120.0;
+        while (mission->scene.world.settings.time < kEnd - 1e-6) {
+            const double ticksLeft = std::round((kEnd - mission->scene.world.settings.time) / tick);
+            mission->ticks.accumulatorSeconds = 0.0;
+            AdvanceMissionFrame(*mission, kNoKeys, std::min(30.0, ticksLeft) / 120.0 + 1e-9);
+            UpdateMissionRuns(*mission);
+        }
+        ASSERT_NEAR(mission->scene.world.settings.time, kEnd, 1e-6) << warp;
+        const tavrin::files::RunFigures figures = MissionRunFigures(*mission);
+        ASSERT_TRUE(figures.hasOrbit) << warp;
+        results.push_back({warp, figures.periapsis, figures.apoapsis});
+    }
+    // The sequence's end: circular at about 740 km.
+    EXPECT_NEAR(results[0].periapsis, 740e3, 30e3);
+    EXPECT_NEAR(results[0].apoapsis, 740e3, 30e3);
+    for (const Result& r : results) {
+        EXPECT_NEAR(r.periapsis, results[0].periapsis, 10.0) << r.warp;
+        EXPECT_NEAR(r.apoapsis, results[0].apoapsis, 10.0) << r.warp;
+    }
 }
 
 }  // namespace

@@ -104,3 +104,45 @@ TEST(WorkspaceWiring, RequestsReachTheMissionThroughTheHostCallbacks) {
 }
 
 }  // namespace
+
+#include "engine/scene/simulation_scene.h"
+#include "workspace/telemetry/telemetry_records.h"
+
+namespace {
+
+// The ephemeris places every sample about the centre body as it stood at that sample's time, not
+// where it stands when the file is written. The built-in missions keep their central body still, so
+// here it is moved by hand, a kilometre along X each frame.
+TEST(WorkspaceWiring, TheExportFindsTheCentreAtEachSamplesTime) {
+    auto mission = StartMission("earth-orbit");
+    const double scale = mission->scene.world.settings.metresPerUnit;
+    auto* earth = engine::scene::FindSceneBody(mission->scene, mission->referenceBodyId);
+    ASSERT_NE(earth, nullptr);
+    const engine::core::Vec3 startPosition = earth->position * scale;
+    bool leave = false, quit = false;
+    workspace::ActionTargets targets = MakeActionTargets(*mission, nullptr, &leave, &quit);
+    ASSERT_TRUE(static_cast<bool>(targets.exportContext.centreStateAt));
+
+    workspace::StartRecording(*mission->recording, 0.0);
+    SetMissionPaused(*mission, false);
+    mission->ticks.timeWarp = 60.0;     // one simulated second a frame of 1/60 s
+    for (int i = 0; i < 30; ++i) {
+        AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0 + 1e-9);
+        earth->position.x += 1000.0 / scale;
+    }
+    RefreshActionTargets(targets, *mission);
+    EXPECT_NEAR(targets.exportContext.centrePosition.x - startPosition.x, 30000.0, 1e-3);
+
+    // Sample k was taken at T+k s, after k frames had each moved the Earth a kilometre.
+    struct Case { double time; double shift; };
+    const Case kCases[] = {{0.0, 0.0}, {1.0, 0.0}, {2.0, 1000.0}, {17.0, 16000.0}, {17.5, 16500.0}};
+    for (const Case& c : kCases) {
+        engine::core::Vec3 position{}, velocity{};
+        ASSERT_TRUE(targets.exportContext.centreStateAt(c.time, position, velocity)) << c.time;
+        EXPECT_NEAR(position.x - startPosition.x, c.shift, 1e-3) << c.time;
+    }
+    engine::core::Vec3 position{}, velocity{};
+    EXPECT_FALSE(targets.exportContext.centreStateAt(1e6, position, velocity)) << "beyond the flight";
+}
+
+}  // namespace

@@ -332,3 +332,36 @@ TEST(RunStore, RunsFolderFollowsTheSessionFileName) {
     ASSERT_GE(folder.size(), ending.size());
     EXPECT_EQ(folder.substr(folder.size() - ending.size()), ending);
 }
+
+namespace {
+
+TEST(RunStore, TheFirstTickFixesTheRunsVersionAndStartingPropellant) {
+    RunStore store;
+    std::vector<SequenceStep> sequence(1);
+    ResetRunStoreInMemory(store, sequence);
+    BeginRun(store);
+    RunFigures figures;
+    figures.propellantMass = 100.0;
+    UpdateRunSummary(store, figures);           // a paused frame at T+0
+    sequence[0].start = 30.0;                   // edited before the run flies
+    EXPECT_TRUE(EnsureSequenceVersion(store, sequence));
+    figures.propellantMass = 90.0;              // and refuelled less
+    EXPECT_FALSE(NoteRunFirstTick(store, sequence, figures));   // the version exists already
+    EXPECT_EQ(store.currentRun.version, 2);
+    EXPECT_TRUE(store.currentRunFlown);
+    // Later ticks change nothing of the start.
+    sequence[0].start = 40.0;
+    figures.propellantMass = 70.0;
+    EXPECT_FALSE(NoteRunFirstTick(store, sequence, figures));
+    EXPECT_EQ(store.currentRun.version, 2);
+    UpdateRunSummary(store, figures);
+    EXPECT_DOUBLE_EQ(store.currentRun.propellantUsed, 20.0);
+    // A new run starts unflown; a sequence not seen before becomes a new version at its first tick.
+    BeginRun(store);
+    EXPECT_FALSE(store.currentRunFlown);
+    EXPECT_TRUE(NoteRunFirstTick(store, sequence, figures));
+    EXPECT_EQ(store.currentRun.version, 3);
+    EXPECT_DOUBLE_EQ(store.firstPropellantMass, 70.0);
+}
+
+}  // namespace

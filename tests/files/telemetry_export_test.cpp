@@ -69,9 +69,20 @@ ExportContext MakeContext(bool dated) {
 TEST(TelemetryExport, OemDates) {
     const CalendarTime start = MakeCalendarTime(2026, 1, 1, 0, 0, 0.0);
     struct Case { double seconds; const char* text; };
-    const Case kCases[] = {{0.9996, "2026-01-01T00:00:01.000"}, {0.9994, "2026-01-01T00:00:00.999"},
-                           {86399.9999, "2026-01-02T00:00:00.000"}, {3723.25, "2026-01-01T01:02:03.250"}};
+    // Microseconds, rounded to the nearest: a millisecond is 7.6 m along a low orbit.
+    const Case kCases[] = {{0.9996, "2026-01-01T00:00:00.999600"},
+                           {0.9999996, "2026-01-01T00:00:01.000000"},
+                           {0.9999994, "2026-01-01T00:00:00.999999"},
+                           {86399.9999999, "2026-01-02T00:00:00.000000"},
+                           {3723.25, "2026-01-01T01:02:03.250000"},
+                           {7511.000125, "2026-01-01T02:05:11.000125"},
+                           {-0.5, "2025-12-31T23:59:59.500000"},
+                           // 60 days on, through February: the day comes from the calendar, the
+                           // microseconds stay exact (a Julian date alone is only good to tens of them).
+                           {60.0 * 86400.0 + 45296.000001, "2026-03-02T12:34:56.000001"}};
     for (const Case& c : kCases) EXPECT_EQ(FormatOemDate(start, c.seconds), c.text) << c.seconds;
+    // A start with a fraction of a second and a time of day carries into the next day.
+    EXPECT_EQ(FormatOemDate(MakeCalendarTime(2024, 2, 28, 23, 59, 59.75), 0.5), "2024-02-29T00:00:00.250000");
     EXPECT_EQ(KvnValueText("Moon\t2\xC3\xA9\n"), "Moon 2?? ");
 }
 
@@ -102,11 +113,11 @@ TEST(TelemetryExport, CsvRowsAndHeader) {
         "drag_accel_mps2,drag_force_n,thrust_n,throttle,propellant_frac,perigee_alt_m,apogee_alt_m,inclination_deg,"
         "raan_deg,eccentricity\n";
     const std::string row1 =
-        "\"Alpha, 2\",0.999600,2026-01-01T00:00:01.000Z,7000000.000000,1000000.000000,-2000000.000000,100.000000,"
+        "\"Alpha, 2\",0.999600,2026-01-01T00:00:00.999600Z,7000000.000000,1000000.000000,-2000000.000000,100.000000,"
         "200.000000,7500.000000,408000.250000,7503.500000,420000.000000,0.000000150,0.063000,0.000000,0.000000,"
         "0.500000,400000.0,420000.0,51.50000,10.25000,0.0015000\n";
     const std::string row2 =
-        "\"Alpha, 2\",2.000000,2026-01-01T00:00:02.000Z,7000000.000000,1000000.000000,-2000000.000000,100.000000,"
+        "\"Alpha, 2\",2.000000,2026-01-01T00:00:02.000000Z,7000000.000000,1000000.000000,-2000000.000000,100.000000,"
         "200.000000,7500.000000,408000.250000,7503.500000,420000.000000,0.000000150,0.063000,0.000000,0.000000,"
         "0.500000,,,,,\n";  // propellant fraction, then five empty-column commas
     EXPECT_EQ(text, expectedHead + row1 + row2);
@@ -138,18 +149,18 @@ TEST(TelemetryExport, OemLinesSegmentsAndRefusals) {
               "CCSDS_OEM_VERS = 2.0\nCOMMENT Tavrin OVL 0.1.1, mission: Demo\n"
               "COMMENT Positions in km and velocities in km/s, relative to the centre body.\n"
               "COMMENT Axes: the Earth's equator and equinox of date; a state started from a TLE is in TEME.\n"
-              "CREATION_DATE = 2026-03-04T05:06:07.250\nORIGINATOR = ZORVA CORPORATION\n");
+              "CREATION_DATE = 2026-03-04T05:06:07.250000\nORIGINATOR = ZORVA CORPORATION\n");
     EXPECT_NE(text.find("\nMETA_START\nOBJECT_NAME = Kestrel\nOBJECT_ID = Kestrel\nCENTER_NAME = EARTH\n"
-                        "REF_FRAME = TEME\nTIME_SYSTEM = UTC\nSTART_TIME = 2026-01-01T00:00:01.000\n"
-                        "STOP_TIME = 2026-01-01T00:00:02.000\nMETA_STOP\n\n"
-                        "2026-01-01T00:00:01.000 7000.000000 2000.000000 1000.000000 0.100000000 -7.500000000 "
+                        "REF_FRAME = TEME\nTIME_SYSTEM = UTC\nSTART_TIME = 2026-01-01T00:00:00.999600\n"
+                        "STOP_TIME = 2026-01-01T00:00:01.999600\nMETA_STOP\n\n"
+                        "2026-01-01T00:00:00.999600 7000.000000 2000.000000 1000.000000 0.100000000 -7.500000000 "
                         "0.200000000\n"),
               std::string::npos);
     size_t segments = 0;
     for (size_t at = text.find("META_START"); at != std::string::npos; at = text.find("META_START", at + 1)) ++segments;
     EXPECT_EQ(segments, 3u);
-    EXPECT_NE(text.find("START_TIME = 2026-01-01T00:00:05.000\nSTOP_TIME = 2026-01-01T00:00:06.000"), std::string::npos);
-    EXPECT_NE(text.find("START_TIME = 2026-01-01T00:00:00.000\nSTOP_TIME = 2026-01-01T00:00:01.000"), std::string::npos);
+    EXPECT_NE(text.find("START_TIME = 2026-01-01T00:00:05.000000\nSTOP_TIME = 2026-01-01T00:00:06.000000"), std::string::npos);
+    EXPECT_NE(text.find("START_TIME = 2026-01-01T00:00:00.000000\nSTOP_TIME = 2026-01-01T00:00:01.000000"), std::string::npos);
 
     context.centreName = "Moon-2";
     ASSERT_TRUE(WriteOemEphemeris(*recording, path.c_str(), context, written, message, sizeof message));

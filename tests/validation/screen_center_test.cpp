@@ -3,6 +3,7 @@
 // exports through a stand-in for the save dialog.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <cctype>
@@ -79,6 +80,31 @@ TEST(ValidationCenter, ActionBarItems) {
     EXPECT_STREQ(items[1].label, "IMPORT A TLE\xE2\x80\xA6");
     EXPECT_STREQ(items[1].tooltip, "Compare a satellite's TLE with SGP4.");
     EXPECT_EQ(items[3].code, 4);
+}
+
+TEST(ValidationCenter, ABenchmarkSgp4StopsEarlyWarnsEverywhereItIsShown) {
+    // The developer route's station set with a drag term no orbit survives: SGP4 reports the decay
+    // within a day, and the run keeps the rows flown until then.
+    ValidationSession session;
+    InitValidationSession(session);
+    ApplyValidationDevRoute("validation:iss:decay", session);
+    ASSERT_FALSE(session.benchmark.rows.empty()) << session.status;
+    ASSERT_FALSE(session.benchmark.error.empty());
+    const double hours = session.benchmark.rows.back().time / 3600.0;
+    EXPECT_LT(hours, 72.0);
+    EXPECT_NE(session.benchmark.error.find("decayed"), std::string::npos) << session.benchmark.error;
+    // The start page's sentence warns rather than reporting success.
+    EXPECT_TRUE(session.statusWarns);
+    EXPECT_EQ(session.status.rfind("Benchmark vs SGP4 stopped early: ", 0), 0u) << session.status;
+    // The information line names where it stopped, not 72 hours.
+    char span[48];
+    std::snprintf(span, sizeof span, "   \xC2\xB7   STOPPED AT %.1f H   \xC2\xB7   ", hours);
+    const std::string info = ValidationInfoLine(session, 0);
+    EXPECT_NE(info.find(span), std::string::npos) << info;
+    EXPECT_EQ(info.find("72 H"), std::string::npos) << info;
+    // A new import starts without the warning.
+    ASSERT_TRUE(ImportTleFile("data/tle/iss_25544.tle", session));
+    EXPECT_FALSE(session.statusWarns);
 }
 
 TEST(ValidationCenter, ContextAndInformationLines) {

@@ -111,6 +111,29 @@ TEST(BenchmarkPage, CheckpointRowsAndEmptyRun) {
     EXPECT_EQ(failed.error, "SGP4 stopped: the orbit decayed.");
 }
 
+TEST(BenchmarkPage, ARunSgp4StoppedEarlySaysSoWhereTheResultIs) {
+    // SGP4 gave up 18.1 hours in: nothing on the page may read as the full 72-hour run.
+    ValidationSession session = BenchmarkSession(18.1, 300.0, -6000.0, 40.0);
+    session.benchmark.error = "SGP4 propagation failed at t=65160.000000s: satellite has decayed (SGP4 error 6)";
+    const BenchmarkPageModel model = MakeBenchmarkPageModel(session);
+    ASSERT_TRUE(model.hasRows);
+    EXPECT_EQ(model.cards[0].label, "STOPPED EARLY AT 18.1 H");
+    EXPECT_EQ(model.warning, "Stopped early at 18.1 h of the 72 h asked for: " + session.benchmark.error);
+    EXPECT_EQ(model.footer, "Flown with RK4 at a 60 s step. Every minute flown before the stop is in the CSV.");
+    // Checkpoints it never reached are not listed under the last row's figures.
+    ASSERT_EQ(model.table.rows.size(), 2u);
+    EXPECT_EQ(model.table.rows[0][0], "6 h");
+    EXPECT_EQ(model.table.rows[1][0], "18 h");
+    // A run stopped in its first hour has one row.
+    session = BenchmarkSession(0.5, 0, 10, 0);
+    session.benchmark.error = "SGP4 stopped.";
+    const BenchmarkPageModel early = MakeBenchmarkPageModel(session);
+    EXPECT_EQ(early.cards[0].label, "STOPPED EARLY AT 0.5 H");
+    EXPECT_EQ(early.table.rows.size(), 1u);
+    // A complete run has no warning.
+    EXPECT_TRUE(MakeBenchmarkPageModel(BenchmarkSession(72.0, 0, 10, 0)).warning.empty());
+}
+
 namespace {
 
 ForwardPredictionRow ForwardRow(double seconds, double engineAltitude, double sgp4Altitude, double enginePhase,
@@ -157,6 +180,11 @@ TEST(ForwardPage, CardsTableAndChart) {
     EXPECT_DOUBLE_EQ(model.series[0].values[1], 150.4);  // magnitudes in km
     EXPECT_DOUBLE_EQ(model.series[3].values[0], 0.08);
     EXPECT_EQ(model.footer, "Flown with RK4 at a 60 s step. Every scored TLE is in the CSV.");
+    EXPECT_TRUE(model.warning.empty());
+    // Scoring cut short at a checkpoint: the page itself says so.
+    session.forwardPrediction.error = "SGP4 could not reach the TLE of 2024-03-12.";
+    EXPECT_EQ(MakeForwardPageModel(session).warning,
+              "Scoring stopped early: SGP4 could not reach the TLE of 2024-03-12.");
 }
 
 TEST(ForwardPage, FailureViewSummarisesTheVetting) {

@@ -17,6 +17,7 @@
 #include "mission/templates.h"
 #include "render/camera/camera_controller.h"
 #include "workspace/core/action_executor.h"
+#include "workspace/core/exit_prompt.h"
 #include "workspace/core/ui_state.h"
 
 using namespace tavrin;
@@ -434,6 +435,19 @@ TEST_F(ExportFolder, SaveAndLeave) {
     c.Run({MakeActionRequest(ActionId_SaveAndLeave)});
     EXPECT_FALSE(c.leave);
     EXPECT_FALSE(c.ui.exitPromptOpen);
+
+    // The quit prompt closed with its close box, then File > Save & Return to Launcher: the
+    // engineer goes back to the launcher, the program does not quit.
+    ExecutorFixture x;
+    x.ui.exitPromptOpen = true;
+    x.ui.quitAfterLeaving = true;
+    ActionQueue declined;
+    ResetActionQueue(declined);
+    AnswerExitPrompt(x.ui, declined, ExitPromptAnswer_CloseBox);
+    EXPECT_EQ(declined.count, 0);
+    x.Run({MakeActionRequest(ActionId_SaveAndLeave)});
+    EXPECT_TRUE(x.leave);
+    EXPECT_FALSE(x.quit);
 
     // Leaving without saving follows the prompt's form.
     ExecutorFixture d;

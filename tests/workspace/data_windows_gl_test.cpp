@@ -157,7 +157,8 @@ TEST_F(DataWindows, PlotsWithRecordingAndAPopout) {
     Maximise(mission, ToolWindow_Plots);
     for (int i = 0; i < 3; ++i) Frame(mission);
     Capture("plots.png");
-    EXPECT_EQ(mission.snapshot->recordedSamples, 900) << "one sample per simulated second";
+    // Recording starts at T+0.5: that instant, then every whole second up to T+900.
+    EXPECT_EQ(mission.snapshot->recordedSamples, 901) << "one sample per simulated second";
     EXPECT_EQ(mission.snapshot->plotBodyId, mission.f.scene.targetBodyId);
     // A pop-out of a body that is no longer among the workspace's objects is dropped.
     ui.popouts[1] = {2, 987654321};

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -106,6 +107,10 @@ TEST_F(LayoutSettings, Lines) {
          [](const WorkspaceUiState& s) { return s.toolWindows[7].open && !s.toolWindows[7].minimised; }},
         {"negative width kept as read", "BrowserWidth=-5", [](const WorkspaceUiState& s) { return s.browserWidth == -5.0f; }},
         {"width that is no number", "BrowserWidth=wide", [](const WorkspaceUiState& s) { return s.browserWidth == 0.0f; }},
+        {"width nan refused", "BrowserWidth=nan", [](const WorkspaceUiState& s) { return s.browserWidth == 0.0f; }},
+        {"width inf refused", "InspectorWidth=inf", [](const WorkspaceUiState& s) { return s.inspectorWidth == 0.0f; }},
+        {"height -inf refused", "TimelineHeight=-inf", [](const WorkspaceUiState& s) { return s.timelineHeight == 0.0f; }},
+        {"width infinity refused", "Graphics2DWidth=INFINITY", [](const WorkspaceUiState& s) { return s.graphics2DWidth == 0.0f; }},
         {"channel key in other case", "Channel_altitude=0", [](const WorkspaceUiState& s) { return s.channelShown[0]; }},
         {"unknown channel", "Channel_Colour=1", [](const WorkspaceUiState& s) { return !s.channelShown[2]; }},
         {"channel off", "Channel_Speed=0", [](const WorkspaceUiState& s) { return !s.channelShown[1]; }},
@@ -132,9 +137,14 @@ TEST_F(LayoutSettings, ThemeAndLimits) {
     ApplyLayoutLine(state, "Theme=0");
     EXPECT_EQ(app::ui::DarkThemeEnabled, 0);
 
-    // A negative width is stored, but not written back.
+    // A negative width is stored, but not written back; nor is a size that is no number at all.
     ApplyLayoutLine(state, "BrowserWidth=-5");
     EXPECT_EQ(Section(state).find("BrowserWidth"), std::string::npos);
+    state.inspectorWidth = std::numeric_limits<float>::infinity();
+    state.timelineHeight = std::numeric_limits<float>::quiet_NaN();
+    const std::string written = Section(state);
+    EXPECT_EQ(written.find("InspectorWidth"), std::string::npos) << written;
+    EXPECT_EQ(written.find("TimelineHeight"), std::string::npos) << written;
 
     // Seventeen pop-out lines: the last finds no free slot.
     for (int i = 1; i <= 17; ++i) ApplyLayoutLine(state, ("Popout=Altitude:" + std::to_string(i)).c_str());

@@ -200,6 +200,31 @@ TEST(TrajectoryMap, ScaleAndPlacement) {
     EXPECT_FLOAT_EQ(p.y, 150 - 135 - 7);
 }
 
+TEST(TrajectoryMap, FitFramesTheCraftAndTheBodiesNearItNotTheSun) {
+    // Kilometre world units. A craft 600 km up with its orbit, the Earth, the Moon and the Sun.
+    const double kOrbit = 6971.0;
+    auto set = MakeSet({{kOrbit, 0, 0}, {0, 0, 0}, {0, 0, 384400.0}, {1.496e8, 0, 0}});
+    OrbitOverlay& craft = set->entries[0];
+    for (int32_t j = 0; j < 64; ++j) {
+        const double angle = j * 2.0 * 3.141592653589793 / 64.0;
+        craft.path[j] = {kOrbit * std::cos(angle), 0, kOrbit * std::sin(angle)};
+    }
+    craft.pathCount = 64;
+    craft.pathValid = true;
+    // Centred on the craft: the far side of its orbit, 2 x 6971 km away, is the view's reach.
+    const TrajectoryMapFrame onCraft = MakeTrajectoryMapFrame(*set, 0, 0, 1.0, 0, 0, {0, 0}, {400, 400});
+    EXPECT_NEAR(onCraft.radius, 2.0 * kOrbit, 1.0);
+    // Centred on the Earth: the craft and its orbit; the Moon and the Sun stay out.
+    EXPECT_NEAR(MakeTrajectoryMapFrame(*set, 1, 0, 1.0, 0, 0, {0, 0}, {400, 400}).radius, kOrbit, 1.0);
+    // A path that reaches the Moon brings it in.
+    craft.path[63] = {0, 0, 384000.0};
+    EXPECT_NEAR(MakeTrajectoryMapFrame(*set, 0, 0, 1.0, 0, 0, {0, 0}, {400, 400}).radius,
+                std::hypot(kOrbit, 384400.0), 1.0);
+    // Centred on the Sun the Earth's neighbourhood is all near by comparison: its far edge, the
+    // craft's orbit on the far side, sets the view.
+    EXPECT_NEAR(MakeTrajectoryMapFrame(*set, 3, 0, 1.0, 0, 0, {0, 0}, {400, 400}).radius, 1.496e8 + kOrbit, 1e3);
+}
+
 TEST(TrajectoryMap, PathPointsWidenTheView) {
     auto set = MakeSet({{0, 0, 0}});
     OrbitOverlay& e = set->entries[0];

@@ -151,5 +151,20 @@ TEST(ViewOverlayTexts, TitleAndTimeLine) {
     }
 }
 
+TEST(ViewOverlayTexts, LegendNamesOnlyWhatIsDrawn) {
+    struct Case { bool prediction, trail; const char* legend; };
+    const Case cases[] = {
+        {true, true, "COAST PREDICTION  \xE2\x80\x94  LIVE TRAIL  \xE2\x80\x94  SELECTED TARGET"},
+        {false, true, "LIVE TRAIL  \xE2\x80\x94  SELECTED TARGET"},
+        {true, false, "COAST PREDICTION  \xE2\x80\x94  SELECTED TARGET"},
+        {false, false, "SELECTED TARGET"},
+    };
+    for (const Case& c : cases) {
+        char text[96];
+        FormatOverlayLegend(c.prediction, c.trail, text, sizeof text);
+        EXPECT_STREQ(text, c.legend) << c.prediction << c.trail;
+    }
+}
+
 }  // namespace
 }  // namespace tavrin::workspace

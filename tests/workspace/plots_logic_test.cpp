@@ -79,6 +79,54 @@ TEST(PlotsChannels, StatsOverTheRangeOnly) {
     EXPECT_EQ(ComputeChannelStats(*ring, 0, 9000).count, 0) << "first past the end";
 }
 
+TEST(PlotsChannels, EachRunIsItsOwnLineAndTheFiguresAreOfTheRunOnScreen) {
+    // Run 1 climbs from 600 km to 990 km over 7,511 s; the re-run is 60 s in, from 600 km to 620 km.
+    // A ring that wrapped is read the same way, oldest first.
+    for (const bool wrapped : {false, true}) {
+        auto buffer = std::make_unique<RecordingBuffer>();
+        ResetRecordingBuffer(*buffer);
+        RecordingRing* ring = ClaimRecordingRing(*buffer, 1, "Craft");
+        auto append = [&](double time, double altitudeKm) {
+            TelemetrySample sample{};
+            sample.time = time;
+            sample.altitude = altitudeKm * 1000.0;
+            AppendRecordingSample(*ring, sample);
+        };
+        if (wrapped) {
+            for (int32_t i = 0; i < kRecordingRingSamples - 7000; ++i) append(-1e6 + i, 5000.0);   // pushed out
+        }
+        for (int32_t i = 0; i <= 7511; ++i) append(i, 600.0 + 390.0 * i / 7511.0);
+        for (int32_t i = 0; i <= 60; ++i) append(i, 600.0 + i / 3.0);
+        ASSERT_EQ(ring->wrapped, wrapped);
+        const int32_t count = files::RecordingSampleCount(*ring);
+        const int32_t newest = files::RecordingNewestRunStart(*ring);
+        EXPECT_EQ(newest, count - 61) << wrapped;
+        // Walking the runs from the oldest sample: each ends where the clock goes back.
+        std::vector<int32_t> ends;
+        for (int32_t begin = 0; begin < count; begin = files::RecordingRunEnd(*ring, begin)) {
+            ends.push_back(files::RecordingRunEnd(*ring, begin));
+        }
+        ASSERT_EQ(ends.size(), 2u) << wrapped;
+        EXPECT_EQ(ends[0], newest) << wrapped;
+        EXPECT_EQ(ends[1], count) << wrapped;
+        // The figures and the time range are of the re-run alone: LOW 600 km, HIGH 620 km, not 990 km.
+        struct Case { double range; int32_t first; double low, high; int32_t samples; };
+        const Case kCases[] = {{0.0, 0, 600.0, 620.0, 61}, {30.0, count - 31, 610.0, 620.0, 31},
+                               {600.0, newest, 600.0, 620.0, 61}};
+        for (const Case& c : kCases) {
+            const int32_t first = FirstSampleInRange(*ring, c.range);
+            if (c.range > 0.0) {
+                EXPECT_EQ(first, c.first) << c.range;
+            }
+            const ChannelStats stats = ComputeChannelStats(*ring, 0, first);
+            EXPECT_EQ(stats.count, c.samples) << c.range;
+            EXPECT_NEAR(stats.low, c.low, 1e-9) << c.range;
+            EXPECT_NEAR(stats.high, c.high, 1e-9) << c.range;
+            EXPECT_DOUBLE_EQ(stats.newestTime, 60.0) << c.range;
+        }
+    }
+}
+
 TEST(TimelineMarkers, DurationsAndBurnsComeFromTheSequence) {
     std::vector<engine::core::SequenceStep> sequence(3);
     sequence[0].hasDuration = true;

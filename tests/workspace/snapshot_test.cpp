@@ -65,7 +65,9 @@ TEST(WorkspaceSnapshot, IssMissionAgainstItsElementSet) {
     EXPECT_NEAR(craft->inertialSpeed, 7660.0, 120.0);
     EXPECT_STREQ(craft->referenceName, "Earth");
     EXPECT_STREQ(craft->parentName, "Earth");
-    EXPECT_NE(std::strstr(craft->description, "in low orbit around Earth"), nullptr) << craft->description;
+    EXPECT_NE(std::strstr(craft->description, "in low orbit around Earth, about "), nullptr) << craft->description;
+    // No tilde before the altitude: in the interface face it reads as a minus sign.
+    EXPECT_EQ(std::strchr(craft->description, '~'), nullptr) << craft->description;
 
     // The epoch of the element set is 2026 day 204.83049110, 19:55:54.4 UTC on 23 July.
     // The mission starts at the element set's epoch, 2026 day 204.83049110 (19:55:54.43 UTC on
@@ -185,6 +187,31 @@ TEST(WorkspaceSnapshot, StepsMatchTheSequenceInOrder) {
     EXPECT_STREQ(snapshot->steps[0].title, "Step 1");
     EXPECT_STREQ(snapshot->steps[0].stateText, "Planned");
     EXPECT_STREQ(snapshot->steps[0].detail, "Prograde + engine off + throttle 0% + latched");
+}
+
+TEST(WorkspaceSnapshot, ScheduleStepsNotInTheSequencePointAtNoStep) {
+    MissionFixture m("earth-orbit");
+    mission::ScenarioDescription scenario;
+    SequenceStep step = engine::core::InitSequenceStep();
+    std::vector<SequenceStep> sequence(3, step);
+    for (int i = 0; i < 3; ++i) sequence[i].start = 10.0 * (i + 1);
+    scenario.missionSequence = sequence;
+    m.sources.scenario = &scenario;
+    engine::scene::BuildEventSchedule(scenario.missionSequence, m.schedule, m.statuses);
+    // Edited since the schedule was built: the first two steps moved, the third is unchanged.
+    scenario.missionSequence[0].start = 15.0;
+    scenario.missionSequence[1].start = 25.0;
+    const auto snapshot = m.Build();
+    ASSERT_EQ(snapshot->stepCount, 3);
+    struct Case { int32_t entry, sequenceIndex; };
+    const Case kCases[] = {{0, -1}, {1, -1}, {2, 2}};
+    for (const Case& c : kCases) EXPECT_EQ(snapshot->steps[c.entry].sequenceIndex, c.sequenceIndex) << c.entry;
+    // Every entry keeps an id of its own, none of them a step's id of the sequence.
+    EXPECT_EQ(snapshot->steps[2].id, kStepEntryIdBase + 3);
+    EXPECT_NE(snapshot->steps[0].id, snapshot->steps[1].id);
+    for (int i = 0; i < 2; ++i) {
+        for (uint64_t k = 0; k < 3; ++k) EXPECT_NE(snapshot->steps[i].id, kStepEntryIdBase + k + 1) << i;
+    }
 }
 
 TEST(WorkspaceSnapshot, ObjectTableStopsAt96Rows) {

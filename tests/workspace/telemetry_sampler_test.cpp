@@ -131,22 +131,37 @@ TEST(TelemetrySampleValues, DragAndEngine) {
     EXPECT_EQ(f.Sample().dragAcceleration, 0.0);
 }
 
-TEST(TelemetrySampler, OneSamplePerSimulatedSecondAtWarpOne) {
+TEST(TelemetrySampler, SamplesFallOnWholeSecondsAtWarpOne) {
     SamplerFixture f;
     StartRecording(*f.buffer, 0.0);
+    // The clock as ticks of 1/120 s add it up: a sum that falls a hair short of a whole second
+    // still takes that second's sample, so samples never creep later by a tick each second.
     const double tick = 1.0 / 120.0;
-    for (int32_t i = 1; i <= 120 * 10; ++i) {
-        f.scene.world.settings.time = i * tick;
+    double clock = 0.0;
+    for (int32_t i = 0; i <= 120 * 10; ++i) {
+        f.scene.world.settings.time = clock;
         SampleTelemetry(f.Inputs());
+        clock += tick;
     }
     const RecordingRing* ring = FindRecordingRing(*f.buffer, 2);
     ASSERT_NE(ring, nullptr);
-    EXPECT_EQ(ring->count, 10);
-    for (int32_t k = 1; k < ring->count; ++k) {
-        const double gap = RecordingSampleAt(*ring, k).time - RecordingSampleAt(*ring, k - 1).time;
-        EXPECT_NEAR(gap, 1.0, tick + 1e-9) << k;
-    }
+    ASSERT_EQ(ring->count, 11);
+    for (int32_t k = 0; k < ring->count; ++k) EXPECT_NEAR(RecordingSampleAt(*ring, k).time, k, 1e-9) << k;
     EXPECT_STREQ(ring->bodyName, "Craft");
+}
+
+TEST(TelemetrySampler, NextSampleIsTheNextWholeSecond) {
+    struct Case { double time, interval, next; };
+    const Case kCases[] = {
+        {0.0, 1.0, 1.0}, {0.0083, 1.0, 1.0}, {0.9999999999, 1.0, 2.0}, {1.0, 1.0, 2.0},
+        {42.0 + 1.0 / 120.0, 1.0, 43.0}, {7510.6, 1.0, 7511.0}, {3.0, 0.5, 3.5}, {-0.25, 1.0, 0.0},
+    };
+    for (const Case& c : kCases) EXPECT_DOUBLE_EQ(NextWholeSampleTime(c.time, c.interval), c.next) << c.time;
+    SamplerFixture f;
+    RecordingBuffer& buffer = *f.buffer;
+    EXPECT_TRUE(std::isinf(NextSampleDue(buffer)));   // recording off: no boundary
+    StartRecording(buffer, 12.0);
+    EXPECT_EQ(NextSampleDue(buffer), 12.0);
 }
 
 TEST(TelemetrySampler, OneSamplePerTickWhenATickCoversMoreThanASecond) {
@@ -171,7 +186,7 @@ TEST(TelemetrySampler, NothingWhileOffOrPausedAndStartTakesTheNextTick) {
     SampleTelemetry(f.Inputs());
     ASSERT_EQ(f.buffer->ringCount, 1);
     EXPECT_EQ(f.buffer->rings[0].count, 1);
-    EXPECT_DOUBLE_EQ(f.buffer->nextSampleTime, 43.0 + 1.0 / 120.0);
+    EXPECT_DOUBLE_EQ(f.buffer->nextSampleTime, 43.0);
 }
 
 TEST(TelemetrySampler, GathersEachBodyOnceAndNeverANinth) {

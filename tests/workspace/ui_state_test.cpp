@@ -80,6 +80,49 @@ TEST(ToolWindows, OpenShowAndUnknownIds) {
     EXPECT_EQ(FindToolWindow(14), nullptr);
 }
 
+TEST(ToolWindows, OpeningAWindowRestoresTheMaximisedOne) {
+    struct Case { const char* name; int32_t maximised, opened; bool pending; };
+    const Case kCases[] = {
+        {"a floating window over a maximised floating one", ToolWindow_Plots, ToolWindow_EventLog, true},
+        {"a floating window over the maximised 3D view", ToolWindow_Graphics3D, ToolWindow_MissionSequence, false},
+        {"a docked window over a maximised floating one", ToolWindow_MissionSequence, ToolWindow_Inspector, true},
+    };
+    for (const Case& c : kCases) {
+        WorkspaceUiState state = MakeDefaultWorkspaceUiState();
+        SetToolWindowOpen(state, c.maximised, true);
+        state.maximisedWindow = c.maximised;
+        SetToolWindowOpen(state, c.opened, true);
+        EXPECT_EQ(state.maximisedWindow, -1) << c.name;
+        EXPECT_TRUE(IsToolWindowShown(state, c.opened)) << c.name;
+        EXPECT_TRUE(IsToolWindowShown(state, c.maximised)) << c.name;
+        EXPECT_EQ(state.toolWindows[c.maximised].placementPending, c.pending) << c.name;
+    }
+    // Opening the maximised window itself, or closing another, keeps it maximised.
+    WorkspaceUiState state = MakeDefaultWorkspaceUiState();
+    SetToolWindowOpen(state, ToolWindow_Plots, true);
+    state.maximisedWindow = ToolWindow_Plots;
+    SetToolWindowOpen(state, ToolWindow_Plots, true);
+    SetToolWindowOpen(state, ToolWindow_EventLog, false);
+    EXPECT_EQ(state.maximisedWindow, ToolWindow_Plots);
+}
+
+TEST(ToolWindows, FloatingWindowsCascade) {
+    WorkspaceUiState state = MakeDefaultWorkspaceUiState();
+    for (int32_t id = 0; id < kToolWindowCount; ++id) SetToolWindowOpen(state, id, false);
+    EXPECT_EQ(FloatingCascadeOffset(state, ToolWindow_Plots), 0.0f);
+    // Each floating window already shown moves the next one a step; docked ones and the window
+    // itself do not count, nor does a minimised one.
+    SetToolWindowOpen(state, ToolWindow_EventLog, true);
+    SetToolWindowOpen(state, ToolWindow_Inspector, true);
+    EXPECT_EQ(FloatingCascadeOffset(state, ToolWindow_Plots), 28.0f);
+    SetToolWindowOpen(state, ToolWindow_PlaneMap, true);
+    SetToolWindowOpen(state, ToolWindow_Plots, true);
+    EXPECT_EQ(FloatingCascadeOffset(state, ToolWindow_Plots), 56.0f);
+    state.toolWindows[ToolWindow_PlaneMap].minimised = true;
+    EXPECT_EQ(FloatingCascadeOffset(state, ToolWindow_Plots), 28.0f);
+    EXPECT_EQ(FloatingCascadeOffset(state, ToolWindow_MissionSequence), 56.0f);
+}
+
 TEST(ToolWindows, Table) {
     struct Row { int32_t id; const char* title; const char* key; int32_t floating; float w, h; };
     const Row kRows[] = {

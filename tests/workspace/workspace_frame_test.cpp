@@ -157,7 +157,7 @@ TEST_F(WorkspaceFrame, ExitPromptAnswers) {
     ui.quitAfterLeaving = true;
     ui.leaveReason = LeaveReason_OpenScenario;
     AnswerExitPrompt(ui, queue, ExitPromptAnswer_CloseBox);
-    EXPECT_TRUE(ui.quitAfterLeaving);
+    EXPECT_FALSE(ui.quitAfterLeaving);   // declined: a later plain leave must not quit
     EXPECT_EQ(ui.leaveReason, 0);
 
     AnswerExitPrompt(ui, queue, ExitPromptAnswer_Save);

@@ -40,6 +40,14 @@ static std::string HeadlineCaption(const ValidationSession& session, double seco
     return buffer;
 }
 
+std::string BenchmarkStoppedSentence(const BenchmarkResult& result) {
+    const double hours = result.rows.empty() ? 0.0 : result.rows.back().time / 3600.0;
+    char text[96];
+    std::snprintf(text, sizeof text, "Stopped early at %.1f h of the %.0f h asked for: ", hours,
+                  kBenchmarkSeconds / 3600.0);
+    return text + result.error;
+}
+
 BenchmarkPageModel MakeBenchmarkPageModel(const ValidationSession& session) {
     BenchmarkPageModel model{};
     const BenchmarkResult& result = session.benchmark;
@@ -52,8 +60,13 @@ BenchmarkPageModel MakeBenchmarkPageModel(const ValidationSession& session) {
     const double hours = last.time / 3600.0;
     const double along = std::fabs(last.inTrack), across = std::fabs(last.crossTrack), height = std::fabs(last.radial);
 
-    model.cards[0] = {WholeNumberText("TOTAL DIFFERENCE AT ", hours, " H"), FormatMetresOrKm(last.total, true),
-                      HeadlineCaption(session, last.time)};
+    // A run SGP4 cut short is never shown as the full span: the headline says where it stopped and
+    // the sentence that stopped it stands under the cards.
+    const bool stoppedEarly = !result.error.empty();
+    char label[96];
+    std::snprintf(label, sizeof label, stoppedEarly ? "STOPPED EARLY AT %.1f H" : "TOTAL DIFFERENCE AT %.0f H", hours);
+    if (stoppedEarly) model.warning = BenchmarkStoppedSentence(result);
+    model.cards[0] = {label, FormatMetresOrKm(last.total, true), HeadlineCaption(session, last.time)};
     model.cards[1] = {"ALONG THE ORBIT", FormatMetresOrKm(along, false),
                       along >= 0.8 * std::max(last.total, 1e-9) ? "nearly all of it: a timing difference"
                                                                 : "part of the total: a timing difference"};
@@ -85,13 +98,16 @@ BenchmarkPageModel MakeBenchmarkPageModel(const ValidationSession& session) {
     model.table.weights = {0.17f, 0.21f, 0.21f, 0.21f, 0.2f};
     const double checkpoints[3] = {6.0, 24.0, hours};
     for (double checkpoint : checkpoints) {
+        // Checkpoints the stopped run never reached would repeat its last row under their names.
+        if (stoppedEarly && checkpoint > hours) continue;
         const BenchmarkRow& row = result.rows[NearestBenchmarkRow(result.rows, checkpoint * 3600.0)];
         model.table.rows.push_back({WholeNumberText("", row.time / 3600.0, " h"), FormatMetresOrKm(row.inTrack, false),
                                     FormatMetresOrKm(row.crossTrack, false), FormatMetresOrKm(row.radial, false),
                                     FormatMetresOrKm(row.total, false)});
     }
     model.footer = IntegratorSentence(static_cast<int32_t>(result.integrator), result.step) +
-                   " Every minute of the run is in the CSV.";
+                   (stoppedEarly ? " Every minute flown before the stop is in the CSV."
+                                 : " Every minute of the run is in the CSV.");
     return model;
 }
 
@@ -106,7 +122,7 @@ void DrawBenchmarkResult(const ValidationSession& session, float left, float rig
                                    "A FAIR COMPARISON",
                                    "For this run Tavrin uses the same Earth constants as SGP4 (WGS-72), so what is left "
                                    "is the difference between the two models and not between two sets of constants.",
-                                   &session.exportMessage, &model.footer};
+                                   &session.exportMessage, &model.footer, &model.warning};
     DrawResultPage(parts, left, right, top, bottom);
 }
 

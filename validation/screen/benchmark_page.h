@@ -20,12 +20,16 @@ struct BenchmarkPageModel {
     std::vector<ChartSeries> series;
     ResultTable table;
     std::string footer;         // the page's own sentence (the export message wins when set)
+    std::string warning;        // SGP4 stopped the run early: why, and where the figures end
 };
 
 // Index of the row nearest to `seconds` (the earlier one on a tie); 0 for an empty list.
 size_t NearestBenchmarkRow(const std::vector<BenchmarkRow>& rows, double seconds);
 
 BenchmarkPageModel MakeBenchmarkPageModel(const ValidationSession& session);
+
+// "Stopped early at %.1f h of the 72 h asked for: " and the result's error.
+std::string BenchmarkStoppedSentence(const BenchmarkResult& result);
 
 // Page area in screen pixels.
 void DrawBenchmarkResult(const ValidationSession& session, float left, float right, float top, float bottom);

@@ -91,7 +91,7 @@ void DrawCheckCaseResult(const ValidationSession& session, float left, float rig
         "NASA's files give six simulators' answers every 0.1 s for 30 s. Tavrin flies the same ball over the same "
         "Earth: WGS-84 gravity with J2, the Earth turning, the U.S. 1976 atmosphere. A quantity agrees when Tavrin's "
         "largest gap from one simulator is smaller than the largest gap between NASA's own.",
-        &session.exportMessage, &model.footer};
+        &session.exportMessage, &model.footer, nullptr};
     DrawResultPage(parts, left, right, top, bottom);
 }
 

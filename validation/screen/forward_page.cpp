@@ -70,6 +70,8 @@ ForwardPageModel MakeForwardPageModel(const ValidationSession& session) {
     }
     model.footer = IntegratorSentence(static_cast<int32_t>(result.integrator), result.step) +
                    " Every scored TLE is in the CSV.";
+    // Scored up to a checkpoint only: said where the result is, not on the start page alone.
+    if (!result.error.empty()) model.warning = "Scoring stopped early: " + result.error;
     return model;
 }
 
@@ -156,7 +158,7 @@ void DrawForwardPrediction(const ValidationSession& session, float left, float r
                                    "The later TLEs used as the truth are themselves SGP4 fits, so SGP4 shares the fitting "
                                    "behind the truth it is scored against. Matching SGP4 here is credible; beating it is "
                                    "not the claim.",
-                                   &session.exportMessage, &model.footer};
+                                   &session.exportMessage, &model.footer, &model.warning};
     DrawResultPage(parts, left, right, top, bottom);
 }
 

@@ -18,6 +18,7 @@ struct ForwardPageModel {
     std::vector<ChartSeries> series;
     ResultTable table;
     std::string footer;
+    std::string warning;       // scoring stopped at a checkpoint: "Scoring stopped early: " and why
 };
 
 // What the vetting found, for the failure view.

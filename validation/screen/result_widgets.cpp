@@ -190,7 +190,13 @@ void DrawResultPage(const ResultPageParts& parts, float left, float right, float
         DrawMetricCard({left + i * (cardWidth + 24.0f), top}, {cardWidth, 108.0f}, card.label.c_str(), card.value.c_str(),
                        card.caption.c_str(), i == 0);
     }
-    const float chartTop = top + 132.0f;
+    float chartTop = top + 132.0f;
+    if (parts.warning != nullptr && !parts.warning->empty()) {
+        // In the gap under the cards, pushing the chart down as far as the sentence needs.
+        const float height = ui::DrawWrappedText({left, top + 116.0f}, width, parts.warning->c_str(),
+                                                 ui::WarningColor(1.0f), ui::GetUiFonts().dense, 14.0f, 1.35f);
+        chartTop = std::max(chartTop, top + 116.0f + height + 8.0f);
+    }
     const float chartHeight = ResultChartHeight(chartTop, bottom, parts.tableHeight);
     DrawLineChart(parts.chartIdentifier, {left, chartTop}, {width, chartHeight}, parts.chartTitle, parts.xAxisLabel,
                   *parts.x, *parts.series);

@@ -72,6 +72,7 @@ struct ResultPageParts {
     const char* noteBody;
     const std::string* exportMessage;
     const std::string* footer;        // the page's own sentence
+    const std::string* warning;       // a run cut short says so under the cards; null or empty: none
 };
 
 // The table and note card share the width: the note card takes min(0.34 x width, 452).

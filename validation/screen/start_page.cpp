@@ -129,7 +129,10 @@ void DrawValidationStartPage(GLFWwindow* window, ValidationSession& session, flo
         y += 8.0f;
     }
     if (session.importState != ImportState_None) {
-        const ImVec4 color = session.importState == ImportState_Loaded ? ui::SuccessColor(1.0f) : ui::DangerColor(1.0f);
+        // A loaded file whose run was cut short or refused is no success: that sentence warns.
+        const ImVec4 color = session.importState != ImportState_Loaded ? ui::DangerColor(1.0f)
+                             : session.statusWarns                     ? ui::WarningColor(1.0f)
+                                                                       : ui::SuccessColor(1.0f);
         ui::DrawWrappedText({left, y}, wrap, session.status.c_str(), color, fonts.dense, 14.0f, 1.35f);
     }
 }

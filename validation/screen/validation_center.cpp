@@ -1,6 +1,7 @@
 #include "validation/screen/validation_center.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include <GLFW/glfw3.h>
@@ -31,6 +32,11 @@ namespace ui = app::ui;
 
 // The page shown on the result pages; it outlives a visit so the engineer comes back to it.
 static int32_t gValidationPage = 0;
+
+// A drag term (per Earth radius) that no orbit survives, as a number and as its field of line 1
+// (columns 54 to 61).
+static constexpr double kDecayingBstar = 0.5;
+static constexpr char kDecayingBstarField[] = " 50000-0";
 int32_t& ValidationPageIndex() { return gValidationPage; }
 
 bool ValidationHasResults(const ValidationSession& session) {
@@ -96,9 +102,15 @@ std::string ValidationInfoLine(const ValidationSession& session, int32_t page) {
     // Seconds truncated: the line names the whole second the epoch falls in.
     const double second = epoch.second;
     const int wholeSecond = (second >= 0.0 && second < 61.0) ? static_cast<int>(second) : 0;
+    // The span flown: 72 hours, or where SGP4 stopped the run.
+    char span[48] = "72 H";
+    const BenchmarkResult& benchmark = session.benchmark;
+    if (!benchmark.rows.empty() && !benchmark.error.empty()) {
+        std::snprintf(span, sizeof span, "STOPPED AT %.1f H", benchmark.rows.back().time / 3600.0);
+    }
     std::snprintf(line, sizeof line,
-                  "TLE EPOCH %04d-%02d-%02d %02d:%02d:%02d UTC   \xC2\xB7   72 H   \xC2\xB7   60 S STEP   \xC2\xB7   BSTAR %.4e",
-                  epoch.year, epoch.month, epoch.day, epoch.hour, epoch.minute, wholeSecond, session.benchmark.bstar);
+                  "TLE EPOCH %04d-%02d-%02d %02d:%02d:%02d UTC   \xC2\xB7   %s   \xC2\xB7   60 S STEP   \xC2\xB7   BSTAR %.4e",
+                  epoch.year, epoch.month, epoch.day, epoch.hour, epoch.minute, wholeSecond, span, session.benchmark.bstar);
     return line;
 }
 
@@ -136,6 +148,14 @@ void ApplyValidationDevRoute(const std::string& route, ValidationSession& sessio
         if (StartCheckCase09(session)) ValidationPageIndex() = ValidationPage_CheckCase;
     } else if (route == "validation:iss") {
         if (ImportTleFile(IssTlePath(), session)) BenchmarkImportedTle(session);
+    } else if (route == "validation:iss:decay") {
+        // The station's set with a drag term no orbit survives: SGP4 stops the run long before 72 hours.
+        if (ImportTleFile(IssTlePath(), session)) {
+            engine::tle::TleRecord& tle = session.importedTles.front();
+            tle.bstar = kDecayingBstar;
+            std::memcpy(tle.line1 + 53, kDecayingBstarField, 8);  // SGP4 reads the set's own text
+            BenchmarkImportedTle(session);
+        }
     } else if (route == "validation:forward" || route == "validation:playback") {
         if (ImportTleFile(TleHistoryPath(), session)) {
             PredictFromTleHistory(session);

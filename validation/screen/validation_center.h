@@ -56,7 +56,8 @@ bool DrawValidationPage(GLFWwindow* window, ValidationSession& session);
 void ClearValidationResults(ValidationSession& session);
 void ImportTleWithDialog(GLFWwindow* window, ValidationSession& session);
 // The developer routes at entry ("validation:nasa", "validation:iss", "validation:forward",
-// "validation:playback"); any other text does nothing.
+// "validation:playback", and "validation:iss:decay", a benchmark SGP4 stops early); any other text
+// does nothing.
 void ApplyValidationDevRoute(const std::string& route, ValidationSession& session);
 
 void DrawValidationFileMenu(void* leaveFlag);

@@ -44,7 +44,10 @@ void AnswerExitPrompt(WorkspaceUiState& uiState, ActionQueue& queue, int32_t ans
         uiState.leaveReason = LeaveReason_Launcher;
         break;
     case ExitPromptAnswer_CloseBox:
+        // Closing the prompt is declining it: a quit form left behind would make the next plain
+        // leave (Save & Return to Launcher, Save Scenario) quit the program instead.
         uiState.exitPromptOpen = false;
+        uiState.quitAfterLeaving = false;
         uiState.leaveReason = LeaveReason_Launcher;
         break;
     default: break;

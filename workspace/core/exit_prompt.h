@@ -19,7 +19,7 @@ const char* ExitPromptDiscardLabel(bool quitting);
 inline constexpr const char* kExitPromptSaveHint = "Saves the mission file, and the mission as it stands now.";
 
 // The prompt's answers on the UI state and the queue: Save and Discard push their request and close
-// the prompt; Cancel also forgets the quitting form and the reason; the close box forgets the reason.
+// the prompt; Cancel and the close box also forget the quitting form and the reason.
 enum ExitPromptAnswer : int32_t {
     ExitPromptAnswer_Save = 0,
     ExitPromptAnswer_Discard,

@@ -1,6 +1,7 @@
 #include "workspace/core/layout_settings.h"
 
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -95,7 +96,9 @@ void ApplyLayoutLine(WorkspaceUiState& state, const char* line) {
     }
     if (std::sscanf(line, "%31[^=]=%f", name, &number) == 2) {
         if (float* size = LayoutSize(state, name)) {
-            *size = number;
+            // A damaged or hand-edited file may say nan or inf: no size at all, so the line is
+            // refused and the size stays as it was (the dock clamps every finite one).
+            if (std::isfinite(number)) *size = number;
             return;
         }
     }
@@ -108,10 +111,13 @@ void AppendLayoutSection(const WorkspaceUiState& state, ImGuiTextBuffer& out) {
         const ToolWindowState& window = state.toolWindows[id];
         out.appendf("%s=%d\n", ToolWindowKey(id), (window.open ? 1 : 0) + (window.minimised ? 2 : 0));
     }
-    if (state.browserWidth > 0.0f) out.appendf("BrowserWidth=%.1f\n", state.browserWidth);
-    if (state.graphics2DWidth > 0.0f) out.appendf("Graphics2DWidth=%.1f\n", state.graphics2DWidth);
-    if (state.inspectorWidth > 0.0f) out.appendf("InspectorWidth=%.1f\n", state.inspectorWidth);
-    if (state.timelineHeight > 0.0f) out.appendf("TimelineHeight=%.1f\n", state.timelineHeight);
+    const struct { const char* name; float size; } sizes[] = {{"BrowserWidth", state.browserWidth},
+                                                              {"Graphics2DWidth", state.graphics2DWidth},
+                                                              {"InspectorWidth", state.inspectorWidth},
+                                                              {"TimelineHeight", state.timelineHeight}};
+    for (const auto& size : sizes) {
+        if (std::isfinite(size.size) && size.size > 0.0f) out.appendf("%s=%.1f\n", size.name, size.size);
+    }
     for (int32_t channel = 0; channel < kTelemetryChannelCount; ++channel) {
         out.appendf("Channel_%s=%d\n", kChannelKeys[channel], state.channelShown[channel] ? 1 : 0);
     }

@@ -58,6 +58,8 @@ constexpr uint64_t kWorkspaceObjectIdBit = 0x8000000000000000ull;
 // Events are ...1001 to ...1006; steps ...1100 + (sequence index + 1).
 constexpr uint64_t kEventEntryIdBase = 0x8000000000001000ull;
 constexpr uint64_t kStepEntryIdBase = 0x8000000000001100ull;
+// Schedule steps matched to no sequence step: this base plus the entry's position.
+constexpr uint64_t kUnmatchedStepEntryIdBase = 0x8000000000101100ull;
 
 enum ObjectCategory : int32_t {
     ObjectCategory_None = 0,
@@ -242,7 +244,7 @@ struct TimelineEntry {
     bool marked;
     double time;                    // mission seconds
     double progress;                // time over the timeline scale, 0..1
-    int32_t sequenceIndex;          // the step's position in the mission sequence; -1 for events
+    int32_t sequenceIndex;          // the step's position in the mission sequence; -1 for events and unmatched steps
 };
 
 // [SECTION] Snapshot

@@ -253,8 +253,10 @@ void FillBodyDescription(const SceneBody& body, const SceneBody* reference, Work
         FormatShortDistance(row.altitude, altitude);
         char referenceName[sizeof row.referenceName];
         std::memcpy(referenceName, row.referenceName, sizeof referenceName);
-        std::snprintf(row.description, sizeof row.description, "%s in %s around %s, ~%s altitude.", kind, regime,
+        char description[256];  // cut to the row's field on a whole character
+        std::snprintf(description, sizeof description, "%s in %s around %s, about %s altitude.", kind, regime,
                       referenceName, altitude);
+        CopyTextField(row.description, description);
         break;
     }
     case ObjectCategory_Vehicle:

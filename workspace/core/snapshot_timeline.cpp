@@ -176,7 +176,10 @@ void AddSequenceSteps(const WorkspaceSummary& summary, WorkspaceSnapshot& snapsh
         int32_t state = engine::core::EventState_Pending;
         if (summary.stepStates != nullptr && s < summary.stepStates->size()) state = (*summary.stepStates)[s].state;
 
-        int32_t sequenceIndex = snapshot.stepCount;
+        // A step of the schedule that is in no place of the mission sequence (the sequence was
+        // edited since the schedule was built) points at no step: its position among the entries
+        // would name an unrelated step to the editor and the timeline.
+        int32_t sequenceIndex = -1;
         if (sequence != nullptr) {
             for (size_t k = 0; k < sequence->size(); ++k) {
                 if (matched[k] || !engine::scene::SameSequenceStep((*sequence)[k], step)) continue;
@@ -188,7 +191,8 @@ void AddSequenceSteps(const WorkspaceSummary& summary, WorkspaceSnapshot& snapsh
 
         TimelineEntry& entry = snapshot.steps[snapshot.stepCount];
         entry = TimelineEntry{};
-        entry.id = kStepEntryIdBase + static_cast<uint64_t>(sequenceIndex) + 1;
+        entry.id = sequenceIndex >= 0 ? kStepEntryIdBase + static_cast<uint64_t>(sequenceIndex) + 1
+                                      : kUnmatchedStepEntryIdBase + static_cast<uint64_t>(snapshot.stepCount);
         entry.kind = TimelineKind_SequenceStep;
         entry.sequenceIndex = sequenceIndex;
         entry.time = std::isfinite(step.start) ? step.start : 0.0;

@@ -55,6 +55,29 @@ void SetToolWindowOpen(WorkspaceUiState& state, int32_t windowId, bool open) {
     window->open = open;
     window->minimised = false;
     if (open) window->focused = true;
+    const int32_t maximised = state.maximisedWindow;
+    if (open && maximised >= 0 && maximised != windowId) {
+        state.maximisedWindow = -1;
+        const ToolWindowInfo* info = FindToolWindow(maximised);
+        ToolWindowState* previous = GetToolWindowState(state, maximised);
+        // A floating window goes back where it was before it was maximised.
+        if (previous != nullptr && info != nullptr && info->floating == ToolWindowPlacement_Floating) {
+            previous->placementPending = true;
+        }
+    }
+}
+
+float FloatingCascadeOffset(const WorkspaceUiState& state, int32_t windowId) {
+    constexpr float kStep = 28.0f;
+    constexpr int32_t kSteps = 8;
+    int32_t count = 0;
+    const ToolWindowInfo* table = GetToolWindowTable(&count);
+    int32_t others = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (table[i].id == windowId || table[i].floating != ToolWindowPlacement_Floating) continue;
+        if (IsToolWindowShown(state, table[i].id)) others += 1;
+    }
+    return static_cast<float>(others % kSteps) * kStep;
 }
 
 bool IsToolWindowShown(const WorkspaceUiState& state, int32_t windowId) {

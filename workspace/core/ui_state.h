@@ -152,8 +152,14 @@ WorkspaceUiState MakeDefaultWorkspaceUiState();
 // Resets what belongs to one mission: selection, timeline entry, view body, sequence editor, pop-outs.
 void ResetWorkspaceUiForMission(WorkspaceUiState& state);
 
-// Sets open, clears minimised, and marks the window focused when opening. Unknown ids do nothing.
+// Sets open, clears minimised, and marks the window focused when opening. Opening a window while
+// another is maximised restores that one first: a maximised window hides every other, so the window
+// just asked for would stay out of sight. Unknown ids do nothing.
 void SetToolWindowOpen(WorkspaceUiState& state, int32_t windowId, bool open);
+// Where a floating window opens the first time, as an offset from the centred spot: one step of
+// 28 pixels right and down for each other floating window shown, so new windows cascade rather than
+// stack on one another (eight steps, then round again).
+float FloatingCascadeOffset(const WorkspaceUiState& state, int32_t windowId);
 // Open and not minimised.
 bool IsToolWindowShown(const WorkspaceUiState& state, int32_t windowId);
 // The window's state; null for an unknown id.

@@ -200,7 +200,9 @@ bool BeginWorkspaceWindow(ToolWindowContext& context, int32_t windowId) {
         ImGui::SetNextWindowSize(ImVec2(state->width, state->height), ImGuiCond_Always);
         state->placementPending = false;
     } else {
-        ImGui::SetNextWindowPos(ImVec2(origin.x + context.viewportWidth * 0.5f, origin.y + context.viewportHeight * 0.5f),
+        const float cascade = FloatingCascadeOffset(ui, windowId);
+        ImGui::SetNextWindowPos(ImVec2(origin.x + context.viewportWidth * 0.5f + cascade,
+                                       origin.y + context.viewportHeight * 0.5f + cascade),
                                 ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.5f));
         ImGui::SetNextWindowSize(ImVec2(info->defaultWidth, info->defaultHeight), ImGuiCond_FirstUseEver);
     }

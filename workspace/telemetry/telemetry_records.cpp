@@ -115,10 +115,12 @@ int32_t FirstSampleInRange(const RecordingRing& ring, double rangeSeconds) {
     const int32_t count = files::RecordingSampleCount(ring);
     if (!(rangeSeconds > 0.0) || count <= 0) return 0;
     const double cutoff = RecordingSampleAt(ring, count - 1).time - rangeSeconds;
-    for (int32_t i = count - 1; i >= 0; --i) {
+    // The range is of the run on screen: an earlier run (the clock went back at its end) is never in it.
+    const int32_t runStart = files::RecordingNewestRunStart(ring);
+    for (int32_t i = count - 1; i >= runStart; --i) {
         if (RecordingSampleAt(ring, i).time < cutoff) return i + 1 < count - 1 ? i + 1 : count - 1;
     }
-    return 0;
+    return runStart;
 }
 
 void ResetRecordingBuffer(RecordingBuffer& buffer) {

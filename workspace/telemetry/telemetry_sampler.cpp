@@ -1,6 +1,7 @@
 #include "workspace/telemetry/telemetry_sampler.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/core/physics_world.h"
 #include "engine/ephemeris/orbital_elements.h"
@@ -16,6 +17,8 @@ using engine::scene::SceneBody;
 using engine::scene::SimulationScene;
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
+// A clock this close below a due time counts as on it: sub-steps end at the due time up to rounding.
+constexpr double kSampleSnapSeconds = 1e-6;
 
 void AddUnique(SampledBodies& bodies, uint64_t id) {
     if (id == 0 || bodies.count >= kMaxRecordingRings) return;
@@ -106,10 +109,19 @@ void SampleBody(const TelemetrySamplerInputs& inputs, uint64_t bodyId) {
 void SampleTelemetry(const TelemetrySamplerInputs& inputs) {
     RecordingBuffer& buffer = *inputs.buffer;
     const double now = inputs.scene->world.settings.time;
-    if (!buffer.recording || buffer.nextSampleTime > now) return;
+    if (!buffer.recording || buffer.nextSampleTime > now + kSampleSnapSeconds) return;
     const SampledBodies bodies = GatherSampledBodies(inputs);
     for (int32_t i = 0; i < bodies.count; ++i) SampleBody(inputs, bodies.ids[i]);
-    buffer.nextSampleTime = now + buffer.sampleInterval;
+    buffer.nextSampleTime = NextWholeSampleTime(now, buffer.sampleInterval);
+}
+
+double NextSampleDue(const RecordingBuffer& buffer) {
+    return buffer.recording ? buffer.nextSampleTime : std::numeric_limits<double>::infinity();
+}
+
+double NextWholeSampleTime(double time, double interval) {
+    if (!(interval > 0.0) || !std::isfinite(interval) || !std::isfinite(time)) return time + 1.0;
+    return (std::floor(time / interval + kSampleSnapSeconds) + 1.0) * interval;
 }
 
 }  // namespace tavrin::workspace

@@ -30,8 +30,18 @@ struct SampledBodies {
     int32_t count;
 };
 
-// Call after every fixed tick; does nothing while recording is off or before the next sample is due.
+// Call after every fixed tick (and wherever the flight's clock reached a whole second); does nothing
+// while recording is off or before the next sample is due. Samples fall on whole multiples of the
+// sample interval: the next one is due at the first multiple after the present clock.
 void SampleTelemetry(const TelemetrySamplerInputs& inputs);
+
+// When the next sample falls due (s of mission clock); +inf while recording is off. The frame loop
+// ends a sub-step there so the sample is taken on the whole second itself at any time warp.
+double NextSampleDue(const RecordingBuffer& buffer);
+
+// The first whole multiple of `interval` strictly after `time` (a clock a hair short of a multiple
+// counts as on it, so float sums of tick lengths never skip one).
+double NextWholeSampleTime(double time, double interval);
 
 // Takes one sample of a body now and appends it to the body's ring (claimed when new); nothing when
 // the body is not in the scene or all 8 rings belong to other bodies.

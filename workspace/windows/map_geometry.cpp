@@ -131,22 +131,42 @@ TrajectoryMapFrame MakeTrajectoryMapFrame(const OrbitOverlaySet& set, int32_t ce
     const int32_t count = std::clamp(set.count, 0, kMaxOrbitOverlays);
     if (centreEntry >= 0 && centreEntry < count)
         PlaneCoordinates(plane, set.entries[centreEntry].position, frame.centreU, frame.centreV);
-    // The view spans the farthest marker or path point from the centre, never less than 1 unit.
-    double largest = 1.0;
-    auto widen = [&](const engine::core::Vec3& point) {
+    // The view spans the centre entry's own path and the entries near it, never less than 1 unit: a
+    // Sun or Moon far beyond (the Sun is 20,000 times farther than a low orbit is wide) would shrink
+    // the craft, its orbit and its planet into one point. Near means within three times the larger of
+    // the own path's reach and the nearest other entry's distance.
+    auto squaredDistance = [&](const engine::core::Vec3& point) {
         float u = 0.0f, v = 0.0f;
         PlaneCoordinates(plane, point, u, v);
         const double du = static_cast<double>(u) - frame.centreU;
         const double dv = static_cast<double>(v) - frame.centreV;
         const double squared = du * du + dv * dv;
-        if (std::isfinite(squared)) largest = std::max(largest, squared);
+        return std::isfinite(squared) ? squared : 0.0;
     };
+    auto pathPoints = [&](const OrbitOverlay& entry) {
+        return entry.pathValid ? std::clamp(entry.pathCount, 0, kOrbitOverlayPathPoints) : 0;
+    };
+    double own = 0.0, nearest = 0.0;
+    if (centreEntry >= 0 && centreEntry < count) {
+        const OrbitOverlay& centre = set.entries[centreEntry];
+        for (int32_t j = 0; j < pathPoints(centre); ++j) own = std::max(own, squaredDistance(centre.path[j]));
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        if (i == centreEntry) continue;
+        const double squared = squaredDistance(set.entries[i].position);
+        if (squared > 0.0 && (nearest == 0.0 || squared < nearest)) nearest = squared;
+    }
+    const double reach = 9.0 * std::max(own, nearest);   // squared: three times the distance
+    double largest = std::max(1.0, own);
     for (int32_t i = 0; i < count; ++i) {
         const OrbitOverlay& entry = set.entries[i];
-        widen(entry.position);
-        if (!entry.pathValid) continue;
-        const int32_t points = std::clamp(entry.pathCount, 0, kOrbitOverlayPathPoints);
-        for (int32_t j = 0; j < points; ++j) widen(entry.path[j]);
+        const double squared = squaredDistance(entry.position);
+        if (i != centreEntry && squared > reach) continue;
+        largest = std::max(largest, squared);
+        for (int32_t j = 0; j < pathPoints(entry); ++j) {
+            const double point = squaredDistance(entry.path[j]);
+            if (point <= reach) largest = std::max(largest, point);
+        }
     }
     frame.radius = std::sqrt(largest);
     frame.scale = ClampMapZoom(zoom) * std::min(canvasSize.x, canvasSize.y) * 0.45 / std::max(frame.radius, 1e-6);

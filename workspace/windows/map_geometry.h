@@ -77,7 +77,8 @@ int32_t TrajectoryMapCentreEntry(const OrbitOverlaySet& set, uint64_t selectionS
 // Where world plane points land on the canvas.
 struct TrajectoryMapFrame {
     float centreU, centreV;          // the centre entry's plane coordinates
-    double radius;                   // the largest plane distance from the centre, at least 1
+    double radius;                   // the farthest plane distance from the centre of its own path and of
+                                     // the entries near it (see MakeTrajectoryMapFrame), at least 1
     double scale;                    // pixels per world unit
     float canvasX, canvasY, canvasWidth, canvasHeight;
     double panX, panY;

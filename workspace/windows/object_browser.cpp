@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <imgui.h>
 
@@ -51,14 +52,16 @@ void FormatBrowserRowLabel(const WorkspaceObjectRow& row, char* buffer, size_t s
         std::snprintf(buffer, limit, "%.*s", static_cast<int>(sizeof row.name), row.name);
 }
 
-bool DrawBrowserRow(const char* idText, const char* icon, const char* label, bool selected, float indent) {
+bool DrawBrowserRow(const char* idText, const char* icon, const char* name, const char* state, bool selected,
+                    float indent) {
     const bool dark = app::ui::IsDarkTheme();
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + indent);
     const ImVec2 at = ImGui::GetCursorScreenPos();
     // The cursor already stands at the indent, so what is left is the width less the indent.
     const ImVec2 size{std::max(ImGui::GetContentRegionAvail().x, 40.0f), 26.0f};
     char text[192];
-    app::ui::JoinIconLabel(text, sizeof text, icon, label);
+    app::ui::JoinIconLabel(text, sizeof text, icon, name);
+    if (state == nullptr) state = "";
 
     ImGui::PushID(idText);
     const bool clicked = ImGui::InvisibleButton("##row", size);
@@ -83,12 +86,32 @@ bool DrawBrowserRow(const char* idText, const char* icon, const char* label, boo
 
     const app::ui::UiFontSet& fonts = app::ui::GetUiFonts();
     const bool pushed = app::ui::PushUiFont(selected ? fonts.mono : fonts.regular);
+    ImFont* font = ImGui::GetFont();
+    const float fontSize = ImGui::GetFontSize();
     const float textHeight = ImGui::CalcTextSize(text).y;
+    const float room = size.x - 16.0f;   // 8 pixels in from each side
+    const float gap = 12.0f;
+    const float nameWidth = ImGui::CalcTextSize(text).x;
+    const float stateWidth = state[0] != '\0' ? ImGui::CalcTextSize(state).x : 0.0f;
+    const bool stateFits = state[0] != '\0' && nameWidth + gap + stateWidth <= room;
+    std::string shown = text;
+    if (nameWidth > room) app::ui::EllipsizeText(shown, text, room, font, fontSize);
     ImVec4 color;
     if (selected) color = app::ui::KitColorFor(app::ui::KitColor_StrongText, dark);
     else color = app::ui::KitColorFor(app::ui::KitColor_MutedText, dark);
-    drawList->AddText({at.x + 8.0f, at.y + (26.0f - textHeight) / 2.0f}, ImGui::ColorConvertFloat4ToU32(color), text);
+    const float y = at.y + (26.0f - textHeight) / 2.0f;
+    drawList->AddText({at.x + 8.0f, y}, ImGui::ColorConvertFloat4ToU32(color), shown.c_str());
+    if (stateFits) {
+        ImVec4 faint = color;
+        faint.w *= 0.6f;
+        drawList->AddText({end.x - 8.0f - stateWidth, y}, ImGui::ColorConvertFloat4ToU32(faint), state);
+    }
     app::ui::PopUiFont(pushed);
+    if (hovered && (nameWidth > room || (state[0] != '\0' && !stateFits))) {
+        char whole[256];
+        std::snprintf(whole, sizeof whole, "%s%s%s", name, state[0] != '\0' ? "  " : "", state);
+        app::ui::ShowTooltip(whole);
+    }
     return clicked;
 }
 
@@ -103,10 +126,12 @@ void DrawObjectBrowser(ToolWindowContext& context) {
                 const WorkspaceObjectRow& row = snapshot.objects[i];
                 if (!RowInGroup(row, group)) continue;
                 char idText[32];
-                char label[128];
+                char name[sizeof row.name + 1] = {};
+                char state[sizeof row.stateText + 1] = {};
                 FormatBrowserRowId(row, idText, sizeof idText);
-                FormatBrowserRowLabel(row, label, sizeof label);
-                if (DrawBrowserRow(idText, CategoryIcon(row.category), label, row.selected, 12.0f)) {
+                std::memcpy(name, row.name, sizeof row.name);
+                std::memcpy(state, row.stateText, sizeof row.stateText);
+                if (DrawBrowserRow(idText, CategoryIcon(row.category), name, state, row.selected, 12.0f)) {
                     ActionRequest request = MakeActionRequest(ActionId_SelectObject);
                     request.object = row.id;
                     PushActionRequest(*context.queue, request);

@@ -21,7 +21,10 @@ void FormatBrowserRowId(const WorkspaceObjectRow& row, char* buffer, size_t size
 void FormatBrowserRowLabel(const WorkspaceObjectRow& row, char* buffer, size_t size);
 
 void DrawObjectBrowser(ToolWindowContext& context);
-// One row: an indent, a 26-pixel button at least 40 pixels wide, the icon and label; whether clicked.
-bool DrawBrowserRow(const char* idText, const char* icon, const char* label, bool selected, float indent);
+// One row: an indent, a 26-pixel button at least 40 pixels wide, the icon and name, and the state
+// text (may be empty) right-aligned and fainter; whether clicked. What does not fit is never cut off
+// mid-word at the edge: the state goes first, then the name ends in "…", and hovering shows it whole.
+bool DrawBrowserRow(const char* idText, const char* icon, const char* name, const char* state, bool selected,
+                    float indent);
 
 }  // namespace tavrin::workspace

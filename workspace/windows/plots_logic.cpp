@@ -38,7 +38,8 @@ bool TogglePopoutSlot(WorkspaceUiState& ui, int32_t channel, uint64_t bodyId) {
 ChannelStats ComputeChannelStats(const RecordingRing& ring, int32_t channel, int32_t first) {
     ChannelStats stats{};
     const int32_t count = files::RecordingSampleCount(ring);
-    first = std::clamp(first, 0, count);
+    // Of the run on screen only: the figures of an earlier run would mix two flights.
+    first = std::clamp(std::max(first, files::RecordingNewestRunStart(ring)), 0, count);
     if (first >= count) return stats;
     stats.count = count - first;
     const TelemetrySample& newest = RecordingSampleAt(ring, count - 1);

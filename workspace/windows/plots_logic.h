@@ -27,7 +27,8 @@ struct ChannelStats {
     double low, high;              // over the samples from the first in range to the newest
     int32_t count;                 // samples in range; 0 leaves the other fields 0
 };
-// Over the samples from logical index `first` (0 = oldest) to the newest.
+// Over the samples from logical index `first` (0 = oldest) to the newest, within the newest run (a
+// ring keeps earlier runs before it: see RecordingNewestRunStart).
 ChannelStats ComputeChannelStats(const RecordingRing& ring, int32_t channel, int32_t first);
 
 }  // namespace tavrin::workspace

@@ -126,8 +126,11 @@ void DrawPlotCharts(const WorkspaceSnapshot& snapshot, WorkspaceUiState& ui, con
     DrawDisplayHeading(text);
     const int32_t first = ring ? FirstSampleInRange(*ring, ui.timeRange) : 0;
     if (count > 0) {
+        // The span and count of the run on screen; earlier runs are only drawn behind it.
+        const int32_t runFirst = std::max(first, files::RecordingNewestRunStart(*ring));
         std::snprintf(text, sizeof text, "LIVE RECORDING  ·  %.0f — %.0f s  ·  %d SAMPLES",
-                      RecordingSampleAt(*ring, first).time, RecordingSampleAt(*ring, count - 1).time, count - first);
+                      RecordingSampleAt(*ring, runFirst).time, RecordingSampleAt(*ring, count - 1).time,
+                      count - runFirst);
     } else {
         std::snprintf(text, sizeof text, "NO SAMPLES YET");
     }

@@ -19,6 +19,7 @@ namespace {
 constexpr ImVec4 kPopoutGrey = {0.55f, 0.57f, 0.6f, 1.0f};
 constexpr ImVec4 kChartGold = {0.784f, 0.573f, 0.165f, 1.0f};
 constexpr ImVec4 kChartBlue = {0.55f, 0.75f, 0.92f, 1.0f};
+constexpr float kEarlierRunAlpha = 0.4f;
 
 const RecordingRing* RingOf(const WorkspaceSnapshot& snapshot, uint64_t bodyId) {
     return snapshot.recording ? FindRecordingRing(*snapshot.recording, bodyId) : nullptr;
@@ -94,11 +95,19 @@ void DrawTelemetryChart(const char* identifier, const RecordingRing& ring, int32
     if (ImPlot::BeginPlot(identifier, size, ImPlotFlags_NoTitle | ImPlotFlags_NoLegend | ImPlotFlags_NoMenus)) {
         const TelemetryChannel& info = kTelemetryChannels[channel];
         ImPlot::SetupAxes("T+ s", info.unit, ImPlotAxisFlags_AutoFit, ImPlotAxisFlags_AutoFit);
-        ChartSource source{&ring, (oldest + first) % kRecordingRingSamples, channel};
-        ImPlotSpec spec;
-        spec.LineColor = emphasized ? kChartGold : kChartBlue;
-        spec.LineWeight = emphasized ? 2.2f : 1.6f;
-        ImPlot::PlotLineG(info.name, ChartPointAt, &source, std::max(count - first, 0), spec);
+        // One line per run: a line from the end of one run to T+0 of the next would be a flight
+        // that never happened. Earlier runs are drawn faint behind the run on screen.
+        const int32_t newestRun = files::RecordingNewestRunStart(ring);
+        for (int32_t begin = first; begin < count;) {
+            const int32_t end = files::RecordingRunEnd(ring, begin);
+            ChartSource source{&ring, (oldest + begin) % kRecordingRingSamples, channel};
+            ImPlotSpec spec;
+            spec.LineColor = emphasized ? kChartGold : kChartBlue;
+            if (begin < newestRun) spec.LineColor.w = kEarlierRunAlpha;
+            spec.LineWeight = emphasized ? 2.2f : 1.6f;
+            ImPlot::PlotLineG(info.name, ChartPointAt, &source, end - begin, spec);
+            begin = end;
+        }
         ImPlot::EndPlot();
     }
     ImPlot::PopStyleVar();

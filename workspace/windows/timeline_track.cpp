@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "app/ui/fonts.h"
@@ -49,8 +50,12 @@ void DrawMarkerLabel(float x, float y, float room, float rightLimit, const char*
         drawList->AddText({x - 6.0f - width, y}, U32(colour), text);
         return;
     }
+    // A label longer than its room ends in "…" rather than being sliced through a letter, so a cut
+    // text reads as cut and never runs into the next marker's label.
+    std::string shown = text;
+    if (width > room) app::ui::EllipsizeText(shown, text, std::max(room - 6.0f, 0.0f), ImGui::GetFont(), ImGui::GetFontSize());
     drawList->PushClipRect({x, y - 2.0f}, {x + 6.0f + std::max(room, 0.0f), y + 18.0f}, true);
-    drawList->AddText({x + 6.0f, y}, U32(colour), text);
+    drawList->AddText({x + 6.0f, y}, U32(colour), shown.c_str());
     drawList->PopClipRect();
 }
 

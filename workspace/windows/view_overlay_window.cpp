@@ -92,6 +92,12 @@ void DrawBottomStrip(ToolWindowContext& context) {
 
 }  // namespace
 
+void FormatOverlayLegend(bool predictionShown, bool trailShown, char* buffer, size_t size) {
+    if (buffer == nullptr || size == 0) return;
+    std::snprintf(buffer, size, "%s%s%s", predictionShown ? "COAST PREDICTION  \xE2\x80\x94  " : "",
+                  trailShown ? "LIVE TRAIL  \xE2\x80\x94  " : "", "SELECTED TARGET");
+}
+
 void Draw3dOverlay(ToolWindowContext& context) {
     if (BeginWorkspaceWindow(context, ToolWindow_Graphics3D)) {
         const WorkspaceSnapshot& snapshot = *context.snapshot;
@@ -109,8 +115,10 @@ void Draw3dOverlay(ToolWindowContext& context) {
         CursorToBottomGap(60.0f);
         DrawFrameLines(snapshot);
         ImGui::SetCursorPosX(12.0f);
-        ImGui::TextColored(OverlayTextColor(0.62f), "%s",
-                           "COAST PREDICTION  \xE2\x80\x94  LIVE TRAIL  \xE2\x80\x94  SELECTED TARGET");
+        char legend[96];
+        FormatOverlayLegend(snapshot.trajectoryShown, context.uiState == nullptr || context.uiState->showPathsFlown,
+                            legend, sizeof legend);
+        ImGui::TextColored(OverlayTextColor(0.62f), "%s", legend);
         app::ui::PopUiFont(pushed);
 
         CursorToBottomGap(34.0f);

@@ -15,5 +15,8 @@ void Draw3dOverlay(ToolWindowContext& context);
 void FormatOverlayTitle(const WorkspaceSnapshot& snapshot, char* buffer, size_t size);
 // "Epoch: %s UTC" of the UTC text less a leading "UTC ", or "Elapsed: T+ %s" of the clock text.
 void FormatOverlayTimeLine(const WorkspaceSnapshot& snapshot, char* buffer, size_t size);
+// The legend of what the view draws: "COAST PREDICTION", "LIVE TRAIL" and "SELECTED TARGET" joined
+// by em dashes, leaving out the prediction once V turned it off and the trail once H did.
+void FormatOverlayLegend(bool predictionShown, bool trailShown, char* buffer, size_t size);
 
 }  // namespace tavrin::workspace
