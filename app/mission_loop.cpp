@@ -172,6 +172,8 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
     workspace::ActionTargets targets = MakeActionTargets(mission, &view, &leave, &quit);
     const workspace::WorkspaceSources sources = MakeWorkspaceSources(mission, &view, &frameRate);
     ApplyDevMissionRoute(mission, host);
+    // The look-aheads run beside the frame from here on; the worker is joined when the loop ends.
+    StartMissionLookAheads(mission);
 
     for (;;) {
         const double now = glfwGetTime();
@@ -251,6 +253,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
     }
     // The callbacks must not reach the camera once it is gone.
     windowData.camera = nullptr;
+    StopMissionLookAheads(mission);
     FinishMissionRun(mission);
     DestroyMissionView(view);
     const bool shouldClose = glfwWindowShouldClose(window);

@@ -246,8 +246,12 @@ FrameTickReport AdvanceMissionFrame(MissionRuntime& mission, const bool (&pilotD
     mission.throttleKeysHeld = ThrottleKeysHeld(keys);
     const TickHooks hooks{&mission, HookTime, HookNextEvent, HookSubStep, HookTickDone};
     const FrameTickReport report = RunFrameTicks(mission.ticks, hooks);
-    engine::predict::PredictTrajectory(mission.scene, mission.controlledCraftId, frameDtSeconds,
-                                       mission.predictionSettings, *mission.prediction);
+    if (mission.lookAhead)
+        ScheduleTrajectoryPrediction(*mission.lookAhead, mission.scene, mission.controlledCraftId, frameDtSeconds,
+                                     mission.predictionSettings, *mission.prediction);
+    else
+        engine::predict::PredictTrajectory(mission.scene, mission.controlledCraftId, frameDtSeconds,
+                                           mission.predictionSettings, *mission.prediction);
     CopyPredictedPath(mission);
     workspace::BuildOrbitOverlays(mission.scene, mission.controlledCraftId, mission.renderScene->prediction,
                                   kOrbitOverlayPoints, *mission.overlays);
@@ -255,9 +259,14 @@ FrameTickReport AdvanceMissionFrame(MissionRuntime& mission, const bool (&pilotD
     workspace::ComputeGroundTrack(mission.scene, tracked, *mission.renderScene,
                                   tracked == mission.controlledCraftId ? mission.prediction.get() : nullptr,
                                   *mission.groundTrack);
-    engine::predict::FindClosestApproach(mission.scene, mission.controlledCraftId, mission.referenceBodyId,
-                                         frameDtSeconds, mission.closestApproachSettings, mission.schedule,
-                                         mission.statuses, mission.closestApproach);
+    if (mission.lookAhead)
+        ScheduleClosestApproach(*mission.lookAhead, mission.scene, mission.controlledCraftId, mission.referenceBodyId,
+                                frameDtSeconds, mission.closestApproachSettings, mission.schedule, mission.statuses,
+                                mission.closestApproach);
+    else
+        engine::predict::FindClosestApproach(mission.scene, mission.controlledCraftId, mission.referenceBodyId,
+                                             frameDtSeconds, mission.closestApproachSettings, mission.schedule,
+                                             mission.statuses, mission.closestApproach);
     mission.overlays->closestApproachPoint = mission.closestApproach.craftPosition;
     mission.overlays->closestApproachShown = mission.closestApproach.hasResult;
     if (report.trailDue) TakeTrailPoints(mission);
@@ -298,6 +307,12 @@ void ResetMissionRun(MissionRuntime& mission) {
     engine::scene::ResetEventStatuses(mission.statuses);
     if (mission.recording) mission.recording->nextSampleTime = 0.0;
 }
+
+void StartMissionLookAheads(MissionRuntime& mission) {
+    if (!mission.lookAhead) mission.lookAhead = StartLookAheadWorker();
+}
+
+void StopMissionLookAheads(MissionRuntime& mission) { mission.lookAhead.reset(); }
 
 void TogglePrediction(MissionRuntime& mission) {
     mission.predictionSettings.enabled = !mission.predictionSettings.enabled;

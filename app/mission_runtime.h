@@ -10,6 +10,7 @@
 
 #include "app/centre_track.h"
 #include "app/j2_toggle.h"
+#include "app/look_ahead_worker.h"
 #include "app/pilot_keys.h"
 #include "app/tick_schedule.h"
 #include "app/trails.h"
@@ -69,6 +70,9 @@ struct MissionRuntime {
     engine::predict::PredictionSettings predictionSettings;
     engine::predict::ClosestApproach closestApproach;
     engine::predict::ClosestApproachSettings closestApproachSettings;
+    // Where the look-aheads are flown: a worker of their own while the workspace's frame loop runs
+    // (StartMissionLookAheads), else in the frame itself.
+    LookAheadWorkerPtr lookAhead;
     // The workspace's views of the flight, rebuilt every frame: orbit overlays (with the closest
     // approach marker), the ground track and the 3D view's screen items.
     std::unique_ptr<workspace::OrbitOverlaySet> overlays;
@@ -106,6 +110,11 @@ inline constexpr int32_t kOrbitOverlayPoints = 384;
 // closest approach (its marker goes into the overlays) and the trails.
 FrameTickReport AdvanceMissionFrame(MissionRuntime& mission, const bool (&pilotDown)[PilotControl_Count],
                                     double frameDtSeconds);
+
+// Moves the look-aheads off the frame onto a worker (no change when no thread can be started);
+// StopMissionLookAheads joins it, and the look-aheads are flown in the frame again.
+void StartMissionLookAheads(MissionRuntime& mission);
+void StopMissionLookAheads(MissionRuntime& mission);
 
 // Turns the prediction on or off (V); both look-aheads start again.
 void TogglePrediction(MissionRuntime& mission);

@@ -79,6 +79,11 @@ const char* ClosestApproachStatusName(int32_t status) {
     }
 }
 
+bool ClosestApproachSearchDue(ClosestApproach& result, const ClosestApproachSettings& settings, double frameSeconds) {
+    result.refreshAccumulator += frameSeconds > 0.0 ? frameSeconds : 0.0;
+    return result.refreshNow || !(result.refreshAccumulator < settings.refreshInterval);
+}
+
 void FindClosestApproach(const scene::SceneEnginePart& scene, uint64_t craftId, uint64_t referenceBodyId,
                          double frameSeconds, const ClosestApproachSettings& settings,
                          const std::vector<core::SequenceStep>& schedule,
@@ -87,8 +92,7 @@ void FindClosestApproach(const scene::SceneEnginePart& scene, uint64_t craftId, 
         result = ClosestApproach{};
         return;
     }
-    result.refreshAccumulator += frameSeconds > 0.0 ? frameSeconds : 0.0;
-    if (!result.refreshNow && result.refreshAccumulator < settings.refreshInterval) return;
+    if (!ClosestApproachSearchDue(result, settings, frameSeconds)) return;
 
     // Start afresh; nothing of the previous search may stand beside the new one's time.
     result = ClosestApproach{};

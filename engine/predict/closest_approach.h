@@ -55,6 +55,10 @@ struct ClosestApproachSettings {
 
 ClosestApproachSettings DefaultClosestApproachSettings();  // the values the shell sets when a mission starts
 
+// The throttle of FindClosestApproach on its own: adds the frame's wall-clock seconds and tells
+// whether a search is due (a reset asked for one, or the interval has passed).
+bool ClosestApproachSearchDue(ClosestApproach& result, const ClosestApproachSettings& settings, double frameSeconds);
+
 // Searches when due. `schedule` is the scene's sequence; `statuses` is read, never changed (the search
 // flies the schedule on a private copy of it). The attitude modes refer to `referenceBodyId`.
 void FindClosestApproach(const scene::SceneEnginePart& scene, uint64_t craftId, uint64_t referenceBodyId,

@@ -81,15 +81,19 @@ bool FindCraftContact(const core::PhysicsWorld& world, int32_t craftIndex, int64
 
 }  // namespace
 
+bool PredictionRunDue(TrajectoryPrediction& p, const PredictionSettings& settings, double frameSeconds) {
+    p.refreshAccumulator += frameSeconds > 0.0 ? frameSeconds : 0.0;
+    const double interval = std::max(0.4 * p.horizonUsed / 86400.0, settings.refreshInterval);
+    return p.refreshNow || !(p.refreshAccumulator < interval);
+}
+
 void PredictTrajectory(const scene::SceneEnginePart& scene, uint64_t craftId, double frameSeconds,
                        const PredictionSettings& settings, TrajectoryPrediction& p) {
     if (!settings.enabled) {
         ClearPrediction(p);
         return;
     }
-    p.refreshAccumulator += frameSeconds > 0.0 ? frameSeconds : 0.0;
-    const double interval = std::max(0.4 * p.horizonUsed / 86400.0, settings.refreshInterval);
-    if (!p.refreshNow && p.refreshAccumulator < interval) return;
+    if (!PredictionRunDue(p, settings, frameSeconds)) return;
 
     p.refreshAccumulator = 0.0;
     p.refreshNow = false;

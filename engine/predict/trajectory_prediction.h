@@ -99,6 +99,11 @@ struct EngineCommand {
 // [SECTION] Functions
 PredictionSettings DefaultPredictionSettings();  // the values the shell sets when a mission starts
 
+// The throttle of PredictTrajectory on its own: adds the frame's wall-clock seconds to the
+// accumulator and tells whether a run is due (a reset asked for one, or the interval has passed).
+// A shell that flies the copy elsewhere asks this each frame and starts the run when it is true.
+bool PredictionRunDue(TrajectoryPrediction& prediction, const PredictionSettings& settings, double frameSeconds);
+
 void PredictTrajectory(const scene::SceneEnginePart& scene, uint64_t craftId, double frameSeconds,
                        const PredictionSettings& settings, TrajectoryPrediction& prediction);
 
