@@ -110,11 +110,17 @@ void OnWindowScroll(GLFWwindow* window, double, double yOffset) {
     if (data && data->onScroll) data->onScroll(data->camera, yOffset);
 }
 
+void OnWindowKey(GLFWwindow* window, int key, int, int action, int) {
+    auto* data = static_cast<WindowUserData*>(glfwGetWindowUserPointer(window));
+    if (data) PushKeyEvent(data->keyEvents, key, action);
+}
+
 void InstallWindowCallbacks(GLFWwindow* window) {
     glfwSetFramebufferSizeCallback(window, OnWindowFramebufferSize);
     glfwSetMouseButtonCallback(window, OnWindowMouseButton);
     glfwSetCursorPosCallback(window, OnWindowCursorPos);
     glfwSetScrollCallback(window, OnWindowScroll);
+    glfwSetKeyCallback(window, OnWindowKey);
 }
 
 }  // namespace tavrin::app

@@ -3,6 +3,7 @@
 // error reports, and the shell's own window callbacks, which hand mouse input
 // to the open mission's camera when the interface does not want it.
 #pragma once
+#include "app/key_events.h"
 
 struct GLFWwindow;
 
@@ -15,6 +16,7 @@ struct WindowUserData {
     void (*onMouseButton)(void* camera, int button, int action, double x, double y);
     void (*onCursorPos)(void* camera, double x, double y);
     void (*onScroll)(void* camera, double yOffset);
+    KeyEventQueue keyEvents;  // presses and releases since the frame last read them
 };
 
 GLFWwindow* TryCreateGlWindow(int width, int height, const char* title, int profile, const char* profileText);
@@ -28,6 +30,8 @@ void OnWindowFramebufferSize(GLFWwindow* window, int width, int height);
 void OnWindowMouseButton(GLFWwindow* window, int button, int action, int modifiers);
 void OnWindowCursorPos(GLFWwindow* window, double x, double y);
 void OnWindowScroll(GLFWwindow* window, double xOffset, double yOffset);
+// Queues the key for the frame; Dear ImGui's backend, installed afterwards, chains to it.
+void OnWindowKey(GLFWwindow* window, int key, int scancode, int action, int modifiers);
 void InstallWindowCallbacks(GLFWwindow* window);
 
 }  // namespace tavrin::app

@@ -14,6 +14,7 @@
 #include "app/as_left.h"
 #include "app/exit_prompt.h"
 #include "app/host_operations.h"
+#include "app/key_events.h"
 #include "app/main_window.h"
 #include "app/mission_assist.h"
 #include "app/mission_runs.h"
@@ -46,22 +47,29 @@ std::string FormatMissionTime(double seconds) {
     return text;
 }
 
-static void ReadPilotKeys(GLFWwindow* window, bool wantsKeyboard, bool (&down)[PilotControl_Count]) {
-    static const int kKeys[PilotControl_Count] = {GLFW_KEY_W, GLFW_KEY_S, GLFW_KEY_X, GLFW_KEY_SPACE, GLFW_KEY_T,
-                                                  GLFW_KEY_UP, GLFW_KEY_DOWN, GLFW_KEY_LEFT, GLFW_KEY_RIGHT,
-                                                  GLFW_KEY_Q, GLFW_KEY_E};
+// The key state polled now, with the presses queued since the last frame folded in: a tap that
+// began and ended between two frames still acts.
+static void ReadPilotKeys(GLFWwindow* window, bool wantsKeyboard, const KeyEventQueue& events, PilotKeyHistory& history,
+                          bool (&down)[PilotControl_Count]) {
+    static const int32_t kKeys[PilotControl_Count] = {GLFW_KEY_W, GLFW_KEY_S, GLFW_KEY_X, GLFW_KEY_SPACE, GLFW_KEY_T,
+                                                      GLFW_KEY_UP, GLFW_KEY_DOWN, GLFW_KEY_LEFT, GLFW_KEY_RIGHT,
+                                                      GLFW_KEY_Q, GLFW_KEY_E};
     for (int i = 0; i < PilotControl_Count; ++i)
         down[i] = !wantsKeyboard && glfwGetKey(window, kKeys[i]) == GLFW_PRESS;
-    if (!wantsKeyboard && glfwGetKey(window, GLFW_KEY_LEFT_SHIFT) == GLFW_PRESS) down[PilotControl_FireWhileHeld] = true;
+    if (!wantsKeyboard) FoldKeyPresses(events, kKeys, PilotControl_Count, down, history.down);
+    const bool shift = glfwGetKey(window, GLFW_KEY_LEFT_SHIFT) == GLFW_PRESS || KeyPressedSince(events, GLFW_KEY_LEFT_SHIFT);
+    if (!wantsKeyboard && shift) down[PilotControl_FireWhileHeld] = true;
 }
 
-static ShortcutInput ReadShortcutKeys(GLFWwindow* window, bool wantsKeyboard, bool presentation) {
-    static const int kKeys[ShortcutKey_Count] = {GLFW_KEY_ESCAPE, GLFW_KEY_C, GLFW_KEY_TAB, GLFW_KEY_1, GLFW_KEY_2,
-                                                 GLFW_KEY_3, GLFW_KEY_4, GLFW_KEY_5, GLFW_KEY_6, GLFW_KEY_P,
-                                                 GLFW_KEY_EQUAL, GLFW_KEY_MINUS, GLFW_KEY_V, GLFW_KEY_H, GLFW_KEY_J,
-                                                 GLFW_KEY_F};
+static ShortcutInput ReadShortcutKeys(GLFWwindow* window, bool wantsKeyboard, bool presentation,
+                                      const KeyEventQueue& events, ShortcutLatches& latches) {
+    static const int32_t kKeys[ShortcutKey_Count] = {GLFW_KEY_ESCAPE, GLFW_KEY_C, GLFW_KEY_TAB, GLFW_KEY_1, GLFW_KEY_2,
+                                                     GLFW_KEY_3, GLFW_KEY_4, GLFW_KEY_5, GLFW_KEY_6, GLFW_KEY_P,
+                                                     GLFW_KEY_EQUAL, GLFW_KEY_MINUS, GLFW_KEY_V, GLFW_KEY_H, GLFW_KEY_J,
+                                                     GLFW_KEY_F};
     ShortcutInput input{};
     for (int i = 0; i < ShortcutKey_Count; ++i) input.down[i] = glfwGetKey(window, kKeys[i]) == GLFW_PRESS;
+    FoldKeyPresses(events, kKeys, ShortcutKey_Count, input.down, latches.down);
     input.interfaceWantsKeyboard = wantsKeyboard;
     input.presentationMode = presentation;
     return input;
@@ -153,7 +161,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
     int frameCount = 0;
     MissionView view{};
     CreateMissionView(view, mission);
-    windowData = {&view.camera, CameraMouseButton, CameraCursor, CameraScroll};
+    windowData = {&view.camera, CameraMouseButton, CameraCursor, CameraScroll, {}};
     ui.selectedObjectId = view.followedBodyId ? view.followedBodyId : mission.controlledCraftId;
     std::unique_ptr<MissionAssist> assistant = StartMissionAssist();
     OpenMissionRuns(mission, DevCaptureEnabled(), nullptr);
@@ -183,7 +191,8 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         ApplyDevFrameRoute(mission, host);
 
         const bool presentation = ui.mode == workspace::WorkspaceMode_Presentation;
-        const ShortcutActions keys = DecideShortcuts(ReadShortcutKeys(window, wantsKeyboard, presentation), latches);
+        const ShortcutActions keys =
+            DecideShortcuts(ReadShortcutKeys(window, wantsKeyboard, presentation, windowData.keyEvents, latches), latches);
         if (keys.requestClose) glfwSetWindowShouldClose(window, GLFW_TRUE);
         if (keys.leavePresentation) ui.mode = workspace::WorkspaceMode_Engineering;
         if (keys.togglePause) HostSetPaused(host, !mission.ticks.paused);
@@ -202,7 +211,8 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         FollowSelectionAsCraft(mission);
 
         bool pilotDown[PilotControl_Count];
-        ReadPilotKeys(window, wantsKeyboard, pilotDown);
+        ReadPilotKeys(window, wantsKeyboard, windowData.keyEvents, mission.keyHistory, pilotDown);
+        ClearKeyEvents(windowData.keyEvents);
         AdvanceMissionFrame(mission, pilotDown, frameDt);
 
         int width = 0, height = 0;
