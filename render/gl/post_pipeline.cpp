@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "render/gl/scene_shaders.h"
@@ -10,7 +11,19 @@
 namespace tavrin::render {
 
 PipelineSettings InitPipelineSettings(int32_t width, int32_t height) {
-    return PipelineSettings{width, height, 0.45f, 1.1f, 8, 1.35f};
+    return PipelineSettings{width, height, 0.45f, 1.1f, 2, 0.35f, 1.35f};
+}
+
+int32_t BloomLevelSizes(int32_t width, int32_t height, int32_t levels, int32_t* levelWidth, int32_t* levelHeight) {
+    const int32_t count = std::clamp(levels, 1, kMaxBloomLevels);
+    int32_t w = std::max(1, width), h = std::max(1, height);
+    for (int32_t i = 0; i < count; ++i) {
+        w = std::max(1, (w + 1) / 2);
+        h = std::max(1, (h + 1) / 2);
+        levelWidth[i] = w;
+        levelHeight[i] = h;
+    }
+    return count;
 }
 
 static uint32_t MakeColorTexture(uint32_t format, int32_t width, int32_t height) {
@@ -38,13 +51,14 @@ static bool AttachColor(uint32_t& framebuffer, uint32_t& texture, uint32_t forma
 }
 
 static void ReleaseTargets(Pipeline& p) {
-    uint32_t* framebuffers[] = {&p.hdrFramebuffer, &p.brightFramebuffer, &p.blurFramebuffer[0], &p.blurFramebuffer[1]};
-    uint32_t* textures[] = {&p.hdrColor, &p.brightColor, &p.blurColor[0], &p.blurColor[1]};
-    for (uint32_t* name : framebuffers)
-        if (*name) { glDeleteFramebuffers(1, name); *name = 0; }
-    for (uint32_t* name : textures)
-        if (*name) { glDeleteTextures(1, name); *name = 0; }
+    auto drop = [](uint32_t& framebuffer, uint32_t& texture) {
+        if (framebuffer) { glDeleteFramebuffers(1, &framebuffer); framebuffer = 0; }
+        if (texture) { glDeleteTextures(1, &texture); texture = 0; }
+    };
+    drop(p.hdrFramebuffer, p.hdrColor);
+    for (int32_t i = 0; i < kMaxBloomLevels; ++i) drop(p.levelFramebuffer[i], p.levelColor[i]);
     if (p.hdrDepth) { glDeleteRenderbuffers(1, &p.hdrDepth); p.hdrDepth = 0; }
+    p.levelCount = 0;
 }
 
 static bool CreateTargetsWithFormat(Pipeline& p, uint32_t format) {
@@ -53,8 +67,9 @@ static bool CreateTargetsWithFormat(Pipeline& p, uint32_t format) {
     glBindRenderbuffer(GL_RENDERBUFFER, p.hdrDepth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
     bool complete = AttachColor(p.hdrFramebuffer, p.hdrColor, format, w, h, p.hdrDepth);
-    complete = AttachColor(p.brightFramebuffer, p.brightColor, format, w, h, 0) && complete;
-    for (int i = 0; i < 2; ++i) complete = AttachColor(p.blurFramebuffer[i], p.blurColor[i], format, w, h, 0) && complete;
+    p.levelCount = BloomLevelSizes(w, h, p.settings.bloomLevels, p.levelWidth, p.levelHeight);
+    for (int32_t i = 0; i < p.levelCount; ++i)
+        complete = AttachColor(p.levelFramebuffer[i], p.levelColor[i], format, p.levelWidth[i], p.levelHeight[i], 0) && complete;
     return complete;
 }
 
@@ -75,7 +90,8 @@ Pipeline* CreatePostPipeline(const PipelineSettings& settings) {
     Pipeline* p = new Pipeline{};
     p->settings = settings;
     p->brightProgram = LinkProgram(kFullScreenVertexShader, kBrightFragmentShader, nullptr, "[Pipeline]");
-    p->blurProgram = LinkProgram(kFullScreenVertexShader, kBlurFragmentShader, nullptr, "[Pipeline]");
+    p->downsampleProgram = LinkProgram(kFullScreenVertexShader, kDownsampleFragmentShader, nullptr, "[Pipeline]");
+    p->upsampleProgram = LinkProgram(kFullScreenVertexShader, kUpsampleFragmentShader, nullptr, "[Pipeline]");
     p->compositeProgram = LinkProgram(kFullScreenVertexShader, kCompositeFragmentShader, nullptr, "[Pipeline]");
     glGenVertexArrays(1, &p->emptyVertexArray);
     CreateTargets(*p);
@@ -95,7 +111,8 @@ void FreePipeline(Pipeline* pipeline) {
     ReleaseTargets(*pipeline);
     glDeleteVertexArrays(1, &pipeline->emptyVertexArray);
     glDeleteProgram(pipeline->brightProgram);
-    glDeleteProgram(pipeline->blurProgram);
+    glDeleteProgram(pipeline->downsampleProgram);
+    glDeleteProgram(pipeline->upsampleProgram);
     glDeleteProgram(pipeline->compositeProgram);
     delete pipeline;
 }
@@ -115,35 +132,40 @@ uint32_t BindHdrTarget(const Pipeline& pipeline) {
 
 static void DrawFullScreen() { glDrawArrays(GL_TRIANGLES, 0, 3); }
 
+// Draws `program` into level `target` reading `source` (of `sourceWidth` x `sourceHeight`) on unit 0.
+static void LevelPass(const Pipeline& p, uint32_t program, int32_t target, uint32_t source, int32_t sourceWidth, int32_t sourceHeight) {
+    glBindFramebuffer(GL_FRAMEBUFFER, p.levelFramebuffer[target]);
+    glViewport(0, 0, p.levelWidth[target], p.levelHeight[target]);
+    glUseProgram(program);
+    glBindTexture(GL_TEXTURE_2D, source);
+    glUniform1i(glGetUniformLocation(program, "uTex"), 0);
+    glUniform2f(glGetUniformLocation(program, "uTexelSize"), 1.0f / static_cast<float>(sourceWidth), 1.0f / static_cast<float>(sourceHeight));
+    DrawFullScreen();
+}
+
 void BloomPass(const Pipeline& p) {
-    const int32_t w = p.settings.width, h = p.settings.height;
+    if (p.levelCount < 1) return;
     glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
     glBindVertexArray(p.emptyVertexArray);
-    glBindFramebuffer(GL_FRAMEBUFFER, p.brightFramebuffer);
-    glViewport(0, 0, w, h);
-    glUseProgram(p.brightProgram);
     glActiveTexture(GL_TEXTURE0);
+    glBindFramebuffer(GL_FRAMEBUFFER, p.levelFramebuffer[0]);
+    glViewport(0, 0, p.levelWidth[0], p.levelHeight[0]);
+    glUseProgram(p.brightProgram);
     glBindTexture(GL_TEXTURE_2D, p.hdrColor);
     glUniform1i(glGetUniformLocation(p.brightProgram, "uHdrBuffer"), 0);
     glUniform1f(glGetUniformLocation(p.brightProgram, "uThreshold"), p.settings.threshold);
     DrawFullScreen();
-
-    glBindFramebuffer(GL_FRAMEBUFFER, p.blurFramebuffer[0]);
-    glViewport(0, 0, w, h);
-    glUseProgram(p.blurProgram);
-    glBindTexture(GL_TEXTURE_2D, p.brightColor);
-    glUniform1i(glGetUniformLocation(p.blurProgram, "uTex"), 0);
-    glUniform2f(glGetUniformLocation(p.blurProgram, "uTexelSize"), 1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h));
-    glUniform1i(glGetUniformLocation(p.blurProgram, "uHorizontal"), 1);
-    DrawFullScreen();
-    for (int32_t i = 1; i < p.settings.blurPasses; ++i) {
-        glBindFramebuffer(GL_FRAMEBUFFER, p.blurFramebuffer[i % 2]);
-        glBindTexture(GL_TEXTURE_2D, p.blurColor[(i - 1) % 2]);
-        glUniform1i(glGetUniformLocation(p.blurProgram, "uHorizontal"), i % 2 == 0 ? 1 : 0);
-        DrawFullScreen();
-    }
+    for (int32_t i = 1; i < p.levelCount; ++i)
+        LevelPass(p, p.downsampleProgram, i, p.levelColor[i - 1], p.levelWidth[i - 1], p.levelHeight[i - 1]);
+    glUseProgram(p.upsampleProgram);
+    glUniform1f(glGetUniformLocation(p.upsampleProgram, "uRadius"), p.settings.upsampleRadius);
+    for (int32_t i = p.levelCount - 2; i >= 0; --i)
+        LevelPass(p, p.upsampleProgram, i, p.levelColor[i + 1], p.levelWidth[i + 1], p.levelHeight[i + 1]);
     glEnable(GL_DEPTH_TEST);
 }
+
+uint32_t BloomTexture(const Pipeline& pipeline) { return pipeline.levelCount > 0 ? pipeline.levelColor[0] : 0; }
 
 void CompositePass(const Pipeline& p, uint32_t targetFramebuffer, int32_t x, int32_t y, int32_t width, int32_t height) {
     glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer);
@@ -154,8 +176,7 @@ void CompositePass(const Pipeline& p, uint32_t targetFramebuffer, int32_t x, int
     glBindTexture(GL_TEXTURE_2D, p.hdrColor);
     glUniform1i(glGetUniformLocation(p.compositeProgram, "uHdrBuffer"), 0);
     glActiveTexture(GL_TEXTURE1);
-    const int32_t last = p.settings.blurPasses >= 1 ? (p.settings.blurPasses - 1) % 2 : 0;
-    glBindTexture(GL_TEXTURE_2D, p.blurColor[last]);
+    glBindTexture(GL_TEXTURE_2D, BloomTexture(p));
     glUniform1i(glGetUniformLocation(p.compositeProgram, "uBloomBuffer"), 1);
     glUniform1f(glGetUniformLocation(p.compositeProgram, "uBloomStrength"), p.settings.bloomStrength);
     glUniform1f(glGetUniformLocation(p.compositeProgram, "uExposure"), p.settings.exposure);

@@ -285,34 +285,57 @@ void main() {
 }
 )";
 
+// Half resolution: each output pixel is the mean of the four scene pixels it covers, each taken
+// through the soft knee first, so a single bright pixel (a star) blooms as it would at full size.
 const char* const kBrightFragmentShader = R"(#version 330 core
-in vec2 vUv;
 uniform sampler2D uHdrBuffer;
 uniform float uThreshold;
 out vec4 FragColor;
-void main() {
-    vec3 c = texture(uHdrBuffer, vUv).rgb;
+vec3 Bright(ivec2 p, ivec2 last) {
+    vec3 c = texelFetch(uHdrBuffer, min(p, last), 0).rgb;
     float luminance = dot(c, vec3(0.2126, 0.7152, 0.0722));
     float soft = clamp((luminance - uThreshold) / max(uThreshold * 0.5, 0.0001), 0.0, 1.0);
-    FragColor = vec4(c * soft, 1.0);
+    return c * soft;
+}
+void main() {
+    ivec2 last = textureSize(uHdrBuffer, 0) - 1;
+    ivec2 p = ivec2(gl_FragCoord.xy) * 2;
+    vec3 sum = Bright(p, last) + Bright(p + ivec2(1, 0), last) + Bright(p + ivec2(0, 1), last) + Bright(p + ivec2(1, 1), last);
+    FragColor = vec4(sum * 0.25, 1.0);
 }
 )";
 
-const char* const kBlurFragmentShader = R"(#version 330 core
+// The 13-tap downsample of the physically based bloom (a centre, an inner ring of four and an outer
+// ring of eight bilinear taps, weights summing to 1), from a level to the next one at half its size.
+const char* const kDownsampleFragmentShader = R"(#version 330 core
 in vec2 vUv;
 uniform sampler2D uTex;
-uniform bool uHorizontal;
 uniform vec2 uTexelSize;
 out vec4 FragColor;
+vec3 Tap(float x, float y) { return texture(uTex, vUv + uTexelSize * vec2(x, y)).rgb; }
 void main() {
-    float weights[5] = float[](0.227027, 0.194595, 0.121622, 0.054054, 0.016216);
-    vec2 step = uHorizontal ? vec2(uTexelSize.x, 0.0) : vec2(0.0, uTexelSize.y);
-    vec3 sum = texture(uTex, vUv).rgb * weights[0];
-    for (int i = 1; i < 5; ++i) {
-        sum += texture(uTex, vUv + step * float(i)).rgb * weights[i];
-        sum += texture(uTex, vUv - step * float(i)).rgb * weights[i];
-    }
+    vec3 outerCorners = Tap(-2.0, 2.0) + Tap(2.0, 2.0) + Tap(-2.0, -2.0) + Tap(2.0, -2.0);
+    vec3 outerEdges = Tap(0.0, 2.0) + Tap(-2.0, 0.0) + Tap(2.0, 0.0) + Tap(0.0, -2.0);
+    vec3 inner = Tap(-1.0, 1.0) + Tap(1.0, 1.0) + Tap(-1.0, -1.0) + Tap(1.0, -1.0);
+    vec3 sum = Tap(0.0, 0.0) * 0.125 + outerCorners * 0.03125 + outerEdges * 0.0625 + inner * 0.125;
     FragColor = vec4(sum, 1.0);
+}
+)";
+
+// The 3 x 3 tent upsample (weights 1 2 1 / 2 4 2 / 1 2 1 over 16), its taps "uRadius" texels of the
+// smaller level apart.
+const char* const kUpsampleFragmentShader = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uTex;
+uniform vec2 uTexelSize;
+uniform float uRadius;
+out vec4 FragColor;
+vec3 Tap(float x, float y) { return texture(uTex, vUv + uTexelSize * uRadius * vec2(x, y)).rgb; }
+void main() {
+    vec3 sum = Tap(0.0, 0.0) * 4.0;
+    sum += (Tap(-1.0, 0.0) + Tap(1.0, 0.0) + Tap(0.0, -1.0) + Tap(0.0, 1.0)) * 2.0;
+    sum += Tap(-1.0, -1.0) + Tap(1.0, -1.0) + Tap(-1.0, 1.0) + Tap(1.0, 1.0);
+    FragColor = vec4(sum / 16.0, 1.0);
 }
 )";
 

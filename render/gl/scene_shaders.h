@@ -1,6 +1,6 @@
 // GLSL 330 sources of the scene: the lit program (bodies and models), the wide-line program
 // (trails and the predicted path), the star points, the shadow depth pass and the three
-// post-processing passes (bright, blur, composite) over one full-screen triangle.
+// post-processing passes (bright, downsample, upsample, composite) over one full-screen triangle.
 #pragma once
 
 namespace tavrin::render {
@@ -16,7 +16,8 @@ extern const char* const kShadowVertexShader;
 extern const char* const kShadowFragmentShader;
 extern const char* const kFullScreenVertexShader;
 extern const char* const kBrightFragmentShader;
-extern const char* const kBlurFragmentShader;
+extern const char* const kDownsampleFragmentShader;
+extern const char* const kUpsampleFragmentShader;
 extern const char* const kCompositeFragmentShader;
 
 }  // namespace tavrin::render

@@ -36,6 +36,24 @@ ShadowMapPass* CreateShadowMapPass(int32_t size) {
     return pass;
 }
 
+int32_t ShadowMapSizeFor(int32_t width, int32_t height) {
+    const int32_t longest = std::max(width, height);
+    int32_t size = kSmallestShadowMapSize;
+    while (size < kLargestShadowMapSize && size * 2 <= longest) size *= 2;
+    return size;
+}
+
+void ResizeShadowMapPass(ShadowMapPass& pass, int32_t size) {
+    if (size < 1 || size == pass.size) return;
+    pass.size = size;
+    glBindTexture(GL_TEXTURE_2D, pass.depthTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glBindFramebuffer(GL_FRAMEBUFFER, pass.framebuffer);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        std::fprintf(stderr, "[ShadowMapPass] FBO incomplete.\n");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 void FreeShadowMapPass(ShadowMapPass* pass) {
     if (pass == nullptr) return;
     glDeleteFramebuffers(1, &pass->framebuffer);
@@ -46,7 +64,7 @@ void FreeShadowMapPass(ShadowMapPass* pass) {
 
 uint32_t ShadowMapTexture(const ShadowMapPass* pass) { return pass ? pass->depthTexture : 0; }
 
-static bool CastsShadow(const RenderScene& scene, const BodyView& view) {
+bool CastsShadow(const RenderScene& scene, const BodyView& view) {
     return view.visible && !view.model.enabled && (scene.lightBodyId == 0 || view.id != scene.lightBodyId);
 }
 

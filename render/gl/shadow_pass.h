@@ -1,6 +1,8 @@
 // The shadow map: the depth of the sphere-shaped bodies seen from the light, in a square depth
 // texture, with the light's orthographic view-projection fitted to the casters each frame.
-// Models cast no shadow. Messages carry the tag "[ShadowMapPass]".
+// Models cast no shadow. The map's size follows the viewport (ShadowMapSizeFor): a software
+// rasteriser pays for every texel it clears, and the light's frustum spans all the casters, so a
+// map larger than the picture adds cost and little detail. Messages carry the tag "[ShadowMapPass]".
 #pragma once
 #include <cstdint>
 #include <map>
@@ -16,7 +18,16 @@ struct ShadowMapPass {
     int32_t size;
 };
 
+constexpr int32_t kSmallestShadowMapSize = 512;
+constexpr int32_t kLargestShadowMapSize = 2048;
+
 ShadowMapPass* CreateShadowMapPass(int32_t size);
+// The largest power of two not above the viewport's longer side, within [512, 2048].
+int32_t ShadowMapSizeFor(int32_t width, int32_t height);
+// Gives the depth texture a new size (nothing when unchanged or below 1).
+void ResizeShadowMapPass(ShadowMapPass& pass, int32_t size);
+// A visible body drawn as a sphere that is not the light.
+bool CastsShadow(const RenderScene& scene, const BodyView& view);
 void FreeShadowMapPass(ShadowMapPass* pass);
 uint32_t ShadowMapTexture(const ShadowMapPass* pass);
 

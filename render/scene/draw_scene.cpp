@@ -15,6 +15,7 @@
 #include "render/scene/matrix4.h"
 #include "render/scene/renderer.h"
 #include "render/scene/uv_sphere.h"
+#include "render/scene/view_frustum.h"
 
 namespace tavrin::render {
 
@@ -125,7 +126,8 @@ void DrawLines(Renderer& renderer, const RenderScene& scene, const CameraView& c
     glDisable(GL_BLEND);
 }
 
-void SetLitFrameUniforms(const Renderer& renderer, const RenderScene& scene, const CameraView& camera, const float lightViewProjection[16]) {
+void SetLitFrameUniforms(const Renderer& renderer, const RenderScene& scene, const CameraView& camera, const float lightViewProjection[16],
+                         bool shadows) {
     const uint32_t p = renderer.litProgram;
     glUseProgram(p);
     SetMat4(p, "uView", camera.view);
@@ -139,7 +141,7 @@ void SetLitFrameUniforms(const Renderer& renderer, const RenderScene& scene, con
     SetFloat(p, "uLightIntensity", scene.hasLight ? scene.lightIntensity : 0.0f);
     SetFloat(p, "uAmbientIntensity", scene.ambientIntensity);
     SetFloat(p, "uMetresPerUnit", static_cast<float>(scene.metresPerUnit > 0.0 ? scene.metresPerUnit : 1.0));
-    SetInt(p, "uCastShadows", scene.hasLight && scene.castShadows);
+    SetInt(p, "uCastShadows", shadows);
     SetInt(p, "uUseInverseSquare", scene.useInverseSquare);
     BindUnit(p, "uShadowMap", 4, ShadowMapTexture(renderer.shadowPass));
 }
@@ -250,25 +252,45 @@ void DrawBody(Renderer& renderer, const RenderScene& scene, const BodyView& view
     }
 }
 
-void Composite(const Renderer& renderer, int32_t width, int32_t height, const SceneViewport* viewport) {
+// Where the picture goes in the window: the viewport clipped to the framebuffer (64-bit sums, so a
+// hostile rectangle cannot wrap the clipping), or the whole framebuffer without a viewport.
+struct TargetArea {
+    int32_t x, bottom, width, height;
+};
+
+bool FindTargetArea(int32_t framebufferWidth, int32_t framebufferHeight, const SceneViewport* viewport, TargetArea& area) {
     if (viewport == nullptr) {
-        CompositeFull(*renderer.pipeline, 0);
-        return;
+        area = {0, 0, framebufferWidth, framebufferHeight};
+        return true;
     }
+    if (!viewport->valid) return false;
+    const int64_t x = std::clamp<int64_t>(viewport->x, 0, framebufferWidth);
+    const int64_t top = std::clamp<int64_t>(viewport->y, 0, framebufferHeight);
+    const int64_t w = std::clamp<int64_t>(viewport->width, 0, framebufferWidth - x);
+    const int64_t h = std::clamp<int64_t>(viewport->height, 0, framebufferHeight - top);
+    if (w <= 0 || h <= 0) return false;
+    area = {static_cast<int32_t>(x), static_cast<int32_t>(framebufferHeight - top - h), static_cast<int32_t>(w), static_cast<int32_t>(h)};
+    return true;
+}
+
+void ClearWindow(int32_t width, int32_t height, const SceneViewport& viewport) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, width, height);
-    glClearColor(viewport->clearColor[0], viewport->clearColor[1], viewport->clearColor[2], viewport->clearColor[3]);
+    glClearColor(viewport.clearColor[0], viewport.clearColor[1], viewport.clearColor[2], viewport.clearColor[3]);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (!viewport->valid) return;
-    // 64-bit sums: a hostile rectangle cannot wrap the clipping.
-    const int64_t x = std::clamp<int64_t>(viewport->x, 0, width);
-    const int64_t top = std::clamp<int64_t>(viewport->y, 0, height);
-    const int64_t w = std::clamp<int64_t>(viewport->width, 0, width - x);
-    const int64_t h = std::clamp<int64_t>(viewport->height, 0, height - top);
-    if (w > 0 && h > 0)
-        CompositeInto(*renderer.pipeline, 0, static_cast<int32_t>(x), static_cast<int32_t>(height - top - h), static_cast<int32_t>(w),
-                      static_cast<int32_t>(h));
+}
+
+// The HDR target is the size of the area it is shown in, so the composite copies it pixel for pixel
+// and no pixel is drawn that the window does not show.
+void FitPipeline(Renderer& renderer, int32_t width, int32_t height) {
+    if (renderer.pipeline == nullptr) {
+        renderer.pipeline = CreatePostPipeline(InitPipelineSettings(width, height));
+    } else if (renderer.pipelineWidth != width || renderer.pipelineHeight != height) {
+        ResizePipeline(renderer.pipeline, width, height);
+    }
+    renderer.pipelineWidth = width;
+    renderer.pipelineHeight = height;
 }
 
 }  // namespace
@@ -276,15 +298,11 @@ void Composite(const Renderer& renderer, int32_t width, int32_t height, const Sc
 void DrawScene(Renderer* renderer, const RenderScene& scene, const CameraView& camera, int32_t framebufferWidth,
                int32_t framebufferHeight, const SceneViewport* viewport) {
     if (renderer == nullptr || framebufferWidth < 1 || framebufferHeight < 1) return;
-    if (renderer->pipeline == nullptr) {
-        renderer->pipeline = CreatePostPipeline(InitPipelineSettings(framebufferWidth, framebufferHeight));
-        renderer->pipelineWidth = framebufferWidth;
-        renderer->pipelineHeight = framebufferHeight;
-    } else if (renderer->pipelineWidth != framebufferWidth || renderer->pipelineHeight != framebufferHeight) {
-        ResizePipeline(renderer->pipeline, framebufferWidth, framebufferHeight);
-        renderer->pipelineWidth = framebufferWidth;
-        renderer->pipelineHeight = framebufferHeight;
-    }
+    TargetArea area{};
+    const bool drawn = FindTargetArea(framebufferWidth, framebufferHeight, viewport, area);
+    if (viewport != nullptr) ClearWindow(framebufferWidth, framebufferHeight, *viewport);
+    if (!drawn) return;
+    FitPipeline(*renderer, area.width, area.height);
     const int32_t bodyCount = std::clamp(scene.bodyCount, 0, kMaxBodyViews);
     std::map<int32_t, uint32_t> heightMaps;
     for (int32_t i = 0; i < bodyCount; ++i) {
@@ -293,15 +311,22 @@ void DrawScene(Renderer* renderer, const RenderScene& scene, const CameraView& c
         const uint32_t texture = GetTexture(renderer, path.c_str(), true, 0);
         if (texture) heightMaps[i] = texture;
     }
+    // The map is drawn only when a lit surface in view could read it; otherwise no fragment looks.
     float lightViewProjection[16];
-    RenderShadowMap(*renderer->shadowPass, scene, renderer->sphereVertexArray, renderer->sphereIndexCount, framebufferWidth,
-                    framebufferHeight, heightMaps, lightViewProjection);
+    const bool shadows = scene.hasLight && scene.castShadows && ShadowReceiverInView(scene, camera);
+    if (shadows) {
+        ResizeShadowMapPass(*renderer->shadowPass, ShadowMapSizeFor(area.width, area.height));
+        RenderShadowMap(*renderer->shadowPass, scene, renderer->sphereVertexArray, renderer->sphereIndexCount, area.width,
+                        area.height, heightMaps, lightViewProjection);
+    } else {
+        ComputeLightViewProjection(scene, lightViewProjection);
+    }
     ClearHdrTarget(*renderer->pipeline);
     BindHdrTarget(*renderer->pipeline);
     glEnable(GL_DEPTH_TEST);
     DrawStars(*renderer, scene, camera);
     DrawLines(*renderer, scene, camera);
-    SetLitFrameUniforms(*renderer, scene, camera, lightViewProjection);
+    SetLitFrameUniforms(*renderer, scene, camera, lightViewProjection, shadows);
 
     int32_t order[kMaxBodyViews];
     for (int32_t i = 0; i < bodyCount; ++i) order[i] = i;
@@ -314,7 +339,7 @@ void DrawScene(Renderer* renderer, const RenderScene& scene, const CameraView& c
     }
     glBindVertexArray(0);
     BloomPass(*renderer->pipeline);
-    Composite(*renderer, framebufferWidth, framebufferHeight, viewport);
+    CompositeInto(*renderer->pipeline, 0, area.x, area.bottom, area.width, area.height);
     glActiveTexture(GL_TEXTURE0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }

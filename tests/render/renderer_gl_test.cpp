@@ -93,11 +93,15 @@ TEST_F(RendererGl, ProgramsLinkAndFramebuffersAreComplete) {
     DrawScene(renderer, *scene, LookFromZ(5, 4.0f / 3.0f), kWidth, kHeight, nullptr);
     ASSERT_NE(renderer->pipeline, nullptr);
     EXPECT_TRUE(ProgramLinked(renderer->pipeline->brightProgram));
-    EXPECT_TRUE(ProgramLinked(renderer->pipeline->blurProgram));
+    EXPECT_TRUE(ProgramLinked(renderer->pipeline->downsampleProgram));
+    EXPECT_TRUE(ProgramLinked(renderer->pipeline->upsampleProgram));
     EXPECT_TRUE(ProgramLinked(renderer->pipeline->compositeProgram));
     EXPECT_TRUE(renderer->pipeline->complete);
-    const uint32_t framebuffers[] = {renderer->pipeline->hdrFramebuffer, renderer->pipeline->brightFramebuffer,
-                                     renderer->pipeline->blurFramebuffer[0], renderer->pipeline->blurFramebuffer[1]};
+    ASSERT_EQ(renderer->pipeline->levelCount, 2);
+    EXPECT_EQ(renderer->pipeline->levelWidth[0], kWidth / 2);
+    EXPECT_EQ(renderer->pipeline->levelHeight[1], kHeight / 4);
+    const uint32_t framebuffers[] = {renderer->pipeline->hdrFramebuffer, renderer->pipeline->levelFramebuffer[0],
+                                     renderer->pipeline->levelFramebuffer[1]};
     for (uint32_t framebuffer : framebuffers) {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
@@ -161,6 +165,8 @@ TEST_F(RendererGl, SmallSphereShadowsTheLargeOne) {
     scene->lightBodyId = 99;
     scene->lightPosition[2] = 1e4;
     scene->useInverseSquare = false;
+    // Lit below the bloom threshold: the glow of the lit surround would otherwise spill into the spot.
+    scene->lightIntensity = 0.4f;
     CameraController camera;
     InitCameraController(camera, 0, 0, 0, 5.0f);
     camera.orbitYaw = 1.2f;  // from the side, so the small sphere does not hide the spot
