@@ -99,6 +99,15 @@ fs::path AppDataFolder() {
     return Created((config.empty() ? WorkingFolder() : config) / kAppFolderName);
 }
 
+fs::path CacheFolder() {
+    fs::path cache = AbsoluteFromEnvironment("XDG_CACHE_HOME");
+    if (cache.empty()) {
+        const fs::path home = HomeFolder();
+        cache = home.empty() ? WorkingFolder() : home / ".cache";
+    }
+    return Created(cache / kAppFolderName);
+}
+
 fs::path HomeFolder() {
     const char* home = std::getenv("HOME");
     if (home && home[0]) return fs::path(home);

@@ -45,6 +45,10 @@ std::filesystem::path DocumentsFolder(const char* subfolder);
 // "$XDG_CONFIG_HOME/Tavrin OVL" (default "~/.config/Tavrin OVL"), created when missing.
 std::filesystem::path AppDataFolder();
 
+// "$XDG_CACHE_HOME/Tavrin OVL" (default "~/.cache/Tavrin OVL"), created when missing: files the
+// program can always make again, such as decoded textures.
+std::filesystem::path CacheFolder();
+
 // The engineer's home folder: $HOME, else the password database; empty when neither gives one.
 std::filesystem::path HomeFolder();
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "render/gl/shadow_pass.h"
+#include "render/image/texture_loader.h"
 #include "render/scene/renderer.h"
 #include "render/scene/uv_sphere.h"
 #include "tests/render/earth_moon_scene.h"
@@ -55,3 +56,52 @@ static void RendererCpuWorkPerFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(RendererCpuWorkPerFrame)->Unit(benchmark::kMicrosecond);
+
+// A mission's first frame of the Earth-and-Moon scene: a new renderer loads every texture (decode,
+// fit, upload with mipmaps), then draws. This is the wait between choosing a mission and seeing it.
+static void EarthMoonFirstFrame1280x720(benchmark::State& state) {
+    constexpr int kWidth = 1280, kHeight = 720;
+    GlTestContext context(kWidth, kHeight);
+    if (!context.ok()) {
+        state.SkipWithError("no GL 3.3 context (run under Xvfb)");
+        return;
+    }
+    auto scene = MakeEarthMoonScene();
+    const CameraView camera = EarthMoonCamera(static_cast<float>(kWidth) / kHeight);
+    for (auto _ : state) {
+        Renderer* renderer = CreateRenderer();
+        DrawScene(renderer, *scene, camera, kWidth, kHeight, nullptr);
+        glFinish();
+        DestroyRenderer(renderer);
+    }
+}
+BENCHMARK(EarthMoonFirstFrame1280x720)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// One texture of the Earth-and-Moon scene from file to GL, as the scene asks for it.
+static void SceneTextureLoad(benchmark::State& state, const char* path, bool mipmaps, int32_t limit) {
+    GlTestContext context(64, 64);
+    if (!context.ok()) {
+        state.SkipWithError("no GL 3.3 context (run under Xvfb)");
+        return;
+    }
+    for (auto _ : state) {
+        uint32_t texture = LoadTextureFile(path, mipmaps, limit);
+        glFinish();
+        if (texture == 0) state.SkipWithError("texture missing: run tools/setup.sh");
+        glDeleteTextures(1, &texture);
+    }
+}
+BENCHMARK_CAPTURE(SceneTextureLoad, earth_albedo, "assets/textures/earth/earthmap5k.png", true, 0)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(SceneTextureLoad, earth_albedo_launcher_2048, "assets/textures/earth/earthmap5k.png", true, 2048)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(SceneTextureLoad, earth_normal, "assets/textures/earth/earth-normal-8k.png", true, 0)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(SceneTextureLoad, earth_night, "assets/textures/earth/earthlights4k.png", false, 4096)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(SceneTextureLoad, earth_night_launcher_2048, "assets/textures/earth/earthlights4k.png", true, 2048)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(SceneTextureLoad, moon_albedo, "assets/textures/moon/moon.jpg", true, 0)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(SceneTextureLoad, moon_normal, "assets/textures/moon/moon-normal-2k.png", true, 0)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

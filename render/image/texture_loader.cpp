@@ -3,36 +3,47 @@
 #include <epoxy/gl.h>
 
 #include <cstdio>
+#include <string>
+
+#include "platform/folders.h"
+#include "render/image/texture_cache.h"
 
 namespace tavrin::render {
 
-uint32_t FitTextureSize(const RgbaImage& decoded, const char* label, bool mipmaps, int32_t limit) {
-    if (decoded.width <= 0 || decoded.height <= 0) return 0;
+namespace {
+
+// The caller's limit, or the GPU's largest texture when that is smaller or the caller gives none.
+int32_t EffectiveLimit(int32_t limit) {
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     int32_t effective = largest;
     if ((limit > 0 && limit < largest) || largest < 1) effective = limit;
+    return effective;
+}
+
+// The image at the size the limit allows: `decoded` itself when it fits, else `resized`.
+const RgbaImage* FitImage(const RgbaImage& decoded, const char* label, int32_t effective, RgbaImage& resized) {
     int32_t width = 0, height = 0;
     FitSizeToLimit(decoded.width, decoded.height, effective, width, height);
-    const RgbaImage* image = &decoded;
-    RgbaImage resized;
-    if (width != decoded.width || height != decoded.height) {
-        if (!ResizeImage(decoded, width, height, resized)) {
-            std::fprintf(stderr, "[TextureLoader] Failed to resize oversized texture: %s\n", label);
-            return 0;
-        }
-        std::fprintf(stderr, "[TextureLoader] Resized oversized texture %s from %ux%u to %ux%u for GL upload.\n", label,
-                     static_cast<unsigned>(decoded.width), static_cast<unsigned>(decoded.height), static_cast<unsigned>(width),
-                     static_cast<unsigned>(height));
-        image = &resized;
+    if (width == decoded.width && height == decoded.height) return &decoded;
+    if (!ResizeImage(decoded, width, height, resized)) {
+        std::fprintf(stderr, "[TextureLoader] Failed to resize oversized texture: %s\n", label);
+        return nullptr;
     }
+    std::fprintf(stderr, "[TextureLoader] Resized oversized texture %s from %ux%u to %ux%u for GL upload.\n", label,
+                 static_cast<unsigned>(decoded.width), static_cast<unsigned>(decoded.height), static_cast<unsigned>(width),
+                 static_cast<unsigned>(height));
+    return &resized;
+}
+
+uint32_t UploadTexture(const RgbaImage& image, const char* label, bool mipmaps) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     while (glGetError() != GL_NO_ERROR) {
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image->pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
     GLenum error = glGetError();
     if (error != GL_NO_ERROR) {
         std::fprintf(stderr, "[TextureLoader] GL upload failed for texture %s, error 0x%04x.\n", label, error);
@@ -59,14 +70,40 @@ uint32_t FitTextureSize(const RgbaImage& decoded, const char* label, bool mipmap
     return texture;
 }
 
+}  // namespace
+
+std::filesystem::path TextureCacheFolder() {
+    static const std::filesystem::path folder = platform::CacheFolder() / "Textures";
+    return folder;
+}
+
+uint32_t FitTextureSize(const RgbaImage& decoded, const char* label, bool mipmaps, int32_t limit) {
+    if (decoded.width <= 0 || decoded.height <= 0) return 0;
+    RgbaImage resized;
+    const RgbaImage* image = FitImage(decoded, label, EffectiveLimit(limit), resized);
+    return image ? UploadTexture(*image, label, mipmaps) : 0;
+}
+
 uint32_t LoadTextureFile(const char* path, bool mipmaps, int32_t limit) {
     if (path == nullptr || path[0] == '\0') return 0;
+    const int32_t effective = EffectiveLimit(limit);
     RgbaImage image;
+    if (ReadCachedTexture(TextureCacheFolder(), path, effective, image)) return UploadTexture(image, path, mipmaps);
     if (!DecodeImageFile(path, image)) {
         std::fprintf(stderr, "[TextureLoader] Failed to open texture: %s\n", path);
         return 0;
     }
-    return FitTextureSize(image, path, mipmaps, limit);
+    if (image.width <= 0 || image.height <= 0) return 0;
+    RgbaImage resized;
+    const RgbaImage* fitted = FitImage(image, path, effective, resized);
+    if (fitted == nullptr) return 0;
+    // A large map is decoded and fitted once; later starts read the fitted pixels back.
+    if (int64_t{image.width} * image.height >= kCachedTextureMinPixels) {
+        std::string message;
+        if (!WriteCachedTexture(TextureCacheFolder(), path, effective, *fitted, message))
+            std::fprintf(stderr, "[TextureLoader] Texture cache not written for %s: %s\n", path, message.c_str());
+    }
+    return UploadTexture(*fitted, path, mipmaps);
 }
 
 uint32_t LoadTextureMemory(const unsigned char* bytes, size_t byteCount, const char* label, bool mipmaps, int32_t limit) {

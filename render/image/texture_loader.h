@@ -4,13 +4,17 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 
 #include "render/image/image_decode.h"
 
 namespace tavrin::render {
 
-// `limit` <= 0 means no limit of the caller's own (the GPU's largest texture still applies).
+// `limit` <= 0 means no limit of the caller's own (the GPU's largest texture still applies). A large
+// image is decoded and fitted once and then read back from the texture cache (texture_cache.h).
 uint32_t LoadTextureFile(const char* path, bool mipmaps, int32_t limit);
+// Where LoadTextureFile keeps its cache: "Textures" in the user's cache folder.
+std::filesystem::path TextureCacheFolder();
 // `label` names the image in messages; null stands for "<memory>".
 uint32_t LoadTextureMemory(const unsigned char* bytes, size_t byteCount, const char* label, bool mipmaps, int32_t limit);
 // Fits a decoded image to the limit and uploads it.

@@ -1,0 +1,156 @@
+#include "render/image/texture_cache.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include "platform/atomic_file.h"
+
+namespace tavrin::render {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kMagic[8] = {'T', 'A', 'V', 'T', 'E', 'X', '1', '\0'};
+
+struct EntryHeader {
+    char magic[8];
+    uint32_t width;
+    uint32_t height;
+    uint32_t channels;  // 3 or 4
+    int32_t limit;
+    uint64_t sourceSize;
+    int64_t sourceTime;  // the source's modification time in its clock's ticks
+};
+static_assert(sizeof(EntryHeader) == 40);
+
+struct SourceIdentity {
+    std::string absolutePath;
+    uint64_t size;
+    int64_t time;
+};
+
+bool IdentifySource(const char* sourcePath, SourceIdentity& identity) {
+    if (sourcePath == nullptr || sourcePath[0] == '\0') return false;
+    std::error_code error;
+    const fs::path absolute = fs::weakly_canonical(fs::absolute(sourcePath, error), error);
+    if (error || !fs::is_regular_file(absolute, error)) return false;
+    const uintmax_t size = fs::file_size(absolute, error);
+    if (error) return false;
+    const fs::file_time_type time = fs::last_write_time(absolute, error);
+    if (error) return false;
+    identity = {absolute.string(), static_cast<uint64_t>(size), static_cast<int64_t>(time.time_since_epoch().count())};
+    return true;
+}
+
+// FNV-1a over the source's absolute path and the limit: the entry's file name.
+uint64_t EntryHash(const std::string& absolutePath, int32_t limit) {
+    uint64_t hash = 14695981039346656037ull;
+    auto add = [&hash](unsigned char byte) {
+        hash ^= byte;
+        hash *= 1099511628211ull;
+    };
+    for (const char c : absolutePath) add(static_cast<unsigned char>(c));
+    add('|');
+    for (int shift = 0; shift < 32; shift += 8) add(static_cast<unsigned char>(static_cast<uint32_t>(limit) >> shift));
+    return hash;
+}
+
+fs::path EntryPath(const fs::path& folder, const SourceIdentity& identity, int32_t limit) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%016llx.tex", static_cast<unsigned long long>(EntryHash(identity.absolutePath, limit)));
+    return folder / name;
+}
+
+}  // namespace
+
+fs::path TextureCacheEntry(const fs::path& folder, const char* sourcePath, int32_t limit) {
+    SourceIdentity identity;
+    if (!IdentifySource(sourcePath, identity)) return {};
+    return EntryPath(folder, identity, limit);
+}
+
+bool ReadCachedTexture(const fs::path& folder, const char* sourcePath, int32_t limit, RgbaImage& image) {
+    SourceIdentity identity;
+    if (!IdentifySource(sourcePath, identity)) return false;
+    const fs::path path = EntryPath(folder, identity, limit);
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) return false;
+    const uintmax_t fileSize = fs::file_size(path, error);
+    if (error || fileSize < sizeof(EntryHeader)) return false;
+    std::ifstream in(path, std::ios::binary);
+    EntryHeader header{};
+    if (!in.read(reinterpret_cast<char*>(&header), sizeof header)) return false;
+    if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.limit != limit ||
+        header.sourceSize != identity.size || header.sourceTime != identity.time)
+        return false;
+    if ((header.channels != 3 && header.channels != 4) || header.width < 1 || header.height < 1 || header.width > 16384 ||
+        header.height > 16384 || int64_t{header.width} * header.height > kMaxImagePixels)
+        return false;
+    const uint64_t pixels = uint64_t{header.width} * header.height;
+    if (fileSize != sizeof header + pixels * header.channels) return false;
+    RgbaImage read;
+    read.width = static_cast<int32_t>(header.width);
+    read.height = static_cast<int32_t>(header.height);
+    read.pixels.resize(pixels * 4);
+    if (header.channels == 4) {
+        if (!in.read(reinterpret_cast<char*>(read.pixels.data()), static_cast<std::streamsize>(pixels * 4))) return false;
+    } else {
+        // Read into the back of the buffer, then spread forwards: no second buffer of this size.
+        unsigned char* rgba = read.pixels.data();
+        unsigned char* rgb = rgba + pixels;
+        if (!in.read(reinterpret_cast<char*>(rgb), static_cast<std::streamsize>(pixels * 3))) return false;
+        for (uint64_t i = 0; i < pixels; ++i) {
+            rgba[i * 4 + 0] = rgb[i * 3 + 0];
+            rgba[i * 4 + 1] = rgb[i * 3 + 1];
+            rgba[i * 4 + 2] = rgb[i * 3 + 2];
+            rgba[i * 4 + 3] = 255;
+        }
+    }
+    image = std::move(read);
+    return true;
+}
+
+bool WriteCachedTexture(const fs::path& folder, const char* sourcePath, int32_t limit, const RgbaImage& image, std::string& message) {
+    SourceIdentity identity;
+    if (!IdentifySource(sourcePath, identity)) {
+        message = "The texture's source file cannot be found.";
+        return false;
+    }
+    const uint64_t pixels = uint64_t(image.width > 0 ? image.width : 0) * uint64_t(image.height > 0 ? image.height : 0);
+    if (pixels == 0 || image.pixels.size() != pixels * 4) {
+        message = "The texture has no pixels.";
+        return false;
+    }
+    bool opaque = true;
+    for (uint64_t i = 0; i < pixels && opaque; ++i) opaque = image.pixels[i * 4 + 3] == 255;
+    const uint32_t channels = opaque ? 3 : 4;
+    EntryHeader header{};
+    std::memcpy(header.magic, kMagic, sizeof kMagic);
+    header.width = static_cast<uint32_t>(image.width);
+    header.height = static_cast<uint32_t>(image.height);
+    header.channels = channels;
+    header.limit = limit;
+    header.sourceSize = identity.size;
+    header.sourceTime = identity.time;
+    std::string bytes(sizeof header + pixels * channels, '\0');
+    std::memcpy(bytes.data(), &header, sizeof header);
+    unsigned char* out = reinterpret_cast<unsigned char*>(bytes.data()) + sizeof header;
+    if (channels == 4) {
+        std::memcpy(out, image.pixels.data(), pixels * 4);
+    } else {
+        for (uint64_t i = 0; i < pixels; ++i) std::memcpy(out + i * 3, &image.pixels[i * 4], 3);
+    }
+    std::error_code error;
+    fs::create_directories(folder, error);
+    char text[256] = "";
+    if (!platform::WriteFileAtomically(EntryPath(folder, identity, limit).string(), bytes, text, sizeof text)) {
+        message = text;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tavrin::render

@@ -1,0 +1,31 @@
+// Decoded textures kept on disk, so a large map is decoded and fitted once rather than at every
+// start: decoding the 5400 x 2700 Earth map alone takes most of a second. An entry holds the pixels
+// as the texture loader uploads them (after the size limit), rows top first, three bytes a pixel
+// when the image is opaque and four otherwise, behind a header that names the source file's size
+// and modification time; a source that changed, a damaged or foreign entry, or anything but a
+// regular file is not read. Entries live in the user's cache folder and may be deleted at any time.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "render/image/image_decode.h"
+
+namespace tavrin::render {
+
+// Images with fewer pixels decode quickly enough to be left out of the cache.
+constexpr int64_t kCachedTextureMinPixels = int64_t{1024} * 1024;
+
+// The entry of (source path, effective size limit) in `folder`; empty when the source cannot be
+// named (not there).
+std::filesystem::path TextureCacheEntry(const std::filesystem::path& folder, const char* sourcePath, int32_t limit);
+
+// The pixels of a valid entry for the source as it is now; false otherwise (then nothing is changed).
+bool ReadCachedTexture(const std::filesystem::path& folder, const char* sourcePath, int32_t limit, RgbaImage& image);
+
+// Stores the fitted pixels (through a temporary file and a rename). False with a sentence in
+// `message` when the entry could not be written.
+bool WriteCachedTexture(const std::filesystem::path& folder, const char* sourcePath, int32_t limit, const RgbaImage& image,
+                        std::string& message);
+
+}  // namespace tavrin::render
