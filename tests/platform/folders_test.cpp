@@ -85,6 +85,26 @@ TEST(Folders, AppDataFolderDefaultsToDotConfig) {
     fs::remove_all("/tmp/Tavrin OVL");
 }
 
+TEST(Folders, CacheFolderDefaultsToDotCache) {
+    ScratchFolder home("tavrin_home_cache");
+    ScratchFolder elsewhere("tavrin_cache_elsewhere");
+    ScopedEnvironment environment;
+    environment.Set("HOME", home.Path().string());
+    struct Case { const char* name; const char* cacheHome; fs::path expected; };
+    const std::string absolute = elsewhere.Path().string();
+    const Case kCases[] = {
+        {"unset", nullptr, home.Path() / ".cache" / "Tavrin OVL"},
+        {"relative value is ignored", "relative/cache", home.Path() / ".cache" / "Tavrin OVL"},
+        {"absolute value", absolute.c_str(), elsewhere.Path() / "Tavrin OVL"},
+    };
+    for (const Case& c : kCases) {
+        if (c.cacheHome) environment.Set("XDG_CACHE_HOME", c.cacheHome);
+        else environment.Unset("XDG_CACHE_HOME");
+        EXPECT_EQ(CacheFolder(), c.expected) << c.name;
+        EXPECT_TRUE(fs::is_directory(c.expected)) << c.name;
+    }
+}
+
 TEST(Folders, ParseUserDirsDocuments) {
     const fs::path home = "/home/eng";
     struct Case { const char* name; const char* text; fs::path expected; };
