@@ -11,46 +11,67 @@ using engine::predict::TrajectoryPrediction;
 
 namespace {
 
-void RunPredictionLane(LookAheadWorker* worker) {
+void FlyPrediction(const PredictionJob& job, TrajectoryPrediction& out) {
+    // The run starts afresh from the job's state: only the horizon of the last run carries over.
+    engine::predict::ResetPrediction(out);
+    out.horizonUsed = job.horizonUsed;
+    engine::predict::PredictTrajectory(job.scene, job.craftId, 0.0, job.settings, out);
+}
+
+void FlyApproach(const ApproachJob& job, ClosestApproach& out) {
+    engine::predict::ResetClosestApproach(out);
+    engine::predict::FindClosestApproach(job.scene, job.craftId, job.referenceBodyId, 0.0, job.settings, job.schedule,
+                                         job.statuses, out);
+}
+
+template <typename Job, typename Result>
+void RunLane(LookAheadWorker* worker, LookAheadLane<Job, Result>* lane, void (*fly)(const Job&, Result&)) {
     std::unique_lock<std::mutex> hold(worker->lock);
     for (;;) {
-        worker->wake.wait(hold, [worker] { return worker->stopping || worker->predictionJob != nullptr; });
+        worker->wake.wait(hold, [worker, lane] { return worker->stopping || lane->job != nullptr; });
         if (worker->stopping) return;
-        std::unique_ptr<PredictionJob> job = std::move(worker->predictionJob);
-        worker->predictionBusy = true;
-        TrajectoryPrediction& out = *worker->predictionResult;
+        std::unique_ptr<Job> job = std::move(lane->job);
+        lane->busy = true;
+        Result& out = *lane->result;
         hold.unlock();
-        // The run starts afresh from the job's state: only the horizon of the last run carries over.
-        out.horizonUsed = job->horizonUsed;
-        out.refreshNow = true;
-        engine::predict::PredictTrajectory(job->scene, job->craftId, 0.0, job->settings, out);
+        fly(*job, out);
         job.reset();  // the scene copy goes before the lock is taken again
         hold.lock();
-        worker->predictionBusy = false;
-        worker->predictionDone = true;
+        lane->busy = false;
+        lane->done = true;
         worker->finished.notify_all();
     }
 }
 
-void RunApproachLane(LookAheadWorker* worker) {
-    std::unique_lock<std::mutex> hold(worker->lock);
-    for (;;) {
-        worker->wake.wait(hold, [worker] { return worker->stopping || worker->approachJob != nullptr; });
-        if (worker->stopping) return;
-        std::unique_ptr<ApproachJob> job = std::move(worker->approachJob);
-        worker->approachBusy = true;
-        hold.unlock();
-        ClosestApproach out{};
-        out.refreshNow = true;
-        engine::predict::FindClosestApproach(job->scene, job->craftId, job->referenceBodyId, 0.0, job->settings,
-                                             job->schedule, job->statuses, out);
-        job.reset();
-        hold.lock();
-        worker->approachResult = out;
-        worker->approachBusy = false;
-        worker->approachDone = true;
-        worker->finished.notify_all();
+// The frame's side of a lane: takes a finished result into `shown` when it still belongs to the
+// present run, and tells whether the lane is free for a new job. A reset since the posting has
+// asked for a new run (posting clears that request, and nothing else does while the look-ahead is
+// on): the result then belongs to the old scene and is dropped, as it is while the look-ahead is off.
+template <typename Job, typename Result>
+bool TakeFinished(LookAheadWorker& worker, LookAheadLane<Job, Result>& lane, bool enabled, Result& shown) {
+    std::lock_guard<std::mutex> hold(worker.lock);
+    if (lane.done) {
+        lane.done = false;
+        if (enabled && !shown.refreshNow) {
+            // The throttle's state is the frame's own: it has counted since the job was posted.
+            const double accumulated = shown.refreshAccumulator;
+            shown = *lane.result;
+            shown.refreshAccumulator = accumulated;
+            shown.refreshNow = false;
+        }
     }
+    return lane.job == nullptr && !lane.busy;
+}
+
+template <typename Job, typename Result>
+void Post(LookAheadWorker& worker, LookAheadLane<Job, Result>& lane, std::unique_ptr<Job> job, Result& shown) {
+    shown.refreshAccumulator = 0.0;
+    shown.refreshNow = false;
+    {
+        std::lock_guard<std::mutex> hold(worker.lock);
+        lane.job = std::move(job);
+    }
+    worker.wake.notify_all();
 }
 
 }  // namespace
@@ -62,18 +83,16 @@ void LookAheadWorkerStop::operator()(LookAheadWorker* worker) const {
         worker->stopping = true;
     }
     worker->wake.notify_all();
-    if (worker->predictionThread.joinable()) worker->predictionThread.join();
-    if (worker->approachThread.joinable()) worker->approachThread.join();
+    if (worker->prediction.thread.joinable()) worker->prediction.thread.join();
+    if (worker->approach.thread.joinable()) worker->approach.thread.join();
     delete worker;
 }
 
 LookAheadWorkerPtr StartLookAheadWorker() {
     LookAheadWorkerPtr worker(new LookAheadWorker{});
-    worker->predictionResult = std::make_unique<TrajectoryPrediction>();
-    engine::predict::ResetPrediction(*worker->predictionResult);
     try {
-        worker->predictionThread = std::thread(RunPredictionLane, worker.get());
-        worker->approachThread = std::thread(RunApproachLane, worker.get());
+        worker->prediction.thread = std::thread(RunLane<PredictionJob, TrajectoryPrediction>, worker.get(), &worker->prediction, FlyPrediction);
+        worker->approach.thread = std::thread(RunLane<ApproachJob, ClosestApproach>, worker.get(), &worker->approach, FlyApproach);
     } catch (const std::system_error& error) {
         std::fprintf(stderr, "[LookAhead] No worker thread (%s); the look-aheads run in the frame.\n", error.what());
         return nullptr;  // the deleter joins whichever lane did start
@@ -84,37 +103,14 @@ LookAheadWorkerPtr StartLookAheadWorker() {
 void ScheduleTrajectoryPrediction(LookAheadWorker& worker, const engine::scene::SceneEnginePart& scene,
                                   uint64_t craftId, double frameSeconds,
                                   const engine::predict::PredictionSettings& settings, TrajectoryPrediction& prediction) {
-    bool idle = false;
-    {
-        std::lock_guard<std::mutex> hold(worker.lock);
-        if (worker.predictionDone) {
-            worker.predictionDone = false;
-            // A reset since the posting has asked for a new run (posting clears that request, and
-            // nothing else does while the look-ahead is on): the result belongs to the old scene.
-            if (settings.enabled && !prediction.refreshNow) {
-                // The throttle's state is the frame's own: it has counted since the job was posted.
-                const double accumulated = prediction.refreshAccumulator;
-                prediction = *worker.predictionResult;
-                prediction.refreshAccumulator = accumulated;
-                prediction.refreshNow = false;
-            }
-        }
-        idle = worker.predictionJob == nullptr && !worker.predictionBusy;
-    }
+    const bool idle = TakeFinished(worker, worker.prediction, settings.enabled, prediction);
     if (!settings.enabled) {
-        // Cleared at once; a run still under way is dropped when it comes back (see above).
-        engine::predict::PredictTrajectory(scene, craftId, frameSeconds, settings, prediction);
+        engine::predict::PredictTrajectory(scene, craftId, frameSeconds, settings, prediction);  // clears it
         return;
     }
     if (!engine::predict::PredictionRunDue(prediction, settings, frameSeconds) || !idle) return;
-    auto job = std::make_unique<PredictionJob>(PredictionJob{scene, craftId, settings, prediction.horizonUsed});
-    prediction.refreshAccumulator = 0.0;
-    prediction.refreshNow = false;
-    {
-        std::lock_guard<std::mutex> hold(worker.lock);
-        worker.predictionJob = std::move(job);
-    }
-    worker.wake.notify_all();
+    Post(worker, worker.prediction, std::make_unique<PredictionJob>(PredictionJob{scene, craftId, settings, prediction.horizonUsed}),
+         prediction);
 }
 
 void ScheduleClosestApproach(LookAheadWorker& worker, const engine::scene::SceneEnginePart& scene, uint64_t craftId,
@@ -122,41 +118,22 @@ void ScheduleClosestApproach(LookAheadWorker& worker, const engine::scene::Scene
                              const engine::predict::ClosestApproachSettings& settings,
                              const std::vector<engine::core::SequenceStep>& schedule,
                              const std::vector<engine::core::EventStatus>& statuses, ClosestApproach& result) {
-    bool idle = false;
-    {
-        std::lock_guard<std::mutex> hold(worker.lock);
-        if (worker.approachDone) {
-            worker.approachDone = false;
-            if (settings.enabled && !result.refreshNow) {
-                const double accumulated = result.refreshAccumulator;
-                result = worker.approachResult;
-                result.refreshAccumulator = accumulated;
-                result.refreshNow = false;
-            }
-        }
-        idle = worker.approachJob == nullptr && !worker.approachBusy;
-    }
+    const bool idle = TakeFinished(worker, worker.approach, settings.enabled, result);
     if (!settings.enabled) {
         engine::predict::FindClosestApproach(scene, craftId, referenceBodyId, frameSeconds, settings, schedule, statuses,
-                                             result);
+                                             result);  // clears it
         return;
     }
     if (!engine::predict::ClosestApproachSearchDue(result, settings, frameSeconds) || !idle) return;
-    auto job = std::make_unique<ApproachJob>(ApproachJob{scene, craftId, referenceBodyId, settings, schedule, statuses});
-    result.refreshAccumulator = 0.0;
-    result.refreshNow = false;
-    {
-        std::lock_guard<std::mutex> hold(worker.lock);
-        worker.approachJob = std::move(job);
-    }
-    worker.wake.notify_all();
+    Post(worker, worker.approach,
+         std::make_unique<ApproachJob>(ApproachJob{scene, craftId, referenceBodyId, settings, schedule, statuses}), result);
 }
 
 void WaitForLookAheadsIdle(LookAheadWorker& worker) {
     std::unique_lock<std::mutex> hold(worker.lock);
     worker.finished.wait(hold, [&worker] {
-        return worker.predictionJob == nullptr && !worker.predictionBusy && worker.approachJob == nullptr &&
-               !worker.approachBusy;
+        return worker.prediction.job == nullptr && !worker.prediction.busy && worker.approach.job == nullptr &&
+               !worker.approach.busy;
     });
 }
 

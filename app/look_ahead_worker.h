@@ -37,23 +37,25 @@ struct ApproachJob {
     std::vector<engine::core::EventStatus> statuses;
 };
 
-// Everything below `lock` is guarded by it; the result of a lane is written by its thread only
-// while the lane is busy, and read by the frame only once it is done.
+// One look-ahead's lane: the job posted and not yet taken, whether the lane's thread is flying one,
+// and the finished result waiting for the frame. The result is written by the lane's thread only
+// while `busy`, and read by the frame only once `done`; the flags are guarded by the worker's lock.
+template <typename Job, typename Result>
+struct LookAheadLane {
+    std::unique_ptr<Job> job;
+    bool busy = false;
+    bool done = false;
+    std::unique_ptr<Result> result = std::make_unique<Result>();
+    std::thread thread;
+};
+
 struct LookAheadWorker {
     std::mutex lock;
     std::condition_variable wake;      // a job was posted, or the worker is stopping
     std::condition_variable finished;  // a lane finished its job
     bool stopping = false;
-    std::unique_ptr<PredictionJob> predictionJob;  // posted, not yet taken by the lane
-    bool predictionBusy = false;
-    bool predictionDone = false;
-    std::unique_ptr<engine::predict::TrajectoryPrediction> predictionResult;
-    std::unique_ptr<ApproachJob> approachJob;
-    bool approachBusy = false;
-    bool approachDone = false;
-    engine::predict::ClosestApproach approachResult{};
-    std::thread predictionThread;
-    std::thread approachThread;
+    LookAheadLane<PredictionJob, engine::predict::TrajectoryPrediction> prediction;
+    LookAheadLane<ApproachJob, engine::predict::ClosestApproach> approach;
 };
 
 struct LookAheadWorkerStop {

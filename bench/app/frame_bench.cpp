@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,12 @@ BENCHMARK(BM_EarthOrbitFrameAtBudget)->Unit(benchmark::kMicrosecond);
 // two craft). Wall time per frame is what the window sees; the worker's own CPU time is not in it.
 namespace {
 
+double ThreadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
 std::unique_ptr<MissionRuntime> ConjunctionWithFullField() {
     auto mission = StartMission("conjunction-demo");
     const auto* field = tavrin::engine::gravity::LoadGravityField(std::string(TAVRIN_DATA_DIR) + "/gravity/EGM96_70.txt",
@@ -64,14 +71,18 @@ void FlyDegree70Frames(benchmark::State& state, bool worker) {
     auto mission = ConjunctionWithFullField();
     if (worker) StartMissionLookAheads(*mission);
     const bool keys[PilotControl_Count] = {};
-    double longest = 0.0;
+    double longestWall = 0.0, longestCpu = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadCpuMilliseconds();
         AdvanceMissionFrame(*mission, keys, 1.0 / 60.0);
-        longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        longestCpu = std::max(longestCpu, ThreadCpuMilliseconds() - cpuStart);
+        longestWall = std::max(longestWall, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         benchmark::DoNotOptimize(mission->scene.world.settings.time);
     }
-    state.counters["longestFrameMs"] = longest;
+    // The main thread's own work; the wall time also holds whatever the machine's load took from it.
+    state.counters["longestFrameCpuMs"] = longestCpu;
+    state.counters["longestFrameWallMs"] = longestWall;
     // The worker's results do reach the frame: wait for it once, outside the timing.
     if (mission->lookAhead) WaitForLookAheadsIdle(*mission->lookAhead);
     AdvanceMissionFrame(*mission, keys, 1.0 / 60.0);
