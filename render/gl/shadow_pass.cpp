@@ -68,21 +68,26 @@ bool CastsShadow(const RenderScene& scene, const BodyView& view) {
     return view.visible && !view.model.enabled && (scene.lightBodyId == 0 || view.id != scene.lightBodyId);
 }
 
-void ComputeLightViewProjection(const RenderScene& scene, float out[16]) {
+void ShadowLightFrame(const RenderScene& scene, float centre[3], float light[3]) {
     const int32_t count = std::clamp(scene.bodyCount, 0, kMaxBodyViews);
-    float centre[3] = {0, 0, 0};
+    for (int k = 0; k < 3; ++k) centre[k] = 0.0f;
     int casters = 0;
     for (int32_t i = 0; i < count; ++i) {
         if (!CastsShadow(scene, scene.bodies[i])) continue;
         for (int k = 0; k < 3; ++k) centre[k] += static_cast<float>(scene.bodies[i].position[k]);
         ++casters;
     }
-    if (casters > 0) for (float& c : centre) c /= static_cast<float>(casters);
-    float light[3] = {-0.4f, -1.0f, -0.2f};
-    if (scene.hasLight)
-        for (int k = 0; k < 3; ++k) light[k] = static_cast<float>(scene.lightPosition[k]) - centre[k];
+    if (casters > 0) for (int k = 0; k < 3; ++k) centre[k] /= static_cast<float>(casters);
+    const float fallback[3] = {-0.4f, -1.0f, -0.2f};
+    for (int k = 0; k < 3; ++k) light[k] = scene.hasLight ? static_cast<float>(scene.lightPosition[k]) - centre[k] : fallback[k];
     const float lightLength = std::sqrt(light[0] * light[0] + light[1] * light[1] + light[2] * light[2]);
-    if (lightLength > 1e-6f) for (float& c : light) c /= lightLength;
+    if (lightLength > 1e-6f) for (int k = 0; k < 3; ++k) light[k] /= lightLength;
+}
+
+void ComputeLightViewProjection(const RenderScene& scene, float out[16]) {
+    const int32_t count = std::clamp(scene.bodyCount, 0, kMaxBodyViews);
+    float centre[3], light[3];
+    ShadowLightFrame(scene, centre, light);
     float extent = 1.0f;
     for (int32_t i = 0; i < count; ++i) {
         const BodyView& view = scene.bodies[i];

@@ -31,6 +31,9 @@ bool CastsShadow(const RenderScene& scene, const BodyView& view);
 void FreeShadowMapPass(ShadowMapPass* pass);
 uint32_t ShadowMapTexture(const ShadowMapPass* pass);
 
+// The centre of the shadow casters (their mean position) and the unit direction from it towards the
+// light ((-0.4, -1, -0.2) normalised without a light): the frame the light's view is built on.
+void ShadowLightFrame(const RenderScene& scene, float centre[3], float light[3]);
 // The light's view-projection fitted to the shadow casters (views visible, no model, not the light).
 void ComputeLightViewProjection(const RenderScene& scene, float out[16]);
 // Draws the casters' depth when the scene casts shadows and returns the light view-projection.

@@ -15,7 +15,7 @@
 #include "render/scene/matrix4.h"
 #include "render/scene/renderer.h"
 #include "render/scene/uv_sphere.h"
-#include "render/scene/view_frustum.h"
+#include "render/scene/shadow_reach.h"
 
 namespace tavrin::render {
 
@@ -126,8 +126,7 @@ void DrawLines(Renderer& renderer, const RenderScene& scene, const CameraView& c
     glDisable(GL_BLEND);
 }
 
-void SetLitFrameUniforms(const Renderer& renderer, const RenderScene& scene, const CameraView& camera, const float lightViewProjection[16],
-                         bool shadows) {
+void SetLitFrameUniforms(const Renderer& renderer, const RenderScene& scene, const CameraView& camera, const float lightViewProjection[16]) {
     const uint32_t p = renderer.litProgram;
     glUseProgram(p);
     SetMat4(p, "uView", camera.view);
@@ -141,7 +140,6 @@ void SetLitFrameUniforms(const Renderer& renderer, const RenderScene& scene, con
     SetFloat(p, "uLightIntensity", scene.hasLight ? scene.lightIntensity : 0.0f);
     SetFloat(p, "uAmbientIntensity", scene.ambientIntensity);
     SetFloat(p, "uMetresPerUnit", static_cast<float>(scene.metresPerUnit > 0.0 ? scene.metresPerUnit : 1.0));
-    SetInt(p, "uCastShadows", shadows);
     SetInt(p, "uUseInverseSquare", scene.useInverseSquare);
     BindUnit(p, "uShadowMap", 4, ShadowMapTexture(renderer.shadowPass));
 }
@@ -199,7 +197,7 @@ void DrawSphereBody(Renderer& renderer, const BodyView& view, const CameraView& 
     }
 }
 
-void DrawBody(Renderer& renderer, const RenderScene& scene, const BodyView& view, const CameraView& camera) {
+void DrawBody(Renderer& renderer, const RenderScene& scene, const BodyView& view, const CameraView& camera, bool receivesShadow) {
     const bool isLight = scene.hasLight && view.id == scene.lightBodyId;
     const GpuModel* model = nullptr;
     if (view.model.enabled) {
@@ -244,6 +242,7 @@ void DrawBody(Renderer& renderer, const RenderScene& scene, const BodyView& view
     SetFloat(program, "uSpecularPower", view.specularPower);
     SetFloat(program, "uNightLightStrength", view.nightLightStrength);
     SetInt(program, "uUseProceduralSphere", 0);
+    SetInt(program, "uCastShadows", receivesShadow);
     if (model) DrawModel(renderer, *model);
     else DrawSphereBody(renderer, view, camera);
     if (isLight) {
@@ -311,9 +310,12 @@ void DrawScene(Renderer* renderer, const RenderScene& scene, const CameraView& c
         const uint32_t texture = GetTexture(renderer, path.c_str(), true, 0);
         if (texture) heightMaps[i] = texture;
     }
-    // The map is drawn only when a lit surface in view could read it; otherwise no fragment looks.
+    // The map is drawn only when a shadow can fall on something in view, and read only by the bodies
+    // a shadow can fall on.
     float lightViewProjection[16];
-    const bool shadows = scene.hasLight && scene.castShadows && ShadowReceiverInView(scene, camera);
+    bool shadowed[kMaxBodyViews];
+    FindShadowedBodies(scene, shadowed);
+    const bool shadows = scene.hasLight && scene.castShadows && ShadowReceiverInView(scene, camera, shadowed);
     if (shadows) {
         ResizeShadowMapPass(*renderer->shadowPass, ShadowMapSizeFor(area.width, area.height));
         RenderShadowMap(*renderer->shadowPass, scene, renderer->sphereVertexArray, renderer->sphereIndexCount, area.width,
@@ -326,7 +328,7 @@ void DrawScene(Renderer* renderer, const RenderScene& scene, const CameraView& c
     glEnable(GL_DEPTH_TEST);
     DrawStars(*renderer, scene, camera);
     DrawLines(*renderer, scene, camera);
-    SetLitFrameUniforms(*renderer, scene, camera, lightViewProjection, shadows);
+    SetLitFrameUniforms(*renderer, scene, camera, lightViewProjection);
 
     int32_t order[kMaxBodyViews];
     for (int32_t i = 0; i < bodyCount; ++i) order[i] = i;
@@ -335,7 +337,7 @@ void DrawScene(Renderer* renderer, const RenderScene& scene, const CameraView& c
             if (scene.bodies[i].id == scene.lightBodyId) { std::swap(order[0], order[i]); break; }
     for (int32_t k = 0; k < bodyCount; ++k) {
         const BodyView& view = scene.bodies[order[k]];
-        if (view.visible) DrawBody(*renderer, scene, view, camera);
+        if (view.visible) DrawBody(*renderer, scene, view, camera, shadows && shadowed[order[k]]);
     }
     glBindVertexArray(0);
     BloomPass(*renderer->pipeline);

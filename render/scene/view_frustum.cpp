@@ -1,9 +1,8 @@
 #include "render/scene/view_frustum.h"
 
-#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
-#include "render/gl/shadow_pass.h"
 #include "render/scene/matrix4.h"
 
 namespace tavrin::render {
@@ -26,23 +25,6 @@ bool SphereInView(const CameraView& camera, const double centre[3], double radiu
             if (distance < -r) return false;
         }
     return true;
-}
-
-bool ShadowReceiverInView(const RenderScene& scene, const CameraView& camera) {
-    const int32_t count = std::clamp(scene.bodyCount, 0, kMaxBodyViews);
-    bool anyCaster = false;
-    for (int32_t i = 0; i < count; ++i) anyCaster = anyCaster || CastsShadow(scene, scene.bodies[i]);
-    if (!anyCaster) return false;
-    for (int32_t i = 0; i < count; ++i) {
-        const BodyView& view = scene.bodies[i];
-        if (!view.visible || (scene.hasLight && view.id == scene.lightBodyId)) continue;
-        if (view.model.enabled) return true;
-        const double largest = std::max({SanitizedScale(view.scale[0]), SanitizedScale(view.scale[1]), SanitizedScale(view.scale[2])});
-        // Displacement lifts the surface by up to its strength in radii.
-        const double lift = 1.0 + std::max(0.0, static_cast<double>(std::fabs(view.displacementStrength)));
-        if (SphereInView(camera, view.position, view.radius * largest * lift)) return true;
-    }
-    return false;
 }
 
 }  // namespace tavrin::render

@@ -1,4 +1,4 @@
-// What counts as in view for the work the renderer leaves out, and the shadow map's size.
+// What counts as in view and in a shadow for the work the renderer leaves out, and the shadow map's size.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "render/gl/shadow_pass.h"
+#include "render/scene/shadow_reach.h"
 #include "render/scene/view_frustum.h"
 
 using namespace tavrin::render;
@@ -43,10 +44,12 @@ TEST(ViewFrustum, SpheresInAndOutOfView) {
     }
 }
 
-BodyView Body(uint64_t id, double x, float radius) {
+BodyView Body(uint64_t id, double x, double y, double z, float radius) {
     BodyView view{};
     view.id = id;
     view.position[0] = x;
+    view.position[1] = y;
+    view.position[2] = z;
     view.orientation = {1, 0, 0, 0};
     view.radius = radius;
     view.scale[0] = view.scale[1] = view.scale[2] = 1;
@@ -54,46 +57,67 @@ BodyView Body(uint64_t id, double x, float radius) {
     return view;
 }
 
-TEST(ViewFrustum, ShadowReceiverInView) {
-    const CameraView camera = LookDownZ();
-    struct Case { const char* name; void (*build)(RenderScene&); bool wanted; };
+// The light far along +x: shadows run towards -x. Body 1 is a caster of radius 1 at the origin.
+std::unique_ptr<RenderScene> LitFromPlusX() {
+    auto scene = std::make_unique<RenderScene>();
+    ResetRenderScene(*scene);
+    scene->hasLight = true;
+    scene->lightBodyId = 99;
+    scene->lightPosition[0] = 1e6;
+    scene->bodies[0] = Body(1, 0, 0, 0, 1.0f);
+    scene->bodyCount = 2;
+    return scene;
+}
+
+TEST(ShadowReach, WhichBodiesAShadowCanFallOn) {
+    struct Case { const char* name; BodyView second; bool shadowedFirst, shadowedSecond; };
+    BodyView model = Body(2, -5, 0, 0, 0.01f);
+    model.model.enabled = true;
+    BodyView hidden = Body(2, -5, 0, 0, 0.5f);
+    hidden.visible = false;
+    BodyView displaced = Body(2, -5, 1.55f, 0, 0.5f);
+    displaced.displacementStrength = 0.2f;  // lifts its surface into the cylinder
     const Case cases[] = {
-        {"a caster in view", [](RenderScene& s) { s.bodies[0] = Body(1, 0, 1); s.bodyCount = 1; }, true},
-        {"the only caster out of view", [](RenderScene& s) { s.bodies[0] = Body(1, 60, 1); s.bodyCount = 1; }, false},
-        {"a model in view, the caster behind the eye",
-         [](RenderScene& s) {
-             s.bodies[0] = Body(1, 0, 1);
-             s.bodies[0].position[2] = 30;
-             s.bodies[1] = Body(2, 0, 1);
-             s.bodies[1].model.enabled = true;
-             s.bodyCount = 2;
-         },
-         true},
-        {"only models: nothing casts", [](RenderScene& s) {
-             s.bodies[0] = Body(1, 0, 1);
-             s.bodies[0].model.enabled = true;
-             s.bodyCount = 1;
-         }, false},
-        {"only the light in view", [](RenderScene& s) {
-             s.bodies[0] = Body(7, 0, 1);
-             s.bodies[1] = Body(1, 60, 1);
-             s.bodyCount = 2;
-             s.hasLight = true;
-             s.lightBodyId = 7;
-         }, false},
-        {"a hidden body in view", [](RenderScene& s) {
-             s.bodies[0] = Body(1, 0, 1);
-             s.bodies[0].visible = false;
-             s.bodies[1] = Body(2, 60, 1);
-             s.bodyCount = 2;
-         }, false},
+        {"behind the caster, in its shadow", Body(2, -5, 0, 0, 0.5f), false, true},
+        {"between the light and the caster: shadows the caster", Body(2, 5, 0, 0, 0.5f), true, false},
+        {"beside the caster, clear of the cylinder", Body(2, -5, 3, 0, 0.5f), false, false},
+        {"grazing the cylinder's edge", Body(2, -5, 1.45f, 0, 0.5f), false, true},
+        {"its relief reaches into the shadow", displaced, false, true},
+        {"a model in the shadow", model, false, true},
+        {"hidden", hidden, false, false},
+        {"beside the caster, level with it", Body(2, 0, 0, 4, 1.0f), false, false},
     };
     for (const Case& c : cases) {
-        auto scene = std::make_unique<RenderScene>();
-        ResetRenderScene(*scene);
-        c.build(*scene);
-        EXPECT_EQ(ShadowReceiverInView(*scene, camera), c.wanted) << c.name;
+        auto scene = LitFromPlusX();
+        scene->bodies[1] = c.second;
+        bool shadowed[kMaxBodyViews];
+        FindShadowedBodies(*scene, shadowed);
+        EXPECT_EQ(shadowed[0], c.shadowedFirst) << c.name;
+        EXPECT_EQ(shadowed[1], c.shadowedSecond) << c.name;
     }
+}
+
+TEST(ShadowReach, MapWantedOnlyForAShadowInView) {
+    const CameraView camera = LookDownZ();  // sees the origin from (0, 0, 10)
+    struct Case { const char* name; BodyView second; bool wanted; };
+    const Case cases[] = {
+        {"a shadowed body in view", Body(2, -3, 0, 0, 0.5f), true},
+        {"the shadowed body out of view", Body(2, -60, 0, 0, 0.5f), false},
+        {"nothing shadowed", Body(2, 0, 3, 0, 0.5f), false},
+    };
+    for (const Case& c : cases) {
+        auto scene = LitFromPlusX();
+        scene->bodies[1] = c.second;
+        bool shadowed[kMaxBodyViews];
+        FindShadowedBodies(*scene, shadowed);
+        EXPECT_EQ(ShadowReceiverInView(*scene, camera, shadowed), c.wanted) << c.name;
+    }
+    // The light body itself never counts as shadowed.
+    auto scene = LitFromPlusX();
+    scene->bodies[1] = Body(99, -3, 0, 0, 0.5f);
+    bool shadowed[kMaxBodyViews];
+    FindShadowedBodies(*scene, shadowed);
+    EXPECT_FALSE(shadowed[1]);
 }
 
 TEST(ViewFrustum, ShadowMapSizeFollowsTheViewport) {
