@@ -37,8 +37,11 @@ bool CheckCustomModel(ScenarioBody& body, const char* path, char* message, size_
         return false;
     }
     float extent[3] = {0.0f, 0.0f, 0.0f};
-    if (!render::MeasureModel(path, extent)) {
-        SetRefusal(message, messageSize, kUnreadableModel);
+    bool overBudget = false;
+    if (!render::MeasureModel(path, extent, &overBudget)) {
+        SetRefusal(message, messageSize,
+                   overBudget ? "That model is too large to load: it would need more than 8 million vertices. Choose a simpler model."
+                              : kUnreadableModel);
         return false;
     }
     const float largest = std::fmax(extent[0], std::fmax(extent[1], extent[2]));

@@ -27,7 +27,7 @@ bool ReadIssTleFile(TleRecord& record) {
     uint64_t size = 0;
     if (!render::RegularFileSize(std::filesystem::path(kIssTlePath), size) || size > kMaxTleFileBytes) return false;
     std::vector<unsigned char> bytes;
-    if (!render::ReadFileBytes(std::filesystem::path(kIssTlePath), bytes)) return false;
+    if (!render::ReadFileBytes(std::filesystem::path(kIssTlePath), bytes, kMaxTleFileBytes)) return false;
     std::vector<NamedTle> sets;
     std::string message;
     if (!engine::tle::ImportTleText(std::string(bytes.begin(), bytes.end()), sets, message) || sets.empty())

@@ -8,14 +8,19 @@
 #include <stb_image.h>
 #include <stb_image_resize.h>
 
+#include "platform/message.h"
 #include "render/model/file_bytes.h"
 
 namespace tavrin::render {
 
-static bool TakeDecoded(unsigned char* data, int width, int height, RgbaImage& image) {
-    if (data == nullptr) return false;
+static bool TakeDecoded(unsigned char* data, int width, int height, RgbaImage& image, char* message, size_t messageSize) {
+    if (data == nullptr) {
+        platform::SetMessage(message, messageSize, "The image could not be decoded.");
+        return false;
+    }
     if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > kMaxImagePixels) {
         stbi_image_free(data);
+        platform::SetMessage(message, messageSize, "The image decoded to a size other than its header's.");
         return false;
     }
     image.width = width;
@@ -25,26 +30,22 @@ static bool TakeDecoded(unsigned char* data, int width, int height, RgbaImage& i
     return true;
 }
 
-static bool HeaderFits(const unsigned char* bytes, size_t byteCount) {
-    int width = 0, height = 0, channels = 0;
-    if (byteCount > static_cast<size_t>(INT32_MAX)) return false;
-    if (!stbi_info_from_memory(bytes, static_cast<int>(byteCount), &width, &height, &channels)) return false;
-    return width > 0 && height > 0 && static_cast<int64_t>(width) * height <= kMaxImagePixels;
-}
-
-bool DecodeImageMemory(const unsigned char* bytes, size_t byteCount, RgbaImage& image) {
+bool DecodeImageMemory(const unsigned char* bytes, size_t byteCount, RgbaImage& image, char* message, size_t messageSize) {
     image = RgbaImage{};
-    if (bytes == nullptr || byteCount == 0 || !HeaderFits(bytes, byteCount)) return false;
+    if (!CheckImageHeader(bytes, byteCount, message, messageSize)) return false;
     int width = 0, height = 0, channels = 0;
     unsigned char* data = stbi_load_from_memory(bytes, static_cast<int>(byteCount), &width, &height, &channels, 4);
-    return TakeDecoded(data, width, height, image);
+    return TakeDecoded(data, width, height, image, message, messageSize);
 }
 
-bool DecodeImageFile(const char* path, RgbaImage& image) {
+bool DecodeImageFile(const char* path, RgbaImage& image, char* message, size_t messageSize) {
     image = RgbaImage{};
     std::vector<unsigned char> bytes;
-    if (path == nullptr || !ReadFileBytes(path, bytes)) return false;
-    return DecodeImageMemory(bytes.data(), bytes.size(), image);
+    if (path == nullptr || !ReadFileBytes(path, bytes, kMaxImageFileBytes)) {
+        platform::SetMessage(message, messageSize, "The image file could not be read, or is larger than 256 MB.");
+        return false;
+    }
+    return DecodeImageMemory(bytes.data(), bytes.size(), image, message, messageSize);
 }
 
 bool ResizeImage(const RgbaImage& source, int32_t width, int32_t height, RgbaImage& out) {
@@ -72,8 +73,10 @@ bool LoadImageScaled(const char* path, int32_t size, std::vector<unsigned char>&
     width = height = 0;
     if (path == nullptr || path[0] == '\0' || size <= 0) return false;
     RgbaImage image;
-    if (!DecodeImageFile(path, image)) {
+    char reason[160] = "";
+    if (!DecodeImageFile(path, image, reason, sizeof reason)) {
         std::fprintf(stderr, "[TextureLoader] Failed to open image: %s\n", path);
+        std::fprintf(stderr, "[TextureLoader] %s\n", reason);
         return false;
     }
     if (image.width != size || image.height != size) {
@@ -94,8 +97,10 @@ engine::core::DisplacementMap LoadDisplacementMap(const char* path, float streng
     map.heights = std::make_shared<const std::vector<float>>();
     if (path == nullptr || path[0] == '\0') return map;
     RgbaImage image;
-    if (!DecodeImageFile(path, image)) {
+    char reason[160] = "";
+    if (!DecodeImageFile(path, image, reason, sizeof reason)) {
         std::fprintf(stderr, "[DisplacementMapLoader] Failed to open: %s\n", path);
+        std::fprintf(stderr, "[DisplacementMapLoader] %s\n", reason);
         return map;
     }
     int32_t width = 0, height = 0;

@@ -1,5 +1,6 @@
 // Image decoding and resampling into 8-bit RGBA rows, top row first (stb_image, stb_image_resize).
-// PNG and JPEG are what the assets hold; any format stb decodes is accepted. No GL here.
+// PNG and JPEG are what the assets hold; BMP is read too. Images are outside input (a user's model
+// carries its own), so every header is checked before stb allocates anything. No GL here.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -18,10 +19,20 @@ struct RgbaImage {
 // Decoded images larger than this many pixels are refused: a hostile header cannot make us
 // allocate gigabytes (a 16384 x 16384 texture is the largest any GPU here takes).
 constexpr int64_t kMaxImagePixels = int64_t{16384} * 16384;
+// The decoder's own working buffers for one image (the raw rows it inflates, at 16 bits a channel
+// for 16-bit files) may not pass this, on top of the pixel limit above.
+constexpr int64_t kMaxImageDecodeBytes = int64_t{1} << 30;
+// Image files larger than this are not read at all.
+constexpr uint64_t kMaxImageFileBytes = uint64_t{256} << 20;
 
-// Decodes a regular file / bytes in memory. False when unreadable or not an image.
-bool DecodeImageFile(const char* path, RgbaImage& image);
-bool DecodeImageMemory(const unsigned char* bytes, size_t byteCount, RgbaImage& image);
+// Decodes a regular file / bytes in memory. False when unreadable or not an image; then, when a
+// buffer is given, it holds one sentence saying why.
+bool DecodeImageFile(const char* path, RgbaImage& image, char* message = nullptr, size_t messageSize = 0);
+bool DecodeImageMemory(const unsigned char* bytes, size_t byteCount, RgbaImage& image, char* message = nullptr,
+                       size_t messageSize = 0);
+// The checks made before decoding: a PNG's chunk list (no chunk longer than the bytes left, no
+// empty data chunk before the first pixels), the header's size against the limits above.
+bool CheckImageHeader(const unsigned char* bytes, size_t byteCount, char* message, size_t messageSize);
 
 // Resamples to exactly width x height with a high-quality filter (Mitchell, sRGB-aware off: the
 // maps hold data as well as colour). False when a size is below 1.

@@ -15,7 +15,7 @@ bool RegularFileSize(const std::filesystem::path& path, uint64_t& size) {
     return true;
 }
 
-bool ReadFileBytes(const std::filesystem::path& path, std::vector<unsigned char>& bytes) {
+bool ReadFileBytes(const std::filesystem::path& path, std::vector<unsigned char>& bytes, uint64_t maxBytes) {
     bytes.clear();
     // O_NONBLOCK keeps a FIFO named like a model from blocking the open; fstat then refuses it.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -24,7 +24,7 @@ bool ReadFileBytes(const std::filesystem::path& path, std::vector<unsigned char>
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
     if (ok) {
         const uint64_t size = static_cast<uint64_t>(info.st_size);
-        if (size > SIZE_MAX / 2) ok = false;
+        if (size > maxBytes || size > SIZE_MAX / 2) ok = false;
         if (ok) {
             bytes.resize(static_cast<size_t>(size));
             size_t done = 0;

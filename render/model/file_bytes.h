@@ -8,8 +8,9 @@
 namespace tavrin::render {
 
 // Reads the whole file in binary. False when the path is not a regular file, cannot be opened, is
-// empty, or the read stops short.
-bool ReadFileBytes(const std::filesystem::path& path, std::vector<unsigned char>& bytes);
+// empty, holds more than `maxBytes` bytes (each caller passes the limit that fits its kind of file),
+// or the read stops short.
+bool ReadFileBytes(const std::filesystem::path& path, std::vector<unsigned char>& bytes, uint64_t maxBytes);
 
 // Size of a regular file in bytes; false when the path is missing or not a regular file.
 bool RegularFileSize(const std::filesystem::path& path, uint64_t& size);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "render/model/file_bytes.h"
+#include "render/model/mesh_records.h"
 
 namespace tavrin::render {
 
@@ -30,6 +31,7 @@ bool ReadGlbBytes(const std::vector<unsigned char>& bytes, const char* label, Gl
     }
     std::string jsonText;
     document.binary.clear();
+    document.label = label;
     if (totalLength >= 20) {
         // 64-bit offsets: a chunk length near 4 GiB cannot wrap the walk.
         uint64_t offset = 12;
@@ -66,7 +68,7 @@ bool ReadGlbBytes(const std::vector<unsigned char>& bytes, const char* label, Gl
 bool ReadGlb(const std::filesystem::path& path, GlbDocument& document) {
     std::vector<unsigned char> bytes;
     const std::string label = path.string();
-    if (!ReadFileBytes(path, bytes)) {
+    if (!ReadFileBytes(path, bytes, kMaxModelFileBytes)) {
         std::fprintf(stderr, "[MeshAsset] Failed to read GLB: %s\n", label.c_str());
         return false;
     }

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "render/model/gltf_json.h"
@@ -17,6 +18,7 @@ struct GlbDocument {
     GltfJsonValue json;
     std::vector<unsigned char> binary;  // the BIN chunk; every buffer view points into it
     std::filesystem::path folder;       // relative image paths resolve against it
+    std::string label;                  // names the model in messages
 };
 
 // Reads and checks a ".glb" file; prints a "[MeshAsset]" line naming the path on failure.

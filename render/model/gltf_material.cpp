@@ -54,12 +54,22 @@ bool DecodeDataUri(const std::string& uri, std::vector<unsigned char>& bytes) {
     return DecodeBase64(std::string_view(uri).substr(comma + 1), bytes);
 }
 
-void ReadGltfImage(const GlbDocument& document, const GltfJsonValue* textureInfo, std::vector<unsigned char>& imageBytes,
-                   std::string& imagePath) {
+int32_t GltfTextureImage(const GlbDocument& document, const GltfJsonValue* textureInfo) {
     const GltfJsonValue* root = &document.json;
     const int32_t textureIndex = GltfJsonInt(FindGltfMember(textureInfo, "index"), -1);
     const GltfJsonValue* texture = GltfJsonItem(FindGltfMember(root, "textures"), textureIndex);
     const int32_t imageIndex = texture ? GltfJsonInt(FindGltfMember(texture, "source"), -1) : -1;
+    return GltfJsonItem(FindGltfMember(root, "images"), imageIndex) != nullptr ? imageIndex : -1;
+}
+
+void ReadGltfImage(const GlbDocument& document, const GltfJsonValue* textureInfo, std::vector<unsigned char>& imageBytes,
+                   std::string& imagePath) {
+    ReadGltfImageAt(document, GltfTextureImage(document, textureInfo), imageBytes, imagePath);
+}
+
+void ReadGltfImageAt(const GlbDocument& document, int32_t imageIndex, std::vector<unsigned char>& imageBytes,
+                     std::string& imagePath) {
+    const GltfJsonValue* root = &document.json;
     const GltfJsonValue* image = GltfJsonItem(FindGltfMember(root, "images"), imageIndex);
     if (image == nullptr) return;
     const GltfJsonValue* view = GltfJsonItem(FindGltfMember(root, "bufferViews"), GltfJsonInt(FindGltfMember(image, "bufferView"), -1));
@@ -82,8 +92,26 @@ void ReadGltfImage(const GlbDocument& document, const GltfJsonValue* textureInfo
     imagePath = (document.folder / std::filesystem::path(uri)).string();
 }
 
+// The MeshData image for glTF image `imageIndex`, read the first time a material asks for it.
+// `slots` holds, per glTF image, -2 until read, then the MeshData index or -1 when it gave nothing.
+static int32_t MaterialImage(const GlbDocument& document, int32_t imageIndex, std::vector<int32_t>& slots, MeshData& mesh) {
+    if (imageIndex < 0) return -1;
+    const size_t at = static_cast<size_t>(imageIndex);
+    if (at >= slots.size()) slots.resize(at + 1, -2);
+    if (slots[at] != -2) return slots[at];
+    MeshImage image;
+    ReadGltfImageAt(document, imageIndex, image.bytes, image.path);
+    slots[at] = -1;
+    if (!image.bytes.empty() || !image.path.empty()) {
+        slots[at] = static_cast<int32_t>(mesh.images.size());
+        mesh.images.push_back(std::move(image));
+    }
+    return slots[at];
+}
+
 void ReadGltfMaterials(const GlbDocument& document, MeshData& mesh) {
     const GltfJsonValue* materials = FindGltfMember(&document.json, "materials");
+    std::vector<int32_t> slots;
     if (materials && materials->kind == GltfJsonKind_Array) {
         for (const GltfJsonValue& entry : materials->items) {
             MeshMaterial material;
@@ -92,10 +120,11 @@ void ReadGltfMaterials(const GlbDocument& document, MeshData& mesh) {
                 if (factor && factor->kind == GltfJsonKind_Array && factor->items.size() >= 4)
                     for (size_t k = 0; k < 4; ++k)
                         material.baseColor[k] = factor->items[k].kind == GltfJsonKind_Number ? static_cast<float>(factor->items[k].number) : 1.0f;
-                ReadGltfImage(document, FindGltfMember(pbr, "baseColorTexture"), material.baseColorImage, material.baseColorTexturePath);
+                material.baseColorImage =
+                    MaterialImage(document, GltfTextureImage(document, FindGltfMember(pbr, "baseColorTexture")), slots, mesh);
             }
-            ReadGltfImage(document, FindGltfMember(&entry, "normalTexture"), material.normalImage, material.normalTexturePath);
-            mesh.materials.push_back(std::move(material));
+            material.normalImage = MaterialImage(document, GltfTextureImage(document, FindGltfMember(&entry, "normalTexture")), slots, mesh);
+            mesh.materials.push_back(material);
         }
     }
     if (mesh.materials.empty()) mesh.materials.push_back(MeshMaterial{});

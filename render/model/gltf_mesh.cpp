@@ -1,6 +1,7 @@
 #include "render/model/gltf_mesh.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace tavrin::render {
@@ -148,7 +149,13 @@ static void NormalMatrix(const GltfMatrix& world, float normal[9]) {
 }
 
 bool ReadGltfPrimitive(const GlbDocument& document, const GltfJsonValue& primitive, const GltfMatrix& world, MeshData& mesh,
-                       MeshBounds& bounds) {
+                       MeshBounds& bounds, GltfNodeWalk& walk) {
+    if (++walk.primitives > kMaxModelPrimitives) {
+        mesh.overBudget = true;
+        std::fprintf(stderr, "[MeshAsset] Model places more than %lld primitives: %s\n",
+                     static_cast<long long>(kMaxModelPrimitives), document.label.c_str());
+        return false;
+    }
     const GltfJsonValue* mode = FindGltfMember(&primitive, "mode");
     if (mode && mode->kind == GltfJsonKind_Number && mode->number != 4.0) return true;
     const GltfJsonValue* attributes = FindGltfMember(&primitive, "attributes");
@@ -169,9 +176,13 @@ bool ReadGltfPrimitive(const GlbDocument& document, const GltfJsonValue& primiti
 
     float normalMatrix[9];
     NormalMatrix(world, normalMatrix);
+    // The count is backed by the binary chunk (the accessor was checked), but nodes may place the
+    // same primitive again and again: the total is held to the budget before anything is allocated.
+    const int64_t vertexCount = static_cast<int64_t>(cornerCount / 3) * 3;
+    if (!FitsModelBudget(mesh, walk.vertices, vertexCount, document.label.c_str())) return false;
+    walk.vertices += vertexCount;
     MeshSubmesh submesh;
     submesh.material = material;
-    // The count is backed by the binary chunk (the accessor was checked), so the reservation is too.
     submesh.vertices.reserve(static_cast<size_t>(cornerCount / 3) * 3 * kMeshFloatsPerVertex);
     for (int32_t t = 0; t + 2 < cornerCount; t += 3) {
         uint32_t corner[3];
@@ -233,7 +244,7 @@ bool ReadGltfNode(const GlbDocument& document, int32_t nodeIndex, const GltfMatr
         const GltfJsonValue* primitives = FindGltfMember(meshValue, "primitives");
         if (primitives && primitives->kind == GltfJsonKind_Array)
             for (const GltfJsonValue& primitive : primitives->items)
-                if (!ReadGltfPrimitive(document, primitive, world, mesh, bounds)) return false;
+                if (!ReadGltfPrimitive(document, primitive, world, mesh, bounds, walk)) return false;
     }
     const GltfJsonValue* children = FindGltfMember(node, "children");
     if (children && children->kind == GltfJsonKind_Array)

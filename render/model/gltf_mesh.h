@@ -14,11 +14,15 @@ namespace tavrin::render {
 
 // Node trees deeper than this fail the load. A node reached twice in one walk (its own descendant,
 // or shared by two parents, which glTF forbids) fails it too, so no input can make the walk run long.
+// Many nodes may still place the same mesh: what they build together is held to the model budget
+// (kMaxModelVertices, kMaxModelPrimitives).
 constexpr int kGltfMaxNodeDepth = 64;
 
 struct GltfNodeWalk {
     std::vector<unsigned char> visited;  // one flag per node of the document
     int depth = 0;
+    int64_t vertices = 0;    // built so far over every node
+    int64_t primitives = 0;  // read so far over every node
 };
 
 struct GltfAccessorView {
@@ -44,11 +48,16 @@ GltfMatrix NodeLocalMatrix(const GltfJsonValue& node);
 bool ReadGltfNode(const GlbDocument& document, int32_t nodeIndex, const GltfMatrix& parent, MeshData& mesh,
                   MeshBounds& bounds, GltfNodeWalk& walk);
 bool ReadGltfPrimitive(const GlbDocument& document, const GltfJsonValue& primitive, const GltfMatrix& world,
-                       MeshData& mesh, MeshBounds& bounds);
+                       MeshData& mesh, MeshBounds& bounds, GltfNodeWalk& walk);
 // False when the accessor is unusable, including when its last element would reach past the binary chunk.
 bool ReadGltfAccessor(const GlbDocument& document, int32_t accessorIndex, GltfAccessorView& view);
 
+// Materials and the images they use; an image used by several materials is held once.
 void ReadGltfMaterials(const GlbDocument& document, MeshData& mesh);
+// The glTF image a texture reference names, or -1.
+int32_t GltfTextureImage(const GlbDocument& document, const GltfJsonValue* textureInfo);
+void ReadGltfImageAt(const GlbDocument& document, int32_t imageIndex, std::vector<unsigned char>& imageBytes,
+                     std::string& imagePath);
 void ReadGltfImage(const GlbDocument& document, const GltfJsonValue* textureInfo, std::vector<unsigned char>& imageBytes,
                    std::string& imagePath);
 bool DecodeDataUri(const std::string& uri, std::vector<unsigned char>& bytes);

@@ -10,30 +10,41 @@
 
 namespace tavrin::render {
 
-// One material image: embedded bytes win over a path; a failure leaves the material untextured.
-static uint32_t LoadMaterialImage(const std::vector<unsigned char>& bytes, const std::string& path, const std::string& label) {
-    if (!bytes.empty()) return LoadTextureMemory(bytes.data(), bytes.size(), label.c_str(), true, 0);
-    if (!path.empty()) return LoadTextureFile(path.c_str(), true, 0);
-    return 0;
+// One model image, uploaded the first time a material uses it, under that material's label;
+// embedded bytes win over a path; a failure leaves the material untextured.
+static uint32_t LoadMaterialImage(const MeshData& mesh, int32_t index, const std::string& label, std::vector<int64_t>& uploaded,
+                                  GpuModel& model) {
+    const MeshImage* image = FindMeshImage(mesh, index);
+    if (image == nullptr) return 0;
+    int64_t& name = uploaded[static_cast<size_t>(index)];
+    if (name >= 0) return static_cast<uint32_t>(name);
+    uint32_t texture = 0;
+    if (!image->bytes.empty()) texture = LoadTextureMemory(image->bytes.data(), image->bytes.size(), label.c_str(), true, 0);
+    else if (!image->path.empty()) texture = LoadTextureFile(image->path.c_str(), true, 0);
+    name = texture;
+    if (texture != 0) model.textures.push_back(texture);
+    return texture;
 }
 
 bool LoadModel(const char* path, GpuModel& model) {
     model.submeshes.clear();
     model.materials.clear();
+    model.textures.clear();
     model.loaded = false;
     if (path == nullptr || path[0] == '\0') return false;
     MeshData mesh;
     if (!LoadMeshAsset(std::filesystem::path(path), mesh)) return false;
+    std::vector<int64_t> uploaded(mesh.images.size(), -1);  // texture name per image; -1 until tried
     for (size_t i = 0; i < mesh.materials.size(); ++i) {
         const MeshMaterial& source = mesh.materials[i];
         GpuMaterial material;
         for (int k = 0; k < 4; ++k) material.color[k] = source.baseColor[k];
-        // Labels follow the material index, not a count of images.
-        material.baseColorTexture = LoadMaterialImage(source.baseColorImage, source.baseColorTexturePath,
-                                                      std::string(path) + "#image" + std::to_string(i));
+        // Labels follow the index of the first material that uses the image.
+        material.baseColorTexture =
+            LoadMaterialImage(mesh, source.baseColorImage, std::string(path) + "#image" + std::to_string(i), uploaded, model);
         material.hasBaseColorTexture = material.baseColorTexture != 0;
-        material.normalTexture = LoadMaterialImage(source.normalImage, source.normalTexturePath,
-                                                   std::string(path) + "#normal" + std::to_string(i));
+        material.normalTexture =
+            LoadMaterialImage(mesh, source.normalImage, std::string(path) + "#normal" + std::to_string(i), uploaded, model);
         material.hasNormalTexture = material.normalTexture != 0;
         model.materials.push_back(material);
     }
@@ -74,12 +85,11 @@ void FreeGpuModel(GpuModel& model) {
         if (submesh.vertexArray) glDeleteVertexArrays(1, &submesh.vertexArray);
         if (submesh.buffer) glDeleteBuffers(1, &submesh.buffer);
     }
-    for (GpuMaterial& material : model.materials) {
-        if (material.baseColorTexture) glDeleteTextures(1, &material.baseColorTexture);
-        if (material.normalTexture) glDeleteTextures(1, &material.normalTexture);
-    }
+    for (uint32_t& texture : model.textures)
+        if (texture) glDeleteTextures(1, &texture);
     model.submeshes.clear();
     model.materials.clear();
+    model.textures.clear();
     model.loaded = false;
 }
 

@@ -1,6 +1,7 @@
 // A model uploaded to OpenGL: one vertex array and buffer of 32-byte vertices per submesh
 // (attribute 0 position, 1 normal, 2 texture coordinate) and one colour and up to two textures per
-// material. Kept in the renderer's mesh cache; the textures belong to the model.
+// material. Kept in the renderer's mesh cache; the textures belong to the model, and an image that
+// several materials use is decoded and uploaded once.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -25,6 +26,7 @@ struct GpuMaterial {
 struct GpuModel {
     std::vector<GpuSubmesh> submeshes;
     std::vector<GpuMaterial> materials;
+    std::vector<uint32_t> textures;  // every texture of the model once; materials may share one
     bool loaded = false;  // at least one submesh; a failed entry stays in the cache and is not drawn
 };
 

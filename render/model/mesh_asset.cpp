@@ -20,18 +20,22 @@ bool LoadMeshAsset(const std::filesystem::path& path, MeshData& mesh) {
     if (extension == ".stl") {
         std::vector<StlTriangle> triangles;
         MeshBounds bounds;
-        if (!ReadBinaryStl(path, triangles, bounds)) return false;
+        if (!ReadBinaryStl(path, triangles, bounds, &mesh.overBudget)) return false;
         return BuildStlSubmesh(triangles, bounds, StlOrientation_Identity, true, mesh);
     }
     std::fprintf(stderr, "[MeshAsset] Unsupported model format: %s\n", path.string().c_str());
     return false;
 }
 
-bool MeasureModel(const char* path, float extent[3]) {
+bool MeasureModel(const char* path, float extent[3], bool* overBudget) {
     extent[0] = extent[1] = extent[2] = 0.0f;
+    if (overBudget != nullptr) *overBudget = false;
     if (path == nullptr || path[0] == '\0') return false;
     MeshData mesh;
-    if (!LoadMeshAsset(std::filesystem::path(path), mesh)) return false;
+    if (!LoadMeshAsset(std::filesystem::path(path), mesh)) {
+        if (overBudget != nullptr) *overBudget = mesh.overBudget;
+        return false;
+    }
     float low[3], high[3];
     bool any = false;
     for (const MeshSubmesh& submesh : mesh.submeshes)

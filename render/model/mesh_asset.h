@@ -11,7 +11,8 @@ namespace tavrin::render {
 bool LoadMeshAsset(const std::filesystem::path& path, MeshData& mesh);
 
 // Size of the model along x, y, z in its own units (after the reader's centring, which keeps sizes).
-// A null or empty path, a failed read or a model without vertices gives false and 0, 0, 0.
-bool MeasureModel(const char* path, float extent[3]);
+// A null or empty path, a failed read or a model without vertices gives false and 0, 0, 0; when the
+// read failed on the model budget (kMaxModelVertices, kMaxModelPrimitives), `*overBudget` is set.
+bool MeasureModel(const char* path, float extent[3], bool* overBudget = nullptr);
 
 }  // namespace tavrin::render

@@ -38,7 +38,13 @@ bool ParseModelManifestText(std::string_view text, const std::filesystem::path& 
         const std::string key = Lower(line.substr(0, split));
         const std::string_view value = split == std::string_view::npos ? std::string_view() : Trim(line.substr(split + 1));
         if (key == "part") {
-            if (!value.empty()) manifest.parts.push_back(folder / std::filesystem::path(std::string(value)));
+            if (value.empty()) continue;
+            if (manifest.parts.size() >= kMaxManifestParts) {
+                std::fprintf(stderr, "[MeshAsset] Model manifest lists more than %zu parts\n", kMaxManifestParts);
+                manifest.parts.clear();
+                return false;
+            }
+            manifest.parts.push_back(folder / std::filesystem::path(std::string(value)));
         } else if (key == "orientation") {
             const std::string lowered = Lower(value);
             if (lowered == "stl_z_to_local_x") manifest.orientation = 1;
@@ -52,7 +58,7 @@ bool ParseModelManifestText(std::string_view text, const std::filesystem::path& 
 
 bool ParseModelManifest(const std::filesystem::path& path, ModelManifest& manifest) {
     std::vector<unsigned char> bytes;
-    if (!ReadFileBytes(path, bytes)) return false;
+    if (!ReadFileBytes(path, bytes, kMaxManifestFileBytes)) return false;
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return ParseModelManifestText(text, path.parent_path(), manifest);
 }
@@ -72,7 +78,7 @@ bool ReadModelManifest(const std::filesystem::path& path, MeshData& mesh) {
             std::fprintf(stderr, "[MeshAsset] Manifest part must be binary STL for now: %s\n", part.string().c_str());
             return false;
         }
-        if (!ReadBinaryStl(part, triangles, bounds)) return false;
+        if (!ReadBinaryStl(part, triangles, bounds, &mesh.overBudget)) return false;
     }
     return BuildStlSubmesh(triangles, bounds, manifest.orientation, manifest.center, mesh);
 }

@@ -13,17 +13,22 @@
 
 namespace tavrin::render {
 
+// A manifest listing more parts than this, or a manifest file larger than this, is refused.
+constexpr size_t kMaxManifestParts = 100'000;
+constexpr uint64_t kMaxManifestFileBytes = uint64_t{16} << 20;
+
 struct ModelManifest {
     std::vector<std::filesystem::path> parts;
     int32_t orientation = 0;  // StlOrientation
     bool center = true;
 };
 
-// False when the file cannot be read or lists no part.
+// False when the file cannot be read, lists no part or more than kMaxManifestParts.
 bool ParseModelManifest(const std::filesystem::path& path, ModelManifest& manifest);
 // The same over text in memory, with `folder` for relative part paths.
 bool ParseModelManifestText(std::string_view text, const std::filesystem::path& folder, ModelManifest& manifest);
-// Reads every part into one triangle list with one shared bounds and builds a single submesh.
+// Reads every part into one triangle list with one shared bounds and builds a single submesh;
+// the time taken grows with the parts' total size, not with its square.
 bool ReadModelManifest(const std::filesystem::path& path, MeshData& mesh);
 
 }  // namespace tavrin::render

@@ -1,5 +1,6 @@
 #include "render/model/stl_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,7 +14,7 @@ constexpr uint64_t kStlHeaderBytes = 84;
 constexpr uint64_t kStlTriangleBytes = 50;
 
 bool ReadBinaryStlBytes(const unsigned char* bytes, uint64_t size, const char* label, std::vector<StlTriangle>& triangles,
-                        MeshBounds& bounds) {
+                        MeshBounds& bounds, bool* overBudget) {
     if (size < kStlHeaderBytes) {
         std::fprintf(stderr, "[MeshAsset] STL not found or too small: %s\n", label);
         return false;
@@ -25,7 +26,16 @@ bool ReadBinaryStlBytes(const unsigned char* bytes, uint64_t size, const char* l
         std::fprintf(stderr, "[MeshAsset] Only binary STL is supported: %s\n", label);
         return false;
     }
-    triangles.reserve(triangles.size() + static_cast<size_t>(count));  // backed by the file's own size
+    const uint64_t needed = triangles.size() + count;
+    if (needed > static_cast<uint64_t>(kMaxModelVertices / 3)) {
+        if (overBudget != nullptr) *overBudget = true;
+        std::fprintf(stderr, "[MeshAsset] Model needs more than %lld vertices: %s\n", static_cast<long long>(kMaxModelVertices),
+                     label);
+        return false;
+    }
+    // Backed by the file's own size. Growth stays geometric: an exact reservation per file would
+    // copy the whole list again for every part of a manifest.
+    if (needed > triangles.capacity()) triangles.reserve(std::max<size_t>(static_cast<size_t>(needed), triangles.capacity() * 2));
     for (uint64_t i = 0; i < count; ++i) {
         const unsigned char* record = bytes + kStlHeaderBytes + kStlTriangleBytes * i;
         StlTriangle triangle;
@@ -37,7 +47,7 @@ bool ReadBinaryStlBytes(const unsigned char* bytes, uint64_t size, const char* l
     return true;
 }
 
-bool ReadBinaryStl(const std::filesystem::path& path, std::vector<StlTriangle>& triangles, MeshBounds& bounds) {
+bool ReadBinaryStl(const std::filesystem::path& path, std::vector<StlTriangle>& triangles, MeshBounds& bounds, bool* overBudget) {
     const std::string label = path.string();
     uint64_t size = 0;
     if (!RegularFileSize(path, size) || size < kStlHeaderBytes) {
@@ -45,11 +55,11 @@ bool ReadBinaryStl(const std::filesystem::path& path, std::vector<StlTriangle>& 
         return false;
     }
     std::vector<unsigned char> bytes;
-    if (!ReadFileBytes(path, bytes)) {
+    if (!ReadFileBytes(path, bytes, kMaxModelFileBytes)) {
         std::fprintf(stderr, "[MeshAsset] Failed to open STL: %s\n", label.c_str());
         return false;
     }
-    return ReadBinaryStlBytes(bytes.data(), bytes.size(), label.c_str(), triangles, bounds);
+    return ReadBinaryStlBytes(bytes.data(), bytes.size(), label.c_str(), triangles, bounds, overBudget);
 }
 
 static void MapPoint(int32_t orientation, const float in[3], float out[3]) {

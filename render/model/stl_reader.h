@@ -19,11 +19,14 @@ struct StlTriangle {
     float corners[3][3];
 };
 
-// Appends the file's triangles and grows `bounds` with every corner in file coordinates.
-bool ReadBinaryStl(const std::filesystem::path& path, std::vector<StlTriangle>& triangles, MeshBounds& bounds);
+// Appends the file's triangles and grows `bounds` with every corner in file coordinates. The list
+// grows geometrically however many files are appended, and never past the model budget
+// (kMaxModelVertices / 3 triangles): past it the read fails and sets `*overBudget` when given.
+bool ReadBinaryStl(const std::filesystem::path& path, std::vector<StlTriangle>& triangles, MeshBounds& bounds,
+                   bool* overBudget = nullptr);
 // The same over bytes in memory; `label` names them in messages.
 bool ReadBinaryStlBytes(const unsigned char* bytes, uint64_t size, const char* label, std::vector<StlTriangle>& triangles,
-                        MeshBounds& bounds);
+                        MeshBounds& bounds, bool* overBudget = nullptr);
 // One flat-shaded submesh with one white material; centred on `bounds` when asked. False for no triangles.
 bool BuildStlSubmesh(const std::vector<StlTriangle>& triangles, const MeshBounds& bounds, int32_t orientation, bool centre,
                      MeshData& mesh);

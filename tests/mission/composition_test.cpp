@@ -382,11 +382,17 @@ TEST(Composition, CustomModel) {
         {"no size", flat.string(), "That model has no size."},
         {"path too long for its field", longName,
          "That model's path is longer than 259 bytes. Move the file to a folder with a shorter path."},
+        // 24 KB whose 300 nodes each place one mesh of many 4096-corner primitives: refused on the
+        // vertex budget before anything is built, where it once exhausted memory.
+        {"one mesh placed by 300 nodes", "tests/render/data/glb_one_mesh_placed_by_300_nodes.glb",
+         "That model is too large to load: it would need more than 8 million vertices. Choose a simpler model."},
     };
     for (const Case& c : kCases) {
         ScenarioBody body{};
         char out[256] = "";
+        ::testing::internal::CaptureStderr();
         EXPECT_FALSE(CheckCustomModel(body, c.path.c_str(), out, sizeof out)) << c.name;
+        ::testing::internal::GetCapturedStderr();
         EXPECT_STREQ(out, c.sentence) << c.name;
         EXPECT_STREQ(body.customModelPath, "") << c.name;
     }

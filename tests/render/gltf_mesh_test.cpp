@@ -1,4 +1,5 @@
 #include "render/model/gltf_mesh.h"
+#include "render/model/mesh_asset.h"
 
 #include <gtest/gtest.h>
 
@@ -178,14 +179,18 @@ TEST(GltfMaterials, ColoursImagesAndUris) {
     ASSERT_EQ(mesh.materials.size(), 7u);
     EXPECT_FLOAT_EQ(mesh.materials[0].baseColor[0], 0.5f);
     EXPECT_FLOAT_EQ(mesh.materials[0].baseColor[1], 1.0f) << "a non-number entry counts as 1";
-    EXPECT_EQ(mesh.materials[0].baseColorImage.size(), 4u) << "bytes of buffer view 6";
-    EXPECT_EQ(mesh.materials[1].normalImage.size(), 8u) << "data URI with BASE64 in capitals decodes";
-    EXPECT_EQ(mesh.materials[2].baseColorTexturePath, "tex/a b.png") << "relative to the model's folder, no percent decoding";
-    EXPECT_TRUE(mesh.materials[3].baseColorImage.empty());
-    EXPECT_TRUE(mesh.materials[3].baseColorTexturePath.empty()) << "a URI with a scheme (DATA: in capitals) is never opened";
-    EXPECT_TRUE(mesh.materials[4].baseColorImage.empty()) << "byte length 0 leaves the material untextured";
-    EXPECT_TRUE(mesh.materials[5].baseColorTexturePath.empty()) << "http URIs are never fetched";
-    EXPECT_TRUE(mesh.materials[6].baseColorTexturePath.empty()) << "a data URI that is not base64 has a scheme: never opened";
+    auto image = [&mesh](int32_t index) { return FindMeshImage(mesh, index); };
+    ASSERT_NE(image(mesh.materials[0].baseColorImage), nullptr);
+    EXPECT_EQ(image(mesh.materials[0].baseColorImage)->bytes.size(), 4u) << "bytes of buffer view 6";
+    ASSERT_NE(image(mesh.materials[1].normalImage), nullptr);
+    EXPECT_EQ(image(mesh.materials[1].normalImage)->bytes.size(), 8u) << "data URI with BASE64 in capitals decodes";
+    ASSERT_NE(image(mesh.materials[2].baseColorImage), nullptr);
+    EXPECT_EQ(image(mesh.materials[2].baseColorImage)->path, "tex/a b.png") << "relative to the model's folder, no percent decoding";
+    EXPECT_EQ(image(mesh.materials[3].baseColorImage), nullptr) << "a URI with a scheme (DATA: in capitals) is never opened";
+    EXPECT_EQ(image(mesh.materials[4].baseColorImage), nullptr) << "byte length 0 leaves the material untextured";
+    EXPECT_EQ(image(mesh.materials[5].baseColorImage), nullptr) << "http URIs are never fetched";
+    EXPECT_EQ(image(mesh.materials[6].baseColorImage), nullptr) << "a data URI that is not base64 has a scheme: never opened";
+    EXPECT_EQ(mesh.images.size(), 3u);
     EXPECT_EQ(mesh.submeshes[0].material, 3);
     MeshData fallback;
     ASSERT_TRUE(Load(Doc(R"({"attributes":{"POSITION":0},"material":3})"), fallback));
@@ -224,5 +229,90 @@ TEST(GltfMaterials, Base64) {
         std::vector<unsigned char> out;
         EXPECT_EQ(DecodeBase64(c.text, out), c.ok) << c.text;
         EXPECT_EQ(std::string(out.begin(), out.end()), c.bytes) << c.text;
+    }
+}
+
+// Nodes that all place one mesh: `nodes` nodes, a mesh of `primitives` copies of one primitive
+// reading `corners` u8 indices (all 0) in TRIANGLES mode, or POINTS mode when `points`.
+std::vector<unsigned char> PlacedMesh(int nodes, int primitives, int corners, bool points) {
+    std::vector<unsigned char> binary;
+    AppendFloats(binary, {0, 0, 0, 1, 0, 0, 0, 1, 0});
+    binary.resize(binary.size() + static_cast<size_t>(corners), 0);
+    while (binary.size() % 4) binary.push_back(0);
+    std::string json = R"({"bufferViews":[{"byteOffset":0},{"byteOffset":36}],
+      "accessors":[{"bufferView":0,"componentType":5126,"type":"VEC3","count":3},
+                   {"bufferView":1,"componentType":5121,"type":"SCALAR","count":)" + std::to_string(corners) + R"(}],
+      "meshes":[{"primitives":[)";
+    for (int p = 0; p < primitives; ++p)
+        json += std::string(p ? "," : "") + R"({"attributes":{"POSITION":0},"indices":1)" + (points ? R"(,"mode":0})" : "}");
+    json += R"(]}],"nodes":[)";
+    std::string roots;
+    for (int n = 0; n < nodes; ++n) {
+        json += std::string(n ? "," : "") + R"({"mesh":0,"translation":[)" + std::to_string(n) + ",0,0]}";
+        roots += std::string(n ? "," : "") + std::to_string(n);
+    }
+    json += R"(],"scenes":[{"nodes":[)" + roots + "]}]}";
+    return MakeGlb({JsonChunk(json), BinChunk(binary)});
+}
+
+TEST(GltfMesh, ModelBudgetHoldsOverEveryNodeThatPlacesAMesh) {
+    struct Case { const char* name; int nodes, primitives, corners; bool points; bool ok; size_t vertices; };
+    const Case kCases[] = {
+        {"300 placements of a small mesh", 300, 2, 6, false, true, 300u * 2 * 6},
+        {"one large primitive", 1, 1, 600000, false, true, 600000},
+        {"placements pass the vertex budget", 2000, 1, 4096, false, false, 0},
+        {"empty placements pass the primitive budget", 1000, 201, 3, true, false, 0},
+    };
+    for (const Case& c : kCases) {
+        GlbDocument document;
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(ReadGlbBytes(PlacedMesh(c.nodes, c.primitives, c.corners, c.points), "placed.glb", document)) << c.name;
+        MeshData mesh;
+        EXPECT_EQ(BuildGltfMesh(document, mesh), c.ok) << c.name;
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(mesh.overBudget, !c.ok) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(VertexCount(mesh), c.vertices) << c.name;
+        } else {
+            EXPECT_NE(err.find("placed.glb"), std::string::npos) << c.name << ": the refusal names the model\n" << err;
+        }
+    }
+}
+
+TEST(GltfMesh, AmplificationReproducerIsRefused) {
+    // 24 KB: 300 nodes place one mesh of many primitives of 4096 corners each. Rebuilt per node it
+    // once asked for gigabytes; the budget refuses it before building.
+    MeshData mesh;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(LoadMeshAsset("tests/render/data/glb_one_mesh_placed_by_300_nodes.glb", mesh));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(mesh.overBudget);
+    EXPECT_NE(err.find("[MeshAsset] Model needs more than 8000000 vertices: tests/render/data/glb_one_mesh_placed_by_300_nodes.glb"),
+              std::string::npos) << err;
+    size_t built = 0;
+    for (const MeshSubmesh& submesh : mesh.submeshes) built += submesh.vertices.size() / kMeshFloatsPerVertex;
+    EXPECT_LE(built, static_cast<size_t>(kMaxModelVertices));
+    float extent[3];
+    bool overBudget = false;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(MeasureModel("tests/render/data/glb_one_mesh_placed_by_300_nodes.glb", extent, &overBudget));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(overBudget);
+}
+
+TEST(GltfMaterials, ImageUsedByManyMaterialsIsHeldOnce) {
+    std::string materials;
+    for (int i = 0; i < 40; ++i)
+        materials += std::string(i ? "," : "") + R"({"pbrMetallicRoughness":{"baseColorTexture":{"index":)" + std::to_string(i % 2) +
+                     R"(}},"normalTexture":{"index":0}})";
+    const std::string extra = R"(,"materials":[)" + materials + R"(],"textures":[{"source":0},{"source":1}],
+      "images":[{"bufferView":6},{"uri":"tex/shared.png"}])";
+    MeshData mesh;
+    ASSERT_TRUE(Load(Doc(R"({"attributes":{"POSITION":0}})", "", extra), mesh));
+    ASSERT_EQ(mesh.materials.size(), 40u);
+    ASSERT_EQ(mesh.images.size(), 2u) << "two images, whatever the number of materials";
+    for (size_t i = 0; i < mesh.materials.size(); ++i) {
+        EXPECT_EQ(mesh.materials[i].baseColorImage, mesh.materials[i % 2].baseColorImage) << i;
+        EXPECT_EQ(mesh.materials[i].normalImage, mesh.materials[0].baseColorImage) << i;
     }
 }

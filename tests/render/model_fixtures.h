@@ -6,10 +6,54 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include <stb_image_write.h>
+
 namespace tavrin::render::testing {
+
+// Small encoded images of one grey level (alpha 200 for PNG) from stb's writer.
+inline void AppendEncoded(void* context, void* data, int size) {
+    auto* bytes = static_cast<std::vector<unsigned char>*>(context);
+    bytes->insert(bytes->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+}
+inline std::vector<unsigned char> Png(int width, int height) {
+    std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4, 200);
+    std::vector<unsigned char> out;
+    stbi_write_png_to_func(AppendEncoded, &out, width, height, 4, rgba.data(), width * 4);
+    return out;
+}
+inline std::vector<unsigned char> Jpeg(int width, int height, unsigned char grey) {
+    std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3, grey);
+    std::vector<unsigned char> out;
+    stbi_write_jpg_to_func(AppendEncoded, &out, width, height, 3, rgb.data(), 90);
+    return out;
+}
+// A 24-bit BMP of one colour; `dataBytes` < 0 writes every row, otherwise only that many pixel bytes.
+inline std::vector<unsigned char> Bmp(int width, int height, unsigned char r, unsigned char g, unsigned char b,
+                                      int64_t dataBytes = -1) {
+    const size_t row = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+    const uint32_t pixelBytes = static_cast<uint32_t>(row * static_cast<size_t>(height));
+    std::vector<unsigned char> out = {'B', 'M'};
+    auto u32 = [&out](uint32_t v) { for (int k = 0; k < 4; ++k) out.push_back(static_cast<unsigned char>(v >> (8 * k))); };
+    auto u16 = [&out](uint16_t v) { out.push_back(static_cast<unsigned char>(v)); out.push_back(static_cast<unsigned char>(v >> 8)); };
+    u32(54 + pixelBytes); u32(0); u32(54);
+    u32(40); u32(static_cast<uint32_t>(width)); u32(static_cast<uint32_t>(height)); u16(1); u16(24); u32(0); u32(pixelBytes);
+    u32(2835); u32(2835); u32(0); u32(0);
+    const size_t wanted = dataBytes < 0 ? row * static_cast<size_t>(height) : static_cast<size_t>(dataBytes);
+    for (size_t i = 0; i < wanted; ++i) {
+        const size_t inRow = i % row;
+        out.push_back(inRow >= static_cast<size_t>(width) * 3 ? 0 : inRow % 3 == 0 ? b : inRow % 3 == 1 ? g : r);
+    }
+    return out;
+}
+
+inline std::vector<unsigned char> ReadFixture(const std::string& relative) {
+    std::ifstream in(relative, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 inline void AppendU32(std::vector<unsigned char>& out, uint32_t value) {
     for (int k = 0; k < 4; ++k) out.push_back(static_cast<unsigned char>(value >> (8 * k)));

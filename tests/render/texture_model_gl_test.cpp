@@ -1,8 +1,6 @@
 // Texture upload and model upload on a real GL context: parameters, size limits, messages, labels.
 #include <gtest/gtest.h>
 
-#include <stb_image_write.h>
-
 #include "render/image/texture_loader.h"
 #include "render/model/gpu_model.h"
 #include "tests/render/gl_test_context.h"
@@ -12,17 +10,6 @@ using namespace tavrin::render;
 using namespace tavrin::render::testing;
 
 namespace {
-std::vector<unsigned char> Png(int width, int height) {
-    std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4, 200);
-    std::vector<unsigned char> out;
-    stbi_write_png_to_func(
-        [](void* context, void* data, int size) {
-            auto* bytes = static_cast<std::vector<unsigned char>*>(context);
-            bytes->insert(bytes->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
-        },
-        &out, width, height, 4, rgba.data(), width * 4);
-    return out;
-}
 GLint TextureParameter(uint32_t texture, GLenum name) {
     GLint value = 0;
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -89,11 +76,13 @@ TEST(GpuModelGl, LabelsFollowMaterialIndexAndFreeTwice) {
     ASSERT_TRUE(LoadModel(path.c_str(), model));
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find(path + "#image0\n"), std::string::npos) << err;
-    EXPECT_NE(err.find(path + "#image2\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find(path + "#image2\n"), std::string::npos) << "materials 0 and 2 share image 0: it is decoded once\n" << err;
     EXPECT_NE(err.find("[MeshAsset] Loaded " + path + " with 1 submeshes and 3 vertices\n"), std::string::npos) << err;
     ASSERT_EQ(model.materials.size(), 4u);
     EXPECT_FALSE(model.materials[0].hasBaseColorTexture) << "an undecodable image leaves the material untextured";
+    EXPECT_FALSE(model.materials[2].hasBaseColorTexture);
     EXPECT_TRUE(model.materials[3].hasNormalTexture);
+    EXPECT_EQ(model.textures.size(), 1u) << "only the decodable image became a texture";
     EXPECT_EQ(model.submeshes[0].material, 0) << "a negative material index draws with material 0";
     EXPECT_EQ(model.submeshes[0].vertexCount, 3);
     FreeGpuModel(model);
@@ -105,4 +94,38 @@ TEST(GpuModelGl, LabelsFollowMaterialIndexAndFreeTwice) {
     EXPECT_FALSE(LoadModel("", model));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(GpuModelGl, ImageSharedByManyMaterialsIsUploadedOnce) {
+    GlTestContext context(64, 64);
+    ASSERT_TRUE(context.ok()) << "no GL 3.3 context: run under Xvfb";
+    TempFolder folder("gpu_model_shared");
+    std::vector<unsigned char> binary;
+    AppendFloats(binary, {0, 0, 0, 1, 0, 0, 0, 1, 0});
+    const std::vector<unsigned char> png = Png(4, 4);
+    binary.insert(binary.end(), png.begin(), png.end());
+    while (binary.size() % 4) binary.push_back(0);
+    std::string materials;
+    for (int i = 0; i < 50; ++i)
+        materials += std::string(i ? "," : "") + R"({"pbrMetallicRoughness":{"baseColorTexture":{"index":0}},"normalTexture":{"index":0}})";
+    const std::string json = std::string(R"({"bufferViews":[{"byteOffset":0},{"byteOffset":36,"byteLength":)") +
+                             std::to_string(png.size()) + R"(}],
+      "accessors":[{"bufferView":0,"componentType":5126,"type":"VEC3","count":3}],
+      "images":[{"bufferView":1}],"textures":[{"source":0}],"materials":[)" + materials + R"(],
+      "scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],"meshes":[{"primitives":[{"attributes":{"POSITION":0},"material":7}]}]})";
+    const std::string path = folder.Write("shared.glb", MakeGlb({JsonChunk(json), BinChunk(binary)}));
+    GpuModel model;
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(LoadModel(path.c_str(), model));
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(model.materials.size(), 50u);
+    ASSERT_EQ(model.textures.size(), 1u);
+    for (const GpuMaterial& material : model.materials) {
+        EXPECT_EQ(material.baseColorTexture, model.textures[0]);
+        EXPECT_EQ(material.normalTexture, model.textures[0]);
+    }
+    const uint32_t texture = model.textures[0];
+    FreeGpuModel(model);
+    EXPECT_EQ(glIsTexture(texture), GL_FALSE);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "the shared texture is deleted once";
 }
