@@ -111,6 +111,62 @@ TEST(ModelManifest, Lines) {
     EXPECT_EQ(absolute.parts[0], std::filesystem::path("/abs/x.stl"));
 }
 
+TEST(ModelManifest, PartCountIsBounded) {
+    // 200,000 lines of 12 bytes: refused while parsing, before any part is opened.
+    std::string text;
+    for (size_t i = 0; i < kMaxManifestParts; ++i) text += "part p.stl\n";
+    ModelManifest atLimit;
+    EXPECT_TRUE(ParseModelManifestText(text, "base", atLimit));
+    EXPECT_EQ(atLimit.parts.size(), kMaxManifestParts);
+    text += "part p.stl\n";
+    ModelManifest over;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(ParseModelManifestText(text, "base", over));
+    while (text.size() < 200'000 * 11) text += "part p.stl\n";
+    TempFolder folder("manifest_parts");
+    const std::string path = folder.WriteText("many.vqmodel", text);
+    MeshData mesh;
+    EXPECT_FALSE(LoadMeshAsset(path, mesh));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(over.parts.empty());
+    EXPECT_NE(err.find("[MeshAsset] Model manifest lists more than 100000 parts"), std::string::npos) << err;
+}
+
+TEST(ModelManifest, TriangleListGrowsGeometricallyOverParts) {
+    // Each part once reserved exactly its own triangles on top of the list, so every part copied the
+    // whole list again: quadratic in the number of parts. Count the moves of the list instead of time.
+    const std::vector<unsigned char> part = MakeStl({{{0, 0, 1}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}});
+    std::vector<StlTriangle> triangles;
+    MeshBounds bounds;
+    int moves = 0;
+    const StlTriangle* last = nullptr;
+    for (int i = 0; i < 20'000; ++i) {
+        ASSERT_TRUE(ReadBinaryStlBytes(part.data(), part.size(), "p.stl", triangles, bounds));
+        if (triangles.data() != last) ++moves;
+        last = triangles.data();
+    }
+    EXPECT_EQ(triangles.size(), 20'000u);
+    EXPECT_LE(moves, 20) << "about log2(20000) moves, not one per part";
+}
+
+TEST(ModelManifest, PartsPastTheVertexBudgetAreRefused) {
+    // Few parts but many triangles: the same large part listed again and again.
+    std::vector<unsigned char> part(84 + 50 * 1'500'000, 0);
+    const uint32_t count = 1'500'000;
+    for (int k = 0; k < 4; ++k) part[80 + k] = static_cast<unsigned char>(count >> (8 * k));
+    std::vector<StlTriangle> triangles;
+    MeshBounds bounds;
+    bool overBudget = false;
+    ::testing::internal::CaptureStderr();
+    int read = 0;
+    while (read < 10 && ReadBinaryStlBytes(part.data(), part.size(), "big.stl", triangles, bounds, &overBudget)) ++read;
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read, 1) << "1.5 million triangles fit the 8 million vertex budget, 3 million do not";
+    EXPECT_TRUE(overBudget);
+    EXPECT_EQ(triangles.size(), 1'500'000u) << "the refused part added nothing";
+    EXPECT_NE(err.find("[MeshAsset] Model needs more than 8000000 vertices: big.stl"), std::string::npos) << err;
+}
+
 TEST(ModelManifest, PartsShareOneBoundsAndFailuresAreNamed) {
     TempFolder folder("manifest");
     folder.Write("a.STL", MakeStl({{{0, 0, 1}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}}));
