@@ -90,9 +90,10 @@ void ApplyThrust(RigidBodyState& state, RigidBodyProperties& properties, const W
     const double massFlow = engine.throttle * spec.maxThrustNewtons / exhaustSpeed;
     const double wanted = massFlow * dt;
     const double fraction = !(wanted > 0.0) ? 0.0 : (engine.propellantKg >= wanted ? 1.0 : engine.propellantKg / wanted);
+    const bool restOfTank = engine.propellantKg <= wanted * (1.0 + kRestOfTankShare);
     engine.massFlow = fraction * massFlow;
     engine.thrustNewtons = engine.throttle * spec.maxThrustNewtons * fraction;
-    engine.propellantKg = std::max(engine.propellantKg - fraction * wanted, 0.0);
+    engine.propellantKg = restOfTank ? 0.0 : std::max(engine.propellantKg - fraction * wanted, 0.0);
     ApplyBodyMassRule(properties, spec, engine);
     const double massAfter = properties.mass;
 

@@ -123,7 +123,8 @@ void StepBodyAdaptive(PhysicsWorld& world, int32_t i, double dt, bool steered, c
         drive.span = dt;
         IntegrateAdaptive(state, properties, world.settings, sources, sourceCount, drive, burn, integrator,
                           world.propagator, world.nextStep[i], world.stepLimited);
-        engine.propellantKg = std::max(engine.propellantKg - drive.massFlow * burn, 0.0);
+        const bool restOfTank = engine.propellantKg <= drive.massFlow * dt * (1.0 + kRestOfTankShare);
+        engine.propellantKg = restOfTank ? 0.0 : std::max(engine.propellantKg - drive.massFlow * burn, 0.0);
         const double share = dt > 0.0 ? burn / dt : 0.0;
         engine.thrustNewtons = drive.thrustNewtons * share;
         engine.massFlow = drive.massFlow * share;

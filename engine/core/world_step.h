@@ -31,6 +31,11 @@ const ButcherTableau& Fehlberg78Tableau();       // RKF7(8), eighth order propag
 // and may set world.stepLimited. The sources are already placed at the end of the step.
 void StepWorld(PhysicsWorld& world, double dt, const gravity::GravitySource* sources, int32_t sourceCount);
 
+// A step whose burn would leave less than this share of one step's propellant in the tank uses the
+// rest of it, and the tank is then exactly empty: subtracting step after step leaves rounding
+// residues (2e-16 kg) that would otherwise keep the engine firing, and the burn's end late.
+constexpr double kRestOfTankShare = 1e-9;
+
 // Fixed-step thrust and propellant: adds the thrust to state.force, updates the engine record,
 // mass and inverse mass. The velocity change over dt equals the rocket equation's.
 void ApplyThrust(RigidBodyState& state, RigidBodyProperties& properties, const WorldSettings& settings,

@@ -86,6 +86,10 @@ bool PropagateSgp4(Sgp4Satellite& satellite, double minutes, ephemeris::StateVec
         FormatTleMessage(message, messageSize, "SGP4 time is not a finite number of minutes");
         return false;
     }
+    if (std::fabs(minutes) > kSgp4MaxMinutesFromEpoch) {
+        FormatTleMessage(message, messageSize, "SGP4 time is more than 100,000,000 minutes (about 190 years) from the epoch");
+        return false;
+    }
     double positionKm[3];
     double velocityKms[3];
     const bool ok = Sgp4PropagateRecord(satellite.record, minutes, positionKm, velocityKms);

@@ -22,6 +22,11 @@ struct Sgp4Satellite {
 // uninitialised and the message is "<error text> (SGP4 error <code>)".
 bool InitSgp4FromTle(const TleRecord& record, Sgp4Satellite& satellite, char* message, int32_t messageSize);
 
+// Times further than this from the epoch (about 190 years) are refused: the deep-space resonance
+// integrator steps 720 minutes at a time, so its work grows with the time asked for, and no element
+// set means anything that far out.
+constexpr double kSgp4MaxMinutesFromEpoch = 1e8;
+
 // State at `minutes` after the epoch in TEME (Z-up), metres and m/s. On false the state is zero.
 // A failed propagation leaves the satellite usable: the model clears its error at every call.
 bool PropagateSgp4(Sgp4Satellite& satellite, double minutes, ephemeris::StateVector& state, char* message,

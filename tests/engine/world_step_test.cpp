@@ -115,6 +115,38 @@ TEST(WorldStep, TankRunsDry) {
     }
 }
 
+TEST(WorldStep, StepThatUsesTheRestOfTheTankLeavesItExactlyEmpty) {
+    // 2 kg at 10 kN and Isp 300 s burns for 0.588 s. Subtracting step after step once left a
+    // rounding residue (2.2e-16 kg) that kept the engine firing, and the burn's end came about 21
+    // steps late. The step that uses the rest of the tank must leave exactly nothing.
+    const double mdot = 10000.0 / (300.0 * 9.80665);
+    const double burnSeconds = 2.0 / mdot;
+    for (IntegratorType integrator : kAllIntegrators) {
+        // Steps that divide the burn into a whole number of steps (where the residue appears), and
+        // steps that do not.
+        struct Steps { double dt; int lastBurningStep; };
+        const Steps kSteps[] = {{burnSeconds / 20, 20}, {burnSeconds / 21, 21}, {burnSeconds / 29, 29}, {burnSeconds / 58, 58},
+                                {burnSeconds / 100, 100}, {burnSeconds / 7, 7}, {0.01, 59}, {1.0 / 60.0, 36}, {0.1, 6}};
+        for (const Steps& steps : kSteps) {
+            const double dt = steps.dt;
+            const int id = static_cast<int>(integrator);
+            PhysicsWorld world = EmptySpace(integrator);
+            world.bodyCount = 1;
+            GiveEngine(world, 0, 2.0);
+            const int lastBurningStep = steps.lastBurningStep;
+            int emptyAfter = 0;
+            for (int step = 1; step <= lastBurningStep + 30 && emptyAfter == 0; ++step) {
+                StepWorld(world, dt, nullptr, 0);
+                if (world.engines[0].propellantKg == 0.0) emptyAfter = step;
+            }
+            EXPECT_EQ(emptyAfter, lastBurningStep) << "integrator " << id << ", dt " << dt;
+            StepWorld(world, dt, nullptr, 0);
+            EXPECT_EQ(world.engines[0].thrustNewtons, 0.0) << "integrator " << id << ", dt " << dt;
+            EXPECT_EQ(world.properties[0].mass, 1000.0) << "integrator " << id << ", dt " << dt;
+        }
+    }
+}
+
 TEST(WorldStep, AdaptiveStepControl) {
     const GravitySource earth = Earth();
     struct Case {

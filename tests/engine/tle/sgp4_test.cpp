@@ -97,6 +97,32 @@ TEST(Sgp4, FailedPropagationLeavesTheSatelliteUsable) {
     }
 }
 
+TEST(Sgp4, TimesBeyondTheSpanAreRefused) {
+    // The GEO set: its resonance integrator once stepped 720 minutes at a time all the way to 1e10
+    // minutes. Times are accepted up to 1e8 minutes either side of the epoch.
+    const TleRecord record = Parse("1 24208U 96044A   06177.04061740 -.00000094  00000-0  10000-3 0  1600",
+                                   "2 24208   3.8536  80.0121 0026640 311.0977  48.3000  1.00778054 36119");
+    struct Case { double minutes; bool accepted; };
+    const Case kCases[] = {{1e8, true}, {-1e8, true}, {1e8 + 1.0, false}, {-1e8 - 1.0, false}, {1e10, false}, {-1e10, false},
+                           {std::numeric_limits<double>::max(), false}};
+    for (const Case& c : kCases) {
+        Sgp4Satellite satellite{};
+        char message[256];
+        ASSERT_TRUE(InitSgp4FromTle(record, satellite, message, sizeof message)) << message;
+        ephemeris::StateVector state{};
+        const bool ok = PropagateSgp4(satellite, c.minutes, state, message, sizeof message);
+        if (c.accepted) {
+            // Whatever the model makes of 190 years, it is the model's own answer, not the span's refusal.
+            EXPECT_STRNE(message, "SGP4 time is more than 100,000,000 minutes (about 190 years) from the epoch") << c.minutes;
+        } else {
+            EXPECT_FALSE(ok) << c.minutes;
+            EXPECT_STREQ(message, "SGP4 time is more than 100,000,000 minutes (about 190 years) from the epoch") << c.minutes;
+            EXPECT_EQ(state.position.x, 0.0) << c.minutes;
+            EXPECT_EQ(satellite.record.atime, 0.0) << c.minutes << ": the integrator was never stepped";
+        }
+    }
+}
+
 // A B* field that the element reader takes as 2.804e90 (its formatted read stops at the inner blank
 // and reads "90" as the exponent) drives the model to NaN without an error code of its own.
 TEST(Sgp4, NoFiniteStateIsNoSuccess) {
