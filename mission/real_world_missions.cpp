@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/core/regular_file.h"
 #include "engine/core/text_field.h"
 #include "mission/calendar_text.h"
 #include "mission/epoch_anchor.h"
@@ -24,19 +25,30 @@ constexpr double kPi = 3.141592653589793;
 
 bool ReadIssTleFile(TleRecord& record) {
     // Only a regular file of a sane size: the data folder is outside input like any other file.
-    uint64_t size = 0;
-    if (!render::RegularFileSize(std::filesystem::path(kIssTlePath), size) || size > kMaxTleFileBytes) return false;
-    std::vector<unsigned char> bytes;
-    if (!render::ReadFileBytes(std::filesystem::path(kIssTlePath), bytes, kMaxTleFileBytes)) return false;
-    std::vector<NamedTle> sets;
+    std::string text;
     std::string message;
-    if (!engine::tle::ImportTleText(std::string(bytes.begin(), bytes.end()), sets, message) || sets.empty())
-        return false;
+    if (!ReadTleFileText(kIssTlePath, text, message)) return false;
+    std::vector<NamedTle> sets;
+    if (!engine::tle::ImportTleText(text, sets, message) || sets.empty()) return false;
     record = sets.front().tle;
     return true;
 }
 
 }  // namespace
+
+bool ReadTleFileText(const std::string& path, std::string& text, std::string& message) {
+    text.clear();
+    uint64_t size = 0;
+    if (render::RegularFileSize(std::filesystem::path(path), size) && size > kMaxTleFileBytes) {
+        message = "That file is too large to be a TLE file.";
+        return false;
+    }
+    if (!engine::core::ReadRegularFileText(path.c_str(), kMaxTleFileBytes, text)) {
+        message = "That file could not be opened.";
+        return false;
+    }
+    return true;
+}
 
 EarthOrbitCraft& MakeCrewCapsuleCraft(EarthOrbitCraft& craft) {
     craft = EarthOrbitCraft{};

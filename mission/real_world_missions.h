@@ -1,6 +1,7 @@
 // The real-world Earth missions ("earth-orbit-epoch", "iss-from-tle") and what other missions share
 // with them: anchoring a setup at a start date with the real Sun and Moon, and the station's element set.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "engine/ephemeris/calendar_time.h"
@@ -18,6 +19,11 @@ constexpr const char* kIssName = "ISS (ZARYA)";
 constexpr const char* kIssTleLine1 = "1 25544U 98067A   26204.83049110  .00009620  00000+0  18169-3 0  9994";
 constexpr const char* kIssTleLine2 = "2 25544  51.6314 118.7564 0006921 330.4598  29.5998 15.49124476577435";
 constexpr uint64_t kMaxTleFileBytes = 4ull * 1024 * 1024;
+
+// The text of a TLE file the engineer chose: a regular file of at most kMaxTleFileBytes. False with
+// one sentence in `message` otherwise ("That file is too large to be a TLE file." or "That file
+// could not be opened.").
+bool ReadTleFileText(const std::string& path, std::string& text, std::string& message);
 
 // The one craft of an Earth-orbit mission (defaults of MakeCrewCapsuleCraft).
 struct EarthOrbitCraft {

@@ -1,12 +1,12 @@
 #include "platform/folders.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <pwd.h>
-#include <sstream>
 #include <sys/types.h>
 #include <unistd.h>
 #include <vector>
+
+#include "engine/core/regular_file.h"
 
 namespace tavrin::platform {
 namespace {
@@ -33,11 +33,11 @@ fs::path ConfigHome() {
     return home.empty() ? fs::path() : home / ".config";
 }
 
+// The XDG user-folders file is a few lines; anything else under that name is not read.
 std::string ReadSmallFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    return text.str();
+    std::string text;
+    engine::core::ReadRegularFileText(path.c_str(), 64 * 1024, text);
+    return text;
 }
 
 fs::path DocumentsRoot() {

@@ -54,12 +54,28 @@ bool OpenWithXdgOpen(const fs::path& target) {
     return StartDetachedChildProcess(args, message, sizeof message);
 }
 
+bool IsWrittenKind(const fs::path& path) {
+    static const char* const kKinds[] = {".html", ".htm", ".pdf", ".csv", ".oem", ".txt", ".png", ".json"};
+    std::string extension = path.extension().string();
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (const char* kind : kKinds)
+        if (extension == kind) return true;
+    return false;
+}
+
+bool IsOpenableFolder(const fs::path& path) {
+    if (!path.is_absolute()) return false;
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
 }  // namespace
 
 std::string FileUriFromPath(const fs::path& path) { return "file://" + PercentEncode(path.string(), "-._~/"); }
 
 bool OpenWithShell(const fs::path& path) {
-    if (!IsOpenableFile(path)) return false;
+    if (!IsOpenableFolder(path) && !(IsOpenableFile(path) && IsWrittenKind(path))) return false;
     return OpenWithXdgOpen(path);
 }
 

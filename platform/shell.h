@@ -9,7 +9,11 @@
 namespace tavrin::platform {
 
 // Opens the file with its associated program through xdg-open, without waiting for that program.
-// False when the path is not an absolute path of an existing regular file or xdg-open cannot start.
+// Only the kinds of file the program writes itself are opened (".html", ".htm", ".pdf", ".csv",
+// ".oem", ".txt", ".png", ".json", any letter case), and folders: a path that came from a recent
+// list or a shared file must never make the desktop run a script or a launcher. False when the path
+// is not an absolute path of an existing folder or regular file of those kinds, or xdg-open cannot
+// start.
 bool OpenWithShell(const std::filesystem::path& path);
 
 // Shows the file selected in the file manager: the D-Bus call org.freedesktop.FileManager1.ShowItems

@@ -64,8 +64,11 @@ struct CheckCaseResult {
     std::vector<std::vector<double>> rows;
 };
 
-// Reads one reference file. False when it cannot be opened or has no header line. Lines may end in
-// CR LF and the file may start with a UTF-8 byte-order mark.
+// Reference tables larger than this are not read (the check case's largest is about 2 MB).
+constexpr uint64_t kMaxReferenceCsvBytes = uint64_t{64} << 20;
+
+// Reads one reference file. False when it is not a regular file of at most kMaxReferenceCsvBytes or
+// has no header line. Lines may end in CR LF and the file may start with a UTF-8 byte-order mark.
 bool ReadReferenceCsv(const std::string& path, ReferenceTable& table);
 
 // "sim 06" for "Atmos_09_sim_06"; a name shorter than 2 characters is returned as it is.

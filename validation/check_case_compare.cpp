@@ -1,9 +1,10 @@
 // Reading NASA's reference files and judging the engine's samples against them.
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <sstream>
 #include <limits>
 
+#include "engine/core/regular_file.h"
 #include "validation/check_case_09.h"
 #include "validation/csv_text.h"
 
@@ -67,8 +68,9 @@ const char* const kCheckCaseColumns[kCheckCaseColumnCount] = {
 
 bool ReadReferenceCsv(const std::string& path, ReferenceTable& table) {
     table = ReferenceTable{};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    std::string text;
+    if (!engine::core::ReadRegularFileText(path.c_str(), kMaxReferenceCsvBytes, text)) return false;
+    std::istringstream in(text);
     std::string line;
     if (!std::getline(in, line)) return false;
     // Files saved on Windows or by spreadsheet tools may carry a byte-order mark and CR LF endings.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/regular_file.h"
 #include "engine/core/world_step.h"
 #include "engine/tle/sgp4.h"
 #include "validation/sgp4_benchmark.h"
@@ -49,7 +50,7 @@ void AppendErrors(core::Vec3 position, core::Vec3 truth, core::Vec3 radial, core
 bool LoadTleHistory(const std::string& path, std::vector<TleRecord>& records, std::string& error) {
     records.clear();
     error.clear();
-    FILE* file = std::fopen(path.c_str(), "r");
+    FILE* file = engine::core::OpenRegularFile(path.c_str(), kMaxTleHistoryFileBytes);
     if (!file) {
         error = "failed to open TLE file: " + path;
         return false;

@@ -46,6 +46,9 @@ struct ForwardPredictionResult {
     std::vector<ForwardPredictionRow> rows;
 };
 
+// Element-set histories larger than this are not read (the whole ISS history is under 10 MB).
+constexpr uint64_t kMaxTleHistoryFileBytes = uint64_t{64} << 20;
+
 // Reads every parsable line-1/line-2 pair, sorted by epoch, one per distinct epoch.
 bool LoadTleHistory(const std::string& path, std::vector<engine::tle::TleRecord>& records, std::string& error);
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/regular_file.h"
 #include "engine/gravity/gravity_field.h"
 
 namespace tavrin::engine::gravity {
@@ -50,7 +51,7 @@ static bool ParseCoefficientLine(const char* line, int32_t& n, int32_t& m, doubl
 }
 
 bool ReadGravityFieldFile(const char* path, double referenceRadiusMetres, GravityField& field) {
-    std::FILE* file = std::fopen(path, "r");
+    std::FILE* file = core::OpenRegularFile(path, kMaxGravityFieldFileBytes);
     if (file == nullptr) return false;
     std::memset(&field, 0, sizeof field);
     field.maxDegree = kMaxFieldDegree;

@@ -50,8 +50,12 @@ GravityFieldCache& ProcessGravityFieldCache();
 const GravityField* LoadGravityField(GravityFieldCache& cache, std::string_view path, double referenceRadiusMetres);
 const GravityField* LoadGravityField(std::string_view path, double referenceRadiusMetres);  // process cache
 
-// Reads a coefficient file into `field` without any cache. False when the file cannot be opened
-// or holds no accepted line of degree 2 or more.
+// Coefficient files larger than this are not read (the full EGM2008 table to degree 2190 is about
+// 200 MB; the reader keeps degrees up to 70 of whatever it is given).
+constexpr uint64_t kMaxGravityFieldFileBytes = uint64_t{256} << 20;
+
+// Reads a coefficient file into `field` without any cache. False when the file is not a regular
+// file of at most kMaxGravityFieldFileBytes, or holds no accepted line of degree 2 or more.
 bool ReadGravityFieldFile(const char* path, double referenceRadiusMetres, GravityField& field);
 
 // Normalisation factor N with Cnm = N x Cbar_nm (k = 1 for m = 0, else 2).

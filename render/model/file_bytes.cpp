@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/core/regular_file.h"
 
 namespace tavrin::render {
 
@@ -17,25 +20,11 @@ bool RegularFileSize(const std::filesystem::path& path, uint64_t& size) {
 
 bool ReadFileBytes(const std::filesystem::path& path, std::vector<unsigned char>& bytes, uint64_t maxBytes) {
     bytes.clear();
-    // O_NONBLOCK keeps a FIFO named like a model from blocking the open; fstat then refuses it.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    uint64_t size = 0;
+    const int fd = engine::core::OpenRegularFileDescriptor(path.c_str(), std::min<uint64_t>(maxBytes, SIZE_MAX / 2), size);
     if (fd < 0) return false;
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
-    if (ok) {
-        const uint64_t size = static_cast<uint64_t>(info.st_size);
-        if (size > maxBytes || size > SIZE_MAX / 2) ok = false;
-        if (ok) {
-            bytes.resize(static_cast<size_t>(size));
-            size_t done = 0;
-            while (done < bytes.size()) {
-                const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-                if (got < 0 && errno == EINTR) continue;
-                if (got <= 0) { ok = false; break; }
-                done += static_cast<size_t>(got);
-            }
-        }
-    }
+    bytes.resize(static_cast<size_t>(size));
+    const bool ok = size > 0 && engine::core::ReadDescriptorFully(fd, bytes.data(), size);
     ::close(fd);
     if (!ok) bytes.clear();
     return ok;

@@ -5,12 +5,10 @@
 #include <filesystem>
 
 #include "engine/core/text_field.h"
-#include "files/whole_file.h"
 #include "mission/calendar_text.h"
 #include "mission/composition.h"
 #include "mission/real_world_missions.h"
 #include "platform/file_dialogs.h"
-#include "render/model/file_bytes.h"
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/format_text.h"
 
@@ -85,15 +83,10 @@ void ApplyTleTextToBody(ComposerScreenState& state, ScenarioDescription& draft, 
 
 void ApplyTleFileToBody(ComposerScreenState& state, ScenarioDescription& draft, int32_t index, const std::string& path) {
     // A TLE file is text of a few kilobytes; a chosen file far larger is not read into memory.
-    uint64_t size = 0;
-    if (render::RegularFileSize(std::filesystem::path(path), size) && size > mission::kMaxTleFileBytes) {
-        SetTleMessage(state, "That file is too large to be a TLE file.", true);
-        DropChoices(state);
-        return;
-    }
     std::string bytes;
-    if (files::ReadWholeFile(path.c_str(), bytes) != files::WholeFileResult_Read) {
-        SetTleMessage(state, "That file could not be opened.", true);
+    std::string message;
+    if (!mission::ReadTleFileText(path, bytes, message)) {
+        SetTleMessage(state, message, true);
         DropChoices(state);
         return;
     }

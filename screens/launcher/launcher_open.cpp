@@ -3,8 +3,6 @@
 // file chosen in the open dialog, or a file of TLEs that becomes a new mission.
 // Scenarios read from files and TLE missions go to the Composer as its draft.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "engine/core/text_field.h"
@@ -12,6 +10,7 @@
 #include "files/scenario_file.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
+#include "mission/real_world_missions.h"
 #include "mission/templates.h"
 #include "platform/file_dialogs.h"
 #include "platform/folders.h"
@@ -124,15 +123,10 @@ void ImportTleMission(GLFWwindow* window, LauncherResult& result) {
     std::string path;
     if (!platform::ShowOpenFileDialog(window, "Import a TLE", "TLE files (*.tle, *.txt)", "*.tle;*.txt", nullptr, path))
         return;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        notice = "That file could not be opened.";
-        return;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
+    std::string text;
+    if (!mission::ReadTleFileText(path, text, notice)) return;
     mission::ScenarioDescription draft;
-    if (!BuildTleMission(text.str(), draft, notice)) return;
+    if (!BuildTleMission(text, draft, notice)) return;
     result.openComposer = true;
     mission::MoveScenarioDescription(result.draft, std::move(draft));
 }

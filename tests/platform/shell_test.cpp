@@ -52,7 +52,6 @@ TEST(Shell, OnlyExistingAbsoluteRegularFilesAreHandedOver) {
     const Case kCases[] = {
         {"relative path", "present.html"},
         {"missing file", scratch.Path() / "absent.html"},
-        {"folder", scratch.Path()},
         {"web link", "https://example.com/"},
         {"option-like text", "--help"},
         {"empty path", ""},
@@ -62,6 +61,42 @@ TEST(Shell, OnlyExistingAbsoluteRegularFilesAreHandedOver) {
         EXPECT_FALSE(RevealInExplorer(c.path)) << c.name;
     }
     fs::current_path(before);
+    EXPECT_FALSE(RevealInExplorer(scratch.Path())) << "a folder is opened, never revealed";
+    EXPECT_FALSE(stubs.WasCalled("xdg-open"));
+}
+
+TEST(Shell, OpensOnlyTheKindsOfFileTheProgramWrites) {
+    struct Case { const char* name; bool opened; };
+    const Case kCases[] = {
+        {"report.html", true}, {"report.HTM", true}, {"report.pdf", true}, {"table.csv", true},
+        {"ephemeris.oem", true}, {"ephemeris.txt", true}, {"picture.PNG", true}, {"runs.json", true},
+        {"run.sh", false}, {"app.desktop", false}, {"tool.exe", false}, {"report.html.sh", false},
+        {"no_extension", false}, {".html", false}, {"script.py", false}, {"page.HTML.desktop", false},
+    };
+    for (const Case& c : kCases) {
+        ScratchFolder scratch("tavrin_shell_kinds");
+        ScopedEnvironment environment;
+        ProgramStubs stubs(scratch.Path(), environment);
+        stubs.Add("xdg-open", "exit 0");
+        const fs::path file = scratch.Path() / c.name;
+        std::ofstream(file) << "x";
+        EXPECT_EQ(OpenWithShell(file), c.opened) << c.name;
+        if (c.opened) {
+            ASSERT_TRUE(stubs.AwaitCall("xdg-open")) << c.name;
+            EXPECT_EQ(stubs.Call("xdg-open", 0), Args{file.string()}) << c.name;
+        } else {
+            EXPECT_FALSE(stubs.WasCalled("xdg-open")) << c.name;
+        }
+    }
+    ScratchFolder scratch("tavrin_shell_folder");
+    ScopedEnvironment environment;
+    ProgramStubs stubs(scratch.Path(), environment);
+    stubs.Add("xdg-open", "exit 0");
+    const fs::path folder = scratch.Path() / "Exports";
+    fs::create_directories(folder);
+    ASSERT_TRUE(OpenWithShell(folder)) << "folders open in the file manager";
+    ASSERT_TRUE(stubs.AwaitCall("xdg-open"));
+    EXPECT_EQ(stubs.Call("xdg-open", 0), Args{folder.string()});
 }
 
 TEST(Shell, RevealAsksTheFileManagerOverDbus) {

@@ -1,0 +1,63 @@
+#include "engine/core/regular_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace tavrin::engine::core {
+
+int OpenRegularFileDescriptor(const char* path, uint64_t maxBytes, uint64_t& size) {
+    size = 0;
+    if (path == nullptr || path[0] == '\0') return -1;
+    // O_NONBLOCK keeps a FIFO from blocking the open; fstat on the opened file then refuses it, with
+    // no window between looking at the path and opening it.
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+        static_cast<uint64_t>(info.st_size) > maxBytes) {
+        ::close(fd);
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    size = static_cast<uint64_t>(info.st_size);
+    return fd;
+}
+
+std::FILE* OpenRegularFile(const char* path, uint64_t maxBytes) {
+    uint64_t size = 0;
+    const int fd = OpenRegularFileDescriptor(path, maxBytes, size);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (file == nullptr) ::close(fd);
+    return file;
+}
+
+bool ReadDescriptorFully(int fd, void* out, uint64_t size) {
+    unsigned char* bytes = static_cast<unsigned char*>(out);
+    uint64_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, bytes + done, static_cast<size_t>(size - done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        done += static_cast<uint64_t>(got);
+    }
+    return true;
+}
+
+bool ReadRegularFileText(const char* path, uint64_t maxBytes, std::string& text) {
+    text.clear();
+    uint64_t size = 0;
+    const int fd = OpenRegularFileDescriptor(path, maxBytes, size);
+    if (fd < 0) return false;
+    text.resize(static_cast<size_t>(size));
+    const bool ok = ReadDescriptorFully(fd, text.data(), size);
+    ::close(fd);
+    if (!ok) text.clear();
+    return ok;
+}
+
+}  // namespace tavrin::engine::core

@@ -1,0 +1,53 @@
+#include "engine/core/regular_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/gravity/gravity_field.h"
+
+using namespace tavrin::engine;
+namespace fs = std::filesystem;
+
+namespace {
+struct Scratch {
+    fs::path path = fs::temp_directory_path() / ("tavrin_regular_file_" + std::to_string(::getpid()));
+    Scratch() { fs::remove_all(path); fs::create_directories(path); }
+    ~Scratch() { fs::remove_all(path); }
+};
+}  // namespace
+
+// A FIFO, a device or a folder named like a data file would block the open or never end; a file
+// past its kind's limit would be read whole. None of them is opened, and nothing blocks.
+TEST(RegularFile, OnlyRegularFilesWithinTheLimitAreOpened) {
+    Scratch scratch;
+    std::ofstream(scratch.path / "ten.txt") << "0123456789";
+    std::ofstream(scratch.path / "empty.txt");
+    ASSERT_EQ(::mkfifo((scratch.path / "pipe.txt").c_str(), 0600), 0);
+    struct Case { const char* name; std::string path; uint64_t limit; bool opens; const char* text; };
+    const Case kCases[] = {
+        {"regular file", (scratch.path / "ten.txt").string(), 10, true, "0123456789"},
+        {"empty regular file", (scratch.path / "empty.txt").string(), 10, true, ""},
+        {"one byte past the limit", (scratch.path / "ten.txt").string(), 9, false, ""},
+        {"FIFO", (scratch.path / "pipe.txt").string(), 1 << 20, false, ""},
+        {"folder", scratch.path.string(), 1 << 20, false, ""},
+        {"endless device", "/dev/zero", UINT64_MAX, false, ""},
+        {"missing", (scratch.path / "none.txt").string(), 1 << 20, false, ""},
+        {"empty path", "", 1 << 20, false, ""},
+    };
+    for (const Case& c : kCases) {
+        std::string text = "stale";
+        EXPECT_EQ(core::ReadRegularFileText(c.path.c_str(), c.limit, text), c.opens) << c.name;
+        EXPECT_EQ(text, c.text) << c.name;
+        std::FILE* file = core::OpenRegularFile(c.path.c_str(), c.limit);
+        EXPECT_EQ(file != nullptr, c.opens) << c.name;
+        if (file != nullptr) std::fclose(file);
+    }
+    gravity::GravityField field;
+    EXPECT_FALSE(gravity::ReadGravityFieldFile((scratch.path / "pipe.txt").c_str(), 6378136.3, field))
+        << "a FIFO named like a field file is refused, not waited on";
+}
