@@ -181,6 +181,7 @@ bool ReadGltfPrimitive(const GlbDocument& document, const GltfJsonValue& primiti
     const int64_t vertexCount = static_cast<int64_t>(cornerCount / 3) * 3;
     if (!FitsModelBudget(mesh, walk.vertices, vertexCount, document.label.c_str())) return false;
     walk.vertices += vertexCount;
+    if (walk.countOnly) return true;
     MeshSubmesh submesh;
     submesh.material = material;
     submesh.vertices.reserve(static_cast<size_t>(cornerCount / 3) * 3 * kMeshFloatsPerVertex);
@@ -265,6 +266,12 @@ bool BuildGltfMesh(const GlbDocument& document, MeshData& mesh) {
     const GltfJsonValue* scene = GltfJsonItem(FindGltfMember(root, "scenes"), GltfJsonInt(FindGltfMember(root, "scene"), 0));
     const GltfJsonValue* nodes = FindGltfMember(scene, "nodes");
     if (nodes == nullptr || nodes->kind != GltfJsonKind_Array) return false;
+    // Count first: what every node would build is known, and refused past the budget, before any
+    // vertex is allocated.
+    GltfNodeWalk count;
+    count.countOnly = true;
+    for (const GltfJsonValue& entry : nodes->items)
+        if (!ReadGltfNode(document, GltfJsonInt(&entry, -1), GltfIdentity(), mesh, bounds, count)) return false;
     GltfNodeWalk walk;
     for (const GltfJsonValue& entry : nodes->items)
         if (!ReadGltfNode(document, GltfJsonInt(&entry, -1), GltfIdentity(), mesh, bounds, walk)) return false;

@@ -21,8 +21,9 @@ constexpr int kGltfMaxNodeDepth = 64;
 struct GltfNodeWalk {
     std::vector<unsigned char> visited;  // one flag per node of the document
     int depth = 0;
-    int64_t vertices = 0;    // built so far over every node
+    int64_t vertices = 0;    // built (or counted) so far over every node
     int64_t primitives = 0;  // read so far over every node
+    bool countOnly = false;  // a first walk that only counts, so a model past the budget costs nothing
 };
 
 struct GltfAccessorView {

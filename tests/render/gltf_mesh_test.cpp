@@ -275,6 +275,7 @@ TEST(GltfMesh, ModelBudgetHoldsOverEveryNodeThatPlacesAMesh) {
             EXPECT_EQ(VertexCount(mesh), c.vertices) << c.name;
         } else {
             EXPECT_NE(err.find("placed.glb"), std::string::npos) << c.name << ": the refusal names the model\n" << err;
+            EXPECT_TRUE(mesh.submeshes.empty()) << c.name << ": nothing is built before the refusal";
         }
     }
 }
@@ -289,9 +290,7 @@ TEST(GltfMesh, AmplificationReproducerIsRefused) {
     EXPECT_TRUE(mesh.overBudget);
     EXPECT_NE(err.find("[MeshAsset] Model needs more than 8000000 vertices: tests/render/data/glb_one_mesh_placed_by_300_nodes.glb"),
               std::string::npos) << err;
-    size_t built = 0;
-    for (const MeshSubmesh& submesh : mesh.submeshes) built += submesh.vertices.size() / kMeshFloatsPerVertex;
-    EXPECT_LE(built, static_cast<size_t>(kMaxModelVertices));
+    EXPECT_TRUE(mesh.submeshes.empty()) << "refused on counting, before any vertex was built";
     float extent[3];
     bool overBudget = false;
     ::testing::internal::CaptureStderr();
