@@ -33,6 +33,7 @@ static bool MatchLiteral(GltfJsonCursor& cursor, const char* literal) {
 bool ParseGltfJson(GltfJsonCursor& cursor, GltfJsonValue& value) {
     SkipGltfJsonSpace(cursor);
     if (cursor.position >= cursor.text.size()) return false;
+    if (++cursor.values > kGltfJsonMaxValues) return false;
     const char c = cursor.text[cursor.position];
     if (c == '"') return ParseGltfJsonString(cursor, value);
     if (c == '-' || (c >= '0' && c <= '9')) return ParseGltfJsonNumber(cursor, value);

@@ -23,6 +23,9 @@ enum GltfJsonKind : int32_t {
 // Arrays and objects nested deeper than this fail like any other parse error, so hostile input
 // cannot exhaust the stack.
 constexpr int kGltfJsonMaxDepth = 128;
+// A document of more values than this fails too: each value takes about a hundred bytes in memory
+// however short its text ("0," is two bytes), so the file's size alone does not bound the tree.
+constexpr int64_t kGltfJsonMaxValues = 2'000'000;
 
 struct GltfJsonValue {
     int32_t kind = GltfJsonKind_Null;
@@ -36,7 +39,8 @@ struct GltfJsonValue {
 struct GltfJsonCursor {
     std::string_view text;
     size_t position = 0;
-    int depth = 0;  // arrays and objects open at the cursor
+    int depth = 0;       // arrays and objects open at the cursor
+    int64_t values = 0;  // values parsed so far
 };
 
 bool IsGltfJsonSpace(unsigned char byte);  // space, tab, LF, VT, FF, CR

@@ -7,6 +7,13 @@
 using namespace tavrin::render;
 
 namespace {
+// An array of `count` zeros: one value for the array and one per element.
+std::string Zeros(int64_t count) {
+    std::string text = "[";
+    for (int64_t i = 0; i < count; ++i) text += i ? ",0" : "0";
+    return text + "]";
+}
+
 bool ParseWhole(const std::string& text, GltfJsonValue& value) {
     GltfJsonCursor cursor{text, 0, 0};
     SkipGltfJsonSpace(cursor);
@@ -35,6 +42,9 @@ TEST(GltfJson, AcceptsAndRefuses) {
         {"nesting at the bound", std::string(kGltfJsonMaxDepth, '[') + std::string(kGltfJsonMaxDepth, ']'), true},
         {"nesting past the bound", std::string(kGltfJsonMaxDepth + 1, '[') + std::string(kGltfJsonMaxDepth + 1, ']'), false},
         {"deep hostile nesting", std::string(100000, '['), false},
+        // Two bytes of text per value, a hundred bytes of tree: the count is bounded, not the text.
+        {"values at the bound", Zeros(kGltfJsonMaxValues - 1), true},
+        {"values past the bound", Zeros(kGltfJsonMaxValues), false},
     };
     for (const Case& c : kCases) {
         GltfJsonValue value;
