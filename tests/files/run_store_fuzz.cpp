@@ -1,5 +1,6 @@
-// libFuzzer entry: a mission's "runs.json" through the run store's reader. Whatever it makes of the
-// file must write out as JSON that reads back to the same runs, or the next write would lose them.
+// libFuzzer entry: a mission's "runs.json" through the run store's reader. A file it refuses gets a
+// sentence; whatever it makes of the file must write out as JSON that reads back to the same runs,
+// or the next write would lose them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +18,7 @@ namespace {
 std::string ReadBack(const std::string& folder, const std::vector<SequenceStep>& sequence) {
     RunStore store;
     ReadRunsInFolder(store, "fuzz", folder, sequence);
+    if (store.damagedFile != !store.notice.empty()) std::abort();  // a refused file always says why
     if (store.damagedFile) return {};
     return BuildRunsText(store);
 }
