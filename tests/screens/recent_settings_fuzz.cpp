@@ -24,12 +24,13 @@ std::unique_ptr<LauncherState> Read(const std::string& text) {
     return state;
 }
 
-bool HasBlankOrControl(const char* text) {
-    for (; *text != '\0'; ++text) {
-        const unsigned char c = static_cast<unsigned char>(*text);
-        if (c <= 0x20 || c == 0x7F) return true;
+bool CouldBeTemplateId(const char* key) {
+    if (std::string(key) == "-") return false;
+    for (; *key != '\0'; ++key) {
+        const unsigned char c = static_cast<unsigned char>(*key);
+        if (c <= 0x20 || c == 0x7F) return false;
     }
-    return false;
+    return true;
 }
 
 std::string Write(const LauncherState& state) {
@@ -46,10 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         RecentTitle(state->entries[i]);
         RecentSubtitle(state->entries[i]);
         RecentStartDateText(state->entries[i]);
-        // The older one-line form takes a key up to its colon, blanks and all, and the writer turns
-        // control characters into blanks; the current form ends a key at its first blank, so such a
-        // key (no template has one) cannot come back whole.
-        if (HasBlankOrControl(state->entries[i].key)) return 0;
+        // The older one-line form takes any key up to its colon. The current form ends a key at its
+        // first blank (and the writer turns control characters into blanks) and writes "-" for no
+        // key, so a key holding either cannot come back whole; no template id is like that.
+        if (!CouldBeTemplateId(state->entries[i].key)) return 0;
     }
     const std::string written = Write(*state);
     if (Write(*Read(written)) != written) std::abort();
