@@ -56,11 +56,10 @@ GLFWwindow* CreateMainWindow(int width, int height, const char* title) {
 }
 
 void LoadWindowIcon(GLFWwindow* window) {
-    static const char kIconPath[] = "assets/icon/logo-round-bg-black/png/logo-round-bg-black.png";
     std::vector<IconImage> images;
-    LoadIconSizes(kIconPath, images);
+    LoadIconSizes(kWindowIconPath, images);
     if (images.empty()) {
-        std::fprintf(stderr, "[RealWorld] Failed to load window icon: %s\n", kIconPath);
+        std::fprintf(stderr, "[RealWorld] Failed to load window icon: %s\n", kWindowIconPath);
         return;
     }
     GLFWimage glfwImages[4];

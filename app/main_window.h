@@ -9,6 +9,8 @@ struct GLFWwindow;
 
 namespace tavrin::app {
 
+inline constexpr const char* kWindowIconPath = "assets/icon/logo-round-bg-black/png/logo-round-bg-black.png";
+
 // The window's user pointer points at one of these; the mission sets and
 // clears the camera (cleared before the camera is destroyed).
 struct WindowUserData {

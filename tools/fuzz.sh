@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (tests/*/*_fuzz.cpp) with clang into build-fuzz/ and runs each one
-# for a short while under AddressSanitizer and UndefinedBehaviorSanitizer.
+# under AddressSanitizer and UndefinedBehaviorSanitizer: first over its committed seeds in
+# tests/fuzz/corpus/<target>/ (every input that ever made a reader fail stays there), then mutating
+# them for a few seconds. A target without a corpus folder starts from nothing.
 #   tools/fuzz.sh [seconds-per-target]      (default 8; tools/test.sh runs it this way)
-# A longer run of one target: build-fuzz/bin/NAME_fuzz -max_total_time=600 CORPUS-FOLDER
+# A longer run of one target, on a copy of its seeds:
+#   cp -r tests/fuzz/corpus/NAME /tmp/NAME && build-fuzz/bin/NAME -max_total_time=600 -rss_limit_mb=2048 /tmp/NAME
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-8}
@@ -21,40 +24,39 @@ if [ -z "$deps" ] && [ -f "$here/build/CMakeCache.txt" ]; then
     deps=$(sed -n 's/^TAVRIN_DEPS_DIR:PATH=//p' "$here/build/CMakeCache.txt")
 fi
 deps=${deps:-$HOME/.cache/tavrin-deps}
+# Line tables only and -O1, as for the sanitized tests; assertions stay on, since a fuzzer should
+# trip them.
 cmake -S "$here" -B "$build" -G Ninja -DTAVRIN_FUZZ=ON -DTAVRIN_BENCH=OFF \
-    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DTAVRIN_DEPS_DIR="$deps" >/dev/null
+    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DTAVRIN_DEPS_DIR="$deps" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" >/dev/null
 targets=()
 for source in "$here"/tests/*/*_fuzz.cpp; do targets+=("$(basename "$source" .cpp)"); done
 cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 
-# Seeds: files of the matching kind from the generated assets, when present.
-seeds_for() { # target -> list of files
-    case "$1" in
-        glb_fuzz) find "$here/assets/models" -name '*.glb' 2>/dev/null ;;
-        stl_fuzz) find "$here/assets/models" -name '*.stl' 2>/dev/null ;;
-        manifest_fuzz) find "$here/assets/models" -name '*.vqmodel' 2>/dev/null ;;
-        tle_import_fuzz) find "$here/data" -name '*.TLE' -o -name 'iss_*.tle' 2>/dev/null ;;
-        gravity_field_fuzz) find "$here/data/gravity" -name '*.txt' 2>/dev/null ;;
-        json_fuzz) find "$here/tests/files/golden" -name '*.json' 2>/dev/null ;;
-        session_fuzz) find "$here/tests/files/golden" -name '*.session.json' 2>/dev/null ;;
-        scenario_fuzz) find "$here/tests/files/golden" -name '*.scenario.json' 2>/dev/null ;;
-    esac
-}
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 status=0
 for target in "${targets[@]}"; do
-    corpus=$(mktemp -d)
-    while IFS= read -r seed; do [ -n "$seed" ] && cp "$seed" "$corpus/"; done < <(seeds_for "$target")
-    log=$(mktemp)
-    echo "== fuzz $target (${seconds}s)"
+    # The fuzzer adds what it finds to its corpus folder: it works on a copy, and the readers' own
+    # temporary files go to the same scratch folder, in memory where there is one (rewriting a file
+    # on a disk file system costs milliseconds, a hundred times the parse).
+    work=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
+    mkdir -p "$work/corpus" "$work/tmp"
+    seeds="$here/tests/fuzz/corpus/$target"
+    [ -d "$seeds" ] && cp "$seeds"/* "$work/corpus/" 2>/dev/null || true
+    artifacts="$build/artifacts/$target"
+    mkdir -p "$artifacts"
+    echo "== fuzz $target ($(ls "$work/corpus" | wc -l) seeds, ${seconds}s)"
     # Readers log every refused input; only the fuzzer's own summary matters here.
-    if "$build/bin/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 "$corpus" >"$log" 2>&1; then
-        grep -a -E '^Done [0-9]+ runs' "$log" || true
+    if TMPDIR="$work/tmp" "$build/bin/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 \
+        -artifact_prefix="$artifacts/" "$work/corpus" >"$work/log" 2>&1; then
+        grep -a -E '^Done [0-9]+ runs' "$work/log" || true
     else
-        grep -a -A40 -E 'ERROR: (AddressSanitizer|libFuzzer|UndefinedBehaviorSanitizer)|runtime error' "$log" | head -60
+        grep -a -A40 -E 'ERROR: (AddressSanitizer|libFuzzer|UndefinedBehaviorSanitizer|LeakSanitizer)|runtime error' \
+            "$work/log" | head -60
+        grep -a -E 'Test unit written to' "$work/log" || true
         status=1
     fi
-    rm -rf "$corpus" "$log"
+    rm -rf "$work"
 done
 exit $status

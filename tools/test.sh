@@ -45,13 +45,11 @@ run_pass() { # build-folder label
 }
 
 run_pass "$here/build" plain
-# A short fuzz run of every libFuzzer target (a third, clang build, a few seconds each) when asked for
-# with TAVRIN_TEST_FUZZ=1; left out by default to keep a CI run on a small machine short.
-[ "${TAVRIN_TEST_FUZZ:-0}" = 0 ] || bash "$here/tools/fuzz.sh"
 if [ "${TAVRIN_TEST_SANITIZE:-1}" != 0 ]; then
     # Mesa and the X libraries keep some allocations for the life of the process.
     export LSAN_OPTIONS="suppressions=$here/tools/lsan.supp:print_suppressions=0"
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     run_pass "$here/build-asan" sanitized
+    bash "$here/tools/fuzz.sh"  # every libFuzzer target over its committed seeds, then a few seconds' fuzzing
 fi

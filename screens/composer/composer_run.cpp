@@ -18,12 +18,6 @@
 
 namespace tavrin::screens::composer {
 
-namespace {
-
-constexpr const char* kCrewCapsuleModel = "assets/models/vq-crew-capsule/vq_crew_capsule.glb";
-
-}  // namespace
-
 void ResetComposerVisit(ComposerScreenState& state) {
     state.step = ComposerStep_Mission;
     state.lastShownStep = -1;

@@ -13,6 +13,9 @@ struct GLFWwindow;
 
 namespace tavrin::screens::composer {
 
+// The model the developer start gives the first craft.
+inline constexpr const char* kCrewCapsuleModel = "assets/models/vq-crew-capsule/vq_crew_capsule.glb";
+
 // The Composer's own interface state for this process (main thread).
 ComposerScreenState& ComposerProcessState();
 

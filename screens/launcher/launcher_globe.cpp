@@ -126,8 +126,8 @@ bool BuildGlobeProgram() {
     }
     g_globe.program = program;
     glGenVertexArrays(1, &g_globe.vertexArray);
-    g_globe.dayMap = render::LoadTextureFile("assets/textures/earth/earthmap5k.png", true, 2048);
-    g_globe.nightMap = render::LoadTextureFile("assets/textures/earth/earthlights4k.png", true, 2048);
+    g_globe.dayMap = render::LoadTextureFile(kGlobeDayMapPath, true, 2048);
+    g_globe.nightMap = render::LoadTextureFile(kGlobeNightMapPath, true, 2048);
     return g_globe.dayMap != 0 && g_globe.nightMap != 0;
 }
 

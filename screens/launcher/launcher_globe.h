@@ -6,6 +6,10 @@
 
 namespace tavrin::screens {
 
+// The day and night pictures the globe is painted with.
+inline constexpr const char* kGlobeDayMapPath = "assets/textures/earth/earthmap5k.png";
+inline constexpr const char* kGlobeNightMapPath = "assets/textures/earth/earthlights4k.png";
+
 struct GlobeView {
     double subSolarLatitudeDegrees;
     double subSolarLongitudeDegrees;   // east positive

@@ -43,15 +43,7 @@ uint32_t LogoTexture(bool dark) {
     const int index = dark ? 1 : 0;
     if (!g_logos.tried[index]) {
         g_logos.tried[index] = true;
-        static const char* const kLogoPaths[2] = {
-            "assets/brand/logo/logo-round-bg-white/png/logo-round-bg-white-2x.png",
-            "assets/brand/logo/logo-round-bg-black/png/logo-round-bg-black-2x.png"};
-        // The brand pictures are not shipped yet; the window icon is the same mark.
-        static const char* const kIconPath = "assets/icon/logo-round-bg-black/png/logo-round-bg-black.png";
-        const char* path = kLogoPaths[index];
-        if (std::FILE* probe = std::fopen(path, "rb")) std::fclose(probe);
-        else path = kIconPath;
-        g_logos.texture[index] = render::LoadTextureFile(path, true, 0);
+        g_logos.texture[index] = render::LoadTextureFile(kLauncherLogoPaths[index], true, 0);
     }
     return g_logos.texture[index];
 }

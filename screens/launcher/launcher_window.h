@@ -21,6 +21,11 @@ inline constexpr ImVec4 kNightPanel = {5.0f / 255, 7.0f / 255, 11.0f / 255, 1.0f
 inline constexpr ImVec4 kFactLabelColor = {0.549f, 0.612f, 0.667f, 1.0f};
 inline constexpr ImVec4 kNightText = {0.788f, 0.808f, 0.839f, 1.0f};
 
+// The top bar's logo in the white theme and in the dark theme (made by the set-up).
+inline constexpr const char* kLauncherLogoPaths[2] = {
+    "assets/brand/logo/logo-round-bg-white/png/logo-round-bg-white-2x.png",
+    "assets/brand/logo/logo-round-bg-black/png/logo-round-bg-black-2x.png"};
+
 // One frame of the launcher; `result` is started afresh and filled by the choice made.
 void DrawLauncher(GLFWwindow* window, LauncherState& state, LauncherResult& result);
 

@@ -81,6 +81,9 @@ def earth(assets, basemap):
     height = land_height(relief)
     bump = Image.fromarray((height * 255.0 + 0.5).astype(np.uint8), "L")
     save(bump.resize((1024, 512), Image.BILINEAR), os.path.join(folder, "earthbump1k.jpg"), quality=92)
+    # The launch site's fine terrain grid reads this one: the relief's own resolution, since
+    # resampling it larger would add no detail.
+    save(bump, os.path.join(folder, "earthbump10k.jpg"), quality=95)
     smooth = np.asarray(bump.resize((4096, 2048), Image.BILINEAR)).astype(np.float32) / 255.0
     save(normal_map(smooth, 6.0), os.path.join(folder, "earth-normal-8k.png"))
 

@@ -12,6 +12,11 @@ struct ViewOverlayItems;
 struct ViewRing;
 
 enum WordmarkVariant : int32_t { WordmarkVariant_White = 0, WordmarkVariant_Black = 1 };
+// The wordmark pictures, by variant.
+inline constexpr const char* kWordmarkPaths[2] = {
+    "assets/brand/wordmark/corporate-wordmark-lg-tr-white/corporate-wordmark-lg-tr-white.png",
+    "assets/brand/wordmark/corporate-wordmark-lg-tr-black/corporate-wordmark-lg-tr-black.png",
+};
 
 // The wordmark's drawn size in pixels.
 constexpr float kWordmarkWidth = 84.0f;

@@ -9,11 +9,6 @@ namespace tavrin::workspace {
 
 namespace {
 
-const char* const kWordmarkPaths[2] = {
-    "assets/brand/wordmark/corporate-wordmark-lg-tr-white/corporate-wordmark-lg-tr-white.png",
-    "assets/brand/wordmark/corporate-wordmark-lg-tr-black/corporate-wordmark-lg-tr-black.png",
-};
-
 // The two wordmark textures, loaded at most once per run each; main thread only (the GL context
 // belongs to it). A texture name of 0 after a try means the picture is missing.
 struct WordmarkCache {
