@@ -38,7 +38,7 @@ function(tavrin_subsystem name)
     file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${name}/*.cpp)
     list(FILTER test_sources EXCLUDE REGEX "_fuzz\\.cpp$")
     if(test_sources)
-        add_executable(test_${name} ${test_sources})
+        add_executable(test_${name} ${test_sources} ${TAVRIN_EXECUTABLE_EXTRAS})
         target_link_libraries(test_${name} PRIVATE tavrin_${name} GTest::gtest GTest::gtest_main GTest::gmock)
         # Tests run from the source tree so relative assets/ and data/ paths resolve.
         gtest_discover_tests(test_${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}

@@ -77,6 +77,17 @@ inline void CloseGlTestWindow(GLFWwindow* window) {
     glfwTerminate();
 }
 
+// Ends GLFW after the last test, before the program exits, whatever a test left open (a failed
+// assertion returns before its CloseGlTestWindow): every context is destroyed and llvmpipe's threads
+// are joined while the program still runs, so the leak check at exit sees a quiet process. Calling
+// glfwTerminate when GLFW is not initialised does nothing.
+class GlfwTeardownEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { glfwTerminate(); }
+};
+
+inline ::testing::Environment* const kGlfwTeardown = ::testing::AddGlobalTestEnvironment(new GlfwTeardownEnvironment);
+
 // The current context's back buffer as RGBA bytes, rows top first (OpenGL's first row is the bottom).
 inline std::vector<uint8_t> ReadBackBufferTopFirst(int& width, int& height) {
     glfwGetFramebufferSize(glfwGetCurrentContext(), &width, &height);
