@@ -3,7 +3,6 @@
 #pragma once
 #include <epoxy/gl.h>
 #include <GLFW/glfw3.h>
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
@@ -11,30 +10,34 @@
 #include <thread>
 #include <vector>
 
-#include "tests/platform/gl_test_window.h"
+#include "tests/platform/gl_driver_pin.h"
 
 namespace tavrin::render::testing {
 
-// One hidden 1280 x 720 window for the whole test process: opening GLFW again and again in one process
-// makes the X connection fail now and then on a loaded machine. The window is closed and GLFW ended
-// after the last test (GlTestContextEnvironment below), so no context or llvmpipe thread outlives the
-// tests; the driver stays mapped so the leak check at exit can still name what it keeps. Tests draw
-// into the framebuffer's lower-left corner at their own size.
+// One hidden 1280 x 720 window for the whole process (test program or benchmark), opened at first use.
+// It is closed and GLFW ended as the process exits, by the destructor of the static that holds it: that
+// static is made after the window, so its destructor runs before the exit handlers the driver registered
+// while the window was made, and before the leak check. The driver stays mapped so that check can still
+// name what it keeps. Tests draw into the framebuffer's lower-left corner at their own size.
 struct GlTestContext {
-    static inline GLFWwindow* shared = nullptr;
-    static inline bool opened = false;
-
     GLFWwindow* window = nullptr;
     GlTestContext(int width, int height) {
-        if (!opened) {
-            opened = true;
-            shared = OpenSharedWindow();
-        }
-        if (shared == nullptr || width > 1280 || height > 720) return;
-        window = shared;
+        static const SharedGlWindow shared{OpenSharedWindow()};
+        if (shared.window == nullptr || width > 1280 || height > 720) return;
+        window = shared.window;
         glfwMakeContextCurrent(window);
     }
     bool ok() const { return window != nullptr; }
+
+private:
+    struct SharedGlWindow {
+        GLFWwindow* window;
+        ~SharedGlWindow() {
+            if (window == nullptr) return;
+            glfwDestroyWindow(window);
+            glfwTerminate();
+        }
+    };
 
     static GLFWwindow* OpenSharedWindow() {
         glfwSetErrorCallback([](int code, const char* text) { std::fprintf(stderr, "[GLFW] Error %d: %s\n", code, text); });
@@ -56,20 +59,6 @@ struct GlTestContext {
         return nullptr;
     }
 };
-
-// Ends GLFW once every test has run (glfwTerminate closes the shared window with it); a repeated run
-// opens a new one.
-class GlTestContextEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override {
-        GlTestContext::shared = nullptr;
-        GlTestContext::opened = false;
-        glfwTerminate();
-    }
-};
-
-inline ::testing::Environment* const kGlTestContextTeardown =
-    ::testing::AddGlobalTestEnvironment(new GlTestContextEnvironment);
 
 // RGBA rows of the default framebuffer, bottom row first (as GL reads them).
 inline std::vector<unsigned char> ReadPixels(int width, int height) {
