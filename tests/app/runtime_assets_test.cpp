@@ -108,12 +108,11 @@ std::string CheckAsset(const std::string& path, Kind kind) {
             render::MeshData mesh;
             if (!render::LoadMeshAsset(path, mesh)) return "does not load as a model";
             if (mesh.submeshes.empty()) return "holds no triangles";
-            for (const render::MeshMaterial& material : mesh.materials) {
-                for (const std::vector<unsigned char>* embedded : {&material.baseColorImage, &material.normalImage}) {
-                    render::RgbaImage image;
-                    if (!embedded->empty() && !render::DecodeImageMemory(embedded->data(), embedded->size(), image))
-                        return "carries a picture that does not decode";
-                }
+            for (const render::MeshImage& embedded : mesh.images) {
+                render::RgbaImage image;
+                if (!embedded.bytes.empty() &&
+                    !render::DecodeImageMemory(embedded.bytes.data(), embedded.bytes.size(), image))
+                    return "carries a picture that does not decode";
             }
             return "";
         }
