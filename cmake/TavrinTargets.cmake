@@ -38,11 +38,12 @@ function(tavrin_subsystem name)
     file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${name}/*.cpp)
     list(FILTER test_sources EXCLUDE REGEX "_fuzz\\.cpp$")
     if(test_sources)
-        add_executable(test_${name} ${test_sources})
+        add_executable(test_${name} ${test_sources} ${TAVRIN_EXECUTABLE_EXTRAS})
         target_link_libraries(test_${name} PRIVATE tavrin_${name} GTest::gtest GTest::gtest_main GTest::gmock)
-        # Tests run from the source tree so relative assets/ and data/ paths resolve.
+        # Tests run from the source tree so relative assets/ and data/ paths resolve. Each test is
+        # labelled with its subsystem, so that a build of only some test programs runs only theirs.
         gtest_discover_tests(test_${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-            DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900)
+            DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900 LABELS ${name})
     endif()
 
     if(TAVRIN_BENCH)

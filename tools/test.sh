@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Tavrin OVL and runs the whole test suite twice: a plain build, then one
-# with AddressSanitizer and UndefinedBehaviorSanitizer. Starts its own Xvfb for
-# the OpenGL tests. TAVRIN_TEST_SANITIZE=0 skips the second pass.
+# with AddressSanitizer and UndefinedBehaviorSanitizer; then the tests of the threaded
+# code (the assistant, the HTTP client) once more under ThreadSanitizer. Starts its own
+# Xvfb for the OpenGL tests. TAVRIN_TEST_SANITIZE=0 skips the sanitizer passes.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=${TAVRIN_JOBS:-$(nproc)}
@@ -14,17 +15,25 @@ bash "$here/tools/setup.sh" "$here/build" \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >&2
 bash "$here/tools/setup.sh" "$here/build-asan" -DTAVRIN_SANITIZE=ON -DTAVRIN_BENCH=OFF \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >&2
+bash "$here/tools/setup.sh" "$here/build-tsan" -DTAVRIN_TSAN=ON -DTAVRIN_BENCH=OFF \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >&2
 
-# A private X server for the GL tests: 1920x1080, no window manager, Mesa llvmpipe.
-display_number=$((90 + RANDOM % 400))
-while [ -e "/tmp/.X11-unix/X$display_number" ] || [ -e "/tmp/.X$display_number-lock" ]; do
-    display_number=$((display_number + 1))
-done
-Xvfb ":$display_number" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+# A private X server for the GL tests: 1920x1080, no window manager, Mesa llvmpipe. Xvfb picks a free
+# display number itself and writes it to the file only once it accepts connections, so no test starts
+# before the server is up and two runs on one machine never take the same number.
+xvfb_ready=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$xvfb_ready" >/dev/null 2>&1 &
 xvfb_pid=$!
-trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+trap 'kill $xvfb_pid 2>/dev/null || true; rm -f "$xvfb_ready"' EXIT
+# The line is complete once its newline is there.
+for _ in $(seq 300); do
+    [ "$(wc -l <"$xvfb_ready")" -ge 1 ] && break
+    kill -0 $xvfb_pid 2>/dev/null || break
+    sleep 0.1
+done
+display_number=$(head -n 1 "$xvfb_ready")
+[[ $display_number =~ ^[0-9]+$ ]] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$display_number"
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display_number" ] && break; sleep 0.1; done
 export LIBGL_ALWAYS_SOFTWARE=1
 # GL tests skip without DISPLAY when run by hand; here a missing X server is a failure.
 export TAVRIN_REQUIRE_DISPLAY=1
@@ -39,17 +48,30 @@ run_pass() { # build-folder label
     echo "== $label build"
     cmake --build "$build" -j "$jobs"
     echo "== $label tests"
-    # A test that fails is run once more before it counts: a loaded machine occasionally refuses an X
-    # connection or stops llvmpipe's threads badly at exit; a real fault fails both times.
-    (cd "$build" && ctest --output-on-failure -j "$jobs" --repeat until-pass:2)
+    # No second try for a failing test: a test that fails now and then is a fault to find.
+    (cd "$build" && ctest --output-on-failure -j "$jobs")
 }
 
 run_pass "$here/build" plain
 if [ "${TAVRIN_TEST_SANITIZE:-1}" != 0 ]; then
-    # Mesa and the X libraries keep some allocations for the life of the process.
+    # Mesa and the X libraries keep some allocations for the life of the process. The executables of
+    # this build also carry defaults of their own (cmake/sanitizer_defaults.cpp).
     export LSAN_OPTIONS="suppressions=$here/tools/lsan.supp:print_suppressions=0"
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     run_pass "$here/build-asan" sanitized
     bash "$here/tools/fuzz.sh"  # every libFuzzer target over its committed seeds, then a few seconds' fuzzing
+    unset LSAN_OPTIONS ASAN_OPTIONS UBSAN_OPTIONS
+
+    # ThreadSanitizer on the code that runs threads: the assistant's worker, remote agent and pump, and
+    # the HTTP client with the loopback server of its tests. Only those two test programs are built.
+    echo "== thread build"
+    cmake --build "$here/build-tsan" -j "$jobs" --target test_platform test_assist
+    echo "== thread tests"
+    export TSAN_OPTIONS="suppressions=$here/tools/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
+    # ThreadSanitizer needs the address layout it was built for: on kernels that randomise more address
+    # bits it stops with "unexpected memory mapping", so its tests run without address randomisation.
+    # The GL window tests stay out: the driver's threads are not instrumented and they need no check here.
+    (cd "$here/build-tsan" && setarch "$(uname -m)" -R ctest --output-on-failure -j "$jobs" \
+        -L '^(assist|platform)$' -E '^(AssistWindowGl|GlBringUp)\.')
 fi

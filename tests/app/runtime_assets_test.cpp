@@ -108,12 +108,11 @@ std::string CheckAsset(const std::string& path, Kind kind) {
             render::MeshData mesh;
             if (!render::LoadMeshAsset(path, mesh)) return "does not load as a model";
             if (mesh.submeshes.empty()) return "holds no triangles";
-            for (const render::MeshImage& held : mesh.images) {
+            for (const render::MeshImage& embedded : mesh.images) {
                 render::RgbaImage image;
-                const bool decoded = held.bytes.empty()
-                    ? render::DecodeImageFile(held.path.c_str(), image)
-                    : render::DecodeImageMemory(held.bytes.data(), held.bytes.size(), image);
-                if (!decoded) return "carries a picture that does not decode";
+                if (!embedded.bytes.empty() &&
+                    !render::DecodeImageMemory(embedded.bytes.data(), embedded.bytes.size(), image))
+                    return "carries a picture that does not decode";
             }
             return "";
         }

@@ -16,9 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
-#include <link.h>
 #include <vector>
+
+#include "tests/platform/gl_driver_pin.h"
 
 // Without DISPLAY the test is skipped, unless TAVRIN_REQUIRE_DISPLAY=1 (tools/test.sh sets it), so a
 // CI run that lost its X server fails instead of passing quietly.
@@ -34,21 +34,6 @@
     } while (0)
 
 namespace tavrin::platform::testing {
-
-// Keeps Mesa's driver mapped until the process ends. glfwTerminate unloads it otherwise, and the
-// leak check at exit then cannot name (so cannot suppress) what the driver keeps for the process's
-// life: its frames show as "<unknown module>".
-inline void PinGlDriverForLeakCheck() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) -> int {
-            const char* name = info->dlpi_name;
-            const size_t length = name ? std::strlen(name) : 0;
-            if (length > 7 && std::strstr(name, "/dri/") && std::strcmp(name + length - 7, "_dri.so") == 0)
-                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
 
 // Initialises GLFW on X11 and opens a non-resizable window with an OpenGL 3.3 core context, made
 // current. Null (with GLFW's error on standard error) when that fails.
@@ -76,6 +61,16 @@ inline void CloseGlTestWindow(GLFWwindow* window) {
     if (window) glfwDestroyWindow(window);
     glfwTerminate();
 }
+
+// Ends GLFW after the last test, before the program exits, whatever a test left open (a failed
+// assertion returns before its CloseGlTestWindow): no context and no llvmpipe thread outlives the tests.
+// Calling glfwTerminate when GLFW is not initialised does nothing.
+class GlfwTeardownEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { glfwTerminate(); }
+};
+
+inline ::testing::Environment* const kGlfwTeardown = ::testing::AddGlobalTestEnvironment(new GlfwTeardownEnvironment);
 
 // The current context's back buffer as RGBA bytes, rows top first (OpenGL's first row is the bottom).
 inline std::vector<uint8_t> ReadBackBufferTopFirst(int& width, int& height) {

@@ -10,35 +10,54 @@
 #include <thread>
 #include <vector>
 
+#include "tests/platform/gl_driver_pin.h"
+
 namespace tavrin::render::testing {
 
-// One hidden 1280 x 720 window for the whole test process, kept until exit: Mesa's llvmpipe keeps
-// driver state that LeakSanitizer cannot attribute once the context is gone, so the context stays
-// reachable instead. Tests draw into the framebuffer's lower-left corner at their own size.
+// One hidden 1280 x 720 window for the whole process (test program or benchmark), opened at first use.
+// It is closed and GLFW ended as the process exits, by the destructor of the static that holds it: that
+// static is made after the window, so its destructor runs before the exit handlers the driver registered
+// while the window was made, and before the leak check. The driver stays mapped so that check can still
+// name what it keeps. Tests draw into the framebuffer's lower-left corner at their own size.
 struct GlTestContext {
     GLFWwindow* window = nullptr;
     GlTestContext(int width, int height) {
-        static GLFWwindow* shared = [] {
-            glfwSetErrorCallback([](int code, const char* text) { std::fprintf(stderr, "[GLFW] Error %d: %s\n", code, text); });
-            // A loaded X server (many test processes at once) may refuse a connection for a moment.
-            for (int attempt = 0; attempt < 3; ++attempt) {
-                if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                if (!glfwInit()) continue;
-                glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-                glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-                glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-                glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-                glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-                if (GLFWwindow* window = glfwCreateWindow(1280, 720, "tavrin render test", nullptr, nullptr)) return window;
-                glfwTerminate();
-            }
-            return static_cast<GLFWwindow*>(nullptr);
-        }();
-        if (shared == nullptr || width > 1280 || height > 720) return;
-        window = shared;
+        static const SharedGlWindow shared{OpenSharedWindow()};
+        if (shared.window == nullptr || width > 1280 || height > 720) return;
+        window = shared.window;
         glfwMakeContextCurrent(window);
     }
     bool ok() const { return window != nullptr; }
+
+private:
+    struct SharedGlWindow {
+        GLFWwindow* window;
+        ~SharedGlWindow() {
+            if (window == nullptr) return;
+            glfwDestroyWindow(window);
+            glfwTerminate();
+        }
+    };
+
+    static GLFWwindow* OpenSharedWindow() {
+        glfwSetErrorCallback([](int code, const char* text) { std::fprintf(stderr, "[GLFW] Error %d: %s\n", code, text); });
+        // A loaded X server (many test processes at once) may refuse a connection for a moment.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            if (!glfwInit()) continue;
+            glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+            glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+            glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+            glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+            glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+            if (GLFWwindow* window = glfwCreateWindow(1280, 720, "tavrin render test", nullptr, nullptr)) {
+                platform::testing::PinGlDriverForLeakCheck();
+                return window;
+            }
+            glfwTerminate();
+        }
+        return nullptr;
+    }
 };
 
 // RGBA rows of the default framebuffer, bottom row first (as GL reads them).
