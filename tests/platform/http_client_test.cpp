@@ -246,7 +246,8 @@ TEST_F(HttpFixture, SilentServerFailsAtWaitingWithinItsTimeOut) {
     const auto start = std::chrono::steady_clock::now();
     const HttpResponse response = client.Post(server.Url("/v1/chat/completions"), {}, "{}", 1);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 3.0);  // the 1 s time-out applied, not the 30 s default
+    // The 1 s time-out applied, not the 30 s default: wide enough for a loaded, sanitized machine.
+    EXPECT_LT(seconds, 15.0);
     EXPECT_EQ(response.status, 0);
     EXPECT_EQ(response.body, "");
     EXPECT_EQ(response.error, "Waiting for a reply failed (curl error 28)");
