@@ -63,10 +63,11 @@ if [ "${TAVRIN_TEST_SANITIZE:-1}" != 0 ]; then
     bash "$here/tools/fuzz.sh"  # every libFuzzer target over its committed seeds, then a few seconds' fuzzing
     unset LSAN_OPTIONS ASAN_OPTIONS UBSAN_OPTIONS
 
-    # ThreadSanitizer on the code that runs threads: the assistant's worker, remote agent and pump, and
-    # the HTTP client with the loopback server of its tests. Only those two test programs are built.
+    # ThreadSanitizer on the code that runs threads: the assistant's worker, remote agent and pump, the
+    # HTTP client with the loopback server of its tests, and the look-ahead worker beside the frame.
+    # Only those test programs are built.
     echo "== thread build"
-    cmake --build "$here/build-tsan" -j "$jobs" --target test_platform test_assist
+    cmake --build "$here/build-tsan" -j "$jobs" --target test_platform test_assist test_app
     echo "== thread tests"
     export TSAN_OPTIONS="suppressions=$here/tools/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
     # ThreadSanitizer needs the address layout it was built for: on kernels that randomise more address
@@ -74,4 +75,5 @@ if [ "${TAVRIN_TEST_SANITIZE:-1}" != 0 ]; then
     # The GL window tests stay out: the driver's threads are not instrumented and they need no check here.
     (cd "$here/build-tsan" && setarch "$(uname -m)" -R ctest --output-on-failure -j "$jobs" \
         -L '^(assist|platform)$' -E '^(AssistWindowGl|GlBringUp)\.')
+    (cd "$here/build-tsan" && setarch "$(uname -m)" -R ctest --output-on-failure -j "$jobs" -R '^LookAheadWorker\.')
 fi
