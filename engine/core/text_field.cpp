@@ -19,6 +19,16 @@ bool CopyTextField(char* field, size_t fieldSize, std::string_view text) {
     return length == text.size();
 }
 
+bool CopyTextFieldMarkingCut(char* field, size_t fieldSize, std::string_view text) {
+    if (CopyTextField(field, fieldSize, text)) return true;
+    static constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // U+2026
+    if (fieldSize <= kEllipsis.size() + 1) return false;  // no room for a letter before the mark
+    const size_t length = Utf8CutLength(text, fieldSize - 1 - kEllipsis.size());
+    std::memcpy(field + length, kEllipsis.data(), kEllipsis.size());
+    std::memset(field + length + kEllipsis.size(), 0, fieldSize - length - kEllipsis.size());
+    return false;
+}
+
 size_t TextFieldLength(const char* field, size_t fieldSize) {
     const void* end = std::memchr(field, 0, fieldSize);
     return end ? static_cast<size_t>(static_cast<const char*>(end) - field) : fieldSize;

@@ -20,6 +20,15 @@ bool CopyTextField(char (&field)[N], const char* text) {
     return CopyTextField(field, N, text != nullptr ? std::string_view(text) : std::string_view());
 }
 
+// The same, but a text that does not fit ends in "…" within the field, so a cut title reads as cut.
+// Returns false when the text had to be cut.
+bool CopyTextFieldMarkingCut(char* field, size_t fieldSize, std::string_view text);
+
+template <size_t N>
+bool CopyTextFieldMarkingCut(char (&field)[N], const char* text) {
+    return CopyTextFieldMarkingCut(field, N, text != nullptr ? std::string_view(text) : std::string_view());
+}
+
 // Length of a fixed field's text: up to the first zero byte, never past the field.
 size_t TextFieldLength(const char* field, size_t fieldSize);
 

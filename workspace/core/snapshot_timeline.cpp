@@ -219,7 +219,7 @@ void AddSequenceSteps(const WorkspaceSummary& summary, WorkspaceSnapshot& snapsh
             char label[sizeof step.label];
             std::memcpy(label, step.label, labelLength);
             label[labelLength < sizeof label ? labelLength : sizeof label - 1] = '\0';
-            CopyTextField(entry.title, label);
+            engine::core::CopyTextFieldMarkingCut(entry.title, label);
         } else {
             std::snprintf(entry.title, sizeof entry.title, "Step %d", snapshot.stepCount + 1);
         }

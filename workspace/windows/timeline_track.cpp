@@ -43,12 +43,13 @@ void TooltipOver(ImVec2 min, ImVec2 max, const char* text) {
 
 // A marker's or flag's text beside its line: to the right, clipped to its room, unless it would
 // run past the right limit and fits to the left of the line.
-void DrawMarkerLabel(float x, float y, float room, float rightLimit, const char* text, const ImVec4& colour) {
+float DrawMarkerLabel(float x, float y, float room, float rightLimit, const char* text, const ImVec4& colour,
+                      float leftLimit) {
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     const float width = ImGui::CalcTextSize(text).x;
-    if (x + 6.0f + width > rightLimit && x - 6.0f - width > 0.0f && width > room) {
+    if (x + 6.0f + width > rightLimit && x - 6.0f - width > std::max(leftLimit + 6.0f, 0.0f) && width > room) {
         drawList->AddText({x - 6.0f - width, y}, U32(colour), text);
-        return;
+        return x - 6.0f;
     }
     // A label longer than its room ends in "…" rather than being sliced through a letter, so a cut
     // text reads as cut and never runs into the next marker's label.
@@ -57,6 +58,7 @@ void DrawMarkerLabel(float x, float y, float room, float rightLimit, const char*
     drawList->PushClipRect({x, y - 2.0f}, {x + 6.0f + std::max(room, 0.0f), y + 18.0f}, true);
     drawList->AddText({x + 6.0f, y}, U32(colour), shown.c_str());
     drawList->PopClipRect();
+    return x + 6.0f + std::min(ImGui::CalcTextSize(shown.c_str()).x, std::max(room, 0.0f));
 }
 
 namespace {
@@ -70,6 +72,8 @@ void DrawTimelineFlag(const TrackFrame& frame, double time, const char* label, b
 }
 
 void DrawMarkers(const TrackFrame& frame, const std::vector<TimelineMarker>& markers) {
+    // Where the last label of each row ends, so a label turned to the left of its line never covers it.
+    float rowEnd[2] = {frame.left, frame.left};
     for (size_t j = 0; j < markers.size(); ++j) {
         const TimelineMarker& marker = markers[j];
         const float x = frame.X(marker.start);
@@ -84,8 +88,10 @@ void DrawMarkers(const TrackFrame& frame, const std::vector<TimelineMarker>& mar
             }
             const size_t next = j + (frame.twoLabelRows ? 2 : 1);
             const float room = (next < markers.size() ? frame.X(markers[next].start) : frame.right) - x - 10.0f;
-            const float y = frame.labelRow + (frame.twoLabelRows && j % 2 == 0 ? 16.0f : 0.0f);
-            if (room >= 48.0f) DrawMarkerLabel(x, y, room, frame.right, text, TimelineMarkerOnPanel());
+            const bool lowerRow = frame.twoLabelRows && j % 2 == 0;
+            const float y = frame.labelRow + (lowerRow ? 16.0f : 0.0f);
+            float& leftLimit = rowEnd[lowerRow ? 1 : 0];
+            if (room >= 48.0f) leftLimit = DrawMarkerLabel(x, y, room, frame.right, text, TimelineMarkerOnPanel(), leftLimit);
         }
         char tip[128];
         char when[32];

@@ -40,6 +40,9 @@ void DrawTimelineTrack(ToolWindowContext& context, float trackHeight, bool label
 void DrawTimelineStatusStrip(ToolWindowContext& context, float height);
 // A marker's text at (x + 6, y), clipped to its room; left of the line when it would run past the
 // right limit, fits there and is wider than the room.
-void DrawMarkerLabel(float x, float y, float room, float rightLimit, const char* text, const ImVec4& colour);
+// Returns where the drawn text ends on the right. A label that would run past `rightLimit` is drawn
+// left of its line only when it ends clear of `leftLimit` (the end of the label before it on its row).
+float DrawMarkerLabel(float x, float y, float room, float rightLimit, const char* text, const ImVec4& colour,
+                      float leftLimit = 0.0f);
 
 }  // namespace tavrin::workspace
