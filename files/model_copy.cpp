@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/core/regular_file.h"
 #include "engine/core/text_field.h"
 #include "mission/composition.h"
 #include "platform/atomic_stream.h"
@@ -31,11 +32,8 @@ struct ModelFile {
 };
 
 bool OpenModel(const fs::path& path, ModelFile& file) {
-    file.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat info {};
-    if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    file.size = static_cast<uint64_t>(info.st_size);
-    return file.size <= mission::kMaxCustomModelFileBytes;
+    file.fd = engine::core::OpenRegularFileDescriptor(path.c_str(), mission::kMaxCustomModelFileBytes, file.size);
+    return file.fd >= 0;
 }
 
 // Reads the next chunk; false at the end or on an error (errno is 0 at the end).

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/core/regular_file.h"
 #include "platform/file_error_reason.h"
 
 namespace tavrin::files {
@@ -66,13 +67,11 @@ WholeFileResult ReadWholeFile(const char* path, std::string& bytes, uint64_t max
 }
 
 bool RegularFileOpensForReading(const char* path) {
-    if (!path || !*path) return false;
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    uint64_t size = 0;
+    const int fd = engine::core::OpenRegularFileDescriptor(path, UINT64_MAX, size);
     if (fd < 0) return false;
-    struct stat info {};
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     ::close(fd);
-    return regular;
+    return true;
 }
 
 std::string WholeFileProblem(WholeFileResult result, uint64_t maxBytes) {
