@@ -7,9 +7,9 @@
 #include "app/host_operations.h"
 #include "app/mission_loop.h"
 #include "app/mission_runtime.h"
-#include "app/ui/dev_switches.h"
-#include "render/camera/camera_controller.h"
 #include "app/mission_view.h"
+#include "render/camera/camera_controller.h"
+#include "ui/dev_switches.h"
 #include "workspace/telemetry/telemetry_records.h"
 
 namespace tavrin::app {
@@ -34,8 +34,8 @@ static void Maximise(WorkspaceUiState& ui, int32_t window) {
 }
 
 void ApplyDevMissionRoute(MissionRuntime& mission, MissionHost& host) {
-    if (!DevCaptureEnabled()) return;
-    const std::string& route = DevScreen();
+    if (!ui::DevCaptureEnabled()) return;
+    const std::string& route = ui::DevScreen();
     WorkspaceUiState& ui = *mission.ui;
     if (route == "workspace:category") {
         ui.openToolCategory = 0;
@@ -81,8 +81,8 @@ void ApplyDevMissionRoute(MissionRuntime& mission, MissionHost& host) {
 }
 
 void ApplyDevFrameRoute(MissionRuntime& mission, MissionHost& host) {
-    if (!DevCaptureEnabled()) return;
-    const std::string& route = DevScreen();
+    if (!ui::DevCaptureEnabled()) return;
+    const std::string& route = ui::DevScreen();
     WorkspaceUiState& ui = *mission.ui;
     if (route == "workspace:assist") Maximise(ui, ToolWindow_MissionAssist);
     if (Begins(route, "workspace:recording")) Maximise(ui, ToolWindow_Recording);

@@ -1,9 +1,9 @@
 #include "app/export_dialog.h"
 
-#include "app/ui/export_names.h"
 #include "files/scenario_file.h"
 #include "platform/file_dialogs.h"
 #include "platform/folders.h"
+#include "ui/export_names.h"
 
 namespace tavrin::app {
 
@@ -15,25 +15,25 @@ static std::tm LocalTimeNow() {
 }
 
 ExportProposal ProposeExportPath(uint32_t kind, const char* missionTitle, const std::tm& localTime) {
-    const ExportKindInfo& info = ExportKindInfoFor(kind);
+    const ui::ExportKindInfo& info = ui::ExportKindInfoFor(kind);
     ExportProposal proposal;
     proposal.folder = platform::DocumentsFolder(info.folder).string();
-    if (kind == ExportKind_Scenario) {
+    if (kind == ui::ExportKind_Scenario) {
         const char* text = missionTitle ? missionTitle : "custom_scenario";
-        proposal.fileName = files::ScenarioFileName(text, ExportStamp(localTime).c_str());
+        proposal.fileName = files::ScenarioFileName(text, ui::ExportStamp(localTime).c_str());
     } else {
-        proposal.fileName = DefaultExportFileName(kind, missionTitle, localTime);
+        proposal.fileName = ui::DefaultExportFileName(kind, missionTitle, localTime);
     }
     return proposal;
 }
 
 std::string DefaultTelemetryPath(const char* missionTitle) {
-    const ExportProposal proposal = ProposeExportPath(ExportKind_TelemetryCsv, missionTitle, LocalTimeNow());
+    const ExportProposal proposal = ProposeExportPath(ui::ExportKind_TelemetryCsv, missionTitle, LocalTimeNow());
     return (std::filesystem::path(proposal.folder) / proposal.fileName).string();
 }
 
 bool RunExportDialog(GLFWwindow* window, const char* missionTitle, uint32_t kind, std::string& path) {
-    const ExportKindInfo& info = ExportKindInfoFor(kind);
+    const ui::ExportKindInfo& info = ui::ExportKindInfoFor(kind);
     const ExportProposal proposal = ProposeExportPath(kind, missionTitle, LocalTimeNow());
     std::string chosen;
     if (!platform::ShowSaveFileDialog(window, info.dialogTitle, info.filterDescription, info.filterPattern,

@@ -8,7 +8,6 @@
 #include "app/mission_runs.h"
 #include "app/mission_view.h"
 #include "app/tick_schedule.h"
-#include "app/ui/export_names.h"
 #include "engine/core/text_field.h"
 #include "engine/scene/event_schedule.h"
 #include "files/pdf_print.h"
@@ -19,6 +18,7 @@
 #include "mission/templates.h"
 #include "platform/shell.h"
 #include "screens/recent/recent_missions.h"
+#include "ui/export_names.h"
 
 namespace tavrin::app {
 
@@ -155,7 +155,7 @@ bool PendingPictureDue(PendingPicture& picture, std::string& path) {
 
 void HostOpenWrittenFile(MissionHost&, uint32_t kind, const char* path) {
     if (!path || !*path) return;
-    if (kind == ExportKind_HtmlReport || kind == ExportKind_PdfReport) {
+    if (kind == ui::ExportKind_HtmlReport || kind == ui::ExportKind_PdfReport) {
         if (std::strlen(path) < 260) screens::SetRecentReport(path);
         platform::OpenWithShell(path);
         return;

@@ -3,10 +3,14 @@
 #include <utility>
 
 #include "assist/assist_config.h"
+#include "assist/assist_pump.h"
+#include "assist/assist_window.h"
 #include "assist/remote_agent.h"
 #include "assist/scripted_agent.h"
 
 namespace tavrin::app {
+
+const workspace::AssistOperations kAssistOperations{assist::DrawAssistWindow, assist::AutoApplyProposals};
 
 std::unique_ptr<MissionAssist> StartMissionAssist() {
     auto assistant = std::make_unique<MissionAssist>();

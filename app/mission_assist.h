@@ -8,6 +8,7 @@
 #include "assist/agent_service.h"
 #include "assist/assist_state.h"
 #include "platform/http_client.h"
+#include "workspace/core/workspace_frame.h"
 
 namespace tavrin::app {
 
@@ -20,6 +21,10 @@ struct MissionAssist {
     std::unique_ptr<assist::AssistState> state;
     std::unique_ptr<real::agent::ThreadedAgentService> service;  // declared last: goes first
 };
+
+// The assistant's window and automatic proposals, lent to the workspace frame, which sits below
+// the assistant and so cannot call them itself.
+extern const workspace::AssistOperations kAssistOperations;
 
 // Resolves the connection settings and starts the service. With the fallback answering, the
 // transcript gets a notice: the settings' error sentence, else kFallbackNotice. The key itself

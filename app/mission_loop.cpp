@@ -24,14 +24,14 @@
 #include "app/screen_flow.h"
 #include "app/shortcuts.h"
 #include "app/tick_schedule.h"
-#include "app/ui/dev_switches.h"
-#include "app/ui/palette.h"
-#include "app/ui/ui_frame.h"
-#include "app/ui/unit_format.h"
-#include "app/ui/window_picture.h"
 #include "app/workspace_wiring.h"
 #include "assist/assist_pump.h"
 #include "platform/shell.h"
+#include "ui/dev_switches.h"
+#include "ui/palette.h"
+#include "ui/ui_frame.h"
+#include "ui/unit_format.h"
+#include "ui/window_picture.h"
 #include "workspace/core/dock_layout.h"
 #include "workspace/core/workspace_frame.h"
 
@@ -93,7 +93,7 @@ static void TakeDuePicture(GLFWwindow* window, MissionHost& host, workspace::Wor
     if (!PendingPictureDue(host.picture, path)) return;
     char message[256] = "";
     // The status line cuts the sentence on a whole character when the path is long.
-    if (SaveWindowPicture(window, path.c_str(), message, sizeof message)) {
+    if (ui::SaveWindowPicture(window, path.c_str(), message, sizeof message)) {
         workspace::SetStatusLine(ui, workspace::StatusKind_Success, ("Wrote " + path).c_str());
         platform::RevealInExplorer(path);
     } else {
@@ -164,7 +164,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
     windowData = {&view.camera, CameraMouseButton, CameraCursor, CameraScroll, {}};
     ui.selectedObjectId = view.followedBodyId ? view.followedBodyId : mission.controlledCraftId;
     std::unique_ptr<MissionAssist> assistant = StartMissionAssist();
-    OpenMissionRuns(mission, DevCaptureEnabled(), nullptr);
+    OpenMissionRuns(mission, ui::DevCaptureEnabled(), nullptr);
     RestoreSavedState(mission, savedMission);
 
     auto snapshot = std::make_unique<workspace::WorkspaceSnapshot>();
@@ -226,7 +226,8 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         assistState.policy = assist::DecodeAssistPolicy(ui.assistRiskPolicy, ui.assistActionOverrides);
         assist::PumpAssistService(assistState, *assistant->service);
 
-        const workspace::ActionQueue queue = workspace::DrawWorkspaceFrame(*snapshot, ui, &assistState);
+        const workspace::ActionQueue queue =
+            workspace::DrawWorkspaceFrame(*snapshot, ui, &assistState, &kAssistOperations);
         reportView = ReportViewOfSnapshot(*snapshot, mission);
         RefreshActionTargets(targets, mission);
         workspace::ExecuteActionQueue(queue, targets, callbacks);
@@ -240,7 +241,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
                         viewports.scene.valid ? &viewports.scene : nullptr, viewports.display);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         TakeDuePicture(window, host, ui);
-        CaptureDevFrame(window, "workspace");
+        ui::CaptureDevFrame(window, "workspace");
         glfwSwapBuffers(window);
         glfwPollEvents();
 

@@ -5,10 +5,10 @@
 #include <GLFW/glfw3.h>
 
 #include "app/saved_mission.h"
-#include "app/ui/dev_switches.h"
 #include "mission/templates.h"
 #include "screens/composer/composer_run.h"
 #include "screens/launcher/launcher.h"
+#include "ui/dev_switches.h"
 #include "validation/screen/validation_center.h"
 
 namespace tavrin::app {
@@ -55,7 +55,7 @@ bool RunScreenFlow(ScreenFlowContext& context, ScreenFlowResult& result) {
     mission::InitScenarioDescription(*context.description);
     if (mission::HasScenarioOverride()) {
         // The developer window size also applies when the launcher is skipped.
-        ApplyDevWindowSize(window);
+        ui::ApplyDevWindowSize(window);
         Built(result, mission::BuildTemplateMission(mission::StartTemplateIndex()));
         return true;
     }

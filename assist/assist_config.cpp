@@ -8,10 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/ui/dev_switches.h"
 #include "platform/folders.h"
 #include "platform/http_client.h"
 #include "platform/message.h"
+#include "ui/dev_switches.h"
 
 namespace tavrin::assist {
 
@@ -137,7 +137,7 @@ std::vector<std::string> DotEnvFolders() {
 }
 
 std::string LookupSetting(const DotEnvMap& map, const char* name) {
-    std::string fromEnvironment = app::GetEnvString(name);
+    std::string fromEnvironment = ui::GetEnvString(name);
     if (!fromEnvironment.empty()) return fromEnvironment;
     const auto found = map.find(name);
     return found == map.end() ? std::string() : found->second;

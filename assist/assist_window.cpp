@@ -7,17 +7,15 @@
 
 #include <imgui.h>
 
-#include "app/ui/fonts.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
 #include "assist/transcript_markdown.h"
+#include "ui/fonts.h"
+#include "ui/kit_controls.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
 
 namespace tavrin::assist {
-
-namespace ui = app::ui;
 
 namespace {
 

@@ -7,13 +7,11 @@
 
 #include <imgui.h>
 
-#include "app/ui/fonts.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
+#include "ui/fonts.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 
 namespace tavrin::assist {
-
-namespace ui = app::ui;
 
 namespace {
 

@@ -1,22 +1,46 @@
+# tavrin_check_includes(name allowed...) stops the configuration when a file under
+# name/, tests/name/ or bench/name/ includes a header from a subsystem folder not
+# in the allowed list (the subsystem itself, everything it links, and tests/).
+function(tavrin_check_includes name)
+    set(allowed ${ARGN})
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS
+        ${CMAKE_SOURCE_DIR}/${name}/*.cpp ${CMAKE_SOURCE_DIR}/${name}/*.h
+        ${CMAKE_SOURCE_DIR}/tests/${name}/*.cpp ${CMAKE_SOURCE_DIR}/tests/${name}/*.h
+        ${CMAKE_SOURCE_DIR}/bench/${name}/*.cpp ${CMAKE_SOURCE_DIR}/bench/${name}/*.h)
+    foreach(file ${files})
+        file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]+\"[a-z_]+/")
+        foreach(line ${lines})
+            string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([a-z_]+)/.*" "\\1" folder "${line}")
+            if(NOT folder IN_LIST allowed AND IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${folder})
+                file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${file})
+                message(FATAL_ERROR "${shown} includes a header from ${folder}/, which ${name} does not link against.")
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
+
 # tavrin_subsystem(name dep...) builds every .cpp under name/ into the static
 # library tavrin_<name>, every .cpp under tests/<name>/ into the test binary
 # test_<name>, and every .cpp under bench/<name>/ into bench_<name>.
 # Files named *_fuzz.cpp are libFuzzer entry points and are left out here.
-# The app/main/ folder holds the entry point and is left out of the library;
-# app/ui/ (the interface kit every screen draws with) is its own library,
-# tavrin_ui, so that screens/, workspace/ and assist/ can sit below app/.
+# The app/main/ folder holds the entry point and is left out of the library.
+# A subsystem names only subsystems listed before it, so the libraries link
+# one way, from app/ down to engine/.
 function(tavrin_subsystem name)
     set(deps ${ARGN})
-    if(name STREQUAL "ui")
-        set(folder app/ui)
-    else()
-        set(folder ${name})
-    endif()
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+    set(below ${deps})
+    foreach(dep ${deps})
+        if(NOT TARGET tavrin_${dep})
+            message(FATAL_ERROR "${name} links ${dep}, which is not listed before it: libraries link only downwards.")
+        endif()
+        get_property(dep_below GLOBAL PROPERTY TAVRIN_BELOW_${dep})
+        list(APPEND below ${dep_below})
+    endforeach()
+    list(REMOVE_DUPLICATES below)
+    set_property(GLOBAL PROPERTY TAVRIN_BELOW_${name} ${below})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
     list(FILTER sources EXCLUDE REGEX "/app/main/|_fuzz\\.cpp$")
-    if(name STREQUAL "app")
-        list(FILTER sources EXCLUDE REGEX "/app/ui/")
-    endif()
+    tavrin_check_includes(${name} ${name} ${below} tests)
     list(TRANSFORM deps PREPEND tavrin_ OUTPUT_VARIABLE dep_targets)
     if(sources)
         add_library(tavrin_${name} STATIC ${sources})
@@ -63,16 +87,5 @@ function(tavrin_subsystem name)
             target_link_options(${fuzz_name} PRIVATE -fsanitize=fuzzer)
             target_link_libraries(${fuzz_name} PRIVATE tavrin_${name})
         endforeach()
-    endif()
-endfunction()
-
-# tavrin_link_cycle(a b) lets tavrin_<a> use tavrin_<b> as well, for two static
-# libraries that call each other (CMake repeats them on the link line).
-function(tavrin_link_cycle a b)
-    get_target_property(kind tavrin_${a} TYPE)
-    if(kind STREQUAL "INTERFACE_LIBRARY")
-        target_link_libraries(tavrin_${a} INTERFACE tavrin_${b})
-    else()
-        target_link_libraries(tavrin_${a} PUBLIC tavrin_${b})
     endif()
 endfunction()

@@ -4,8 +4,8 @@
 #include <ctime>
 #include <filesystem>
 
-#include "app/ui/export_names.h"
 #include "platform/folders.h"
+#include "ui/export_names.h"
 
 namespace tavrin::validation {
 
@@ -121,9 +121,9 @@ std::string ValidationReportPath(const std::string& objectName, const std::strin
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    const std::string stamp = app::ExportStamp(local);
+    const std::string stamp = ui::ExportStamp(local);
     const std::string report = reportName.empty() ? "report" : reportName;
-    const std::string object = objectName.empty() ? "object" : app::SafeExportName(objectName.c_str());
+    const std::string object = objectName.empty() ? "object" : ui::SafeExportName(objectName.c_str());
     char name[192];
     std::snprintf(name, sizeof name, "%s_%s_%s.csv", object.c_str(), report.c_str(), stamp.c_str());
     return (std::filesystem::path(folder) / name).string();

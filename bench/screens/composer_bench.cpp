@@ -7,15 +7,15 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/ui/fonts.h"
-#include "app/ui/palette.h"
-#include "app/ui/theme.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
 #include "mission/templates.h"
 #include "screens/composer/composer_frame.h"
 #include "screens/composer/composer_placement.h"
 #include "screens/composer/composer_result.h"
+#include "ui/fonts.h"
+#include "ui/palette.h"
+#include "ui/theme.h"
 
 namespace {
 
@@ -75,8 +75,8 @@ void ComposerFrame(benchmark::State& state) {
     io.DisplaySize = {1920.0f, 1080.0f};
     io.DeltaTime = 1.0f / 60.0f;
     io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
-    app::ui::LoadFonts();
-    app::ui::ApplyTheme();
+    ui::LoadFonts();
+    ui::ApplyTheme();
     ComposerScreenState screen;
     screen.step = static_cast<int32_t>(state.range(0));
     mission::ScenarioDescription draft = FullDraft();

@@ -6,13 +6,13 @@
 
 #include <imgui.h>
 
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
 #include "screens/composer/composer_controls.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 
 namespace tavrin::screens::composer {
 
-using namespace app::ui;
+using namespace ui;
 
 StepColumns LayoutStepColumns(const PageLayout& layout) {
     StepColumns c{};

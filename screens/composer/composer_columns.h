@@ -5,11 +5,11 @@
 // get shorter than what their controls need, so at the smallest window the page scrolls instead of
 // cutting them.
 #pragma once
-#include "app/ui/screen_frame.h"
+#include "ui/screen_frame.h"
 
 namespace tavrin::screens::composer {
 
-using app::ui::PageLayout;
+using ui::PageLayout;
 
 constexpr float kSideCardWidth = 320.0f;
 constexpr float kMinimumEditorWidth = 400.0f;   // the body editor's tabs and the orbit form's buttons fit

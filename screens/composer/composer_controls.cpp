@@ -3,17 +3,17 @@
 #include <cstdio>
 #include <string>
 
-#include "app/ui/fonts.h"
-#include "app/ui/icons.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
 #include "screens/composer/composer_checks.h"
 #include "screens/composer/composer_draft.h"
+#include "ui/fonts.h"
+#include "ui/icons.h"
+#include "ui/kit_controls.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 
 namespace tavrin::screens::composer {
 
-using namespace app::ui;
+using namespace ui;
 
 void DrawFieldLabel(float x, float y, const char* text) {
     DrawTextAt({x, y}, text, GetKitColor(KitColor_MutedText), GetKitFonts().dense, 12.0f);

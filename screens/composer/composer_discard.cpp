@@ -2,16 +2,16 @@
 
 #include <imgui.h>
 
-#include "app/ui/fonts.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
 #include "files/scenario_file.h"
 #include "screens/composer/composer_controls.h"
+#include "ui/fonts.h"
+#include "ui/kit_controls.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 
 namespace tavrin::screens::composer {
 
-using namespace app::ui;
+using namespace ui;
 
 std::string DraftInputsText(const ScenarioDescription& draft) {
     ScenarioDescription inputs;

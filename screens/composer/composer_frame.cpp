@@ -3,23 +3,23 @@
 #include <algorithm>
 #include <string>
 
-#include "app/ui/fonts.h"
-#include "app/ui/help_about.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
-#include "app/ui/screen_frame.h"
-#include "app/ui/web_links.h"
 #include "screens/composer/composer_checks.h"
 #include "screens/composer/composer_discard.h"
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/composer_files.h"
 #include "screens/composer/composer_steps.h"
 #include "screens/composer/composer_texts.h"
+#include "ui/fonts.h"
+#include "ui/help_about.h"
+#include "ui/kit_controls.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
+#include "ui/screen_frame.h"
+#include "ui/web_links.h"
 
 namespace tavrin::screens::composer {
 
-using namespace app::ui;
+using namespace ui;
 
 namespace {
 
@@ -52,7 +52,7 @@ void DrawComposerStepMenu(void* userData) {
 
 void DrawComposerHelpMenu(void*) {
     if (DrawMenuItem("Guide to Building a Scenario", nullptr, false, true))
-        OpenHttpsLink((std::string(app::kWebSiteHost) + "/docs/tavrin-ovl/scenarios-and-data/").c_str());
+        OpenHttpsLink((std::string(ui::kWebSiteHost) + "/docs/tavrin-ovl/scenarios-and-data/").c_str());
 }
 
 ImVec4 DimColor() { return IsDarkTheme() ? ImVec4(0.0f, 0.0f, 0.0f, 0.55f) : ImVec4(0.3f, 0.34f, 0.38f, 0.45f); }

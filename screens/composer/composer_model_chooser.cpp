@@ -4,19 +4,19 @@
 #include <cstdio>
 #include <string>
 
-#include "app/ui/fonts.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
 #include "mission/composition.h"
 #include "platform/file_dialogs.h"
 #include "screens/composer/composer_controls.h"
 #include "screens/composer/composer_steps.h"
 #include "screens/composer/composer_texts.h"
+#include "ui/fonts.h"
+#include "ui/kit_controls.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 
 namespace tavrin::screens::composer {
 
-using namespace app::ui;
+using namespace ui;
 
 namespace {
 

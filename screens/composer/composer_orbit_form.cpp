@@ -3,10 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "app/ui/fonts.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
 #include "engine/ephemeris/orbital_elements.h"
 #include "mission/calendar_text.h"
 #include "screens/composer/composer_controls.h"
@@ -14,10 +10,14 @@
 #include "screens/composer/composer_placement.h"
 #include "screens/composer/composer_steps.h"
 #include "screens/composer/composer_tle.h"
+#include "ui/fonts.h"
+#include "ui/kit_controls.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 
 namespace tavrin::screens::composer {
 
-using namespace app::ui;
+using namespace ui;
 
 namespace {
 

@@ -5,16 +5,16 @@
 
 #include <GLFW/glfw3.h>
 
-#include "app/ui/dev_switches.h"
-#include "app/ui/help_about.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/ui_frame.h"
 #include "mission/calendar_text.h"
 #include "mission/composition.h"
 #include "screens/composer/composer_discard.h"
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/composer_frame.h"
 #include "screens/recent/recent_missions.h"
+#include "ui/dev_switches.h"
+#include "ui/help_about.h"
+#include "ui/kit_text.h"
+#include "ui/ui_frame.h"
 
 namespace tavrin::screens::composer {
 
@@ -120,16 +120,16 @@ ComposerResult RunScenarioComposer(GLFWwindow* window, mission::ScenarioDescript
     state.cleanDraftKnown = false;
     state.cleanDraftText.clear();
     if (DraftIsTheOpenedFile(draft)) MarkDraftClean(state, draft);
-    ApplyComposerDevStart(state, draft, DecideComposerDevStart(app::DevCaptureEnabled(), app::DevScreen()));
+    ApplyComposerDevStart(state, draft, DecideComposerDevStart(ui::DevCaptureEnabled(), ui::DevScreen()));
     if (draft.bodies.empty()) {
         draft.epochEnabled = true;
         mission::FormatCalendarTime(mission::CurrentUtcDate(), draft.epochUtc, sizeof draft.epochUtc);
     }
     char title[96];
     std::snprintf(title, sizeof title, "Tavrin OVL v%s — New Scenario",
-                  app::ui::NonEmptyOr(app::ui::kAppVersionText, "0.0.0"));
+                  ui::NonEmptyOr(ui::kAppVersionText, "0.0.0"));
     glfwSetWindowTitle(window, title);
-    app::ApplyDevWindowSize(window);
+    ui::ApplyDevWindowSize(window);
 
     for (;;) {
         if (glfwWindowShouldClose(window)) {
@@ -137,9 +137,9 @@ ComposerResult RunScenarioComposer(GLFWwindow* window, mission::ScenarioDescript
             if (state.discardPromptOpen || RequestLeaveOrClose(state, draft, true)) break;
             glfwSetWindowShouldClose(window, GLFW_FALSE);
         }
-        app::ui::BeginUiFrame();
+        ui::BeginUiFrame();
         const ComposerFrameResult frame = DrawScenarioComposer(state, window, draft);
-        app::ui::EndUiFrame(window, "composer");
+        ui::EndUiFrame(window, "composer");
         if (frame.created) return CommitComposerDraft(draft);
         if (frame.leave && RequestLeaveOrClose(state, draft, false)) break;
         if (frame.discardAnswered) {

@@ -4,14 +4,14 @@
 #pragma once
 #include <cstdint>
 
-#include "app/ui/screen_frame.h"
 #include "mission/catalog.h"
 #include "mission/scenario_description.h"
 #include "screens/composer/composer_state.h"
+#include "ui/screen_frame.h"
 
 namespace tavrin::screens::composer {
 
-using app::ui::PageLayout;
+using ui::PageLayout;
 using mission::CatalogEntry;
 using mission::ScenarioDescription;
 

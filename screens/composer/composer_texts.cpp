@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/ui/unit_format.h"
 #include "mission/calendar_text.h"
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/format_text.h"
+#include "ui/unit_format.h"
 
 namespace tavrin::screens::composer {
 
@@ -103,7 +103,7 @@ bool IsErrorControlled(int32_t integrator) { return integrator == 2 || integrato
 std::string GroupedRounded(double value) {
     // 9.2e18 stays inside the 64-bit range after rounding.
     if (!std::isfinite(value) || std::fabs(value) >= 9.2e18) return FormatText("%.4g", value);
-    return app::ui::FormatGroupedInteger(static_cast<int64_t>(std::llround(value)));
+    return ui::FormatGroupedInteger(static_cast<int64_t>(std::llround(value)));
 }
 
 std::string UsableStartDate(const ScenarioDescription& draft) {

@@ -6,20 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/fonts.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
 #include "mission/composition.h"
 #include "screens/composer/composer_columns.h"
 #include "screens/composer/composer_controls.h"
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/composer_steps.h"
 #include "screens/composer/composer_texts.h"
+#include "ui/fonts.h"
+#include "ui/kit_controls.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 
 namespace tavrin::screens::composer {
 
-using namespace app::ui;
+using namespace ui;
 
 namespace {
 

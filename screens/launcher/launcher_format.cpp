@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/ui/unit_format.h"
 #include "mission/templates.h"
 #include "screens/launcher/launcher_window.h"
+#include "ui/unit_format.h"
 
 namespace tavrin::screens {
 
@@ -19,7 +19,7 @@ uint64_t TemplatePositionOr(const char* id, const char* fallbackId) {
 }
 
 std::string FormatMissionElapsed(double seconds) {
-    const int64_t whole = app::ui::WholeSecondsNotNegative(seconds);
+    const int64_t whole = ui::WholeSecondsNotNegative(seconds);
     const long long days = whole / 86400, hours = whole % 86400 / 3600, minutes = whole % 3600 / 60,
                     secs = whole % 60;
     char text[64];

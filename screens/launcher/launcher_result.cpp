@@ -5,13 +5,13 @@
 
 #include <imgui.h>
 
-#include "app/ui/fonts.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/unit_format.h"
 #include "mission/templates.h"
 #include "platform/folders.h"
 #include "screens/launcher/launcher.h"
+#include "ui/fonts.h"
+#include "ui/kit_controls.h"
+#include "ui/kit_text.h"
+#include "ui/unit_format.h"
 
 namespace tavrin::screens {
 
@@ -148,7 +148,7 @@ std::string WrapKickerWith(const char* text, float width, int32_t& lineCount,
 
 static float MeasureMono12(const std::string& text) {
     ImVec2 size{};
-    app::ui::MeasureText(size, text.c_str(), app::ui::GetUiFonts().mono, 12.0f);
+    ui::MeasureText(size, text.c_str(), ui::GetUiFonts().mono, 12.0f);
     return size.x;
 }
 
@@ -156,7 +156,7 @@ std::string WrapKicker(const char* text, float width, int32_t& lineCount) {
     return WrapKickerWith(text, width, lineCount, MeasureMono12);
 }
 
-std::string FormatGroupedInt(int32_t value) { return app::ui::FormatGroupedInteger(value); }
+std::string FormatGroupedInt(int32_t value) { return ui::FormatGroupedInteger(value); }
 
 std::string SavedMissionsNote() {
     return "Missions you build are saved in " + platform::DocumentsFolder(platform::kScenariosFolder).string() +
@@ -165,7 +165,7 @@ std::string SavedMissionsNote() {
 
 std::string LauncherBuildLine(const char* version) {
     char build[48];
-    std::snprintf(build, sizeof build, "BUILD %s", app::ui::NonEmptyOr(version, "0.0.0"));
+    std::snprintf(build, sizeof build, "BUILD %s", ui::NonEmptyOr(version, "0.0.0"));
     for (char* p = build; *p; ++p) {
         if (*p == '+' || *p == '-') { *p = 0; break; }
         if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
@@ -177,7 +177,7 @@ void DrawLauncherPageMenu(void*) {
     static const char* const kLabels[LauncherPage_Count] = {"Welcome", "Recent Missions", "Scenario Templates",
                                                             "Documentation"};
     for (int32_t page = 0; page < LauncherPage_Count; ++page)
-        if (app::ui::DrawMenuItem(kLabels[page], nullptr, g_launcherScreen.currentPage == page, true))
+        if (ui::DrawMenuItem(kLabels[page], nullptr, g_launcherScreen.currentPage == page, true))
             g_launcherScreen.currentPage = page;
 }
 

@@ -8,8 +8,8 @@
 
 #include <imgui.h>
 
-#include "app/ui/screen_frame.h"
 #include "screens/launcher/launcher.h"
+#include "ui/screen_frame.h"
 
 struct GLFWwindow;
 
@@ -30,15 +30,15 @@ inline constexpr const char* kLauncherLogoPaths[2] = {
 void DrawLauncher(GLFWwindow* window, LauncherState& state, LauncherResult& result);
 
 // The pages: each draws into the content area and returns the bottom y of what it drew.
-float DrawWelcomePage(GLFWwindow* window, LauncherState& state, const app::ui::PageLayout& layout,
+float DrawWelcomePage(GLFWwindow* window, LauncherState& state, const ui::PageLayout& layout,
                       LauncherResult& result);
-float DrawRecentMissions(GLFWwindow* window, LauncherState& state, const app::ui::PageLayout& layout,
+float DrawRecentMissions(GLFWwindow* window, LauncherState& state, const ui::PageLayout& layout,
                          LauncherResult& result);
-float DrawTemplates(const app::ui::PageLayout& layout, LauncherResult& result);
-float DrawDocumentation(const app::ui::PageLayout& layout);
+float DrawTemplates(const ui::PageLayout& layout, LauncherResult& result);
+float DrawDocumentation(const ui::PageLayout& layout);
 
 // The live Earth card at the top of the Welcome page; returns the height it was given.
-float DrawLiveEarthCard(const app::ui::PageLayout& layout, float top, float height, LauncherResult& result);
+float DrawLiveEarthCard(const ui::PageLayout& layout, float top, float height, LauncherResult& result);
 // The newest recent mission as a card with the globe of where it was left.
 void DrawMissionPreview(const RecentMission& entry, bool available, ImVec2 position, ImVec2 size,
                         LauncherResult& result);

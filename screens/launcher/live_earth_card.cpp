@@ -7,19 +7,19 @@
 
 #include <imgui.h>
 
-#include "app/ui/fonts.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
 #include "engine/ephemeris/calendar_time.h"
 #include "engine/ephemeris/ephemeris.h"
 #include "mission/calendar_text.h"
 #include "screens/launcher/launcher_globe.h"
 #include "screens/launcher/launcher_window.h"
+#include "ui/fonts.h"
+#include "ui/kit_controls.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 
 namespace tavrin::screens {
 
-using namespace app::ui;
+using namespace ui;
 
 // Label over value; returns the wider of the two.
 static float DrawFactPair(ImVec2 position, const char* label, const char* value) {

@@ -9,15 +9,15 @@
 
 #include <imgui.h>
 
-#include "app/ui/fonts.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
 #include "screens/launcher/launcher_window.h"
+#include "ui/fonts.h"
+#include "ui/kit_controls.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 
 namespace tavrin::screens {
 
-using namespace app::ui;
+using namespace ui;
 
 namespace {
 

@@ -5,21 +5,21 @@
 
 #include <GLFW/glfw3.h>
 
-#include "app/ui/dev_switches.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/ui_frame.h"
 #include "screens/launcher/launcher.h"
 #include "screens/launcher/launcher_window.h"
+#include "ui/dev_switches.h"
+#include "ui/kit_text.h"
+#include "ui/ui_frame.h"
 
 namespace tavrin::screens {
 
 LauncherResult RunLauncher(GLFWwindow* window, LauncherState& state) {
     char title[64];
-    std::snprintf(title, sizeof title, "Tavrin OVL v%s", app::ui::NonEmptyOr(kLauncherVersionText, "0.0.0"));
+    std::snprintf(title, sizeof title, "Tavrin OVL v%s", ui::NonEmptyOr(kLauncherVersionText, "0.0.0"));
     glfwSetWindowTitle(window, title);
     LauncherScreenState& screen = GetLauncherScreen();
     screen.lastShownPage = -1;
-    app::ApplyDevWindowSize(window);
+    ui::ApplyDevWindowSize(window);
 
     LauncherResult result;
     InitLauncherResult(result);
@@ -37,7 +37,7 @@ LauncherResult RunLauncher(GLFWwindow* window, LauncherState& state) {
         InitLauncherResult(result);
     }
 
-    const LauncherDevStart start = DecideLauncherDevStart(app::DevCaptureEnabled(), app::DevScreen());
+    const LauncherDevStart start = DecideLauncherDevStart(ui::DevCaptureEnabled(), ui::DevScreen());
     if (start.page >= 0) screen.currentPage = start.page;
     if (start.openComposer || start.openValidationCenter) {
         result.openComposer = start.openComposer;
@@ -46,10 +46,10 @@ LauncherResult RunLauncher(GLFWwindow* window, LauncherState& state) {
     }
 
     while (!glfwWindowShouldClose(window)) {
-        app::ui::BeginUiFrame();
+        ui::BeginUiFrame();
         const int32_t addCountBefore = GetRecentStore().addCount;
         DrawLauncher(window, state, result);
-        app::ui::EndUiFrame(window, "launcher");
+        ui::EndUiFrame(window, "launcher");
         if (FinishLauncherFrame(result, state, addCountBefore, CurrentUnixSeconds())) return result;
     }
     InitLauncherResult(result);

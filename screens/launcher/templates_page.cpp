@@ -10,19 +10,19 @@
 
 #include <imgui.h>
 
-#include "app/ui/fonts.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
 #include "engine/core/text_field.h"
 #include "mission/composition.h"
 #include "mission/templates.h"
 #include "screens/launcher/launcher_window.h"
 #include "screens/launcher/template_cards.h"
+#include "ui/fonts.h"
+#include "ui/kit_controls.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 
 namespace tavrin::screens {
 
-using namespace app::ui;
+using namespace ui;
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/ui/font_metrics.h"
 #include "files/report_html.h"
 #include "mission/calendar_text.h"
 #include "mission/catalog.h"
@@ -21,6 +20,7 @@
 #include "screens/composer/composer_run.h"
 #include "screens/launcher/launcher_globe.h"
 #include "screens/launcher/launcher_window.h"
+#include "ui/font_metrics.h"
 #include "workspace/overlay/view_labels.h"
 
 #define STBTT_STATIC
@@ -79,10 +79,10 @@ AssetList NamedAssets() {
     Add(list, files::kReportLayoutPath, Kind::Text, "mission report");
     Add(list, files::kReportLogoPath, Kind::Image, "mission report");
     // Each font list ends in fall-backs for other layouts ("../"); the set-up installs the rest.
-    const std::pair<const char* const*, int> fontLists[] = {{app::ui::kRegularFontCandidates, 3},
-                                                             {app::ui::kBoldFontCandidates, 3},
-                                                             {app::ui::kMonoFontCandidates, 3},
-                                                             {app::ui::kIconFontCandidates, 2}};
+    const std::pair<const char* const*, int> fontLists[] = {{ui::kRegularFontCandidates, 3},
+                                                             {ui::kBoldFontCandidates, 3},
+                                                             {ui::kMonoFontCandidates, 3},
+                                                             {ui::kIconFontCandidates, 2}};
     for (const auto& [candidates, count] : fontLists)
         for (int i = 0; i < count; ++i)
             if (std::string(candidates[i]).rfind("../", 0) != 0) Add(list, candidates[i], Kind::Font, "fonts");

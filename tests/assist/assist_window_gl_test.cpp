@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/fonts.h"
-#include "app/ui/palette.h"
-#include "app/ui/theme.h"
 #include "assist/action_plan.h"
 #include "assist/assist_window.h"
+#include "ui/fonts.h"
+#include "ui/palette.h"
+#include "ui/theme.h"
 #include "assist_test_support.h"
 #include "platform/png_writer.h"
 #include "tests/platform/gl_test_window.h"
@@ -103,7 +103,7 @@ std::vector<uint8_t> DrawFrames(AssistState& state, WorkspaceUiState& ui, int fr
         DrawAssistWindow(context);
         ImGui::Render();
         glViewport(0, 0, kWidth, kHeight);
-        const ImVec4 clear = app::ui::ClearColorForTheme(app::ui::IsDarkTheme());
+        const ImVec4 clear = ui::ClearColorForTheme(ui::IsDarkTheme());
         glClearColor(clear.x, clear.y, clear.z, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -177,14 +177,14 @@ TEST(AssistWindowGl, WideAndNarrowLayouts) {
     ImGui::GetIO().IniFilename = nullptr;
     ASSERT_TRUE(ImGui_ImplGlfw_InitForOpenGL(window, false));
     ASSERT_TRUE(ImGui_ImplOpenGL3_Init("#version 330"));
-    app::ui::LoadFonts();
+    ui::LoadFonts();
 
     auto state = std::make_unique<AssistState>();
     FillState(*state);
     auto ui = std::make_unique<WorkspaceUiState>(MakeDefaultWorkspaceUiState());
 
-    app::ui::DarkThemeEnabled = 1;
-    app::ui::ApplyWorkspaceTheme();
+    ui::DarkThemeEnabled = 1;
+    ui::ApplyWorkspaceTheme();
     PlaceWindow(*ui, 40, 40, 1200, 640);
     int width = 0, height = 0;
     std::vector<uint8_t> wide = DrawFrames(*state, *ui, 4, width, height);
@@ -218,8 +218,8 @@ TEST(AssistWindowGl, WideAndNarrowLayouts) {
     EXPECT_STREQ(state->promptInput, "");
     EXPECT_STREQ(state->status, "Thinking...");
 
-    app::ui::DarkThemeEnabled = 0;
-    app::ui::ApplyWorkspaceTheme();
+    ui::DarkThemeEnabled = 0;
+    ui::ApplyWorkspaceTheme();
     PlaceWindow(*ui, 300, 60, 560, 600);
     std::vector<uint8_t> narrow = DrawFrames(*state, *ui, 4, width, height);
     Save(narrow, width, height, "assist_window_narrow_white.png");
@@ -238,7 +238,7 @@ TEST(AssistWindowGl, WideAndNarrowLayouts) {
     EXPECT_GT(wideCovered, 20);
     EXPECT_EQ(narrowCovered, 0);
 
-    app::ui::DarkThemeEnabled = 0;
+    ui::DarkThemeEnabled = 0;
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
     ImGui::DestroyContext();

@@ -7,7 +7,6 @@
 #include <limits>
 #include <string>
 
-#include "app/ui/kit_controls.h"
 #include "mission/composition.h"
 #include "screens/composer/composer_checks.h"
 #include "screens/composer/composer_discard.h"
@@ -16,6 +15,7 @@
 #include "screens/composer/composer_run.h"
 #include "screens/composer/composer_texts.h"
 #include "tests/screens/composer_test_support.h"
+#include "ui/kit_controls.h"
 
 namespace tavrin::screens::composer {
 namespace {
@@ -307,8 +307,8 @@ TEST(ComposerDiscard, TheQuestionAnswersThroughItsButtonsAndEscape) {
     float discardCentre = 0.0f;
     ui.Frame([&] {
         const float right = 960.0f + 260.0f - 24.0f;
-        const float save = app::ui::MeasureChipWidth("SAVE…", 0) + 24.0f;
-        const float discard = app::ui::MeasureChipWidth("DISCARD", 3) + 24.0f;
+        const float save = ui::MeasureChipWidth("SAVE…", 0) + 24.0f;
+        const float discard = ui::MeasureChipWidth("DISCARD", 3) + 24.0f;
         discardCentre = right - save - 10.0f - discard * 0.5f;
         draw();
     });

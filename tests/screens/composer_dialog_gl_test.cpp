@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <string>
 
-#include "app/ui/fonts.h"
-#include "app/ui/palette.h"
-#include "app/ui/theme.h"
-#include "app/ui/window_picture.h"
 #include "screens/composer/composer_frame.h"
 #include "tests/render/gl_test_context.h"
 #include "tests/screens/composer_test_support.h"
+#include "ui/fonts.h"
+#include "ui/palette.h"
+#include "ui/theme.h"
+#include "ui/window_picture.h"
 
 namespace tavrin::screens::composer {
 namespace {
@@ -27,9 +27,9 @@ TEST(ComposerDialogGl, CreateDialogOverTheDimmedReview) {
     io.IniFilename = nullptr;
     io.DisplaySize = {1280.0f, 720.0f};
     io.DeltaTime = 1.0f / 60.0f;
-    app::ui::DarkThemeEnabled = 0;
-    app::ui::LoadFonts();
-    app::ui::ApplyTheme();
+    ui::DarkThemeEnabled = 0;
+    ui::LoadFonts();
+    ui::ApplyTheme();
     ASSERT_TRUE(ImGui_ImplOpenGL3_Init("#version 330"));
 
     ComposerScreenState state;
@@ -45,7 +45,7 @@ TEST(ComposerDialogGl, CreateDialogOverTheDimmedReview) {
         DrawScenarioComposer(state, nullptr, draft);
         ImGui::Render();
         glViewport(0, 0, 1280, 720);
-        app::ui::SetClearColorForTheme();
+        ui::SetClearColorForTheme();
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     }
@@ -53,7 +53,7 @@ TEST(ComposerDialogGl, CreateDialogOverTheDimmedReview) {
     const std::string path = std::string(TAVRIN_BINARY_DIR) + "/test-composer-dialog/create_dialog.png";
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     char message[256];
-    EXPECT_TRUE(app::SaveWindowPicture(context.window, path.c_str(), message, sizeof message)) << message;
+    EXPECT_TRUE(ui::SaveWindowPicture(context.window, path.c_str(), message, sizeof message)) << message;
     ImGui_ImplOpenGL3_Shutdown();
     ImGui::DestroyContext();
 

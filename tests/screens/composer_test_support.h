@@ -9,14 +9,14 @@
 #include <cstring>
 #include <functional>
 
-#include "app/ui/fonts.h"
-#include "app/ui/palette.h"
-#include "app/ui/theme.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
 #include "mission/scenario_description.h"
 #include "screens/composer/composer_placement.h"
 #include "screens/composer/composer_state.h"
+#include "ui/fonts.h"
+#include "ui/palette.h"
+#include "ui/theme.h"
 
 namespace tavrin::screens::composer::test {
 
@@ -50,9 +50,9 @@ public:
         io.DeltaTime = 1.0f / 60.0f;
         io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
         io.ConfigInputTrickleEventQueue = false;
-        app::ui::DarkThemeEnabled = 0;
-        app::ui::LoadFonts();
-        app::ui::ApplyTheme();
+        ui::DarkThemeEnabled = 0;
+        ui::LoadFonts();
+        ui::ApplyTheme();
     }
     ~HeadlessUi() { ImGui::DestroyContext(); }
     HeadlessUi(const HeadlessUi&) = delete;

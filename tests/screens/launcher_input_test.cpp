@@ -12,18 +12,18 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_internal.h>
 
-#include "app/ui/fonts.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/theme.h"
 #include "files/scenario_file.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
 #include "mission/templates.h"
-#include "app/ui/palette.h"
 #include "platform/file_dialogs.h"
 #include "platform/png_writer.h"
 #include "screens/launcher/launcher_window.h"
 #include "tests/render/gl_test_context.h"
+#include "ui/fonts.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
+#include "ui/theme.h"
 
 namespace {
 
@@ -58,8 +58,8 @@ protected:
         io.DisplaySize = {static_cast<float>(kWidth), static_cast<float>(kHeight)};
         io.DeltaTime = 1.0f / 60.0f;
         io.ConfigInputTrickleEventQueue = false;
-        tavrin::app::ui::LoadFonts();
-        tavrin::app::ui::ApplyTheme();
+        tavrin::ui::LoadFonts();
+        tavrin::ui::ApplyTheme();
         ASSERT_TRUE(ImGui_ImplOpenGL3_Init("#version 330"));
         UnregisterLauncherSettings();
         InitLauncherState(state);
@@ -72,7 +72,7 @@ protected:
     }
     void TearDown() override {
         if (ImGui::GetCurrentContext() == nullptr) return;
-        tavrin::app::ui::DarkThemeEnabled = 0;
+        tavrin::ui::DarkThemeEnabled = 0;
         tavrin::platform::SetFileDialogs(nullptr);
         UnregisterLauncherSettings();
         ImGui_ImplOpenGL3_Shutdown();
@@ -85,7 +85,7 @@ protected:
         DrawLauncher(nullptr, state, result);
         ImGui::Render();
         glViewport(0, 0, kWidth, kHeight);
-        tavrin::app::ui::SetClearColorForTheme();
+        tavrin::ui::SetClearColorForTheme();
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     }
@@ -144,9 +144,9 @@ TEST_F(LauncherInput, ShortcutsChooseAndNavigate) {
 TEST_F(LauncherInput, NavigationRowsSwitchPages) {
     Frame();
     // The rows start below the column's heading, its wrapped note and a divider; one every 64 px.
-    const float note = tavrin::app::ui::MeasureWrappedText(
+    const float note = tavrin::ui::MeasureWrappedText(
         "Begin with a scenario, open an existing mission, or learn the workspace.", 240,
-        tavrin::app::ui::GetUiFonts().dense, 12.0f, 1.35f);
+        tavrin::ui::GetUiFonts().dense, 12.0f, 1.35f);
     const float firstRow = 90 + 16 + 16 * 1.35f + 12 + note + 12 + 13;
     Click({120, firstRow + 2 * 64 + 26});
     EXPECT_EQ(GetLauncherScreen().currentPage, LauncherPage_Templates);
@@ -203,8 +203,8 @@ TEST_F(LauncherInput, RowMenuRemovesAnAvailableEntry) {
 
 // Every page in the dark theme, read back and written beside the build for a look.
 TEST_F(LauncherInput, DarkThemePages) {
-    tavrin::app::ui::DarkThemeEnabled = 1;
-    tavrin::app::ui::ApplyTheme();
+    tavrin::ui::DarkThemeEnabled = 1;
+    tavrin::ui::ApplyTheme();
     AddRecentByKey(state, "earth-orbit", 1765000000);
     const char* const names[LauncherPage_Count] = {"welcome", "recent", "templates", "docs"};
     std::filesystem::create_directories(std::string(TAVRIN_BINARY_DIR) + "/test-launcher-input");

@@ -6,13 +6,13 @@
 #include <imgui.h>
 #include <implot.h>
 
-#include "app/ui/fonts.h"
-#include "app/ui/kit_text.h"
+#include "ui/fonts.h"
+#include "ui/kit_text.h"
 #include "validation/screen/start_page.h"
 #include "validation/screen/validation_center.h"
 
 using namespace tavrin::validation;
-namespace ui = tavrin::app::ui;
+namespace ui = tavrin::ui;
 
 namespace {
 

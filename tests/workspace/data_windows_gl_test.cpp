@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/fonts.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
-#include "app/ui/theme.h"
 #include "engine/scene/event_schedule.h"
 #include "files/run_store.h"
 #include "mission/templates.h"
 #include "tests/workspace/mission_fixture.h"
 #include "tests/workspace/workspace_gl_harness.h"
+#include "ui/fonts.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
+#include "ui/theme.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
@@ -188,9 +188,9 @@ TEST_F(DataWindows, PlotsWithNothingRecorded) {
     Capture("plots_empty.png");
     EXPECT_FALSE(mission.snapshot->hasRecording);
     // "Export CSV" sits after "Record", 4 pixels on; disabled, it pushes nothing.
-    const bool pushed = app::ui::PushUiFont(app::ui::GetKitFonts().regular);
+    const bool pushed = ui::PushUiFont(ui::GetKitFonts().regular);
     const float recordWidth = std::ceil(ImGui::CalcTextSize("Record").x + 20.0f);
-    app::ui::PopUiFont(pushed);
+    ui::PopUiFont(pushed);
     const ImVec2 at = FirstToolbarControl(ui);
     EXPECT_EQ(Click(mission, at.x - 12.0f + recordWidth + 4.0f + 10.0f, at.y).count, 0);
     EXPECT_TRUE(HasAction(Click(mission, at.x, at.y), ActionId_StartRecording));
@@ -202,8 +202,8 @@ TEST_F(DataWindows, RecordingWindow) {
     Maximise(mission, ToolWindow_Recording);
     for (int i = 0; i < 3; ++i) Frame(mission);
     Capture("recording.png");
-    app::ui::DarkThemeEnabled = 0;
-    app::ui::ApplyWorkspaceTheme();
+    ui::DarkThemeEnabled = 0;
+    ui::ApplyWorkspaceTheme();
     for (int i = 0; i < 2; ++i) Frame(mission);
     Capture("recording_white.png");
     // The first chip is "Run": it asks to resume.
@@ -221,8 +221,8 @@ TEST_F(DataWindows, TimelineAfterAReset) {
     Maximise(mission, ToolWindow_Timeline);
     for (int i = 0; i < 3; ++i) Frame(mission);
     Capture("timeline.png");
-    app::ui::DarkThemeEnabled = 0;
-    app::ui::ApplyWorkspaceTheme();
+    ui::DarkThemeEnabled = 0;
+    ui::ApplyWorkspaceTheme();
     for (int i = 0; i < 2; ++i) Frame(mission);
     Capture("timeline_white.png");
     const ImVec2 at = FirstToolbarControl(mission.f.ui);
@@ -237,8 +237,8 @@ TEST_F(DataWindows, RunHistoryComparesAStaleRun) {
     Maximise(mission, ToolWindow_IterationWorkflow);
     for (int i = 0; i < 3; ++i) Frame(mission);
     Capture("run_history.png");
-    app::ui::DarkThemeEnabled = 0;
-    app::ui::ApplyWorkspaceTheme();
+    ui::DarkThemeEnabled = 0;
+    ui::ApplyWorkspaceTheme();
     for (int i = 0; i < 2; ++i) Frame(mission);
     Capture("run_history_white.png");
     // A chosen index past the kept runs falls back to the run on screen.

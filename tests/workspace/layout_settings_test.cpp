@@ -9,7 +9,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "app/ui/palette.h"
+#include "ui/palette.h"
 #include "workspace/core/layout_settings.h"
 #include "workspace/core/ui_state.h"
 
@@ -35,13 +35,13 @@ void ReadSection(WorkspaceUiState& state, const std::string& text) {
 
 class LayoutSettings : public ::testing::Test {
 protected:
-    void SetUp() override { savedTheme = app::ui::DarkThemeEnabled; }
-    void TearDown() override { app::ui::DarkThemeEnabled = savedTheme; }
+    void SetUp() override { savedTheme = ui::DarkThemeEnabled; }
+    void TearDown() override { ui::DarkThemeEnabled = savedTheme; }
     int32_t savedTheme = 0;
 };
 
 TEST_F(LayoutSettings, DefaultSectionText) {
-    app::ui::DarkThemeEnabled = 0;
+    ui::DarkThemeEnabled = 0;
     const WorkspaceUiState state = MakeDefaultWorkspaceUiState();
     EXPECT_EQ(Section(state),
               "[TavrinWorkspace][Layout]\n"
@@ -69,13 +69,13 @@ TEST_F(LayoutSettings, RoundTrip) {
     state.popouts[2] = {4, 9};
     state.popouts[5] = {12, 3};
     state.popouts[6] = {0, 0};    // no body: not written
-    app::ui::DarkThemeEnabled = 1;
+    ui::DarkThemeEnabled = 1;
     const std::string text = Section(state);
 
-    app::ui::DarkThemeEnabled = 0;
+    ui::DarkThemeEnabled = 0;
     WorkspaceUiState read = MakeDefaultWorkspaceUiState();
     ReadSection(read, text);
-    EXPECT_EQ(app::ui::DarkThemeEnabled, 1);
+    EXPECT_EQ(ui::DarkThemeEnabled, 1);
     for (int32_t id = 0; id < kToolWindowCount; ++id) {
         EXPECT_EQ(read.toolWindows[id].open, state.toolWindows[id].open) << id;
         EXPECT_EQ(read.toolWindows[id].minimised, state.toolWindows[id].minimised) << id;
@@ -129,13 +129,13 @@ TEST_F(LayoutSettings, Lines) {
 }
 
 TEST_F(LayoutSettings, ThemeAndLimits) {
-    app::ui::DarkThemeEnabled = 0;
+    ui::DarkThemeEnabled = 0;
     WorkspaceUiState state = MakeDefaultWorkspaceUiState();
     ApplyLayoutLine(state, "Theme=7");
-    EXPECT_EQ(app::ui::DarkThemeEnabled, 1);
+    EXPECT_EQ(ui::DarkThemeEnabled, 1);
     EXPECT_NE(Section(state).find("\nTheme=1\n"), std::string::npos);
     ApplyLayoutLine(state, "Theme=0");
-    EXPECT_EQ(app::ui::DarkThemeEnabled, 0);
+    EXPECT_EQ(ui::DarkThemeEnabled, 0);
 
     // A negative width is stored, but not written back; nor is a size that is no number at all.
     ApplyLayoutLine(state, "BrowserWidth=-5");

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/palette.h"
 #include "engine/scene/event_schedule.h"
 #include "mission/templates.h"
 #include "tests/workspace/mission_fixture.h"
 #include "tests/workspace/workspace_gl_harness.h"
+#include "ui/palette.h"
 #include "workspace/core/dock_layout.h"
 #include "workspace/core/exit_prompt.h"
 #include "workspace/core/snapshot.h"

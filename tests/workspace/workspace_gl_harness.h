@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/fonts.h"
-#include "app/ui/palette.h"
-#include "app/ui/theme.h"
 #include "platform/png_writer.h"
 #include "tests/platform/gl_test_window.h"
 #include "tests/workspace/mission_fixture.h"
+#include "ui/fonts.h"
+#include "ui/palette.h"
+#include "ui/theme.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
@@ -57,10 +57,10 @@ protected:
         ImGui::CreateContext();
         ImPlot::CreateContext();
         ImGui::GetIO().IniFilename = nullptr;
-        savedTheme = app::ui::DarkThemeEnabled;
-        app::ui::DarkThemeEnabled = 1;
-        app::ui::LoadFonts();
-        app::ui::ApplyWorkspaceTheme();
+        savedTheme = ui::DarkThemeEnabled;
+        ui::DarkThemeEnabled = 1;
+        ui::LoadFonts();
+        ui::ApplyWorkspaceTheme();
         ImGui_ImplOpenGL3_Init("#version 330");
         folder = std::filesystem::path(TAVRIN_BINARY_DIR) / folderName;
         std::filesystem::create_directories(folder);
@@ -71,7 +71,7 @@ protected:
         ImGui_ImplOpenGL3_Shutdown();
         ImPlot::DestroyContext();
         ImGui::DestroyContext();
-        app::ui::DarkThemeEnabled = savedTheme;
+        ui::DarkThemeEnabled = savedTheme;
     }
 
     // One workspace frame of the snapshot with the mouse at (x, y), the left button and the wheel as
@@ -91,7 +91,7 @@ protected:
         const ActionQueue queue = DrawWorkspaceFrame(snapshot, ui, nullptr);
         ImGui::Render();
         glViewport(0, 0, kWidth, kHeight);
-        app::ui::SetClearColorForTheme();
+        ui::SetClearColorForTheme();
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         return queue;

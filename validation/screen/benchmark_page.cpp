@@ -4,13 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/ui/kit_text.h"
+#include "ui/kit_text.h"
 #include "validation/screen/result_formats.h"
 #include "validation/screen/validation_palette.h"
 
 namespace tavrin::validation {
-
-namespace ui = app::ui;
 
 static constexpr double kEarthGm = 3.986004418e14;  // m^3/s^2
 static constexpr double kPi = 3.14159265358979323846;

@@ -4,13 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/ui/kit_text.h"
+#include "ui/kit_text.h"
 #include "validation/screen/result_formats.h"
 #include "validation/screen/validation_palette.h"
 
 namespace tavrin::validation {
-
-namespace ui = app::ui;
 
 int32_t CheckCaseTableRows(size_t quantityCount, float room) {
     int32_t fit = 3;

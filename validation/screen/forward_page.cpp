@@ -3,14 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 #include "validation/screen/result_formats.h"
 #include "validation/screen/validation_palette.h"
 
 namespace tavrin::validation {
-
-namespace ui = app::ui;
 
 // Columns of a scored row (see ForwardPredictionRow).
 enum : int { kTime = 0, kEngineAltitude = 2, kSgp4Altitude = 7, kEnginePhase = 12, kSgp4Phase = 13 };

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/ui/unit_format.h"
+#include "ui/unit_format.h"
 
 namespace tavrin::validation {
 
@@ -12,7 +12,7 @@ namespace tavrin::validation {
 static bool GroupedWhole(double value, const char* suffix, std::string& out) {
     const double rounded = std::round(value);
     if (!std::isfinite(rounded) || rounded < -9.2e18 || rounded > 9.2e18) return false;
-    out = app::ui::FormatGroupedInteger(static_cast<int64_t>(rounded)) + suffix;
+    out = ui::FormatGroupedInteger(static_cast<int64_t>(rounded)) + suffix;
     return true;
 }
 

@@ -4,17 +4,15 @@
 
 #include <implot.h>
 
-#include "app/ui/help_about.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
-#include "app/ui/screen_frame.h"
-#include "app/ui/web_links.h"
+#include "ui/help_about.h"
+#include "ui/kit_controls.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
+#include "ui/screen_frame.h"
+#include "ui/web_links.h"
 #include "validation/screen/validation_palette.h"
 
 namespace tavrin::validation {
-
-namespace ui = app::ui;
 
 float TableColumnX(float left, float width, const std::vector<float>& weights, size_t column) {
     float before = 0.0f;
@@ -26,7 +24,7 @@ size_t ChartPointCount(const ChartSeries& series, const std::vector<double>& x) 
     return std::min(series.values.size(), x.size());
 }
 
-std::string ValidationGuideLink() { return std::string(app::kWebSiteHost) + "/docs/tavrin-ovl/validation-center/"; }
+std::string ValidationGuideLink() { return std::string(ui::kWebSiteHost) + "/docs/tavrin-ovl/validation-center/"; }
 
 void OpenValidationGuide() { ui::OpenHttpsLink(ValidationGuideLink().c_str()); }
 

@@ -2,15 +2,13 @@
 
 #include <algorithm>
 
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
+#include "ui/kit_controls.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 #include "validation/screen/validation_center.h"
 #include "validation/screen/validation_palette.h"
 
 namespace tavrin::validation {
-
-namespace ui = app::ui;
 
 void MakeStepCards(int32_t importKind, StepCardSpec (&cards)[3]) {
     cards[0] = {"##vc_import", "01", "Import a TLE",

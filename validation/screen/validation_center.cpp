@@ -7,15 +7,15 @@
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 
-#include "app/ui/dev_switches.h"
-#include "app/ui/fonts.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
-#include "app/ui/screen_frame.h"
-#include "app/ui/ui_frame.h"
 #include "platform/file_dialogs.h"
 #include "platform/folders.h"
+#include "ui/dev_switches.h"
+#include "ui/fonts.h"
+#include "ui/kit_controls.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
+#include "ui/screen_frame.h"
+#include "ui/ui_frame.h"
 #include "validation/screen/benchmark_page.h"
 #include "validation/screen/check_case_page.h"
 #include "validation/screen/forward_page.h"
@@ -25,8 +25,6 @@
 #include "validation/screen/validation_palette.h"
 
 namespace tavrin::validation {
-
-namespace ui = app::ui;
 
 // [SECTION] Page state and pure choices
 
@@ -303,7 +301,7 @@ bool DrawValidationPage(GLFWwindow* window, ValidationSession& session) {
 
 bool RunValidationCenter(GLFWwindow* window, ValidationSession& session) {
     ClearValidationResults(session);
-    if (app::DevCaptureEnabled()) ApplyValidationDevRoute(app::DevScreen(), session);
+    if (ui::DevCaptureEnabled()) ApplyValidationDevRoute(ui::DevScreen(), session);
     while (!glfwWindowShouldClose(window)) {
         ui::BeginUiFrame();
         const bool leave = DrawValidationPage(window, session);

@@ -1,6 +1,6 @@
 #include "validation/screen/validation_palette.h"
 
-#include "app/ui/palette.h"
+#include "ui/palette.h"
 
 namespace tavrin::validation {
 
@@ -13,7 +13,7 @@ ImVec4 ValidationColorFor(ValidationColor name, bool dark) {
     case ValidationColor_StrongText: return dark ? ImVec4(0.88f, 0.93f, 0.96f, 1) : ImVec4(0.031f, 0.031f, 0.031f, 1);
     case ValidationColor_MutedText: return dark ? ImVec4(0.62f, 0.69f, 0.76f, 1) : ImVec4(0.227f, 0.227f, 0.212f, 1);
     case ValidationColor_RowRule: return dark ? ImVec4(0.10f, 0.13f, 0.16f, 1) : ImVec4(0.902f, 0.918f, 0.929f, 1);
-    case ValidationColor_Accent: return dark ? kChartGold : app::ui::DarkenColor(kChartGold, 0.34f);
+    case ValidationColor_Accent: return dark ? kChartGold : ui::DarkenColor(kChartGold, 0.34f);
     case ValidationColor_HighlightFill: return {0.02f, 0.027f, 0.043f, 1};
     case ValidationColor_HighlightCaption: return {0.788f, 0.808f, 0.839f, 1};
     case ValidationColor_ContrastLine: return dark ? ImVec4(0.92f, 0.94f, 0.96f, 1) : ImVec4(0.031f, 0.031f, 0.031f, 1);
@@ -21,6 +21,6 @@ ImVec4 ValidationColorFor(ValidationColor name, bool dark) {
     }
 }
 
-ImVec4 GetValidationColor(ValidationColor name) { return ValidationColorFor(name, app::ui::IsDarkTheme()); }
+ImVec4 GetValidationColor(ValidationColor name) { return ValidationColorFor(name, ui::IsDarkTheme()); }
 
 }  // namespace tavrin::validation

@@ -2,13 +2,11 @@
 
 #include <imgui.h>
 
-#include "app/ui/kit_controls.h"
-#include "app/ui/screen_frame.h"
+#include "ui/kit_controls.h"
+#include "ui/screen_frame.h"
 #include "workspace/chrome/menu_items.h"
 
 namespace tavrin::workspace {
-
-namespace ui = app::ui;
 
 // Draws a built menu; sub-menus that are not open skip their entries.
 static void DrawMenuList(const MenuList& list, MenuBarContext& context) {

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "app/ui/help_about.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/web_links.h"
 #include "engine/core/text_field.h"
+#include "ui/help_about.h"
+#include "ui/kit_controls.h"
+#include "ui/web_links.h"
 #include "workspace/chrome/tool_catalogue.h"
 #include "workspace/core/dock_layout.h"
 #include "workspace/core/snapshot.h"
@@ -43,7 +43,7 @@ static void AddAction(MenuList& list, const char* label, bool enabled, int32_t a
 static void AddSeparator(MenuList& list) { Add(list, MenuEntry_Separator, nullptr, true); }
 
 static void WindowLabel(int32_t window, char (&label)[128]) {
-    app::ui::JoinIconLabel(label, sizeof label, ToolWindowIcon(window), ToolWindowTitle(window));
+    ui::JoinIconLabel(label, sizeof label, ToolWindowIcon(window), ToolWindowTitle(window));
 }
 
 // The ticked item of a tool window: choosing it closes a shown window and opens any other.
@@ -164,7 +164,7 @@ void ApplyMenuCommand(const MenuCommand& command, WorkspaceUiState& uiState, Act
     case MenuCommand_ResetLayout: ResetLayoutSizes(uiState); break;
     case MenuCommand_OpenGuide:
         // Exactly as built: the site and the path, no version query.
-        if (command.link) app::ui::OpenHttpsLink((std::string(app::kWebSiteHost) + command.link).c_str());
+        if (command.link) ui::OpenHttpsLink((std::string(ui::kWebSiteHost) + command.link).c_str());
         break;
     default: break;
     }

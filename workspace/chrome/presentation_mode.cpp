@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/ui/fonts.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
 #include "files/run_store.h"
+#include "ui/fonts.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 #include "workspace/chrome/model_badge.h"
 #include "workspace/chrome/tool_catalogue.h"
 #include "workspace/core/dock_layout.h"
@@ -21,8 +21,6 @@
 #include "workspace/windows/ground_track_map.h"
 
 namespace tavrin::workspace {
-
-namespace ui = app::ui;
 
 // [SECTION] Colours (the same in both themes: the presentation is always dark)
 static constexpr ImVec4 kTitleColor = {0.92f, 0.92f, 0.92f, 1.0f};

@@ -5,19 +5,17 @@
 
 #include <imgui.h>
 
-#include "app/ui/fonts.h"
-#include "app/ui/icons.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
-#include "app/ui/screen_frame.h"
+#include "ui/fonts.h"
+#include "ui/icons.h"
+#include "ui/kit_controls.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
+#include "ui/screen_frame.h"
 #include "workspace/chrome/tool_catalogue.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 
 namespace tavrin::workspace {
-
-namespace ui = app::ui;
 
 // [SECTION] Colours and pure layout
 

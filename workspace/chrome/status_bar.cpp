@@ -5,17 +5,15 @@
 
 #include <imgui.h>
 
-#include "app/ui/fonts.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
 #include "engine/core/text_field.h"
+#include "ui/fonts.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
 
 namespace tavrin::workspace {
-
-namespace ui = app::ui;
 
 // The one status-line memory of the process; main thread only.
 static StatusLineMemory gStatusLineMemory = {};

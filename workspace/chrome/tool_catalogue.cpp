@@ -1,6 +1,6 @@
 #include "workspace/chrome/tool_catalogue.h"
 
-#include "app/ui/icons.h"
+#include "ui/icons.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 

@@ -4,17 +4,15 @@
 
 #include <imgui.h>
 
-#include "app/ui/fonts.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
+#include "ui/fonts.h"
+#include "ui/kit_controls.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 #include "workspace/chrome/tool_catalogue.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 
 namespace tavrin::workspace {
-
-namespace ui = app::ui;
 
 constexpr float kCardWidth = (kToolPanelWidth - 32.0f - 32.0f) / 3.0f;  // 232
 constexpr float kCardHeight = 92.0f;

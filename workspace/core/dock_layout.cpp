@@ -4,8 +4,8 @@
 
 #include <imgui.h>
 
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 #include "workspace/core/ui_state.h"
 
 namespace tavrin::workspace {
@@ -181,7 +181,7 @@ void UpdateLayoutSplitters(WorkspaceUiState& uiState, const WorkspaceLayout& lay
         if (splitter.kind != active) continue;
         const LayoutRect& r = splitter.rect;
         ImDrawList* drawList = ImGui::GetForegroundDrawList();
-        const ImU32 amber = app::ui::ToU32Color(app::ui::kGold);
+        const ImU32 amber = ui::ToU32Color(ui::kGold);
         if (active == LayoutSplitter_TimelineHeight) {
             drawList->AddLine({r.x, r.y + r.height * 0.5f}, {r.x + r.width, r.y + r.height * 0.5f}, amber, 2.0f);
         } else {

@@ -2,8 +2,8 @@
 
 #include <imgui.h>
 
-#include "app/ui/kit_controls.h"
-#include "app/ui/palette.h"
+#include "ui/kit_controls.h"
+#include "ui/palette.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_actions.h"
@@ -68,28 +68,28 @@ void DrawExitPrompt(const WorkspaceSnapshot& snapshot, WorkspaceUiState& uiState
                                    ImGuiWindowFlags_NoSavedSettings;
     if (ImGui::Begin(title, &open, flags)) {
         ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 420.0f);
-        ImGui::PushStyleColor(ImGuiCol_Text, app::ui::MutedTextColor());
+        ImGui::PushStyleColor(ImGuiCol_Text, ui::MutedTextColor());
         ImGui::TextUnformatted(ExitPromptQuestion(quitting, uiState.leaveReason));
         ImGui::PopStyleColor();
         ImGui::PopTextWrapPos();
         ImGui::Spacing();
 
         int32_t answer = -1;
-        if (app::ui::DrawToggleButton(ExitPromptSaveLabel(quitting), true, ImVec2(140.0f, 28.0f))) {
+        if (ui::DrawToggleButton(ExitPromptSaveLabel(quitting), true, ImVec2(140.0f, 28.0f))) {
             answer = ExitPromptAnswer_Save;
         }
-        if (snapshot.canSaveScenario && ImGui::IsItemHovered()) app::ui::ShowTooltip(kExitPromptSaveHint);
+        if (snapshot.canSaveScenario && ImGui::IsItemHovered()) ui::ShowTooltip(kExitPromptSaveHint);
         ImGui::SameLine();
-        if (app::ui::DrawToggleButton(ExitPromptDiscardLabel(quitting), false, ImVec2(140.0f, 28.0f))) {
+        if (ui::DrawToggleButton(ExitPromptDiscardLabel(quitting), false, ImVec2(140.0f, 28.0f))) {
             answer = ExitPromptAnswer_Discard;
         }
         ImGui::SameLine();
-        if (app::ui::DrawToggleButton("Cancel", false, ImVec2(100.0f, 28.0f))) answer = ExitPromptAnswer_Cancel;
+        if (ui::DrawToggleButton("Cancel", false, ImVec2(100.0f, 28.0f))) answer = ExitPromptAnswer_Cancel;
 
         if (uiState.saveMessage[0] != '\0') {
             ImGui::Spacing();
             ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 420.0f);
-            ImGui::PushStyleColor(ImGuiCol_Text, uiState.saved ? app::ui::SuccessColor(1.0f) : app::ui::WarningColor(1.0f));
+            ImGui::PushStyleColor(ImGuiCol_Text, uiState.saved ? ui::SuccessColor(1.0f) : ui::WarningColor(1.0f));
             ImGui::TextUnformatted(uiState.saveMessage);
             ImGui::PopStyleColor();
             ImGui::PopTextWrapPos();

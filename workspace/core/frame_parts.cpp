@@ -4,7 +4,6 @@
 
 #include <imgui.h>
 
-#include "assist/assist_pump.h"
 #include "workspace/chrome/menu_bar.h"
 #include "workspace/chrome/presentation_mode.h"
 #include "workspace/chrome/ribbon.h"
@@ -18,8 +17,10 @@
 
 namespace tavrin::workspace {
 
-void AutoApplyFrameProposals(assist::AssistState* assistState, ActionQueue& queue) {
-    if (assistState != nullptr) assist::AutoApplyProposals(*assistState, queue);
+void AutoApplyFrameProposals(assist::AssistState* assistState, const AssistOperations* assistOperations,
+                             ActionQueue& queue) {
+    if (assistState != nullptr && assistOperations != nullptr && assistOperations->applyAutomatic != nullptr)
+        assistOperations->applyAutomatic(*assistState, queue);
 }
 
 void DrawFramePresentation(ToolWindowContext& context) { DrawPresentationMode(context); }

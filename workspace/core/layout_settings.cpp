@@ -8,8 +8,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "app/ui/palette.h"
-#include "app/ui/theme.h"
+#include "ui/palette.h"
+#include "ui/theme.h"
 #include "workspace/core/ui_state.h"
 
 namespace tavrin::workspace {
@@ -52,9 +52,9 @@ void ApplyInteger(WorkspaceUiState& state, const char* name, unsigned long long 
         state.viewBodyId = value;
     } else if (std::strcmp(name, "Theme") == 0) {
         const int32_t dark = value != 0 ? 1 : 0;
-        if (dark != app::ui::DarkThemeEnabled) {
-            app::ui::DarkThemeEnabled = dark;
-            if (ImGui::GetCurrentContext() != nullptr) app::ui::ApplyTheme();
+        if (dark != ui::DarkThemeEnabled) {
+            ui::DarkThemeEnabled = dark;
+            if (ImGui::GetCurrentContext() != nullptr) ui::ApplyTheme();
         }
     } else if (std::strcmp(name, "AssistRiskPolicy") == 0) {
         state.assistRiskPolicy = value;
@@ -122,7 +122,7 @@ void AppendLayoutSection(const WorkspaceUiState& state, ImGuiTextBuffer& out) {
         out.appendf("Channel_%s=%d\n", kChannelKeys[channel], state.channelShown[channel] ? 1 : 0);
     }
     out.appendf("ViewBodyId=%llu\n", static_cast<unsigned long long>(state.viewBodyId));
-    out.appendf("Theme=%d\n", app::ui::DarkThemeEnabled != 0 ? 1 : 0);
+    out.appendf("Theme=%d\n", ui::DarkThemeEnabled != 0 ? 1 : 0);
     out.appendf("AssistRiskPolicy=%llu\n", static_cast<unsigned long long>(state.assistRiskPolicy));
     out.appendf("AssistActionOverrides=%llu\n", static_cast<unsigned long long>(state.assistActionOverrides));
     for (const PopoutSlot& slot : state.popouts) {

@@ -2,9 +2,9 @@
 
 #include <imgui.h>
 
-#include "app/ui/fonts.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
+#include "ui/fonts.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 #include "workspace/core/ui_state.h"
 
 namespace tavrin::workspace {
@@ -31,7 +31,7 @@ const ShortcutRow kRows[] = {
     {nullptr, "Q / E", "Roll"},
 };
 
-ImVec4 KeyColor() { return app::ui::GetKitColor(app::ui::KitColor_StrongText); }
+ImVec4 KeyColor() { return ui::GetKitColor(ui::KitColor_StrongText); }
 
 }  // namespace
 
@@ -41,16 +41,16 @@ const ShortcutRow* GetShortcutRows(int* count) {
 }
 
 void DrawShortcutLine(const char* key, const char* description) {
-    const bool pushed = app::ui::PushFontSized(app::ui::GetUiFonts().mono, 12.0f);
+    const bool pushed = ui::PushFontSized(ui::GetUiFonts().mono, 12.0f);
     ImGui::PushStyleColor(ImGuiCol_Text, KeyColor());
     ImGui::TextUnformatted(key);
     ImGui::PopStyleColor();
-    app::ui::PopUiFont(pushed);
+    ui::PopUiFont(pushed);
     // The descriptions line up at x 96; a key that reaches past it keeps a gap instead of overlapping.
     const float keyEnd = ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + ImGui::GetScrollX();
     if (keyEnd + 8.0f <= 96.0f) ImGui::SameLine(96.0f);
     else ImGui::SameLine(0.0f, 8.0f);
-    ImGui::PushStyleColor(ImGuiCol_Text, app::ui::MutedTextColor());
+    ImGui::PushStyleColor(ImGuiCol_Text, ui::MutedTextColor());
     ImGui::TextUnformatted(description);
     ImGui::PopStyleColor();
 }

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/ui/icons.h"
-#include "app/ui/palette.h"
+#include "ui/icons.h"
+#include "ui/palette.h"
 #include "workspace/core/snapshot.h"
 
 namespace tavrin::workspace {
@@ -130,11 +130,11 @@ const WorkspaceObjectRow* FindObjectRow(const WorkspaceSnapshot& snapshot, uint6
 }
 
 ImVec4 BackdropColor(float alpha) {
-    return app::ui::IsDarkTheme() ? ImVec4(0.02f, 0.03f, 0.045f, alpha) : ImVec4(0.955f, 0.96f, 0.965f, alpha);
+    return ui::IsDarkTheme() ? ImVec4(0.02f, 0.03f, 0.045f, alpha) : ImVec4(0.955f, 0.96f, 0.965f, alpha);
 }
 
 ImVec4 OutlineColor(float alpha) {
-    return app::ui::IsDarkTheme() ? ImVec4(0.22f, 0.32f, 0.38f, alpha) : ImVec4(0.753f, 0.78f, 0.8f, alpha);
+    return ui::IsDarkTheme() ? ImVec4(0.22f, 0.32f, 0.38f, alpha) : ImVec4(0.753f, 0.78f, 0.8f, alpha);
 }
 
 }  // namespace tavrin::workspace

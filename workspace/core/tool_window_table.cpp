@@ -1,7 +1,6 @@
 // The fourteen tool windows: one row each, with the function that draws it. A window that is not
 // built yet draws a one-line placeholder; its builder replaces that entry with its own function.
-#include "app/ui/icons.h"
-#include "assist/assist_window.h"
+#include "ui/icons.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
 #include "workspace/windows/export_center.h"
@@ -26,6 +25,12 @@ void DrawPlaceholder(ToolWindowContext& context) {
     DrawToolWindowPlaceholder(context, Id);
 }
 
+// The assistant is built above the workspace: its window is the one the shell lends in the context.
+void DrawLentAssistWindow(ToolWindowContext& context) {
+    const AssistOperations* operations = context.assistOperations;
+    if (operations != nullptr && operations->drawWindow != nullptr) operations->drawWindow(context);
+}
+
 constexpr int32_t D = ToolWindowPlacement_Docked;
 constexpr int32_t F = ToolWindowPlacement_Floating;
 
@@ -47,7 +52,7 @@ const ToolWindowInfo kToolWindows[kToolWindowCount] = {
     {ToolWindow_Plots, "Plots", TAVRIN_ICON_CHART_BAR, F, 560.0f, 480.0f, 0, "Plots",
      DrawPlotsWindow},
     {ToolWindow_MissionAssist, "Mission Assist", TAVRIN_ICON_COMMENT, F, 560.0f, 520.0f, 0, "MissionAssist",
-     assist::DrawAssistWindow},
+     DrawLentAssistWindow},
     {ToolWindow_Graphics3D, "3D Graphics", TAVRIN_ICON_CUBE, D, 680.0f, 560.0f, 1, "Graphics3D",
      Draw3dOverlay},
     {ToolWindow_TrajectoryMap, "2D Graphics", TAVRIN_ICON_MAP, D, 500.0f, 560.0f, 0, "TrajectoryMap",

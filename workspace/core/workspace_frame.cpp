@@ -7,7 +7,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "app/ui/kit_text.h"
+#include "ui/kit_text.h"
 #include "workspace/core/dock_layout.h"
 #include "workspace/core/exit_prompt.h"
 #include "workspace/core/frame_parts.h"
@@ -20,13 +20,19 @@ namespace tavrin::workspace {
 
 namespace {
 
+// The assistant's state and operations, handed on to every tool window's context.
+struct AssistantParts {
+    assist::AssistState* state;
+    const AssistOperations* operations;
+};
+
 constexpr int32_t kMaximiseOrder[] = {ToolWindow_Graphics3D, ToolWindow_TrajectoryMap, ToolWindow_Explorer,
                                       ToolWindow_Inspector};
 
 ToolWindowContext MakeContext(const WorkspaceSnapshot& snapshot, WorkspaceUiState& uiState, ActionQueue& queue,
-                              const LayoutRect& rect, ImVec2 viewport, assist::AssistState* assistState) {
+                              const LayoutRect& rect, ImVec2 viewport, const AssistantParts& assistant) {
     return ToolWindowContext{&snapshot, &uiState, &queue, rect.x, rect.y, rect.width, rect.height,
-                             viewport.x, viewport.y, assistState};
+                             viewport.x, viewport.y, assistant.state, assistant.operations};
 }
 
 void DrawWindow(int32_t id, ToolWindowContext context) {
@@ -38,7 +44,7 @@ void DrawWindow(int32_t id, ToolWindowContext context) {
 void FillDockGaps(const WorkspaceLayout& layout, const WorkspaceUiState& uiState, ImVec2 viewport) {
     ImDrawList* drawList = ImGui::GetBackgroundDrawList();
     const ImVec2 origin = ImGui::GetMainViewport()->Pos;
-    const ImU32 color = app::ui::ToU32Color(PanelBackgroundColor());
+    const ImU32 color = ui::ToU32Color(PanelBackgroundColor());
     const LayoutRect& main = layout.mainArea;
     auto fill = [&](float x0, float y0, float x1, float y1) {
         if (x1 > x0 && y1 > y0) drawList->AddRectFilled({origin.x + x0, origin.y + y0}, {origin.x + x1, origin.y + y1}, color);
@@ -56,11 +62,11 @@ void FillDockGaps(const WorkspaceLayout& layout, const WorkspaceUiState& uiState
 }
 
 void DrawToolWindows(const WorkspaceSnapshot& snapshot, WorkspaceUiState& uiState, ActionQueue& queue,
-                     const WorkspaceLayout& layout, ImVec2 viewport, assist::AssistState* assistState) {
+                     const WorkspaceLayout& layout, ImVec2 viewport, const AssistantParts& assistant) {
     if (layout.compact) {
         for (int32_t id : kMaximiseOrder) {
             if (!IsToolWindowShown(uiState, id)) continue;
-            DrawWindow(id, MakeContext(snapshot, uiState, queue, layout.mainArea, viewport, assistState));
+            DrawWindow(id, MakeContext(snapshot, uiState, queue, layout.mainArea, viewport, assistant));
             break;
         }
     } else {
@@ -82,14 +88,14 @@ void DrawToolWindows(const WorkspaceSnapshot& snapshot, WorkspaceUiState& uiStat
             }
             default: break;
             }
-            DrawWindow(table[i].id, MakeContext(snapshot, uiState, queue, rect, viewport, assistState));
+            DrawWindow(table[i].id, MakeContext(snapshot, uiState, queue, rect, viewport, assistant));
         }
     }
     int32_t count = 0;
     const ToolWindowInfo* table = GetToolWindowTable(&count);
     for (int32_t i = 0; i < count; ++i) {
         if (table[i].floating != ToolWindowPlacement_Floating) continue;
-        DrawWindow(table[i].id, MakeContext(snapshot, uiState, queue, layout.mainArea, viewport, assistState));
+        DrawWindow(table[i].id, MakeContext(snapshot, uiState, queue, layout.mainArea, viewport, assistant));
     }
 }
 
@@ -120,10 +126,11 @@ void RouteMouseToScene(const WorkspaceSnapshot& snapshot, WorkspaceUiState& uiSt
 }  // namespace
 
 ActionQueue DrawWorkspaceFrame(const WorkspaceSnapshot& snapshot, WorkspaceUiState& uiState,
-                               assist::AssistState* assistState) {
+                               assist::AssistState* assistState, const AssistOperations* assistOperations) {
     ActionQueue queue;
     ResetActionQueue(queue);
-    AutoApplyFrameProposals(assistState, queue);
+    AutoApplyFrameProposals(assistState, assistOperations, queue);
+    const AssistantParts assistant{assistState, assistOperations};
 
     if (uiState.selectedObjectId == 0 && snapshot.selectedObjectId != 0) uiState.selectedObjectId = snapshot.selectedObjectId;
     if (uiState.selectedEntryId == 0 && snapshot.markedEventId != 0) uiState.selectedEntryId = snapshot.markedEventId;
@@ -133,7 +140,7 @@ ActionQueue DrawWorkspaceFrame(const WorkspaceSnapshot& snapshot, WorkspaceUiSta
 
     if (uiState.mode == WorkspaceMode_Presentation) {
         ToolWindowContext context{&snapshot, &uiState, &queue, 0.0f, 0.0f, viewport.x, viewport.y,
-                                  viewport.x, viewport.y, nullptr};
+                                  viewport.x, viewport.y, nullptr, nullptr};
         DrawFramePresentation(context);
         DrawShortcutsWindow(uiState);
         DrawExitPrompt(snapshot, uiState, queue);
@@ -149,11 +156,11 @@ ActionQueue DrawWorkspaceFrame(const WorkspaceSnapshot& snapshot, WorkspaceUiSta
     uiState.mainAreaWidth = layout.mainArea.width;
     uiState.mainAreaHeight = layout.mainArea.height;
 
-    DrawToolWindows(snapshot, uiState, queue, layout, viewport, assistState);
+    DrawToolWindows(snapshot, uiState, queue, layout, viewport, assistant);
     if (uiState.maximisedWindow < 0) UpdateLayoutSplitters(uiState, layout, viewport.x, viewport.y);
     RouteMouseToScene(snapshot, uiState, viewport);
 
-    ToolWindowContext popouts = MakeContext(snapshot, uiState, queue, layout.mainArea, viewport, assistState);
+    ToolWindowContext popouts = MakeContext(snapshot, uiState, queue, layout.mainArea, viewport, assistant);
     DrawFramePopouts(popouts);
     DrawFrameStatusBar(snapshot, uiState, viewport.x, viewport.y);
     DrawShortcutsWindow(uiState);

@@ -28,6 +28,17 @@ namespace tavrin::workspace {
 struct WorkspaceSnapshot;
 struct WorkspaceUiState;
 
+struct ToolWindowContext;
+
+// What the shell lends the workspace from the assistant, which is built above the workspace: the
+// Mission Assist window and the automatic application of its proposals. The workspace only carries
+// the AssistState to these two and never looks inside it, so it needs none of the assistant's code.
+// Either may be null.
+struct AssistOperations {
+    void (*drawWindow)(ToolWindowContext& context);
+    void (*applyAutomatic)(assist::AssistState& state, ActionQueue& queue);
+};
+
 // What every tool window's draw function receives, by address.
 struct ToolWindowContext {
     const WorkspaceSnapshot* snapshot;   // read only
@@ -36,6 +47,7 @@ struct ToolWindowContext {
     float x, y, width, height;           // the window's target rectangle, pixels
     float viewportWidth, viewportHeight;
     assist::AssistState* assistState;    // may be null
+    const AssistOperations* assistOperations;  // null: the Mission Assist window draws nothing
 };
 
 // Chrome buttons clicked this frame.
@@ -48,9 +60,11 @@ struct ChromeButtons {
 constexpr float kChromeBarHeight = 30.0f;
 constexpr float kWindowContentPadding = 16.0f;
 
-// Draws the whole workspace and returns the frame's queue.
+// Draws the whole workspace and returns the frame's queue. Without `assistOperations` (or without a
+// state) the assistant has no window and applies nothing.
 ActionQueue DrawWorkspaceFrame(const WorkspaceSnapshot& snapshot, WorkspaceUiState& uiState,
-                               assist::AssistState* assistState);
+                               assist::AssistState* assistState,
+                               const AssistOperations* assistOperations = nullptr);
 
 // Begins tool window `windowId` at its placement. True when its body is to be drawn; the content
 // region ("##content", 16-pixel padding, below the 30-pixel title bar) is then current.

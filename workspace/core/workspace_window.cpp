@@ -5,10 +5,10 @@
 
 #include <imgui.h>
 
-#include "app/ui/fonts.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
+#include "ui/fonts.h"
+#include "ui/kit_controls.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 #include "workspace/core/panel_colors.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
@@ -17,7 +17,7 @@ namespace tavrin::workspace {
 
 namespace {
 
-using app::ui::ToU32Color;
+using ui::ToU32Color;
 
 // Which workspace windows are begun, innermost last, so that EndWorkspaceWindow knows whether there
 // is a window to end. Main thread only; balanced within every frame by the Begin/End pairs.
@@ -40,9 +40,9 @@ bool PopChromeEntry() {
 
 // Width of a DrawChipButton with this label: its text in the regular font plus 20 pixels.
 float ChipWidth(const char* label) {
-    const bool pushed = app::ui::PushUiFont(app::ui::GetKitFonts().regular);
+    const bool pushed = ui::PushUiFont(ui::GetKitFonts().regular);
     const float width = ImGui::CalcTextSize(label).x;
-    app::ui::PopUiFont(pushed);
+    ui::PopUiFont(pushed);
     return std::ceil(width + 20.0f);
 }
 
@@ -63,7 +63,7 @@ bool ChromeButton(const char* identifier, ImVec2 position, const char* tooltip, 
     const float cx = position.x + 9.0f, cy = position.y + 9.0f;
     switch (glyph) {
     case 0: {  // close: "×"
-        app::ui::DrawCenteredText(position, size, "\xc3\x97", ChromeTextColor(), app::ui::GetUiFonts().bold, 14.0f);
+        ui::DrawCenteredText(position, size, "\xc3\x97", ChromeTextColor(), ui::GetUiFonts().bold, 14.0f);
         break;
     }
     case 1:  // maximise: a square, or two overlapping squares while maximised
@@ -77,11 +77,11 @@ bool ChromeButton(const char* identifier, ImVec2 position, const char* tooltip, 
         }
         break;
     default:  // minimise: "—"
-        app::ui::DrawCenteredText(position, size, "\xe2\x80\x94", ChromeTextColor(), app::ui::GetUiFonts().bold,
+        ui::DrawCenteredText(position, size, "\xe2\x80\x94", ChromeTextColor(), ui::GetUiFonts().bold,
                                   14.0f);
         break;
     }
-    if (hovered) app::ui::ShowTooltip(tooltip);
+    if (hovered) ui::ShowTooltip(tooltip);
     return pressed;
 }
 
@@ -108,14 +108,14 @@ void DrawWindowChrome(bool movable, bool hasMinimiseAndMaximise, const char* ico
     }
 
     char label[160];
-    app::ui::JoinIconLabel(label, sizeof label, icon, title);
+    ui::JoinIconLabel(label, sizeof label, icon, title);
     ImVec2 labelSize;
-    app::ui::MeasureText(labelSize, label, app::ui::GetUiFonts().bold, 14.0f);
+    ui::MeasureText(labelSize, label, ui::GetUiFonts().bold, 14.0f);
     const float labelWidth = width - buttonRoom - 12.0f;
     if (labelWidth > 0.0f) {
         drawList->PushClipRect(origin, ImVec2(origin.x + 10.0f + labelWidth, barMax.y), true);
-        app::ui::DrawTextAt({origin.x + 10.0f, origin.y + (kChromeBarHeight - labelSize.y) * 0.5f}, label,
-                            ChromeTextColor(), app::ui::GetUiFonts().bold, 14.0f);
+        ui::DrawTextAt({origin.x + 10.0f, origin.y + (kChromeBarHeight - labelSize.y) * 0.5f}, label,
+                            ChromeTextColor(), ui::GetUiFonts().bold, 14.0f);
         drawList->PopClipRect();
     }
 
@@ -279,20 +279,20 @@ void DrawMinimizedWindows(WorkspaceUiState& uiState, float left, float top, floa
         ToolWindowState& state = uiState.toolWindows[id];
         if (!state.open || !state.minimised) continue;
         char label[160];
-        app::ui::JoinIconLabel(label, sizeof label, ToolWindowIcon(id), ToolWindowTitle(id));
+        ui::JoinIconLabel(label, sizeof label, ToolWindowIcon(id), ToolWindowTitle(id));
         const float restoreWidth = ChipWidth(label);
         const float closeWidth = ChipWidth("\xc3\x97");
         if (x + restoreWidth + 4.0f + closeWidth > right) break;
         ImGui::PushID(id);
         ImGui::SetCursorScreenPos(ImVec2(x, top));
-        if (app::ui::DrawChipButton("##restore", label, false, true, 22.0f)) state.minimised = false;
-        if (ImGui::IsItemHovered()) app::ui::ShowTooltip("Restore this window");
+        if (ui::DrawChipButton("##restore", label, false, true, 22.0f)) state.minimised = false;
+        if (ImGui::IsItemHovered()) ui::ShowTooltip("Restore this window");
         ImGui::SetCursorScreenPos(ImVec2(x + restoreWidth + 4.0f, top));
-        if (app::ui::DrawChipButton("##close", "\xc3\x97", false, true, 22.0f)) {
+        if (ui::DrawChipButton("##close", "\xc3\x97", false, true, 22.0f)) {
             state.open = false;
             state.minimised = false;
         }
-        if (ImGui::IsItemHovered()) app::ui::ShowTooltip("Close this window");
+        if (ImGui::IsItemHovered()) ui::ShowTooltip("Close this window");
         ImGui::PopID();
         x += restoreWidth + 4.0f + closeWidth + 8.0f;
     }
@@ -301,7 +301,7 @@ void DrawMinimizedWindows(WorkspaceUiState& uiState, float left, float top, floa
 void DrawToolWindowPlaceholder(ToolWindowContext& context, int32_t windowId) {
     // The 3D view's body is the scene the shell draws behind it: nothing is written over it.
     if (BeginWorkspaceWindow(context, windowId) && windowId != ToolWindow_Graphics3D) {
-        ImGui::PushStyleColor(ImGuiCol_Text, app::ui::MutedTextColor());
+        ImGui::PushStyleColor(ImGuiCol_Text, ui::MutedTextColor());
         ImGui::TextWrapped("%s", "This window is not available in this build yet.");
         ImGui::PopStyleColor();
     }

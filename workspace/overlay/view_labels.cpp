@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/ui/fonts.h"
+#include "ui/fonts.h"
 #include "workspace/overlay/view_overlay_items.h"
 
 namespace tavrin::workspace {
@@ -50,7 +50,7 @@ void DrawViewLabels(ImDrawList* drawList, const ViewOverlayItems* items, ImVec2 
         drawList->AddLine({marker.x - 4.0f, marker.y + 4.0f}, {marker.x + 4.0f, marker.y - 4.0f}, color, 1.6f);
     }
 
-    const app::ui::UiFontSet& fonts = app::ui::GetUiFonts();
+    const ui::UiFontSet& fonts = ui::GetUiFonts();
     const int32_t labelCount = std::clamp(items->labelCount, 0, kMaxViewLabels);
     for (int32_t i = 0; i < labelCount; ++i) {
         const ViewLabel& label = items->labels[i];
@@ -59,7 +59,7 @@ void DrawViewLabels(ImDrawList* drawList, const ViewOverlayItems* items, ImVec2 
         if (!font) font = ImGui::GetIO().FontDefault ? ImGui::GetIO().FontDefault : ImGui::GetFont();
         const char* end = label.text;
         while (end < label.text + kViewLabelTextBytes && *end) ++end;  // never past the field
-        drawList->AddText(font, app::ui::FontScale(font, size), {label.x, label.y - size / 2.0f},
+        drawList->AddText(font, ui::FontScale(font, size), {label.x, label.y - size / 2.0f},
                           ItemColor(label.color, label.emphasised ? 1.0f : 0.85f), label.text, end);
     }
     drawList->PopClipRect();

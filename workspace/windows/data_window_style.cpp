@@ -1,8 +1,8 @@
 #include "workspace/windows/data_window_style.h"
 
-#include "app/ui/fonts.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
+#include "ui/fonts.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 #include "workspace/chrome/tool_catalogue.h"
 #include "workspace/core/workspace_actions.h"
 
@@ -10,7 +10,7 @@ namespace tavrin::workspace {
 
 namespace {
 
-ImVec4 ByTheme(ImVec4 dark, ImVec4 white) { return app::ui::IsDarkTheme() ? dark : white; }
+ImVec4 ByTheme(ImVec4 dark, ImVec4 white) { return ui::IsDarkTheme() ? dark : white; }
 
 }  // namespace
 
@@ -26,12 +26,12 @@ ImVec4 LabelGreyColor() { return ByTheme({0.58f, 0.63f, 0.68f, 1.0f}, {0.478f, 0
 
 ImVec4 StripHintColor() { return ByTheme({0.88f, 0.93f, 0.96f, 0.82f}, {0.957f, 0.949f, 0.933f, 0.82f}); }
 
-ImVec4 StrongTextColor() { return app::ui::GetKitColor(app::ui::KitColor_StrongText); }
+ImVec4 StrongTextColor() { return ui::GetKitColor(ui::KitColor_StrongText); }
 
 void DrawMonoLabel(const char* text, const ImVec4& color) {
-    const bool pushed = app::ui::PushUiFont(app::ui::GetUiFonts().mono);
+    const bool pushed = ui::PushUiFont(ui::GetUiFonts().mono);
     ImGui::TextColored(color, "%s", text);
-    app::ui::PopUiFont(pushed);
+    ui::PopUiFont(pushed);
 }
 
 void DrawWrappedColored(const char* text, const ImVec4& color) {
@@ -40,22 +40,22 @@ void DrawWrappedColored(const char* text, const ImVec4& color) {
     ImGui::PopStyleColor();
 }
 
-void DrawWrappedHint(const char* text) { DrawWrappedColored(text, app::ui::MutedTextColor()); }
+void DrawWrappedHint(const char* text) { DrawWrappedColored(text, ui::MutedTextColor()); }
 
 void DrawWindowStatusStrip(const char* state, const char* hint, const ImVec4& hintColor) {
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const float width = ImGui::GetContentRegionAvail().x;
-    const ImVec4 fill = app::ui::IsDarkTheme() ? ImVec4(0.012f, 0.018f, 0.024f, 1.0f)
+    const ImVec4 fill = ui::IsDarkTheme() ? ImVec4(0.012f, 0.018f, 0.024f, 1.0f)
                                                : ImVec4(0.031f, 0.031f, 0.031f, 1.0f);
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     drawList->AddRectFilled({origin.x - 12.0f, origin.y}, {origin.x + width + 12.0f, origin.y + 26.0f},
-                            app::ui::ToU32Color(fill));
-    const bool pushed = app::ui::PushUiFont(app::ui::GetUiFonts().mono);
-    drawList->AddText({origin.x, origin.y + 5.0f}, app::ui::ToU32Color(app::ui::GoldColor(1.0f)), state);
+                            ui::ToU32Color(fill));
+    const bool pushed = ui::PushUiFont(ui::GetUiFonts().mono);
+    drawList->AddText({origin.x, origin.y + 5.0f}, ui::ToU32Color(ui::GoldColor(1.0f)), state);
     drawList->PushClipRect({origin.x + 260.0f, origin.y}, {origin.x + width, origin.y + 26.0f}, true);
-    drawList->AddText({origin.x + 260.0f, origin.y + 5.0f}, app::ui::ToU32Color(hintColor), hint);
+    drawList->AddText({origin.x + 260.0f, origin.y + 5.0f}, ui::ToU32Color(hintColor), hint);
     drawList->PopClipRect();
-    app::ui::PopUiFont(pushed);
+    ui::PopUiFont(pushed);
     ImGui::Dummy({width, 26.0f});
 }
 

@@ -5,11 +5,11 @@
 
 #include <imgui.h>
 
-#include "app/ui/fonts.h"
-#include "app/ui/icons.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
+#include "ui/fonts.h"
+#include "ui/icons.h"
+#include "ui/kit_controls.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 #include "workspace/chrome/tool_catalogue.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
@@ -17,8 +17,6 @@
 #include "workspace/windows/panel_drawing.h"
 
 namespace tavrin::workspace {
-
-namespace ui = app::ui;
 
 // [SECTION] Tables
 

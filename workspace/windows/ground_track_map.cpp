@@ -5,12 +5,12 @@
 
 #include <epoxy/gl.h>
 
-#include "app/ui/fonts.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
 #include "engine/core/text_field.h"
 #include "render/image/texture_loader.h"
+#include "ui/fonts.h"
+#include "ui/kit_controls.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
@@ -96,7 +96,7 @@ void DrawGroundTrackMap(ImDrawList* drawList, const GroundTrack& track, ImVec2 c
 
     const int32_t flown = std::clamp(track.flownCount, 0, kGroundTrackPoints);
     const int32_t predicted = std::clamp(track.predictedCount, 0, kGroundTrackPoints);
-    DrawTrackPolyline(drawList, corner, size, track.flown, flown, ImGui::ColorConvertFloat4ToU32(app::ui::kGold), 2.0f,
+    DrawTrackPolyline(drawList, corner, size, track.flown, flown, ImGui::ColorConvertFloat4ToU32(ui::kGold), 2.0f,
                       false);
     DrawTrackPolyline(drawList, corner, size, track.predicted, predicted, IM_COL32(38, 217, 255, 230), 1.5f, true);
 
@@ -108,7 +108,7 @@ void DrawGroundTrackMap(ImDrawList* drawList, const GroundTrack& track, ImVec2 c
     if (track.positionValid) {
         const ImVec2 craft = EquirectangularPoint(track.latitude, track.longitude, corner, size);
         drawList->AddCircleFilled(craft, 5.5f, IM_COL32_WHITE);
-        drawList->AddCircle(craft, 8.0f, ImGui::ColorConvertFloat4ToU32(app::ui::kGold), 0, 2.0f);
+        drawList->AddCircle(craft, 8.0f, ImGui::ColorConvertFloat4ToU32(ui::kGold), 0, 2.0f);
         const size_t nameLength = engine::core::TextFieldLength(track.craftName, sizeof track.craftName);
         drawList->AddText({craft.x + 11.0f, craft.y - 8.0f}, IM_COL32(255, 255, 255, 235), track.craftName,
                           track.craftName + nameLength);
@@ -116,7 +116,7 @@ void DrawGroundTrackMap(ImDrawList* drawList, const GroundTrack& track, ImVec2 c
     if (withWordmark) DrawWordmark(drawList, {far.x - 8.0f, far.y - 8.0f}, WordmarkVariant_White);
     drawList->PopClipRect();
 
-    const ImVec4 border = app::ui::IsDarkTheme() ? ImVec4(0.25f, 0.34f, 0.40f, 0.6f) : ImVec4(0.478f, 0.478f, 0.447f, 0.6f);
+    const ImVec4 border = ui::IsDarkTheme() ? ImVec4(0.25f, 0.34f, 0.40f, 0.6f) : ImVec4(0.478f, 0.478f, 0.447f, 0.6f);
     drawList->AddRect(corner, far, ImGui::ColorConvertFloat4ToU32(border), 0.0f, 0, 1.0f);
 }
 
@@ -124,14 +124,14 @@ void DrawGroundTrackWindow(ToolWindowContext& context) {
     if (BeginWorkspaceWindow(context, ToolWindow_TrajectoryMap)) {
         const GroundTrack* track = context.snapshot->groundTrack;
         const ImVec4 titleColor = WindowSecondaryTextColor();
-        const app::ui::UiFontSet& fonts = app::ui::GetUiFonts();
+        const ui::UiFontSet& fonts = ui::GetUiFonts();
         if (!track || !track->valid) {
-            app::ui::DrawMonoText("GROUND TRACK", titleColor);
-            ImGui::TextColored(app::ui::MutedTextColor(), "Select a spacecraft to see its track over the body it orbits.");
+            ui::DrawMonoText("GROUND TRACK", titleColor);
+            ImGui::TextColored(ui::MutedTextColor(), "Select a spacecraft to see its track over the body it orbits.");
         } else {
             char title[192];
             std::snprintf(title, sizeof title, "GROUND TRACK  /  %.64s  \xC2\xB7  %.64s", track->bodyName, track->craftName);
-            app::ui::DrawMonoText(title, titleColor);
+            ui::DrawMonoText(title, titleColor);
 
             const ImVec2 available = ImGui::GetContentRegionAvail();
             const GroundTrackMapBox box = FitGroundTrackMap(available.x, available.y);
@@ -143,10 +143,10 @@ void DrawGroundTrackWindow(ToolWindowContext& context) {
             if (track->positionValid) {
                 char line[128];
                 FormatGroundTrackPosition(track->latitude, track->longitude, track->altitude, line, sizeof line);
-                const bool pushed = app::ui::PushUiFont(fonts.mono);
-                ImGui::TextColored(app::ui::GetKitColor(app::ui::KitColor_StrongText), "%s", line);
-                app::ui::PopUiFont(pushed);
-                app::ui::ShowTooltip(
+                const bool pushed = ui::PushUiFont(fonts.mono);
+                ImGui::TextColored(ui::GetKitColor(ui::KitColor_StrongText), "%s", line);
+                ui::PopUiFont(pushed);
+                ui::ShowTooltip(
                     "Solid: where the craft has been.  Dashed: where it is predicted to go.  Yellow: the point under the "
                     "Sun.");
             }

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/ui/fonts.h"
-#include "app/ui/icons.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
-#include "app/ui/unit_format.h"
 #include "engine/core/text_field.h"
+#include "ui/fonts.h"
+#include "ui/icons.h"
+#include "ui/kit_controls.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
+#include "ui/unit_format.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_actions.h"
@@ -19,12 +19,12 @@
 
 namespace tavrin::workspace {
 
-using app::ui::DrawKeyValueRow;
-using app::ui::GetKitColor;
-using app::ui::KitColor_StrongText;
+using ui::DrawKeyValueRow;
+using ui::GetKitColor;
+using ui::KitColor_StrongText;
 
 void DrawCameraModeChip(ActionQueue& queue, int32_t currentMode, int32_t chipMode, const char* label, float width) {
-    if (app::ui::DrawToggleButton(label, currentMode == chipMode, {width, 28.0f})) {
+    if (ui::DrawToggleButton(label, currentMode == chipMode, {width, 28.0f})) {
         ActionRequest request = MakeActionRequest(ActionId_SetCameraMode);
         request.choice = chipMode;
         PushActionRequest(queue, request);
@@ -32,10 +32,10 @@ void DrawCameraModeChip(ActionQueue& queue, int32_t currentMode, int32_t chipMod
 }
 
 void DrawCapabilityLine(const char* name, bool enabled) {
-    if (enabled) ImGui::TextColored(app::ui::SuccessColor(1.0f), "%s", TAVRIN_ICON_CHECK);
-    else ImGui::TextColored(app::ui::MutedTextColor(), "%s", TAVRIN_ICON_MINUS);
+    if (enabled) ImGui::TextColored(ui::SuccessColor(1.0f), "%s", TAVRIN_ICON_CHECK);
+    else ImGui::TextColored(ui::MutedTextColor(), "%s", TAVRIN_ICON_MINUS);
     ImGui::SameLine();
-    ImGui::TextColored(app::ui::MutedTextColor(), "%s", name);
+    ImGui::TextColored(ui::MutedTextColor(), "%s", name);
 }
 
 void DrawPercentBar(const char* name, double percent, const ImVec4& color) {
@@ -44,7 +44,7 @@ void DrawPercentBar(const char* name, double percent, const ImVec4& color) {
     DrawKeyValueRow(name, text, GetKitColor(KitColor_StrongText));
     const double fraction = std::isfinite(percent) ? std::clamp(percent / 100.0, 0.0, 1.0) : 0.0;
     ImGui::PushStyleColor(ImGuiCol_PlotHistogram, color);
-    ImGui::PushStyleColor(ImGuiCol_FrameBg, GetKitColor(app::ui::KitColor_Surface));
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, GetKitColor(ui::KitColor_Surface));
     ImGui::ProgressBar(static_cast<float>(fraction), {-1.0f, 8.0f}, "");
     ImGui::PopStyleColor(2);
 }
@@ -55,30 +55,30 @@ void ValueRow(const char* key, const char* value) { DrawKeyValueRow(key, value, 
 
 void DistanceRow(const char* key, double metres) {
     char text[48];
-    app::ui::FormatDistance(metres, text, sizeof text);
+    ui::FormatDistance(metres, text, sizeof text);
     ValueRow(key, text);
 }
 
 void SpeedRow(const char* key, double metresPerSecond) {
     char text[48];
-    app::ui::FormatSpeed(metresPerSecond, text, sizeof text);
+    ui::FormatSpeed(metresPerSecond, text, sizeof text);
     ValueRow(key, text);
 }
 
 void DrawHeader(const WorkspaceObjectRow& row) {
     char title[128];
     std::snprintf(title, sizeof title, "%s %.*s", CategoryIcon(row.category), static_cast<int>(sizeof row.name), row.name);
-    const bool pushed = app::ui::PushUiFont(app::ui::GetUiFonts().boldDisplay);
+    const bool pushed = ui::PushUiFont(ui::GetUiFonts().boldDisplay);
     ImGui::TextColored(GetKitColor(KitColor_StrongText), "%s", title);
-    app::ui::PopUiFont(pushed);
-    ImGui::TextColored(app::ui::MutedTextColor(), "%s", ObjectCategoryName(row.category));
+    ui::PopUiFont(pushed);
+    ImGui::TextColored(ui::MutedTextColor(), "%s", ObjectCategoryName(row.category));
     if (row.stateText[0] != '\0') {
         ImGui::SameLine();
-        ImGui::TextColored(app::ui::GoldColor(1.0f), "%.*s", static_cast<int>(sizeof row.stateText), row.stateText);
+        ImGui::TextColored(ui::GoldColor(1.0f), "%.*s", static_cast<int>(sizeof row.stateText), row.stateText);
     }
     if (row.description[0] != '\0') {
         ImGui::Spacing();
-        ImGui::PushStyleColor(ImGuiCol_Text, app::ui::MutedTextColor());
+        ImGui::PushStyleColor(ImGuiCol_Text, ui::MutedTextColor());
         ImGui::PushTextWrapPos(0.0f);
         ImGui::TextUnformatted(row.description, row.description + engine::core::TextFieldLength(row.description, sizeof row.description));
         ImGui::PopTextWrapPos();
@@ -103,9 +103,9 @@ void DrawState(WorkspaceUiState& ui, const WorkspaceObjectRow& row) {
         "Subtracts the parent body's translational velocity",
         "Subtracts parent translation and local rotating-surface velocity",
     };
-    app::ui::DrawSectionTitle("State");
-    ImGui::TextColored(app::ui::MutedTextColor(), "Velocity");
-    const int32_t clicked = app::ui::DrawSegmentedControl(kLabels, kTooltips, 3, VelocityFrameSegment(ui.velocityFrame));
+    ui::DrawSectionTitle("State");
+    ImGui::TextColored(ui::MutedTextColor(), "Velocity");
+    const int32_t clicked = ui::DrawSegmentedControl(kLabels, kTooltips, 3, VelocityFrameSegment(ui.velocityFrame));
     if (clicked >= 0) ui.velocityFrame = clicked;
     DistanceRow("X", row.positionX);
     DistanceRow("Y", row.positionY);
@@ -118,14 +118,14 @@ void DrawState(WorkspaceUiState& ui, const WorkspaceObjectRow& row) {
     SpeedRow("Vy", velocity.y);
     SpeedRow("Vz", velocity.z);
     char text[48];
-    app::ui::FormatMass(row.mass, text, sizeof text);
+    ui::FormatMass(row.mass, text, sizeof text);
     ValueRow("Mass", text);
     if (row.radius > 0.0) DistanceRow("Radius", row.radius);
     else ValueRow("Radius", "n/a");
 }
 
 void DrawOrbit(const WorkspaceObjectRow& row) {
-    app::ui::DrawSectionTitle("Orbit");
+    ui::DrawSectionTitle("Orbit");
     DistanceRow("Perigee alt", row.periapsisAltitude);
     DistanceRow("Apogee alt", row.apoapsisAltitude);
     char text[48];
@@ -141,13 +141,13 @@ void DrawOrbit(const WorkspaceObjectRow& row) {
         std::snprintf(text, sizeof text, "%.4f deg", angle.degrees);
         ValueRow(angle.key, text);
     }
-    app::ui::ShowTooltip(
+    ui::ShowTooltip(
         "The orbit this state is on around its parent if nothing but the parent's point-mass gravity acted. J2, "
         "drag and thrust make these drift.");
 }
 
 void DrawModels(const WorkspaceObjectRow& row) {
-    app::ui::DrawSectionTitle("Models");
+    ui::DrawSectionTitle("Models");
     DrawCapabilityLine("render body", row.renderBody);
     DrawCapabilityLine("gravity source", row.gravitySource);
     DrawCapabilityLine("J2 perturbation", row.j2Available && row.j2Enabled);
@@ -157,9 +157,9 @@ void DrawModels(const WorkspaceObjectRow& row) {
 }
 
 void DrawCamera(ToolWindowContext& context) {
-    app::ui::DrawSectionTitle("Camera");
+    ui::DrawSectionTitle("Camera");
     const int32_t mode = context.snapshot->cameraMode;
-    const float width = app::ui::EqualItemWidth(2);
+    const float width = ui::EqualItemWidth(2);
     DrawCameraModeChip(*context.queue, mode, 0, "Orbit", width);
     ImGui::SameLine();
     DrawCameraModeChip(*context.queue, mode, 1, "Chase", width);
@@ -174,7 +174,7 @@ void DrawInspector(ToolWindowContext& context) {
     if (BeginWorkspaceWindow(context, ToolWindow_Inspector)) {
         const WorkspaceObjectRow* row = SelectedObjectRow(*context.snapshot);
         if (!row) {
-            ImGui::TextColored(app::ui::MutedTextColor(), "No active selection");
+            ImGui::TextColored(ui::MutedTextColor(), "No active selection");
         } else {
             DrawHeader(*row);
             DrawIdentity(*row);

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/ui/unit_format.h"
+#include "ui/unit_format.h"
 #include "workspace/core/snapshot.h"
 
 namespace tavrin::workspace {
@@ -43,7 +43,7 @@ bool FormatConjunctionRow(const WorkspaceSnapshot& snapshot, char* buffer, size_
     if (!buffer || size == 0) return false;
     if (snapshot.closestApproachHasResult) {
         char distance[48];
-        app::ui::FormatDistance(snapshot.missDistance, distance, sizeof distance);
+        ui::FormatDistance(snapshot.missDistance, distance, sizeof distance);
         const char* other = snapshot.otherVehicleName[0] != '\0' ? snapshot.otherVehicleName : "target";
         std::snprintf(buffer, size, "%s @ T+%.0fs vs %.*s", distance, snapshot.closestApproachTime,
                       static_cast<int>(sizeof snapshot.otherVehicleName), other);

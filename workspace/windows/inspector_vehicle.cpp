@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/ui/icons.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
-#include "app/ui/unit_format.h"
+#include "ui/icons.h"
+#include "ui/kit_controls.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
+#include "ui/unit_format.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_actions.h"
@@ -18,9 +18,9 @@
 
 namespace tavrin::workspace {
 
-using app::ui::DrawKeyValueRow;
-using app::ui::GetKitColor;
-using app::ui::KitColor_StrongText;
+using ui::DrawKeyValueRow;
+using ui::GetKitColor;
+using ui::KitColor_StrongText;
 
 namespace {
 
@@ -49,15 +49,15 @@ void CoefficientField(ActionQueue& queue, const char* label, double shown, doubl
 }  // namespace
 
 void DrawInspectorAerodynamics(ToolWindowContext& context, const WorkspaceObjectRow& row) {
-    if (!app::ui::DrawCollapsibleSection("Aerodynamics")) return;
+    if (!ui::DrawCollapsibleSection("Aerodynamics")) return;
     const WorkspaceSnapshot& snapshot = *context.snapshot;
     ActionQueue& queue = *context.queue;
-    const float half = app::ui::EqualItemWidth(2);
-    if (app::ui::DrawToggleButton("Atmosphere", snapshot.dragEnabled, {half, 28.0f}))
+    const float half = ui::EqualItemWidth(2);
+    if (ui::DrawToggleButton("Atmosphere", snapshot.dragEnabled, {half, 28.0f}))
         PushFlag(queue, ActionId_SetDragEnabled, !snapshot.dragEnabled);
     ImGui::SameLine();
     // Shows whether the body has drag data; it changes nothing.
-    app::ui::DrawToggleButton(row.dragCapable ? "Body aero" : "No aero", row.dragCapable, {half, 28.0f});
+    ui::DrawToggleButton(row.dragCapable ? "Body aero" : "No aero", row.dragCapable, {half, 28.0f});
 
     CoefficientField(queue, "Pressure Cd", row.pressureDragCoefficient, 0.05, 0.25, ActionId_SetPressureDragCoefficient,
                      row.id);
@@ -66,14 +66,14 @@ void DrawInspectorAerodynamics(ToolWindowContext& context, const WorkspaceObject
     CoefficientField(queue, "Area m^2", row.frontalArea, 0.5, 5.0, ActionId_SetCrossSectionalArea, row.id);
 
     ImGui::Spacing();
-    ImGui::TextColored(app::ui::MutedTextColor(), "Live drag");
+    ImGui::TextColored(ui::MutedTextColor(), "Live drag");
     char text[48];
     std::snprintf(text, sizeof text, "%.3e m/s^2", row.dragAcceleration);
     DrawKeyValueRow("Drag accel", text, GetKitColor(KitColor_StrongText));
     std::snprintf(text, sizeof text, "%.4g N", row.dragForce);
     DrawKeyValueRow("Drag force", text, GetKitColor(KitColor_StrongText));
-    if (!snapshot.dragEnabled) ImGui::TextColored(app::ui::MutedTextColor(), "Atmosphere off - drag not applied");
-    else if (!row.dragCapable) ImGui::TextColored(app::ui::MutedTextColor(), "No body aero - set Cd and area");
+    if (!snapshot.dragEnabled) ImGui::TextColored(ui::MutedTextColor(), "Atmosphere off - drag not applied");
+    else if (!row.dragCapable) ImGui::TextColored(ui::MutedTextColor(), "No body aero - set Cd and area");
 }
 
 void DrawInspectorVehicleControls(ToolWindowContext& context, const WorkspaceObjectRow& row) {
@@ -83,29 +83,29 @@ void DrawInspectorVehicleControls(ToolWindowContext& context, const WorkspaceObj
     const ImVec4 strong = GetKitColor(KitColor_StrongText);
     char text[160];
 
-    app::ui::DrawSectionTitle("Vehicle Controls");
+    ui::DrawSectionTitle("Vehicle Controls");
     std::snprintf(text, sizeof text, "%.2f MN", snapshot.thrustMeganewtons);
     DrawKeyValueRow("Thrust", text, strong);
-    app::ui::FormatSpeed(ObjectRowSpeed(row, frame), text, sizeof text);
+    ui::FormatSpeed(ObjectRowSpeed(row, frame), text, sizeof text);
     DrawKeyValueRow("Speed", text, strong);
     DrawKeyValueRow("Speed ref", ReferenceFrameName(frame), strong);
-    app::ui::FormatDistance(snapshot.surfaceClearance, text, sizeof text);
-    DrawKeyValueRow("Clearance", text, snapshot.surfaceClearance < 0.0 ? app::ui::DangerColor(1.0f) : strong);
+    ui::FormatDistance(snapshot.surfaceClearance, text, sizeof text);
+    DrawKeyValueRow("Clearance", text, snapshot.surfaceClearance < 0.0 ? ui::DangerColor(1.0f) : strong);
     DrawKeyValueRow("Trajectory", snapshot.trajectoryModeName[0] ? snapshot.trajectoryModeName : "Coast", strong);
     DrawKeyValueRow("Terminus", snapshot.trajectoryStatusName[0] ? snapshot.trajectoryStatusName : "Not generated", strong);
     const bool warning = FormatConjunctionRow(snapshot, text, sizeof text);
-    DrawKeyValueRow("Conj.", text, warning ? app::ui::WarningColor(1.0f) : strong);
+    DrawKeyValueRow("Conj.", text, warning ? ui::WarningColor(1.0f) : strong);
 
-    const float half = app::ui::EqualItemWidth(2);
-    if (app::ui::DrawToggleButton("Coast", snapshot.holdsBurn == 0, {half, 28.0f}))
+    const float half = ui::EqualItemWidth(2);
+    if (ui::DrawToggleButton("Coast", snapshot.holdsBurn == 0, {half, 28.0f}))
         PushValue(queue, ActionId_SetTrajectoryMode, 0.0);
-    app::ui::ShowTooltip("Predict where the craft goes if propulsion cuts off now");
+    ui::ShowTooltip("Predict where the craft goes if propulsion cuts off now");
     ImGui::SameLine();
-    if (app::ui::DrawToggleButton("Burn", snapshot.holdsBurn == 1, {half, 28.0f}))
+    if (ui::DrawToggleButton("Burn", snapshot.holdsBurn == 1, {half, 28.0f}))
         PushValue(queue, ActionId_SetTrajectoryMode, 1.0);
-    app::ui::ShowTooltip("Predict where the craft goes if current thrust continues");
+    ui::ShowTooltip("Predict where the craft goes if current thrust continues");
 
-    app::ui::FormatDuration(snapshot.horizon, text, sizeof text);
+    ui::FormatDuration(snapshot.horizon, text, sizeof text);
     DrawKeyValueRow("Horizon", text, strong);
     // The field edits a copy; only a finished edit becomes a request, so typing "12" does not ask
     // for a one-hour horizon on the way.
@@ -114,24 +114,24 @@ void DrawInspectorVehicleControls(ToolWindowContext& context, const WorkspaceObj
     ImGui::InputDouble("##trajectory_horizon_hours", &hours, 0.0, 0.0, "%.3f");
     if (ImGui::IsItemDeactivatedAfterEdit())
         PushValue(queue, ActionId_SetTrajectoryHorizon, HorizonSecondsFromHours(hours));
-    app::ui::ShowTooltip(
+    ui::ShowTooltip(
         "How far ahead the predicted trajectory line reaches. Any positive value -- minutes to weeks; the line's "
         "resolution coarsens the longer it runs.");
 
-    DrawPercentBar("Throttle", snapshot.throttlePercent, app::ui::GoldColor(1.0f));
-    DrawPercentBar("Propellant", snapshot.propellantPercent, app::ui::SuccessColor(1.0f));
+    DrawPercentBar("Throttle", snapshot.throttlePercent, ui::GoldColor(1.0f));
+    DrawPercentBar("Propellant", snapshot.propellantPercent, ui::SuccessColor(1.0f));
     float throttle = static_cast<float>(std::clamp(snapshot.throttlePercent, 0.0, 100.0));
     ImGui::SetNextItemWidth(-1.0f);
     if (ImGui::SliderFloat("##workspace_throttle", &throttle, 0.0f, 100.0f, "%.0f%%"))
         PushValue(queue, ActionId_SetThrottle, static_cast<double>(throttle) / 100.0);
 
     char label[64];
-    app::ui::JoinIconLabel(label, sizeof label, TAVRIN_ICON_GEAR, snapshot.engineLatched ? "Engine on" : "Engine off");
-    if (app::ui::DrawToggleButton(label, snapshot.engineLatched, {half, 28.0f}))
+    ui::JoinIconLabel(label, sizeof label, TAVRIN_ICON_GEAR, snapshot.engineLatched ? "Engine on" : "Engine off");
+    if (ui::DrawToggleButton(label, snapshot.engineLatched, {half, 28.0f}))
         PushFlag(queue, ActionId_SetEngineLatched, !snapshot.engineLatched);
     ImGui::SameLine();
-    app::ui::JoinIconLabel(label, sizeof label, TAVRIN_ICON_POWER_OFF, "Cutoff");
-    if (app::ui::DrawToggleButton(label, false, {half, 28.0f})) {
+    ui::JoinIconLabel(label, sizeof label, TAVRIN_ICON_POWER_OFF, "Cutoff");
+    if (ui::DrawToggleButton(label, false, {half, 28.0f})) {
         PushValue(queue, ActionId_SetThrottle, 0.0);
         PushFlag(queue, ActionId_SetEngineLatched, false);
     }

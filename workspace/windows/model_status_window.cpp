@@ -2,18 +2,16 @@
 
 #include <algorithm>
 
-#include "app/ui/fonts.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
+#include "ui/fonts.h"
+#include "ui/kit_controls.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
 #include "workspace/windows/data_window_style.h"
 
 namespace tavrin::workspace {
-
-namespace ui = app::ui;
 
 ImVec4 CapabilityLevelColourFor(int32_t level, float alpha, bool dark) {
     switch (level) {

@@ -7,10 +7,10 @@
 
 #include <imgui.h>
 
-#include "app/ui/fonts.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
+#include "ui/fonts.h"
+#include "ui/kit_controls.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_actions.h"
@@ -54,13 +54,13 @@ void FormatBrowserRowLabel(const WorkspaceObjectRow& row, char* buffer, size_t s
 
 bool DrawBrowserRow(const char* idText, const char* icon, const char* name, const char* state, bool selected,
                     float indent) {
-    const bool dark = app::ui::IsDarkTheme();
+    const bool dark = ui::IsDarkTheme();
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + indent);
     const ImVec2 at = ImGui::GetCursorScreenPos();
     // The cursor already stands at the indent, so what is left is the width less the indent.
     const ImVec2 size{std::max(ImGui::GetContentRegionAvail().x, 40.0f), 26.0f};
     char text[192];
-    app::ui::JoinIconLabel(text, sizeof text, icon, name);
+    ui::JoinIconLabel(text, sizeof text, icon, name);
     if (state == nullptr) state = "";
 
     ImGui::PushID(idText);
@@ -71,9 +71,9 @@ bool DrawBrowserRow(const char* idText, const char* icon, const char* name, cons
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     const ImVec2 end{at.x + size.x, at.y + size.y};
     if (selected) {
-        const ImVec4 fill = app::ui::KitColorFor(app::ui::KitColor_Surface, dark);
+        const ImVec4 fill = ui::KitColorFor(ui::KitColor_Surface, dark);
         drawList->AddRectFilled(at, end, ImGui::ColorConvertFloat4ToU32(fill), 2.0f);
-        drawList->AddRect(at, end, ImGui::ColorConvertFloat4ToU32(app::ui::kGold), 2.0f, 0, 1.0f);
+        drawList->AddRect(at, end, ImGui::ColorConvertFloat4ToU32(ui::kGold), 2.0f, 0, 1.0f);
     } else if (hovered) {
         const ImVec4 fill = dark ? ImVec4(0.14f, 0.19f, 0.23f, 1.0f) : ImVec4(0.902f, 0.918f, 0.929f, 1.0f);
         drawList->AddRectFilled(at, end, ImGui::ColorConvertFloat4ToU32(fill), 2.0f);
@@ -84,8 +84,8 @@ bool DrawBrowserRow(const char* idText, const char* icon, const char* name, cons
         drawList->AddLine({x, at.y}, {x, end.y}, ImGui::ColorConvertFloat4ToU32(guide), 1.0f);
     }
 
-    const app::ui::UiFontSet& fonts = app::ui::GetUiFonts();
-    const bool pushed = app::ui::PushUiFont(selected ? fonts.mono : fonts.regular);
+    const ui::UiFontSet& fonts = ui::GetUiFonts();
+    const bool pushed = ui::PushUiFont(selected ? fonts.mono : fonts.regular);
     ImFont* font = ImGui::GetFont();
     const float fontSize = ImGui::GetFontSize();
     const float textHeight = ImGui::CalcTextSize(text).y;
@@ -95,10 +95,10 @@ bool DrawBrowserRow(const char* idText, const char* icon, const char* name, cons
     const float stateWidth = state[0] != '\0' ? ImGui::CalcTextSize(state).x : 0.0f;
     const bool stateFits = state[0] != '\0' && nameWidth + gap + stateWidth <= room;
     std::string shown = text;
-    if (nameWidth > room) app::ui::EllipsizeText(shown, text, room, font, fontSize);
+    if (nameWidth > room) ui::EllipsizeText(shown, text, room, font, fontSize);
     ImVec4 color;
-    if (selected) color = app::ui::KitColorFor(app::ui::KitColor_StrongText, dark);
-    else color = app::ui::KitColorFor(app::ui::KitColor_MutedText, dark);
+    if (selected) color = ui::KitColorFor(ui::KitColor_StrongText, dark);
+    else color = ui::KitColorFor(ui::KitColor_MutedText, dark);
     const float y = at.y + (26.0f - textHeight) / 2.0f;
     drawList->AddText({at.x + 8.0f, y}, ImGui::ColorConvertFloat4ToU32(color), shown.c_str());
     if (stateFits) {
@@ -106,11 +106,11 @@ bool DrawBrowserRow(const char* idText, const char* icon, const char* name, cons
         faint.w *= 0.6f;
         drawList->AddText({end.x - 8.0f - stateWidth, y}, ImGui::ColorConvertFloat4ToU32(faint), state);
     }
-    app::ui::PopUiFont(pushed);
+    ui::PopUiFont(pushed);
     if (hovered && (nameWidth > room || (state[0] != '\0' && !stateFits))) {
         char whole[256];
         std::snprintf(whole, sizeof whole, "%s%s%s", name, state[0] != '\0' ? "  " : "", state);
-        app::ui::ShowTooltip(whole);
+        ui::ShowTooltip(whole);
     }
     return clicked;
 }
@@ -121,7 +121,7 @@ void DrawObjectBrowser(ToolWindowContext& context) {
         const int32_t count = std::clamp(snapshot.objectCount, 0, kMaxObjectRows);
         for (const char* group : kObjectGroups) {
             if (!SnapshotHasGroup(snapshot, group)) continue;
-            app::ui::DrawSectionTitle(group);
+            ui::DrawSectionTitle(group);
             for (int32_t i = 0; i < count; ++i) {
                 const WorkspaceObjectRow& row = snapshot.objects[i];
                 if (!RowInGroup(row, group)) continue;
@@ -139,7 +139,7 @@ void DrawObjectBrowser(ToolWindowContext& context) {
             }
         }
         ImGui::Spacing();
-        app::ui::DrawRule();
+        ui::DrawRule();
         ImGui::PushStyleColor(ImGuiCol_Text, WindowSecondaryTextColor());
         ImGui::TextWrapped("Selected object drives all open views.");
         ImGui::PopStyleColor();

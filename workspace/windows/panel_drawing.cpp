@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-#include "app/ui/fonts.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
+#include "ui/fonts.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 
 namespace tavrin::workspace {
-
-namespace ui = app::ui;
 
 void DrawPanelHeading(const char* title, const char* subtitle, const ImVec4& subtitleColor) {
     const ui::UiFontSet& fonts = ui::GetUiFonts();

@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/ui/fonts.h"
-#include "app/ui/icons.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
+#include "ui/fonts.h"
+#include "ui/icons.h"
+#include "ui/kit_controls.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 #include "workspace/core/panel_colors.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
@@ -27,9 +27,9 @@ const RecordingRing* PlotRing(const WorkspaceSnapshot& snapshot) {
 }
 
 void DrawDisplayHeading(const char* text) {
-    const bool pushed = app::ui::PushUiFont(app::ui::GetUiFonts().boldDisplay);
+    const bool pushed = ui::PushUiFont(ui::GetUiFonts().boldDisplay);
     ImGui::TextColored(StrongTextColor(), "%s", text);
-    app::ui::PopUiFont(pushed);
+    ui::PopUiFont(pushed);
 }
 
 void DrawChannelCard(int32_t channel, WorkspaceUiState& ui, uint64_t plotBodyId) {
@@ -45,30 +45,30 @@ void DrawChannelCard(int32_t channel, WorkspaceUiState& ui, uint64_t plotBodyId)
     const bool focused = ClampChannel(ui.focusedChannel) == channel;
     const bool hovered = ImGui::IsItemHovered();
     ImDrawList* drawList = ImGui::GetWindowDrawList();
-    drawList->AddRectFilled(min, max, app::ui::ToU32Color(focused || hovered ? PanelBackgroundColor() : QuietCardColor()),
+    drawList->AddRectFilled(min, max, ui::ToU32Color(focused || hovered ? PanelBackgroundColor() : QuietCardColor()),
                             6.0f);
-    if (focused) drawList->AddRect(min, max, app::ui::ToU32Color(app::ui::GoldColor(1.0f)), 6.0f, 0, 1.0f);
+    if (focused) drawList->AddRect(min, max, ui::ToU32Color(ui::GoldColor(1.0f)), 6.0f, 0, 1.0f);
     const float textY = min.y + (34.0f - ImGui::GetFontSize()) * 0.5f;
     drawList->AddText({min.x + 10.0f, textY},
-                      app::ui::ToU32Color(focused ? app::ui::GoldColor(1.0f) : LabelGreyColor()), TAVRIN_ICON_CHART_BAR);
-    drawList->AddText({min.x + 34.0f, textY}, app::ui::ToU32Color(StrongTextColor()), info.name);
-    const bool mono = app::ui::PushUiFont(app::ui::GetUiFonts().mono);
+                      ui::ToU32Color(focused ? ui::GoldColor(1.0f) : LabelGreyColor()), TAVRIN_ICON_CHART_BAR);
+    drawList->AddText({min.x + 34.0f, textY}, ui::ToU32Color(StrongTextColor()), info.name);
+    const bool mono = ui::PushUiFont(ui::GetUiFonts().mono);
     const float unitWidth = ImGui::CalcTextSize(info.unit).x;
     drawList->AddText({max.x - 10.0f - unitWidth, min.y + (34.0f - ImGui::GetFontSize()) * 0.5f},
-                      app::ui::ToU32Color(LabelGreyColor()), info.unit);
-    app::ui::PopUiFont(mono);
+                      ui::ToU32Color(LabelGreyColor()), info.unit);
+    ui::PopUiFont(mono);
 
     ImGui::SameLine(0.0f, 6.0f);
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 5.0f);
     ImGui::Checkbox("##shown", &ui.channelShown[channel]);
-    if (ImGui::IsItemHovered()) app::ui::ShowTooltip("Keep this channel among the charts");
+    if (ImGui::IsItemHovered()) ui::ShowTooltip("Keep this channel among the charts");
     ImGui::SameLine(0.0f, 2.0f);
     const bool poppedOut = FindPopoutSlot(ui, channel, plotBodyId) >= 0;
-    if (app::ui::DrawIconButton("##popout", TAVRIN_ICON_WINDOW_MAXIMIZE, poppedOut, true)) {
+    if (ui::DrawIconButton("##popout", TAVRIN_ICON_WINDOW_MAXIMIZE, poppedOut, true)) {
         TogglePopoutSlot(ui, channel, plotBodyId);
     }
     if (ImGui::IsItemHovered()) {
-        app::ui::ShowTooltip(poppedOut ? "Close its pop-out window" : "Pop out into a window of its own");
+        ui::ShowTooltip(poppedOut ? "Close its pop-out window" : "Pop out into a window of its own");
     }
     ImGui::SetCursorScreenPos({min.x, max.y + 6.0f});
     ImGui::Dummy({0.0f, 0.0f});
@@ -81,17 +81,17 @@ void DrawSummaryCard(const RecordingRing& ring, int32_t channel, int32_t first) 
     const ImVec2 min = ImGui::GetCursorScreenPos();
     const ImVec2 max = {min.x + ImGui::GetContentRegionAvail().x, min.y + 44.0f};
     ImDrawList* drawList = ImGui::GetWindowDrawList();
-    drawList->AddRectFilled(min, max, app::ui::ToU32Color(PanelBackgroundColor()), 6.0f);
-    drawList->AddRect(min, max, app::ui::ToU32Color(CardBorderColor(0.7f)), 6.0f, 0, 1.0f);
+    drawList->AddRectFilled(min, max, ui::ToU32Color(PanelBackgroundColor()), 6.0f);
+    drawList->AddRect(min, max, ui::ToU32Color(CardBorderColor(0.7f)), 6.0f, 0, 1.0f);
     char text[192];
     std::snprintf(text, sizeof text, "T+ %.0f s     %s  %.3f %s     LOW  %.3f     HIGH  %.3f", stats.newestTime,
                   info.name, stats.newest, info.unit, stats.low, stats.high);
-    const bool mono = app::ui::PushUiFont(app::ui::GetUiFonts().mono);
+    const bool mono = ui::PushUiFont(ui::GetUiFonts().mono);
     drawList->PushClipRect(min, max, true);
     drawList->AddText({min.x + 12.0f, min.y + (44.0f - ImGui::GetFontSize()) * 0.5f},
-                      app::ui::ToU32Color(StrongTextColor()), text);
+                      ui::ToU32Color(StrongTextColor()), text);
     drawList->PopClipRect();
-    app::ui::PopUiFont(mono);
+    ui::PopUiFont(mono);
     ImGui::Dummy({max.x - min.x, 44.0f});
 }
 
@@ -101,9 +101,9 @@ void DrawChannelList(const WorkspaceSnapshot& snapshot, WorkspaceUiState& ui, co
     DrawDisplayHeading("PLOTS");
     char linked[96];
     std::snprintf(linked, sizeof linked, "LINKED TO  %s", row && row->name[0] ? row->name : "NOTHING");
-    DrawMonoLabel(linked, app::ui::GoldColor(1.0f));
+    DrawMonoLabel(linked, ui::GoldColor(1.0f));
     ImGui::Spacing();
-    app::ui::DrawRule();
+    ui::DrawRule();
     ImGui::Spacing();
     bool any = false;
     for (int32_t channel = 0; channel < kTelemetryChannelCount; ++channel) {
@@ -111,8 +111,8 @@ void DrawChannelList(const WorkspaceSnapshot& snapshot, WorkspaceUiState& ui, co
         DrawChannelCard(channel, ui, snapshot.plotBodyId);
         any = true;
     }
-    if (!any) ImGui::TextColored(app::ui::MutedTextColor(), "Nothing to plot for this selection.");
-    app::ui::DrawRule();
+    if (!any) ImGui::TextColored(ui::MutedTextColor(), "Nothing to plot for this selection.");
+    ui::DrawRule();
     DrawWrappedHint("Choose a channel to show it large. Charts follow the linked object and the time range.");
 }
 
@@ -134,17 +134,17 @@ void DrawPlotCharts(const WorkspaceSnapshot& snapshot, WorkspaceUiState& ui, con
     } else {
         std::snprintf(text, sizeof text, "NO SAMPLES YET");
     }
-    DrawMonoLabel(text, app::ui::GoldColor(1.0f));
+    DrawMonoLabel(text, ui::GoldColor(1.0f));
     ImGui::Spacing();
-    app::ui::DrawRule();
+    ui::DrawRule();
     ImGui::Spacing();
 
     if (!RowChannelApplies(row, channel)) {
-        ImGui::TextColored(app::ui::MutedTextColor(), "This channel does not apply to the linked object.");
+        ImGui::TextColored(ui::MutedTextColor(), "This channel does not apply to the linked object.");
         return;
     }
     if (count == 0) {
-        ImGui::TextColored(app::ui::MutedTextColor(), "%s",
+        ImGui::TextColored(ui::MutedTextColor(), "%s",
                            snapshot.recordingOn ? "Recording; the first samples arrive as the run goes on."
                                                 : "Nothing recorded yet. Choose Record to start.");
         return;
@@ -170,9 +170,9 @@ void DrawPlotConfiguration(const WorkspaceSnapshot& snapshot, WorkspaceUiState& 
     DrawDisplayHeading("PLOT CONFIGURATION");
     char text[160];
     std::snprintf(text, sizeof text, "%s  ·  LIVE", info.name);
-    DrawMonoLabel(text, app::ui::GoldColor(1.0f));
+    DrawMonoLabel(text, ui::GoldColor(1.0f));
     ImGui::Spacing();
-    app::ui::DrawRule();
+    ui::DrawRule();
 
     DrawMonoLabel("TARGET", LabelGreyColor());
     const char* plotName = row && row->name[0] ? row->name : "Selection";
@@ -200,7 +200,7 @@ void DrawPlotConfiguration(const WorkspaceSnapshot& snapshot, WorkspaceUiState& 
         if (i > 0) ImGui::SameLine(0.0f, 4.0f);
         char label[48];
         std::snprintf(label, sizeof label, "%s##plots_range_%d", kTimeRangeLabels[i], i);
-        if (app::ui::DrawToggleButton(label, ui.timeRange == kTimeRanges[i], {buttonWidth, 24.0f})) {
+        if (ui::DrawToggleButton(label, ui.timeRange == kTimeRanges[i], {buttonWidth, 24.0f})) {
             ui.timeRange = kTimeRanges[i];
         }
     }
@@ -209,17 +209,17 @@ void DrawPlotConfiguration(const WorkspaceSnapshot& snapshot, WorkspaceUiState& 
     std::snprintf(text, sizeof text, "%s  ·  %d samples (%.0f%% of buffer)",
                   snapshot.recordingOn ? "Recording" : "Recording stopped", snapshot.recordedSamples,
                   snapshot.recordingFill);
-    const bool mono = app::ui::PushUiFont(app::ui::GetUiFonts().mono);
-    DrawWrappedColored(text, snapshot.recordingOn ? app::ui::DangerColor(1.0f) : StrongTextColor());
-    app::ui::PopUiFont(mono);
+    const bool mono = ui::PushUiFont(ui::GetUiFonts().mono);
+    DrawWrappedColored(text, snapshot.recordingOn ? ui::DangerColor(1.0f) : StrongTextColor());
+    ui::PopUiFont(mono);
     DrawMonoLabel("UNIT", LabelGreyColor());
     DrawMonoLabel(info.label, StrongTextColor());
     if (ui.statusText[0] != '\0') {
         ImGui::Spacing();
-        DrawWrappedColored(ui.statusText, ui.statusKind == StatusKind_Success ? app::ui::SuccessColor(1.0f)
-                                                                              : app::ui::DangerColor(1.0f));
+        DrawWrappedColored(ui.statusText, ui.statusKind == StatusKind_Success ? ui::SuccessColor(1.0f)
+                                                                              : ui::DangerColor(1.0f));
     }
-    app::ui::DrawRule();
+    ui::DrawRule();
     DrawWrappedHint("Charts stay linked to the target and the time range. Export writes every recorded object to one CSV.");
 }
 

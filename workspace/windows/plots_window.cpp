@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/ui/fonts.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
+#include "ui/fonts.h"
+#include "ui/kit_controls.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
@@ -21,27 +21,27 @@ void DrawPlotsToolbar(ToolWindowContext& context) {
     const WorkspaceSnapshot& snapshot = *context.snapshot;
     ActionQueue& queue = *context.queue;
     const bool recording = snapshot.recordingOn;
-    if (app::ui::DrawChipButton("##plots_record", recording ? "Stop recording" : "Record", recording, true, 24.0f)) {
+    if (ui::DrawChipButton("##plots_record", recording ? "Stop recording" : "Record", recording, true, 24.0f)) {
         PushActionOnly(queue, recording ? ActionId_StopRecording : ActionId_StartRecording);
     }
     ImGui::SameLine(0.0f, 4.0f);
-    if (app::ui::DrawChipButton("##plots_export", "Export CSV", false, snapshot.hasRecording, 24.0f) &&
+    if (ui::DrawChipButton("##plots_export", "Export CSV", false, snapshot.hasRecording, 24.0f) &&
         snapshot.hasRecording) {
         PushActionOnly(queue, ActionId_ExportTelemetry);
     }
     ImGui::SameLine(0.0f, 4.0f);
-    if (app::ui::DrawChipButton("##plots_clear", "Clear", false, snapshot.hasRecording, 24.0f) && snapshot.hasRecording) {
+    if (ui::DrawChipButton("##plots_clear", "Clear", false, snapshot.hasRecording, 24.0f) && snapshot.hasRecording) {
         PushActionOnly(queue, ActionId_ClearRecording);
     }
 
     char state[64];
     std::snprintf(state, sizeof state, "%s  ·  %d SAMPLES", recording ? "RECORDING" : "IDLE", snapshot.recordedSamples);
-    const bool mono = app::ui::PushUiFont(app::ui::GetUiFonts().mono);
+    const bool mono = ui::PushUiFont(ui::GetUiFonts().mono);
     const float width = ImGui::CalcTextSize(state).x;
     ImGui::SameLine(std::max(ImGui::GetContentRegionMax().x - width, ImGui::GetCursorPosX() + 12.0f));
     ImGui::AlignTextToFramePadding();
-    ImGui::TextColored(recording ? app::ui::DangerColor(1.0f) : app::ui::GoldColor(1.0f), "%s", state);
-    app::ui::PopUiFont(mono);
+    ImGui::TextColored(recording ? ui::DangerColor(1.0f) : ui::GoldColor(1.0f), "%s", state);
+    ui::PopUiFont(mono);
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ void DrawPlotsWindow(ToolWindowContext& context) {
         const WorkspaceObjectRow* row = FindObjectRow(snapshot, snapshot.plotBodyId);
         DrawPlotsToolbar(context);
         ImGui::Spacing();
-        app::ui::DrawRule();
+        ui::DrawRule();
 
         const ImVec2 avail = ImGui::GetContentRegionAvail();
         const PlotsPaneLayout layout = ComputePlotsPaneLayout(avail.x, avail.y);

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/ui/fonts.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
 #include "files/run_store.h"
+#include "ui/fonts.h"
+#include "ui/kit_controls.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 #include "workspace/core/panel_colors.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
@@ -29,30 +29,30 @@ const RecordingRing* PlotRing(const WorkspaceSnapshot& snapshot) {
 void DrawRecordingToolbar(ToolWindowContext& context) {
     const WorkspaceSnapshot& snapshot = *context.snapshot;
     ActionQueue& queue = *context.queue;
-    if (app::ui::DrawChipButton("##rec_run", "Run", !snapshot.paused, true, 24.0f)) PushPaused(queue, false);
+    if (ui::DrawChipButton("##rec_run", "Run", !snapshot.paused, true, 24.0f)) PushPaused(queue, false);
     ImGui::SameLine(0.0f, 4.0f);
-    if (app::ui::DrawChipButton("##rec_pause", "Pause", snapshot.paused, true, 24.0f)) PushPaused(queue, true);
+    if (ui::DrawChipButton("##rec_pause", "Pause", snapshot.paused, true, 24.0f)) PushPaused(queue, true);
     ImGui::SameLine(0.0f, 4.0f);
-    if (app::ui::DrawChipButton("##rec_reset", "Reset", false, true, 24.0f)) PushActionOnly(queue, ActionId_ResetRun);
+    if (ui::DrawChipButton("##rec_reset", "Reset", false, true, 24.0f)) PushActionOnly(queue, ActionId_ResetRun);
 
     char text[64];
-    const bool mono = app::ui::PushUiFont(app::ui::GetUiFonts().mono);
+    const bool mono = ui::PushUiFont(ui::GetUiFonts().mono);
     ImGui::SameLine(0.0f, 12.0f);
     ImGui::AlignTextToFramePadding();
     std::snprintf(text, sizeof text, "T+ %s", snapshot.clockText);
     ImGui::TextColored(StrongTextColor(), "%s", text);
     ImGui::SameLine(0.0f, 8.0f);
     std::snprintf(text, sizeof text, "%gx", snapshot.timeWarp);
-    ImGui::TextColored(app::ui::GoldColor(1.0f), "%s", text);
-    app::ui::PopUiFont(mono);
+    ImGui::TextColored(ui::GoldColor(1.0f), "%s", text);
+    ui::PopUiFont(mono);
 
     ImGui::SameLine(0.0f, 4.0f);
     const bool slower = snapshot.timeWarp > 0.125;
-    if (app::ui::DrawChipButton("##rec_slower", "-", false, slower, 24.0f) && slower) {
+    if (ui::DrawChipButton("##rec_slower", "-", false, slower, 24.0f) && slower) {
         PushTimeScale(queue, snapshot.timeWarp * 0.5);
     }
     ImGui::SameLine(0.0f, 2.0f);
-    if (app::ui::DrawChipButton("##rec_faster", "+", false, true, 24.0f)) PushTimeScale(queue, snapshot.timeWarp * 2.0);
+    if (ui::DrawChipButton("##rec_faster", "+", false, true, 24.0f)) PushTimeScale(queue, snapshot.timeWarp * 2.0);
     ImGui::SameLine(0.0f, 12.0f);
     char label[64];
     if (snapshot.recordingOn) {
@@ -60,20 +60,20 @@ void DrawRecordingToolbar(ToolWindowContext& context) {
     } else {
         std::snprintf(label, sizeof label, "START RECORDING");
     }
-    if (app::ui::DrawChipButton("##rec_toggle_id", label, snapshot.recordingOn, true, 24.0f)) {
+    if (ui::DrawChipButton("##rec_toggle_id", label, snapshot.recordingOn, true, 24.0f)) {
         PushActionOnly(queue, snapshot.recordingOn ? ActionId_StopRecording : ActionId_StartRecording);
     }
     ImGui::SameLine(0.0f, 4.0f);
-    if (app::ui::DrawChipButton("##rec_export", "Export...", false, true, 24.0f)) {
+    if (ui::DrawChipButton("##rec_export", "Export...", false, true, 24.0f)) {
         SetToolWindowOpen(*context.uiState, ToolWindow_ExportCenter, true);
     }
     ImGui::Spacing();
-    app::ui::DrawRule();
+    ui::DrawRule();
 }
 
 void DrawStatePane(const WorkspaceSnapshot& snapshot) {
     DrawPanelHeading("RUN STATE", snapshot.paused ? "PAUSED" : "RUNNING",
-                     snapshot.paused ? LabelGreyColor() : app::ui::GoldColor(1.0f));
+                     snapshot.paused ? LabelGreyColor() : ui::GoldColor(1.0f));
     const char* sequence = "None running";
     for (int32_t i = 0; i < snapshot.stepCount && i < kMaxTimelineSteps; ++i) {
         if (snapshot.steps[i].state == TimelineState_Active) {
@@ -84,7 +84,7 @@ void DrawStatePane(const WorkspaceSnapshot& snapshot) {
     DrawStateTile("SEQUENCE", sequence, StrongTextColor());
     char text[64];
     std::snprintf(text, sizeof text, "T+ %s", snapshot.clockText);
-    DrawStateTile("SIMULATION TIME", text, app::ui::GoldColor(1.0f));
+    DrawStateTile("SIMULATION TIME", text, ui::GoldColor(1.0f));
     if (snapshot.utcText[0] != '\0') DrawStateTile("DATE AND TIME", snapshot.utcText, StrongTextColor());
     std::snprintf(text, sizeof text, "%gx", snapshot.timeWarp);
     DrawStateTile("TIME SCALE", text, StrongTextColor());
@@ -101,30 +101,30 @@ void DrawCaptureCard(const WorkspaceSnapshot& snapshot) {
     const ImVec2 min = ImGui::GetCursorScreenPos();
     const ImVec2 max = {min.x + ImGui::GetContentRegionAvail().x, min.y + 150.0f};
     ImDrawList* drawList = ImGui::GetWindowDrawList();
-    drawList->AddRectFilled(min, max, app::ui::ToU32Color(kChartBackground), 4.0f);
-    const bool mono = app::ui::PushUiFont(app::ui::GetUiFonts().mono);
+    drawList->AddRectFilled(min, max, ui::ToU32Color(kChartBackground), 4.0f);
+    const bool mono = ui::PushUiFont(ui::GetUiFonts().mono);
     char title[128];
     std::snprintf(title, sizeof title, "OUTPUT CAPTURE  /  %s  /  ALTITUDE",
                   row && row->name[0] ? row->name : "NOTHING TRACKED");
-    drawList->AddText({min.x + 12.0f, min.y + 10.0f}, app::ui::ToU32Color({0.92f, 0.92f, 0.92f, 1.0f}), title);
+    drawList->AddText({min.x + 12.0f, min.y + 10.0f}, ui::ToU32Color({0.92f, 0.92f, 0.92f, 1.0f}), title);
     DrawRingSparkline(ring, {min.x + 12.0f, min.y + 34.0f}, {max.x - 12.0f, max.y - 40.0f});
     if (!ring || files::RecordingSampleCount(*ring) < 2) {
-        drawList->AddText({min.x + 12.0f, min.y + 64.0f}, app::ui::ToU32Color(kCaptureGrey),
+        drawList->AddText({min.x + 12.0f, min.y + 64.0f}, ui::ToU32Color(kCaptureGrey),
                           snapshot.recordingOn ? "Waiting for the first samples"
                                                : "Not recording. Start recording to capture the run.");
     }
     drawList->AddLine({min.x + 12.0f, max.y - 30.0f}, {max.x - 12.0f, max.y - 30.0f},
-                      app::ui::ToU32Color({1.0f, 1.0f, 1.0f, 0.12f}), 1.0f);
-    drawList->AddText({min.x + 12.0f, max.y - 22.0f}, app::ui::ToU32Color(kCaptureGrey),
+                      ui::ToU32Color({1.0f, 1.0f, 1.0f, 0.12f}), 1.0f);
+    drawList->AddText({min.x + 12.0f, max.y - 22.0f}, ui::ToU32Color(kCaptureGrey),
                       "ALTITUDE  ·  SPEED  ·  DRAG  ·  THRUST  ·  PROPELLANT  ·  ORBIT");
-    app::ui::PopUiFont(mono);
+    ui::PopUiFont(mono);
     ImGui::Dummy({max.x - min.x, 150.0f});
 }
 
 void DrawRunSnapshots(const WorkspaceSnapshot& snapshot) {
-    const bool bold = app::ui::PushUiFont(app::ui::GetUiFonts().bold);
+    const bool bold = ui::PushUiFont(ui::GetUiFonts().bold);
     ImGui::TextColored(StrongTextColor(), "RUN SNAPSHOTS");
-    app::ui::PopUiFont(bold);
+    ui::PopUiFont(bold);
     const files::RunStore* store = snapshot.runStore;
     if (!store || store->runs.empty()) {
         DrawWrappedHint("No runs kept yet. A run is kept when the mission is reset, re-run or closed.");
@@ -147,12 +147,12 @@ void DrawEventCard(const WorkspaceSnapshot& snapshot) {
     const ImVec2 min = ImGui::GetCursorScreenPos();
     const ImVec2 max = {min.x + ImGui::GetContentRegionAvail().x, min.y + layout.height};
     ImDrawList* drawList = ImGui::GetWindowDrawList();
-    drawList->AddRectFilled(min, max, app::ui::ToU32Color(PanelBackgroundColor()), 4.0f);
-    drawList->AddRect(min, max, app::ui::ToU32Color(CardBorderColor(0.7f)), 4.0f, 0, 1.0f);
-    const bool mono = app::ui::PushUiFont(app::ui::GetUiFonts().mono);
-    drawList->AddText({min.x + 10.0f, min.y + 8.0f}, app::ui::ToU32Color(StrongTextColor()), "EVENT LOG");
+    drawList->AddRectFilled(min, max, ui::ToU32Color(PanelBackgroundColor()), 4.0f);
+    drawList->AddRect(min, max, ui::ToU32Color(CardBorderColor(0.7f)), 4.0f, 0, 1.0f);
+    const bool mono = ui::PushUiFont(ui::GetUiFonts().mono);
+    drawList->AddText({min.x + 10.0f, min.y + 8.0f}, ui::ToU32Color(StrongTextColor()), "EVENT LOG");
     if (layout.shown == 0) {
-        drawList->AddText({min.x + 10.0f, min.y + 28.0f}, app::ui::ToU32Color(LabelGreyColor()), "No events yet.");
+        drawList->AddText({min.x + 10.0f, min.y + 28.0f}, ui::ToU32Color(LabelGreyColor()), "No events yet.");
     }
     drawList->PushClipRect(min, {max.x - 8.0f, max.y}, true);
     for (int32_t i = 0; i < layout.shown; ++i) {
@@ -160,30 +160,30 @@ void DrawEventCard(const WorkspaceSnapshot& snapshot) {
         char line[128];
         std::snprintf(line, sizeof line, "%-12s  %s", event.clockText, event.title);
         drawList->AddText({min.x + 10.0f, min.y + 28.0f + 18.0f * static_cast<float>(i)},
-                          app::ui::ToU32Color(StrongTextColor()), line);
+                          ui::ToU32Color(StrongTextColor()), line);
     }
     drawList->PopClipRect();
-    app::ui::PopUiFont(mono);
+    ui::PopUiFont(mono);
     ImGui::Dummy({max.x - min.x, layout.height});
 }
 
 void DrawRecordingPane(ToolWindowContext& context) {
     const WorkspaceSnapshot& snapshot = *context.snapshot;
-    const bool display = app::ui::PushUiFont(app::ui::GetUiFonts().boldDisplay);
+    const bool display = ui::PushUiFont(ui::GetUiFonts().boldDisplay);
     ImGui::TextColored(StrongTextColor(), "RUN RECORDING");
-    app::ui::PopUiFont(display);
+    ui::PopUiFont(display);
     char text[96];
     std::snprintf(text, sizeof text, "%s  ·  %d SAMPLES  ·  %.0f%% OF THE BUFFER", snapshot.recordingOn ? "LIVE" : "STOPPED",
                   snapshot.recordedSamples, snapshot.recordingFill);
-    DrawMonoLabel(text, snapshot.recordingOn ? app::ui::DangerColor(1.0f) : LabelGreyColor());
+    DrawMonoLabel(text, snapshot.recordingOn ? ui::DangerColor(1.0f) : LabelGreyColor());
     ImGui::Spacing();
-    app::ui::DrawRule();
+    ui::DrawRule();
     ImGui::Spacing();
     DrawCaptureCard(snapshot);
     ImGui::Spacing();
     DrawRunSnapshots(snapshot);
     ImGui::Spacing();
-    if (app::ui::DrawToggleButton("Iteration Workflow##rec_open_runs", false, {150.0f, 24.0f})) {
+    if (ui::DrawToggleButton("Iteration Workflow##rec_open_runs", false, {150.0f, 24.0f})) {
         SetToolWindowOpen(*context.uiState, ToolWindow_IterationWorkflow, true);
     }
     ImGui::Spacing();
@@ -196,13 +196,13 @@ void DrawStateTile(const char* label, const char* value, const ImVec4& valueColo
     const ImVec2 min = ImGui::GetCursorScreenPos();
     const ImVec2 max = {min.x + ImGui::GetContentRegionAvail().x, min.y + 46.0f};
     ImDrawList* drawList = ImGui::GetWindowDrawList();
-    drawList->AddRectFilled(min, max, app::ui::ToU32Color(PanelBackgroundColor()), 4.0f);
-    const bool mono = app::ui::PushUiFont(app::ui::GetUiFonts().mono);
+    drawList->AddRectFilled(min, max, ui::ToU32Color(PanelBackgroundColor()), 4.0f);
+    const bool mono = ui::PushUiFont(ui::GetUiFonts().mono);
     drawList->PushClipRect(min, {max.x - 6.0f, max.y}, true);
-    drawList->AddText({min.x + 8.0f, min.y + 6.0f}, app::ui::ToU32Color(LabelGreyColor()), label);
-    drawList->AddText({min.x + 8.0f, min.y + 24.0f}, app::ui::ToU32Color(valueColor), value);
+    drawList->AddText({min.x + 8.0f, min.y + 6.0f}, ui::ToU32Color(LabelGreyColor()), label);
+    drawList->AddText({min.x + 8.0f, min.y + 24.0f}, ui::ToU32Color(valueColor), value);
     drawList->PopClipRect();
-    app::ui::PopUiFont(mono);
+    ui::PopUiFont(mono);
     ImGui::Dummy({max.x - min.x, 46.0f});
     ImGui::Dummy({0.0f, 2.0f});
 }

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/fonts.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
 #include "files/run_compare.h"
 #include "files/run_store.h"
+#include "ui/fonts.h"
+#include "ui/kit_controls.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 #include "workspace/chrome/tool_catalogue.h"
 #include "workspace/core/panel_colors.h"
 #include "workspace/core/snapshot.h"
@@ -42,9 +42,9 @@ void PushRunIndex(ActionQueue& queue, int32_t action, int32_t index) {
 }
 
 void DrawDisplayHeading(const char* text, ImFont* font) {
-    const bool pushed = app::ui::PushUiFont(font);
+    const bool pushed = ui::PushUiFont(font);
     ImGui::TextColored(StrongTextColor(), "%s", text);
-    app::ui::PopUiFont(pushed);
+    ui::PopUiFont(pushed);
 }
 
 void DrawRunCard(WorkspaceUiState& ui, const files::RunStore& store, const files::RunRecord& run, int32_t index) {
@@ -56,21 +56,21 @@ void DrawRunCard(WorkspaceUiState& ui, const files::RunStore& store, const files
     const bool hovered = ImGui::IsItemHovered();
     const bool chosen = ui.selectedRun == index;
     ImDrawList* drawList = ImGui::GetWindowDrawList();
-    drawList->AddRectFilled(min, max, app::ui::ToU32Color(chosen ? PanelBackgroundColor() : QuietCardColor()), 4.0f);
+    drawList->AddRectFilled(min, max, ui::ToU32Color(chosen ? PanelBackgroundColor() : QuietCardColor()), 4.0f);
     drawList->AddRect(min, max,
-                      app::ui::ToU32Color(chosen ? app::ui::GoldColor(1.0f) : CardBorderColor(hovered ? 1.0f : 0.7f)),
+                      ui::ToU32Color(chosen ? ui::GoldColor(1.0f) : CardBorderColor(hovered ? 1.0f : 0.7f)),
                       4.0f, 0, 1.0f);
     char text[96];
     std::snprintf(text, sizeof text, "Run %02d  ·  v%02d", run.number, run.version);
-    drawList->AddText({min.x + 10.0f, min.y + 11.0f}, app::ui::ToU32Color(StrongTextColor()), text);
+    drawList->AddText({min.x + 10.0f, min.y + 11.0f}, ui::ToU32Color(StrongTextColor()), text);
     char duration[32];
     FormatMissionTimeShort(run.duration, duration, sizeof duration);
     const bool onScreen = index < 0;
     std::snprintf(text, sizeof text, "%s  ·  %s", duration, onScreen ? "RUNNING" : KeptRunVerdict(store, run));
-    const bool mono = app::ui::PushUiFont(app::ui::GetUiFonts().mono);
+    const bool mono = ui::PushUiFont(ui::GetUiFonts().mono);
     drawList->AddText({min.x + 10.0f, min.y + 36.0f},
-                      app::ui::ToU32Color(chosen || onScreen ? app::ui::GoldColor(1.0f) : LabelGreyColor()), text);
-    app::ui::PopUiFont(mono);
+                      ui::ToU32Color(chosen || onScreen ? ui::GoldColor(1.0f) : LabelGreyColor()), text);
+    ui::PopUiFont(mono);
     ImGui::Dummy({width, 10.0f});
     ImGui::PopID();
 }
@@ -79,53 +79,53 @@ void DrawComparisonRow(const files::RunComparisonRow& row, float paneWidth) {
     const ImVec2 min = ImGui::GetCursorScreenPos();
     const ImVec2 max = {min.x + paneWidth, min.y + 36.0f};
     ImDrawList* drawList = ImGui::GetWindowDrawList();
-    drawList->AddRectFilled(min, max, app::ui::ToU32Color(PanelBackgroundColor()), 3.0f);
-    drawList->AddRect(min, max, app::ui::ToU32Color(CardBorderColor(0.7f)), 3.0f, 0, 1.0f);
-    const bool mono = app::ui::PushUiFont(app::ui::GetUiFonts().mono);
-    drawList->AddText({min.x + 10.0f, min.y + 11.0f}, app::ui::ToU32Color(LabelGreyColor()), row.label.c_str());
+    drawList->AddRectFilled(min, max, ui::ToU32Color(PanelBackgroundColor()), 3.0f);
+    drawList->AddRect(min, max, ui::ToU32Color(CardBorderColor(0.7f)), 3.0f, 0, 1.0f);
+    const bool mono = ui::PushUiFont(ui::GetUiFonts().mono);
+    drawList->AddText({min.x + 10.0f, min.y + 11.0f}, ui::ToU32Color(LabelGreyColor()), row.label.c_str());
     if (row.bothPresent) {
         const float column = std::max((paneWidth - 160.0f) / 3.0f, 120.0f);
         const double larger = std::max(std::fabs(row.firstValue), std::fabs(row.secondValue));
         char text[48];
         FormatComparisonValue(row.firstValue, row.unit, false, larger, text, sizeof text);
-        drawList->AddText({min.x + 160.0f, min.y + 10.0f}, app::ui::ToU32Color(StrongTextColor()), text);
+        drawList->AddText({min.x + 160.0f, min.y + 10.0f}, ui::ToU32Color(StrongTextColor()), text);
         FormatComparisonValue(row.secondValue, row.unit, false, larger, text, sizeof text);
-        drawList->AddText({min.x + 160.0f + column, min.y + 10.0f}, app::ui::ToU32Color(StrongTextColor()), text);
+        drawList->AddText({min.x + 160.0f + column, min.y + 10.0f}, ui::ToU32Color(StrongTextColor()), text);
         FormatComparisonValue(row.secondValue - row.firstValue, row.unit, true, larger, text, sizeof text);
-        drawList->AddText({min.x + 160.0f + 2.0f * column, min.y + 10.0f}, app::ui::ToU32Color(app::ui::GoldColor(1.0f)),
+        drawList->AddText({min.x + 160.0f + 2.0f * column, min.y + 10.0f}, ui::ToU32Color(ui::GoldColor(1.0f)),
                           text);
     } else {
-        drawList->AddText({min.x + 160.0f, min.y + 10.0f}, app::ui::ToU32Color(LabelGreyColor()), "Not in both runs");
+        drawList->AddText({min.x + 160.0f, min.y + 10.0f}, ui::ToU32Color(LabelGreyColor()), "Not in both runs");
     }
-    app::ui::PopUiFont(mono);
+    ui::PopUiFont(mono);
     ImGui::Dummy({paneWidth, 36.0f});
 }
 
 void DrawSequenceDiff(const files::RunStore& store, int32_t chosenVersion) {
     const std::vector<std::string> lines = files::DescribeVersionChanges(
         files::FindSequenceVersion(store, chosenVersion), files::FindSequenceVersion(store, store.currentVersion));
-    const bool mono = app::ui::PushUiFont(app::ui::GetUiFonts().mono);
+    const bool mono = ui::PushUiFont(ui::GetUiFonts().mono);
     const float lineHeight = ImGui::GetTextLineHeight();
     const float width = ImGui::GetContentRegionAvail().x;
     const float height = static_cast<float>(std::max<size_t>(lines.size(), 1)) * lineHeight + 44.0f;
     const ImVec2 min = ImGui::GetCursorScreenPos();
     const ImVec2 max = {min.x + width, min.y + height};
     ImDrawList* drawList = ImGui::GetWindowDrawList();
-    drawList->AddRectFilled(min, max, app::ui::ToU32Color(kChartBackground), 3.0f);
+    drawList->AddRectFilled(min, max, ui::ToU32Color(kChartBackground), 3.0f);
     drawList->PushClipRect(min, {max.x - 8.0f, max.y}, true);
     char title[64];
     std::snprintf(title, sizeof title, "SEQUENCE DIFF  ·  v%02d → v%02d", chosenVersion, store.currentVersion);
-    drawList->AddText({min.x + 12.0f, min.y + 12.0f}, app::ui::ToU32Color(app::ui::GoldColor(1.0f)), title);
+    drawList->AddText({min.x + 12.0f, min.y + 12.0f}, ui::ToU32Color(ui::GoldColor(1.0f)), title);
     if (lines.empty()) {
-        drawList->AddText({min.x + 12.0f, min.y + 34.0f}, app::ui::ToU32Color({0.6f, 0.62f, 0.65f, 1.0f}),
+        drawList->AddText({min.x + 12.0f, min.y + 34.0f}, ui::ToU32Color({0.6f, 0.62f, 0.65f, 1.0f}),
                           "No change: both were flown with the same sequence.");
     }
     for (size_t i = 0; i < lines.size(); ++i) {
         drawList->AddText({min.x + 12.0f, min.y + 34.0f + lineHeight * static_cast<float>(i)},
-                          app::ui::ToU32Color({0.92f, 0.92f, 0.92f, 1.0f}), lines[i].c_str());
+                          ui::ToU32Color({0.92f, 0.92f, 0.92f, 1.0f}), lines[i].c_str());
     }
     drawList->PopClipRect();
-    app::ui::PopUiFont(mono);
+    ui::PopUiFont(mono);
     ImGui::Dummy({width, height});
 }
 
@@ -134,45 +134,45 @@ void DrawRunHistoryToolbar(ToolWindowContext& context, const files::RunStore& st
     ActionQueue& queue = *context.queue;
     const bool chosen = ChosenRun(ui, store) != nullptr;
     const bool kept = KeptRunCount(store) > 0;
-    if (app::ui::DrawChipButton("##runs_compare", "Compare", chosen, kept, 24.0f) && kept && !chosen) {
+    if (ui::DrawChipButton("##runs_compare", "Compare", chosen, kept, 24.0f) && kept && !chosen) {
         ui.selectedRun = KeptRunCount(store) - 1;
     }
     ImGui::SameLine(0.0f, 4.0f);
-    if (app::ui::DrawChipButton("##runs_rerun_bar", "Re-run current", false, true, 24.0f)) {
+    if (ui::DrawChipButton("##runs_rerun_bar", "Re-run current", false, true, 24.0f)) {
         PushActionOnly(queue, ActionId_RerunSequence);
         ui.selectedRun = -1;
     }
     ImGui::SameLine(0.0f, 4.0f);
-    if (app::ui::DrawChipButton("##runs_restore_bar", "Restore run", false, chosen, 24.0f) && chosen) {
+    if (ui::DrawChipButton("##runs_restore_bar", "Restore run", false, chosen, 24.0f) && chosen) {
         PushRunIndex(queue, ActionId_RestoreRunSequence, ui.selectedRun);
     }
     ImGui::SameLine(0.0f, 4.0f);
-    if (app::ui::DrawChipButton("##runs_open_sequence_bar", "Open sequence", false, true, 24.0f)) {
+    if (ui::DrawChipButton("##runs_open_sequence_bar", "Open sequence", false, true, 24.0f)) {
         SetToolWindowOpen(ui, ToolWindow_MissionSequence, true);
     }
     ImGui::SameLine(0.0f, 4.0f);
-    if (app::ui::DrawChipButton("##runs_delete", "Remove run", false, chosen, 24.0f) && chosen) {
+    if (ui::DrawChipButton("##runs_delete", "Remove run", false, chosen, 24.0f) && chosen) {
         PushRunIndex(queue, ActionId_DeleteRun, ui.selectedRun);
         ui.selectedRun = -1;
     }
     ImGui::SameLine(0.0f, 12.0f);
-    const bool mono = app::ui::PushUiFont(app::ui::GetUiFonts().mono);
+    const bool mono = ui::PushUiFont(ui::GetUiFonts().mono);
     ImGui::AlignTextToFramePadding();
-    ImGui::TextColored(app::ui::GoldColor(1.0f), "%s", stale ? "RESULTS STALE  ·  SEQUENCE EDITED" : "RESULTS CURRENT");
-    app::ui::PopUiFont(mono);
+    ImGui::TextColored(ui::GoldColor(1.0f), "%s", stale ? "RESULTS STALE  ·  SEQUENCE EDITED" : "RESULTS CURRENT");
+    ui::PopUiFont(mono);
     ImGui::Spacing();
-    app::ui::DrawRule();
+    ui::DrawRule();
 }
 
 }  // namespace
 
 void DrawRunHistoryList(WorkspaceUiState& ui, const files::RunStore& store) {
-    DrawDisplayHeading("RUN HISTORY", app::ui::GetUiFonts().boldDisplay);
+    DrawDisplayHeading("RUN HISTORY", ui::GetUiFonts().boldDisplay);
     char text[64];
     std::snprintf(text, sizeof text, "SEQUENCE VERSIONS  ·  NOW v%02d", store.currentVersion);
     DrawMonoLabel(text, LabelGreyColor());
     ImGui::Spacing();
-    app::ui::DrawRule();
+    ui::DrawRule();
     ImGui::Spacing();
     for (int32_t i = 0; i < KeptRunCount(store); ++i) DrawRunCard(ui, store, store.runs[static_cast<size_t>(i)], i);
     DrawRunCard(ui, store, store.currentRun, -1);
@@ -182,13 +182,13 @@ void DrawRunHistoryList(WorkspaceUiState& ui, const files::RunStore& store) {
 void DrawRunComparison(WorkspaceUiState& ui, const files::RunStore& store) {
     const files::RunRecord* chosenRun = ChosenRun(ui, store);
     const files::RunRecord& chosen = chosenRun ? *chosenRun : store.currentRun;
-    DrawDisplayHeading("RUN COMPARISON", app::ui::GetUiFonts().boldDisplay);
+    DrawDisplayHeading("RUN COMPARISON", ui::GetUiFonts().boldDisplay);
     char text[192];
     std::snprintf(text, sizeof text, "RUN %02d  v%02d   VS   CURRENT SEQUENCE  v%02d", chosen.number, chosen.version,
                   store.currentVersion);
-    DrawMonoLabel(text, app::ui::GoldColor(1.0f));
+    DrawMonoLabel(text, ui::GoldColor(1.0f));
     ImGui::Spacing();
-    app::ui::DrawRule();
+    ui::DrawRule();
     ImGui::Spacing();
     if (!chosenRun) {
         DrawWrappedHint("Choose a run on the left to compare it with the flight under the current sequence. Runs are "
@@ -222,7 +222,7 @@ void DrawNextActionPanel(ToolWindowContext& context, const files::RunStore& stor
     const bool chosenStale = chosen && files::RunVersionDiffers(store, *chosen);
     char text[256];
     if (stale) {
-        DrawPanelHeading("NEXT ACTION", "RERUN REQUIRED", app::ui::GoldColor(1.0f));
+        DrawPanelHeading("NEXT ACTION", "RERUN REQUIRED", ui::GoldColor(1.0f));
         DrawWrappedColored("The sequence was edited after this flight started. Re-run it, restore an earlier version, "
                            "or keep reviewing the diff.",
                            StrongTextColor());
@@ -241,7 +241,7 @@ void DrawNextActionPanel(ToolWindowContext& context, const files::RunStore& stor
     }
     ImGui::Spacing();
     const float width = ImGui::GetContentRegionAvail().x;
-    if (app::ui::DrawToggleButton("Re-run current sequence##runs_rerun", true, {width, 34.0f})) {
+    if (ui::DrawToggleButton("Re-run current sequence##runs_rerun", true, {width, 34.0f})) {
         PushActionOnly(*context.queue, ActionId_RerunSequence);
         ui.selectedRun = -1;
     }
@@ -251,11 +251,11 @@ void DrawNextActionPanel(ToolWindowContext& context, const files::RunStore& stor
         std::snprintf(text, sizeof text, "Restore a run##runs_restore");
     }
     ImGui::BeginDisabled(!chosen);
-    if (app::ui::DrawToggleButton(text, false, {width, 34.0f}) && chosen) {
+    if (ui::DrawToggleButton(text, false, {width, 34.0f}) && chosen) {
         PushRunIndex(*context.queue, ActionId_RestoreRunSequence, ui.selectedRun);
     }
     ImGui::EndDisabled();
-    if (app::ui::DrawToggleButton("Open Mission Sequence##runs_open_sequence", false, {width, 34.0f})) {
+    if (ui::DrawToggleButton("Open Mission Sequence##runs_open_sequence", false, {width, 34.0f})) {
         SetToolWindowOpen(ui, ToolWindow_MissionSequence, true);
     }
     DrawWrappedHint("Plots, recordings and exports describe the flight on screen; re-run before trusting them after "
@@ -267,7 +267,7 @@ void DrawRunHistoryWindow(ToolWindowContext& context) {
         const files::RunStore* store = context.snapshot->runStore;
         WorkspaceUiState& ui = *context.uiState;
         if (!store) {
-            ImGui::TextColored(app::ui::MutedTextColor(), "Runs are kept once a mission is open.");
+            ImGui::TextColored(ui::MutedTextColor(), "Runs are kept once a mission is open.");
         } else {
             if (ui.selectedRun >= KeptRunCount(*store)) ui.selectedRun = -1;
             const bool stale = files::RunVersionDiffers(*store, store->currentRun);
@@ -298,7 +298,7 @@ void DrawRunHistoryWindow(ToolWindowContext& context) {
             const char* hint = ui.runHistoryMessage[0] ? ui.runHistoryMessage
                                                        : "Edit sequence  →  rerun  →  compare  →  accept result";
             DrawWindowStatusStrip(stale ? "STALE RESULT  ·  REVIEW REQUIRED" : "RESULTS CURRENT", hint,
-                                  ui.runHistoryMessage[0] && failed ? app::ui::DangerColor(1.0f) : StripHintColor());
+                                  ui.runHistoryMessage[0] && failed ? ui::DangerColor(1.0f) : StripHintColor());
         }
     }
     EndWorkspaceWindow();

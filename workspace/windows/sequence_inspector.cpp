@@ -6,16 +6,16 @@
 
 #include <imgui.h>
 
-#include "app/ui/fonts.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
 #include "engine/core/physics_world.h"
+#include "engine/core/sequence_step_ranges.h"
+#include "ui/fonts.h"
+#include "ui/kit_controls.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_actions.h"
 #include "workspace/core/workspace_frame.h"
-#include "engine/core/sequence_step_ranges.h"
 #include "workspace/windows/sequence_rules.h"
 #include "workspace/windows/sequence_window.h"
 #include "workspace/windows/window_text_colors.h"
@@ -27,17 +27,17 @@ using engine::core::SequenceStep;
 namespace {
 
 void Caption(const char* text) {
-    app::ui::DrawMonoText(text, WindowSecondaryTextColor());
+    ui::DrawMonoText(text, WindowSecondaryTextColor());
 }
 
 void Heading(const char* subtitle) {
-    const app::ui::UiFontSet& fonts = app::ui::GetUiFonts();
-    bool pushed = app::ui::PushUiFont(fonts.boldDisplay);
+    const ui::UiFontSet& fonts = ui::GetUiFonts();
+    bool pushed = ui::PushUiFont(fonts.boldDisplay);
     ImGui::TextColored(WindowPrimaryTextColor(), "COMMAND INSPECTOR");
-    app::ui::PopUiFont(pushed);
-    app::ui::DrawMonoText(subtitle, WindowSecondaryTextColor());
+    ui::PopUiFont(pushed);
+    ui::DrawMonoText(subtitle, WindowSecondaryTextColor());
     ImGui::Spacing();
-    app::ui::DrawRule();
+    ui::DrawRule();
     ImGui::Spacing();
 }
 
@@ -102,7 +102,7 @@ void DrawCommandInspector(ToolWindowContext& context, bool full) {
     const SequenceStep* selected = SelectedSequenceStep(ui, snapshot.missionSequence);
     if (!selected) {
         Heading("NOTHING SELECTED");
-        ImGui::TextColored(app::ui::MutedTextColor(), "Select a command to see and change it.");
+        ImGui::TextColored(ui::MutedTextColor(), "Select a command to see and change it.");
         return;
     }
     // The selected step is copied now: the buttons below may push requests, but the sequence itself
@@ -115,14 +115,14 @@ void DrawCommandInspector(ToolWindowContext& context, bool full) {
 
     DrawFields(ui.editedStep);
     ImGui::Spacing();
-    app::ui::DrawRule();
+    ui::DrawRule();
     ImGui::Spacing();
 
     const bool changed = !engine::core::SequenceStepsEqual(ui.editedStep, original);
-    if (changed) ImGui::TextColored(app::ui::WarningColor(1.0f), "Changes not applied yet.");
+    if (changed) ImGui::TextColored(ui::WarningColor(1.0f), "Changes not applied yet.");
 
     ImGui::BeginDisabled(!changed);
-    if (app::ui::DrawToggleButton("Apply##ms_apply", changed, {80.0f, 28.0f})) {
+    if (ui::DrawToggleButton("Apply##ms_apply", changed, {80.0f, 28.0f})) {
         engine::core::ClampSequenceStep(ui.editedStep);  // the same ranges every suggested step is held to
         ActionRequest request = MakeActionRequest(ActionId_EditSequenceStep);
         request.stepIndex = index;
@@ -131,18 +131,18 @@ void DrawCommandInspector(ToolWindowContext& context, bool full) {
         PushActionRequest(*context.queue, request);
     }
     ImGui::SameLine(0.0f, 4.0f);
-    if (app::ui::DrawToggleButton("Revert##ms_revert", false, {80.0f, 28.0f})) ui.editedStep = original;
+    if (ui::DrawToggleButton("Revert##ms_revert", false, {80.0f, 28.0f})) ui.editedStep = original;
     ImGui::EndDisabled();
 
     ImGui::BeginDisabled(full);
-    if (app::ui::DrawToggleButton("Duplicate##ms_inspector_duplicate", false, {92.0f, 28.0f})) {
+    if (ui::DrawToggleButton("Duplicate##ms_inspector_duplicate", false, {92.0f, 28.0f})) {
         SequenceStep copy = original;
         copy.start = NextStepStart(snapshot);
         PushActionRequest(*context.queue, MakeAddStepRequest(copy));
     }
     ImGui::EndDisabled();
     ImGui::SameLine(0.0f, 4.0f);
-    if (app::ui::DrawToggleButton("Delete##ms_inspector_delete", false, {76.0f, 28.0f})) {
+    if (ui::DrawToggleButton("Delete##ms_inspector_delete", false, {76.0f, 28.0f})) {
         PushActionRequest(*context.queue, MakeRemoveStepRequest(index));
         ClearSequenceSelection(ui);
     }

@@ -5,10 +5,10 @@
 
 #include <imgui.h>
 
-#include "app/ui/fonts.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
 #include "engine/core/text_field.h"
+#include "ui/fonts.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
@@ -28,18 +28,18 @@ void DrawCard(const TimelineEntry& entry, int32_t position, bool selected, bool 
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     const ImVec2 end{at.x + size.x, at.y + size.y};
     const bool raised = selected || entry.state == TimelineState_Active;
-    drawList->AddRectFilled(at, end, Packed(app::ui::GetKitColor(raised ? app::ui::KitColor_Surface : app::ui::KitColor_Page)),
+    drawList->AddRectFilled(at, end, Packed(ui::GetKitColor(raised ? ui::KitColor_Surface : ui::KitColor_Page)),
                             2.0f);
-    const ImVec4 rule = app::ui::GetKitColor(app::ui::KitColor_Rule);
-    const ImVec4 outline = selected ? app::ui::kGold : WithAlpha(rule, hovered ? 0.9f : 0.6f);
+    const ImVec4 rule = ui::GetKitColor(ui::KitColor_Rule);
+    const ImVec4 outline = selected ? ui::kGold : WithAlpha(rule, hovered ? 0.9f : 0.6f);
     drawList->AddRect(at, end, Packed(outline), 2.0f, 0, 1.0f);
 
-    const ImU32 tone = Packed(selected ? app::ui::kGold : app::ui::StatusToneColor(entry.state, 1.0f));
-    const app::ui::UiFontSet& fonts = app::ui::GetUiFonts();
+    const ImU32 tone = Packed(selected ? ui::kGold : ui::StatusToneColor(entry.state, 1.0f));
+    const ui::UiFontSet& fonts = ui::GetUiFonts();
     ImFont* mono = fonts.mono ? fonts.mono : ImGui::GetFont();
     ImFont* regular = fonts.regular ? fonts.regular : ImGui::GetFont();
-    const float monoSize = app::ui::FontScale(mono, 12.0f);
-    const float regularSize = app::ui::FontScale(regular, 14.0f);
+    const float monoSize = ui::FontScale(mono, 12.0f);
+    const float regularSize = ui::FontScale(regular, 14.0f);
     char number[16];
     std::snprintf(number, sizeof number, "%02d", position + 1);
     drawList->AddText(mono, monoSize, {at.x + 10.0f, at.y + 17.0f}, tone, number);
@@ -51,7 +51,7 @@ void DrawCard(const TimelineEntry& entry, int32_t position, bool selected, bool 
         const char* stateEnd = entry.stateText + engine::core::TextFieldLength(entry.stateText, sizeof entry.stateText);
         const float width = regular->CalcTextSizeA(regularSize, 1e9f, 0.0f, entry.stateText, stateEnd).x;
         drawList->AddText(regular, regularSize, {end.x - 12.0f - width, at.y + 7.0f},
-                          Packed(app::ui::StatusToneColor(entry.state, 1.0f)), entry.stateText, stateEnd);
+                          Packed(ui::StatusToneColor(entry.state, 1.0f)), entry.stateText, stateEnd);
     }
     if (entry.detail[0] != '\0') {
         const char* detailEnd = entry.detail + engine::core::TextFieldLength(entry.detail, sizeof entry.detail);
@@ -68,8 +68,8 @@ void DrawCommandList(ToolWindowContext& context) {
     WorkspaceUiState& ui = *context.uiState;
     const int32_t count = std::clamp(snapshot.stepCount, 0, kMaxTimelineSteps);
     if (count == 0) {
-        ImGui::TextColored(app::ui::MutedTextColor(), "No commands yet.");
-        ImGui::TextColored(app::ui::MutedTextColor(), "Choose Burn, Coast or Point to add one.");
+        ImGui::TextColored(ui::MutedTextColor(), "No commands yet.");
+        ImGui::TextColored(ui::MutedTextColor(), "Choose Burn, Coast or Point to add one.");
         return;
     }
     for (int32_t i = 0; i < count; ++i) {

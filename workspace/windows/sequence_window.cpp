@@ -5,10 +5,10 @@
 
 #include <imgui.h>
 
-#include "app/ui/fonts.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
+#include "ui/fonts.h"
+#include "ui/kit_controls.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_actions.h"
@@ -37,7 +37,7 @@ void DrawToolRow(ToolWindowContext& context, bool full) {
     const engine::core::SequenceStep* selected = SelectedSequenceStep(ui, snapshot.missionSequence);
     ChipRow row = BeginChipRow(24.0f);
     NextChip(row, 0.0f);
-    if (app::ui::DrawChipButton("##ms_add", "+  Add", false, !full, 24.0f)) {
+    if (ui::DrawChipButton("##ms_add", "+  Add", false, !full, 24.0f)) {
         const engine::core::SequenceStep step = MakeStepPreset(SequencePreset_Burn, NextStepStart(snapshot));
         PushActionRequest(*context.queue, MakeAddStepRequest(step));
         ui.editedStep = step;
@@ -45,11 +45,11 @@ void DrawToolRow(ToolWindowContext& context, bool full) {
     }
     AfterChip(row);
     NextChip(row, 4.0f);
-    if (app::ui::DrawChipButton("##ms_duplicate", "Duplicate", false, selected && !full, 24.0f) && selected)
+    if (ui::DrawChipButton("##ms_duplicate", "Duplicate", false, selected && !full, 24.0f) && selected)
         PushDuplicate(context, *selected);
     AfterChip(row);
     NextChip(row, 4.0f);
-    if (app::ui::DrawChipButton("##ms_delete", "Delete", false, selected != nullptr, 24.0f) && selected) {
+    if (ui::DrawChipButton("##ms_delete", "Delete", false, selected != nullptr, 24.0f) && selected) {
         PushActionRequest(*context.queue, MakeRemoveStepRequest(ui.editedStepIndex));
         ClearSequenceSelection(ui);
     }
@@ -57,34 +57,34 @@ void DrawToolRow(ToolWindowContext& context, bool full) {
     NextChip(row, 12.0f);
     const ToolWindowState* assist = GetToolWindowState(ui, ToolWindow_MissionAssist);
     const bool assistOpen = assist && assist->open;
-    if (app::ui::DrawChipButton("##ms_assist", "MISSION ASSIST", assistOpen, true, 24.0f))
+    if (ui::DrawChipButton("##ms_assist", "MISSION ASSIST", assistOpen, true, 24.0f))
         SetToolWindowOpen(ui, ToolWindow_MissionAssist, !assistOpen);
     AfterChip(row);
 
     char count[32];
     FormatCommandCount(snapshot.stepCount, count, sizeof count);
-    const bool pushed = app::ui::PushUiFont(app::ui::GetUiFonts().mono);
+    const bool pushed = ui::PushUiFont(ui::GetUiFonts().mono);
     const ImVec2 size = ImGui::CalcTextSize(count);
     const float right = row.left + ImGui::GetContentRegionAvail().x;
     ImGui::GetWindowDrawList()->AddText({std::max(row.x + 12.0f, right - size.x), row.top + (24.0f - size.y) / 2.0f},
-                                        ImGui::ColorConvertFloat4ToU32(app::ui::kGold), count);
-    app::ui::PopUiFont(pushed);
+                                        ImGui::ColorConvertFloat4ToU32(ui::kGold), count);
+    ui::PopUiFont(pushed);
     EndChipRow(row);
 }
 
 void DrawListColumn(ToolWindowContext& context, bool full, bool paletteShown, bool inspectorShown) {
     const WorkspaceSnapshot& snapshot = *context.snapshot;
-    const app::ui::UiFontSet& fonts = app::ui::GetUiFonts();
-    bool pushed = app::ui::PushUiFont(fonts.boldDisplay);
+    const ui::UiFontSet& fonts = ui::GetUiFonts();
+    bool pushed = ui::PushUiFont(fonts.boldDisplay);
     ImGui::TextColored(WindowPrimaryTextColor(), "MISSION SEQUENCE");
-    app::ui::PopUiFont(pushed);
+    ui::PopUiFont(pushed);
     const WorkspaceObjectRow* row = SelectedObjectRow(snapshot);
-    pushed = app::ui::PushUiFont(fonts.mono);
+    pushed = ui::PushUiFont(fonts.mono);
     ImGui::TextColored(WindowSecondaryTextColor(), "ORDERED COMMANDS  \xC2\xB7  CONTROLLED CRAFT  %.64s",
                        row ? row->name : "None");
-    app::ui::PopUiFont(pushed);
+    ui::PopUiFont(pushed);
     ImGui::Spacing();
-    app::ui::DrawRule();
+    ui::DrawRule();
     ImGui::Spacing();
     DrawCommandList(context);
 
@@ -97,14 +97,14 @@ void DrawListColumn(ToolWindowContext& context, bool full, bool paletteShown, bo
             char label[48];
             std::snprintf(label, sizeof label, "+ %s##ms_quick_%d", palette[i].name, i);
             ImGui::BeginDisabled(full);
-            if (app::ui::DrawToggleButton(label, false, {84.0f, 24.0f})) {
+            if (ui::DrawToggleButton(label, false, {84.0f, 24.0f})) {
                 PushNewStep(context, palette[i].kind);
                 ClearSequenceSelection(*context.uiState);
             }
             ImGui::EndDisabled();
         }
     }
-    if (full) ImGui::TextColored(app::ui::WarningColor(1.0f), "Command limit reached (%d).", kMaxSequenceCommands);
+    if (full) ImGui::TextColored(ui::WarningColor(1.0f), "Command limit reached (%d).", kMaxSequenceCommands);
     if (!inspectorShown) {
         ImGui::Spacing();
         DrawCommandInspector(context, full);
@@ -112,17 +112,17 @@ void DrawListColumn(ToolWindowContext& context, bool full, bool paletteShown, bo
 }
 
 void DrawStatusStrip(const WorkspaceSnapshot& snapshot) {
-    const bool dark = app::ui::IsDarkTheme();
+    const bool dark = ui::IsDarkTheme();
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const float width = ImGui::GetContentRegionAvail().x;
     const ImVec4 fill = dark ? ImVec4(0.012f, 0.018f, 0.024f, 1.0f) : ImVec4(0.031f, 0.031f, 0.031f, 1.0f);
     drawList->AddRectFilled({at.x - 12.0f, at.y}, {at.x + width + 12.0f, at.y + 26.0f},
                             ImGui::ColorConvertFloat4ToU32(fill));
-    const app::ui::UiFontSet& fonts = app::ui::GetUiFonts();
+    const ui::UiFontSet& fonts = ui::GetUiFonts();
     ImFont* mono = fonts.mono ? fonts.mono : ImGui::GetFont();
-    const float size = app::ui::FontScale(mono, 12.0f);
-    drawList->AddText(mono, size, {at.x, at.y + 5.0f}, ImGui::ColorConvertFloat4ToU32(app::ui::kGold),
+    const float size = ui::FontScale(mono, 12.0f);
+    drawList->AddText(mono, size, {at.x, at.y + 5.0f}, ImGui::ColorConvertFloat4ToU32(ui::kGold),
                       snapshot.paused ? "READY  \xC2\xB7  SEQUENCE EDITOR" : "RUNNING  \xC2\xB7  SEQUENCE EDITOR");
     const ImVec4 hint = dark ? ImVec4(0.88f, 0.93f, 0.96f, 0.82f) : ImVec4(0.957f, 0.949f, 0.933f, 0.82f);
     drawList->AddText(mono, size, {at.x + 240.0f, at.y + 5.0f}, ImGui::ColorConvertFloat4ToU32(hint),
@@ -140,7 +140,7 @@ void DrawSequenceWindow(ToolWindowContext& context) {
         const bool full = SequenceListFull(snapshot.stepCount);
         DrawToolRow(context, full);
         ImGui::Spacing();
-        app::ui::DrawRule();
+        ui::DrawRule();
 
         const ImVec2 available = ImGui::GetContentRegionAvail();
         const SequenceColumns columns = LayoutSequenceColumns(available.x, available.y);
@@ -167,15 +167,15 @@ void DrawSequenceWindow(ToolWindowContext& context) {
 }
 
 void DrawCommandPalette(ToolWindowContext& context, bool full) {
-    const app::ui::UiFontSet& fonts = app::ui::GetUiFonts();
-    bool pushed = app::ui::PushUiFont(fonts.boldDisplay);
+    const ui::UiFontSet& fonts = ui::GetUiFonts();
+    bool pushed = ui::PushUiFont(fonts.boldDisplay);
     ImGui::TextColored(WindowPrimaryTextColor(), "COMMANDS");
-    app::ui::PopUiFont(pushed);
-    pushed = app::ui::PushUiFont(fonts.mono);
+    ui::PopUiFont(pushed);
+    pushed = ui::PushUiFont(fonts.mono);
     ImGui::TextColored(WindowSecondaryTextColor(), "CHOOSE TO ADD");
-    app::ui::PopUiFont(pushed);
+    ui::PopUiFont(pushed);
     ImGui::Spacing();
-    app::ui::DrawRule();
+    ui::DrawRule();
     ImGui::Spacing();
 
     int32_t count = 0;
@@ -190,18 +190,18 @@ void DrawCommandPalette(ToolWindowContext& context, bool full) {
         const ImVec2 size{std::max(ImGui::GetContentRegionAvail().x, 1.0f), 44.0f};
         const bool clicked = ImGui::InvisibleButton("##palette", size);
         const bool hovered = ImGui::IsItemHovered();
-        if (!row.available) app::ui::ShowTooltip("The engine cannot run this command yet.");
+        if (!row.available) ui::ShowTooltip("The engine cannot run this command yet.");
         ImGui::PopID();
 
-        const ImVec4 fill = enabled && hovered ? app::ui::GetKitColor(app::ui::KitColor_Surface)
-                                                : app::ui::GetKitColor(app::ui::KitColor_Page);
+        const ImVec4 fill = enabled && hovered ? ui::GetKitColor(ui::KitColor_Surface)
+                                                : ui::GetKitColor(ui::KitColor_Page);
         drawList->AddRectFilled(at, {at.x + size.x, at.y + size.y}, ImGui::ColorConvertFloat4ToU32(fill), 6.0f);
         const ImU32 nameColor = ImGui::ColorConvertFloat4ToU32(
-            row.available ? WindowPrimaryTextColor() : app::ui::GetKitColor(app::ui::KitColor_DisabledText));
+            row.available ? WindowPrimaryTextColor() : ui::GetKitColor(ui::KitColor_DisabledText));
         drawList->AddText({at.x + 10.0f, at.y + 14.0f}, nameColor, row.glyph);
         drawList->AddText({at.x + 34.0f, at.y + 5.0f}, nameColor, row.name);
-        drawList->AddText(dense, app::ui::FontScale(dense, 12.0f), {at.x + 34.0f, at.y + 24.0f},
-                          ImGui::ColorConvertFloat4ToU32(app::ui::GetKitColor(app::ui::KitColor_DisabledText)),
+        drawList->AddText(dense, ui::FontScale(dense, 12.0f), {at.x + 34.0f, at.y + 24.0f},
+                          ImGui::ColorConvertFloat4ToU32(ui::GetKitColor(ui::KitColor_DisabledText)),
                           row.description);
         if (clicked && enabled) {
             PushNewStep(context, row.kind);

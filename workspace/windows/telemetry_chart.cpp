@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/ui/fonts.h"
-#include "app/ui/icons.h"
-#include "app/ui/kit_text.h"
+#include "ui/fonts.h"
+#include "ui/icons.h"
+#include "ui/kit_text.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
@@ -32,14 +32,14 @@ void DrawPopoutContent(int32_t slot, int32_t channel, const RecordingRing* ring,
     const ImVec2 avail = ImGui::GetContentRegionAvail();
     ImGui::GetWindowDrawList()->AddRectFilled({min.x - 12.0f, min.y - 4.0f},
                                               {min.x + avail.x + 12.0f, min.y + avail.y + 12.0f},
-                                              app::ui::ToU32Color(kChartBackground));
-    const app::ui::UiFontSet& fonts = app::ui::GetUiFonts();
-    const bool mono = app::ui::PushUiFont(fonts.mono);
+                                              ui::ToU32Color(kChartBackground));
+    const ui::UiFontSet& fonts = ui::GetUiFonts();
+    const bool mono = ui::PushUiFont(fonts.mono);
     const int32_t count = ring ? files::RecordingSampleCount(*ring) : 0;
     if (!applies || count == 0) {
         ImGui::TextColored(kPopoutGrey, "%s",
                            !applies ? "Does not apply to this object." : "Nothing recorded yet. Choose Record in Plots.");
-        app::ui::PopUiFont(mono);
+        ui::PopUiFont(mono);
         return;
     }
     const ChannelStats stats = ComputeChannelStats(*ring, channel, 0);
@@ -47,9 +47,9 @@ void DrawPopoutContent(int32_t slot, int32_t channel, const RecordingRing* ring,
     const bool header = avail.x >= 260.0f && avail.y >= 200.0f;
     if (header) {
         std::snprintf(text, sizeof text, "%.3f %s", stats.newest, info.unit);
-        const bool display = app::ui::PushUiFont(fonts.boldDisplay);
+        const bool display = ui::PushUiFont(fonts.boldDisplay);
         ImGui::TextColored({0.95f, 0.95f, 0.95f, 1.0f}, "%s", text);
-        app::ui::PopUiFont(display);
+        ui::PopUiFont(display);
         ImGui::SameLine(0.0f, 12.0f);
         ImGui::TextColored(kPopoutGrey, "LOW %.3f   HIGH %.3f", stats.low, stats.high);
     }
@@ -67,7 +67,7 @@ void DrawPopoutContent(int32_t slot, int32_t channel, const RecordingRing* ring,
     const float width = ImGui::CalcTextSize(text).x;
     ImGui::SameLine(std::max(ImGui::GetContentRegionMax().x - width, 0.0f));
     ImGui::TextColored(kPopoutGrey, "%s", text);
-    app::ui::PopUiFont(mono);
+    ui::PopUiFont(mono);
 }
 
 }  // namespace

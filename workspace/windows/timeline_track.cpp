@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/fonts.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
+#include "ui/fonts.h"
+#include "ui/kit_controls.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/workspace_frame.h"
 #include "workspace/windows/data_window_formats.h"
@@ -33,10 +33,10 @@ struct TrackFrame {
     float X(double time) const { return TimelineX(axis, time, left, right); }
 };
 
-ImU32 U32(const ImVec4& colour) { return app::ui::ToU32Color(colour); }
+ImU32 U32(const ImVec4& colour) { return ui::ToU32Color(colour); }
 
 void TooltipOver(ImVec2 min, ImVec2 max, const char* text) {
-    if (ImGui::IsWindowHovered() && ImGui::IsMouseHoveringRect(min, max)) app::ui::ShowTooltip(text);
+    if (ImGui::IsWindowHovered() && ImGui::IsMouseHoveringRect(min, max)) ui::ShowTooltip(text);
 }
 
 }  // namespace
@@ -54,7 +54,7 @@ float DrawMarkerLabel(float x, float y, float room, float rightLimit, const char
     // A label longer than its room ends in "…" rather than being sliced through a letter, so a cut
     // text reads as cut and never runs into the next marker's label.
     std::string shown = text;
-    if (width > room) app::ui::EllipsizeText(shown, text, std::max(room - 6.0f, 0.0f), ImGui::GetFont(), ImGui::GetFontSize());
+    if (width > room) ui::EllipsizeText(shown, text, std::max(room - 6.0f, 0.0f), ImGui::GetFont(), ImGui::GetFontSize());
     drawList->PushClipRect({x, y - 2.0f}, {x + 6.0f + std::max(room, 0.0f), y + 18.0f}, true);
     drawList->AddText({x + 6.0f, y}, U32(colour), shown.c_str());
     drawList->PopClipRect();
@@ -108,7 +108,7 @@ void DrawBars(const TrackFrame& frame, const std::vector<TimelineMarker>& marker
     if (furthest > present) {
         drawList->AddRectFilled({frame.X(present), b - 3.0f}, {frame.X(furthest), b + 3.0f}, U32(kTimelinePaleGold));
     }
-    drawList->AddRectFilled({frame.left, b - 3.0f}, {frame.X(present), b + 3.0f}, U32(app::ui::GoldColor(1.0f)));
+    drawList->AddRectFilled({frame.left, b - 3.0f}, {frame.X(present), b + 3.0f}, U32(ui::GoldColor(1.0f)));
     for (const TimelineMarker& marker : markers) {
         if (!marker.burn) continue;
         const float x0 = frame.X(marker.start);
@@ -173,11 +173,11 @@ void DrawTimelineTrack(ToolWindowContext& context, float trackHeight, bool label
     frame.twoLabelRows = twoLabelRows;
     frame.drawList = ImGui::GetWindowDrawList();
 
-    const bool mono = app::ui::PushUiFont(app::ui::GetUiFonts().mono);
+    const bool mono = ui::PushUiFont(ui::GetUiFonts().mono);
     char when[32], heading[64];
     FormatMissionTimeShort(present, when, sizeof when);
     std::snprintf(heading, sizeof heading, "%s  %s", snapshot.paused ? "PAUSED AT" : "RUNNING", when);
-    frame.drawList->AddText({frame.left, origin.y + 6.0f}, U32(app::ui::GoldColor(1.0f)), heading);
+    frame.drawList->AddText({frame.left, origin.y + 6.0f}, U32(ui::GoldColor(1.0f)), heading);
     if (furthest > present + 0.5) {
         FormatMissionTimeShort(furthest, when, sizeof when);
         char text[64];
@@ -190,14 +190,14 @@ void DrawTimelineTrack(ToolWindowContext& context, float trackHeight, bool label
     if (!markers.empty() && latestEnd > latestStart + 1.0) DrawTimelineFlag(frame, latestEnd, "Sequence end", false);
     DrawBars(frame, markers, present, furthest);
     DrawTicks(frame, tickLabels);
-    app::ui::PopUiFont(mono);
+    ui::PopUiFont(mono);
 
     ImGui::SetCursorScreenPos({frame.left, frame.baseline - 12.0f});
     ImGui::InvisibleButton("##timeline_track", {std::max(frame.right - frame.left, 1.0f), 24.0f});
     if (ImGui::IsItemHovered()) {
         const float span = std::max(frame.right - frame.left, 1.0f);
         FormatMissionTimeShort((ImGui::GetIO().MousePos.x - frame.left) / span * frame.axis.axisEnd, when, sizeof when);
-        app::ui::ShowTooltip(when);
+        ui::ShowTooltip(when);
     }
     ImGui::SetCursorScreenPos(origin);
     ImGui::Dummy({frame.right - frame.left, trackHeight});

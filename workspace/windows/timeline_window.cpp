@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/ui/fonts.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
 #include "files/run_store.h"
+#include "ui/fonts.h"
+#include "ui/kit_controls.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
@@ -22,7 +22,7 @@ namespace {
 
 
 void ButtonTooltip(const char* text) {
-    if (ImGui::IsItemHovered()) app::ui::ShowTooltip(text);
+    if (ImGui::IsItemHovered()) ui::ShowTooltip(text);
 }
 
 // The recording pill: a rounded ink bar with a dot and the recorded span.
@@ -34,10 +34,10 @@ void DrawRecordingPill(ToolWindowContext& context) {
     const bool hovered = ImGui::IsItemHovered();
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     const ImVec2 max = {min.x + size.x, min.y + size.y};
-    drawList->AddRectFilled(min, max, app::ui::ToU32Color(hovered ? ImVec4(0.12f, 0.12f, 0.12f, 1.0f) : kTimelineInk),
+    drawList->AddRectFilled(min, max, ui::ToU32Color(hovered ? ImVec4(0.12f, 0.12f, 0.12f, 1.0f) : kTimelineInk),
                             size.y * 0.5f);
     drawList->AddCircleFilled({min.x + 22.0f, min.y + size.y * 0.5f}, 6.0f,
-                              app::ui::ToU32Color(snapshot.recordingOn ? kTimelineRecordingRed
+                              ui::ToU32Color(snapshot.recordingOn ? kTimelineRecordingRed
                                                                        : ImVec4(0.45f, 0.45f, 0.45f, 1.0f)));
     char text[48];
     if (snapshot.recordingOn) {
@@ -47,10 +47,10 @@ void DrawRecordingPill(ToolWindowContext& context) {
     } else {
         std::snprintf(text, sizeof text, "RECORD");
     }
-    const bool mono = app::ui::PushUiFont(app::ui::GetUiFonts().mono);
+    const bool mono = ui::PushUiFont(ui::GetUiFonts().mono);
     drawList->AddText({min.x + 40.0f, min.y + (size.y - ImGui::GetFontSize()) * 0.5f},
-                      app::ui::ToU32Color(kTimelinePaper), text);
-    app::ui::PopUiFont(mono);
+                      ui::ToU32Color(kTimelinePaper), text);
+    ui::PopUiFont(mono);
     if (clicked) PushActionOnly(*context.queue, snapshot.recordingOn ? ActionId_StopRecording : ActionId_StartRecording);
     ButtonTooltip(snapshot.recordingOn ? "Stop recording" : "Record the run's outputs");
 }
@@ -62,37 +62,37 @@ void DrawRunBarClock(ToolWindowContext& context, float rowTop, float widgetsEnd)
     char clock[48];
     FormatRunBarClock(std::max(snapshot.missionTime, 0.0), clock, sizeof clock);
     ImDrawList* drawList = ImGui::GetWindowDrawList();
-    const app::ui::UiFontSet& fonts = app::ui::GetUiFonts();
-    bool pushed = app::ui::PushFontSized(fonts.mono, 18.0f);
+    const ui::UiFontSet& fonts = ui::GetUiFonts();
+    bool pushed = ui::PushFontSized(fonts.mono, 18.0f);
     const float clockWidth = ImGui::CalcTextSize(clock).x;
     const float boxWidth = std::max(clockWidth, 180.0f);
     const float boxLeft = right - boxWidth;
-    drawList->AddText({right - clockWidth, rowTop}, app::ui::ToU32Color(TimelineInkOnPanel()), clock);
-    app::ui::PopUiFont(pushed);
+    drawList->AddText({right - clockWidth, rowTop}, ui::ToU32Color(TimelineInkOnPanel()), clock);
+    ui::PopUiFont(pushed);
     if (snapshot.utcText[0] != '\0') {
-        pushed = app::ui::PushFontSized(fonts.mono, 11.0f);
+        pushed = ui::PushFontSized(fonts.mono, 11.0f);
         const float width = ImGui::CalcTextSize(snapshot.utcText).x;
-        drawList->AddText({right - width, rowTop + 21.0f}, app::ui::ToU32Color(kTimelineGrey), snapshot.utcText);
-        app::ui::PopUiFont(pushed);
+        drawList->AddText({right - width, rowTop + 21.0f}, ui::ToU32Color(kTimelineGrey), snapshot.utcText);
+        ui::PopUiFont(pushed);
     }
     const files::RunStore* store = snapshot.runStore;
     if (!store) return;
     char caption[64];
     std::snprintf(caption, sizeof caption, "RUN %02d  ·  SEQUENCE v%02d", store->currentRun.number, store->currentVersion);
-    pushed = app::ui::PushFontSized(fonts.mono, 13.0f);
+    pushed = ui::PushFontSized(fonts.mono, 13.0f);
     const float width = ImGui::CalcTextSize(caption).x;
     const float left = boxLeft - 40.0f - width;
     if (left >= widgetsEnd + 24.0f) {
-        drawList->AddText({left, rowTop + 8.0f}, app::ui::ToU32Color(app::ui::GoldColor(1.0f)), caption);
+        drawList->AddText({left, rowTop + 8.0f}, ui::ToU32Color(ui::GoldColor(1.0f)), caption);
     }
-    app::ui::PopUiFont(pushed);
+    ui::PopUiFont(pushed);
 }
 
 }  // namespace
 
-ImVec4 TimelineInkOnPanel() { return app::ui::IsDarkTheme() ? kTimelinePaper : kTimelineInk; }
+ImVec4 TimelineInkOnPanel() { return ui::IsDarkTheme() ? kTimelinePaper : kTimelineInk; }
 
-ImVec4 TimelineMarkerOnPanel() { return app::ui::IsDarkTheme() ? kTimelineTick : kTimelineDarkGrey; }
+ImVec4 TimelineMarkerOnPanel() { return ui::IsDarkTheme() ? kTimelineTick : kTimelineDarkGrey; }
 
 void BuildTimelineMarkers(const TimelineEntry* steps, int32_t stepCount,
                           const std::vector<engine::core::SequenceStep>* sequence,
@@ -119,13 +119,13 @@ bool DrawRunBarButton(const char* identifier, bool active) {
     const char* hashes = std::strstr(identifier, "##");
     const size_t length = hashes ? static_cast<size_t>(hashes - identifier) : std::strlen(identifier);
     std::snprintf(label, sizeof label, "%.*s", static_cast<int>(std::min(length, sizeof label - 1)), identifier);
-    return app::ui::DrawChipButton(identifier, label, active, true, 32.0f);
+    return ui::DrawChipButton(identifier, label, active, true, 32.0f);
 }
 
 void DrawToolbarDivider() {
     ImGui::SameLine(0.0f, 14.0f);
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    ImGui::GetWindowDrawList()->AddLine({at.x, at.y}, {at.x, at.y + 32.0f}, app::ui::ToU32Color(kTimelineDivider), 1.0f);
+    ImGui::GetWindowDrawList()->AddLine({at.x, at.y}, {at.x, at.y + 32.0f}, ui::ToU32Color(kTimelineDivider), 1.0f);
     ImGui::Dummy({1.0f, 32.0f});
     ImGui::SameLine(0.0f, 14.0f);
 }
@@ -150,13 +150,13 @@ void DrawRunBar(ToolWindowContext& context) {
     ImGui::SameLine(0.0f, 10.0f);
     char warp[32];
     std::snprintf(warp, sizeof warp, "%g×", snapshot.timeWarp);
-    const bool mono = app::ui::PushUiFont(app::ui::GetUiFonts().mono);
+    const bool mono = ui::PushUiFont(ui::GetUiFonts().mono);
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const ImVec2 warpSize = ImGui::CalcTextSize(warp);
     ImGui::GetWindowDrawList()->AddText({at.x, at.y + (32.0f - warpSize.y) * 0.5f},
-                                        app::ui::ToU32Color(app::ui::GoldColor(1.0f)), warp);
+                                        ui::ToU32Color(ui::GoldColor(1.0f)), warp);
     ImGui::Dummy({warpSize.x, 32.0f});
-    app::ui::PopUiFont(mono);
+    ui::PopUiFont(mono);
     ImGui::SameLine(0.0f, 10.0f);
     if (DrawRunBarButton(">##timeline_faster", false)) PushTimeScale(queue, snapshot.timeWarp * 2.0);
     ButtonTooltip("Faster  (=)");
@@ -174,7 +174,7 @@ void DrawTimelineWindow(ToolWindowContext& context) {
         const float padding = ImGui::GetStyle().WindowPadding.x;
         const float width = ImGui::GetContentRegionAvail().x;
         ImGui::GetWindowDrawList()->AddLine({at.x - padding, at.y}, {at.x + width + padding, at.y},
-                                            app::ui::ToU32Color(kTimelineTrack), 1.0f);
+                                            ui::ToU32Color(kTimelineTrack), 1.0f);
         ImGui::Dummy({width, 4.0f});
         const TimelineBandLayout band = ComputeTimelineBandLayout(ImGui::GetContentRegionAvail().y);
         // The track and the strip share the height exactly: no item spacing between them.
@@ -194,7 +194,7 @@ void DrawTimelineStatusStrip(ToolWindowContext& context, float height) {
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     const ImVec2 min = {at.x - padding, at.y};
     const ImVec2 max = {at.x + width + padding, at.y + height};
-    drawList->AddRectFilled(min, max, app::ui::ToU32Color(kTimelineInk));
+    drawList->AddRectFilled(min, max, ui::ToU32Color(kTimelineInk));
     char state[64];
     int written = std::snprintf(state, sizeof state, "%s", snapshot.paused ? "PAUSED" : "RUNNING");
     if (snapshot.recordingOn && written > 0) {
@@ -204,14 +204,14 @@ void DrawTimelineStatusStrip(ToolWindowContext& context, float height) {
         std::snprintf(state + written, sizeof state - static_cast<size_t>(written), "  ·  RUN %02d",
                       snapshot.runStore->currentRun.number);
     }
-    const bool mono = app::ui::PushUiFont(app::ui::GetUiFonts().mono);
+    const bool mono = ui::PushUiFont(ui::GetUiFonts().mono);
     const float textY = at.y + (height - ImGui::GetFontSize()) * 0.5f;
-    drawList->AddText({at.x, textY}, app::ui::ToU32Color(app::ui::GoldColor(1.0f)), state);
+    drawList->AddText({at.x, textY}, ui::ToU32Color(ui::GoldColor(1.0f)), state);
     const char* hint = "P  play / pause   ·   =  -  faster / slower";
     const float hintWidth = ImGui::CalcTextSize(hint).x;
     const float hintLeft = std::max(min.x + (max.x - min.x - hintWidth) * 0.5f, min.x + 320.0f);
-    drawList->AddText({hintLeft, textY}, app::ui::ToU32Color(kTimelinePaper), hint);
-    app::ui::PopUiFont(mono);
+    drawList->AddText({hintLeft, textY}, ui::ToU32Color(kTimelinePaper), hint);
+    ui::PopUiFont(mono);
     ImGui::Dummy({width, height});
 }
 

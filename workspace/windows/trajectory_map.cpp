@@ -7,11 +7,11 @@
 
 #include <imgui.h>
 
-#include "app/ui/fonts.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
-#include "app/ui/unit_format.h"
+#include "ui/fonts.h"
+#include "ui/kit_controls.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
+#include "ui/unit_format.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
@@ -35,26 +35,26 @@ namespace {
 
 void DrawClosestApproachLine(const WorkspaceSnapshot& snapshot) {
     if (!snapshot.closestApproachHasResult) {
-        ImGui::TextColored(app::ui::MutedTextColor(), "Conjunction: %.40s",
+        ImGui::TextColored(ui::MutedTextColor(), "Conjunction: %.40s",
                            snapshot.closestApproachStatusName[0] ? snapshot.closestApproachStatusName : "Not generated");
         return;
     }
-    const ImVec4 warning = app::ui::WarningColor(0.95f);
+    const ImVec4 warning = ui::WarningColor(0.95f);
     char distance[48], clock[48], speed[48];
-    app::ui::FormatDistance(snapshot.missDistance, distance, sizeof distance);
-    app::ui::FormatClock(snapshot.closestApproachTime, clock, sizeof clock);
-    app::ui::FormatSpeed(snapshot.relativeSpeed, speed, sizeof speed);
+    ui::FormatDistance(snapshot.missDistance, distance, sizeof distance);
+    ui::FormatClock(snapshot.closestApproachTime, clock, sizeof clock);
+    ui::FormatSpeed(snapshot.relativeSpeed, speed, sizeof speed);
     ImGui::TextColored(warning, "%s", "\xef\x81\x9b");  // crosshairs
     ImGui::SameLine();
     ImGui::TextColored(warning, "Closest approach %s @ T+%s", distance, clock);
     ImGui::SameLine();
-    ImGui::TextColored(app::ui::MutedTextColor(), "rel %s vs %.64s", speed,
+    ImGui::TextColored(ui::MutedTextColor(), "rel %s vs %.64s", speed,
                        snapshot.otherVehicleName[0] ? snapshot.otherVehicleName : "target");
-    app::ui::ShowTooltip("Fork-and-propagate closest approach (TCA) -- miss distance only, no probability");
+    ui::ShowTooltip("Fork-and-propagate closest approach (TCA) -- miss distance only, no probability");
 }
 
 void DrawGrid(ImDrawList* drawList, ImVec2 corner, ImVec2 size) {
-    const bool dark = app::ui::IsDarkTheme();
+    const bool dark = ui::IsDarkTheme();
     for (int32_t i = 1; i <= 5; ++i) {
         const int alpha = static_cast<int>(std::lround((i == 3 ? 0.4 : 0.28) * 255.0));
         const ImU32 color = dark ? IM_COL32(46, 64, 77, alpha) : IM_COL32(140, 156, 170, alpha);
@@ -83,8 +83,8 @@ void DrawEntries(ImDrawList* drawList, const OrbitOverlaySet& set, const Traject
             previous = point;
         }
     }
-    const ImU32 gold = ImGui::ColorConvertFloat4ToU32(app::ui::kGold);
-    const ImU32 nameColor = app::ui::IsDarkTheme() ? IM_COL32(224, 237, 242, 235) : IM_COL32(8, 8, 8, 235);
+    const ImU32 gold = ImGui::ColorConvertFloat4ToU32(ui::kGold);
+    const ImU32 nameColor = ui::IsDarkTheme() ? IM_COL32(224, 237, 242, 235) : IM_COL32(8, 8, 8, 235);
     for (int32_t i = 0; i < count; ++i) {
         const OrbitOverlay& entry = set.entries[i];
         float u = 0.0f, v = 0.0f;
@@ -102,8 +102,8 @@ void DrawEntries(ImDrawList* drawList, const OrbitOverlaySet& set, const Traject
         float u = 0.0f, v = 0.0f;
         PlaneCoordinates(plane, set.closestApproachPoint, u, v);
         const ImVec2 c = TrajectoryMapPoint(frame, u, v);
-        const ImU32 strong = ImGui::ColorConvertFloat4ToU32(app::ui::WarningColor(0.95f));
-        const ImU32 faint = ImGui::ColorConvertFloat4ToU32(app::ui::WarningColor(0.45f));
+        const ImU32 strong = ImGui::ColorConvertFloat4ToU32(ui::WarningColor(0.95f));
+        const ImU32 faint = ImGui::ColorConvertFloat4ToU32(ui::WarningColor(0.45f));
         drawList->AddQuadFilled({c.x - 7, c.y}, {c.x, c.y - 7}, {c.x + 7, c.y}, {c.x, c.y + 7}, strong);
         drawList->AddQuad({c.x - 10, c.y}, {c.x, c.y - 10}, {c.x + 10, c.y}, {c.x, c.y + 10}, faint, 1.0f);
         drawList->AddText({c.x + 11.0f, c.y - 9.0f}, strong, "TCA");
@@ -118,15 +118,15 @@ void DrawControls(WorkspaceUiState& ui) {
         NextChip(row, 3.0f);
         char identifier[32];
         std::snprintf(identifier, sizeof identifier, "##plane_%d", plane);
-        if (app::ui::DrawChipButton(identifier, kPlanes[plane], ui.mapPlane == plane, true, 24.0f)) ui.mapPlane = plane;
+        if (ui::DrawChipButton(identifier, kPlanes[plane], ui.mapPlane == plane, true, 24.0f)) ui.mapPlane = plane;
         AfterChip(row);
     }
     NextChip(row, 3.0f);
-    if (app::ui::DrawIconChip("labels", "\xef\x81\x9a", "Labels", ui.mapLabelsShown, true, 24.0f))  // circle info
+    if (ui::DrawIconChip("labels", "\xef\x81\x9a", "Labels", ui.mapLabelsShown, true, 24.0f))  // circle info
         ui.mapLabelsShown = !ui.mapLabelsShown;
     AfterChip(row);
     NextChip(row, 3.0f);
-    if (app::ui::DrawIconChip("fit", "\xef\x81\x9b", "Fit", false, true, 24.0f)) {  // crosshairs
+    if (ui::DrawIconChip("fit", "\xef\x81\x9b", "Fit", false, true, 24.0f)) {  // crosshairs
         ui.mapZoom = 1.0;
         ui.mapPanX = 0.0;
         ui.mapPanY = 0.0;
@@ -143,11 +143,11 @@ void DrawTrajectoryMap(ToolWindowContext& context) {
         WorkspaceUiState& ui = *context.uiState;
         const OrbitOverlaySet* set = snapshot.orbitOverlays;
         if (!set || set->count <= 0) {
-            ImGui::TextColored(app::ui::MutedTextColor(), "No map data for this scenario.");
+            ImGui::TextColored(ui::MutedTextColor(), "No map data for this scenario.");
         } else {
             char title[192];
             std::snprintf(title, sizeof title, "TRAJECTORY  /  %s PLANE", PlaneName(ui.mapPlane));
-            app::ui::DrawMonoText(title, WindowSecondaryTextColor());
+            ui::DrawMonoText(title, WindowSecondaryTextColor());
             DrawClosestApproachLine(snapshot);
 
             const uint64_t selectionSource = SelectedObjectSource(snapshot);
@@ -176,7 +176,7 @@ void DrawTrajectoryMap(ToolWindowContext& context) {
             drawList->PushClipRect(corner, far, true);
             DrawEntries(drawList, *set, frame, ui.mapPlane, selectionSource, ui.mapLabelsShown);
             DrawWordmark(drawList, {far.x - 8.0f, far.y - 8.0f},
-                         app::ui::IsDarkTheme() ? WordmarkVariant_White : WordmarkVariant_Black);
+                         ui::IsDarkTheme() ? WordmarkVariant_White : WordmarkVariant_Black);
             drawList->PopClipRect();
             DrawControls(ui);
         }

@@ -6,10 +6,10 @@
 
 #include <imgui.h>
 
-#include "app/ui/fonts.h"
-#include "app/ui/kit_controls.h"
-#include "app/ui/kit_text.h"
-#include "app/ui/palette.h"
+#include "ui/fonts.h"
+#include "ui/kit_controls.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_actions.h"
@@ -46,7 +46,7 @@ void CursorToBottomGap(float gap) {
 }
 
 ImVec4 OverlayTextColor(float alpha) {
-    return app::ui::IsDarkTheme() ? ImVec4(0.88f, 0.93f, 0.96f, alpha) : ImVec4(0.957f, 0.949f, 0.933f, alpha);
+    return ui::IsDarkTheme() ? ImVec4(0.88f, 0.93f, 0.96f, alpha) : ImVec4(0.957f, 0.949f, 0.933f, alpha);
 }
 
 void DrawFrameLines(const WorkspaceSnapshot& snapshot) {
@@ -56,11 +56,11 @@ void DrawFrameLines(const WorkspaceSnapshot& snapshot) {
     if (!(y0 > cursorY - 3.0f * h)) return;
     const WorkspaceObjectRow* row = SelectedObjectRow(snapshot);
     ImGui::SetCursorPos({12.0f, y0});
-    ImGui::TextColored(app::ui::kGold, "%s", row && row->frameText[0] ? row->frameText : "Scenario inertial");
+    ImGui::TextColored(ui::kGold, "%s", row && row->frameText[0] ? row->frameText : "Scenario inertial");
     char line[96];
     FormatOverlayTimeLine(snapshot, line, sizeof line);
     ImGui::SetCursorPosX(12.0f);
-    ImGui::TextColored(app::ui::kGold, "%s", line);
+    ImGui::TextColored(ui::kGold, "%s", line);
     ImGui::SetCursorPosY(cursorY);
 }
 
@@ -69,7 +69,7 @@ void DrawBottomStrip(ToolWindowContext& context) {
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const ImVec2 end{at.x + ImGui::GetContentRegionAvail().x + 12.0f, at.y + 34.0f};
-    const ImVec4 fill = app::ui::IsDarkTheme() ? ImVec4(0.012f, 0.018f, 0.024f, 0.86f) : ImVec4(0.031f, 0.031f, 0.031f, 0.86f);
+    const ImVec4 fill = ui::IsDarkTheme() ? ImVec4(0.012f, 0.018f, 0.024f, 0.86f) : ImVec4(0.031f, 0.031f, 0.031f, 0.86f);
     drawList->AddRectFilled(at, end, ImGui::ColorConvertFloat4ToU32(fill));
     DrawWordmark(drawList, {end.x - 12.0f, at.y - 8.0f}, WordmarkVariant_White);
 
@@ -80,7 +80,7 @@ void DrawBottomStrip(ToolWindowContext& context) {
         NextChip(row, 3.0f);
         char identifier[32];
         std::snprintf(identifier, sizeof identifier, "##camera_mode_%d", mode);
-        if (app::ui::DrawChipButton(identifier, kModes[mode], snapshot.cameraMode == mode, true, 24.0f)) {
+        if (ui::DrawChipButton(identifier, kModes[mode], snapshot.cameraMode == mode, true, 24.0f)) {
             ActionRequest request = MakeActionRequest(ActionId_SetCameraMode);
             request.choice = mode;
             PushActionRequest(*context.queue, request);
@@ -107,7 +107,7 @@ void Draw3dOverlay(ToolWindowContext& context) {
             DrawViewLabels(ImGui::GetWindowDrawList(), snapshot.overlayItems, position,
                            {position.x + size.x, position.y + size.y});
         }
-        const bool pushed = app::ui::PushUiFont(app::ui::GetUiFonts().mono);
+        const bool pushed = ui::PushUiFont(ui::GetUiFonts().mono);
         char title[192];
         FormatOverlayTitle(snapshot, title, sizeof title);
         ImGui::TextColored(OverlayTextColor(0.88f), "%s", title);
@@ -119,7 +119,7 @@ void Draw3dOverlay(ToolWindowContext& context) {
         FormatOverlayLegend(snapshot.trajectoryShown, context.uiState == nullptr || context.uiState->showPathsFlown,
                             legend, sizeof legend);
         ImGui::TextColored(OverlayTextColor(0.62f), "%s", legend);
-        app::ui::PopUiFont(pushed);
+        ui::PopUiFont(pushed);
 
         CursorToBottomGap(34.0f);
         DrawBottomStrip(context);

@@ -2,15 +2,15 @@
 #pragma once
 #include <imgui.h>
 
-#include "app/ui/palette.h"
+#include "ui/palette.h"
 
 namespace tavrin::workspace {
 
 // Titles and body text of a window: the kit's strong text.
-inline ImVec4 WindowPrimaryTextColor() { return app::ui::GetKitColor(app::ui::KitColor_StrongText); }
+inline ImVec4 WindowPrimaryTextColor() { return ui::GetKitColor(ui::KitColor_StrongText); }
 // Captions, map titles and footnotes: a grey a step lighter than the muted text in the dark theme.
 inline ImVec4 WindowSecondaryTextColor() {
-    return app::ui::IsDarkTheme() ? ImVec4(0.58f, 0.63f, 0.68f, 1.0f) : ImVec4(0.478f, 0.478f, 0.447f, 1.0f);
+    return ui::IsDarkTheme() ? ImVec4(0.58f, 0.63f, 0.68f, 1.0f) : ImVec4(0.478f, 0.478f, 0.447f, 1.0f);
 }
 
 }  // namespace tavrin::workspace

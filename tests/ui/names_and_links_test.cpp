@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "ui/dev_switches.h"
+#include "ui/export_names.h"
+#include "ui/web_links.h"
+
+using namespace tavrin::ui;
+
+namespace {
+
+std::tm NewYearNoon() {
+    std::tm t{};
+    t.tm_year = 2026 - 1900;
+    t.tm_mon = 0;
+    t.tm_mday = 1;
+    t.tm_hour = 12;
+    return t;
+}
+
+TEST(ExportNames, ProposedFileNames) {
+    struct Case { const char* name; uint32_t kind; const char* title; const char* file; const char* folder; };
+    const Case kCases[] = {
+        {"telemetry", 1, "Moon Flyby #2", "Moon_Flyby__2_20260101_120000.csv", "Telemetry"},
+        {"HTML report", 2, "Moon Flyby #2", "Moon_Flyby__2_20260101_120000_report.html", "Reports"},
+        {"ephemeris", 5, "Moon Flyby #2", "Moon_Flyby__2_20260101_120000.oem", "Telemetry"},
+        {"closest approach", 3, "Moon Flyby #2", "Moon_Flyby__2_20260101_120000_closest_approach.csv", "Reports"},
+        {"PDF", 4, "Moon Flyby #2", "Moon_Flyby__2_20260101_120000_report.pdf", "Reports"},
+        {"picture", 6, "Moon Flyby #2", "Moon_Flyby__2_20260101_120000.png", "Pictures"},
+        {"no title", 1, nullptr, "mission_20260101_120000.csv", "Telemetry"},
+        {"empty title", 1, "", "mission_20260101_120000.csv", "Telemetry"},
+        {"two-byte character gives two underscores", 1, "Caf\xC3\xA9", "Caf___20260101_120000.csv", "Telemetry"},
+        {"kind 9 is treated as kind 3", 9, "X", "X_20260101_120000_closest_approach.csv", "Reports"},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(DefaultExportFileName(c.kind, c.title, NewYearNoon()), c.file) << c.name;
+        EXPECT_STREQ(ExportKindInfoFor(c.kind).folder, c.folder) << c.name;
+    }
+    EXPECT_STREQ(ExportKindInfoFor(9).dialogTitle, "Export Closest Approach");
+    EXPECT_STREQ(ExportKindInfoFor(0).dialogTitle, "Save Scenario");
+    EXPECT_STREQ(ExportKindInfoFor(6).filterDescription, "PNG Image (*.png)");
+}
+
+TEST(ExportNames, LongTitlesKeepSixtyThreeBytes) {
+    const std::string title(80, 'a');
+    EXPECT_EQ(SafeExportName(title.c_str()), std::string(63, 'a'));
+}
+
+TEST(WebLinks, OnlyHttpsLinksOpen) {
+    struct Case { const char* link; bool ok; };
+    const Case kCases[] = {
+        {"https://example.org/", true}, {"https://", true},          {"http://example.org/", false},
+        {" https://example.org", false}, {"HTTPS://example.org", false}, {"file:///etc/passwd", false},
+        {"https:/", false},             {nullptr, false},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(IsHttpsLink(c.link), c.ok) << (c.link ? c.link : "(null)");
+}
+
+TEST(WebLinks, VersionQuery) {
+    struct Case { const char* link; const char* version; const char* result; };
+    const Case kCases[] = {
+        {"https://x/support/?topic=support", "0.1.1-alpha", "https://x/support/?topic=support&version=0.1.1-alpha"},
+        {"https://x/docs/", "0.1.1-alpha", "https://x/docs/?version=0.1.1-alpha"},
+        {"https://x/", "1 2+3", "https://x/?version=1%202%2B3"},
+        {"https://x/", "", "https://x/"},
+        {"https://x/", nullptr, "https://x/"},
+        {nullptr, "v_1", "?version=v_1"},
+        {"https://x/", "\xC3\xA9", "https://x/?version=%C3%A9"},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(AppendVersionQuery(c.link, c.version), c.result);
+}
+
+TEST(DevSwitches, Parsing) {
+    struct SizeCase { const char* text; bool ok; int32_t w; int32_t h; };
+    const SizeCase kSizes[] = {
+        {"1600x900", true, 1600, 900}, {"0x900", false, 0, 0}, {"1600", false, 0, 0},
+        {"x", false, 0, 0},            {"-5x10", false, 0, 0}, {nullptr, false, 0, 0},
+    };
+    for (const SizeCase& c : kSizes) {
+        int32_t w = 0, h = 0;
+        EXPECT_EQ(ParseDevWindowSize(c.text, w, h), c.ok) << (c.text ? c.text : "(null)");
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+    }
+    struct FramesCase { const char* text; int32_t frames; };
+    const FramesCase kFrames[] = {{"1", 1}, {"30", 30}, {"0", 90}, {"-3", 90}, {"abc", 90}, {"", 90},
+                                  {nullptr, 90}, {"99999999999999", 90}};
+    for (const FramesCase& c : kFrames) EXPECT_EQ(ParseCaptureFrames(c.text), c.frames);
+    EXPECT_TRUE(DevScreenSelects("", "launcher"));
+    EXPECT_TRUE(DevScreenSelects("workspace:max3d", "workspace"));
+    EXPECT_FALSE(DevScreenSelects("workspace:max3d", "launcher"));
+    EXPECT_FALSE(DevScreenSelects("work", "workspace"));
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// The settings file is written by the program through the atomic writer, never in place by the
+// interface library: a full disk keeps the previous file byte for byte, and an odd path (a pipe,
+// a device) is neither read nor replaced.
+#include "ui/settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "tests/platform/small_disk.h"
+
+namespace fs = std::filesystem;
+using namespace tavrin::ui;
+using tavrin::platform::testing::SmallDisk;
+
+namespace {
+
+// A settings section of this test's own: "[TavrinTest][Data]" with one "Value=" line.
+int g_value = 0;
+
+void* OpenSection(ImGuiContext*, ImGuiSettingsHandler*, const char* name) {
+    return std::strcmp(name, "Data") == 0 ? &g_value : nullptr;
+}
+
+void ReadLine(ImGuiContext*, ImGuiSettingsHandler*, void*, const char* line) { std::sscanf(line, "Value=%d", &g_value); }
+
+void WriteSection(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer* out) {
+    out->appendf("[%s][Data]\nValue=%d\n", handler->TypeName, g_value);
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct TestContext {
+    ImGuiContext* context;
+    TestContext() {
+        context = ImGui::CreateContext();
+        ImGui::GetIO().IniFilename = nullptr;
+        ImGuiSettingsHandler handler;
+        handler.TypeName = "TavrinTest";
+        handler.TypeHash = ImHashStr("TavrinTest");
+        handler.ReadOpenFn = OpenSection;
+        handler.ReadLineFn = ReadLine;
+        handler.WriteAllFn = WriteSection;
+        ImGui::AddSettingsHandler(&handler);
+    }
+    ~TestContext() { ImGui::DestroyContext(context); }
+};
+
+}  // namespace
+
+TEST(SettingsFile, WrittenWholeAndReadBack) {
+    const fs::path folder = fs::temp_directory_path() / ("tavrin-settings-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path path = folder / "tavrin_workspace.ini";
+    TestContext test;
+    g_value = 7;
+    ImGui::GetIO().WantSaveIniSettings = true;
+    std::string reason;
+    ASSERT_TRUE(WriteSettingsFile(path.string(), reason)) << reason;
+    EXPECT_FALSE(ImGui::GetIO().WantSaveIniSettings) << "the library's request is answered";
+    EXPECT_NE(ReadAll(path).find("[TavrinTest][Data]\nValue=7\n"), std::string::npos);
+    g_value = 0;
+    ASSERT_TRUE(LoadSettingsFile(path.string(), reason)) << reason;
+    EXPECT_EQ(g_value, 7);
+    EXPECT_TRUE(LoadSettingsFile((folder / "none.ini").string(), reason)) << "a first start has no file yet";
+
+    ASSERT_EQ(::mkfifo((folder / "pipe.ini").c_str(), 0600), 0);
+    struct Case { const char* name; fs::path path; };
+    const Case kOdd[] = {{"pipe", folder / "pipe.ini"}, {"device", "/dev/zero"}, {"folder", folder}};
+    for (const Case& c : kOdd) {
+        EXPECT_FALSE(LoadSettingsFile(c.path.string(), reason)) << c.name;
+        EXPECT_EQ(reason, "It is not a regular file.") << c.name;
+        EXPECT_FALSE(WriteSettingsFile(c.path.string(), reason)) << c.name;
+        EXPECT_EQ(reason, "That path is not a regular file.") << c.name;
+    }
+    EXPECT_TRUE(fs::is_fifo(folder / "pipe.ini"));
+    fs::remove_all(folder);
+}
+
+TEST(SettingsFile, AFullDiskKeepsThePreviousFile) {
+    const fs::path folder = fs::temp_directory_path() / ("tavrin-settings-full-" + std::to_string(::getpid()));
+    SmallDisk disk(folder);
+    if (!disk.mounted) {
+        fs::remove_all(folder);
+        GTEST_SKIP() << disk.why;
+    }
+    const fs::path path = disk.path / "tavrin_workspace.ini";
+    TestContext test;
+    g_value = 1;
+    std::string reason;
+    ASSERT_TRUE(WriteSettingsFile(path.string(), reason)) << reason;
+    const std::string before = ReadAll(path);
+    ASSERT_TRUE(disk.Fill());
+    g_value = 2;
+    EXPECT_FALSE(WriteSettingsFile(path.string(), reason));
+    EXPECT_EQ(reason, "The disk is full.");
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(disk.path), fs::directory_iterator{}), 2) << "no temporary file";
+}

@@ -1,0 +1,99 @@
+#include "ui/help_about.h"
+
+#include <cstdio>
+
+#include <imgui.h>
+
+#include "platform/child_process.h"
+#include "ui/kit_controls.h"
+#include "ui/palette.h"
+#include "ui/web_links.h"
+
+namespace tavrin::ui {
+
+// The About box's open request and copied flag: main thread only.
+static bool gAboutRequested = false;
+static bool gAboutCopied = false;
+
+bool OpenHttpsLink(const char* link) {
+    if (!IsHttpsLink(link)) return false;
+    const char* args[] = {"xdg-open", link, nullptr};
+    char message[256];
+    return platform::StartDetachedChildProcess(args, message, sizeof message);
+}
+
+static std::string SiteLink(const char* path) { return std::string(kWebSiteHost) + path; }
+
+void OpenUrl(const char* text) { OpenHttpsLink(SiteLink(text ? text : "").c_str()); }
+
+void OpenVersionedLink(const char* text) {
+    OpenHttpsLink(AppendVersionQuery(SiteLink(text ? text : "").c_str(), kAppVersionText).c_str());
+}
+
+void RequestAboutBox() { gAboutRequested = true; }
+
+std::string AboutDetailsText() {
+    char text[192];
+    std::snprintf(text, sizeof text, "Tavrin OVL %s (%s), built %s", kAppVersionText, kReleaseChannelText, kBuildDateText);
+    return text;
+}
+
+void DrawHelpMenu() {
+    if (DrawMenuItem("User Guide", nullptr, false, true)) OpenUrl("/docs/tavrin-ovl/");
+    ImGui::Separator();
+    if (DrawMenuItem("Contact Support", nullptr, false, true)) OpenVersionedLink("/support/?topic=support");
+    if (DrawMenuItem("Report a Problem", nullptr, false, true)) OpenVersionedLink("/support/?topic=problem");
+    if (DrawMenuItem("Send Feedback", nullptr, false, true)) OpenVersionedLink("/support/?topic=feedback");
+    ImGui::Separator();
+    if (DrawMenuItem("My Account", nullptr, false, true)) OpenUrl("/portal/");
+    if (DrawMenuItem("Tavrin Website", nullptr, false, true)) OpenUrl("/");
+    ImGui::Separator();
+    if (DrawMenuItem("About Tavrin OVL", nullptr, false, true)) gAboutRequested = true;
+}
+
+static void AboutRow(const char* label, const char* value) {
+    ImGui::TextColored(MutedTextColor(), "%s", label);
+    ImGui::SameLine(110);
+    ImGui::TextWrapped("%s", value);
+}
+
+void DrawAboutBox() {
+    if (gAboutRequested) {
+        gAboutRequested = false;
+        gAboutCopied = false;
+        ImGui::OpenPopup("About Tavrin OVL");
+    }
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Appearing, {0.5f, 0.5f});
+    ImGui::SetNextWindowSize({420, 0});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {12, 12});
+    // The title bar's close button: the library clears `open` and closes the popup when it is clicked.
+    bool open = true;
+    if (!ImGui::BeginPopupModal("About Tavrin OVL", &open,
+                                ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
+        ImGui::PopStyleVar();
+        return;
+    }
+    AboutRow("Version", kAppVersionText);
+    AboutRow("Built", kBuildDateText);
+    AboutRow("Release", kReleaseChannelText);
+    ImGui::Separator();
+    ImGui::PushStyleColor(ImGuiCol_Text, MutedTextColor());
+    ImGui::TextWrapped("Tavrin OVL is early-access software. Check results that matter against an independent source.");
+    ImGui::PopStyleColor();
+    ImGui::Dummy({0, 4});
+    if (DrawToggleButton("Copy details", false, {0, 0})) {
+        ImGui::SetClipboardText(AboutDetailsText().c_str());
+        gAboutCopied = true;
+    }
+    ImGui::SameLine();
+    if (DrawToggleButton("Close", false, {0, 0})) ImGui::CloseCurrentPopup();
+    if (gAboutCopied) {
+        ImGui::SameLine();
+        ImGui::TextColored(SuccessColor(1.0f), "Copied.");
+    }
+    ImGui::EndPopup();
+    ImGui::PopStyleVar();
+}
+
+}  // namespace tavrin::ui

@@ -1,0 +1,48 @@
+// The kit's controls: styled buttons, pills, toggles, segmented controls,
+// chips, tags, list and option rows, links, tooltips and menu items. Each is
+// an invisible button that carries the interaction with the look painted into
+// the window's draw list in the current theme. Each returns whether it was
+// clicked this frame; a disabled control never reports a click.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include <imgui.h>
+
+namespace tavrin::ui {
+
+// One tab of the screen top bar.
+struct TopBarTab {
+    const char* identifier;
+    const char* label;
+    bool selected;
+    bool enabled;
+    const char* tooltip;  // may be null
+};
+
+bool DrawStyledButton(const char* identifier, ImVec2 position, ImVec2 size, const char* label, int32_t kind, bool enabled);
+bool DrawPillButton(const char* identifier, ImVec2 position, float width, const char* label, bool selected, bool enabled,
+                    bool onDarkBar, bool withArrow);
+bool DrawToggleButton(const char* label, bool selected, ImVec2 size);
+int32_t DrawSegmentedControl(const char* const* labels, const char* const* tooltips, int32_t count, int32_t selectedIndex);
+float EqualItemWidth(int32_t count);
+bool DrawChipButton(const char* identifier, const char* label, bool selected, bool enabled, float height);
+bool DrawIconChip(const char* identifier, const char* iconGlyph, const char* label, bool selected, bool enabled, float height);
+bool DrawIconButton(const char* identifier, const char* glyph, bool selected, bool enabled);
+void JoinIconLabel(char* buffer, size_t size, const char* glyph, const char* label);
+float DrawTag(ImDrawList* drawList, ImVec2 position, const char* text, bool outlined);
+bool DrawFilterTag(const char* identifier, ImVec2 position, const char* label, bool selected);
+float MeasureTagWidth(const char* label);
+float MeasureChipWidth(const char* label, int32_t kind);
+bool DrawListRow(const char* identifier, const char* title, const char* subtitle, const char* rightLabel);
+bool DrawOptionRow(const char* identifier, ImVec2 position, float width, const char* code, const char* title,
+                   const char* description, bool selected);
+bool DrawTextLink(const char* identifier, ImVec2 position, const char* text, float size);
+bool PlaceInvisibleButton(const char* identifier, ImVec2 position, ImVec2 size);
+void ShowTooltip(const char* text);
+bool DrawMenuItem(const char* label, const char* shortcut, bool checked, bool enabled);
+
+// Label width without its "##" identifier part.
+float VisibleLabelWidth(const char* label);
+
+}  // namespace tavrin::ui

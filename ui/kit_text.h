@@ -1,0 +1,73 @@
+// The kit's lowest layer: pushing the interface fonts, measuring and drawing
+// text (plain, centred, multi-line, wrapped, shortened, letter-spaced),
+// rectangles and lines, and the section headings and rows built from them.
+// Main thread, inside a user-interface frame; no state of its own. A function
+// that pushes a font or colour pops it before it returns.
+#pragma once
+#include <string>
+#include <vector>
+
+#include <imgui.h>
+
+#include "ui/fonts.h"
+
+namespace tavrin::ui {
+
+struct PageLayout;
+
+// [SECTION] Small helpers
+bool PushUiFont(ImFont* font);              // at the font's own loaded size
+void PopUiFont(bool pushed);
+bool PushFontSized(ImFont* font, float size);  // at FontScale(font, size); only for a font and size > 0
+const char* NonEmptyOr(const char* text, const char* fallback);
+bool TextEquals(const char* a, const char* b);
+inline ImVec2 AddVec2(ImVec2 a, ImVec2 b) { return {a.x + b.x, a.y + b.y}; }
+inline float ScaledLineHeight(float size) { return size * 1.35f; }
+inline constexpr float SpacingUnit() { return 21.6f; }
+float ContentOriginY();
+ImU32 ToU32Color(const ImVec4& color);
+void FillRect(ImDrawList* drawList, ImVec2 min, ImVec2 max, const ImVec4& color, float rounding);
+void StrokeRect(ImDrawList* drawList, ImVec2 min, ImVec2 max, const ImVec4& color, float rounding);
+void DrawDivider(ImDrawList* drawList, float x0, float x1, float y);
+void DrawRule();
+
+// [SECTION] Measuring and drawing text
+ImVec2 MeasureText(ImVec2& outSize, const char* text, ImFont* font, float size);
+void DrawTextAt(ImVec2 position, const char* text, const ImVec4& color, ImFont* font, float size);
+void DrawCenteredText(ImVec2 position, ImVec2 box, const char* text, const ImVec4& color, ImFont* font, float size);
+float DrawTextLines(ImVec2 position, const char* text, const ImVec4& color, ImFont* font, float size, float lineFactor);
+
+struct WrappedLine { const char* begin; const char* end; };
+void WrapTextLines(const char* text, float wrapWidth, ImFont* font, float size, std::vector<WrappedLine>& outLines);
+float DrawWrappedText(ImVec2 position, float wrapWidth, const char* text, const ImVec4& color, ImFont* font,
+                      float size, float lineFactor);
+float MeasureWrappedText(const char* text, float wrapWidth, ImFont* font, float size, float lineFactor);
+
+// The longest prefix (cut on a whole character, no trailing spaces) + "…" that
+// fits maxWidth; the text itself when it fits.
+void EllipsizeText(std::string& out, const char* text, float maxWidth, ImFont* font, float size);
+// A label fitted into `room` pixels: at `size` when it fits there, else at the largest size down to
+// `smallest` (in half-pixel steps) at which it fits, else at `smallest` and cut with an ellipsis.
+// Writes the text to draw into `out` and returns the size to draw it at.
+float FitLabel(std::string& out, const char* text, float room, ImFont* font, float size, float smallest);
+// DrawCenteredText with the label fitted (FitLabel, down to 10 px) into the box less `padding` on
+// each side, so a label never runs past the edges of its button.
+void DrawFittedCenteredText(ImVec2 position, ImVec2 box, const char* text, const ImVec4& color, ImFont* font,
+                            float size, float padding);
+
+void AddSizedText(ImDrawList* drawList, ImVec2 position, const char* text, const ImVec4& color, float size);
+float MeasureSpacedText(const char* text, float size);
+void DrawLabelAt(float x, float y, const char* text);
+void DrawMonoText(const char* text, const ImVec4& color);
+
+// [SECTION] Headings and rows
+float DrawPageHeading(const PageLayout& layout, const char* eyebrow, const char* title, const char* description);
+void DrawSectionTitle(const char* label);
+bool DrawCollapsibleSection(const char* label);
+void DrawTitleWithSubtitle(const char* title, const char* subtitle, const ImVec4& subtitleColor);
+void DrawKeyValueRow(const char* key, const char* value, const ImVec4& valueColor);
+
+// Upper-cases ASCII a-z into a 96-byte field (95 characters at most).
+void UpperCaseLabel(const char* label, char (&out)[96]);
+
+}  // namespace tavrin::ui
