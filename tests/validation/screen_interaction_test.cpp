@@ -8,6 +8,8 @@
 
 #include "ui/fonts.h"
 #include "ui/kit_text.h"
+#include "validation/screen/check_case_page.h"
+#include "validation/screen/result_widgets.h"
 #include "validation/screen/start_page.h"
 #include "validation/screen/validation_center.h"
 
@@ -124,4 +126,31 @@ TEST(ValidationScreenInteraction, SampleCardRunsTheBenchmarkAndShowsItNext) {
     EXPECT_EQ(session.objectName, "iss_25544");
     headless.Frame(session, {5, 5}, false);
     EXPECT_EQ(ValidationPageIndex(), 0);
+}
+
+// At the narrowest window the program allows (1180 px, the page 32 px in from each side), every text
+// of the NASA check-case table fits its column, so none is cut and none runs into its neighbour.
+TEST(ValidationScreenInteraction, CheckCaseTableFitsItsColumnsAtTheNarrowestWindow) {
+    HeadlessUi headless;
+    ValidationSession session;
+    session.checkCase.ok = true;
+    session.checkCase.agrees = true;
+    // The seven quantities as the committed NASA files give them.
+    session.checkCase.quantities = {
+        {"Altitude", "m", 3097.071, 0.0, 0.0, "sim 04", 0.000854, 1.30, true},
+        {"Position, Earth-fixed X", "m", 6381230.0, 0.0, 0.0, "sim 05", 0.00405, 1.30, true},
+        {"Position, Earth-fixed Y (east)", "m", 6865.939, 0.0, 0.0, "sim 05", 0.00531, 1.50, true},
+        {"Speed east over the ground", "m/s", 186.1556, 0.0, 0.0, "sim 04", 0.000044, 0.060, true},
+        {"Speed down", "m/s", 55.3968, 0.0, 0.0, "sim 04", 0.000033, 0.0506, true},
+        {"Longitude", "deg", 0.0616479, 0.0, 0.0, "sim 04", 9.62e-9, 1.35e-5, true},
+        {"Air density", "kg/m3", 0.90021, 0.0, 0.0, "sim 04", 1.27e-6, 0.00106, false},
+    };
+    const CheckCasePageModel model = MakeCheckCasePageModel(session);
+    const float tableWidth = ResultTableWidth(1180.0f - 64.0f);
+    const std::vector<float> widest = WidestTableTexts(model.table, ui::GetUiFonts().mono, 12.0f);
+    const std::vector<float> edges = TableColumnEdges(0.0f, tableWidth, model.table.weights, widest);
+    // The quantity's name is wider than its share of the table by weight alone.
+    EXPECT_GT(widest[0], TableColumnX(0.0f, tableWidth, model.table.weights, 1) - kTableColumnGap - 16.0f);
+    for (size_t c = 0; c < widest.size(); ++c)
+        EXPECT_LE(widest[c], TableCellRoom(edges, c)) << model.table.headers[c];
 }

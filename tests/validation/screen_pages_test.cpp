@@ -291,3 +291,31 @@ TEST(ResultWidgets, ColumnsAndPointCounts) {
     EXPECT_EQ(ChartPointCount(longer, {0, 1, 2}), 3u);
     EXPECT_EQ(ChartPointCount(longer, {}), 0u);
 }
+
+// A 532 px table (500 px inside its margins) with weights 0.5, 0.3, 0.2.
+TEST(ResultWidgets, ColumnsMakeRoomForTheirTexts) {
+    const std::vector<float> weights = {0.5f, 0.3f, 0.2f};
+    struct Case {
+        const char* name;
+        std::vector<float> widest;
+        std::vector<float> edges;
+    };
+    const Case cases[] = {
+        {"all fit: the weights' edges", {200, 100, 50}, {116, 366, 516, 616}},
+        // Texts and gaps need 290 + 70 + 40 = 400 px; the other 100 go 50, 30, 20.
+        {"a wide first text", {280, 60, 40}, {116, 456, 556, 616}},
+        {"wider than the table: the weights' edges", {400, 100, 50}, {116, 366, 516, 616}},
+        // 110 + 70 + 120 = 300 px; the other 200 go 100, 60, 40.
+        {"a wide last text", {100, 60, 120}, {116, 326, 456, 616}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<float> edges = TableColumnEdges(100.0f, 532.0f, weights, c.widest);
+        ASSERT_EQ(edges.size(), c.edges.size()) << c.name;
+        for (size_t i = 0; i < edges.size(); ++i) EXPECT_NEAR(edges[i], c.edges[i], 1e-3) << c.name << " edge " << i;
+    }
+    const std::vector<float> edges = {116, 366, 516, 616};
+    EXPECT_FLOAT_EQ(TableCellRoom(edges, 0), 240.0f);  // 10 px kept before the next column
+    EXPECT_FLOAT_EQ(TableCellRoom(edges, 2), 100.0f);  // the last runs to the margin
+    EXPECT_FLOAT_EQ(TableCellRoom(edges, 3), 0.0f);
+}
+

@@ -20,6 +20,39 @@ float TableColumnX(float left, float width, const std::vector<float>& weights, s
     return left + 16.0f + (width - 32.0f) * before;
 }
 
+std::vector<float> TableColumnEdges(float left, float width, const std::vector<float>& weights,
+                                    const std::vector<float>& widest) {
+    const size_t n = widest.size();
+    std::vector<float> edges(n + 1);
+    for (size_t i = 0; i < n; ++i) edges[i] = TableColumnX(left, width, weights, i);
+    edges[n] = left + width - 16.0f;
+    float needed = 0.0f, weightSum = 0.0f;
+    bool fits = true;
+    for (size_t i = 0; i < n; ++i) {
+        const float gap = i + 1 < n ? kTableColumnGap : 0.0f;
+        fits = fits && edges[i + 1] - gap - edges[i] >= widest[i];
+        needed += widest[i] + gap;
+        weightSum += i < weights.size() ? weights[i] : 0.2f;
+    }
+    const float inner = width - 32.0f;
+    if (fits || needed > inner || weightSum <= 0.0f) return edges;
+    // Some text is wider than its share: every column gets its text first, the rest goes by weight.
+    const float spare = inner - needed;
+    for (size_t i = 0; i < n; ++i) {
+        const float gap = i + 1 < n ? kTableColumnGap : 0.0f;
+        const float weight = i < weights.size() ? weights[i] : 0.2f;
+        edges[i + 1] = edges[i] + widest[i] + gap + spare * weight / weightSum;
+    }
+    edges[n] = left + width - 16.0f;
+    return edges;
+}
+
+float TableCellRoom(const std::vector<float>& edges, size_t column) {
+    if (column + 1 >= edges.size()) return 0.0f;
+    const float limit = column + 2 < edges.size() ? edges[column + 1] - kTableColumnGap : edges[column + 1];
+    return std::max(limit - edges[column], 0.0f);
+}
+
 size_t ChartPointCount(const ChartSeries& series, const std::vector<double>& x) {
     return std::min(series.values.size(), x.size());
 }
@@ -112,6 +145,22 @@ void DrawLineChart(const char* identifier, ImVec2 position, ImVec2 size, const c
     ImPlot::PopStyleColor(3);
 }
 
+std::vector<float> WidestTableTexts(const ResultTable& table, ImFont* font, float size) {
+    std::vector<float> widest(table.headers.size(), 0.0f);
+    ImVec2 measured;
+    for (size_t c = 0; c < widest.size(); ++c) {
+        ui::MeasureText(measured, table.headers[c].c_str(), font, size);
+        widest[c] = measured.x;
+    }
+    for (const std::vector<std::string>& cells : table.rows) {
+        for (size_t c = 0; c < cells.size() && c < widest.size(); ++c) {
+            ui::MeasureText(measured, cells[c].c_str(), font, size);
+            widest[c] = std::max(widest[c], measured.x);
+        }
+    }
+    return widest;
+}
+
 void DrawDataTable(const char* identifier, ImVec2 position, ImVec2 size, const ResultTable& table) {
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     const ImVec2 end = ui::AddVec2(position, size);
@@ -123,9 +172,12 @@ void DrawDataTable(const char* identifier, ImVec2 position, ImVec2 size, const R
     const ImVec4 strong = GetValidationColor(ValidationColor_StrongText);
     ImVec2 lineSize;
     ui::MeasureText(lineSize, "0", fonts.mono, 12.0f);
+    const std::vector<float> edges =
+        TableColumnEdges(position.x, size.x, table.weights, WidestTableTexts(table, fonts.mono, 12.0f));
+    std::string shown;
     for (size_t i = 0; i < table.headers.size(); ++i) {
-        const float x = TableColumnX(position.x, size.x, table.weights, i);
-        ui::DrawTextAt({x, position.y + (kTableHeaderHeight - lineSize.y) * 0.5f}, table.headers[i].c_str(), muted,
+        ui::EllipsizeText(shown, table.headers[i].c_str(), TableCellRoom(edges, i), fonts.mono, 12.0f);
+        ui::DrawTextAt({edges[i], position.y + (kTableHeaderHeight - lineSize.y) * 0.5f}, shown.c_str(), muted,
                        fonts.mono, 12.0f);
     }
     const ImVec2 bodyPosition = {position.x, position.y + kTableHeaderHeight};
@@ -140,9 +192,9 @@ void DrawDataTable(const char* identifier, ImVec2 position, ImVec2 size, const R
             bodyList->AddLine({position.x, top}, {end.x, top}, ui::ToU32Color(rule), 1.0f);
             const std::vector<std::string>& cells = table.rows[r];
             for (size_t c = 0; c < cells.size() && c < table.headers.size(); ++c) {
-                const float x = TableColumnX(position.x, size.x, table.weights, c);
-                ui::DrawTextAt({x, top + (kTableRowHeight - lineSize.y) * 0.5f}, cells[c].c_str(), strong, fonts.mono,
-                               12.0f);
+                ui::EllipsizeText(shown, cells[c].c_str(), TableCellRoom(edges, c), fonts.mono, 12.0f);
+                ui::DrawTextAt({edges[c], top + (kTableRowHeight - lineSize.y) * 0.5f}, shown.c_str(), strong,
+                               fonts.mono, 12.0f);
             }
         }
         // The content's full height, so the scroll range covers the last row.
@@ -174,6 +226,8 @@ void DrawFooterLine(ImVec2 position, const std::string& exportMessage, const std
 
 float NoteCardWidth(float pageWidth) { return std::min(0.34f * pageWidth, 452.0f); }
 
+float ResultTableWidth(float pageWidth) { return pageWidth - NoteCardWidth(pageWidth) - 24.0f; }
+
 float ResultChartHeight(float chartTop, float bottom, float tableHeight) {
     const float footer = ui::ScaledLineHeight(12.0f) + 12.0f;
     return std::max(160.0f, bottom - chartTop - 24.0f - tableHeight - footer);
@@ -200,7 +254,7 @@ void DrawResultPage(const ResultPageParts& parts, float left, float right, float
                   *parts.x, *parts.series);
     const float tableTop = chartTop + chartHeight + 24.0f;
     const float note = NoteCardWidth(width);
-    DrawDataTable(parts.tableIdentifier, {left, tableTop}, {width - note - 24.0f, parts.tableHeight}, *parts.table);
+    DrawDataTable(parts.tableIdentifier, {left, tableTop}, {ResultTableWidth(width), parts.tableHeight}, *parts.table);
     DrawNoteCard({right - note, tableTop}, {note, parts.tableHeight}, parts.noteTitle, parts.noteBody);
     DrawFooterLine({left, tableTop + parts.tableHeight + 12.0f}, *parts.exportMessage, *parts.footer);
 }

@@ -35,9 +35,22 @@ struct MetricCardText {
 // [SECTION] Layout values the pages and tests share
 inline constexpr float kTableHeaderHeight = 34.0f;
 inline constexpr float kTableRowHeight = 44.0f;
+inline constexpr float kTableColumnGap = 10.0f;   // kept clear before the next column's text
 
 // Column i's left edge: left + 16 + (width - 32) x the weights of the columns before it.
 float TableColumnX(float left, float width, const std::vector<float>& weights, size_t column);
+// Where a table's columns start, with the end of the last one's room (n + 1 values), given each
+// column's widest text (header or cell): the weights' edges (TableColumnX) while every text fits
+// there with kTableColumnGap to spare; otherwise each column gets its widest text and the gap first
+// and the width left over is shared by the weights. When even the texts alone are too wide, the
+// weights' edges stay and DrawDataTable cuts what does not fit.
+std::vector<float> TableColumnEdges(float left, float width, const std::vector<float>& weights,
+                                    const std::vector<float>& widest);
+// The width column `column`'s text may take between those edges; a longer text is cut with an
+// ellipsis, never drawn into its neighbour.
+float TableCellRoom(const std::vector<float>& edges, size_t column);
+// Each column's widest text, header and cells, in the font at the size given.
+std::vector<float> WidestTableTexts(const ResultTable& table, ImFont* font, float size);
 // How many points a series plots against the x values.
 size_t ChartPointCount(const ChartSeries& series, const std::vector<double>& x);
 
@@ -77,6 +90,8 @@ struct ResultPageParts {
 
 // The table and note card share the width: the note card takes min(0.34 x width, 452).
 float NoteCardWidth(float pageWidth);
+// The table's width beside the note card, 24 px between them.
+float ResultTableWidth(float pageWidth);
 // Height of a page's chart when the table below it is `tableHeight` high (at least 160).
 float ResultChartHeight(float chartTop, float bottom, float tableHeight);
 
