@@ -47,7 +47,12 @@ bool LoadScenarioFileIntoDraft(ComposerScreenState& state, mission::ScenarioDesc
     mission::ScenarioDescription loaded;
     mission::InitScenarioDescription(loaded);
     char message[192] = {};
-    if (!files::ReadScenarioFile(path, loaded, message, sizeof message)) return false;
+    if (!files::ReadScenarioFile(path, loaded, message, sizeof message)) {
+        // The draft stays; the engineer is told why the file chosen did not replace it.
+        engine::core::CopyTextField(state.openMessage, sizeof state.openMessage,
+                                    std::string(PathFileName(path)) + " could not be opened: " + message);
+        return false;
+    }
     mission::MoveScenarioDescription(draft, std::move(loaded));
     state.step = ComposerStep_Mission;
     // The draft is no longer the recent entry the launcher opened: the mission's report, saved

@@ -129,7 +129,9 @@ void DrawFooter(ComposerScreenState& state, ScenarioDescription& draft, float x0
     FillRect(drawList, {0.0f, bottom}, {width, bottom + kFooterHeight}, GetKitColor(KitColor_Window), 0.0f);
     drawList->AddLine({0.0f, bottom}, {width, bottom}, ToU32Color(GetKitColor(KitColor_Border)), 1.0f);
     // The Composer answers to Escape only (F1 and Ctrl+O are the launcher's and the workspace's).
-    DrawScreenStatusLine(drawList, width, height, "DRAFT", ComposerStepRow(state.step).footerHint,
+    const bool notOpened = state.openMessage[0] != '\0';
+    DrawScreenStatusLine(drawList, width, height, notOpened ? "NOT OPENED" : "DRAFT",
+                         notOpened ? state.openMessage : ComposerStepRow(state.step).footerHint,
                          state.createModalOpen || state.discardPromptOpen ? "" : "ESC   LAUNCHER");
     const bool review = state.step == ComposerStep_Review;
     const std::string refusal = review ? DraftCreateRefusal(draft) : std::string();

@@ -37,6 +37,7 @@ void ForgetDraftMessages(ComposerScreenState& state) {
     ClearMessage(state.placementMessage);
     ClearMessage(state.modelMessage);
     ClearMessage(state.tleMessage);
+    ClearMessage(state.openMessage);
     state.tleMessageIsError = false;
     state.tleChoices.clear();
     state.tleChoiceBody = -1;

@@ -67,7 +67,12 @@ bool OpenScenarioDialog(GLFWwindow* window, LauncherResult& result) {
     mission::ScenarioDescription description;
     mission::InitScenarioDescription(description);
     char message[192] = {};
-    if (!files::ReadScenarioFile(path.c_str(), description, message, sizeof message)) return false;
+    if (!files::ReadScenarioFile(path.c_str(), description, message, sizeof message)) {
+        // The engineer chose this file: doing nothing would leave them guessing why.
+        GetLauncherScreen().notice = std::string(PathFileName(path.c_str())) + " could not be opened: " + message;
+        return false;
+    }
+    GetLauncherScreen().notice.clear();
     NoteOpenedScenario(path.c_str(), description);
     result.openComposer = true;
     mission::MoveScenarioDescription(result.draft, std::move(description));

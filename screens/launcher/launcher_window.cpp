@@ -218,7 +218,10 @@ void DrawLauncher(GLFWwindow* window, LauncherState& state, LauncherResult& resu
     screen.pageContentHeights[page] = std::max(bottom - top, pageBottom - contentTop + 16);
 
     DrawLauncherTopBar(window, drawList, origin, work.x, result);
-    DrawScreenStatusLine(drawList, work.x, origin.y + work.y, "READY", "Select an action to begin.");
+    // A file that could not be opened is said on every page, not only beside the recent list.
+    const std::string& notice = screen.notice;
+    if (notice.empty()) DrawScreenStatusLine(drawList, work.x, origin.y + work.y, "READY", "Select an action to begin.");
+    else DrawScreenStatusLine(drawList, work.x, origin.y + work.y, "NOT OPENED", notice.c_str());
     EndScreenWindow();
 }
 

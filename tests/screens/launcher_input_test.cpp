@@ -141,6 +141,36 @@ TEST_F(LauncherInput, ShortcutsChooseAndNavigate) {
     ReleaseKeys(ImGuiKey_O, true);
 }
 
+// A chosen file that does not open leaves the launcher where it was and says why in its status line,
+// on whatever page it is.
+TEST_F(LauncherInput, ChosenFileThatDoesNotOpenIsSaid) {
+    GetLauncherScreen().currentPage = LauncherPage_Templates;
+    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-launcher-input";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path damaged = folder / "damaged.json";
+    {
+        std::FILE* file = std::fopen(damaged.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("{\"bodies\": [", file);
+        std::fclose(file);
+    }
+    dialogs.answer = damaged.string();
+    Frame();
+    PressKeys(ImGuiKey_O, true);
+    EXPECT_FALSE(result.openComposer);
+    EXPECT_EQ(state.entryCount, 0);
+    ReleaseKeys(ImGuiKey_O, true);
+    EXPECT_EQ(GetLauncherScreen().notice.rfind("damaged.json could not be opened: ", 0), 0u) << GetLauncherScreen().notice;
+    const std::vector<unsigned char> pixels = tavrin::render::testing::ReadPixels(kWidth, kHeight);
+    std::vector<unsigned char> topFirst(pixels.size());
+    const size_t row = static_cast<size_t>(kWidth) * 4;
+    for (size_t y = 0; y < static_cast<size_t>(kHeight); ++y)
+        std::memcpy(&topFirst[y * row], &pixels[(static_cast<size_t>(kHeight) - 1 - y) * row], row);
+    char message[160];
+    EXPECT_TRUE(tavrin::platform::WritePng((folder / "not-opened.png").string(), kWidth, kHeight, topFirst.data(),
+                                           message, sizeof message));
+}
+
 TEST_F(LauncherInput, NavigationRowsSwitchPages) {
     Frame();
     // The rows start below the column's heading, its wrapped note and a divider; one every 64 px.

@@ -268,9 +268,13 @@ TEST_F(LauncherTest, OpenScenarioDialogRoads) {
     dialogs.answer = Scratch("open-dialog") + "/missing.json";
     EXPECT_FALSE(OpenScenarioDialog(nullptr, result));
     EXPECT_EQ(state.entryCount, 0);
+    // A file the engineer chose that does not open says why (the launcher's status line shows it).
+    EXPECT_EQ(GetLauncherScreen().notice.rfind("missing.json could not be opened: Could not open file.", 0), 0u)
+        << GetLauncherScreen().notice;
 
     dialogs.answer = scenario;
     EXPECT_TRUE(OpenScenarioDialog(nullptr, result));
+    EXPECT_TRUE(GetLauncherScreen().notice.empty());
     EXPECT_TRUE(result.openComposer);
     EXPECT_STREQ(result.draft.scenarioName, "Lunar");
     EXPECT_EQ(state.entryCount, 1);
