@@ -71,22 +71,31 @@ float DrawModelChooser(ComposerScreenState& state, ScenarioDescription& draft, i
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     FillRect(drawList, {x, top}, {x + width, top + 132.0f}, kPreviewFill, 3.0f);
     const bool hasCustom = body.customModelPath[0] != '\0';
-    DrawTextAt({x + 12.0f, top + 10.0f}, hasCustom ? "OUTLINE  ·  TRUE PROPORTIONS" : "CATALOG MODEL", kGold, fonts.mono,
-               12.0f);
+    const char* heading = !hasCustom                 ? "CATALOG MODEL"
+                          : CustomModelUnread(body) ? "MODEL FILE NOT READ"
+                                                    : "OUTLINE  ·  TRUE PROPORTIONS";
+    DrawTextAt({x + 12.0f, top + 10.0f}, heading, kGold, fonts.mono, 12.0f);
     float end = top + 144.0f;
     if (!hasCustom) {
         DrawWrappedText({x + 12.0f, top + 34.0f}, width - 24.0f,
                         "The craft is drawn with its catalog model. Choose a .glb to draw your own spacecraft instead.",
                         kPreviewText, fonts.dense, 12.0f, 1.35f);
     } else {
-        DrawOutline(body, x, top, width);
-        const double scale = mission::CustomModelScale(body);
-        char sizes[96];
-        std::snprintf(sizes, sizeof sizes, "%.1f  x  %.1f  x  %.1f m", body.customModelExtent[0] * scale,
-                      body.customModelExtent[1] * scale, body.customModelExtent[2] * scale);
-        ImVec2 size{};
-        MeasureText(size, sizes, fonts.mono, 12.0f);
-        DrawTextAt({x + width - 12.0f - size.x, top + 132.0f - 10.0f - size.y}, sizes, kPreviewText, fonts.mono, 12.0f);
+        if (CustomModelUnread(body)) {
+            // Nothing measured to outline: say why instead of drawing a zero-sized model.
+            DrawWrappedText({x + 12.0f, top + 34.0f}, width - 24.0f, kUnreadModelNote, DangerColor(1.0f), fonts.dense,
+                            12.0f, 1.35f);
+        } else {
+            DrawOutline(body, x, top, width);
+            const double scale = mission::CustomModelScale(body);
+            char sizes[96];
+            std::snprintf(sizes, sizeof sizes, "%.1f  x  %.1f  x  %.1f m", body.customModelExtent[0] * scale,
+                          body.customModelExtent[1] * scale, body.customModelExtent[2] * scale);
+            ImVec2 size{};
+            MeasureText(size, sizes, fonts.mono, 12.0f);
+            DrawTextAt({x + width - 12.0f - size.x, top + 132.0f - 10.0f - size.y}, sizes, kPreviewText, fonts.mono,
+                       12.0f);
+        }
 
         const float half = (width - 16.0f) / 2.0f;
         float lengthBottom = end;

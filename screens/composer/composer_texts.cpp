@@ -172,6 +172,11 @@ std::string VehicleModelName(const mission::ScenarioBody& body) {
     return std::filesystem::path(body.customModelPath).filename().string();
 }
 
+bool CustomModelUnread(const mission::ScenarioBody& body) {
+    return body.customModelPath[0] != '\0' && !(body.customModelExtent[0] > 0.0f) &&
+           !(body.customModelExtent[1] > 0.0f) && !(body.customModelExtent[2] > 0.0f);
+}
+
 std::string VehicleCardSubtitle(const ScenarioDescription& draft, int32_t index) {
     if (!IsDraftIndex(draft, index)) return "NO VEHICLE SELECTED";
     const mission::ScenarioBody& body = draft.bodies[static_cast<size_t>(index)];

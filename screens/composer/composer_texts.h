@@ -70,6 +70,12 @@ std::string VehicleCardSubtitle(const ScenarioDescription& draft, int32_t index)
 std::string VehicleCardText(const ScenarioDescription& draft, int32_t index, const std::string& modelText);
 // The model line before shortening: the custom model's file name, or "Catalog model".
 std::string VehicleModelName(const mission::ScenarioBody& body);
+// Whether the body names a model file that could not be read when its scenario was opened: a path
+// without measures. The catalog model stands in for it; the path is kept for the next save.
+bool CustomModelUnread(const mission::ScenarioBody& body);
+inline constexpr const char* kUnreadModelNote =
+    "This model file could not be read when the scenario was opened, so the craft is drawn with its catalog "
+    "model. The file stays named in the mission: choose it again, or use the catalog model.";
 
 // [SECTION] Review and create dialog
 struct ReviewRow {

@@ -140,6 +140,14 @@ TEST(ComposerTexts, SummaryCards) {
     std::strcpy(draft.bodies[static_cast<size_t>(craft)].customModelPath, "/home/me/models/probe.glb");
     EXPECT_EQ(VehicleModelName(draft.bodies[static_cast<size_t>(craft)]), "probe.glb");
     EXPECT_EQ(VehicleCardSubtitle(draft, craft), "VQ-1 Launch Vehicle  ·  OWN MODEL");
+    // A named model without measures is one that could not be read; measured, or not named, it is not.
+    mission::ScenarioBody& own = draft.bodies[static_cast<size_t>(craft)];
+    EXPECT_TRUE(CustomModelUnread(own));
+    own.customModelExtent[2] = 4.0f;
+    EXPECT_FALSE(CustomModelUnread(own));
+    own.customModelPath[0] = '\0';
+    own.customModelExtent[2] = 0.0f;
+    EXPECT_FALSE(CustomModelUnread(own));
 }
 
 TEST(ComposerTexts, ModelsStepLabels) {
