@@ -96,6 +96,19 @@ TEST(RecordingRingTest, WrapsAfterOneHundredThousandSamples) {
     EXPECT_DOUBLE_EQ(RecordingSpanSeconds(ring), 99999.0);
 }
 
+// A re-run starts the clock again: the span is of the newest run only, never across runs.
+TEST(RecordingRingTest, SpanIsOfTheNewestRun) {
+    auto buffer = MakeBuffer();
+    RecordingRing* ring = ClaimRecordingRing(*buffer, 42, "Craft");
+    ASSERT_NE(ring, nullptr);
+    for (int32_t t = 500; t <= 1000; ++t) AppendRecordingSample(*ring, SampleAt(t));  // recorded late in run 1
+    EXPECT_DOUBLE_EQ(RecordingSpanSeconds(ring), 500.0);
+    for (int32_t t = 0; t <= 100; ++t) AppendRecordingSample(*ring, SampleAt(t));     // run 2 from T+0
+    EXPECT_DOUBLE_EQ(RecordingSpanSeconds(ring), 100.0);                               // not 100 - 500
+    AppendRecordingSample(*ring, SampleAt(0.0));                                        // run 3, one sample
+    EXPECT_DOUBLE_EQ(RecordingSpanSeconds(ring), 0.0);
+}
+
 TEST(RecordingRingTest, ClaimsInOrderAndRefusesANinthBody) {
     auto buffer = MakeBuffer();
     EXPECT_EQ(buffer->sampleInterval, 1.0);

@@ -108,7 +108,9 @@ double RecordingSpanSeconds(const RecordingRing* ring) {
     if (!ring) return 0.0;
     const int32_t count = files::RecordingSampleCount(*ring);
     if (count < 2) return 0.0;
-    return RecordingSampleAt(*ring, count - 1).time - RecordingSampleAt(*ring, 0).time;
+    // Of the run on screen: after a re-run the clock went back, and the earlier run's first sample
+    // would give a span that never happened (even a negative one).
+    return RecordingSampleAt(*ring, count - 1).time - RecordingSampleAt(*ring, files::RecordingNewestRunStart(*ring)).time;
 }
 
 int32_t FirstSampleInRange(const RecordingRing& ring, double rangeSeconds) {

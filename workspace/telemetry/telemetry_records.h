@@ -80,7 +80,8 @@ RecordingRing* FindRecordingRing(RecordingBuffer& buffer, uint64_t bodyId);
 // Whether some ring in use holds at least one sample.
 bool RecordingHasSamples(const RecordingBuffer& buffer);
 
-// Newest time minus oldest time of the ring when it holds at least 2 samples, else 0 (seconds).
+// Newest time minus the oldest time of the newest run (samples since the clock last went back) when
+// the ring holds at least 2 samples, else 0 (seconds).
 double RecordingSpanSeconds(const RecordingRing* ring);
 
 // Logical index (0 = oldest) of the first sample within `rangeSeconds` of the newest; 0 for a
