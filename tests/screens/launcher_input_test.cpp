@@ -18,6 +18,7 @@
 #include "mission/templates.h"
 #include "platform/file_dialogs.h"
 #include "platform/png_writer.h"
+#include "screens/launcher/launcher.h"
 #include "screens/launcher/launcher_window.h"
 #include "tests/render/gl_test_context.h"
 #include "ui/fonts.h"
@@ -169,6 +170,16 @@ TEST_F(LauncherInput, ChosenFileThatDoesNotOpenIsSaid) {
     char message[160];
     EXPECT_TRUE(tavrin::platform::WritePng((folder / "not-opened.png").string(), kWidth, kHeight, topFirst.data(),
                                            message, sizeof message));
+}
+
+// A new visit to the launcher starts without the notice of an earlier one.
+TEST_F(LauncherInput, ANewVisitForgetsAnEarlierNotice) {
+    GetLauncherScreen().notice = "old.json could not be opened: gone";
+    glfwSetWindowShouldClose(gl.window, GLFW_TRUE);  // the visit ends before its first frame
+    const LauncherResult left = RunLauncher(gl.window, state);
+    glfwSetWindowShouldClose(gl.window, GLFW_FALSE);
+    EXPECT_TRUE(GetLauncherScreen().notice.empty()) << GetLauncherScreen().notice;
+    EXPECT_FALSE(left.openComposer);
 }
 
 TEST_F(LauncherInput, NavigationRowsSwitchPages) {
