@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/core/fnv_hash.h"
 #include "engine/core/regular_file.h"
 #include "engine/core/text_field.h"
 #include "mission/composition.h"
@@ -53,14 +54,9 @@ bool ReadChunk(int fd, std::string& chunk) {
 }
 
 bool HashModel(int fd, uint64_t& hash) {
-    hash = 14695981039346656037ull;
+    hash = engine::core::kFnv1aStart;
     std::string chunk;
-    while (ReadChunk(fd, chunk)) {
-        for (const char c : chunk) {
-            hash ^= static_cast<unsigned char>(c);
-            hash *= 1099511628211ull;
-        }
-    }
+    while (ReadChunk(fd, chunk)) engine::core::AddFnv1a(hash, chunk.data(), chunk.size());
     return errno == 0 && ::lseek(fd, 0, SEEK_SET) == 0;
 }
 

@@ -1,8 +1,6 @@
 #include "files/whole_file.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/core/regular_file.h"
@@ -29,30 +27,18 @@ bool ReadUpTo(int fd, std::string& into, uint64_t limit) {
 }  // namespace
 
 WholeFileResult ReadWholeFile(const char* path, std::string& bytes, uint64_t maxBytes) {
-    if (!path || !*path) {
-        errno = ENOENT;
-        return WholeFileResult_Missing;
-    }
-    // Non-blocking, so opening a FIFO without a writer returns at once instead of waiting for one.
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? WholeFileResult_Missing : WholeFileResult_Unreadable;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        const int cause = errno;
-        ::close(fd);
-        errno = cause;
-        return WholeFileResult_Unreadable;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return WholeFileResult_NotRegular;
-    }
-    if (static_cast<uint64_t>(info.st_size) > maxBytes) {
-        ::close(fd);
-        return WholeFileResult_TooLarge;
+    uint64_t size = 0;
+    engine::core::RegularFileRefusal refusal = engine::core::RegularFileRefusal_None;
+    const int fd = engine::core::OpenRegularFileDescriptor(path, maxBytes, size, refusal);
+    switch (refusal) {
+    case engine::core::RegularFileRefusal_None: break;
+    case engine::core::RegularFileRefusal_Missing: return WholeFileResult_Missing;
+    case engine::core::RegularFileRefusal_NotRegular: return WholeFileResult_NotRegular;
+    case engine::core::RegularFileRefusal_TooLarge: return WholeFileResult_TooLarge;
+    case engine::core::RegularFileRefusal_Unreadable: return WholeFileResult_Unreadable;
     }
     std::string read;
-    read.reserve(static_cast<size_t>(info.st_size));
+    read.reserve(static_cast<size_t>(size));
     const bool ok = ReadUpTo(fd, read, maxBytes);
     const int cause = errno;
     ::close(fd);

@@ -9,9 +9,20 @@
 
 namespace tavrin::engine::core {
 
+// Why a file did not open.
+enum RegularFileRefusal : int32_t {
+    RegularFileRefusal_None = 0,        // opened
+    RegularFileRefusal_Missing = 1,     // no such file, or no path; errno is ENOENT
+    RegularFileRefusal_NotRegular = 2,  // a folder, a device, a pipe or a socket
+    RegularFileRefusal_TooLarge = 3,    // larger than the limit
+    RegularFileRefusal_Unreadable = 4,  // it exists but could not be opened; errno holds the cause
+};
+
 // A file descriptor open for reading, or -1 when the path is missing, not a regular file, or larger
 // than `maxBytes`. `size` receives the file's size. The caller closes the descriptor.
 int OpenRegularFileDescriptor(const char* path, uint64_t maxBytes, uint64_t& size);
+// The same, saying in `refusal` why it returned -1 (None when it opened).
+int OpenRegularFileDescriptor(const char* path, uint64_t maxBytes, uint64_t& size, RegularFileRefusal& refusal);
 
 // The same as a binary stdio stream, or null. The caller closes it with std::fclose.
 std::FILE* OpenRegularFile(const char* path, uint64_t maxBytes);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "engine/core/fnv_hash.h"
 #include "platform/atomic_file.h"
 
 namespace tavrin::render {
@@ -47,14 +48,12 @@ bool IdentifySource(const char* sourcePath, SourceIdentity& identity) {
 
 // FNV-1a over the source's absolute path and the limit: the entry's file name.
 uint64_t EntryHash(const std::string& absolutePath, int32_t limit) {
-    uint64_t hash = 14695981039346656037ull;
-    auto add = [&hash](unsigned char byte) {
-        hash ^= byte;
-        hash *= 1099511628211ull;
-    };
-    for (const char c : absolutePath) add(static_cast<unsigned char>(c));
-    add('|');
-    for (int shift = 0; shift < 32; shift += 8) add(static_cast<unsigned char>(static_cast<uint32_t>(limit) >> shift));
+    uint64_t hash = engine::core::kFnv1aStart;
+    engine::core::AddFnv1a(hash, absolutePath.data(), absolutePath.size());
+    engine::core::AddFnv1a(hash, "|", 1);
+    unsigned char limitBytes[4];  // low byte first, whatever the machine's order
+    for (int i = 0; i < 4; ++i) limitBytes[i] = static_cast<unsigned char>(static_cast<uint32_t>(limit) >> (8 * i));
+    engine::core::AddFnv1a(hash, limitBytes, sizeof limitBytes);
     return hash;
 }
 

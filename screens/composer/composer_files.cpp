@@ -49,8 +49,7 @@ bool LoadScenarioFileIntoDraft(ComposerScreenState& state, mission::ScenarioDesc
     char message[192] = {};
     if (!files::ReadScenarioFile(path, loaded, message, sizeof message)) {
         // The draft stays; the engineer is told why the file chosen did not replace it.
-        engine::core::CopyTextField(state.openMessage, sizeof state.openMessage,
-                                    std::string(PathFileName(path)) + " could not be opened: " + message);
+        engine::core::CopyTextField(state.openMessage, sizeof state.openMessage, FileNotOpenedSentence(path, message));
         return false;
     }
     mission::MoveScenarioDescription(draft, std::move(loaded));

@@ -71,9 +71,8 @@ float DrawModelChooser(ComposerScreenState& state, ScenarioDescription& draft, i
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     FillRect(drawList, {x, top}, {x + width, top + 132.0f}, kPreviewFill, 3.0f);
     const bool hasCustom = body.customModelPath[0] != '\0';
-    const char* heading = !hasCustom                 ? "CATALOG MODEL"
-                          : CustomModelUnread(body) ? "MODEL FILE NOT READ"
-                                                    : "OUTLINE  ·  TRUE PROPORTIONS";
+    const bool unread = CustomModelUnread(body);
+    const char* heading = !hasCustom ? "CATALOG MODEL" : unread ? "MODEL FILE NOT READ" : "OUTLINE  ·  TRUE PROPORTIONS";
     DrawTextAt({x + 12.0f, top + 10.0f}, heading, kGold, fonts.mono, 12.0f);
     float end = top + 144.0f;
     if (!hasCustom) {
@@ -81,7 +80,7 @@ float DrawModelChooser(ComposerScreenState& state, ScenarioDescription& draft, i
                         "The craft is drawn with its catalog model. Choose a .glb to draw your own spacecraft instead.",
                         kPreviewText, fonts.dense, 12.0f, 1.35f);
     } else {
-        if (CustomModelUnread(body)) {
+        if (unread) {
             // Nothing measured to outline: say why instead of drawing a zero-sized model.
             DrawWrappedText({x + 12.0f, top + 34.0f}, width - 24.0f, kUnreadModelNote, DangerColor(1.0f), fonts.dense,
                             12.0f, 1.35f);

@@ -43,7 +43,7 @@ void OpenRecentMission(const RecentMission& entry, LauncherResult& result) {
         mission::InitScenarioDescription(description);
         char message[192] = {};
         if (!files::ReadScenarioFile(path.c_str(), description, message, sizeof message)) {
-            GetLauncherScreen().notice = std::string(PathFileName(path.c_str())) + " could not be opened: " + message;
+            GetLauncherScreen().notice = FileNotOpenedSentence(path.c_str(), message);
             return;
         }
         NoteOpenedScenario(path.c_str(), description);
@@ -69,7 +69,7 @@ bool OpenScenarioDialog(GLFWwindow* window, LauncherResult& result) {
     char message[192] = {};
     if (!files::ReadScenarioFile(path.c_str(), description, message, sizeof message)) {
         // The engineer chose this file: doing nothing would leave them guessing why.
-        GetLauncherScreen().notice = std::string(PathFileName(path.c_str())) + " could not be opened: " + message;
+        GetLauncherScreen().notice = FileNotOpenedSentence(path.c_str(), message);
         return false;
     }
     GetLauncherScreen().notice.clear();

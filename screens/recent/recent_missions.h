@@ -181,5 +181,8 @@ std::string FormatLastOpenedAt(int64_t unixSeconds, int64_t nowSeconds);
 using engine::core::ContainsIgnoringCase;
 // The part of a path after its last '/' or '\'.
 const char* PathFileName(const char* path);
+// "<file name> could not be opened: <reason>": what the engineer is told when a scenario file they
+// chose or listed does not read.
+std::string FileNotOpenedSentence(const char* path, const char* reason);
 
 }  // namespace tavrin::screens

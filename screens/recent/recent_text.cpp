@@ -22,6 +22,10 @@ const char* PathFileName(const char* path) {
     return name;
 }
 
+std::string FileNotOpenedSentence(const char* path, const char* reason) {
+    return std::string(PathFileName(path)) + " could not be opened: " + (reason != nullptr ? reason : "");
+}
+
 // The template an entry names, or null when it names none (or is a file entry).
 static const mission::ScenarioTemplateInfo* EntryTemplate(const RecentMission& entry) {
     const auto& templates = mission::ScenarioTemplates();

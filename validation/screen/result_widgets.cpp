@@ -172,13 +172,19 @@ void DrawDataTable(const char* identifier, ImVec2 position, ImVec2 size, const R
     const ImVec4 strong = GetValidationColor(ValidationColor_StrongText);
     ImVec2 lineSize;
     ui::MeasureText(lineSize, "0", fonts.mono, 12.0f);
-    const std::vector<float> edges =
-        TableColumnEdges(position.x, size.x, table.weights, WidestTableTexts(table, fonts.mono, 12.0f));
+    const std::vector<float> widest = WidestTableTexts(table, fonts.mono, 12.0f);
+    const std::vector<float> edges = TableColumnEdges(position.x, size.x, table.weights, widest);
+    // Only a column whose widest text does not fit measures its texts again, to cut them.
     std::string shown;
+    auto fitted = [&](const std::string& text, size_t column) {
+        const float room = TableCellRoom(edges, column);
+        if (widest[column] <= room) return text.c_str();
+        ui::EllipsizeText(shown, text.c_str(), room, fonts.mono, 12.0f);
+        return shown.c_str();
+    };
     for (size_t i = 0; i < table.headers.size(); ++i) {
-        ui::EllipsizeText(shown, table.headers[i].c_str(), TableCellRoom(edges, i), fonts.mono, 12.0f);
-        ui::DrawTextAt({edges[i], position.y + (kTableHeaderHeight - lineSize.y) * 0.5f}, shown.c_str(), muted,
-                       fonts.mono, 12.0f);
+        ui::DrawTextAt({edges[i], position.y + (kTableHeaderHeight - lineSize.y) * 0.5f}, fitted(table.headers[i], i),
+                       muted, fonts.mono, 12.0f);
     }
     const ImVec2 bodyPosition = {position.x, position.y + kTableHeaderHeight};
     const ImVec2 bodySize = {size.x, std::max(size.y - kTableHeaderHeight, 1.0f)};
@@ -192,8 +198,7 @@ void DrawDataTable(const char* identifier, ImVec2 position, ImVec2 size, const R
             bodyList->AddLine({position.x, top}, {end.x, top}, ui::ToU32Color(rule), 1.0f);
             const std::vector<std::string>& cells = table.rows[r];
             for (size_t c = 0; c < cells.size() && c < table.headers.size(); ++c) {
-                ui::EllipsizeText(shown, cells[c].c_str(), TableCellRoom(edges, c), fonts.mono, 12.0f);
-                ui::DrawTextAt({edges[c], top + (kTableRowHeight - lineSize.y) * 0.5f}, shown.c_str(), strong,
+                ui::DrawTextAt({edges[c], top + (kTableRowHeight - lineSize.y) * 0.5f}, fitted(cells[c], c), strong,
                                fonts.mono, 12.0f);
             }
         }
