@@ -156,7 +156,7 @@ static void SampleRecording(MissionRuntime& mission) {
     if (!mission.recording) return;
     const double due = mission.recording->nextSampleTime;
     workspace::SampleTelemetry({mission.recording.get(), &mission.scene, mission.ui, mission.controlledCraftId,
-                                mission.referenceBodyId});
+                                mission.referenceBodyId, mission.runs.currentRun.number});
     if (mission.recording->nextSampleTime == due) return;
     const SceneBody* centre = engine::scene::FindSceneBody(mission.scene, mission.referenceBodyId);
     if (!centre) return;

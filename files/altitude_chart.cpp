@@ -16,14 +16,18 @@ void AppendOne(std::string& out, double value) { AppendFixed(out, value, 1); }
 }  // namespace
 
 std::string BuildAltitudeChartSvg(const RecordingRing& ring) {
-    const int32_t n = RecordingSampleCount(ring);
+    // The report is about the flight on screen: a re-run starts the clock again at T+0, and the runs
+    // before it would stretch the time axis and be joined to it by a line that was never flown.
+    const int32_t first = RecordingNewestRunStart(ring);
+    const int32_t n = RecordingSampleCount(ring) - first;
     if (n <= 1) return {};
-    const TelemetrySample& oldest = ring.samples[RecordingSampleIndex(ring, 0)];
-    const TelemetrySample& newest = ring.samples[RecordingSampleIndex(ring, n - 1)];
+    const auto at = [&](int32_t i) -> const TelemetrySample& { return ring.samples[RecordingSampleIndex(ring, first + i)]; };
+    const TelemetrySample& oldest = at(0);
+    const TelemetrySample& newest = at(n - 1);
     const double t0 = oldest.time, t1 = newest.time;
     double lowest = oldest.altitude, highest = oldest.altitude;
     for (int32_t k = 1; k < n; ++k) {
-        const double altitude = ring.samples[RecordingSampleIndex(ring, k)].altitude;
+        const double altitude = at(k).altitude;
         lowest = std::min(lowest, altitude);
         highest = std::max(highest, altitude);
     }
@@ -57,7 +61,7 @@ std::string BuildAltitudeChartSvg(const RecordingRing& ring) {
     svg += "<polyline fill=\"none\" stroke=\"#2e5fa3\" stroke-width=\"1.6\" points=\"";
     const int32_t step = std::max(1, n / 480);
     for (int32_t i = 0; i < n; i += step) {
-        const TelemetrySample& sample = ring.samples[RecordingSampleIndex(ring, i)];
+        const TelemetrySample& sample = at(i);
         AppendOne(svg, x(sample.time));
         svg += ',';
         AppendOne(svg, y(sample.altitude));

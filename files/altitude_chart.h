@@ -6,8 +6,9 @@
 
 namespace tavrin::files {
 
-// At most about 480 points however long the recording is; empty with fewer than 2 samples or when the
-// first and last times do not increase.
+// The newest run only (a ring keeps earlier runs before it: see RecordingNewestRunStart). At most about
+// 480 points however long the run is; empty when that run has fewer than 2 samples or its first and
+// last times do not increase.
 std::string BuildAltitudeChartSvg(const RecordingRing& ring);
 
 }  // namespace tavrin::files

@@ -12,6 +12,8 @@ namespace tavrin::files {
 constexpr int32_t kMaxRecordingRings = 8;
 constexpr int32_t kRecordingRingSamples = 100000;
 constexpr size_t kRecordingNameBytes = 64;
+// A sample's run number fits the padding after its orbit flag, so the sample keeps its 144 bytes.
+constexpr int32_t kMaxRecordedRunNumber = 65535;
 
 // One recorded sample of one body; positions and velocities in the scene's inertial frame
 // (Y towards the Earth's north pole, X towards the equinox of date).
@@ -28,6 +30,8 @@ struct TelemetrySample {
     double throttle;                // 0 to 1
     double propellantFraction;      // 0 to 1
     uint8_t hasOrbit;               // the five orbit fields below are valid
+    uint16_t run;                   // number of the run it was recorded in (as the run history counts
+                                    // them), held at kMaxRecordedRunNumber above it; 0 when not known
     float periapsisAltitude;        // m
     float apoapsisAltitude;         // m
     float inclination;              // degrees
@@ -87,6 +91,11 @@ inline int32_t RecordingNewestRunStart(const RecordingRing& ring) {
         --k;
     }
     return k > 0 ? k : 0;
+}
+
+// How many samples the newest run holds; 0 for an empty ring.
+inline int32_t RecordingNewestRunCount(const RecordingRing& ring) {
+    return RecordingSampleCount(ring) - RecordingNewestRunStart(ring);
 }
 
 static_assert(std::is_trivially_copyable_v<RecordingBuffer>);

@@ -50,7 +50,8 @@ void FillCraft(ReportSnapshot& s, const ReportWorkspaceView& view) {
     }
 }
 
-// The ring of the view body, else the first ring in use with more than one sample.
+// The ring of the view body, else the first ring in use; either one whose newest run (the one the
+// chart draws) holds more than one sample.
 const RecordingRing* ChartRing(const ReportWorkspaceView& view) {
     const RecordingBuffer* recording = view.recording;
     if (!recording) return nullptr;
@@ -59,11 +60,11 @@ const RecordingRing* ChartRing(const ReportWorkspaceView& view) {
                                                                       : recording->ringCount;
     for (int32_t r = 0; r < count; ++r) {
         const RecordingRing& ring = recording->rings[r];
-        if (ring.inUse && ring.bodyId == view.viewBodyId && RecordingSampleCount(ring) >= 2) return &ring;
+        if (ring.inUse && ring.bodyId == view.viewBodyId && RecordingNewestRunCount(ring) >= 2) return &ring;
     }
     for (int32_t r = 0; r < count; ++r) {
         const RecordingRing& ring = recording->rings[r];
-        if (ring.inUse && RecordingSampleCount(ring) > 1) return &ring;
+        if (ring.inUse && RecordingNewestRunCount(ring) > 1) return &ring;
     }
     return nullptr;
 }

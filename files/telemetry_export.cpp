@@ -38,6 +38,8 @@ std::string RingName(const RecordingRing& ring) {
 void AppendCsvRow(std::string& out, const std::string& quotedName, const TelemetrySample& s, const ExportContext* dated) {
     out += quotedName;
     out += ',';
+    if (s.run > 0) out += std::to_string(s.run);  // a sample of no known run leaves the column empty
+    out += ',';
     AppendFixed(out, s.time, 6);
     out += ',';
     if (dated) {
@@ -92,8 +94,10 @@ std::string CentreName(const ExportContext& context) {
 }
 
 void AppendSegmentHeader(std::string& out, const std::string& name, const std::string& centre,
-                         const CalendarTime& start, double firstTime, double lastTime) {
-    out += "\nMETA_START\nOBJECT_NAME = " + name + "\nOBJECT_ID = " + name + "\nCENTER_NAME = " + centre +
+                         const CalendarTime& start, int32_t run, double firstTime, double lastTime) {
+    out += "\nMETA_START\nCOMMENT ";
+    out += run > 0 ? "Run " + std::to_string(run) : std::string("Run not numbered");
+    out += "\nOBJECT_NAME = " + name + "\nOBJECT_ID = " + name + "\nCENTER_NAME = " + centre +
            "\nREF_FRAME = TEME\nTIME_SYSTEM = UTC\nSTART_TIME = " + FormatOemDate(start, firstTime) +
            "\nSTOP_TIME = " + FormatOemDate(start, lastTime) + "\nMETA_STOP\n\n";
 }
@@ -125,15 +129,30 @@ void AppendOemLine(std::string& out, const ExportContext& context, const Telemet
     out += '\n';
 }
 
-// One ring's segments: a new one starts wherever the time goes backwards (the run was reset).
+// One past the last sample of the segment that starts at `begin`: a segment is one run, and its
+// epochs must increase, so it also ends where the time does not (a run reset before it flew keeps
+// its number for the next one, which starts at T+0 again).
+int32_t SegmentEnd(const RecordingRing& ring, int32_t begin, int32_t count) {
+    int32_t end = begin + 1;
+    while (end < count) {
+        const TelemetrySample& previous = ring.samples[RecordingSampleIndex(ring, end - 1)];
+        const TelemetrySample& next = ring.samples[RecordingSampleIndex(ring, end)];
+        if (next.run != previous.run || !(next.time > previous.time)) break;
+        ++end;
+    }
+    return end;
+}
+
+// One ring's segments, one per run, in the order they were flown.
 void AppendRingSegments(platform::AtomicStream& stream, std::string& block, const RecordingRing& ring,
                         const ExportContext& context, const std::string& centre) {
     const int32_t n = RecordingSampleCount(ring);
     const std::string name = KvnValueText(RingName(ring).c_str());
     int32_t begin = 0;
     while (begin < n) {
-        const int32_t end = RecordingRunEnd(ring, begin);
-        AppendSegmentHeader(block, name, centre, context.startDate, ring.samples[RecordingSampleIndex(ring, begin)].time,
+        const int32_t end = SegmentEnd(ring, begin, n);
+        const TelemetrySample& first = ring.samples[RecordingSampleIndex(ring, begin)];
+        AppendSegmentHeader(block, name, centre, context.startDate, first.run, first.time,
                             ring.samples[RecordingSampleIndex(ring, end - 1)].time);
         for (int32_t k = begin; k < end; ++k) {
             AppendOemLine(block, context, ring.samples[RecordingSampleIndex(ring, k)]);
@@ -208,11 +227,13 @@ bool WriteTelemetryCsv(const RecordingBuffer& recording, const char* path, char*
     } else {
         block += "# mission_start_utc: none (time_s is elapsed time only)\n";
     }
+    block += "# run: the run each row was recorded in, numbered as in the run history; time_s starts again\n"
+             "#      at 0 with every run\n";
     block += "# frame: scenario inertial. Y is north (the Earth's pole), X is toward the equinox of date,\n"
              "#        Z completes it; to the usual equatorial axes: x = X, y = -Z, z = Y\n"
              "# units: metres, metres per second, kilograms, newtons, seconds from mission start\n"
              "# altitude_m is above the parent body's reference radius\n";
-    block += "body_name,time_s,";
+    block += "body_name,run,time_s,";
     if (dated) block += "utc,";
     block += "pos_x_m,pos_y_m,pos_z_m,vel_x_mps,vel_y_mps,vel_z_mps,altitude_m,speed_mps,mass_kg,drag_accel_mps2,"
              "drag_force_n,thrust_n,throttle,propellant_frac,perigee_alt_m,apogee_alt_m,inclination_deg,raan_deg,"
@@ -253,6 +274,8 @@ bool WriteOemEphemeris(const RecordingBuffer& recording, const char* path, const
     if (context.missionName) block += ", mission: " + KvnValueText(context.missionName);
     block += "\nCOMMENT Positions in km and velocities in km/s, relative to the centre body.\n"
              "COMMENT Axes: the Earth's equator and equinox of date; a state started from a TLE is in TEME.\n"
+             "COMMENT One segment per recorded body and run, opened by a COMMENT naming the run as the run\n"
+             "COMMENT history numbers it; every run starts again at the mission's start date.\n"
              "CREATION_DATE = " + FormatOemDate(writtenAt, 0.0) + "\nORIGINATOR = ZORVA CORPORATION\n";
     const std::string centre = CentreName(context);
     for (int32_t r = 0; r < RingCount(recording); ++r) {

@@ -28,7 +28,7 @@ void BM_SampleTelemetryEightBodies(benchmark::State& state) {
     auto buffer = std::make_unique<RecordingBuffer>();
     ResetRecordingBuffer(*buffer);
     StartRecording(*buffer, 0.0);
-    const TelemetrySamplerInputs inputs{buffer.get(), &scene, &ui, 2, 1};
+    const TelemetrySamplerInputs inputs{buffer.get(), &scene, &ui, 2, 1, 1};
     double t = 0.0;
     for (auto _ : state) {
         t += 1.0;

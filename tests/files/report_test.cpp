@@ -101,6 +101,44 @@ TEST(AltitudeChart, EdgeCases) {
     EXPECT_NE(wrapped.find(">T+ 1d 03:48:19</text></svg>"), std::string::npos);
 }
 
+// A re-run: run 1 flew 29,042 s at 400 km, run 2 (the newest) 100 s at 300 km. The chart shows run 2
+// alone: its clock from T+0, a band around 300 km, and no point of run 1 (whose line would come back
+// from the right edge to T+0).
+TEST(AltitudeChart, DrawsTheNewestRunOnly) {
+    auto ring = MakeRing(0);
+    for (int32_t k = 0; k <= 29042; k += 2) {
+        ring->samples[ring->count].time = k;
+        ring->samples[ring->count++].altitude = 400000.0;
+    }
+    for (int32_t k = 0; k <= 100; ++k) {
+        ring->samples[ring->count].time = k;
+        ring->samples[ring->count++].altitude = 300000.0 + k;
+    }
+    ring->head = ring->count;
+    const std::string svg = BuildAltitudeChartSvg(*ring);
+    EXPECT_NE(svg.find(">T+ 00:00:00</text><text x=\"826.0\" y=\"230.0\" text-anchor=\"end\" fill=\"#5a6472\">T+ 00:01:40<"),
+              std::string::npos);
+    EXPECT_EQ(CountPoints(svg), 102u);  // every sample of run 2, then the newest again
+    // Pad 50 m each side of 300.0..300.1 km: the grid reads 299.9, 300.1 and 300.2 km.
+    EXPECT_NE(svg.find(">299.9 km<"), std::string::npos);
+    EXPECT_EQ(svg.find(">400.0 km<"), std::string::npos);
+    const size_t begin = svg.find("points=\"") + 8;
+    std::istringstream points(svg.substr(begin, svg.find('"', begin) - begin));
+    double previousX = 0.0, x = 0.0, y = 0.0;
+    char comma = 0;
+    while (points >> x >> comma >> y) {
+        EXPECT_GE(x, previousX);  // never back to the left: no line joins two runs
+        EXPECT_GE(y, 12.0);
+        EXPECT_LE(y, 206.0);
+        previousX = x;
+    }
+    EXPECT_EQ(previousX, 826.0);
+    // The newest run alone holds fewer than 2 samples: there is no chart.
+    ring->count -= 100;
+    ring->head = ring->count;
+    EXPECT_EQ(BuildAltitudeChartSvg(*ring), "");
+}
+
 TEST(ClosestApproachCsv, Rows) {
     ReportSnapshot s = MakeSnapshot();
     s.hasStartDate = true;

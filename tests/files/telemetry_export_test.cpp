@@ -10,6 +10,7 @@
 
 #include "platform/child_process.h"
 #include "tests/files/file_test_helpers.h"
+#include "tests/files/oem_test_reader.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::files;
@@ -27,7 +28,7 @@ std::unique_ptr<RecordingBuffer> MakeRecording() {
 }
 
 TelemetrySample MakeSample(double time) {
-    TelemetrySample s{};
+    TelemetrySample s{};  // of no known run
     s.time = time;
     s.positionX = 7000000;
     s.positionY = 1000000;
@@ -43,6 +44,12 @@ TelemetrySample MakeSample(double time) {
     s.thrust = 0;
     s.throttle = 0;
     s.propellantFraction = 0.5;
+    return s;
+}
+
+TelemetrySample RunSample(uint16_t run, double time) {
+    TelemetrySample s = MakeSample(time);
+    s.run = run;
     return s;
 }
 
@@ -96,7 +103,8 @@ TEST(TelemetryExport, CsvRowsAndHeader) {
     orbit.inclination = 51.5f;
     orbit.raan = 10.25f;
     orbit.eccentricity = 0.0015f;
-    AddRing(*recording, "Alpha, 2", {orbit, MakeSample(2.0)});
+    orbit.run = 3;
+    AddRing(*recording, "Alpha, 2", {orbit, MakeSample(2.0)});  // the second of no known run
     const fs::path dated = folder.path / "dated.csv", plain = folder.path / "plain.csv";
     const ExportContext context = MakeContext(true);
     char message[128] = "untouched";
@@ -105,19 +113,21 @@ TEST(TelemetryExport, CsvRowsAndHeader) {
     const std::string text = ReadAll(dated);
     const std::string expectedHead =
         "# Tavrin OVL 0.1.1 telemetry\n# mission: Demo\n# mission_start_utc: 2026-01-01 00:00:00\n"
+        "# run: the run each row was recorded in, numbered as in the run history; time_s starts again\n"
+        "#      at 0 with every run\n"
         "# frame: scenario inertial. Y is north (the Earth's pole), X is toward the equinox of date,\n"
         "#        Z completes it; to the usual equatorial axes: x = X, y = -Z, z = Y\n"
         "# units: metres, metres per second, kilograms, newtons, seconds from mission start\n"
         "# altitude_m is above the parent body's reference radius\n"
-        "body_name,time_s,utc,pos_x_m,pos_y_m,pos_z_m,vel_x_mps,vel_y_mps,vel_z_mps,altitude_m,speed_mps,mass_kg,"
+        "body_name,run,time_s,utc,pos_x_m,pos_y_m,pos_z_m,vel_x_mps,vel_y_mps,vel_z_mps,altitude_m,speed_mps,mass_kg,"
         "drag_accel_mps2,drag_force_n,thrust_n,throttle,propellant_frac,perigee_alt_m,apogee_alt_m,inclination_deg,"
         "raan_deg,eccentricity\n";
     const std::string row1 =
-        "\"Alpha, 2\",0.999600,2026-01-01T00:00:00.999600Z,7000000.000000,1000000.000000,-2000000.000000,100.000000,"
+        "\"Alpha, 2\",3,0.999600,2026-01-01T00:00:00.999600Z,7000000.000000,1000000.000000,-2000000.000000,100.000000,"
         "200.000000,7500.000000,408000.250000,7503.500000,420000.000000,0.000000150,0.063000,0.000000,0.000000,"
         "0.500000,400000.0,420000.0,51.50000,10.25000,0.0015000\n";
     const std::string row2 =
-        "\"Alpha, 2\",2.000000,2026-01-01T00:00:02.000000Z,7000000.000000,1000000.000000,-2000000.000000,100.000000,"
+        "\"Alpha, 2\",,2.000000,2026-01-01T00:00:02.000000Z,7000000.000000,1000000.000000,-2000000.000000,100.000000,"
         "200.000000,7500.000000,408000.250000,7503.500000,420000.000000,0.000000150,0.063000,0.000000,0.000000,"
         "0.500000,,,,,\n";  // propellant fraction, then five empty-column commas
     EXPECT_EQ(text, expectedHead + row1 + row2);
@@ -125,8 +135,8 @@ TEST(TelemetryExport, CsvRowsAndHeader) {
     ASSERT_TRUE(WriteTelemetryCsv(*recording, plain.c_str(), message, sizeof message, nullptr));
     const std::string undated = ReadAll(plain);
     EXPECT_NE(undated.find("# mission_start_utc: none (time_s is elapsed time only)\n"), std::string::npos);
-    EXPECT_NE(undated.find("body_name,time_s,pos_x_m,"), std::string::npos);
-    EXPECT_NE(undated.find("\n\"Alpha, 2\",2.000000,7000000.000000,"), std::string::npos);
+    EXPECT_NE(undated.find("body_name,run,time_s,pos_x_m,"), std::string::npos);
+    EXPECT_NE(undated.find("\n\"Alpha, 2\",,2.000000,7000000.000000,"), std::string::npos);
 
     EXPECT_FALSE(WriteTelemetryCsv(*recording, "", message, sizeof message, nullptr));
     EXPECT_STREQ(message, "Invalid file path");
@@ -135,9 +145,9 @@ TEST(TelemetryExport, CsvRowsAndHeader) {
 TEST(TelemetryExport, OemLinesSegmentsAndRefusals) {
     TempFolder folder("tavrin-oem");
     auto recording = MakeRecording();
-    // The second ring was reset mid-flight: its time goes back, which opens a second segment.
-    AddRing(*recording, "Kestrel", {MakeSample(0.9996), MakeSample(1.9996)});
-    AddRing(*recording, "Moon-2 craft", {MakeSample(5), MakeSample(6), MakeSample(0), MakeSample(1)});
+    // The second ring was re-run: its second run opens a second segment.
+    AddRing(*recording, "Kestrel", {RunSample(1, 0.9996), RunSample(1, 1.9996)});
+    AddRing(*recording, "Moon-2 craft", {RunSample(1, 5), RunSample(1, 6), RunSample(2, 0), RunSample(2, 1)});
     recording->rings[recording->ringCount++].inUse = true;  // in use without samples: no segment
     const fs::path path = folder.path / "ephemeris.oem";
     ExportContext context = MakeContext(true);
@@ -149,8 +159,10 @@ TEST(TelemetryExport, OemLinesSegmentsAndRefusals) {
               "CCSDS_OEM_VERS = 2.0\nCOMMENT Tavrin OVL 0.1.1, mission: Demo\n"
               "COMMENT Positions in km and velocities in km/s, relative to the centre body.\n"
               "COMMENT Axes: the Earth's equator and equinox of date; a state started from a TLE is in TEME.\n"
+              "COMMENT One segment per recorded body and run, opened by a COMMENT naming the run as the run\n"
+              "COMMENT history numbers it; every run starts again at the mission's start date.\n"
               "CREATION_DATE = 2026-03-04T05:06:07.250000\nORIGINATOR = ZORVA CORPORATION\n");
-    EXPECT_NE(text.find("\nMETA_START\nOBJECT_NAME = Kestrel\nOBJECT_ID = Kestrel\nCENTER_NAME = EARTH\n"
+    EXPECT_NE(text.find("\nMETA_START\nCOMMENT Run 1\nOBJECT_NAME = Kestrel\nOBJECT_ID = Kestrel\nCENTER_NAME = EARTH\n"
                         "REF_FRAME = TEME\nTIME_SYSTEM = UTC\nSTART_TIME = 2026-01-01T00:00:00.999600\n"
                         "STOP_TIME = 2026-01-01T00:00:01.999600\nMETA_STOP\n\n"
                         "2026-01-01T00:00:00.999600 7000.000000 2000.000000 1000.000000 0.100000000 -7.500000000 "
@@ -160,7 +172,10 @@ TEST(TelemetryExport, OemLinesSegmentsAndRefusals) {
     for (size_t at = text.find("META_START"); at != std::string::npos; at = text.find("META_START", at + 1)) ++segments;
     EXPECT_EQ(segments, 3u);
     EXPECT_NE(text.find("START_TIME = 2026-01-01T00:00:05.000000\nSTOP_TIME = 2026-01-01T00:00:06.000000"), std::string::npos);
-    EXPECT_NE(text.find("START_TIME = 2026-01-01T00:00:00.000000\nSTOP_TIME = 2026-01-01T00:00:01.000000"), std::string::npos);
+    EXPECT_NE(text.find("COMMENT Run 2\nOBJECT_NAME = Moon-2 craft\nOBJECT_ID = Moon-2 craft\nCENTER_NAME = EARTH\n"
+                        "REF_FRAME = TEME\nTIME_SYSTEM = UTC\nSTART_TIME = 2026-01-01T00:00:00.000000\n"
+                        "STOP_TIME = 2026-01-01T00:00:01.000000"),
+              std::string::npos);
 
     context.centreName = "Moon-2";
     ASSERT_TRUE(WriteOemEphemeris(*recording, path.c_str(), context, written, message, sizeof message));
@@ -215,12 +230,12 @@ assert len(message.segments) == int(sys.argv[3]), len(message.segments)
 assert len(rows) == len(states) == 40, (len(rows), len(states))
 for row, (name, state) in zip(rows, states):
     assert row[0] == name, (row[0], name)
-    t = float(row[1]); cx = 5.0e6 + 1000.0 * t
-    x, y, z, u, v, w = (float(c) for c in row[3:9])
+    t = float(row[2]); cx = 5.0e6 + 1000.0 * t
+    x, y, z, u, v, w = (float(c) for c in row[4:10])
     expected = [(x - cx) / 1e3, -z / 1e3, y / 1e3, (u - 1000.0) / 1e3, -w / 1e3, v / 1e3]
     got = list(state.position) + list(state.velocity)
     assert all(abs(e - g) < 2e-6 for e, g in zip(expected, got)), (expected, got)
-    assert abs((Time(row[2].rstrip("Z"), scale="utc") - state.epoch).sec) < 1e-6, (row[2], state.epoch)
+    assert abs((Time(row[3].rstrip("Z"), scale="utc") - state.epoch).sec) < 1e-6, (row[3], state.epoch)
 print("agree")
 )PY";
     // The reader holds one object per message, so each body is checked in a file of its own.
@@ -244,6 +259,85 @@ print("agree")
             << c.name << ": " << childMessage;
         EXPECT_EQ(result.output, "agree\n") << c.name;
     }
+}
+
+// A re-run mission: each run starts again at T+0. Read back by readers of their own, the ephemeris is
+// one segment per body and run, each within the message's rules, and every CSV row names its run.
+TEST(TelemetryExport, ReRunIsOneSegmentPerRunAndEveryRowNamesItsRun) {
+    TempFolder folder("tavrin-rerun-export");
+    auto recording = MakeRecording();
+    std::vector<TelemetrySample> kestrel, beta;
+    for (int k = 0; k < 300; ++k) kestrel.push_back(RunSample(1, k));
+    for (int k = 0; k < 60; ++k) kestrel.push_back(RunSample(2, k));
+    for (int k = 0; k < 10; ++k) beta.push_back(RunSample(1, k));
+    // Run 3 was reset before it flew, so the run after it kept its number and starts at T+0 again.
+    beta.push_back(RunSample(3, 0));
+    for (int k = 0; k < 5; ++k) beta.push_back(RunSample(3, k));
+    AddRing(*recording, "Kestrel", kestrel);
+    AddRing(*recording, "Beta, 2", beta);
+    const ExportContext context = MakeContext(true);
+    const fs::path oem = folder.path / "rerun.oem", csv = folder.path / "rerun.csv";
+    char message[160] = "";
+    ASSERT_TRUE(WriteOemEphemeris(*recording, oem.c_str(), context, MakeCalendarTime(2026, 1, 2, 3, 4, 5), message,
+                                  sizeof message)) << message;
+    ASSERT_TRUE(WriteTelemetryCsv(*recording, csv.c_str(), message, sizeof message, &context)) << message;
+
+    tavrin::files::testing::OemMessage read;
+    std::string problem;
+    ASSERT_TRUE(tavrin::files::testing::ReadOemMessage(ReadAll(oem), read, problem)) << problem;
+    struct Segment { const char* object; const char* run; size_t states; const char* start; const char* stop; };
+    const Segment kSegments[] = {
+        {"Kestrel", "Run 1", 300, "2026-01-01T00:00:00.000000", "2026-01-01T00:04:59.000000"},
+        {"Kestrel", "Run 2", 60, "2026-01-01T00:00:00.000000", "2026-01-01T00:00:59.000000"},
+        {"Beta, 2", "Run 1", 10, "2026-01-01T00:00:00.000000", "2026-01-01T00:00:09.000000"},
+        {"Beta, 2", "Run 3", 1, "2026-01-01T00:00:00.000000", "2026-01-01T00:00:00.000000"},
+        {"Beta, 2", "Run 3", 5, "2026-01-01T00:00:00.000000", "2026-01-01T00:00:04.000000"},
+    };
+    ASSERT_EQ(read.segments.size(), std::size(kSegments));
+    for (size_t i = 0; i < std::size(kSegments); ++i) {
+        const tavrin::files::testing::OemSegment& got = read.segments[i];
+        const Segment& want = kSegments[i];
+        EXPECT_EQ(got.metadata.at("OBJECT_NAME"), want.object) << i;  // the same object in every run
+        EXPECT_EQ(got.metadata.at("OBJECT_ID"), want.object) << i;
+        ASSERT_EQ(got.comments.size(), 1u) << i;
+        EXPECT_EQ(got.comments[0], want.run) << i;
+        EXPECT_EQ(got.states.size(), want.states) << i;
+        EXPECT_EQ(got.metadata.at("START_TIME"), want.start) << i;
+        EXPECT_EQ(got.metadata.at("STOP_TIME"), want.stop) << i;
+    }
+    ASSERT_GE(read.headerComments.size(), 4u);
+    EXPECT_EQ(read.headerComments[3], "One segment per recorded body and run, opened by a COMMENT naming the run as the run");
+
+    // Python's csv module reads the CSV: the rows of each body and run in order, times increasing
+    // within each (the second run 3 starts again, as in the ephemeris).
+    const fs::path script = folder.path / "runs.py";
+    std::ofstream(script) << R"PY(
+import sys, csv
+rows = list(csv.DictReader(l for l in open(sys.argv[1], newline="") if not l.startswith("#")))
+groups = []
+for row in rows:
+    key = (row["body_name"], row["run"])
+    t = float(row["time_s"])
+    if groups and groups[-1][0] == key and t > groups[-1][2]:
+        groups[-1][1] += 1
+        groups[-1][2] = t
+    else:
+        groups.append([key, 1, t])
+for (body, run), count, _ in groups:
+    print("%s|Run %s|%d" % (body, run, count))
+)PY";
+    const std::string scriptArg = script.string(), csvArg = csv.string();
+    const char* args[] = {TAVRIN_PYTHON, scriptArg.c_str(), csvArg.c_str(), nullptr};
+    tavrin::platform::ChildProcessOptions options{};
+    options.captureOutput = true;
+    tavrin::platform::ChildProcessResult result{};
+    char childMessage[256];
+    ASSERT_TRUE(tavrin::platform::RunChildProcess(args, options, result, childMessage, sizeof childMessage))
+        << childMessage;
+    std::string expected;
+    for (const Segment& want : kSegments)
+        expected += std::string(want.object) + "|" + want.run + "|" + std::to_string(want.states) + "\n";
+    EXPECT_EQ(result.output, expected);
 }
 
 TEST(TelemetryExport, FailedWritesKeepThePreviousFile) {

@@ -39,7 +39,7 @@ struct SamplerFixture {
         scene.world.properties[0].mass = 1000.0;
     }
     SceneBody& Craft() { return scene.bodies[1]; }
-    TelemetrySamplerInputs Inputs() { return {buffer.get(), &scene, &ui, 2, 1}; }
+    TelemetrySamplerInputs Inputs() { return {buffer.get(), &scene, &ui, 2, 1, 1}; }
     TelemetrySample Sample() { return MakeTelemetrySample(scene, Craft(), 1); }
 };
 
@@ -223,5 +223,23 @@ TEST(TelemetrySampler, GathersEachBodyOnceAndNeverANinth) {
     EXPECT_EQ(FindRecordingRing(*f.buffer, 2)->count, 1);
 }
 
+
+TEST(TelemetrySampler, EachSampleKeepsTheRunItWasTakenIn) {
+    struct Case { const char* name; int32_t run; uint16_t kept; };
+    const Case kCases[] = {{"first run", 1, 1}, {"a later run", 7, 7}, {"not known", 0, 0}, {"negative", -3, 0},
+                           {"beyond what a sample holds", 70000, 65535}};
+    for (const Case& c : kCases) {
+        SamplerFixture f;
+        StartRecording(*f.buffer, 0.0);
+        TelemetrySamplerInputs inputs = f.Inputs();
+        inputs.runNumber = c.run;
+        SampleTelemetry(inputs);
+        const RecordingRing* ring = FindRecordingRing(*f.buffer, 2);
+        ASSERT_NE(ring, nullptr) << c.name;
+        EXPECT_EQ(ring->samples[0].run, c.kept) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace tavrin::workspace
+

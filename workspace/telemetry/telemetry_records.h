@@ -31,7 +31,7 @@ using files::kRecordingNameBytes;      // 64
 constexpr double kRecordingSampleIntervalSeconds = 1.0;
 
 static_assert(sizeof(TelemetrySample) == 144 && offsetof(TelemetrySample, hasOrbit) == 120 &&
-              offsetof(TelemetrySample, eccentricity) == 140);
+              offsetof(TelemetrySample, run) == 122 && offsetof(TelemetrySample, eccentricity) == 140);
 static_assert(std::is_trivially_copyable_v<RecordingBuffer>);
 
 // [SECTION] Channel table

@@ -98,7 +98,10 @@ void SampleBody(const TelemetrySamplerInputs& inputs, uint64_t bodyId) {
     const SceneBody* body = engine::scene::FindSceneBody(scene, bodyId);
     if (!body) return;
     const uint64_t referenceId = FindReferenceBody(scene, bodyId, inputs.craftId, inputs.primaryBodyId);
-    const TelemetrySample sample = MakeTelemetrySample(scene, *body, referenceId);
+    TelemetrySample sample = MakeTelemetrySample(scene, *body, referenceId);
+    // Every exported row names its run: the clock starts again at T+0 with each re-run.
+    const int32_t run = inputs.runNumber;
+    sample.run = static_cast<uint16_t>(run <= 0 ? 0 : run > files::kMaxRecordedRunNumber ? files::kMaxRecordedRunNumber : run);
 
     RecordingRing* ring = FindRecordingRing(*inputs.buffer, bodyId);
     if (!ring) ring = ClaimRecordingRing(*inputs.buffer, bodyId, body->name);

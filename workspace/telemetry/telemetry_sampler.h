@@ -21,6 +21,7 @@ struct TelemetrySamplerInputs {
     const WorkspaceUiState* uiState;
     uint64_t craftId;                  // the controlled craft
     uint64_t primaryBodyId;            // the scene's primary body
+    int32_t runNumber;                 // the run being flown, as the run history numbers it; 0 unknown
 };
 
 // At most 8 bodies, in the order selected object (resolved), plot body, pop-out bodies; no 0 and no
