@@ -126,6 +126,9 @@ bool SaveMissionWithState(MissionHost& host, const char* missionKey, std::string
     }
     if (!files::WriteSession(state, sessionPath.c_str(), message)) return false;
     screens::SetRecentState(sessionPath.c_str());
+    // The save may have made the mission a new entry (its first scenario file): the report exported
+    // before it belongs to it all the same.
+    if (!host.lastReportPath.empty()) screens::SetRecentReport(host.lastReportPath.c_str());
     return true;
 }
 
@@ -153,10 +156,13 @@ bool PendingPictureDue(PendingPicture& picture, std::string& path) {
     return true;
 }
 
-void HostOpenWrittenFile(MissionHost&, uint32_t kind, const char* path) {
+void HostOpenWrittenFile(MissionHost& host, uint32_t kind, const char* path) {
     if (!path || !*path) return;
     if (kind == ui::ExportKind_HtmlReport || kind == ui::ExportKind_PdfReport) {
-        if (std::strlen(path) < 260) screens::SetRecentReport(path);
+        if (std::strlen(path) < 260) {
+            screens::SetRecentReport(path);
+            host.lastReportPath = path;
+        }
         platform::OpenWithShell(path);
         return;
     }

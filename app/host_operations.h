@@ -38,6 +38,7 @@ struct MissionHost {
     const files::ReportWorkspaceView* report;   // the frame's snapshot as the report reads it; may be null
     double closestApproachHorizon;              // s
     PendingPicture picture;
+    std::string lastReportPath;                 // the report exported last in this visit; empty when none
 };
 
 // [SECTION] Flight

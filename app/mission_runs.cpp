@@ -93,6 +93,12 @@ void NoteMissionRunTick(MissionRuntime& mission) {
 
 void FinishMissionRun(MissionRuntime& mission) {
     files::RunStore& runs = mission.runs;
+    // A run is time flown: a continued mission left before its clock moved (its duration is still the
+    // saved clock) or a reset before the first tick repeats the last record with nothing used.
+    if (!runs.currentRunFlown || !(runs.currentRun.duration > runs.currentRunStartTime)) {
+        files::BeginRun(runs);
+        return;
+    }
     bool complete = !mission.statuses.empty();
     for (const engine::core::EventStatus& status : mission.statuses)
         if (status.state != engine::core::EventState_Done && status.state != engine::core::EventState_Missed) complete = false;

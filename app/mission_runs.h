@@ -23,7 +23,8 @@ void UpdateMissionRuns(MissionRuntime& mission);
 // sequence version it flies with (a new version is written as in UpdateMissionRuns).
 void NoteMissionRunTick(MissionRuntime& mission);
 
-// Archives the current run: "complete" when every step is done or missed, else "stopped".
+// Archives the current run when its clock moved since its first tick: "complete" when every step is
+// done or missed, else "stopped". A run that flew no time is dropped and the next one keeps its number.
 void FinishMissionRun(MissionRuntime& mission);
 
 // Shows a sentence about the runs file (it could not be read or written) in the run history window;

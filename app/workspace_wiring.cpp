@@ -7,6 +7,8 @@
 #include "files/report_model.h"
 #include "mission/templates.h"
 #include "platform/message.h"
+#include "screens/recent/recent_missions.h"
+#include "ui/export_names.h"
 
 namespace tavrin::app {
 
@@ -29,7 +31,11 @@ static uint64_t PlottedBody(void* user) {
 static bool ChooseFile(void* user, int32_t kind, char* path, size_t pathSize) {
     MissionHost& host = Host(user);
     std::string chosen;
-    if (kind < 0 || !RunExportDialog(host.window, host.mission->scene.scenarioTitle, static_cast<uint32_t>(kind), chosen))
+    // A mission that has a scenario file (continued, or opened from one) is saved back into it: a new
+    // name would leave a second file and a second entry of the same mission in the recent list.
+    if (kind == ui::ExportKind_Scenario) chosen = screens::CurrentRecentScenarioPath();
+    if (chosen.empty() &&
+        (kind < 0 || !RunExportDialog(host.window, host.mission->scene.scenarioTitle, static_cast<uint32_t>(kind), chosen)))
         return false;
     if (chosen.size() >= pathSize) return false;  // a cut path would name another file
     platform::SetMessage(path, pathSize, chosen);

@@ -43,6 +43,7 @@ void ClearStore(RunStore& store) {
     store.currentRun = RunRecord{};
     store.firstPropellantMass = -1;
     store.currentRunFlown = false;
+    store.currentRunStartTime = 0;
     store.damagedFile = false;
     store.notice.clear();
 }
@@ -358,6 +359,7 @@ void BeginRun(RunStore& store) {
     store.currentRun.status = RunStatus_Running;
     store.firstPropellantMass = -1;
     store.currentRunFlown = false;
+    store.currentRunStartTime = 0;
 }
 
 bool NoteRunFirstTick(RunStore& store, const std::vector<SequenceStep>& sequence, const RunFigures& figures) {
@@ -366,6 +368,7 @@ bool NoteRunFirstTick(RunStore& store, const std::vector<SequenceStep>& sequence
     const bool changed = EnsureSequenceVersion(store, sequence);
     store.currentRun.version = store.currentVersion;
     store.firstPropellantMass = figures.propellantMass;
+    store.currentRunStartTime = figures.elapsed;
     return changed;
 }
 

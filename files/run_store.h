@@ -64,6 +64,8 @@ struct RunStore {
     RunRecord currentRun;           // not part of `runs`
     double firstPropellantMass = -1;
     bool currentRunFlown = false;   // the current run's first tick has flown: its start is recorded
+    double currentRunStartTime = 0; // s, the mission clock at that first tick (a continued mission's is
+                                    // where it was saved)
     bool persistent = false;        // false: nothing is read or written
     bool damagedFile = false;       // runs.json exists but could not be read: set aside before the next write
     std::string notice;             // why runs.json could not be read, for the engineer; empty when it was

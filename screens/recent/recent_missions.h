@@ -134,6 +134,9 @@ void NoteRecentMission(const char* path, const mission::ScenarioDescription& sce
 void SetRecentReport(const char* path);
 void SetRecentState(const char* path);
 void SetRecentAsLeft(const AsLeftRecord& record);
+// The scenario file of the mission being flown, from its current entry; empty when it has none (a
+// built-in template, a new Composer mission not yet saved).
+std::string CurrentRecentScenarioPath();
 
 // Whether the path names a regular file. Asked with stat, never by opening:
 // a FIFO or a device in the list must not hold up the launcher.

@@ -118,6 +118,11 @@ void SetRecentState(const char* path) {
     if (RecentMission* entry = CurrentRecentEntry()) SetCurrentEntryPath(entry->sessionPath, path);
 }
 
+std::string CurrentRecentScenarioPath() {
+    const RecentMission* entry = CurrentRecentEntry();
+    return entry != nullptr ? std::string(entry->scenarioPath) : std::string();
+}
+
 void SetRecentAsLeft(const AsLeftRecord& record) {
     RecentMission* entry = CurrentRecentEntry();
     if (entry == nullptr) return;

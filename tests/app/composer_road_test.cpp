@@ -3,17 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/host_operations.h"
+#include "app/mission_runs.h"
 #include "app/mission_runtime.h"
 #include "app/saved_mission.h"
+#include "app/workspace_wiring.h"
+#include "files/run_store.h"
 #include "files/session_path.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
 #include "mission/templates.h"
 #include "screens/composer/composer_placement.h"
 #include "screens/composer/composer_result.h"
+#include "screens/launcher/launcher.h"
+#include "screens/recent/recent_missions.h"
+#include "platform/file_dialogs.h"
+#include "platform/folders.h"
+#include "workspace/core/action_exports.h"
+#include "workspace/core/ui_state.h"
 #include "tests/platform/scoped_environment.h"
 
 using namespace tavrin;
@@ -95,3 +108,144 @@ TEST(ComposerRoad, ComposedMissionFliesAndIsTakenUpAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// The save dialog as the engineer answers it: the file they would type, counted.
+struct CountingDialogs final : platform::FileDialogs {
+    std::string answer;
+    int32_t asked = 0;
+    bool Choose(const platform::FileDialogRequest&, std::string& path) override {
+        asked += 1;
+        path = answer;
+        return true;
+    }
+};
+
+// One visit of the workspace as the shell makes it: set up (taking up the held state, if any), fly for
+// `frames` frames, export a report when `reportPath` is given, then Save & Quit.
+struct Visit {
+    workspace::WorkspaceUiState& ui;
+    std::unique_ptr<app::MissionRuntime> mission;
+    app::MissionHost host{};
+
+    Visit(workspace::WorkspaceUiState& sharedUi, engine::scene::SimulationScene& scene,
+          mission::ScenarioDescription& description, files::SavedMissionHolder& held)
+        : ui(sharedUi) {
+        workspace::ResetWorkspaceUiForMission(ui);
+        mission = app::StartMission(scene, &description, &ui);
+        app::OpenMissionRuns(*mission, false, nullptr);
+        app::RestoreSavedState(*mission, held);
+        host.mission = mission.get();
+    }
+    // Thirty frames paused (a continued mission opens paused), then `frames` flying.
+    void Fly(int frames) {
+        for (int i = 0; i < 30 + frames; ++i) {
+            if (i == 30) app::SetMissionPaused(*mission, false);
+            app::AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0 + 1e-9);
+            app::UpdateMissionRuns(*mission);
+        }
+        app::SetMissionPaused(*mission, true);
+    }
+    bool SaveAndQuit() {
+        bool leave = false, quit = false;
+        workspace::ActionTargets targets = app::MakeActionTargets(*mission, nullptr, &leave, &quit);
+        const bool left = workspace::SaveBeforeLeaving(targets, app::MakeHostCallbacks(host));
+        app::FinishMissionRun(*mission);  // as the frame loop does when it ends
+        return left;
+    }
+};
+
+std::vector<double> RunDurations(const std::string& missionKey) {
+    files::RunStore runs;
+    files::ReadRuns(runs, missionKey.c_str(), {});
+    std::vector<double> durations;
+    for (const files::RunRecord& run : runs.runs) durations.push_back(run.duration);
+    return durations;
+}
+
+size_t FilesIn(const std::filesystem::path& folder) {
+    size_t count = 0;
+    for (const auto& item : std::filesystem::directory_iterator(folder)) count += item.is_regular_file() ? 1 : 0;
+    return count;
+}
+
+}  // namespace
+
+// Fly a composed mission, export a report, Save & Quit; CONTINUE MISSION and Save & Quit at once; then
+// continue, fly on and Save & Quit again. The mission stays one entry of the recent list with one
+// scenario file, its report, and a run for each flight that flew time (none for the visit that did not).
+TEST(ComposerRoad, ContinuedMissionSavesBackIntoItsOwnFileAndEntry) {
+    ScratchFolder folder{"tavrin_continued_mission"};
+    ScopedEnvironment environment;
+    environment.Set("HOME", folder.Path().string());
+    environment.Unset("XDG_CONFIG_HOME");
+    environment.Unset("XDG_DOCUMENTS_DIR");
+    screens::LauncherState launcher;
+    screens::InitLauncherState(launcher);
+    screens::RegisterLauncherSettings(launcher);
+    CountingDialogs dialogs;
+    platform::SetFileDialogs(&dialogs);
+    const std::filesystem::path scenarios = platform::DocumentsFolder(platform::kScenariosFolder);
+    const std::string firstFile = (scenarios / "Relay Test.json").string();
+    dialogs.answer = firstFile;
+    auto ui = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
+
+    // Visit 1: a new mission from the Composer (no entry of its own yet).
+    mission::ScenarioDescription description;
+    ComposeRelay(description);
+    const screens::composer::ComposerResult composed = screens::composer::CommitComposerDraft(description);
+    ASSERT_TRUE(composed.created);
+    engine::scene::SimulationScene scene = mission::BuildMissionFromSetup(
+        composed.setup, mission::kCustomScenarioId, description.scenarioName, composed.realWorldDefaults, composed.note);
+    files::SavedMissionHolder held;
+    const std::string report = (folder.Path() / "relay report.html").string();
+    {
+        Visit visit(*ui, scene, description, held);
+        visit.Fly(90);
+        std::ofstream(report) << "<html></html>\n";
+        visit.host.lastReportPath = report;  // what the export of the HTML report leaves
+        ASSERT_TRUE(visit.SaveAndQuit()) << ui->saveMessage;
+        EXPECT_EQ(std::string(ui->saveMessage), "Saved to " + firstFile);
+    }
+    const std::string key = "custom-Relay Test";  // a composed mission's runs are kept under its name
+    ASSERT_EQ(launcher.entryCount, 1);
+    EXPECT_STREQ(launcher.entries[0].reportPath, report.c_str());  // the report made before the first save
+    ASSERT_EQ(RunDurations(key).size(), 1u);
+
+    // Visits 2 and 3: CONTINUE MISSION from the launcher's entry.
+    const int32_t kFrames[] = {0, 60};
+    for (const int32_t frames : kFrames) {
+        screens::LauncherResult result;
+        screens::InitLauncherResult(result);
+        const screens::RecentMission entry = launcher.entries[0];
+        screens::OpenRecentMission(entry, result);
+        ASSERT_TRUE(result.resume) << frames;
+        screens::FinishLauncherFrame(result, launcher, screens::GetRecentStore().addCount, screens::CurrentUnixSeconds());
+        mission::ScenarioDescription resumedDescription;
+        mission::InitScenarioDescription(resumedDescription);
+        engine::scene::SimulationScene rebuilt;
+        std::string notice;
+        ASSERT_TRUE(app::OpenSavedMission(result.sessionPath.c_str(), resumedDescription, held, rebuilt, notice)) << notice;
+        dialogs.answer = (scenarios / "Relay Test (2).json").string();  // what a second file would be
+        Visit visit(*ui, rebuilt, resumedDescription, held);
+        // Nothing was saved in this visit yet: the exit prompt has no "Saved to".
+        EXPECT_STREQ(ui->saveMessage, "") << frames;
+        EXPECT_FALSE(ui->saved) << frames;
+        visit.Fly(frames);
+        ASSERT_TRUE(visit.SaveAndQuit()) << ui->saveMessage;
+        EXPECT_EQ(std::string(ui->saveMessage), "Saved to " + firstFile) << frames;
+
+        EXPECT_EQ(dialogs.asked, 1) << "saved back without asking for a new name";
+        EXPECT_EQ(FilesIn(scenarios), 1u) << frames;
+        ASSERT_EQ(launcher.entryCount, 1) << frames;
+        EXPECT_STREQ(launcher.entries[0].scenarioPath, firstFile.c_str()) << frames;
+        EXPECT_STREQ(launcher.entries[0].reportPath, report.c_str()) << frames;
+    }
+    // The visit that flew no time made no run; the one that flew on made one, longer than the first.
+    const std::vector<double> durations = RunDurations(key);
+    ASSERT_EQ(durations.size(), 2u);
+    EXPECT_GT(durations[1], durations[0] + 0.9);
+    platform::SetFileDialogs(nullptr);
+    screens::UnregisterLauncherSettings();
+}

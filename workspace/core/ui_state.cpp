@@ -37,6 +37,9 @@ void ResetWorkspaceUiForMission(WorkspaceUiState& state) {
     state.editedStepIndex = -1;
     state.editedStep = engine::core::InitSequenceStep();
     for (PopoutSlot& slot : state.popouts) slot = {-1, 0};
+    // "Saved to" speaks of a save of this visit, never of the one that left the last mission.
+    state.saved = false;
+    state.saveMessage[0] = '\0';
 }
 
 ToolWindowState* GetToolWindowState(WorkspaceUiState& state, int32_t windowId) {

@@ -111,8 +111,8 @@ struct WorkspaceUiState {
     int32_t maximisedWindow;        // ToolWindowId, -1 none
     float mainAreaX, mainAreaY, mainAreaWidth, mainAreaHeight;  // written every frame from the layout
     bool quitAfterLeaving;          // the exit prompt stands for closing the application
-    bool saved;
-    char saveMessage[kWorkspaceMessageBytes];
+    bool saved;                     // per mission: a save of this visit went through
+    char saveMessage[kWorkspaceMessageBytes];  // per mission: what the last save of this visit did
     int32_t statusKind;             // StatusKind of the status line
     char statusText[kWorkspaceMessageBytes];
     char stopReason[kStopReasonBytes];  // why the simulation paused itself (written by the shell)
@@ -149,7 +149,8 @@ static_assert(std::is_trivially_copyable_v<WorkspaceUiState>);
 // [SECTION] Functions
 // The start-of-program defaults.
 WorkspaceUiState MakeDefaultWorkspaceUiState();
-// Resets what belongs to one mission: selection, timeline entry, view body, sequence editor, pop-outs.
+// Resets what belongs to one mission: selection, timeline entry, view body, sequence editor, pop-outs,
+// and what the exit prompt says of a save.
 void ResetWorkspaceUiForMission(WorkspaceUiState& state);
 
 // Sets open, clears minimised, and marks the window focused when opening. Opening a window while
