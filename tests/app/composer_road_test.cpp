@@ -14,7 +14,10 @@
 #include "app/mission_runtime.h"
 #include "app/saved_mission.h"
 #include "app/workspace_wiring.h"
+#include "files/report_format.h"
+#include "files/report_model.h"
 #include "files/run_store.h"
+#include "files/telemetry_export.h"
 #include "files/session_path.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
@@ -23,10 +26,14 @@
 #include "screens/composer/composer_result.h"
 #include "screens/launcher/launcher.h"
 #include "screens/recent/recent_missions.h"
+#include "platform/child_process.h"
 #include "platform/file_dialogs.h"
 #include "platform/folders.h"
 #include "workspace/core/action_exports.h"
+#include "workspace/core/snapshot.h"
+#include "workspace/telemetry/telemetry_records.h"
 #include "workspace/core/ui_state.h"
+#include "tests/files/oem_test_reader.h"
 #include "tests/platform/scoped_environment.h"
 
 using namespace tavrin;
@@ -248,4 +255,130 @@ TEST(ComposerRoad, ContinuedMissionSavesBackIntoItsOwnFileAndEntry) {
     EXPECT_GT(durations[1], durations[0] + 0.9);
     platform::SetFileDialogs(nullptr);
     screens::UnregisterLauncherSettings();
+}
+
+// The issue's road: a Small Satellite mission from the Composer with a burn, recorded, restarted and
+// flown again, then exported. Every file is kept under the build folder for review ("rerun_mission").
+// The ephemeris, read by the test's own OEM reader, is one segment per run, each named by its COMMENT;
+// Python's csv module reads the CSV, whose run column splits the rows as the segments do; the report's
+// altitude chart spans the newest run only.
+TEST(ComposerRoad, ReRunMissionExportsNameTheirRunsAndTheReportChartsTheNewest) {
+    ScratchFolder home{"tavrin_rerun_mission"};
+    ScopedEnvironment environment;
+    environment.Set("HOME", home.Path().string());
+    environment.Unset("XDG_CONFIG_HOME");
+    const std::filesystem::path out = std::filesystem::path(TAVRIN_BINARY_DIR) / "rerun_mission";
+    std::filesystem::create_directories(out);
+
+    mission::ScenarioDescription description;
+    mission::InitScenarioDescription(description);
+    std::strcpy(description.scenarioName, "Small Satellite Rerun");
+    description.epochEnabled = true;  // 2026-01-01 00:00:00: the ephemeris needs a date
+    screens::composer::ComposerScreenState state;
+    char message[256];
+    mission::AddCraft(description, *mission::FindCatalogEntry("earth"), message, sizeof message);
+    const int32_t craft = mission::AddCraft(description, *mission::FindCatalogEntry("small-satellite"), message, sizeof message);
+    description.bodies[static_cast<size_t>(craft)].altitudeMeters = 500000.0;
+    screens::composer::PlaceBody(state, description, craft);
+    mission::SequenceStep burn{};
+    burn.start = 120.0;
+    burn.hasDuration = true;
+    burn.duration = 300.0;
+    burn.setEngine = true;
+    burn.engineOn = true;
+    burn.setThrottle = true;
+    burn.throttle = 1.0;
+    std::strcpy(burn.label, "Raise");
+    description.missionSequence.push_back(burn);
+    const screens::composer::ComposerResult composed = screens::composer::CommitComposerDraft(description);
+    ASSERT_TRUE(composed.created);
+    engine::scene::SimulationScene scene = mission::BuildMissionFromSetup(
+        composed.setup, mission::kCustomScenarioId, description.scenarioName, composed.realWorldDefaults, composed.note);
+    auto ui = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
+    auto flown = app::StartMission(scene, &description, ui.get());
+    app::OpenMissionRuns(*flown, true, nullptr);
+    workspace::StartRecording(*flown->recording, 0.0);
+    const auto fly = [&](int frames) {
+        app::SetMissionPaused(*flown, false);
+        flown->ticks.timeWarp = 64.0;
+        for (int i = 0; i < frames; ++i) {
+            app::AdvanceMissionFrame(*flown, kNoKeys, 1.0 / 60.0 + 1e-9);
+            app::UpdateMissionRuns(*flown);
+        }
+    };
+    fly(900);  // run 1: about 960 s, through the burn
+    const double firstRunEnd = flown->scene.world.settings.time;
+    app::ResetMissionRun(*flown);
+    fly(240);  // run 2: about 256 s, before the burn
+    const double secondRunEnd = flown->scene.world.settings.time;
+    ASSERT_GT(firstRunEnd, 900.0);
+    ASSERT_LT(secondRunEnd, 300.0);
+
+    bool leave = false, quit = false;
+    const workspace::ActionTargets targets = app::MakeActionTargets(*flown, nullptr, &leave, &quit);
+    const std::string oemPath = (out / "rerun.oem").string(), csvPath = (out / "rerun.csv").string();
+    ASSERT_TRUE(files::WriteOemEphemeris(*flown->recording, oemPath.c_str(), targets.exportContext,
+                                         engine::ephemeris::MakeCalendarTime(2026, 1, 2, 3, 4, 5), message, sizeof message))
+        << message;
+    ASSERT_TRUE(files::WriteTelemetryCsv(*flown->recording, csvPath.c_str(), message, sizeof message, &targets.exportContext))
+        << message;
+
+    std::ifstream oemFile(oemPath);
+    const std::string oemText((std::istreambuf_iterator<char>(oemFile)), std::istreambuf_iterator<char>());
+    files::testing::OemMessage read;
+    std::string problem;
+    ASSERT_TRUE(files::testing::ReadOemMessage(oemText, read, problem)) << problem;
+    std::string segments;
+    for (const files::testing::OemSegment& segment : read.segments) {
+        ASSERT_EQ(segment.comments.size(), 1u);
+        segments += segment.metadata.at("OBJECT_NAME") + "|" + segment.comments[0] + "|" +
+                    std::to_string(segment.states.size()) + "\n";
+    }
+    // Each body recorded in both runs, its segments in the order flown; one sample per simulated second.
+    ASSERT_GE(read.segments.size(), 2u);
+    EXPECT_EQ(read.segments[0].comments[0], "Run 1");
+    EXPECT_EQ(read.segments[1].comments[0], "Run 2");
+    EXPECT_EQ(read.segments[0].metadata.at("OBJECT_NAME"), read.segments[1].metadata.at("OBJECT_NAME"));
+    EXPECT_NEAR(static_cast<double>(read.segments[0].states.size()), firstRunEnd, 2.0);
+    EXPECT_NEAR(static_cast<double>(read.segments[1].states.size()), secondRunEnd, 2.0);
+    EXPECT_EQ(read.segments[1].metadata.at("START_TIME"), "2026-01-01T00:00:00.000000");
+
+    const std::filesystem::path script = out / "runs.py";
+    std::ofstream(script) << R"PY(
+import sys, csv
+rows = list(csv.DictReader(l for l in open(sys.argv[1], newline="") if not l.startswith("#")))
+groups = []
+for row in rows:
+    key = (row["body_name"], row["run"])
+    t = float(row["time_s"])
+    if groups and groups[-1][0] == key and t > groups[-1][2]:
+        groups[-1][1] += 1
+        groups[-1][2] = t
+    else:
+        groups.append([key, 1, t])
+for (body, run), count, _ in groups:
+    print("%s|Run %s|%d" % (body, run, count))
+)PY";
+    const std::string scriptArg = script.string();
+    const char* args[] = {TAVRIN_PYTHON, scriptArg.c_str(), csvPath.c_str(), nullptr};
+    platform::ChildProcessOptions options{};
+    options.captureOutput = true;
+    platform::ChildProcessResult result{};
+    char childMessage[256];
+    ASSERT_TRUE(platform::RunChildProcess(args, options, result, childMessage, sizeof childMessage)) << childMessage;
+    EXPECT_EQ(result.output, segments);
+
+    // The report as the workspace asks for it, from the frame's snapshot.
+    double frameRate = 60.0;
+    auto snapshot = std::make_unique<workspace::WorkspaceSnapshot>();
+    workspace::BuildWorkspaceSummaryInto(app::MakeWorkspaceSources(*flown, nullptr, &frameRate), *snapshot);
+    const files::ReportWorkspaceView view = app::ReportViewOfSnapshot(*snapshot, *flown);
+    const std::string html = files::BuildReportText(flown->scene, &view, 5400.0, &description, 2);
+    std::ofstream(out / "rerun_report.html") << html;
+    const size_t chart = html.find("aria-label=\"Altitude over time\"");
+    ASSERT_NE(chart, std::string::npos);
+    const std::string svg = html.substr(chart, html.find("</svg>", chart) - chart);
+    EXPECT_NE(svg.find(">T+ 00:00:00</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">" + files::FormatElapsed(secondRunEnd) + "</text>"), std::string::npos);
+    EXPECT_EQ(svg.find(files::FormatElapsed(firstRunEnd)), std::string::npos);
 }
