@@ -358,9 +358,19 @@ for row in rows:
         groups.append([key, 1, t])
 for (body, run), count, _ in groups:
     print("%s|Run %s|%d" % (body, run, count))
+# The python-oem package reads each segment as a message of its own (it holds a message to one object
+# over consecutive times, which two runs of the same clock are not): each must read whole.
+from oem import OrbitEphemerisMessage
+text = open(sys.argv[2]).read()
+head, *segments = text.split("\nMETA_START\n")
+for k, segment in enumerate(segments):
+    single = sys.argv[3] + "/segment%d.oem" % k
+    open(single, "w").write(head + "\nMETA_START\n" + segment)
+    read = OrbitEphemerisMessage.open(single)
+    assert len(read.segments) == 1 and len(list(read.segments[0].states)) == groups[k][1], (k, groups[k])
 )PY";
-    const std::string scriptArg = script.string();
-    const char* args[] = {TAVRIN_PYTHON, scriptArg.c_str(), csvPath.c_str(), nullptr};
+    const std::string scriptArg = script.string(), outArg = out.string();
+    const char* args[] = {TAVRIN_PYTHON, scriptArg.c_str(), csvPath.c_str(), oemPath.c_str(), outArg.c_str(), nullptr};
     platform::ChildProcessOptions options{};
     options.captureOutput = true;
     platform::ChildProcessResult result{};
