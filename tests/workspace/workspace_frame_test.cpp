@@ -164,6 +164,32 @@ TEST_F(WorkspaceFrame, ExitPromptAnswers) {
     EXPECT_EQ(queue.requests[1].action, ActionId_SaveAndLeave);
 }
 
+// The prompt of the visit that saved says so; the next visit (a restart from the launcher, a continued
+// mission) starts with nothing saved, so its prompt has no "Saved to" line.
+TEST_F(WorkspaceFrame, ExitPromptOfANewVisitSaysNothingOfTheLastSave) {
+    SnapshotSource source("earth-orbit");
+    ui.exitPromptOpen = true;
+    ui.quitAfterLeaving = true;
+    ui.saved = true;
+    SetWorkspaceMessage(ui.saveMessage, "Saved to /home/engineer/Documents/Tavrin OVL/Scenarios/Relay Test.json");
+    for (int i = 0; i < 3; ++i) Frame(source);
+    Capture("workspace_exit_prompt_saved.png");
+    const ImGuiWindow* prompt = ImGui::FindWindowByName("###workspace_exit_prompt");
+    ASSERT_NE(prompt, nullptr);
+    const float savedHeight = prompt->SizeFull.y;
+
+    ResetWorkspaceUiForMission(ui);  // the shell, before the next mission
+    EXPECT_FALSE(ui.saved);
+    EXPECT_STREQ(ui.saveMessage, "");
+    ui.exitPromptOpen = true;
+    ui.quitAfterLeaving = true;
+    for (int i = 0; i < 3; ++i) Frame(source);
+    Capture("workspace_exit_prompt_next_visit.png");
+    prompt = ImGui::FindWindowByName("###workspace_exit_prompt");
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_LT(prompt->SizeFull.y, savedHeight - ImGui::GetTextLineHeight());  // the message line is gone
+}
+
 TEST_F(WorkspaceFrame, MouseGoesToTheSceneOverThe3DView) {
     SnapshotSource source("earth-orbit");
     Frame(source);
