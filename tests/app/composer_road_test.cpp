@@ -34,6 +34,7 @@
 #include "workspace/telemetry/telemetry_records.h"
 #include "workspace/core/ui_state.h"
 #include "tests/files/oem_test_reader.h"
+#include "ui/export_names.h"
 #include "tests/platform/scoped_environment.h"
 
 using namespace tavrin;
@@ -211,7 +212,13 @@ TEST(ComposerRoad, ContinuedMissionSavesBackIntoItsOwnFileAndEntry) {
         Visit visit(*ui, scene, description, held);
         visit.Fly(90);
         std::ofstream(report) << "<html></html>\n";
-        visit.host.lastReportPath = report;  // what the export of the HTML report leaves
+        {
+            // The export's own step after writing the report; with no program on the path to open it,
+            // it only notes the report.
+            ScopedEnvironment noPrograms;
+            noPrograms.Set("PATH", folder.Path().string());
+            app::HostOpenWrittenFile(visit.host, ui::ExportKind_HtmlReport, report.c_str());
+        }
         ASSERT_TRUE(visit.SaveAndQuit()) << ui->saveMessage;
         EXPECT_EQ(std::string(ui->saveMessage), "Saved to " + firstFile);
     }
