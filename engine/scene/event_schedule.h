@@ -33,7 +33,10 @@ double NextEventTime(const std::vector<core::SequenceStep>& schedule, double t);
 
 // Commands the craft for time t from every active step and advances the statuses. `holdAttitude` and
 // `holdEngine` are the engineer's manual overrides; `maxRate` (rad/s) and `gain` (1/s) go into the
-// attitude commands. When no step commands the attitude, the craft stops turning.
+// attitude commands. When no step commands the attitude, the craft stops turning. A step with a
+// duration that worked the engine switches it off in the call where its window closes (unless the
+// engineer holds the engine), before any step opening at that moment commands it; the shell's
+// sub-steps end on every window's end (NextEventTime), so the burn stops exactly on time.
 void ApplyDueEvents(SceneEnginePart& scene, uint64_t craftId, uint64_t referenceBodyId, double t,
                     const std::vector<core::SequenceStep>& schedule, std::vector<core::EventStatus>& statuses,
                     bool holdAttitude, bool holdEngine, double maxRate, double gain);
