@@ -109,6 +109,7 @@ void FlyCoarsePass(const SearchFlight& flight, scene::SceneEnginePart flown, std
                    std::vector<Checkpoint>& checkpoints) {
     const int64_t stepCount = static_cast<int64_t>(std::ceil(flight.horizon / flight.step));  // <= kMaxCoarseSteps + 1
     samples.reserve(static_cast<size_t>(stepCount) + 1);
+    checkpoints.reserve(static_cast<size_t>(stepCount / checkpointEvery) + 1);  // copied once, never moved
     double t = 0.0;
     for (int64_t i = 0; i <= stepCount; ++i) {
         EncounterSample sample{};
