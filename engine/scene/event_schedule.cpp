@@ -122,6 +122,20 @@ double NextEventTime(const std::vector<core::SequenceStep>& schedule, double t) 
     return next;
 }
 
+double EngineHandBackTime(const std::vector<core::SequenceStep>& schedule,
+                          const std::vector<core::EventStatus>& statuses, double t) {
+    const double now = t + kEventTimeMargin;
+    double handBack = std::numeric_limits<double>::infinity();
+    const size_t count = std::min(schedule.size(), statuses.size());
+    for (size_t n = 0; n < count; ++n) {
+        const core::SequenceStep& step = schedule[n];
+        const double end = StepEnd(schedule, n);
+        if (HandsEngineBack(step) && statuses[n].applied && step.start <= now && now < end)
+            handBack = std::min(handBack, end);
+    }
+    return handBack;
+}
+
 void ApplyDueEvents(SceneEnginePart& scene, uint64_t craftId, uint64_t referenceBodyId, double t,
                     const std::vector<core::SequenceStep>& schedule, std::vector<core::EventStatus>& statuses,
                     bool holdAttitude, bool holdEngine, double maxRate, double gain) {

@@ -41,6 +41,12 @@ void ApplyDueEvents(SceneEnginePart& scene, uint64_t craftId, uint64_t reference
                     const std::vector<core::SequenceStep>& schedule, std::vector<core::EventStatus>& statuses,
                     bool holdAttitude, bool holdEngine, double maxRate, double gain);
 
+// When the engine that a timed step set for time t goes back to off: the earliest end of a step with
+// a duration that works the engine, is active at t and has commanded; +infinity when none. The
+// predictor flies the present controls and ends such a burn there.
+double EngineHandBackTime(const std::vector<core::SequenceStep>& schedule,
+                          const std::vector<core::EventStatus>& statuses, double t);
+
 // Whether two steps are the same command: every field equal, labels compared as texts, padding ignored.
 bool SameSequenceStep(const core::SequenceStep& a, const core::SequenceStep& b);
 

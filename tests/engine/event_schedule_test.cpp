@@ -177,6 +177,10 @@ TEST(EventSchedule, TimedStepsHandTheEngineBackAtTheirEnd) {
         scene::ApplyDueEvents(s, 2, 1, 100.0, c.schedule, statuses, false, false, 0.85, 1.5);
         scene::ApplyDueEvents(s, 2, 1, 159.9999, c.schedule, statuses, false, false, 0.85, 1.5);
         EXPECT_EQ(s.world.engines[0].engineOn, c.engineOnBefore || c.schedule[0].engineOn) << c.name;
+        // What the predictor is told: the engine goes back at the window's end.
+        EXPECT_EQ(scene::EngineHandBackTime(c.schedule, statuses, 130.0),
+                  c.schedule[0].hasDuration ? 160.0 : kInfinity)
+            << c.name;
         scene::ApplyDueEvents(s, 2, 1, 160.0, c.schedule, statuses, false, c.holdEngineAtEnd, 0.85, 1.5);
         EXPECT_EQ(s.world.engines[0].engineOn, c.engineOn) << c.name;
         EXPECT_EQ(s.world.engines[0].throttle, c.throttle) << c.name;
