@@ -110,7 +110,9 @@ void ScheduleTrajectoryPrediction(LookAheadWorker& worker, const engine::scene::
         return;
     }
     if (!engine::predict::PredictionRunDue(prediction, settings, frameSeconds) || !idle) return;
-    Post(worker, worker.prediction, std::make_unique<PredictionJob>(PredictionJob{scene, craftId, settings, prediction.horizonUsed, engineOffTime}),
+    Post(worker, worker.prediction,
+         std::make_unique<PredictionJob>(
+             PredictionJob{scene, craftId, settings, prediction.horizonUsed, engineOffTime}),
          prediction);
 }
 

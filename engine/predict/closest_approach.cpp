@@ -76,7 +76,9 @@ struct Checkpoint {
     double offset;
 };
 
-double CoarseStepLength(const SearchFlight& flight, double offset) { return std::min(flight.horizon - offset, flight.step); }
+double CoarseStepLength(const SearchFlight& flight, double offset) {
+    return std::min(flight.horizon - offset, flight.step);
+}
 
 // Flies `copy` by h seconds from `offset`. Like the shell's sub-steps, the flight stops on every start
 // and end of a step inside h and applies the schedule there, so planned burns start and stop on time.

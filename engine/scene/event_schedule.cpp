@@ -58,7 +58,9 @@ void CommandEngine(SceneEnginePart& scene, uint64_t craftId, const core::Sequenc
 
 // A step that lasts for a time and works the engine lends the engine for its window only; a step
 // without duration leaves the engine as it set it (its window ends where the next step takes over).
-bool HandsEngineBack(const core::SequenceStep& step) { return step.hasDuration && (step.setEngine || step.setThrottle); }
+bool HandsEngineBack(const core::SequenceStep& step) {
+    return step.hasDuration && (step.setEngine || step.setThrottle);
+}
 
 void ReleaseEngine(SceneEnginePart& scene, uint64_t craftId) {
     core::EngineState* engine = FindSceneEngine(scene, craftId);

@@ -54,6 +54,17 @@ ClosestApproach Search(const scene::SimulationScene& s, ClosestApproachSettings 
     return result;
 }
 
+// The craft on a 400 km circular orbit and a station 20 km ahead of it on the same orbit.
+scene::SimulationScene StationAheadScene() {
+    scene::SimulationScene s = fixture::CircularOrbitScene(400000.0);
+    const double r = fixture::kEarthRadiusMetres + 400000.0;
+    const double v = std::sqrt(fixture::kEarthGm / r);
+    const double angle = 20000.0 / r;
+    fixture::AddTestCraft(s, "Station", {r * std::cos(angle), 0.0, -r * std::sin(angle)},
+                          {-v * std::sin(angle), 0.0, -v * std::cos(angle)});
+    return s;
+}
+
 TEST(ClosestApproach, StraightLineEncountersMatchTheClosedForm) {
     struct Case { const char* name; double tca; double horizon; double step; };
     const Case kCases[] = {
@@ -103,13 +114,7 @@ TEST(ClosestApproach, RecedingVehiclesGiveThePresent) {
 }
 
 TEST(ClosestApproach, PlannedBurnChangesTheMissAndLeavesTheStatuses) {
-    scene::SimulationScene s = fixture::CircularOrbitScene(400000.0);
-    const double r = fixture::kEarthRadiusMetres + 400000.0;
-    const double v = std::sqrt(fixture::kEarthGm / r);
-    // A second craft 20 km ahead on the same orbit.
-    const double angle = 20000.0 / r;
-    fixture::AddTestCraft(s, "Station", {r * std::cos(angle), 0.0, -r * std::sin(angle)},
-                          {-v * std::sin(angle), 0.0, -v * std::cos(angle)});
+    const scene::SimulationScene s = StationAheadScene();
     ClosestApproachSettings settings = predict::DefaultClosestApproachSettings();
     settings.horizon = 3000.0;
     const ClosestApproach coasting = Search(s, settings);
@@ -135,12 +140,7 @@ TEST(ClosestApproach, PlannedBurnChangesTheMissAndLeavesTheStatuses) {
 // The search flies a timed burn for its window only, started and stopped off the coarse grid: the
 // same as a burn without duration followed by an engine-off step at its end.
 TEST(ClosestApproach, TimedBurnEndsWithItsWindow) {
-    scene::SimulationScene s = fixture::CircularOrbitScene(400000.0);
-    const double r = fixture::kEarthRadiusMetres + 400000.0;
-    const double v = std::sqrt(fixture::kEarthGm / r);
-    const double angle = 20000.0 / r;
-    fixture::AddTestCraft(s, "Station", {r * std::cos(angle), 0.0, -r * std::sin(angle)},
-                          {-v * std::sin(angle), 0.0, -v * std::cos(angle)});
+    const scene::SimulationScene s = StationAheadScene();
     ClosestApproachSettings settings = predict::DefaultClosestApproachSettings();
     settings.horizon = 3000.0;
     core::SequenceStep burn = core::InitSequenceStep();
@@ -317,7 +317,8 @@ TEST(ClosestApproach, FastPassesMatchTheTwoBodyReference) {
     const double radius = fixture::kEarthRadiusMetres + 500000.0;
     const double n = std::sqrt(fixture::kEarthGm / (radius * radius * radius));
     const double inclinationA = 51.6 * std::numbers::pi / 180.0, inclinationB = 97.4 * std::numbers::pi / 180.0;
-    const double alongForMiss = 1.0 / std::cos(0.5 * (inclinationB - inclinationA));  // along-track metres per metre of miss
+    // Along-track metres per metre of miss: the offset seen across the relative velocity.
+    const double alongForMiss = 1.0 / std::cos(0.5 * (inclinationB - inclinationA));
     struct Case {
         const char* name;
         double nodeTime;      // seconds: both craft would cross the node together then
