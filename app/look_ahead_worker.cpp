@@ -15,7 +15,7 @@ void FlyPrediction(const PredictionJob& job, TrajectoryPrediction& out) {
     // The run starts afresh from the job's state: only the horizon of the last run carries over.
     engine::predict::ResetPrediction(out);
     out.horizonUsed = job.horizonUsed;
-    engine::predict::PredictTrajectory(job.scene, job.craftId, 0.0, job.settings, out);
+    engine::predict::PredictTrajectory(job.scene, job.craftId, 0.0, job.settings, out, job.engineOffTime);
 }
 
 void FlyApproach(const ApproachJob& job, ClosestApproach& out) {
@@ -102,14 +102,17 @@ LookAheadWorkerPtr StartLookAheadWorker() {
 
 void ScheduleTrajectoryPrediction(LookAheadWorker& worker, const engine::scene::SceneEnginePart& scene,
                                   uint64_t craftId, double frameSeconds,
-                                  const engine::predict::PredictionSettings& settings, TrajectoryPrediction& prediction) {
+                                  const engine::predict::PredictionSettings& settings, TrajectoryPrediction& prediction,
+                                  double engineOffTime) {
     const bool idle = TakeFinished(worker, worker.prediction, settings.enabled, prediction);
     if (!settings.enabled) {
         engine::predict::PredictTrajectory(scene, craftId, frameSeconds, settings, prediction);  // clears it
         return;
     }
     if (!engine::predict::PredictionRunDue(prediction, settings, frameSeconds) || !idle) return;
-    Post(worker, worker.prediction, std::make_unique<PredictionJob>(PredictionJob{scene, craftId, settings, prediction.horizonUsed}),
+    Post(worker, worker.prediction,
+         std::make_unique<PredictionJob>(
+             PredictionJob{scene, craftId, settings, prediction.horizonUsed, engineOffTime}),
          prediction);
 }
 

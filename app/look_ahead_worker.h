@@ -10,6 +10,7 @@
 #pragma once
 #include <condition_variable>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -26,6 +27,7 @@ struct PredictionJob {
     uint64_t craftId;
     engine::predict::PredictionSettings settings;
     double horizonUsed;  // the throttle's interval follows the last horizon
+    double engineOffTime;  // world time a timed step hands the engine back, +infinity when none
 };
 
 struct ApproachJob {
@@ -73,7 +75,8 @@ LookAheadWorkerPtr StartLookAheadWorker();
 void ScheduleTrajectoryPrediction(LookAheadWorker& worker, const engine::scene::SceneEnginePart& scene,
                                   uint64_t craftId, double frameSeconds,
                                   const engine::predict::PredictionSettings& settings,
-                                  engine::predict::TrajectoryPrediction& prediction);
+                                  engine::predict::TrajectoryPrediction& prediction,
+                                  double engineOffTime = std::numeric_limits<double>::infinity());
 void ScheduleClosestApproach(LookAheadWorker& worker, const engine::scene::SceneEnginePart& scene, uint64_t craftId,
                              uint64_t referenceBodyId, double frameSeconds,
                              const engine::predict::ClosestApproachSettings& settings,

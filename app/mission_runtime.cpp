@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "app/mission_runs.h"
 #include "app/terrain_setup.h"
@@ -246,12 +247,17 @@ FrameTickReport AdvanceMissionFrame(MissionRuntime& mission, const bool (&pilotD
     mission.throttleKeysHeld = ThrottleKeysHeld(keys);
     const TickHooks hooks{&mission, HookTime, HookNextEvent, HookSubStep, HookTickDone};
     const FrameTickReport report = RunFrameTicks(mission.ticks, hooks);
+    // A timed step's burn is predicted to end with its window, unless the engineer has the engine.
+    const double engineOffTime =
+        mission.throttleKeysHeld ? std::numeric_limits<double>::infinity()
+                                 : engine::scene::EngineHandBackTime(mission.schedule, mission.statuses,
+                                                                     mission.scene.world.settings.time);
     if (mission.lookAhead)
         ScheduleTrajectoryPrediction(*mission.lookAhead, mission.scene, mission.controlledCraftId, frameDtSeconds,
-                                     mission.predictionSettings, *mission.prediction);
+                                     mission.predictionSettings, *mission.prediction, engineOffTime);
     else
         engine::predict::PredictTrajectory(mission.scene, mission.controlledCraftId, frameDtSeconds,
-                                           mission.predictionSettings, *mission.prediction);
+                                           mission.predictionSettings, *mission.prediction, engineOffTime);
     CopyPredictedPath(mission);
     workspace::BuildOrbitOverlays(mission.scene, mission.controlledCraftId, mission.renderScene->prediction,
                                   kOrbitOverlayPoints, *mission.overlays);

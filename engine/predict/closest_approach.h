@@ -1,8 +1,11 @@
 // Closest approach: when and how close the controlled craft will pass the nearest other vehicle
 // within a horizon, with the mission sequence's planned burns flown as scheduled.
 //
-// Copies of the scene's engine part are flown ahead in coarse steps; the closest sample is then
-// refined by flying again around it in steps one eighth as long. The shell calls FindClosestApproach
+// A copy of the scene's engine part is flown ahead in coarse steps. Every coarse interval that could
+// hold a pass closer than the closest found so far is then flown again in steps one eighth as long,
+// and where the vehicles turn from closing to parting between two fine samples the moment the
+// relative position is perpendicular to the relative velocity is found on a cubic Hermite fit of
+// both paths: the result is that moment, not the nearest sample. The shell calls FindClosestApproach
 // every frame with the frame's wall-clock time; the call decides itself whether a search is due.
 #pragma once
 

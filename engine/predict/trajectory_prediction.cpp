@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
+
+#include "engine/scene/event_schedule.h"
 
 namespace tavrin::engine::predict {
 namespace {
@@ -88,7 +91,7 @@ bool PredictionRunDue(TrajectoryPrediction& p, const PredictionSettings& setting
 }
 
 void PredictTrajectory(const scene::SceneEnginePart& scene, uint64_t craftId, double frameSeconds,
-                       const PredictionSettings& settings, TrajectoryPrediction& p) {
+                       const PredictionSettings& settings, TrajectoryPrediction& p, double engineOffTime) {
     if (!settings.enabled) {
         ClearPrediction(p);
         return;
@@ -119,6 +122,10 @@ void PredictTrajectory(const scene::SceneEnginePart& scene, uint64_t craftId, do
     // Fly a copy: prediction must never move the live bodies.
     scene::SceneEnginePart copy = scene;
     ApplyPredictionControls(copy, craftId, settings.controlMode);
+    // Coasting, the copy's engine is off from the start; only the modes that keep the burn end it.
+    if (settings.controlMode != PredictionControlMode_ContinueBurn &&
+        settings.controlMode != PredictionControlMode_CurrentControls)
+        engineOffTime = std::numeric_limits<double>::infinity();
     copy.world.settings.integrator = core::IntegratorType::DormandPrince54;
     copy.world.propagator = {10.0, settings.tolerance, 0.001, 600.0, 50, false};
     std::fill(copy.world.nextStep, copy.world.nextStep + core::kMaxBodies, 0.0);
@@ -162,8 +169,16 @@ void PredictTrajectory(const scene::SceneEnginePart& scene, uint64_t craftId, do
         const int32_t countBefore = p.count;
         double step = fine;
         if (countBefore > fineCount) step = NearestRadiusRatio(copy, *craft) < 3.0 ? nearStep : std::min(600.0, coarse);
-        const double h = std::min(horizon - tau, step);
-        scene::AdvanceScene(copy, h);
+        double h = std::min(horizon - tau, step);
+        // A timed step's burn ends inside this step: stop on its end and switch the engine off there.
+        const double untilEngineOff = engineOffTime - p.generatedAt - tau;
+        const bool engineGoesOff = untilEngineOff < h + scene::kEventTimeMargin;
+        if (engineGoesOff) h = std::max(untilEngineOff, 0.0);
+        if (h > 0.0) scene::AdvanceScene(copy, h);
+        if (engineGoesOff) {
+            if (core::EngineState* engine = scene::FindSceneEngine(copy, craftId)) engine->engineOn = false;
+            engineOffTime = std::numeric_limits<double>::infinity();
+        }
         tau += h;
         p.span = tau;
         p.endTime = p.generatedAt + tau;

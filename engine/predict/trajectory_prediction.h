@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "engine/core/vec3.h"
 #include "engine/scene/simulation_scene.h"
@@ -104,8 +105,12 @@ PredictionSettings DefaultPredictionSettings();  // the values the shell sets wh
 // A shell that flies the copy elsewhere asks this each frame and starts the run when it is true.
 bool PredictionRunDue(TrajectoryPrediction& prediction, const PredictionSettings& settings, double frameSeconds);
 
+// `engineOffTime` is the world time at which a timed mission step hands the craft's engine back
+// (EngineHandBackTime): under the modes that keep the craft's engine, the copy's engine goes off
+// there, on a step that ends on it. +infinity when no step holds the engine.
 void PredictTrajectory(const scene::SceneEnginePart& scene, uint64_t craftId, double frameSeconds,
-                       const PredictionSettings& settings, TrajectoryPrediction& prediction);
+                       const PredictionSettings& settings, TrajectoryPrediction& prediction,
+                       double engineOffTime = std::numeric_limits<double>::infinity());
 
 // Drops the samples already passed at `now` and puts the craft's live sample first.
 void TrimPredictionToNow(TrajectoryPrediction& prediction, double now, const PathSample& live);

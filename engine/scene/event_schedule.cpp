@@ -56,6 +56,17 @@ void CommandEngine(SceneEnginePart& scene, uint64_t craftId, const core::Sequenc
     if (step.setThrottle) engine->throttle = std::clamp(step.throttle, 0.0, 1.0);
 }
 
+// A step that lasts for a time and works the engine lends the engine for its window only; a step
+// without duration leaves the engine as it set it (its window ends where the next step takes over).
+bool HandsEngineBack(const core::SequenceStep& step) {
+    return step.hasDuration && (step.setEngine || step.setThrottle);
+}
+
+void ReleaseEngine(SceneEnginePart& scene, uint64_t craftId) {
+    core::EngineState* engine = FindSceneEngine(scene, craftId);
+    if (engine != nullptr) engine->engineOn = false;
+}
+
 }  // namespace
 
 bool SameSequenceStep(const core::SequenceStep& a, const core::SequenceStep& b) {
@@ -113,12 +124,37 @@ double NextEventTime(const std::vector<core::SequenceStep>& schedule, double t) 
     return next;
 }
 
+double EngineHandBackTime(const std::vector<core::SequenceStep>& schedule,
+                          const std::vector<core::EventStatus>& statuses, double t) {
+    const double now = t + kEventTimeMargin;
+    double handBack = std::numeric_limits<double>::infinity();
+    const size_t count = std::min(schedule.size(), statuses.size());
+    for (size_t n = 0; n < count; ++n) {
+        const core::SequenceStep& step = schedule[n];
+        const double end = StepEnd(schedule, n);
+        if (HandsEngineBack(step) && statuses[n].applied && step.start <= now && now < end)
+            handBack = std::min(handBack, end);
+    }
+    return handBack;
+}
+
 void ApplyDueEvents(SceneEnginePart& scene, uint64_t craftId, uint64_t referenceBodyId, double t,
                     const std::vector<core::SequenceStep>& schedule, std::vector<core::EventStatus>& statuses,
                     bool holdAttitude, bool holdEngine, double maxRate, double gain) {
     const double now = t + kEventTimeMargin;
     bool anyAttitude = false;
     const size_t count = std::min(schedule.size(), statuses.size());
+    // Windows that close now go first: a timed burn hands the engine back on the very time its
+    // window ends, and a step opening at that moment then commands the engine after it.
+    for (size_t n = 0; n < count; ++n) {
+        const core::SequenceStep& step = schedule[n];
+        core::EventStatus& status = statuses[n];
+        if (now < StepEnd(schedule, n) || status.state == core::EventState_Done ||
+            status.state == core::EventState_Missed)
+            continue;
+        if (status.applied && HandsEngineBack(step) && !holdEngine) ReleaseEngine(scene, craftId);
+        status.state = status.applied ? core::EventState_Done : core::EventState_Missed;
+    }
     for (size_t n = 0; n < count; ++n) {
         const core::SequenceStep& step = schedule[n];
         core::EventStatus& status = statuses[n];
@@ -134,8 +170,6 @@ void ApplyDueEvents(SceneEnginePart& scene, uint64_t craftId, uint64_t reference
             } else if (wroteAttitude) {
                 status = {core::EventState_Active, true};
             }
-        } else if (now >= end && status.state != core::EventState_Done && status.state != core::EventState_Missed) {
-            status.state = status.applied ? core::EventState_Done : core::EventState_Missed;
         }
     }
     if (anyAttitude || holdAttitude) return;

@@ -33,10 +33,19 @@ double NextEventTime(const std::vector<core::SequenceStep>& schedule, double t);
 
 // Commands the craft for time t from every active step and advances the statuses. `holdAttitude` and
 // `holdEngine` are the engineer's manual overrides; `maxRate` (rad/s) and `gain` (1/s) go into the
-// attitude commands. When no step commands the attitude, the craft stops turning.
+// attitude commands. When no step commands the attitude, the craft stops turning. A step with a
+// duration that worked the engine switches it off in the call where its window closes (unless the
+// engineer holds the engine), before any step opening at that moment commands it; the shell's
+// sub-steps end on every window's end (NextEventTime), so the burn stops exactly on time.
 void ApplyDueEvents(SceneEnginePart& scene, uint64_t craftId, uint64_t referenceBodyId, double t,
                     const std::vector<core::SequenceStep>& schedule, std::vector<core::EventStatus>& statuses,
                     bool holdAttitude, bool holdEngine, double maxRate, double gain);
+
+// When the engine that a timed step set for time t goes back to off: the earliest end of a step with
+// a duration that works the engine, is active at t and has commanded; +infinity when none. The
+// predictor flies the present controls and ends such a burn there.
+double EngineHandBackTime(const std::vector<core::SequenceStep>& schedule,
+                          const std::vector<core::EventStatus>& statuses, double t);
 
 // Whether two steps are the same command: every field equal, labels compared as texts, padding ignored.
 bool SameSequenceStep(const core::SequenceStep& a, const core::SequenceStep& b);

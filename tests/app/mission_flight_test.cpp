@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "app/mission_runtime.h"
 #include "engine/scene/simulation_scene.h"
@@ -340,6 +341,68 @@ TEST(ShellFlight, TheSequenceEndsInTheSameOrbitAtWarpsOneSixtyFourAndTenTwentyFo
         EXPECT_NEAR(r.periapsis, results[0].periapsis, 10.0) << r.warp;
         EXPECT_NEAR(r.apoapsis, results[0].apoapsis, 10.0) << r.warp;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The propellant a craft burns in `seconds` at `throttle`: thrust over exhaust speed.
+double PropellantForSeconds(const MissionRuntime& mission, double throttle, double seconds) {
+    const auto* craft = tavrin::engine::scene::FindSceneBody(mission.scene, mission.controlledCraftId);
+    const tavrin::engine::core::EngineSpec& spec = mission.scene.world.engineSpecs[craft->engineIndex];
+    return throttle * spec.maxThrustNewtons / (spec.specificImpulseSeconds * tavrin::engine::core::kStandardGravity) *
+           seconds;
+}
+
+double PropellantLeft(const MissionRuntime& mission) {
+    const auto* craft = tavrin::engine::scene::FindSceneBody(mission.scene, mission.controlledCraftId);
+    return mission.scene.world.engines[craft->engineIndex].propellantKg;
+}
+
+// The Earth-orbit mission with its sequence replaced by one timed burn and no engine-off step.
+std::unique_ptr<MissionRuntime> StartWithTimedBurn(double start, double duration, double throttle) {
+    auto mission = StartMission("earth-orbit");
+    TogglePrediction(*mission);  // the look-aheads never touch the flight; here they only cost time
+    tavrin::engine::core::SequenceStep burn = tavrin::engine::core::InitSequenceStep();
+    burn.start = start;
+    burn.hasDuration = true;
+    burn.duration = duration;
+    burn.engineOn = true;
+    burn.throttle = throttle;
+    mission->description->missionSequence = {burn};
+    tavrin::engine::scene::BuildEventSchedule(mission->description->missionSequence, mission->schedule,
+                                              mission->statuses);
+    return mission;
+}
+
+// A timed burn step hands the engine back when its window closes, inside the frame's ticks, so a
+// frame that covers many seconds of warp does not burn on past the step's end.
+TEST(ShellFlight, ATimedBurnStepBurnsForItsDurationAtEveryWarp) {
+    for (const double warp : {1.0, 64.0, 1024.0}) {
+        auto mission = StartWithTimedBurn(60.0, 10.0, 1.0);
+        const double full = PropellantLeft(*mission);
+        const double expected = PropellantForSeconds(*mission, 1.0, 10.0);
+        ASSERT_LT(expected, full);
+        FlyTo(*mission, warp, 0.25, 240.0);
+        EXPECT_NEAR(full - PropellantLeft(*mission), expected, 0.005 * expected) << "warp " << warp;
+    }
+
+    // A 120 s step at a quarter throttle, flown at warp 1024 in a run and in its re-run with frames
+    // of another length: both thrust 120 s.
+    auto mission = StartWithTimedBurn(60.0, 120.0, 0.25);
+    const double full = PropellantLeft(*mission);
+    const double perSecond = PropellantForSeconds(*mission, 0.25, 1.0);
+    ASSERT_LT(perSecond * 120.0, full);
+    FlyTo(*mission, 1024.0, 0.25, 600.0);
+    const double firstRun = (full - PropellantLeft(*mission)) / perSecond;
+    ResetMissionRun(*mission);
+    ASSERT_NEAR(PropellantLeft(*mission), full, 1e-9);
+    FlyTo(*mission, 1024.0, 1.0 / 60.0 + 1e-9, 600.0);
+    const double reRun = (full - PropellantLeft(*mission)) / perSecond;
+    EXPECT_NEAR(firstRun, 120.0, 0.6);
+    EXPECT_NEAR(reRun, 120.0, 0.6);
+    EXPECT_NEAR(reRun, firstRun, 1e-3);
 }
 
 }  // namespace

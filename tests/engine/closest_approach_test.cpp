@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,17 @@ ClosestApproach Search(const scene::SimulationScene& s, ClosestApproachSettings 
     predict::ResetClosestApproach(result);
     predict::FindClosestApproach(s, s.targetBodyId, s.centralBodyId, 0.0, settings, schedule, statuses, result);
     return result;
+}
+
+// The craft on a 400 km circular orbit and a station 20 km ahead of it on the same orbit.
+scene::SimulationScene StationAheadScene() {
+    scene::SimulationScene s = fixture::CircularOrbitScene(400000.0);
+    const double r = fixture::kEarthRadiusMetres + 400000.0;
+    const double v = std::sqrt(fixture::kEarthGm / r);
+    const double angle = 20000.0 / r;
+    fixture::AddTestCraft(s, "Station", {r * std::cos(angle), 0.0, -r * std::sin(angle)},
+                          {-v * std::sin(angle), 0.0, -v * std::cos(angle)});
+    return s;
 }
 
 TEST(ClosestApproach, StraightLineEncountersMatchTheClosedForm) {
@@ -102,13 +114,7 @@ TEST(ClosestApproach, RecedingVehiclesGiveThePresent) {
 }
 
 TEST(ClosestApproach, PlannedBurnChangesTheMissAndLeavesTheStatuses) {
-    scene::SimulationScene s = fixture::CircularOrbitScene(400000.0);
-    const double r = fixture::kEarthRadiusMetres + 400000.0;
-    const double v = std::sqrt(fixture::kEarthGm / r);
-    // A second craft 20 km ahead on the same orbit.
-    const double angle = 20000.0 / r;
-    fixture::AddTestCraft(s, "Station", {r * std::cos(angle), 0.0, -r * std::sin(angle)},
-                          {-v * std::sin(angle), 0.0, -v * std::cos(angle)});
+    const scene::SimulationScene s = StationAheadScene();
     ClosestApproachSettings settings = predict::DefaultClosestApproachSettings();
     settings.horizon = 3000.0;
     const ClosestApproach coasting = Search(s, settings);
@@ -129,6 +135,45 @@ TEST(ClosestApproach, PlannedBurnChangesTheMissAndLeavesTheStatuses) {
         << "a 2-minute prograde burn moves the craft by kilometres";
     EXPECT_EQ(statuses[0].state, core::EventState_Pending) << "the shell's statuses are untouched";
     EXPECT_FALSE(s.world.engines[0].engineOn) << "the live craft is untouched";
+}
+
+// The search flies a timed burn for its window only, started and stopped off the coarse grid: the
+// same as a burn without duration followed by an engine-off step at its end.
+TEST(ClosestApproach, TimedBurnEndsWithItsWindow) {
+    const scene::SimulationScene s = StationAheadScene();
+    ClosestApproachSettings settings = predict::DefaultClosestApproachSettings();
+    settings.horizon = 3000.0;
+    core::SequenceStep burn = core::InitSequenceStep();
+    burn.start = 63.0;
+    burn.engineOn = true;
+    burn.throttle = 1.0;
+    core::SequenceStep off = core::InitSequenceStep();
+    off.start = 77.5;
+    core::SequenceStep timed = burn;
+    timed.hasDuration = true;
+    timed.duration = 14.5;
+    const ClosestApproach withOffStep = Search(s, settings, {burn, off}, std::vector<core::EventStatus>(2));
+    const ClosestApproach handedBack = Search(s, settings, {timed}, std::vector<core::EventStatus>(1));
+    ASSERT_EQ(withOffStep.status, predict::ClosestApproachStatus_Found);
+    ASSERT_EQ(handedBack.status, predict::ClosestApproachStatus_Found);
+    EXPECT_NEAR(handedBack.missDistance, withOffStep.missDistance, 1e-3);
+    EXPECT_NEAR(handedBack.closestTime, withOffStep.closestTime, 1e-6);
+
+    // The reference: the scene flown by hand in half-second pieces through the burn, the schedule
+    // applied before each, then searched from T+100 s, where the burn lies behind it.
+    scene::SimulationScene flown = s;
+    const std::vector<core::SequenceStep> schedule = {burn, off};
+    std::vector<core::EventStatus> statuses(2);
+    for (int i = 0; i < 200; ++i) {
+        scene::ApplyDueEvents(flown, flown.targetBodyId, flown.centralBodyId, i * 0.5, schedule, statuses, false,
+                              false, 0.85, 1.5);
+        scene::AdvanceScene(flown, 0.5);
+    }
+    settings.horizon = 2900.0;
+    const ClosestApproach reference = Search(flown, settings, schedule, statuses);
+    ASSERT_EQ(reference.status, predict::ClosestApproachStatus_Found);
+    EXPECT_NEAR(handedBack.missDistance, reference.missDistance, 0.1);
+    EXPECT_NEAR(handedBack.closestTime, reference.closestTime, 0.01);
 }
 
 TEST(ClosestApproach, AgreesWithAFineSearchInOrbit) {
@@ -217,3 +262,101 @@ TEST(ClosestApproach, StatusesAndThrottle) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two craft on circular orbits about a point-mass Earth whose planes cross on the x axis: a two-body
+// case whose positions are known in closed form at every moment.
+struct CircularCraft {
+    double radius;        // metres
+    double inclination;     // radians; the plane holds the x axis and (0, sin i, cos i)
+    double latitudeAtZero;  // argument of latitude at t = 0, radians from the node on +x
+};
+
+Vec3 PlaneAxis(double inclination) { return {0.0, std::sin(inclination), std::cos(inclination)}; }
+double MeanMotion(const CircularCraft& c) { return std::sqrt(fixture::kEarthGm / (c.radius * c.radius * c.radius)); }
+
+Vec3 PositionAt(const CircularCraft& c, double t) {
+    const double u = c.latitudeAtZero + MeanMotion(c) * t;
+    return Vec3{c.radius * std::cos(u), 0.0, 0.0} + PlaneAxis(c.inclination) * (c.radius * std::sin(u));
+}
+
+Vec3 VelocityAt(const CircularCraft& c, double t) {
+    const double n = MeanMotion(c);
+    const double u = c.latitudeAtZero + n * t;
+    return Vec3{-c.radius * n * std::sin(u), 0.0, 0.0} + PlaneAxis(c.inclination) * (c.radius * n * std::cos(u));
+}
+
+// The reference: the closed-form distance sampled every 0.05 s over the horizon, and every turn from
+// closing to parting polished by bisection on the closing rate to a nanosecond. The closest of them.
+struct Miss { double time, distance, speed; };
+
+Miss ReferenceMiss(const CircularCraft& a, const CircularCraft& b, double horizon) {
+    auto closing = [&](double t) {
+        return core::Dot(PositionAt(a, t) - PositionAt(b, t), VelocityAt(a, t) - VelocityAt(b, t));
+    };
+    Miss best{0.0, core::Length(PositionAt(a, 0.0) - PositionAt(b, 0.0)), 0.0};
+    const double dt = 0.05;
+    for (double t = 0.0; t < horizon; t += dt) {
+        const double end = std::min(t + dt, horizon);
+        if (!(closing(t) < 0.0 && closing(end) >= 0.0)) continue;
+        double low = t, high = end;
+        while (high - low > 1e-9) (closing(0.5 * (low + high)) < 0.0 ? low : high) = 0.5 * (low + high);
+        const double distance = core::Length(PositionAt(a, low) - PositionAt(b, low));
+        if (distance < best.distance) best = {low, distance, core::Length(VelocityAt(a, low) - VelocityAt(b, low))};
+    }
+    return best;
+}
+
+}  // namespace
+
+// Conjunction screening: two craft 500 km up on planes 45.8 degrees apart (51.6 and 97.4 degrees
+// inclination) meet at 5.9 km/s, so one 10 s coarse step spans 59 km. Passes on a sample, between
+// samples and a later, closer pass whose coarse samples lie far from it, against the closed form.
+TEST(ClosestApproach, FastPassesMatchTheTwoBodyReference) {
+    const double radius = fixture::kEarthRadiusMetres + 500000.0;
+    const double n = std::sqrt(fixture::kEarthGm / (radius * radius * radius));
+    const double inclinationA = 51.6 * std::numbers::pi / 180.0, inclinationB = 97.4 * std::numbers::pi / 180.0;
+    // Along-track metres per metre of miss: the offset seen across the relative velocity.
+    const double alongForMiss = 1.0 / std::cos(0.5 * (inclinationB - inclinationA));
+    struct Case {
+        const char* name;
+        double nodeTime;      // seconds: both craft would cross the node together then
+        double miss;          // metres: the other craft flies this far (across the pass) ahead
+        double radialOffset;  // metres higher the other craft flies
+    };
+    const Case kCases[] = {
+        {"300 m between fine samples", 1234.567, 300.0, 0.0},
+        {"5 m between fine samples", 2013.7, 5.0, 0.0},
+        {"5 m on a coarse sample", 1240.0, 5.0, 0.0},
+        {"300 m at the middle of a coarse step", 2005.0, 300.0, 0.0},
+        // 450 m higher, the other craft drifts 2.1 km back per half orbit: the pass 2839 s earlier
+        // misses by about 2 km and lies near a coarse sample, the later one misses by 450 m midway.
+        {"later pass closer", 3005.0, 0.0, 450.0},
+    };
+    for (const Case& c : kCases) {
+        const CircularCraft craft{radius, inclinationA, -n * c.nodeTime};
+        const double otherRadius = radius + c.radialOffset;
+        const double otherN = std::sqrt(fixture::kEarthGm / (otherRadius * otherRadius * otherRadius));
+        const CircularCraft other{otherRadius, inclinationB, -otherN * c.nodeTime + c.miss * alongForMiss / radius};
+
+        scene::SimulationScene s = fixture::EmptyTestScene(1.0e6);
+        s.world.propagator.accuracy = 1e-13;
+        s.centralBodyId = fixture::AddTestEarth(s);
+        s.targetBodyId = fixture::AddTestCraft(s, "Craft", PositionAt(craft, 0.0), VelocityAt(craft, 0.0));
+        fixture::AddTestCraft(s, "Other", PositionAt(other, 0.0), VelocityAt(other, 0.0));
+        ClosestApproachSettings settings = predict::DefaultClosestApproachSettings();
+        settings.horizon = 3600.0;
+        const ClosestApproach result = Search(s, settings);
+        ASSERT_EQ(result.status, predict::ClosestApproachStatus_Found) << c.name;
+
+        const Miss reference = ReferenceMiss(craft, other, settings.horizon);
+        EXPECT_NEAR(result.missDistance, reference.distance, 1.0) << c.name;
+        EXPECT_NEAR(result.closestTime, reference.time, 0.01) << c.name;
+        EXPECT_NEAR(result.relativeSpeed, reference.speed, 0.01) << c.name;
+        EXPECT_NEAR(core::Length(result.craftPosition * 1e6 - PositionAt(craft, reference.time)), 0.0, 1.0) << c.name;
+        EXPECT_NEAR(core::Length(result.otherPosition * 1e6 - PositionAt(other, reference.time)), 0.0, 1.0) << c.name;
+        EXPECT_NEAR(core::Length(result.craftPosition - result.otherPosition) * 1e6, result.missDistance, 1e-6)
+            << c.name;
+    }
+}

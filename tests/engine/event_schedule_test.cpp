@@ -74,14 +74,15 @@ TEST(EventSchedule, WindowsAndNextEvent) {
 }
 
 TEST(EventSchedule, StatusesAcrossAFlight) {
-    // A burn flown from before its start to after its end: pending -> active -> done; the following
-    // coast takes over and stays active. Each row is one call, in time order.
+    // A burn flown from before its start to after its end: pending -> active -> done, the engine
+    // handed back at the window's end; the following coast takes over and stays active. Each row is
+    // one call, in time order.
     const std::vector<SequenceStep> schedule = {Step(100, 60, true), Step(200, 0, false)};
     scene::SimulationScene s = CraftScene();
     std::vector<EventStatus> statuses = Pending(2);
     struct Row { double t; int first; int second; bool engineOn; };
-    const Row kRows[] = {{0, 0, 0, false}, {100, 1, 0, true}, {130, 1, 0, true}, {160, 2, 0, true},
-                         {199, 2, 0, true}, {200, 2, 1, false}, {5000, 2, 1, false}};
+    const Row kRows[] = {{0, 0, 0, false}, {100, 1, 0, true}, {130, 1, 0, true}, {159.9999, 1, 0, true},
+                         {160, 2, 0, false}, {199, 2, 0, false}, {200, 2, 1, false}, {5000, 2, 1, false}};
     for (const Row& row : kRows) {
         scene::ApplyDueEvents(s, 2, 1, row.t, schedule, statuses, false, false, 0.85, 1.5);
         EXPECT_EQ(statuses[0].state, row.first) << "t " << row.t;
@@ -139,6 +140,54 @@ TEST(EventSchedule, CommandsAndOverrides) {
         EXPECT_EQ(s.world.engines[0].throttle, c.holdEngine ? 0.0 : 1.0) << c.name;
         scene::ApplyDueEvents(s, 2, c.reference, 40.0, schedule, statuses, c.holdAttitude, c.holdEngine, 0.85, 1.5);
         EXPECT_EQ(statuses[0].state, c.stateAfterWindow) << c.name;
+    }
+}
+
+// A timed step lends the engine for its window: at its end the engine is off again, or takes the
+// command of a step that opens at that moment. Steps without duration and the engineer's hand keep it.
+TEST(EventSchedule, TimedStepsHandTheEngineBackAtTheirEnd) {
+    SequenceStep throttleOnly = Step(100, 60, false);
+    throttleOnly.setEngine = false;
+    throttleOnly.throttle = 0.4;
+    SequenceStep halfThrust = Step(160, 30, true);
+    halfThrust.throttle = 0.5;
+    SequenceStep attitudeOnly = Step(160, 30, false);
+    attitudeOnly.setEngine = attitudeOnly.setThrottle = false;
+    struct Case {
+        const char* name;
+        std::vector<SequenceStep> schedule;
+        bool engineOnBefore;   // the engine as the craft had it before the first step
+        bool holdEngineAtEnd;
+        bool engineOn;         // at T+160, the first step's end
+        double throttle;
+    };
+    const Case kCases[] = {
+        {"timed burn, nothing after", {Step(100, 60, true)}, false, false, false, 1.0},
+        {"timed burn, a later step opens at its end", {Step(100, 60, true), halfThrust}, false, false, true, 0.5},
+        {"timed burn, an attitude step opens at its end", {Step(100, 60, true), attitudeOnly}, false, false, false,
+         1.0},
+        {"timed throttle step on a running engine", {throttleOnly}, true, false, false, 0.4},
+        {"engine held by hand at the end", {Step(100, 60, true)}, false, true, true, 1.0},
+        {"burn without duration runs on", {Step(100, 0, true)}, false, false, true, 1.0},
+    };
+    for (const Case& c : kCases) {
+        scene::SimulationScene s = CraftScene();
+        s.world.engines[0].engineOn = c.engineOnBefore;
+        std::vector<EventStatus> statuses = Pending(c.schedule.size());
+        scene::ApplyDueEvents(s, 2, 1, 100.0, c.schedule, statuses, false, false, 0.85, 1.5);
+        scene::ApplyDueEvents(s, 2, 1, 159.9999, c.schedule, statuses, false, false, 0.85, 1.5);
+        EXPECT_EQ(s.world.engines[0].engineOn, c.engineOnBefore || c.schedule[0].engineOn) << c.name;
+        // What the predictor is told: the engine goes back at the window's end.
+        EXPECT_EQ(scene::EngineHandBackTime(c.schedule, statuses, 130.0),
+                  c.schedule[0].hasDuration ? 160.0 : kInfinity)
+            << c.name;
+        scene::ApplyDueEvents(s, 2, 1, 160.0, c.schedule, statuses, false, c.holdEngineAtEnd, 0.85, 1.5);
+        EXPECT_EQ(s.world.engines[0].engineOn, c.engineOn) << c.name;
+        EXPECT_EQ(s.world.engines[0].throttle, c.throttle) << c.name;
+        // Handed back once: an engine worked by hand after the window stays as the hand set it.
+        s.world.engines[0].engineOn = true;
+        scene::ApplyDueEvents(s, 2, 1, 161.0, c.schedule, statuses, false, false, 0.85, 1.5);
+        EXPECT_TRUE(s.world.engines[0].engineOn) << c.name;
     }
 }
 

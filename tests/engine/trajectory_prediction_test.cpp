@@ -165,6 +165,46 @@ TEST(TrajectoryPrediction, InvalidSourcesAndBoundedWork) {
     }
 }
 
+// A timed mission step holds the engine until T+25 s: the modes that keep the craft's engine burn on
+// the copy until then and coast after it, against the same flight flown by hand; coasting ignores it.
+TEST(TrajectoryPrediction, ATimedBurnEndsWhereItsStepHandsTheEngineBack) {
+    scene::SimulationScene s = fixture::EmptyTestScene(1.0);
+    s.targetBodyId = fixture::AddTestCraft(s, "Craft", {0, 0, 0}, {10, 0, 0});
+    s.world.engines[0].engineOn = true;
+    s.world.engines[0].throttle = 1.0;
+    s.world.engines[0].thrustNewtons = 400.0;  // delivered over the last step: the craft burns now
+    PredictionSettings settings = predict::DefaultPredictionSettings();
+    settings.horizon = 600.0;
+    settings.orbitHorizon = false;
+    constexpr double kEngineOff = 25.0;  // between the fine samples at 24 and 26 s
+
+    scene::SimulationScene byHand = s;
+    scene::AdvanceScene(byHand, kEngineOff);
+    byHand.world.engines[0].engineOn = false;
+    for (const int32_t mode :
+         {predict::PredictionControlMode_ContinueBurn, predict::PredictionControlMode_CurrentControls}) {
+        settings.controlMode = mode;
+        auto p = NewPrediction();
+        predict::PredictTrajectory(s, s.targetBodyId, 0.0, settings, *p, kEngineOff);
+        ASSERT_EQ(p->status, predict::PredictionStatus_HorizonReached) << mode;
+        const predict::PathSample& last = p->samples[p->count - 1];
+        scene::SimulationScene reference = byHand;
+        scene::AdvanceScene(reference, last.time - kEngineOff);
+        EXPECT_NEAR(core::Length(last.position - reference.bodies[0].position), 0.0, 0.01) << mode;
+    }
+
+    settings.controlMode = predict::PredictionControlMode_Coast;
+    auto coast = NewPrediction();
+    auto plain = NewPrediction();
+    predict::PredictTrajectory(s, s.targetBodyId, 0.0, settings, *coast, kEngineOff);
+    predict::PredictTrajectory(s, s.targetBodyId, 0.0, settings, *plain);
+    ASSERT_EQ(coast->count, plain->count);
+    for (int32_t i = 0; i < coast->count; ++i) {
+        EXPECT_EQ(coast->samples[i].time, plain->samples[i].time) << i;
+        EXPECT_TRUE(coast->samples[i].position == plain->samples[i].position) << i;
+    }
+}
+
 TEST(TrajectoryPrediction, GroundPlaneContactEndsThePath) {
     scene::SimulationScene s = fixture::EmptyTestScene(1.0);
     s.world.settings.uniformGravity = {0.0, -9.81, 0.0};
