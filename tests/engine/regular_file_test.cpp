@@ -43,9 +43,10 @@ TEST(RegularFile, OnlyRegularFilesWithinTheLimitAreOpened) {
         std::string text = "stale";
         EXPECT_EQ(core::ReadRegularFileText(c.path.c_str(), c.limit, text), c.opens) << c.name;
         EXPECT_EQ(text, c.text) << c.name;
-        std::FILE* file = core::OpenRegularFile(c.path.c_str(), c.limit);
-        EXPECT_EQ(file != nullptr, c.opens) << c.name;
-        if (file != nullptr) std::fclose(file);
+        uint64_t size = 0;
+        const int fd = core::OpenRegularFileDescriptor(c.path.c_str(), c.limit, size);
+        EXPECT_EQ(fd >= 0, c.opens) << c.name;
+        if (fd >= 0) ::close(fd);
     }
     gravity::GravityField field;
     EXPECT_FALSE(gravity::ReadGravityFieldFile((scratch.path / "pipe.txt").c_str(), 6378136.3, field))
