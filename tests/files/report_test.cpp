@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/platform/csv_formula_cells.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -99,6 +101,25 @@ TEST(AltitudeChart, EdgeCases) {
     EXPECT_EQ(CountPoints(wrapped), static_cast<size_t>((kRecordingRingSamples + 207) / 208 + 1));
     EXPECT_NE(wrapped.find(">T+ 00:01:40</text>"), std::string::npos);
     EXPECT_NE(wrapped.find(">T+ 1d 03:48:19</text></svg>"), std::string::npos);
+}
+
+// Names come from scenario files and element sets others made: none may reach a spreadsheet as a
+// formula, in any row the file can have.
+TEST(ClosestApproachCsv, NoTextCellStartsAFormula) {
+    const char* const kNames[] = {"=1+1", "@SUM(A1)", "+cmd|' /C calc'!A0", "-2+3", "\t=1", "\r=1"};
+    for (const char* name : kNames) {
+        for (const bool conjunction : {true, false}) {
+            ReportSnapshot s = MakeSnapshot();
+            s.mission = name;
+            s.controlled = name;
+            s.hasConjunction = conjunction;
+            s.otherVehicle = name;
+            s.conjunctionStatus = name;
+            const std::string csv = BuildClosestApproachCsv(s);
+            EXPECT_TRUE(tavrin::platform::testing::CsvFormulaCells(csv).empty()) << name << "\n" << csv;
+            EXPECT_NE(csv.find(std::string("'") + name), std::string::npos) << name << "\n" << csv;
+        }
+    }
 }
 
 TEST(ClosestApproachCsv, Rows) {
