@@ -42,7 +42,11 @@ std::string NotAModelReason(const fs::path& source) {
     mission::ScenarioBody probe{};
     char refusal[192] = "";
     if (mission::CheckCustomModel(probe, source.c_str(), refusal, sizeof refusal)) return {};
-    return refusal[0] != '\0' ? refusal : "That file could not be read as a 3D model.";
+    // The refusal's first sentence says why; the advice after it is for choosing a model, not saving.
+    std::string reason = refusal[0] != '\0' ? refusal : "That file could not be read as a 3D model.";
+    const size_t advice = reason.find(". ");
+    if (advice != std::string::npos) reason.resize(advice + 1);
+    return reason;
 }
 
 }  // namespace

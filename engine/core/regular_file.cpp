@@ -21,15 +21,15 @@ constexpr size_t kReadChunkBytes = 1 << 16;
 template <typename Bytes>
 RegularFileRefusal ReadUpTo(int fd, uint64_t maxBytes, Bytes& bytes, uint64_t expectedSize) {
     bytes.clear();
-    // The reported size only sizes the first allocation; it never ends the read.
-    if (expectedSize <= maxBytes) bytes.reserve(static_cast<size_t>(expectedSize));
+    // The reported size only sizes the first allocation (with room for the read that finds the end);
+    // it never ends the read.
+    if (expectedSize <= maxBytes) bytes.reserve(static_cast<size_t>(expectedSize) + kReadChunkBytes);
     uint64_t held = 0;
     for (;;) {
-        // Room for one byte past the limit, so that a file of exactly the limit is told from a longer one.
-        const uint64_t room = maxBytes - held + 1;
-        const size_t want = room < kReadChunkBytes ? static_cast<size_t>(room) : kReadChunkBytes;
-        bytes.resize(static_cast<size_t>(held) + want);
-        const ssize_t got = ::read(fd, bytes.data() + held, want);
+        // Whole chunks, also past the limit (some files of /proc refuse reads of odd sizes): at most
+        // one chunk more than the limit is ever held.
+        bytes.resize(static_cast<size_t>(held) + kReadChunkBytes);
+        const ssize_t got = ::read(fd, bytes.data() + held, kReadChunkBytes);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             const int cause = errno;
