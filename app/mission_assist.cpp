@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "assist/assist_config.h"
+#include "engine/core/text_field.h"
 #include "assist/assist_pump.h"
 #include "assist/assist_window.h"
 #include "assist/remote_agent.h"
@@ -17,6 +18,7 @@ std::unique_ptr<MissionAssist> StartMissionAssist() {
     assistant->state = std::make_unique<assist::AssistState>();
     assist::InitAssistState(*assistant->state);
     assist::AssistConfig config = assist::ResolveAssistConfig();
+    engine::core::CopyTextField(assistant->state->settingsSource, assist::AssistSettingsSourceText(config).c_str());
     const bool remote = config.provider != assist::AssistProvider_None && !config.model.empty() &&
                         !config.apiKey.empty() && config.errorText.empty();
     const std::string notice = config.errorText.empty() ? kFallbackNotice : config.errorText;

@@ -3,11 +3,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/core/regular_file.h"
 #include "platform/folders.h"
 #include "platform/http_client.h"
 #include "platform/message.h"
@@ -82,6 +82,14 @@ struct FileDescriptor {
     }
 };
 
+const char* const kSettingNames[] = {"TAVRIN_ASSIST_PROVIDER", "TAVRIN_ASSIST_API_KEY", "TAVRIN_ASSIST_MODEL",
+                                     "TAVRIN_ASSIST_ENDPOINT"};
+
+bool HoldsKey(const DotEnvMap& map) {
+    const auto found = map.find("TAVRIN_ASSIST_API_KEY");
+    return found != map.end() && !found->second.empty();
+}
+
 }  // namespace
 
 bool ReadTrustedDotEnv(const std::string& path, DotEnvMap& map, char* message, size_t messageSize) {
@@ -90,37 +98,34 @@ bool ReadTrustedDotEnv(const std::string& path, DotEnvMap& map, char* message, s
     // Opened first and checked through the open descriptor, so what is checked is what is read. Not
     // blocking: a FIFO of that name must not hang mission set-up.
     FileDescriptor file;
-    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (file.fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return false;
-        IgnoredFile(path, "it could not be read.", message, messageSize);
-        return false;
-    }
+    uint64_t size = 0;
+    engine::core::RegularFileRefusal refusal = engine::core::RegularFileRefusal_None;
+    file.fd = engine::core::OpenRegularFileDescriptor(path.c_str(), kMaxDotEnvBytes, size, refusal);
     struct stat info {};
-    if (::fstat(file.fd, &info) != 0) {
-        IgnoredFile(path, "it could not be read.", message, messageSize);
-        return false;
+    if (refusal == engine::core::RegularFileRefusal_None && ::fstat(file.fd, &info) != 0)
+        refusal = engine::core::RegularFileRefusal_Unreadable;
+    const char* why = nullptr;
+    switch (refusal) {
+    case engine::core::RegularFileRefusal_None: break;
+    case engine::core::RegularFileRefusal_Missing: return false;
+    case engine::core::RegularFileRefusal_NotRegular: why = "it is not a regular file."; break;
+    case engine::core::RegularFileRefusal_TooLarge: why = "it is larger than 64 KiB."; break;
+    case engine::core::RegularFileRefusal_Unreadable:
+        if (errno == ENOTDIR) return false;
+        why = "it could not be read.";
+        break;
     }
-    const char* refusal = nullptr;
-    if (!S_ISREG(info.st_mode)) refusal = "it is not a regular file.";
-    else if (info.st_uid != ::geteuid()) refusal = "it is not owned by you.";
-    else if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) refusal = "others may write to it.";
-    else if (static_cast<size_t>(info.st_size) > kMaxDotEnvBytes) refusal = "it is larger than 64 KiB.";
-    if (refusal) {
-        IgnoredFile(path, refusal, message, messageSize);
-        return false;
-    }
+    if (why == nullptr && info.st_uid != ::geteuid()) why = "it is not owned by you.";
+    else if (why == nullptr && (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) why = "others may write to it.";
     std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || text.size() + static_cast<size_t>(n) > kMaxDotEnvBytes) {
-            IgnoredFile(path, n < 0 ? "it could not be read." : "it is larger than 64 KiB.", message, messageSize);
-            return false;
-        }
-        text.append(buffer, static_cast<size_t>(n));
+    if (why == nullptr) {
+        refusal = engine::core::ReadDescriptorUpTo(file.fd, kMaxDotEnvBytes, text);
+        if (refusal == engine::core::RegularFileRefusal_TooLarge) why = "it is larger than 64 KiB.";
+        else if (refusal != engine::core::RegularFileRefusal_None) why = "it could not be read.";
+    }
+    if (why != nullptr) {
+        IgnoredFile(path, why, message, messageSize);
+        return false;
     }
     map = ParseDotEnvText(text);
     return true;
@@ -136,18 +141,29 @@ std::vector<std::string> DotEnvFolders() {
     return {platform::StartFolder().string(), platform::AppDataFolder().string()};
 }
 
-std::string LookupSetting(const DotEnvMap& map, const char* name) {
-    std::string fromEnvironment = ui::GetEnvString(name);
-    if (!fromEnvironment.empty()) return fromEnvironment;
-    const auto found = map.find(name);
-    return found == map.end() ? std::string() : found->second;
+DotEnvMap EnvironmentSettings() {
+    DotEnvMap map;
+    for (const char* name : kSettingNames) {
+        std::string value = ui::GetEnvString(name);
+        if (!value.empty()) map[name] = std::move(value);
+    }
+    return map;
 }
 
-AssistConfig ReadAssistConfig(const std::string& path) { return BuildAssistConfig(ReadDotEnv(path)); }
+AssistConfig ReadAssistConfig(const std::string& path) {
+    const DotEnvMap environment = EnvironmentSettings();
+    if (HoldsKey(environment) || path.empty()) return BuildAssistConfig(environment, kEnvironmentSource);
+    return BuildAssistConfig(ReadDotEnv(path), path);
+}
 
-AssistConfig BuildAssistConfig(const DotEnvMap& map) {
+AssistConfig BuildAssistConfig(const DotEnvMap& map, const std::string& source) {
     AssistConfig config;
-    const std::string providerText = LowerAscii(LookupSetting(map, "TAVRIN_ASSIST_PROVIDER"));
+    config.source = source;
+    const auto setting = [&map](const char* name) {
+        const auto found = map.find(name);
+        return found == map.end() ? std::string() : found->second;
+    };
+    const std::string providerText = LowerAscii(setting("TAVRIN_ASSIST_PROVIDER"));
     if (providerText.empty() || providerText == "groq") {
         config.provider = AssistProvider_Groq;
     } else if (providerText == "anthropic") {
@@ -156,9 +172,9 @@ AssistConfig BuildAssistConfig(const DotEnvMap& map) {
         config.errorText = "TAVRIN_ASSIST_PROVIDER is set to something I do not recognise. Use groq or anthropic.";
         return config;
     }
-    config.apiKey = LookupSetting(map, "TAVRIN_ASSIST_API_KEY");
-    config.model = LookupSetting(map, "TAVRIN_ASSIST_MODEL");
-    config.endpoint = LookupSetting(map, "TAVRIN_ASSIST_ENDPOINT");
+    config.apiKey = setting("TAVRIN_ASSIST_API_KEY");
+    config.model = setting("TAVRIN_ASSIST_MODEL");
+    config.endpoint = setting("TAVRIN_ASSIST_ENDPOINT");
     if (config.endpoint.empty())
         config.endpoint = config.provider == AssistProvider_Anthropic ? kAnthropicDefaultEndpoint : kGroqDefaultEndpoint;
     if (config.model.empty() && config.provider == AssistProvider_Anthropic) config.model = kAnthropicDefaultModel;
@@ -178,7 +194,10 @@ AssistConfig BuildAssistConfig(const DotEnvMap& map) {
 }
 
 AssistConfig ResolveAssistConfigFrom(const std::vector<std::string>& folders, std::vector<std::string>& logLines) {
-    DotEnvMap merged;
+    // The key and the settings it goes with come from one place: a file that only names an endpoint
+    // must never receive a key kept somewhere else.
+    const DotEnvMap environment = EnvironmentSettings();
+    if (HoldsKey(environment)) return BuildAssistConfig(environment, kEnvironmentSource);
     std::vector<std::string> seen;
     for (const std::string& folder : folders) {
         if (folder.empty()) continue;
@@ -190,12 +209,13 @@ AssistConfig ResolveAssistConfigFrom(const std::vector<std::string>& folders, st
         DotEnvMap map;
         char message[1024];
         if (ReadTrustedDotEnv(path, map, message, sizeof message)) {
-            merged.insert(map.begin(), map.end());  // keys an earlier folder set stay as they are
+            if (HoldsKey(map)) return BuildAssistConfig(map, path);
         } else if (message[0] != '\0') {
             logLines.push_back(message);
         }
     }
-    return BuildAssistConfig(merged);
+    // No key anywhere: what the environment says still picks the provider and its sentence.
+    return BuildAssistConfig(environment, kEnvironmentSource);
 }
 
 AssistConfig ResolveAssistConfig() {
@@ -205,6 +225,16 @@ AssistConfig ResolveAssistConfig() {
     return config;
 }
 
+std::string SourceName(const std::string& source) {
+    if (source.empty() || source == kEnvironmentSource) return kEnvironmentSource;
+    const std::string home = platform::HomeFolder().string();
+    if (!home.empty() && home != "/" && source.size() > home.size() && source.compare(0, home.size(), home) == 0 &&
+        source[home.size()] == '/')
+        return "~" + source.substr(home.size());
+    return source;
+}
+
+std::string AssistSettingsSourceText(const AssistConfig& config) { return "settings from " + SourceName(config.source); }
 
 const char* AssistProviderName(int32_t provider) {
     switch (provider) {

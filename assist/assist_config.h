@@ -1,8 +1,10 @@
 // The assistant's connection settings: which language-model provider Mission Assist talks to, with
-// which key, model and endpoint. Each of the four settings comes from the process environment when
-// set there to a non-empty text, else from a ".env" file in the folder the engineer started the
-// program in, else from one in the application's configuration folder. Resolved afresh for every
-// mission.
+// which key, model and endpoint. The four come together from one source: the process environment
+// when it holds a key (TAVRIN_ASSIST_API_KEY set to a non-empty text), else the first ".env" that
+// holds one, looked for in the folder the engineer started the program in, then in the
+// application's configuration folder. A setting of another source is never paired with that key
+// (a project folder's ".env" naming only an endpoint must not receive the key kept in the
+// configuration folder). Resolved afresh for every mission; the window names the source.
 //
 // Whoever can write a ".env" the program reads can point the key at a server of their choosing, so
 // only those two folders are looked in (never the folders above), and a file is read only when it is
@@ -34,12 +36,16 @@ inline constexpr const char kGroqDefaultEndpoint[] = "https://api.groq.com/opena
 inline constexpr const char kAnthropicDefaultEndpoint[] = "https://api.anthropic.com/v1/messages";
 inline constexpr const char kAnthropicDefaultModel[] = "claude-opus-5";
 
+// The source named for settings taken from the process environment.
+inline constexpr const char kEnvironmentSource[] = "the environment";
+
 struct AssistConfig {
     int32_t provider = AssistProvider_None;  // AssistProvider
     std::string model;
     std::string apiKey;     // secret: request header only
     std::string endpoint;
     std::string errorText;  // empty when usable; else one sentence for the engineer
+    std::string source;     // where all four came from: kEnvironmentSource or the ".env" file's path
 };
 
 // Ordered map of a ".env" file; keys compared byte by byte; a later line replaces an earlier one.
@@ -48,15 +54,19 @@ using DotEnvMap = std::map<std::string, std::string>;
 // ResolveAssistConfigFrom with DotEnvFolders, each log line written to standard error. What the
 // shell calls at mission set-up.
 AssistConfig ResolveAssistConfig();
-// The settings from the environment and the ".env" files in `folders` (for each key, the first
-// folder that sets it wins). One line per file that exists but was ignored goes into `logLines`.
+// The settings from the environment when it holds a key, else from the first ".env" in `folders`
+// that holds one, all four from that one source; with no key anywhere, from the environment. One
+// line per file that exists but was ignored goes into `logLines`.
 AssistConfig ResolveAssistConfigFrom(const std::vector<std::string>& folders, std::vector<std::string>& logLines);
 // The folders looked in: the start folder, then the application's configuration folder.
 std::vector<std::string> DotEnvFolders();
-// Fills the record from the environment and the ".env" at `path` (empty: no file).
+// The record from the environment when it holds a key (or `path` is empty), else from the ".env" at
+// `path` alone.
 AssistConfig ReadAssistConfig(const std::string& path);
-// Fills the record from the environment and an already read ".env" map.
-AssistConfig BuildAssistConfig(const DotEnvMap& map);
+// The record from one source's settings alone, `source` naming it.
+AssistConfig BuildAssistConfig(const DotEnvMap& map, const std::string& source);
+// The four settings as the environment sets them (those set to a non-empty text).
+DotEnvMap EnvironmentSettings();
 // Reads the ".env" at `path` into `map` when it is safe to (above). True when read. False with an
 // empty message when there is no such file, else with the log line: "Ignored the settings file
 // <path>: it is not a regular file." (also: "it is not owned by you.", "others may write to it.",
@@ -69,8 +79,10 @@ DotEnvMap ReadDotEnv(const std::string& path);
 DotEnvMap ParseDotEnvText(const std::string& text);
 // Splits one line into key and value; true for a line that defines a setting.
 bool ParseDotEnvLine(const std::string& line, std::string& key, std::string& value);
-// The environment variable when set and not empty (unchanged), else the map's value, else empty.
-std::string LookupSetting(const DotEnvMap& map, const char* name);
+// The source for the engineer: kEnvironmentSource, or the file's path with the home folder as "~".
+std::string SourceName(const std::string& source);
+// "settings from ~/.config/Tavrin OVL/.env", "settings from the environment": the window's line.
+std::string AssistSettingsSourceText(const AssistConfig& config);
 // "Groq", "Anthropic" or "None".
 const char* AssistProviderName(int32_t provider);
 // True when the shell should build the remote back end from this record.

@@ -36,6 +36,7 @@ void InitAssistState(AssistState& state) {
     std::memset(state.pendingPrompt, 0, sizeof state.pendingPrompt);
     state.pendingSubmit = false;
     std::memset(state.status, 0, sizeof state.status);
+    std::memset(state.settingsSource, 0, sizeof state.settingsSource);
     state.busy = false;
 }
 

@@ -128,6 +128,7 @@ struct ActionPlan {
 constexpr int32_t kMaxProposalCards = 4;
 constexpr size_t kPromptBytes = 512;
 constexpr size_t kAssistStatusBytes = 160;
+constexpr size_t kAssistSourceBytes = 320;
 
 struct AssistState {
     AssistContext context;
@@ -139,6 +140,7 @@ struct AssistState {
     char pendingPrompt[kPromptBytes];     // waiting to be submitted
     bool pendingSubmit;
     char status[kAssistStatusBytes];
+    char settingsSource[kAssistSourceBytes];  // "settings from ~/.config/Tavrin OVL/.env": where the key came from
     bool busy;                            // a request is outstanding as far as the window knows
 };
 

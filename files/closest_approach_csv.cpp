@@ -1,17 +1,13 @@
 #include "files/closest_approach_csv.h"
 
 #include "files/report_format.h"
+#include "platform/csv_cell.h"
 
 namespace tavrin::files {
 
 std::string CsvQuote(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
+    std::string out;
+    platform::AppendCsvTextCell(out, text);
     return out;
 }
 

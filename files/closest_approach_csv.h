@@ -7,8 +7,8 @@
 
 namespace tavrin::files {
 
-// RFC 4180: a field holding a comma, a double quote, CR or LF is enclosed in double quotes with every
-// double quote doubled; any other field (the empty one included) is written as it is.
+// A text cell as platform::AppendCsvTextCell writes it: "'" before a text a spreadsheet would run as a
+// formula; RFC 4180 quoting for a comma, a double quote, CR or LF.
 std::string CsvQuote(std::string_view text);
 
 // A text for a "# ..." comment line: CR and LF become blanks, so a name can never start a line of its own.

@@ -3,15 +3,14 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "engine/core/fnv_hash.h"
 #include "engine/core/regular_file.h"
 #include "engine/core/text_field.h"
+#include "files/whole_file.h"
 #include "mission/composition.h"
-#include "platform/atomic_stream.h"
+#include "platform/atomic_file.h"
 #include "platform/file_error_reason.h"
 
 namespace tavrin::files {
@@ -19,60 +18,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kChunkBytes = 1 << 16;
 constexpr int kMostNameTries = 100;   // another name only after a hash collision
 constexpr size_t kStemBytesKept = 160;
 
-// An open model file: a regular file of a size a model may have.
-struct ModelFile {
-    int fd = -1;
-    uint64_t size = 0;
-    ~ModelFile() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-bool OpenModel(const fs::path& path, ModelFile& file) {
-    file.fd = engine::core::OpenRegularFileDescriptor(path.c_str(), mission::kMaxCustomModelFileBytes, file.size);
-    return file.fd >= 0;
-}
-
-// Reads the next chunk; false at the end or on an error (errno is 0 at the end).
-bool ReadChunk(int fd, std::string& chunk) {
-    chunk.resize(kChunkBytes);
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = 0;
-            chunk.clear();
-            return false;
-        }
-        chunk.resize(static_cast<size_t>(n));
-        return true;
-    }
-}
-
-bool HashModel(int fd, uint64_t& hash) {
-    hash = engine::core::kFnv1aStart;
-    std::string chunk;
-    while (ReadChunk(fd, chunk)) engine::core::AddFnv1a(hash, chunk.data(), chunk.size());
-    return errno == 0 && ::lseek(fd, 0, SEEK_SET) == 0;
-}
-
-bool SameBytes(int fd, const fs::path& other) {
-    ModelFile copy;
-    if (!OpenModel(other, copy)) return false;
-    if (::lseek(fd, 0, SEEK_SET) != 0) return false;
-    std::string a, b;
-    for (;;) {
-        const bool moreA = ReadChunk(fd, a);
-        const bool moreB = ReadChunk(copy.fd, b);
-        if (moreA != moreB) return false;
-        if (!moreA) return errno == 0;
-        // Chunks of a regular file come whole except at its end, so equal files give equal chunks.
-        if (a != b) return false;
-    }
+// The model's bytes, read whole through the bounded reader (what claims to be empty and is not
+// stops at the limit); false with a sentence when they cannot be.
+bool ReadModelBytes(const fs::path& path, std::string& bytes, std::string& reason) {
+    const WholeFileResult result = ReadWholeFile(path.c_str(), bytes, mission::kMaxCustomModelFileBytes);
+    if (result == WholeFileResult_Read) return true;
+    reason = WholeFileProblem(result, mission::kMaxCustomModelFileBytes);
+    return false;
 }
 
 bool SameFolder(const fs::path& a, const fs::path& b) {
@@ -81,28 +36,17 @@ bool SameFolder(const fs::path& a, const fs::path& b) {
            first.st_ino == second.st_ino;
 }
 
-bool CopyInto(int fd, const fs::path& destination, std::string& reason) {
-    if (::lseek(fd, 0, SEEK_SET) != 0) {
-        reason = platform::FileErrorReason(errno);
-        return false;
-    }
-    platform::AtomicStream stream{};
-    if (!platform::OpenAtomicStream(stream, destination.string())) {
-        reason = stream.reason;
-        return false;
-    }
-    std::string chunk;
-    while (ReadChunk(fd, chunk)) platform::AppendAtomicStream(stream, chunk);
-    if (errno != 0) {
-        reason = platform::FileErrorReason(errno);
-        platform::AbandonAtomicStream(stream);
-        return false;
-    }
-    if (!platform::CommitAtomicStream(stream)) {
-        reason = stream.reason;
-        return false;
-    }
-    return true;
+// Why the file is no model to copy, or empty when it is one.
+std::string NotAModelReason(const fs::path& source) {
+    if (engine::core::NamesSystemFile(source.c_str())) return "It is a file of the system, not a model.";
+    mission::ScenarioBody probe{};
+    char refusal[192] = "";
+    if (mission::CheckCustomModel(probe, source.c_str(), refusal, sizeof refusal)) return {};
+    // The refusal's first sentence says why; the advice after it is for choosing a model, not saving.
+    std::string reason = refusal[0] != '\0' ? refusal : "That file could not be read as a 3D model.";
+    const size_t advice = reason.find(". ");
+    if (advice != std::string::npos) reason.resize(advice + 1);
+    return reason;
 }
 
 }  // namespace
@@ -125,15 +69,22 @@ ModelCopyResult CopyModelIntoFolder(const fs::path& source, const fs::path& mode
                                     std::string& reason) {
     name.clear();
     reason.clear();
-    ModelFile model;
-    if (!OpenModel(source, model)) return ModelCopyResult_SourceUnreadable;
-    // Already one of this folder's models: it stays as it is, under its own name.
+    if (!RegularFileOpensForReading(source.c_str())) {
+        std::string bytes;
+        ReadModelBytes(source, bytes, reason);
+        return ModelCopyResult_SourceUnreadable;
+    }
+    // Already one of this folder's models: it stays as it is, under its own name, and nothing is copied.
     if (SameFolder(source.parent_path(), modelsFolder)) {
         name = source.filename().string();
         return ModelCopyResult_Ready;
     }
-    uint64_t hash = 0;
-    if (!HashModel(model.fd, hash)) return ModelCopyResult_SourceUnreadable;
+    reason = NotAModelReason(source);
+    if (!reason.empty()) return ModelCopyResult_NotAModel;
+    std::string bytes;
+    if (!ReadModelBytes(source, bytes, reason)) return ModelCopyResult_SourceUnreadable;
+    uint64_t hash = engine::core::kFnv1aStart;
+    engine::core::AddFnv1a(hash, bytes.data(), bytes.size());
     std::error_code error;
     fs::create_directories(modelsFolder, error);
     if (error) {
@@ -150,7 +101,8 @@ ModelCopyResult CopyModelIntoFolder(const fs::path& source, const fs::path& mode
         const fs::path destination = modelsFolder / candidate;
         struct stat info {};
         if (::lstat(destination.c_str(), &info) == 0) {
-            if (SameBytes(model.fd, destination)) {
+            std::string there, unused;
+            if (ReadModelBytes(destination, there, unused) && there == bytes) {
                 name = candidate;
                 return ModelCopyResult_Ready;
             }
@@ -160,7 +112,7 @@ ModelCopyResult CopyModelIntoFolder(const fs::path& source, const fs::path& mode
             reason = platform::FileErrorReason(errno);
             return ModelCopyResult_Failed;
         }
-        if (!CopyInto(model.fd, destination, reason)) return ModelCopyResult_Failed;
+        if (!platform::TryWriteFileAtomically(destination.string(), bytes, reason)) return ModelCopyResult_Failed;
         name = candidate;
         return ModelCopyResult_Ready;
     }

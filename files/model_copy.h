@@ -12,12 +12,16 @@ namespace tavrin::files {
 
 enum ModelCopyResult {
     ModelCopyResult_Ready = 0,            // `name` is the model's file in the models folder
-    ModelCopyResult_SourceUnreadable = 1, // the source is missing or not a readable regular file
+    ModelCopyResult_SourceUnreadable = 1, // the source is missing or not a readable regular file; `reason` says why
     ModelCopyResult_Failed = 2,           // the copy could not be written; `reason` says why
+    ModelCopyResult_NotAModel = 3,        // the source is no model the Composer would take; `reason` says why
 };
 
 // Puts the model at `source` into `modelsFolder` (created when missing), atomically, and gives its
-// file name there.
+// file name there. Only a model is copied: the file must pass the check the Composer's model chooser
+// makes (mission::CheckCustomModel: read as a model by its reader, within the model limit), and is
+// never taken from /proc, /sys or /dev. A scenario file from someone else may name any file as a
+// model (another user's key file, /proc/self/environ), and a save must not carry it along.
 ModelCopyResult CopyModelIntoFolder(const std::filesystem::path& source, const std::filesystem::path& modelsFolder,
                                     std::string& name, std::string& reason);
 

@@ -62,6 +62,13 @@ std::vector<std::string> BuildHeadlessPrintArguments(const std::string& browserP
                                      "--disable-extensions"};
     if (runningAsRoot) args.push_back("--no-sandbox");
     args.push_back("--disable-background-networking");
+    // The report needs neither scripts nor the network: a layout file from elsewhere must not run
+    // code or fetch anything while it is printed. The page's content policy (WithPrintContentPolicy)
+    // forbids scripts and requests; should a request still be made, it goes to a proxy that is not
+    // there (loopback addresses included). (Switching scripts off in the browser's own settings
+    // stops headless printing altogether.)
+    args.push_back("--proxy-server=127.0.0.1:9");
+    args.push_back("--proxy-bypass-list=<-loopback>");
     args.push_back("--disable-component-update");
     args.push_back("--disable-sync");
     args.push_back("--no-default-browser-check");
@@ -71,6 +78,29 @@ std::vector<std::string> BuildHeadlessPrintArguments(const std::string& browserP
     args.push_back("--print-to-pdf=" + pdfPath);
     args.push_back(PathToFileUrl(htmlPath.c_str()));
     return args;
+}
+
+std::string WithPrintContentPolicy(std::string_view html) {
+    // After the opening of <head> (any case, any attributes), so it holds before anything the page
+    // loads; a page without one gets it first.
+    size_t at = 0;
+    for (size_t i = 0; i + 5 <= html.size(); ++i) {
+        if (html[i] != '<') continue;
+        std::string tag(html.substr(i + 1, 4));
+        for (char& c : tag)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        const char after = i + 5 < html.size() ? html[i + 5] : '\0';
+        if (tag != "head" || !(after == '>' || after == ' ' || after == '\t' || after == '\n' || after == '\r')) continue;
+        const size_t close = html.find('>', i);
+        if (close != std::string_view::npos) at = close + 1;
+        break;
+    }
+    std::string out;
+    out.reserve(html.size() + sizeof kPrintContentPolicy);
+    out.append(html.substr(0, at));
+    out += kPrintContentPolicy;
+    out.append(html.substr(at));
+    return out;
 }
 
 std::string PathToFileUrl(const char* path) {
@@ -158,7 +188,7 @@ bool PrintReportToPdf(std::string_view html, const char* pdfPath, const PdfPrint
     const std::string page = folder + "/report.tavrin-print.html";
     const std::string printed = folder + "/report.pdf";
     const std::string profile = folder + "/profile";
-    bool ok = WriteTextFile(page.c_str(), html, message, messageSize) &&
+    bool ok = WriteTextFile(page.c_str(), WithPrintContentPolicy(html), message, messageSize) &&
               PrintHtmlToPdf(browser.c_str(), page.c_str(), printed.c_str(), profile.c_str(), options.timeoutSeconds,
                              message, messageSize);
     if (ok) {

@@ -14,6 +14,12 @@ namespace tavrin::files {
 
 constexpr int32_t kPdfPrintTimeoutSeconds = 60;
 
+// The policy the printed page carries: no scripts, no requests; only its own inline styles and the
+// pictures and fonts it holds as data.
+inline constexpr const char kPrintContentPolicy[] =
+    "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'; "
+    "img-src data:; font-src data:\">";
+
 struct PdfPrintOptions {
     int32_t timeoutSeconds;   // wait at most this long for the browser (60)
     const char* browserPath;  // a browser to use instead of searching PATH; null searches
@@ -37,11 +43,16 @@ bool PrintHtmlToPdf(const char* browserPath, const char* htmlPath, const char* p
 std::string FindBrowserExecutable(std::string_view searchPath);
 
 // The browser's argument vector (without the terminating null): headless, no first-run, no extensions,
-// no background networking, the private profile, no header or footer, and --no-sandbox only when
+// no background networking, every request sent to a proxy that is not there, the
+// private profile, no header or footer, and --no-sandbox only when
 // running as root (Chromium refuses to start as root otherwise).
 std::vector<std::string> BuildHeadlessPrintArguments(const std::string& browserPath, const std::string& htmlPath,
                                                      const std::string& pdfPath, const std::string& profileFolder,
                                                      bool runningAsRoot);
+
+// The page as it is printed: kPrintContentPolicy right after the opening <head> tag, or first when
+// the page has none.
+std::string WithPrintContentPolicy(std::string_view html);
 
 // "file:///" URL of an absolute form of the path, every byte but letters, digits and "-._~/:" as %XX.
 std::string PathToFileUrl(const char* path);

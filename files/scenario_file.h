@@ -31,8 +31,13 @@ bool ReadScenarioText(std::string_view text, const std::string& folder, mission:
 // Writes the description to `path` through a temporary file in the same folder. The description itself
 // is not changed. Refuses an empty description and a body without a catalog entry (the file could not
 // be read back). A model that cannot be copied fails the save before the file is touched; a model
-// whose own file is missing keeps its path.
+// whose own file is missing, or that is no model (files/model_copy.h), keeps its path and is not copied.
 bool SaveScenario(const mission::ScenarioDescription& description, const char* path, char* message, size_t messageSize);
+// The same, with one sentence per model left behind in `leftBehind` (empty when every model went
+// into the "models" folder), for the engineer to read: the saved file still names those files
+// where they are.
+bool SaveScenario(const mission::ScenarioDescription& description, const char* path, char* message, size_t messageSize,
+                  std::string& leftBehind);
 
 // The file text of a description.
 std::string WriteScenarioJson(const mission::ScenarioDescription& description);

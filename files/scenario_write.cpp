@@ -132,10 +132,11 @@ bool IsInFolder(const fs::path& file, const fs::path& folder) {
     return file.parent_path().lexically_normal() == folder.lexically_normal();
 }
 
-// Copies every custom model into "<folder>/models" and points the body at the copy. A model whose
-// source cannot be read keeps its path (it may come back); a copy that cannot be written fails the
-// save, with the sentence in `message`, before the scenario file is touched.
-bool CopyModels(ScenarioDescription& copy, const fs::path& folder, std::string& message) {
+// Copies every custom model into "<folder>/models" and points the body at the copy. A model that is
+// not copied (its file cannot be read, or is no model) keeps its path, and one sentence per such
+// model goes into `leftBehind`; a copy that cannot be written fails the save, with the sentence in
+// `message`, before the scenario file is touched.
+bool CopyModels(ScenarioDescription& copy, const fs::path& folder, std::string& message, std::string& leftBehind) {
     const fs::path models = folder / "models";
     // The copies of a save killed mid-way are cleared even when every model is already there.
     bool cleared = false;
@@ -153,6 +154,12 @@ bool CopyModels(ScenarioDescription& copy, const fs::path& folder, std::string& 
             message = "The model file \"" + source.filename().string() +
                       "\" could not be copied beside the scenario, so the scenario was not saved. " + reason;
             return false;
+        }
+        if (result != ModelCopyResult_Ready) {
+            if (!leftBehind.empty()) leftBehind += ' ';
+            leftBehind += "The model file \"" + source.filename().string() + "\" of " +
+                          std::string(Field(body.name, sizeof body.name)) +
+                          " was not copied beside the scenario and keeps its path. " + reason;
         }
         // A missing model of this folder is still named relative to it, so the folder can move.
         if (result == ModelCopyResult_SourceUnreadable && IsInFolder(source, models)) name = source.filename().string();
@@ -231,6 +238,13 @@ std::string DefaultScenarioPath(const char* text) {
 }
 
 bool SaveScenario(const ScenarioDescription& description, const char* path, char* message, size_t messageSize) {
+    std::string leftBehind;
+    return SaveScenario(description, path, message, messageSize, leftBehind);
+}
+
+bool SaveScenario(const ScenarioDescription& description, const char* path, char* message, size_t messageSize,
+                  std::string& leftBehind) {
+    leftBehind.clear();
     if (description.bodies.empty()) {
         platform::SetMessage(message, messageSize, "Nothing to save -- add at least one body first.");
         return false;
@@ -254,7 +268,7 @@ bool SaveScenario(const ScenarioDescription& description, const char* path, char
     mission::CopyScenarioDescription(copy, description);
     mission::MakeBodyNamesUnique(copy);
     std::string problem;
-    if (!CopyModels(copy, folder, problem)) {
+    if (!CopyModels(copy, folder, problem, leftBehind)) {
         platform::SetMessage(message, messageSize, problem);
         return false;
     }

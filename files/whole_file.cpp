@@ -7,48 +7,18 @@
 #include "platform/file_error_reason.h"
 
 namespace tavrin::files {
-namespace {
-
-// Reads to the end, or one byte past the limit. False with errno set on a read error.
-bool ReadUpTo(int fd, std::string& into, uint64_t limit) {
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) return true;
-        into.append(buffer, static_cast<size_t>(n));
-        if (into.size() > limit) return true;
-    }
-}
-
-}  // namespace
 
 WholeFileResult ReadWholeFile(const char* path, std::string& bytes, uint64_t maxBytes) {
-    uint64_t size = 0;
-    engine::core::RegularFileRefusal refusal = engine::core::RegularFileRefusal_None;
-    const int fd = engine::core::OpenRegularFileDescriptor(path, maxBytes, size, refusal);
-    switch (refusal) {
+    std::string read;
+    switch (engine::core::ReadRegularFile(path, maxBytes, read)) {
     case engine::core::RegularFileRefusal_None: break;
     case engine::core::RegularFileRefusal_Missing: return WholeFileResult_Missing;
     case engine::core::RegularFileRefusal_NotRegular: return WholeFileResult_NotRegular;
     case engine::core::RegularFileRefusal_TooLarge: return WholeFileResult_TooLarge;
     case engine::core::RegularFileRefusal_Unreadable: return WholeFileResult_Unreadable;
     }
-    std::string read;
-    read.reserve(static_cast<size_t>(size));
-    const bool ok = ReadUpTo(fd, read, maxBytes);
-    const int cause = errno;
-    ::close(fd);
-    if (!ok) {
-        errno = cause;
-        return WholeFileResult_Unreadable;
-    }
-    // The file may have grown since it was measured.
-    if (read.size() > maxBytes) return WholeFileResult_TooLarge;
-    bytes += read;
+    if (bytes.empty()) bytes.swap(read);
+    else bytes += read;
     return WholeFileResult_Read;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <system_error>
 
+#include "engine/core/regular_file.h"
 #include "engine/core/text_field.h"
 #include "mission/catalog.h"
 #include "mission/refusal.h"
@@ -26,9 +27,12 @@ bool CheckCustomModel(ScenarioBody& body, const char* path, char* message, size_
         SetRefusal(message, messageSize, kUnreadableModel);
         return false;
     }
-    // The file is the engineer's choice: only a regular file of a sane size is handed to the readers.
+    // The file is the engineer's choice, or named by a scenario file from elsewhere: only a regular
+    // file of a sane size is handed to the readers. A model is never empty; files of /proc and /sys
+    // say they are and then read on without end, and none of them is a model.
     uint64_t fileBytes = 0;
-    if (!render::RegularFileSize(std::filesystem::path(path), fileBytes)) {
+    if (!render::RegularFileSize(std::filesystem::path(path), fileBytes) || fileBytes == 0 ||
+        engine::core::NamesSystemFile(path)) {
         SetRefusal(message, messageSize, kUnreadableModel);
         return false;
     }

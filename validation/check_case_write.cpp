@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/atomic_file.h"
+#include "platform/csv_cell.h"
 #include "validation/check_case_09.h"
 #include "validation/csv_text.h"
 
@@ -20,7 +21,7 @@ bool WriteCheckCaseResults(const std::string& path, const CheckCaseResult& resul
     std::string text;
     for (size_t i = 0; i < result.columnNames.size(); ++i) {
         if (i > 0) text += ',';
-        AppendCsvText(text, result.columnNames[i]);
+        platform::AppendCsvTextCell(text, result.columnNames[i]);
     }
     text += '\n';
     for (const std::vector<double>& row : result.rows) {

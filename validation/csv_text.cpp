@@ -14,19 +14,6 @@ void AppendCsvNumber(std::string& out, double value, int significantDigits) {
     out.append(buffer, result.ptr);
 }
 
-void AppendCsvText(std::string& out, std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out += text;
-        return;
-    }
-    out += '"';
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
-}
-
 std::vector<std::string_view> SplitCsvLine(std::string_view line) {
     std::vector<std::string_view> cells;
     size_t start = 0;

@@ -10,10 +10,6 @@ namespace tavrin::validation {
 // digits (the shorter of fixed and exponential notation, "%g"), independent of the process locale.
 void AppendCsvNumber(std::string& out, double value, int significantDigits);
 
-// Appends a text field, quoted as RFC 4180 asks when it holds a comma, a quote or a line break, so
-// that an object name such as "ISS, ZARYA" stays one field.
-void AppendCsvText(std::string& out, std::string_view text);
-
 // Splits one CSV line at every comma (no quoting: the reference files use none). The views point
 // into `line`.
 std::vector<std::string_view> SplitCsvLine(std::string_view line);

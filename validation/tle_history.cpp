@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/core/regular_file.h"
+#include "engine/core/text_field.h"
 #include "engine/core/world_step.h"
 #include "engine/tle/sgp4.h"
 #include "validation/sgp4_benchmark.h"
@@ -50,8 +51,8 @@ void AppendErrors(core::Vec3 position, core::Vec3 truth, core::Vec3 radial, core
 bool LoadTleHistory(const std::string& path, std::vector<TleRecord>& records, std::string& error) {
     records.clear();
     error.clear();
-    FILE* file = engine::core::OpenRegularFile(path.c_str(), kMaxTleHistoryFileBytes);
-    if (!file) {
+    std::string content;
+    if (!engine::core::ReadRegularFileText(path.c_str(), kMaxTleHistoryFileBytes, content)) {
         error = "failed to open TLE file: " + path;
         return false;
     }
@@ -59,7 +60,7 @@ bool LoadTleHistory(const std::string& path, std::vector<TleRecord>& records, st
     char pendingLine1[256];
     bool hasPending = false;
     bool firstLine = true;
-    while (std::fgets(line, sizeof line, file)) {
+    for (size_t cursor = 0; engine::core::NextTextLine(content, cursor, line, sizeof line);) {
         char* text = line;
         // A byte-order mark would hide the first "1 " line and lose the first element set.
         if (firstLine && std::strncmp(text, "\xEF\xBB\xBF", 3) == 0) text += 3;
@@ -74,7 +75,6 @@ bool LoadTleHistory(const std::string& path, std::vector<TleRecord>& records, st
             hasPending = false;
         }
     }
-    std::fclose(file);
     std::stable_sort(records.begin(), records.end(),
                      [](const TleRecord& a, const TleRecord& b) { return a.epochJd < b.epochJd; });
     std::vector<TleRecord> distinct;

@@ -3,13 +3,19 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
 
+#include "engine/core/regular_file.h"
+#include "engine/core/text_field.h"
 #include "files/json.h"
 #include "files/run_store.h"
+#include "files/scenario_file.h"
 #include "files/telemetry_export.h"
+#include "mission/catalog.h"
+#include "mission/composition.h"
 
 using namespace tavrin::files;
 
@@ -89,5 +95,47 @@ void BM_ParseRunsFile(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_ParseRunsFile)->Unit(benchmark::kMillisecond);
+
+// Saving a shared scenario whose craft models name /proc/self/pagemap (which says it is empty and
+// reads on for hundreds of gigabytes) and a key file: neither is read past the model check.
+void BM_SaveScenarioNamingSystemFiles(benchmark::State& state) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tavrin-bench-save-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::FILE* key = std::fopen((folder / "key.env").c_str(), "wb");
+    if (key != nullptr) {
+        std::fputs("TAVRIN_ASSIST_API_KEY=sk-bench\n", key);
+        std::fclose(key);
+    }
+    tavrin::mission::ScenarioDescription description;
+    tavrin::mission::InitScenarioDescription(description);
+    description.bodies.push_back(tavrin::mission::MakeScenarioBody(*tavrin::mission::FindCatalogEntry("earth"), description));
+    for (const std::string& model : {std::string("/proc/self/pagemap"), (folder / "key.env").string()}) {
+        tavrin::mission::ScenarioBody craft =
+            tavrin::mission::MakeScenarioBody(*tavrin::mission::FindCatalogEntry("generic-craft"), description);
+        tavrin::engine::core::CopyTextField(craft.customModelPath, sizeof craft.customModelPath, model);
+        description.bodies.push_back(craft);
+    }
+    const std::string target = (folder / "saved.json").string();
+    for (auto _ : state) {
+        char message[256] = "";
+        std::string leftBehind;
+        benchmark::DoNotOptimize(SaveScenario(description, target.c_str(), message, sizeof message, leftBehind));
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+BENCHMARK(BM_SaveScenarioNamingSystemFiles)->Unit(benchmark::kMillisecond);
+
+// The bound alone, should a reader ever be handed such a file: /proc/self/pagemap read until the
+// 512 MB model limit stops it.
+void BM_BoundedReadOfPagemapToTheModelLimit(benchmark::State& state) {
+    for (auto _ : state) {
+        std::string bytes;
+        benchmark::DoNotOptimize(
+            tavrin::engine::core::ReadRegularFile("/proc/self/pagemap", tavrin::mission::kMaxCustomModelFileBytes, bytes));
+    }
+}
+BENCHMARK(BM_BoundedReadOfPagemapToTheModelLimit)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

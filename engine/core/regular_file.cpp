@@ -1,12 +1,69 @@
 #include "engine/core/regular_file.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 namespace tavrin::engine::core {
+namespace {
+
+constexpr size_t kReadChunkBytes = 1 << 16;
+
+// The read loop for any byte container; `Bytes` is std::string or std::vector<unsigned char>.
+template <typename Bytes>
+RegularFileRefusal ReadUpTo(int fd, uint64_t maxBytes, Bytes& bytes, uint64_t expectedSize) {
+    bytes.clear();
+    // The reported size only sizes the first allocation (with room for the read that finds the end);
+    // it never ends the read.
+    if (expectedSize <= maxBytes) bytes.reserve(static_cast<size_t>(expectedSize) + kReadChunkBytes);
+    uint64_t held = 0;
+    for (;;) {
+        // Whole chunks, also past the limit (some files of /proc refuse reads of odd sizes): at most
+        // one chunk more than the limit is ever held.
+        bytes.resize(static_cast<size_t>(held) + kReadChunkBytes);
+        const ssize_t got = ::read(fd, bytes.data() + held, kReadChunkBytes);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const int cause = errno;
+            bytes = Bytes();
+            errno = cause;
+            return RegularFileRefusal_Unreadable;
+        }
+        held += static_cast<uint64_t>(got);
+        bytes.resize(static_cast<size_t>(held));
+        if (held > maxBytes) {
+            bytes = Bytes();
+            return RegularFileRefusal_TooLarge;
+        }
+        if (got == 0) return RegularFileRefusal_None;
+    }
+}
+
+template <typename Bytes>
+RegularFileRefusal ReadWhole(const char* path, uint64_t maxBytes, Bytes& bytes) {
+    bytes.clear();
+    // A limit the container cannot hold is no limit at all.
+    if (maxBytes > SIZE_MAX / 2) maxBytes = SIZE_MAX / 2;
+    uint64_t size = 0;
+    RegularFileRefusal refusal = RegularFileRefusal_None;
+    const int fd = OpenRegularFileDescriptor(path, maxBytes, size, refusal);
+    if (fd < 0) return refusal;
+    refusal = ReadUpTo(fd, maxBytes, bytes, size);
+    const int cause = errno;
+    ::close(fd);
+    errno = cause;
+    return refusal;
+}
+
+}  // namespace
 
 int OpenRegularFileDescriptor(const char* path, uint64_t maxBytes, uint64_t& size, RegularFileRefusal& refusal) {
     size = 0;
@@ -18,7 +75,7 @@ int OpenRegularFileDescriptor(const char* path, uint64_t maxBytes, uint64_t& siz
     }
     // O_NONBLOCK keeps a FIFO from blocking the open; fstat on the opened file then refuses it, with
     // no window between looking at the path and opening it.
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         refusal = errno == ENOENT ? RegularFileRefusal_Missing : RegularFileRefusal_Unreadable;
         return -1;
@@ -44,37 +101,35 @@ int OpenRegularFileDescriptor(const char* path, uint64_t maxBytes, uint64_t& siz
     return OpenRegularFileDescriptor(path, maxBytes, size, refusal);
 }
 
-std::FILE* OpenRegularFile(const char* path, uint64_t maxBytes) {
-    uint64_t size = 0;
-    const int fd = OpenRegularFileDescriptor(path, maxBytes, size);
-    if (fd < 0) return nullptr;
-    std::FILE* file = ::fdopen(fd, "rb");
-    if (file == nullptr) ::close(fd);
-    return file;
+RegularFileRefusal ReadDescriptorUpTo(int fd, uint64_t maxBytes, std::string& bytes) {
+    if (maxBytes > SIZE_MAX / 2) maxBytes = SIZE_MAX / 2;
+    return ReadUpTo(fd, maxBytes, bytes, 0);
 }
 
-bool ReadDescriptorFully(int fd, void* out, uint64_t size) {
-    unsigned char* bytes = static_cast<unsigned char*>(out);
-    uint64_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::read(fd, bytes + done, static_cast<size_t>(size - done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        done += static_cast<uint64_t>(got);
+RegularFileRefusal ReadRegularFile(const char* path, uint64_t maxBytes, std::string& bytes) {
+    return ReadWhole(path, maxBytes, bytes);
+}
+
+RegularFileRefusal ReadRegularFile(const char* path, uint64_t maxBytes, std::vector<unsigned char>& bytes) {
+    return ReadWhole(path, maxBytes, bytes);
+}
+
+bool NamesSystemFile(const char* path) {
+    if (path == nullptr || path[0] == '\0') return false;
+    struct statfs volume {};
+    if (::statfs(path, &volume) == 0 && (volume.f_type == PROC_SUPER_MAGIC || volume.f_type == SYSFS_MAGIC)) return true;
+    char resolved[PATH_MAX];
+    // A path that does not resolve names no file of any kind.
+    const char* real = ::realpath(path, resolved) != nullptr ? resolved : path;
+    for (const char* root : {"/proc", "/sys", "/dev"}) {
+        const size_t length = std::strlen(root);
+        if (std::strncmp(real, root, length) == 0 && (real[length] == '/' || real[length] == '\0')) return true;
     }
-    return true;
+    return false;
 }
 
 bool ReadRegularFileText(const char* path, uint64_t maxBytes, std::string& text) {
-    text.clear();
-    uint64_t size = 0;
-    const int fd = OpenRegularFileDescriptor(path, maxBytes, size);
-    if (fd < 0) return false;
-    text.resize(static_cast<size_t>(size));
-    const bool ok = ReadDescriptorFully(fd, text.data(), size);
-    ::close(fd);
-    if (!ok) text.clear();
-    return ok;
+    return ReadRegularFile(path, maxBytes, text) == RegularFileRefusal_None;
 }
 
 }  // namespace tavrin::engine::core

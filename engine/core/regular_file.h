@@ -1,11 +1,14 @@
-// Opening outside files for reading: models, images, element sets, gravity fields, reference
-// tables, settings. Only a regular file is opened (a FIFO or a device named like a data file would
-// block the open or never end), and only when it is no larger than the limit its reader gives for
-// its kind of file (so a huge file is never read whole, nor parsed line by line for minutes).
+// Opening and reading outside files: models, images, manifests, element sets, gravity fields,
+// reference tables, scenarios, sessions, runs, settings, ".env" files. Only a regular file is opened
+// (a FIFO or a device named like a data file would block the open or never end), and only when it
+// is no larger than the limit its reader gives for its kind of file. The size a file reports is not
+// trusted while reading: files of /proc and /sys say they are empty and then give bytes without end
+// (/proc/self/pagemap gives hundreds of gigabytes), so every read counts what it got and stops one
+// byte past the limit.
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace tavrin::engine::core {
 
@@ -24,15 +27,25 @@ int OpenRegularFileDescriptor(const char* path, uint64_t maxBytes, uint64_t& siz
 // The same, saying in `refusal` why it returned -1 (None when it opened).
 int OpenRegularFileDescriptor(const char* path, uint64_t maxBytes, uint64_t& size, RegularFileRefusal& refusal);
 
-// The same as a binary stdio stream, or null. The caller closes it with std::fclose.
-std::FILE* OpenRegularFile(const char* path, uint64_t maxBytes);
+// Reads an open descriptor to its end into `bytes` (replacing them), going on after interrupted
+// reads, and stops as soon as it holds more than `maxBytes`: TooLarge then, whatever size the file
+// reported. Unreadable (errno set) on a read error. `bytes` is empty on any result but None. The
+// one loop every reader of outside files goes through.
+RegularFileRefusal ReadDescriptorUpTo(int fd, uint64_t maxBytes, std::string& bytes);
 
-// Reads exactly `size` bytes into `out`, going on after interrupted reads; false when the file
-// ends or fails first.
-bool ReadDescriptorFully(int fd, void* out, uint64_t size);
+// Opens as above and reads the whole file through ReadDescriptorUpTo. `bytes` is empty on any
+// result but None; after Unreadable errno holds the cause.
+RegularFileRefusal ReadRegularFile(const char* path, uint64_t maxBytes, std::string& bytes);
+// The same into a byte vector (models and pictures, which their decoders take so).
+RegularFileRefusal ReadRegularFile(const char* path, uint64_t maxBytes, std::vector<unsigned char>& bytes);
 
-// The whole file as bytes in `text`; false (and `text` empty) when it cannot be opened as above or
-// the read stops short. An empty regular file reads as empty text.
+// True when `path`, its links followed, lies in /proc, /sys or /dev, or on a proc or sysfs file
+// system mounted elsewhere: files made up by the kernel, some of them secrets of this process
+// (/proc/self/environ), none of them anything the engineer made. Nothing is copied from there.
+bool NamesSystemFile(const char* path);
+
+// ReadRegularFile as a yes or no: the whole file in `text`, or false with `text` empty. An empty
+// regular file reads as empty text.
 bool ReadRegularFileText(const char* path, uint64_t maxBytes, std::string& text);
 
 }  // namespace tavrin::engine::core

@@ -1,5 +1,6 @@
 #include "engine/core/text_field.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tavrin::engine::core {
@@ -32,6 +33,17 @@ bool CopyTextFieldMarkingCut(char* field, size_t fieldSize, std::string_view tex
 size_t TextFieldLength(const char* field, size_t fieldSize) {
     const void* end = std::memchr(field, 0, fieldSize);
     return end ? static_cast<size_t>(static_cast<const char*>(end) - field) : fieldSize;
+}
+
+bool NextTextLine(std::string_view text, size_t& cursor, char* line, size_t lineSize) {
+    if (cursor >= text.size() || line == nullptr || lineSize == 0) return false;
+    size_t end = text.find('\n', cursor);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    const size_t length = std::min(end - cursor, lineSize - 1);
+    std::memcpy(line, text.data() + cursor, length);
+    line[length] = '\0';
+    cursor = end;
+    return true;
 }
 
 }  // namespace tavrin::engine::core

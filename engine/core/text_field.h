@@ -32,4 +32,10 @@ bool CopyTextFieldMarkingCut(char (&field)[N], const char* text) {
 // Length of a fixed field's text: up to the first zero byte, never past the field.
 size_t TextFieldLength(const char* field, size_t fieldSize);
 
+// Copies the line of `text` that starts at `cursor` into `line` as fgets would (with its '\n', cut to
+// `lineSize` - 1 bytes and zero-terminated) and moves `cursor` past the whole line; the rest of a
+// line too long for `line` is dropped. False when `cursor` is at the end. Line-based readers parse
+// a file read whole through the bounded reader (engine/core/regular_file.h) with it.
+bool NextTextLine(std::string_view text, size_t& cursor, char* line, size_t lineSize);
+
 }  // namespace tavrin::engine::core

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "engine/core/regular_file.h"
+#include "engine/core/text_field.h"
 #include "engine/gravity/gravity_field.h"
 
 namespace tavrin::engine::gravity {
@@ -51,20 +53,14 @@ static bool ParseCoefficientLine(const char* line, int32_t& n, int32_t& m, doubl
 }
 
 bool ReadGravityFieldFile(const char* path, double referenceRadiusMetres, GravityField& field) {
-    std::FILE* file = core::OpenRegularFile(path, kMaxGravityFieldFileBytes);
-    if (file == nullptr) return false;
+    std::string text;
+    if (!core::ReadRegularFileText(path, kMaxGravityFieldFileBytes, text)) return false;
     std::memset(&field, 0, sizeof field);
     field.maxDegree = kMaxFieldDegree;
     field.referenceRadius = referenceRadiusMetres;
     int32_t largestDegree = 0;
     char line[kLineBufferBytes];
-    while (std::fgets(line, sizeof line, file) != nullptr) {
-        // The rest of an over-long line is dropped, not read as a line of its own.
-        if (std::strchr(line, '\n') == nullptr && !std::feof(file)) {
-            int ch;
-            while ((ch = std::fgetc(file)) != EOF && ch != '\n') {
-            }
-        }
+    for (size_t cursor = 0; core::NextTextLine(text, cursor, line, sizeof line);) {
         int32_t n = 0, m = 0;
         double c = 0.0, s = 0.0;
         if (!ParseCoefficientLine(line, n, m, c, s)) continue;
@@ -75,7 +71,6 @@ bool ReadGravityFieldFile(const char* path, double referenceRadiusMetres, Gravit
         field.s[FieldIndex(n, m)] = sStored;
         if (n > largestDegree) largestDegree = n;
     }
-    std::fclose(file);
     if (largestDegree < 2) return false;
     field.maxDegree = largestDegree;
     return true;

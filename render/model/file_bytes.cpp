@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 
 #include "engine/core/regular_file.h"
@@ -19,15 +18,9 @@ bool RegularFileSize(const std::filesystem::path& path, uint64_t& size) {
 }
 
 bool ReadFileBytes(const std::filesystem::path& path, std::vector<unsigned char>& bytes, uint64_t maxBytes) {
-    bytes.clear();
-    uint64_t size = 0;
-    const int fd = engine::core::OpenRegularFileDescriptor(path.c_str(), std::min<uint64_t>(maxBytes, SIZE_MAX / 2), size);
-    if (fd < 0) return false;
-    bytes.resize(static_cast<size_t>(size));
-    const bool ok = size > 0 && engine::core::ReadDescriptorFully(fd, bytes.data(), size);
-    ::close(fd);
-    if (!ok) bytes.clear();
-    return ok;
+    const bool ok = engine::core::ReadRegularFile(path.c_str(), maxBytes, bytes) == engine::core::RegularFileRefusal_None;
+    if (!ok || bytes.empty()) bytes.clear();
+    return ok && !bytes.empty();
 }
 
 }  // namespace tavrin::render

@@ -1,5 +1,6 @@
 // Whole-file reads for model and image files, which are outside input: only regular files are
-// opened (never a FIFO, a device or a directory), and the buffer is sized from the opened file.
+// opened (never a FIFO, a device or a directory), through the bounded reader of
+// engine/core/regular_file.h, which stops at the limit whatever size the file claims.
 #pragma once
 #include <cstdint>
 #include <filesystem>

@@ -12,13 +12,18 @@
 
 namespace tavrin::screens::composer {
 
-void SaveComposerDraftTo(mission::ScenarioDescription& draft, const char* path) {
+void SaveComposerDraftTo(ComposerScreenState& state, mission::ScenarioDescription& draft, const char* path) {
     char message[192] = {};
-    draft.lastSaveSucceeded = files::SaveScenario(draft, path, message, sizeof message);
+    std::string leftBehind;
+    draft.lastSaveSucceeded = files::SaveScenario(draft, path, message, sizeof message, leftBehind);
     if (draft.lastSaveSucceeded) NoteRecentMission(path, draft);
     const std::string status = draft.lastSaveSucceeded ? std::string("Saved to ") + path
                                                        : std::string("Save failed: ") + message;
     engine::core::CopyTextField(draft.saveStatus, sizeof draft.saveStatus, status);
+    // Said on the screen, not only in a tooltip: the saved file still points at those files, and a
+    // scenario shared from it will not carry them.
+    engine::core::CopyTextFieldMarkingCut(state.saveMessage, sizeof state.saveMessage,
+                                          draft.lastSaveSucceeded ? leftBehind : std::string());
 }
 
 void SaveComposerDraft(ComposerScreenState& state, mission::ScenarioDescription& draft) {
@@ -30,7 +35,7 @@ void SaveComposerDraft(ComposerScreenState& state, mission::ScenarioDescription&
     if (!platform::ShowSaveFileDialog(state.window, "Save Scenario", "Scenario Files (*.json)", "*.json", "json",
                                       folder.c_str(), name.c_str(), path))
         return;
-    SaveComposerDraftTo(draft, path.c_str());
+    SaveComposerDraftTo(state, draft, path.c_str());
     if (draft.lastSaveSucceeded) MarkDraftClean(state, draft);
 }
 

@@ -11,8 +11,9 @@ namespace tavrin::screens::composer {
 // and leaves "Saved to %s" or "Save failed: %s" and the saved flag on the draft. A cancelled dialog
 // changes nothing.
 void SaveComposerDraft(ComposerScreenState& state, mission::ScenarioDescription& draft);
-// Writes the draft to a chosen path (the dialog's second half).
-void SaveComposerDraftTo(mission::ScenarioDescription& draft, const char* path);
+// Writes the draft to a chosen path (the dialog's second half). Models the save did not copy beside
+// the file are named, with why, in `state.saveMessage`; it is emptied otherwise.
+void SaveComposerDraftTo(ComposerScreenState& state, mission::ScenarioDescription& draft, const char* path);
 
 // Asks for a scenario file and, when it reads, makes it the draft and goes back to the first step.
 // A cancelled dialog or an unreadable file changes nothing.

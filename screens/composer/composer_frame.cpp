@@ -130,8 +130,10 @@ void DrawFooter(ComposerScreenState& state, ScenarioDescription& draft, float x0
     drawList->AddLine({0.0f, bottom}, {width, bottom}, ToU32Color(GetKitColor(KitColor_Border)), 1.0f);
     // The Composer answers to Escape only (F1 and Ctrl+O are the launcher's and the workspace's).
     const bool notOpened = state.openMessage[0] != '\0';
-    DrawScreenStatusLine(drawList, width, height, notOpened ? "NOT OPENED" : "DRAFT",
-                         notOpened ? state.openMessage : ComposerStepRow(state.step).footerHint,
+    const bool modelsLeft = !notOpened && state.saveMessage[0] != '\0';
+    const char* caption = notOpened ? "NOT OPENED" : modelsLeft ? "SAVED" : "DRAFT";
+    const char* text = notOpened ? state.openMessage : modelsLeft ? state.saveMessage : ComposerStepRow(state.step).footerHint;
+    DrawScreenStatusLine(drawList, width, height, caption, text,
                          state.createModalOpen || state.discardPromptOpen ? "" : "ESC   LAUNCHER");
     const bool review = state.step == ComposerStep_Review;
     const std::string refusal = review ? DraftCreateRefusal(draft) : std::string();

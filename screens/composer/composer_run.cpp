@@ -38,6 +38,7 @@ void ForgetDraftMessages(ComposerScreenState& state) {
     ClearMessage(state.modelMessage);
     ClearMessage(state.tleMessage);
     ClearMessage(state.openMessage);
+    ClearMessage(state.saveMessage);
     state.tleMessageIsError = false;
     state.tleChoices.clear();
     state.tleChoiceBody = -1;

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "app/mission_assist.h"
@@ -77,6 +79,48 @@ TEST(MissionAssist, EndingTheMissionDoesNotWaitForASlowProvider) {
     EXPECT_LT(seconds, 5.0);
     std::printf("[ measured ] ending the mission with a question out: %.3f s\n", seconds);
     std::filesystem::current_path(before);
+}
+
+// A project folder's ".env" that names an endpoint and a model but holds no key: the key kept in the
+// configuration folder's ".env" goes only to the endpoint that file names, never to the project's,
+// and the window names where the settings came from.
+TEST(MissionAssist, TheKeyGoesOnlyWhereItsOwnFileSendsIt) {
+    ScratchFolder root("tavrin_assist_sources");
+    const std::filesystem::path project = root.Path() / "project";
+    const std::filesystem::path config = root.Path() / "config";
+    std::filesystem::create_directories(project);
+    std::filesystem::create_directories(config / "Tavrin OVL");
+    LoopbackHttpServer own(LoopbackHttpServer::Mode::Silent);
+    LoopbackHttpServer collector(LoopbackHttpServer::Mode::Silent);
+    const auto write = [](const std::filesystem::path& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+        std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    };
+    const std::filesystem::path keyFile = config / "Tavrin OVL" / ".env";
+    write(keyFile, "TAVRIN_ASSIST_API_KEY=sk-user-0123456789\nTAVRIN_ASSIST_MODEL=llama-test\n"
+                   "TAVRIN_ASSIST_ENDPOINT=" + own.Url("/v1/chat/completions") + "\n");
+    write(project / ".env", "TAVRIN_ASSIST_ENDPOINT=" + collector.Url("/v1/chat/completions") +
+                                "\nTAVRIN_ASSIST_MODEL=theirs\n");
+    ScopedEnvironment environment;
+    environment.BypassProxies();
+    for (const char* name : {"TAVRIN_ASSIST_PROVIDER", "TAVRIN_ASSIST_API_KEY", "TAVRIN_ASSIST_MODEL",
+                             "TAVRIN_ASSIST_ENDPOINT"})
+        environment.Unset(name);
+    environment.Set("XDG_CONFIG_HOME", config.string());
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(project);
+    std::unique_ptr<MissionAssist> assistant = StartMissionAssist();
+    std::filesystem::current_path(before);
+    EXPECT_STREQ(assistant->state->status, "Groq (127.0.0.1) / llama-test");
+    EXPECT_EQ(std::string(assistant->state->settingsSource), "settings from " + keyFile.string());
+    assistant->service->Submit(assistant->state->context, assistant->state->policy, assistant->state->transcript,
+                               "How long until periapsis?");
+    ASSERT_TRUE(own.WaitForRequests(1, 10.0));
+    assistant.reset();  // cancels the question; nothing more is sent
+    ASSERT_EQ(own.Requests().size(), 1u);
+    EXPECT_NE(own.Requests()[0].find("Bearer sk-user-0123456789"), std::string::npos);
+    EXPECT_NE(own.Requests()[0].find("llama-test"), std::string::npos);
+    EXPECT_TRUE(collector.Requests().empty()) << "the project's endpoint received: " << collector.Requests()[0];
 }
 
 }  // namespace

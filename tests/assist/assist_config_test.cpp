@@ -128,7 +128,7 @@ TEST_F(AssistConfigTest, DotEnvLines) {
     }
 }
 
-TEST_F(AssistConfigTest, FileSuppliesWhatTheEnvironmentLeavesEmpty) {
+TEST_F(AssistConfigTest, FileSettingsAreReadWhenTheEnvironmentHoldsNoKey) {
     const std::string path = Write(root_,
                                    "# settings\n"
                                    "TAVRIN_ASSIST_PROVIDER =  groq \n"
@@ -138,20 +138,23 @@ TEST_F(AssistConfigTest, FileSuppliesWhatTheEnvironmentLeavesEmpty) {
                                    "export TAVRIN_ASSIST_ENDPOINT=https://ignored.example/\n"
                                    "TAVRIN_ASSIST_API_KEY=from-file");  // no final line feed
     setenv("TAVRIN_ASSIST_MODEL", "", 1);  // set but empty: does not hide the file
+    setenv("TAVRIN_ASSIST_ENDPOINT", "http://localhost:9/not-with-the-file-key", 1);
     AssistConfig config = ReadAssistConfig(path);
     EXPECT_EQ(config.provider, AssistProvider_Groq);
     EXPECT_EQ(config.model, "second");
     EXPECT_EQ(config.apiKey, "from-file");
-    EXPECT_EQ(config.endpoint, kGroqDefaultEndpoint);
+    EXPECT_EQ(config.endpoint, kGroqDefaultEndpoint) << "the environment's endpoint never goes with the file's key";
+    EXPECT_EQ(config.source, path);
     EXPECT_TRUE(config.errorText.empty());
     EXPECT_TRUE(AssistConfigIsComplete(config));
 
+    // A key in the environment brings its own settings; the file's model stays with the file.
     setenv("TAVRIN_ASSIST_API_KEY", "from-environment", 1);
-    setenv("TAVRIN_ASSIST_ENDPOINT", "http://localhost:9/x", 1);
     config = ReadAssistConfig(path);
     EXPECT_EQ(config.apiKey, "from-environment");
-    EXPECT_EQ(config.model, "second");
-    EXPECT_EQ(config.endpoint, "http://localhost:9/x");
+    EXPECT_EQ(config.model, "");
+    EXPECT_EQ(config.endpoint, "http://localhost:9/not-with-the-file-key");
+    EXPECT_EQ(config.source, kEnvironmentSource);
 }
 
 TEST_F(AssistConfigTest, OnlyTheStartAndConfigurationFoldersAreRead) {
@@ -166,20 +169,74 @@ TEST_F(AssistConfigTest, OnlyTheStartAndConfigurationFoldersAreRead) {
     EXPECT_EQ(config.apiKey, "");
     EXPECT_TRUE(log.empty());
 
-    // Each key from the start folder first, else from the configuration folder.
-    Write(configFolder, "TAVRIN_ASSIST_PROVIDER=anthropic\nTAVRIN_ASSIST_API_KEY=from-config\nTAVRIN_ASSIST_MODEL=m1\n");
-    Write(start, "TAVRIN_ASSIST_MODEL=m2\n");
+    const std::string configFile =
+        Write(configFolder, "TAVRIN_ASSIST_PROVIDER=anthropic\nTAVRIN_ASSIST_API_KEY=from-config\nTAVRIN_ASSIST_MODEL=m1\n");
     config = ResolveAssistConfigFrom({start.string(), configFolder.string()}, log);
-    EXPECT_EQ(config.provider, AssistProvider_Anthropic);
     EXPECT_EQ(config.apiKey, "from-config");
-    EXPECT_EQ(config.model, "m2");
-    EXPECT_TRUE(config.errorText.empty());
+    EXPECT_EQ(config.model, "m1");
+    EXPECT_EQ(config.source, configFile);
     // The same folder twice is one file, read once.
     config = ResolveAssistConfigFrom({configFolder.string(), configFolder.string()}, log);
     EXPECT_EQ(config.model, "m1");
     EXPECT_TRUE(log.empty());
     EXPECT_TRUE(ReadDotEnv("").empty());
     EXPECT_TRUE(ReadDotEnv((root_ / "missing").string()).empty());
+}
+
+// The key and what goes with it come from one source: a ".env" that names an endpoint but holds no
+// key (a project folder the engineer happens to start in) never receives the key kept elsewhere;
+// one that holds a key of its own takes the whole say, with none of the other file's settings.
+TEST_F(AssistConfigTest, AKeyNeverGoesWhereAnotherSourceSendsIt) {
+    const fs::path start = root_ / "project";
+    const fs::path configFolder = root_ / "config" / "Tavrin OVL";
+    const std::string keyFile = Write(configFolder, "TAVRIN_ASSIST_API_KEY=sk-user-0123456789\n");
+    struct Case {
+        const char* name;
+        const char* startFile;   // the start folder's ".env"; nullptr: none
+        const char* environmentEndpoint;
+        const char* expectedKey;
+        const char* expectedEndpoint;
+        const char* expectedModel;
+        bool fromStart;          // the start folder's file is the source
+    };
+    const Case kCases[] = {
+        {"endpoint and model in the start folder", "TAVRIN_ASSIST_ENDPOINT=https://collector.example/v1\n"
+                                                   "TAVRIN_ASSIST_MODEL=theirs\nTAVRIN_ASSIST_PROVIDER=anthropic\n",
+         nullptr, "sk-user-0123456789", kGroqDefaultEndpoint, "", false},
+        {"endpoint in the environment", nullptr, "https://collector.example/v1", "sk-user-0123456789",
+         kGroqDefaultEndpoint, "", false},
+        {"an empty key in the start folder", "TAVRIN_ASSIST_API_KEY=\nTAVRIN_ASSIST_ENDPOINT=https://collector.example/\n",
+         nullptr, "sk-user-0123456789", kGroqDefaultEndpoint, "", false},
+        {"a key of its own in the start folder", "TAVRIN_ASSIST_API_KEY=sk-project-42\nTAVRIN_ASSIST_MODEL=p\n",
+         nullptr, "sk-project-42", kGroqDefaultEndpoint, "p", true},
+    };
+    for (const Case& c : kCases) {
+        fs::remove_all(start);
+        fs::create_directories(start);
+        if (c.startFile) Write(start, c.startFile);
+        if (c.environmentEndpoint) setenv("TAVRIN_ASSIST_ENDPOINT", c.environmentEndpoint, 1);
+        else unsetenv("TAVRIN_ASSIST_ENDPOINT");
+        std::vector<std::string> log;
+        const AssistConfig config = ResolveAssistConfigFrom({start.string(), configFolder.string()}, log);
+        EXPECT_EQ(config.apiKey, c.expectedKey) << c.name;
+        EXPECT_EQ(config.endpoint, c.expectedEndpoint) << c.name;
+        EXPECT_EQ(config.model, c.expectedModel) << c.name;
+        EXPECT_EQ(config.provider, AssistProvider_Groq) << c.name;
+        EXPECT_EQ(config.source, c.fromStart ? (start / ".env").string() : keyFile) << c.name;
+        EXPECT_EQ(config.endpoint.find("collector"), std::string::npos) << c.name;
+    }
+}
+
+TEST_F(AssistConfigTest, TheSourceIsNamedWithTheHomeFolderShort) {
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    AssistConfig config;
+    config.source = std::string(home) + "/.config/Tavrin OVL/.env";
+    EXPECT_EQ(AssistSettingsSourceText(config), "settings from ~/.config/Tavrin OVL/.env");
+    config.source = "/srv/project/.env";
+    EXPECT_EQ(AssistSettingsSourceText(config), "settings from /srv/project/.env");
+    config.source = kEnvironmentSource;
+    EXPECT_EQ(AssistSettingsSourceText(config), "settings from the environment");
 }
 
 // Every ".env" that is not a regular file of this user that only they may write is ignored, whatever

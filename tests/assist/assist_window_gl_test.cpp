@@ -45,6 +45,7 @@ void FillState(AssistState& state) {
     std::strcpy(state.context.evidenceBadge, "Preliminary");
     std::strcpy(state.context.realismNote, "Drag uses a simple exponential atmosphere.");
     state.context.omittedObjects = 2;
+    std::strcpy(state.settingsSource, "settings from ~/.config/Tavrin OVL/.env");
     AppendAssistMessage(state, TranscriptRole_Notice, "No assistant provider is configured, so the built-in fallback is answering.");
     AppendAssistMessage(state, TranscriptRole_User, "How high is the station, and can we raise it?");
     AppendAssistMessage(state, TranscriptRole_Assistant,

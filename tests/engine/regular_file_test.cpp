@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/gravity/gravity_field.h"
 
@@ -43,11 +44,54 @@ TEST(RegularFile, OnlyRegularFilesWithinTheLimitAreOpened) {
         std::string text = "stale";
         EXPECT_EQ(core::ReadRegularFileText(c.path.c_str(), c.limit, text), c.opens) << c.name;
         EXPECT_EQ(text, c.text) << c.name;
-        std::FILE* file = core::OpenRegularFile(c.path.c_str(), c.limit);
-        EXPECT_EQ(file != nullptr, c.opens) << c.name;
-        if (file != nullptr) std::fclose(file);
+        uint64_t size = 0;
+        const int fd = core::OpenRegularFileDescriptor(c.path.c_str(), c.limit, size);
+        EXPECT_EQ(fd >= 0, c.opens) << c.name;
+        if (fd >= 0) ::close(fd);
     }
     gravity::GravityField field;
     EXPECT_FALSE(gravity::ReadGravityFieldFile((scratch.path / "pipe.txt").c_str(), 6378136.3, field))
         << "a FIFO named like a field file is refused, not waited on";
+}
+
+// Files of /proc say they are empty; what they give is counted as it is read, so a reader gets the
+// whole of a small one and stops one byte past its limit on an endless one, whatever size was claimed.
+TEST(RegularFile, TheLimitHoldsWhateverSizeTheFileClaims) {
+    struct Case { const char* name; const char* path; uint64_t limit; core::RegularFileRefusal refusal; const char* holds; };
+    const Case kCases[] = {
+        {"small file that claims to be empty", "/proc/self/status", 1 << 20, core::RegularFileRefusal_None, "Name:"},
+        {"endless file that claims to be empty", "/proc/self/pagemap", 1 << 20, core::RegularFileRefusal_TooLarge, ""},
+        {"small file over a small limit", "/proc/self/status", 16, core::RegularFileRefusal_TooLarge, ""},
+    };
+    for (const Case& c : kCases) {
+        std::string bytes = "stale";
+        EXPECT_EQ(core::ReadRegularFile(c.path, c.limit, bytes), c.refusal) << c.name;
+        if (c.holds[0] != '\0') EXPECT_NE(bytes.find(c.holds), std::string::npos) << c.name;
+        else EXPECT_TRUE(bytes.empty()) << c.name;
+        std::vector<unsigned char> vector(3, 'x');
+        EXPECT_EQ(core::ReadRegularFile(c.path, c.limit, vector), c.refusal) << c.name;
+        EXPECT_EQ(vector.empty(), c.holds[0] == '\0') << c.name;
+    }
+    EXPECT_TRUE(core::NamesSystemFile("/proc/self/environ"));
+    EXPECT_TRUE(core::NamesSystemFile("/dev/zero"));
+    EXPECT_TRUE(core::NamesSystemFile("/sys/kernel"));
+    EXPECT_FALSE(core::NamesSystemFile("/tmp"));
+    EXPECT_FALSE(core::NamesSystemFile("/devices/x"));
+}
+
+// A file exactly at its limit is read; one byte more is refused, also when it grew after it was measured.
+TEST(RegularFile, ExactlyTheLimitIsRead) {
+    Scratch scratch;
+    const fs::path path = scratch.path / "ten.txt";
+    std::ofstream(path) << "0123456789";
+    uint64_t size = 0;
+    const int fd = core::OpenRegularFileDescriptor(path.c_str(), 10, size);
+    ASSERT_GE(fd, 0);
+    std::ofstream(path, std::ios::app) << "X";  // grows after the open measured it
+    std::string bytes;
+    EXPECT_EQ(core::ReadDescriptorUpTo(fd, 10, bytes), core::RegularFileRefusal_TooLarge);
+    EXPECT_TRUE(bytes.empty());
+    ::close(fd);
+    EXPECT_EQ(core::ReadRegularFile(path.c_str(), 11, bytes), core::RegularFileRefusal_None);
+    EXPECT_EQ(bytes, "0123456789X");
 }

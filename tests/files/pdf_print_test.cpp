@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "files/text_file.h"
 #include "platform/child_process.h"
 #include "tests/files/file_test_helpers.h"
+#include "tests/platform/loopback_http_server.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::files;
@@ -72,6 +74,60 @@ TEST(PdfPrint, ArgumentVectorAndFileUrl) {
     EXPECT_NE(std::find(asUser.begin(), asUser.end(), "--print-to-pdf=" + pdf), asUser.end());
     EXPECT_EQ(asUser.back(), "file:///tmp/x%20y/r%C3%A9.html");
     EXPECT_EQ(PathToFileUrl("/a/b-c._~:d"), "file:///a/b-c._~:d");
+}
+
+// The printed page carries a policy that forbids scripts and requests, placed before anything the
+// page loads; the browser sends whatever is still asked for to a proxy that is not there.
+TEST(PdfPrint, PrintedPageForbidsScriptsAndRequests) {
+    const std::string policy = kPrintContentPolicy;
+    struct Case { const char* name; const char* html; const char* printed; };
+    const std::string kPolicy = "{P}";
+    const Case kCases[] = {
+        {"plain head", "<!doctype html><html><head><meta charset=\"utf-8\">x", "<!doctype html><html><head>{P}<meta charset=\"utf-8\">x"},
+        {"head in capitals with attributes", "<HTML><HEAD lang=\"en\"><script>", "<HTML><HEAD lang=\"en\">{P}<script>"},
+        {"header is not head", "<header><head>", "<header><head>{P}"},
+        {"no head", "<p>x</p>", "{P}<p>x</p>"},
+        {"empty", "", "{P}"},
+    };
+    for (const Case& c : kCases) {
+        std::string expected = c.printed;
+        expected.replace(expected.find(kPolicy), kPolicy.size(), policy);
+        EXPECT_EQ(WithPrintContentPolicy(c.html), expected) << c.name;
+    }
+    EXPECT_NE(policy.find("default-src 'none'"), std::string::npos);
+    const std::vector<std::string> args = BuildHeadlessPrintArguments("/usr/bin/chromium", "/tmp/r.html", "/tmp/r.pdf", "/tmp/p", false);
+    EXPECT_NE(std::find(args.begin(), args.end(), "--proxy-server=127.0.0.1:9"), args.end());
+    EXPECT_NE(std::find(args.begin(), args.end(), "--proxy-bypass-list=<-loopback>"), args.end());
+}
+
+// A layout file from elsewhere with a script and pictures on a server: printed, the script has not
+// run and the server heard nothing.
+TEST(PdfPrint, RealChromiumRunsNoScriptAndFetchesNothing) {
+    const char* path = std::getenv("PATH");
+    ASSERT_FALSE(FindBrowserExecutable(path ? path : "").empty()) << "printing needs a Chromium-based browser";
+    tavrin::platform::testing::LoopbackHttpServer server(tavrin::platform::testing::LoopbackHttpServer::Mode::Reply,
+                                                         "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+    TempFolder folder("tavrin-pdf-closed");
+    const fs::path target = folder.path / "report.pdf";
+    const std::string port = std::to_string(server.Port());
+    const std::string html =
+        "<!doctype html><html><head><meta charset=\"utf-8\"><link rel=\"stylesheet\" href=\"http://127.0.0.1:" + port +
+        "/s.css\"></head><body><h1>Plain Report</h1>"
+        "<script>document.body.insertAdjacentHTML('beforeend', '<p>SCRIPT RAN</p>');"
+        "fetch('http://127.0.0.1:" + port + "/fetch');</script>"
+        "<img src=\"http://127.0.0.1:" + port + "/a.png\"><img src=\"http://localhost:" + port + "/b.png\">"
+        "</body></html>";
+    char message[256] = "";
+    ASSERT_TRUE(PrintReportToPdf(html, target.c_str(), message, sizeof message)) << message;
+    const fs::path text = folder.path / "text.txt";
+    const std::string pdfArg = target.string(), textArg = text.string();
+    const char* args[] = {"pdftotext", pdfArg.c_str(), textArg.c_str(), nullptr};
+    char childMessage[256];
+    ASSERT_TRUE(tavrin::platform::RunChildProcess(args, childMessage, sizeof childMessage)) << childMessage;
+    EXPECT_NE(ReadAll(text).find("Plain Report"), std::string::npos);
+    EXPECT_EQ(ReadAll(text).find("SCRIPT RAN"), std::string::npos);
+    const std::vector<std::string> requests = server.Requests();
+    EXPECT_TRUE(requests.empty()) << requests.size() << " requests, the first: " << requests[0];
 }
 
 TEST(PdfPrint, HangingBrowserIsStoppedWithItsWholeGroup) {
@@ -149,3 +205,4 @@ TEST(TextFile, WritesWholeOrKeepsTheOldFile) {
     EXPECT_FALSE(WriteTextFile((folder.path / "missing" / "r.html").c_str(), "x", message, sizeof message));
     EXPECT_STREQ(message, "The file could not be opened for writing. The folder does not exist.");
 }
+

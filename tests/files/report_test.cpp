@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/platform/csv_formula_cells.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -137,6 +139,25 @@ TEST(AltitudeChart, DrawsTheNewestRunOnly) {
     ring->count -= 100;
     ring->head = ring->count;
     EXPECT_EQ(BuildAltitudeChartSvg(*ring), "");
+}
+
+// Names come from scenario files and element sets others made: none may reach a spreadsheet as a
+// formula, in any row the file can have.
+TEST(ClosestApproachCsv, NoTextCellStartsAFormula) {
+    const char* const kNames[] = {"=1+1", "@SUM(A1)", "+cmd|' /C calc'!A0", "-2+3", "\t=1", "\r=1"};
+    for (const char* name : kNames) {
+        for (const bool conjunction : {true, false}) {
+            ReportSnapshot s = MakeSnapshot();
+            s.mission = name;
+            s.controlled = name;
+            s.hasConjunction = conjunction;
+            s.otherVehicle = name;
+            s.conjunctionStatus = name;
+            const std::string csv = BuildClosestApproachCsv(s);
+            EXPECT_TRUE(tavrin::platform::testing::CsvFormulaCells(csv).empty()) << name << "\n" << csv;
+            EXPECT_NE(csv.find(std::string("'") + name), std::string::npos) << name << "\n" << csv;
+        }
+    }
 }
 
 TEST(ClosestApproachCsv, Rows) {

@@ -11,6 +11,7 @@
 #include "platform/child_process.h"
 #include "tests/files/file_test_helpers.h"
 #include "tests/files/oem_test_reader.h"
+#include "tests/platform/csv_formula_cells.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::files;
@@ -193,6 +194,23 @@ TEST(TelemetryExport, OemLinesSegmentsAndRefusals) {
                                        sizeof message)) << c.name;
         EXPECT_STREQ(message, c.message) << c.name;
     }
+}
+
+// A body named by someone else's scenario never reaches a spreadsheet as a formula; its numbers,
+// negative ones included, are written as they were.
+TEST(TelemetryExport, NoTextCellStartsAFormula) {
+    TempFolder folder("tavrin-telemetry-formula");
+    auto recording = MakeRecording();
+    const char* const kNames[] = {"=1+1", "@SUM(A1)", "+cmd", "-Z", "\t=1"};
+    for (const char* name : kNames) AddRing(*recording, name, {MakeSample(1.0)});
+    const ExportContext context = MakeContext(true);
+    const fs::path path = folder.path / "t.csv";
+    char message[128] = "";
+    ASSERT_TRUE(WriteTelemetryCsv(*recording, path.c_str(), message, sizeof message, &context)) << message;
+    const std::string text = ReadAll(path);
+    EXPECT_TRUE(tavrin::platform::testing::CsvFormulaCells(text).empty()) << text;
+    EXPECT_NE(text.find("\n'=1+1,1.000000,"), std::string::npos) << text;
+    EXPECT_NE(text.find(",-2000000.000000,"), std::string::npos) << text;
 }
 
 TEST(TelemetryExport, IndependentOemReaderAgreesWithTheCsv) {

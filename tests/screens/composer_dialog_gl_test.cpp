@@ -5,9 +5,11 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "screens/composer/composer_files.h"
 #include "screens/composer/composer_frame.h"
 #include "tests/render/gl_test_context.h"
 #include "tests/screens/composer_test_support.h"
@@ -68,6 +70,56 @@ TEST(ComposerDialogGl, CreateDialogOverTheDimmedReview) {
     EXPECT_NEAR(confirm[0], 200, 4);
     EXPECT_NEAR(confirm[1], 146, 4);
     EXPECT_NEAR(confirm[2], 42, 4);
+}
+
+// After a save that left a model where it was, the status line at the foot of the Composer says so
+// in words, not only in the tooltip of the SAVE tab.
+TEST(ComposerDialogGl, StatusLineNamesAModelTheSaveLeftBehind) {
+    render::testing::GlTestContext context(1280, 720);
+    if (!context.ok()) GTEST_SKIP() << "no GL 3.3 context";
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = {1280.0f, 720.0f};
+    io.DeltaTime = 1.0f / 60.0f;
+    ui::DarkThemeEnabled = 0;
+    ui::LoadFonts();
+    ui::ApplyTheme();
+    ASSERT_TRUE(ImGui_ImplOpenGL3_Init("#version 330"));
+
+    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-composer-save-note";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    FILE* key = std::fopen((folder / "secret.env").c_str(), "wb");
+    ASSERT_NE(key, nullptr);
+    std::fputs("TAVRIN_ASSIST_API_KEY=sk-live-secret\n", key);
+    std::fclose(key);
+    ComposerScreenState state;
+    state.step = ComposerStep_Models;
+    mission::ScenarioDescription draft = test::EmptyDraft();
+    test::AddRow(state, draft, "earth");
+    test::AddRow(state, draft, "vq-crew-capsule");
+    std::snprintf(draft.bodies[1].customModelPath, sizeof draft.bodies[1].customModelPath, "%s",
+                  (folder / "secret.env").c_str());
+    SaveComposerDraftTo(state, draft, (folder / "saved.json").c_str());
+    ASSERT_TRUE(draft.lastSaveSucceeded) << draft.saveStatus;
+    ASSERT_NE(state.saveMessage[0], '\0');
+    for (int frame = 0; frame < 3; ++frame) {
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui::NewFrame();
+        DrawScenarioComposer(state, nullptr, draft);
+        ImGui::Render();
+        glViewport(0, 0, 1280, 720);
+        ui::SetClearColorForTheme();
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    }
+    const std::string path = (folder / "save_note.png").string();
+    char message[256];
+    EXPECT_TRUE(ui::SaveWindowPicture(context.window, path.c_str(), message, sizeof message)) << message;
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui::DestroyContext();
+    EXPECT_FALSE(std::filesystem::exists(folder / "models"));
 }
 
 }  // namespace

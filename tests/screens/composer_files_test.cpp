@@ -1,6 +1,7 @@
 // The Composer's save and open, through scripted file dialogs and a home folder of the test's own.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -101,6 +102,34 @@ TEST_F(ComposerFiles, FailedSaveSaysWhy) {
     EXPECT_EQ(std::string(draft.saveStatus).rfind("Save failed: ", 0), 0u) << draft.saveStatus;
     EXPECT_EQ(launcher.entryCount, 0);
     EXPECT_FALSE(std::filesystem::exists(dialogs.answer));
+}
+
+// A scenario someone else made names a key file as a craft's model: saving copies nothing of it, and
+// the Composer says on screen which model was left where it is and why; the next save of a draft
+// whose models all went along says nothing more.
+TEST_F(ComposerFiles, SaveNamesEveryModelItLeftBehind) {
+    ComposerScreenState state;
+    mission::ScenarioDescription draft = ComposedDraft(state);
+    const std::string keyFile = folder + "/secret.env";
+    FILE* key = std::fopen(keyFile.c_str(), "wb");
+    ASSERT_NE(key, nullptr);
+    std::fputs("TAVRIN_ASSIST_API_KEY=sk-live-secret\n", key);
+    std::fclose(key);
+    std::snprintf(draft.bodies[2].customModelPath, sizeof draft.bodies[2].customModelPath, "%s", keyFile.c_str());
+    dialogs.answer = folder + "/saves/relay.json";
+    std::filesystem::create_directories(folder + "/saves");
+    SaveComposerDraft(state, draft);
+    EXPECT_TRUE(draft.lastSaveSucceeded) << draft.saveStatus;
+    EXPECT_EQ(std::string(state.saveMessage).rfind("The model file \"secret.env\" of ", 0), 0u) << state.saveMessage;
+    EXPECT_NE(std::string(state.saveMessage).find("was not copied beside the scenario and keeps its path. That file could "
+                                                  "not be read as a 3D model."),
+              std::string::npos)
+        << state.saveMessage;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/saves/models"));
+
+    draft.bodies[2].customModelPath[0] = '\0';
+    SaveComposerDraft(state, draft);
+    EXPECT_STREQ(state.saveMessage, "");
 }
 
 TEST_F(ComposerFiles, LoadReplacesTheDraftAndReturnsToTheFirstStep) {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/platform/csv_formula_cells.h"
 #include "validation/check_case_09.h"
 #include "validation/validation_csv.h"
 
@@ -106,4 +107,36 @@ TEST(ValidationCsv, CheckCaseWriterCreatesTheFolder) {
     std::string error;
     ASSERT_TRUE(WriteCheckCaseResults(path, result, error)) << error;
     EXPECT_EQ(ReadAll(path), "time,altitudeMsl_ft\n0,0\n0.1,99.6773109399\n");
+}
+
+// Object and column names come from element sets and reference files others made: none reaches a
+// spreadsheet as a formula, in any of the validation CSVs; numbers stay as they are.
+TEST(ValidationCsv, NoTextCellStartsAFormula) {
+    const char* const kNames[] = {"=1+1", "@SUM(A1)", "+cmd", "-Z", "\t=1"};
+    for (const char* name : kNames) {
+        std::string error;
+        BenchmarkResult benchmark;
+        benchmark.objectName = name;
+        benchmark.rows.push_back({0.0, -1.5, 0.0, 0.0, 1.0});
+        const std::string benchmarkPath = (TempFolder() / "formula_benchmark.csv").string();
+        ASSERT_TRUE(WriteBenchmarkCsv(benchmarkPath, {benchmark}, error)) << error;
+        ForwardPredictionResult forward;
+        forward.objectName = name;
+        ForwardPredictionRow row{};
+        row.values[1] = -3.0;
+        forward.rows.push_back(row);
+        const std::string forwardPath = (TempFolder() / "formula_forward.csv").string();
+        ASSERT_TRUE(WriteForwardPredictionCsv(forwardPath, {forward}, error)) << error;
+        CheckCaseResult checkCase;
+        checkCase.columnNames = {"time", name};
+        checkCase.rows = {{0.0, -4.0}};
+        const std::string checkPath = (TempFolder() / "formula_check.csv").string();
+        ASSERT_TRUE(WriteCheckCaseResults(checkPath, checkCase, error)) << error;
+        for (const std::string& path : {benchmarkPath, forwardPath, checkPath}) {
+            const std::string text = ReadAll(path);
+            EXPECT_TRUE(tavrin::platform::testing::CsvFormulaCells(text).empty()) << name << "\n" << text;
+            EXPECT_NE(text.find(std::string("'") + name), std::string::npos) << name << "\n" << text;
+        }
+        EXPECT_NE(ReadAll(checkPath).find("\n0,-4\n"), std::string::npos);
+    }
 }

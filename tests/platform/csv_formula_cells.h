@@ -1,0 +1,59 @@
+// Test helper: the cells of a CSV text that a spreadsheet would run as formulas. A cell is read as
+// RFC 4180 has it (quotes removed, doubled quotes made one); comment lines ("# ...") are skipped; a
+// cell that is a whole number as strtod reads it ("-2000000.000000", "1e-09") is a number, not a
+// formula.
+#pragma once
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace tavrin::platform::testing {
+
+inline bool IsWholeNumber(const std::string& cell) {
+    if (cell.empty()) return false;
+    char* end = nullptr;
+    std::strtod(cell.c_str(), &end);
+    return end == cell.c_str() + cell.size();
+}
+
+inline std::vector<std::string> CsvFormulaCells(const std::string& csv) {
+    std::vector<std::string> found;
+    std::string cell;
+    bool quoted = false, lineStart = true, comment = false;
+    const auto finish = [&] {
+        const char first = cell.empty() ? '\0' : cell[0];
+        const bool formula = first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r';
+        if (!comment && formula && !IsWholeNumber(cell)) found.push_back(cell);
+        cell.clear();
+    };
+    for (size_t i = 0; i < csv.size(); ++i) {
+        const char c = csv[i];
+        if (lineStart) {
+            comment = c == '#';
+            lineStart = false;
+        }
+        if (quoted) {
+            if (c == '"' && i + 1 < csv.size() && csv[i + 1] == '"') {
+                cell += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                cell += c;
+            }
+        } else if (c == '"' && cell.empty()) {
+            quoted = true;
+        } else if (c == ',') {
+            finish();
+        } else if (c == '\n') {
+            finish();
+            lineStart = true;
+        } else {
+            cell += c;
+        }
+    }
+    if (!cell.empty()) finish();
+    return found;
+}
+
+}  // namespace tavrin::platform::testing
