@@ -209,7 +209,7 @@ TEST(TelemetryExport, NoTextCellStartsAFormula) {
     ASSERT_TRUE(WriteTelemetryCsv(*recording, path.c_str(), message, sizeof message, &context)) << message;
     const std::string text = ReadAll(path);
     EXPECT_TRUE(tavrin::platform::testing::CsvFormulaCells(text).empty()) << text;
-    EXPECT_NE(text.find("\n'=1+1,1.000000,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n'=1+1,,1.000000,"), std::string::npos) << text;  // no run known: an empty run cell
     EXPECT_NE(text.find(",-2000000.000000,"), std::string::npos) << text;
 }
 
