@@ -54,7 +54,9 @@ bool LockFileFor(const std::string& path, double waitSeconds, FileLock& lock, st
             reason = "Another window kept the lock file " + lockPath + " locked.";
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Short steps: a holder that writes again at once (a quick run after run) frees the lock only
+        // for moments, and a waiter that looks seldom would keep missing them.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ::close(fd);
     return false;

@@ -11,8 +11,10 @@
 namespace tavrin::platform {
 
 // How long a writer waits for another window's lock before it goes on without one. A holder keeps
-// it for one read and one write (milliseconds); a longer wait means it hangs, and the window must not.
-constexpr double kFileLockWaitSeconds = 2.0;
+// it for one read and one write: milliseconds, or a few seconds when the disk is slow to flush under
+// load. Going on earlier could lose that window's write; a holder that keeps it longer has hung, and
+// this window must not hang with it.
+constexpr double kFileLockWaitSeconds = 10.0;
 
 struct FileLock {
     int descriptor = -1;  // the open lock file while held; -1 when not held

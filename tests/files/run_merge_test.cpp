@@ -255,12 +255,13 @@ TEST(RunsFileMerge, TwoProcessesWritingAtOnceLoseNothing) {
             tavrin::platform::ChildProcessResult result{};
             char message[256] = "";
             finished[i] = tavrin::platform::RunChildProcess(args, options, result, message, sizeof message);
-            messages[i] = std::string(message) + "\n" + result.output;
+            messages[i] = std::string(message) + "\n" + result.output + result.errorOutput;
         });
     }
     for (std::thread& writer : writers) writer.join();
     ASSERT_TRUE(finished[0]) << messages[0];
     ASSERT_TRUE(finished[1]) << messages[1];
+    EXPECT_FALSE(fs::exists(runs + "/runs.json.damaged")) << "a file written whole never reads as damaged";
 
     const RunStore file = ReadBack(runs, OneBurn(10, "Common"));
     ASSERT_EQ(file.runs.size(), 2u * kWriterRuns);
