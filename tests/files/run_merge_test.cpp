@@ -25,6 +25,7 @@
 namespace fs = std::filesystem;
 using namespace tavrin::files;
 using tavrin::engine::core::InitSequenceStep;
+using tavrin::files::testing::ReadAll;
 using tavrin::files::testing::TempFolder;
 
 namespace {
@@ -166,6 +167,21 @@ TEST(RunsFileMerge, ARemovedRunStaysRemovedInBothWindows) {
     EXPECT_EQ(Lines(first), Lines(file));
     FlyRun(second, base, "Second again", 40);
     EXPECT_EQ(ReadBack(runs, base).runs.size(), 4u) << "the window that did not remove it does not bring it back";
+}
+
+TEST(RunsFileMerge, AFileDamagedSinceOpeningIsKeptAsideAndTheWindowsRunsWritten) {
+    TempFolder folder("tavrin-runs-damaged-later");
+    const fs::path runs = folder.path / "runs";
+    const Sequence base = OneBurn(10, "Base");
+    RunStore store = OpenWindow(runs.string(), base);
+    FlyRun(store, base, "Before", 5);
+    std::ofstream(runs / "runs.json") << "{\"runs\": [";  // another program wrote over it
+    ::testing::internal::CaptureStderr();
+    FlyRun(store, base, "After", 6);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("could not be read again before writing it."), std::string::npos) << log;
+    EXPECT_EQ(ReadAll(runs / "runs.json.damaged"), "{\"runs\": [");
+    ExpectRunsWithTheirSequences(ReadBack(runs.string(), base), {{"Before", base}, {"After", base}}, "damaged later");
 }
 
 TEST(RunsFileMerge, WithoutALockFileTheRunsAreStillMerged) {
