@@ -85,8 +85,10 @@ int RunApplication() {
     screens::InitLauncherState(*launcher);
     screens::RegisterLauncherSettings(*launcher);
     // The settings file is read here, once both handlers exist, and written by the program itself
-    // (never by the library, which would rewrite it in place).
-    ui::UseSettingsFile((platform::AppDataFolder() / "tavrin_workspace.ini").string());
+    // (never by the library, which would rewrite it in place). The recent list is shared with the
+    // user's other windows: merged with the file on disk before each write.
+    ui::UseSettingsFile((platform::AppDataFolder() / "tavrin_workspace.ini").string(),
+                        {screens::TakeInRecentFromSettings, screens::NoteRecentSettingsOnDisk});
 
     mission::ScenarioDescription description;
     mission::InitScenarioDescription(description);

@@ -9,9 +9,11 @@
 #include <filesystem>
 
 #include "engine/core/text_field.h"
+#include "files/run_merge.h"
 #include "files/session_path.h"
 #include "files/whole_file.h"
 #include "platform/atomic_file.h"
+#include "platform/file_lock.h"
 #include "platform/folders.h"
 
 namespace tavrin::files {
@@ -46,6 +48,7 @@ void ClearStore(RunStore& store) {
     store.currentRunStartTime = 0;
     store.damagedFile = false;
     store.notice.clear();
+    store.runsOnDisk.clear();
 }
 
 void AppendRun(std::string& out, const RunRecord& run) {
@@ -191,6 +194,44 @@ void SetDamagedFileAside(RunStore& store) {
     }
 }
 
+enum RunsFileResult { RunsFile_Missing, RunsFile_Read, RunsFile_Damaged };
+
+// Reads runs.json into the (cleared) versions and runs of `into`; for a damaged file `problem` says why.
+RunsFileResult ReadRunsFile(const std::string& path, RunStore& into, std::string& problem) {
+    std::string text;
+    const WholeFileResult result = ReadWholeFile(path.c_str(), text, kMaxRunsFileBytes);
+    if (result == WholeFileResult_Missing) return RunsFile_Missing;
+    problem = result == WholeFileResult_Read ? "" : WholeFileProblem(result, kMaxRunsFileBytes);
+    JsonValue root;
+    std::string error;
+    if (problem.empty() && !ParseJson(text, root, error)) problem = "It is not JSON (" + error + ").";
+    if (problem.empty() && !HasWriterShape(root)) problem = "Some of its values are of the wrong kind.";
+    if (!problem.empty()) return RunsFile_Damaged;
+    ReadFileInto(into, root);
+    return RunsFile_Read;
+}
+
+void NoteRunsOnDisk(RunStore& store) {
+    store.runsOnDisk.clear();
+    for (const RunRecord& run : store.runs) store.runsOnDisk.push_back(RunJsonLine(run));
+}
+
+// Under the lock: takes in what another window wrote since this one last read or wrote the file. A
+// damaged file is kept aside as at reading; a missing one (never written, or deleted) has nothing to
+// give, and this window's runs are written as they are.
+void TakeInRunsOnDisk(RunStore& store) {
+    const std::string path = RunsFilePath(store);
+    RunStore disk;
+    std::string problem;
+    const RunsFileResult result = ReadRunsFile(path, disk, problem);
+    store.damagedFile = result == RunsFile_Damaged;
+    if (result == RunsFile_Damaged) {
+        std::fprintf(stderr, "[RealWorld] The runs file %s could not be read again before writing it. %s\n",
+                     path.c_str(), problem.c_str());
+    }
+    if (result == RunsFile_Read) MergeRunsOnDisk(store, disk);
+}
+
 }  // namespace
 
 std::string RunsPath(const char* missionKey) {
@@ -267,6 +308,12 @@ std::string WriteSequenceStep(const SequenceStep& step) {
     return out;
 }
 
+std::string RunJsonLine(const RunRecord& run) {
+    std::string out;
+    AppendRun(out, run);
+    return out;
+}
+
 std::string BuildRunsText(const RunStore& store) {
     std::string out = "{\n  \"versions\": [";
     for (size_t i = 0; i < store.versions.size(); ++i) {
@@ -296,24 +343,15 @@ void ReadRunsInFolder(RunStore& store, const char* missionKey, const std::string
     store.persistent = true;
     store.missionKey = missionKey ? missionKey : "";
     store.runsFolder = runsFolder;
-    std::string text;
     const std::string path = RunsFilePath(store);
-    const WholeFileResult result = ReadWholeFile(path.c_str(), text, kMaxRunsFileBytes);
-    if (result != WholeFileResult_Missing) {
-        std::string problem = result == WholeFileResult_Read ? "" : WholeFileProblem(result, kMaxRunsFileBytes);
-        JsonValue root;
-        std::string error;
-        if (problem.empty() && !ParseJson(text, root, error)) problem = "It is not JSON (" + error + ").";
-        if (problem.empty() && !HasWriterShape(root)) problem = "Some of its values are of the wrong kind.";
-        if (problem.empty()) {
-            ReadFileInto(store, root);
-        } else {
-            store.damagedFile = true;
-            store.notice = "The mission's earlier runs could not be read from " + path + ". " + problem +
-                           " The file is kept aside at the next save and a new history begins.";
-            std::fprintf(stderr, "[RealWorld] %s\n", store.notice.c_str());
-        }
+    std::string problem;
+    if (ReadRunsFile(path, store, problem) == RunsFile_Damaged) {
+        store.damagedFile = true;
+        store.notice = "The mission's earlier runs could not be read from " + path + ". " + problem +
+                       " The file is kept aside at the next save and a new history begins.";
+        std::fprintf(stderr, "[RealWorld] %s\n", store.notice.c_str());
     }
+    NoteRunsOnDisk(store);
     EnsureSequenceVersion(store, sequence);
 }
 
@@ -423,11 +461,21 @@ bool WriteRuns(RunStore& store, std::string& message) {
     if (!store.persistent) return true;
     std::error_code ignored;
     std::filesystem::create_directories(store.runsFolder, ignored);
+    const std::string path = RunsFilePath(store);
+    const platform::ScopedFileLock lock(path, platform::kFileLockWaitSeconds);
+    if (!lock.held) {
+        // Without the lock a write from another window at this very moment could still be lost; the
+        // file is read again and merged all the same, which leaves only that instant open. A folder
+        // that takes no lock file usually takes no runs file either: the write below then says so.
+        std::fprintf(stderr, "[RealWorld] %s The runs are merged and written without it.\n", lock.reason.c_str());
+    }
+    TakeInRunsOnDisk(store);
     SetDamagedFileAside(store);
     std::string reason;
     if (store.damagedFile) {
         reason = "The unreadable runs file there could not be kept aside.";
-    } else if (platform::TryWriteFileAtomically(RunsFilePath(store), BuildRunsText(store), reason)) {
+    } else if (platform::TryWriteFileAtomically(path, BuildRunsText(store), reason)) {
+        NoteRunsOnDisk(store);
         return true;
     }
     message = "Could not write the mission's runs to " + store.runsFolder + ". " + reason;

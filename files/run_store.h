@@ -69,6 +69,9 @@ struct RunStore {
     bool persistent = false;        // false: nothing is read or written
     bool damagedFile = false;       // runs.json exists but could not be read: set aside before the next write
     std::string notice;             // why runs.json could not be read, for the engineer; empty when it was
+    // The archived runs as runs.json held them when this window last read or wrote it (each as its JSON
+    // line): against it a write tells the runs another window added or removed from those this one did.
+    std::vector<std::string> runsOnDisk;
 };
 
 // The runs folder of a mission: "Runs/<session file stem>".
@@ -99,13 +102,18 @@ bool EnsureSequenceVersion(RunStore& store, const std::vector<SequenceStep>& seq
 bool FinishRun(RunStore& store, bool completed, std::string& message);
 bool RemoveRun(RunStore& store, int32_t index, std::string& message);
 // True when written or not persistent; false with "Could not write the mission's runs to <folder>."
-// and the reason ("The disk is full."), also logged.
+// and the reason ("The disk is full."), also logged. Another window may have written the file since
+// this one read it: under the file's lock ("runs.json.lock") it is read again and what the other added
+// is merged in first (MergeRunsOnDisk), so the store then holds both windows' runs. A lock that cannot
+// be had (a read-only folder, a holder that hangs) is logged and the merge and write go on without it.
 bool WriteRuns(RunStore& store, std::string& message);
 const SequenceVersion* FindSequenceVersion(const RunStore& store, int32_t number);
 bool RunVersionDiffers(const RunStore& store, const RunRecord& run);
 
 // The text of runs.json for the store.
 std::string BuildRunsText(const RunStore& store);
+// One run's object as runs.json holds it, on one line.
+std::string RunJsonLine(const RunRecord& run);
 SequenceStep ReadSequenceStep(const JsonValue& object);
 std::string WriteSequenceStep(const SequenceStep& step);
 bool SameSequenceStep(const SequenceStep& a, const SequenceStep& b);

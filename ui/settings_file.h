@@ -6,20 +6,36 @@
 //   UseSettingsFile(path);        // at start-up, after every settings handler is registered
 //   SaveSettingsFileIfDue();      // every frame, after ImGui::NewFrame (BeginUiFrame does it)
 //   SaveSettingsFileNow();        // at shutdown, before the context is destroyed
+//
+// Every window of the user writes the same file, each from its own memory. The parts that windows
+// share (the Recent list) are therefore merged before each write: under an advisory lock beside the
+// file ("tavrin_workspace.ini.lock") the file is read again and handed to `takeIn`, which merges what
+// another window wrote into this window's copy; the text written (or read at start-up) then goes to
+// `noteOnDisk`, which remembers it as what this window last saw on disk. The other sections (window
+// layout) stay this window's own: the last window to write decides them.
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace tavrin::ui {
 
+struct SharedSettings {
+    void (*takeIn)(std::string_view diskText);       // under the lock, before the text is built; may be null
+    void (*noteOnDisk)(std::string_view fileText);   // after reading at start-up and after each write; may be null
+};
+
 // Reads `path` into the current context's settings. A missing file is no failure (there is nothing to
 // read yet); a file that is not a regular file or is too large is not read: false with the reason.
-bool LoadSettingsFile(const std::string& path, std::string& problem);
+bool LoadSettingsFile(const std::string& path, std::string& problem, const SharedSettings& shared = {});
 // Writes the current context's settings to `path` atomically; false with the reason, the old file kept.
-bool WriteSettingsFile(const std::string& path, std::string& reason);
+// The shared parts are merged first as above. A lock that cannot be had (a read-only folder, a holder
+// that hangs) is logged and the merge and write go on without it; a file on disk that cannot be read
+// again is logged and not merged (this window's list is written as it is).
+bool WriteSettingsFile(const std::string& path, std::string& reason, const SharedSettings& shared = {});
 
 // The process's settings file, remembered for the two calls below (main thread only): turns off the
 // library's own reading and writing and reads the file, logging a file it could not read.
-void UseSettingsFile(const std::string& path);
+void UseSettingsFile(const std::string& path, const SharedSettings& shared = {});
 // Writes the file when the library asks for it (io.WantSaveIniSettings); a failure is logged once per
 // attempt and the library's request is cleared either way.
 void SaveSettingsFileIfDue();

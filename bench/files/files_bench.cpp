@@ -17,6 +17,8 @@
 #include "mission/catalog.h"
 #include "mission/composition.h"
 
+#include "platform/atomic_file.h"
+
 using namespace tavrin::files;
 
 namespace {
@@ -137,5 +139,49 @@ void BM_BoundedReadOfPagemapToTheModelLimit(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BoundedReadOfPagemapToTheModelLimit)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A large history (200 versions of 24 steps, 500 runs) in a runs folder of its own.
+RunStore LargeStoreIn(const std::filesystem::path& folder) {
+    RunStore store;
+    for (int v = 1; v <= 200; ++v) {
+        std::vector<SequenceStep> steps(24, tavrin::engine::core::InitSequenceStep());
+        steps[0].start = v;
+        store.versions.push_back({v, steps});
+    }
+    store.runs.resize(500);
+    for (size_t i = 0; i < store.runs.size(); ++i) {
+        store.runs[i].number = static_cast<int32_t>(i + 1);
+        store.runs[i].version = static_cast<int32_t>(i % 200 + 1);
+        store.runs[i].duration = static_cast<double>(i + 1);
+    }
+    store.persistent = true;
+    store.runsFolder = folder.string();
+    return store;
+}
+
+// One write of that history as the shell makes it (a run ends, a version is made): the lock, the file
+// read again and merged, the atomic write. Against BM_WriteRunsTextOnly, the cost of the merge.
+void BM_WriteRunsMerging(benchmark::State& state) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tavrin-bench-runs-" + std::to_string(::getpid()));
+    RunStore store = LargeStoreIn(folder);
+    std::string message;
+    if (!WriteRuns(store, message)) state.SkipWithError(message.c_str());
+    for (auto _ : state) benchmark::DoNotOptimize(WriteRuns(store, message));
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_WriteRunsMerging)->Unit(benchmark::kMillisecond);
+
+void BM_WriteRunsTextOnly(benchmark::State& state) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tavrin-bench-runs-text-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const RunStore store = LargeStoreIn(folder);
+    const std::string path = (folder / "runs.json").string();
+    std::string reason;
+    for (auto _ : state) benchmark::DoNotOptimize(tavrin::platform::TryWriteFileAtomically(path, BuildRunsText(store), reason));
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_WriteRunsTextOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace

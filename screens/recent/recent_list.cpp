@@ -24,6 +24,8 @@ void InitLauncherState(LauncherState& state) {
     state.pendingRequest = 0;
     InitRecentMissions(state.entries, kMaxRecentMissions);
     state.entryCount = 0;
+    InitRecentMissions(state.onDisk, kMaxRecentMissions);
+    state.onDiskCount = 0;
 }
 
 bool NormalRecentPath(const char* path, std::string& normal) {

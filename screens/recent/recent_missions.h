@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/core/text_compare.h"
 
@@ -66,6 +67,10 @@ struct LauncherState {
     int32_t pendingRequest;       // 0 none, 1 a new scenario, 2 open a scenario file (from the workspace)
     RecentMission entries[kMaxRecentMissions];  // newest first
     int32_t entryCount;           // 0 to 12
+    // The list as the settings file held it when this window last read or wrote it: against it a
+    // write tells what another window changed from what this one did (MergeRecentLists).
+    RecentMission onDisk[kMaxRecentMissions];
+    int32_t onDiskCount;
 };
 
 // [SECTION] The list
@@ -169,6 +174,33 @@ void ReadRecentLine(LauncherState& state, bool& continuation, const char* line);
 // Removes the entries with neither a template key nor a scenario path (what is
 // left of an entry whose path was refused); run once the section is read.
 void DropEmptyRecentEntries(LauncherState& state);
+
+// [SECTION] Sharing the list with other windows
+// Every window of the user writes the same settings file. Before a window writes it, it reads the
+// file again under its lock and merges the list there into its own, so one window's write never drops
+// an entry another window added or its resume pointer ("State=").
+
+inline constexpr const char kRecentSettingsType[] = "TavrinLauncher";
+
+// One entry as the section holds it (its "Mission=" line and detail lines); "" for an entry the
+// section leaves out.
+void AppendRecentEntry(const RecentMission& entry, std::string& out);
+// Reads the "[TavrinLauncher][Recent]" section of a whole settings text into `out` as the settings
+// library would. False when the text has no such section (`out` is then left empty).
+bool ReadRecentFromSettingsText(std::string_view text, LauncherState& out);
+// Merges `disk` (the list in the file now) into `state`, against `state.onDisk`:
+// - an entry another window added, or changed while this one did not, comes in;
+// - an entry both changed keeps the newer (by its time; this window's on a tie);
+// - an entry this window removed stays removed, and one the other removed (or pushed off a full
+//   list) goes, unless this window changed it;
+// - then newest first, cut to twelve. With `frontIsCurrent` entry 0 (the mission being flown, which
+//   the updaters write into) stays first whatever the times say.
+void MergeRecentLists(LauncherState& state, const LauncherState& disk, bool frontIsCurrent);
+// Remembers the list of a settings text just read or written as `state.onDisk`.
+void NoteRecentOnDisk(LauncherState& state, std::string_view settingsText);
+// The two above for the registered list, as the settings file's writer calls them (main thread).
+void TakeInRecentFromSettings(std::string_view diskText);
+void NoteRecentSettingsOnDisk(std::string_view settingsText);
 
 // [SECTION] Texts
 std::string RecentTitle(const RecentMission& entry);

@@ -40,30 +40,31 @@ static void AppendTextLine(std::string& out, const char* label, const char* text
     out += '\n';
 }
 
+void AppendRecentEntry(const RecentMission& entry, std::string& out) {
+    if (entry.key[0] == 0 && entry.scenarioPath[0] == 0) return;
+    AppendFormatted(out, "Mission=%lld|%d|", static_cast<long long>(entry.time), entry.craftCount);
+    AppendTextLine(out, "", entry.key[0] ? entry.key : "-", sizeof entry.key);
+    AppendTextLine(out, "Name=", entry.name, sizeof entry.name);
+    AppendTextLine(out, "About=", entry.about, sizeof entry.about);
+    AppendTextLine(out, "File=", entry.scenarioPath, sizeof entry.scenarioPath);
+    AppendTextLine(out, "Report=", entry.reportPath, sizeof entry.reportPath);
+    AppendTextLine(out, "State=", entry.sessionPath, sizeof entry.sessionPath);
+    if (entry.asLeftValid) {
+        const AsLeftRecord& left = entry.asLeft;
+        AppendFormatted(out, "AsLeft=%d|%.8f|%.3f|%d|%d|%.6f|%d|%.4f|%.4f\n", left.dated ? 1 : 0,
+                        left.startJulianDate, left.elapsedSeconds, left.craftCount, left.conjunctionFound ? 1 : 0,
+                        left.missDistanceKm, left.groundPositionValid ? 1 : 0, left.latitudeDegrees,
+                        left.longitudeDegrees);
+        AppendTextLine(out, "Craft=", left.craftNames, sizeof left.craftNames);
+        AppendTextLine(out, "From=", left.origin, sizeof left.origin);
+    }
+}
+
 void AppendRecentSection(const LauncherState& state, const char* typeName, std::string& out) {
     AppendFormatted(out, "[%s][Recent]\n", typeName);
     const int32_t count = state.entryCount < 0 ? 0 : (state.entryCount > kMaxRecentMissions ? kMaxRecentMissions
                                                                                               : state.entryCount);
-    for (int32_t i = 0; i < count; ++i) {
-        const RecentMission& entry = state.entries[i];
-        if (entry.key[0] == 0 && entry.scenarioPath[0] == 0) continue;
-        AppendFormatted(out, "Mission=%lld|%d|", static_cast<long long>(entry.time), entry.craftCount);
-        AppendTextLine(out, "", entry.key[0] ? entry.key : "-", sizeof entry.key);
-        AppendTextLine(out, "Name=", entry.name, sizeof entry.name);
-        AppendTextLine(out, "About=", entry.about, sizeof entry.about);
-        AppendTextLine(out, "File=", entry.scenarioPath, sizeof entry.scenarioPath);
-        AppendTextLine(out, "Report=", entry.reportPath, sizeof entry.reportPath);
-        AppendTextLine(out, "State=", entry.sessionPath, sizeof entry.sessionPath);
-        if (entry.asLeftValid) {
-            const AsLeftRecord& left = entry.asLeft;
-            AppendFormatted(out, "AsLeft=%d|%.8f|%.3f|%d|%d|%.6f|%d|%.4f|%.4f\n", left.dated ? 1 : 0,
-                            left.startJulianDate, left.elapsedSeconds, left.craftCount, left.conjunctionFound ? 1 : 0,
-                            left.missDistanceKm, left.groundPositionValid ? 1 : 0, left.latitudeDegrees,
-                            left.longitudeDegrees);
-            AppendTextLine(out, "Craft=", left.craftNames, sizeof left.craftNames);
-            AppendTextLine(out, "From=", left.origin, sizeof left.origin);
-        }
-    }
+    for (int32_t i = 0; i < count; ++i) AppendRecentEntry(state.entries[i], out);
     out += '\n';
 }
 

@@ -63,7 +63,7 @@ static void WriteRecentCallback(ImGuiContext*, ImGuiSettingsHandler* handler, Im
 void RegisterLauncherSettings(LauncherState& state) {
     g_recentStore.registered = &state;
     if (ImGui::GetCurrentContext() == nullptr) return;
-    static constexpr const char* kTypeName = "TavrinLauncher";
+    static constexpr const char* kTypeName = kRecentSettingsType;
     ImGuiContext& context = *ImGui::GetCurrentContext();
     // A second registration (a test, a restarted context) updates the handler in place.
     for (ImGuiSettingsHandler& existing : context.SettingsHandlers)

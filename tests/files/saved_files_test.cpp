@@ -99,7 +99,7 @@ TEST(SavedFiles, AFullDiskKeepsEveryEarlierFile) {
     std::map<fs::path, std::string> before;
     for (const auto& entry : fs::recursive_directory_iterator(disk.path))
         if (entry.is_regular_file()) before[entry.path()] = ReadAll(entry.path());
-    ASSERT_EQ(before.size(), 4u);  // scenario, its model, session, runs
+    ASSERT_EQ(before.size(), 5u);  // scenario, its model, session, runs and the lock file beside them
     ASSERT_TRUE(disk.Fill());
 
     // A second scenario whose model must be copied; the first saved again over itself.

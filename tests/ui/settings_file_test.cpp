@@ -108,5 +108,7 @@ TEST(SettingsFile, AFullDiskKeepsThePreviousFile) {
     EXPECT_FALSE(WriteSettingsFile(path.string(), reason));
     EXPECT_EQ(reason, "The disk is full.");
     EXPECT_EQ(ReadAll(path), before);
-    EXPECT_EQ(std::distance(fs::directory_iterator(disk.path), fs::directory_iterator{}), 2) << "no temporary file";
+    EXPECT_TRUE(fs::exists(path.string() + ".lock"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(disk.path), fs::directory_iterator{}), 3)
+        << "the file, the filler and the lock file: no temporary file";
 }

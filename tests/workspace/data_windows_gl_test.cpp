@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "engine/scene/event_schedule.h"
 #include "files/run_store.h"
@@ -246,6 +247,41 @@ TEST_F(DataWindows, RunHistoryComparesAStaleRun) {
     mission.f.ui.selectedRun = 5;
     Frame(mission);
     EXPECT_EQ(mission.f.ui.selectedRun, -1);
+}
+
+// Another window on the same mission kept a run in runs.json: once this window writes (its own run
+// ends), its run history lists both windows' runs, each under a number of its own.
+TEST_F(DataWindows, RunHistoryListsTheRunsAnotherWindowKept) {
+    FlownMission mission("earth-orbit-epoch", 60.0);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tavrin-history-merge-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    mission.runs.persistent = true;
+    mission.runs.runsFolder = folder.string();
+    std::string message;
+    ASSERT_TRUE(files::WriteRuns(mission.runs, message)) << message;
+
+    files::RunStore other;
+    files::ReadRunsInFolder(other, "k", folder.string(), mission.f.scene.sequence);
+    files::BeginRun(other);
+    files::RunFigures figures;
+    figures.elapsed = 300.0;
+    figures.craftName = "Other window";
+    figures.speed = 7720.0;
+    files::UpdateRunSummary(other, figures);
+    ASSERT_TRUE(files::FinishRun(other, false, message)) << message;
+
+    ASSERT_TRUE(files::FinishRun(mission.runs, false, message)) << message;  // this window's run ends
+    ASSERT_EQ(mission.runs.runs.size(), 4u);
+    EXPECT_EQ(mission.runs.runs[2].craft, "Other window");
+    EXPECT_EQ(mission.runs.runs[2].number, 3);
+    EXPECT_EQ(mission.runs.runs[3].number, 4) << "this window's run follows the other's";
+    EXPECT_EQ(mission.runs.currentRun.number, 5);
+    mission.f.ui.selectedRun = 2;
+    Maximise(mission, ToolWindow_IterationWorkflow);
+    for (int i = 0; i < 3; ++i) Frame(mission);
+    Capture("run_history_merged.png");
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1,0 +1,93 @@
+#include "files/run_merge.h"
+
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tavrin::files {
+namespace {
+
+int32_t NextNumber(int32_t highest) { return highest == INT32_MAX ? INT32_MAX : highest + 1; }
+
+bool HasVersionNumber(const std::vector<SequenceVersion>& versions, int32_t number) {
+    return std::any_of(versions.begin(), versions.end(), [number](const SequenceVersion& v) { return v.number == number; });
+}
+
+// The merged versions (disk's first, then the store's new ones) and the store's old number -> new number.
+std::map<int32_t, int32_t> MergeVersions(RunStore& store, const RunStore& disk) {
+    std::vector<SequenceVersion> merged = disk.versions;
+    int32_t highest = 0;
+    for (const SequenceVersion& version : merged) highest = std::max(highest, version.number);
+    std::map<int32_t, int32_t> renumbered;
+    for (SequenceVersion& version : store.versions) {
+        if (renumbered.count(version.number) != 0) continue;  // a duplicate number: the first one counts
+        const SequenceVersion* same = FindSequenceVersion(disk, version.number);
+        if (same == nullptr || !SameSequenceSteps(same->steps, version.steps)) {
+            same = nullptr;
+            for (const SequenceVersion& onDisk : disk.versions) {
+                if (SameSequenceSteps(onDisk.steps, version.steps)) {
+                    same = &onDisk;
+                    break;
+                }
+            }
+        }
+        if (same != nullptr) {
+            renumbered[version.number] = same->number;
+            continue;
+        }
+        int32_t number = version.number;
+        if (HasVersionNumber(merged, number)) number = NextNumber(highest);
+        renumbered[version.number] = number;
+        highest = std::max(highest, number);
+        merged.push_back({number, std::move(version.steps)});
+    }
+    store.versions = std::move(merged);
+    return renumbered;
+}
+
+int32_t Renumbered(const std::map<int32_t, int32_t>& renumbered, int32_t number) {
+    const auto found = renumbered.find(number);
+    return found == renumbered.end() ? number : found->second;
+}
+
+}  // namespace
+
+void MergeRunsOnDisk(RunStore& store, const RunStore& disk) {
+    const std::map<int32_t, int32_t> versionNumbers = MergeVersions(store, disk);
+    store.currentVersion = Renumbered(versionNumbers, store.currentVersion);
+    store.currentRun.version = Renumbered(versionNumbers, store.currentRun.version);
+
+    const std::set<std::string> seen(store.runsOnDisk.begin(), store.runsOnDisk.end());
+    std::set<std::string> kept;
+    for (const RunRecord& run : store.runs) kept.insert(RunJsonLine(run));
+    std::set<std::string> onDisk;
+    std::vector<RunRecord> merged;
+    int32_t highest = 0;
+    for (const RunRecord& run : disk.runs) {
+        const std::string line = RunJsonLine(run);
+        onDisk.insert(line);
+        if (seen.count(line) != 0 && kept.count(line) == 0) continue;  // this window removed it
+        merged.push_back(run);
+        highest = std::max(highest, run.number);
+    }
+    std::set<int32_t> taken;
+    for (const RunRecord& run : merged) taken.insert(run.number);
+    for (RunRecord& run : store.runs) {
+        const std::string line = RunJsonLine(run);
+        if (onDisk.count(line) != 0) continue;                          // already there
+        if (seen.count(line) != 0) continue;                            // another window removed it
+        run.version = Renumbered(versionNumbers, run.version);
+        if (taken.count(run.number) != 0) run.number = NextNumber(highest);
+        taken.insert(run.number);
+        highest = std::max(highest, run.number);
+        merged.push_back(std::move(run));
+    }
+    store.runs = std::move(merged);
+    if (store.currentRun.number <= highest) store.currentRun.number = NextNumber(highest);
+}
+
+}  // namespace tavrin::files

@@ -1,0 +1,301 @@
+// Two windows on one mission share its runs.json: each write first takes in what the other wrote, so
+// both windows' runs and sequence versions stay, numbered without clashes, each run still naming the
+// steps it was flown with. Also with two real processes writing at the same time.
+#include "files/run_merge.h"
+#include "files/run_store.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/child_process.h"
+#include "tests/files/file_test_helpers.h"
+#include "tests/platform/scoped_environment.h"
+#include "tests/platform/small_disk.h"
+
+namespace fs = std::filesystem;
+using namespace tavrin::files;
+using tavrin::engine::core::InitSequenceStep;
+using tavrin::files::testing::ReadAll;
+using tavrin::files::testing::TempFolder;
+
+namespace {
+
+using Sequence = std::vector<SequenceStep>;
+
+Sequence OneBurn(double start, const char* label) {
+    SequenceStep step = InitSequenceStep();
+    step.start = start;
+    step.setEngine = true;
+    step.engineOn = true;
+    std::snprintf(step.label, sizeof step.label, "%s", label);
+    return {step};
+}
+
+// One flight as the shell drives it: the first tick fixes the version (a new one is written), the
+// figures are summarised, the reset archives the run.
+void FlyRun(RunStore& store, const Sequence& sequence, const std::string& craft, double seconds) {
+    RunFigures figures;
+    figures.elapsed = seconds;
+    figures.craftName = craft;
+    figures.speed = 7000 + seconds;
+    std::string message;
+    if (NoteRunFirstTick(store, sequence, figures)) {
+        ASSERT_TRUE(WriteRuns(store, message)) << message;
+    }
+    UpdateRunSummary(store, figures);
+    ASSERT_TRUE(FinishRun(store, true, message)) << message;
+}
+
+RunStore OpenWindow(const std::string& folder, const Sequence& sequence) {
+    RunStore store;
+    ReadRunsInFolder(store, "shared", folder, sequence);
+    BeginRun(store);
+    return store;
+}
+
+// The file as a window opening it now sees it; `known` is a sequence already in the file, so reading
+// adds no version of its own.
+RunStore ReadBack(const std::string& folder, const Sequence& known) {
+    RunStore store;
+    ReadRunsInFolder(store, "shared", folder, known);
+    return store;
+}
+
+// Every run is there once under a number of its own, and its version holds the steps of the
+// sequence its craft flew.
+void ExpectRunsWithTheirSequences(const RunStore& file, const std::vector<std::pair<std::string, Sequence>>& flown,
+                                  const char* name) {
+    ASSERT_EQ(file.runs.size(), flown.size()) << name;
+    std::set<int32_t> numbers;
+    for (const RunRecord& run : file.runs) {
+        EXPECT_GT(run.number, 0) << name;
+        EXPECT_TRUE(numbers.insert(run.number).second) << name << ": run number " << run.number << " twice";
+        const auto it = std::find_if(flown.begin(), flown.end(), [&](const auto& f) { return f.first == run.craft; });
+        ASSERT_NE(it, flown.end()) << name << ": a run of " << run.craft << " nobody flew";
+        const SequenceVersion* version = FindSequenceVersion(file, run.version);
+        ASSERT_NE(version, nullptr) << name << ": " << run.craft << " names version " << run.version;
+        EXPECT_TRUE(SameSequenceSteps(version->steps, it->second)) << name << ": " << run.craft;
+    }
+    std::set<int32_t> versionNumbers;
+    for (const SequenceVersion& version : file.versions)
+        EXPECT_TRUE(versionNumbers.insert(version.number).second) << name << ": version " << version.number << " twice";
+}
+
+std::vector<std::string> Lines(const RunStore& store) {
+    std::vector<std::string> lines;
+    for (const RunRecord& run : store.runs) lines.push_back(RunJsonLine(run));
+    return lines;
+}
+
+TEST(RunsFileMerge, TwoWindowsEachFinishingARunKeepBoth) {
+    const Sequence base = OneBurn(10, "Base");
+    const Sequence a = OneBurn(30, "A"), b = OneBurn(40, "B");
+    struct Case {
+        const char* name;
+        bool earlierRun;          // the file already holds one run on `base`
+        Sequence first, second;   // what each window flies
+        size_t versions;          // in the file afterwards
+    };
+    const Case cases[] = {
+        {"same sequence, new mission", false, base, base, 1},
+        {"different sequences, new mission (both made version 2)", false, a, b, 3},
+        {"each window edited an earlier mission (both made version 2)", true, a, b, 3},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder("tavrin-runs-merge");
+        const std::string runs = (folder.path / "runs").string();
+        std::vector<std::pair<std::string, Sequence>> flown;
+        if (c.earlierRun) {
+            RunStore earlier = OpenWindow(runs, base);
+            FlyRun(earlier, base, "Earlier", 5);
+            flown.push_back({"Earlier", base});
+        }
+        RunStore first = OpenWindow(runs, base), second = OpenWindow(runs, base);
+        FlyRun(first, c.first, "First", 100);
+        FlyRun(second, c.second, "Second", 200);
+        flown.push_back({"First", c.first});
+        flown.push_back({"Second", c.second});
+
+        const RunStore file = ReadBack(runs, base);
+        ExpectRunsWithTheirSequences(file, flown, c.name);
+        EXPECT_EQ(file.versions.size(), c.versions) << c.name;
+        // The second window's own view (its run history window) shows the merged list.
+        EXPECT_EQ(Lines(second), Lines(file)) << c.name;
+        EXPECT_EQ(second.currentRun.number, static_cast<int32_t>(flown.size()) + 1) << c.name;
+        const SequenceVersion* current = FindSequenceVersion(second, second.currentVersion);
+        ASSERT_NE(current, nullptr) << c.name;
+        EXPECT_TRUE(SameSequenceSteps(current->steps, c.second)) << c.name;
+        EXPECT_EQ(second.currentRun.version, second.currentVersion) << c.name;
+
+        // Each window flies once more: nothing doubles, nothing goes.
+        FlyRun(first, c.first, "First again", 300);
+        FlyRun(second, c.second, "Second again", 400);
+        flown.push_back({"First again", c.first});
+        flown.push_back({"Second again", c.second});
+        const RunStore after = ReadBack(runs, base);
+        ExpectRunsWithTheirSequences(after, flown, c.name);
+        EXPECT_EQ(after.versions.size(), c.versions) << c.name;
+        EXPECT_EQ(Lines(second), Lines(after)) << c.name;
+    }
+}
+
+TEST(RunsFileMerge, ARemovedRunStaysRemovedInBothWindows) {
+    TempFolder folder("tavrin-runs-remove");
+    const std::string runs = (folder.path / "runs").string();
+    const Sequence base = OneBurn(10, "Base");
+    RunStore earlier = OpenWindow(runs, base);
+    FlyRun(earlier, base, "Old", 5);
+    FlyRun(earlier, base, "Kept", 6);
+
+    RunStore first = OpenWindow(runs, base), second = OpenWindow(runs, base);
+    std::string message;
+    ASSERT_TRUE(RemoveRun(first, 0, message)) << message;  // "Old"
+    FlyRun(second, base, "Second", 20);
+    FlyRun(first, base, "First", 30);
+    const RunStore file = ReadBack(runs, base);
+    ExpectRunsWithTheirSequences(file, {{"Kept", base}, {"Second", base}, {"First", base}}, "after a removal");
+    EXPECT_EQ(Lines(first), Lines(file));
+    FlyRun(second, base, "Second again", 40);
+    EXPECT_EQ(ReadBack(runs, base).runs.size(), 4u) << "the window that did not remove it does not bring it back";
+}
+
+TEST(RunsFileMerge, AFileDamagedSinceOpeningIsKeptAsideAndTheWindowsRunsWritten) {
+    TempFolder folder("tavrin-runs-damaged-later");
+    const fs::path runs = folder.path / "runs";
+    const Sequence base = OneBurn(10, "Base");
+    RunStore store = OpenWindow(runs.string(), base);
+    FlyRun(store, base, "Before", 5);
+    std::ofstream(runs / "runs.json") << "{\"runs\": [";  // another program wrote over it
+    ::testing::internal::CaptureStderr();
+    FlyRun(store, base, "After", 6);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("could not be read again before writing it."), std::string::npos) << log;
+    EXPECT_EQ(ReadAll(runs / "runs.json.damaged"), "{\"runs\": [");
+    ExpectRunsWithTheirSequences(ReadBack(runs.string(), base), {{"Before", base}, {"After", base}}, "damaged later");
+}
+
+TEST(RunsFileMerge, WithoutALockFileTheRunsAreStillMerged) {
+    TempFolder folder("tavrin-runs-no-lock");
+    const fs::path runs = folder.path / "runs";
+    fs::create_directories(runs);
+    fs::create_symlink(folder.path / "missing" / "lock", runs / "runs.json.lock");  // cannot be made
+    const Sequence a = OneBurn(30, "A"), b = OneBurn(40, "B");
+    RunStore first = OpenWindow(runs.string(), a), second = OpenWindow(runs.string(), b);
+    ::testing::internal::CaptureStderr();
+    FlyRun(first, a, "First", 1);
+    FlyRun(second, b, "Second", 2);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("[RealWorld] The lock file " + (runs / "runs.json.lock").string() +
+                       " could not be made. The folder does not exist. The runs are merged and written without it."),
+              std::string::npos)
+        << log;
+    ExpectRunsWithTheirSequences(ReadBack(runs.string(), a), {{"First", a}, {"Second", b}}, "without a lock");
+}
+
+TEST(RunsFileMerge, AReadOnlyFolderKeepsTheRunsInTheWindowAndSaysWhy) {
+    TempFolder folder("tavrin-runs-read-only");
+    tavrin::platform::testing::SmallDisk disk(folder.path / "disk");
+    ASSERT_TRUE(disk.mounted) << disk.why;
+    const fs::path runs = disk.path / "runs";
+    fs::create_directories(runs);
+    const Sequence base = OneBurn(10, "Base");
+    RunStore store = OpenWindow(runs.string(), base);
+    ASSERT_TRUE(disk.MakeReadOnly());
+    RunFigures figures;
+    figures.elapsed = 12;
+    figures.craftName = "Kestrel";
+    NoteRunFirstTick(store, base, figures);
+    UpdateRunSummary(store, figures);
+    std::string message;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(FinishRun(store, true, message));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(message, "Could not write the mission's runs to " + runs.string() + ". The disk is read-only.");
+    ASSERT_EQ(store.runs.size(), 1u) << "the run stays in the window for a later write";
+    EXPECT_EQ(store.runs[0].craft, "Kestrel");
+    EXPECT_EQ(store.currentRun.number, 2);
+    EXPECT_FALSE(fs::exists(runs / "runs.json"));
+}
+
+// Each process opens the shared mission and flies kWriterRuns runs, half on a sequence of its own
+// (so the two processes make clashing version numbers), writing after each. Run alone it writes into
+// a folder of its own; started by the test below it shares the folder named in the environment.
+constexpr int kWriterRuns = 120;
+constexpr const char* kSharedFolderVariable = "TAVRIN_TEST_SHARED_RUNS_FOLDER";
+
+TEST(RunsFileWriter, FliesItsRunsIntoTheSharedFile) {
+    TempFolder own("tavrin-runs-writer");
+    const char* shared = std::getenv(kSharedFolderVariable);
+    const std::string runs = shared != nullptr ? shared : (own.path / "runs").string();
+    const std::string me = "writer " + std::to_string(::getpid());
+    const Sequence common = OneBurn(10, "Common"), mine = OneBurn(20, me.c_str());
+    RunStore store = OpenWindow(runs, common);
+    for (int i = 0; i < kWriterRuns; ++i) FlyRun(store, i % 2 == 0 ? common : mine, me + " run " + std::to_string(i), i + 1);
+    const RunStore file = ReadBack(runs, common);
+    for (int i = 0; i < kWriterRuns; ++i) {
+        const std::string craft = me + " run " + std::to_string(i);
+        const auto it = std::find_if(file.runs.begin(), file.runs.end(), [&](const RunRecord& r) { return r.craft == craft; });
+        ASSERT_NE(it, file.runs.end()) << craft;
+        const SequenceVersion* version = FindSequenceVersion(file, it->version);
+        ASSERT_NE(version, nullptr) << craft;
+        EXPECT_TRUE(SameSequenceSteps(version->steps, i % 2 == 0 ? common : mine)) << craft;
+    }
+}
+
+TEST(RunsFileMerge, TwoProcessesWritingAtOnceLoseNothing) {
+    TempFolder folder("tavrin-runs-processes");
+    const std::string runs = (folder.path / "runs").string();
+    tavrin::platform::testing::ScopedEnvironment environment;
+    environment.Set(kSharedFolderVariable, runs);
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const char* args[] = {self.c_str(), "--gtest_filter=RunsFileWriter.FliesItsRunsIntoTheSharedFile", nullptr};
+    bool finished[2] = {false, false};
+    std::string messages[2];
+    std::vector<std::thread> writers;
+    for (int i = 0; i < 2; ++i) {
+        writers.emplace_back([&, i] {
+            tavrin::platform::ChildProcessOptions options{};
+            options.timeoutSeconds = 120;
+            options.captureOutput = true;
+            options.captureErrors = true;
+            tavrin::platform::ChildProcessResult result{};
+            char message[256] = "";
+            finished[i] = tavrin::platform::RunChildProcess(args, options, result, message, sizeof message);
+            messages[i] = std::string(message) + "\n" + result.output + result.errorOutput;
+        });
+    }
+    for (std::thread& writer : writers) writer.join();
+    ASSERT_TRUE(finished[0]) << messages[0];
+    ASSERT_TRUE(finished[1]) << messages[1];
+    EXPECT_FALSE(fs::exists(runs + "/runs.json.damaged")) << "a file written whole never reads as damaged";
+
+    const RunStore file = ReadBack(runs, OneBurn(10, "Common"));
+    ASSERT_EQ(file.runs.size(), 2u * kWriterRuns);
+    std::set<int32_t> numbers;
+    std::set<std::string> writersSeen;
+    for (const RunRecord& run : file.runs) {
+        EXPECT_TRUE(numbers.insert(run.number).second) << "run number " << run.number << " twice";
+        const std::string writer = run.craft.substr(0, run.craft.find(" run "));
+        writersSeen.insert(writer);
+        const SequenceVersion* version = FindSequenceVersion(file, run.version);
+        ASSERT_NE(version, nullptr) << run.craft;
+        const int index = std::atoi(run.craft.c_str() + run.craft.find(" run ") + 5);
+        ASSERT_EQ(version->steps.size(), 1u);
+        EXPECT_STREQ(version->steps[0].label, index % 2 == 0 ? "Common" : writer.c_str()) << run.craft;
+    }
+    EXPECT_EQ(writersSeen.size(), 2u);
+    EXPECT_EQ(*numbers.rbegin(), 2 * kWriterRuns) << "numbered 1 to " << 2 * kWriterRuns;
+    EXPECT_EQ(file.versions.size(), 3u) << "the common sequence once, and one of each writer's own";
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// The lock beside a shared file: one holder at a time, a bounded wait, a lock that goes with its
+// holder, and a sentence when the lock file cannot be made.
+#include "platform/file_lock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/platform/scoped_environment.h"
+#include "tests/platform/small_disk.h"
+
+namespace fs = std::filesystem;
+using namespace tavrin::platform;
+using tavrin::platform::testing::ScratchFolder;
+using tavrin::platform::testing::SmallDisk;
+
+namespace {
+
+TEST(FileLock, OneHolderAtATimeAndTheWaitIsBounded) {
+    ScratchFolder folder("tavrin-file-lock");
+    const std::string target = (folder.Path() / "runs.json").string();
+    EXPECT_EQ(LockPathFor(target), target + ".lock");
+
+    FileLock first;
+    std::string reason;
+    ASSERT_TRUE(LockFileFor(target, 0.0, first, reason)) << reason;
+    EXPECT_TRUE(fs::is_regular_file(target + ".lock"));
+    EXPECT_FALSE(fs::exists(target)) << "the lock never makes the file it guards";
+
+    // flock belongs to the open file, so a second open in this process stands for another window.
+    FileLock second;
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(LockFileFor(target, 0.2, second, reason));
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+    EXPECT_GE(waited, 0.2);
+    EXPECT_LT(waited, 5.0);
+    EXPECT_EQ(reason, "Another window kept the lock file " + target + ".lock locked.");
+    EXPECT_EQ(second.descriptor, -1);
+
+    UnlockFile(first);
+    EXPECT_EQ(first.descriptor, -1);
+    ASSERT_TRUE(LockFileFor(target, 0.0, second, reason)) << "a released lock is free again: " << reason;
+    {
+        ScopedFileLock scoped(target, 0.05);
+        EXPECT_FALSE(scoped.held);
+    }
+    UnlockFile(second);
+    UnlockFile(second);  // twice is harmless
+    ScopedFileLock scoped(target, 0.0);
+    EXPECT_TRUE(scoped.held) << scoped.reason;
+    EXPECT_TRUE(fs::exists(target + ".lock")) << "left in place for the next writer";
+}
+
+TEST(FileLock, ALockFileThatCannotBeMadeSaysWhy) {
+    ScratchFolder folder("tavrin-file-lock-odd");
+    struct Case {
+        const char* name;
+        std::string target;
+        std::string reason;  // empty: the lock is taken
+    };
+    const fs::path dangling = folder.Path() / "dangling.json";
+    fs::create_symlink(folder.Path() / "missing-folder" / "x", dangling.string() + ".lock");
+    const fs::path taken = folder.Path() / "folder-named.json";
+    fs::create_directory(taken.string() + ".lock");  // a folder opens read-only and still locks
+    const fs::path readOnly = folder.Path() / "read-only.json";
+    std::ofstream(readOnly.string() + ".lock") << "";
+    fs::permissions(readOnly.string() + ".lock", fs::perms::owner_read);
+    const Case cases[] = {
+        {"lock file behind a dangling link", dangling.string(),
+         "The lock file " + dangling.string() + ".lock could not be made. The folder does not exist."},
+        {"a folder where the lock file goes", taken.string(), ""},
+        {"a read-only lock file", readOnly.string(), ""},
+        {"a missing folder", (folder.Path() / "none" / "runs.json").string(),
+         "The lock file " + (folder.Path() / "none" / "runs.json.lock").string() +
+             " could not be made. The folder does not exist."},
+    };
+    for (const Case& c : cases) {
+        FileLock lock;
+        std::string reason;
+        EXPECT_EQ(LockFileFor(c.target, 0.0, lock, reason), c.reason.empty()) << c.name;
+        EXPECT_EQ(reason, c.reason) << c.name;
+        UnlockFile(lock);
+    }
+}
+
+TEST(FileLock, AReadOnlyDiskLocksAnExistingLockFileAndRefusesANewOne) {
+    ScratchFolder folder("tavrin-file-lock-ro");
+    SmallDisk disk(folder.Path() / "disk");
+    ASSERT_TRUE(disk.mounted) << disk.why;
+    const std::string existing = (disk.path / "a.json").string();
+    {
+        ScopedFileLock made(existing, 0.0);
+        ASSERT_TRUE(made.held) << made.reason;
+    }
+    ASSERT_TRUE(disk.MakeReadOnly());
+    ScopedFileLock again(existing, 0.0);
+    EXPECT_TRUE(again.held) << again.reason;
+    const std::string fresh = (disk.path / "b.json").string();
+    ScopedFileLock refused(fresh, 0.0);
+    EXPECT_FALSE(refused.held);
+    EXPECT_EQ(refused.reason, "The lock file " + fresh + ".lock could not be made. The disk is read-only.");
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+// Two windows of the same user share the settings file's recent list: each write first merges the
+// list on disk, so neither window drops the other's new entry or its resume pointer ("State="), an
+// entry newer on disk wins, and a removal in either window stays.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <imgui.h>
+
+#include "files/whole_file.h"
+#include "mission/scenario_description.h"
+#include "screens/recent/recent_missions.h"
+#include "tests/platform/small_disk.h"
+#include "ui/settings_file.h"
+
+namespace fs = std::filesystem;
+using namespace tavrin::screens;
+
+namespace {
+
+constexpr tavrin::ui::SharedSettings kRecentShared{TakeInRecentFromSettings, NoteRecentSettingsOnDisk};
+
+// A template entry from "key@time" or "key@time:session" ("" and "-" give an empty list).
+RecentMission Entry(const std::string& spec) {
+    RecentMission entry;
+    InitRecentMission(entry);
+    const size_t at = spec.find('@'), colon = spec.find(':');
+    std::snprintf(entry.key, sizeof entry.key, "%s", spec.substr(0, at).c_str());
+    entry.time = std::stoll(spec.substr(at + 1, colon == std::string::npos ? std::string::npos : colon - at - 1));
+    if (colon != std::string::npos)
+        std::snprintf(entry.sessionPath, sizeof entry.sessionPath, "%s", spec.substr(colon + 1).c_str());
+    return entry;
+}
+
+std::vector<std::string> Split(const std::string& list) {
+    std::vector<std::string> items;
+    std::istringstream in(list);
+    for (std::string item; std::getline(in, item, ',');)
+        if (!item.empty()) items.push_back(item);
+    return items;
+}
+
+void Fill(RecentMission* entries, int32_t& count, const std::string& list) {
+    count = 0;
+    for (const std::string& item : Split(list)) entries[count++] = Entry(item);
+}
+
+std::string Describe(const LauncherState& state) {
+    std::string text;
+    for (int32_t i = 0; i < state.entryCount; ++i) {
+        const RecentMission& e = state.entries[i];
+        if (i) text += ",";
+        text += std::string(e.key[0] ? e.key : e.scenarioPath) + "@" + std::to_string(e.time);
+        if (e.sessionPath[0]) text += std::string(":") + e.sessionPath;
+    }
+    return text;
+}
+
+TEST(RecentMerge, EachWindowsChangesAndTheNewerEntryWin) {
+    struct Case {
+        const char* name;
+        const char* seen;      // the list as this window last read or wrote it
+        const char* mine;      // this window's list now
+        const char* disk;      // the file now
+        bool frontIsCurrent;
+        const char* merged;
+    };
+    const Case cases[] = {
+        {"an entry added there comes in", "x@1", "x@1", "y@2,x@1", false, "y@2,x@1"},
+        {"each window added one", "x@1", "z@3,x@1", "y@2,x@1", false, "z@3,y@2,x@1"},
+        {"newer on disk wins", "x@1", "x@2", "x@3:/s/x", false, "x@3:/s/x"},
+        {"newer here wins", "x@1", "x@3", "x@2:/s/x", false, "x@3"},
+        {"a resume pointer set there is kept", "x@5,y@4", "y@6,x@5", "x@5:/s/x,y@4", false, "y@6,x@5:/s/x"},
+        {"a tie keeps this window's", "x@1", "x@4:/s/mine", "x@4:/s/theirs", false, "x@4:/s/mine"},
+        {"removed here stays removed", "y@2,x@1", "y@2", "y@2,x@1", false, "y@2"},
+        {"removed there goes", "y@2,x@1", "y@2,x@1", "y@2", false, "y@2"},
+        {"removed there but changed here stays", "x@1", "x@4", "", false, "x@4"},
+        {"a first file", "", "a@1", "b@2", false, "b@2,a@1"},
+        {"the mission being flown stays first", "x@1", "a@3,x@1", "n@9,x@1", true, "a@3,n@9,x@1"},
+        {"the mission being flown stays when pushed off there", "a@3", "a@3", "n@9", true, "a@3,n@9"},
+        {"twelve at most, the oldest goes", "a@1,b@2,c@3,d@4,e@5,f@6,g@7,h@8,i@9,j@10,k@11",
+         "l@12,a@1,b@2,c@3,d@4,e@5,f@6,g@7,h@8,i@9,j@10,k@11", "m@13,a@1,b@2,c@3,d@4,e@5,f@6,g@7,h@8,i@9,j@10,k@11",
+         false, "m@13,l@12,k@11,j@10,i@9,h@8,g@7,f@6,e@5,d@4,c@3,b@2"},
+    };
+    for (const Case& c : cases) {
+        auto state = std::make_unique<LauncherState>();
+        auto disk = std::make_unique<LauncherState>();
+        InitLauncherState(*state);
+        InitLauncherState(*disk);
+        Fill(state->onDisk, state->onDiskCount, c.seen);
+        Fill(state->entries, state->entryCount, c.mine);
+        Fill(disk->entries, disk->entryCount, c.disk);
+        MergeRecentLists(*state, *disk, c.frontIsCurrent);
+        EXPECT_EQ(Describe(*state), c.merged) << c.name;
+        EXPECT_EQ(state->entries[state->entryCount < 12 ? state->entryCount : 11].key[0] == 0,
+                  state->entryCount < 12)
+            << c.name << ": the places after the list are cleared";
+    }
+}
+
+TEST(RecentMerge, TheSectionIsReadFromAWholeFileAsTheLibraryReadsIt) {
+    const std::string text =
+        "[Window][Debug##Default]\nPos=60,60\n\n"
+        "; a comment\r\n"
+        "[TavrinLauncher][Recent]\r\nMission=1700000000|2|-\r\nFile=/m/a.json\r\nState=/s/a.json\r\n"
+        "Mission=1690000000|0|earth-orbit\nMission=1|0|-\nName=no file: dropped\n\n"
+        "[TavrinLauncher][Other]\nMission=5|0|other-section\n"
+        "[Workspace][Layout]\nMission=6|0|not-ours\n";
+    auto read = std::make_unique<LauncherState>();
+    ASSERT_TRUE(ReadRecentFromSettingsText(text, *read));
+    EXPECT_EQ(Describe(*read), "/m/a.json@1700000000:/s/a.json,earth-orbit@1690000000");
+
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;
+    auto library = std::make_unique<LauncherState>();
+    InitLauncherState(*library);
+    RegisterLauncherSettings(*library);
+    ImGui::LoadIniSettingsFromMemory(text.data(), text.size());
+    EXPECT_EQ(Describe(*library), Describe(*read)) << "the settings library reads the same list";
+    UnregisterLauncherSettings();
+    ImGui::DestroyContext(context);
+
+    EXPECT_FALSE(ReadRecentFromSettingsText("[Window][Main]\nPos=1,1\n", *read));
+    EXPECT_EQ(read->entryCount, 0);
+}
+
+class RecentWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UnregisterLauncherSettings();
+        folder = fs::temp_directory_path() / ("tavrin-recent-windows-" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        context = ImGui::CreateContext();
+        ImGui::GetIO().IniFilename = nullptr;
+        first = std::make_unique<LauncherState>();
+        second = std::make_unique<LauncherState>();
+    }
+    void TearDown() override {
+        UnregisterLauncherSettings();
+        ImGui::DestroyContext(context);
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    // A window starting up: its list is read from the settings file.
+    void Open(LauncherState& window, const std::string& path) {
+        InitLauncherState(window);
+        RegisterLauncherSettings(window);
+        std::string problem;
+        ASSERT_TRUE(tavrin::ui::LoadSettingsFile(path, problem, kRecentShared)) << problem;
+    }
+    // The window opens a scenario file (it becomes the mission being flown) and saves its state.
+    void FlyMission(LauncherState& window, const char* scenario, const char* session) {
+        RegisterLauncherSettings(window);
+        tavrin::mission::ScenarioDescription description;
+        tavrin::mission::InitScenarioDescription(description);
+        NoteRecentMission(scenario, description);
+        SetRecentState(session);
+    }
+    void Write(LauncherState& window, const std::string& path) {
+        RegisterLauncherSettings(window);
+        std::string reason;
+        ASSERT_TRUE(tavrin::ui::WriteSettingsFile(path, reason, kRecentShared)) << reason;
+    }
+    std::string OnDisk(const std::string& path) {
+        std::string text;
+        tavrin::files::ReadWholeFile(path.c_str(), text);
+        auto read = std::make_unique<LauncherState>();
+        ReadRecentFromSettingsText(text, *read);
+        return Describe(*read);
+    }
+    fs::path folder;
+    ImGuiContext* context = nullptr;
+    std::unique_ptr<LauncherState> first, second;
+};
+
+std::string WithoutTimes(std::string list) {
+    for (size_t at = list.find('@'); at != std::string::npos; at = list.find('@', at)) {
+        const size_t end = list.find_first_of(",:", at);
+        list.erase(at, end == std::string::npos ? std::string::npos : end - at);
+    }
+    return list;
+}
+
+TEST_F(RecentWindows, TwoWindowsEachOpeningADifferentMissionKeepBoth) {
+    const std::string path = (folder / "tavrin_workspace.ini").string();
+    {
+        auto earlier = std::make_unique<LauncherState>();
+        InitLauncherState(*earlier);
+        AddRecentByKey(*earlier, "earth-orbit", 1000);
+        RegisterLauncherSettings(*earlier);
+        Write(*earlier, path);
+    }
+    Open(*first, path);
+    Open(*second, path);
+    FlyMission(*first, "/m/first.json", "/s/first.session.json");
+    Write(*first, path);
+    FlyMission(*second, "/m/second.json", "/s/second.session.json");
+    Write(*second, path);
+
+    const std::string both = "/m/second.json:/s/second.session.json,/m/first.json:/s/first.session.json,earth-orbit";
+    EXPECT_EQ(WithoutTimes(OnDisk(path)), both);
+    EXPECT_EQ(WithoutTimes(Describe(*second)), both) << "the second window's launcher shows both";
+
+    // The first window leaves its mission: the as-left record goes into its own entry, which stays
+    // first in its list, and the second window's entry stays in the file.
+    RegisterLauncherSettings(*first);
+    AsLeftRecord left{};
+    left.elapsedSeconds = 42;
+    SetRecentAsLeft(left);
+    Write(*first, path);
+    EXPECT_STREQ(first->entries[0].scenarioPath, "/m/first.json");
+    EXPECT_EQ(first->entries[0].asLeftValid, 1);
+    EXPECT_EQ(WithoutTimes(Describe(*first)),
+              "/m/first.json:/s/first.session.json,/m/second.json:/s/second.session.json,earth-orbit");
+    EXPECT_EQ(OnDisk(path), Describe(*first));
+
+    // The second window removes the template entry; the first window's next write does not bring it back.
+    RemoveRecentMission(*second, 2);
+    Write(*second, path);
+    Write(*first, path);
+    EXPECT_EQ(WithoutTimes(OnDisk(path)),
+              "/m/first.json:/s/first.session.json,/m/second.json:/s/second.session.json");
+}
+
+TEST_F(RecentWindows, AReadOnlyFolderKeepsTheListInTheWindowAndSaysWhy) {
+    tavrin::platform::testing::SmallDisk disk(folder / "disk");
+    ASSERT_TRUE(disk.mounted) << disk.why;
+    const std::string path = (disk.path / "tavrin_workspace.ini").string();
+    Open(*first, path);
+    ASSERT_TRUE(disk.MakeReadOnly());
+    FlyMission(*first, "/m/first.json", "/s/first.session.json");
+    std::string reason;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(tavrin::ui::WriteSettingsFile(path, reason, kRecentShared));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(reason, "The disk is read-only.");
+    EXPECT_NE(log.find("The lock file " + path + ".lock could not be made. The disk is read-only."),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(Describe(*first).substr(0, 14), "/m/first.json@") << "the entry stays for a later write";
+    EXPECT_FALSE(fs::exists(path));
+}
+
+}  // namespace
