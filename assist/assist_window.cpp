@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include <imgui.h>
 
@@ -250,8 +251,12 @@ void DrawAssistStatusStrip(const AssistState& state) {
         ui::IsDarkTheme() ? ImVec4{0.88f, 0.93f, 0.96f, 0.82f} : ImVec4{0.957f, 0.949f, 0.933f, 0.82f};
     ImFont* regular = fonts.regular ? fonts.regular : ImGui::GetFont();
     const float regularSize = fonts.regular ? fonts.regular->LegacySize : ImGui::GetFontSize();
-    drawList->AddText(regular, regularSize, {textAt.x + statusSize.x + 16.0f, textAt.y}, ImGui::GetColorU32(note),
-                      "Review, suggest, flag and report across the open mission workspace.");
+    // The note is left out when it would not fit whole beside the status.
+    std::string shown;
+    const float noteX = textAt.x + statusSize.x + 16.0f;
+    ui::FitLeadingParts(shown, "Review, suggest, flag and report across the open mission workspace.", nullptr,
+                        right - kColumnPadding - noteX, regular, regularSize);
+    drawList->AddText(regular, regularSize, {noteX, textAt.y}, ImGui::GetColorU32(note), shown.c_str());
     ImGui::Dummy({std::max(1.0f, right - left - 2.0f * kColumnPadding), kStatusStripHeight});
 }
 
