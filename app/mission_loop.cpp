@@ -180,6 +180,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
     workspace::ActionTargets targets = MakeActionTargets(mission, &view, &leave, &quit);
     const workspace::WorkspaceSources sources = MakeWorkspaceSources(mission, &view, &frameRate);
     ApplyDevMissionRoute(mission, host);
+    ApplyDevStartActions(targets, callbacks);
     // The look-aheads run beside the frame from here on; the worker is joined when the loop ends.
     StartMissionLookAheads(mission);
 
