@@ -10,7 +10,9 @@
 #include "app/mission_view.h"
 #include "render/camera/camera_controller.h"
 #include "ui/dev_switches.h"
+#include "workspace/core/action_executor.h"
 #include "workspace/telemetry/telemetry_records.h"
+#include "workspace/windows/sequence_rules.h"
 
 namespace tavrin::app {
 
@@ -33,10 +35,33 @@ static void Maximise(WorkspaceUiState& ui, int32_t window) {
     ui.maximisedWindow = window;
 }
 
+// "workspace:open:<key>[:...]" opens the tool window with that layout key where it lives (docked
+// or floating, not maximised), so pictures show windows as the engineer first meets them.
+static void OpenNamedWindow(WorkspaceUiState& ui, const std::string& route) {
+    static const char kOpen[] = "workspace:open:";
+    if (!Begins(route, kOpen)) return;
+    const size_t from = sizeof kOpen - 1;
+    const std::string key = route.substr(from, route.find(':', from) - from);
+    for (int32_t id = 0; id < kToolWindowCount; ++id)
+        if (key == ToolWindowKey(id)) SetToolWindowOpen(ui, id, true);
+}
+
+void ApplyDevStartActions(ActionTargets& targets, const ActionHostCallbacks& callbacks) {
+    if (!ui::DevCaptureEnabled() || !Has(ui::DevScreen(), ":burn")) return;
+    // One burn added as the Mission Sequence window's Burn command adds it.
+    ActionQueue queue{};
+    ActionRequest request = MakeActionRequest(ActionId_AddSequenceStep);
+    request.step = MakeStepPreset(SequencePreset_Burn, 0.0);
+    request.startAfterLastStep = true;
+    PushActionRequest(queue, request);
+    ExecuteActionQueue(queue, targets, callbacks);
+}
+
 void ApplyDevMissionRoute(MissionRuntime& mission, MissionHost& host) {
     if (!ui::DevCaptureEnabled()) return;
     const std::string& route = ui::DevScreen();
     WorkspaceUiState& ui = *mission.ui;
+    OpenNamedWindow(ui, route);
     if (route == "workspace:category") {
         ui.openToolCategory = 0;
     } else if (Begins(route, "workspace:max3d")) {

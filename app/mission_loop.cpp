@@ -180,6 +180,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
     workspace::ActionTargets targets = MakeActionTargets(mission, &view, &leave, &quit);
     const workspace::WorkspaceSources sources = MakeWorkspaceSources(mission, &view, &frameRate);
     ApplyDevMissionRoute(mission, host);
+    ApplyDevStartActions(targets, callbacks);
     // The look-aheads run beside the frame from here on; the worker is joined when the loop ends.
     StartMissionLookAheads(mission);
 
@@ -220,6 +221,9 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         workspace::BuildWorkspaceSummaryInto(sources, *snapshot);
         const FrameViewports viewports = SceneViewports(mission, *snapshot, width, height);
         UpdateMissionRuns(mission);
+        const render::SceneViewport* sceneViewport = viewports.scene.valid ? &viewports.scene : nullptr;
+        const render::CameraView camera = PrepareMissionView(view, mission, static_cast<float>(frameDt), width, height,
+                                                             sceneViewport, viewports.display);
 
         assist::AssistState& assistState = *assistant->state;
         assist::BuildAssistContext(*snapshot, assistState.context);
@@ -237,8 +241,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         const float* clear = viewports.scene.clearColor;
         glClearColor(clear[0], clear[1], clear[2], clear[3]);
         glClear(GL_COLOR_BUFFER_BIT);
-        DrawMissionView(view, mission, static_cast<float>(frameDt), width, height,
-                        viewports.scene.valid ? &viewports.scene : nullptr, viewports.display);
+        DrawMissionView(view, mission, camera, width, height, sceneViewport);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         TakeDuePicture(window, host, ui);
         ui::CaptureDevFrame(window, "workspace");

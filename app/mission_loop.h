@@ -10,6 +10,11 @@
 
 struct GLFWwindow;
 
+namespace tavrin::workspace {
+struct ActionTargets;
+struct ActionHostCallbacks;
+}  // namespace tavrin::workspace
+
 namespace tavrin::app {
 
 struct MissionLoopResult {
@@ -29,6 +34,8 @@ struct MissionHost;
 // TAVRIN_DEV_SCREEN maximises tool windows, starts the flight or the recording.
 void ApplyDevMissionRoute(MissionRuntime& mission, MissionHost& host);
 void ApplyDevFrameRoute(MissionRuntime& mission, MissionHost& host);
+// With ":burn" in the route, one burn is added to the mission sequence through the executor.
+void ApplyDevStartActions(workspace::ActionTargets& targets, const workspace::ActionHostCallbacks& callbacks);
 
 // "T+ %lldd %02lld:%02lld:%02lld", or "T+ %02lld:%02lld:%02lld" under a day.
 std::string FormatMissionTime(double seconds);

@@ -225,9 +225,9 @@ static const SceneBody* FollowedBodyOf(const MissionView& view, const MissionRun
     return engine::scene::FindSceneBody(scene, view.followedBodyId);
 }
 
-void DrawMissionView(MissionView& view, const MissionRuntime& mission, float frameDtSeconds, int32_t framebufferWidth,
-                     int32_t framebufferHeight, const render::SceneViewport* sceneViewport,
-                     const ScreenViewport& overlayViewport) {
+render::CameraView PrepareMissionView(MissionView& view, const MissionRuntime& mission, float frameDtSeconds,
+                                      int32_t framebufferWidth, int32_t framebufferHeight,
+                                      const render::SceneViewport* sceneViewport, const ScreenViewport& overlayViewport) {
     render::RenderScene& rs = *mission.renderScene;
     rs.simulationTime = mission.scene.world.settings.time;
     rs.metresPerUnit = mission.scene.world.settings.metresPerUnit;
@@ -252,6 +252,12 @@ void DrawMissionView(MissionView& view, const MissionRuntime& mission, float fra
     camera = render::ComputeCameraView(view.camera, aspect, 60.0f, RenderSceneExtent(rs, camera));
     BuildOverlayItems(mission.scene, rs, camera, mission.events, mission.ui->velocityFrame, overlayViewport,
                       *mission.viewItems);
+    return camera;
+}
+
+void DrawMissionView(MissionView& view, const MissionRuntime& mission, const render::CameraView& camera,
+                     int32_t framebufferWidth, int32_t framebufferHeight, const render::SceneViewport* sceneViewport) {
+    render::RenderScene& rs = *mission.renderScene;
     FillStars(rs, mission, camera.eye);
     render::DrawScene(view.renderer, rs, camera, framebufferWidth, framebufferHeight, sceneViewport);
 }

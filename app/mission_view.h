@@ -42,11 +42,17 @@ void AimCameraAtCentralBody(render::CameraController& camera, const engine::core
 void FrameCameraOnViewTarget(render::CameraController& camera, const engine::core::ViewTarget* target,
                              float defaultDistance);
 
-// Body views, trails, light and stars from the scene; the camera on the followed body; the
-// 3D view's screen items for `overlayViewport` (display pixels); then the scene drawn into
-// `sceneViewport` (framebuffer pixels; null: the whole framebuffer).
-void DrawMissionView(MissionView& view, const MissionRuntime& mission, float frameDtSeconds, int32_t framebufferWidth,
-                     int32_t framebufferHeight, const render::SceneViewport* sceneViewport,
-                     const ScreenViewport& overlayViewport);
+// Body views, trails and light from the scene, the camera on the followed body, and the 3D view's
+// screen items for `overlayViewport` (display pixels); the camera is returned for DrawMissionView.
+// Called before the interface frame is built, so the labels it draws are of the same instant as
+// the bodies, trails and path the scene then draws (at a high time warp a label of the frame
+// before sits far from its own trail).
+render::CameraView PrepareMissionView(MissionView& view, const MissionRuntime& mission, float frameDtSeconds,
+                                      int32_t framebufferWidth, int32_t framebufferHeight,
+                                      const render::SceneViewport* sceneViewport, const ScreenViewport& overlayViewport);
+// The stars for the camera and the prepared scene drawn into `sceneViewport` (framebuffer pixels;
+// null: the whole framebuffer).
+void DrawMissionView(MissionView& view, const MissionRuntime& mission, const render::CameraView& camera,
+                     int32_t framebufferWidth, int32_t framebufferHeight, const render::SceneViewport* sceneViewport);
 
 }  // namespace tavrin::app

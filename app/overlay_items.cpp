@@ -22,6 +22,22 @@ static const render::BodyView* DrawnView(const render::RenderScene& renderScene,
     return nullptr;
 }
 
+// Whether a drawn planet stands between the eye and this body: its label would otherwise float over
+// the planet's face, far from the body's own trail and path, which go behind the limb.
+static bool HiddenBehindPlanet(const SimulationScene& scene, const render::RenderScene& renderScene,
+                               const render::CameraView& view, const SceneBody& body, const render::BodyView& drawn) {
+    const Vec3 eye{view.eye[0], view.eye[1], view.eye[2]};
+    const Vec3 point{drawn.position[0], drawn.position[1], drawn.position[2]};
+    for (const SceneBody& other : scene.bodies) {
+        if (other.id == body.id || !other.gravitating) continue;
+        const render::BodyView* planet = DrawnView(renderScene, other.id);
+        if (!planet) continue;
+        const Vec3 centre{planet->position[0], planet->position[1], planet->position[2]};
+        if (SphereHidesPoint(eye, point, centre, planet->radius)) return true;
+    }
+    return false;
+}
+
 static void AddLabels(const SimulationScene& scene, const render::RenderScene& renderScene,
                       const render::CameraView& view, const ScreenViewport& viewport,
                       workspace::ViewOverlayItems& items) {
@@ -33,6 +49,7 @@ static void AddLabels(const SimulationScene& scene, const render::RenderScene& r
         if (vehicle) TrailColorFor(body, vehicles, color);  // the cycle advances for every drawn vehicle
         const render::BodyView* drawn = DrawnView(renderScene, body.id);
         if (!drawn || !body.name[0] || items.labelCount >= workspace::kMaxViewLabels) continue;
+        if (HiddenBehindPlanet(scene, renderScene, view, body, *drawn)) continue;
         float x = 0, y = 0, w = 0;
         if (!WorldToScreen(view, viewport, drawn->position[0], drawn->position[1], drawn->position[2], x, y, &w))
             continue;

@@ -15,6 +15,18 @@ static float MatrixRow(const float (&m)[16], int32_t row, float x, float y, floa
     return m[row] * x + m[4 + row] * y + m[8 + row] * z + m[12 + row] * w;
 }
 
+bool SphereHidesPoint(Vec3 eye, Vec3 point, Vec3 centre, double radius) {
+    if (!(radius > 0.0)) return false;
+    const double r2 = radius * radius;
+    if (engine::core::LengthSquared(point - centre) <= r2 || engine::core::LengthSquared(eye - centre) <= r2) return false;
+    const Vec3 sight = point - eye;
+    const double length2 = engine::core::LengthSquared(sight);
+    if (!(length2 > 0.0)) return false;
+    // The point of the line of sight nearest the centre, kept between the eye and the point.
+    const double t = std::clamp(engine::core::Dot(centre - eye, sight) / length2, 0.0, 1.0);
+    return engine::core::LengthSquared(eye + sight * t - centre) < r2;
+}
+
 bool WorldToScreen(const render::CameraView& view, const ScreenViewport& viewport, double x, double y, double z,
                    float& screenX, float& screenY, float* clipW) {
     // Relative to the eye in doubles first: world coordinates are too large for floats.

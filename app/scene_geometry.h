@@ -23,6 +23,11 @@ struct ScreenViewport {
 bool WorldToScreen(const render::CameraView& view, const ScreenViewport& viewport, double x, double y, double z,
                    float& screenX, float& screenY, float* clipW = nullptr);
 
+// Whether a sphere (a planet as drawn) stands between the eye and a point: the line of sight passes
+// inside it before it reaches the point. A point inside the sphere, or an eye inside it, is never
+// counted as hidden; a point on the near side above the surface is seen.
+bool SphereHidesPoint(engine::core::Vec3 eye, engine::core::Vec3 point, engine::core::Vec3 centre, double radius);
+
 // The largest reach from the eye of the visible body views that carry a model or are
 // larger than 100 units (relief and per-axis stretch included, 10 % margin); 0 for none.
 // The camera takes it as the far-plane hint.

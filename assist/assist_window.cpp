@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include <imgui.h>
 
@@ -250,17 +251,20 @@ void DrawAssistStatusStrip(const AssistState& state) {
         ui::IsDarkTheme() ? ImVec4{0.88f, 0.93f, 0.96f, 0.82f} : ImVec4{0.957f, 0.949f, 0.933f, 0.82f};
     ImFont* regular = fonts.regular ? fonts.regular : ImGui::GetFont();
     const float regularSize = fonts.regular ? fonts.regular->LegacySize : ImGui::GetFontSize();
-    const char* const purpose = "Review, suggest, flag and report across the open mission workspace.";
-    drawList->AddText(regular, regularSize, {textAt.x + statusSize.x + 16.0f, textAt.y}, ImGui::GetColorU32(note),
-                      purpose);
-    // Where the key and the endpoint came from, so a ".env" the engineer did not mean is seen.
+    // Where the key and the endpoint came from, so a ".env" the engineer did not mean is seen: it keeps
+    // its place at the right; the note is left out when it would not fit whole beside the status.
+    const float noteX = textAt.x + statusSize.x + 16.0f;
+    float noteRight = right - kColumnPadding;
     if (state.settingsSource[0] != '\0') {
-        const float purposeWidth = regular->CalcTextSizeA(regularSize, FLT_MAX, 0.0f, purpose).x;
         const float sourceWidth = regular->CalcTextSizeA(regularSize, FLT_MAX, 0.0f, state.settingsSource).x;
-        const float after = textAt.x + statusSize.x + 16.0f + purposeWidth + 16.0f;
-        const float x = std::max(after, right - kColumnPadding - sourceWidth);
+        const float x = std::max(noteX, right - kColumnPadding - sourceWidth);
         drawList->AddText(regular, regularSize, {x, textAt.y}, ImGui::GetColorU32(note), state.settingsSource);
+        noteRight = x - 16.0f;
     }
+    std::string shown;
+    ui::FitLeadingParts(shown, "Review, suggest, flag and report across the open mission workspace.", nullptr,
+                        noteRight - noteX, regular, regularSize);
+    drawList->AddText(regular, regularSize, {noteX, textAt.y}, ImGui::GetColorU32(note), shown.c_str());
     ImGui::Dummy({std::max(1.0f, right - left - 2.0f * kColumnPadding), kStatusStripHeight});
 }
 

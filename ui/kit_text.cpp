@@ -164,6 +164,23 @@ void EllipsizeText(std::string& out, const char* text, float maxWidth, ImFont* f
     out += kEllipsis;
 }
 
+void FitLeadingParts(std::string& out, const char* text, const char* separator, float maxWidth, ImFont* font,
+                     float pixelSize) {
+    out.clear();
+    if (!text || !font) return;
+    const std::string whole = text;
+    const std::string cut = separator ? separator : "";
+    size_t end = cut.empty() ? std::string::npos : whole.find(cut);
+    for (;;) {
+        const size_t length = end == std::string::npos ? whole.size() : end;
+        const char* last = whole.c_str() + length;
+        if (font->CalcTextSizeA(pixelSize, FLT_MAX, 0.0f, whole.c_str(), last).x > maxWidth) return;
+        out.assign(whole, 0, length);
+        if (end == std::string::npos) return;
+        end = whole.find(cut, end + cut.size());
+    }
+}
+
 float FitLabel(std::string& out, const char* text, float room, ImFont* font, float size, float smallest) {
     out = text ? text : "";
     ImVec2 measured{};

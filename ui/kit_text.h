@@ -46,6 +46,11 @@ float MeasureWrappedText(const char* text, float wrapWidth, ImFont* font, float 
 // The longest prefix (cut on a whole character, no trailing spaces) + "…" that
 // fits maxWidth; the text itself when it fits.
 void EllipsizeText(std::string& out, const char* text, float maxWidth, ImFont* font, float size);
+// A strip's line of parts joined by `separator`: the most leading parts that fit `maxWidth` whole,
+// measured in `font` at `pixelSize` (the size given to the draw list); an empty text when not even
+// the first part fits. A footer thus drops its last hints instead of cutting a word in half.
+void FitLeadingParts(std::string& out, const char* text, const char* separator, float maxWidth, ImFont* font,
+                     float pixelSize);
 // A label fitted into `room` pixels: at `size` when it fits there, else at the largest size down to
 // `smallest` (in half-pixel steps) at which it fits, else at `smallest` and cut with an ellipsis.
 // Writes the text to draw into `out` and returns the size to draw it at.

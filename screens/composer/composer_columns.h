@@ -13,7 +13,7 @@ using ui::PageLayout;
 
 constexpr float kSideCardWidth = 320.0f;
 constexpr float kMinimumEditorWidth = 400.0f;   // the body editor's tabs and the orbit form's buttons fit
-constexpr float kMinimumColumnsHeight = 460.0f; // the body editor keeps a field area of some 300 px
+constexpr float kMinimumColumnsHeight = 340.0f; // the body editor keeps a field area of some 180 px (it scrolls)
 
 struct StepColumns {
     float contentTop;                // layout top + 116

@@ -121,6 +121,38 @@ TEST(OverlayItems, LabelsMarkersAndOutlines) {
     EXPECT_DOUBLE_EQ(ring.color[1], 0.62);
 }
 
+TEST(OverlayItems, NoLabelForABodyBehindAPlanet) {
+    // A craft on the far side of its orbit, seen through the Earth, once had its label over the
+    // Earth's face, far from its trail and path, which go behind the limb.
+    Fixture f;
+    f.scene.bodies.push_back(Body(7, "Behind", {0.5, 0, -30}, true));
+    f.scene.bodies.push_back(Body(8, "Beside", {4, 0, -30}, true));  // past the limb: seen
+    for (uint64_t id : {7u, 8u}) {
+        render::BodyView& view = f.renderScene->bodies[f.renderScene->bodyCount++];
+        const SceneBody* body = engine::scene::FindSceneBody(f.scene, id);
+        view.id = id;
+        view.position[0] = body->position.x, view.position[1] = body->position.y, view.position[2] = body->position.z;
+        view.radius = 0.1f;
+        view.visible = true;
+    }
+    workspace::ViewOverlayItems items{};
+    BuildOverlayItems(f.scene, *f.renderScene, PerspectiveView(), f.events, 0, kViewport, items);
+    bool behind = false, beside = false;
+    for (int i = 0; i < items.labelCount; ++i) {
+        behind = behind || std::strcmp(items.labels[i].text, "Behind") == 0;
+        beside = beside || std::strcmp(items.labels[i].text, "Beside") == 0;
+    }
+    EXPECT_FALSE(behind);
+    EXPECT_TRUE(beside);
+    EXPECT_EQ(items.labelCount, 6);
+
+    // From between the Earth and the craft, looking away from the Earth: the label is there again.
+    BuildOverlayItems(f.scene, *f.renderScene, PerspectiveView({0.5, 0, -25}), f.events, 0, kViewport, items);
+    bool seen = false;
+    for (int i = 0; i < items.labelCount; ++i) seen = seen || std::strcmp(items.labels[i].text, "Behind") == 0;
+    EXPECT_TRUE(seen);
+}
+
 TEST(OverlayItems, EmptyViewportAndFullEventRing) {
     Fixture f;
     workspace::ViewOverlayItems items{};

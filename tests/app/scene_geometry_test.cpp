@@ -151,6 +151,25 @@ TEST(SceneGeometry, CameraTargetProjectsToTheViewportCentre) {
 
 // [SECTION] Scene extent
 
+TEST(SceneGeometry, SphereHidesPoint) {
+    // A sphere of radius 2 at (0, 0, -20), seen from the origin.
+    const Vec3 eye{0, 0, 0}, centre{0, 0, -20};
+    struct Case { const char* name; Vec3 eye, point; bool hidden; };
+    const Case cases[] = {
+        {"right behind it", eye, {0, 0, -30}, true},
+        {"behind it, off the axis but inside its shadow", eye, {2.5, 0, -30}, true},
+        {"behind it, past the limb", eye, {4, 0, -30}, false},
+        {"in front of it", eye, {0, 0, -10}, false},
+        {"just above its near surface", eye, {0, 0, -17.9}, false},
+        {"beside it at its own distance", eye, {3, 0, -20}, false},
+        {"inside it", eye, {0, 0, -19}, false},
+        {"seen from inside it", {0, 0, -19}, {0, 0, -40}, false},
+        {"eye and point on one spot", {0, 0, -30}, {0, 0, -30}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SphereHidesPoint(c.eye, c.point, centre, 2.0), c.hidden) << c.name;
+    EXPECT_FALSE(SphereHidesPoint(eye, {0, 0, -30}, centre, 0.0));  // a point-sized body hides nothing
+}
+
 TEST(SceneGeometry, RenderSceneExtent) {
     auto rs = std::make_unique<render::RenderScene>();
     render::ResetRenderScene(*rs);

@@ -79,13 +79,60 @@ TEST(GroundTrackMap, NightShadeCoversTheDarkSide) {
     }
 }
 
+// The latitude where the Sun stands on the horizon at one longitude, found by bisection on the
+// elevation alone: the reference the shade's slanted edges are checked against.
+double HorizonLatitude(double longitude, double subLatitude, double subLongitude) {
+    double low = -90.0, high = 90.0;
+    const double lowElevation = SunElevation(low, longitude, subLatitude, subLongitude);
+    for (int i = 0; i < 60; ++i) {
+        const double middle = 0.5 * (low + high);
+        const bool sameSide = (SunElevation(middle, longitude, subLatitude, subLongitude) < 0) == (lowElevation < 0);
+        (sameSide ? low : high) = middle;
+    }
+    return 0.5 * (low + high);
+}
+
+TEST(GroundTrackMap, NightShadeEdgeFollowsTheTerminatorAcrossEachStrip) {
+    // Where the terminator is steep (some 90 degrees from the point under the Sun) a strip shaded
+    // at its middle's latitude alone left steps of tens of pixels between neighbours: a staircase
+    // over Africa and a lit block on Greenland's ice. The edge now meets the true boundary at both
+    // sides of every strip, and neighbouring strips share their side's value.
+    struct Case { const char* name; float subLat, subLon; };
+    const Case cases[] = {{"December, Sun over the Andes", -23.0f, -75.0f}, {"June solstice", 23.44f, -75.0f},
+                          {"low southern sun", -3.0f, 20.0f}, {"high northern sun", 60.0f, 179.0f}};
+    for (const Case& c : cases) {
+        float previousRight = -1.0f;
+        float largestStep = 0.0f;
+        for (int strip = 0; strip < kNightShadeStrips; ++strip) {
+            const NightShadeStrip s = MakeNightShadeStrip(strip, {0, 0}, {360, 180}, c.subLat, c.subLon);
+            EXPECT_EQ(s.shadeBelowEdge, c.subLat >= 0) << c.name;
+            const double sides[2] = {strip * 3.0 - 180.0, (strip + 1) * 3.0 - 180.0};
+            const float edges[2] = {s.edgeLeft, s.edgeRight};
+            for (int k = 0; k < 2; ++k) {
+                const double expected = 90.0 - HorizonLatitude(sides[k], c.subLat, c.subLon);
+                EXPECT_NEAR(edges[k], expected, 0.05) << c.name << " strip " << strip << " side " << k;
+            }
+            if (strip > 0) {
+                EXPECT_FLOAT_EQ(s.edgeLeft, previousRight) << c.name << " strip " << strip;
+            }
+            largestStep = std::max(largestStep, std::fabs(s.edgeRight - s.edgeLeft));
+            previousRight = s.edgeRight;
+        }
+        EXPECT_GT(largestStep, 0.0f) << c.name;
+    }
+}
+
 TEST(GroundTrackMap, EquinoxShadeIsAVerticalBoundary) {
     for (int strip = 0; strip < kNightShadeStrips; ++strip) {
         const NightShadeStrip s = MakeNightShadeStrip(strip, {0, 0}, {360, 180}, 0, 0);
         const float longitude = (strip + 0.5f) * 3.0f - 180.0f;
         if (std::fabs(longitude) < 90.0f) {
             EXPECT_LE(s.yBottom - s.yTop, 0.0f) << strip;
+            EXPECT_FLOAT_EQ(s.edgeLeft, 180.0f) << strip;  // no slanted edge into a clear strip
+            EXPECT_FLOAT_EQ(s.edgeRight, 180.0f) << strip;
         } else {
+            EXPECT_FLOAT_EQ(s.edgeLeft, 0.0f) << strip;
+            EXPECT_FLOAT_EQ(s.edgeRight, 0.0f) << strip;
             EXPECT_FLOAT_EQ(s.yTop, 0.0f) << strip;
             EXPECT_FLOAT_EQ(s.yBottom, 180.0f) << strip;
         }

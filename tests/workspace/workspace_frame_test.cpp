@@ -97,6 +97,38 @@ TEST_F(WorkspaceFrame, ChromeButtonsMinimiseMaximiseAndClose) {
     EXPECT_FALSE(ui.toolWindows[ToolWindow_Explorer].open);
 }
 
+TEST_F(WorkspaceFrame, FloatingWindowsOpenWholeInsideTheMainArea) {
+    // At the smallest window (1180 x 660) and at 1280 x 720, every floating tool window opens below
+    // the ribbon and above the status bar, whole: the Export Center (1000 x 600 by default) once
+    // opened over the ribbon, and a tall window's footer fell off the screen. Reopened in a smaller
+    // workspace it is fitted again.
+    SnapshotSource source("conjunction-demo");
+    ui.toolWindows[ToolWindow_Plots].open = false;
+    const ImVec2 sizes[] = {{1920, 1080}, {1280, 720}, {1180, 660}};
+    for (const ImVec2 size : sizes) {
+        displaySize = size;
+        for (int32_t id = 0; id < kToolWindowCount; ++id) {
+            const ToolWindowInfo* info = FindToolWindow(id);
+            ASSERT_NE(info, nullptr);
+            // Mission Assist is the assistant's window, lent by the shell; without it nothing is drawn.
+            if (info->floating != ToolWindowPlacement_Floating || id == ToolWindow_MissionAssist) continue;
+            SetToolWindowOpen(ui, id, true);
+            Frame(source);
+            Frame(source);
+            const ImGuiWindow* window = DrawnToolWindow(id);
+            ASSERT_NE(window, nullptr) << info->title;
+            const char* where = size.x == 1180 ? " at 1180 x 660" : size.x == 1280 ? " at 1280 x 720" : " at 1920 x 1080";
+            EXPECT_GE(window->Pos.x, ui.mainAreaX) << info->title << where;
+            EXPECT_GE(window->Pos.y, ui.mainAreaY) << info->title << where;
+            EXPECT_LE(window->Pos.x + window->Size.x, ui.mainAreaX + ui.mainAreaWidth + 0.5f) << info->title << where;
+            EXPECT_LE(window->Pos.y + window->Size.y, ui.mainAreaY + ui.mainAreaHeight + 0.5f) << info->title << where;
+            if (size.x == 1280 && id == ToolWindow_ExportCenter) Capture("export_center_1280x720.png");
+            SetToolWindowOpen(ui, id, false);
+            Frame(source);
+        }
+    }
+}
+
 TEST_F(WorkspaceFrame, CompactViewportShowsOneWindow) {
     // Below 900 x 620, with the 3D view closed and the 2D view open, only the 2D view is drawn, over
     // the whole main area.

@@ -10,6 +10,16 @@
 
 namespace tavrin::workspace {
 
+LayoutRect FitRectInArea(const LayoutRect& wanted, const LayoutRect& area) {
+    if (!(area.width > 0.0f) || !(area.height > 0.0f)) return wanted;
+    LayoutRect out = wanted;
+    out.width = std::min(wanted.width, area.width);
+    out.height = std::min(wanted.height, area.height);
+    out.x = std::clamp(wanted.x, area.x, area.x + area.width - out.width);
+    out.y = std::clamp(wanted.y, area.y, area.y + area.height - out.height);
+    return out;
+}
+
 namespace {
 
 constexpr float kBottomReserve = 36.0f;   // status bar and margin

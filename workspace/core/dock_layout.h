@@ -17,6 +17,11 @@ struct LayoutRect {
     float x, y, width, height;
 };
 
+// Where a floating window opens: the wanted rectangle made no larger than the area and moved the
+// least into it, so no part of it lies over the menu bar, the ribbon or the status bar. An empty
+// area leaves the rectangle as it is.
+LayoutRect FitRectInArea(const LayoutRect& wanted, const LayoutRect& area);
+
 struct LayoutSplitter {
     int32_t kind;                   // LayoutSplitterKind (ui_state.h), 0 none
     LayoutRect rect;

@@ -4,11 +4,13 @@
 #include <cstdio>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "ui/fonts.h"
 #include "ui/kit_controls.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
+#include "workspace/core/dock_layout.h"
 #include "workspace/core/panel_colors.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
@@ -170,6 +172,36 @@ void EndChromeWindow() {
     ImGui::End();
 }
 
+namespace {
+
+// A floating window that opens (first use, reopened, or brought back from the settings of a larger
+// window) is placed inside the main area: centred on the viewport at its default size the first
+// time, where it was otherwise, then made to fit, so it never covers the ribbon and its footer and
+// buttons are never cut off by the window's edge. Once open it may be moved anywhere.
+void PlaceOpeningFloatingWindow(const ToolWindowContext& context, int32_t windowId, const ToolWindowInfo& info,
+                                ImVec2 origin) {
+    char name[48];
+    std::snprintf(name, sizeof name, "##workspace_window_%d", windowId);
+    const ImGuiWindow* existing = ImGui::FindWindowByName(name);
+    if (existing != nullptr && existing->WasActive) return;
+    LayoutRect wanted{};
+    if (existing != nullptr) {
+        wanted = {existing->Pos.x - origin.x, existing->Pos.y - origin.y, existing->Size.x, existing->Size.y};
+    } else {
+        const float cascade = FloatingCascadeOffset(*context.uiState, windowId);
+        wanted = {context.viewportWidth * 0.5f + cascade - info.defaultWidth * 0.5f,
+                  context.viewportHeight * 0.5f + cascade - info.defaultHeight * 0.5f, info.defaultWidth,
+                  info.defaultHeight};
+    }
+    const WorkspaceUiState& ui = *context.uiState;
+    const LayoutRect placed =
+        FitRectInArea(wanted, {ui.mainAreaX, ui.mainAreaY, ui.mainAreaWidth, ui.mainAreaHeight});
+    ImGui::SetNextWindowPos(ImVec2(origin.x + placed.x, origin.y + placed.y), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(placed.width, placed.height), ImGuiCond_Always);
+}
+
+}  // namespace
+
 bool BeginWorkspaceWindow(ToolWindowContext& context, int32_t windowId) {
     WorkspaceUiState& ui = *context.uiState;
     ToolWindowState* state = GetToolWindowState(ui, windowId);
@@ -200,11 +232,7 @@ bool BeginWorkspaceWindow(ToolWindowContext& context, int32_t windowId) {
         ImGui::SetNextWindowSize(ImVec2(state->width, state->height), ImGuiCond_Always);
         state->placementPending = false;
     } else {
-        const float cascade = FloatingCascadeOffset(ui, windowId);
-        ImGui::SetNextWindowPos(ImVec2(origin.x + context.viewportWidth * 0.5f + cascade,
-                                       origin.y + context.viewportHeight * 0.5f + cascade),
-                                ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.5f));
-        ImGui::SetNextWindowSize(ImVec2(info->defaultWidth, info->defaultHeight), ImGuiCond_FirstUseEver);
+        PlaceOpeningFloatingWindow(context, windowId, *info, origin);
     }
 
     ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoScrollbar |

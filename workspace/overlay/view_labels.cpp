@@ -1,6 +1,7 @@
 #include "workspace/overlay/view_labels.h"
 
 #include <algorithm>
+#include <cfloat>
 
 #include "ui/fonts.h"
 #include "workspace/overlay/view_overlay_items.h"
@@ -16,6 +17,29 @@ bool ViewRingSegmentDrawn(const ViewRing& ring, int32_t j) {
     const int32_t count = std::clamp(ring.pointCount, 0, kViewRingPoints);
     if (j < 0 || j >= count) return false;
     return ring.visible[j] && ring.visible[(j + 1) % count];
+}
+
+bool ScreenBoxesMeet(const ScreenBox& a, const ScreenBox& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+void StackScreenBoxes(ScreenBox* boxes, int32_t count, float gap) {
+    if (!boxes) return;
+    for (int32_t i = 1; i < count; ++i) {
+        ScreenBox& box = boxes[i];
+        // Each move clears one earlier box and only goes down, so i passes settle it.
+        for (int32_t pass = 0; pass < i; ++pass) {
+            bool moved = false;
+            for (int32_t j = 0; j < i; ++j) {
+                if (!ScreenBoxesMeet(box, boxes[j])) continue;
+                const float shift = boxes[j].y1 + gap - box.y0;
+                box.y0 += shift;
+                box.y1 += shift;
+                moved = true;
+            }
+            if (!moved) break;
+        }
+    }
 }
 
 bool ViewLabelClip(const ViewOverlayItems& items, ImVec2 clipMin, ImVec2 clipMax, ImVec2& outMin, ImVec2& outMax) {
@@ -52,6 +76,9 @@ void DrawViewLabels(ImDrawList* drawList, const ViewOverlayItems* items, ImVec2 
 
     const ui::UiFontSet& fonts = ui::GetUiFonts();
     const int32_t labelCount = std::clamp(items->labelCount, 0, kMaxViewLabels);
+    ImFont* labelFonts[kMaxViewLabels];
+    const char* labelEnds[kMaxViewLabels];
+    ScreenBox boxes[kMaxViewLabels];
     for (int32_t i = 0; i < labelCount; ++i) {
         const ViewLabel& label = items->labels[i];
         const float size = label.emphasised ? 15.0f : 14.0f;
@@ -59,8 +86,18 @@ void DrawViewLabels(ImDrawList* drawList, const ViewOverlayItems* items, ImVec2 
         if (!font) font = ImGui::GetIO().FontDefault ? ImGui::GetIO().FontDefault : ImGui::GetFont();
         const char* end = label.text;
         while (end < label.text + kViewLabelTextBytes && *end) ++end;  // never past the field
-        drawList->AddText(font, ui::FontScale(font, size), {label.x, label.y - size / 2.0f},
-                          ItemColor(label.color, label.emphasised ? 1.0f : 0.85f), label.text, end);
+        const float scaled = ui::FontScale(font, size);
+        const ImVec2 extent = font->CalcTextSizeA(scaled, FLT_MAX, 0.0f, label.text, end);
+        labelFonts[i] = font;
+        labelEnds[i] = end;
+        boxes[i] = {label.x, label.y - size / 2.0f, label.x + extent.x, label.y - size / 2.0f + extent.y};
+    }
+    StackScreenBoxes(boxes, labelCount, 1.0f);
+    for (int32_t i = 0; i < labelCount; ++i) {
+        const ViewLabel& label = items->labels[i];
+        const float size = label.emphasised ? 15.0f : 14.0f;
+        drawList->AddText(labelFonts[i], ui::FontScale(labelFonts[i], size), {boxes[i].x0, boxes[i].y0},
+                          ItemColor(label.color, label.emphasised ? 1.0f : 0.85f), label.text, labelEnds[i]);
     }
     drawList->PopClipRect();
 }

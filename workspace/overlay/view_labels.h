@@ -30,6 +30,17 @@ void DrawViewLabels(ImDrawList* drawList, const ViewOverlayItems* items, ImVec2 
 // point breaks the ring on both sides.
 bool ViewRingSegmentDrawn(const ViewRing& ring, int32_t j);
 
+// A rectangle on screen, corners in pixels; empty when x1 <= x0 or y1 <= y0.
+struct ScreenBox {
+    float x0, y0, x1, y1;
+};
+// Whether two boxes share more than an edge.
+bool ScreenBoxesMeet(const ScreenBox& a, const ScreenBox& b);
+// Moves each box down, in order, until it meets none of the boxes before it (already placed), with
+// `gap` pixels between stacked boxes; the first box never moves. Two labels of bodies that are seen
+// close together thus stack instead of printing over each other.
+void StackScreenBoxes(ScreenBox* boxes, int32_t count, float gap);
+
 // The intersection of the items' view rectangle with [clipMin, clipMax]; false when it is empty.
 bool ViewLabelClip(const ViewOverlayItems& items, ImVec2 clipMin, ImVec2 clipMax, ImVec2& outMin, ImVec2& outMax);
 

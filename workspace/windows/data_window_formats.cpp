@@ -137,6 +137,19 @@ float TimelineX(const TimelineAxis& axis, double time, float left, float right) 
     return left + static_cast<float>(std::clamp(fraction, 0.0, 1.0)) * (right - left);
 }
 
+void TimelineLabelRooms(const TimelineRowLabel* labels, int32_t count, float right, float* rooms) {
+    if (!labels || !rooms) return;
+    for (int32_t i = 0; i < count; ++i) {
+        float next = right;
+        for (int32_t j = 0; j < count; ++j) {
+            if (j == i || labels[j].row != labels[i].row) continue;
+            const bool after = labels[j].x > labels[i].x || (labels[j].x == labels[i].x && j > i);
+            if (after) next = std::min(next, labels[j].x);
+        }
+        rooms[i] = next - labels[i].x - 10.0f;
+    }
+}
+
 TimelineBandLayout ComputeTimelineBandLayout(float availableHeight) {
     TimelineBandLayout layout{};
     layout.statusStrip = availableHeight >= 136.0f;

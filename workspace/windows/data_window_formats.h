@@ -57,6 +57,17 @@ TimelineAxis ComputeTimelineAxis(double present, double furthest, double latestM
 // x of a mission time on an axis from `left` to `right`, clamped to the ends.
 float TimelineX(const TimelineAxis& axis, double time, float left, float right);
 
+// One text of the track's label rows (a marker's or a flag's), at its line's x on its row.
+struct TimelineRowLabel {
+    float x;
+    int32_t row;
+};
+// The room of each label: up to 10 pixels short of the next line on the same row that carries a
+// label (markers and flags alike, whatever their order in the list; at the same x the later one
+// counts as next), else up to 10 pixels short of `right`. A label kept within its room never
+// runs into the text of the line after it.
+void TimelineLabelRooms(const TimelineRowLabel* labels, int32_t count, float right, float* rooms);
+
 struct TimelineBandLayout {
     float trackHeight;
     bool labels;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include <imgui.h>
 
@@ -315,8 +316,11 @@ void DrawExportCenter(ToolWindowContext& context) {
         drawList->AddText({columnsLeft, bandTop.y + 5.0f}, ui::ToU32Color(ui::SuccessColor(1.0f)), footer);
         ui::PopUiFont(pushed);
         const ImVec4 hint = dark ? ImVec4(0.88f, 0.93f, 0.96f, 0.82f) : ImVec4(0.957f, 0.949f, 0.933f, 0.82f);
-        drawList->AddText({columnsLeft + 300.0f, bandTop.y + 5.0f}, ui::ToU32Color(hint),
-                          "Choose an output type, tick what to write, then export.");
+        // Left out when the window is too narrow to show it whole.
+        std::string note;
+        ui::FitLeadingParts(note, "Choose an output type, tick what to write, then export.", nullptr, a - 300.0f,
+                            ImGui::GetFont(), ImGui::GetFontSize());
+        drawList->AddText({columnsLeft + 300.0f, bandTop.y + 5.0f}, ui::ToU32Color(hint), note.c_str());
         ImGui::Dummy({a, 26.0f});
     }
     EndWorkspaceWindow();

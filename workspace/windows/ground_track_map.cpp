@@ -53,8 +53,12 @@ void DrawNightShade(ImDrawList* drawList, ImVec2 corner, ImVec2 size, float subS
     drawList->Flags &= ~ImDrawListFlags_AntiAliasedFill;
     for (int32_t i = 0; i < kNightShadeStrips; ++i) {
         const NightShadeStrip strip = MakeNightShadeStrip(i, corner, size, subSolarLatitude, subSolarLongitude);
-        if (strip.yBottom <= strip.yTop || strip.x1 <= strip.x0) continue;
-        drawList->AddRectFilled({strip.x0, strip.yTop}, {strip.x1, strip.yBottom}, IM_COL32(2, 6, 18, 150));
+        if (strip.x1 <= strip.x0) continue;
+        // The strip's night side as a quad whose edge follows the terminator from side to side.
+        const float far = strip.shadeBelowEdge ? size.y + corner.y : corner.y;
+        if (strip.edgeLeft == far && strip.edgeRight == far) continue;
+        drawList->AddQuadFilled({strip.x0, strip.edgeLeft}, {strip.x1, strip.edgeRight}, {strip.x1, far},
+                                {strip.x0, far}, IM_COL32(2, 6, 18, 150));
     }
     drawList->Flags = saved;
 }

@@ -45,6 +45,17 @@ NightShadeStrip MakeNightShadeStrip(int32_t strip, ImVec2 corner, ImVec2 size, f
     out.x0 = std::floor(corner.x + static_cast<float>(strip) * stripWidth);
     out.x1 = std::floor(corner.x + static_cast<float>(strip + 1) * stripWidth);
     const float boundaryY = corner.y + (90.0f - boundary) / 180.0f * size.y;
+    // At the strip's sides the terminator is sampled again; with the Sun over the equator it is a
+    // vertical step there and the middle's value stands for the whole strip.
+    const auto edgeY = [&](int32_t side) {
+        if (subLatitude == 0.0f) return boundaryY;
+        const float edge = (static_cast<float>(side) * 3.0f - 180.0f) * kRadians - subLongitude;
+        const float y = corner.y + (90.0f - TerminatorLatitude(edge, subLatitude)) / 180.0f * size.y;
+        return std::clamp(y, corner.y, corner.y + size.y);
+    };
+    out.edgeLeft = edgeY(strip);
+    out.edgeRight = edgeY(strip + 1);
+    out.shadeBelowEdge = subLatitude >= 0.0f;
     if (subLatitude >= 0.0f) {
         // Sun over the north: the night lies south of the boundary.
         out.yTop = std::max(boundaryY, corner.y);

@@ -28,11 +28,17 @@ ImVec2 EquirectangularPoint(float latitudeDegrees, float longitudeDegrees, ImVec
 // bit 1 of i is clear, giving one on, two off, two on, two off, ...
 bool TrackSegmentDrawn(int32_t index, float previousLongitude, float longitude, bool dashed);
 
-// One vertical strip of the night shade: its x span and the y span it fills (empty when the
-// strip lies wholly in daylight, yBottom <= yTop).
+// One vertical strip of the night shade: its x span and the y span it fills at its middle (empty
+// when the strip lies wholly in daylight, yBottom <= yTop). The shaded side's edge runs from
+// `edgeLeft` at x0 to `edgeRight` at x1: the terminator's y at the strip's two sides (both the
+// middle's with the Sun over the equator, where the terminator is a vertical step), so that the
+// strips join into one slanted boundary instead of a staircase of 3-degree blocks where the
+// terminator is steep.
 struct NightShadeStrip {
     float x0, x1;
     float yTop, yBottom;
+    float edgeLeft, edgeRight;
+    bool shadeBelowEdge;           // the Sun over the north or the equator: night lies below the edge
 };
 
 // The latitude (degrees) of the day-night boundary at longitude offset `deltaLongitude` (radians,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <string>
+
 #include <imgui.h>
 
 #include "ui/fonts.h"
@@ -111,6 +113,9 @@ void DrawListColumn(ToolWindowContext& context, bool full, bool paletteShown, bo
     }
 }
 
+constexpr const char* kSequenceHints = "Select a row to inspect  \xC2\xB7  Keyboard input overrides a running command  "
+                                       "\xC2\xB7  Mission Assist can propose changes";
+
 void DrawStatusStrip(const WorkspaceSnapshot& snapshot) {
     const bool dark = ui::IsDarkTheme();
     ImDrawList* drawList = ImGui::GetWindowDrawList();
@@ -125,9 +130,10 @@ void DrawStatusStrip(const WorkspaceSnapshot& snapshot) {
     drawList->AddText(mono, size, {at.x, at.y + 5.0f}, ImGui::ColorConvertFloat4ToU32(ui::kGold),
                       snapshot.paused ? "READY  \xC2\xB7  SEQUENCE EDITOR" : "RUNNING  \xC2\xB7  SEQUENCE EDITOR");
     const ImVec4 hint = dark ? ImVec4(0.88f, 0.93f, 0.96f, 0.82f) : ImVec4(0.957f, 0.949f, 0.933f, 0.82f);
-    drawList->AddText(mono, size, {at.x + 240.0f, at.y + 5.0f}, ImGui::ColorConvertFloat4ToU32(hint),
-                      "Select a row to inspect  \xC2\xB7  Keyboard input overrides a running command  \xC2\xB7  "
-                      "Mission Assist can propose changes");
+    // The hints that fit whole; a narrow window drops the last ones rather than cutting one off.
+    std::string hints;
+    ui::FitLeadingParts(hints, kSequenceHints, "  \xC2\xB7  ", width - 240.0f, mono, size);
+    drawList->AddText(mono, size, {at.x + 240.0f, at.y + 5.0f}, ImGui::ColorConvertFloat4ToU32(hint), hints.c_str());
     ImGui::Dummy({width, 26.0f});
 }
 

@@ -63,41 +63,66 @@ float DrawMarkerLabel(float x, float y, float room, float rightLimit, const char
 
 namespace {
 
-void DrawTimelineFlag(const TrackFrame& frame, double time, const char* label, bool upperRow) {
+// A text of the label rows: a marker's (title, and length for a burn) or a flag's.
+struct RowText {
+    TimelineRowLabel place;
+    std::string text;
+    bool flag;                     // flags keep their label however little room is left
+};
+
+void DrawFlagLine(const TrackFrame& frame, double time) {
     const float x = frame.X(time);
     frame.drawList->AddLine({x, frame.baseline - 26.0f}, {x, frame.baseline + 4.0f}, U32(kTimelineGrey), 1.0f);
-    if (!frame.labels) return;
-    const float y = frame.labelRow + (frame.twoLabelRows && !upperRow ? 16.0f : 0.0f);
-    DrawMarkerLabel(x, y, frame.right - x - 10.0f, frame.right, label, kTimelineGrey);
 }
 
-void DrawMarkers(const TrackFrame& frame, const std::vector<TimelineMarker>& markers) {
-    // Where the last label of each row ends, so a label turned to the left of its line never covers it.
-    float rowEnd[2] = {frame.left, frame.left};
-    for (size_t j = 0; j < markers.size(); ++j) {
-        const TimelineMarker& marker = markers[j];
+void DrawMarkerLines(const TrackFrame& frame, const std::vector<TimelineMarker>& markers) {
+    for (const TimelineMarker& marker : markers) {
         const float x = frame.X(marker.start);
         frame.drawList->AddLine({x, frame.baseline - 26.0f}, {x, frame.baseline + 4.0f}, U32(TimelineMarkerOnPanel()),
                                 1.0f);
-        if (frame.labels) {
-            char text[96];
-            if (marker.burn) {
-                std::snprintf(text, sizeof text, "%s  ·  %.0f s", marker.title, marker.end - marker.start);
-            } else {
-                std::snprintf(text, sizeof text, "%s", marker.title);
-            }
-            const size_t next = j + (frame.twoLabelRows ? 2 : 1);
-            const float room = (next < markers.size() ? frame.X(markers[next].start) : frame.right) - x - 10.0f;
-            const bool lowerRow = frame.twoLabelRows && j % 2 == 0;
-            const float y = frame.labelRow + (lowerRow ? 16.0f : 0.0f);
-            float& leftLimit = rowEnd[lowerRow ? 1 : 0];
-            if (room >= 48.0f) leftLimit = DrawMarkerLabel(x, y, room, frame.right, text, TimelineMarkerOnPanel(), leftLimit);
-        }
         char tip[128];
         char when[32];
         FormatMissionTimeShort(marker.start, when, sizeof when);
         std::snprintf(tip, sizeof tip, "%s\n%s", when, marker.title);
         TooltipOver({x - 6.0f, frame.baseline - 26.0f}, {x + 6.0f, frame.baseline + 4.0f}, tip);
+    }
+}
+
+// Every label of the rows, drawn from left to right per row: each keeps to its room up to the next
+// line of its row, and one turned to the left of its line stays clear of the label before it, so
+// no two texts of a row ever print over each other (a burn's label beside the sequence's end
+// included).
+void DrawRowLabels(const TrackFrame& frame, std::vector<RowText>& texts) {
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const RowText& a, const RowText& b) { return a.place.x < b.place.x; });
+    std::vector<TimelineRowLabel> places;
+    for (const RowText& text : texts) places.push_back(text.place);
+    std::vector<float> rooms(texts.size());
+    TimelineLabelRooms(places.data(), static_cast<int32_t>(places.size()), frame.right, rooms.data());
+    float rowEnd[2] = {frame.left, frame.left};
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const RowText& text = texts[i];
+        const int32_t row = std::clamp(text.place.row, 0, 1);
+        if (!text.flag && rooms[i] < 48.0f) continue;
+        const float y = frame.labelRow + (row == 1 ? 16.0f : 0.0f);
+        const ImVec4 colour = text.flag ? kTimelineGrey : TimelineMarkerOnPanel();
+        rowEnd[row] = std::max(rowEnd[row], DrawMarkerLabel(text.place.x, y, rooms[i], frame.right, text.text.c_str(),
+                                                            colour, rowEnd[row]));
+    }
+}
+
+// The markers' texts: even markers on the lower row when there are two rows.
+void AddMarkerTexts(const TrackFrame& frame, const std::vector<TimelineMarker>& markers, std::vector<RowText>& texts) {
+    for (size_t j = 0; j < markers.size(); ++j) {
+        const TimelineMarker& marker = markers[j];
+        char text[96];
+        if (marker.burn) {
+            std::snprintf(text, sizeof text, "%s  ·  %.0f s", marker.title, marker.end - marker.start);
+        } else {
+            std::snprintf(text, sizeof text, "%s", marker.title);
+        }
+        const bool lowerRow = frame.twoLabelRows && j % 2 == 0;
+        texts.push_back({{frame.X(marker.start), lowerRow ? 1 : 0}, text, false});
     }
 }
 
@@ -185,9 +210,18 @@ void DrawTimelineTrack(ToolWindowContext& context, float trackHeight, bool label
         frame.drawList->AddText({frame.left + ImGui::CalcTextSize(heading).x + 36.0f, origin.y + 6.0f},
                                 U32(kTimelineGrey), text);
     }
-    DrawMarkers(frame, markers);
-    if (closestShown) DrawTimelineFlag(frame, snapshot.closestApproachTime, "Closest approach (predicted)", true);
-    if (!markers.empty() && latestEnd > latestStart + 1.0) DrawTimelineFlag(frame, latestEnd, "Sequence end", false);
+    DrawMarkerLines(frame, markers);
+    std::vector<RowText> texts;
+    if (frame.labels) AddMarkerTexts(frame, markers, texts);
+    if (closestShown) {
+        DrawFlagLine(frame, snapshot.closestApproachTime);
+        if (frame.labels) texts.push_back({{frame.X(snapshot.closestApproachTime), 0}, "Closest approach (predicted)", true});
+    }
+    if (!markers.empty() && latestEnd > latestStart + 1.0) {
+        DrawFlagLine(frame, latestEnd);
+        if (frame.labels) texts.push_back({{frame.X(latestEnd), frame.twoLabelRows ? 1 : 0}, "Sequence end", true});
+    }
+    DrawRowLabels(frame, texts);
     DrawBars(frame, markers, present, furthest);
     DrawTicks(frame, tickLabels);
     ui::PopUiFont(mono);

@@ -49,7 +49,19 @@ ImVec4 OverlayTextColor(float alpha) {
     return ui::IsDarkTheme() ? ImVec4(0.88f, 0.93f, 0.96f, alpha) : ImVec4(0.957f, 0.949f, 0.933f, alpha);
 }
 
-void DrawFrameLines(const WorkspaceSnapshot& snapshot) {
+// The texts drawn over the scene near the bottom strip, so the wordmark can keep clear of them.
+struct OverlayTexts {
+    ScreenBox boxes[3];
+    int32_t count;
+};
+
+void NoteLastItem(OverlayTexts& texts) {
+    if (texts.count >= 3) return;
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    texts.boxes[texts.count++] = {min.x, min.y, max.x, max.y};
+}
+
+void DrawFrameLines(const WorkspaceSnapshot& snapshot, OverlayTexts& texts) {
     const float h = ImGui::GetTextLineHeightWithSpacing();
     const float cursorY = ImGui::GetCursorPosY();
     const float y0 = cursorY - 2.0f * h - 4.0f;
@@ -57,21 +69,26 @@ void DrawFrameLines(const WorkspaceSnapshot& snapshot) {
     const WorkspaceObjectRow* row = SelectedObjectRow(snapshot);
     ImGui::SetCursorPos({12.0f, y0});
     ImGui::TextColored(ui::kGold, "%s", row && row->frameText[0] ? row->frameText : "Scenario inertial");
+    NoteLastItem(texts);
     char line[96];
     FormatOverlayTimeLine(snapshot, line, sizeof line);
     ImGui::SetCursorPosX(12.0f);
     ImGui::TextColored(ui::kGold, "%s", line);
+    NoteLastItem(texts);
     ImGui::SetCursorPosY(cursorY);
 }
 
-void DrawBottomStrip(ToolWindowContext& context) {
+void DrawBottomStrip(ToolWindowContext& context, const OverlayTexts& texts) {
     const WorkspaceSnapshot& snapshot = *context.snapshot;
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const ImVec2 end{at.x + ImGui::GetContentRegionAvail().x + 12.0f, at.y + 34.0f};
     const ImVec4 fill = ui::IsDarkTheme() ? ImVec4(0.012f, 0.018f, 0.024f, 0.86f) : ImVec4(0.031f, 0.031f, 0.031f, 0.86f);
     drawList->AddRectFilled(at, end, ImGui::ColorConvertFloat4ToU32(fill));
-    DrawWordmark(drawList, {end.x - 12.0f, at.y - 8.0f}, WordmarkVariant_White);
+    const ImVec2 anchor{end.x - 12.0f, at.y - 8.0f};
+    if (WordmarkClearOf({anchor.x - kWordmarkWidth, anchor.y - kWordmarkHeight, anchor.x, anchor.y}, texts.boxes,
+                        texts.count))
+        DrawWordmark(drawList, anchor, WordmarkVariant_White);
 
     static const char* const kModes[4] = {"Orbit", "Chase", "Pilot", "Top"};
     ImGui::SetCursorPos({12.0f, ImGui::GetCursorPosY() + 5.0f});
@@ -91,6 +108,14 @@ void DrawBottomStrip(ToolWindowContext& context) {
 }
 
 }  // namespace
+
+bool WordmarkClearOf(const ScreenBox& mark, const ScreenBox* texts, int32_t count) {
+    // A little air around the picture, so it never sits flush against a line of text either.
+    const ScreenBox padded{mark.x0 - 8.0f, mark.y0 - 2.0f, mark.x1, mark.y1 + 2.0f};
+    for (int32_t i = 0; texts && i < count; ++i)
+        if (ScreenBoxesMeet(padded, texts[i])) return false;
+    return true;
+}
 
 void FormatOverlayLegend(bool predictionShown, bool trailShown, char* buffer, size_t size) {
     if (buffer == nullptr || size == 0) return;
@@ -113,16 +138,18 @@ void Draw3dOverlay(ToolWindowContext& context) {
         ImGui::TextColored(OverlayTextColor(0.88f), "%s", title);
 
         CursorToBottomGap(60.0f);
-        DrawFrameLines(snapshot);
+        OverlayTexts texts{};
+        DrawFrameLines(snapshot, texts);
         ImGui::SetCursorPosX(12.0f);
         char legend[96];
         FormatOverlayLegend(snapshot.trajectoryShown, context.uiState == nullptr || context.uiState->showPathsFlown,
                             legend, sizeof legend);
         ImGui::TextColored(OverlayTextColor(0.62f), "%s", legend);
+        NoteLastItem(texts);
         ui::PopUiFont(pushed);
 
         CursorToBottomGap(34.0f);
-        DrawBottomStrip(context);
+        DrawBottomStrip(context, texts);
     }
     EndWorkspaceWindow();
 }

@@ -3,6 +3,9 @@
 // bottom strip with the wordmark and the camera-mode chips). The window itself is see-through.
 #pragma once
 #include <cstddef>
+#include <cstdint>
+
+#include "workspace/overlay/view_labels.h"
 
 namespace tavrin::workspace {
 
@@ -18,5 +21,8 @@ void FormatOverlayTimeLine(const WorkspaceSnapshot& snapshot, char* buffer, size
 // The legend of what the view draws: "COAST PREDICTION", "LIVE TRAIL" and "SELECTED TARGET" joined
 // by em dashes, leaving out the prediction once V turned it off and the trail once H did.
 void FormatOverlayLegend(bool predictionShown, bool trailShown, char* buffer, size_t size);
+// Whether the wordmark's box keeps clear of every text box drawn over the view (the frame, time and
+// legend lines); in a narrow view the wordmark gives way to the texts that say what is drawn.
+bool WordmarkClearOf(const ScreenBox& mark, const ScreenBox* texts, int32_t count);
 
 }  // namespace tavrin::workspace
