@@ -256,9 +256,13 @@ void DrawAssistStatusStrip(const AssistState& state) {
     const float noteX = textAt.x + statusSize.x + 16.0f;
     float noteRight = right - kColumnPadding;
     if (state.settingsSource[0] != '\0') {
-        const float sourceWidth = regular->CalcTextSizeA(regularSize, FLT_MAX, 0.0f, state.settingsSource).x;
-        const float x = std::max(noteX, right - kColumnPadding - sourceWidth);
-        drawList->AddText(regular, regularSize, {x, textAt.y}, ImGui::GetColorU32(note), state.settingsSource);
+        // In a narrow window it is drawn smaller (down to 10 px) before it is ever cut.
+        std::string source;
+        const float sourceSize = ui::FitLabel(source, state.settingsSource, noteRight - noteX, regular, regularSize, 10.0f);
+        const float sourceWidth = regular->CalcTextSizeA(sourceSize, FLT_MAX, 0.0f, source.c_str()).x;
+        const float x = std::max(noteX, noteRight - sourceWidth);
+        const float sourceY = textAt.y + 0.5f * (regularSize - sourceSize);
+        drawList->AddText(regular, sourceSize, {x, sourceY}, ImGui::GetColorU32(note), source.c_str());
         noteRight = x - 16.0f;
     }
     std::string shown;
