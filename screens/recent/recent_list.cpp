@@ -24,6 +24,7 @@ void InitLauncherState(LauncherState& state) {
     state.pendingRequest = 0;
     InitRecentMissions(state.entries, kMaxRecentMissions);
     state.entryCount = 0;
+    state.sgp4ProofMetres = 0.0;
 }
 
 bool NormalRecentPath(const char* path, std::string& normal) {

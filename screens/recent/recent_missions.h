@@ -66,6 +66,7 @@ struct LauncherState {
     int32_t pendingRequest;       // 0 none, 1 a new scenario, 2 open a scenario file (from the workspace)
     RecentMission entries[kMaxRecentMissions];  // newest first
     int32_t entryCount;           // 0 to 12
+    double sgp4ProofMetres;       // the ISS benchmark's largest difference from SGP4, m; 0 until measured
 };
 
 // [SECTION] The list
