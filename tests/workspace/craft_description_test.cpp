@@ -34,8 +34,10 @@ TEST(CraftDescription, ByAltitudeOrbitAndGroundSpeed) {
          "Probe on the surface of Earth."},
         {"standing on the pad, centre 0.95 m up", true, 0.95, 0.9, 0.0, 408.0, true, -6.3e6, false,
          "Probe on the surface of Earth."},
-        {"carried on the surface of a moving parent", true, 30.0, 20.0, 50.0, 50.0, false, 0, true,
+        {"fixed to the body near the ground, the body moving", true, 22.0, 20.0, 50.0, 50.0, false, 0, true,
          "Probe on the surface of Earth."},
+        {"fixed to the body high above the ground", true, 420000.0, 20.0, 0.0, 7700.0, true, -6.0e6, true,
+         "Probe in flight at 420.00 km above Earth."},
         {"just fired from the ground", true, 0.0, 0.5, 431.0, 700.0, true, -6.3e6, false, "Probe in flight at 0.0 m above Earth."},
         {"low over the ground on a ballistic arc", true, 12.0, 0.5, 5.0, 470.0, true, -6.3e6, false,
          "Probe in flight at 12.0 m above Earth."},
@@ -90,6 +92,14 @@ TEST(CraftDescription, RealMissions) {
     ASSERT_NE(station, nullptr);
     EXPECT_EQ(std::string(station->description).rfind("Powered spacecraft in low orbit around Earth, about ", 0),
               0u) << station->description;
+
+    // Fixed to the Earth 400 km up, the station turns with the ground but is not on it.
+    ASSERT_TRUE(engine::scene::AttachBody(iss.scene, iss.scene.targetBodyId, iss.scene.centralBodyId, true, false));
+    engine::scene::UpdateAttachedBodies(iss.scene);
+    const auto fixed = iss.Build();
+    const WorkspaceObjectRow* fixedRow = FindObjectRow(*fixed, iss.scene.targetBodyId);
+    ASSERT_NE(fixedRow, nullptr);
+    EXPECT_EQ(std::string(fixedRow->description).find("on the surface"), std::string::npos) << fixedRow->description;
 
     // NASA's cannonball: in flight kilometres up after 20 s, on the surface once it lands.
     MissionFixture ball("nasa-checkcase-09");

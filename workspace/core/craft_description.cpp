@@ -12,16 +12,16 @@ namespace tavrin::workspace {
 
 namespace {
 
-void FormatAltitude(double metres, char (&out)[32]) {
-    if (std::fabs(metres) < 1000.0) std::snprintf(out, sizeof out, "%.1f m", metres);
-    else std::snprintf(out, sizeof out, "%.2f km", metres / 1000.0);
-}
-
 const char* OrbitRegime(double altitude) {
     return altitude < 2000000.0 ? "low orbit" : altitude < 35000000.0 ? "medium orbit" : "high orbit";
 }
 
 }  // namespace
+
+void FormatShortDistance(double metres, char (&out)[32]) {
+    if (std::fabs(metres) < 1000.0) std::snprintf(out, sizeof out, "%.1f m", metres);
+    else std::snprintf(out, sizeof out, "%.2f km", metres / 1000.0);
+}
 
 void DescribeSpacecraftRow(const WorkspaceObjectRow& row, const char* kind, double extentMetres, bool carried,
                            char* out, size_t size) {
@@ -38,10 +38,10 @@ void DescribeSpacecraftRow(const WorkspaceObjectRow& row, const char* kind, doub
     // Still over the ground, or held still while the body turns under it (a vehicle on the pad of a
     // mission that gives it no velocity of its own).
     const bool still = std::min(row.groundSpeed, row.relativeSpeed) < kRestingSpeed;
-    const bool resting = row.altitude < extent + kSurfaceBandMetres && still;
+    const bool resting = row.altitude < extent + kSurfaceBandMetres && (still || carried);
     char altitude[32];
-    FormatAltitude(row.altitude, altitude);
-    if (carried || resting) {
+    FormatShortDistance(row.altitude, altitude);
+    if (resting) {
         std::snprintf(text, sizeof text, "%s on the surface of %s.", kind, reference);
     } else if (row.altitude < 0.0) {
         std::snprintf(text, sizeof text, "%s below the surface of %s, %s altitude.", kind, reference, altitude);

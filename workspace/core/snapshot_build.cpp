@@ -232,6 +232,12 @@ double CraftExtent(const SimulationScene& scene, const SceneBody& body, double s
     return extent;
 }
 
+// Riding on the body it is described against (an astronaut on the Earth's surface); a craft docked
+// to another craft is carried too, but not on a surface.
+bool CarriedByReference(const SceneBody& body, const SceneBody* reference) {
+    return reference != nullptr && engine::scene::IsCarried(body) && body.attachParentId == reference->id;
+}
+
 void FillBodyDescription(const SimulationScene& scene, const SceneBody& body, const SceneBody* reference, double scale,
                          WorkspaceObjectRow& row) {
     const bool namedReference = reference != nullptr && reference->name[0] != '\0';
@@ -249,8 +255,8 @@ void FillBodyDescription(const SimulationScene& scene, const SceneBody& body, co
     }
     case ObjectCategory_Spacecraft:
         DescribeSpacecraftRow(row, body.engineLinked ? "Powered spacecraft" : "Uncontrolled physics body",
-                              CraftExtent(scene, body, scale, row), engine::scene::IsCarried(body), row.description,
-                              sizeof row.description);
+                              CraftExtent(scene, body, scale, row), CarriedByReference(body, reference),
+                              row.description, sizeof row.description);
         break;
     case ObjectCategory_Vehicle:
         if (namedReference) {
