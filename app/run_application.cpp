@@ -20,6 +20,7 @@
 #include "ui/fonts.h"
 #include "ui/settings_file.h"
 #include "ui/theme.h"
+#include "validation/sgp4_proof.h"
 #include "validation/validation_session.h"
 #include "workspace/core/layout_settings.h"
 #include "workspace/core/ui_state.h"
@@ -83,6 +84,9 @@ int RunApplication() {
     workspace::RegisterLayoutSettings(*workspaceUi);
     auto launcher = std::make_unique<screens::LauncherState>();
     screens::InitLauncherState(*launcher);
+    // The Welcome page's SGP4 line says what the benchmark measures now (a few milliseconds).
+    const validation::Sgp4ProofFigure proof = validation::MeasureIssAgainstSgp4();
+    if (proof.measured) launcher->sgp4ProofMetres = proof.largestMetres;
     screens::RegisterLauncherSettings(*launcher);
     // The settings file is read here, once both handlers exist, and written by the program itself
     // (never by the library, which would rewrite it in place). The recent list is shared with the

@@ -11,7 +11,6 @@ namespace tavrin::engine::scene {
 namespace {
 
 bool IsOnRails(const SceneBody& body) { return body.onRails && body.railsEnabled; }
-bool IsCarried(const SceneBody& body) { return body.attached && body.attachmentEnabled && !body.released; }
 
 void WriteLinkedState(core::PhysicsWorld& world, const SceneBody& body) {
     if (!body.physicsLinked || !IsWorldBodyIndex(world, body.physicsIndex)) return;
@@ -138,6 +137,8 @@ void Carry(SceneEnginePart& scene, uint64_t id, VisitMarks& marks) {
 }
 
 }  // namespace
+
+bool IsCarried(const SceneBody& body) { return body.attached && body.attachmentEnabled && !body.released; }
 
 void UpdateBodiesOnRails(SceneEnginePart& scene, double t) {
     VisitMarks marks(scene.bodies.size());

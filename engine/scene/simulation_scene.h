@@ -258,6 +258,8 @@ void UpdateBodiesOnRails(SceneEnginePart& scene, double t);
 // Carries every attached, unreleased body with its parent (parents first); an attached body whose
 // own engine fires is released and left where it is.
 void UpdateAttachedBodies(SceneEnginePart& scene);
+// Whether the body rides on its parent now: attached, the attachment enabled and not yet released.
+bool IsCarried(const SceneBody& body);
 
 // Fixes `childId` to `parentId` as they stand now. False when either id names no body or they are equal.
 bool AttachBody(SceneEnginePart& scene, uint64_t childId, uint64_t parentId, bool syncToPhysics,

@@ -119,24 +119,30 @@ bool ParentChainIsEndless(const ScenarioDescription& draft, int32_t index) {
     return true;
 }
 
-bool BodyValueProblem(const ScenarioDescription& draft, int32_t index, std::string& sentence) {
-    sentence.clear();
-    if (!IsDraftIndex(draft, index)) return false;
+int32_t BodyValueProblems(const ScenarioDescription& draft, int32_t index, std::vector<std::string>& sentences) {
+    if (!IsDraftIndex(draft, index)) return 0;
     const ScenarioBody& body = draft.bodies[static_cast<size_t>(index)];
     const std::string name = body.name[0] ? body.name : "A body";
     if (ParentChainIsEndless(draft, index)) {
-        sentence = name + ": its parents run in a circle. Choose a parent that is not below it.";
-        return true;
+        sentences.push_back(name + ": its parents run in a circle. Choose a parent that is not below it.");
+        return 1;
     }
-    if (body.catalog == nullptr) return false;
+    if (body.catalog == nullptr) return 0;
     CheckedValue values[16];
     const int32_t count = CheckedValues(draft, index, values);
+    int32_t problems = 0;
     for (int32_t i = 0; i < count; ++i)
         if (const char* problem = NumberFieldProblem(values[i].identifier, values[i].value)) {
-            sentence = name + ": " + problem;
-            return true;
+            sentences.push_back(name + ": " + problem);
+            problems += 1;
         }
-    return false;
+    return problems;
+}
+
+bool BodyValueProblem(const ScenarioDescription& draft, int32_t index, std::string& sentence) {
+    std::vector<std::string> sentences;
+    sentence = BodyValueProblems(draft, index, sentences) > 0 ? sentences.front() : std::string();
+    return !sentence.empty();
 }
 
 int32_t CountBodyProblems(const ScenarioDescription& draft, std::string& firstSentence) {
@@ -151,11 +157,21 @@ int32_t CountBodyProblems(const ScenarioDescription& draft, std::string& firstSe
     return count;
 }
 
+std::vector<std::string> DraftCreateProblems(const ScenarioDescription& draft) {
+    std::vector<std::string> problems;
+    if (FirstRootBodyIndex(draft) < 0) problems.push_back(kNeedsRootSentence);
+    for (int32_t i = 0; i < static_cast<int32_t>(draft.bodies.size()); ++i) BodyValueProblems(draft, i, problems);
+    return problems;
+}
+
 std::string DraftCreateRefusal(const ScenarioDescription& draft) {
-    if (FirstRootBodyIndex(draft) < 0) return kNeedsRootSentence;
-    std::string first;
-    CountBodyProblems(draft, first);
-    return first;
+    std::string text;
+    for (const std::string& problem : DraftCreateProblems(draft)) text += (text.empty() ? "" : "\n") + problem;
+    return text;
+}
+
+const char* ReviewCardTitle(const ScenarioDescription& draft) {
+    return DraftCreateProblems(draft).empty() ? "READY TO CREATE" : "FIX BEFORE CREATING";
 }
 
 std::string ReviewStatusText(const ScenarioDescription& draft) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "mission/scenario_description.h"
 
@@ -37,18 +38,25 @@ bool IsBodyOrBelow(const ScenarioDescription& draft, int32_t candidate, int32_t 
 // Whether following the body's parents never reaches a body without one (a circle on the way).
 bool ParentChainIsEndless(const ScenarioDescription& draft, int32_t index);
 
-// The first value of body `index` that breaks its rule (only the fields its kind and placement use)
-// or its endless parent chain, as one sentence that starts with the body's name; false when the body
-// has no problem.
+// Every value of body `index` that breaks its rule (only the fields its kind and placement use), or
+// else its endless parent chain, appended as sentences that start with the body's name; returns how
+// many were appended.
+int32_t BodyValueProblems(const ScenarioDescription& draft, int32_t index, std::vector<std::string>& sentences);
+// The first of those; false when the body has no problem.
 bool BodyValueProblem(const ScenarioDescription& draft, int32_t index, std::string& sentence);
 // How many bodies have a problem, and the first one's sentence.
 int32_t CountBodyProblems(const ScenarioDescription& draft, std::string& firstSentence);
 
 inline constexpr const char* kNeedsRootSentence = "Add at least one Celestial body with no parent first.";
 
-// Why the mission cannot be created yet: "Add at least one Celestial body with no parent first."
-// without a root body, else the first body problem; empty when it can be created.
+// Everything that stops the mission being created, each as one sentence: the missing root body first,
+// then every problem of every body in draft order. Empty when it can be created.
+std::vector<std::string> DraftCreateProblems(const ScenarioDescription& draft);
+// Why the mission cannot be created yet, for a tooltip: those sentences one a line; empty when it can.
 std::string DraftCreateRefusal(const ScenarioDescription& draft);
+// The Review card's title: "READY TO CREATE" only when the draft can be created, else
+// "FIX BEFORE CREATING".
+const char* ReviewCardTitle(const ScenarioDescription& draft);
 // The Review card's status line, in the order of DraftCreateRefusal: "ADD A REFERENCE BODY FIRST",
 // "1 BODY NEEDS A FIX" / "%d BODIES NEED A FIX", or "CONFIGURATION VALID".
 std::string ReviewStatusText(const ScenarioDescription& draft);

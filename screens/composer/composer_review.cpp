@@ -1,6 +1,7 @@
 // Step 5: the review of the draft with the READY TO CREATE card, and the create-mission dialog.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "screens/composer/composer_checks.h"
 #include "screens/composer/composer_controls.h"
@@ -19,8 +20,9 @@ namespace {
 
 constexpr const char* kNeedsRootTooltip = kNeedsRootSentence;
 
-// Key, value and note on one line, centred on the height of "X".
-void DrawRowTexts(float x, float top, float height, float valueOffset, const ReviewRow& row) {
+// Key, value and note on one line, centred on the height of "X"; a note too long for the row is cut
+// with an ellipsis.
+void DrawRowTexts(float x, float top, float width, float height, float valueOffset, const ReviewRow& row) {
     const UiFontSet& fonts = GetKitFonts();
     ImVec2 size{};
     MeasureText(size, "X", fonts.dense, 12.0f);
@@ -29,15 +31,17 @@ void DrawRowTexts(float x, float top, float height, float valueOffset, const Rev
     DrawTextAt({x + valueOffset, textY}, row.value.c_str(), GetKitColor(KitColor_StrongText), fonts.bold, 12.0f);
     ImVec2 valueSize{};
     MeasureText(valueSize, row.value.c_str(), fonts.bold, 12.0f);
-    DrawTextAt({x + valueOffset + valueSize.x + 16.0f, textY}, row.note.c_str(), GetKitColor(KitColor_MutedText),
-               fonts.mono, 12.0f);
+    const float noteX = x + valueOffset + valueSize.x + 16.0f;
+    std::string note;
+    EllipsizeText(note, row.note.c_str(), std::max(x + width - 10.0f - noteX, 0.0f), fonts.mono, 12.0f);
+    DrawTextAt({noteX, textY}, note.c_str(), GetKitColor(KitColor_MutedText), fonts.mono, 12.0f);
 }
 
 void DrawReviewRow(float x, float y, float width, float height, const ReviewRow& row) {
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     FillRect(drawList, {x, y}, {x + width, y + height}, GetKitColor(KitColor_Window), 3.0f);
     StrokeRect(drawList, {x, y}, {x + width, y + height}, GetKitColor(KitColor_Border), 3.0f);
-    DrawRowTexts(x, y, height, 130.0f, row);
+    DrawRowTexts(x, y, width, height, 130.0f, row);
 }
 
 }  // namespace
@@ -60,25 +64,31 @@ float DrawReviewStep(ComposerScreenState& state, ScenarioDescription& draft, con
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     FillRect(drawList, {cardX, cardY}, {cardX + 320.0f, cardBottom}, GetKitColor(KitColor_Window), 3.0f);
     StrokeRect(drawList, {cardX, cardY}, {cardX + 320.0f, cardBottom}, GetKitColor(KitColor_Border), 3.0f);
-    AddSizedText(drawList, {cardX + 16.0f, cardY + 16.0f}, "READY TO CREATE", GetKitColor(KitColor_StrongText), 16.0f);
-    const std::string refusal = DraftCreateRefusal(draft);
-    const bool valid = refusal.empty();
+    const std::vector<std::string> problems = DraftCreateProblems(draft);
+    const bool valid = problems.empty();
+    const bool onlyNeedsRoot = problems.size() == 1 && problems.front() == kNeedsRootTooltip;
+    AddSizedText(drawList, {cardX + 16.0f, cardY + 16.0f}, ReviewCardTitle(draft),
+                 GetKitColor(KitColor_StrongText), 16.0f);
     const UiFontSet& fonts = GetKitFonts();
     const float statusY = cardY + 16.0f + ScaledLineHeight(16.0f) + 6.0f;
     DrawTextAt({cardX + 16.0f, statusY}, ReviewStatusText(draft).c_str(),
-               valid ? kGold : (refusal == kNeedsRootTooltip ? WarningColor(1.0f) : DangerColor(1.0f)),
-               fonts.mono, 12.0f);
+               valid ? kGold : (onlyNeedsRoot ? WarningColor(1.0f) : DangerColor(1.0f)), fonts.mono, 12.0f);
     const float dividerY = statusY + ScaledLineHeight(12.0f) + 14.0f;
     DrawDivider(drawList, cardX + 16.0f, cardX + 16.0f + 288.0f, dividerY);
     float cy = dividerY + 15.0f;
-    // A body value out of range, or parents in a circle, is named here in red.
-    if (!valid && refusal != kNeedsRootTooltip)
-        cy += DrawNoteText(cardX + 16.0f, cy, 288.0f, refusal.c_str(), DangerColor(1.0f)) + 14.0f;
-    else
+    // Every value out of range, and parents in a circle, are named here in red, one under another, so
+    // that two bad fields are mended in one visit.
+    if (!valid && !onlyNeedsRoot) {
+        for (const std::string& problem : problems)
+            cy += DrawNoteText(cardX + 16.0f, cy, 288.0f, problem.c_str(), DangerColor(1.0f)) + 6.0f;
+        cy += 8.0f;
+    } else {
         cy += DrawNoteText(cardX + 16.0f, cy, 288.0f,
                            "Tavrin will instantiate the selected catalog bodies and vehicle defaults, then open the "
                            "mission workspace with the configured models.",
                            GetKitColor(KitColor_MutedText)) + 14.0f;
+    }
+    const std::string refusal = DraftCreateRefusal(draft);
     ImGui::BeginDisabled(!valid);
     if (DrawStyledButton("##review_create", {cardX + 16.0f, cy}, {288.0f, 42.0f}, "CREATE MISSION", 0, true))
         state.createModalOpen = true;
@@ -114,7 +124,7 @@ void DrawCreateMissionModal(ComposerScreenState& state, const ScenarioDescriptio
         BuildCreateDialogRows(draft, rows);
         for (const ReviewRow& row : rows) {
             FillRect(drawList, {x, y}, {x + w, y + 42.0f}, GetKitColor(KitColor_Window), 0.0f);
-            DrawRowTexts(x, y, 42.0f, 110.0f, row);
+            DrawRowTexts(x, y, w, 42.0f, 110.0f, row);
             y += 46.0f;
         }
         y += 6.0f - 4.0f;  // 6 px below the last row's bottom

@@ -1,5 +1,6 @@
 #include "screens/composer/composer_texts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -46,6 +47,26 @@ bool AnyCelestialWithJ2(const ScenarioDescription& draft) {
 }
 
 const char* OnOff(bool on, const char* yes, const char* no) { return on ? yes : no; }
+
+bool SameValue(double a, double b) {
+    return std::fabs(a - b) <= 1e-9 * std::max({std::fabs(a), std::fabs(b), 1.0});
+}
+
+// Whether the craft still flies its catalog row's engine: thrust, Isp, dry mass, propellant, turn rate.
+bool EngineIsCatalogDefault(const mission::ScenarioBody& craft) {
+    if (craft.catalog == nullptr) return false;
+    const mission::BodyDescription& row = craft.catalog->body;
+    return SameValue(craft.maxThrustNewtons, row.maxThrustNewtons) &&
+           SameValue(craft.specificImpulseSeconds, row.specificImpulseSeconds) &&
+           SameValue(craft.dryMassKg, row.dryMassKg) && SameValue(craft.propellantMassKg, row.propellantMassKg) &&
+           SameValue(craft.maxTurnRateDegPerSec, row.maxTurnRateDegPerSec);
+}
+
+// The engine values the draft holds: "50 N · Isp 220 s · 120 kg propellant".
+std::string EngineValuesText(const mission::ScenarioBody& craft) {
+    return FormatText("%s N · Isp %.4g s · %s kg propellant", GroupedRounded(craft.maxThrustNewtons).c_str(),
+                      craft.specificImpulseSeconds, GroupedRounded(craft.propellantMassKg).c_str());
+}
 
 }  // namespace
 
@@ -243,10 +264,9 @@ void BuildReviewRows(const ScenarioDescription& draft, ReviewRow (&rows)[kReview
                : draft.epochEnabled ? std::string("The date entered is not valid")
                                     : std::string("Mission clock shows elapsed time only")};
     rows[5] = {"FORCES", j2 ? "Point-mass · J2/J3/J4" : "Point-mass", j2 ? "Earth harmonics enabled" : "No zonal harmonics"};
-    rows[6] = {"PROPULSION", first ? "Catalog defaults" : "(none)",
-               first ? FormatText("%s N · Isp %.4g s", GroupedRounded(first->maxThrustNewtons).c_str(),
-                              first->specificImpulseSeconds)
-                     : std::string("No propulsion body")};
+    // Once the engineer has changed the engine, the row says so rather than claiming catalog values.
+    rows[6] = {"PROPULSION", !first ? "(none)" : EngineIsCatalogDefault(*first) ? "Catalog defaults" : "Edited",
+               first ? EngineValuesText(*first) : std::string("No propulsion body")};
 }
 
 void BuildCreateDialogRows(const ScenarioDescription& draft, ReviewRow (&rows)[kCreateDialogRowCount]) {
@@ -257,8 +277,13 @@ void BuildCreateDialogRows(const ScenarioDescription& draft, ReviewRow (&rows)[k
     const bool j2 = AnyCelestialWithJ2(draft);
     rows[0] = {"BODIES", names.empty() ? std::string("(none)") : names,
                FormatText("%d catalog instance%s", bodies, bodies == 1 ? "" : "s")};
-    rows[1] = {"VEHICLE", first ? std::string(first->name) : std::string("(none)"),
-               first ? FormatText("%s defaults", NameOr(first->catalog->displayName, "Catalog")) : std::string("No craft added")};
+    std::string vehicle = "No craft added";
+    if (first != nullptr) {
+        const char* display = NameOr(first->catalog->displayName, "Catalog");
+        vehicle = EngineIsCatalogDefault(*first) ? FormatText("%s defaults", display)
+                                                 : "edited: " + EngineValuesText(*first);
+    }
+    rows[1] = {"VEHICLE", first ? std::string(first->name) : std::string("(none)"), vehicle};
     rows[2] = {"MODELS", j2 ? "Point-mass · J2/J3/J4" : "Point-mass",
                FormatText("Atmospheric drag %s", OnOff(draft.worldEnableAtmosphericDrag, "enabled", "disabled"))};
     rows[3] = {"OUTPUT", "Mission workspace", "3D view · inspector · timeline"};

@@ -1,5 +1,5 @@
 // Small value texts of the launcher's cards: mission time, miss distance, a
-// point on the Earth, and the template position with its fallbacks.
+// point on the Earth, the SGP4 proof line, and the template position with its fallbacks.
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -27,6 +27,20 @@ std::string FormatMissionElapsed(double seconds) {
         std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", hours, minutes, secs);
     else
         std::snprintf(text, sizeof text, "%lldd %02lld:%02lld:%02lld", days, hours, minutes, secs);
+    return text;
+}
+
+std::string Sgp4ProofSentence(double largestMetres) {
+    if (!std::isfinite(largestMetres) || largestMetres <= 0.0)
+        return "The ISS is flown against SGP4 for 72 hours in the Validation Center.";
+    // Rounded up, so that "stays within" holds for every sample of the run.
+    char text[96];
+    const double tens = std::ceil(largestMetres / 10.0) * 10.0;
+    if (tens < 1000.0)
+        std::snprintf(text, sizeof text, "The ISS stays within %.0f m of SGP4 over 72 hours.", tens);
+    else
+        std::snprintf(text, sizeof text, "The ISS stays within %.1f km of SGP4 over 72 hours.",
+                      std::ceil(largestMetres / 100.0) / 10.0);
     return text;
 }
 

@@ -54,6 +54,10 @@ ImVec2 TextSize(const char* text, ImFont* font, float size);
 uint64_t TemplatePositionOr(const char* id, const char* fallbackId);
 // The elapsed mission time as "%02lld:%02lld:%02lld", or "%lldd %02lld:%02lld:%02lld" from one day on.
 std::string FormatMissionElapsed(double seconds);
+// The Welcome page's SGP4 proof line from the ISS benchmark's largest difference (m), rounded up:
+// "The ISS stays within 2.7 km of SGP4 over 72 hours."; below 1 km in whole tens of metres. Without a
+// measured figure (0, negative or not a number) it claims no distance.
+std::string Sgp4ProofSentence(double largestMetres);
 // A closest approach's miss distance: one decimal below 100 km, none from there on.
 std::string FormatMissDistance(double kilometres);
 // A picture side in framebuffer pixels: length x scale truncated, 0 for anything

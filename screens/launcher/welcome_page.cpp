@@ -21,12 +21,11 @@ using namespace ui;
 
 namespace {
 
-struct ProofPoint { const char* label; const char* text; };
-const ProofPoint kProofPoints[3] = {
-    {"VALIDATED", "Point-mass gravity and Earth J2, checked against reference results on every build."},
-    {"AGAINST SGP4", "The ISS stays within 2.4 km of SGP4 over 72 hours."},
-    {"IN THE OPEN", "Every model shows its status: validated, implemented or not yet built."},
-};
+// The SGP4 line is the ISS benchmark's own figure (measured when the program starts), so it cannot
+// drift from what the Validation Center shows.
+constexpr const char* kProofLabels[3] = {"VALIDATED", "AGAINST SGP4", "IN THE OPEN"};
+constexpr const char* kValidatedProof = "Point-mass gravity and Earth J2, checked against reference results on every build.";
+constexpr const char* kOpenProof = "Every model shows its status: validated, implemented or not yet built.";
 
 struct FeaturedRow { const char* id; const char* caption; };
 const FeaturedRow kFeaturedRows[3] = {
@@ -153,7 +152,9 @@ void DrawFeaturedTemplatesCard(ImVec2 position, ImVec2 size, LauncherResult& res
 }
 
 // Returns the panel's height; draws only when asked.
-float DrawProofPanel(const PageLayout& layout, float top, LauncherResult& result, bool draw, bool compact) {
+float DrawProofPanel(const PageLayout& layout, float top, const std::string& sgp4Proof, LauncherResult& result,
+                     bool draw, bool compact) {
+    const char* const texts[3] = {kValidatedProof, sgp4Proof.c_str(), kOpenProof};
     const UiFontSet& fonts = GetUiFonts();
     const float width = layout.width;
     const bool narrow = width < 760;
@@ -162,7 +163,7 @@ float DrawProofPanel(const PageLayout& layout, float top, LauncherResult& result
     float heights[3];
     float content = 0;
     for (int i = 0; i < 3; ++i) {
-        heights[i] = MeasureWrappedText(kProofPoints[i].text, textWidth, fonts.dense, 14.0f, 1.35f);
+        heights[i] = MeasureWrappedText(texts[i], textWidth, fonts.dense, 14.0f, 1.35f);
         content = narrow ? content + labelLine + heights[i] + (i > 0 ? 12 : 0) : std::max(content, heights[i]);
     }
     if (!narrow) content += labelLine;
@@ -173,9 +174,9 @@ float DrawProofPanel(const PageLayout& layout, float top, LauncherResult& result
     FillRect(drawList, {layout.left, top}, {layout.left + width, top + height}, GetKitColor(KitColor_Window), 3.0f);
     float x = layout.left + 20, y = top + 14;
     for (int i = 0; i < 3; ++i) {
-        DrawTextAt({x, y}, kProofPoints[i].label, GetKitColor(KitColor_LinkGold), fonts.mono, 12.0f);
-        DrawWrappedText({x, y + labelLine}, textWidth, kProofPoints[i].text, GetKitColor(KitColor_StrongText), fonts.dense,
-                        14.0f, 1.35f);
+        DrawTextAt({x, y}, kProofLabels[i], GetKitColor(KitColor_LinkGold), fonts.mono, 12.0f);
+        DrawWrappedText({x, y + labelLine}, textWidth, texts[i], GetKitColor(KitColor_StrongText), fonts.dense, 14.0f,
+                        1.35f);
         if (narrow) y += labelLine + heights[i] + 12;
         else x += textWidth + 32;
     }
@@ -190,13 +191,14 @@ float DrawProofPanel(const PageLayout& layout, float top, LauncherResult& result
 
 float DrawWelcomePage(GLFWwindow* window, LauncherState& state, const PageLayout& layout, LauncherResult& result) {
     const float available = layout.bottom - layout.top - 16;
+    const std::string sgp4Proof = Sgp4ProofSentence(state.sgp4ProofMetres);
     const float gap = available < 720 ? 16.0f : 24.0f;
-    const float fullProof = DrawProofPanel(layout, 0, result, false, false);
+    const float fullProof = DrawProofPanel(layout, 0, sgp4Proof, result, false, false);
     const bool compact = fullProof + 3 * gap + 184 + 276 > available;
     const float cardHeight = compact ? 176.0f : 184.0f;
     const bool narrow = layout.width < 760;
     const float cardBlock = narrow ? 3 * cardHeight + 24 : cardHeight;
-    const float proof = DrawProofPanel(layout, 0, result, false, compact);
+    const float proof = DrawProofPanel(layout, 0, sgp4Proof, result, false, compact);
     const float liveHeight = std::clamp(available - 3 * gap - cardBlock - proof, 232.0f, 372.0f);
     const float liveTop = layout.top + gap;
     DrawLiveEarthCard(layout, liveTop, liveHeight, result);
@@ -212,7 +214,7 @@ float DrawWelcomePage(GLFWwindow* window, LauncherState& state, const PageLayout
     DrawFeaturedTemplatesCard(positions[2], cardSize, result);
 
     const float proofTop = cardsTop + cardBlock + gap;
-    return proofTop + DrawProofPanel(layout, proofTop, result, true, compact);
+    return proofTop + DrawProofPanel(layout, proofTop, sgp4Proof, result, true, compact);
 }
 
 }  // namespace tavrin::screens

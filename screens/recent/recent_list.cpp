@@ -26,6 +26,7 @@ void InitLauncherState(LauncherState& state) {
     state.entryCount = 0;
     InitRecentMissions(state.onDisk, kMaxRecentMissions);
     state.onDiskCount = 0;
+    state.sgp4ProofMetres = 0.0;
 }
 
 bool NormalRecentPath(const char* path, std::string& normal) {

@@ -71,6 +71,7 @@ struct LauncherState {
     // write tells what another window changed from what this one did (MergeRecentLists).
     RecentMission onDisk[kMaxRecentMissions];
     int32_t onDiskCount;
+    double sgp4ProofMetres;       // the ISS benchmark's largest difference from SGP4, m; 0 until measured
 };
 
 // [SECTION] The list

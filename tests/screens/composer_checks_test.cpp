@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "mission/composition.h"
 #include "screens/composer/composer_checks.h"
@@ -111,8 +112,57 @@ TEST(ComposerChecks, BadValuesMakeReviewRefuseTheDraft) {
         c.spoil(draft);
         EXPECT_EQ(DraftCreateRefusal(draft), c.sentence) << c.name;
         EXPECT_EQ(ReviewStatusText(draft), "1 BODY NEEDS A FIX") << c.name;
+        EXPECT_STREQ(ReviewCardTitle(draft), "FIX BEFORE CREATING") << c.name;
         EXPECT_TRUE(DraftCanBeCreated(draft)) << c.name;  // the root is there: it is the values
     }
+}
+
+// Two bad fields on one body and one on another: Review names all three (not only the first) and never
+// calls the draft ready; mending them one by one shortens the list until the draft is ready again.
+TEST(ComposerChecks, ReviewListsEveryFieldThatNeedsAFix) {
+    ComposerScreenState state;
+    mission::ScenarioDescription draft = EmptyDraft();
+    AddRow(state, draft, "earth");
+    const int32_t craft = AddRow(state, draft, "small-satellite");
+    std::strcpy(draft.bodies[static_cast<size_t>(craft)].name, "Sat");
+    ASSERT_STREQ(ReviewCardTitle(draft), "READY TO CREATE");
+    ASSERT_EQ(ReviewStatusText(draft), "CONFIGURATION VALID");
+    draft.bodies[static_cast<size_t>(craft)].maxThrustNewtons = -5.0;
+    draft.bodies[static_cast<size_t>(craft)].specificImpulseSeconds = kNaN;
+    draft.bodies[0].radiusMeters = 0.0;
+
+    struct Step { const char* name; std::vector<std::string> problems; const char* status; };
+    const std::string radius = "Earth: Radius must be a number above 0 and at most 1e10 m.";
+    const std::string thrust = "Sat: Thrust must be a number from 0 to 1e9 N.";
+    const std::string isp = "Sat: Specific impulse must be a number above 0 and at most 100000 s.";
+    const Step kSteps[] = {
+        {"three bad fields on two bodies", {radius, thrust, isp}, "2 BODIES NEED A FIX"},
+        {"the radius mended", {thrust, isp}, "1 BODY NEEDS A FIX"},
+        {"the thrust mended", {isp}, "1 BODY NEEDS A FIX"},
+        {"all mended", {}, "CONFIGURATION VALID"},
+    };
+    for (const Step& step : kSteps) {
+        if (step.problems.size() == 2) draft.bodies[0].radiusMeters = 6.371e6;
+        if (step.problems.size() == 1) draft.bodies[static_cast<size_t>(craft)].maxThrustNewtons = 50.0;
+        if (step.problems.empty()) draft.bodies[static_cast<size_t>(craft)].specificImpulseSeconds = 220.0;
+        EXPECT_EQ(DraftCreateProblems(draft), step.problems) << step.name;
+        EXPECT_EQ(ReviewStatusText(draft), step.status) << step.name;
+        EXPECT_STREQ(ReviewCardTitle(draft), step.problems.empty() ? "READY TO CREATE" : "FIX BEFORE CREATING")
+            << step.name;
+        std::string lines;
+        for (const std::string& p : step.problems) lines += (lines.empty() ? "" : "\n") + p;
+        EXPECT_EQ(DraftCreateRefusal(draft), lines) << step.name;
+    }
+
+    // Without a root body the missing root comes first, then the values.
+    draft.bodies[0].parentIndex = craft;
+    draft.bodies[static_cast<size_t>(craft)].parentIndex = -1;
+    draft.bodies[static_cast<size_t>(craft)].maxThrustNewtons = -1.0;
+    const std::vector<std::string> problems = DraftCreateProblems(draft);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0], "Add at least one Celestial body with no parent first.");
+    EXPECT_EQ(problems[1], thrust);
+    EXPECT_STREQ(ReviewCardTitle(draft), "FIX BEFORE CREATING");
 }
 
 // A value out of range keeps the body where it last stood; the circular form also says when the
@@ -177,7 +227,11 @@ TEST(ComposerChecks, ParentsNeverRunInACircle) {
     std::string first;
     EXPECT_EQ(CountBodyProblems(draft, first), 4);
     EXPECT_EQ(first, "Earth: its parents run in a circle. Choose a parent that is not below it.");
-    EXPECT_EQ(DraftCreateRefusal(draft), first);
+    // Every problem is named, one a line, not only the first.
+    const std::vector<std::string> problems = DraftCreateProblems(draft);
+    ASSERT_EQ(problems.size(), 4u);
+    EXPECT_EQ(problems[0], first);
+    EXPECT_EQ(DraftCreateRefusal(draft), problems[0] + "\n" + problems[1] + "\n" + problems[2] + "\n" + problems[3]);
 }
 
 // A body removed from the draft takes its TLE choices with it; choices of a later body follow it.

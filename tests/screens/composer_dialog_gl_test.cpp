@@ -40,7 +40,10 @@ TEST(ComposerDialogGl, CreateDialogOverTheDimmedReview) {
     mission::ScenarioDescription draft = test::EmptyDraft();
     test::AddRow(state, draft, "earth");
     test::AddRow(state, draft, "moon");
-    test::AddRow(state, draft, "vq-crew-capsule");
+    const int32_t craft = test::AddRow(state, draft, "vq-crew-capsule");
+    // Thrust and propellant edited: the VEHICLE row says so instead of "VQ Crew Capsule defaults".
+    draft.bodies[static_cast<size_t>(craft)].maxThrustNewtons = 50.0;
+    draft.bodies[static_cast<size_t>(craft)].propellantMassKg = 120.0;
     for (int frame = 0; frame < 3; ++frame) {
         ImGui_ImplOpenGL3_NewFrame();
         ImGui::NewFrame();

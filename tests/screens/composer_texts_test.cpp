@@ -66,7 +66,8 @@ TEST(ComposerTexts, ReviewOfAComposedDraft) {
     EXPECT_EQ(rows[4].value, "UTC 2026-05-04 03:02:01");
     EXPECT_EQ(rows[4].note, "Mission clock shows UTC");
     EXPECT_EQ(rows[5].value, "Point-mass · J2/J3/J4");
-    EXPECT_EQ(rows[6].note, "7,600,000 N · Isp 311 s");
+    EXPECT_EQ(rows[6].value, "Catalog defaults");
+    EXPECT_EQ(rows[6].note.rfind("7,600,000 N · Isp 311 s · ", 0), 0u) << rows[6].note;
     ReviewRow dialog[kCreateDialogRowCount];
     BuildCreateDialogRows(draft, dialog);
     EXPECT_EQ(dialog[0].note, "1 catalog instance");
@@ -88,6 +89,60 @@ TEST(ComposerTexts, ReviewOfAComposedDraft) {
     vehicles.bodies[1].parentIndex = 2;
     EXPECT_FALSE(DraftCanBeCreated(vehicles));
     (void)craft;
+}
+
+// Review and the create dialog describe the engine the draft holds: once thrust, Isp, propellant, dry
+// mass or turn rate differ from the catalog row, neither calls it the catalog's defaults.
+TEST(ComposerTexts, EditedPropulsionIsShownAsEdited) {
+    struct Case {
+        const char* name;
+        void (*edit)(mission::ScenarioBody&);
+        const char* value;
+        const char* note;
+        const char* dialogNote;
+    };
+    const Case kCases[] = {
+        {"untouched", [](mission::ScenarioBody&) {}, "Catalog defaults", "1 N · Isp 220 s · 10 kg propellant",
+         "Small Satellite defaults"},
+        {"thrust and propellant edited",
+         [](mission::ScenarioBody& b) {
+             b.maxThrustNewtons = 50.0;
+             b.propellantMassKg = 120.0;
+         },
+         "Edited", "50 N · Isp 220 s · 120 kg propellant", "edited: 50 N · Isp 220 s · 120 kg propellant"},
+        {"Isp edited", [](mission::ScenarioBody& b) { b.specificImpulseSeconds = 230.0; }, "Edited", "1 N · Isp 230 s · 10 kg propellant",
+         "edited: 1 N · Isp 230 s · 10 kg propellant"},
+        {"dry mass edited", [](mission::ScenarioBody& b) { b.dryMassKg += 1.0; }, "Edited", nullptr, nullptr},
+        {"turn rate edited", [](mission::ScenarioBody& b) { b.maxTurnRateDegPerSec += 0.5; }, "Edited", nullptr, nullptr},
+        {"set back to the catalog's value",
+         [](mission::ScenarioBody& b) {
+             const double thrust = b.maxThrustNewtons;
+             b.maxThrustNewtons = 50.0;
+             b.maxThrustNewtons = thrust;
+         },
+         "Catalog defaults", nullptr, "Small Satellite defaults"},
+    };
+    for (const Case& c : kCases) {
+        ComposerScreenState state;
+        mission::ScenarioDescription draft = EmptyDraft();
+        AddRow(state, draft, "earth");
+        const int32_t craft = AddRow(state, draft, "small-satellite");
+        mission::ScenarioBody& body = draft.bodies[static_cast<size_t>(craft)];
+        c.edit(body);
+        ReviewRow rows[kReviewRowCount];
+        BuildReviewRows(draft, rows);
+        EXPECT_EQ(rows[6].value, c.value) << c.name;
+        if (c.note != nullptr) {
+            EXPECT_EQ(rows[6].note, c.note) << c.name;
+        }
+        ReviewRow dialog[kCreateDialogRowCount];
+        BuildCreateDialogRows(draft, dialog);
+        if (c.dialogNote != nullptr) {
+            EXPECT_EQ(dialog[1].note, c.dialogNote) << c.name;
+        } else {
+            EXPECT_EQ(dialog[1].note.rfind("edited: ", 0), 0u) << c.name << ": " << dialog[1].note;
+        }
+    }
 }
 
 TEST(ComposerTexts, JoinedBodyNamesStayUnder191Bytes) {

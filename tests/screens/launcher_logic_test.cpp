@@ -371,6 +371,21 @@ TEST(LauncherText, CardValues) {
     struct Miss { double km; const char* text; };
     const Miss misses[] = {{99.96, "100.0 km"}, {100.2, "100 km"}, {0.04, "0.0 km"}, {1234.6, "1235 km"}};
     for (const Miss& m : misses) EXPECT_EQ(FormatMissDistance(m.km), m.text) << m.km;
+    // The SGP4 proof line rounds the benchmark's largest difference up, so "stays within" is true.
+    struct Proof { double metres; const char* text; };
+    const Proof proofs[] = {
+        {2695.1, "The ISS stays within 2.7 km of SGP4 over 72 hours."},
+        {2400.0, "The ISS stays within 2.4 km of SGP4 over 72 hours."},
+        {2400.5, "The ISS stays within 2.5 km of SGP4 over 72 hours."},
+        {15719.6, "The ISS stays within 15.8 km of SGP4 over 72 hours."},
+        {999.0, "The ISS stays within 1.0 km of SGP4 over 72 hours."},
+        {989.9, "The ISS stays within 990 m of SGP4 over 72 hours."},
+        {431.2, "The ISS stays within 440 m of SGP4 over 72 hours."},
+        {0.0, "The ISS is flown against SGP4 for 72 hours in the Validation Center."},
+        {NAN, "The ISS is flown against SGP4 for 72 hours in the Validation Center."},
+        {-3.0, "The ISS is flown against SGP4 for 72 hours in the Validation Center."},
+    };
+    for (const Proof& p : proofs) EXPECT_EQ(Sgp4ProofSentence(p.metres), p.text) << p.metres;
     struct Side { float length, scale; int32_t pixels; };
     const Side sides[] = {{372, 1, 372}, {372, 2, 744}, {100.9f, 1, 100}, {0, 1, 0}, {-5, 1, 0}, {NAN, 1, 0},
                           {1e9f, 1, 16384}, {INFINITY, 1, 0}};

@@ -297,6 +297,18 @@ TEST_F(NavWindows, SequenceWindowAddsAndEdits) {
     Capture("mission-sequence.png");
 }
 
+// NASA's cannonball after it came down: the Inspector calls it on the surface, not in orbit.
+TEST_F(NavWindows, InspectorOfTheLandedCannonball) {
+    FlownMission mission("nasa-checkcase-09", 200.0);
+    ui.selectedObjectId = mission.scene.targetBodyId;
+    Maximise(ToolWindow_Inspector);
+    for (int i = 0; i < 3; ++i) Frame(mission);
+    Capture("inspector-landed-cannonball.png");
+    const WorkspaceObjectRow* selected = SelectedObjectRow(*mission.snapshot);
+    ASSERT_NE(selected, nullptr);
+    EXPECT_STREQ(selected->description, "Uncontrolled physics body on the surface of Earth.");
+}
+
 TEST_F(NavWindows, InspectorHorizonIsAskedForOnceTheEditEnds) {
     FlownMission mission("earth-orbit-epoch", 60.0);
     ui.selectedObjectId = mission.scene.targetBodyId;

@@ -8,6 +8,7 @@
 #include "ui/kit_controls.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
+#include "ui/plot_axis.h"
 #include "ui/screen_frame.h"
 #include "ui/web_links.h"
 #include "validation/screen/validation_palette.h"
@@ -129,6 +130,11 @@ void DrawLineChart(const char* identifier, ImVec2 position, ImVec2 size, const c
     const ImPlotFlags flags = ImPlotFlags_NoTitle | ImPlotFlags_NoLegend | ImPlotFlags_NoMenus;
     if (ImPlot::BeginPlot(identifier, plotSize, flags)) {
         ImPlot::SetupAxes(xAxisLabel, nullptr, ImPlotAxisFlags_AutoFit, ImPlotAxisFlags_AutoFit);
+        double largest = 0.0;
+        for (const ChartSeries& line : series)
+            for (size_t k = 0; k < ChartPointCount(line, x); ++k)
+                largest = ui::LargerMagnitude(largest, line.values[k]);
+        ui::KeepTicksDistinct(ImAxis_Y1, largest);
         // Last to first, so the first series lies on top.
         for (size_t i = series.size(); i-- > 0;) {
             const size_t count = ChartPointCount(series[i], x);

@@ -1,12 +1,15 @@
 // The second step of the snapshot: the summary's values as fixed texts, the four workspace objects
 // and one row per scene body.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "engine/core/contacts.h"
 #include "engine/core/text_field.h"
 #include "engine/ephemeris/orbital_elements.h"
+#include "workspace/core/craft_description.h"
 #include "workspace/core/snapshot.h"
 
 namespace tavrin::workspace {
@@ -73,11 +76,6 @@ void FillForceListText(const SimulationScene& scene, char (&out)[128]) {
     if (scene.world.settings.solarRadiationPressure) append("solar radiation pressure");
     if (scene.world.settings.relativisticCorrection) append("relativistic correction");
     CopyTextField(out, text.empty() ? "None" : text.c_str());
-}
-
-void FormatShortDistance(double metres, char (&out)[32]) {
-    if (std::fabs(metres) < 1000.0) std::snprintf(out, sizeof out, "%.1f m", metres);
-    else std::snprintf(out, sizeof out, "%.2f km", metres / 1000.0);
 }
 
 WorkspaceObjectRow* NextRow(WorkspaceSnapshot& snapshot) {
@@ -225,7 +223,23 @@ void FillKinematics(const SimulationScene& scene, const SceneBody& body, const S
     row.trueAnomaly = elements.trueAnomaly * kRadiansToDegrees;
 }
 
-void FillBodyDescription(const SceneBody& body, const SceneBody* reference, WorkspaceObjectRow& row) {
+// How far the craft reaches from its centre: the larger of its drawn size and its collision shape.
+// A craft standing on the ground has its centre this high up.
+double CraftExtent(const SimulationScene& scene, const SceneBody& body, double scale, const WorkspaceObjectRow& row) {
+    double extent = row.radius;
+    if (body.physicsLinked && engine::scene::IsWorldBodyIndex(scene.world, body.physicsIndex))
+        extent = std::max(extent, engine::core::ShapeBoundingRadius(scene.world.shapes[body.physicsIndex]) * scale);
+    return extent;
+}
+
+// Riding on the body it is described against (an astronaut on the Earth's surface); a craft docked
+// to another craft is carried too, but not on a surface.
+bool CarriedByReference(const SceneBody& body, const SceneBody* reference) {
+    return reference != nullptr && engine::scene::IsCarried(body) && body.attachParentId == reference->id;
+}
+
+void FillBodyDescription(const SimulationScene& scene, const SceneBody& body, const SceneBody* reference, double scale,
+                         WorkspaceObjectRow& row) {
     const bool namedReference = reference != nullptr && reference->name[0] != '\0';
     switch (row.category) {
     case ObjectCategory_CelestialBody: {
@@ -239,26 +253,11 @@ void FillBodyDescription(const SceneBody& body, const SceneBody* reference, Work
         }
         break;
     }
-    case ObjectCategory_Spacecraft: {
-        const char* kind = body.engineLinked ? "Powered spacecraft" : "Uncontrolled physics body";
-        if (!row.hasAltitude) {
-            std::snprintf(row.description, sizeof row.description, "%s.", kind);
-            break;
-        }
-        const char* regime = row.altitude < 0.0          ? "below the reference surface"
-                             : row.altitude < 2000000.0  ? "low orbit"
-                             : row.altitude < 35000000.0 ? "medium orbit"
-                                                         : "high orbit";
-        char altitude[32];
-        FormatShortDistance(row.altitude, altitude);
-        char referenceName[sizeof row.referenceName];
-        std::memcpy(referenceName, row.referenceName, sizeof referenceName);
-        char description[256];  // cut to the row's field on a whole character
-        std::snprintf(description, sizeof description, "%s in %s around %s, about %s altitude.", kind, regime,
-                      referenceName, altitude);
-        CopyTextField(row.description, description);
+    case ObjectCategory_Spacecraft:
+        DescribeSpacecraftRow(row, body.engineLinked ? "Powered spacecraft" : "Uncontrolled physics body",
+                              CraftExtent(scene, body, scale, row), CarriedByReference(body, reference),
+                              row.description, sizeof row.description);
         break;
-    }
     case ObjectCategory_Vehicle:
         if (namedReference) {
             std::snprintf(row.description, sizeof row.description, "Tracked vehicle body, position referenced to %s.",
@@ -309,7 +308,7 @@ void AddBodyRows(const WorkspaceSummary& summary, WorkspaceSnapshot& snapshot, u
             CopyTextField(row->referenceName, "Scene root");
         }
         FillKinematics(scene, body, reference, scale, *row);
-        FillBodyDescription(body, reference, *row);
+        FillBodyDescription(scene, body, reference, scale, *row);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/text_field.h"
 #include "engine/scene/event_schedule.h"
+#include "workspace/core/craft_description.h"
 #include "workspace/core/snapshot.h"
 
 namespace tavrin::workspace {
@@ -28,11 +29,6 @@ double ClampedProgress(double time, double scale) {
 void TimelineBase(const WorkspaceSummary& summary, double& now, double& scale) {
     now = std::isfinite(summary.missionTime) && summary.missionTime > 0.0 ? summary.missionTime : 0.0;
     scale = std::max(600.0, now + 600.0);
-}
-
-void FormatClearance(double metres, char (&out)[32]) {
-    if (std::fabs(metres) < 1000.0) std::snprintf(out, sizeof out, "%.1f m", metres);
-    else std::snprintf(out, sizeof out, "%.2f km", metres / 1000.0);
 }
 
 void AppendPart(char* buffer, size_t size, size_t& used, const char* part) {
@@ -131,7 +127,7 @@ void AddWorkspaceEvents(const WorkspaceSummary& summary, WorkspaceSnapshot& snap
                          TimelineState_Warning, "Contact", clearanceDetail, "Warning", now + span, scale);
     } else {
         char distance[32];
-        FormatClearance(summary.surfaceClearance, distance);
+        FormatShortDistance(summary.surfaceClearance, distance);
         const bool below = summary.surfaceClearance < 0.0;
         std::snprintf(clearanceDetail, sizeof clearanceDetail,
                       below ? "Craft is below the displaced surface by %s." : "Surface clearance is %s.", distance);

@@ -6,6 +6,7 @@
 #include "ui/fonts.h"
 #include "ui/icons.h"
 #include "ui/kit_text.h"
+#include "ui/plot_axis.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
@@ -95,6 +96,10 @@ void DrawTelemetryChart(const char* identifier, const RecordingRing& ring, int32
     if (ImPlot::BeginPlot(identifier, size, ImPlotFlags_NoTitle | ImPlotFlags_NoLegend | ImPlotFlags_NoMenus)) {
         const TelemetryChannel& info = kTelemetryChannels[channel];
         ImPlot::SetupAxes("T+ s", info.unit, ImPlotAxisFlags_AutoFit, ImPlotAxisFlags_AutoFit);
+        double largest = 0.0;
+        for (int32_t k = first; k < count; ++k)
+            largest = ui::LargerMagnitude(largest, ChannelValue(ring.samples[(oldest + k) % kRecordingRingSamples], channel));
+        ui::KeepTicksDistinct(ImAxis_Y1, largest);
         // One line per run: a line from the end of one run to T+0 of the next would be a flight
         // that never happened. Earlier runs are drawn faint behind the run on screen.
         const int32_t newestRun = files::RecordingNewestRunStart(ring);
