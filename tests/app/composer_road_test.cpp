@@ -350,34 +350,9 @@ TEST(ComposerRoad, ReRunMissionExportsNameTheirRunsAndTheReportChartsTheNewest) 
     EXPECT_NEAR(static_cast<double>(read.segments[1].states.size()), secondRunEnd, 2.0);
     EXPECT_EQ(read.segments[1].metadata.at("START_TIME"), "2026-01-01T00:00:00.000000");
 
-    const std::filesystem::path script = out / "runs.py";
-    std::ofstream(script) << R"PY(
-import sys, csv
-rows = list(csv.DictReader(l for l in open(sys.argv[1], newline="") if not l.startswith("#")))
-groups = []
-for row in rows:
-    key = (row["body_name"], row["run"])
-    t = float(row["time_s"])
-    if groups and groups[-1][0] == key and t > groups[-1][2]:
-        groups[-1][1] += 1
-        groups[-1][2] = t
-    else:
-        groups.append([key, 1, t])
-for (body, run), count, _ in groups:
-    print("%s|Run %s|%d" % (body, run, count))
-# The python-oem package reads each segment as a message of its own (it holds a message to one object
-# over consecutive times, which two runs of the same clock are not): each must read whole.
-from oem import OrbitEphemerisMessage
-text = open(sys.argv[2]).read()
-head, *segments = text.split("\nMETA_START\n")
-for k, segment in enumerate(segments):
-    single = sys.argv[3] + "/segment%d.oem" % k
-    open(single, "w").write(head + "\nMETA_START\n" + segment)
-    read = OrbitEphemerisMessage.open(single)
-    assert len(read.segments) == 1 and len(list(read.segments[0].states)) == groups[k][1], (k, groups[k])
-)PY";
-    const std::string scriptArg = script.string(), outArg = out.string();
-    const char* args[] = {TAVRIN_PYTHON, scriptArg.c_str(), csvPath.c_str(), oemPath.c_str(), outArg.c_str(), nullptr};
+    const std::string script = "tests/files/exported_runs.py";  // run from the source folder
+    const std::string outArg = out.string();
+    const char* args[] = {TAVRIN_PYTHON, script.c_str(), csvPath.c_str(), oemPath.c_str(), outArg.c_str(), nullptr};
     platform::ChildProcessOptions options{};
     options.captureOutput = true;
     platform::ChildProcessResult result{};

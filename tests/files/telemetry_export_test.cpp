@@ -328,24 +328,9 @@ TEST(TelemetryExport, ReRunIsOneSegmentPerRunAndEveryRowNamesItsRun) {
 
     // Python's csv module reads the CSV: the rows of each body and run in order, times increasing
     // within each (the second run 3 starts again, as in the ephemeris).
-    const fs::path script = folder.path / "runs.py";
-    std::ofstream(script) << R"PY(
-import sys, csv
-rows = list(csv.DictReader(l for l in open(sys.argv[1], newline="") if not l.startswith("#")))
-groups = []
-for row in rows:
-    key = (row["body_name"], row["run"])
-    t = float(row["time_s"])
-    if groups and groups[-1][0] == key and t > groups[-1][2]:
-        groups[-1][1] += 1
-        groups[-1][2] = t
-    else:
-        groups.append([key, 1, t])
-for (body, run), count, _ in groups:
-    print("%s|Run %s|%d" % (body, run, count))
-)PY";
-    const std::string scriptArg = script.string(), csvArg = csv.string();
-    const char* args[] = {TAVRIN_PYTHON, scriptArg.c_str(), csvArg.c_str(), nullptr};
+    const std::string script = "tests/files/exported_runs.py";  // run from the source folder
+    const std::string csvArg = csv.string();
+    const char* args[] = {TAVRIN_PYTHON, script.c_str(), csvArg.c_str(), nullptr};
     tavrin::platform::ChildProcessOptions options{};
     options.captureOutput = true;
     tavrin::platform::ChildProcessResult result{};
