@@ -26,14 +26,10 @@ static uint64_t PlottedBody(void* user) {
     return workspace::ResolvePlotBody(*mission.ui, mission.scene, mission.controlledCraftId, mission.referenceBodyId);
 }
 
-static bool ChooseFile(void* user, int32_t kind, char* path, size_t pathSize) {
+static bool ChooseFile(void* user, int32_t kind, std::string& path) {
     MissionHost& host = Host(user);
-    std::string chosen;
-    if (kind < 0 || !RunExportDialog(host.window, host.mission->scene.scenarioTitle, static_cast<uint32_t>(kind), chosen))
-        return false;
-    if (chosen.size() >= pathSize) return false;  // a cut path would name another file
-    platform::SetMessage(path, pathSize, chosen);
-    return true;
+    return kind >= 0 &&
+           RunExportDialog(host.window, host.mission->scene.scenarioTitle, static_cast<uint32_t>(kind), path);
 }
 
 static std::string BuildReport(void* user, int32_t kind) {
