@@ -109,16 +109,6 @@ bool IsBodyOrBelow(const ScenarioDescription& draft, int32_t candidate, int32_t 
     return false;
 }
 
-bool ParentChainIsEndless(const ScenarioDescription& draft, int32_t index) {
-    if (!IsDraftIndex(draft, index)) return false;
-    int32_t at = index;
-    for (size_t steps = 0; steps <= draft.bodies.size(); ++steps) {
-        at = draft.bodies[static_cast<size_t>(at)].parentIndex;
-        if (!IsDraftIndex(draft, at)) return false;
-    }
-    return true;
-}
-
 bool BodyValueProblem(const ScenarioDescription& draft, int32_t index, std::string& sentence) {
     sentence.clear();
     if (!IsDraftIndex(draft, index)) return false;
@@ -155,6 +145,7 @@ std::string DraftCreateRefusal(const ScenarioDescription& draft) {
     if (FirstRootBodyIndex(draft) < 0) return kNeedsRootSentence;
     std::string first;
     CountBodyProblems(draft, first);
+    if (first.empty()) mission::ScenarioWithinLimits(draft, first);  // what committing would refuse
     return first;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "mission/scenario_description.h"
+#include "mission/scenario_limits.h"
 
 namespace tavrin::screens::composer {
 
@@ -35,7 +36,7 @@ const char* NumberFieldProblem(const char* identifier, double value);
 // draft has bodies, so a circle already in the draft ends it too.
 bool IsBodyOrBelow(const ScenarioDescription& draft, int32_t candidate, int32_t root);
 // Whether following the body's parents never reaches a body without one (a circle on the way).
-bool ParentChainIsEndless(const ScenarioDescription& draft, int32_t index);
+using mission::ParentChainIsEndless;
 
 // The first value of body `index` that breaks its rule (only the fields its kind and placement use)
 // or its endless parent chain, as one sentence that starts with the body's name; false when the body

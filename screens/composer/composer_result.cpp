@@ -10,6 +10,7 @@
 #include "mission/calendar_text.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
+#include "mission/scenario_limits.h"
 #include "mission/epoch_anchor.h"
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/intern_text.h"
@@ -241,6 +242,12 @@ ComposerResult BuildScenarioFromDraft(const ScenarioDescription& draft) {
 }
 
 ComposerResult CommitComposerDraft(ScenarioDescription& draft) {
+    std::string refusal;
+    if (!mission::ScenarioWithinLimits(draft, refusal)) {
+        ComposerResult refused = MakeEmptyComposerResult();
+        refused.refusal = refusal;
+        return refused;
+    }
     mission::MakeBodyNamesUnique(draft);
     char message[256];
     for (size_t i = 0; i < draft.bodies.size(); ++i) {
