@@ -244,8 +244,8 @@ bool ParseJsonNumber(JsonParser& parser, double& out) {
 
 bool ParseJsonValue(JsonParser& parser, JsonValue& out);
 
-// Counting: opens a list's entry in counts. Building: gives the list its size; false when the text
-// changed between the passes (it cannot: the reader owns neither, but a mismatch must not overrun).
+// Counting: opens a list's entry in counts. Building: gives the list its size. Both passes read the
+// same text and so agree; should they not, the building pass fails rather than overrun a list.
 bool OpenList(JsonParser& parser, size_t& entry, size_t& size) {
     if (!parser.build) {
         entry = parser.counts->size();
