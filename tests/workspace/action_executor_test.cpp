@@ -473,6 +473,12 @@ TEST_F(ExportFolder, PathsOfThreeHundredBytesAreWritten) {
     f.Run({MakeActionRequest(ActionId_ExportMissionReport)});
     EXPECT_EQ(f.ui.statusKind, StatusKind_Success) << f.ui.statusText;
     EXPECT_TRUE(std::filesystem::exists(f.host.chosenPath));
+    // A path the system cannot use (a name past 255 bytes) is said to be so.
+    f.host.chosenPath = (deep / (std::string(300, 'n') + ".html")).string();
+    f.Run({MakeActionRequest(ActionId_ExportMissionReport)});
+    EXPECT_EQ(f.ui.statusKind, StatusKind_Failure);
+    EXPECT_EQ(std::string(f.ui.statusText).rfind("Export failed: ", 0), 0u) << f.ui.statusText;
+    EXPECT_NE(std::string(f.ui.statusText).find("The path is too long."), std::string::npos) << f.ui.statusText;
 
     ExecutorFixture g;
     g.scenario.bodies.push_back(mission::MakeScenarioBody(*mission::FindCatalogEntry("earth"), g.scenario));
