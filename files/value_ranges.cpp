@@ -1,8 +1,5 @@
 #include "files/value_ranges.h"
 
-#include <cmath>
-#include <cstdio>
-
 namespace tavrin::files {
 
 bool SequenceStepInRange(const engine::core::SequenceStep& step, const std::string& where, std::string& sentence) {
