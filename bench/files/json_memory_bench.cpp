@@ -5,6 +5,7 @@
 // under ten times the file's size plus 50 MB.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "files/json.h"
 #include "files/run_store.h"
 #include "files/scenario_file.h"
+#include "mission/catalog.h"
 
 using namespace tavrin::files;
 
@@ -46,6 +48,30 @@ void BM_PeakScenarioOfNestedEmptyArrays(benchmark::State& state) {
     state.counters["peakMiB"] = PeakResidentMiB();
 }
 BENCHMARK(BM_PeakScenarioOfNestedEmptyArrays)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PeakScenarioAsWritten(benchmark::State& state) {
+    // Nearly 16 MiB as the program writes it: Earth and as many moons as fit.
+    tavrin::mission::ScenarioDescription d;
+    tavrin::mission::InitScenarioDescription(d);
+    d.bodies.push_back(tavrin::mission::MakeScenarioBody(*tavrin::mission::FindCatalogEntry("earth"), d));
+    tavrin::mission::ScenarioBody moon = tavrin::mission::MakeScenarioBody(*tavrin::mission::FindCatalogEntry("moon"), d);
+    moon.parentIndex = 0;
+    d.bodies.push_back(moon);
+    const size_t per = WriteScenarioJson(d).size() / 2;
+    d.bodies.resize((size_t{15} << 20) / per * 3 / 2, moon);  // names make a body longer than the estimate
+    for (size_t i = 1; i < d.bodies.size(); ++i) std::snprintf(d.bodies[i].name, sizeof d.bodies[i].name, "Moon %zu", i);
+    std::string text = WriteScenarioJson(d);
+    d = tavrin::mission::ScenarioDescription{};
+    for (auto _ : state) {
+        tavrin::mission::ScenarioDescription read;
+        char message[256] = "";
+        benchmark::DoNotOptimize(ReadScenarioText(text, ".", read, message, sizeof message));
+        state.counters["bodies"] = static_cast<double>(read.bodies.size());
+    }
+    state.counters["fileMiB"] = static_cast<double>(text.size()) / (1 << 20);
+    state.counters["peakMiB"] = PeakResidentMiB();
+}
+BENCHMARK(BM_PeakScenarioAsWritten)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 std::string RunsFolder(const char* name) {
     const std::filesystem::path folder =
