@@ -10,8 +10,9 @@
 #include "mission/calendar_text.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
-#include "mission/scenario_limits.h"
 #include "mission/epoch_anchor.h"
+#include "mission/scenario_limits.h"
+#include "screens/composer/composer_checks.h"
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/intern_text.h"
 
@@ -242,8 +243,10 @@ ComposerResult BuildScenarioFromDraft(const ScenarioDescription& draft) {
 }
 
 ComposerResult CommitComposerDraft(ScenarioDescription& draft) {
+    // Every road into a mission meets the Review's checks: a resumed mission never passed it.
     std::string refusal;
-    if (!mission::ScenarioWithinLimits(draft, refusal)) {
+    if (mission::ScenarioWithinLimits(draft, refusal)) refusal = DraftCreateRefusal(draft);
+    if (!refusal.empty()) {
         ComposerResult refused = MakeEmptyComposerResult();
         refused.refusal = refusal;
         return refused;

@@ -29,8 +29,9 @@ ComposerResult BuildScenarioFromDraft(const mission::ScenarioDescription& draft)
 
 // Finishes the draft as creating a mission does (unique body names, every placement applied in index
 // order; a body that cannot be placed keeps its position) and builds it. A draft outside the
-// scenario limits (settings, spacecraft count, parents in a circle) is not built: created stays
-// false and `refusal` says why.
+// scenario limits (settings, spacecraft count, parents in a circle) or one the Review would refuse
+// (no root body, a value outside its field's range) is not built: created stays false and
+// `refusal` says why.
 ComposerResult CommitComposerDraft(mission::ScenarioDescription& draft);
 
 }  // namespace tavrin::screens::composer

@@ -247,6 +247,11 @@ TEST(HostOperations, SavedMissionsThatCannotBeTakenUp) {
         d.propagatorAccuracy = 1e-300;
         d.propagatorMinStepSeconds = 0.0;
     });
+    const std::string reviewRefuses = Scenario("review.json", [](tavrin::mission::ScenarioDescription& d) {
+        d.bodies.push_back(tavrin::mission::MakeScenarioBody(*tavrin::mission::FindCatalogEntry("generic-craft"), d));
+        d.bodies[1].parentIndex = 0;
+        d.bodies[1].inclinationDegrees = 500.0;  // a file may hold it; the Composer's field may not
+    });
     struct Case { const char* name; const char* catalogId; std::string composerFile; const char* notice; };
     const Case kCases[] = {
         {"template gone", "lunar-base", "", "The saved mission is one this version of Tavrin no longer has."},
@@ -261,6 +266,8 @@ TEST(HostOperations, SavedMissionsThatCannotBeTakenUp) {
         {"accuracy 1e-300", "custom-scenario", fine,
          "The saved mission could not be read: The file holds a value no mission can fly. The scenario's "
          "\"propagatorAccuracy\" is 1e-300, outside 1e-15 to 0.001."},
+        {"a value the Review refuses", "custom-scenario", reviewRefuses,
+         "The saved mission could not be built: Generic Craft: Inclination must be a number from 0 to 180 degrees."},
     };
     for (const Case& c : kCases) {
         state.catalogId = c.catalogId;

@@ -203,8 +203,8 @@ TEST(ComposerResult, CommitMakesNamesUniqueAndLeavingReturnsNothing) {
     EXPECT_EQ(left.setup.unitScale, 1.0);
 }
 
-// Committing holds a draft to the limits the readers hold files to: a draft that reached it without
-// the Review (a resumed mission) is not built, and says why.
+// Committing holds a draft to the limits the readers hold files to and to the Review's checks: a
+// draft that reached it without the Review (a resumed mission) is not built, and says why.
 TEST(ComposerResult, CommitRefusesADraftOutsideTheScenarioLimits) {
     struct Case {
         const char* name;
@@ -220,6 +220,14 @@ TEST(ComposerResult, CommitRefusesADraftOutsideTheScenarioLimits) {
          "The scenario holds 9 spacecraft; a mission holds up to 8."},
         {"accuracy 1e-300", [](mission::ScenarioDescription& d) { d.propagatorAccuracy = 1e-300; },
          "The scenario's \"propagatorAccuracy\" is 1e-300, outside 1e-15 to 0.001."},
+        {"a value the Review refuses", [](mission::ScenarioDescription& d) { d.bodies[1].specificImpulseSeconds = -1; },
+         "Generic Craft: Specific impulse must be a number above 0 and at most 100000 s."},
+        {"no root body",
+         [](mission::ScenarioDescription& d) {
+             d.bodies[0].parentIndex = 1;  // Earth below the craft, which has no parent
+             d.bodies[1].parentIndex = -1;
+         },
+         "Add at least one Celestial body with no parent first."},
         {"within the limits", [](mission::ScenarioDescription&) {}, ""},
     };
     for (const Case& c : kCases) {
