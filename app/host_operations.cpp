@@ -142,16 +142,16 @@ bool HostPrintReportToPdf(MissionHost&, const char* html, const char* pdfPath, c
 }
 
 void HostTakePicture(MissionHost& host, const char* path) {
-    engine::core::CopyTextField(host.picture.path, sizeof host.picture.path, path ? path : "");
-    host.picture.countdown = host.picture.path[0] ? kPictureDelayFrames : 0;
+    host.picture.path = path ? path : "";
+    host.picture.countdown = host.picture.path.empty() ? 0 : kPictureDelayFrames;
 }
 
 bool PendingPictureDue(PendingPicture& picture, std::string& path) {
-    if (!picture.path[0]) return false;
+    if (picture.path.empty()) return false;
     picture.countdown -= 1;
     if (picture.countdown > 0) return false;
     path = picture.path;
-    picture.path[0] = 0;
+    picture.path.clear();
     picture.countdown = 0;
     return true;
 }

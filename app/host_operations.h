@@ -27,7 +27,7 @@ struct MissionView;
 // that the menu or dialog that asked for it is no longer on it.
 inline constexpr int32_t kPictureDelayFrames = 2;
 struct PendingPicture {
-    char path[1024];        // UTF-8; empty when none is pending
+    std::string path;       // UTF-8, whole however long; empty when none is pending
     int32_t countdown;      // frames left
 };
 

@@ -203,6 +203,8 @@ static bool HookSubStep(void* user, double h) {
     return true;
 }
 
+static int32_t HookTrialSteps(void* user) { return static_cast<MissionRuntime*>(user)->scene.world.trialSteps; }
+
 // After every advancing tick the recorder takes its sample when one is due.
 static void HookTickDone(void* user) { SampleRecording(*static_cast<MissionRuntime*>(user)); }
 
@@ -245,13 +247,18 @@ FrameTickReport AdvanceMissionFrame(MissionRuntime& mission, const bool (&pilotD
     ApplyPilotToWorld(mission, command);
     mission.attitudeKeysHeld = AttitudeKeysHeld(keys);
     mission.throttleKeysHeld = ThrottleKeysHeld(keys);
-    const TickHooks hooks{&mission, HookTime, HookNextEvent, HookSubStep, HookTickDone};
+    const TickHooks hooks{&mission, HookTime, HookNextEvent, HookSubStep, HookTrialSteps, HookTickDone};
     const FrameTickReport report = RunFrameTicks(mission.ticks, hooks);
     // A timed step's burn is predicted to end with its window, unless the engineer has the engine.
     const double engineOffTime =
         mission.throttleKeysHeld ? std::numeric_limits<double>::infinity()
                                  : engine::scene::EngineHandBackTime(mission.schedule, mission.statuses,
                                                                      mission.scene.world.settings.time);
+    if (report.workCapped && mission.ui) {
+        workspace::SetStatusLine(*mission.ui, workspace::StatusKind_Failure,
+                                 "The propagator settings ask for more steps than a frame can take, so the clock runs "
+                                 "behind: a coarser accuracy or a longer minimum step lets it keep time.");
+    }
     if (mission.lookAhead)
         ScheduleTrajectoryPrediction(*mission.lookAhead, mission.scene, mission.controlledCraftId, frameDtSeconds,
                                      mission.predictionSettings, *mission.prediction, engineOffTime);

@@ -49,6 +49,10 @@ bool OpenSavedMission(const char* path, mission::ScenarioDescription& descriptio
     mission::MoveScenarioDescription(description, std::move(composed));
     // The setup refers to the description's texts, which outlive the mission.
     screens::composer::ComposerResult commit = screens::composer::CommitComposerDraft(description);
+    if (!commit.created) {
+        notice = "The saved mission could not be built: " + commit.refusal;
+        return false;
+    }
     engine::scene::SimulationScene built =
         mission::BuildMissionFromSetup(commit.setup, mission::kCustomScenarioId, description.scenarioName,
                                        commit.realWorldDefaults, commit.note);

@@ -29,8 +29,10 @@ void AccumulateFrameTime(TickState& state, double frameDtSeconds) {
     state.accumulatorSeconds += std::min(kFrameDtCapSeconds, frameDtSeconds);
 }
 
-// Sub-steps one tick; returns false when the flight asked to pause.
-static bool RunTickSubSteps(double tickSpan, const TickHooks& hooks, FrameTickReport& report) {
+// Sub-steps one tick; returns false when the flight asked to pause. Stops early, with
+// report.workCapped set, once the frame's trial steps reach their budget.
+static bool RunTickSubSteps(double tickSpan, const TickHooks& hooks, int32_t& trialStepsLeft,
+                            FrameTickReport& report) {
     double remaining = tickSpan;
     while (remaining > 0.0) {
         const double t = hooks.simulatedTime(hooks.user);
@@ -39,14 +41,20 @@ static bool RunTickSubSteps(double tickSpan, const TickHooks& hooks, FrameTickRe
         report.subStepsTaken += 1;
         if (!hooks.subStep(hooks.user, h)) return false;
         remaining -= h;
+        trialStepsLeft -= hooks.trialSteps(hooks.user);
+        if (trialStepsLeft <= 0) {
+            report.workCapped = true;
+            return true;
+        }
     }
     return true;
 }
 
 FrameTickReport RunFrameTicks(TickState& state, const TickHooks& hooks) {
-    assert(hooks.simulatedTime && hooks.nextEventTime && hooks.subStep && hooks.tickDone);
+    assert(hooks.simulatedTime && hooks.nextEventTime && hooks.subStep && hooks.trialSteps && hooks.tickDone);
     FrameTickReport report{};
     int32_t budget = kSubStepBudget;
+    int32_t trialStepsLeft = kFrameTrialStepBudget;
     while (state.accumulatorSeconds >= kTickSeconds) {
         if (state.paused) {
             state.accumulatorSeconds -= kTickSeconds;
@@ -62,7 +70,7 @@ FrameTickReport RunFrameTicks(TickState& state, const TickHooks& hooks) {
             }
             break;  // the accumulator keeps this tick for the next frame
         }
-        if (tickSpan > 0.0 && !RunTickSubSteps(tickSpan, hooks, report)) state.paused = true;
+        if (tickSpan > 0.0 && !RunTickSubSteps(tickSpan, hooks, trialStepsLeft, report)) state.paused = true;
         budget -= n;
         report.nominalSubSteps += n;
         report.ticksRun += 1;
@@ -70,6 +78,13 @@ FrameTickReport RunFrameTicks(TickState& state, const TickHooks& hooks) {
         if (state.tickCount % kTrailEveryTicks == 0) report.trailDue = true;
         hooks.tickDone(hooks.user);
         state.accumulatorSeconds -= kTickSeconds;
+        if (report.workCapped) {
+            // The frame's wall time is given up rather than owed: catching up would only ask for
+            // more of the work there is no room for.
+            state.accumulatorSeconds = 0.0;
+            state.timeWarp = ClampTimeWarp(state.timeWarp / 2.0);
+            break;
+        }
     }
     return report;
 }

@@ -3,7 +3,10 @@
 // seconds in sub-steps of at most 5 s that end exactly at the next
 // mission-sequence event. A frame may spend 64 nominal sub-steps; a tick that
 // needs more lowers the warp to what is left and waits for the next frame, so a
-// slow frame never spirals into catching up.
+// slow frame never spirals into catching up. A frame may also spend 4096 trial
+// steps of the integrator: once its sub-steps have taken that many, the rest of
+// the tick and the frame's wall time are given up and the warp halves, so the
+// clock falls behind instead of the window stopping.
 //
 // The simulation itself is reached through TickHooks, so the schedule can be
 // driven by a fake world in tests and by the real scene in the frame loop.
@@ -20,6 +23,7 @@ inline constexpr double kMinTimeWarp = 0.125;
 inline constexpr double kMaxTimeWarp = 32768.0;
 inline constexpr double kEventSnapSeconds = 1e-6;        // remainders below this merge
 inline constexpr int32_t kTrailEveryTicks = 4;
+inline constexpr int32_t kFrameTrialStepBudget = 4096;   // integrator trial steps a frame
 
 // The part of the frame state the schedule reads and writes.
 struct TickState {
@@ -36,6 +40,7 @@ struct FrameTickReport {
     int32_t nominalSubSteps;    // charged against the budget
     int32_t subStepsTaken;      // actually stepped (may be more: event boundaries)
     bool warpLowered;           // the budget lowered the warp this frame
+    bool workCapped;            // the trial-step budget ran out: the clock fell behind this frame
     bool trailDue;              // a tick count that is a multiple of 4 was reached
 };
 
@@ -48,6 +53,7 @@ struct TickHooks {
     // Returns false when the step asks the flight to pause (accuracy stop); the
     // rest of that tick's sub-steps are skipped and the schedule pauses.
     bool (*subStep)(void* user, double h);
+    int32_t (*trialSteps)(void* user);                   // integrator trial steps of the latest subStep
     void (*tickDone)(void* user);                        // after each advancing tick (recorder)
 };
 

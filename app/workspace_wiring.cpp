@@ -28,18 +28,14 @@ static uint64_t PlottedBody(void* user) {
     return workspace::ResolvePlotBody(*mission.ui, mission.scene, mission.controlledCraftId, mission.referenceBodyId);
 }
 
-static bool ChooseFile(void* user, int32_t kind, char* path, size_t pathSize) {
+static bool ChooseFile(void* user, int32_t kind, std::string& path) {
     MissionHost& host = Host(user);
-    std::string chosen;
     // A mission that has a scenario file (continued, or opened from one) is saved back into it: a new
     // name would leave a second file and a second entry of the same mission in the recent list.
-    if (kind == ui::ExportKind_Scenario) chosen = screens::CurrentRecentScenarioPath();
-    if (chosen.empty() &&
-        (kind < 0 || !RunExportDialog(host.window, host.mission->scene.scenarioTitle, static_cast<uint32_t>(kind), chosen)))
-        return false;
-    if (chosen.size() >= pathSize) return false;  // a cut path would name another file
-    platform::SetMessage(path, pathSize, chosen);
-    return true;
+    path = kind == ui::ExportKind_Scenario ? screens::CurrentRecentScenarioPath() : std::string();
+    if (!path.empty()) return true;
+    return kind >= 0 &&
+           RunExportDialog(host.window, host.mission->scene.scenarioTitle, static_cast<uint32_t>(kind), path);
 }
 
 static std::string BuildReport(void* user, int32_t kind) {

@@ -38,9 +38,10 @@ struct AgentReply {
     char text[assist::kTranscriptTextBytes];  // what the assistant says; may be empty with a plan
     bool hasProposal;
     ActionPlan plan;
+    bool failed;  // the back end threw, gave no reply or an empty one: `text` says so, shown as a notice
 };
 
-// Empty text, no proposal, an empty plan.
+// Empty text, no proposal, an empty plan, not failed.
 void InitAgentReply(AgentReply& reply);
 
 class AgentBackend {

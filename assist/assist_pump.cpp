@@ -121,7 +121,9 @@ void PumpAssistService(AssistState& state, real::agent::AgentService& service) {
     real::agent::InitAgentReply(reply);
     if (service.Poll(reply)) {
         state.busy = false;
-        if (reply.text[0] != '\0') {
+        if (reply.failed) {
+            AppendAssistMessage(state, TranscriptRole_Notice, reply.text);
+        } else if (reply.text[0] != '\0') {
             AppendAssistMessage(state, TranscriptRole_Assistant, reply.text);
         } else if (reply.hasProposal) {
             char description[kTranscriptTextBytes];

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include "assist/agent_service.h"
 #include "engine/core/text_field.h"
@@ -10,6 +11,14 @@
 namespace tavrin::real::agent {
 
 namespace {
+
+// Replaces whatever a failed Respond left with the sentence the transcript shows: the engineer must
+// never be left looking at "Thinking..." with nothing coming.
+void WriteFailedReply(AgentReply& reply, const char* reason) {
+    InitAgentReply(reply);
+    reply.failed = true;
+    std::snprintf(reply.text, sizeof reply.text, "The assistant could not answer: %s", reason);
+}
 
 int64_t SteadyNowNanoseconds() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -37,6 +46,7 @@ void InitAgentReply(AgentReply& reply) {
     std::memset(reply.text, 0, sizeof reply.text);
     reply.hasProposal = false;
     assist::InitActionPlan(reply.plan);
+    reply.failed = false;
 }
 
 ThreadedAgentService::ThreadedAgentService(AgentBackend* backend, double timeoutSeconds)
@@ -150,22 +160,31 @@ void ThreadedAgentService::RunWorker() {
             abandon_.Clear();
         }
         InitAgentReply(*reply);
-        bool answered = false;
         try {
-            answered = backend_ && backend_->Respond(request->context, request->policy, request->transcript,
-                                                     request->prompt, *reply);
+            if (!backend_) {
+                WriteFailedReply(*reply, "no back end is set up to answer.");
+            } else if (!backend_->Respond(request->context, request->policy, request->transcript, request->prompt,
+                                          *reply)) {
+                WriteFailedReply(*reply, "its back end gave no reply.");
+            } else if (reply->text[0] == '\0' && !reply->hasProposal) {
+                WriteFailedReply(*reply, "its back end gave an empty reply.");
+            }
+        } catch (const std::exception& error) {
+            // A throw must not end the program from this thread; its text says what went wrong.
+            char reason[200];
+            std::snprintf(reason, sizeof reason, "its back end stopped with an error (%s).", error.what());
+            WriteFailedReply(*reply, reason);
         } catch (...) {
-            // A throw must not end the program from this thread; it counts as no reply.
-            answered = false;
+            WriteFailedReply(*reply, "its back end stopped with an unknown error.");
         }
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (generation_ != takenGeneration) continue;  // abandoned: dropped without a trace
-        if (answered) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (generation_ != takenGeneration) continue;  // abandoned: dropped without a trace
             *reply_ = *reply;
             ready_ = true;
-        } else {
-            busy_ = false;
         }
+        // Logged only when the engineer sees it: an abandoned request failing is no news.
+        if (reply->failed) std::fprintf(stderr, "[Assist] %s: %s\n", BackendName(), reply->text);
     }
 }
 

@@ -9,9 +9,10 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 namespace tavrin::files {
 
@@ -29,14 +30,79 @@ enum JsonType : int32_t {
 
 struct JsonMember;
 
+// The children of an array or an object: exactly as many as the text holds, in one block whose
+// count sits at its head, so an empty list is one null pointer and a full one has no spare room.
+// A vector in its place (24 bytes and up to half its room spare, twice) made a 16 MiB file of empty
+// arrays take 830 MB. Copying copies the elements; only the reader sizes a list.
+template <typename T>
+class JsonList {
+public:
+    JsonList() = default;
+    ~JsonList() { Release(); }
+    JsonList(const JsonList& other) { CopyFrom(other); }
+    JsonList(JsonList&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
+    JsonList& operator=(const JsonList& other) {
+        if (this != &other) {
+            JsonList copy(other);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
+    JsonList& operator=(JsonList&& other) noexcept {
+        if (this != &other) {
+            Release();
+            block_ = other.block_;
+            other.block_ = nullptr;
+        }
+        return *this;
+    }
+
+    size_t size() const { return block_ ? block_->count : 0; }
+    bool empty() const { return size() == 0; }
+    T* begin() { return Items(); }
+    T* end() { return Items() + size(); }
+    const T* begin() const { return Items(); }
+    const T* end() const { return Items() + size(); }
+    T& operator[](size_t index) { return Items()[index]; }
+    const T& operator[](size_t index) const { return Items()[index]; }
+
+    // Replaces the list with `count` default values (the reader fills them in place).
+    void Resize(size_t count) {
+        Release();
+        if (count == 0) return;
+        void* memory = ::operator new(sizeof(Block) + count * sizeof(T));
+        block_ = new (memory) Block{0};
+        for (T* item = Items(); block_->count < count; ++block_->count) new (item + block_->count) T();
+    }
+
+private:
+    struct alignas(T) Block {
+        size_t count;
+    };
+    T* Items() const { return block_ ? reinterpret_cast<T*>(block_ + 1) : nullptr; }
+    void Release() {
+        if (!block_) return;
+        for (size_t i = block_->count; i > 0; --i) Items()[i - 1].~T();
+        block_->~Block();
+        ::operator delete(block_);
+        block_ = nullptr;
+    }
+    void CopyFrom(const JsonList& other) {
+        Resize(other.size());
+        for (size_t i = 0; i < other.size(); ++i) (*this)[i] = other[i];
+    }
+
+    Block* block_ = nullptr;
+};
+
 // One JSON value; only the field of its type is meaningful. Owns its children: copying copies the tree.
 struct JsonValue {
     JsonType type = JsonType_Null;
     bool boolean = false;
     double number = 0.0;
     std::string text;                  // bytes as read (UTF-8 in practice)
-    std::vector<JsonValue> items;      // array elements in text order
-    std::vector<JsonMember> members;   // object members in text order, duplicates kept
+    JsonList<JsonValue> items;         // array elements in text order
+    JsonList<JsonMember> members;      // object members in text order, duplicates kept
 };
 
 struct JsonMember {
@@ -44,9 +110,18 @@ struct JsonMember {
     JsonValue value;
 };
 
+// The most memory a document's tree may take, in bytes: kJsonTreeBytesPerTextByte for every byte of
+// its text plus kJsonTreeFloorBytes. Every file the program writes needs about three bytes a byte
+// (a member of thirty bytes becomes a 96-byte record); a text packed with tiny values ("[[],[],...]")
+// needs twenty, and is refused before anything is built, so reading any document takes at most some
+// eight times its size plus 16 MiB.
+constexpr size_t kJsonTreeBytesPerTextByte = 6;
+constexpr size_t kJsonTreeFloorBytes = size_t{16} << 20;
+
 // Reads the first complete value of `text` into `out` (a fresh null value). False with one of the
 // reader's error texts in `error`; `out` may then be partly filled and is to be discarded.
-// Text after the first value is not examined.
+// Text after the first value is not examined. The text is read twice: once to check it and size
+// every list (refusing a tree past the memory budget above), then to build the tree in place.
 bool ParseJson(std::string_view text, JsonValue& out, std::string& error);
 
 // First member with exactly this key, or null; null when `value` is not an object.

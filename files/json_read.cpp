@@ -6,15 +6,25 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace tavrin::files {
 namespace {
 
+// One pass over the text. The counting pass (`build` false) checks the text, sizes every list in
+// `counts` (in the order the lists open) and adds up what the tree will take; the building pass
+// reads the same text again and fills lists of exactly those sizes.
 struct JsonParser {
     const char* position;
     const char* end;
     std::string error;
     int depth;
+    bool build;
+    std::vector<uint32_t>* counts;
+    size_t nextList;          // building: the next entry of counts
+    size_t treeBytes;         // counting: what the tree will take
+    size_t treeBudget;
+    std::string scratch;      // counting: strings are decoded here and dropped
 };
 
 bool Fail(JsonParser& parser, const char* message) {
@@ -113,13 +123,19 @@ bool ParseUnicodeEscape(JsonParser& parser, std::string& out) {
     return true;
 }
 
+// Heap bytes a string of this length takes beyond its record (none while it fits the short-string room).
+size_t StringHeapBytes(size_t length) { return length < 16 ? 0 : length + 1 + 16; }
+
 bool ParseJsonString(JsonParser& parser, std::string& out) {
     if (!ExpectJsonChar(parser, '"')) return false;
     out.clear();
     for (;;) {
         if (parser.position >= parser.end) return Fail(parser, "unterminated string");
         const char c = *parser.position++;
-        if (c == '"') return true;
+        if (c == '"') {
+            if (!parser.build) parser.treeBytes += StringHeapBytes(out.size());
+            return true;
+        }
         if (c != '\\') {
             out += c;
             continue;
@@ -228,18 +244,50 @@ bool ParseJsonNumber(JsonParser& parser, double& out) {
 
 bool ParseJsonValue(JsonParser& parser, JsonValue& out);
 
+// Counting: opens a list's entry in counts. Building: gives the list its size. Both passes read the
+// same text and so agree; should they not, the building pass fails rather than overrun a list.
+bool OpenList(JsonParser& parser, size_t& entry, size_t& size) {
+    if (!parser.build) {
+        entry = parser.counts->size();
+        parser.counts->push_back(0);
+        size = 0;
+        return true;
+    }
+    if (parser.nextList >= parser.counts->size()) return Fail(parser, "the text changed while it was read");
+    entry = parser.nextList++;
+    size = (*parser.counts)[entry];
+    return true;
+}
+
+// Counts one more element of the list at `entry` and what it takes; false past the budget.
+bool CountElement(JsonParser& parser, size_t entry, size_t elementBytes) {
+    uint32_t& count = (*parser.counts)[entry];
+    if (count == 0) parser.treeBytes += 8 + 16;  // the list's head and the allocator's own
+    count += 1;
+    parser.treeBytes += elementBytes;
+    if (count == UINT32_MAX || parser.treeBytes > parser.treeBudget) {
+        return Fail(parser, "more values than a text of this size can hold");
+    }
+    return true;
+}
+
 bool ParseJsonArray(JsonParser& parser, JsonValue& out) {
     if (!ExpectJsonChar(parser, '[')) return false;
     out.type = JsonType_Array;
+    size_t entry = 0, size = 0;
+    if (!OpenList(parser, entry, size)) return false;
+    if (parser.build) out.items.Resize(size);
     SkipWhitespace(parser);
     if (parser.position < parser.end && *parser.position == ']') {
         ++parser.position;
         return true;
     }
-    for (;;) {
-        JsonValue item;
+    JsonValue dropped;  // counting: each element is read into this and left
+    for (size_t index = 0;; ++index) {
+        if (parser.build && index >= size) return Fail(parser, "the text changed while it was read");
+        JsonValue& item = parser.build ? out.items[index] : dropped;
         if (!ParseJsonValue(parser, item)) return false;
-        out.items.push_back(std::move(item));
+        if (!parser.build && !CountElement(parser, entry, sizeof(JsonValue))) return false;
         SkipWhitespace(parser);
         if (parser.position < parser.end && *parser.position == ',') {
             ++parser.position;
@@ -252,18 +300,23 @@ bool ParseJsonArray(JsonParser& parser, JsonValue& out) {
 bool ParseJsonObject(JsonParser& parser, JsonValue& out) {
     if (!ExpectJsonChar(parser, '{')) return false;
     out.type = JsonType_Object;
+    size_t entry = 0, size = 0;
+    if (!OpenList(parser, entry, size)) return false;
+    if (parser.build) out.members.Resize(size);
     SkipWhitespace(parser);
     if (parser.position < parser.end && *parser.position == '}') {
         ++parser.position;
         return true;
     }
-    for (;;) {
+    JsonMember dropped;
+    for (size_t index = 0;; ++index) {
         SkipWhitespace(parser);
-        JsonMember member;
-        if (!ParseJsonString(parser, member.key)) return false;
+        if (parser.build && index >= size) return Fail(parser, "the text changed while it was read");
+        JsonMember& member = parser.build ? out.members[index] : dropped;
+        if (!ParseJsonString(parser, parser.build ? member.key : parser.scratch)) return false;
         if (!ExpectJsonChar(parser, ':')) return false;
         if (!ParseJsonValue(parser, member.value)) return false;
-        out.members.push_back(std::move(member));
+        if (!parser.build && !CountElement(parser, entry, sizeof(JsonMember))) return false;
         SkipWhitespace(parser);
         if (parser.position < parser.end && *parser.position == ',') {
             ++parser.position;
@@ -287,7 +340,7 @@ bool ParseJsonValue(JsonParser& parser, JsonValue& out) {
     switch (c) {
         case '"':
             out.type = JsonType_String;
-            return ParseJsonString(parser, out.text);
+            return ParseJsonString(parser, parser.build ? out.text : parser.scratch);
         case '[':
         case '{': {
             if (parser.depth >= kJsonMaxDepth) return Fail(parser, "nesting deeper than 256 levels");
@@ -319,9 +372,18 @@ bool ParseJsonValue(JsonParser& parser, JsonValue& out) {
 }  // namespace
 
 bool ParseJson(std::string_view text, JsonValue& out, std::string& error) {
-    JsonParser parser{text.data(), text.data() + text.size(), {}, 0};
-    if (!ParseJsonValue(parser, out)) {
-        error = parser.error;
+    std::vector<uint32_t> counts;
+    const size_t budget = kJsonTreeFloorBytes + text.size() * kJsonTreeBytesPerTextByte;
+    JsonParser counting{text.data(), text.data() + text.size(), {}, 0, false, &counts, 0, 0, budget, {}};
+    JsonValue root;  // counting reads into it only the root's own number, flag or nothing
+    if (!ParseJsonValue(counting, root)) {
+        error = counting.error;
+        return false;
+    }
+    counting.scratch = std::string();
+    JsonParser building{text.data(), text.data() + text.size(), {}, 0, true, &counts, 0, 0, budget, {}};
+    if (!ParseJsonValue(building, out)) {
+        error = building.error;
         return false;
     }
     return true;

@@ -168,20 +168,6 @@ bool BodyInRange(const ScenarioBody& b, size_t index, std::string& sentence) {
     return ValuesInRange(ranges, "Body " + std::to_string(index + 1) + " (\"" + b.name + "\")", sentence);
 }
 
-bool SettingsInRange(const ScenarioDescription& d, std::string& sentence) {
-    const ValueRange ranges[] = {
-        {"worldUniformGravityX", d.worldUniformGravityX, -1e6, 1e6},
-        {"worldUniformGravityY", d.worldUniformGravityY, -1e6, 1e6},
-        {"worldUniformGravityZ", d.worldUniformGravityZ, -1e6, 1e6},
-        {"propagatorInitialStepSeconds", d.propagatorInitialStepSeconds, 0.0, kMostSeconds},
-        {"propagatorAccuracy", d.propagatorAccuracy, 0.0, 1.0},
-        {"propagatorMinStepSeconds", d.propagatorMinStepSeconds, 0.0, kMostSeconds},
-        {"propagatorMaxStepSeconds", d.propagatorMaxStepSeconds, 0.0, kMostSeconds},
-        {"srpReflectivity", d.srpReflectivity, 0.0, 100.0},
-    };
-    return ValuesInRange(ranges, "The scenario", sentence);
-}
-
 void ReadSettings(const JsonValue& root, ScenarioDescription& d) {
     TextField(root, "scenarioName", d.scenarioName, sizeof d.scenarioName);
     TextField(root, "scenarioIdentifier", d.scenarioIdentifier, sizeof d.scenarioIdentifier);
@@ -259,11 +245,16 @@ bool ReadScenarioText(std::string_view text, const std::string& folder, Scenario
         for (const JsonValue& item : steps->items) read.missionSequence.push_back(ReadStep(item));
     }
     std::string outOfRange;
-    bool inRange = SettingsInRange(read, outOfRange);
+    bool inRange = true;
     for (size_t i = 0; inRange && i < read.missionSequence.size(); ++i) {
         inRange = SequenceStepInRange(read.missionSequence[i], "Step " + std::to_string(i + 1), outOfRange);
     }
     if (!inRange) {
+        platform::SetMessage(message, messageSize, "The file holds a value no mission can fly. " + outOfRange);
+        return false;
+    }
+    // The settings, the spacecraft count and the parent chain keep to the limits the Composer keeps.
+    if (!mission::ScenarioWithinLimits(read, outOfRange)) {
         platform::SetMessage(message, messageSize, "The file holds a value no mission can fly. " + outOfRange);
         return false;
     }

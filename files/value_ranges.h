@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/mission_records.h"
+#include "mission/scenario_limits.h"
 
 namespace tavrin::files {
 
@@ -15,21 +16,9 @@ constexpr double kSpeedOfLightMetersPerSec = 299792458.0;
 constexpr double kMostAngleDegrees = 1e6;         // angles are wrapped; this bounds the wrapping
 constexpr double kMostSeconds = 1e13;             // some three hundred thousand years
 
-struct ValueRange {
-    const char* name;   // as the file spells it
-    double value;
-    double lowest;
-    double highest;
-};
-
-// True when every value lies within its range. Otherwise false with `sentence` set to
-// "<where>'s "<name>" is <value>, outside <lowest> to <highest>." for the first that does not.
-bool ValuesInRange(const ValueRange* ranges, size_t count, const std::string& where, std::string& sentence);
-
-template <size_t N>
-bool ValuesInRange(const ValueRange (&ranges)[N], const std::string& where, std::string& sentence) {
-    return ValuesInRange(ranges, N, where, sentence);
-}
+// The range check itself is the mission's, shared with the settings' table.
+using mission::ValueRange;
+using mission::ValuesInRange;
 
 // The same for a mission-sequence step, with the names the scenario file gives its members.
 bool SequenceStepInRange(const engine::core::SequenceStep& step, const std::string& where, std::string& sentence);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 
 #include "assist/assist_prompt.h"
 #include "assist/assist_pump.h"
@@ -73,6 +74,37 @@ void BM_ParseReplyWithToolCalls(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(body.size()));
 }
 BENCHMARK(BM_ParseReplyWithToolCalls);
+
+// Peak memory of an 8 MiB reply, the most the HTTP client takes: one whose tool input is packed with
+// empty arrays (refused by the JSON reader's budget), and one of plain text. Reports the process's
+// peak resident set (`peakMiB`); run one case at a time for its own figure. The reader must stay under
+// ten times the reply's size plus 50 MB.
+void PeakReplyCase(benchmark::State& state, const std::string& open, const char* unit, const std::string& close) {
+    std::string body = open;
+    while (body.size() + std::strlen(unit) + close.size() <= size_t{8} << 20) body += unit;
+    body += close;
+    AssistConfig config;
+    config.provider = AssistProvider_Anthropic;
+    for (auto _ : state) {
+        ProviderReply reply;
+        benchmark::DoNotOptimize(ParseAssistReply(config, body, reply));
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["replyMiB"] = static_cast<double>(body.size()) / (1 << 20);
+    state.counters["peakMiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_PeakReplyOfEmptyArrays(benchmark::State& state) {
+    PeakReplyCase(state, R"({"content":[{"type":"tool_use","id":"t","name":"add_sequence_step","input":{"a":[[])",
+                  ",[]", "]}}]}");
+}
+BENCHMARK(BM_PeakReplyOfEmptyArrays)->Iterations(1);
+
+void BM_PeakReplyOfText(benchmark::State& state) {
+    PeakReplyCase(state, R"({"content":[{"type":"text","text":")", "All systems nominal. ", "\"}]}");
+}
+BENCHMARK(BM_PeakReplyOfText)->Iterations(1);
 
 }  // namespace
 }  // namespace tavrin::assist

@@ -115,18 +115,25 @@ StepLimits MakeStepLimits(const PropagatorSettings& propagator) {
 
 // Flies y over the whole stretch with step control; returns the last step proposal.
 double FlyStretch(const ButcherTableau& tableau, const StepLimits& limits, double duration, double scale,
-                  bool withAttitude, const AdaptiveDerivative& derivative, FlightState& y, bool& stepLimited) {
+                  bool withAttitude, const AdaptiveDerivative& derivative, FlightState& y, bool& stepLimited,
+                  int32_t* trialStepsLeft) {
     const double exponent = 1.0 / (tableau.errorOrder + 1);
     double h = limits.initialStep;
     double t = 0.0;
     while (t < duration) {
         const double remaining = duration - t;
-        double s = std::min(remaining, h);
+        const bool outOfSteps = trialStepsLeft != nullptr && *trialStepsLeft <= 0;
+        double s = outOfSteps ? remaining : std::min(remaining, h);
         int32_t attempts = 0;
         TrialResult trial{};
         for (;;) {
             trial = EmbeddedRungeKuttaStep(tableau, y, t, s, scale, withAttitude, derivative);
             attempts += 1;
+            if (trialStepsLeft != nullptr) *trialStepsLeft -= 1;
+            if (outOfSteps) {
+                stepLimited = stepLimited || !(trial.error <= limits.tolerance);
+                break;
+            }
             const double factor = trial.error > 0.0 ? 0.9 * std::pow(limits.tolerance / trial.error, exponent) : 5.0;
             if (trial.error <= limits.tolerance) {
                 const bool cutToEnd = s < 0.999 * h && s == remaining;
@@ -134,7 +141,8 @@ double FlyStretch(const ButcherTableau& tableau, const StepLimits& limits, doubl
                 break;
             }
             h = std::max(std::fmax(factor, 0.1) * s, limits.minStep);  // fmax: a NaN error shrinks the step
-            if (attempts >= limits.maxAttempts || s <= limits.minStep || h >= s) {
+            const bool noStepsLeft = trialStepsLeft != nullptr && *trialStepsLeft <= 0;
+            if (attempts >= limits.maxAttempts || s <= limits.minStep || h >= s || noStepsLeft) {
                 stepLimited = true;
                 break;
             }
@@ -173,7 +181,7 @@ void FinishStretchAttitude(RigidBodyState& state, const StretchDrive& drive, con
 void IntegrateAdaptive(RigidBodyState& state, const RigidBodyProperties& properties, const WorldSettings& settings,
                        const gravity::GravitySource* sources, int32_t sourceCount, const StretchDrive& driveIn,
                        double duration, IntegratorType integrator, const PropagatorSettings& propagator,
-                       double& nextStep, bool& stepLimited) {
+                       double& nextStep, bool& stepLimited, int32_t* trialStepsLeft) {
     // A stretch that is not a finite positive length is not flown (an infinite one would never end).
     if (!(properties.inverseMass > 0.0) || !(duration > 0.0) || !std::isfinite(duration)) {
         state.acceleration = {0.0, 0.0, 0.0};
@@ -202,7 +210,7 @@ void IntegrateAdaptive(RigidBodyState& state, const RigidBodyProperties& propert
     // does it steer the thrust.
     FlightState y{state.position, state.velocity, NormalizeQuat(state.orientation)};
     nextStep = FlyStretch(tableau, MakeStepLimits(propagator), duration, scale, drive.powered, derivative, y,
-                          stepLimited);
+                          stepLimited, trialStepsLeft);
     state.position = y.position;
     state.velocity = y.velocity;
     state.force = {0.0, 0.0, 0.0};

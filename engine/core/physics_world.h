@@ -226,6 +226,8 @@ struct PhysicsWorld {
     PropagatorSettings propagator;
     double nextStep[kMaxBodies];    // adaptive next-step proposals (s); read by nothing in the engine
     bool stepLimited;               // the latest StepWorld accepted a step that missed the accuracy
+    bool stepCapped;                // the latest StepWorld ran out of trial steps (kMaxTrialStepsPerStep)
+    int32_t trialSteps;             // trial steps of the adaptive pair in the latest StepWorld
     RigidBodyProperties properties[kMaxBodies];
     RigidBodyState initial[kMaxBodies];   // restored by ResetWorld
     RigidBodyState current[kMaxBodies];   // advanced by the step

@@ -87,7 +87,7 @@ void StepBodyFixed(PhysicsWorld& world, int32_t i, double dt, bool steered, cons
 }
 
 void StepBodyAdaptive(PhysicsWorld& world, int32_t i, double dt, bool steered, const AttitudeReference& reference,
-                      const gravity::GravitySource* sources, int32_t sourceCount) {
+                      int32_t& trialStepsLeft, const gravity::GravitySource* sources, int32_t sourceCount) {
     RigidBodyState& state = world.current[i];
     RigidBodyProperties& properties = world.properties[i];
     const IntegratorType integrator = world.settings.integrator;
@@ -122,7 +122,7 @@ void StepBodyAdaptive(PhysicsWorld& world, int32_t i, double dt, bool steered, c
         EngineState& engine = world.engines[i];
         drive.span = dt;
         IntegrateAdaptive(state, properties, world.settings, sources, sourceCount, drive, burn, integrator,
-                          world.propagator, world.nextStep[i], world.stepLimited);
+                          world.propagator, world.nextStep[i], world.stepLimited, &trialStepsLeft);
         const bool restOfTank = engine.propellantKg <= drive.massFlow * dt * (1.0 + kRestOfTankShare);
         engine.propellantKg = restOfTank ? 0.0 : std::max(engine.propellantKg - drive.massFlow * burn, 0.0);
         const double share = dt > 0.0 ? burn / dt : 0.0;
@@ -136,7 +136,7 @@ void StepBodyAdaptive(PhysicsWorld& world, int32_t i, double dt, bool steered, c
         drive.powered = false;
         drive.span = dt - burn;
         IntegrateAdaptive(state, properties, world.settings, sources, sourceCount, drive, dt - burn, integrator,
-                          world.propagator, world.nextStep[i], world.stepLimited);
+                          world.propagator, world.nextStep[i], world.stepLimited, &trialStepsLeft);
     }
 }
 
@@ -144,6 +144,8 @@ void StepBodyAdaptive(PhysicsWorld& world, int32_t i, double dt, bool steered, c
 
 void StepWorld(PhysicsWorld& world, double dt, const gravity::GravitySource* sources, int32_t sourceCount) {
     world.stepLimited = false;
+    world.stepCapped = false;
+    world.trialSteps = 0;
     const int32_t count = ActiveBodyCount(world);
     if (sources == nullptr) sourceCount = 0;
 
@@ -168,7 +170,12 @@ void StepWorld(PhysicsWorld& world, double dt, const gravity::GravitySource* sou
         AttitudeReference reference{};
         const bool steered = FindAttitudeReference(world, i, sources, sourceCount, reference);
         if (adaptive) {
-            StepBodyAdaptive(world, i, dt, steered, reference, sources, sourceCount);
+            // Each body has its own share of the step's trial steps, so one body's stiff stretch
+            // never leaves another without any.
+            int32_t trialStepsLeft = kMaxTrialStepsPerStep / count;
+            StepBodyAdaptive(world, i, dt, steered, reference, trialStepsLeft, sources, sourceCount);
+            world.trialSteps += kMaxTrialStepsPerStep / count - trialStepsLeft;
+            if (trialStepsLeft <= 0) world.stepCapped = true;
         } else {
             StepBodyFixed(world, i, dt, steered, reference, sources, sourceCount);
         }

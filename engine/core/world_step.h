@@ -27,8 +27,15 @@ struct ButcherTableau {
 const ButcherTableau& DormandPrince54Tableau();  // RK5(4)7M, fifth order propagated
 const ButcherTableau& Fehlberg78Tableau();       // RKF7(8), eighth order propagated
 
+// Most trial steps of the adaptive pair one StepWorld takes over all its bodies, so a frame's work
+// stays bounded whatever the propagator settings (an accuracy of 1e-300 once took 22 s for one
+// tick). A body that uses up its share flies the rest of its stretch in one step, accepted whatever
+// its error: the step sets stepLimited and stepCapped, and the shell slows the clock.
+constexpr int32_t kMaxTrialStepsPerStep = 4096;
+
 // Advances the world by dt seconds (not scaled; the clock advances by dt x timeScale). Clears
-// and may set world.stepLimited. The sources are already placed at the end of the step.
+// and may set world.stepLimited and world.stepCapped; counts world.trialSteps. The sources are
+// already placed at the end of the step.
 void StepWorld(PhysicsWorld& world, double dt, const gravity::GravitySource* sources, int32_t sourceCount);
 
 // A step whose burn would leave less than this share of one step's propellant in the tank uses the
@@ -53,9 +60,11 @@ Vec3 ForceAt(Vec3 position, Vec3 velocity, const RigidBodyProperties& properties
 
 // One body over one stretch with the adaptive pair `integrator` selects (Fehlberg78, else
 // Dormand-Prince). Writes nextStep and sets stepLimited when a sub-step missed the accuracy.
+// With `trialStepsLeft` each trial step is counted off it; at zero the rest of the stretch is one
+// step (stepLimited set), so the stretch never takes more than the count given plus one.
 void IntegrateAdaptive(RigidBodyState& state, const RigidBodyProperties& properties, const WorldSettings& settings,
                        const gravity::GravitySource* sources, int32_t sourceCount, const StretchDrive& drive,
                        double duration, IntegratorType integrator, const PropagatorSettings& propagator,
-                       double& nextStep, bool& stepLimited);
+                       double& nextStep, bool& stepLimited, int32_t* trialStepsLeft = nullptr);
 
 }  // namespace tavrin::engine::core

@@ -109,16 +109,6 @@ bool IsBodyOrBelow(const ScenarioDescription& draft, int32_t candidate, int32_t 
     return false;
 }
 
-bool ParentChainIsEndless(const ScenarioDescription& draft, int32_t index) {
-    if (!IsDraftIndex(draft, index)) return false;
-    int32_t at = index;
-    for (size_t steps = 0; steps <= draft.bodies.size(); ++steps) {
-        at = draft.bodies[static_cast<size_t>(at)].parentIndex;
-        if (!IsDraftIndex(draft, at)) return false;
-    }
-    return true;
-}
-
 int32_t BodyValueProblems(const ScenarioDescription& draft, int32_t index, std::vector<std::string>& sentences) {
     if (!IsDraftIndex(draft, index)) return 0;
     const ScenarioBody& body = draft.bodies[static_cast<size_t>(index)];
@@ -161,6 +151,9 @@ std::vector<std::string> DraftCreateProblems(const ScenarioDescription& draft) {
     std::vector<std::string> problems;
     if (FirstRootBodyIndex(draft) < 0) problems.push_back(kNeedsRootSentence);
     for (int32_t i = 0; i < static_cast<int32_t>(draft.bodies.size()); ++i) BodyValueProblems(draft, i, problems);
+    // What committing would refuse besides: the spacecraft count, the propagator settings.
+    std::string limit;
+    if (problems.empty() && !mission::ScenarioWithinLimits(draft, limit)) problems.push_back(limit);
     return problems;
 }
 

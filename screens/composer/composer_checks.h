@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mission/scenario_description.h"
+#include "mission/scenario_limits.h"
 
 namespace tavrin::screens::composer {
 
@@ -36,7 +37,7 @@ const char* NumberFieldProblem(const char* identifier, double value);
 // draft has bodies, so a circle already in the draft ends it too.
 bool IsBodyOrBelow(const ScenarioDescription& draft, int32_t candidate, int32_t root);
 // Whether following the body's parents never reaches a body without one (a circle on the way).
-bool ParentChainIsEndless(const ScenarioDescription& draft, int32_t index);
+using mission::ParentChainIsEndless;
 
 // Every value of body `index` that breaks its rule (only the fields its kind and placement use), or
 // else its endless parent chain, appended as sentences that start with the body's name; returns how

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "mission/scenario_limits.h"
+
 namespace tavrin::screens::composer {
 
 bool IsDraftIndex(const ScenarioDescription& draft, int32_t index) {
@@ -118,24 +120,22 @@ void RemoveDraftBody(ScenarioDescription& draft, int32_t index) {
     draft.selectedBody = -1;
 }
 
-static void ResetIfNotFinite(double& value, double fallback) {
-    if (!std::isfinite(value)) value = fallback;
-}
-
 void ClampPropagatorInputs(ScenarioDescription& draft) {
     ScenarioDescription defaults{};
     mission::InitScenarioDescription(defaults);
-    ResetIfNotFinite(draft.propagatorAccuracy, defaults.propagatorAccuracy);
-    ResetIfNotFinite(draft.propagatorMinStepSeconds, defaults.propagatorMinStepSeconds);
-    ResetIfNotFinite(draft.propagatorMaxStepSeconds, defaults.propagatorMaxStepSeconds);
-    ResetIfNotFinite(draft.propagatorInitialStepSeconds, defaults.propagatorInitialStepSeconds);
-    ResetIfNotFinite(draft.srpReflectivity, defaults.srpReflectivity);
-    draft.propagatorAccuracy = std::max(std::min(draft.propagatorAccuracy, 0.001), 1e-15);
-    draft.propagatorMinStepSeconds = std::max(draft.propagatorMinStepSeconds, 1e-6);
+    // The same ranges the scenario readers and committing a draft hold every scenario to; a value
+    // that is not a number takes its default.
+    size_t count = 0;
+    const mission::SettingRange* ranges = mission::SettingRanges(count);
+    for (size_t i = 0; i < count; ++i) {
+        if (ranges[i].field == nullptr) continue;
+        double& value = draft.*ranges[i].field;
+        if (!std::isfinite(value)) value = defaults.*ranges[i].field;
+        value = std::clamp(value, ranges[i].lowest, ranges[i].highest);
+    }
     draft.propagatorMaxStepSeconds = std::max(draft.propagatorMaxStepSeconds, draft.propagatorMinStepSeconds);
     draft.propagatorInitialStepSeconds = std::max(draft.propagatorInitialStepSeconds, draft.propagatorMinStepSeconds);
-    draft.srpReflectivity = std::max(std::min(draft.srpReflectivity, 2.0), 1.0);
-    draft.propagatorMaxStepAttempts = std::clamp(draft.propagatorMaxStepAttempts, 1, 1000);
+    draft.propagatorMaxStepAttempts = std::clamp(draft.propagatorMaxStepAttempts, 1, mission::kMaxStepAttempts);
 }
 
 int32_t StepAttemptsFromTyped(double typed) {

@@ -11,6 +11,8 @@
 #include "mission/catalog.h"
 #include "mission/composition.h"
 #include "mission/epoch_anchor.h"
+#include "mission/scenario_limits.h"
+#include "screens/composer/composer_checks.h"
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/intern_text.h"
 
@@ -241,6 +243,14 @@ ComposerResult BuildScenarioFromDraft(const ScenarioDescription& draft) {
 }
 
 ComposerResult CommitComposerDraft(ScenarioDescription& draft) {
+    // Every road into a mission meets the Review's checks: a resumed mission never passed it.
+    std::string refusal;
+    if (mission::ScenarioWithinLimits(draft, refusal)) refusal = DraftCreateRefusal(draft);
+    if (!refusal.empty()) {
+        ComposerResult refused = MakeEmptyComposerResult();
+        refused.refusal = refusal;
+        return refused;
+    }
     mission::MakeBodyNamesUnique(draft);
     char message[256];
     for (size_t i = 0; i < draft.bodies.size(); ++i) {

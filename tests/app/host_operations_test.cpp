@@ -10,9 +10,11 @@
 #include "app/host_operations.h"
 #include "app/mission_runs.h"
 #include "app/saved_mission.h"
+#include "files/scenario_file.h"
 #include "files/session_file.h"
 #include "files/session_path.h"
 #include "mission/catalog.h"
+#include "mission/scenario_description.h"
 #include "mission/templates.h"
 #include "platform/file_dialogs.h"
 #include "tests/platform/scoped_environment.h"
@@ -217,11 +219,55 @@ TEST(HostOperations, SavedMissionsThatCannotBeTakenUp) {
     tavrin::files::InitSavedMissionState(state);
     ASSERT_TRUE(tavrin::files::ReadSession(path.c_str(), state, message));
 
-    struct Case { const char* name; const char* catalogId; const char* composerFile; const char* notice; };
+    // Scenarios outside the limits every road keeps to: CONTINUE MISSION refuses them with the
+    // reader's sentence instead of flying eight of thirty craft, or a circle of parents.
+    const auto Scenario = [&](const char* name, auto change) {
+        tavrin::mission::ScenarioDescription d;
+        tavrin::mission::InitScenarioDescription(d);
+        d.bodies.push_back(tavrin::mission::MakeScenarioBody(*tavrin::mission::FindCatalogEntry("earth"), d));
+        change(d);
+        const std::string file = (home.Documents() / name).string();
+        char written[192] = "";
+        EXPECT_TRUE(tavrin::files::SaveScenario(d, file.c_str(), written, sizeof written)) << written;
+        return file;
+    };
+    const std::string thirtyCraft = Scenario("thirty.json", [](tavrin::mission::ScenarioDescription& d) {
+        for (int i = 0; i < 30; ++i) {
+            d.bodies.push_back(tavrin::mission::MakeScenarioBody(*tavrin::mission::FindCatalogEntry("generic-craft"), d));
+            d.bodies.back().parentIndex = 0;
+        }
+        tavrin::mission::MakeBodyNamesUnique(d);
+    });
+    const std::string circle = Scenario("circle.json", [](tavrin::mission::ScenarioDescription& d) {
+        d.bodies.push_back(tavrin::mission::MakeScenarioBody(*tavrin::mission::FindCatalogEntry("moon"), d));
+        d.bodies[0].parentIndex = 1;
+        d.bodies[1].parentIndex = 0;
+    });
+    const std::string fine = Scenario("fine.json", [](tavrin::mission::ScenarioDescription& d) {
+        d.propagatorAccuracy = 1e-300;
+        d.propagatorMinStepSeconds = 0.0;
+    });
+    const std::string reviewRefuses = Scenario("review.json", [](tavrin::mission::ScenarioDescription& d) {
+        d.bodies.push_back(tavrin::mission::MakeScenarioBody(*tavrin::mission::FindCatalogEntry("generic-craft"), d));
+        d.bodies[1].parentIndex = 0;
+        d.bodies[1].inclinationDegrees = 500.0;  // a file may hold it; the Composer's field may not
+    });
+    struct Case { const char* name; const char* catalogId; std::string composerFile; const char* notice; };
     const Case kCases[] = {
         {"template gone", "lunar-base", "", "The saved mission is one this version of Tavrin no longer has."},
         {"scenario file gone", "custom-scenario", "/nonexistent/x.scenario.json",
          "The saved mission could not be read: Could not open file."},
+        {"thirty craft", "custom-scenario", thirtyCraft,
+         "The saved mission could not be read: The file holds a value no mission can fly. The scenario holds 30 "
+         "spacecraft; a mission holds up to 8."},
+        {"parents in a circle", "custom-scenario", circle,
+         "The saved mission could not be read: The file holds a value no mission can fly. Body 1 (\"Earth\") cannot "
+         "be flown: its parents run in a circle."},
+        {"accuracy 1e-300", "custom-scenario", fine,
+         "The saved mission could not be read: The file holds a value no mission can fly. The scenario's "
+         "\"propagatorAccuracy\" is 1e-300, outside 1e-15 to 0.001."},
+        {"a value the Review refuses", "custom-scenario", reviewRefuses,
+         "The saved mission could not be built: Generic Craft: Inclination must be a number from 0 to 180 degrees."},
     };
     for (const Case& c : kCases) {
         state.catalogId = c.catalogId;

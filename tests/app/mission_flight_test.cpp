@@ -2,12 +2,17 @@
 // way the workspace frame loop does at 60 frames a second.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "app/mission_runtime.h"
+#include "app/tick_schedule.h"
+#include "engine/core/world_step.h"
 #include "engine/scene/simulation_scene.h"
+#include "mission/scenario_description.h"
 #include "mission/templates.h"
+#include "workspace/core/ui_state.h"
 
 using namespace tavrin::app;
 using tavrin::engine::core::Vec3;
@@ -100,6 +105,40 @@ TEST(ShellFlight, LargestWarpIsLoweredToTheBudget) {
     EXPECT_TRUE(report.warpLowered);
     EXPECT_LE(report.nominalSubSteps, 64);
     EXPECT_NEAR(mission->ticks.timeWarp, 9.0 * 32768.0 / 55.0, 1e-9);
+}
+
+// Settings no accuracy can meet (1e-300, no minimum step) once stopped the window for a minute; one
+// 1/120 s tick took 22 s. Flown now, every frame stops at its integrator budget: the clock falls
+// behind, the warp lowers, and the status line says why. Work is counted in sub-steps, each capped
+// at kMaxTrialStepsPerStep trial steps by the engine, not timed.
+TEST(ShellFlight, UnreachableAccuracyLetsTheClockFallBehindInsteadOfStalling) {
+    tavrin::engine::scene::SimulationScene built =
+        tavrin::mission::BuildTemplateMission(tavrin::mission::TemplateIndexFromText("earth-orbit"));
+    tavrin::mission::ScenarioDescription description;
+    tavrin::mission::InitScenarioDescription(description);
+    auto ui = std::make_unique<tavrin::workspace::WorkspaceUiState>(tavrin::workspace::MakeDefaultWorkspaceUiState());
+    auto mission = StartMission(built, &description, ui.get());
+    mission->scene.world.propagator.accuracy = 1e-300;
+    mission->scene.world.propagator.minStepSeconds = 0.0;
+    mission->scene.world.propagator.maxStepAttempts = 1000000;
+    SetMissionPaused(*mission, false);
+    mission->ticks.timeWarp = 64.0;
+    for (int frame = 0; frame < 10; ++frame) {
+        const double warp = mission->ticks.timeWarp;
+        const FrameTickReport report = AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0 + 1e-9);
+        EXPECT_TRUE(report.workCapped) << frame;
+        EXPECT_EQ(report.subStepsTaken, 1) << frame;  // the first sub-step spends the whole budget
+        EXPECT_LE(mission->scene.world.trialSteps, tavrin::engine::core::kMaxTrialStepsPerStep + 16) << frame;
+        EXPECT_EQ(mission->ticks.timeWarp, std::max(warp / 2.0, kMinTimeWarp)) << frame;
+        EXPECT_EQ(mission->ticks.accumulatorSeconds, 0.0) << frame;
+    }
+    EXPECT_LT(mission->scene.world.settings.time, 10 * 64.0 / 120.0);  // behind the wall clock
+    EXPECT_GT(mission->scene.world.settings.time, 0.0);
+    EXPECT_TRUE(std::isfinite(CraftRadiusMetres(*mission)));
+    EXPECT_EQ(ui->statusKind, tavrin::workspace::StatusKind_Failure);
+    EXPECT_STREQ(ui->statusText,
+                 "The propagator settings ask for more steps than a frame can take, so the clock runs behind: a "
+                 "coarser accuracy or a longer minimum step lets it keep time.");
 }
 
 TEST(ShellFlight, EveryBuiltInMissionStartsByIdIndexOrTitle) {

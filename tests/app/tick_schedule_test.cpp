@@ -17,6 +17,7 @@ struct FakeWorld {
     std::vector<double> steps;      // sub-step lengths taken
     int pauseAtStep = -1;           // sub-step index that reports an accuracy stop
     int ticksDone = 0;
+    int trialStepsPerSubStep = 1;
 };
 
 double WorldTime(void* user) { return static_cast<FakeWorld*>(user)->time; }
@@ -31,9 +32,10 @@ bool SubStep(void* user, double h) {
     world.steps.push_back(h);
     return static_cast<int>(world.steps.size()) - 1 != world.pauseAtStep;
 }
+int32_t TrialSteps(void* user) { return static_cast<FakeWorld*>(user)->trialStepsPerSubStep; }
 void TickDone(void* user) { static_cast<FakeWorld*>(user)->ticksDone += 1; }
 
-TickHooks HooksFor(FakeWorld& world) { return {&world, WorldTime, NextEvent, SubStep, TickDone}; }
+TickHooks HooksFor(FakeWorld& world) { return {&world, WorldTime, NextEvent, SubStep, TrialSteps, TickDone}; }
 
 TEST(TickSchedule, WarpOneAtSixtyFramesRunsTwoTicksOfOneSubStep) {
     FakeWorld world;
@@ -81,6 +83,35 @@ TEST(TickSchedule, SubStepsEndExactlyAtSequenceEvents) {
     EXPECT_DOUBLE_EQ(world.steps[0], 0.3);     // ends exactly at the start
     EXPECT_NEAR(world.time, 1.0, 1e-12);
     EXPECT_EQ(report.subStepsTaken, static_cast<int32_t>(world.steps.size()));
+}
+
+// Settings that make every sub-step take many integrator steps: the frame stops at its trial-step
+// budget, gives up the rest of its tick and its wall time, and halves the warp. Settings within the
+// budget run as before.
+TEST(TickSchedule, TrialStepBudgetMakesTheClockFallBehind) {
+    struct Case {
+        const char* name;
+        int32_t trialStepsPerSubStep;
+        int32_t subSteps;       // taken this frame
+        double warp;            // after it
+        bool capped;
+    } kCases[] = {
+        {"light work: two ticks of two sub-steps", 10, 4, 1200.0, false},
+        {"a capped sub-step stops at once", 4096, 1, 600.0, true},
+        {"the budget runs out in the second tick", 1500, 3, 600.0, true},
+    };
+    for (const Case& c : kCases) {
+        FakeWorld world;
+        world.trialStepsPerSubStep = c.trialStepsPerSubStep;
+        TickState state{0.0, 1200.0, false, 0};  // one tick = 10 s = two sub-steps
+        AccumulateFrameTime(state, 2.0 / 120.0 + 1e-9);
+        const FrameTickReport report = RunFrameTicks(state, HooksFor(world));
+        EXPECT_EQ(report.workCapped, c.capped) << c.name;
+        EXPECT_EQ(static_cast<int32_t>(world.steps.size()), c.subSteps) << c.name;
+        EXPECT_EQ(state.timeWarp, c.warp) << c.name;
+        EXPECT_TRUE(!c.capped || state.accumulatorSeconds == 0.0) << c.name;
+        EXPECT_LT(world.time, 20.0 + 1e-9) << c.name;
+    }
 }
 
 TEST(TickSchedule, TinyRemainderMergesIntoTheStepBefore) {

@@ -76,15 +76,16 @@ TEST(WorkspaceWiring, RequestsReachTheMissionThroughTheHostCallbacks) {
     // The plotted body is the controlled craft until the workspace names another.
     EXPECT_EQ(callbacks.plottedBody(callbacks.user), mission->controlledCraftId);
 
-    // The save dialog's answer lands in the executor's buffer; a path too long for it is refused.
+    // The save dialog's answer reaches the executor whole, however long.
     Answer answer;
     platform::SetFileDialogs(&answer);
-    char path[workspace::kExportPathBytes] = "";
+    std::string path;
     answer.path = "/tmp/telemetry.csv";
-    EXPECT_TRUE(callbacks.chooseFile(callbacks.user, 1, path, sizeof path));
-    EXPECT_STREQ(path, "/tmp/telemetry.csv");
+    EXPECT_TRUE(callbacks.chooseFile(callbacks.user, 1, path));
+    EXPECT_EQ(path, "/tmp/telemetry.csv");
     answer.path = "/tmp/" + std::string(300, 'a') + ".csv";
-    EXPECT_FALSE(callbacks.chooseFile(callbacks.user, 1, path, sizeof path));
+    EXPECT_TRUE(callbacks.chooseFile(callbacks.user, 1, path));
+    EXPECT_EQ(path, answer.path);
     platform::SetFileDialogs(nullptr);
 
     // Leaving with the mission saved: the session of the mission's own id is written.

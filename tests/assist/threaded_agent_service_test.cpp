@@ -8,11 +8,14 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "assist/agent_service.h"
+#include "assist/assist_pump.h"
+#include "engine/core/text_field.h"
 
 namespace tavrin::real::agent {
 namespace {
@@ -244,14 +247,59 @@ TEST(ThreadedAgentService, DestroyIdleReturnsAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
 }
 
-TEST(ThreadedAgentService, WithoutBackendRequestEndsWithoutReply) {
-    ThreadedAgentService service(nullptr, kAgentTimeoutSeconds);
-    EXPECT_STREQ(service.BackendName(), "No assistant");
-    Submit(service, "anyone?");
-    for (int i = 0; i < 5000 && service.IsBusy(); ++i) std::this_thread::sleep_for(1ms);
-    EXPECT_FALSE(service.IsBusy());
-    AgentReply reply;
-    EXPECT_FALSE(service.Poll(reply));
+// A back end that fails in one of the ways a provider or a fault can make it fail.
+class FailingBackend final : public AgentBackend {
+public:
+    enum Way { Throws, ThrowsOther, ReturnsFalse, AnswersNothing };
+    explicit FailingBackend(Way way) : way_(way) {}
+    const char* Name() const override { return "Failing"; }
+    bool Respond(const AssistContext&, const AssistPolicy&, const Transcript&, const char*, AgentReply&) override {
+        if (way_ == Throws) throw std::runtime_error("connection reset");
+        if (way_ == ThrowsOther) throw 42;
+        return way_ == AnswersNothing;
+    }
+
+private:
+    Way way_;
+};
+
+// Every failure reaches the pump as a reply (so "Thinking..." ends) whose sentence goes into the
+// transcript as a notice and whose status is the back end's name again.
+TEST(ThreadedAgentService, AFailingBackEndIsAnsweredWithASentence) {
+    struct Case {
+        const char* name;
+        AgentBackend* backend;
+        const char* sentence;
+    } cases[] = {
+        {"throws", new FailingBackend(FailingBackend::Throws),
+         "The assistant could not answer: its back end stopped with an error (connection reset)."},
+        {"throws a non-exception", new FailingBackend(FailingBackend::ThrowsOther),
+         "The assistant could not answer: its back end stopped with an unknown error."},
+        {"returns false", new FailingBackend(FailingBackend::ReturnsFalse),
+         "The assistant could not answer: its back end gave no reply."},
+        {"answers nothing", new FailingBackend(FailingBackend::AnswersNothing),
+         "The assistant could not answer: its back end gave an empty reply."},
+        {"no back end", nullptr, "The assistant could not answer: no back end is set up to answer."},
+    };
+    for (const Case& c : cases) {
+        ThreadedAgentService service(c.backend, kAgentTimeoutSeconds);
+        auto state = std::make_unique<assist::AssistState>();
+        assist::InitAssistState(*state);
+        engine::core::CopyTextField(state->pendingPrompt, sizeof state->pendingPrompt, "anyone?");
+        state->pendingSubmit = true;
+        assist::PumpAssistService(*state, service);
+        ASSERT_TRUE(state->busy) << c.name;
+        for (int i = 0; i < 5000 && state->busy; ++i) {
+            std::this_thread::sleep_for(1ms);
+            assist::PumpAssistService(*state, service);
+        }
+        EXPECT_FALSE(state->busy) << c.name;
+        EXPECT_FALSE(service.IsBusy()) << c.name;
+        ASSERT_EQ(state->transcript.count, 2) << c.name;
+        EXPECT_EQ(state->transcript.entries[1].role, assist::TranscriptRole_Notice) << c.name;
+        EXPECT_STREQ(state->transcript.entries[1].text, c.sentence) << c.name;
+        EXPECT_STREQ(state->status, service.BackendName()) << c.name;
+    }
 }
 
 }  // namespace

@@ -199,6 +199,46 @@ TEST(WorldStep, AdaptiveStepControl) {
     EXPECT_EQ(next, -1.0);
 }
 
+// Whatever the propagator settings, one step's work is bounded: an accuracy of 1e-300 with no minimum
+// step once took 22 s for one tick. Counted in trial steps of the pair, not timed. The orbit checks
+// that a capped step still flies the whole stretch: a 5 s step of a 7000 km circular orbit turns it by
+// 5 x 7546 / 7e6 rad.
+TEST(WorldStep, TrialStepsOfOneStepAreCapped) {
+    const GravitySource earth = Earth();
+    struct Case {
+        const char* name;
+        IntegratorType integrator;
+        int32_t bodies;
+        double accuracy;
+        double minStep;
+        bool capped;
+    } kCases[] = {
+        {"plain settings", IntegratorType::DormandPrince54, 1, 1e-10, 0.001, false},
+        {"1e-300, no minimum step", IntegratorType::DormandPrince54, 1, 1e-300, 0.0, true},
+        {"1e-300, Fehlberg, eight bodies", IntegratorType::Fehlberg78, 8, 1e-300, 0.0, true},
+        {"1e-30, 1 ms steps, three bodies", IntegratorType::DormandPrince54, 3, 1e-30, 0.001, true},
+    };
+    for (const Case& c : kCases) {
+        PhysicsWorld world = EmptySpace(c.integrator);
+        world.bodyCount = c.bodies;
+        for (int32_t i = 0; i < c.bodies; ++i) {
+            world.current[i].position = {7e6 + 1000.0 * i, 0, 0};
+            world.current[i].velocity = {0, 0, -7546};
+        }
+        world.propagator.accuracy = c.accuracy;
+        world.propagator.minStepSeconds = c.minStep;
+        world.propagator.maxStepAttempts = 1000000;
+        StepWorld(world, 5.0, &earth, 1);
+        EXPECT_EQ(world.stepCapped, c.capped) << c.name;
+        EXPECT_LE(world.trialSteps, kMaxTrialStepsPerStep + 2 * c.bodies) << c.name;
+        EXPECT_GT(world.trialSteps, 0) << c.name;
+        EXPECT_EQ(world.settings.time, 5.0) << c.name;
+        const double turned = std::atan2(-world.current[0].position.z, world.current[0].position.x);
+        EXPECT_NEAR(turned, 5.0 * 7546.0 / 7e6, 1e-6) << c.name;
+        EXPECT_TRUE(world.stepLimited || !c.capped) << c.name;
+    }
+}
+
 TEST(WorldStep, DragNeverReversesTheFlow) {
     WorldSettings settings{};
     settings.gravitationalConstant = 1.0;

@@ -174,3 +174,59 @@ TEST(JsonWrite, StringsEscapeAndRoundTrip) {
     // Control bytes now come back exactly (the escapes decode to their code points).
     EXPECT_EQ(back.text, std::string("\x01\x08\x0c\t\n\r\"\\/\x7f\xC3\xA9", 12));
 }
+
+// The tree a text may grow into is bounded by the text's size: a text packed with values smaller
+// than their records ("[],[],...") is refused before any of it is built, while texts as the program
+// writes them (members of some thirty bytes) are read in full well past the fixed floor.
+TEST(JsonRead, TreeBudgetRefusesPackedTextsAndKeepsWrittenOnes) {
+    const auto Repeat = [](const char* open, const char* unit, const char* close, size_t count) {
+        std::string text = open;
+        for (size_t i = 0; i < count; ++i) text += (i ? "," : "") + std::string(unit);
+        return text + close;
+    };
+    const size_t floorValues = kJsonTreeFloorBytes / sizeof(JsonValue);
+    struct Case {
+        const char* name;
+        std::string text;
+        bool ok;
+        size_t items;
+    } kCases[] = {
+        {"empty arrays within the floor", Repeat("[", "[]", "]", floorValues / 2), true, floorValues / 2},
+        {"empty arrays past the budget", Repeat("[", "[]", "]", floorValues * 2), false, 0},
+        {"nested empty arrays past the budget", Repeat("[", "[[],[[]]]", "]", floorValues), false, 0},
+        {"short strings past the budget", Repeat("[", "\"\"", "]", floorValues * 2), false, 0},
+        {"members as the program writes them", Repeat("[", R"({"apoapsis": 1.2345678901234567e+06})", "]",
+                                                        floorValues),
+         true, floorValues},
+    };
+    for (const Case& c : kCases) {
+        JsonValue value;
+        std::string error;
+        EXPECT_EQ(ParseJson(c.text, value, error), c.ok) << c.name;
+        EXPECT_EQ(error, c.ok ? "" : "more values than a text of this size can hold") << c.name;
+        if (c.ok) {
+            EXPECT_EQ(value.items.size(), c.items) << c.name;
+        }
+    }
+}
+
+// Lists are sized exactly once by the reader; a copy is a whole tree of its own and a move leaves the
+// source empty.
+TEST(JsonRead, ListsCopyWholeAndMoveOut) {
+    JsonValue root;
+    std::string error;
+    ASSERT_TRUE(ParseJson(R"({"a": [1, [2, 3], {"b": "text of more than sixteen bytes"}], "c": {}})", root, error));
+    JsonValue copy = root;
+    copy.members[0].value.items[1].items[0].number = 9.0;
+    copy.members[0].value.items[2].members[0].value.text = "changed";
+    EXPECT_EQ(root.members[0].value.items[1].items[0].number, 2.0);
+    EXPECT_EQ(root.members[0].value.items[2].members[0].value.text, "text of more than sixteen bytes");
+    EXPECT_TRUE(root.members[1].value.members.empty());
+    JsonValue moved = std::move(copy);
+    EXPECT_EQ(moved.members.size(), 2u);
+    EXPECT_TRUE(copy.members.empty());  // NOLINT(bugprone-use-after-move): the moved-from list is empty
+    copy = moved;
+    copy = copy;
+    EXPECT_EQ(copy.members[0].value.items.size(), 3u);
+    EXPECT_EQ(copy.members[0].value.items[2].members[0].value.text, "changed");
+}

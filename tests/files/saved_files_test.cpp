@@ -195,6 +195,15 @@ TEST(SavedFiles, ValuesNoMissionCanFlyAreRefusedByName) {
         {"faster than light", "\"velocityXMetersPerSec\":0", "\"velocityXMetersPerSec\":3e9", "\"velocityXMetersPerSec\""},
         {"absurd step size", "\"propagatorMaxStepSeconds\":2700", "\"propagatorMaxStepSeconds\":1e300",
          "The scenario's \"propagatorMaxStepSeconds\""},
+        // The Composer's own ranges: a file can no longer fly what its fields would not take.
+        {"no step attempts", "\"propagatorMaxStepAttempts\":50", "\"propagatorMaxStepAttempts\":0",
+         "The scenario's \"propagatorMaxStepAttempts\" is 0, outside 1 to 1000."},
+        {"accuracy 1e-300", "\"propagatorAccuracy\":", "\"propagatorAccuracy\":1e-300,\"x\":",
+         "The scenario's \"propagatorAccuracy\" is 1e-300, outside 1e-15 to 0.001."},
+        {"no minimum step", "\"propagatorMinStepSeconds\":", "\"propagatorMinStepSeconds\":0,\"x\":",
+         "The scenario's \"propagatorMinStepSeconds\" is 0, outside 1e-06 to 1e+13."},
+        {"the craft its own parent", "\"parentName\":\"Earth\"", "\"parentName\":\"Generic Craft\"",
+         "Body 2 (\"Generic Craft\") cannot be flown: its parents run in a circle."},
     };
     for (const Case& c : kCases) {
         std::string text = good;

@@ -7,6 +7,7 @@
 
 #include "engine/core/quat.h"
 #include "mission/templates.h"
+#include "screens/composer/composer_checks.h"
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/composer_result.h"
 #include "screens/composer/intern_text.h"
@@ -200,6 +201,46 @@ TEST(ComposerResult, CommitMakesNamesUniqueAndLeavingReturnsNothing) {
     EXPECT_TRUE(left.realWorldDefaults);
     EXPECT_TRUE(left.setup.bodies.empty());
     EXPECT_EQ(left.setup.unitScale, 1.0);
+}
+
+// Committing holds a draft to the limits the readers hold files to and to the Review's checks: a
+// draft that reached it without the Review (a resumed mission) is not built, and says why.
+TEST(ComposerResult, CommitRefusesADraftOutsideTheScenarioLimits) {
+    struct Case {
+        const char* name;
+        void (*change)(mission::ScenarioDescription&);
+        const char* refusal;
+    } kCases[] = {
+        {"parents in a circle", [](mission::ScenarioDescription& d) { d.bodies[0].parentIndex = 1; },
+         "Body 1 (\"Earth\") cannot be flown: its parents run in a circle."},
+        {"nine craft",
+         [](mission::ScenarioDescription& d) {
+             for (int i = 0; i < 8; ++i) d.bodies.push_back(d.bodies[1]);
+         },
+         "The scenario holds 9 spacecraft; a mission holds up to 8."},
+        {"accuracy 1e-300", [](mission::ScenarioDescription& d) { d.propagatorAccuracy = 1e-300; },
+         "The scenario's \"propagatorAccuracy\" is 1e-300, outside 1e-15 to 0.001."},
+        {"a value the Review refuses", [](mission::ScenarioDescription& d) { d.bodies[1].specificImpulseSeconds = -1; },
+         "Generic Craft: Specific impulse must be a number above 0 and at most 100000 s."},
+        {"no root body",
+         [](mission::ScenarioDescription& d) {
+             d.bodies[0].parentIndex = 1;  // Earth below the craft, which has no parent
+             d.bodies[1].parentIndex = -1;
+         },
+         "Add at least one Celestial body with no parent first."},
+        {"within the limits", [](mission::ScenarioDescription&) {}, ""},
+    };
+    for (const Case& c : kCases) {
+        ComposerScreenState state;
+        mission::ScenarioDescription draft = EmptyDraft();
+        AddRow(state, draft, "earth");
+        AddRow(state, draft, "generic-craft");
+        c.change(draft);
+        const ComposerResult result = CommitComposerDraft(draft);
+        EXPECT_EQ(result.refusal, c.refusal) << c.name;
+        EXPECT_EQ(result.created, c.refusal[0] == '\0') << c.name;
+        EXPECT_EQ(DraftCreateRefusal(draft).empty(), c.refusal[0] == '\0') << c.name;  // the Review agrees
+    }
 }
 
 TEST(ComposerResult, MoveWorldSetupEmptiesTheSourceLists) {

@@ -54,9 +54,9 @@ ActionHostCallbacks MakeCallbacks(FakeHost& host) {
         Host(u).calls.push_back(text);
     };
     c.plottedBody = [](void* u) { return Host(u).plotted; };
-    c.chooseFile = [](void* u, int32_t kind, char* path, size_t size) {
+    c.chooseFile = [](void* u, int32_t kind, std::string& path) {
         Host(u).calls.push_back("choose " + std::to_string(kind));
-        std::snprintf(path, size, "%s", Host(u).chosenPath.c_str());
+        path = Host(u).chosenPath;
         return Host(u).chooseAnswer;
     };
     c.buildReport = [](void* u, int32_t kind) {
@@ -455,6 +455,47 @@ TEST_F(ExportFolder, SaveAndLeave) {
     d.Run({MakeActionRequest(ActionId_LeaveWithoutSaving)});
     EXPECT_TRUE(d.leave);
     EXPECT_TRUE(d.quit);
+}
+
+// A path as long as the system allows is written whole: a fixed path buffer once took any path of 260
+// bytes or more for a cancelled dialog, so nothing was written and nothing said.
+TEST_F(ExportFolder, PathsOfThreeHundredBytesAreWritten) {
+    const std::filesystem::path deep = folder / std::string(150, 'd');
+    std::filesystem::create_directories(deep);
+    const auto PathOf = [&](const char* extension) {
+        const std::string start = (deep / "").string();
+        const std::string path = start + std::string(300 - start.size() - std::strlen(extension), 'f') + extension;
+        EXPECT_EQ(path.size(), 300u);
+        return path;
+    };
+    ExecutorFixture f;
+    f.host.chosenPath = PathOf(".html");
+    f.Run({MakeActionRequest(ActionId_ExportMissionReport)});
+    EXPECT_EQ(f.ui.statusKind, StatusKind_Success) << f.ui.statusText;
+    EXPECT_TRUE(std::filesystem::exists(f.host.chosenPath));
+    // A path the system cannot use (a name past 255 bytes) is said to be so.
+    f.host.chosenPath = (deep / (std::string(300, 'n') + ".html")).string();
+    f.Run({MakeActionRequest(ActionId_ExportMissionReport)});
+    EXPECT_EQ(f.ui.statusKind, StatusKind_Failure);
+    EXPECT_EQ(std::string(f.ui.statusText).rfind("Export failed: ", 0), 0u) << f.ui.statusText;
+    EXPECT_NE(std::string(f.ui.statusText).find("The path is too long."), std::string::npos) << f.ui.statusText;
+
+    ExecutorFixture g;
+    g.scenario.bodies.push_back(mission::MakeScenarioBody(*mission::FindCatalogEntry("earth"), g.scenario));
+    g.host.chosenPath = PathOf(".json");
+    g.Run({MakeActionRequest(ActionId_SaveAndLeave)});
+    EXPECT_EQ(Joined(g.host.calls), "choose 0, leave with file");
+    EXPECT_TRUE(std::filesystem::exists(g.host.chosenPath));
+    EXPECT_TRUE(g.leave);
+
+    // Without a window state to tell, a scenario that could not be saved still keeps the mission open.
+    ExecutorFixture k;
+    k.scenario.bodies.resize(1);
+    k.targets.uiState = nullptr;
+    k.host.chosenPath = (folder / "missing" / "mission.json").string();
+    k.Run({MakeActionRequest(ActionId_SaveAndLeave)});
+    EXPECT_EQ(Joined(k.host.calls), "choose 0");
+    EXPECT_FALSE(k.leave);
 }
 
 TEST(ActionExecutor, RunHistory) {

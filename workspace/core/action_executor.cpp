@@ -197,8 +197,8 @@ void ExecuteRequest(const ActionRequest& request, ActionTargets& targets, const 
     case ActionId_ExportEphemeris: ExportEphemeris(targets, host); break;
     case ActionId_ExportPicture:
         if (host.takePicture != nullptr && host.chooseFile != nullptr) {
-            char path[kExportPathBytes] = {};
-            if (host.chooseFile(user, ExportFile_Picture, path, sizeof path)) host.takePicture(user, path);
+            std::string path;
+            if (host.chooseFile(user, ExportFile_Picture, path)) host.takePicture(user, path.c_str());
         }
         break;
     case ActionId_RerunSequence:

@@ -44,7 +44,6 @@ enum ExportFileKind : int32_t {
     ExportFile_Picture = 6,
 };
 
-constexpr size_t kExportPathBytes = 260;
 constexpr size_t kExportErrorBytes = 256;
 
 // Live state the executor changes; any pointer may be null, and a request whose target is null is
@@ -78,8 +77,9 @@ struct ActionHostCallbacks {
     void (*resetRun)(void* user);
     void (*setTimeScale)(void* user, double value);          // clamped to 0.125..32768 by the shell
     uint64_t (*plottedBody)(void* user);                     // the Plots window's body
-    // A save dialog for an ExportFileKind; false when cancelled. `path` holds kExportPathBytes.
-    bool (*chooseFile)(void* user, int32_t fileKind, char* path, size_t pathSize);
+    // A save dialog for an ExportFileKind; false when cancelled. `path` takes the whole path chosen,
+    // however long: a cut path would name another file.
+    bool (*chooseFile)(void* user, int32_t fileKind, std::string& path);
     std::string (*buildReport)(void* user, int32_t fileKind);  // HTML (2, 4) or closest-approach CSV (3)
     bool (*printPdf)(void* user, const char* reportText, const char* path, char* error, size_t errorSize);
     void (*takePicture)(void* user, const char* path);       // taken two frames later

@@ -18,9 +18,8 @@ namespace {
 // The status line: a fixed opening ("Export failed: ", "Wrote ", or none) and a sentence or a path.
 void Report(ActionTargets& targets, int32_t kind, const char* opening, const char* text) {
     if (targets.uiState == nullptr) return;
-    char line[kExportPathBytes + kWorkspaceMessageBytes + 64];
-    std::snprintf(line, sizeof line, "%s%s", opening, text != nullptr ? text : "");
-    SetStatusLine(*targets.uiState, kind, line);
+    const std::string line = std::string(opening) + (text != nullptr ? text : "");
+    SetStatusLine(*targets.uiState, kind, line.c_str());
 }
 
 int64_t TotalSamples(const files::RecordingBuffer& recording) {
@@ -47,25 +46,21 @@ void ExportTelemetry(ActionTargets& targets, const ActionHostCallbacks& host) {
         return;
     }
     if (host.chooseFile == nullptr) return;
-    char path[kExportPathBytes] = {};
-    if (!host.chooseFile(host.user, ExportFile_TelemetryCsv, path, sizeof path)) return;
+    std::string path;
+    if (!host.chooseFile(host.user, ExportFile_TelemetryCsv, path)) return;
     char error[kExportErrorBytes] = {};
-    if (!files::WriteTelemetryCsv(*targets.recording, path, error, sizeof error, &targets.exportContext)) {
+    if (!files::WriteTelemetryCsv(*targets.recording, path.c_str(), error, sizeof error, &targets.exportContext)) {
         Report(targets, StatusKind_Failure, "Export failed: ", error);
         return;
     }
-    if (host.exportDone != nullptr) host.exportDone(host.user, ExportFile_TelemetryCsv, path);
-    if (targets.uiState != nullptr) {
-        char line[kExportPathBytes + kWorkspaceMessageBytes + 64];
-        std::snprintf(line, sizeof line, "Exported %lld rows to %s", static_cast<long long>(total), path);
-        SetStatusLine(*targets.uiState, StatusKind_Success, line);
-    }
+    if (host.exportDone != nullptr) host.exportDone(host.user, ExportFile_TelemetryCsv, path.c_str());
+    Report(targets, StatusKind_Success, ("Exported " + std::to_string(total) + " rows to ").c_str(), path.c_str());
 }
 
 void ExportReport(ActionTargets& targets, const ActionHostCallbacks& host, int32_t kind) {
     if (host.buildReport == nullptr || host.chooseFile == nullptr) return;
-    char path[kExportPathBytes] = {};
-    if (!host.chooseFile(host.user, kind, path, sizeof path)) return;
+    std::string path;
+    if (!host.chooseFile(host.user, kind, path)) return;
     const std::string text = host.buildReport(host.user, kind);
     char error[kExportErrorBytes] = {};
     bool written = false;
@@ -73,17 +68,17 @@ void ExportReport(ActionTargets& targets, const ActionHostCallbacks& host, int32
         if (host.printPdf == nullptr) {
             std::snprintf(error, sizeof error, "%s", "PDF export is not available here.");
         } else {
-            written = host.printPdf(host.user, text.c_str(), path, error, sizeof error);
+            written = host.printPdf(host.user, text.c_str(), path.c_str(), error, sizeof error);
         }
     } else {
-        written = files::WriteTextFile(path, text, error, sizeof error);
+        written = files::WriteTextFile(path.c_str(), text, error, sizeof error);
     }
     if (!written) {
         Report(targets, StatusKind_Failure, "Export failed: ", error);
         return;
     }
-    if (host.exportDone != nullptr) host.exportDone(host.user, kind, path);
-    Report(targets, StatusKind_Success, "Wrote ", path);
+    if (host.exportDone != nullptr) host.exportDone(host.user, kind, path.c_str());
+    Report(targets, StatusKind_Success, "Wrote ", path.c_str());
 }
 
 void ExportEphemeris(ActionTargets& targets, const ActionHostCallbacks& host) {
@@ -98,15 +93,16 @@ void ExportEphemeris(ActionTargets& targets, const ActionHostCallbacks& host) {
                "No telemetry recorded yet. Record in the Plots window first.");
         return;
     }
-    char path[kExportPathBytes] = {};
-    if (!host.chooseFile(host.user, ExportFile_OemEphemeris, path, sizeof path)) return;
+    std::string path;
+    if (!host.chooseFile(host.user, ExportFile_OemEphemeris, path)) return;
     char error[kExportErrorBytes] = {};
-    if (!files::WriteOemEphemeris(*targets.recording, path, targets.exportContext, UtcNow(), error, sizeof error)) {
+    if (!files::WriteOemEphemeris(*targets.recording, path.c_str(), targets.exportContext, UtcNow(), error,
+                                  sizeof error)) {
         Report(targets, StatusKind_Failure, "Export failed: ", error);
         return;
     }
-    if (host.exportDone != nullptr) host.exportDone(host.user, ExportFile_OemEphemeris, path);
-    Report(targets, StatusKind_Success, "Wrote ", path);
+    if (host.exportDone != nullptr) host.exportDone(host.user, ExportFile_OemEphemeris, path.c_str());
+    Report(targets, StatusKind_Success, "Wrote ", path.c_str());
 }
 
 namespace {
@@ -115,31 +111,27 @@ namespace {
 // both went through and the workspace may be left.
 bool SaveScenarioAndState(ActionTargets& targets, const ActionHostCallbacks& host) {
     WorkspaceUiState* ui = targets.uiState;
-    char path[kExportPathBytes] = {};
+    std::string path;
     bool wroteScenario = false;
     if (targets.scenario != nullptr && !targets.scenario->bodies.empty()) {
         // A cancelled dialog simply keeps the workspace open.
-        if (host.chooseFile == nullptr || !host.chooseFile(host.user, ExportFile_Scenario, path, sizeof path)) {
-            return false;
-        }
+        if (host.chooseFile == nullptr || !host.chooseFile(host.user, ExportFile_Scenario, path)) return false;
+        // Saved whether or not there is a window state to tell: a scenario not written never lets
+        // the mission close as if it had been.
+        char error[kWorkspaceMessageBytes] = {};
+        const bool saved = files::SaveScenario(*targets.scenario, path.c_str(), error, sizeof error);
+        if (saved) screens::NoteRecentMission(path.c_str(), *targets.scenario);
         if (ui != nullptr) {
-            char error[kWorkspaceMessageBytes] = {};
-            ui->saved = files::SaveScenario(*targets.scenario, path, error, sizeof error);
-            char line[kExportPathBytes + kWorkspaceMessageBytes + 64];
-            if (ui->saved) {
-                screens::NoteRecentMission(path, *targets.scenario);
-                std::snprintf(line, sizeof line, "Saved to %s", path);
-            } else {
-                std::snprintf(line, sizeof line, "Save failed: %s", error);
-            }
-            SetWorkspaceMessage(ui->saveMessage, line);
-            if (!ui->saved) return false;
-            wroteScenario = true;
+            ui->saved = saved;
+            const std::string line = saved ? "Saved to " + path : std::string("Save failed: ") + error;
+            SetWorkspaceMessage(ui->saveMessage, line.c_str());
         }
+        if (!saved) return false;
+        wroteScenario = true;
     }
     if (host.leave == nullptr) return false;
     char error[kExportErrorBytes] = {};
-    if (host.leave(host.user, wroteScenario ? path : nullptr, error, sizeof error)) return true;
+    if (host.leave(host.user, wroteScenario ? path.c_str() : nullptr, error, sizeof error)) return true;
     if (ui != nullptr) {
         ui->saved = false;
         SetWorkspaceMessage(ui->saveMessage, error);
