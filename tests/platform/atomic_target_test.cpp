@@ -19,6 +19,7 @@
 
 namespace fs = std::filesystem;
 using namespace tavrin::platform;
+using tavrin::platform::testing::RunOnSmallDisk;
 using tavrin::platform::testing::SmallDisk;
 
 namespace {
@@ -145,26 +146,26 @@ TEST(AtomicTarget, ReasonsOfFailures) {
 
 TEST(AtomicTarget, FullAndReadOnlyDisksKeepTheFileAndSayWhy) {
     Scratch scratch("tavrin-atomic-full");
-    SmallDisk disk(scratch.path / "disk");
-    if (!disk.mounted) GTEST_SKIP() << disk.why;
-    const fs::path target = disk.path / "export.csv";
-    char message[160];
-    ASSERT_TRUE(WriteFileAtomically(target.string(), "kept bytes", message, sizeof message)) << message;
-    ASSERT_TRUE(disk.Fill());
-    const std::string large(8192, 'x');
-    EXPECT_FALSE(WriteFileAtomically(target.string(), large, message, sizeof message));
-    EXPECT_STREQ(message, "The file could not be written. The disk is full.");
-    AtomicStream stream{};
-    if (OpenAtomicStream(stream, target.string())) {  // creating an empty file may still fit
-        AppendAtomicStream(stream, large);
-        EXPECT_FALSE(CommitAtomicStream(stream));
-    }
-    EXPECT_EQ(stream.reason, "The disk is full.");
-    EXPECT_EQ(ReadAll(target), "kept bytes");
-    EXPECT_EQ(CountEntries(disk.path), 2) << "the file and the filler, no temporary file";
+    RunOnSmallDisk(scratch.path / "disk", [&](const SmallDisk& disk) {
+        const fs::path target = disk.path / "export.csv";
+        char message[160];
+        ASSERT_TRUE(WriteFileAtomically(target.string(), "kept bytes", message, sizeof message)) << message;
+        ASSERT_TRUE(disk.Fill());
+        const std::string large(8192, 'x');
+        EXPECT_FALSE(WriteFileAtomically(target.string(), large, message, sizeof message));
+        EXPECT_STREQ(message, "The file could not be written. The disk is full.");
+        AtomicStream stream{};
+        if (OpenAtomicStream(stream, target.string())) {  // creating an empty file may still fit
+            AppendAtomicStream(stream, large);
+            EXPECT_FALSE(CommitAtomicStream(stream));
+        }
+        EXPECT_EQ(stream.reason, "The disk is full.");
+        EXPECT_EQ(ReadAll(target), "kept bytes");
+        EXPECT_EQ(CountEntries(disk.path), 2) << "the file and the filler, no temporary file";
 
-    ASSERT_TRUE(disk.MakeReadOnly());
-    EXPECT_FALSE(WriteFileAtomically(target.string(), "x", message, sizeof message));
-    EXPECT_STREQ(message, "The file could not be written. The disk is read-only.");
-    EXPECT_EQ(ReadAll(target), "kept bytes");
+        ASSERT_TRUE(disk.MakeReadOnly());
+        EXPECT_FALSE(WriteFileAtomically(target.string(), "x", message, sizeof message));
+        EXPECT_STREQ(message, "The file could not be written. The disk is read-only.");
+        EXPECT_EQ(ReadAll(target), "kept bytes");
+    });
 }

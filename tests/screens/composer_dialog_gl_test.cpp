@@ -9,6 +9,7 @@
 #include <string>
 
 #include "screens/composer/composer_frame.h"
+#include "tests/platform/require_display.h"
 #include "tests/render/gl_test_context.h"
 #include "tests/screens/composer_test_support.h"
 #include "ui/fonts.h"
@@ -20,8 +21,9 @@ namespace tavrin::screens::composer {
 namespace {
 
 TEST(ComposerDialogGl, CreateDialogOverTheDimmedReview) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
     render::testing::GlTestContext context(1280, 720);
-    if (!context.ok()) GTEST_SKIP() << "no GL 3.3 context";
+    ASSERT_TRUE(context.ok()) << "no GL 3.3 context";
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;

@@ -20,6 +20,7 @@
 #include "platform/png_writer.h"
 #include "screens/launcher/launcher.h"
 #include "screens/launcher/launcher_window.h"
+#include "tests/platform/require_display.h"
 #include "tests/render/gl_test_context.h"
 #include "ui/fonts.h"
 #include "ui/kit_text.h"
@@ -51,8 +52,8 @@ protected:
     AnswerDialogs dialogs;
 
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display || !gl.ok()) GTEST_SKIP() << "no GL display";
+        TAVRIN_REQUIRE_GL_DISPLAY();
+        ASSERT_TRUE(gl.ok()) << "no GL 3.3 context";
         ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;
