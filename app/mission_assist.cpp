@@ -17,8 +17,7 @@ std::unique_ptr<MissionAssist> StartMissionAssist() {
     assistant->state = std::make_unique<assist::AssistState>();
     assist::InitAssistState(*assistant->state);
     assist::AssistConfig config = assist::ResolveAssistConfig();
-    const bool remote = config.provider != assist::AssistProvider_None && !config.model.empty() &&
-                        !config.apiKey.empty() && config.errorText.empty();
+    const bool remote = assist::AssistConfigIsComplete(config);
     const std::string notice = config.errorText.empty() ? kFallbackNotice : config.errorText;
     real::agent::AgentBackend* backend = nullptr;
     if (remote)

@@ -27,15 +27,6 @@ static void TakeTrailPoints(MissionRuntime& mission) {
     TrailsTakePoint(*mission.renderScene, mission.trailCount, mission.scene);
 }
 
-void RecordingBufferFree::operator()(files::RecordingBuffer* buffer) const { std::free(buffer); }
-
-RecordingBufferPtr AllocateRecordingBuffer() {
-    // calloc hands back zeroed pages that are only touched when written.
-    RecordingBufferPtr buffer(static_cast<files::RecordingBuffer*>(std::calloc(1, sizeof(files::RecordingBuffer))));
-    if (buffer) buffer->sampleInterval = 1.0;
-    return buffer;
-}
-
 std::unique_ptr<MissionRuntime> StartMission(SimulationScene& built, mission::ScenarioDescription* description,
                                              workspace::WorkspaceUiState* ui) {
     auto mission = std::make_unique<MissionRuntime>();
@@ -87,7 +78,7 @@ std::unique_ptr<MissionRuntime> StartMission(SimulationScene& built, mission::Sc
     std::memset(static_cast<void*>(mission->renderScene.get()), 0, sizeof(render::RenderScene));
     render::ResetRenderScene(*mission->renderScene);
     mission->trailCount = ResetTrails(*mission->renderScene, scene);
-    mission->recording = AllocateRecordingBuffer();
+    mission->recording = workspace::AllocateRecordingBuffer();
     mission->recordingHolder = mission->recording.get();
     mission->overlays = std::make_unique<workspace::OrbitOverlaySet>();
     workspace::ResetOrbitOverlaySet(*mission->overlays);

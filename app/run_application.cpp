@@ -23,6 +23,8 @@
 #include "validation/validation_session.h"
 #include "workspace/core/layout_settings.h"
 #include "workspace/core/ui_state.h"
+#include "workspace/overlay/view_labels.h"
+#include "workspace/windows/ground_track_map.h"
 
 namespace tavrin::app {
 
@@ -108,6 +110,9 @@ int RunApplication() {
         if (left.quit) break;
     }
 
+    // The pictures the workspace keeps belong to this context: they go before it does.
+    workspace::UnloadWordmarkTextures();
+    workspace::UnloadGroundTrackTexture();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
     ui::SaveSettingsFileNow();

@@ -126,12 +126,6 @@ bool ReadTrustedDotEnv(const std::string& path, DotEnvMap& map, char* message, s
     return true;
 }
 
-DotEnvMap ReadDotEnv(const std::string& path) {
-    DotEnvMap map;
-    ReadTrustedDotEnv(path, map, nullptr, 0);
-    return map;
-}
-
 std::vector<std::string> DotEnvFolders() {
     return {platform::StartFolder().string(), platform::AppDataFolder().string()};
 }
@@ -142,8 +136,6 @@ std::string LookupSetting(const DotEnvMap& map, const char* name) {
     const auto found = map.find(name);
     return found == map.end() ? std::string() : found->second;
 }
-
-AssistConfig ReadAssistConfig(const std::string& path) { return BuildAssistConfig(ReadDotEnv(path)); }
 
 AssistConfig BuildAssistConfig(const DotEnvMap& map) {
     AssistConfig config;

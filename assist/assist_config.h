@@ -53,8 +53,6 @@ AssistConfig ResolveAssistConfig();
 AssistConfig ResolveAssistConfigFrom(const std::vector<std::string>& folders, std::vector<std::string>& logLines);
 // The folders looked in: the start folder, then the application's configuration folder.
 std::vector<std::string> DotEnvFolders();
-// Fills the record from the environment and the ".env" at `path` (empty: no file).
-AssistConfig ReadAssistConfig(const std::string& path);
 // Fills the record from the environment and an already read ".env" map.
 AssistConfig BuildAssistConfig(const DotEnvMap& map);
 // Reads the ".env" at `path` into `map` when it is safe to (above). True when read. False with an
@@ -62,9 +60,6 @@ AssistConfig BuildAssistConfig(const DotEnvMap& map);
 // <path>: it is not a regular file." (also: "it is not owned by you.", "others may write to it.",
 // "it is larger than 64 KiB.", "it could not be read.").
 bool ReadTrustedDotEnv(const std::string& path, DotEnvMap& map, char* message, size_t messageSize);
-// The map of the file, read as ReadTrustedDotEnv reads it; empty when the path is empty or the file
-// is missing, unsafe or unreadable.
-DotEnvMap ReadDotEnv(const std::string& path);
 // The map of a file's text: its lines through ParseDotEnvLine, a later key replacing an earlier one.
 DotEnvMap ParseDotEnvText(const std::string& text);
 // Splits one line into key and value; true for a line that defines a setting.

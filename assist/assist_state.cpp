@@ -36,7 +36,6 @@ void InitAssistState(AssistState& state) {
     std::memset(state.pendingPrompt, 0, sizeof state.pendingPrompt);
     state.pendingSubmit = false;
     std::memset(state.status, 0, sizeof state.status);
-    state.busy = false;
 }
 
 void AppendAssistMessage(AssistState& state, uint8_t role, const char* text) {

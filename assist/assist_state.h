@@ -139,7 +139,6 @@ struct AssistState {
     char pendingPrompt[kPromptBytes];     // waiting to be submitted
     bool pendingSubmit;
     char status[kAssistStatusBytes];
-    bool busy;                            // a request is outstanding as far as the window knows
 };
 
 static_assert(std::is_trivially_copyable_v<AssistState>);

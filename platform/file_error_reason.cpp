@@ -31,9 +31,4 @@ std::string FileErrorReason(int errorNumber) {
     return std::string("The system reported: ") + (text && *text ? text : "an unknown error") + ".";
 }
 
-std::string SentenceWithReason(const std::string& lead, int errorNumber) {
-    if (errorNumber == 0) return lead;
-    return lead + " " + FileErrorReason(errorNumber);
-}
-
 }  // namespace tavrin::platform

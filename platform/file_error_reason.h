@@ -9,7 +9,4 @@ namespace tavrin::platform {
 // the system's own wording for a value without a sentence of its own.
 std::string FileErrorReason(int errorNumber);
 
-// "<lead> <reason>" with the reason of `errorNumber`; `lead` alone when the number is 0.
-std::string SentenceWithReason(const std::string& lead, int errorNumber);
-
 }  // namespace tavrin::platform

@@ -107,9 +107,6 @@ bool PredictionRunDue(TrajectoryPrediction& prediction, const PredictionSettings
 void PredictTrajectory(const scene::SceneEnginePart& scene, uint64_t craftId, double frameSeconds,
                        const PredictionSettings& settings, TrajectoryPrediction& prediction);
 
-// Drops the samples already passed at `now` and puts the craft's live sample first.
-void TrimPredictionToNow(TrajectoryPrediction& prediction, double now, const PathSample& live);
-
 // Empties the prediction and asks for a run at the next call; horizonUsed keeps its value.
 void ResetPrediction(TrajectoryPrediction& prediction);
 

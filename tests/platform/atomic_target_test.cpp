@@ -141,7 +141,6 @@ TEST(AtomicTarget, ReasonsOfFailures) {
     };
     for (const Case& c : kCases) EXPECT_EQ(FileErrorReason(c.error), c.reason) << c.error;
     EXPECT_EQ(FileErrorReason(EBADF).rfind("The system reported: ", 0), 0u);
-    EXPECT_EQ(SentenceWithReason("Could not save.", 0), "Could not save.");
 }
 
 TEST(AtomicTarget, FullAndReadOnlyDisksKeepTheFileAndSayWhy) {
