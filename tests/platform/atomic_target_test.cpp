@@ -168,3 +168,42 @@ TEST(AtomicTarget, FullAndReadOnlyDisksKeepTheFileAndSayWhy) {
         EXPECT_EQ(ReadAll(target), "kept bytes");
     });
 }
+
+// Whichever step of the replacement fails, the flush to the disk or the rename, the temporary file
+// goes and the target keeps its bytes. A pipe's descriptor cannot be flushed (EINVAL); a folder put
+// in the target's place after it was resolved refuses the rename (EISDIR).
+TEST(AtomicTarget, AFailedFlushOrRenameLeavesNoTemporaryFile) {
+    struct Case { const char* name; bool flushFails; };
+    const Case kCases[] = {{"flush", true}, {"rename", false}};
+    for (const Case& c : kCases) {
+        Scratch scratch("tavrin-atomic-replace");
+        const fs::path path = scratch.path / "kept.csv";
+        std::ofstream(path) << "kept bytes";
+        AtomicTarget target{};
+        std::string reason;
+        ASSERT_TRUE(ResolveAtomicTarget(path.string(), target, reason)) << reason;
+        std::string temporary;
+        const int fd = CreateAtomicTemporary(target, temporary, reason);
+        ASSERT_GE(fd, 0) << reason;
+        ASSERT_EQ(::write(fd, "new", 3), 3);
+        int pipeEnds[2] = {-1, -1};
+        if (c.flushFails) {
+            ASSERT_EQ(::pipe(pipeEnds), 0);
+        } else {
+            fs::remove(path);
+            fs::create_directories(path / "inside");  // a folder with something in it
+        }
+        EXPECT_FALSE(ReplaceWithTemporary(c.flushFails ? pipeEnds[0] : fd, temporary, target, reason)) << c.name;
+        EXPECT_FALSE(reason.empty()) << c.name;
+        EXPECT_FALSE(fs::exists(temporary)) << c.name << ": " << temporary;
+        EXPECT_EQ(CountEntries(scratch.path), 1) << c.name;
+        if (c.flushFails) {
+            EXPECT_EQ(ReadAll(path), "kept bytes");
+        }
+        ::close(fd);
+        if (c.flushFails) {
+            ::close(pipeEnds[0]);
+            ::close(pipeEnds[1]);
+        }
+    }
+}
