@@ -21,7 +21,7 @@
 #include "files/run_store.h"
 #include "mission/scenario_description.h"
 #include "workspace/core/ui_state.h"
-#include "workspace/overlay/view_overlay_items.h"
+#include "workspace/overlays/view_overlay_items.h"
 #include "workspace/overlays/ground_track.h"
 #include "workspace/overlays/orbit_overlays.h"
 #include "workspace/telemetry/telemetry_records.h"

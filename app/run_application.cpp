@@ -23,7 +23,7 @@
 #include "validation/validation_session.h"
 #include "workspace/core/layout_settings.h"
 #include "workspace/core/ui_state.h"
-#include "workspace/overlay/view_labels.h"
+#include "workspace/overlays/view_labels.h"
 #include "workspace/windows/ground_track_map.h"
 
 namespace tavrin::app {

@@ -21,7 +21,7 @@
 #include "screens/launcher/launcher_globe.h"
 #include "screens/launcher/launcher_window.h"
 #include "ui/font_metrics.h"
-#include "workspace/overlay/view_labels.h"
+#include "workspace/overlays/view_labels.h"
 
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
