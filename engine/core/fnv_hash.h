@@ -9,23 +9,24 @@
 namespace tavrin::engine::core {
 
 constexpr uint64_t kFnv1aStart = 14695981039346656037ull;
+constexpr uint32_t kFnv1a32Start = 2166136261u;
 
-inline void AddFnv1a(uint64_t& hash, const void* bytes, size_t count) {
+// The loop of both widths: each byte folded in, then multiplied by the width's prime.
+template <typename Hash>
+inline void AddFnv1aBytes(Hash& hash, Hash prime, const void* bytes, size_t count) {
     const unsigned char* byte = static_cast<const unsigned char*>(bytes);
     for (size_t i = 0; i < count; ++i) {
         hash ^= byte[i];
-        hash *= 1099511628211ull;
+        hash *= prime;
     }
 }
 
-constexpr uint32_t kFnv1a32Start = 2166136261u;
+inline void AddFnv1a(uint64_t& hash, const void* bytes, size_t count) {
+    AddFnv1aBytes<uint64_t>(hash, 1099511628211ull, bytes, count);
+}
 
 inline void AddFnv1a32(uint32_t& hash, const void* bytes, size_t count) {
-    const unsigned char* byte = static_cast<const unsigned char*>(bytes);
-    for (size_t i = 0; i < count; ++i) {
-        hash ^= byte[i];
-        hash *= 16777619u;
-    }
+    AddFnv1aBytes<uint32_t>(hash, 16777619u, bytes, count);
 }
 
 }  // namespace tavrin::engine::core
