@@ -11,6 +11,7 @@
 #include "engine/core/quat.h"
 #include "engine/core/text_field.h"
 #include "engine/scene/event_schedule.h"
+#include "mission/calendar_text.h"
 #include "mission/templates.h"
 
 namespace tavrin::app {
@@ -90,7 +91,8 @@ std::unique_ptr<MissionRuntime> StartMission(SimulationScene& built, mission::Sc
 }
 
 std::unique_ptr<MissionRuntime> StartMission(const std::string& idOrName) {
-    SimulationScene built = mission::BuildTemplateMission(mission::TemplateIndexFromText(idOrName.c_str()));
+    SimulationScene built =
+        mission::BuildTemplateMission(mission::TemplateIndexFromText(idOrName.c_str()), mission::CurrentUtcDate());
     return StartMission(built, nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include <GLFW/glfw3.h>
 
 #include "app/saved_mission.h"
+#include "mission/calendar_text.h"
 #include "mission/templates.h"
 #include "screens/composer/composer_run.h"
 #include "screens/launcher/launcher.h"
@@ -56,7 +57,7 @@ bool RunScreenFlow(ScreenFlowContext& context, ScreenFlowResult& result) {
     if (mission::HasScenarioOverride()) {
         // The developer window size also applies when the launcher is skipped.
         ui::ApplyDevWindowSize(window);
-        Built(result, mission::BuildTemplateMission(mission::StartTemplateIndex()));
+        Built(result, mission::BuildTemplateMission(mission::StartTemplateIndex(), mission::CurrentUtcDate()));
         return true;
     }
     for (;;) {
@@ -79,7 +80,7 @@ bool RunScreenFlow(ScreenFlowContext& context, ScreenFlowResult& result) {
             const auto& templates = mission::ScenarioTemplates();
             const int32_t index = chosen.templateIndex < templates.size() ? static_cast<int32_t>(chosen.templateIndex)
                                                                           : mission::DefaultTemplateIndex();
-            Built(result, mission::BuildTemplateMission(index));
+            Built(result, mission::BuildTemplateMission(index, mission::CurrentUtcDate()));
             return true;
         }
         if (chosen.openValidationCenter) {

@@ -73,7 +73,7 @@ ComposerDevStart DecideComposerDevStart(bool captureEnabled, const std::string& 
 void ApplyComposerDevStart(ComposerScreenState& state, mission::ScenarioDescription& draft, const ComposerDevStart& start) {
     if (!start.active) return;
     if (start.step >= 0) state.step = start.step;
-    if (draft.bodies.empty()) mission::BuildRealWorldScenario("iss-from-tle", draft);
+    if (draft.bodies.empty()) mission::BuildRealWorldScenario("iss-from-tle", mission::CurrentUtcDate(), draft);
     state.scrollToEnd = start.scrollToEnd;
     state.scrollEditorToEnd = start.scrollEditorToEnd;
     state.discardPromptOpen = start.discard;

@@ -11,6 +11,7 @@
 #include <imgui.h>
 
 #include "engine/core/text_field.h"
+#include "mission/calendar_text.h"
 #include "mission/composition.h"
 #include "mission/templates.h"
 #include "screens/launcher/launcher_window.h"
@@ -104,7 +105,7 @@ void DrawTemplateArt(ImDrawList* drawList, ImVec2 min, ImVec2 max, int32_t artKi
 void OpenInComposer(const mission::ScenarioTemplateInfo& info, LauncherResult& result) {
     mission::ScenarioDescription description;
     mission::InitScenarioDescription(description);
-    if (!mission::BuildRealWorldScenario(info.id, description)) return;
+    if (!mission::BuildRealWorldScenario(info.id, mission::CurrentUtcDate(), description)) return;
     engine::core::CopyTextField(description.scenarioName, sizeof description.scenarioName,
                                 info.title && info.title[0] ? info.title : "Custom Scenario");
     result.openComposer = true;

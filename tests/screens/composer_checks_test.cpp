@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "mission/calendar_text.h"
 #include "mission/composition.h"
 #include "screens/composer/composer_checks.h"
 #include "screens/composer/composer_discard.h"
@@ -69,7 +70,7 @@ TEST(ComposerChecks, CatalogDefaultsAndThePresetPass) {
     std::string first;
     EXPECT_EQ(CountBodyProblems(draft, first), 0) << first;
     mission::ScenarioDescription preset = EmptyDraft();
-    ASSERT_TRUE(mission::BuildRealWorldScenario("iss-from-tle", preset));
+    ASSERT_TRUE(mission::BuildRealWorldScenario("iss-from-tle", mission::CurrentUtcDate(), preset));
     EXPECT_EQ(CountBodyProblems(preset, first), 0) << first;
     EXPECT_EQ(DraftCreateRefusal(preset), "");
     EXPECT_EQ(ReviewStatusText(preset), "CONFIGURATION VALID");
@@ -262,7 +263,7 @@ TEST(ComposerDiscard, OnlyAModifiedDraftAsks) {
 TEST(ComposerDiscard, RePlacingEveryBodyOfThePresetIsNoChange) {
     ComposerScreenState state;
     mission::ScenarioDescription draft = EmptyDraft();
-    ASSERT_TRUE(mission::BuildRealWorldScenario("iss-from-tle", draft));
+    ASSERT_TRUE(mission::BuildRealWorldScenario("iss-from-tle", mission::CurrentUtcDate(), draft));
     MarkDraftClean(state, draft);
     for (int32_t pass = 0; pass < 2; ++pass)
         for (int32_t i = 0; i < static_cast<int32_t>(draft.bodies.size()); ++i) PlaceBody(state, draft, i);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/scene/event_schedule.h"
+#include "mission/calendar_text.h"
 #include "mission/scenario_description.h"
 #include "mission/templates.h"
 #include "render/camera/camera_controller.h"
@@ -36,7 +37,7 @@ struct MissionFixture {
     ActionTargets targets{};
 
     explicit MissionFixture(const char* templateId) {
-        engine::scene::SimulationScene built = mission::BuildTemplateMission(mission::TemplateIndexById(templateId));
+        engine::scene::SimulationScene built = mission::BuildTemplateMission(mission::TemplateIndexById(templateId), mission::CurrentUtcDate());
         engine::scene::MoveSimulationScene(scene, built);
         engine::scene::BuildEventSchedule(scene.sequence, schedule, statuses);
         engine::predict::ResetPrediction(*prediction);
