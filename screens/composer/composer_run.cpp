@@ -30,6 +30,7 @@ void ResetComposerVisit(ComposerScreenState& state) {
     state.discardPromptOpen = false;
     state.closeAfterDiscard = false;
     state.loadAfterDiscard = false;
+    state.about = {};
 }
 
 void ForgetDraftMessages(ComposerScreenState& state) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/tle/tle.h"
+#include "ui/help_about.h"
 
 struct GLFWwindow;
 
@@ -57,6 +58,7 @@ struct ComposerScreenState {
     bool scrollToEnd = false;              // developer captures: the page stays scrolled to its end
     bool scrollEditorToEnd = false;        // developer captures: the page shows the columns from their top,
                                            // the body editor's fields scrolled to their end
+    ui::AboutBoxState about{};             // closed on every visit
 };
 
 // Resets what starts fresh on every visit: the step, the shown step, the dialogs, the form messages

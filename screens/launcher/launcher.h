@@ -8,6 +8,7 @@
 
 #include "mission/scenario_description.h"
 #include "screens/recent/recent_missions.h"
+#include "ui/help_about.h"
 
 struct GLFWwindow;
 
@@ -40,6 +41,7 @@ struct LauncherScreenState {
     float pageContentHeights[LauncherPage_Count];
     std::string notice;             // shown on the Recent Missions page
     std::string tleImportNotice;    // shown on the Welcome page's satellite card
+    ui::AboutBoxState about;        // closed on entry
 };
 LauncherScreenState& GetLauncherScreen();
 

@@ -48,7 +48,7 @@ void CopyLauncherResult(LauncherResult& destination, const LauncherResult& sourc
 // The launcher's screen state: the pages, the notices and the measured page
 // heights must survive from one visit to the next, and the pages are drawn
 // from deep inside menu callbacks, so the record is process-wide.
-static LauncherScreenState g_launcherScreen = {0, -1, {760, 760, 760, 760}, {}, {}};
+static LauncherScreenState g_launcherScreen = {0, -1, {760, 760, 760, 760}, {}, {}, {}};
 
 LauncherScreenState& GetLauncherScreen() { return g_launcherScreen; }
 

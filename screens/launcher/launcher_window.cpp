@@ -175,6 +175,7 @@ void DrawLauncher(GLFWwindow* window, LauncherState& state, LauncherResult& resu
     menus.menus[AppMenu_Help] = DrawLauncherHelpMenu;
     menus.userData = &menuData;
     menus.hideUnavailableMenus = true;
+    menus.about = &GetLauncherScreen().about;
     DrawAppMenuBar(menus);
 
     const ImGuiViewport* viewport = ImGui::GetMainViewport();

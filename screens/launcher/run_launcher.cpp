@@ -19,6 +19,7 @@ LauncherResult RunLauncher(GLFWwindow* window, LauncherState& state) {
     glfwSetWindowTitle(window, title);
     LauncherScreenState& screen = GetLauncherScreen();
     screen.lastShownPage = -1;
+    screen.about = {};
     // A file that failed to open on an earlier visit is no news on this one.
     screen.notice.clear();
     ui::ApplyDevWindowSize(window);

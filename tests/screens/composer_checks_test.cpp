@@ -217,9 +217,11 @@ TEST(ComposerChecks, ANewVisitForgetsTheLastDraftsMessages) {
     state.tleChoices.resize(3);
     state.tleChoiceBody = 4;
     state.editorTab = EditorTab_Model;
+    state.about = {true, true};  // asked for and copied, never shown
     ResetComposerVisit(state);
     EXPECT_EQ(state.step, ComposerStep_Mission);
     EXPECT_FALSE(state.createModalOpen || state.discardPromptOpen || state.tleMessageIsError);
+    EXPECT_FALSE(state.about.requested || state.about.copied);
     for (const char* message : {state.tleMessage, state.placementMessage, state.composerMessage, state.modelMessage})
         EXPECT_STREQ(message, "");
     EXPECT_TRUE(state.tleChoices.empty());

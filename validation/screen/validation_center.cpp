@@ -246,6 +246,7 @@ bool DrawValidationPage(GLFWwindow* window, ValidationSession& session) {
     menus.menus[ui::AppMenu_Help] = DrawValidationHelpMenu;
     menus.userData = &leave;
     menus.hideUnavailableMenus = false;
+    menus.about = &session.about;
 
     int32_t& page = ValidationPageIndex();
     const bool hasResults = ValidationHasResults(session);

@@ -37,6 +37,7 @@ void ResetWorkspaceUiForMission(WorkspaceUiState& state) {
     state.editedStepIndex = -1;
     state.editedStep = engine::core::InitSequenceStep();
     for (PopoutSlot& slot : state.popouts) slot = {-1, 0};
+    state.about = {};
 }
 
 ToolWindowState* GetToolWindowState(WorkspaceUiState& state, int32_t windowId) {
