@@ -17,6 +17,7 @@
 #include "app/mission_runtime.h"
 #include "app/screen_flow.h"
 #include "platform/folders.h"
+#include "screens/composer/composer_state.h"
 #include "ui/fonts.h"
 #include "ui/settings_file.h"
 #include "ui/theme.h"
@@ -96,8 +97,9 @@ int RunApplication() {
     validation::ValidationSession validation;
     validation::InitValidationSession(validation);
     int32_t leaveReason = 0;
+    auto composer = std::make_unique<screens::composer::ComposerScreenState>();
     ScreenFlowContext flow =
-        InitScreenFlowContext(description, window, *launcher, leaveReason, savedMission, validation);
+        InitScreenFlowContext(description, window, *launcher, leaveReason, savedMission, validation, *composer);
     for (;;) {
         workspace::ResetWorkspaceUiForMission(*workspaceUi);
         ScreenFlowResult chosen{};

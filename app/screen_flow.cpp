@@ -27,8 +27,9 @@ static void Built(ScreenFlowResult& result, engine::scene::SimulationScene&& sce
 ScreenFlowContext InitScreenFlowContext(mission::ScenarioDescription& description, GLFWwindow*& window,
                                         screens::LauncherState& launcher, int32_t& leaveReason,
                                         files::SavedMissionHolder& savedMission,
-                                        validation::ValidationSession& validation) {
-    return {&description, &window, &launcher, &leaveReason, &savedMission, &validation};
+                                        validation::ValidationSession& validation,
+                                        screens::composer::ComposerScreenState& composer) {
+    return {&description, &window, &launcher, &leaveReason, &savedMission, &validation, &composer};
 }
 
 // The Scenario Composer on a copy of the launcher's draft. Created: the draft becomes the
@@ -40,7 +41,7 @@ static bool RunComposerRoad(ScreenFlowContext& context, const mission::ScenarioD
     SetTitle(window, "Scenario Composer");
     mission::ScenarioDescription draft;
     mission::CopyScenarioDescription(draft, start);
-    const screens::composer::ComposerResult composed = screens::composer::RunScenarioComposer(window, draft);
+    const screens::composer::ComposerResult composed = screens::composer::RunScenarioComposer(window, *context.composer, draft);
     if (!composed.created) return false;
     engine::scene::SimulationScene scene = mission::BuildMissionFromSetup(
         composed.setup, mission::kCustomScenarioId, draft.scenarioName, composed.realWorldDefaults, composed.note);

@@ -15,6 +15,9 @@ struct GLFWwindow;
 namespace tavrin::validation {
 struct ValidationSession;
 }
+namespace tavrin::screens::composer {
+struct ComposerScreenState;
+}
 
 namespace tavrin::app {
 
@@ -28,6 +31,7 @@ struct ScreenFlowContext {
     int32_t* leaveReason;                       // the workspace's leave reason: the launcher's pending request
     files::SavedMissionHolder* savedMission;    // a resumed mission's state, for the set-up to restore
     validation::ValidationSession* validation;  // kept across visits
+    screens::composer::ComposerScreenState* composer;  // the Composer's record; a visit resets its own part
 };
 
 struct ScreenFlowResult {
@@ -38,7 +42,8 @@ struct ScreenFlowResult {
 ScreenFlowContext InitScreenFlowContext(mission::ScenarioDescription& description, GLFWwindow*& window,
                                         screens::LauncherState& launcher, int32_t& leaveReason,
                                         files::SavedMissionHolder& savedMission,
-                                        validation::ValidationSession& validation);
+                                        validation::ValidationSession& validation,
+                                        screens::composer::ComposerScreenState& composer);
 
 // Fills `result` and returns whether a mission is ready.
 bool RunScreenFlow(ScreenFlowContext& context, ScreenFlowResult& result);

@@ -44,12 +44,6 @@ void ForgetDraftMessages(ComposerScreenState& state) {
     state.tleChoiceBody = -1;
 }
 
-ComposerScreenState& ComposerProcessState() {
-    // The Composer keeps its step, tab and messages across visits (main thread only).
-    static ComposerScreenState state;
-    return state;
-}
-
 ComposerDevStart DecideComposerDevStart(bool captureEnabled, const std::string& devScreen) {
     ComposerDevStart start{};
     start.step = -1;
@@ -116,8 +110,7 @@ static bool DraftIsTheOpenedFile(const ScenarioDescription& draft) {
            recent.registered->entryCount > 0 && recent.registered->entries[0].scenarioPath[0] != '\0';
 }
 
-ComposerResult RunScenarioComposer(GLFWwindow* window, mission::ScenarioDescription& draft) {
-    ComposerScreenState& state = ComposerProcessState();
+ComposerResult RunScenarioComposer(GLFWwindow* window, ComposerScreenState& state, mission::ScenarioDescription& draft) {
     ResetComposerVisit(state);
     state.cleanDraftKnown = false;
     state.cleanDraftText.clear();

@@ -1,7 +1,7 @@
 // The Scenario Composer's own interface state: the step shown, the create dialog, the body editor's
 // tab, the measured page heights and the messages the forms show. One record for the whole screen,
-// so every function that reads or writes it takes it explicitly; the run loop owns the one the
-// program uses (ComposerProcessState) and tests make their own.
+// so every function that reads or writes it takes it explicitly; the screen flow owns the one the
+// program uses and tests make their own.
 #pragma once
 #include <cstdint>
 #include <string>
