@@ -78,6 +78,7 @@ struct MissionRuntime {
     // without one. The selection, pause notice, status line, paths-flown switch and path frame live there.
     workspace::WorkspaceUiState* ui;
     std::unique_ptr<workspace::WorkspaceUiState> ownUi;
+    int32_t devRouteFrames = 0;        // frames a developer route has run in this mission
 };
 
 // The id of the default built-in mission.
