@@ -29,6 +29,7 @@ struct ValidationSession {
     bool statusWarns = false;           // it tells of a run cut short: shown in the warning colour
     std::string exportMessage;
     ui::AboutBoxState about{};          // the Help menu's About box
+    int32_t page = 0;                   // the result page shown; kept across visits to come back to it
     std::vector<engine::tle::TleRecord> importedTles;  // sorted by epoch, one per distinct epoch
     double vettingThreshold = 0.003;    // rev/day^2
     VettingResult vetting;
