@@ -18,6 +18,7 @@
 #include "app/screen_flow.h"
 #include "platform/folders.h"
 #include "screens/composer/composer_state.h"
+#include "screens/launcher/launcher.h"
 #include "ui/fonts.h"
 #include "ui/settings_file.h"
 #include "ui/theme.h"
@@ -98,8 +99,11 @@ int RunApplication() {
     validation::InitValidationSession(validation);
     int32_t leaveReason = 0;
     auto composer = std::make_unique<screens::composer::ComposerScreenState>();
+    auto launcherScreen = std::make_unique<screens::LauncherScreenState>();
+    screens::InitLauncherScreenState(*launcherScreen);
     ScreenFlowContext flow =
-        InitScreenFlowContext(description, window, *launcher, leaveReason, savedMission, validation, *composer);
+        InitScreenFlowContext(description, window, *launcher, *launcherScreen, leaveReason, savedMission, validation,
+                              *composer);
     for (;;) {
         workspace::ResetWorkspaceUiForMission(*workspaceUi);
         ScreenFlowResult chosen{};

@@ -25,11 +25,12 @@ static void Built(ScreenFlowResult& result, engine::scene::SimulationScene&& sce
 }
 
 ScreenFlowContext InitScreenFlowContext(mission::ScenarioDescription& description, GLFWwindow*& window,
-                                        screens::LauncherState& launcher, int32_t& leaveReason,
+                                        screens::LauncherState& launcher, screens::LauncherScreenState& launcherScreen,
+                                        int32_t& leaveReason,
                                         files::SavedMissionHolder& savedMission,
                                         validation::ValidationSession& validation,
                                         screens::composer::ComposerScreenState& composer) {
-    return {&description, &window, &launcher, &leaveReason, &savedMission, &validation, &composer};
+    return {&description, &window, &launcher, &launcherScreen, &leaveReason, &savedMission, &validation, &composer};
 }
 
 // The Scenario Composer on a copy of the launcher's draft. Created: the draft becomes the
@@ -65,13 +66,13 @@ bool RunScreenFlow(ScreenFlowContext& context, ScreenFlowResult& result) {
         SetTitle(window, "Mission Launcher");
         context.launcher->pendingRequest = *context.leaveReason;
         *context.leaveReason = 0;
-        screens::LauncherResult chosen = screens::RunLauncher(window, *context.launcher);
+        screens::LauncherResult chosen = screens::RunLauncher(window, *context.launcher, *context.launcherScreen);
         if (chosen.resume) {
             engine::scene::SimulationScene scene;
             std::string notice;
             if (!OpenSavedMission(chosen.sessionPath.c_str(), *context.description, *context.savedMission, scene,
                                   notice)) {
-                screens::ShowLauncherNotice(notice.c_str());
+                screens::ShowLauncherNotice(*context.launcherScreen, notice.c_str());
                 continue;
             }
             Built(result, std::move(scene));
