@@ -112,9 +112,7 @@ void ApplyDevFrameRoute(MissionRuntime& mission, MissionHost& host) {
     if (route == "workspace:assist") Maximise(ui, ToolWindow_MissionAssist);
     if (Begins(route, "workspace:recording")) Maximise(ui, ToolWindow_Recording);
     if (route == "workspace:runs:demo") {
-        // Lives for the whole process: a second mission goes on counting.
-        static int32_t frames = 0;
-        frames += 1;
+        const int32_t frames = ++mission.devRouteFrames;
         Maximise(ui, ToolWindow_IterationWorkflow);
         if (frames == 2) Resume(host, 64.0);
         if (frames == 160) {
@@ -125,8 +123,7 @@ void ApplyDevFrameRoute(MissionRuntime& mission, MissionHost& host) {
     }
     if (route == "workspace:maxplots:rerun") {
         // A recorded flight, then a re-run recorded over it: the chart must show two separate runs.
-        static int32_t frames = 0;
-        frames += 1;
+        const int32_t frames = ++mission.devRouteFrames;
         Maximise(ui, ToolWindow_Plots);
         if (frames == 2) {
             StartRecordingNow(mission);

@@ -19,8 +19,7 @@ std::unique_ptr<MissionAssist> StartMissionAssist() {
     assist::InitAssistState(*assistant->state);
     assist::AssistConfig config = assist::ResolveAssistConfig();
     engine::core::CopyTextField(assistant->state->settingsSource, assist::AssistSettingsSourceText(config).c_str());
-    const bool remote = config.provider != assist::AssistProvider_None && !config.model.empty() &&
-                        !config.apiKey.empty() && config.errorText.empty();
+    const bool remote = assist::AssistConfigIsComplete(config);
     const std::string notice = config.errorText.empty() ? kFallbackNotice : config.errorText;
     real::agent::AgentBackend* backend = nullptr;
     if (remote)

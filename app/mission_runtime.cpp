@@ -12,6 +12,7 @@
 #include "engine/core/quat.h"
 #include "engine/core/text_field.h"
 #include "engine/scene/event_schedule.h"
+#include "mission/calendar_text.h"
 #include "mission/templates.h"
 
 namespace tavrin::app {
@@ -26,15 +27,6 @@ const char* DefaultMissionId() {
 
 static void TakeTrailPoints(MissionRuntime& mission) {
     TrailsTakePoint(*mission.renderScene, mission.trailCount, mission.scene);
-}
-
-void RecordingBufferFree::operator()(files::RecordingBuffer* buffer) const { std::free(buffer); }
-
-RecordingBufferPtr AllocateRecordingBuffer() {
-    // calloc hands back zeroed pages that are only touched when written.
-    RecordingBufferPtr buffer(static_cast<files::RecordingBuffer*>(std::calloc(1, sizeof(files::RecordingBuffer))));
-    if (buffer) buffer->sampleInterval = 1.0;
-    return buffer;
 }
 
 std::unique_ptr<MissionRuntime> StartMission(SimulationScene& built, mission::ScenarioDescription* description,
@@ -88,7 +80,7 @@ std::unique_ptr<MissionRuntime> StartMission(SimulationScene& built, mission::Sc
     std::memset(static_cast<void*>(mission->renderScene.get()), 0, sizeof(render::RenderScene));
     render::ResetRenderScene(*mission->renderScene);
     mission->trailCount = ResetTrails(*mission->renderScene, scene);
-    mission->recording = AllocateRecordingBuffer();
+    mission->recording = workspace::AllocateRecordingBuffer();
     mission->recordingHolder = mission->recording.get();
     mission->overlays = std::make_unique<workspace::OrbitOverlaySet>();
     workspace::ResetOrbitOverlaySet(*mission->overlays);
@@ -100,7 +92,8 @@ std::unique_ptr<MissionRuntime> StartMission(SimulationScene& built, mission::Sc
 }
 
 std::unique_ptr<MissionRuntime> StartMission(const std::string& idOrName) {
-    SimulationScene built = mission::BuildTemplateMission(mission::TemplateIndexFromText(idOrName.c_str()));
+    SimulationScene built =
+        mission::BuildTemplateMission(mission::TemplateIndexFromText(idOrName.c_str()), mission::CurrentUtcDate());
     return StartMission(built, nullptr);
 }
 

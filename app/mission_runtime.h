@@ -21,25 +21,17 @@
 #include "files/run_store.h"
 #include "mission/scenario_description.h"
 #include "workspace/core/ui_state.h"
-#include "workspace/overlay/view_overlay_items.h"
+#include "workspace/overlays/view_overlay_items.h"
 #include "workspace/overlays/ground_track.h"
 #include "workspace/overlays/orbit_overlays.h"
+#include "workspace/telemetry/telemetry_records.h"
 
 namespace tavrin::app {
 
 inline constexpr double kAttitudeMaxRate = 0.85;  // rad/s, for the sequence's attitude commands
 inline constexpr double kAttitudeGain = 1.5;      // 1/s
 
-// The telemetry recording is large (8 rings of 100,000 samples): it is taken zeroed from
-// the allocator, so only the pages that get samples are ever touched.
-struct RecordingBufferFree {
-    void operator()(files::RecordingBuffer* buffer) const;
-};
-using RecordingBufferPtr = std::unique_ptr<files::RecordingBuffer, RecordingBufferFree>;
-
-// Every ring empty, sample interval 1 s, next sample at 0, recording off. Null when the
-// memory is not there.
-RecordingBufferPtr AllocateRecordingBuffer();
+using workspace::RecordingBufferPtr;
 
 struct MissionRuntime {
     engine::scene::SimulationScene scene;
@@ -86,6 +78,7 @@ struct MissionRuntime {
     // without one. The selection, pause notice, status line, paths-flown switch and path frame live there.
     workspace::WorkspaceUiState* ui;
     std::unique_ptr<workspace::WorkspaceUiState> ownUi;
+    int32_t devRouteFrames = 0;        // frames a developer route has run in this mission
 };
 
 // The id of the default built-in mission.

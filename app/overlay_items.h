@@ -9,7 +9,7 @@
 #include "engine/scene/simulation_scene.h"
 #include "render/camera/camera_controller.h"
 #include "render/scene/render_scene.h"
-#include "workspace/overlay/view_overlay_items.h"
+#include "workspace/overlays/view_overlay_items.h"
 
 namespace tavrin::app {
 

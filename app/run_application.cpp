@@ -17,6 +17,8 @@
 #include "app/mission_runtime.h"
 #include "app/screen_flow.h"
 #include "platform/folders.h"
+#include "screens/composer/composer_state.h"
+#include "screens/launcher/launcher.h"
 #include "ui/fonts.h"
 #include "ui/settings_file.h"
 #include "ui/theme.h"
@@ -24,6 +26,8 @@
 #include "validation/validation_session.h"
 #include "workspace/core/layout_settings.h"
 #include "workspace/core/ui_state.h"
+#include "workspace/overlays/view_labels.h"
+#include "workspace/windows/ground_track_map.h"
 
 namespace tavrin::app {
 
@@ -100,8 +104,12 @@ int RunApplication() {
     validation::ValidationSession validation;
     validation::InitValidationSession(validation);
     int32_t leaveReason = 0;
+    auto composer = std::make_unique<screens::composer::ComposerScreenState>();
+    auto launcherScreen = std::make_unique<screens::LauncherScreenState>();
+    screens::InitLauncherScreenState(*launcherScreen);
     ScreenFlowContext flow =
-        InitScreenFlowContext(description, window, *launcher, leaveReason, savedMission, validation);
+        InitScreenFlowContext(description, window, *launcher, *launcherScreen, leaveReason, savedMission, validation,
+                              *composer);
     for (;;) {
         workspace::ResetWorkspaceUiForMission(*workspaceUi);
         ScreenFlowResult chosen{};
@@ -114,6 +122,9 @@ int RunApplication() {
         if (left.quit) break;
     }
 
+    // The pictures the workspace keeps belong to this context: they go before it does.
+    workspace::UnloadWordmarkTextures();
+    workspace::UnloadGroundTrackTexture();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
     ui::SaveSettingsFileNow();

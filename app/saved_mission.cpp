@@ -23,10 +23,9 @@ static bool OpenBuiltInMission(files::SavedMissionState& state, mission::Scenari
         return false;
     }
     mission::InitScenarioDescription(description);
-    // The template places the Sun, the Moon and a TLE craft for "now": make now the saved start.
-    if (state.hasStartDate) mission::SetUtcDateOverride(&state.startDate);
-    engine::scene::SimulationScene built = mission::BuildTemplateMission(index);
-    if (state.hasStartDate) mission::SetUtcDateOverride(nullptr);
+    // The template places the Sun, the Moon and a TLE craft for its date: the saved start.
+    engine::scene::SimulationScene built =
+        mission::BuildTemplateMission(index, state.hasStartDate ? state.startDate : mission::CurrentUtcDate());
     engine::scene::MoveSimulationScene(scene, built);
     files::MoveSavedMissionState(holder, std::move(state));
     return true;

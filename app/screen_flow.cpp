@@ -5,6 +5,7 @@
 #include <GLFW/glfw3.h>
 
 #include "app/saved_mission.h"
+#include "mission/calendar_text.h"
 #include "mission/templates.h"
 #include "screens/composer/composer_run.h"
 #include "screens/launcher/launcher.h"
@@ -24,10 +25,12 @@ static void Built(ScreenFlowResult& result, engine::scene::SimulationScene&& sce
 }
 
 ScreenFlowContext InitScreenFlowContext(mission::ScenarioDescription& description, GLFWwindow*& window,
-                                        screens::LauncherState& launcher, int32_t& leaveReason,
+                                        screens::LauncherState& launcher, screens::LauncherScreenState& launcherScreen,
+                                        int32_t& leaveReason,
                                         files::SavedMissionHolder& savedMission,
-                                        validation::ValidationSession& validation) {
-    return {&description, &window, &launcher, &leaveReason, &savedMission, &validation};
+                                        validation::ValidationSession& validation,
+                                        screens::composer::ComposerScreenState& composer) {
+    return {&description, &window, &launcher, &launcherScreen, &leaveReason, &savedMission, &validation, &composer};
 }
 
 // The Scenario Composer on a copy of the launcher's draft. Created: the draft becomes the
@@ -39,7 +42,7 @@ static bool RunComposerRoad(ScreenFlowContext& context, const mission::ScenarioD
     SetTitle(window, "Scenario Composer");
     mission::ScenarioDescription draft;
     mission::CopyScenarioDescription(draft, start);
-    const screens::composer::ComposerResult composed = screens::composer::RunScenarioComposer(window, draft);
+    const screens::composer::ComposerResult composed = screens::composer::RunScenarioComposer(window, *context.composer, draft);
     if (!composed.created) return false;
     engine::scene::SimulationScene scene = mission::BuildMissionFromSetup(
         composed.setup, mission::kCustomScenarioId, draft.scenarioName, composed.realWorldDefaults, composed.note);
@@ -56,20 +59,20 @@ bool RunScreenFlow(ScreenFlowContext& context, ScreenFlowResult& result) {
     if (mission::HasScenarioOverride()) {
         // The developer window size also applies when the launcher is skipped.
         ui::ApplyDevWindowSize(window);
-        Built(result, mission::BuildTemplateMission(mission::StartTemplateIndex()));
+        Built(result, mission::BuildTemplateMission(mission::StartTemplateIndex(), mission::CurrentUtcDate()));
         return true;
     }
     for (;;) {
         SetTitle(window, "Mission Launcher");
         context.launcher->pendingRequest = *context.leaveReason;
         *context.leaveReason = 0;
-        screens::LauncherResult chosen = screens::RunLauncher(window, *context.launcher);
+        screens::LauncherResult chosen = screens::RunLauncher(window, *context.launcher, *context.launcherScreen);
         if (chosen.resume) {
             engine::scene::SimulationScene scene;
             std::string notice;
             if (!OpenSavedMission(chosen.sessionPath.c_str(), *context.description, *context.savedMission, scene,
                                   notice)) {
-                screens::ShowLauncherNotice(notice.c_str());
+                screens::ShowLauncherNotice(*context.launcherScreen, notice.c_str());
                 continue;
             }
             Built(result, std::move(scene));
@@ -79,7 +82,7 @@ bool RunScreenFlow(ScreenFlowContext& context, ScreenFlowResult& result) {
             const auto& templates = mission::ScenarioTemplates();
             const int32_t index = chosen.templateIndex < templates.size() ? static_cast<int32_t>(chosen.templateIndex)
                                                                           : mission::DefaultTemplateIndex();
-            Built(result, mission::BuildTemplateMission(index));
+            Built(result, mission::BuildTemplateMission(index, mission::CurrentUtcDate()));
             return true;
         }
         if (chosen.openValidationCenter) {

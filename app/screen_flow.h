@@ -15,6 +15,12 @@ struct GLFWwindow;
 namespace tavrin::validation {
 struct ValidationSession;
 }
+namespace tavrin::screens {
+struct LauncherScreenState;
+}
+namespace tavrin::screens::composer {
+struct ComposerScreenState;
+}
 
 namespace tavrin::app {
 
@@ -25,9 +31,11 @@ struct ScreenFlowContext {
     mission::ScenarioDescription* description;  // replaced by a fresh default at every pass
     GLFWwindow** window;
     screens::LauncherState* launcher;
+    screens::LauncherScreenState* launcherScreen;  // the launcher's screen record, kept across visits
     int32_t* leaveReason;                       // the workspace's leave reason: the launcher's pending request
     files::SavedMissionHolder* savedMission;    // a resumed mission's state, for the set-up to restore
     validation::ValidationSession* validation;  // kept across visits
+    screens::composer::ComposerScreenState* composer;  // the Composer's record; a visit resets its own part
 };
 
 struct ScreenFlowResult {
@@ -36,9 +44,11 @@ struct ScreenFlowResult {
 };
 
 ScreenFlowContext InitScreenFlowContext(mission::ScenarioDescription& description, GLFWwindow*& window,
-                                        screens::LauncherState& launcher, int32_t& leaveReason,
+                                        screens::LauncherState& launcher, screens::LauncherScreenState& launcherScreen,
+                                        int32_t& leaveReason,
                                         files::SavedMissionHolder& savedMission,
-                                        validation::ValidationSession& validation);
+                                        validation::ValidationSession& validation,
+                                        screens::composer::ComposerScreenState& composer);
 
 // Fills `result` and returns whether a mission is ready.
 bool RunScreenFlow(ScreenFlowContext& context, ScreenFlowResult& result);

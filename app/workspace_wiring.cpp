@@ -76,9 +76,24 @@ static bool RemoveRun(void* user, int32_t index, char* error, size_t errorSize) 
 }
 
 ActionHostCallbacks MakeHostCallbacks(MissionHost& host) {
-    return {&host,      SelectObject, SetPaused,  ResetRun, SetTimeScale, PlottedBody,        ChooseFile,
-            BuildReport, PrintPdf,    TakePicture, ExportDone, Leave,      Rerun,             RestoreRunSequence,
-            RemoveRun};
+    // By name: several slots share a signature, so an order slip would still compile.
+    return {
+        .user = &host,
+        .selectObject = SelectObject,
+        .setPaused = SetPaused,
+        .resetRun = ResetRun,
+        .setTimeScale = SetTimeScale,
+        .plottedBody = PlottedBody,
+        .chooseFile = ChooseFile,
+        .buildReport = BuildReport,
+        .printPdf = PrintPdf,
+        .takePicture = TakePicture,
+        .exportDone = ExportDone,
+        .leave = Leave,
+        .rerun = Rerun,
+        .restoreRunSequence = RestoreRunSequence,
+        .removeRun = RemoveRun,
+    };
 }
 
 // [SECTION] Targets and sources

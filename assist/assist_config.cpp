@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/core/ascii_text.h"
 #include "engine/core/regular_file.h"
 #include "platform/folders.h"
 #include "platform/http_client.h"
@@ -15,33 +16,16 @@
 
 namespace tavrin::assist {
 
-namespace {
-
-bool IsTrimmed(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string Trim(const std::string& text) {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && IsTrimmed(text[begin])) ++begin;
-    while (end > begin && IsTrimmed(text[end - 1])) --end;
-    return text.substr(begin, end - begin);
-}
-
-std::string LowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-}  // namespace
+using engine::core::LowerAscii;
+using engine::core::TrimWhitespace;
 
 bool ParseDotEnvLine(const std::string& line, std::string& key, std::string& value) {
-    const std::string trimmed = Trim(line);
+    const std::string trimmed(TrimWhitespace(line));
     if (trimmed.empty() || trimmed[0] == '#') return false;
     const size_t equals = trimmed.find('=');
     if (equals == std::string::npos || equals == 0) return false;
-    std::string parsedKey = Trim(trimmed.substr(0, equals));
-    std::string parsedValue = Trim(trimmed.substr(equals + 1));
+    std::string parsedKey(TrimWhitespace(std::string_view(trimmed).substr(0, equals)));
+    std::string parsedValue(TrimWhitespace(std::string_view(trimmed).substr(equals + 1)));
     if (parsedValue.size() >= 2) {
         const char first = parsedValue.front();
         const char last = parsedValue.back();
@@ -131,12 +115,6 @@ bool ReadTrustedDotEnv(const std::string& path, DotEnvMap& map, char* message, s
     return true;
 }
 
-DotEnvMap ReadDotEnv(const std::string& path) {
-    DotEnvMap map;
-    ReadTrustedDotEnv(path, map, nullptr, 0);
-    return map;
-}
-
 std::vector<std::string> DotEnvFolders() {
     return {platform::StartFolder().string(), platform::AppDataFolder().string()};
 }
@@ -148,12 +126,6 @@ DotEnvMap EnvironmentSettings() {
         if (!value.empty()) map[name] = std::move(value);
     }
     return map;
-}
-
-AssistConfig ReadAssistConfig(const std::string& path) {
-    const DotEnvMap environment = EnvironmentSettings();
-    if (HoldsKey(environment) || path.empty()) return BuildAssistConfig(environment, kEnvironmentSource);
-    return BuildAssistConfig(ReadDotEnv(path), path);
 }
 
 AssistConfig BuildAssistConfig(const DotEnvMap& map, const std::string& source) {

@@ -60,9 +60,6 @@ AssistConfig ResolveAssistConfig();
 AssistConfig ResolveAssistConfigFrom(const std::vector<std::string>& folders, std::vector<std::string>& logLines);
 // The folders looked in: the start folder, then the application's configuration folder.
 std::vector<std::string> DotEnvFolders();
-// The record from the environment when it holds a key (or `path` is empty), else from the ".env" at
-// `path` alone.
-AssistConfig ReadAssistConfig(const std::string& path);
 // The record from one source's settings alone, `source` naming it.
 AssistConfig BuildAssistConfig(const DotEnvMap& map, const std::string& source);
 // The four settings as the environment sets them (those set to a non-empty text).
@@ -72,9 +69,6 @@ DotEnvMap EnvironmentSettings();
 // <path>: it is not a regular file." (also: "it is not owned by you.", "others may write to it.",
 // "it is larger than 64 KiB.", "it could not be read.").
 bool ReadTrustedDotEnv(const std::string& path, DotEnvMap& map, char* message, size_t messageSize);
-// The map of the file, read as ReadTrustedDotEnv reads it; empty when the path is empty or the file
-// is missing, unsafe or unreadable.
-DotEnvMap ReadDotEnv(const std::string& path);
 // The map of a file's text: its lines through ParseDotEnvLine, a later key replacing an earlier one.
 DotEnvMap ParseDotEnvText(const std::string& text);
 // Splits one line into key and value; true for a line that defines a setting.

@@ -114,13 +114,11 @@ void PumpAssistService(AssistState& state, real::agent::AgentService& service) {
         AppendAssistMessage(state, TranscriptRole_User, state.pendingPrompt);
         std::memset(state.pendingPrompt, 0, sizeof state.pendingPrompt);
         state.pendingSubmit = false;
-        state.busy = true;
         SetAssistStatus(state, "Thinking...");
     }
     real::agent::AgentReply reply;
     real::agent::InitAgentReply(reply);
     if (service.Poll(reply)) {
-        state.busy = false;
         if (reply.failed) {
             AppendAssistMessage(state, TranscriptRole_Notice, reply.text);
         } else if (reply.text[0] != '\0') {

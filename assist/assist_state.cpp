@@ -37,7 +37,6 @@ void InitAssistState(AssistState& state) {
     state.pendingSubmit = false;
     std::memset(state.status, 0, sizeof state.status);
     std::memset(state.settingsSource, 0, sizeof state.settingsSource);
-    state.busy = false;
 }
 
 void AppendAssistMessage(AssistState& state, uint8_t role, const char* text) {

@@ -141,7 +141,6 @@ struct AssistState {
     bool pendingSubmit;
     char status[kAssistStatusBytes];
     char settingsSource[kAssistSourceBytes];  // "settings from ~/.config/Tavrin OVL/.env": where the key came from
-    bool busy;                            // a request is outstanding as far as the window knows
 };
 
 static_assert(std::is_trivially_copyable_v<AssistState>);

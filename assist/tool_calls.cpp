@@ -4,18 +4,18 @@
 #include <cstring>
 
 #include "assist/assist_prompt.h"
+#include "engine/core/ascii_text.h"
 #include "engine/core/text_compare.h"
 #include "engine/core/text_field.h"
 
 namespace tavrin::assist {
 
 using engine::core::ContainsIgnoringCase;
+using engine::core::LowerAscii;
 using files::JsonFindMember;
 using files::JsonValue;
 
 namespace {
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualsIgnoringCase(const char* a, const char* b) {
     while (*a != '\0' && *b != '\0' && LowerAscii(*a) == LowerAscii(*b)) ++a, ++b;

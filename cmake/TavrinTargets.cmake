@@ -19,15 +19,52 @@ function(tavrin_check_includes name)
     endforeach()
 endfunction()
 
-# tavrin_subsystem(name dep...) builds every .cpp under name/ into the static
-# library tavrin_<name>, every .cpp under tests/<name>/ into the test binary
+# The third-party libraries a subsystem may name after USES or TEST_USES, and the headers
+# (#include <...>) each one provides. Their include folders are not the only guard: epoxy, curl
+# and stb sit in /usr/include, where any file could reach them, so the headers are checked too.
+set(TAVRIN_THIRD_PARTY_imgui tavrin_imgui)      # Dear ImGui, ImPlot, their back ends and GLFW
+set(TAVRIN_HEADERS_imgui "imgui" "implot")
+set(TAVRIN_THIRD_PARTY_glfw tavrin_glfw)
+set(TAVRIN_HEADERS_glfw "GLFW/")
+set(TAVRIN_THIRD_PARTY_epoxy PkgConfig::EPOXY)
+set(TAVRIN_HEADERS_epoxy "epoxy/")
+set(TAVRIN_THIRD_PARTY_curl CURL::libcurl)
+set(TAVRIN_HEADERS_curl "curl/")
+set(TAVRIN_THIRD_PARTY_stb tavrin_stb)
+set(TAVRIN_HEADERS_stb "stb_")
+
+# tavrin_check_third_party(what uses... ) stops the configuration when one of the files (after
+# FILES) includes a third-party header from a library not in uses.
+function(tavrin_check_third_party what)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "USES;FILES")
+    foreach(library imgui glfw epoxy curl stb)
+        if(library IN_LIST arg_USES OR (library STREQUAL "glfw" AND "imgui" IN_LIST arg_USES))
+            continue()
+        endif()
+        foreach(file ${arg_FILES})
+            foreach(prefix ${TAVRIN_HEADERS_${library}})
+                file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]+<${prefix}")
+                if(lines)
+                    file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${file})
+                    message(FATAL_ERROR "${shown} includes a header of ${library}, which ${what} does not link.")
+                endif()
+            endforeach()
+        endforeach()
+    endforeach()
+endfunction()
+
+# tavrin_subsystem(name dep... [USES library...] [TEST_USES library...]) builds every .cpp under
+# name/ into the static library tavrin_<name>, every .cpp under tests/<name>/ into the test binary
 # test_<name>, and every .cpp under bench/<name>/ into bench_<name>.
 # Files named *_fuzz.cpp are libFuzzer entry points and are left out here.
 # The app/main/ folder holds the entry point and is left out of the library.
 # A subsystem names only subsystems listed before it, so the libraries link
-# one way, from app/ down to engine/.
+# one way, from app/ down to engine/. USES names the third-party libraries (imgui, glfw, epoxy,
+# curl, stb) the library's own files use, TEST_USES those its tests and benchmarks use besides;
+# nothing else is linked, and a header of any other is refused.
 function(tavrin_subsystem name)
-    set(deps ${ARGN})
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "USES;TEST_USES")
+    set(deps ${arg_UNPARSED_ARGUMENTS})
     set(below ${deps})
     foreach(dep ${deps})
         if(NOT TARGET tavrin_${dep})
@@ -41,17 +78,31 @@ function(tavrin_subsystem name)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
     list(FILTER sources EXCLUDE REGEX "/app/main/|_fuzz\\.cpp$")
     tavrin_check_includes(${name} ${name} ${below} tests)
+    file(GLOB_RECURSE own_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp ${CMAKE_SOURCE_DIR}/${name}/*.h)
+    file(GLOB_RECURSE test_files CONFIGURE_DEPENDS
+        ${CMAKE_SOURCE_DIR}/tests/${name}/*.cpp ${CMAKE_SOURCE_DIR}/tests/${name}/*.h
+        ${CMAKE_SOURCE_DIR}/bench/${name}/*.cpp ${CMAKE_SOURCE_DIR}/bench/${name}/*.h)
+    tavrin_check_third_party(tavrin_${name} USES ${arg_USES} FILES ${own_files})
+    tavrin_check_third_party("test_${name} (or bench_${name})" USES ${arg_USES} ${arg_TEST_USES} FILES ${test_files})
     list(TRANSFORM deps PREPEND tavrin_ OUTPUT_VARIABLE dep_targets)
+    set(third_party)
+    foreach(library ${arg_USES})
+        list(APPEND third_party ${TAVRIN_THIRD_PARTY_${library}})
+    endforeach()
+    set(test_third_party ${third_party})
+    foreach(library ${arg_TEST_USES})
+        list(APPEND test_third_party ${TAVRIN_THIRD_PARTY_${library}})
+    endforeach()
+    # A library's third-party links are its own (PRIVATE): the libraries above link them for their
+    # own files only, and reach nothing through this one but its link.
     if(sources)
         add_library(tavrin_${name} STATIC ${sources})
         target_include_directories(tavrin_${name} PUBLIC ${CMAKE_SOURCE_DIR})
-        target_link_libraries(tavrin_${name} PUBLIC ${dep_targets} tavrin_imgui tavrin_stb
-            PkgConfig::EPOXY CURL::libcurl Threads::Threads)
+        target_link_libraries(tavrin_${name} PUBLIC ${dep_targets} Threads::Threads PRIVATE ${third_party})
     else()
         add_library(tavrin_${name} INTERFACE)
         target_include_directories(tavrin_${name} INTERFACE ${CMAKE_SOURCE_DIR})
-        target_link_libraries(tavrin_${name} INTERFACE ${dep_targets} tavrin_imgui tavrin_stb
-            PkgConfig::EPOXY CURL::libcurl Threads::Threads)
+        target_link_libraries(tavrin_${name} INTERFACE ${dep_targets} Threads::Threads)
     endif()
     target_compile_definitions(tavrin_${name} INTERFACE
         TAVRIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
@@ -63,7 +114,7 @@ function(tavrin_subsystem name)
     list(FILTER test_sources EXCLUDE REGEX "_fuzz\\.cpp$")
     if(test_sources)
         add_executable(test_${name} ${test_sources} ${TAVRIN_EXECUTABLE_EXTRAS})
-        target_link_libraries(test_${name} PRIVATE tavrin_${name} GTest::gtest GTest::gtest_main GTest::gmock)
+        target_link_libraries(test_${name} PRIVATE tavrin_${name} ${test_third_party} GTest::gtest GTest::gtest_main)
         # Tests run from the source tree so relative assets/ and data/ paths resolve. Each test is
         # labelled with its subsystem, so that a build of only some test programs runs only theirs.
         gtest_discover_tests(test_${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
@@ -74,7 +125,8 @@ function(tavrin_subsystem name)
         file(GLOB_RECURSE bench_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/${name}/*.cpp)
         if(bench_sources)
             add_executable(bench_${name} ${bench_sources})
-            target_link_libraries(bench_${name} PRIVATE tavrin_${name} benchmark::benchmark benchmark::benchmark_main)
+            target_link_libraries(bench_${name} PRIVATE tavrin_${name} ${test_third_party} benchmark::benchmark
+                benchmark::benchmark_main)
         endif()
     endif()
 
@@ -85,7 +137,7 @@ function(tavrin_subsystem name)
             add_executable(${fuzz_name} ${fuzz_source})
             target_compile_options(${fuzz_name} PRIVATE -fsanitize=fuzzer)
             target_link_options(${fuzz_name} PRIVATE -fsanitize=fuzzer)
-            target_link_libraries(${fuzz_name} PRIVATE tavrin_${name})
+            target_link_libraries(${fuzz_name} PRIVATE tavrin_${name} ${test_third_party})
         endforeach()
     endif()
 endfunction()

@@ -1,10 +1,14 @@
 #include "files/report_template.h"
 
+#include "engine/core/ascii_text.h"
 #include "files/whole_file.h"
 
 #include <cstdio>
 
 namespace tavrin::files {
+
+using engine::core::TrimWhitespace;
+
 namespace {
 
 // Lookup for "if" and placeholders: the current row first (even an empty text counts), then the values.
@@ -18,13 +22,6 @@ const std::string* LookupName(std::string_view name, const ReportContext& contex
 }
 
 }  // namespace
-
-std::string_view TrimWhitespace(std::string_view text) {
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 std::string HtmlEscape(std::string_view text) {
     std::string out;

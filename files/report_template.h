@@ -43,7 +43,6 @@ TemplateDirective FindDirective(std::string_view text, size_t start);
 TemplateBlockEnd FindBlockEnd(std::string_view text, size_t start);
 
 std::string HtmlEscape(std::string_view text);
-std::string_view TrimWhitespace(std::string_view text);
 // "data:<mime>;base64,<content>" of a file, or "" when it is missing, unreadable or empty.
 std::string FileDataUri(const char* path, const char* mimeType);
 void SetReportFlag(ReportContext& context, const char* name, bool flag);

@@ -3,21 +3,21 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/core/fnv_hash.h"
 #include "platform/folders.h"
 
 namespace tavrin::files {
 
 std::string SessionFileName(const char* missionKey) {
     const std::string_view key = missionKey ? missionKey : "";
-    uint32_t hash = 2166136261u;
+    uint32_t hash = engine::core::kFnv1a32Start;
     std::string slug;
     for (const char c : key) {
         unsigned char byte = static_cast<unsigned char>(c);
         if (byte >= 'A' && byte <= 'Z') byte = static_cast<unsigned char>(byte - 'A' + 'a');
         const bool keep = (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9');
         slug += keep ? static_cast<char>(byte) : '-';
-        hash ^= byte;
-        hash *= 16777619u;
+        engine::core::AddFnv1a32(hash, &byte, 1);
     }
     if (slug.size() > 48) slug.erase(0, slug.size() - 48);
     char suffix[32];

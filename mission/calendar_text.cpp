@@ -5,17 +5,6 @@
 #include <ctime>
 
 namespace tavrin::mission {
-namespace {
-
-// The one date override of the process: the screen flow sets it while it rebuilds a saved mission's
-// template, tests set it to fly dated missions reproducibly. Main thread only.
-struct UtcDateOverride {
-    bool set = false;
-    CalendarTime date{};
-};
-UtcDateOverride g_utcDateOverride;
-
-}  // namespace
 
 bool ParseCalendarTime(const char* text, CalendarTime& out) {
     if (text == nullptr) return false;
@@ -53,22 +42,12 @@ CalendarTime RaiseToWholeSecond(const CalendarTime& date) {
 }
 
 CalendarTime CurrentUtcDate() {
-    if (g_utcDateOverride.set) return g_utcDateOverride.date;
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
     // A leap second shows as :59.
     return engine::ephemeris::MakeCalendarTime(utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour,
                                                utc.tm_min, utc.tm_sec > 59 ? 59 : utc.tm_sec);
-}
-
-void SetUtcDateOverride(const CalendarTime* date) {
-    if (date == nullptr) {
-        g_utcDateOverride = UtcDateOverride{};
-        return;
-    }
-    g_utcDateOverride.set = true;
-    g_utcDateOverride.date = *date;
 }
 
 }  // namespace tavrin::mission

@@ -1,5 +1,5 @@
-// Start dates as text ("2026-01-01 00:00:00") and the clock of the present UTC date, with the override
-// that makes every "now" of the mission model reproducible.
+// Start dates as text ("2026-01-01 00:00:00") and the clock of the present UTC date. The mission
+// model never reads the clock itself: whoever builds a dated mission passes its date in.
 #pragma once
 #include <cstddef>
 
@@ -21,11 +21,7 @@ void FormatCalendarTime(const CalendarTime& date, char* buffer, size_t bufferSiz
 // hair short of the second.
 CalendarTime RaiseToWholeSecond(const CalendarTime& date);
 
-// The override date when one is set, else the system clock's UTC time in whole seconds.
+// The system clock's UTC time in whole seconds.
 CalendarTime CurrentUtcDate();
-
-// With a date: every later CurrentUtcDate returns it. With null: the clock again.
-// The override is process-wide and belongs to the main thread (no lock).
-void SetUtcDateOverride(const CalendarTime* date);
 
 }  // namespace tavrin::mission

@@ -71,9 +71,9 @@ engine::core::Vec3 ModelLengthAxis(const ScenarioBody& body);
 bool IsRealWorldTemplate(const char* templateId);
 
 // Fills `target` for one of those templates: the Earth and the crew capsule on the template's orbit,
-// dated now, or for "iss-from-tle" placed from the station's element set. False (target unchanged)
-// for any other id or when a step is refused.
-bool BuildRealWorldScenario(const char* templateId, ScenarioDescription& target);
+// dated `date` (the caller's present), or for "iss-from-tle" placed from the station's element set.
+// False (target unchanged) for any other id or when a step is refused.
+bool BuildRealWorldScenario(const char* templateId, const CalendarTime& date, ScenarioDescription& target);
 
 // The summary of an element set, its age counted to `reference`.
 TleSummary SummarizeTle(const engine::tle::NamedTle& tle, const CalendarTime& reference);

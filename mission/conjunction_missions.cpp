@@ -32,7 +32,7 @@ BodySpec MakeCapsule(const char* name, float red, float green, float blue, bool 
 
 }  // namespace
 
-MissionWorld BuildConjunctionMission() {
+MissionWorld BuildConjunctionMission(const CalendarTime& date) {
     WorldSetup setup = MakeExampleSetup(1000000.0, true, "Craft", 15.0f);
     setup.views = {MakeViewRequest("Craft", 0.0000405f, true), MakeViewRequest("Target", 0.0000405f, false)};  // 40.5 m
 
@@ -45,7 +45,7 @@ MissionWorld BuildConjunctionMission() {
         PlanItem(90.0, 0, true, 1.0, "Avoidance burn: full thrust for 45 s"),
         PlanItem(135.0, 0, false, 0.0, "Engine off: watch the miss distance grow"),
     };
-    AnchorSetupAtEpoch(setup, CurrentUtcDate(), true);
+    AnchorSetupAtEpoch(setup, date, true);
     BuiltWorld built = BuildWorldFromScenario(setup);
     // The demo carries no start date, although its Sun and Moon stand where they are today.
     built.dated = false;
@@ -53,7 +53,7 @@ MissionWorld BuildConjunctionMission() {
     return MakeMissionWorld(std::move(built), Vec3{0.0, 0.0, 0.0}, setup.unitScale, kMissionStarCount);
 }
 
-MissionWorld BuildCannonballMission() {
+MissionWorld BuildCannonballMission(const CalendarTime&) {
     WorldSetup setup = MakeExampleSetup(1000.0, true, "Cannonball", 0.05f);
     setup.gravitationalConstant = 6.6743e-11;
     setup.integrator = engine::core::IntegratorType::Fehlberg78;

@@ -22,7 +22,7 @@ constexpr double kStationInclination = 0.9005898940290741;  // 51.6 degrees
 
 }  // namespace
 
-MissionWorld BuildEarthOrbitMission() {
+MissionWorld BuildEarthOrbitMission(const CalendarTime& date) {
     WorldSetup setup = MakeExampleSetup(1000000.0, true, "Craft", 15.0f);
     setup.views.push_back(MakeViewRequest("Craft", 0.000545f, true));  // 545 m
 
@@ -46,11 +46,11 @@ MissionWorld BuildEarthOrbitMission() {
         PlanItem(2997.0, 0, true, 1.0, "Burn 2: raise the near side to match"),
         PlanItem(3007.0, 0, false, 0.0, "Engine off: circular at about 740 km"),
     };
-    AnchorSetupAtEpoch(setup, CurrentUtcDate(), true);
+    AnchorSetupAtEpoch(setup, date, true);
     return MakeMissionWorld(BuildWorldFromScenario(setup), Vec3{0.0, 0.0, 0.0}, setup.unitScale, kMissionStarCount);
 }
 
-MissionWorld BuildEarthMoonMission() {
+MissionWorld BuildEarthMoonMission(const CalendarTime& date) {
     const Vec3 earthPosition{-192200000.0, 0.0, 0.0};
     WorldSetup setup = MakeExampleSetup(1000000.0, false, "Craft", 54.168f);
 
@@ -74,7 +74,6 @@ MissionWorld BuildEarthMoonMission() {
     // 240 degrees from the Moon's direction 11700 s after the start, tilted by one degree.
     const double orbitRadius = 6771000.0;
     const double speed = std::sqrt(kG * kEarthMassKg / orbitRadius);
-    const CalendarTime date = CurrentUtcDate();
     const double jd = engine::ephemeris::CalendarToJulianDate(date);
     Vec3 p{384400000.0, 0.0, 0.0};
     Vec3 w{0.0, 0.0, 1000.0};

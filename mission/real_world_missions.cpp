@@ -110,13 +110,13 @@ MissionWorld BuildEarthOrbitScene(const EarthOrbitCraft& craft) {
     return MakeMissionWorld(BuildWorldFromScenario(setup), Vec3{0.0, 0.0, 0.0}, setup.unitScale, kMissionStarCount);
 }
 
-MissionWorld BuildEarthOrbitEpochMission() {
+MissionWorld BuildEarthOrbitEpochMission(const CalendarTime& date) {
     EarthOrbitCraft craft{};
     MakeCrewCapsuleCraft(craft);
     const StateVector state = CircularOrbitState(5.972e24, 6.674e-11, 6371000.0, 600000.0, 51.6 * kPi / 180.0, kPi / 2.0);
     craft.position = state.position;
     craft.velocity = state.velocity;
-    craft.epoch = CurrentUtcDate();
+    craft.epoch = date;
     craft.plan = {
         PlanItem(30.0, 1, false, 0.0, "Turn to face against the orbit"),
         PlanItem(60.0, 1, true, 1.0, "Burn 1: lower the far side to 400 km"),
@@ -127,7 +127,7 @@ MissionWorld BuildEarthOrbitEpochMission() {
     return BuildEarthOrbitScene(craft);
 }
 
-MissionWorld BuildIssMission() {
+MissionWorld BuildIssMission(const CalendarTime&) {
     TleRecord tle = LoadIssTle();
     EarthOrbitCraft craft{};
     MakeCrewCapsuleCraft(craft);

@@ -49,8 +49,8 @@ EarthOrbitCraft& MakeCrewCapsuleCraft(EarthOrbitCraft& craft);
 // epoch (the Moon added), with the star field.
 MissionWorld BuildEarthOrbitScene(const EarthOrbitCraft& craft);
 
-MissionWorld BuildEarthOrbitEpochMission();
-MissionWorld BuildIssMission();
+MissionWorld BuildEarthOrbitEpochMission(const CalendarTime& date);
+MissionWorld BuildIssMission(const CalendarTime& date);  // started on its element set's date
 
 // The station's element set: the first set of data/tle/iss_25544.tle, else the built-in one.
 engine::tle::TleRecord LoadIssTle();

@@ -14,7 +14,7 @@ bool IsRealWorldTemplate(const char* templateId) {
            std::strcmp(templateId, "iss-from-tle") == 0;
 }
 
-bool BuildRealWorldScenario(const char* templateId, ScenarioDescription& target) {
+bool BuildRealWorldScenario(const char* templateId, const CalendarTime& date, ScenarioDescription& target) {
     if (!IsRealWorldTemplate(templateId)) return false;
     const CatalogEntry* earthRow = FindCatalogEntry("earth");
     const CatalogEntry* capsuleRow = FindCatalogEntry("vq-crew-capsule");
@@ -48,7 +48,7 @@ bool BuildRealWorldScenario(const char* templateId, ScenarioDescription& target)
         capsule.argPerigeeDegrees = 0.0;
         capsule.trueAnomalyDegrees = 90.0;
         draft.epochEnabled = true;
-        FormatCalendarTime(CurrentUtcDate(), draft.epochUtc, sizeof draft.epochUtc);
+        FormatCalendarTime(date, draft.epochUtc, sizeof draft.epochUtc);
         if (!ApplyOrbitElements(draft, capsuleIndex, message, sizeof message)) return false;
     }
     draft.selectedBody = capsuleIndex;

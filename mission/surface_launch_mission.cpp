@@ -19,7 +19,7 @@ constexpr double kEarthRadiusMeters = 6371000.0;
 
 }  // namespace
 
-MissionWorld BuildSurfaceLaunchMission() {
+MissionWorld BuildSurfaceLaunchMission(const CalendarTime& date) {
     WorldSetup setup = MakeExampleSetup(1000.0, true, "Craft", 0.35f);
     setup.contactSlopMeters = 0.05;
     setup.views = {MakeViewRequest("Astronaut", 0.012f, true, Vec3{0.0, 0.0, 1.0}), MakeViewRequest("Craft", 0.35f, false),
@@ -71,7 +71,7 @@ MissionWorld BuildSurfaceLaunchMission() {
         PlanItem(446.0, 0, true, 0.03, "Final trim at 3%"),
         PlanItem(453.0, 0, false, 0.0, "Engine cut-off: in orbit, about 175 x 230 km"),
     };
-    AnchorSetupAtEpoch(setup, CurrentUtcDate(), true);
+    AnchorSetupAtEpoch(setup, date, true);
     return MakeMissionWorld(BuildWorldFromScenario(setup), Vec3{0.0, 0.0, 0.0}, setup.unitScale, kMissionStarCount);
 }
 

@@ -13,9 +13,9 @@
 namespace tavrin::mission {
 namespace {
 
-template <MissionWorld (*Mission)(), int32_t Row>
-SimulationScene BuildRow() {
-    SimulationScene scene = SceneFromMissionWorld(Mission());
+template <MissionWorld (*Mission)(const CalendarTime&), int32_t Row>
+SimulationScene BuildRow(const CalendarTime& date) {
+    SimulationScene scene = SceneFromMissionWorld(Mission(date));
     const ScenarioTemplate& row = ScenarioTemplateTable()[static_cast<size_t>(Row)];
     scene.scenarioId = row.id;
     scene.scenarioTitle = row.title;
@@ -97,10 +97,10 @@ int32_t TemplateIndexFromText(const char* text) {
 
 int32_t StartTemplateIndex() { return TemplateIndexFromText(std::getenv(kScenarioOverrideVariable)); }
 
-SimulationScene BuildTemplateMission(int32_t index) {
+SimulationScene BuildTemplateMission(int32_t index, const CalendarTime& date) {
     const std::vector<ScenarioTemplate>& table = ScenarioTemplateTable();
     if (index < 0 || static_cast<size_t>(index) >= table.size()) index = DefaultTemplateIndex();
-    return table[static_cast<size_t>(index)].build();
+    return table[static_cast<size_t>(index)].build(date);
 }
 
 SimulationScene SceneFromMissionWorld(MissionWorld&& mission) {

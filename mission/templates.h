@@ -17,7 +17,7 @@ struct ScenarioTemplate {
     const char* title;
     const char* description;
     const char* features;            // the physics shown, items separated by " - "
-    SimulationScene (*build)();
+    SimulationScene (*build)(const CalendarTime& date);
 };
 
 struct ScenarioTemplateInfo {
@@ -46,8 +46,9 @@ int32_t StartTemplateIndex();
 // The same choice for a given text (null or empty: the default).
 int32_t TemplateIndexFromText(const char* text);
 
-// The scene of a template; an index outside the table builds the default template.
-SimulationScene BuildTemplateMission(int32_t index);
+// The scene of a template started at `date` (the present, or a saved mission's start); an index
+// outside the table builds the default template.
+SimulationScene BuildTemplateMission(int32_t index, const CalendarTime& date);
 
 // The scene of a composed, saved or resumed mission. `scenarioId` and `scenarioTitle` are referred to,
 // not copied: they must outlive the scene. The note is copied (up to 159 bytes).

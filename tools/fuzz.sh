@@ -12,9 +12,11 @@ seconds=${1:-8}
 build="$here/build-fuzz"
 jobs=${TAVRIN_JOBS:-$(nproc)}
 
+# A run without clang fails: passing without fuzzing would look like a clean pass (tools/packages.txt
+# lists clang, so tools/setup.sh installs it).
 if ! command -v clang++ >/dev/null; then
-    echo "[fuzz] clang++ not found; skipping the fuzz pass" >&2
-    exit 0
+    echo "[fuzz] clang++ not found: install it (tools/setup.sh installs tools/packages.txt)" >&2
+    exit 1
 fi
 if ! ls "$here"/tests/*/*_fuzz.cpp >/dev/null 2>&1; then exit 0; fi
 # tools/test.sh points HOME at a scratch folder before this runs: take the deps folder that the

@@ -35,7 +35,8 @@ display_number=$(head -n 1 "$xvfb_ready")
 [[ $display_number =~ ^[0-9]+$ ]] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$display_number"
 export LIBGL_ALWAYS_SOFTWARE=1
-# GL tests skip without DISPLAY when run by hand; here a missing X server is a failure.
+# GL tests skip without DISPLAY when run by hand; here a missing X server is a failure (and a skip
+# would fail the run all the same).
 export TAVRIN_REQUIRE_DISPLAY=1
 # The tests never read the engineer's own folders; the unpacked packages stay where set-up put them.
 export TAVRIN_DEPS_DIR="${TAVRIN_DEPS_DIR:-$HOME/.cache/tavrin-deps}"
@@ -43,13 +44,36 @@ export HOME="$here/build/test-home"
 mkdir -p "$HOME"
 unset XDG_CONFIG_HOME XDG_DOCUMENTS_DIR XDG_DATA_HOME || true
 
+# The tests that cannot run on this machine are named in one place, with the reason (see the file).
+mapfile -t left_out < <(sed -e 's/#.*//' -e 's/[[:space:]].*//' -e '/^$/d' -e 's/[].[*+?()|^$\\]/\\&/g' \
+    "$here/tools/ci_left_out.txt")
+left_out_args=()
+if ((${#left_out[@]})); then left_out_args=(-E "^($(IFS='|'; echo "${left_out[*]}"))\$"); fi
+
+# ctest in a build folder (arguments after the folder go to ctest; a leading command such as setarch
+# may come first). A pattern that selects no test is an error, so a renamed suite cannot drop out of a
+# pass unseen; and every selected test must run: ctest passes a skipped test, this does not.
+run_ctest() { # build-folder [command...] ctest [ctest arguments...]
+    local build=$1 log
+    shift
+    log=$(mktemp)
+    (cd "$build" && "$@" --output-on-failure --no-tests=error -j "$jobs") | tee "$log"
+    if grep -E '\((Skipped|Disabled)\)$' "$log" >/dev/null; then
+        echo "Tests were skipped (listed above): a test that cannot run here fails the run." \
+             "One that cannot run on this machine is named in tools/ci_left_out.txt with the reason." >&2
+        rm -f "$log"
+        return 1
+    fi
+    rm -f "$log"
+}
+
 run_pass() { # build-folder label
     local build=$1 label=$2
     echo "== $label build"
     cmake --build "$build" -j "$jobs"
     echo "== $label tests"
     # No second try for a failing test: a test that fails now and then is a fault to find.
-    (cd "$build" && ctest --output-on-failure -j "$jobs")
+    run_ctest "$build" ctest "${left_out_args[@]}"
 }
 
 run_pass "$here/build" plain
@@ -73,7 +97,6 @@ if [ "${TAVRIN_TEST_SANITIZE:-1}" != 0 ]; then
     # ThreadSanitizer needs the address layout it was built for: on kernels that randomise more address
     # bits it stops with "unexpected memory mapping", so its tests run without address randomisation.
     # The GL window tests stay out: the driver's threads are not instrumented and they need no check here.
-    (cd "$here/build-tsan" && setarch "$(uname -m)" -R ctest --output-on-failure -j "$jobs" \
-        -L '^(assist|platform)$' -E '^(AssistWindowGl|GlBringUp)\.')
-    (cd "$here/build-tsan" && setarch "$(uname -m)" -R ctest --output-on-failure -j "$jobs" -R '^LookAheadWorker\.')
+    run_ctest "$here/build-tsan" setarch "$(uname -m)" -R ctest -L '^(assist|platform)$' -E '^(AssistWindowGl|GlBringUp)\.'
+    run_ctest "$here/build-tsan" setarch "$(uname -m)" -R ctest -R '^LookAheadWorker\.'
 fi

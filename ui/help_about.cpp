@@ -11,10 +11,6 @@
 
 namespace tavrin::ui {
 
-// The About box's open request and copied flag: main thread only.
-static bool gAboutRequested = false;
-static bool gAboutCopied = false;
-
 bool OpenHttpsLink(const char* link) {
     if (!IsHttpsLink(link)) return false;
     const char* args[] = {"xdg-open", link, nullptr};
@@ -30,15 +26,13 @@ void OpenVersionedLink(const char* text) {
     OpenHttpsLink(AppendVersionQuery(SiteLink(text ? text : "").c_str(), kAppVersionText).c_str());
 }
 
-void RequestAboutBox() { gAboutRequested = true; }
-
 std::string AboutDetailsText() {
     char text[192];
     std::snprintf(text, sizeof text, "Tavrin OVL %s (%s), built %s", kAppVersionText, kReleaseChannelText, kBuildDateText);
     return text;
 }
 
-void DrawHelpMenu() {
+void DrawHelpMenu(AboutBoxState& about) {
     if (DrawMenuItem("User Guide", nullptr, false, true)) OpenUrl("/docs/tavrin-ovl/");
     ImGui::Separator();
     if (DrawMenuItem("Contact Support", nullptr, false, true)) OpenVersionedLink("/support/?topic=support");
@@ -48,7 +42,7 @@ void DrawHelpMenu() {
     if (DrawMenuItem("My Account", nullptr, false, true)) OpenUrl("/portal/");
     if (DrawMenuItem("Tavrin Website", nullptr, false, true)) OpenUrl("/");
     ImGui::Separator();
-    if (DrawMenuItem("About Tavrin OVL", nullptr, false, true)) gAboutRequested = true;
+    if (DrawMenuItem("About Tavrin OVL", nullptr, false, true)) about.requested = true;
 }
 
 static void AboutRow(const char* label, const char* value) {
@@ -57,10 +51,10 @@ static void AboutRow(const char* label, const char* value) {
     ImGui::TextWrapped("%s", value);
 }
 
-void DrawAboutBox() {
-    if (gAboutRequested) {
-        gAboutRequested = false;
-        gAboutCopied = false;
+void DrawAboutBox(AboutBoxState& about) {
+    if (about.requested) {
+        about.requested = false;
+        about.copied = false;
         ImGui::OpenPopup("About Tavrin OVL");
     }
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
@@ -84,11 +78,11 @@ void DrawAboutBox() {
     ImGui::Dummy({0, 4});
     if (DrawToggleButton("Copy details", false, {0, 0})) {
         ImGui::SetClipboardText(AboutDetailsText().c_str());
-        gAboutCopied = true;
+        about.copied = true;
     }
     ImGui::SameLine();
     if (DrawToggleButton("Close", false, {0, 0})) ImGui::CloseCurrentPopup();
-    if (gAboutCopied) {
+    if (about.copied) {
         ImGui::SameLine();
         ImGui::TextColored(SuccessColor(1.0f), "Copied.");
     }

@@ -8,9 +8,15 @@ inline constexpr const char* kAppVersionText = "0.1.1-alpha";
 inline constexpr const char* kReleaseChannelText = "Early Access Alpha";
 inline constexpr const char* kBuildDateText = __DATE__;
 
-void DrawHelpMenu();
-void DrawAboutBox();
-void RequestAboutBox();
+// A screen's About box: asked for from its Help menu, and whether the details were copied while it
+// is open. Each screen keeps its own in its record, so nothing of one visit reaches the next.
+struct AboutBoxState {
+    bool requested;
+    bool copied;
+};
+
+void DrawHelpMenu(AboutBoxState& about);
+void DrawAboutBox(AboutBoxState& about);
 
 // Opens an https:// link in the system browser; false for any other link.
 bool OpenHttpsLink(const char* link);

@@ -16,9 +16,6 @@ namespace tavrin::ui {
 
 const char* const kAppMenuTitles[AppMenu_Count] = {"File", "Edit", "View", "Insert", "Mission", "Analysis", "Window", "Help"};
 
-// The more popup's close request, shared by every more popup; main thread only.
-static bool gMorePopupCloseRequested = false;
-
 PageLayout MakePageLayout(float availableWidth, float top, float bottom) {
     PageLayout layout{};
     layout.left = 304.0f;
@@ -67,7 +64,7 @@ static void DrawOneMenu(const AppMenuSet& set, int32_t menu, float checkWidth, f
         }
     } else if (menu == AppMenu_Help) {
         if (set.menus[menu]) ImGui::Separator();
-        DrawHelpMenu();
+        DrawHelpMenu(*set.about);
     }
     ImGui::PopStyleVar();
     ImGui::EndMenu();
@@ -103,7 +100,7 @@ void DrawAppMenuBar(const AppMenuSet& set) {
     ImGui::End();
     ImGui::PopStyleColor(2);
     ImGui::PopStyleVar(4);
-    DrawAboutBox();
+    DrawAboutBox(*set.about);
 }
 
 void BeginScreenWindow(const char* identifier) {
@@ -263,10 +260,7 @@ bool BeginMorePopup(const char* identifier, const char* title, const char* body)
     ImGui::PopStyleVar(3);
     ImGui::PopStyleColor(3);
     if (!open) return false;
-    if (gMorePopupCloseRequested || ImGui::IsKeyPressed(ImGuiKey_Escape, true)) {
-        gMorePopupCloseRequested = false;
-        ImGui::CloseCurrentPopup();
-    }
+    if (ImGui::IsKeyPressed(ImGuiKey_Escape, true)) ImGui::CloseCurrentPopup();
     const ImVec2 at = ImGui::GetWindowPos();
     const ImVec2 box = ImGui::GetWindowSize();
     const UiFontSet& fonts = GetKitFonts();
@@ -294,7 +288,7 @@ void EndMorePopup() {
     ImGui::EndPopup();
 }
 
-void RequestClosePopup() { gMorePopupCloseRequested = true; }
+void RequestClosePopup() { ImGui::CloseCurrentPopup(); }
 void OpenPopupById(const char* identifier) { ImGui::OpenPopup(identifier); }
 
 bool BeginOverlayWindow(const char* identifier, ImVec2 position, ImVec2 size, float backgroundAlpha, bool scrollable) {

@@ -12,6 +12,7 @@
 
 #include <imgui.h>
 
+#include "ui/help_about.h"
 #include "ui/kit_controls.h"
 
 namespace tavrin::ui {
@@ -25,6 +26,7 @@ struct AppMenuSet {
     AppMenuCallback menus[AppMenu_Count];  // each may be null
     void* userData;
     bool hideUnavailableMenus;             // leave out menus without a callback (View and Help always show)
+    AboutBoxState* about;                  // the screen's About box (its record's); never null
 };
 
 struct TopBarResult {
@@ -58,6 +60,8 @@ float ScreenContentBottom();
 
 bool BeginMorePopup(const char* identifier, const char* title, const char* body);
 void EndMorePopup();
+// Closes the more popup it is called in (between BeginMorePopup and EndMorePopup): no request is left
+// waiting for a popup of a later visit.
 void RequestClosePopup();
 void OpenPopupById(const char* identifier);
 

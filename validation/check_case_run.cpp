@@ -6,6 +6,7 @@
 
 #include "engine/gravity/atmosphere.h"
 #include "engine/predict/trajectory_prediction.h"
+#include "mission/calendar_text.h"
 #include "mission/templates.h"
 
 namespace tavrin::validation {
@@ -113,7 +114,8 @@ CheckCaseResult RunCheckCase09(const std::string& referenceFolder, double step) 
     }
     result.referenceCount = static_cast<uint32_t>(tables.size());
 
-    scene::SimulationScene mission = mission::BuildTemplateMission(mission::TemplateIndexById("nasa-checkcase-09"));
+    scene::SimulationScene mission =
+        mission::BuildTemplateMission(mission::TemplateIndexById("nasa-checkcase-09"), mission::CurrentUtcDate());
     if (!mission.scenarioId || std::string_view(mission.scenarioId) != "nasa-checkcase-09") {
         result.error = "This build has no NASA check-case 09 mission.";
         return result;

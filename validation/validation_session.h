@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/tle/tle.h"
+#include "ui/help_about.h"
 #include "validation/check_case_run.h"
 #include "validation/sgp4_benchmark.h"
 #include "validation/tle_history.h"
@@ -27,6 +28,8 @@ struct ValidationSession {
     std::string status;                 // the last command's sentence
     bool statusWarns = false;           // it tells of a run cut short: shown in the warning colour
     std::string exportMessage;
+    ui::AboutBoxState about{};          // the Help menu's About box
+    int32_t page = 0;                   // the result page shown; kept across visits to come back to it
     std::vector<engine::tle::TleRecord> importedTles;  // sorted by epoch, one per distinct epoch
     double vettingThreshold = 0.003;    // rev/day^2
     VettingResult vetting;

@@ -13,14 +13,12 @@ using namespace tavrin::mission;
 const CalendarTime kFixedDate{2026, 3, 20, 12, 0, 0, 0.0};
 
 void BuildTemplate(benchmark::State& state) {
-    SetUtcDateOverride(&kFixedDate);
     const int32_t index = static_cast<int32_t>(state.range(0));
     state.SetLabel(ScenarioTemplateTable()[static_cast<size_t>(index)].id);
     for (auto _ : state) {
-        SimulationScene scene = BuildTemplateMission(index);
+        SimulationScene scene = BuildTemplateMission(index, kFixedDate);
         benchmark::DoNotOptimize(scene.bodies.data());
     }
-    SetUtcDateOverride(nullptr);
 }
 BENCHMARK(BuildTemplate)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
 

@@ -8,6 +8,7 @@
 #include "engine/predict/closest_approach.h"
 #include "engine/predict/trajectory_prediction.h"
 #include "engine/scene/simulation_scene.h"
+#include "mission/calendar_text.h"
 #include "mission/templates.h"
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 using namespace tavrin;
 
 engine::scene::SimulationScene BuildMission(const char* id) {
-    return mission::BuildTemplateMission(mission::TemplateIndexById(id));
+    return mission::BuildTemplateMission(mission::TemplateIndexById(id), mission::CurrentUtcDate());
 }
 
 void BM_MissionAdvanceSceneOneSecond(benchmark::State& state, const char* id) {

@@ -10,8 +10,8 @@
 
 #include <imgui.h>
 
-#include "workspace/overlay/view_labels.h"
-#include "workspace/overlay/view_overlay_items.h"
+#include "workspace/overlays/view_labels.h"
+#include "workspace/overlays/view_overlay_items.h"
 #include "workspace/overlays/ground_track.h"
 #include "workspace/overlays/orbit_overlays.h"
 #include "workspace/windows/ground_track_map.h"

@@ -39,9 +39,7 @@ struct Mission {
     WorkspaceSources sources{};
 
     explicit Mission(int32_t index, int32_t steps) {
-        mission::SetUtcDateOverride(&kFixedDate);
-        engine::scene::SimulationScene built = mission::BuildTemplateMission(index);
-        mission::SetUtcDateOverride(nullptr);
+        engine::scene::SimulationScene built = mission::BuildTemplateMission(index, kFixedDate);
         engine::scene::MoveSimulationScene(scene, built);
         engine::core::SequenceStep step = engine::core::InitSequenceStep();
         for (int32_t i = 0; i < steps; ++i) {

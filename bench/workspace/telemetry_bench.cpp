@@ -25,8 +25,7 @@ void BM_SampleTelemetryEightBodies(benchmark::State& state) {
         craft.velocity = {0, 0.5, 7.6};
         if (id > 2) ui.popouts[id - 3] = {0, id};
     }
-    auto buffer = std::make_unique<RecordingBuffer>();
-    ResetRecordingBuffer(*buffer);
+    RecordingBufferPtr buffer = AllocateRecordingBuffer();
     StartRecording(*buffer, 0.0);
     const TelemetrySamplerInputs inputs{buffer.get(), &scene, &ui, 2, 1, 1};
     double t = 0.0;
@@ -41,8 +40,7 @@ void BM_SampleTelemetryEightBodies(benchmark::State& state) {
 BENCHMARK(BM_SampleTelemetryEightBodies);
 
 void BM_ChannelStatsFullRing(benchmark::State& state) {
-    auto buffer = std::make_unique<RecordingBuffer>();
-    ResetRecordingBuffer(*buffer);
+    RecordingBufferPtr buffer = AllocateRecordingBuffer();
     RecordingRing* ring = ClaimRecordingRing(*buffer, 1, "Craft");
     for (int32_t i = 0; i < kRecordingRingSamples + 5; ++i) {
         TelemetrySample sample{};

@@ -1,6 +1,5 @@
 // The small operations around the predictor: names, central body, samples, engine controls, trim.
 #include <algorithm>
-#include <cstring>
 
 #include "engine/core/quat.h"
 #include "engine/predict/trajectory_prediction.h"
@@ -121,24 +120,6 @@ void ApplyPredictionControls(scene::SceneEnginePart& scene, uint64_t craftId, in
         engine->engineOn = false;
         engine->throttle = 0.0;
     }
-}
-
-void TrimPredictionToNow(TrajectoryPrediction& prediction, double now, const PathSample& live) {
-    const int32_t count = std::clamp(prediction.count, 0, kMaxPredictionSamples);
-    if (count < 1) return;
-    int32_t passed = 0;
-    while (passed < count - 1 && prediction.samples[passed + 1].time <= now) ++passed;
-    if (passed > 0) {
-        std::memmove(prediction.samples, prediction.samples + passed, sizeof(PathSample) * (count - passed));
-        std::memmove(prediction.positions, prediction.positions + passed, sizeof(core::Vec3) * (count - passed));
-        prediction.count = count - passed;
-        prediction.fineCount = std::max(prediction.fineCount - passed, 0);
-    }
-    prediction.samples[0] = live;
-    prediction.samples[0].time = now;
-    prediction.positions[0] = live.position;
-    prediction.startTime = now;
-    prediction.hasPath = prediction.count >= 2;
 }
 
 }  // namespace tavrin::engine::predict

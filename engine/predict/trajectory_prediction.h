@@ -112,9 +112,6 @@ void PredictTrajectory(const scene::SceneEnginePart& scene, uint64_t craftId, do
                        const PredictionSettings& settings, TrajectoryPrediction& prediction,
                        double engineOffTime = std::numeric_limits<double>::infinity());
 
-// Drops the samples already passed at `now` and puts the craft's live sample first.
-void TrimPredictionToNow(TrajectoryPrediction& prediction, double now, const PathSample& live);
-
 // Empties the prediction and asks for a run at the next call; horizonUsed keeps its value.
 void ResetPrediction(TrajectoryPrediction& prediction);
 

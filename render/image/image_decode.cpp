@@ -68,30 +68,6 @@ void FitSizeToLimit(int32_t width, int32_t height, int32_t limit, int32_t& fitte
     fittedHeight = std::max(1, static_cast<int32_t>(std::floor(factor * height)));
 }
 
-bool LoadImageScaled(const char* path, int32_t size, std::vector<unsigned char>& pixels, int32_t& width, int32_t& height) {
-    pixels.clear();
-    width = height = 0;
-    if (path == nullptr || path[0] == '\0' || size <= 0) return false;
-    RgbaImage image;
-    char reason[160] = "";
-    if (!DecodeImageFile(path, image, reason, sizeof reason)) {
-        std::fprintf(stderr, "[TextureLoader] Failed to open image: %s\n", path);
-        std::fprintf(stderr, "[TextureLoader] %s\n", reason);
-        return false;
-    }
-    if (image.width != size || image.height != size) {
-        RgbaImage scaled;
-        if (!ResizeImage(image, size, size, scaled)) {
-            std::fprintf(stderr, "[TextureLoader] Failed to scale image: %s\n", path);
-            return false;
-        }
-        image = std::move(scaled);
-    }
-    pixels = std::move(image.pixels);
-    width = height = size;
-    return true;
-}
-
 engine::core::DisplacementMap LoadDisplacementMap(const char* path, float strength, float bias, int32_t limit) {
     engine::core::DisplacementMap map;
     map.heights = std::make_shared<const std::vector<float>>();

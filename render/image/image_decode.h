@@ -42,9 +42,6 @@ bool ResizeImage(const RgbaImage& source, int32_t width, int32_t height, RgbaIma
 // scaled by min(limit / width, limit / height) with each side at least 1.
 void FitSizeToLimit(int32_t width, int32_t height, int32_t limit, int32_t& fittedWidth, int32_t& fittedHeight);
 
-// A square picture of size x size, stretched (aspect not kept). Prints "[TextureLoader]" lines.
-bool LoadImageScaled(const char* path, int32_t size, std::vector<unsigned char>& pixels, int32_t& width, int32_t& height);
-
 // A terrain height grid for the physics: heights (0.299 R + 0.587 G + 0.114 B) / 255, top row first,
 // at most `limit` pixels a side when limit >= 1. Prints "[DisplacementMapLoader]" lines.
 engine::core::DisplacementMap LoadDisplacementMap(const char* path, float strength, float bias, int32_t limit);

@@ -4,24 +4,14 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/core/ascii_text.h"
 #include "render/model/file_bytes.h"
-#include "render/model/gltf_json.h"
 #include "render/model/stl_reader.h"
 
 namespace tavrin::render {
 
-static std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsGltfJsonSpace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && IsGltfJsonSpace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-    return text;
-}
-
-static std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+using engine::core::LowerAscii;
+using engine::core::TrimWhitespace;
 
 bool ParseModelManifestText(std::string_view text, const std::filesystem::path& folder, ModelManifest& manifest) {
     size_t lineStart = 0;
@@ -32,11 +22,11 @@ bool ParseModelManifestText(std::string_view text, const std::filesystem::path& 
         lineStart = lineEnd + 1;
         const size_t hash = line.find('#');
         if (hash != std::string_view::npos) line = line.substr(0, hash);
-        line = Trim(line);
+        line = TrimWhitespace(line);
         if (line.empty()) continue;
         const size_t split = line.find_first_of(" \t");
-        const std::string key = Lower(line.substr(0, split));
-        const std::string_view value = split == std::string_view::npos ? std::string_view() : Trim(line.substr(split + 1));
+        const std::string key = LowerAscii(line.substr(0, split));
+        const std::string_view value = split == std::string_view::npos ? std::string_view() : TrimWhitespace(line.substr(split + 1));
         if (key == "part") {
             if (value.empty()) continue;
             if (manifest.parts.size() >= kMaxManifestParts) {
@@ -46,11 +36,11 @@ bool ParseModelManifestText(std::string_view text, const std::filesystem::path& 
             }
             manifest.parts.push_back(folder / std::filesystem::path(std::string(value)));
         } else if (key == "orientation") {
-            const std::string lowered = Lower(value);
+            const std::string lowered = LowerAscii(value);
             if (lowered == "stl_z_to_local_x") manifest.orientation = 1;
             else if (lowered == "identity") manifest.orientation = 0;
         } else if (key == "center") {
-            manifest.center = Lower(value) != "none";
+            manifest.center = LowerAscii(value) != "none";
         }
     }
     return !manifest.parts.empty();
@@ -63,7 +53,7 @@ bool ParseModelManifest(const std::filesystem::path& path, ModelManifest& manife
     return ParseModelManifestText(text, path.parent_path(), manifest);
 }
 
-static std::string LowerExtension(const std::filesystem::path& path) { return Lower(path.extension().string()); }
+static std::string LowerExtension(const std::filesystem::path& path) { return LowerAscii(path.extension().string()); }
 
 bool ReadModelManifest(const std::filesystem::path& path, MeshData& mesh) {
     ModelManifest manifest;

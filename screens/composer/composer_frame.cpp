@@ -161,6 +161,7 @@ ComposerFrameResult DrawScenarioComposer(ComposerScreenState& state, GLFWwindow*
     menus.menus[AppMenu_View] = DrawComposerStepMenu;
     menus.menus[AppMenu_Help] = DrawComposerHelpMenu;
     menus.userData = &menuData;
+    menus.about = &state.about;
     DrawAppMenuBar(menus);
 
     BeginScreenWindow("##tavrin_scenario_composer");

@@ -30,6 +30,7 @@ void ResetComposerVisit(ComposerScreenState& state) {
     state.discardPromptOpen = false;
     state.closeAfterDiscard = false;
     state.loadAfterDiscard = false;
+    state.about = {};
 }
 
 void ForgetDraftMessages(ComposerScreenState& state) {
@@ -42,12 +43,6 @@ void ForgetDraftMessages(ComposerScreenState& state) {
     state.tleMessageIsError = false;
     state.tleChoices.clear();
     state.tleChoiceBody = -1;
-}
-
-ComposerScreenState& ComposerProcessState() {
-    // The Composer keeps its step, tab and messages across visits (main thread only).
-    static ComposerScreenState state;
-    return state;
 }
 
 ComposerDevStart DecideComposerDevStart(bool captureEnabled, const std::string& devScreen) {
@@ -74,7 +69,7 @@ ComposerDevStart DecideComposerDevStart(bool captureEnabled, const std::string& 
 void ApplyComposerDevStart(ComposerScreenState& state, mission::ScenarioDescription& draft, const ComposerDevStart& start) {
     if (!start.active) return;
     if (start.step >= 0) state.step = start.step;
-    if (draft.bodies.empty()) mission::BuildRealWorldScenario("iss-from-tle", draft);
+    if (draft.bodies.empty()) mission::BuildRealWorldScenario("iss-from-tle", mission::CurrentUtcDate(), draft);
     state.scrollToEnd = start.scrollToEnd;
     state.scrollEditorToEnd = start.scrollEditorToEnd;
     state.discardPromptOpen = start.discard;
@@ -116,8 +111,7 @@ static bool DraftIsTheOpenedFile(const ScenarioDescription& draft) {
            recent.registered->entryCount > 0 && recent.registered->entries[0].scenarioPath[0] != '\0';
 }
 
-ComposerResult RunScenarioComposer(GLFWwindow* window, mission::ScenarioDescription& draft) {
-    ComposerScreenState& state = ComposerProcessState();
+ComposerResult RunScenarioComposer(GLFWwindow* window, ComposerScreenState& state, mission::ScenarioDescription& draft) {
     ResetComposerVisit(state);
     state.cleanDraftKnown = false;
     state.cleanDraftText.clear();

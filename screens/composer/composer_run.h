@@ -16,10 +16,9 @@ namespace tavrin::screens::composer {
 // The model the developer start gives the first craft.
 inline constexpr const char* kCrewCapsuleModel = "assets/models/vq-crew-capsule/vq_crew_capsule.glb";
 
-// The Composer's own interface state for this process (main thread).
-ComposerScreenState& ComposerProcessState();
-
-ComposerResult RunScenarioComposer(GLFWwindow* window, mission::ScenarioDescription& draft);
+// `state` is the Composer's record, which the screen flow keeps: what a visit starts afresh is reset
+// (ResetComposerVisit), the engineer's habits (the editor tab) stay.
+ComposerResult RunScenarioComposer(GLFWwindow* window, ComposerScreenState& state, mission::ScenarioDescription& draft);
 
 // The developer start: "composer:<n>[...]" with n 1..5 opens step n. Anywhere after it: ":model" gives
 // the first craft the crew capsule's model on its 3D MODEL tab; ":circular" or ":elements" selects the

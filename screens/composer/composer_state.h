@@ -1,13 +1,14 @@
 // The Scenario Composer's own interface state: the step shown, the create dialog, the body editor's
 // tab, the measured page heights and the messages the forms show. One record for the whole screen,
-// so every function that reads or writes it takes it explicitly; the run loop owns the one the
-// program uses (ComposerProcessState) and tests make their own.
+// so every function that reads or writes it takes it explicitly; the screen flow owns the one the
+// program uses and tests make their own.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/tle/tle.h"
+#include "ui/help_about.h"
 
 struct GLFWwindow;
 
@@ -58,6 +59,7 @@ struct ComposerScreenState {
     bool scrollToEnd = false;              // developer captures: the page stays scrolled to its end
     bool scrollEditorToEnd = false;        // developer captures: the page shows the columns from their top,
                                            // the body editor's fields scrolled to their end
+    ui::AboutBoxState about{};             // closed on every visit
 };
 
 // Resets what starts fresh on every visit: the step, the shown step, the dialogs, the form messages

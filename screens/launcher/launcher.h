@@ -8,6 +8,7 @@
 
 #include "mission/scenario_description.h"
 #include "screens/recent/recent_missions.h"
+#include "ui/help_about.h"
 
 struct GLFWwindow;
 
@@ -31,7 +32,8 @@ void InitLauncherResult(LauncherResult& result);
 void MoveLauncherResult(LauncherResult& destination, LauncherResult&& source);
 void CopyLauncherResult(LauncherResult& destination, const LauncherResult& source);
 
-// Launcher state that lives for the whole process (main thread only).
+// The launcher's screen record: the screen flow keeps it and passes it to every visit (a visit resets
+// what starts afresh), and every function that reads or writes it takes it.
 enum LauncherPage : int32_t { LauncherPage_Welcome = 0, LauncherPage_Recent, LauncherPage_Templates,
                               LauncherPage_Docs, LauncherPage_Count };
 struct LauncherScreenState {
@@ -40,14 +42,17 @@ struct LauncherScreenState {
     float pageContentHeights[LauncherPage_Count];
     std::string notice;             // shown on the Recent Missions page
     std::string tleImportNotice;    // shown on the Welcome page's satellite card
+    ui::AboutBoxState about;        // closed on entry
+    int32_t templateFilter;         // TemplateCategory of the templates page (-1 all); kept across visits
 };
-LauncherScreenState& GetLauncherScreen();
+// The Welcome page, no notices, the pages' heights guessed until measured.
+void InitLauncherScreenState(LauncherScreenState& screen);
 
 // Runs frames until a choice is made (returned) or the window is asked to close
 // (every choice clear).
-LauncherResult RunLauncher(GLFWwindow* window, LauncherState& state);
+LauncherResult RunLauncher(GLFWwindow* window, LauncherState& state, LauncherScreenState& screen);
 // Hands the launcher a message for its next visit, which opens on Recent Missions.
-void ShowLauncherNotice(const char* text);
+void ShowLauncherNotice(LauncherScreenState& screen, const char* text);
 
 // The developer start of a launcher visit, as a plain decision for the loop.
 struct LauncherDevStart {
@@ -75,17 +80,24 @@ std::string SavedMissionsNote();
 // "BUILD 0.1.1" from "0.1.1-alpha": upper-cased, ended at the first '+' or '-'.
 std::string LauncherBuildLine(const char* version);
 
-// The launcher's View menu of pages (a menu callback; the argument is unused).
+// What the launcher's menu callbacks are given (the menu set's user data).
+struct LauncherMenuData {
+    GLFWwindow* window;
+    LauncherState* state;
+    LauncherScreenState* screen;
+    LauncherResult* result;
+};
+// The launcher's View menu of pages (a menu callback; the argument is a LauncherMenuData).
 void DrawLauncherPageMenu(void* userData);
 
 // [SECTION] Opening (each writes into the frame's result)
 // Resumes the entry's session, else opens its scenario in the Composer, else
 // starts its template; a scenario that cannot be read leaves a notice.
-void OpenRecentMission(const RecentMission& entry, LauncherResult& result);
+void OpenRecentMission(LauncherScreenState& screen, const RecentMission& entry, LauncherResult& result);
 // The open dialog for a scenario file; true when one was chosen and read.
-bool OpenScenarioDialog(GLFWwindow* window, LauncherResult& result);
+bool OpenScenarioDialog(GLFWwindow* window, LauncherScreenState& screen, LauncherResult& result);
 // A file of TLEs becomes a new mission for the Composer; failures leave a notice.
-void ImportTleMission(GLFWwindow* window, LauncherResult& result);
+void ImportTleMission(GLFWwindow* window, LauncherScreenState& screen, LauncherResult& result);
 // The import's work on a file's text, for tests: true with the draft filled.
 bool BuildTleMission(const std::string& text, mission::ScenarioDescription& draft, std::string& message);
 

@@ -29,8 +29,8 @@ static void NoteOpenedScenario(const char* path, const mission::ScenarioDescript
     MarkRecentSettingsDirty();
 }
 
-void OpenRecentMission(const RecentMission& entry, LauncherResult& result) {
-    GetLauncherScreen().notice.clear();
+void OpenRecentMission(LauncherScreenState& screen, const RecentMission& entry, LauncherResult& result) {
+    screen.notice.clear();
     if (RecentSessionIsThere(entry)) {
         result.resume = true;
         result.sessionPath = entry.sessionPath;
@@ -43,7 +43,7 @@ void OpenRecentMission(const RecentMission& entry, LauncherResult& result) {
         mission::InitScenarioDescription(description);
         char message[192] = {};
         if (!files::ReadScenarioFile(path.c_str(), description, message, sizeof message)) {
-            GetLauncherScreen().notice = FileNotOpenedSentence(path.c_str(), message);
+            screen.notice = FileNotOpenedSentence(path.c_str(), message);
             return;
         }
         NoteOpenedScenario(path.c_str(), description);
@@ -58,7 +58,7 @@ void OpenRecentMission(const RecentMission& entry, LauncherResult& result) {
     }
 }
 
-bool OpenScenarioDialog(GLFWwindow* window, LauncherResult& result) {
+bool OpenScenarioDialog(GLFWwindow* window, LauncherScreenState& screen, LauncherResult& result) {
     const std::string folder = platform::DocumentsFolder(platform::kScenariosFolder).string();
     std::string path;
     if (!platform::ShowOpenFileDialog(window, "Open Scenario", "Scenario Files (*.json)", "*.json", folder.c_str(),
@@ -69,10 +69,10 @@ bool OpenScenarioDialog(GLFWwindow* window, LauncherResult& result) {
     char message[192] = {};
     if (!files::ReadScenarioFile(path.c_str(), description, message, sizeof message)) {
         // The engineer chose this file: doing nothing would leave them guessing why.
-        GetLauncherScreen().notice = FileNotOpenedSentence(path.c_str(), message);
+        screen.notice = FileNotOpenedSentence(path.c_str(), message);
         return false;
     }
-    GetLauncherScreen().notice.clear();
+    screen.notice.clear();
     NoteOpenedScenario(path.c_str(), description);
     result.openComposer = true;
     mission::MoveScenarioDescription(result.draft, std::move(description));
@@ -122,8 +122,8 @@ bool BuildTleMission(const std::string& text, mission::ScenarioDescription& draf
     return true;
 }
 
-void ImportTleMission(GLFWwindow* window, LauncherResult& result) {
-    std::string& notice = GetLauncherScreen().tleImportNotice;
+void ImportTleMission(GLFWwindow* window, LauncherScreenState& screen, LauncherResult& result) {
+    std::string& notice = screen.tleImportNotice;
     notice.clear();
     std::string path;
     if (!platform::ShowOpenFileDialog(window, "Import a TLE", "TLE files (*.tle, *.txt)", "*.tle;*.txt", nullptr, path))

@@ -45,16 +45,13 @@ void CopyLauncherResult(LauncherResult& destination, const LauncherResult& sourc
     destination.sessionPath = source.sessionPath;
 }
 
-// The launcher's screen state: the pages, the notices and the measured page
-// heights must survive from one visit to the next, and the pages are drawn
-// from deep inside menu callbacks, so the record is process-wide.
-static LauncherScreenState g_launcherScreen = {0, -1, {760, 760, 760, 760}, {}, {}};
+void InitLauncherScreenState(LauncherScreenState& screen) {
+    screen = {0, -1, {760, 760, 760, 760}, {}, {}, {}, -1};
+}
 
-LauncherScreenState& GetLauncherScreen() { return g_launcherScreen; }
-
-void ShowLauncherNotice(const char* text) {
-    g_launcherScreen.notice = text ? text : "";
-    g_launcherScreen.currentPage = LauncherPage_Recent;
+void ShowLauncherNotice(LauncherScreenState& screen, const char* text) {
+    screen.notice = text ? text : "";
+    screen.currentPage = LauncherPage_Recent;
 }
 
 LauncherDevStart DecideLauncherDevStart(bool captureEnabled, const std::string& devScreen) {
@@ -173,12 +170,12 @@ std::string LauncherBuildLine(const char* version) {
     return build;
 }
 
-void DrawLauncherPageMenu(void*) {
+void DrawLauncherPageMenu(void* userData) {
     static const char* const kLabels[LauncherPage_Count] = {"Welcome", "Recent Missions", "Scenario Templates",
                                                             "Documentation"};
+    LauncherScreenState& screen = *static_cast<LauncherMenuData*>(userData)->screen;
     for (int32_t page = 0; page < LauncherPage_Count; ++page)
-        if (ui::DrawMenuItem(kLabels[page], nullptr, g_launcherScreen.currentPage == page, true))
-            g_launcherScreen.currentPage = page;
+        if (ui::DrawMenuItem(kLabels[page], nullptr, screen.currentPage == page, true)) screen.currentPage = page;
 }
 
 }  // namespace tavrin::screens

@@ -21,12 +21,6 @@ using namespace ui;
 
 namespace {
 
-struct LauncherMenuData {
-    GLFWwindow* window;
-    LauncherState* state;
-    LauncherResult* result;
-};
-
 struct LauncherPageRow { const char* id; const char* label; const char* subtitle; int32_t page; };
 const LauncherPageRow kLauncherPages[LauncherPage_Count] = {
     {"##nav_welcome", "Welcome", "Overview and next steps", LauncherPage_Welcome},
@@ -51,7 +45,7 @@ uint32_t LogoTexture(bool dark) {
 void DrawLauncherFileMenu(void* userData) {
     auto* data = static_cast<LauncherMenuData*>(userData);
     if (DrawMenuItem("New Scenario", "Ctrl+N", false, true)) data->result->openComposer = true;
-    if (DrawMenuItem("Open Scenario File...", "Ctrl+O", false, true)) OpenScenarioDialog(data->window, *data->result);
+    if (DrawMenuItem("Open Scenario File...", "Ctrl+O", false, true)) OpenScenarioDialog(data->window, *data->screen, *data->result);
 }
 
 void DrawLauncherAnalysisMenu(void* userData) {
@@ -59,11 +53,12 @@ void DrawLauncherAnalysisMenu(void* userData) {
     if (DrawMenuItem("Validation Center", nullptr, false, true)) data->result->openValidationCenter = true;
 }
 
-void DrawLauncherHelpMenu(void*) {
-    if (DrawMenuItem("Documentation", "F1", false, true)) GetLauncherScreen().currentPage = LauncherPage_Docs;
+void DrawLauncherHelpMenu(void* userData) {
+    auto* data = static_cast<LauncherMenuData*>(userData);
+    if (DrawMenuItem("Documentation", "F1", false, true)) data->screen->currentPage = LauncherPage_Docs;
 }
 
-void DrawLauncherNavigation(ImVec2 origin, float top, float height) {
+void DrawLauncherNavigation(LauncherScreenState& screen, ImVec2 origin, float top, float height) {
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     const UiFontSet& fonts = GetUiFonts();
     const float x0 = origin.x, bottom = top + height;
@@ -76,7 +71,6 @@ void DrawLauncherNavigation(ImVec2 origin, float top, float height) {
     y += 12;
     DrawDivider(drawList, x0 + 16, x0 + 256, y);
     y += 13;
-    LauncherScreenState& screen = GetLauncherScreen();
     float rowsBottom = y;
     for (const LauncherPageRow& row : kLauncherPages) {
         if (DrawOptionRow(row.id, {x0 + 16, y}, 240, nullptr, row.label, row.subtitle, screen.currentPage == row.page))
@@ -115,7 +109,8 @@ bool DrawTopBarButton(const char* id, ImVec2 position, const char* label, bool p
     return clicked;
 }
 
-void DrawLauncherTopBar(GLFWwindow* window, ImDrawList* drawList, ImVec2 origin, float width, LauncherResult& result) {
+void DrawLauncherTopBar(GLFWwindow* window, LauncherScreenState& screen, ImDrawList* drawList, ImVec2 origin, float width,
+                        LauncherResult& result) {
     const bool dark = IsDarkTheme();
     const UiFontSet& fonts = GetUiFonts();
     const float x0 = origin.x, y0 = origin.y, mid = y0 + 64;
@@ -139,12 +134,12 @@ void DrawLauncherTopBar(GLFWwindow* window, ImDrawList* drawList, ImVec2 origin,
     if (DrawTopBarButton("##bar_new", {x, y0 + 48}, "+  NEW MISSION", true, dark)) result.openComposer = true;
     ShowTooltip("Build a mission from scratch in the Scenario Composer.  (CTRL+N)");
     x += TextSize("+  NEW MISSION", fonts.bold, 12.0f).x + 28 + 12;
-    if (DrawTopBarButton("##bar_open", {x, y0 + 48}, "OPEN\xE2\x80\xA6", false, dark)) OpenScenarioDialog(window, result);
+    if (DrawTopBarButton("##bar_open", {x, y0 + 48}, "OPEN\xE2\x80\xA6", false, dark)) OpenScenarioDialog(window, screen, result);
     ShowTooltip("Open a mission file you saved.  (CTRL+O)");
     x += TextSize("OPEN\xE2\x80\xA6", fonts.bold, 12.0f).x + 28 + 12;
     if (DrawTopBarButton("##bar_import_tle", {x, y0 + 48}, "IMPORT A TLE\xE2\x80\xA6", false, dark)) {
-        ImportTleMission(window, result);
-        if (!GetLauncherScreen().tleImportNotice.empty()) GetLauncherScreen().currentPage = LauncherPage_Welcome;
+        ImportTleMission(window, screen, result);
+        if (!screen.tleImportNotice.empty()) screen.currentPage = LauncherPage_Welcome;
     }
     ShowTooltip("Start a mission from a satellite's TLE file.");
     x += TextSize("IMPORT A TLE\xE2\x80\xA6", fonts.bold, 12.0f).x + 28 + 12;
@@ -165,9 +160,9 @@ void DrawLauncherTopBar(GLFWwindow* window, ImDrawList* drawList, ImVec2 origin,
 
 }  // namespace
 
-void DrawLauncher(GLFWwindow* window, LauncherState& state, LauncherResult& result) {
+void DrawLauncher(GLFWwindow* window, LauncherState& state, LauncherScreenState& screen, LauncherResult& result) {
     InitLauncherResult(result);
-    LauncherMenuData menuData{window, &state, &result};
+    LauncherMenuData menuData{window, &state, &screen, &result};
     AppMenuSet menus{};
     menus.menus[AppMenu_File] = DrawLauncherFileMenu;
     menus.menus[AppMenu_View] = DrawLauncherPageMenu;
@@ -175,6 +170,7 @@ void DrawLauncher(GLFWwindow* window, LauncherState& state, LauncherResult& resu
     menus.menus[AppMenu_Help] = DrawLauncherHelpMenu;
     menus.userData = &menuData;
     menus.hideUnavailableMenus = true;
+    menus.about = &screen.about;
     DrawAppMenuBar(menus);
 
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
@@ -188,11 +184,10 @@ void DrawLauncher(GLFWwindow* window, LauncherState& state, LauncherResult& resu
 
     const ImGuiIO& io = ImGui::GetIO();
     if (io.KeyCtrl && ImGui::IsKeyPressed(ImGuiKey_N, false)) result.openComposer = true;
-    if (io.KeyCtrl && ImGui::IsKeyPressed(ImGuiKey_O, false)) OpenScenarioDialog(window, result);
-    LauncherScreenState& screen = GetLauncherScreen();
+    if (io.KeyCtrl && ImGui::IsKeyPressed(ImGuiKey_O, false)) OpenScenarioDialog(window, screen, result);
     if (ImGui::IsKeyPressed(ImGuiKey_F1, false)) screen.currentPage = LauncherPage_Docs;
 
-    DrawLauncherNavigation(origin, top, bottom - top);
+    DrawLauncherNavigation(screen, origin, top, bottom - top);
 
     screen.currentPage = std::clamp(screen.currentPage, 0, LauncherPage_Count - 1);
     const int32_t page = screen.currentPage;
@@ -209,15 +204,15 @@ void DrawLauncher(GLFWwindow* window, LauncherState& state, LauncherResult& resu
     layout.right = layout.left + layout.width;
     float pageBottom = contentTop;
     switch (page) {
-        case LauncherPage_Welcome: pageBottom = DrawWelcomePage(window, state, layout, result); break;
-        case LauncherPage_Recent: pageBottom = DrawRecentMissions(window, state, layout, result); break;
-        case LauncherPage_Templates: pageBottom = DrawTemplates(layout, result); break;
+        case LauncherPage_Welcome: pageBottom = DrawWelcomePage(window, state, screen, layout, result); break;
+        case LauncherPage_Recent: pageBottom = DrawRecentMissions(window, state, screen, layout, result); break;
+        case LauncherPage_Templates: pageBottom = DrawTemplates(screen, layout, result); break;
         default: pageBottom = DrawDocumentation(layout); break;
     }
     EndScrollArea();
     screen.pageContentHeights[page] = std::max(bottom - top, pageBottom - contentTop + 16);
 
-    DrawLauncherTopBar(window, drawList, origin, work.x, result);
+    DrawLauncherTopBar(window, screen, drawList, origin, work.x, result);
     // A file that could not be opened is said on every page, not only beside the recent list.
     const std::string& notice = screen.notice;
     if (notice.empty()) DrawScreenStatusLine(drawList, work.x, origin.y + work.y, "READY", "Select an action to begin.");

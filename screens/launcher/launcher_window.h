@@ -27,21 +27,21 @@ inline constexpr const char* kLauncherLogoPaths[2] = {
     "assets/brand/logo/logo-round-bg-black/png/logo-round-bg-black-2x.png"};
 
 // One frame of the launcher; `result` is started afresh and filled by the choice made.
-void DrawLauncher(GLFWwindow* window, LauncherState& state, LauncherResult& result);
+void DrawLauncher(GLFWwindow* window, LauncherState& state, LauncherScreenState& screen, LauncherResult& result);
 
 // The pages: each draws into the content area and returns the bottom y of what it drew.
-float DrawWelcomePage(GLFWwindow* window, LauncherState& state, const ui::PageLayout& layout,
-                      LauncherResult& result);
-float DrawRecentMissions(GLFWwindow* window, LauncherState& state, const ui::PageLayout& layout,
-                         LauncherResult& result);
-float DrawTemplates(const ui::PageLayout& layout, LauncherResult& result);
+float DrawWelcomePage(GLFWwindow* window, LauncherState& state, LauncherScreenState& screen,
+                      const ui::PageLayout& layout, LauncherResult& result);
+float DrawRecentMissions(GLFWwindow* window, LauncherState& state, LauncherScreenState& screen,
+                         const ui::PageLayout& layout, LauncherResult& result);
+float DrawTemplates(LauncherScreenState& screen, const ui::PageLayout& layout, LauncherResult& result);
 float DrawDocumentation(const ui::PageLayout& layout);
 
 // The live Earth card at the top of the Welcome page; returns the height it was given.
 float DrawLiveEarthCard(const ui::PageLayout& layout, float top, float height, LauncherResult& result);
 // The newest recent mission as a card with the globe of where it was left.
 void DrawMissionPreview(const RecentMission& entry, bool available, ImVec2 position, ImVec2 size,
-                        LauncherResult& result);
+                        LauncherScreenState& screen, LauncherResult& result);
 
 // [SECTION] Shared drawing
 // A right-pointing arrow 14 px long ending at (x + 14, y).

@@ -80,7 +80,7 @@ std::vector<Fact> PreviewFacts(const RecentMission& entry) {
 }  // namespace
 
 void DrawMissionPreview(const RecentMission& entry, bool available, ImVec2 position, ImVec2 size,
-                        LauncherResult& result) {
+                        LauncherScreenState& screen, LauncherResult& result) {
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     const UiFontSet& fonts = GetUiFonts();
     DrawCardFrame(drawList, position, AddVec2(position, size));
@@ -134,7 +134,7 @@ void DrawMissionPreview(const RecentMission& entry, bool available, ImVec2 posit
     }
     const float mainWidth = MeasureChipWidth("CONTINUE MISSION", 0) + 16;
     if (DrawStyledButton("##last_open", {x, buttonY}, {mainWidth, 36}, label, 0, available))
-        OpenRecentMission(entry, result);
+        OpenRecentMission(screen, entry, result);
     ShowTooltip(tooltip);
     // Only a report of a kind the program writes goes to the desktop: the path comes from the
     // settings file, which anything could have written.

@@ -43,7 +43,7 @@ void DrawRecentSearchBox(ImVec2 position, ImVec2 size) {
     PopUiFont(pushed);
 }
 
-float DrawEmptyCard(ImVec2 position, float width) {
+float DrawEmptyCard(LauncherScreenState& screen, ImVec2 position, float width) {
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     const UiFontSet& fonts = GetUiFonts();
     DrawCardFrame(drawList, position, {position.x + width, position.y + 132});
@@ -54,7 +54,7 @@ float DrawEmptyCard(ImVec2 position, float width) {
     const float buttonWidth = MeasureChipWidth("BROWSE THE TEMPLATES", 0) + 24;
     if (DrawStyledButton("##recent_browse", {position.x + 24, position.y + 132 - 16 - 36}, {buttonWidth, 36},
                          "BROWSE THE TEMPLATES", 0, true))
-        GetLauncherScreen().currentPage = LauncherPage_Templates;
+        screen.currentPage = LauncherPage_Templates;
     return 132;
 }
 
@@ -165,7 +165,8 @@ float DrawOlderEntries(const LauncherState& state, const PageLayout& layout, flo
 
 }  // namespace
 
-float DrawRecentMissions(GLFWwindow* window, LauncherState& state, const PageLayout& layout, LauncherResult& result) {
+float DrawRecentMissions(GLFWwindow* window, LauncherState& state, LauncherScreenState& screen, const PageLayout& layout,
+                         LauncherResult& result) {
     const UiFontSet& fonts = GetUiFonts();
     const float left = layout.left, right = layout.right, top = layout.top, width = layout.width;
     DrawPageHeading(layout, "RECENT MISSIONS", "Continue a mission", nullptr);
@@ -177,22 +178,22 @@ float DrawRecentMissions(GLFWwindow* window, LauncherState& state, const PageLay
     if (openX > titleEnd) {
         if (DrawStyledButton("##recent_open_file", {openX, top + 52}, {openWidth, 36},
                              "OPEN SCENARIO FILE\xE2\x80\xA6", 1, true))
-            OpenScenarioDialog(window, result);
+            OpenScenarioDialog(window, screen, result);
         const float searchX = openX - 12 - 260;
         if (searchX > titleEnd) DrawRecentSearchBox({searchX, top + 52}, {260, 36});
     }
 
-    const std::string& notice = GetLauncherScreen().notice;
+    const std::string& notice = screen.notice;
     if (!notice.empty())
         y += DrawWrappedText({left, y}, width, notice.c_str(), DangerColor(1.0f), fonts.dense, 14.0f, 1.35f) + 12;
 
     RefreshRecentAvailability(state, false);
     RowChoice choice;
     if (state.entryCount > 0) {
-        DrawMissionPreview(state.entries[0], GetRecentStore().available[0], {left, y}, {width, 208}, result);
+        DrawMissionPreview(state.entries[0], GetRecentStore().available[0], {left, y}, {width, 208}, screen, result);
         y += 236;
     } else {
-        DrawEmptyCard({left, y}, width);
+        DrawEmptyCard(screen, {left, y}, width);
         y += 160;
     }
     const std::string note = SavedMissionsNote();
@@ -203,7 +204,7 @@ float DrawRecentMissions(GLFWwindow* window, LauncherState& state, const PageLay
 
     if (choice.open >= 0) {
         const RecentMission entry = state.entries[choice.open];
-        OpenRecentMission(entry, result);
+        OpenRecentMission(screen, entry, result);
     } else if (choice.remove >= 0 && GetRecentStore().registered != nullptr) {
         RemoveRecentMission(*GetRecentStore().registered, choice.remove);
         RefreshRecentAvailability(state, true);

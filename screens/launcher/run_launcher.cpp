@@ -13,12 +13,12 @@
 
 namespace tavrin::screens {
 
-LauncherResult RunLauncher(GLFWwindow* window, LauncherState& state) {
+LauncherResult RunLauncher(GLFWwindow* window, LauncherState& state, LauncherScreenState& screen) {
     char title[64];
     std::snprintf(title, sizeof title, "Tavrin OVL v%s", ui::NonEmptyOr(kLauncherVersionText, "0.0.0"));
     glfwSetWindowTitle(window, title);
-    LauncherScreenState& screen = GetLauncherScreen();
     screen.lastShownPage = -1;
+    screen.about = {};
     // A file that failed to open on an earlier visit is no news on this one.
     screen.notice.clear();
     ui::ApplyDevWindowSize(window);
@@ -35,7 +35,7 @@ LauncherResult RunLauncher(GLFWwindow* window, LauncherState& state) {
             result.openComposer = true;
             return result;
         }
-        if (request == 2 && OpenScenarioDialog(window, result)) return result;
+        if (request == 2 && OpenScenarioDialog(window, screen, result)) return result;
         InitLauncherResult(result);
     }
 
@@ -50,7 +50,7 @@ LauncherResult RunLauncher(GLFWwindow* window, LauncherState& state) {
     while (!glfwWindowShouldClose(window)) {
         ui::BeginUiFrame();
         const int32_t addCountBefore = GetRecentStore().addCount;
-        DrawLauncher(window, state, result);
+        DrawLauncher(window, state, screen, result);
         ui::EndUiFrame(window, "launcher");
         if (FinishLauncherFrame(result, state, addCountBefore, CurrentUnixSeconds())) return result;
     }

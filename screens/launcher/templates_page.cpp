@@ -11,6 +11,7 @@
 #include <imgui.h>
 
 #include "engine/core/text_field.h"
+#include "mission/calendar_text.h"
 #include "mission/composition.h"
 #include "mission/templates.h"
 #include "screens/launcher/launcher_window.h"
@@ -25,10 +26,6 @@ namespace tavrin::screens {
 using namespace ui;
 
 namespace {
-
-// Built on the first draw and kept, with the chosen category, for the process.
-struct TemplatesPageState { bool built; std::vector<TemplateCard> cards; int32_t filter; };
-TemplatesPageState g_templatesPage{false, {}, TemplateCategory_All};
 
 struct FilterTag { const char* id; const char* label; int32_t category; };
 const FilterTag kFilterTags[5] = {{"##filter_all", "ALL", TemplateCategory_All},
@@ -104,7 +101,7 @@ void DrawTemplateArt(ImDrawList* drawList, ImVec2 min, ImVec2 max, int32_t artKi
 void OpenInComposer(const mission::ScenarioTemplateInfo& info, LauncherResult& result) {
     mission::ScenarioDescription description;
     mission::InitScenarioDescription(description);
-    if (!mission::BuildRealWorldScenario(info.id, description)) return;
+    if (!mission::BuildRealWorldScenario(info.id, mission::CurrentUtcDate(), description)) return;
     engine::core::CopyTextField(description.scenarioName, sizeof description.scenarioName,
                                 info.title && info.title[0] ? info.title : "Custom Scenario");
     result.openComposer = true;
@@ -178,12 +175,10 @@ void DrawMoreCard(ImVec2 position, const TemplateGrid& grid, int32_t hidden) {
 
 }  // namespace
 
-float DrawTemplates(const PageLayout& layout, LauncherResult& result) {
-    TemplatesPageState& page = g_templatesPage;
-    if (!page.built) {
-        page.cards = BuildTemplateCards();
-        page.built = true;
-    }
+float DrawTemplates(LauncherScreenState& screen, const PageLayout& layout, LauncherResult& result) {
+    // The cards follow the built-in template table, which never changes while the program runs.
+    static const std::vector<TemplateCard> cards = BuildTemplateCards();
+    int32_t& filter = screen.templateFilter;
     const UiFontSet& fonts = GetUiFonts();
     const auto& templates = mission::ScenarioTemplates();
     float cardsTop = DrawPageHeading(layout, "SCENARIO TEMPLATES", "Start from a mission",
@@ -200,7 +195,7 @@ float DrawTemplates(const PageLayout& layout, LauncherResult& result) {
         cardsTop += 42;
     }
     for (const FilterTag& tag : kFilterTags) {
-        if (DrawFilterTag(tag.id, {tagX, tagY}, tag.label, page.filter == tag.category)) page.filter = tag.category;
+        if (DrawFilterTag(tag.id, {tagX, tagY}, tag.label, filter == tag.category)) filter = tag.category;
         tagX += MeasureTagWidth(tag.label) + 8;
     }
 
@@ -210,14 +205,14 @@ float DrawTemplates(const PageLayout& layout, LauncherResult& result) {
     const float columnsGuess = layout.width >= 880 ? 3.0f : (layout.width >= 560 ? 2.0f : 1.0f);
     const float textWidth = (layout.width - 24 * (columnsGuess - 1)) / columnsGuess - 32;
     std::vector<size_t> shown;
-    for (size_t i = 0; i < page.cards.size(); ++i) {
-        const mission::ScenarioTemplateInfo& info = templates[page.cards[i].templatePosition];
+    for (size_t i = 0; i < cards.size(); ++i) {
+        const mission::ScenarioTemplateInfo& info = templates[cards[i].templatePosition];
         input.descriptionHeight =
             std::max(input.descriptionHeight, MeasureWrappedText(info.description, textWidth, fonts.dense, 14.0f, 1.35f));
         int32_t lines = 1;
         WrapKicker(info.features, textWidth, lines);
         input.featureHeight = std::max(input.featureHeight, ScaledLineHeight(12) * static_cast<float>(lines));
-        if (page.filter == TemplateCategory_All || page.cards[i].category == page.filter) shown.push_back(i);
+        if (filter == TemplateCategory_All || cards[i].category == filter) shown.push_back(i);
     }
     input.shownCount = static_cast<int32_t>(shown.size());
     const TemplateGrid grid = LayoutTemplateGrid(input);
@@ -228,7 +223,7 @@ float DrawTemplates(const PageLayout& layout, LauncherResult& result) {
                       cardsTop + (grid.cardHeight + grid.rowGap) * static_cast<float>(k / grid.columns));
     };
     for (; slot < grid.drawnCards; ++slot)
-        DrawTemplateCard(page.cards[shown[slot]], shown[slot], slotPosition(slot), grid, input.descriptionHeight, result);
+        DrawTemplateCard(cards[shown[slot]], shown[slot], slotPosition(slot), grid, input.descriptionHeight, result);
     if (grid.moreCard) {
         DrawMoreCard(slotPosition(slot), grid, input.shownCount - grid.drawnCards);
         ++slot;
@@ -236,11 +231,11 @@ float DrawTemplates(const PageLayout& layout, LauncherResult& result) {
     if (BeginMorePopup("##templates_more_list", "Scenario templates",
                        "Every built-in mission. Choose one to launch it.")) {
         for (size_t i : shown) {
-            const mission::ScenarioTemplateInfo& info = templates[page.cards[i].templatePosition];
+            const mission::ScenarioTemplateInfo& info = templates[cards[i].templatePosition];
             ImGui::PushID(static_cast<int>(i));
             if (DrawListRow("##more_template", NonEmptyOr(info.title, "Untitled Scenario"), info.description, "Launch")) {
                 result.startTemplate = true;
-                result.templateIndex = page.cards[i].templatePosition;
+                result.templateIndex = cards[i].templatePosition;
                 RequestClosePopup();
             }
             ImGui::PopID();

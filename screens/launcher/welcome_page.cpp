@@ -47,7 +47,8 @@ float DrawStartCardFrame(ImVec2 position, ImVec2 size, const char* eyebrow, cons
     return titleY + ScaledLineHeight(16) + 8;
 }
 
-void DrawContinueCard(LauncherState& state, ImVec2 position, ImVec2 size, LauncherResult& result) {
+void DrawContinueCard(LauncherState& state, LauncherScreenState& screen, ImVec2 position, ImVec2 size,
+                      LauncherResult& result) {
     RefreshRecentAvailability(state, false);
     const UiFontSet& fonts = GetUiFonts();
     const RecentMission* entry = nullptr;
@@ -84,7 +85,7 @@ void DrawContinueCard(LauncherState& state, ImVec2 position, ImVec2 size, Launch
     if (DrawStyledButton("##start_continue", {x, bottom - 16 - 36}, {textWidth, 36},
                          entry ? "CONTINUE MISSION" : "START EARTH ORBIT", 0, true)) {
         if (entry != nullptr) {
-            OpenRecentMission(*entry, result);
+            OpenRecentMission(screen, *entry, result);
         } else {
             result.startTemplate = true;
             result.templateIndex = TemplatePositionOr("earth-orbit", nullptr);
@@ -92,10 +93,11 @@ void DrawContinueCard(LauncherState& state, ImVec2 position, ImVec2 size, Launch
     }
 }
 
-void DrawSatelliteCard(GLFWwindow* window, ImVec2 position, ImVec2 size, LauncherResult& result) {
+void DrawSatelliteCard(GLFWwindow* window, LauncherScreenState& screen, ImVec2 position, ImVec2 size,
+                       LauncherResult& result) {
     const UiFontSet& fonts = GetUiFonts();
     const float y = DrawStartCardFrame(position, size, "YOUR SATELLITE", "Fly your own satellite");
-    const std::string& notice = GetLauncherScreen().tleImportNotice;
+    const std::string& notice = screen.tleImportNotice;
     if (!notice.empty())
         DrawWrappedText({position.x + 16, y}, size.x - 32, notice.c_str(), DangerColor(1.0f), fonts.dense, 14.0f, 1.35f);
     else
@@ -104,11 +106,11 @@ void DrawSatelliteCard(GLFWwindow* window, ImVec2 position, ImVec2 size, Launche
                         GetKitColor(KitColor_MutedText), fonts.dense, 14.0f, 1.35f);
     if (DrawStyledButton("##start_import_tle", {position.x + 16, position.y + size.y - 16 - 36}, {size.x - 32, 36},
                          "IMPORT A TLE...", 1, true))
-        ImportTleMission(window, result);
+        ImportTleMission(window, screen, result);
     ShowTooltip("A TLE file from CelesTrak or Space-Track. Opens in the Scenario Composer.");
 }
 
-void DrawFeaturedTemplatesCard(ImVec2 position, ImVec2 size, LauncherResult& result) {
+void DrawFeaturedTemplatesCard(LauncherScreenState& screen, ImVec2 position, ImVec2 size, LauncherResult& result) {
     const UiFontSet& fonts = GetUiFonts();
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     float y = DrawStartCardFrame(position, size, "TEMPLATES", "Start from a mission");
@@ -148,7 +150,7 @@ void DrawFeaturedTemplatesCard(ImVec2 position, ImVec2 size, LauncherResult& res
     std::snprintf(all, sizeof all, "All %d templates", static_cast<int>(templates.size()));
     const float linkHeight = TextSize(all, fonts.dense, 14.0f).y;
     if (DrawTextLink("##start_all_templates", {position.x + 16, position.y + size.y - 16 - linkHeight}, all, 14.0f))
-        GetLauncherScreen().currentPage = LauncherPage_Templates;
+        screen.currentPage = LauncherPage_Templates;
 }
 
 // Returns the panel's height; draws only when asked.
@@ -189,7 +191,8 @@ float DrawProofPanel(const PageLayout& layout, float top, const std::string& sgp
 
 }  // namespace
 
-float DrawWelcomePage(GLFWwindow* window, LauncherState& state, const PageLayout& layout, LauncherResult& result) {
+float DrawWelcomePage(GLFWwindow* window, LauncherState& state, LauncherScreenState& screen, const PageLayout& layout,
+                      LauncherResult& result) {
     const float available = layout.bottom - layout.top - 16;
     const std::string sgp4Proof = Sgp4ProofSentence(state.sgp4ProofMetres);
     const float gap = available < 720 ? 16.0f : 24.0f;
@@ -209,9 +212,9 @@ float DrawWelcomePage(GLFWwindow* window, LauncherState& state, const PageLayout
     for (int i = 0; i < 3; ++i)
         positions[i] = narrow ? ImVec2(layout.left, cardsTop + i * (cardHeight + 12))
                               : ImVec2(layout.left + i * (cardSize.x + 24), cardsTop);
-    DrawContinueCard(state, positions[0], cardSize, result);
-    DrawSatelliteCard(window, positions[1], cardSize, result);
-    DrawFeaturedTemplatesCard(positions[2], cardSize, result);
+    DrawContinueCard(state, screen, positions[0], cardSize, result);
+    DrawSatelliteCard(window, screen, positions[1], cardSize, result);
+    DrawFeaturedTemplatesCard(screen, positions[2], cardSize, result);
 
     const float proofTop = cardsTop + cardBlock + gap;
     return proofTop + DrawProofPanel(layout, proofTop, sgp4Proof, result, true, compact);

@@ -19,7 +19,6 @@
 
 namespace {
 
-using tavrin::testing::HaveDisplay;
 using tavrin::testing::Picture;
 using tavrin::testing::Pixel;
 using tavrin::testing::ReadPng;
@@ -74,7 +73,7 @@ std::vector<std::string> LinesWith(const std::string& text, const std::string& s
 std::string Env(const char* name, const std::string& value) { return std::string(name) + "=" + value; }
 
 TEST(AppWindow, CapturesTheLauncherAndLogsTheContext) {
-    if (!HaveDisplay()) GTEST_SKIP() << "no X server";
+    TAVRIN_REQUIRE_GL_DISPLAY();
     const std::string png = ScratchFolder() + "/launcher.png";
     std::filesystem::remove(png);
     const std::string home = ScratchFolder() + "/home";
@@ -111,7 +110,7 @@ TEST(AppWindow, CapturesTheLauncherAndLogsTheContext) {
 }
 
 TEST(AppWindow, ScenarioSkipsTheLauncherAndKeepsTheDeveloperWindowSize) {
-    if (!HaveDisplay()) GTEST_SKIP() << "no X server";
+    TAVRIN_REQUIRE_GL_DISPLAY();
     const std::string png = ScratchFolder() + "/workspace.png";
     std::filesystem::remove(png);
     const std::string capture = Env("TAVRIN_DEV_CAPTURE", png), homeVar = Env("HOME", ScratchFolder() + "/home");
@@ -126,7 +125,7 @@ TEST(AppWindow, ScenarioSkipsTheLauncherAndKeepsTheDeveloperWindowSize) {
 }
 
 TEST(AppWindow, FailedCaptureExitsOneWithTheReason) {
-    if (!HaveDisplay()) GTEST_SKIP() << "no X server";
+    TAVRIN_REQUIRE_GL_DISPLAY();
     const std::string capture = Env("TAVRIN_DEV_CAPTURE", ScratchFolder() + "/no/such/folder/x.png");
     const std::string homeVar = Env("HOME", ScratchFolder() + "/home");
     const ProgramRun run = RunProgram({"env", homeVar.c_str(), "LIBGL_ALWAYS_SOFTWARE=1", capture.c_str(),
@@ -152,7 +151,7 @@ TEST(AppWindow, NoDisplayEndsWithStatus255) {
 }
 
 TEST(AppWindow, DriverBelowGl33TriesBothProfilesAndEndsWithStatus255) {
-    if (!HaveDisplay()) GTEST_SKIP() << "no X server";
+    TAVRIN_REQUIRE_GL_DISPLAY();
     // Mesa told to offer OpenGL 2.1 only: a driver that cannot make either 3.3 context.
     const ProgramRun run = RunProgram({"env", "LIBGL_ALWAYS_SOFTWARE=1", "MESA_GL_VERSION_OVERRIDE=2.1",
                                        "MESA_GLSL_VERSION_OVERRIDE=120", kNoLeakCheck, kBinary.c_str()});

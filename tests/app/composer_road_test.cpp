@@ -233,7 +233,9 @@ TEST(ComposerRoad, ContinuedMissionSavesBackIntoItsOwnFileAndEntry) {
         screens::LauncherResult result;
         screens::InitLauncherResult(result);
         const screens::RecentMission entry = launcher.entries[0];
-        screens::OpenRecentMission(entry, result);
+        auto screen = std::make_unique<screens::LauncherScreenState>();
+        screens::InitLauncherScreenState(*screen);
+        screens::OpenRecentMission(*screen, entry, result);
         ASSERT_TRUE(result.resume) << frames;
         screens::FinishLauncherFrame(result, launcher, screens::GetRecentStore().addCount, screens::CurrentUnixSeconds());
         mission::ScenarioDescription resumedDescription;

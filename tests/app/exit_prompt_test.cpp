@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/exit_prompt.h"
+#include "workspace/core/exit_prompt.h"
 
 using namespace tavrin::app;
 
@@ -13,7 +14,7 @@ TEST(ExitPrompt, CloseOpensThePromptThenASecondCloseQuitsWithoutSaving) {
     EXPECT_FALSE(shouldClose);
     EXPECT_TRUE(state.promptOpen);
     EXPECT_TRUE(state.quitForm);
-    EXPECT_STREQ(ExitPromptTitle(state), "Exit Tavrin");
+    EXPECT_STREQ(tavrin::workspace::ExitPromptTitle(state.quitForm), "Exit Tavrin");
     EXPECT_FALSE(FrameLoopShouldEnd(state, shouldClose));
 
     shouldClose = true;  // again while the prompt is open
@@ -24,51 +25,20 @@ TEST(ExitPrompt, CloseOpensThePromptThenASecondCloseQuitsWithoutSaving) {
     EXPECT_EQ(DecideAfterMission(state, shouldClose), AfterMission_Quit);
 }
 
-TEST(ExitPrompt, Answers) {
-    struct Case {
-        const char* name;
-        bool quitForm;
-        int32_t reason;
-        ExitAnswer answer;
-        bool leave;
-        AfterMission after;
-        int32_t reasonAfter;
-    };
+// The prompt's answers are the workspace's (tests/workspace); here, where a leave then goes.
+TEST(ExitPrompt, WhereALeaveGoes) {
+    struct Case { const char* name; bool leave, quitAfterLeaving, windowShouldClose; AfterMission after; };
     const Case kCases[] = {
-        {"save from the quit form quits", true, 0, ExitAnswer_Save, true, AfterMission_Quit, 0},
-        {"discard from the quit form quits", true, 0, ExitAnswer_Discard, true, AfterMission_Quit, 0},
-        {"save from the leave form returns to the launcher", false, LeaveReason_NewMission, ExitAnswer_Save, true,
-         AfterMission_ReturnToLauncher, LeaveReason_NewMission},
-        {"discard from the leave form returns", false, LeaveReason_OpenScenario, ExitAnswer_Discard, true,
-         AfterMission_ReturnToLauncher, LeaveReason_OpenScenario},
-        {"cancel clears the reason and stays", false, LeaveReason_NewMission, ExitAnswer_Cancel, false,
-         AfterMission_ReturnToLauncher, 0},
-        {"the close box clears the reason", true, LeaveReason_NewMission, ExitAnswer_CloseBox, false,
-         AfterMission_ReturnToLauncher, 0},
+        {"a leave from the quit form quits", true, true, false, AfterMission_Quit},
+        {"a leave from the leave form returns to the launcher", true, false, false, AfterMission_ReturnToLauncher},
+        {"a second close request quits", false, false, true, AfterMission_Quit},
     };
     for (const Case& c : kCases) {
         ExitPromptState state{};
-        state.promptOpen = true;
-        state.quitForm = c.quitForm;
-        state.leaveReason = c.reason;
-        AnswerExitPrompt(state, c.answer);
-        EXPECT_FALSE(state.promptOpen) << c.name;
-        EXPECT_EQ(state.leave, c.leave) << c.name;
-        EXPECT_EQ(FrameLoopShouldEnd(state, false), c.leave) << c.name;
-        if (c.leave) {
-            EXPECT_EQ(DecideAfterMission(state, false), c.after) << c.name;
-        }
-        EXPECT_EQ(state.leaveReason, c.reasonAfter) << c.name;
-    }
-    for (const ExitAnswer answer : {ExitAnswer_Cancel, ExitAnswer_CloseBox}) {
-        ExitPromptState declined{};
-        declined.promptOpen = true;
-        declined.quitForm = true;
-        AnswerExitPrompt(declined, answer);
-        EXPECT_FALSE(declined.quitForm) << answer;
-        // A leave from the menus afterwards returns to the launcher.
-        declined.leave = true;
-        EXPECT_EQ(DecideAfterMission(declined, false), AfterMission_ReturnToLauncher) << answer;
+        state.leave = c.leave;
+        state.quitAfterLeaving = c.quitAfterLeaving;
+        EXPECT_TRUE(FrameLoopShouldEnd(state, c.windowShouldClose)) << c.name;
+        EXPECT_EQ(DecideAfterMission(state, c.windowShouldClose), c.after) << c.name;
     }
 }
 
@@ -97,13 +67,10 @@ TEST(ExitPrompt, Texts) {
          "Save & Exit", "Discard & Exit"},
     };
     for (const Case& c : kCases) {
-        ExitPromptState state{};
-        state.quitForm = c.quitForm;
-        state.leaveReason = c.reason;
-        EXPECT_STREQ(ExitPromptTitle(state), c.title);
-        EXPECT_STREQ(ExitPromptText(state), c.text);
-        EXPECT_STREQ(ExitPromptSaveLabel(state), c.save);
-        EXPECT_STREQ(ExitPromptDiscardLabel(state), c.discard);
+        EXPECT_STREQ(tavrin::workspace::ExitPromptTitle(c.quitForm), c.title);
+        EXPECT_STREQ(tavrin::workspace::ExitPromptQuestion(c.quitForm, c.reason), c.text);
+        EXPECT_STREQ(tavrin::workspace::ExitPromptSaveLabel(c.quitForm), c.save);
+        EXPECT_STREQ(tavrin::workspace::ExitPromptDiscardLabel(c.quitForm), c.discard);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "app/mission_runs.h"
 #include "app/mission_runtime.h"
 #include "files/run_store.h"
+#include "mission/calendar_text.h"
 #include "mission/templates.h"
 #include "screens/recent/recent_missions.h"
 #include "workspace/core/layout_settings.h"
@@ -39,7 +40,7 @@ TEST(FlightSettings, EarthOrbitAtWarpSixteenThenLeft) {
 
     const std::string folder = std::string(TAVRIN_BINARY_DIR) + "/test-flight-settings-runs";
     std::filesystem::remove_all(folder);
-    engine::scene::SimulationScene built = mission::BuildTemplateMission(mission::TemplateIndexFromText("earth-orbit"));
+    engine::scene::SimulationScene built = mission::BuildTemplateMission(mission::TemplateIndexFromText("earth-orbit"), mission::CurrentUtcDate());
     mission::ScenarioDescription description;
     mission::InitScenarioDescription(description);
     auto mission = StartMission(built, &description, ui.get());

@@ -153,6 +153,11 @@ TEST(HostOperations, SaveWithStateAndTakeItUpAgain) {
     Fly(*mission, 120, 64.0);
     const double savedTime = mission->scene.world.settings.time;
     mission->pilot.throttle = 0.4;
+    // Step states as a flight leaves them: the first step done, the next one active.
+    ASSERT_GE(mission->statuses.size(), 2u);
+    mission->statuses[0] = {tavrin::engine::core::EventState_Done, true};
+    mission->statuses[1] = {tavrin::engine::core::EventState_Active, true};
+    const std::vector<tavrin::engine::core::EventStatus> savedStates = mission->statuses;
 
     // A built-in mission without a key: only the session file, named from the mission's id.
     std::string message;
@@ -175,7 +180,11 @@ TEST(HostOperations, SaveWithStateAndTakeItUpAgain) {
     EXPECT_EQ(resumed->scene.world.settings.time, savedTime);
     EXPECT_EQ(resumed->pilot.throttle, 0.4);
     EXPECT_EQ(resumed->recording->nextSampleTime, savedTime);
-    EXPECT_EQ(resumed->statuses.size(), mission->statuses.size());
+    ASSERT_EQ(resumed->statuses.size(), savedStates.size());
+    for (size_t i = 0; i < savedStates.size(); ++i) {
+        EXPECT_EQ(resumed->statuses[i].state, savedStates[i].state) << "step " << i;
+        EXPECT_EQ(resumed->statuses[i].applied, savedStates[i].applied) << "step " << i;
+    }
     const auto* a = tavrin::engine::scene::FindSceneBody(mission->scene, mission->controlledCraftId);
     const auto* b = tavrin::engine::scene::FindSceneBody(resumed->scene, resumed->controlledCraftId);
     EXPECT_EQ(a->position.x, b->position.x);

@@ -113,7 +113,8 @@ TEST(ShellFlight, LargestWarpIsLoweredToTheBudget) {
 // at kMaxTrialStepsPerStep trial steps by the engine, not timed.
 TEST(ShellFlight, UnreachableAccuracyLetsTheClockFallBehindInsteadOfStalling) {
     tavrin::engine::scene::SimulationScene built =
-        tavrin::mission::BuildTemplateMission(tavrin::mission::TemplateIndexFromText("earth-orbit"));
+        tavrin::mission::BuildTemplateMission(tavrin::mission::TemplateIndexFromText("earth-orbit"),
+                                              tavrin::engine::ephemeris::MakeCalendarTime(2026, 1, 1, 0, 0, 0));
     tavrin::mission::ScenarioDescription description;
     tavrin::mission::InitScenarioDescription(description);
     auto ui = std::make_unique<tavrin::workspace::WorkspaceUiState>(tavrin::workspace::MakeDefaultWorkspaceUiState());
@@ -222,6 +223,35 @@ TEST(ShellFlight, DeveloperCapturesKeepRunsInMemory) {
 
 namespace {
 
+// The path drawn is the prediction's copy in the render scene, trimmed to the present every frame:
+// it starts at the craft and holds no sample already flown, while the prediction keeps its samples
+// until its next run.
+TEST(ShellFlight, TheDrawnPathStartsAtTheCraftAndKeepsNoFlownSample) {
+    auto mission = StartMission("earth-orbit");
+    SetMissionPaused(*mission, false);
+    mission->ticks.timeWarp = 16.0;
+    const tavrin::engine::predict::TrajectoryPrediction& prediction = *mission->prediction;
+    // Frames until the prediction holds samples the craft has flown past (a run is a few frames old).
+    int frames = 0;
+    for (; frames < 600; ++frames) {
+        AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+        if (prediction.hasPath && prediction.count > 3 && prediction.samples[2].time < mission->scene.world.settings.time)
+            break;
+    }
+    ASSERT_LT(frames, 600) << "the prediction never fell behind the clock";
+    const double now = mission->scene.world.settings.time;
+    const auto& drawn = mission->renderScene->prediction;
+    const auto* craft = tavrin::engine::scene::FindSceneBody(mission->scene, mission->controlledCraftId);
+    ASSERT_TRUE(drawn.hasPath);
+    ASSERT_GE(drawn.count, 2);
+    EXPECT_TRUE(drawn.positions[0] == craft->position);
+    EXPECT_EQ(drawn.samples[0].time, now);
+    for (int32_t i = 1; i < drawn.count; ++i) EXPECT_GT(drawn.samples[i].time, now) << "sample " << i;
+    int32_t ahead = 0;
+    for (int32_t i = 0; i < prediction.count; ++i) ahead += prediction.samples[i].time > now ? 1 : 0;
+    EXPECT_EQ(drawn.count, ahead + 1) << "every sample still ahead, after the craft's own";
+}
+
 TEST(ShellFlight, PredictionAndClosestApproachRunOnCopies) {
     auto mission = StartMission("conjunction-demo");
     SetMissionPaused(*mission, false);
@@ -255,7 +285,7 @@ TEST(ShellFlight, RecordingTakesOneSampleASimulatedSecond) {
     mission->ticks.timeWarp = 16.0;
     // Recording off: nothing is kept.
     for (int i = 0; i < 30; ++i) AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0 + 1e-9);
-    EXPECT_FALSE(tavrin::workspace::RecordingHasSamples(*mission->recording));
+    EXPECT_EQ(mission->recording->ringCount, 0) << "no ring claimed, no sample kept";
     tavrin::workspace::StartRecording(*mission->recording, mission->scene.world.settings.time);
     const double start = mission->scene.world.settings.time;
     // 450 frames of 16/60 s: 120 simulated seconds, one sample per second of the craft.

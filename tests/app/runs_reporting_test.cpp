@@ -16,6 +16,7 @@
 
 using namespace tavrin;
 using namespace tavrin::app;
+using tavrin::platform::testing::RunOnSmallDisk;
 using tavrin::platform::testing::SmallDisk;
 
 namespace {
@@ -55,31 +56,31 @@ TEST(RunsReporting, UnreadableFileIsSaidWhenTheMissionOpens) {
 TEST(RunsReporting, FailedWritesAreSaidEverywhere) {
     const std::filesystem::path mountPoint =
         std::filesystem::temp_directory_path() / ("tavrin-runs-full-" + std::to_string(::getpid()));
-    SmallDisk disk(mountPoint);
-    if (!disk.mounted) GTEST_SKIP() << disk.why;
-    const std::string folder = (disk.path / "runs").string();
-    Flight flight(folder);
-    flight.Fly();
-    ResetMissionRun(*flight.mission);  // archives run 1 while the disk still has room
-    ASSERT_EQ(flight.mission->runs.runs.size(), 1u);
-    EXPECT_EQ(flight.Shown(), "");
-    ASSERT_TRUE(disk.Fill());
-    const std::string expected = "Could not write the mission's runs to " + folder + ". The disk is full.";
+    RunOnSmallDisk(mountPoint, [&](const SmallDisk& disk) {
+        const std::string folder = (disk.path / "runs").string();
+        Flight flight(folder);
+        flight.Fly();
+        ResetMissionRun(*flight.mission);  // archives run 1 while the disk still has room
+        ASSERT_EQ(flight.mission->runs.runs.size(), 1u);
+        EXPECT_EQ(flight.Shown(), "");
+        ASSERT_TRUE(disk.Fill());
+        const std::string expected = "Could not write the mission's runs to " + folder + ". The disk is full.";
 
-    flight.Fly();
-    ResetMissionRun(*flight.mission);  // the end of a run
-    EXPECT_EQ(flight.Shown(), expected);
+        flight.Fly();
+        ResetMissionRun(*flight.mission);  // the end of a run
+        EXPECT_EQ(flight.Shown(), expected);
 
-    flight.ui->runHistoryFailed = false;
-    flight.mission->description->missionSequence.push_back(engine::core::InitSequenceStep());
-    UpdateMissionRuns(*flight.mission);  // a new sequence version
-    EXPECT_EQ(flight.Shown(), expected);
+        flight.ui->runHistoryFailed = false;
+        flight.mission->description->missionSequence.push_back(engine::core::InitSequenceStep());
+        UpdateMissionRuns(*flight.mission);  // a new sequence version
+        EXPECT_EQ(flight.Shown(), expected);
 
-    MissionHost host{};
-    host.mission = flight.mission.get();
-    const size_t flownSteps = flight.mission->description->missionSequence.size() - 1;
-    std::string message;
-    EXPECT_FALSE(ReplayRun(host, 0, message));  // an archived run's sequence flown again
-    EXPECT_EQ(message, "That run's sequence is back, but it could not be kept. " + expected);
-    EXPECT_EQ(flight.mission->description->missionSequence.size(), flownSteps) << "the sequence is back all the same";
+        MissionHost host{};
+        host.mission = flight.mission.get();
+        const size_t flownSteps = flight.mission->description->missionSequence.size() - 1;
+        std::string message;
+        EXPECT_FALSE(ReplayRun(host, 0, message));  // an archived run's sequence flown again
+        EXPECT_EQ(message, "That run's sequence is back, but it could not be kept. " + expected);
+        EXPECT_EQ(flight.mission->description->missionSequence.size(), flownSteps) << "the sequence is back all the same";
+    });
 }

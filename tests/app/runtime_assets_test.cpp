@@ -21,7 +21,7 @@
 #include "screens/launcher/launcher_globe.h"
 #include "screens/launcher/launcher_window.h"
 #include "ui/font_metrics.h"
-#include "workspace/overlay/view_labels.h"
+#include "workspace/overlays/view_labels.h"
 
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -54,14 +54,14 @@ void AddBodyDescription(AssetList& list, const mission::BodyDescription& body, c
     Add(list, body.modelPath, Kind::Model, by);
 }
 
-AssetList NamedAssets() {
+AssetList NamedAssets(const mission::CalendarTime& date) {
     AssetList list;
     for (const mission::CatalogEntry& entry : mission::BodyCatalog())
         AddBodyDescription(list, entry.body, std::string("catalog row ") + entry.id);
 
     const auto& templates = mission::ScenarioTemplateTable();
     for (size_t i = 0; i < templates.size(); ++i) {
-        const engine::scene::SimulationScene scene = mission::BuildTemplateMission(static_cast<int32_t>(i));
+        const engine::scene::SimulationScene scene = mission::BuildTemplateMission(static_cast<int32_t>(i), date);
         for (const engine::scene::SceneBody& body : scene.bodies) {
             const std::string by = std::string("mission ") + templates[i].id + ", body " + body.name;
             for (const engine::scene::ScenePath& slot : body.textures)
@@ -135,9 +135,7 @@ std::string CheckAsset(const std::string& path, Kind kind) {
 TEST(RuntimeAssets, EveryNamedFileExistsAndReads) {
     // Dated missions place the Sun and Moon by date; any fixed date builds the same bodies.
     const mission::CalendarTime date{2026, 3, 20, 12, 0, 0, 0.0};
-    mission::SetUtcDateOverride(&date);
-    const AssetList assets = NamedAssets();
-    mission::SetUtcDateOverride(nullptr);
+    const AssetList assets = NamedAssets(date);
 
     // The walk found what it should: every kind, and the launch site's own height map.
     int counts[4] = {};

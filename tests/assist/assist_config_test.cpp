@@ -45,7 +45,7 @@ protected:
 };
 
 TEST_F(AssistConfigTest, NothingSetGivesGroqAndTheKeySentence) {
-    const AssistConfig config = ReadAssistConfig("");
+    const AssistConfig config = BuildAssistConfig(EnvironmentSettings(), kEnvironmentSource);
     EXPECT_EQ(config.provider, AssistProvider_Groq);
     EXPECT_EQ(config.endpoint, kGroqDefaultEndpoint);
     EXPECT_EQ(config.model, "");
@@ -81,7 +81,7 @@ TEST_F(AssistConfigTest, EnvironmentCases) {
         if (c.provider) setenv("TAVRIN_ASSIST_PROVIDER", c.provider, 1);
         if (c.key) setenv("TAVRIN_ASSIST_API_KEY", c.key, 1);
         if (c.model) setenv("TAVRIN_ASSIST_MODEL", c.model, 1);
-        const AssistConfig config = ReadAssistConfig("");
+        const AssistConfig config = BuildAssistConfig(EnvironmentSettings(), kEnvironmentSource);
         EXPECT_EQ(config.provider, c.expectedProvider) << c.name;
         EXPECT_EQ(config.model, c.expectedModel) << c.name;
         EXPECT_EQ(config.endpoint, c.expectedEndpoint) << c.name;
@@ -139,7 +139,9 @@ TEST_F(AssistConfigTest, FileSettingsAreReadWhenTheEnvironmentHoldsNoKey) {
                                    "TAVRIN_ASSIST_API_KEY=from-file");  // no final line feed
     setenv("TAVRIN_ASSIST_MODEL", "", 1);  // set but empty: does not hide the file
     setenv("TAVRIN_ASSIST_ENDPOINT", "http://localhost:9/not-with-the-file-key", 1);
-    AssistConfig config = ReadAssistConfig(path);
+    std::vector<std::string> log;
+    AssistConfig config = ResolveAssistConfigFrom({root_.string()}, log);
+    ASSERT_EQ(path, (root_ / ".env").string());
     EXPECT_EQ(config.provider, AssistProvider_Groq);
     EXPECT_EQ(config.model, "second");
     EXPECT_EQ(config.apiKey, "from-file");
@@ -150,7 +152,7 @@ TEST_F(AssistConfigTest, FileSettingsAreReadWhenTheEnvironmentHoldsNoKey) {
 
     // A key in the environment brings its own settings; the file's model stays with the file.
     setenv("TAVRIN_ASSIST_API_KEY", "from-environment", 1);
-    config = ReadAssistConfig(path);
+    config = ResolveAssistConfigFrom({root_.string()}, log);
     EXPECT_EQ(config.apiKey, "from-environment");
     EXPECT_EQ(config.model, "");
     EXPECT_EQ(config.endpoint, "http://localhost:9/not-with-the-file-key");
@@ -179,8 +181,13 @@ TEST_F(AssistConfigTest, OnlyTheStartAndConfigurationFoldersAreRead) {
     config = ResolveAssistConfigFrom({configFolder.string(), configFolder.string()}, log);
     EXPECT_EQ(config.model, "m1");
     EXPECT_TRUE(log.empty());
-    EXPECT_TRUE(ReadDotEnv("").empty());
-    EXPECT_TRUE(ReadDotEnv((root_ / "missing").string()).empty());
+    for (const std::string& missing : {std::string(), (root_ / "missing").string()}) {
+        DotEnvMap map;
+        char message[256];
+        EXPECT_FALSE(ReadTrustedDotEnv(missing, map, message, sizeof message));
+        EXPECT_TRUE(map.empty());
+        EXPECT_STREQ(message, "");
+    }
 }
 
 // The key and what goes with it come from one source: a ".env" that names an endpoint but holds no
@@ -323,7 +330,7 @@ TEST_F(AssistConfigTest, EndpointThatWouldExposeTheKeyIsRefused) {
     };
     for (const Case& c : kCases) {
         setenv("TAVRIN_ASSIST_ENDPOINT", c.endpoint, 1);
-        const AssistConfig config = ReadAssistConfig("");
+        const AssistConfig config = BuildAssistConfig(EnvironmentSettings(), kEnvironmentSource);
         EXPECT_EQ(config.errorText, c.error) << c.endpoint;
         EXPECT_EQ(AssistConfigIsComplete(config), c.error[0] == '\0') << c.endpoint;
         EXPECT_EQ(config.errorText.find("0123456789abcdef"), std::string::npos) << c.endpoint;

@@ -47,11 +47,11 @@ TEST(AssistOnAMission, FallbackBurnBecomesASequenceStep) {
     BuildAssistContext(*mission.Build(), state->context);
     SubmitAssistPrompt(*state, "Burn prograde at T+60 for 30");
     PumpAssistService(*state, service);
-    for (int i = 0; i < 5000 && state->busy; ++i) {
+    for (int i = 0; i < 5000 && service.IsBusy(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         PumpAssistService(*state, service);
     }
-    ASSERT_FALSE(state->busy);
+    ASSERT_FALSE(service.IsBusy());
     ASSERT_EQ(state->cardCount, 1);
     EXPECT_TRUE(state->cards[0].valid) << state->cards[0].message;
     EXPECT_STREQ(state->status, "Built-in fallback");

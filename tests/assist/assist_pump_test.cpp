@@ -87,7 +87,6 @@ TEST(PumpAssistService, SubmitThenAnswer) {
     EXPECT_STREQ(state->transcript.entries[1].text, "first question");
     EXPECT_FALSE(state->pendingSubmit);
     EXPECT_STREQ(state->pendingPrompt, "");
-    EXPECT_TRUE(state->busy);
     EXPECT_STREQ(state->status, "Thinking...");
 
     service.elapsed = 0.5;
@@ -99,7 +98,6 @@ TEST(PumpAssistService, SubmitThenAnswer) {
 
     service.Answer("Here you are.");
     PumpAssistService(*state, service);
-    EXPECT_FALSE(state->busy);
     EXPECT_EQ(state->transcript.count, 3);
     EXPECT_EQ(state->transcript.entries[2].role, TranscriptRole_Assistant);
     EXPECT_STREQ(state->transcript.entries[2].text, "Here you are.");

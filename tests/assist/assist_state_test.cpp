@@ -113,6 +113,21 @@ TEST(AssistPolicy, Cases) {
     }
 }
 
+// Decoding already turns an automatic destructive action into ask; the permission itself must hold
+// that line too, for a policy record that did not come through the decoder (one edited in memory).
+TEST(AssistPolicy, ADestructiveActionIsNeverAutomaticWhateverTheRecordSays) {
+    struct Case { const char* name; bool byClass; };
+    const Case kCases[] = {{"the destructive class set automatic", true}, {"the action's override automatic", false}};
+    for (const Case& c : kCases) {
+        AssistPolicy policy = DecodeAssistPolicy(0, 0);
+        if (c.byClass)
+            policy.riskPermission[workspace::ActionRisk_Destructive] = ActionPermission_Automatic;
+        else
+            policy.actionOverride[ActionId_ResetRun] = 2;
+        EXPECT_EQ(GetActionPermission(policy, ActionId_ResetRun), ActionPermission_Ask) << c.name;
+    }
+}
+
 TEST(AssistPolicy, DecodedBytes) {
     const AssistPolicy policy = DecodeAssistPolicy(21, Override(ActionId_ResetRun, 2) | Override(31, 3));
     EXPECT_EQ(policy.riskPermission[0], ActionPermission_Automatic);

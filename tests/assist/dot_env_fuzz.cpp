@@ -21,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)cleared;
     const std::string path = tavrin::fuzz::WriteFuzzInput(data, size, ".env");
     if (path.empty()) return 0;
-    const AssistConfig config = ReadAssistConfig(path);
+    DotEnvMap map;
+    ReadTrustedDotEnv(path, map, nullptr, 0);
+    const AssistConfig config = BuildAssistConfig(map);
     // Sentences hold no digits: a key with one that shows in a sentence was leaked into it, while a
     // key of letters alone may be a word of the sentence by chance.
     const bool keyLike = config.apiKey.size() >= 6 && config.apiKey.find_first_of("0123456789") != std::string::npos;

@@ -288,12 +288,10 @@ TEST(ThreadedAgentService, AFailingBackEndIsAnsweredWithASentence) {
         engine::core::CopyTextField(state->pendingPrompt, sizeof state->pendingPrompt, "anyone?");
         state->pendingSubmit = true;
         assist::PumpAssistService(*state, service);
-        ASSERT_TRUE(state->busy) << c.name;
-        for (int i = 0; i < 5000 && state->busy; ++i) {
+        for (int i = 0; i < 5000 && state->transcript.count < 2; ++i) {
             std::this_thread::sleep_for(1ms);
             assist::PumpAssistService(*state, service);
         }
-        EXPECT_FALSE(state->busy) << c.name;
         EXPECT_FALSE(service.IsBusy()) << c.name;
         ASSERT_EQ(state->transcript.count, 2) << c.name;
         EXPECT_EQ(state->transcript.entries[1].role, assist::TranscriptRole_Notice) << c.name;

@@ -263,38 +263,6 @@ TEST(TrajectoryPrediction, EngineControlsOnTheCopy) {
     EXPECT_TRUE(s.world.engines[0].thrustDirection == (core::Vec3{1, 0, 0})) << "a zero direction is ignored";
 }
 
-TEST(TrajectoryPrediction, TrimToNow) {
-    struct Case { const char* name; int32_t count; double now; int32_t left; double secondTime; };
-    const Case kCases[] = {
-        {"one passed", 3, 15.0, 2, 20.0}, {"none passed", 3, 5.0, 3, 10.0},
-        {"all but the last", 3, 25.0, 1, 0.0}, {"exactly at a sample", 3, 10.0, 2, 20.0}, {"empty", 0, 5.0, 0, 0.0},
-    };
-    for (const Case& c : kCases) {
-        auto p = NewPrediction();
-        for (int32_t i = 0; i < c.count; ++i) {
-            p->samples[i].time = 10.0 * i;
-            p->samples[i].position = {static_cast<double>(i), 0, 0};
-            p->positions[i] = p->samples[i].position;
-        }
-        p->count = c.count;
-        p->fineCount = 2;
-        predict::PathSample live{};
-        live.position = {-1, -1, -1};
-        live.time = 123.0;
-        predict::TrimPredictionToNow(*p, c.now, live);
-        EXPECT_EQ(p->count, c.left) << c.name;
-        if (c.count == 0) continue;
-        EXPECT_EQ(p->samples[0].time, c.now) << c.name;
-        EXPECT_TRUE(p->positions[0] == live.position) << c.name;
-        EXPECT_EQ(p->startTime, c.now) << c.name;
-        EXPECT_EQ(p->hasPath, c.left >= 2) << c.name;
-        if (c.left >= 2) {
-            EXPECT_EQ(p->samples[1].time, c.secondTime) << c.name;
-            EXPECT_TRUE(p->positions[1] == p->samples[1].position) << c.name;
-        }
-    }
-}
-
 TEST(TrajectoryPrediction, Names) {
     struct Case { int32_t value; const char* mode; const char* status; };
     const Case kCases[] = {{0, "Coast", "Not generated"},        {1, "Continue current burn", "Horizon reached"},

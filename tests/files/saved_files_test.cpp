@@ -31,6 +31,7 @@ using tavrin::files::testing::WriteTriangleStl;
 using tavrin::files::testing::EarthAndCraft;
 using tavrin::files::testing::CraftWithModel;
 using tavrin::mission::ScenarioDescription;
+using tavrin::platform::testing::RunOnSmallDisk;
 using tavrin::platform::testing::SmallDisk;
 
 namespace {
@@ -79,50 +80,50 @@ TEST(SavedFiles, ScenariosOfOneFolderKeepTheirOwnModels) {
 
 TEST(SavedFiles, AFullDiskKeepsEveryEarlierFile) {
     TempFolder folder("tavrin-saved-full");
-    SmallDisk disk(folder.path / "disk");
-    if (!disk.mounted) GTEST_SKIP() << disk.why;
-    WriteTriangleStl(folder.path / "ship.stl", 1.0f);
-    WriteTriangleStl(folder.path / "other.stl", 4.0f);
-    const fs::path scenario = disk.path / "a.json";
-    char message[300] = "";
-    ASSERT_TRUE(SaveScenario(CraftWithModel(folder.path / "ship.stl"), scenario.c_str(), message, sizeof message)) << message;
-    SavedMissionState state;
-    InitSavedMissionState(state);
-    std::string text;
-    ASSERT_TRUE(WriteSession(state, (disk.path / "a.session.json").c_str(), text)) << text;
-    RunStore runs;
-    ReadRunsInFolder(runs, "k", (disk.path / "runs").string(), {});
-    BeginRun(runs);
-    runs.currentRun.duration = 10;
-    ASSERT_TRUE(FinishRun(runs, true, text)) << text;
+    RunOnSmallDisk(folder.path / "disk", [&](const SmallDisk& disk) {
+        WriteTriangleStl(folder.path / "ship.stl", 1.0f);
+        WriteTriangleStl(folder.path / "other.stl", 4.0f);
+        const fs::path scenario = disk.path / "a.json";
+        char message[300] = "";
+        ASSERT_TRUE(SaveScenario(CraftWithModel(folder.path / "ship.stl"), scenario.c_str(), message, sizeof message)) << message;
+        SavedMissionState state;
+        InitSavedMissionState(state);
+        std::string text;
+        ASSERT_TRUE(WriteSession(state, (disk.path / "a.session.json").c_str(), text)) << text;
+        RunStore runs;
+        ReadRunsInFolder(runs, "k", (disk.path / "runs").string(), {});
+        BeginRun(runs);
+        runs.currentRun.duration = 10;
+        ASSERT_TRUE(FinishRun(runs, true, text)) << text;
 
-    std::map<fs::path, std::string> before;
-    for (const auto& entry : fs::recursive_directory_iterator(disk.path))
-        if (entry.is_regular_file()) before[entry.path()] = ReadAll(entry.path());
-    ASSERT_EQ(before.size(), 5u);  // scenario, its model, session, runs and the lock file beside them
-    ASSERT_TRUE(disk.Fill());
+        std::map<fs::path, std::string> before;
+        for (const auto& entry : fs::recursive_directory_iterator(disk.path))
+            if (entry.is_regular_file()) before[entry.path()] = ReadAll(entry.path());
+        ASSERT_EQ(before.size(), 5u);  // scenario, its model, session, runs and the lock file beside them
+        ASSERT_TRUE(disk.Fill());
 
-    // A second scenario whose model must be copied; the first saved again over itself.
-    EXPECT_FALSE(SaveScenario(CraftWithModel(folder.path / "other.stl"), (disk.path / "b.json").c_str(), message,
-                              sizeof message));
-    EXPECT_STREQ(message, "The model file \"other.stl\" could not be copied beside the scenario, so the scenario was "
-                          "not saved. The disk is full.");
-    ScenarioDescription grown = CraftWithModel(folder.path / "ship.stl");
-    CopyTextField(grown.scenarioDescription, sizeof grown.scenarioDescription, std::string(200, 'x'));
-    for (int i = 0; i < 6; ++i) grown.missionSequence.push_back(tavrin::engine::core::InitSequenceStep());
-    EXPECT_FALSE(SaveScenario(grown, scenario.c_str(), message, sizeof message));
-    EXPECT_STREQ(message, "The file could not be written. The disk is full.");
-    state.missionName = std::string(4000, 'n');
-    EXPECT_FALSE(WriteSession(state, (disk.path / "a.session.json").c_str(), text));
-    EXPECT_NE(text.find(". The disk is full."), std::string::npos) << text;
-    runs.currentRun.duration = 20;
-    EXPECT_FALSE(FinishRun(runs, false, text));
-    EXPECT_EQ(text, "Could not write the mission's runs to " + (disk.path / "runs").string() + ". The disk is full.");
+        // A second scenario whose model must be copied; the first saved again over itself.
+        EXPECT_FALSE(SaveScenario(CraftWithModel(folder.path / "other.stl"), (disk.path / "b.json").c_str(), message,
+                                  sizeof message));
+        EXPECT_STREQ(message, "The model file \"other.stl\" could not be copied beside the scenario, so the scenario was "
+                              "not saved. The disk is full.");
+        ScenarioDescription grown = CraftWithModel(folder.path / "ship.stl");
+        CopyTextField(grown.scenarioDescription, sizeof grown.scenarioDescription, std::string(200, 'x'));
+        for (int i = 0; i < 6; ++i) grown.missionSequence.push_back(tavrin::engine::core::InitSequenceStep());
+        EXPECT_FALSE(SaveScenario(grown, scenario.c_str(), message, sizeof message));
+        EXPECT_STREQ(message, "The file could not be written. The disk is full.");
+        state.missionName = std::string(4000, 'n');
+        EXPECT_FALSE(WriteSession(state, (disk.path / "a.session.json").c_str(), text));
+        EXPECT_NE(text.find(". The disk is full."), std::string::npos) << text;
+        runs.currentRun.duration = 20;
+        EXPECT_FALSE(FinishRun(runs, false, text));
+        EXPECT_EQ(text, "Could not write the mission's runs to " + (disk.path / "runs").string() + ". The disk is full.");
 
-    std::map<fs::path, std::string> after;
-    for (const auto& entry : fs::recursive_directory_iterator(disk.path))
-        if (entry.is_regular_file() && entry.path().filename() != "filler") after[entry.path()] = ReadAll(entry.path());
-    EXPECT_EQ(after, before) << "every earlier file byte for byte, and no temporary file left";
+        std::map<fs::path, std::string> after;
+        for (const auto& entry : fs::recursive_directory_iterator(disk.path))
+            if (entry.is_regular_file() && entry.path().filename() != "filler") after[entry.path()] = ReadAll(entry.path());
+        EXPECT_EQ(after, before) << "every earlier file byte for byte, and no temporary file left";
+    });
 }
 
 // The same without mount rights: a file-size limit on a child process makes every write past 1 KiB

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "files/raw_record.h"
+#include "mission/calendar_text.h"
 #include "mission/example_missions.h"
 #include "tests/files/file_test_helpers.h"
 
@@ -22,7 +23,7 @@ using tavrin::engine::scene::SimulationScene;
 namespace {
 
 SimulationScene BuildConjunctionScene() {
-    tavrin::mission::MissionWorld world = tavrin::mission::BuildConjunctionMission();
+    tavrin::mission::MissionWorld world = tavrin::mission::BuildConjunctionMission(tavrin::mission::CurrentUtcDate());
     SimulationScene scene;
     static_cast<tavrin::engine::scene::SceneEnginePart&>(scene) = std::move(world.core);
     return scene;

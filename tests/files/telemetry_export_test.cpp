@@ -12,11 +12,14 @@
 #include "tests/files/file_test_helpers.h"
 #include "tests/files/oem_test_reader.h"
 #include "tests/platform/csv_formula_cells.h"
+#include "tests/platform/small_disk.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::files;
 using tavrin::files::testing::ReadAll;
 using tavrin::files::testing::TempFolder;
+using tavrin::platform::testing::RunOnSmallDisk;
+using tavrin::platform::testing::SmallDisk;
 using tavrin::engine::ephemeris::CalendarTime;
 using tavrin::engine::ephemeris::MakeCalendarTime;
 
@@ -344,32 +347,20 @@ TEST(TelemetryExport, ReRunIsOneSegmentPerRunAndEveryRowNamesItsRun) {
 }
 
 TEST(TelemetryExport, FailedWritesKeepThePreviousFile) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs a read-only folder that root would ignore, or mount rights";
     TempFolder folder("tavrin-full-disk");
-    const fs::path mountPoint = folder.path / "small";
-    fs::create_directories(mountPoint);
-    const std::string mountArg = mountPoint.string();
-    const char* mountArgs[] = {"mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", mountArg.c_str(), nullptr};
-    tavrin::platform::ChildProcessOptions quiet{};
-    quiet.discardOutput = true;
-    quiet.discardErrors = true;
-    tavrin::platform::ChildProcessResult result{};
-    char childMessage[256];
-    if (!tavrin::platform::RunChildProcess(mountArgs, quiet, result, childMessage, sizeof childMessage))
-        GTEST_SKIP() << "cannot mount a small tmpfs here";
-    const fs::path target = mountPoint / "telemetry.csv";
-    std::ofstream(target) << "previous export\n";
-    auto recording = MakeRecording();
-    std::vector<TelemetrySample> many(2000, MakeSample(1.0));  // ~500 kB, far more than the disk holds
-    AddRing(*recording, "Kestrel", many);
-    const ExportContext context = MakeContext(true);
-    char message[160] = "";
-    EXPECT_FALSE(WriteTelemetryCsv(*recording, target.c_str(), message, sizeof message, &context));
-    EXPECT_STREQ(message, "The file could not be written. The disk is full.");
-    EXPECT_FALSE(WriteOemEphemeris(*recording, target.c_str(), context, context.startDate, message, sizeof message));
-    EXPECT_STREQ(message, "The file could not be written. The disk is full.");
-    EXPECT_EQ(ReadAll(target), "previous export\n");
-    EXPECT_EQ(std::distance(fs::directory_iterator(mountPoint), fs::directory_iterator{}), 1);
-    const char* umountArgs[] = {"umount", mountArg.c_str(), nullptr};
-    tavrin::platform::RunChildProcess(umountArgs, quiet, result, childMessage, sizeof childMessage);
+    RunOnSmallDisk(folder.path / "small", [&](const SmallDisk& disk) {
+        const fs::path target = disk.path / "telemetry.csv";
+        std::ofstream(target) << "previous export\n";
+        auto recording = MakeRecording();
+        std::vector<TelemetrySample> many(2000, MakeSample(1.0));  // ~500 kB, far more than the disk holds
+        AddRing(*recording, "Kestrel", many);
+        const ExportContext context = MakeContext(true);
+        char message[160] = "";
+        EXPECT_FALSE(WriteTelemetryCsv(*recording, target.c_str(), message, sizeof message, &context));
+        EXPECT_STREQ(message, "The file could not be written. The disk is full.");
+        EXPECT_FALSE(WriteOemEphemeris(*recording, target.c_str(), context, context.startDate, message, sizeof message));
+        EXPECT_STREQ(message, "The file could not be written. The disk is full.");
+        EXPECT_EQ(ReadAll(target), "previous export\n");
+        EXPECT_EQ(std::distance(fs::directory_iterator(disk.path), fs::directory_iterator{}), 1);
+    });
 }

@@ -55,15 +55,7 @@ TEST(CalendarText, Format) {
     EXPECT_STREQ(small, "2026-07-23");
 }
 
-TEST(CalendarText, UtcDateOverride) {
-    const CalendarTime fixed{2026, 3, 20, 12, 0, 0, 0.0};
-    SetUtcDateOverride(&fixed);
-    const CalendarTime a = CurrentUtcDate();
-    EXPECT_EQ(a.year, 2026);
-    EXPECT_EQ(a.month, 3);
-    EXPECT_EQ(a.day, 20);
-    EXPECT_EQ(a.hour, 12);
-    SetUtcDateOverride(nullptr);
+TEST(CalendarText, TheClockGivesWholeSecondsOfUtc) {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);

@@ -24,12 +24,8 @@ namespace {
 
 const CalendarTime kFixedDate{2026, 3, 20, 12, 0, 0, 0.0};
 
-// Every dated mission of these tests is built on one fixed date.
-class ExampleMissions : public ::testing::Test {
-protected:
-    void SetUp() override { SetUtcDateOverride(&kFixedDate); }
-    void TearDown() override { SetUtcDateOverride(nullptr); }
-};
+// Every dated mission of these tests is built on one fixed date (kFixedDate, passed in).
+class ExampleMissions : public ::testing::Test {};
 
 std::vector<std::string> BodyNames(const MissionWorld& world) {
     std::vector<std::string> names;
@@ -54,7 +50,7 @@ std::vector<std::string> ViewLabels(const MissionWorld& world) {
 }  // namespace
 
 TEST_F(ExampleMissions, EarthOrbit) {
-    const MissionWorld world = BuildEarthOrbitMission();
+    const MissionWorld world = BuildEarthOrbitMission(kFixedDate);
     EXPECT_EQ(BodyNames(world), (std::vector<std::string>{"Earth", "Craft", "Sun", "Moon"}));
     EXPECT_TRUE(world.dated);
     EXPECT_EQ(world.epoch.day, 20);
@@ -81,7 +77,7 @@ TEST_F(ExampleMissions, EarthOrbit) {
 }
 
 TEST_F(ExampleMissions, EarthMoon) {
-    const MissionWorld world = BuildEarthMoonMission();
+    const MissionWorld world = BuildEarthMoonMission(kFixedDate);
     EXPECT_EQ(BodyNames(world), (std::vector<std::string>{"Earth", "Moon", "Craft", "Sun"}));
     const auto& earth = Body(world, "Earth");
     EXPECT_FALSE(earth.zonalEnabled);
@@ -120,7 +116,7 @@ TEST_F(ExampleMissions, EarthMoon) {
 }
 
 TEST_F(ExampleMissions, SurfaceLaunch) {
-    const MissionWorld world = BuildSurfaceLaunchMission();
+    const MissionWorld world = BuildSurfaceLaunchMission(kFixedDate);
     EXPECT_EQ(BodyNames(world), (std::vector<std::string>{"Earth", "Craft", "Astronaut", "Sun", "Moon"}));
     EXPECT_EQ(world.core.world.bodyCount, 1);
     EXPECT_EQ(ViewLabels(world), (std::vector<std::string>{"Astronaut", "Craft", "Earth", "Sun", "Moon"}));
@@ -152,7 +148,7 @@ TEST_F(ExampleMissions, SurfaceLaunch) {
 }
 
 TEST_F(ExampleMissions, Conjunction) {
-    const MissionWorld world = BuildConjunctionMission();
+    const MissionWorld world = BuildConjunctionMission(kFixedDate);
     EXPECT_EQ(BodyNames(world), (std::vector<std::string>{"Earth", "Craft", "Target", "Sun", "Moon"}));
     EXPECT_FALSE(world.dated);
     EXPECT_EQ(world.epoch.year, 2000);
@@ -181,7 +177,7 @@ TEST_F(ExampleMissions, CannonballStartsAsTheCheckCase) {
     const double radiusFt = values[1];
     const double northFt = values[4], eastFt = values[5], downFt = values[6], altitudeFt = values[7];
 
-    const MissionWorld world = BuildCannonballMission();
+    const MissionWorld world = BuildCannonballMission(kFixedDate);
     EXPECT_EQ(BodyNames(world), (std::vector<std::string>{"Earth", "Cannonball", "Light"}));
     EXPECT_FALSE(world.dated);
     EXPECT_EQ(world.core.ephemerisMask, 0u);

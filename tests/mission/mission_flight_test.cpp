@@ -47,17 +47,13 @@ void Fly(SimulationScene& s, double seconds) {
     }
 }
 
-class MissionFlight : public ::testing::TestWithParam<int32_t> {
-protected:
-    void SetUp() override { SetUtcDateOverride(&kFixedDate); }
-    void TearDown() override { SetUtcDateOverride(nullptr); }
-};
+class MissionFlight : public ::testing::TestWithParam<int32_t> {};
 
 }  // namespace
 
 TEST_P(MissionFlight, OneHour) {
     const int32_t index = GetParam();
-    SimulationScene s = BuildTemplateMission(index);
+    SimulationScene s = BuildTemplateMission(index, kFixedDate);
     const std::string id = s.scenarioId;
     const scene::SceneBody* earth = Named(s, "Earth");
     ASSERT_NE(earth, nullptr);

@@ -81,7 +81,7 @@ TEST(RealWorldMissions, IssTleFromTheFileOrBuiltIn) {
 }
 
 TEST(RealWorldMissions, IssMission) {
-    const MissionWorld world = BuildIssMission();
+    const MissionWorld world = BuildIssMission(kFixedDate);
     ASSERT_EQ(world.core.bodies.size(), 4u);
     EXPECT_STREQ(world.core.bodies[1].name, "ISS (ZARYA)");
     EXPECT_TRUE(world.dated);
@@ -114,7 +114,7 @@ TEST(RealWorldMissions, IssFallsBackWhenSgp4Fails) {
     std::ofstream("data/tle/iss_25544.tle", std::ios::binary) << line1 << "\n" << line2 << "\n";
     ASSERT_EQ(LoadIssTle().eccentricity, 0.5);
     ::testing::internal::CaptureStderr();
-    const MissionWorld world = BuildIssMission();
+    const MissionWorld world = BuildIssMission(kFixedDate);
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(log.rfind("[RealWorld] ", 0), 0u) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
@@ -123,9 +123,8 @@ TEST(RealWorldMissions, IssFallsBackWhenSgp4Fails) {
     EXPECT_LT(radius, 6.9e6);
 }
 
-TEST(RealWorldMissions, EpochMissionFollowsTheDateOverride) {
-    SetUtcDateOverride(&kFixedDate);
-    MissionWorld world = BuildEarthOrbitEpochMission();
+TEST(RealWorldMissions, EpochMissionStartsAtTheDateItIsGiven) {
+    MissionWorld world = BuildEarthOrbitEpochMission(kFixedDate);
     EXPECT_EQ(world.epoch.month, 3);
     EXPECT_EQ(world.epoch.day, 20);
     EXPECT_EQ(world.epoch.hour, 12);
@@ -133,9 +132,8 @@ TEST(RealWorldMissions, EpochMissionFollowsTheDateOverride) {
     EXPECT_EQ(world.steps[0].attitude, 1);
     EXPECT_EQ(world.core.bodies.size(), 4u);
     EXPECT_STREQ(world.core.bodies[3].name, "Moon");
-    SetUtcDateOverride(nullptr);
     const CalendarTime now = CurrentUtcDate();
-    world = BuildEarthOrbitEpochMission();
+    world = BuildEarthOrbitEpochMission(now);
     EXPECT_EQ(world.epoch.year, now.year);
     EXPECT_EQ(world.epoch.second, std::floor(world.epoch.second));
 }
@@ -174,7 +172,6 @@ TEST(RealWorldMissions, AnchorSetupAtEpoch) {
 }
 
 TEST(RealWorldMissions, RealWorldScenarios) {
-    SetUtcDateOverride(&kFixedDate);
     struct Case { const char* id; bool built; };
     const Case kCases[] = {{"earth-orbit", true}, {"earth-orbit-epoch", true}, {"iss-from-tle", true},
                            {"earth-moon", false}, {"", false}, {nullptr, false}};
@@ -183,7 +180,7 @@ TEST(RealWorldMissions, RealWorldScenarios) {
         InitScenarioDescription(target);
         std::strcpy(target.scenarioName, "Kept");
         EXPECT_EQ(IsRealWorldTemplate(c.id), c.built);
-        EXPECT_EQ(BuildRealWorldScenario(c.id, target), c.built);
+        EXPECT_EQ(BuildRealWorldScenario(c.id, kFixedDate, target), c.built);
         if (!c.built) {
             EXPECT_STREQ(target.scenarioName, "Kept");
             continue;
@@ -206,5 +203,4 @@ TEST(RealWorldMissions, RealWorldScenarios) {
             EXPECT_EQ(craft.orbitEntry, OrbitEntry_Elements);
         }
     }
-    SetUtcDateOverride(nullptr);
 }

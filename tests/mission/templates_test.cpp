@@ -55,8 +55,7 @@ TEST(Templates, ScenarioOverride) {
 }
 
 TEST(Templates, BuildByIndexAndFromSetup) {
-    SetUtcDateOverride(&kFixedDate);
-    SimulationScene scene = BuildTemplateMission(99);
+    SimulationScene scene = BuildTemplateMission(99, kFixedDate);
     EXPECT_STREQ(scene.scenarioId, "earth-surface-launch");
     EXPECT_STREQ(scene.scenarioTitle, "Earth Surface Launch");
     EXPECT_TRUE(scene.realWorld);
@@ -85,5 +84,4 @@ TEST(Templates, BuildByIndexAndFromSetup) {
     EXPECT_EQ(scene.stars.size(), 1400u);
     EXPECT_EQ(scene.bodies.size(), 1u);
     EXPECT_EQ(scene.views.size(), 1u);
-    SetUtcDateOverride(nullptr);
 }

@@ -19,6 +19,7 @@
 
 namespace fs = std::filesystem;
 using namespace tavrin::platform;
+using tavrin::platform::testing::RunOnSmallDisk;
 using tavrin::platform::testing::SmallDisk;
 
 namespace {
@@ -140,31 +141,69 @@ TEST(AtomicTarget, ReasonsOfFailures) {
     };
     for (const Case& c : kCases) EXPECT_EQ(FileErrorReason(c.error), c.reason) << c.error;
     EXPECT_EQ(FileErrorReason(EBADF).rfind("The system reported: ", 0), 0u);
-    EXPECT_EQ(SentenceWithReason("Could not save.", 0), "Could not save.");
 }
 
 TEST(AtomicTarget, FullAndReadOnlyDisksKeepTheFileAndSayWhy) {
     Scratch scratch("tavrin-atomic-full");
-    SmallDisk disk(scratch.path / "disk");
-    if (!disk.mounted) GTEST_SKIP() << disk.why;
-    const fs::path target = disk.path / "export.csv";
-    char message[160];
-    ASSERT_TRUE(WriteFileAtomically(target.string(), "kept bytes", message, sizeof message)) << message;
-    ASSERT_TRUE(disk.Fill());
-    const std::string large(8192, 'x');
-    EXPECT_FALSE(WriteFileAtomically(target.string(), large, message, sizeof message));
-    EXPECT_STREQ(message, "The file could not be written. The disk is full.");
-    AtomicStream stream{};
-    if (OpenAtomicStream(stream, target.string())) {  // creating an empty file may still fit
-        AppendAtomicStream(stream, large);
-        EXPECT_FALSE(CommitAtomicStream(stream));
-    }
-    EXPECT_EQ(stream.reason, "The disk is full.");
-    EXPECT_EQ(ReadAll(target), "kept bytes");
-    EXPECT_EQ(CountEntries(disk.path), 2) << "the file and the filler, no temporary file";
+    RunOnSmallDisk(scratch.path / "disk", [&](const SmallDisk& disk) {
+        const fs::path target = disk.path / "export.csv";
+        char message[160];
+        ASSERT_TRUE(WriteFileAtomically(target.string(), "kept bytes", message, sizeof message)) << message;
+        ASSERT_TRUE(disk.Fill());
+        const std::string large(8192, 'x');
+        EXPECT_FALSE(WriteFileAtomically(target.string(), large, message, sizeof message));
+        EXPECT_STREQ(message, "The file could not be written. The disk is full.");
+        AtomicStream stream{};
+        if (OpenAtomicStream(stream, target.string())) {  // creating an empty file may still fit
+            AppendAtomicStream(stream, large);
+            EXPECT_FALSE(CommitAtomicStream(stream));
+        }
+        EXPECT_EQ(stream.reason, "The disk is full.");
+        EXPECT_EQ(ReadAll(target), "kept bytes");
+        EXPECT_EQ(CountEntries(disk.path), 2) << "the file and the filler, no temporary file";
 
-    ASSERT_TRUE(disk.MakeReadOnly());
-    EXPECT_FALSE(WriteFileAtomically(target.string(), "x", message, sizeof message));
-    EXPECT_STREQ(message, "The file could not be written. The disk is read-only.");
-    EXPECT_EQ(ReadAll(target), "kept bytes");
+        ASSERT_TRUE(disk.MakeReadOnly());
+        EXPECT_FALSE(WriteFileAtomically(target.string(), "x", message, sizeof message));
+        EXPECT_STREQ(message, "The file could not be written. The disk is read-only.");
+        EXPECT_EQ(ReadAll(target), "kept bytes");
+    });
+}
+
+// Whichever step of the replacement fails, the flush to the disk or the rename, the temporary file
+// goes and the target keeps its bytes. A pipe's descriptor cannot be flushed (EINVAL); a folder put
+// in the target's place after it was resolved refuses the rename (EISDIR).
+TEST(AtomicTarget, AFailedFlushOrRenameLeavesNoTemporaryFile) {
+    struct Case { const char* name; bool flushFails; };
+    const Case kCases[] = {{"flush", true}, {"rename", false}};
+    for (const Case& c : kCases) {
+        Scratch scratch("tavrin-atomic-replace");
+        const fs::path path = scratch.path / "kept.csv";
+        std::ofstream(path) << "kept bytes";
+        AtomicTarget target{};
+        std::string reason;
+        ASSERT_TRUE(ResolveAtomicTarget(path.string(), target, reason)) << reason;
+        std::string temporary;
+        const int fd = CreateAtomicTemporary(target, temporary, reason);
+        ASSERT_GE(fd, 0) << reason;
+        ASSERT_EQ(::write(fd, "new", 3), 3);
+        int pipeEnds[2] = {-1, -1};
+        if (c.flushFails) {
+            ASSERT_EQ(::pipe(pipeEnds), 0);
+        } else {
+            fs::remove(path);
+            fs::create_directories(path / "inside");  // a folder with something in it
+        }
+        EXPECT_FALSE(ReplaceWithTemporary(c.flushFails ? pipeEnds[0] : fd, temporary, target, reason)) << c.name;
+        EXPECT_FALSE(reason.empty()) << c.name;
+        EXPECT_FALSE(fs::exists(temporary)) << c.name << ": " << temporary;
+        EXPECT_EQ(CountEntries(scratch.path), 1) << c.name;
+        if (c.flushFails) {
+            EXPECT_EQ(ReadAll(path), "kept bytes");
+        }
+        ::close(fd);
+        if (c.flushFails) {
+            ::close(pipeEnds[0]);
+            ::close(pipeEnds[1]);
+        }
+    }
 }

@@ -1,5 +1,5 @@
 // Test helper for the tests that run the real program under the test's X server and read back the
-// picture it captured: whether there is a display, and the PNG decoded to RGBA rows, top row first.
+// picture it captured: the guard that wants a display, and the PNG decoded to RGBA rows, top row first.
 // Include it in one source file per test binary (it holds the image decoder).
 #pragma once
 #include <cstdlib>
@@ -10,12 +10,9 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
-namespace tavrin::testing {
+#include "tests/platform/require_display.h"
 
-inline bool HaveDisplay() {
-    const char* display = std::getenv("DISPLAY");
-    return display && *display;
-}
+namespace tavrin::testing {
 
 struct Picture {
     int width = 0, height = 0;

@@ -19,19 +19,7 @@
 #include <vector>
 
 #include "tests/platform/gl_driver_pin.h"
-
-// Without DISPLAY the test is skipped, unless TAVRIN_REQUIRE_DISPLAY=1 (tools/test.sh sets it), so a
-// CI run that lost its X server fails instead of passing quietly.
-#define TAVRIN_REQUIRE_GL_DISPLAY()                                                           \
-    do {                                                                                      \
-        const char* display_ = std::getenv("DISPLAY");                                       \
-        if (!display_ || !display_[0]) {                                                      \
-            const char* required_ = std::getenv("TAVRIN_REQUIRE_DISPLAY");                   \
-            if (required_ && std::strcmp(required_, "1") == 0)                               \
-                FAIL() << "DISPLAY is not set but this test run requires an X server";        \
-            GTEST_SKIP() << "no X server (DISPLAY unset); tools/test.sh starts Xvfb";         \
-        }                                                                                     \
-    } while (0)
+#include "tests/platform/require_display.h"
 
 namespace tavrin::platform::testing {
 

@@ -20,17 +20,8 @@ TEST(ImageDecode, FitSizeToLimit) {
     }
 }
 
-TEST(ImageDecode, ScaledAndHeightMaps) {
+TEST(ImageDecode, HeightMaps) {
     TempFolder folder("image_decode");
-    const std::string wide = folder.Write("wide.bmp", Bmp(64, 32, 255, 0, 0));
-    std::vector<unsigned char> pixels;
-    int32_t width = 0, height = 0;
-    ASSERT_TRUE(LoadImageScaled(wide.c_str(), 16, pixels, width, height));
-    EXPECT_EQ(width, 16);
-    EXPECT_EQ(pixels.size(), 16u * 16u * 4u);
-    EXPECT_EQ(pixels[0], 255);
-    EXPECT_EQ(pixels[3], 255) << "opaque";
-
     struct Case { const char* name; unsigned char grey; float height; };
     const Case kCases[] = {{"white", 255, 1.0f}, {"black", 0, 0.0f}, {"mid", 128, 128.0f / 255.0f}};
     for (const Case& c : kCases) {
@@ -48,10 +39,8 @@ TEST(ImageDecode, ScaledAndHeightMaps) {
     const auto missing = LoadDisplacementMap((folder.path / "none.png").c_str(), 1, 0.5f, 0);
     EXPECT_FALSE(missing.loaded);
     EXPECT_FLOAT_EQ(missing.bias, 0.5f);
-    EXPECT_FALSE(LoadImageScaled((folder.path / "none.png").c_str(), 16, pixels, width, height));
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("[DisplacementMapLoader] Failed to open: "), std::string::npos);
-    EXPECT_NE(err.find("[TextureLoader] Failed to open image: "), std::string::npos);
 }
 
 TEST(ImageDecode, RefusesHugeHeadersWithoutAllocating) {

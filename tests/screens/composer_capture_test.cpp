@@ -8,7 +8,7 @@ namespace tavrin::screens::testing {
 namespace {
 
 TEST(ComposerCapture, StepsDrawWithTheStationPreset) {
-    if (!HaveDisplay()) GTEST_SKIP() << "no X server";
+    TAVRIN_REQUIRE_GL_DISPLAY();
     struct Case { const char* screen; const char* file; };
     const Case kCases[] = {{"composer:2", "environment.png"}, {"composer:3:model", "vehicles_model.png"}};
     for (const Case& c : kCases) {

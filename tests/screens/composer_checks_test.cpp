@@ -2,16 +2,20 @@
 // guard against circles, what a new visit forgets, and the question before a modified draft is lost.
 #include <gtest/gtest.h>
 
+#include <imgui_internal.h>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "mission/calendar_text.h"
 #include "mission/composition.h"
 #include "screens/composer/composer_checks.h"
 #include "screens/composer/composer_discard.h"
 #include "screens/composer/composer_draft.h"
+#include "screens/composer/composer_frame.h"
 #include "screens/composer/composer_placement.h"
 #include "screens/composer/composer_run.h"
 #include "screens/composer/composer_texts.h"
@@ -67,7 +71,7 @@ TEST(ComposerChecks, CatalogDefaultsAndThePresetPass) {
     std::string first;
     EXPECT_EQ(CountBodyProblems(draft, first), 0) << first;
     mission::ScenarioDescription preset = EmptyDraft();
-    ASSERT_TRUE(mission::BuildRealWorldScenario("iss-from-tle", preset));
+    ASSERT_TRUE(mission::BuildRealWorldScenario("iss-from-tle", mission::CurrentUtcDate(), preset));
     EXPECT_EQ(CountBodyProblems(preset, first), 0) << first;
     EXPECT_EQ(DraftCreateRefusal(preset), "");
     EXPECT_EQ(ReviewStatusText(preset), "CONFIGURATION VALID");
@@ -90,6 +94,8 @@ TEST(ComposerChecks, BadValuesMakeReviewRefuseTheDraft) {
          "VQ Crew Capsule: Dry mass must be a number above 0 and at most 1e9 kg."},
         {"isp nan", [](mission::ScenarioDescription& d) { d.bodies[1].specificImpulseSeconds = kNaN; },
          "VQ Crew Capsule: Specific impulse must be a number above 0 and at most 100000 s."},
+        {"turn rate -2", [](mission::ScenarioDescription& d) { d.bodies[1].maxTurnRateDegPerSec = -2.0; },
+         "VQ Crew Capsule: Turn rate must be a number from 0 to 3600 degrees a second."},
         {"altitude nan", [](mission::ScenarioDescription& d) { d.bodies[1].altitudeMeters = kNaN; },
          "VQ Crew Capsule: Altitude must be a number from 0 to 1e9 km."},
         {"latitude on the surface", [](mission::ScenarioDescription& d) {
@@ -265,9 +271,11 @@ TEST(ComposerChecks, ANewVisitForgetsTheLastDraftsMessages) {
     state.tleChoices.resize(3);
     state.tleChoiceBody = 4;
     state.editorTab = EditorTab_Model;
+    state.about = {true, true};  // asked for and copied, never shown
     ResetComposerVisit(state);
     EXPECT_EQ(state.step, ComposerStep_Mission);
     EXPECT_FALSE(state.createModalOpen || state.discardPromptOpen || state.tleMessageIsError);
+    EXPECT_FALSE(state.about.requested || state.about.copied);
     for (const char* message : {state.tleMessage, state.placementMessage, state.composerMessage, state.modelMessage})
         EXPECT_STREQ(message, "");
     EXPECT_TRUE(state.tleChoices.empty());
@@ -311,7 +319,7 @@ TEST(ComposerDiscard, OnlyAModifiedDraftAsks) {
 TEST(ComposerDiscard, RePlacingEveryBodyOfThePresetIsNoChange) {
     ComposerScreenState state;
     mission::ScenarioDescription draft = EmptyDraft();
-    ASSERT_TRUE(mission::BuildRealWorldScenario("iss-from-tle", draft));
+    ASSERT_TRUE(mission::BuildRealWorldScenario("iss-from-tle", mission::CurrentUtcDate(), draft));
     MarkDraftClean(state, draft);
     for (int32_t pass = 0; pass < 2; ++pass)
         for (int32_t i = 0; i < static_cast<int32_t>(draft.bodies.size()); ++i) PlaceBody(state, draft, i);
@@ -340,6 +348,42 @@ TEST(ComposerDiscard, AnswersDecideWhetherTheDraftIsLeft) {
         EXPECT_EQ(saves, c.saves) << c.answer;
         EXPECT_EQ(state.discardPromptOpen, c.answer == DiscardAnswer_None) << c.answer;
     }
+}
+
+// The top bar's LAUNCH MISSION tab on the Review step opens the create dialog only for a draft the
+// Review accepts, as the footer's button does: clicked for real in a headless interface.
+TEST(ComposerChecks, TheLaunchTabKeepsToTheReviewsRefusal) {
+    test::HeadlessUi ui;
+    ComposerScreenState state;
+    mission::ScenarioDescription draft = EmptyDraft();
+    AddRow(state, draft, "earth");
+    ASSERT_EQ(AddRow(state, draft, "vq-crew-capsule"), 1);
+    draft.bodies[1].maxTurnRateDegPerSec = -2.0;
+    ASSERT_NE(DraftCreateRefusal(draft), "");
+    ASSERT_TRUE(DraftCanBeCreated(draft));  // so the tab itself is enabled
+    state.step = ComposerStep_Review;
+    const auto draw = [&] { DrawScenarioComposer(state, nullptr, draft); };
+    ui.Frame(draw);
+    // The tab stands at the bar's right end, its place set by the text widths: found by hovering.
+    const ImGuiWindow* window = ImGui::FindWindowByName("##tavrin_scenario_composer");
+    ASSERT_NE(window, nullptr);
+    const ImGuiID tabId = const_cast<ImGuiWindow*>(window)->GetID("##composer_launch");
+    float tabX = -1.0f;
+    for (float x = 1910.0f; x > 960.0f && tabX < 0.0f; x -= 8.0f) {
+        ui.MoveMouse(x, 64.0f);
+        ui.Frame(draw);
+        if (ImGui::GetCurrentContext()->HoveredId == tabId) tabX = x;
+    }
+    ASSERT_GT(tabX, 0.0f) << "the LAUNCH MISSION tab was not found on the top bar";
+
+    ui.Click(tabX, 64.0f, draw);
+    EXPECT_FALSE(state.createModalOpen) << "the Review refuses this draft";
+    EXPECT_EQ(state.step, ComposerStep_Review);
+
+    draft.bodies[1].maxTurnRateDegPerSec = 0.0;
+    ASSERT_EQ(DraftCreateRefusal(draft), "");
+    ui.Click(tabX, 64.0f, draw);
+    EXPECT_TRUE(state.createModalOpen) << "an accepted draft opens the dialog";
 }
 
 // The question drawn for real in a headless interface: Escape cancels, the DISCARD button discards.

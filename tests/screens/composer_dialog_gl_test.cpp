@@ -11,6 +11,7 @@
 
 #include "screens/composer/composer_files.h"
 #include "screens/composer/composer_frame.h"
+#include "tests/platform/require_display.h"
 #include "tests/render/gl_test_context.h"
 #include "tests/screens/composer_test_support.h"
 #include "ui/fonts.h"
@@ -21,9 +22,8 @@
 namespace tavrin::screens::composer {
 namespace {
 
-TEST(ComposerDialogGl, CreateDialogOverTheDimmedReview) {
-    render::testing::GlTestContext context(1280, 720);
-    if (!context.ok()) GTEST_SKIP() << "no GL 3.3 context";
+// Dear ImGui over the test's 1280 x 720 window: light theme, the interface's fonts.
+bool BeginComposerFrames() {
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
@@ -32,7 +32,14 @@ TEST(ComposerDialogGl, CreateDialogOverTheDimmedReview) {
     ui::DarkThemeEnabled = 0;
     ui::LoadFonts();
     ui::ApplyTheme();
-    ASSERT_TRUE(ImGui_ImplOpenGL3_Init("#version 330"));
+    return ImGui_ImplOpenGL3_Init("#version 330");
+}
+
+TEST(ComposerDialogGl, CreateDialogOverTheDimmedReview) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    render::testing::GlTestContext context(1280, 720);
+    ASSERT_TRUE(context.ok()) << "no GL 3.3 context";
+    ASSERT_TRUE(BeginComposerFrames());
 
     ComposerScreenState state;
     state.step = ComposerStep_Review;
@@ -78,17 +85,10 @@ TEST(ComposerDialogGl, CreateDialogOverTheDimmedReview) {
 // After a save that left a model where it was, the status line at the foot of the Composer says so
 // in words, not only in the tooltip of the SAVE tab.
 TEST(ComposerDialogGl, StatusLineNamesAModelTheSaveLeftBehind) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
     render::testing::GlTestContext context(1280, 720);
-    if (!context.ok()) GTEST_SKIP() << "no GL 3.3 context";
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = {1280.0f, 720.0f};
-    io.DeltaTime = 1.0f / 60.0f;
-    ui::DarkThemeEnabled = 0;
-    ui::LoadFonts();
-    ui::ApplyTheme();
-    ASSERT_TRUE(ImGui_ImplOpenGL3_Init("#version 330"));
+    ASSERT_TRUE(context.ok()) << "no GL 3.3 context";
+    ASSERT_TRUE(BeginComposerFrames());
 
     const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-composer-save-note";
     std::filesystem::remove_all(folder);

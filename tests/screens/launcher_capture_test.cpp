@@ -29,7 +29,7 @@ const char kRecentSection[] =
     "\n";
 
 TEST(LauncherCapture, EveryPageDrawsAndTheRecentListSurvives) {
-    if (!HaveDisplay()) GTEST_SKIP() << "no X server";
+    TAVRIN_REQUIRE_GL_DISPLAY();
     struct Case { const char* screen; const char* file; };
     const Case cases[] = {{"launcher", "welcome.png"}, {"launcher:recent", "recent.png"},
                           {"launcher:templates", "templates.png"}, {"launcher:docs", "docs.png"}};

@@ -20,6 +20,7 @@
 #include "platform/png_writer.h"
 #include "screens/launcher/launcher.h"
 #include "screens/launcher/launcher_window.h"
+#include "tests/platform/require_display.h"
 #include "tests/render/gl_test_context.h"
 #include "ui/fonts.h"
 #include "ui/kit_text.h"
@@ -47,12 +48,13 @@ class LauncherInput : public ::testing::Test {
 protected:
     tavrin::render::testing::GlTestContext gl{kWidth, kHeight};
     LauncherState state{};
+    LauncherScreenState screen;
     LauncherResult result;
     AnswerDialogs dialogs;
 
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display || !gl.ok()) GTEST_SKIP() << "no GL display";
+        TAVRIN_REQUIRE_GL_DISPLAY();
+        ASSERT_TRUE(gl.ok()) << "no GL 3.3 context";
         ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;
@@ -67,9 +69,8 @@ protected:
         RegisterLauncherSettings(state);
         InitLauncherResult(result);
         tavrin::platform::SetFileDialogs(&dialogs);
-        GetLauncherScreen().currentPage = LauncherPage_Recent;  // the Welcome page's globe is not needed here
-        GetLauncherScreen().lastShownPage = -1;
-        GetLauncherScreen().notice.clear();
+        InitLauncherScreenState(screen);
+        screen.currentPage = LauncherPage_Recent;  // the Welcome page's globe is not needed here
     }
     void TearDown() override {
         if (ImGui::GetCurrentContext() == nullptr) return;
@@ -83,7 +84,7 @@ protected:
     void Frame() {
         ImGui_ImplOpenGL3_NewFrame();
         ImGui::NewFrame();
-        DrawLauncher(nullptr, state, result);
+        DrawLauncher(nullptr, state, screen, result);
         ImGui::Render();
         glViewport(0, 0, kWidth, kHeight);
         tavrin::ui::SetClearColorForTheme();
@@ -122,7 +123,7 @@ TEST_F(LauncherInput, ShortcutsChooseAndNavigate) {
     EXPECT_FALSE(result.openComposer);  // a fresh result every frame
 
     PressKeys(ImGuiKey_F1, false);
-    EXPECT_EQ(GetLauncherScreen().currentPage, LauncherPage_Docs);
+    EXPECT_EQ(screen.currentPage, LauncherPage_Docs);
     ReleaseKeys(ImGuiKey_F1, false);
 
     // Ctrl+O opens the dialog inside the frame; the chosen scenario becomes the draft.
@@ -145,7 +146,7 @@ TEST_F(LauncherInput, ShortcutsChooseAndNavigate) {
 // A chosen file that does not open leaves the launcher where it was and says why in its status line,
 // on whatever page it is.
 TEST_F(LauncherInput, ChosenFileThatDoesNotOpenIsSaid) {
-    GetLauncherScreen().currentPage = LauncherPage_Templates;
+    screen.currentPage = LauncherPage_Templates;
     const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-launcher-input";
     std::filesystem::create_directories(folder);
     const std::filesystem::path damaged = folder / "damaged.json";
@@ -161,7 +162,7 @@ TEST_F(LauncherInput, ChosenFileThatDoesNotOpenIsSaid) {
     EXPECT_FALSE(result.openComposer);
     EXPECT_EQ(state.entryCount, 0);
     ReleaseKeys(ImGuiKey_O, true);
-    EXPECT_EQ(GetLauncherScreen().notice.rfind("damaged.json could not be opened: ", 0), 0u) << GetLauncherScreen().notice;
+    EXPECT_EQ(screen.notice.rfind("damaged.json could not be opened: ", 0), 0u) << screen.notice;
     const std::vector<unsigned char> pixels = tavrin::render::testing::ReadPixels(kWidth, kHeight);
     std::vector<unsigned char> topFirst(pixels.size());
     const size_t row = static_cast<size_t>(kWidth) * 4;
@@ -174,11 +175,11 @@ TEST_F(LauncherInput, ChosenFileThatDoesNotOpenIsSaid) {
 
 // A new visit to the launcher starts without the notice of an earlier one.
 TEST_F(LauncherInput, ANewVisitForgetsAnEarlierNotice) {
-    GetLauncherScreen().notice = "old.json could not be opened: gone";
+    screen.notice = "old.json could not be opened: gone";
     glfwSetWindowShouldClose(gl.window, GLFW_TRUE);  // the visit ends before its first frame
-    const LauncherResult left = RunLauncher(gl.window, state);
+    const LauncherResult left = RunLauncher(gl.window, state, screen);
     glfwSetWindowShouldClose(gl.window, GLFW_FALSE);
-    EXPECT_TRUE(GetLauncherScreen().notice.empty()) << GetLauncherScreen().notice;
+    EXPECT_TRUE(screen.notice.empty()) << screen.notice;
     EXPECT_FALSE(left.openComposer);
 }
 
@@ -190,9 +191,9 @@ TEST_F(LauncherInput, NavigationRowsSwitchPages) {
         tavrin::ui::GetUiFonts().dense, 12.0f, 1.35f);
     const float firstRow = 90 + 16 + 16 * 1.35f + 12 + note + 12 + 13;
     Click({120, firstRow + 2 * 64 + 26});
-    EXPECT_EQ(GetLauncherScreen().currentPage, LauncherPage_Templates);
+    EXPECT_EQ(screen.currentPage, LauncherPage_Templates);
     Click({120, firstRow + 26});
-    EXPECT_EQ(GetLauncherScreen().currentPage, LauncherPage_Welcome);
+    EXPECT_EQ(screen.currentPage, LauncherPage_Welcome);
 }
 
 TEST_F(LauncherInput, RecentTableOpensAndRemoves) {
@@ -250,7 +251,7 @@ TEST_F(LauncherInput, DarkThemePages) {
     const char* const names[LauncherPage_Count] = {"welcome", "recent", "templates", "docs"};
     std::filesystem::create_directories(std::string(TAVRIN_BINARY_DIR) + "/test-launcher-input");
     for (int32_t page = 0; page < LauncherPage_Count; ++page) {
-        GetLauncherScreen().currentPage = page;
+        screen.currentPage = page;
         for (int frame = 0; frame < 4; ++frame) Frame();  // the globe is built on its third request
         const std::vector<unsigned char> pixels = tavrin::render::testing::ReadPixels(kWidth, kHeight);
         std::vector<unsigned char> topFirst(pixels.size());

@@ -57,14 +57,14 @@ public:
 class LauncherTest : public ::testing::Test {
 protected:
     LauncherState state{};
+    LauncherScreenState screen;
     FixedDialogs dialogs;
     void SetUp() override {
         UnregisterLauncherSettings();
         InitLauncherState(state);
         RegisterLauncherSettings(state);
         tavrin::platform::SetFileDialogs(&dialogs);
-        GetLauncherScreen().notice.clear();
-        GetLauncherScreen().tleImportNotice.clear();
+        InitLauncherScreenState(screen);
     }
     void TearDown() override {
         tavrin::platform::SetFileDialogs(nullptr);
@@ -183,7 +183,7 @@ TEST_F(LauncherTest, OpeningRecentEntries) {
     std::strcpy(both.scenarioPath, scenario.c_str());
     std::strcpy(both.sessionPath, session.c_str());
     LauncherResult result = Fresh();
-    OpenRecentMission(both, result);
+    OpenRecentMission(screen, both, result);
     EXPECT_TRUE(result.resume);
     EXPECT_EQ(result.sessionPath, session);
     EXPECT_EQ(state.entryCount, 0);
@@ -192,7 +192,7 @@ TEST_F(LauncherTest, OpeningRecentEntries) {
     std::filesystem::remove(session);
     const int32_t adds = GetRecentStore().addCount;
     result = Fresh();
-    OpenRecentMission(both, result);
+    OpenRecentMission(screen, both, result);
     EXPECT_FALSE(result.resume);
     EXPECT_TRUE(result.openComposer);
     EXPECT_STREQ(result.draft.scenarioName, "Relay");
@@ -205,24 +205,24 @@ TEST_F(LauncherTest, OpeningRecentEntries) {
     RecentMission broken{};
     std::strcpy(broken.scenarioPath, damaged.c_str());
     result = Fresh();
-    OpenRecentMission(broken, result);
+    OpenRecentMission(screen, broken, result);
     EXPECT_FALSE(result.openComposer);
-    EXPECT_EQ(GetLauncherScreen().notice.rfind("damaged.json could not be opened: ", 0), 0u)
-        << GetLauncherScreen().notice;
-    EXPECT_GT(GetLauncherScreen().notice.size(), std::strlen("damaged.json could not be opened: "));
+    EXPECT_EQ(screen.notice.rfind("damaged.json could not be opened: ", 0), 0u)
+        << screen.notice;
+    EXPECT_GT(screen.notice.size(), std::strlen("damaged.json could not be opened: "));
 
     RecentMission known{};
     std::strcpy(known.key, mission::ScenarioTemplates()[2].id);
     result = Fresh();
-    OpenRecentMission(known, result);
-    EXPECT_TRUE(GetLauncherScreen().notice.empty());  // cleared by every open
+    OpenRecentMission(screen, known, result);
+    EXPECT_TRUE(screen.notice.empty());  // cleared by every open
     EXPECT_TRUE(result.startTemplate);
     EXPECT_EQ(result.templateIndex, 2u);
 
     RecentMission gone{};
     std::strcpy(gone.key, "retired-template");
     result = Fresh();
-    OpenRecentMission(gone, result);
+    OpenRecentMission(screen, gone, result);
     EXPECT_FALSE(result.startTemplate || result.openComposer || result.resume);
 }
 
@@ -248,7 +248,7 @@ TEST_F(LauncherTest, ContinuingDependsOnTheSessionFileOnly) {
         std::strcpy(entry.scenarioPath, c.scenarioPath.c_str());
         std::strcpy(entry.sessionPath, c.sessionPath.c_str());
         LauncherResult result = Fresh();
-        OpenRecentMission(entry, result);
+        OpenRecentMission(screen, entry, result);
         EXPECT_EQ(result.resume, c.resume) << c.name;
         EXPECT_EQ(result.openComposer, c.composer) << c.name;
         if (c.resume) {
@@ -260,21 +260,21 @@ TEST_F(LauncherTest, ContinuingDependsOnTheSessionFileOnly) {
 TEST_F(LauncherTest, OpenScenarioDialogRoads) {
     const std::string scenario = WriteScenario("open-dialog", "Lunar");
     LauncherResult result = Fresh();
-    EXPECT_FALSE(OpenScenarioDialog(nullptr, result));  // cancelled
+    EXPECT_FALSE(OpenScenarioDialog(nullptr, screen, result));  // cancelled
     EXPECT_EQ(dialogs.last.title, "Open Scenario");
     EXPECT_NE(dialogs.last.initialFolder.find("Scenarios"), std::string::npos);
     EXPECT_FALSE(result.openComposer);
 
     dialogs.answer = Scratch("open-dialog") + "/missing.json";
-    EXPECT_FALSE(OpenScenarioDialog(nullptr, result));
+    EXPECT_FALSE(OpenScenarioDialog(nullptr, screen, result));
     EXPECT_EQ(state.entryCount, 0);
     // A file the engineer chose that does not open says why (the launcher's status line shows it).
-    EXPECT_EQ(GetLauncherScreen().notice.rfind("missing.json could not be opened: Could not open file.", 0), 0u)
-        << GetLauncherScreen().notice;
+    EXPECT_EQ(screen.notice.rfind("missing.json could not be opened: Could not open file.", 0), 0u)
+        << screen.notice;
 
     dialogs.answer = scenario;
-    EXPECT_TRUE(OpenScenarioDialog(nullptr, result));
-    EXPECT_TRUE(GetLauncherScreen().notice.empty());
+    EXPECT_TRUE(OpenScenarioDialog(nullptr, screen, result));
+    EXPECT_TRUE(screen.notice.empty());
     EXPECT_TRUE(result.openComposer);
     EXPECT_STREQ(result.draft.scenarioName, "Lunar");
     EXPECT_EQ(state.entryCount, 1);
@@ -319,15 +319,15 @@ TEST_F(LauncherTest, TleImport) {
     std::ofstream(tleFile) << ten;
     LauncherResult result = Fresh();
     dialogs.answer = Scratch("tle-import") + "/absent.tle";
-    ImportTleMission(nullptr, result);
-    EXPECT_EQ(GetLauncherScreen().tleImportNotice, "That file could not be opened.");
+    ImportTleMission(nullptr, screen, result);
+    EXPECT_EQ(screen.tleImportNotice, "That file could not be opened.");
     EXPECT_EQ(dialogs.last.title, "Import a TLE");
     dialogs.answer.clear();
-    ImportTleMission(nullptr, result);
-    EXPECT_TRUE(GetLauncherScreen().tleImportNotice.empty());
+    ImportTleMission(nullptr, screen, result);
+    EXPECT_TRUE(screen.tleImportNotice.empty());
     EXPECT_FALSE(result.openComposer);
     dialogs.answer = tleFile;
-    ImportTleMission(nullptr, result);
+    ImportTleMission(nullptr, screen, result);
     EXPECT_TRUE(result.openComposer);
     EXPECT_EQ(state.entryCount, 0);
 }

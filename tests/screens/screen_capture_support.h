@@ -11,7 +11,6 @@
 
 namespace tavrin::screens::testing {
 
-using tavrin::testing::HaveDisplay;
 using tavrin::testing::Picture;
 using tavrin::testing::Pixel;
 using tavrin::testing::ReadPng;

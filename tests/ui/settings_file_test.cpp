@@ -19,6 +19,7 @@
 
 namespace fs = std::filesystem;
 using namespace tavrin::ui;
+using tavrin::platform::testing::RunOnSmallDisk;
 using tavrin::platform::testing::SmallDisk;
 
 namespace {
@@ -92,23 +93,20 @@ TEST(SettingsFile, WrittenWholeAndReadBack) {
 
 TEST(SettingsFile, AFullDiskKeepsThePreviousFile) {
     const fs::path folder = fs::temp_directory_path() / ("tavrin-settings-full-" + std::to_string(::getpid()));
-    SmallDisk disk(folder);
-    if (!disk.mounted) {
-        fs::remove_all(folder);
-        GTEST_SKIP() << disk.why;
-    }
-    const fs::path path = disk.path / "tavrin_workspace.ini";
-    TestContext test;
-    g_value = 1;
-    std::string reason;
-    ASSERT_TRUE(WriteSettingsFile(path.string(), reason)) << reason;
-    const std::string before = ReadAll(path);
-    ASSERT_TRUE(disk.Fill());
-    g_value = 2;
-    EXPECT_FALSE(WriteSettingsFile(path.string(), reason));
-    EXPECT_EQ(reason, "The disk is full.");
-    EXPECT_EQ(ReadAll(path), before);
-    EXPECT_TRUE(fs::exists(path.string() + ".lock"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(disk.path), fs::directory_iterator{}), 3)
-        << "the file, the filler and the lock file: no temporary file";
+    RunOnSmallDisk(folder, [&](const SmallDisk& disk) {
+        const fs::path path = disk.path / "tavrin_workspace.ini";
+        TestContext test;
+        g_value = 1;
+        std::string reason;
+        ASSERT_TRUE(WriteSettingsFile(path.string(), reason)) << reason;
+        const std::string before = ReadAll(path);
+        ASSERT_TRUE(disk.Fill());
+        g_value = 2;
+        EXPECT_FALSE(WriteSettingsFile(path.string(), reason));
+        EXPECT_EQ(reason, "The disk is full.");
+        EXPECT_EQ(ReadAll(path), before);
+        EXPECT_TRUE(fs::exists(path.string() + ".lock"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(disk.path), fs::directory_iterator{}), 3)
+            << "the file, the filler and the lock file: no temporary file";
+    });
 }

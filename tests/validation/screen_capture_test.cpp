@@ -13,7 +13,6 @@
 
 namespace {
 
-using tavrin::testing::HaveDisplay;
 using tavrin::testing::Picture;
 using tavrin::testing::ReadPng;
 
@@ -50,7 +49,7 @@ Capture CaptureRoute(const std::string& route) {
 }  // namespace
 
 TEST(ValidationScreenCapture, EveryPage) {
-    if (!HaveDisplay()) GTEST_SKIP() << "no X server";
+    TAVRIN_REQUIRE_GL_DISPLAY();
     // Page content starts at y = 90 (content top) + 20 (tabs) + 46; the first metric card is the dark
     // highlighted one in both themes, the second a light card in the white theme.
     struct Case { const char* route; int darkX, darkY; int lightX, lightY; };

@@ -74,9 +74,9 @@ TEST(ValidationScreenInteraction, CheckCaseTabRunsTheCaseInTheSameFrame) {
     InitValidationSession(session);
     ASSERT_TRUE(ImportTleFile("data/tle/iss_25544.tle", session)) << session.status;
     ASSERT_TRUE(BenchmarkImportedTle(session)) << session.status;
-    ValidationPageIndex() = 0;
+    session.page = 0;
     headless.Frame(session, {5, 5}, false);  // lays the fonts out
-    EXPECT_EQ(ValidationPageIndex(), 0);
+    EXPECT_EQ(session.page, 0);
 
     // Tabs from x = 32, 8 px apart, on the row 20 px below the content top (y = 90).
     ImGui::NewFrame();
@@ -86,12 +86,12 @@ TEST(ValidationScreenInteraction, CheckCaseTabRunsTheCaseInTheSameFrame) {
     const ImVec2 checkCaseTab = {x + 10.0f, 110.0f + 15.0f};
     EXPECT_FALSE(headless.Click(session, checkCaseTab));
     EXPECT_TRUE(session.checkCaseOk) << session.checkCase.error;
-    EXPECT_EQ(ValidationPageIndex(), 3);
+    EXPECT_EQ(session.page, 3);
 
     // The disabled forward tab ignores a click.
     const ImVec2 forwardTab = {32.0f + TabWidth("BENCHMARK VS SGP4") + 18.0f, 125.0f};
     headless.Click(session, forwardTab);
-    EXPECT_EQ(ValidationPageIndex(), 3);
+    EXPECT_EQ(session.page, 3);
 
     // Escape in the top bar means back to the launcher.
     ImGui::GetIO().AddKeyEvent(ImGuiKey_Escape, true);
@@ -104,7 +104,7 @@ TEST(ValidationScreenInteraction, SampleCardRunsTheBenchmarkAndShowsItNext) {
     HeadlessUi headless;
     ValidationSession session;
     InitValidationSession(session);
-    ValidationPageIndex() = 3;  // kept from an earlier visit; corrected once the benchmark is ready
+    session.page = 3;  // kept from an earlier visit; corrected once the benchmark is ready
     headless.Frame(session, {5, 5}, false);
     EXPECT_FALSE(ValidationHasResults(session));
     // The ISS card's button: the fourth card, 20 px in from its left and bottom edges. The cards start
@@ -122,10 +122,10 @@ TEST(ValidationScreenInteraction, SampleCardRunsTheBenchmarkAndShowsItNext) {
     const ImVec2 button = {32.0f + 3.0f * (cardWidth + 24.0f) + cardWidth * 0.5f, cardTop + cardHeight - 20.0f - 18.0f};
     headless.Click(session, button);
     ASSERT_TRUE(session.benchmarkOk) << session.status;
-    EXPECT_EQ(ValidationPageIndex(), 0);
+    EXPECT_EQ(session.page, 0);
     EXPECT_EQ(session.objectName, "iss_25544");
     headless.Frame(session, {5, 5}, false);
-    EXPECT_EQ(ValidationPageIndex(), 0);
+    EXPECT_EQ(session.page, 0);
 }
 
 // At the narrowest window the program allows (1180 px, the page 32 px in from each side), every text

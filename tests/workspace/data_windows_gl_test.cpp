@@ -56,7 +56,6 @@ struct FlownMission {
     FlownMission(const char* id, double seconds) : f(id) {
         f.j2 = true;
         f.warp = 8.0;
-        ResetRecordingBuffer(*f.recording);
         f.scene.sequence = {MakeStep(120.0, 0.0, false, "Coast check"), MakeStep(300.0, 60.0, true, "Raise apogee"),
                             MakeStep(600.0, 0.0, false, "Trim")};
         engine::scene::BuildEventSchedule(f.scene.sequence, f.schedule, f.statuses);

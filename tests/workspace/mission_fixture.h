@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "engine/scene/event_schedule.h"
+#include "mission/calendar_text.h"
 #include "mission/scenario_description.h"
 #include "mission/templates.h"
 #include "render/camera/camera_controller.h"
 #include "workspace/core/action_executor.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
+#include "workspace/telemetry/telemetry_records.h"
 
 namespace tavrin::workspace::fixtures {
 
@@ -26,7 +28,7 @@ struct MissionFixture {
         std::make_unique<engine::predict::TrajectoryPrediction>();
     engine::predict::ClosestApproach closestApproach{};
     engine::core::PilotControls controls{};
-    std::unique_ptr<files::RecordingBuffer> recording = std::make_unique<files::RecordingBuffer>();
+    RecordingBufferPtr recording = AllocateRecordingBuffer();
     files::RecordingBuffer* recordingHolder = nullptr;
     render::CameraController camera{};
     bool j2 = false, paused = true, leave = false, quit = false;
@@ -35,12 +37,11 @@ struct MissionFixture {
     ActionTargets targets{};
 
     explicit MissionFixture(const char* templateId) {
-        engine::scene::SimulationScene built = mission::BuildTemplateMission(mission::TemplateIndexById(templateId));
+        engine::scene::SimulationScene built = mission::BuildTemplateMission(mission::TemplateIndexById(templateId), mission::CurrentUtcDate());
         engine::scene::MoveSimulationScene(scene, built);
         engine::scene::BuildEventSchedule(scene.sequence, schedule, statuses);
         engine::predict::ResetPrediction(*prediction);
         engine::predict::ResetClosestApproach(closestApproach);
-        std::memset(static_cast<void*>(recording.get()), 0, sizeof(files::RecordingBuffer));
         recordingHolder = recording.get();
 
         sources.scene = &scene;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "engine/core/text_field.h"
 #include "workspace/core/snapshot.h"
@@ -43,12 +44,14 @@ TEST(ObjectBrowserRows, IdsAndLabels) {
         {18446744073709551615ull, "Max", "Propulsion", "obj_18446744073709551615", "Max  Propulsion"},
     };
     for (const Case& c : cases) {
-        const WorkspaceObjectRow& row = AddRow(*snapshot, c.id, c.name, "Spacecraft", c.state);
-        char idText[64], label[256];
-        FormatBrowserRowId(row, idText, sizeof idText);
-        FormatBrowserRowLabel(row, label, sizeof label);
-        EXPECT_STREQ(idText, c.idText);
-        EXPECT_STREQ(label, c.label);
+        WorkspaceObjectRow& row = AddRow(*snapshot, c.id, c.name, "Spacecraft", c.state);
+        row.category = ObjectCategory_Spacecraft;
+        BrowserRowTexts texts;
+        FormatBrowserRowTexts(row, texts);
+        EXPECT_STREQ(texts.id, c.idText);
+        EXPECT_STREQ(texts.label, c.label);
+        EXPECT_EQ(std::string(texts.shown), std::string(CategoryIcon(ObjectCategory_Spacecraft)) + " " + c.name);
+        EXPECT_STREQ(texts.state, c.state);
     }
 }
 
@@ -57,13 +60,15 @@ TEST(ObjectBrowserRows, LabelStopsAt127Characters) {
     WorkspaceObjectRow& row = AddRow(*snapshot, 1, "", "Spacecraft", "");
     std::memset(row.name, 'n', sizeof row.name - 1);
     std::memset(row.stateText, 's', sizeof row.stateText - 1);
-    char label[256];
-    FormatBrowserRowLabel(row, label, sizeof label);
-    EXPECT_EQ(std::strlen(label), 63u + 2u + 31u);
+    BrowserRowTexts texts;
+    FormatBrowserRowTexts(row, texts);
+    EXPECT_EQ(std::strlen(texts.label), 63u + 2u + 31u);
     row.description[0] = 'x';  // unrelated fields never leak into the label
     std::memset(row.name, 'n', sizeof row.name);  // an unterminated name stops at its field
-    FormatBrowserRowLabel(row, label, sizeof label);
-    EXPECT_EQ(std::strlen(label), 64u + 2u + 31u);
+    std::memset(row.stateText, 's', sizeof row.stateText);
+    FormatBrowserRowTexts(row, texts);
+    EXPECT_EQ(std::strlen(texts.label), 64u + 2u + 32u);
+    EXPECT_EQ(std::strlen(texts.state), 32u);
 }
 
 TEST(ObjectBrowserRows, GroupsNeedAnExactName) {

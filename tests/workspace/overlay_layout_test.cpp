@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "workspace/core/dock_layout.h"
-#include "workspace/overlay/view_labels.h"
+#include "workspace/overlays/view_labels.h"
 #include "workspace/windows/data_window_formats.h"
 #include "workspace/windows/view_overlay_window.h"
 

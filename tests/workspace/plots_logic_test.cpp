@@ -57,8 +57,7 @@ TEST(PlotsChannels, RowFlagsDecideWhatApplies) {
 TEST(PlotsChannels, StatsOverTheRangeOnly) {
     // Two hours of altitude at 1 s, falling from 7,200 km by a kilometre a second, with a spike at
     // 100 s: the last ten minutes run from 600 km down to 0.
-    auto buffer = std::make_unique<RecordingBuffer>();
-    ResetRecordingBuffer(*buffer);
+    RecordingBufferPtr buffer = AllocateRecordingBuffer();
     RecordingRing* ring = ClaimRecordingRing(*buffer, 1, "Craft");
     for (int32_t i = 0; i <= 7200; ++i) {
         TelemetrySample sample{};
@@ -83,8 +82,7 @@ TEST(PlotsChannels, EachRunIsItsOwnLineAndTheFiguresAreOfTheRunOnScreen) {
     // Run 1 climbs from 600 km to 990 km over 7,511 s; the re-run is 60 s in, from 600 km to 620 km.
     // A ring that wrapped is read the same way, oldest first.
     for (const bool wrapped : {false, true}) {
-        auto buffer = std::make_unique<RecordingBuffer>();
-        ResetRecordingBuffer(*buffer);
+        RecordingBufferPtr buffer = AllocateRecordingBuffer();
         RecordingRing* ring = ClaimRecordingRing(*buffer, 1, "Craft");
         auto append = [&](double time, double altitudeKm) {
             TelemetrySample sample{};

@@ -7,9 +7,9 @@
 namespace tavrin::workspace {
 namespace {
 
-std::unique_ptr<RecordingBuffer> MakeBuffer() {
-    auto buffer = std::make_unique<RecordingBuffer>();
-    ResetRecordingBuffer(*buffer);
+RecordingBufferPtr MakeBuffer() {
+    RecordingBufferPtr buffer = AllocateRecordingBuffer();
+    EXPECT_NE(buffer, nullptr);
     return buffer;
 }
 
@@ -119,7 +119,7 @@ TEST(RecordingRingTest, ClaimsInOrderAndRefusesANinthBody) {
     EXPECT_EQ(FindRecordingRing(*buffer, 30), &buffer->rings[2]);
     EXPECT_EQ(FindRecordingRing(*buffer, 90), nullptr);
     EXPECT_EQ(FindRecordingRing(*buffer, 0), nullptr);
-    EXPECT_FALSE(RecordingHasSamples(*buffer));
+    for (int32_t i = 0; i < buffer->ringCount; ++i) EXPECT_EQ(buffer->rings[i].count, 0) << i;
 }
 
 TEST(RecordingRingTest, NameIsCutOnAWholeCharacter) {
@@ -155,8 +155,6 @@ TEST(RecordingActions, ClearEmptiesOneRingAndKeepsItClaimed) {
     EXPECT_EQ(buffer->nextSampleTime, 125.5);
     StopRecording(*buffer);
     EXPECT_FALSE(buffer->recording);
-    RestartRecordingClock(*buffer);
-    EXPECT_EQ(buffer->nextSampleTime, 0.0);
     EXPECT_EQ(b->count, 5);
 }
 

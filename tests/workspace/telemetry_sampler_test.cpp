@@ -23,11 +23,10 @@ constexpr double kEarthRadius = 6378137.0;        // m
 // engine, so the sampler has to convert every length.
 struct SamplerFixture {
     SimulationScene scene = MakeEmptyScene(1000.0);
-    std::unique_ptr<RecordingBuffer> buffer = std::make_unique<RecordingBuffer>();
+    RecordingBufferPtr buffer = AllocateRecordingBuffer();
     WorkspaceUiState ui = MakeDefaultWorkspaceUiState();
 
     SamplerFixture() {
-        ResetRecordingBuffer(*buffer);
         const double g = scene.world.settings.gravitationalConstant;   // SI value per cubic kilometre
         AddPlanet(scene, 1, "Earth", {0, 0, 0}, kEarthMu / (g * 1e9), kEarthRadius / 1000.0);
         SceneBody& craft = AddCraft(scene, 2, "Craft", {-6778.137, 0, 0});
@@ -200,7 +199,7 @@ TEST(TelemetrySampler, GathersEachBodyOnceAndNeverANinth) {
         {"body missing from the scene is skipped", 2, 99, {0, 0, 0}, 1},
     };
     for (const Case& c : kCases) {
-        ResetRecordingBuffer(*f.buffer);
+        f.buffer = AllocateRecordingBuffer();
         f.ui = MakeDefaultWorkspaceUiState();
         f.ui.selectedObjectId = c.selected;
         f.ui.viewBodyId = c.plot;
@@ -211,7 +210,7 @@ TEST(TelemetrySampler, GathersEachBodyOnceAndNeverANinth) {
     }
 
     // Eight rings claimed by the craft and seven extras; a pop-out of a ninth body records nothing.
-    ResetRecordingBuffer(*f.buffer);
+    f.buffer = AllocateRecordingBuffer();
     for (uint64_t id = 10; id < 17; ++id) ClaimRecordingRing(*f.buffer, id, "Extra");
     ClaimRecordingRing(*f.buffer, 2, "Craft");
     f.ui = MakeDefaultWorkspaceUiState();

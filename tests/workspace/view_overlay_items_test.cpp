@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "workspace/overlay/view_overlay_items.h"
+#include "workspace/overlays/view_overlay_items.h"
 
 namespace tavrin::workspace {
 namespace {

@@ -28,15 +28,10 @@ namespace tavrin::validation {
 
 // [SECTION] Page state and pure choices
 
-// The page shown on the result pages; it outlives a visit so the engineer comes back to it.
-static int32_t gValidationPage = 0;
-
 // A drag term (per Earth radius) that no orbit survives, as a number and as its field of line 1
 // (columns 54 to 61).
 static constexpr double kDecayingBstar = 0.5;
 static constexpr char kDecayingBstarField[] = " 50000-0";
-int32_t& ValidationPageIndex() { return gValidationPage; }
-
 bool ValidationHasResults(const ValidationSession& session) {
     return session.benchmarkOk || session.forwardPredictionOk || session.checkCaseOk;
 }
@@ -143,7 +138,7 @@ void ImportTleWithDialog(GLFWwindow* window, ValidationSession& session) {
 
 void ApplyValidationDevRoute(const std::string& route, ValidationSession& session) {
     if (route == "validation:nasa") {
-        if (StartCheckCase09(session)) ValidationPageIndex() = ValidationPage_CheckCase;
+        if (StartCheckCase09(session)) session.page = ValidationPage_CheckCase;
     } else if (route == "validation:iss") {
         if (ImportTleFile(IssTlePath(), session)) BenchmarkImportedTle(session);
     } else if (route == "validation:iss:decay") {
@@ -157,7 +152,7 @@ void ApplyValidationDevRoute(const std::string& route, ValidationSession& sessio
     } else if (route == "validation:forward" || route == "validation:playback") {
         if (ImportTleFile(TleHistoryPath(), session)) {
             PredictFromTleHistory(session);
-            ValidationPageIndex() = ValidationPage_Forward;
+            session.page = ValidationPage_Forward;
         }
     }
 }
@@ -246,8 +241,9 @@ bool DrawValidationPage(GLFWwindow* window, ValidationSession& session) {
     menus.menus[ui::AppMenu_Help] = DrawValidationHelpMenu;
     menus.userData = &leave;
     menus.hideUnavailableMenus = false;
+    menus.about = &session.about;
 
-    int32_t& page = ValidationPageIndex();
+    int32_t& page = session.page;
     const bool hasResults = ValidationHasResults(session);
     if (hasResults) page = SelectValidationPage(page, session);
 

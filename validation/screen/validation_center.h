@@ -29,9 +29,6 @@ struct ValidationBarItem {
 };
 inline constexpr int32_t kMaxValidationBarItems = 5;
 
-// The page index of this module: one for the whole process, kept across visits to the screen.
-int32_t& ValidationPageIndex();
-
 bool ValidationHasResults(const ValidationSession& session);
 // The page to show: `page` when what it needs is ready, else benchmark, forward, check case in turn.
 int32_t SelectValidationPage(int32_t page, const ValidationSession& session);

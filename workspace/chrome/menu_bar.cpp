@@ -5,6 +5,7 @@
 #include "ui/kit_controls.h"
 #include "ui/screen_frame.h"
 #include "workspace/chrome/menu_items.h"
+#include "workspace/core/ui_state.h"
 
 namespace tavrin::workspace {
 
@@ -58,6 +59,7 @@ void DrawMenuBar(const WorkspaceSnapshot& snapshot, WorkspaceUiState& uiState, A
     for (int32_t i = 0; i < WorkspaceMenu_Count; ++i) set.menus[i] = callbacks[i];
     set.userData = &context;
     set.hideUnavailableMenus = false;
+    set.about = &uiState.about;
     ui::DrawAppMenuBar(set);
 }
 

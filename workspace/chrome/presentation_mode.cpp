@@ -15,8 +15,8 @@
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
-#include "workspace/overlay/view_labels.h"
-#include "workspace/overlay/view_overlay_items.h"
+#include "workspace/overlays/view_labels.h"
+#include "workspace/overlays/view_overlay_items.h"
 #include "workspace/overlays/ground_track.h"
 #include "workspace/windows/ground_track_map.h"
 

@@ -15,9 +15,6 @@
 
 namespace tavrin::workspace {
 
-// The one status-line memory of the process; main thread only.
-static StatusLineMemory gStatusLineMemory = {};
-
 bool UpdateStatusLineMemory(StatusLineMemory& memory, const char* statusText, double now) {
     const char* text = statusText ? statusText : "";
     if (std::strncmp(memory.text, text, sizeof memory.text - 1) != 0) {
@@ -67,10 +64,10 @@ void DrawStatusBar(const WorkspaceSnapshot& snapshot, WorkspaceUiState& uiState,
             ImGui::SameLine(0.0f, 16.0f);
             ImGui::TextColored(ui::WarningColor(1.0f), "%s", uiState.stopReason);
         }
-        if (UpdateStatusLineMemory(gStatusLineMemory, uiState.statusText, ImGui::GetTime())) {
+        if (UpdateStatusLineMemory(uiState.statusLine, uiState.statusText, ImGui::GetTime())) {
             ImGui::SameLine(0.0f, 16.0f);
             const ImVec4 tone = uiState.statusKind == StatusKind_Failure ? ui::DangerColor(1.0f) : ui::SuccessColor(1.0f);
-            ImGui::TextColored(tone, "%s", gStatusLineMemory.text);
+            ImGui::TextColored(tone, "%s", uiState.statusLine.text);
         }
         ImGui::SameLine();
         const float left = ImGui::GetCursorScreenPos().x + 16.0f;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "workspace/core/frame_parts.h"
+#include "workspace/core/ui_state.h"
 
 namespace tavrin::workspace {
 
@@ -13,13 +14,6 @@ struct WorkspaceSnapshot;
 struct WorkspaceUiState;
 
 constexpr double kStatusLineSeconds = 15.0;
-
-// The status line last seen and when it last changed; kept for the life of the process, across
-// missions, so a mission that is left and reopened does not show an old outcome as new.
-struct StatusLineMemory {
-    char text[192];
-    double changedAt;   // user-interface time, s
-};
 
 // Notes the status line of this frame; returns whether it is to be shown now.
 bool UpdateStatusLineMemory(StatusLineMemory& memory, const char* statusText, double now);

@@ -20,11 +20,6 @@ namespace tavrin::workspace {
 
 namespace {
 
-template <int32_t Id>
-void DrawPlaceholder(ToolWindowContext& context) {
-    DrawToolWindowPlaceholder(context, Id);
-}
-
 // The assistant is built above the workspace: its window is the one the shell lends in the context.
 void DrawLentAssistWindow(ToolWindowContext& context) {
     const AssistOperations* operations = context.assistOperations;

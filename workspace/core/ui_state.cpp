@@ -40,6 +40,7 @@ void ResetWorkspaceUiForMission(WorkspaceUiState& state) {
     // "Saved to" speaks of a save of this visit, never of the one that left the last mission.
     state.saved = false;
     state.saveMessage[0] = '\0';
+    state.about = {};
 }
 
 ToolWindowState* GetToolWindowState(WorkspaceUiState& state, int32_t windowId) {

@@ -15,6 +15,7 @@
 #include <type_traits>
 
 #include "engine/core/mission_records.h"
+#include "ui/help_about.h"
 #include "workspace/telemetry/telemetry_records.h"  // kTelemetryChannelCount
 
 namespace tavrin::workspace {
@@ -92,6 +93,13 @@ enum LayoutSplitterKind : int32_t {
     LayoutSplitter_TimelineHeight = 4,
 };
 
+// The status line last seen and when it last changed; kept in the workspace's state, across
+// missions, so a mission that is left and reopened does not show an old outcome as new.
+struct StatusLineMemory {
+    char text[192];
+    double changedAt;   // user-interface time, s
+};
+
 struct WorkspaceUiState {
     int32_t mode;                   // WorkspaceMode
     // Inspector's velocity reference: 0 universal, 1 parent-relative, 2 ground-relative. The paths
@@ -115,6 +123,8 @@ struct WorkspaceUiState {
     char saveMessage[kWorkspaceMessageBytes];  // per mission: what the last save of this visit did
     int32_t statusKind;             // StatusKind of the status line
     char statusText[kWorkspaceMessageBytes];
+    StatusLineMemory statusLine;    // what the status bar last showed of statusText
+    ui::AboutBoxState about;        // the Help menu's About box; closed per mission
     char stopReason[kStopReasonBytes];  // why the simulation paused itself (written by the shell)
     bool channelShown[kTelemetryChannelCount];  // channels 0 and 1 shown
     uint64_t viewBodyId;            // the Plots window's body; 0 follows the selection; per mission

@@ -89,7 +89,4 @@ bool BeginPopoutWindow(const char* name, const char* title, const char* icon, Im
 // The chips of the open, minimised windows in table order (restore and close), for the status bar.
 void DrawMinimizedWindows(WorkspaceUiState& uiState, float left, float top, float width);
 
-// The one-line body of a tool window that is not built yet.
-void DrawToolWindowPlaceholder(ToolWindowContext& context, int32_t windowId);
-
 }  // namespace tavrin::workspace

@@ -326,14 +326,4 @@ void DrawMinimizedWindows(WorkspaceUiState& uiState, float left, float top, floa
     }
 }
 
-void DrawToolWindowPlaceholder(ToolWindowContext& context, int32_t windowId) {
-    // The 3D view's body is the scene the shell draws behind it: nothing is written over it.
-    if (BeginWorkspaceWindow(context, windowId) && windowId != ToolWindow_Graphics3D) {
-        ImGui::PushStyleColor(ImGuiCol_Text, ui::MutedTextColor());
-        ImGui::TextWrapped("%s", "This window is not available in this build yet.");
-        ImGui::PopStyleColor();
-    }
-    EndWorkspaceWindow();
-}
-
 }  // namespace tavrin::workspace

@@ -1,5 +1,6 @@
 #include "workspace/telemetry/telemetry_records.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/text_field.h"
@@ -96,14 +97,6 @@ RecordingRing* FindRecordingRing(RecordingBuffer& buffer, uint64_t bodyId) {
     return const_cast<RecordingRing*>(FindRecordingRing(static_cast<const RecordingBuffer&>(buffer), bodyId));
 }
 
-bool RecordingHasSamples(const RecordingBuffer& buffer) {
-    const int32_t inUse = RingsInUse(buffer);
-    for (int32_t i = 0; i < inUse; ++i) {
-        if (buffer.rings[i].inUse && files::RecordingSampleCount(buffer.rings[i]) > 0) return true;
-    }
-    return false;
-}
-
 double RecordingSpanSeconds(const RecordingRing* ring) {
     if (!ring) return 0.0;
     const int32_t count = files::RecordingSampleCount(*ring);
@@ -125,12 +118,13 @@ int32_t FirstSampleInRange(const RecordingRing& ring, double rangeSeconds) {
     return runStart;
 }
 
-void ResetRecordingBuffer(RecordingBuffer& buffer) {
-    std::memset(static_cast<void*>(&buffer), 0, sizeof buffer);
-    buffer.ringCount = 0;
-    buffer.sampleInterval = kRecordingSampleIntervalSeconds;
-    buffer.nextSampleTime = 0.0;
-    buffer.recording = false;
+void RecordingBufferFree::operator()(RecordingBuffer* buffer) const { std::free(buffer); }
+
+RecordingBufferPtr AllocateRecordingBuffer() {
+    // calloc hands back zeroed pages that are only touched when written.
+    RecordingBufferPtr buffer(static_cast<RecordingBuffer*>(std::calloc(1, sizeof(RecordingBuffer))));
+    if (buffer) buffer->sampleInterval = kRecordingSampleIntervalSeconds;
+    return buffer;
 }
 
 RecordingRing* ClaimRecordingRing(RecordingBuffer& buffer, uint64_t bodyId, const char* name) {
@@ -176,7 +170,5 @@ bool ClearRecordingOfBody(RecordingBuffer& buffer, uint64_t bodyId) {
     ring->wrapped = false;
     return true;
 }
-
-void RestartRecordingClock(RecordingBuffer& buffer) { buffer.nextSampleTime = 0.0; }
 
 }  // namespace tavrin::workspace

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 
 #include "files/recording_buffer.h"
@@ -77,9 +78,6 @@ const TelemetrySample& RecordingSampleAt(const RecordingRing& ring, int32_t k);
 const RecordingRing* FindRecordingRing(const RecordingBuffer& buffer, uint64_t bodyId);
 RecordingRing* FindRecordingRing(RecordingBuffer& buffer, uint64_t bodyId);
 
-// Whether some ring in use holds at least one sample.
-bool RecordingHasSamples(const RecordingBuffer& buffer);
-
 // Newest time minus the oldest time of the newest run (samples since the clock last went back) when
 // the ring holds at least 2 samples, else 0 (seconds).
 double RecordingSpanSeconds(const RecordingRing* ring);
@@ -88,9 +86,16 @@ double RecordingSpanSeconds(const RecordingRing* ring);
 // range of 0 or less (the whole recording) or an empty ring.
 int32_t FirstSampleInRange(const RecordingRing& ring, double rangeSeconds);
 
-// The state of a fresh mission: nothing recorded, recording off, interval 1 s. The buffer is large
-// (over 100 MB); callers keep it on the heap.
-void ResetRecordingBuffer(RecordingBuffer& buffer);
+// The recording is large (8 rings of 100,000 samples, over 100 MB): it is taken zeroed from the
+// allocator, so only the pages that get samples are ever touched.
+struct RecordingBufferFree {
+    void operator()(RecordingBuffer* buffer) const;
+};
+using RecordingBufferPtr = std::unique_ptr<RecordingBuffer, RecordingBufferFree>;
+
+// The state of a fresh mission: every ring empty, recording off, interval 1 s, next sample at 0.
+// Null when the memory is not there.
+RecordingBufferPtr AllocateRecordingBuffer();
 
 // Claims the next free ring for a body (count, head and flags cleared, name cut to 63 bytes on a
 // character boundary); null when all 8 rings are in use.
@@ -105,6 +110,5 @@ void AppendRecordingSample(RecordingRing& ring, const TelemetrySample& sample);
 void StartRecording(RecordingBuffer& buffer, double missionTime);
 void StopRecording(RecordingBuffer& buffer);
 bool ClearRecordingOfBody(RecordingBuffer& buffer, uint64_t bodyId);
-void RestartRecordingClock(RecordingBuffer& buffer);
 
 }  // namespace tavrin::workspace

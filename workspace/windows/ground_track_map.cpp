@@ -14,7 +14,7 @@
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
-#include "workspace/overlay/view_labels.h"
+#include "workspace/overlays/view_labels.h"
 #include "workspace/overlays/ground_track.h"
 #include "workspace/windows/map_geometry.h"
 #include "workspace/windows/window_text_colors.h"

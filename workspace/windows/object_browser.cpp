@@ -37,33 +37,30 @@ bool SnapshotHasGroup(const WorkspaceSnapshot& snapshot, const char* group) {
     return false;
 }
 
-void FormatBrowserRowId(const WorkspaceObjectRow& row, char* buffer, size_t size) {
-    if (!buffer || size == 0) return;
-    std::snprintf(buffer, std::min<size_t>(size, 32), "obj_%llu", static_cast<unsigned long long>(row.id));
-}
-
-void FormatBrowserRowLabel(const WorkspaceObjectRow& row, char* buffer, size_t size) {
-    if (!buffer || size == 0) return;
-    const size_t limit = std::min<size_t>(size, 128);
-    if (row.stateText[0] != '\0')
-        std::snprintf(buffer, limit, "%.*s  %.*s", static_cast<int>(sizeof row.name), row.name,
-                      static_cast<int>(sizeof row.stateText), row.stateText);
+void FormatBrowserRowTexts(const WorkspaceObjectRow& row, BrowserRowTexts& texts) {
+    static_assert(sizeof texts.state == sizeof row.stateText + 1);
+    texts = {};
+    std::snprintf(texts.id, sizeof texts.id, "obj_%llu", static_cast<unsigned long long>(row.id));
+    char name[sizeof row.name + 1] = {};
+    std::memcpy(name, row.name, sizeof row.name);
+    std::memcpy(texts.state, row.stateText, sizeof row.stateText);
+    ui::JoinIconLabel(texts.shown, sizeof texts.shown, CategoryIcon(row.category), name);
+    if (texts.state[0] != '\0')
+        std::snprintf(texts.label, sizeof texts.label, "%s  %s", name, texts.state);
     else
-        std::snprintf(buffer, limit, "%.*s", static_cast<int>(sizeof row.name), row.name);
+        std::snprintf(texts.label, sizeof texts.label, "%s", name);
 }
 
-bool DrawBrowserRow(const char* idText, const char* icon, const char* name, const char* state, bool selected,
-                    float indent) {
+bool DrawBrowserRow(const BrowserRowTexts& texts, bool selected, float indent) {
     const bool dark = ui::IsDarkTheme();
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + indent);
     const ImVec2 at = ImGui::GetCursorScreenPos();
     // The cursor already stands at the indent, so what is left is the width less the indent.
     const ImVec2 size{std::max(ImGui::GetContentRegionAvail().x, 40.0f), 26.0f};
-    char text[192];
-    ui::JoinIconLabel(text, sizeof text, icon, name);
-    if (state == nullptr) state = "";
+    const char* text = texts.shown;
+    const char* state = texts.state;
 
-    ImGui::PushID(idText);
+    ImGui::PushID(texts.id);
     const bool clicked = ImGui::InvisibleButton("##row", size);
     const bool hovered = ImGui::IsItemHovered();
     ImGui::PopID();
@@ -107,11 +104,7 @@ bool DrawBrowserRow(const char* idText, const char* icon, const char* name, cons
         drawList->AddText({end.x - 8.0f - stateWidth, y}, ImGui::ColorConvertFloat4ToU32(faint), state);
     }
     ui::PopUiFont(pushed);
-    if (hovered && (nameWidth > room || (state[0] != '\0' && !stateFits))) {
-        char whole[256];
-        std::snprintf(whole, sizeof whole, "%s%s%s", name, state[0] != '\0' ? "  " : "", state);
-        ui::ShowTooltip(whole);
-    }
+    if (hovered && (nameWidth > room || (state[0] != '\0' && !stateFits))) ui::ShowTooltip(texts.label);
     return clicked;
 }
 
@@ -125,13 +118,9 @@ void DrawObjectBrowser(ToolWindowContext& context) {
             for (int32_t i = 0; i < count; ++i) {
                 const WorkspaceObjectRow& row = snapshot.objects[i];
                 if (!RowInGroup(row, group)) continue;
-                char idText[32];
-                char name[sizeof row.name + 1] = {};
-                char state[sizeof row.stateText + 1] = {};
-                FormatBrowserRowId(row, idText, sizeof idText);
-                std::memcpy(name, row.name, sizeof row.name);
-                std::memcpy(state, row.stateText, sizeof row.stateText);
-                if (DrawBrowserRow(idText, CategoryIcon(row.category), name, state, row.selected, 12.0f)) {
+                BrowserRowTexts texts;
+                FormatBrowserRowTexts(row, texts);
+                if (DrawBrowserRow(texts, row.selected, 12.0f)) {
                     ActionRequest request = MakeActionRequest(ActionId_SelectObject);
                     request.object = row.id;
                     PushActionRequest(*context.queue, request);

@@ -16,15 +16,22 @@ constexpr int32_t kObjectGroupCount = 8;
 const char* const* GetObjectGroups();
 // Whether any row carries exactly this group name.
 bool SnapshotHasGroup(const WorkspaceSnapshot& snapshot, const char* group);
-// "obj_%llu" of the row's id, and "%s  %s" of the name and state text (the name alone without one).
-void FormatBrowserRowId(const WorkspaceObjectRow& row, char* buffer, size_t size);
-void FormatBrowserRowLabel(const WorkspaceObjectRow& row, char* buffer, size_t size);
+// Every text a row of the browser shows, made from the snapshot's row in one place: the id scope
+// "obj_%llu", the category's icon and the name at the left, the state text at the right end, and the
+// label "%s  %s" of the name and state text (the name alone without one, at most 127 characters),
+// shown whole on hovering when the row cannot show all of it.
+struct BrowserRowTexts {
+    char id[32];
+    char shown[192];
+    char state[33];
+    char label[128];
+};
+void FormatBrowserRowTexts(const WorkspaceObjectRow& row, BrowserRowTexts& texts);
 
 void DrawObjectBrowser(ToolWindowContext& context);
 // One row: an indent, a 26-pixel button at least 40 pixels wide, the icon and name, and the state
 // text (may be empty) right-aligned and fainter; whether clicked. What does not fit is never cut off
-// mid-word at the edge: the state goes first, then the name ends in "…", and hovering shows it whole.
-bool DrawBrowserRow(const char* idText, const char* icon, const char* name, const char* state, bool selected,
-                    float indent);
+// mid-word at the edge: the state goes first, then the name ends in "…", and hovering shows the label.
+bool DrawBrowserRow(const BrowserRowTexts& texts, bool selected, float indent);
 
 }  // namespace tavrin::workspace

@@ -15,7 +15,7 @@
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
-#include "workspace/overlay/view_labels.h"
+#include "workspace/overlays/view_labels.h"
 #include "workspace/overlays/orbit_overlays.h"
 #include "workspace/windows/chip_row.h"
 #include "workspace/windows/map_geometry.h"

@@ -14,7 +14,7 @@
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_actions.h"
 #include "workspace/core/workspace_frame.h"
-#include "workspace/overlay/view_labels.h"
+#include "workspace/overlays/view_labels.h"
 #include "workspace/windows/chip_row.h"
 
 namespace tavrin::workspace {

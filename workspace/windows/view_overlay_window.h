@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "workspace/overlay/view_labels.h"
+#include "workspace/overlays/view_labels.h"
 
 namespace tavrin::workspace {
 

@@ -1,10 +1,10 @@
-#include "workspace/overlay/view_labels.h"
+#include "workspace/overlays/view_labels.h"
 
 #include <algorithm>
 #include <cfloat>
 
 #include "ui/fonts.h"
-#include "workspace/overlay/view_overlay_items.h"
+#include "workspace/overlays/view_overlay_items.h"
 
 namespace tavrin::workspace {
 

@@ -1,4 +1,4 @@
-#include "workspace/overlay/view_overlay_items.h"
+#include "workspace/overlays/view_overlay_items.h"
 
 #include "engine/core/text_field.h"
 

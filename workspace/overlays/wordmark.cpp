@@ -3,7 +3,7 @@
 #include <epoxy/gl.h>
 
 #include "render/image/texture_loader.h"
-#include "workspace/overlay/view_labels.h"
+#include "workspace/overlays/view_labels.h"
 
 namespace tavrin::workspace {
 
