@@ -41,6 +41,7 @@ struct LauncherScreenState {
     int32_t lastShownPage;          // -1 on entry, so a visit starts scrolled to the top
     float pageContentHeights[LauncherPage_Count];
     std::string notice;             // shown on the Recent Missions page
+    std::string nextVisitNotice;    // handed over by ShowLauncherNotice for the next visit alone
     std::string tleImportNotice;    // shown on the Welcome page's satellite card
     ui::AboutBoxState about;        // closed on entry
     int32_t templateFilter;         // TemplateCategory of the templates page (-1 all); kept across visits
@@ -53,6 +54,9 @@ void InitLauncherScreenState(LauncherScreenState& screen);
 LauncherResult RunLauncher(GLFWwindow* window, LauncherState& state, LauncherScreenState& screen);
 // Hands the launcher a message for its next visit, which opens on Recent Missions.
 void ShowLauncherNotice(LauncherScreenState& screen, const char* text);
+// The start of a visit: scrolled to the top, the About box closed, and no notice but one handed over
+// for this visit (a file that failed to open on an earlier visit is no news on this one).
+void BeginLauncherVisit(LauncherScreenState& screen);
 
 // The developer start of a launcher visit, as a plain decision for the loop.
 struct LauncherDevStart {

@@ -46,12 +46,19 @@ void CopyLauncherResult(LauncherResult& destination, const LauncherResult& sourc
 }
 
 void InitLauncherScreenState(LauncherScreenState& screen) {
-    screen = {0, -1, {760, 760, 760, 760}, {}, {}, {}, -1};
+    screen = {0, -1, {760, 760, 760, 760}, {}, {}, {}, {}, -1};
 }
 
 void ShowLauncherNotice(LauncherScreenState& screen, const char* text) {
-    screen.notice = text ? text : "";
+    screen.nextVisitNotice = text ? text : "";
     screen.currentPage = LauncherPage_Recent;
+}
+
+void BeginLauncherVisit(LauncherScreenState& screen) {
+    screen.lastShownPage = -1;
+    screen.about = {};
+    screen.notice = std::move(screen.nextVisitNotice);
+    screen.nextVisitNotice.clear();
 }
 
 LauncherDevStart DecideLauncherDevStart(bool captureEnabled, const std::string& devScreen) {

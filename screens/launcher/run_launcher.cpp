@@ -17,10 +17,7 @@ LauncherResult RunLauncher(GLFWwindow* window, LauncherState& state, LauncherScr
     char title[64];
     std::snprintf(title, sizeof title, "Tavrin OVL v%s", ui::NonEmptyOr(kLauncherVersionText, "0.0.0"));
     glfwSetWindowTitle(window, title);
-    screen.lastShownPage = -1;
-    screen.about = {};
-    // A file that failed to open on an earlier visit is no news on this one.
-    screen.notice.clear();
+    BeginLauncherVisit(screen);
     ui::ApplyDevWindowSize(window);
 
     LauncherResult result;

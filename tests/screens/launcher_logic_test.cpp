@@ -171,6 +171,21 @@ TEST(LauncherDevStart, ScreenTexts) {
     }
 }
 
+// A session that could not be taken up (CONTINUE MISSION) sends the launcher back with its sentence:
+// the next visit shows it on Recent Missions; a notice of an earlier visit is gone at the one after.
+TEST_F(LauncherTest, ANoticeHandedOverIsShownOnTheNextVisitAlone) {
+    screen.notice = "old.json could not be opened: it is damaged.";
+    BeginLauncherVisit(screen);
+    EXPECT_TRUE(screen.notice.empty());
+    screen.currentPage = LauncherPage_Welcome;
+    ShowLauncherNotice(screen, "The mission could not be taken up. The scenario holds 30 spacecraft; a mission holds up to 8.");
+    BeginLauncherVisit(screen);
+    EXPECT_EQ(screen.notice, "The mission could not be taken up. The scenario holds 30 spacecraft; a mission holds up to 8.");
+    EXPECT_EQ(screen.currentPage, LauncherPage_Recent);
+    BeginLauncherVisit(screen);
+    EXPECT_TRUE(screen.notice.empty());
+}
+
 TEST_F(LauncherTest, OpeningRecentEntries) {
     const std::string folder = Scratch("open-recent");
     const std::string scenario = WriteScenario("open-recent", "Relay");
