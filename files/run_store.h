@@ -1,7 +1,7 @@
 // The runs of one mission: every distinct content of the mission sequence is a numbered version, every
 // flight from a (re)start to the next reset, re-run or leaving is a run with a few summary figures.
 // Kept in "runs.json" in a folder of its own per mission under the "Runs" documents folder.
-// Main thread only.
+// Main thread only, apart from ReadRunsFileApart (the read a mission opening leaves to a worker).
 #pragma once
 #include <cstddef>
 #include <cstdint>
