@@ -159,7 +159,7 @@ bool PendingPictureDue(PendingPicture& picture, std::string& path) {
 void HostOpenWrittenFile(MissionHost& host, uint32_t kind, const char* path) {
     if (!path || !*path) return;
     if (kind == ui::ExportKind_HtmlReport || kind == ui::ExportKind_PdfReport) {
-        if (std::strlen(path) < 260) {
+        if (std::strlen(path) < screens::kRecentPathBytes) {
             screens::SetRecentReport(path);
             host.lastReportPath = path;
         }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace tavrin::app {
 
@@ -25,17 +26,34 @@ void OpenMissionRuns(MissionRuntime& mission, bool inMemoryOnly, const char* run
     // Every composed mission has the same scene id, so its runs are kept under its name.
     const bool composed = mission.missionId.empty() || mission.missionId == mission::kCustomScenarioId;
     const std::string key = composed ? std::string("custom-") + mission.description->scenarioName : mission.missionId;
+    mission.runsRead.reset();
     if (inMemoryOnly) {
         files::ResetRunStoreInMemory(runs, sequence);
         runs.missionKey = key;
         files::EnsureSequenceVersion(runs, sequence);
-    } else if (runsFolder && *runsFolder) {
-        files::ReadRunsInFolder(runs, key.c_str(), runsFolder, sequence);
     } else {
-        files::ReadRuns(runs, key.c_str(), sequence);
+        // A long history takes longer than a frame to read: it is read beside the frame and taken in
+        // by UpdateMissionRuns when it lands.
+        const std::string folder = runsFolder && *runsFolder ? std::string(runsFolder) : files::RunsPath(key.c_str());
+        files::OpenRunsPendingRead(runs, key.c_str(), folder, sequence);
+        mission.runsRead = StartRunsRead(folder);
+        if (!mission.runsRead) files::TakeInRunsRead(runs, files::ReadRunsFileApart(folder));
     }
     ShowRunsProblem(mission, runs.notice);
     files::BeginRun(runs);
+}
+
+void TakeInMissionRunsRead(MissionRuntime& mission, bool wait) {
+    if (!mission.runsRead) return;
+    files::RunsFileRead read;
+    if (wait) {
+        WaitForRunsRead(*mission.runsRead, read);
+    } else if (!TakeFinishedRunsRead(*mission.runsRead, read)) {
+        return;
+    }
+    mission.runsRead.reset();
+    files::TakeInRunsRead(mission.runs, std::move(read));
+    ShowRunsProblem(mission, mission.runs.notice);
 }
 
 files::RunFigures MissionRunFigures(const MissionRuntime& mission) {
@@ -72,6 +90,7 @@ files::RunFigures MissionRunFigures(const MissionRuntime& mission) {
 }
 
 void UpdateMissionRuns(MissionRuntime& mission) {
+    TakeInMissionRunsRead(mission, false);
     files::RunStore& runs = mission.runs;
     if (files::EnsureSequenceVersion(runs, mission.description->missionSequence)) {
         std::string message;

@@ -1,5 +1,5 @@
 // The runs of the open mission: opened when the mission starts (in memory only
-// under developer capture), the current run's figures handed over every frame,
+// under developer capture; the file read beside the frame), the current run's figures handed over every frame,
 // the runs file rewritten when the sequence becomes a new version, and the run
 // archived when the flight restarts or the mission is left.
 #pragma once
@@ -12,6 +12,11 @@ struct MissionRuntime;
 // runsFolder empty: the mission's own folder under the documents folder.
 // The key is the mission's id, or "custom-" and its name when it has none.
 void OpenMissionRuns(MissionRuntime& mission, bool inMemoryOnly, const char* runsFolder);
+
+// Takes in the mission's runs.json once its read has landed (at once with `wait`: tests and tools;
+// the frame never waits). Until then the store holds only what this window flew, and merges it with
+// the file's when the read lands.
+void TakeInMissionRunsRead(MissionRuntime& mission, bool wait);
 
 // The live figures of the controlled craft, relative to the reference body, in SI units.
 files::RunFigures MissionRunFigures(const MissionRuntime& mission);

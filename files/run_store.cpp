@@ -49,6 +49,7 @@ void ClearStore(RunStore& store) {
     store.damagedFile = false;
     store.notice.clear();
     store.runsOnDisk.clear();
+    store.readPending = false;
 }
 
 void AppendRun(std::string& out, const RunRecord& run) {
@@ -337,22 +338,43 @@ std::string BuildRunsText(const RunStore& store) {
     return out;
 }
 
-void ReadRunsInFolder(RunStore& store, const char* missionKey, const std::string& runsFolder,
-                      const std::vector<SequenceStep>& sequence) {
+void OpenRunsPendingRead(RunStore& store, const char* missionKey, const std::string& runsFolder,
+                         const std::vector<SequenceStep>& sequence) {
     ClearStore(store);
     store.persistent = true;
     store.missionKey = missionKey ? missionKey : "";
     store.runsFolder = runsFolder;
-    const std::string path = RunsFilePath(store);
-    std::string problem;
-    if (ReadRunsFile(path, store, problem) == RunsFile_Damaged) {
+    store.readPending = true;
+    EnsureSequenceVersion(store, sequence);
+}
+
+RunsFileRead ReadRunsFileApart(const std::string& runsFolder) {
+    RunsFileRead read;
+    read.path = (std::filesystem::path(runsFolder) / kRunsFileName).string();
+    read.damaged = ReadRunsFile(read.path, read.disk, read.problem) == RunsFile_Damaged;
+    if (read.damaged) read.disk = RunStore{};
+    return read;
+}
+
+void TakeInRunsRead(RunStore& store, RunsFileRead&& read) {
+    if (!store.readPending) return;
+    store.readPending = false;
+    if (read.damaged) {
         store.damagedFile = true;
-        store.notice = "The mission's earlier runs could not be read from " + path + ". " + problem +
+        store.notice = "The mission's earlier runs could not be read from " + read.path + ". " + read.problem +
                        " The file is kept aside at the next save and a new history begins.";
         std::fprintf(stderr, "[RealWorld] %s\n", store.notice.c_str());
+        return;
     }
-    NoteRunsOnDisk(store);
-    EnsureSequenceVersion(store, sequence);
+    MergeRunsOnDisk(store, read.disk);
+    NoteRunsOnDisk(read.disk);
+    store.runsOnDisk = std::move(read.disk.runsOnDisk);
+}
+
+void ReadRunsInFolder(RunStore& store, const char* missionKey, const std::string& runsFolder,
+                      const std::vector<SequenceStep>& sequence) {
+    OpenRunsPendingRead(store, missionKey, runsFolder, sequence);
+    TakeInRunsRead(store, ReadRunsFileApart(runsFolder));
 }
 
 void ReadRuns(RunStore& store, const char* missionKey, const std::vector<SequenceStep>& sequence) {
@@ -470,6 +492,7 @@ bool WriteRuns(RunStore& store, std::string& message) {
         std::fprintf(stderr, "[RealWorld] %s The runs are merged and written without it.\n", lock.reason.c_str());
     }
     TakeInRunsOnDisk(store);
+    store.readPending = false;  // the file was just read again: a read still on its way is out of date
     SetDamagedFileAside(store);
     std::string reason;
     if (store.damagedFile) {

@@ -1,7 +1,7 @@
 // The runs of one mission: every distinct content of the mission sequence is a numbered version, every
 // flight from a (re)start to the next reset, re-run or leaving is a run with a few summary figures.
 // Kept in "runs.json" in a folder of its own per mission under the "Runs" documents folder.
-// Main thread only.
+// Main thread only, apart from ReadRunsFileApart (the read a mission opening leaves to a worker).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -72,6 +72,19 @@ struct RunStore {
     // The archived runs as runs.json held them when this window last read or wrote it (each as its JSON
     // line): against it a write tells the runs another window added or removed from those this one did.
     std::vector<std::string> runsOnDisk;
+    // Opened without its file yet (OpenRunsPendingRead): the file is being read apart from the frame,
+    // and what it holds is merged in when the read is taken in (TakeInRunsRead) or when a write reads
+    // it again first.
+    bool readPending = false;
+};
+
+// What reading runs.json found, kept apart from any store so that the read can run on a worker
+// thread: a long history takes longer than a frame to read.
+struct RunsFileRead {
+    std::string path;
+    bool damaged = false;           // there but unreadable; `problem` says why
+    std::string problem;
+    RunStore disk;                  // its versions and runs (empty when the file is missing or damaged)
 };
 
 // The runs folder of a mission: "Runs/<session file stem>".
@@ -85,6 +98,18 @@ void ReadRuns(RunStore& store, const char* missionKey, const std::vector<Sequenc
 // The same with the runs folder given (tests, and missions kept elsewhere).
 void ReadRunsInFolder(RunStore& store, const char* missionKey, const std::string& runsFolder,
                       const std::vector<SequenceStep>& sequence);
+// The two halves of ReadRunsInFolder, for a read off the frame. Opening makes `sequence` the current
+// version of a store with nothing archived and marks its read pending; the runs it archives and the
+// versions it makes meanwhile are kept, and merged with the file's as a write merges another
+// window's (MergeRunsOnDisk), so a run finished before the read lands is not lost.
+void OpenRunsPendingRead(RunStore& store, const char* missionKey, const std::string& runsFolder,
+                         const std::vector<SequenceStep>& sequence);
+// Reads runs.json of the folder; touches nothing but the file, so any thread may call it.
+RunsFileRead ReadRunsFileApart(const std::string& runsFolder);
+// Takes in what the read found: as ReadRunsInFolder would have at opening, with the store's own runs
+// and versions merged in. After a write since opening (which read the file again under its lock and
+// merged it) the read is out of date and dropped.
+void TakeInRunsRead(RunStore& store, RunsFileRead&& read);
 // An in-memory store that never touches the disk (developer captures).
 void ResetRunStoreInMemory(RunStore& store, const std::vector<SequenceStep>& sequence);
 

@@ -8,6 +8,7 @@
 #include "files/scenario_file.h"
 #include "files/value_ranges.h"
 #include "files/whole_file.h"
+#include "mission/body_value_rules.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
 #include "platform/message.h"
@@ -240,6 +241,14 @@ bool ReadScenarioText(std::string_view text, const std::string& folder, Scenario
                 break;
             }
         }
+    }
+    // The values each body uses keep to the ranges of the Composer's fields, so no file opens a draft
+    // the Composer would refuse to create.
+    std::string outOfRule;
+    for (size_t i = 0; i < read.bodies.size(); ++i) {
+        if (mission::BodyValuesKeepRules(read, static_cast<int32_t>(i), outOfRule)) continue;
+        platform::SetMessage(message, messageSize, "The file holds a value no mission can fly. " + outOfRule);
+        return false;
     }
     if (const JsonValue* steps = JsonFindMember(root, "missionSequence"); steps && steps->type == JsonType_Array) {
         for (const JsonValue& item : steps->items) read.missionSequence.push_back(ReadStep(item));

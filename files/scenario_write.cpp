@@ -8,6 +8,7 @@
 #include "engine/core/text_field.h"
 #include "files/json.h"
 #include "files/model_copy.h"
+#include "mission/body_value_rules.h"
 #include "mission/catalog.h"
 #include "platform/atomic_file.h"
 #include "platform/atomic_target.h"
@@ -255,6 +256,14 @@ bool SaveScenario(const ScenarioDescription& description, const char* path, char
         const std::string name(Field(body.name, sizeof body.name));
         platform::SetMessage(message, messageSize,
                              "The body \"" + name + "\" has no catalog entry, so the scenario cannot be saved.");
+        return false;
+    }
+    // A value outside the Composer's fields would make a file the readers refuse: the draft stays
+    // open for the engineer to mend it, where a file could not be opened again.
+    for (size_t i = 0; i < description.bodies.size(); ++i) {
+        std::string outOfRule;
+        if (mission::BodyValuesKeepRules(description, static_cast<int32_t>(i), outOfRule)) continue;
+        platform::SetMessage(message, messageSize, outOfRule);
         return false;
     }
     const std::string target = path ? path : "";

@@ -184,4 +184,35 @@ void BM_WriteRunsTextOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteRunsTextOnly)->Unit(benchmark::kMillisecond);
 
+// Opening a mission whose runs.json is near the 64 MiB a runs file may take: the whole read, as the
+// frame once did it, against the frame's share now that the read runs beside it (arg 1: the store
+// opened with its read pending, the read itself left to the worker).
+void BM_OpenRunsOfALargeHistory(benchmark::State& state) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tavrin-bench-runs-open-" + std::to_string(::getpid()));
+    RunStore written = LargeStoreIn(folder);
+    const RunRecord run = written.runs.front();
+    written.runs.assign(written.runs.size() * 540, run);  // some 63 MiB
+    for (size_t i = 0; i < written.runs.size(); ++i) written.runs[i].number = static_cast<int32_t>(i + 1);
+    std::string message;
+    if (!WriteRuns(written, message)) state.SkipWithError(message.c_str());
+    written = RunStore{};
+    const std::vector<SequenceStep> sequence(3, tavrin::engine::core::InitSequenceStep());
+    const bool beside = state.range(0) == 1;
+    for (auto _ : state) {
+        RunStore store;
+        if (beside) {
+            OpenRunsPendingRead(store, "bench", folder.string(), sequence);
+        } else {
+            ReadRunsInFolder(store, "bench", folder.string(), sequence);
+        }
+        BeginRun(store);
+        benchmark::DoNotOptimize(store.runs.size());
+    }
+    state.counters["fileMiB"] =
+        static_cast<double>(std::filesystem::file_size(folder / "runs.json")) / (1 << 20);
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_OpenRunsOfALargeHistory)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

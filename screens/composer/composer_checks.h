@@ -1,7 +1,8 @@
 // What the Composer accepts in its number fields, and which bodies of a draft cannot be built. Every
-// number the body editor and the placement forms take has a finite range: a value outside it (a
-// typed "nan", a negative radius) stays in the field so the engineer can see and mend it, is shown in
-// red under the field, and makes the Review step refuse to create the mission. A draft whose parents
+// number the body editor and the placement forms take has a finite range (mission/body_value_rules.h,
+// the table the scenario readers keep to as well): a value outside it (a typed "nan", a negative
+// radius) stays in the field so the engineer can see and mend it, is shown in red under the field,
+// and makes the Review step refuse to create the mission. A draft whose parents
 // run in a circle (only a file can hold one: the parent list never offers it) is refused the same way.
 #pragma once
 #include <cstddef>
@@ -16,19 +17,6 @@ namespace tavrin::screens::composer {
 
 using mission::ScenarioDescription;
 
-// The range of one number field, in the unit the field shows.
-struct NumberRule {
-    const char* identifier;  // the field's input identifier, "##body_mass"
-    const char* sentence;    // said when the value is outside the range
-    double low;
-    bool lowIncluded;        // false: the value must be above `low`
-    double high;             // always included
-};
-
-// The rule of a field by its identifier; null for a field without one.
-const NumberRule* FindNumberRule(const char* identifier);
-// Whether a value (in the field's unit) keeps to its rule; not-a-number and infinities never do.
-bool KeepsNumberRule(const NumberRule& rule, double value);
 // The rule's sentence when the value breaks it, else null (and null for a field without a rule).
 const char* NumberFieldProblem(const char* identifier, double value);
 

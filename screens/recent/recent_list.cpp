@@ -3,6 +3,7 @@
 #include "screens/recent/recent_missions.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -37,6 +38,14 @@ bool NormalRecentPath(const char* path, std::string& normal) {
     if (error) return false;
     normal = absolute.lexically_normal().string();
     return !normal.empty();
+}
+
+bool KeepableRecentPath(const char* path, const char* what, std::string& normal) {
+    if (!NormalRecentPath(path, normal)) return false;
+    if (normal.size() < kRecentPathBytes) return true;
+    std::fprintf(stderr, "[Launcher] The %s %s is not kept in the recent missions: its path of %zu bytes is longer "
+                 "than the system can open again.\n", what, normal.c_str(), normal.size());
+    return false;
 }
 
 // File names on this system are byte strings: "A.json" and "a.json" are two files,
@@ -94,7 +103,7 @@ void AddRecentByKey(LauncherState& state, const char* key, int64_t time) {
 void AddRecentByPath(LauncherState& state, const char* path, const char* name, const char* about, int32_t craftCount,
                      int64_t time) {
     std::string normal;
-    if (!NormalRecentPath(path, normal) || normal.size() >= kRecentPathBytes) return;
+    if (!KeepableRecentPath(path, "scenario", normal)) return;
     RecentMission entry{};
     CopyTextField(entry.scenarioPath, sizeof entry.scenarioPath, normal.c_str());
     CopyTextField(entry.name, sizeof entry.name, name ? name : "");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,19 +104,20 @@ void MergeRecentLists(LauncherState& state, const LauncherState& disk, bool fron
 }
 
 void NoteRecentOnDisk(LauncherState& state, std::string_view settingsText) {
-    LauncherState read;
-    ReadRecentFromSettingsText(settingsText, read);
-    std::memcpy(state.onDisk, read.entries, sizeof state.onDisk);
-    state.onDiskCount = read.entryCount;
+    // On the heap: a list of long paths is some hundreds of kilobytes.
+    const auto read = std::make_unique<LauncherState>();
+    ReadRecentFromSettingsText(settingsText, *read);
+    std::memcpy(state.onDisk, read->entries, sizeof state.onDisk);
+    state.onDiskCount = read->entryCount;
 }
 
 void TakeInRecentFromSettings(std::string_view diskText) {
     RecentStore& store = GetRecentStore();
     if (store.registered == nullptr) return;
-    LauncherState disk;
+    const auto disk = std::make_unique<LauncherState>();
     // A file without the section (written before there was a list) has nothing to give.
-    if (!ReadRecentFromSettingsText(diskText, disk)) return;
-    MergeRecentLists(*store.registered, disk, store.entryIsCurrent);
+    if (!ReadRecentFromSettingsText(diskText, *disk)) return;
+    MergeRecentLists(*store.registered, *disk, store.entryIsCurrent);
     store.refreshedOnce = false;  // positions may have moved: the next availability refresh is not put off
 }
 

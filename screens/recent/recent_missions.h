@@ -25,7 +25,9 @@ namespace tavrin::screens {
 // [SECTION] Records
 
 inline constexpr int32_t kMaxRecentMissions = 12;
-inline constexpr size_t kRecentPathBytes = 260;  // a path of this many bytes or more is never stored
+// Every path the system takes fits (PATH_MAX, its terminating zero included): a longer one could not
+// be opened again, and is left out with a log line saying why.
+inline constexpr size_t kRecentPathBytes = 4096;
 
 // Where a mission was when the engineer left it. 192 bytes, stored raw inside
 // a RecentMission and copied whole; the padding is named so a cleared record
@@ -51,12 +53,12 @@ static_assert(sizeof(AsLeftRecord) == 192, "AsLeftRecord is stored raw: its layo
 // One entry; cleared to zero by InitRecentMission. Texts are zero-terminated UTF-8.
 struct RecentMission {
     char key[32];                 // built-in template id; empty for a scenario file
-    char scenarioPath[260];       // scenario file; empty for a template
+    char scenarioPath[kRecentPathBytes];  // scenario file; empty for a template
     char name[64];
     char about[200];
     int32_t craftCount;
-    char reportPath[260];         // the mission's last exported report
-    char sessionPath[260];        // the mission's last saved session file
+    char reportPath[kRecentPathBytes];    // the mission's last exported report
+    char sessionPath[kRecentPathBytes];   // the mission's last saved session file
     int64_t time;                 // last added or refreshed, seconds since 1970 (UTC)
     uint8_t asLeftValid;
     AsLeftRecord asLeft;
@@ -84,6 +86,9 @@ void InitLauncherState(LauncherState& state);
 // The path made absolute (from the working folder) and lexically normal ("./",
 // "..", doubled slashes gone); false for a null or empty path.
 bool NormalRecentPath(const char* path, std::string& normal);
+// The same, and false also for a path too long to keep (kRecentPathBytes or more in that form),
+// which is said in the log: `what` names the path's kind ("scenario", "report", "saved state").
+bool KeepableRecentPath(const char* path, const char* what, std::string& normal);
 
 // Whether `stored` is the same mission as `incoming`: two template entries
 // with equal keys, or a stored file entry whose path equals the new one byte
@@ -99,8 +104,8 @@ void PushRecentMission(LauncherState& state, const RecentMission& entry);
 void RemoveRecentMission(LauncherState& state, int32_t index);
 // A null or empty key is ignored.
 void AddRecentByKey(LauncherState& state, const char* key, int64_t time);
-// The path is stored absolute and normal; a null or empty path, or one of 260
-// bytes or more in that form, is ignored; a null name counts as empty.
+// The path is stored absolute and normal; a null or empty path is ignored, and one of
+// kRecentPathBytes or more in that form is left out with a log line; a null name counts as empty.
 void AddRecentByPath(LauncherState& state, const char* path, const char* name, const char* about, int32_t craftCount,
                      int64_t time);
 
@@ -136,7 +141,8 @@ int64_t CurrentUnixSeconds();
 
 // A scenario file just opened or saved becomes the newest entry and the current one.
 void NoteRecentMission(const char* path, const mission::ScenarioDescription& scenario);
-// Each writes into entry 0, only while it is current; a path of 260 bytes or more is ignored.
+// Each writes into entry 0, only while it is current; a path of kRecentPathBytes or more is left
+// out with a log line.
 void SetRecentReport(const char* path);
 void SetRecentState(const char* path);
 void SetRecentAsLeft(const AsLeftRecord& record);
@@ -170,7 +176,8 @@ void AppendRecentSection(const LauncherState& state, const char* typeName, std::
 // Starts reading a section: only "Recent" is accepted (the list is then emptied and rebuilt).
 bool OpenRecentSection(LauncherState& state, bool& continuation, const char* sectionName);
 // One line of an accepted section; malformed lines are ignored, and so are
-// "File=", "Report=" and "State=" paths that are not absolute.
+// "File=", "Report=" and "State=" paths that are not absolute or do not fit
+// (never cut: a cut path names another file).
 void ReadRecentLine(LauncherState& state, bool& continuation, const char* line);
 // Removes the entries with neither a template key nor a scenario path (what is
 // left of an entry whose path was refused); run once the section is read.

@@ -122,7 +122,9 @@ static void ReadDetailLine(RecentMission& entry, const char* line) {
     };
     for (const Field& f : fields)
         if (const char* value = ValueAfter(line, f.label)) {
-            if (!f.path || std::filesystem::path(value).is_absolute()) CopyTextField(f.field, f.size, value);
+            if (!f.path) CopyTextField(f.field, f.size, value);
+            else if (std::filesystem::path(value).is_absolute() && std::strlen(value) < f.size)
+                CopyTextField(f.field, f.size, value);
             return;
         }
     if (const char* value = ValueAfter(line, "AsLeft=")) {

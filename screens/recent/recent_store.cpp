@@ -103,19 +103,19 @@ static RecentMission* CurrentRecentEntry() {
     return &state->entries[0];
 }
 
-static void SetCurrentEntryPath(char (&field)[kRecentPathBytes], const char* path) {
+static void SetCurrentEntryPath(char (&field)[kRecentPathBytes], const char* path, const char* what) {
     std::string normal;
-    if (!NormalRecentPath(path, normal) || normal.size() >= kRecentPathBytes) return;
+    if (!KeepableRecentPath(path, what, normal)) return;
     CopyTextField(field, sizeof field, normal.c_str());
     MarkRecentSettingsDirty();
 }
 
 void SetRecentReport(const char* path) {
-    if (RecentMission* entry = CurrentRecentEntry()) SetCurrentEntryPath(entry->reportPath, path);
+    if (RecentMission* entry = CurrentRecentEntry()) SetCurrentEntryPath(entry->reportPath, path, "report");
 }
 
 void SetRecentState(const char* path) {
-    if (RecentMission* entry = CurrentRecentEntry()) SetCurrentEntryPath(entry->sessionPath, path);
+    if (RecentMission* entry = CurrentRecentEntry()) SetCurrentEntryPath(entry->sessionPath, path, "saved state");
 }
 
 std::string CurrentRecentScenarioPath() {

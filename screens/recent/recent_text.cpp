@@ -42,9 +42,7 @@ std::string RecentTitle(const RecentMission& entry) {
 std::string RecentSubtitle(const RecentMission& entry) {
     if (entry.scenarioPath[0] != 0) {
         if (entry.about[0]) return entry.about;
-        char text[320];
-        std::snprintf(text, sizeof text, "%d spacecraft  \xC2\xB7  %s", entry.craftCount, entry.scenarioPath);
-        return text;
+        return std::to_string(entry.craftCount) + " spacecraft  \xC2\xB7  " + entry.scenarioPath;
     }
     const mission::ScenarioTemplateInfo* info = EntryTemplate(entry);
     return info && info->description ? info->description : "";

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "app/export_dialog.h"
 #include "app/host_operations.h"
@@ -235,9 +236,9 @@ TEST(HostOperations, SavedMissionsThatCannotBeTakenUp) {
         tavrin::mission::InitScenarioDescription(d);
         d.bodies.push_back(tavrin::mission::MakeScenarioBody(*tavrin::mission::FindCatalogEntry("earth"), d));
         change(d);
+        // Written as a file from elsewhere may be: the Composer saves none of these.
         const std::string file = (home.Documents() / name).string();
-        char written[192] = "";
-        EXPECT_TRUE(tavrin::files::SaveScenario(d, file.c_str(), written, sizeof written)) << written;
+        std::ofstream(file, std::ios::binary) << tavrin::files::WriteScenarioJson(d);
         return file;
     };
     const std::string thirtyCraft = Scenario("thirty.json", [](tavrin::mission::ScenarioDescription& d) {
@@ -276,7 +277,8 @@ TEST(HostOperations, SavedMissionsThatCannotBeTakenUp) {
          "The saved mission could not be read: The file holds a value no mission can fly. The scenario's "
          "\"propagatorAccuracy\" is 1e-300, outside 1e-15 to 0.001."},
         {"a value the Review refuses", "custom-scenario", reviewRefuses,
-         "The saved mission could not be built: Generic Craft: Inclination must be a number from 0 to 180 degrees."},
+         "The saved mission could not be read: The file holds a value no mission can fly. Body 2 (\"Generic "
+         "Craft\")'s \"inclinationDegrees\" is 500: Inclination must be a number from 0 to 180 degrees."},
     };
     for (const Case& c : kCases) {
         state.catalogId = c.catalogId;

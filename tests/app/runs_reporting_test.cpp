@@ -28,9 +28,10 @@ struct Flight {
         std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
     std::unique_ptr<MissionRuntime> mission = StartMission("earth-orbit");
 
-    explicit Flight(const std::string& runsFolder) {
+    explicit Flight(const std::string& runsFolder, bool waitForTheRead = true) {
         mission->ui = ui.get();
         OpenMissionRuns(*mission, false, runsFolder.c_str());
+        if (waitForTheRead) TakeInMissionRunsRead(*mission, true);  // the read runs beside the frame
     }
     void Fly() {
         SetMissionPaused(*mission, false);
@@ -43,6 +44,33 @@ struct Flight {
 };
 
 }  // namespace
+
+// Opening a mission never reads its runs file in the frame: the store starts with nothing of it and
+// the frame takes the read in when it lands, the earlier runs then shown and the next run numbered
+// after them.
+TEST(RunsReporting, TheRunsFileIsReadBesideTheFrame) {
+    const std::string folder = std::string(TAVRIN_BINARY_DIR) + "/test-runs-beside-" + std::to_string(::getpid());
+    std::filesystem::remove_all(folder);
+    {
+        Flight earlier(folder);
+        earlier.Fly();
+        FinishMissionRun(*earlier.mission);
+        earlier.Fly();
+        FinishMissionRun(*earlier.mission);
+        ASSERT_EQ(earlier.mission->runs.runs.size(), 2u);
+    }
+    Flight flight(folder, false);
+    EXPECT_TRUE(flight.mission->runs.readPending);
+    EXPECT_TRUE(flight.mission->runs.runs.empty());
+    EXPECT_NE(flight.mission->runsRead, nullptr);
+    TakeInMissionRunsRead(*flight.mission, true);
+    EXPECT_EQ(flight.mission->runsRead, nullptr);
+    EXPECT_FALSE(flight.mission->runs.readPending);
+    EXPECT_EQ(flight.mission->runs.runs.size(), 2u);
+    EXPECT_EQ(flight.mission->runs.currentRun.number, 3);
+    EXPECT_EQ(flight.Shown(), "");
+    std::filesystem::remove_all(folder);
+}
 
 TEST(RunsReporting, UnreadableFileIsSaidWhenTheMissionOpens) {
     const std::string folder = std::string(TAVRIN_BINARY_DIR) + "/test-runs-reporting-" + std::to_string(::getpid());

@@ -365,3 +365,75 @@ TEST(RunStore, TheFirstTickFixesTheRunsVersionAndStartingPropellant) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run of `seconds` flown in `store` and archived (written).
+void FlyAndFinish(RunStore& store, const std::vector<SequenceStep>& sequence, double seconds) {
+    RunFigures figures;
+    figures.craftName = "Kestrel";
+    figures.propellantMass = 100;
+    NoteRunFirstTick(store, sequence, figures);
+    figures.elapsed = seconds;
+    UpdateRunSummary(store, figures);
+    std::string message;
+    ASSERT_TRUE(FinishRun(store, false, message)) << message;
+}
+
+}  // namespace
+
+// The runs file is read beside the frame when a mission opens. Whichever comes first, the read landing
+// or a run this window finishes (written under the lock), the file ends with the earlier runs and the
+// new one, numbered after them, and the store shows them all; the one read of a damaged file says so.
+TEST(RunStore, APendingReadLosesNoRunWhicheverLandsFirst) {
+    const std::vector<SequenceStep> sequence = {Burn(30, "Burn")};
+    const std::vector<SequenceStep> earlier = {Burn(10, "Earlier")};
+    for (const bool readLandsFirst : {true, false}) {
+        SCOPED_TRACE(readLandsFirst ? "read lands first" : "run finishes first");
+        TempFolder folder("tavrin-runs-pending");
+        const std::string runsFolder = (folder.path / "runs").string();
+        {
+            RunStore before;
+            ReadRunsInFolder(before, "k", runsFolder, earlier);
+            BeginRun(before);
+            FlyAndFinish(before, earlier, 20);
+            FlyAndFinish(before, earlier, 30);
+            ASSERT_EQ(before.runs.size(), 2u);
+        }
+        RunStore store;
+        OpenRunsPendingRead(store, "k", runsFolder, sequence);
+        BeginRun(store);
+        EXPECT_TRUE(store.readPending);
+        EXPECT_TRUE(store.runs.empty());  // nothing of the file before the read lands
+        RunsFileRead read = ReadRunsFileApart(runsFolder);
+        if (readLandsFirst) TakeInRunsRead(store, std::move(read));
+        FlyAndFinish(store, sequence, 40);
+        if (!readLandsFirst) TakeInRunsRead(store, std::move(read));  // out of date: dropped
+        EXPECT_FALSE(store.readPending);
+
+        RunStore reread;
+        ReadRunsInFolder(reread, "k", runsFolder, sequence);
+        for (const RunStore* shown : {&store, &reread}) {
+            ASSERT_EQ(shown->runs.size(), 3u);
+            EXPECT_EQ(shown->runs[0].number, 1);
+            EXPECT_EQ(shown->runs[1].number, 2);
+            EXPECT_EQ(shown->runs[2].number, 3);
+            EXPECT_EQ(shown->runs[2].duration, 40.0);
+            // The new run names its own steps, numbered after the earlier version.
+            const SequenceVersion* flown = FindSequenceVersion(*shown, shown->runs[2].version);
+            ASSERT_NE(flown, nullptr);
+            EXPECT_EQ(shown->runs[2].version, 2);
+            EXPECT_TRUE(SameSequenceSteps(flown->steps, sequence));
+        }
+        EXPECT_EQ(store.currentRun.number, 4);
+    }
+
+    TempFolder folder("tavrin-runs-pending-damaged");
+    std::ofstream(folder.path / "runs.json") << "{\"runs\": 5}";
+    RunStore store;
+    OpenRunsPendingRead(store, "k", folder.path.string(), sequence);
+    EXPECT_TRUE(store.notice.empty());
+    TakeInRunsRead(store, ReadRunsFileApart(folder.path.string()));
+    EXPECT_EQ(store.notice.rfind("The mission's earlier runs could not be read from ", 0), 0u) << store.notice;
+    EXPECT_TRUE(store.damagedFile);
+}

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "mission/body_value_rules.h"
 #include "mission/calendar_text.h"
 #include "mission/catalog.h"
 
@@ -84,4 +85,41 @@ TEST(Templates, BuildByIndexAndFromSetup) {
     EXPECT_EQ(scene.stars.size(), 1400u);
     EXPECT_EQ(scene.bodies.size(), 1u);
     EXPECT_EQ(scene.views.size(), 1u);
+}
+
+// The built-in missions are written out in code, not read from scenario files, yet every body value
+// they fly keeps to the ranges of the Composer's fields: the table that every scenario file read
+// keeps to is wide enough for the program's own missions.
+TEST(Templates, EveryBuiltInKeepsTheComposerRanges) {
+    const auto keeps = [](const char* identifier, double fieldValue) {
+        const BodyValueRule* rule = FindBodyValueRule(identifier);
+        return rule != nullptr && KeepsBodyValueRule(*rule, fieldValue);
+    };
+    constexpr double kDegreesPerRadian = 57.29577951308232;
+    for (size_t t = 0; t < ScenarioTemplateTable().size(); ++t) {
+        const char* id = ScenarioTemplateTable()[t].id;
+        const tavrin::engine::scene::SimulationScene scene = BuildTemplateMission(static_cast<int32_t>(t));
+        const double scale = scene.world.settings.metresPerUnit > 0.0 ? scene.world.settings.metresPerUnit : 1.0;
+        int32_t checked = 0;
+        for (const tavrin::engine::scene::SceneBody& body : scene.bodies) {
+            if (!body.gravitating) continue;
+            EXPECT_TRUE(keeps("##body_mass", body.mass)) << id << " " << body.name << " mass " << body.mass;
+            EXPECT_TRUE(keeps("##body_radius", body.radius * scale)) << id << " " << body.name << " radius";
+            checked += 1;
+        }
+        const tavrin::engine::core::PhysicsWorld& world = scene.world;
+        for (int32_t i = 0; i < world.bodyCount; ++i) {
+            if (!world.hasEngine[i]) continue;
+            const tavrin::engine::core::EngineSpec& spec = world.engineSpecs[i];
+            EXPECT_TRUE(keeps("##body_thrust", spec.maxThrustNewtons)) << id << " thrust " << spec.maxThrustNewtons;
+            EXPECT_TRUE(keeps("##body_isp", spec.specificImpulseSeconds)) << id << " isp " << spec.specificImpulseSeconds;
+            if (spec.dryMassKg > 0.0) {
+                EXPECT_TRUE(keeps("##body_dry_mass", spec.dryMassKg)) << id << " dry mass";
+            }
+            EXPECT_TRUE(keeps("##body_propellant", world.initialEngines[i].propellantKg)) << id << " propellant";
+            EXPECT_TRUE(keeps("##body_turn_rate", spec.maxTurnRate * kDegreesPerRadian)) << id << " turn rate";
+            checked += 1;
+        }
+        EXPECT_GE(checked, 1) << id;  // a body to orbit at the least (the cannonball has no engine)
+    }
 }

@@ -104,6 +104,7 @@ TEST(ComposerDialogGl, StatusLineNamesAModelTheSaveLeftBehind) {
     test::AddRow(state, draft, "vq-crew-capsule");
     std::snprintf(draft.bodies[1].customModelPath, sizeof draft.bodies[1].customModelPath, "%s",
                   (folder / "secret.env").c_str());
+    draft.bodies[1].customModelLengthMeters = 8.1;  // as the file that named it gave
     SaveComposerDraftTo(state, draft, (folder / "saved.json").c_str());
     ASSERT_TRUE(draft.lastSaveSucceeded) << draft.saveStatus;
     ASSERT_NE(state.saveMessage[0], '\0');

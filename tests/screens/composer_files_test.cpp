@@ -116,6 +116,7 @@ TEST_F(ComposerFiles, SaveNamesEveryModelItLeftBehind) {
     std::fputs("TAVRIN_ASSIST_API_KEY=sk-live-secret\n", key);
     std::fclose(key);
     std::snprintf(draft.bodies[2].customModelPath, sizeof draft.bodies[2].customModelPath, "%s", keyFile.c_str());
+    draft.bodies[2].customModelLengthMeters = 8.1;  // as the file that named it gave
     dialogs.answer = folder + "/saves/relay.json";
     std::filesystem::create_directories(folder + "/saves");
     SaveComposerDraft(state, draft);

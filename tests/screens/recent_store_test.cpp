@@ -155,12 +155,21 @@ TEST(RecentList, PathsAreComparedByteForByteOnceNormal) {
 
 TEST(RecentList, AddAndRemoveGuards) {
     struct Case { const char* name; size_t pathBytes; bool added; };
-    const Case cases[] = {{"empty path", 0, false}, {"259 bytes", 259, true}, {"260 bytes", 260, false}};
+    // Every path the system takes is kept (a 300-byte one used to be dropped without a word); one
+    // longer than the system can open again is left out.
+    const Case cases[] = {{"empty path", 0, false},
+                          {"259 bytes", 259, true},
+                          {"300 bytes", 300, true},
+                          {"4095 bytes", kRecentPathBytes - 1, true},
+                          {"4096 bytes", kRecentPathBytes, false}};
     for (const Case& c : cases) {
         LauncherState state = Fresh();
         const std::string path = c.pathBytes == 0 ? std::string() : "/" + std::string(c.pathBytes - 1, 'p');
         AddRecentByPath(state, path.c_str(), nullptr, nullptr, 0, 1);
         EXPECT_EQ(state.entryCount, c.added ? 1 : 0) << c.name;
+        if (c.added) {
+            EXPECT_EQ(state.entries[0].scenarioPath, path) << c.name;
+        }
     }
     LauncherState state = Fresh();
     AddRecentByPath(state, nullptr, "n", "a", 1, 1);
@@ -338,7 +347,7 @@ TEST_F(RecentStoreTest, UpdatersWriteOnlyIntoTheCurrentEntry) {
 
     SetRecentReport("/r.html");
     SetRecentState("/s.json");
-    SetRecentState(std::string(260, 's').c_str());  // too long: the stored path stays
+    SetRecentState(("/" + std::string(kRecentPathBytes, 's')).c_str());  // too long: the stored path stays
     SetRecentReport(nullptr);
     SetRecentAsLeft(SampleAsLeft());
     EXPECT_STREQ(state.entries[0].reportPath, "/r.html");
@@ -439,6 +448,37 @@ TEST(RecentSection, RelativePathsAreNotTakenBack) {
     DropEmptyRecentEntries(applied);
     ASSERT_EQ(applied.entryCount, 1);
     EXPECT_STREQ(applied.entries[0].scenarioPath, "/m/a.json");
+}
+
+// A 300-byte scenario, report and session path go into the settings file and come back whole; a path
+// longer than the list keeps (only a hand-edited file holds one) is left out, never cut to name
+// another file.
+TEST(RecentSection, LongPathsAreKeptWholeOrLeftOut) {
+    const std::string folder = "/home/e/" + std::string(280, 'd');
+    LauncherState state = Fresh();
+    AddRecentByPath(state, (folder + "/moon.json").c_str(), "Moon", "", 1, 1700000000);
+    std::snprintf(state.entries[0].reportPath, sizeof state.entries[0].reportPath, "%s/report.html", folder.c_str());
+    std::snprintf(state.entries[0].sessionPath, sizeof state.entries[0].sessionPath, "%s/s.session.json",
+                  folder.c_str());
+    ASSERT_EQ(state.entryCount, 1);
+    EXPECT_EQ(std::strlen(state.entries[0].scenarioPath), 298u);
+    std::string text;
+    AppendRecentSection(state, "TavrinLauncher", text);
+    const LauncherState back = ReadSection(text);
+    ASSERT_EQ(back.entryCount, 1);
+    EXPECT_EQ(back.entries[0].scenarioPath, folder + "/moon.json");
+    EXPECT_EQ(back.entries[0].reportPath, folder + "/report.html");
+    EXPECT_EQ(back.entries[0].sessionPath, folder + "/s.session.json");
+
+    const std::string tooLong = "/" + std::string(kRecentPathBytes, 'x');
+    LauncherState read = ReadSection("[X][Recent]\nMission=1|1|-\nFile=/m/a.json\nReport=" + tooLong +
+                                     "\nState=" + tooLong + "\nMission=2|1|-\nFile=" + tooLong + "\n");
+    ASSERT_EQ(read.entryCount, 2);
+    EXPECT_STREQ(read.entries[0].scenarioPath, "/m/a.json");
+    EXPECT_EQ(read.entries[0].reportPath[0], 0);
+    EXPECT_EQ(read.entries[0].sessionPath[0], 0);
+    DropEmptyRecentEntries(read);
+    EXPECT_EQ(read.entryCount, 1);
 }
 
 std::filesystem::path ScratchFolder(const char* name) {
