@@ -58,7 +58,7 @@ TEST(ScenarioRanges, BuiltInsAndCommittedFilesRead) {
     for (const tavrin::mission::ScenarioTemplateInfo& info : tavrin::mission::ScenarioTemplates()) {
         ScenarioDescription d;
         tavrin::mission::InitScenarioDescription(d);
-        if (!tavrin::mission::BuildRealWorldScenario(info.id, d)) continue;
+        if (!tavrin::mission::BuildRealWorldScenario(info.id, tavrin::engine::ephemeris::MakeCalendarTime(2026, 3, 20, 12, 0, 0), d)) continue;
         templatesBuilt += 1;
         ExpectReadsBack(d, info.id);
     }

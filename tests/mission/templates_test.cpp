@@ -98,7 +98,7 @@ TEST(Templates, EveryBuiltInKeepsTheComposerRanges) {
     constexpr double kDegreesPerRadian = 57.29577951308232;
     for (size_t t = 0; t < ScenarioTemplateTable().size(); ++t) {
         const char* id = ScenarioTemplateTable()[t].id;
-        const tavrin::engine::scene::SimulationScene scene = BuildTemplateMission(static_cast<int32_t>(t));
+        const tavrin::engine::scene::SimulationScene scene = BuildTemplateMission(static_cast<int32_t>(t), kFixedDate);
         const double scale = scene.world.settings.metresPerUnit > 0.0 ? scene.world.settings.metresPerUnit : 1.0;
         int32_t checked = 0;
         for (const tavrin::engine::scene::SceneBody& body : scene.bodies) {
