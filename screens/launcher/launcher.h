@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "files/scenario_read_worker.h"
 #include "mission/scenario_description.h"
 #include "screens/recent/recent_missions.h"
 #include "ui/help_about.h"
@@ -45,6 +46,7 @@ struct LauncherScreenState {
     std::string tleImportNotice;    // shown on the Welcome page's satellite card
     ui::AboutBoxState about;        // closed on entry
     int32_t templateFilter;         // TemplateCategory of the templates page (-1 all); kept across visits
+    files::ScenarioReadWorkerPtr opening;  // a scenario file on its way to the Composer; null when none
 };
 // The Welcome page, no notices, the pages' heights guessed until measured.
 void InitLauncherScreenState(LauncherScreenState& screen);
@@ -98,8 +100,19 @@ void DrawLauncherPageMenu(void* userData);
 // Resumes the entry's session, else opens its scenario in the Composer, else
 // starts its template; a scenario that cannot be read leaves a notice.
 void OpenRecentMission(LauncherScreenState& screen, const RecentMission& entry, LauncherResult& result);
-// The open dialog for a scenario file; true when one was chosen and read.
-bool OpenScenarioDialog(GLFWwindow* window, LauncherScreenState& screen, LauncherResult& result);
+// The open dialog for a scenario file; true when one was chosen (its read started).
+bool OpenScenarioDialog(GLFWwindow* window, LauncherScreenState& screen);
+// A scenario file for the Composer is read beside the frame, as a large one takes longer than a frame;
+// a request while one is being read is ignored, so only one ever lands.
+void StartScenarioOpen(LauncherScreenState& screen, const std::string& path);
+// The frame's part, after its pages are drawn: a finished read lands in `result` (the Composer with
+// the draft) or in the notice; true when one landed. A frame that made another choice drops the read.
+bool TakeScenarioOpen(LauncherScreenState& screen, LauncherResult& result);
+// Waits for the read being made and lands it (for tests, and where waiting is no stall).
+void FinishScenarioOpen(LauncherScreenState& screen, LauncherResult& result);
+// What a finished read of `path` gives: the draft and the recent entry, or the notice saying why not.
+void LandScenarioRead(LauncherScreenState& screen, const std::string& path, files::ScenarioFileRead& read,
+                      LauncherResult& result);
 // A file of TLEs becomes a new mission for the Composer; failures leave a notice.
 void ImportTleMission(GLFWwindow* window, LauncherScreenState& screen, LauncherResult& result);
 // The import's work on a file's text, for tests: true with the draft filled.

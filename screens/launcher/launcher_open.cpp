@@ -3,11 +3,11 @@
 // file chosen in the open dialog, or a file of TLEs that becomes a new mission.
 // Scenarios read from files and TLE missions go to the Composer as its draft.
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "engine/core/text_field.h"
 #include "engine/tle/tle.h"
-#include "files/scenario_file.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
 #include "mission/real_world_missions.h"
@@ -37,18 +37,7 @@ void OpenRecentMission(LauncherScreenState& screen, const RecentMission& entry, 
         return;
     }
     if (entry.scenarioPath[0] != 0) {
-        // The entry may live in the list the add below rearranges: keep the path.
-        const std::string path = entry.scenarioPath;
-        mission::ScenarioDescription description;
-        mission::InitScenarioDescription(description);
-        char message[192] = {};
-        if (!files::ReadScenarioFile(path.c_str(), description, message, sizeof message)) {
-            screen.notice = FileNotOpenedSentence(path.c_str(), message);
-            return;
-        }
-        NoteOpenedScenario(path.c_str(), description);
-        result.openComposer = true;
-        mission::MoveScenarioDescription(result.draft, std::move(description));
+        StartScenarioOpen(screen, entry.scenarioPath);
         return;
     }
     const size_t position = FindTemplatePosition(entry.key);
@@ -58,25 +47,59 @@ void OpenRecentMission(LauncherScreenState& screen, const RecentMission& entry, 
     }
 }
 
-bool OpenScenarioDialog(GLFWwindow* window, LauncherScreenState& screen, LauncherResult& result) {
+bool OpenScenarioDialog(GLFWwindow* window, LauncherScreenState& screen) {
+    if (screen.opening) return false;  // one file at a time
     const std::string folder = platform::DocumentsFolder(platform::kScenariosFolder).string();
     std::string path;
     if (!platform::ShowOpenFileDialog(window, "Open Scenario", "Scenario Files (*.json)", "*.json", folder.c_str(),
                                       path))
         return false;
-    mission::ScenarioDescription description;
-    mission::InitScenarioDescription(description);
-    char message[192] = {};
-    if (!files::ReadScenarioFile(path.c_str(), description, message, sizeof message)) {
-        // The engineer chose this file: doing nothing would leave them guessing why.
-        screen.notice = FileNotOpenedSentence(path.c_str(), message);
+    StartScenarioOpen(screen, path);
+    return true;
+}
+
+void StartScenarioOpen(LauncherScreenState& screen, const std::string& path) {
+    if (screen.opening) return;
+    screen.notice.clear();
+    screen.opening = files::StartScenarioRead(path);
+}
+
+static bool ResultLeavesLauncher(const LauncherResult& result) {
+    return result.startTemplate || result.openComposer || result.openValidationCenter || result.resume;
+}
+
+bool TakeScenarioOpen(LauncherScreenState& screen, LauncherResult& result) {
+    if (!screen.opening) return false;
+    if (ResultLeavesLauncher(result)) {
+        // The engineer chose something else meanwhile: that choice holds, and the file is not news.
+        screen.opening.reset();
         return false;
     }
-    screen.notice.clear();
-    NoteOpenedScenario(path.c_str(), description);
-    result.openComposer = true;
-    mission::MoveScenarioDescription(result.draft, std::move(description));
+    files::ScenarioFileRead read;
+    if (!files::TakeFinishedScenarioRead(*screen.opening, read)) return false;
+    const std::string path = screen.opening->path;
+    screen.opening.reset();
+    LandScenarioRead(screen, path, read, result);
     return true;
+}
+
+void FinishScenarioOpen(LauncherScreenState& screen, LauncherResult& result) {
+    if (!screen.opening) return;
+    files::JoinScenarioRead(*screen.opening);
+    TakeScenarioOpen(screen, result);
+}
+
+void LandScenarioRead(LauncherScreenState& screen, const std::string& path, files::ScenarioFileRead& read,
+                      LauncherResult& result) {
+    if (!read.read) {
+        // The engineer chose this file: doing nothing would leave them guessing why.
+        screen.notice = FileNotOpenedSentence(path.c_str(), read.message.c_str());
+        return;
+    }
+    screen.notice.clear();
+    NoteOpenedScenario(path.c_str(), read.description);
+    result.openComposer = true;
+    mission::MoveScenarioDescription(result.draft, std::move(read.description));
 }
 
 bool BuildTleMission(const std::string& text, mission::ScenarioDescription& draft, std::string& message) {

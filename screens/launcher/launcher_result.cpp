@@ -46,7 +46,7 @@ void CopyLauncherResult(LauncherResult& destination, const LauncherResult& sourc
 }
 
 void InitLauncherScreenState(LauncherScreenState& screen) {
-    screen = {0, -1, {760, 760, 760, 760}, {}, {}, {}, {}, -1};
+    screen = {0, -1, {760, 760, 760, 760}, {}, {}, {}, {}, -1, {}};
 }
 
 void ShowLauncherNotice(LauncherScreenState& screen, const char* text) {
@@ -59,6 +59,7 @@ void BeginLauncherVisit(LauncherScreenState& screen) {
     screen.about = {};
     screen.notice = std::move(screen.nextVisitNotice);
     screen.nextVisitNotice.clear();
+    screen.opening.reset();  // a file asked for on an earlier visit is no longer wanted
 }
 
 LauncherDevStart DecideLauncherDevStart(bool captureEnabled, const std::string& devScreen) {

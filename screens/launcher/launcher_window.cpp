@@ -45,7 +45,7 @@ uint32_t LogoTexture(bool dark) {
 void DrawLauncherFileMenu(void* userData) {
     auto* data = static_cast<LauncherMenuData*>(userData);
     if (DrawMenuItem("New Scenario", "Ctrl+N", false, true)) data->result->openComposer = true;
-    if (DrawMenuItem("Open Scenario File...", "Ctrl+O", false, true)) OpenScenarioDialog(data->window, *data->screen, *data->result);
+    if (DrawMenuItem("Open Scenario File...", "Ctrl+O", false, true)) OpenScenarioDialog(data->window, *data->screen);
 }
 
 void DrawLauncherAnalysisMenu(void* userData) {
@@ -134,7 +134,7 @@ void DrawLauncherTopBar(GLFWwindow* window, LauncherScreenState& screen, ImDrawL
     if (DrawTopBarButton("##bar_new", {x, y0 + 48}, "+  NEW MISSION", true, dark)) result.openComposer = true;
     ShowTooltip("Build a mission from scratch in the Scenario Composer.  (CTRL+N)");
     x += TextSize("+  NEW MISSION", fonts.bold, 12.0f).x + 28 + 12;
-    if (DrawTopBarButton("##bar_open", {x, y0 + 48}, "OPEN\xE2\x80\xA6", false, dark)) OpenScenarioDialog(window, screen, result);
+    if (DrawTopBarButton("##bar_open", {x, y0 + 48}, "OPEN\xE2\x80\xA6", false, dark)) OpenScenarioDialog(window, screen);
     ShowTooltip("Open a mission file you saved.  (CTRL+O)");
     x += TextSize("OPEN\xE2\x80\xA6", fonts.bold, 12.0f).x + 28 + 12;
     if (DrawTopBarButton("##bar_import_tle", {x, y0 + 48}, "IMPORT A TLE\xE2\x80\xA6", false, dark)) {
@@ -184,7 +184,7 @@ void DrawLauncher(GLFWwindow* window, LauncherState& state, LauncherScreenState&
 
     const ImGuiIO& io = ImGui::GetIO();
     if (io.KeyCtrl && ImGui::IsKeyPressed(ImGuiKey_N, false)) result.openComposer = true;
-    if (io.KeyCtrl && ImGui::IsKeyPressed(ImGuiKey_O, false)) OpenScenarioDialog(window, screen, result);
+    if (io.KeyCtrl && ImGui::IsKeyPressed(ImGuiKey_O, false)) OpenScenarioDialog(window, screen);
     if (ImGui::IsKeyPressed(ImGuiKey_F1, false)) screen.currentPage = LauncherPage_Docs;
 
     DrawLauncherNavigation(screen, origin, top, bottom - top);
@@ -213,9 +213,12 @@ void DrawLauncher(GLFWwindow* window, LauncherState& state, LauncherScreenState&
     screen.pageContentHeights[page] = std::max(bottom - top, pageBottom - contentTop + 16);
 
     DrawLauncherTopBar(window, screen, drawList, origin, work.x, result);
+    TakeScenarioOpen(screen, result);  // a file read beside the frames lands once its read is done
     // A file that could not be opened is said on every page, not only beside the recent list.
     const std::string& notice = screen.notice;
-    if (notice.empty()) DrawScreenStatusLine(drawList, work.x, origin.y + work.y, "READY", "Select an action to begin.");
+    if (screen.opening)
+        DrawScreenStatusLine(drawList, work.x, origin.y + work.y, "OPENING", PathFileName(screen.opening->path.c_str()));
+    else if (notice.empty()) DrawScreenStatusLine(drawList, work.x, origin.y + work.y, "READY", "Select an action to begin.");
     else DrawScreenStatusLine(drawList, work.x, origin.y + work.y, "NOT OPENED", notice.c_str());
     EndScreenWindow();
 }

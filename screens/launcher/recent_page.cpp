@@ -178,7 +178,7 @@ float DrawRecentMissions(GLFWwindow* window, LauncherState& state, LauncherScree
     if (openX > titleEnd) {
         if (DrawStyledButton("##recent_open_file", {openX, top + 52}, {openWidth, 36},
                              "OPEN SCENARIO FILE\xE2\x80\xA6", 1, true))
-            OpenScenarioDialog(window, screen, result);
+            OpenScenarioDialog(window, screen);
         const float searchX = openX - 12 - 260;
         if (searchX > titleEnd) DrawRecentSearchBox({searchX, top + 52}, {260, 36});
     }

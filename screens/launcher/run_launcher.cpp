@@ -32,8 +32,8 @@ LauncherResult RunLauncher(GLFWwindow* window, LauncherState& state, LauncherScr
             result.openComposer = true;
             return result;
         }
-        if (request == 2 && OpenScenarioDialog(window, screen, result)) return result;
-        InitLauncherResult(result);
+        // The file chosen is read while the frames below run; its read lands in one of them.
+        if (request == 2) OpenScenarioDialog(window, screen);
     }
 
     const LauncherDevStart start = DecideLauncherDevStart(ui::DevCaptureEnabled(), ui::DevScreen());
@@ -51,6 +51,7 @@ LauncherResult RunLauncher(GLFWwindow* window, LauncherState& state, LauncherScr
         ui::EndUiFrame(window, "launcher");
         if (FinishLauncherFrame(result, state, addCountBefore, CurrentUnixSeconds())) return result;
     }
+    screen.opening.reset();  // the window is closing: the file is no longer wanted
     InitLauncherResult(result);
     return result;
 }

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
@@ -103,6 +105,13 @@ protected:
         if (ctrl) io.AddKeyEvent(ImGuiMod_Ctrl, false);
         Frame();
     }
+    // The frame after the file asked for has been read (the read runs beside the frames).
+    void FrameAfterTheRead() {
+        ASSERT_TRUE(screen.opening);
+        tavrin::files::JoinScenarioRead(*screen.opening);
+        Frame();
+        EXPECT_FALSE(screen.opening);
+    }
     // Moves there, presses and releases; `result` then holds the release frame's choice.
     void Click(ImVec2 at) {
         ImGuiIO& io = ImGui::GetIO();
@@ -137,6 +146,7 @@ TEST_F(LauncherInput, ShortcutsChooseAndNavigate) {
     dialogs.answer = (folder / "picked.json").string();
     ASSERT_TRUE(tavrin::files::SaveScenario(description, dialogs.answer.c_str(), message, sizeof message)) << message;
     PressKeys(ImGuiKey_O, true);
+    if (screen.opening) FrameAfterTheRead();
     EXPECT_TRUE(result.openComposer);
     EXPECT_STREQ(result.draft.scenarioName, "Picked");
     EXPECT_EQ(state.entryCount, 1);
@@ -159,6 +169,7 @@ TEST_F(LauncherInput, ChosenFileThatDoesNotOpenIsSaid) {
     dialogs.answer = damaged.string();
     Frame();
     PressKeys(ImGuiKey_O, true);
+    if (screen.opening) FrameAfterTheRead();
     EXPECT_FALSE(result.openComposer);
     EXPECT_EQ(state.entryCount, 0);
     ReleaseKeys(ImGuiKey_O, true);
@@ -171,6 +182,38 @@ TEST_F(LauncherInput, ChosenFileThatDoesNotOpenIsSaid) {
     char message[160];
     EXPECT_TRUE(tavrin::platform::WritePng((folder / "not-opened.png").string(), kWidth, kHeight, topFirst.data(),
                                            message, sizeof message));
+}
+
+// While a file is being read the window keeps drawing, says so in its status line, and takes no
+// other file; the read lands in the frame after it is done.
+TEST_F(LauncherInput, FramesRunWhileAFileIsRead) {
+    screen.opening.reset(new tavrin::files::ScenarioReadWorker{});  // a read still out
+    screen.opening->path = "/nowhere/Slow Mission.json";
+    dialogs.answer = "/nowhere/other.json";
+    Frame();
+    PressKeys(ImGuiKey_O, true);
+    ReleaseKeys(ImGuiKey_O, true);
+    EXPECT_FALSE(result.openComposer);
+    ASSERT_TRUE(screen.opening);
+    EXPECT_EQ(screen.opening->path, "/nowhere/Slow Mission.json");
+    const std::vector<unsigned char> pixels = tavrin::render::testing::ReadPixels(kWidth, kHeight);
+    std::vector<unsigned char> topFirst(pixels.size());
+    const size_t row = static_cast<size_t>(kWidth) * 4;
+    for (size_t y = 0; y < static_cast<size_t>(kHeight); ++y)
+        std::memcpy(&topFirst[y * row], &pixels[(static_cast<size_t>(kHeight) - 1 - y) * row], row);
+    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-launcher-input";
+    std::filesystem::create_directories(folder);
+    char message[160];
+    EXPECT_TRUE(tavrin::platform::WritePng((folder / "opening.png").string(), kWidth, kHeight, topFirst.data(),
+                                           message, sizeof message));
+    {
+        std::lock_guard<std::mutex> hold(screen.opening->lock);
+        screen.opening->result.message = "It is not there.";
+        screen.opening->done = true;
+    }
+    Frame();
+    EXPECT_FALSE(screen.opening);
+    EXPECT_EQ(screen.notice, "Slow Mission.json could not be opened: It is not there.");
 }
 
 // A new visit to the launcher starts without the notice of an earlier one.

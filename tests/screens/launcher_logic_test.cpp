@@ -8,8 +8,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <sys/stat.h>
 
 #include "files/scenario_file.h"
@@ -208,6 +210,7 @@ TEST_F(LauncherTest, OpeningRecentEntries) {
     const int32_t adds = GetRecentStore().addCount;
     result = Fresh();
     OpenRecentMission(screen, both, result);
+    FinishScenarioOpen(screen, result);
     EXPECT_FALSE(result.resume);
     EXPECT_TRUE(result.openComposer);
     EXPECT_STREQ(result.draft.scenarioName, "Relay");
@@ -221,6 +224,7 @@ TEST_F(LauncherTest, OpeningRecentEntries) {
     std::strcpy(broken.scenarioPath, damaged.c_str());
     result = Fresh();
     OpenRecentMission(screen, broken, result);
+    FinishScenarioOpen(screen, result);
     EXPECT_FALSE(result.openComposer);
     EXPECT_EQ(screen.notice.rfind("damaged.json could not be opened: ", 0), 0u)
         << screen.notice;
@@ -264,6 +268,7 @@ TEST_F(LauncherTest, ContinuingDependsOnTheSessionFileOnly) {
         std::strcpy(entry.sessionPath, c.sessionPath.c_str());
         LauncherResult result = Fresh();
         OpenRecentMission(screen, entry, result);
+        FinishScenarioOpen(screen, result);
         EXPECT_EQ(result.resume, c.resume) << c.name;
         EXPECT_EQ(result.openComposer, c.composer) << c.name;
         if (c.resume) {
@@ -275,20 +280,24 @@ TEST_F(LauncherTest, ContinuingDependsOnTheSessionFileOnly) {
 TEST_F(LauncherTest, OpenScenarioDialogRoads) {
     const std::string scenario = WriteScenario("open-dialog", "Lunar");
     LauncherResult result = Fresh();
-    EXPECT_FALSE(OpenScenarioDialog(nullptr, screen, result));  // cancelled
+    EXPECT_FALSE(OpenScenarioDialog(nullptr, screen));  // cancelled
     EXPECT_EQ(dialogs.last.title, "Open Scenario");
     EXPECT_NE(dialogs.last.initialFolder.find("Scenarios"), std::string::npos);
+    EXPECT_FALSE(screen.opening);
     EXPECT_FALSE(result.openComposer);
 
     dialogs.answer = Scratch("open-dialog") + "/missing.json";
-    EXPECT_FALSE(OpenScenarioDialog(nullptr, screen, result));
+    EXPECT_TRUE(OpenScenarioDialog(nullptr, screen));
+    FinishScenarioOpen(screen, result);
+    EXPECT_FALSE(result.openComposer);
     EXPECT_EQ(state.entryCount, 0);
     // A file the engineer chose that does not open says why (the launcher's status line shows it).
     EXPECT_EQ(screen.notice.rfind("missing.json could not be opened: Could not open file.", 0), 0u)
         << screen.notice;
 
     dialogs.answer = scenario;
-    EXPECT_TRUE(OpenScenarioDialog(nullptr, screen, result));
+    EXPECT_TRUE(OpenScenarioDialog(nullptr, screen));
+    FinishScenarioOpen(screen, result);
     EXPECT_TRUE(screen.notice.empty());
     EXPECT_TRUE(result.openComposer);
     EXPECT_STREQ(result.draft.scenarioName, "Lunar");
@@ -306,6 +315,74 @@ TEST_F(LauncherTest, OpenScenarioDialogRoads) {
     upper.replace(name, 5, "LUNAR");
     AddRecentByPath(state, upper.c_str(), "Lunar", "", 0, 1);
     EXPECT_EQ(state.entryCount, 2);
+}
+
+// A scenario file is read beside the frame: frames run while the read is out and change nothing, and
+// the frame after it finishes opens the Composer with the draft (or says why not), as the read in the
+// caller's thread would.
+TEST_F(LauncherTest, AScenarioReadLandsOnALaterFrame) {
+    const std::string scenario = WriteScenario("open-beside", "Beside");
+    const std::string damaged = Scratch("open-beside") + "/damaged.json";
+    std::ofstream(damaged) << "{ not json";
+
+    struct Case { const char* name; std::string path; };
+    const Case cases[] = {{"readable", scenario}, {"damaged", damaged}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The read in this thread, as the worker makes it, and what it gives.
+        LauncherScreenState direct;
+        InitLauncherScreenState(direct);
+        LauncherResult expected = Fresh();
+        tavrin::files::ScenarioFileRead read = tavrin::files::ReadScenarioFileWhole(c.path);
+        LandScenarioRead(direct, c.path, read, expected);
+
+        // A read still out: the frame's part leaves the result and the notice alone and keeps the read.
+        screen.opening.reset(new tavrin::files::ScenarioReadWorker{});
+        screen.opening->path = c.path;
+        LauncherResult result = Fresh();
+        for (int frame = 0; frame < 3; ++frame) {
+            EXPECT_FALSE(TakeScenarioOpen(screen, result));
+            EXPECT_FALSE(result.openComposer);
+            ASSERT_TRUE(screen.opening);
+        }
+        // Another request meanwhile is not taken: only the first file lands.
+        StartScenarioOpen(screen, scenario + ".other");
+        EXPECT_EQ(screen.opening->path, c.path);
+        {
+            std::lock_guard<std::mutex> hold(screen.opening->lock);
+            screen.opening->result = tavrin::files::ReadScenarioFileWhole(c.path);
+            screen.opening->done = true;
+        }
+        EXPECT_TRUE(TakeScenarioOpen(screen, result));
+        EXPECT_FALSE(screen.opening);
+        EXPECT_EQ(result.openComposer, expected.openComposer);
+        EXPECT_EQ(screen.notice, direct.notice);
+        EXPECT_STREQ(result.draft.scenarioName, expected.draft.scenarioName);
+        EXPECT_EQ(result.draft.bodies.size(), expected.draft.bodies.size());
+        EXPECT_FALSE(TakeScenarioOpen(screen, result));  // landed once
+    }
+    EXPECT_EQ(screen.notice.rfind("damaged.json could not be opened: ", 0), 0u) << screen.notice;
+
+    // On a thread of its own: frames are taken until it lands, with the draft the file holds.
+    LauncherResult result = Fresh();
+    StartScenarioOpen(screen, scenario);
+    EXPECT_TRUE(screen.notice.empty());  // the old notice is no news once another file is asked for
+    while (!TakeScenarioOpen(screen, result)) {
+        ASSERT_TRUE(screen.opening);
+        EXPECT_FALSE(result.openComposer);
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(result.openComposer);
+    EXPECT_STREQ(result.draft.scenarioName, "Beside");
+    EXPECT_TRUE(screen.notice.empty());
+
+    // A frame that made another choice keeps it; the file read for nothing is dropped.
+    result = Fresh();
+    StartScenarioOpen(screen, scenario);
+    result.startTemplate = true;
+    EXPECT_FALSE(TakeScenarioOpen(screen, result));
+    EXPECT_FALSE(screen.opening);
+    EXPECT_FALSE(result.openComposer);
 }
 
 TEST_F(LauncherTest, TleImport) {
