@@ -5,6 +5,7 @@
 
 #include "engine/core/text_field.h"
 #include "files/scenario_file.h"
+#include "files/scenario_read_worker.h"
 #include "platform/file_dialogs.h"
 #include "platform/folders.h"
 #include "screens/composer/composer_discard.h"
@@ -39,25 +40,47 @@ void SaveComposerDraft(ComposerScreenState& state, mission::ScenarioDescription&
     if (draft.lastSaveSucceeded) MarkDraftClean(state, draft);
 }
 
-void LoadScenarioIntoDraft(ComposerScreenState& state, mission::ScenarioDescription& draft) {
+void LoadScenarioIntoDraft(ComposerScreenState& state) {
+    if (state.loading) return;  // one file at a time
     const std::string folder = platform::DocumentsFolder("Scenarios").string();
     std::string path;
     if (!platform::ShowOpenFileDialog(state.window, "Load Template", "Scenario Files (*.json)", "*.json", folder.c_str(),
                                       path))
         return;
-    LoadScenarioFileIntoDraft(state, draft, path.c_str());
+    ClearMessage(state.openMessage);
+    state.loading = files::StartScenarioRead(path);
+}
+
+bool TakeLoadedScenario(ComposerScreenState& state, mission::ScenarioDescription& draft) {
+    if (!state.loading) return false;
+    files::ScenarioFileRead read;
+    if (!files::TakeFinishedScenarioRead(*state.loading, read)) return false;
+    const std::string path = state.loading->path;
+    state.loading.reset();
+    LandScenarioInDraft(state, draft, path, read);
+    return true;
+}
+
+void FinishLoadingScenario(ComposerScreenState& state, mission::ScenarioDescription& draft) {
+    if (!state.loading) return;
+    files::JoinScenarioRead(*state.loading);
+    TakeLoadedScenario(state, draft);
 }
 
 bool LoadScenarioFileIntoDraft(ComposerScreenState& state, mission::ScenarioDescription& draft, const char* path) {
-    mission::ScenarioDescription loaded;
-    mission::InitScenarioDescription(loaded);
-    char message[192] = {};
-    if (!files::ReadScenarioFile(path, loaded, message, sizeof message)) {
+    files::ScenarioFileRead read = files::ReadScenarioFileWhole(path);
+    return LandScenarioInDraft(state, draft, path, read);
+}
+
+bool LandScenarioInDraft(ComposerScreenState& state, mission::ScenarioDescription& draft, const std::string& path,
+                         files::ScenarioFileRead& read) {
+    if (!read.read) {
         // The draft stays; the engineer is told why the file chosen did not replace it.
-        engine::core::CopyTextField(state.openMessage, sizeof state.openMessage, FileNotOpenedSentence(path, message));
+        engine::core::CopyTextField(state.openMessage, sizeof state.openMessage,
+                                    FileNotOpenedSentence(path.c_str(), read.message.c_str()));
         return false;
     }
-    mission::MoveScenarioDescription(draft, std::move(loaded));
+    mission::MoveScenarioDescription(draft, std::move(read.description));
     state.step = ComposerStep_Mission;
     // The draft is no longer the recent entry the launcher opened: the mission's report, saved
     // session and as-left record must not go into that entry.

@@ -1,7 +1,9 @@
 // The Composer's two file operations: saving the draft as a scenario file (and remembering it as the
 // newest recent mission), and replacing the draft with a scenario file the engineer chooses.
 #pragma once
+#include <string>
 
+#include "files/scenario_read_worker.h"
 #include "mission/scenario_description.h"
 #include "screens/composer/composer_state.h"
 
@@ -15,12 +17,21 @@ void SaveComposerDraft(ComposerScreenState& state, mission::ScenarioDescription&
 // the file are named, with why, in `state.saveMessage`; it is emptied otherwise.
 void SaveComposerDraftTo(ComposerScreenState& state, mission::ScenarioDescription& draft, const char* path);
 
-// Asks for a scenario file and, when it reads, makes it the draft and goes back to the first step.
-// A cancelled dialog or an unreadable file changes nothing.
-void LoadScenarioIntoDraft(ComposerScreenState& state, mission::ScenarioDescription& draft);
+// Asks for a scenario file and starts its read beside the frame (a large one takes longer than a
+// frame); TakeLoadedScenario lands it. A cancelled dialog changes nothing, and while a file is being
+// read no other is asked for.
+void LoadScenarioIntoDraft(ComposerScreenState& state);
+// The frame's part: a finished read makes the draft as LoadScenarioFileIntoDraft does (or leaves the
+// sentence why not); true when one landed.
+bool TakeLoadedScenario(ComposerScreenState& state, mission::ScenarioDescription& draft);
+// Waits for the read being made and lands it (for tests, and where waiting is no stall).
+void FinishLoadingScenario(ComposerScreenState& state, mission::ScenarioDescription& draft);
 // Reads the file into the draft (the dialog's second half); false, with the draft unchanged, when it
 // does not read. Read, it starts the draft afresh: first step, no messages or TLE choices, no recent
 // entry current any more, and the draft counts as unmodified.
 bool LoadScenarioFileIntoDraft(ComposerScreenState& state, mission::ScenarioDescription& draft, const char* path);
+// The same with the file already read (the read beside the frame lands here).
+bool LandScenarioInDraft(ComposerScreenState& state, mission::ScenarioDescription& draft, const std::string& path,
+                         files::ScenarioFileRead& read);
 
 }  // namespace tavrin::screens::composer

@@ -9,6 +9,7 @@
 #include "screens/composer/composer_files.h"
 #include "screens/composer/composer_steps.h"
 #include "screens/composer/composer_texts.h"
+#include "screens/recent/recent_missions.h"
 #include "ui/fonts.h"
 #include "ui/help_about.h"
 #include "ui/kit_controls.h"
@@ -39,7 +40,7 @@ void DrawComposerFileMenu(void* userData) {
     if (DrawMenuItem("Save Draft", nullptr, false, !data.draft->bodies.empty()))
         SaveComposerDraft(*data.state, *data.draft);
     if (DrawMenuItem("Load Template...", nullptr, false, true) && RequestDraftReplacement(*data.state, *data.draft))
-        LoadScenarioIntoDraft(*data.state, *data.draft);
+        LoadScenarioIntoDraft(*data.state);
     ImGui::Separator();
     if (DrawMenuItem("Back to Launcher", nullptr, false, true)) *data.leave = true;
 }
@@ -129,10 +130,14 @@ void DrawFooter(ComposerScreenState& state, ScenarioDescription& draft, float x0
     FillRect(drawList, {0.0f, bottom}, {width, bottom + kFooterHeight}, GetKitColor(KitColor_Window), 0.0f);
     drawList->AddLine({0.0f, bottom}, {width, bottom}, ToU32Color(GetKitColor(KitColor_Border)), 1.0f);
     // The Composer answers to Escape only (F1 and Ctrl+O are the launcher's and the workspace's).
-    const bool notOpened = state.openMessage[0] != '\0';
-    const bool modelsLeft = !notOpened && state.saveMessage[0] != '\0';
-    const char* caption = notOpened ? "NOT OPENED" : modelsLeft ? "SAVED" : "DRAFT";
-    const char* text = notOpened ? state.openMessage : modelsLeft ? state.saveMessage : ComposerStepRow(state.step).footerHint;
+    const bool opening = state.loading != nullptr;
+    const bool notOpened = !opening && state.openMessage[0] != '\0';
+    const bool modelsLeft = !opening && !notOpened && state.saveMessage[0] != '\0';
+    const char* caption = opening ? "OPENING" : notOpened ? "NOT OPENED" : modelsLeft ? "SAVED" : "DRAFT";
+    const char* text = opening       ? PathFileName(state.loading->path.c_str())
+                       : notOpened  ? state.openMessage
+                       : modelsLeft ? state.saveMessage
+                                    : ComposerStepRow(state.step).footerHint;
     DrawScreenStatusLine(drawList, width, height, caption, text,
                          state.createModalOpen || state.discardPromptOpen ? "" : "ESC   LAUNCHER");
     const bool review = state.step == ComposerStep_Review;
@@ -154,6 +159,7 @@ float ComposerRailFirstRowY(float top) {
 
 ComposerFrameResult DrawScenarioComposer(ComposerScreenState& state, GLFWwindow* window, ScenarioDescription& draft) {
     state.window = window;
+    TakeLoadedScenario(state, draft);  // a file read beside the frames becomes the draft this frame draws
     ComposerFrameResult result{false, false, false};
     ComposerMenuData menuData{&state, &draft, &result.leave};
     AppMenuSet menus{};
@@ -198,7 +204,7 @@ ComposerFrameResult DrawScenarioComposer(ComposerScreenState& state, GLFWwindow*
     // While the discard question is open it is answered first: nothing else may change the draft.
     const int32_t tab = state.discardPromptOpen ? -1 : bar.tabClicked;
     if (tab == 0) {
-        if (RequestDraftReplacement(state, draft)) LoadScenarioIntoDraft(state, draft);
+        if (RequestDraftReplacement(state, draft)) LoadScenarioIntoDraft(state);
     }
     else if (tab == 1) SaveComposerDraft(state, draft);
     else if (tab == 2) {
@@ -212,7 +218,7 @@ ComposerFrameResult DrawScenarioComposer(ComposerScreenState& state, GLFWwindow*
     const bool goAhead = AnswerDiscardPrompt(state, draft, answer, SaveComposerDraft);
     if (goAhead && state.loadAfterDiscard) {
         state.loadAfterDiscard = false;
-        LoadScenarioIntoDraft(state, draft);
+        LoadScenarioIntoDraft(state);
     } else {
         result.discardAnswered = goAhead;
     }

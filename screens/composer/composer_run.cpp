@@ -31,6 +31,7 @@ void ResetComposerVisit(ComposerScreenState& state) {
     state.closeAfterDiscard = false;
     state.loadAfterDiscard = false;
     state.about = {};
+    state.loading.reset();  // a file asked for on an earlier visit is no longer wanted
 }
 
 void ForgetDraftMessages(ComposerScreenState& state) {

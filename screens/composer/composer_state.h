@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/tle/tle.h"
+#include "files/scenario_read_worker.h"
 #include "ui/help_about.h"
 
 struct GLFWwindow;
@@ -60,6 +61,7 @@ struct ComposerScreenState {
     bool scrollEditorToEnd = false;        // developer captures: the page shows the columns from their top,
                                            // the body editor's fields scrolled to their end
     ui::AboutBoxState about{};             // closed on every visit
+    files::ScenarioReadWorkerPtr loading;  // a scenario file on its way into the draft; null when none
 };
 
 // Resets what starts fresh on every visit: the step, the shown step, the dialogs, the form messages

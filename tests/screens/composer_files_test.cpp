@@ -144,7 +144,8 @@ TEST_F(ComposerFiles, LoadReplacesTheDraftAndReturnsToTheFirstStep) {
     AddRow(state, draft, "sun");
     state.step = ComposerStep_Vehicles;
     dialogs.answer = folder + "/missing.json";
-    LoadScenarioIntoDraft(state, draft);  // unreadable: nothing changes but the reason shown
+    LoadScenarioIntoDraft(state);  // unreadable: nothing changes but the reason shown
+    FinishLoadingScenario(state, draft);
     EXPECT_EQ(state.step, ComposerStep_Vehicles);
     EXPECT_EQ(draft.bodies.size(), 1u);
     EXPECT_EQ(std::string(state.openMessage).rfind("missing.json could not be opened: Could not open file.", 0), 0u)
@@ -153,7 +154,8 @@ TEST_F(ComposerFiles, LoadReplacesTheDraftAndReturnsToTheFirstStep) {
     EXPECT_NE(dialogs.last.initialFolder.find("Scenarios"), std::string::npos);
 
     dialogs.answer = folder + "/relay.json";
-    LoadScenarioIntoDraft(state, draft);
+    LoadScenarioIntoDraft(state);
+    FinishLoadingScenario(state, draft);
     EXPECT_STREQ(state.openMessage, "");
     EXPECT_EQ(state.step, ComposerStep_Mission);
     EXPECT_STREQ(draft.scenarioName, "Lunar Relay 2");

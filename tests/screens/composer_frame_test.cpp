@@ -2,9 +2,17 @@
 // step navigation, the conditions on creating, the create dialog and Escape.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "files/scenario_file.h"
+#include "screens/composer/composer_files.h"
 #include "screens/composer/composer_frame.h"
 #include "tests/screens/composer_test_support.h"
 
@@ -139,6 +147,55 @@ TEST(ComposerFrame, ChangingTheStepScrollsToTheTop) {
     c.ui.Frame(c.draw);
     EXPECT_EQ(c.state.lastShownStep, ComposerStep_Review);
     EXPECT_GE(c.state.stepHeights[ComposerStep_Review], 1000.0f - 90.0f);
+}
+
+// A scenario file chosen in the Composer is read beside the frames: they keep drawing the draft as it
+// was, and the frame after the read is done draws what the read in the caller's thread makes of it.
+TEST(ComposerFrame, AFileReadBesideTheFramesLandsOnALaterFrame) {
+    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-composer-beside";
+    std::filesystem::create_directories(folder);
+    mission::ScenarioDescription saved = EmptyDraft();
+    ComposerScreenState scratch;
+    AddRow(scratch, saved, "earth");
+    AddRow(scratch, saved, "small-satellite");
+    std::strcpy(saved.scenarioName, "Read Beside");
+    const std::string readable = (folder / "beside.json").string();
+    char message[256] = {};
+    ASSERT_TRUE(files::SaveScenario(saved, readable.c_str(), message, sizeof message)) << message;
+    const std::string damaged = (folder / "damaged.json").string();
+    std::ofstream(damaged) << "{\"bodies\": [";
+
+    struct Case { const char* name; std::string path; };
+    const Case cases[] = {{"readable", readable}, {"damaged", damaged}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComposerScreenState direct;
+        mission::ScenarioDescription expected = EmptyDraft();
+        AddRow(direct, expected, "sun");
+        LoadScenarioFileIntoDraft(direct, expected, c.path.c_str());
+
+        ComposerUi ui;
+        AddRow(ui.state, ui.draft, "sun");
+        ui.state.step = ComposerStep_Vehicles;
+        ui.state.loading.reset(new files::ScenarioReadWorker{});  // a read still out
+        ui.state.loading->path = c.path;
+        for (int frame = 0; frame < 3; ++frame) ui.ui.Frame(ui.draw);
+        ASSERT_TRUE(ui.state.loading);
+        EXPECT_EQ(ui.draft.bodies.size(), 1u);
+        EXPECT_EQ(ui.state.step, ComposerStep_Vehicles);
+        LoadScenarioIntoDraft(ui.state);  // another file while one is out is not asked for
+        EXPECT_EQ(ui.state.loading->path, c.path);
+        {
+            std::lock_guard<std::mutex> hold(ui.state.loading->lock);
+            ui.state.loading->result = files::ReadScenarioFileWhole(c.path);
+            ui.state.loading->done = true;
+        }
+        ui.ui.Frame(ui.draw);
+        EXPECT_FALSE(ui.state.loading);
+        EXPECT_EQ(files::WriteScenarioJson(ui.draft), files::WriteScenarioJson(expected));
+        EXPECT_EQ(ui.state.step, c.path == readable ? ComposerStep_Mission : ComposerStep_Vehicles);
+        EXPECT_STREQ(ui.state.openMessage, direct.openMessage);
+    }
 }
 
 }  // namespace
