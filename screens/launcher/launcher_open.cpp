@@ -1,7 +1,8 @@
 // Turning what the engineer points at into the frame's result: a recent entry
 // (resume its session, open its scenario, or start its template), a scenario
 // file chosen in the open dialog, or a file of TLEs that becomes a new mission.
-// Scenarios read from files and TLE missions go to the Composer as its draft.
+// Scenarios read from files and TLE missions go to the Composer as its draft; a scenario file is read
+// beside the frames and lands in the frame after its read is done.
 #include <cstdio>
 #include <utility>
 #include <vector>
