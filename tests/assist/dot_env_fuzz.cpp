@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (path.empty()) return 0;
     DotEnvMap map;
     ReadTrustedDotEnv(path, map, nullptr, 0);
-    const AssistConfig config = BuildAssistConfig(map);
+    const AssistConfig config = BuildAssistConfig(map, path);
     // Sentences hold no digits: a key with one that shows in a sentence was leaked into it, while a
     // key of letters alone may be a word of the sentence by chance.
     const bool keyLike = config.apiKey.size() >= 6 && config.apiKey.find_first_of("0123456789") != std::string::npos;
