@@ -244,6 +244,9 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         DrawMissionView(view, mission, camera, width, height, sceneViewport);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         TakeDuePicture(window, host, ui);
+        // The capture ends the process: a look-ahead still flying on its lane would step the scene
+        // through the ephemeris while exit destroys it, so the lanes are joined first.
+        if (ui::DevCaptureDue("workspace")) StopMissionLookAheads(mission);
         ui::CaptureDevFrame(window, "workspace");
         glfwSwapBuffers(window);
         glfwPollEvents();

@@ -62,14 +62,32 @@ void ApplyDevWindowSize(GLFWwindow* window) {
     glfwSetWindowSize(window, width, height);
 }
 
-void CaptureDevFrame(GLFWwindow* window, const char* captureName) {
-    if (!DevCaptureEnabled() || !window) return;
-    if (!DevScreenSelects(DevScreen(), captureName)) return;
-    // Counts the frames that passed the screen test; main thread only.
-    static int32_t frameCount = 0;
+namespace {
+
+// The frames that passed the screen test so far; main thread only.
+int32_t& CountedCaptureFrames() {
+    static int32_t count = 0;
+    return count;
+}
+
+bool CaptureCounts(const char* captureName) { return DevCaptureEnabled() && DevScreenSelects(DevScreen(), captureName); }
+
+int32_t CaptureFramesWanted() {
     const std::string framesText = GetEnvString("TAVRIN_DEV_CAPTURE_FRAMES");
+    return ParseCaptureFrames(framesText.c_str());
+}
+
+}  // namespace
+
+bool DevCaptureDue(const char* captureName) {
+    return CaptureCounts(captureName) && CountedCaptureFrames() + 1 >= CaptureFramesWanted();
+}
+
+void CaptureDevFrame(GLFWwindow* window, const char* captureName) {
+    if (!window || !CaptureCounts(captureName)) return;
+    int32_t& frameCount = CountedCaptureFrames();
     frameCount += 1;
-    if (frameCount < ParseCaptureFrames(framesText.c_str())) return;
+    if (frameCount < CaptureFramesWanted()) return;
 
     char message[256] = "";
     const std::string path = GetEnvString("TAVRIN_DEV_CAPTURE");

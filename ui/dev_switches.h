@@ -39,4 +39,9 @@ void ApplyDevWindowSize(GLFWwindow* window);
 // "[Tavrin] Developer capture failed: %s" and exit 1.
 void CaptureDevFrame(GLFWwindow* window, const char* captureName);
 
+// True when this frame's CaptureDevFrame (with a window) writes the picture and ends the process. A
+// screen with threads of its own stops them first: exit tears down the process's static objects
+// while any thread still running may be reading them.
+bool DevCaptureDue(const char* captureName);
+
 }  // namespace tavrin::ui
