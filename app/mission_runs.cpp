@@ -36,8 +36,7 @@ void OpenMissionRuns(MissionRuntime& mission, bool inMemoryOnly, const char* run
         // by UpdateMissionRuns when it lands.
         const std::string folder = runsFolder && *runsFolder ? std::string(runsFolder) : files::RunsPath(key.c_str());
         files::OpenRunsPendingRead(runs, key.c_str(), folder, sequence);
-        mission.runsRead = StartRunsRead(folder);
-        if (!mission.runsRead) files::TakeInRunsRead(runs, files::ReadRunsFileApart(folder));
+        mission.runsRead = files::StartReadBesideFrame<files::RunsFileRead>(folder, files::ReadRunsFileApart);
     }
     ShowRunsProblem(mission, runs.notice);
     files::BeginRun(runs);
@@ -46,11 +45,8 @@ void OpenMissionRuns(MissionRuntime& mission, bool inMemoryOnly, const char* run
 void TakeInMissionRunsRead(MissionRuntime& mission, bool wait) {
     if (!mission.runsRead) return;
     files::RunsFileRead read;
-    if (wait) {
-        WaitForRunsRead(*mission.runsRead, read);
-    } else if (!TakeFinishedRunsRead(*mission.runsRead, read)) {
-        return;
-    }
+    if (wait) files::JoinRead(*mission.runsRead);
+    if (!files::TakeFinishedRead(*mission.runsRead, read)) return;
     mission.runsRead.reset();
     files::TakeInRunsRead(mission.runs, std::move(read));
     ShowRunsProblem(mission, mission.runs.notice);

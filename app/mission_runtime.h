@@ -12,12 +12,12 @@
 #include "app/j2_toggle.h"
 #include "app/look_ahead_worker.h"
 #include "app/pilot_keys.h"
-#include "app/runs_read_worker.h"
 #include "app/tick_schedule.h"
 #include "app/trails.h"
 #include "engine/predict/closest_approach.h"
 #include "engine/predict/trajectory_prediction.h"
 #include "engine/scene/simulation_scene.h"
+#include "files/read_beside_frame.h"
 #include "files/recording_buffer.h"
 #include "files/run_store.h"
 #include "mission/scenario_description.h"
@@ -72,7 +72,7 @@ struct MissionRuntime {
     std::unique_ptr<workspace::GroundTrack> groundTrack;
     std::unique_ptr<workspace::ViewOverlayItems> viewItems;
     files::RunStore runs;              // opened by OpenMissionRuns
-    RunsReadWorkerPtr runsRead;        // its runs.json on the way, taken in by UpdateMissionRuns
+    files::ReadBesideFramePtr<files::RunsFileRead> runsRead;        // its runs.json on the way, taken in by UpdateMissionRuns
     RecordingBufferPtr recording;
     files::RecordingBuffer* recordingHolder;  // the same buffer, through a plain pointer the snapshot reads
     CentreTrack centreTrack;           // the reference body at each recorded second, for the ephemeris export

@@ -54,7 +54,7 @@ void LoadScenarioIntoDraft(ComposerScreenState& state) {
 bool TakeLoadedScenario(ComposerScreenState& state, mission::ScenarioDescription& draft) {
     if (!state.loading) return false;
     files::ScenarioFileRead read;
-    if (!files::TakeFinishedScenarioRead(*state.loading, read)) return false;
+    if (!files::TakeFinishedRead(*state.loading, read)) return false;
     const std::string path = state.loading->path;
     state.loading.reset();
     LandScenarioInDraft(state, draft, path, read);
@@ -63,7 +63,7 @@ bool TakeLoadedScenario(ComposerScreenState& state, mission::ScenarioDescription
 
 void FinishLoadingScenario(ComposerScreenState& state, mission::ScenarioDescription& draft) {
     if (!state.loading) return;
-    files::JoinScenarioRead(*state.loading);
+    files::JoinRead(*state.loading);
     TakeLoadedScenario(state, draft);
 }
 

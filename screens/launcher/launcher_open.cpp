@@ -77,7 +77,7 @@ bool TakeScenarioOpen(LauncherScreenState& screen, LauncherResult& result) {
         return false;
     }
     files::ScenarioFileRead read;
-    if (!files::TakeFinishedScenarioRead(*screen.opening, read)) return false;
+    if (!files::TakeFinishedRead(*screen.opening, read)) return false;
     const std::string path = screen.opening->path;
     screen.opening.reset();
     LandScenarioRead(screen, path, read, result);
@@ -86,7 +86,7 @@ bool TakeScenarioOpen(LauncherScreenState& screen, LauncherResult& result) {
 
 void FinishScenarioOpen(LauncherScreenState& screen, LauncherResult& result) {
     if (!screen.opening) return;
-    files::JoinScenarioRead(*screen.opening);
+    files::JoinRead(*screen.opening);
     TakeScenarioOpen(screen, result);
 }
 

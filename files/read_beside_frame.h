@@ -1,0 +1,73 @@
+// One read flown on a thread of its own beside the frame: a large file takes longer than a frame to
+// read and check, and the window keeps drawing meanwhile. The frame never waits for it: it takes the
+// finished result at a later frame. The thread does only the read; what follows from it is the frame's.
+#pragma once
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace tavrin::files {
+
+// The result is written by the thread only until `done`, and read by the frame only once `done`; the
+// flag is guarded by the lock.
+template <typename Result>
+struct ReadBesideFrame {
+    std::string path;  // what is read, for the frame to name
+    std::mutex lock;
+    bool done = false;
+    Result result;
+    std::thread thread;
+};
+
+template <typename Result>
+struct ReadBesideFrameStop {
+    void operator()(ReadBesideFrame<Result>* worker) const {  // joins the thread, then frees
+        if (worker == nullptr) return;
+        if (worker->thread.joinable()) worker->thread.join();
+        delete worker;
+    }
+};
+template <typename Result>
+using ReadBesideFramePtr = std::unique_ptr<ReadBesideFrame<Result>, ReadBesideFrameStop<Result>>;
+
+// `read(path)` (which returns a Result) started on its own thread. When no thread can be started it
+// runs here, with a log line, and the worker comes back finished.
+template <typename Result, typename Read>
+ReadBesideFramePtr<Result> StartReadBesideFrame(const std::string& path, Read read) {
+    ReadBesideFramePtr<Result> worker(new ReadBesideFrame<Result>{});
+    worker->path = path;
+    const auto run = [read, target = worker.get()]() {
+        Result result = read(target->path);
+        std::lock_guard<std::mutex> hold(target->lock);
+        target->result = std::move(result);
+        target->done = true;
+    };
+    try {
+        worker->thread = std::thread(run);
+    } catch (const std::system_error& error) {
+        std::fprintf(stderr, "[Files] No thread to read %s (%s); it is read in the frame.\n", path.c_str(), error.what());
+        run();
+    }
+    return worker;
+}
+
+// Moves the finished result into `result` and returns true; false while the read is still running.
+template <typename Result>
+bool TakeFinishedRead(ReadBesideFrame<Result>& worker, Result& result) {
+    std::lock_guard<std::mutex> hold(worker.lock);
+    if (!worker.done) return false;
+    result = std::move(worker.result);
+    return true;
+}
+
+// Waits for the read to finish (TakeFinishedRead then takes it). For tests and callers that may wait.
+template <typename Result>
+void JoinRead(ReadBesideFrame<Result>& worker) {
+    if (worker.thread.joinable()) worker.thread.join();
+}
+
+}  // namespace tavrin::files
