@@ -45,26 +45,40 @@ namespace {
 
 const bool kNoKeys[app::PilotControl_Count] = {};
 
-// Earth and a crew capsule on a 400 km circular orbit, with one burn in the sequence.
-void ComposeRelay(mission::ScenarioDescription& draft) {
+// Earth and one craft of the catalog on a circular orbit, with one burn at full throttle in the sequence.
+struct OneBurnMission {
+    const char* name;
+    const char* craft;      // catalog id
+    double altitudeMeters;
+    bool epochEnabled;      // on 2026-01-01 00:00:00 when true
+    double burnStart;       // s
+    double burnDuration;    // s
+};
+void ComposeOneBurn(mission::ScenarioDescription& draft, const OneBurnMission& m) {
     mission::InitScenarioDescription(draft);
-    std::strcpy(draft.scenarioName, "Relay Test");
+    std::strcpy(draft.scenarioName, m.name);
+    draft.epochEnabled = m.epochEnabled;
     screens::composer::ComposerScreenState state;
     char message[256];
     mission::AddCraft(draft, *mission::FindCatalogEntry("earth"), message, sizeof message);
-    const int32_t craft = mission::AddCraft(draft, *mission::FindCatalogEntry("vq-crew-capsule"), message, sizeof message);
-    draft.bodies[static_cast<size_t>(craft)].altitudeMeters = 400000.0;
+    const int32_t craft = mission::AddCraft(draft, *mission::FindCatalogEntry(m.craft), message, sizeof message);
+    draft.bodies[static_cast<size_t>(craft)].altitudeMeters = m.altitudeMeters;
     screens::composer::PlaceBody(state, draft, craft);
     mission::SequenceStep burn{};
-    burn.start = 10.0;
+    burn.start = m.burnStart;
     burn.hasDuration = true;
-    burn.duration = 20.0;
+    burn.duration = m.burnDuration;
     burn.setEngine = true;
     burn.engineOn = true;
     burn.setThrottle = true;
     burn.throttle = 1.0;
     std::strcpy(burn.label, "Raise");
     draft.missionSequence.push_back(burn);
+}
+
+// Earth and a crew capsule on a 400 km circular orbit, with one burn in the sequence.
+void ComposeRelay(mission::ScenarioDescription& draft) {
+    ComposeOneBurn(draft, {"Relay Test", "vq-crew-capsule", 400000.0, false, 10.0, 20.0});
 }
 
 TEST(ComposerRoad, ComposedMissionFliesAndIsTakenUpAgain) {
@@ -280,25 +294,9 @@ TEST(ComposerRoad, ReRunMissionExportsNameTheirRunsAndTheReportChartsTheNewest) 
     std::filesystem::create_directories(out);
 
     mission::ScenarioDescription description;
-    mission::InitScenarioDescription(description);
-    std::strcpy(description.scenarioName, "Small Satellite Rerun");
-    description.epochEnabled = true;  // 2026-01-01 00:00:00: the ephemeris needs a date
-    screens::composer::ComposerScreenState state;
+    // On 2026-01-01 00:00:00: the ephemeris needs a date.
+    ComposeOneBurn(description, {"Small Satellite Rerun", "small-satellite", 500000.0, true, 120.0, 300.0});
     char message[256];
-    mission::AddCraft(description, *mission::FindCatalogEntry("earth"), message, sizeof message);
-    const int32_t craft = mission::AddCraft(description, *mission::FindCatalogEntry("small-satellite"), message, sizeof message);
-    description.bodies[static_cast<size_t>(craft)].altitudeMeters = 500000.0;
-    screens::composer::PlaceBody(state, description, craft);
-    mission::SequenceStep burn{};
-    burn.start = 120.0;
-    burn.hasDuration = true;
-    burn.duration = 300.0;
-    burn.setEngine = true;
-    burn.engineOn = true;
-    burn.setThrottle = true;
-    burn.throttle = 1.0;
-    std::strcpy(burn.label, "Raise");
-    description.missionSequence.push_back(burn);
     const screens::composer::ComposerResult composed = screens::composer::CommitComposerDraft(description);
     ASSERT_TRUE(composed.created);
     engine::scene::SimulationScene scene = mission::BuildMissionFromSetup(

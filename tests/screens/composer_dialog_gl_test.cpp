@@ -35,6 +35,19 @@ bool BeginComposerFrames() {
     return ImGui_ImplOpenGL3_Init("#version 330");
 }
 
+void DrawComposerFrames(ComposerScreenState& state, mission::ScenarioDescription& draft, int frames) {
+    for (int frame = 0; frame < frames; ++frame) {
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui::NewFrame();
+        DrawScenarioComposer(state, nullptr, draft);
+        ImGui::Render();
+        glViewport(0, 0, 1280, 720);
+        ui::SetClearColorForTheme();
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    }
+}
+
 TEST(ComposerDialogGl, CreateDialogOverTheDimmedReview) {
     TAVRIN_REQUIRE_GL_DISPLAY();
     render::testing::GlTestContext context(1280, 720);
@@ -51,16 +64,7 @@ TEST(ComposerDialogGl, CreateDialogOverTheDimmedReview) {
     // Thrust and propellant edited: the VEHICLE row says so instead of "VQ Crew Capsule defaults".
     draft.bodies[static_cast<size_t>(craft)].maxThrustNewtons = 50.0;
     draft.bodies[static_cast<size_t>(craft)].propellantMassKg = 120.0;
-    for (int frame = 0; frame < 3; ++frame) {
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui::NewFrame();
-        DrawScenarioComposer(state, nullptr, draft);
-        ImGui::Render();
-        glViewport(0, 0, 1280, 720);
-        ui::SetClearColorForTheme();
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    }
+    DrawComposerFrames(state, draft, 3);
     const std::vector<unsigned char> pixels = render::testing::ReadPixels(1280, 720);
     const std::string path = std::string(TAVRIN_BINARY_DIR) + "/test-composer-dialog/create_dialog.png";
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -108,16 +112,7 @@ TEST(ComposerDialogGl, StatusLineNamesAModelTheSaveLeftBehind) {
     SaveComposerDraftTo(state, draft, (folder / "saved.json").c_str());
     ASSERT_TRUE(draft.lastSaveSucceeded) << draft.saveStatus;
     ASSERT_NE(state.saveMessage[0], '\0');
-    for (int frame = 0; frame < 3; ++frame) {
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui::NewFrame();
-        DrawScenarioComposer(state, nullptr, draft);
-        ImGui::Render();
-        glViewport(0, 0, 1280, 720);
-        ui::SetClearColorForTheme();
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    }
+    DrawComposerFrames(state, draft, 3);
     const std::string path = (folder / "save_note.png").string();
     char message[256];
     EXPECT_TRUE(ui::SaveWindowPicture(context.window, path.c_str(), message, sizeof message)) << message;
