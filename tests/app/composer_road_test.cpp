@@ -76,6 +76,15 @@ void ComposeOneBurn(mission::ScenarioDescription& draft, const OneBurnMission& m
     draft.missionSequence.push_back(burn);
 }
 
+// The draft committed as CREATE MISSION does, and its mission built. False when the draft is refused.
+bool BuildComposedMission(mission::ScenarioDescription& description, engine::scene::SimulationScene& scene) {
+    const screens::composer::ComposerResult composed = screens::composer::CommitComposerDraft(description);
+    if (!composed.created) return false;
+    scene = mission::BuildMissionFromSetup(composed.setup, mission::kCustomScenarioId, description.scenarioName,
+                                           composed.realWorldDefaults, composed.note);
+    return true;
+}
+
 // Earth and a crew capsule on a 400 km circular orbit, with one burn in the sequence.
 void ComposeRelay(mission::ScenarioDescription& draft) {
     ComposeOneBurn(draft, {"Relay Test", "vq-crew-capsule", 400000.0, false, 10.0, 20.0});
@@ -89,10 +98,8 @@ TEST(ComposerRoad, ComposedMissionFliesAndIsTakenUpAgain) {
 
     mission::ScenarioDescription description;
     ComposeRelay(description);
-    const screens::composer::ComposerResult composed = screens::composer::CommitComposerDraft(description);
-    ASSERT_TRUE(composed.created);
-    engine::scene::SimulationScene scene = mission::BuildMissionFromSetup(
-        composed.setup, mission::kCustomScenarioId, description.scenarioName, composed.realWorldDefaults, composed.note);
+    engine::scene::SimulationScene scene;
+    ASSERT_TRUE(BuildComposedMission(description, scene));
     auto flown = app::StartMission(scene, &description);
     EXPECT_EQ(flown->missionId, "custom-scenario");
     EXPECT_EQ(flown->missionName, "Relay Test");
@@ -216,10 +223,8 @@ TEST(ComposerRoad, ContinuedMissionSavesBackIntoItsOwnFileAndEntry) {
     // Visit 1: a new mission from the Composer (no entry of its own yet).
     mission::ScenarioDescription description;
     ComposeRelay(description);
-    const screens::composer::ComposerResult composed = screens::composer::CommitComposerDraft(description);
-    ASSERT_TRUE(composed.created);
-    engine::scene::SimulationScene scene = mission::BuildMissionFromSetup(
-        composed.setup, mission::kCustomScenarioId, description.scenarioName, composed.realWorldDefaults, composed.note);
+    engine::scene::SimulationScene scene;
+    ASSERT_TRUE(BuildComposedMission(description, scene));
     files::SavedMissionHolder held;
     const std::string report = (folder.Path() / "relay report.html").string();
     {
@@ -297,10 +302,8 @@ TEST(ComposerRoad, ReRunMissionExportsNameTheirRunsAndTheReportChartsTheNewest) 
     // On 2026-01-01 00:00:00: the ephemeris needs a date.
     ComposeOneBurn(description, {"Small Satellite Rerun", "small-satellite", 500000.0, true, 120.0, 300.0});
     char message[256];
-    const screens::composer::ComposerResult composed = screens::composer::CommitComposerDraft(description);
-    ASSERT_TRUE(composed.created);
-    engine::scene::SimulationScene scene = mission::BuildMissionFromSetup(
-        composed.setup, mission::kCustomScenarioId, description.scenarioName, composed.realWorldDefaults, composed.note);
+    engine::scene::SimulationScene scene;
+    ASSERT_TRUE(BuildComposedMission(description, scene));
     auto ui = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
     auto flown = app::StartMission(scene, &description, ui.get());
     app::OpenMissionRuns(*flown, true, nullptr);
