@@ -95,17 +95,6 @@ std::string FirstSentence(const char* refusal) {
 
 bool IsManifest(const fs::path& path) { return engine::core::LowerAscii(path.extension().string()) == ".vqmodel"; }
 
-// A file name a manifest line gives back as it is: the reader cuts a line at "#" and trims blanks at
-// both ends, and a line break would end the line.
-std::string ManifestSafeName(std::string name) {
-    for (char& c : name) {
-        if (c == '#' || static_cast<unsigned char>(c) < 0x20) c = '_';
-    }
-    if (!name.empty() && name.front() == ' ') name.front() = '_';
-    if (!name.empty() && name.back() == ' ') name.back() = '_';
-    return name;
-}
-
 // Writes `bytes` into the models folder under the name their content gives (`named` for its stem and
 // extension), or finds them there already; `name` is the file's name in the folder.
 ModelCopyResult WriteIntoFolder(const fs::path& named, std::string_view bytes, const fs::path& modelsFolder,
@@ -182,15 +171,15 @@ ModelCopyResult CopyManifestIntoFolder(const fs::path& source, const Bytes& text
     std::string copied = "# Copied beside the scenario with its parts.\n";
     for (size_t i = 0; i < parts.size(); ++i) {
         std::string partName;
-        const fs::path named(ManifestSafeName(manifest.parts[i].filename().string()));
-        const ModelCopyResult result = WriteIntoFolder(named, AsText(parts[i]), modelsFolder, partName, reason);
+        const ModelCopyResult result =
+            WriteIntoFolder(manifest.parts[i].filename(), AsText(parts[i]), modelsFolder, partName, reason);
         if (result != ModelCopyResult_Ready) return result;
         copied += "part " + partName + "\n";
     }
     copied += manifest.orientation == render::StlOrientation_ZToLocalX ? "orientation stl_z_to_local_x\n"
                                                                        : "orientation identity\n";
     if (!manifest.center) copied += "center none\n";
-    return WriteIntoFolder(fs::path(ManifestSafeName(source.filename().string())), copied, modelsFolder, name, reason);
+    return WriteIntoFolder(source.filename(), copied, modelsFolder, name, reason);
 }
 
 }  // namespace
