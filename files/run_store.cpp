@@ -566,6 +566,7 @@ bool FinishRun(RunStore& store, bool completed, std::string& message) {
         char stamp[32];
         std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M", &local);
         run.endedAt = stamp;
+        if (run.identity.empty()) run.identity = MakeRunIdentity();  // a run not begun by BeginRun
         store.runs.push_back(run);
         written = WriteRuns(store, message);
     }
