@@ -1,6 +1,7 @@
 #include "files/run_store.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
@@ -13,7 +14,6 @@
 #include <filesystem>
 
 #include "engine/core/fnv_hash.h"
-
 #include "engine/core/text_field.h"
 #include "files/run_merge.h"
 #include "files/session_path.h"
@@ -210,12 +210,9 @@ int32_t ReadFileInto(RunStore& store, const JsonValue& root) {
             run.identity = base + "-" + std::to_string(n);
         }
         identities.insert(run.identity);
-        if (IsProgramRunNumber(JsonFindMember(item, "number")) && taken.insert(run.number).second) {
-            store.runs.push_back(std::move(run));
-        } else {
-            renumber.push_back(store.runs.size());
-            store.runs.push_back(std::move(run));
-        }
+        const bool keepsNumber = IsProgramRunNumber(JsonFindMember(item, "number")) && taken.insert(run.number).second;
+        if (!keepsNumber) renumber.push_back(store.runs.size());
+        store.runs.push_back(std::move(run));
     }
     for (size_t index : renumber) {
         store.runs[index].number = NextRunNumber(taken);
@@ -233,16 +230,17 @@ bool RenameWithoutReplacing(const std::string& path, const std::string& aside) {
     return ::unlink(path.c_str()) == 0;
 }
 
-// Keeps an unreadable run history (or one with records that could not be kept) aside instead of writing over it: "runs.json.damaged", then
-// "runs.json.damaged-2", "-3", ..., never replacing one kept earlier.
+// Keeps an unreadable run history, or one with records that could not be kept, aside instead of
+// writing over it: "runs.json.damaged", then "runs.json.damaged-2", "-3", ..., never replacing one
+// kept earlier.
 void SetDamagedFileAside(RunStore& store) {
     if (!store.damagedFile) return;
     const std::string path = RunsFilePath(store);
     for (int n = 1; n <= kMostDamagedCopies; ++n) {
         const std::string aside = path + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n));
         if (RenameWithoutReplacing(path, aside)) {
-            std::fprintf(stderr, "[RealWorld] The runs file %s could not be read whole; it was kept as %s.\n", path.c_str(),
-                         aside.c_str());
+            std::fprintf(stderr, "[RealWorld] The runs file %s could not be read whole; it was kept as %s.\n",
+                         path.c_str(), aside.c_str());
             store.damagedFile = false;
             return;
         }
@@ -383,11 +381,12 @@ std::string MakeRunIdentity() {
         else if (n < 0 && errno != EINTR) break;
     }
     if (got < sizeof bytes) {
-        // No random source: the time, the process and a counter still tell this window's runs apart
-        // from another's.
-        static uint64_t counter = 0;
-        const uint64_t parts[2] = {static_cast<uint64_t>(std::time(nullptr)) ^ (uint64_t{static_cast<uint32_t>(::getpid())} << 32),
-                                   ++counter ^ reinterpret_cast<uintptr_t>(&counter)};
+        // No random source: the clock to the nanosecond and the process still tell this window's runs
+        // apart from another's.
+        const uint64_t parts[2] = {
+            static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()),
+            static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                (uint64_t{static_cast<uint32_t>(::getpid())} << 32)};
         std::memcpy(bytes, parts, sizeof bytes);
     }
     char hex[33];
