@@ -153,6 +153,9 @@ TEST(SharedScenarioModels, ALinkSwappedWhileSavingNeverPutsAnotherFileBesideTheS
     });
     int copied = 0, leftBehindCount = 0, foreign = 0;
     for (int attempt = 0; attempt < 20; ++attempt) {
+        // The link has changed since the last save (however busy the machine), and goes on changing.
+        const int64_t before = swaps.load();
+        while (swaps.load() == before) std::this_thread::yield();
         const fs::path saves = folder.path / ("save-" + std::to_string(attempt));
         fs::create_directories(saves);
         char message[512] = "";
@@ -185,7 +188,7 @@ TEST(SharedScenarioModels, ALinkSwappedWhileSavingNeverPutsAnotherFileBesideTheS
     stop = true;
     swapper.join();
     EXPECT_EQ(copied + leftBehindCount, 20);
-    EXPECT_GT(swaps.load(), 20) << "the link changed while the saves ran";
+    EXPECT_GE(swaps.load(), 20) << "the link changed between every two saves";
     std::printf("[swap race] 20 saves: %d copied the checked model, %d left it at its path, %d copied another file; "
                 "%lld swaps meanwhile\n",
                 copied, leftBehindCount, foreign, static_cast<long long>(swaps.load()));
