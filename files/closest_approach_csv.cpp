@@ -11,18 +11,11 @@ std::string CsvQuote(std::string_view text) {
     return out;
 }
 
-std::string CsvCommentText(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c == '\r' || c == '\n') c = ' ';
-    }
-    return out;
-}
-
 std::string BuildClosestApproachCsv(const ReportSnapshot& snapshot) {
     std::string csv;
-    csv += "# Tavrin OVL " + CsvCommentText(snapshot.version) + " closest-approach report\n";
-    csv += "# mission: " + CsvCommentText(snapshot.mission) + "\n";
+    // The version and the mission's name are texts from outside: each line stays one cell of text.
+    platform::AppendCsvCommentLine(csv, "# Tavrin OVL " + snapshot.version + " closest-approach report");
+    platform::AppendCsvCommentLine(csv, "# mission: " + snapshot.mission);
     csv += "# written_utc: " + snapshot.writtenUtc + "\n";
     csv += "# mission_start_utc: " + (snapshot.hasStartDate ? snapshot.startUtc : std::string("none")) + "\n";
     csv += "# tca_elapsed_s is seconds from mission start; tca_utc is empty without a start date\n";

@@ -11,9 +11,6 @@ namespace tavrin::files {
 // formula; RFC 4180 quoting for a comma, a double quote, CR or LF.
 std::string CsvQuote(std::string_view text);
 
-// A text for a "# ..." comment line: CR and LF become blanks, so a name can never start a line of its own.
-std::string CsvCommentText(std::string_view text);
-
 // The whole file text, every line ending with one LF.
 std::string BuildClosestApproachCsv(const ReportSnapshot& snapshot);
 

@@ -19,9 +19,16 @@ enum ModelCopyResult {
 
 // Puts the model at `source` into `modelsFolder` (created when missing), atomically, and gives its
 // file name there. Only a model is copied: the file must pass the check the Composer's model chooser
-// makes (mission::CheckCustomModel: read as a model by its reader, within the model limit), and is
-// never taken from /proc, /sys or /dev. A scenario file from someone else may name any file as a
-// model (another user's key file, /proc/self/environ), and a save must not carry it along.
+// makes (read as a model by its reader, within the model limit), and is never taken from /proc, /sys
+// or /dev. A scenario file from someone else may name any file as a model (another user's key file,
+// /proc/self/environ), and a save must not carry it along.
+// The path is opened once: the descriptor is checked (a regular file of no file system the kernel
+// makes up), its bytes are read once within the limit, the model check runs on those bytes and
+// exactly those bytes are written (a temporary file, then a rename). A link swapped to another file
+// after the open changes nothing of what is checked or copied.
+// A ".vqmodel" manifest is copied with its parts, each read once in the same way; the copy names the
+// copied parts (all in the models folder). When a part cannot be read or is no model, nothing is
+// copied and `reason` names the part and says why.
 ModelCopyResult CopyModelIntoFolder(const std::filesystem::path& source, const std::filesystem::path& modelsFolder,
                                     std::string& name, std::string& reason);
 

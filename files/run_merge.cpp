@@ -13,6 +13,14 @@ namespace {
 
 int32_t NextNumber(int32_t highest) { return highest == INT32_MAX ? INT32_MAX : highest + 1; }
 
+// The number after the highest run, or the first free one when that is the last the program gives.
+int32_t NextNumber(int32_t highest, const std::set<int32_t>& taken) {
+    if (highest < kMostRunNumber) return highest + 1;
+    int32_t number = 1;
+    while (taken.count(number) != 0) ++number;
+    return number;
+}
+
 bool HasVersionNumber(const std::vector<SequenceVersion>& versions, int32_t number) {
     return std::any_of(versions.begin(), versions.end(), [number](const SequenceVersion& v) { return v.number == number; });
 }
@@ -61,33 +69,33 @@ void MergeRunsOnDisk(RunStore& store, const RunStore& disk) {
     store.currentVersion = Renumbered(versionNumbers, store.currentVersion);
     store.currentRun.version = Renumbered(versionNumbers, store.currentRun.version);
 
+    // Runs are matched by identity, never by their figures: two windows may finish runs of the same
+    // figures in the same minute, and both are kept.
     const std::set<std::string> seen(store.runsOnDisk.begin(), store.runsOnDisk.end());
     std::set<std::string> kept;
-    for (const RunRecord& run : store.runs) kept.insert(RunJsonLine(run));
+    for (const RunRecord& run : store.runs) kept.insert(run.identity);
     std::set<std::string> onDisk;
     std::vector<RunRecord> merged;
     int32_t highest = 0;
     for (const RunRecord& run : disk.runs) {
-        const std::string line = RunJsonLine(run);
-        onDisk.insert(line);
-        if (seen.count(line) != 0 && kept.count(line) == 0) continue;  // this window removed it
+        onDisk.insert(run.identity);
+        if (seen.count(run.identity) != 0 && kept.count(run.identity) == 0) continue;  // this window removed it
         merged.push_back(run);
         highest = std::max(highest, run.number);
     }
     std::set<int32_t> taken;
     for (const RunRecord& run : merged) taken.insert(run.number);
     for (RunRecord& run : store.runs) {
-        const std::string line = RunJsonLine(run);
-        if (onDisk.count(line) != 0) continue;                          // already there
-        if (seen.count(line) != 0) continue;                            // another window removed it
+        if (onDisk.count(run.identity) != 0) continue;                  // already there
+        if (seen.count(run.identity) != 0) continue;                    // another window removed it
         run.version = Renumbered(versionNumbers, run.version);
-        if (taken.count(run.number) != 0) run.number = NextNumber(highest);
+        if (taken.count(run.number) != 0) run.number = NextNumber(highest, taken);
         taken.insert(run.number);
         highest = std::max(highest, run.number);
         merged.push_back(std::move(run));
     }
     store.runs = std::move(merged);
-    if (store.currentRun.number <= highest) store.currentRun.number = NextNumber(highest);
+    if (store.currentRun.number <= highest) store.currentRun.number = NextNumber(highest, taken);
 }
 
 }  // namespace tavrin::files

@@ -11,6 +11,7 @@ namespace tavrin::files {
 //   disk takes that one's number; one whose number is taken on disk by other steps is numbered after
 //   the highest there. The store's runs, its current version and its current run follow the new
 //   numbers, so every run still names the steps it was flown with.
+// - Runs are matched by their identity (RunRecord::identity), never by their figures.
 // - The runs on disk stay, except those this window removed (they are in `store.runsOnDisk` but no
 //   longer in `store.runs`). The store's runs that are not on disk are added, renumbered after the
 //   highest there when their number is taken, except those another window removed (they are in

@@ -1,13 +1,19 @@
 #include "files/run_store.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fcntl.h>
+#include <map>
+#include <set>
+#include <sys/random.h>
 #include <unistd.h>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 
+#include "engine/core/fnv_hash.h"
 #include "engine/core/text_field.h"
 #include "files/run_merge.h"
 #include "files/session_path.h"
@@ -73,6 +79,10 @@ void AppendRun(std::string& out, const RunRecord& run) {
     out += ", \"closestApproach\": " + FormatJsonNumber(run.closestApproach);
     out += ", \"endedAt\": ";
     AppendJsonString(out, std::string_view(run.endedAt));
+    if (!run.identity.empty()) {
+        out += ", \"id\": ";
+        AppendJsonString(out, std::string_view(run.identity));
+    }
     out += '}';
 }
 
@@ -95,7 +105,7 @@ constexpr MemberType kRunMembers[] = {
     {"craft", JsonType_String},          {"duration", JsonType_Number},       {"hasOrbit", JsonType_Boolean},
     {"apoapsis", JsonType_Number},       {"periapsis", JsonType_Number},      {"maxSpeed", JsonType_Number},
     {"propellantUsed", JsonType_Number}, {"hasClosestApproach", JsonType_Boolean},
-    {"closestApproach", JsonType_Number}, {"endedAt", JsonType_String}};
+    {"closestApproach", JsonType_Number}, {"endedAt", JsonType_String},  {"id", JsonType_String}};
 
 template <size_t N>
 bool HasWriterTypes(const JsonValue& object, const MemberType (&members)[N]) {
@@ -124,15 +134,47 @@ bool HasWriterShape(const JsonValue& root) {
             }
         }
     }
-    if (const JsonValue* runs = JsonFindMember(root, "runs")) {
-        for (const JsonValue& run : runs->items) {
-            if (!HasWriterTypes(run, kRunMembers)) return false;
-        }
-    }
+    // A run of the wrong kind is one record, not the file: it is left out (and the file kept aside).
     return true;
 }
 
-void ReadFileInto(RunStore& store, const JsonValue& root) {
+bool IsProgramRunNumber(const JsonValue* number) {
+    if (number == nullptr || number->type != JsonType_Number || !std::isfinite(number->number)) return false;
+    return number->number >= 1 && number->number <= kMostRunNumber && std::trunc(number->number) == number->number;
+}
+
+int32_t NextRunNumber(const std::set<int32_t>& taken) {
+    const int32_t highest = taken.empty() ? 0 : *taken.rbegin();
+    if (highest < kMostRunNumber) return highest + 1;
+    // Every number up to the last one given: the first free one (there are far more than a file holds).
+    int32_t number = 1;
+    while (taken.count(number) != 0) ++number;
+    return number;
+}
+
+RunRecord ReadRunRecord(const JsonValue& item) {
+    RunRecord run;
+    run.number = JsonAsInt32(JsonFindMember(item, "number"), 0);
+    run.version = JsonAsInt32(JsonFindMember(item, "version"), 0);
+    run.status = JsonStringMember(item, "status") == "complete" ? RunStatus_Complete : RunStatus_Stopped;
+    run.craft = JsonStringMember(item, "craft");
+    run.endedAt = JsonStringMember(item, "endedAt");
+    run.duration = JsonAsNumber(JsonFindMember(item, "duration"), 0);
+    run.apoapsis = JsonAsNumber(JsonFindMember(item, "apoapsis"), 0);
+    run.periapsis = JsonAsNumber(JsonFindMember(item, "periapsis"), 0);
+    run.maxSpeed = JsonAsNumber(JsonFindMember(item, "maxSpeed"), 0);
+    run.propellantUsed = JsonAsNumber(JsonFindMember(item, "propellantUsed"), 0);
+    run.closestApproach = JsonAsNumber(JsonFindMember(item, "closestApproach"), 0);
+    run.hasOrbit = JsonAsBool(JsonFindMember(item, "hasOrbit"), false);
+    run.hasClosestApproach = JsonAsBool(JsonFindMember(item, "hasClosestApproach"), false);
+    run.identity = JsonStringMember(item, "id");
+    return run;
+}
+
+// Reads the versions and runs; the number of records left out (a version numbered below 1, a run or
+// a version that is not an object of the writer's kinds).
+int32_t ReadFileInto(RunStore& store, const JsonValue& root) {
+    int32_t leftOut = 0;
     if (const JsonValue* versions = JsonFindMember(root, "versions"); versions && versions->type == JsonType_Array) {
         for (const JsonValue& item : versions->items) {
             SequenceVersion version;
@@ -142,27 +184,41 @@ void ReadFileInto(RunStore& store, const JsonValue& root) {
                 for (const JsonValue& step : steps->items) version.steps.push_back(ReadSequenceStep(step));
             }
             if (version.number > 0) store.versions.push_back(std::move(version));
+            else leftOut += 1;
         }
     }
-    if (const JsonValue* runs = JsonFindMember(root, "runs"); runs && runs->type == JsonType_Array) {
-        for (const JsonValue& item : runs->items) {
-            RunRecord run;
-            run.number = JsonAsInt32(JsonFindMember(item, "number"), 0);
-            run.version = JsonAsInt32(JsonFindMember(item, "version"), 0);
-            run.status = JsonStringMember(item, "status") == "complete" ? RunStatus_Complete : RunStatus_Stopped;
-            run.craft = JsonStringMember(item, "craft");
-            run.endedAt = JsonStringMember(item, "endedAt");
-            run.duration = JsonAsNumber(JsonFindMember(item, "duration"), 0);
-            run.apoapsis = JsonAsNumber(JsonFindMember(item, "apoapsis"), 0);
-            run.periapsis = JsonAsNumber(JsonFindMember(item, "periapsis"), 0);
-            run.maxSpeed = JsonAsNumber(JsonFindMember(item, "maxSpeed"), 0);
-            run.propellantUsed = JsonAsNumber(JsonFindMember(item, "propellantUsed"), 0);
-            run.closestApproach = JsonAsNumber(JsonFindMember(item, "closestApproach"), 0);
-            run.hasOrbit = JsonAsBool(JsonFindMember(item, "hasOrbit"), false);
-            run.hasClosestApproach = JsonAsBool(JsonFindMember(item, "hasClosestApproach"), false);
-            if (run.number > 0) store.runs.push_back(std::move(run));
+    const JsonValue* runs = JsonFindMember(root, "runs");
+    if (runs == nullptr || runs->type != JsonType_Array) return leftOut;
+    // First the runs as the program numbers them, then the others after the last, in file order.
+    std::set<int32_t> taken;
+    std::vector<size_t> renumber;
+    std::map<std::string, int32_t> sameText;
+    std::set<std::string> identities;
+    for (const JsonValue& item : runs->items) {
+        if (!HasWriterTypes(item, kRunMembers)) {
+            leftOut += 1;
+            continue;
         }
+        RunRecord run = ReadRunRecord(item);
+        if (run.identity.empty()) {
+            const std::string text = RunJsonLine(run);
+            run.identity = RunIdentityOfOldRecord(text, sameText[text]++);
+        }
+        // A copied record (a file edited by hand) is another run: it gets an identity of its own.
+        for (int32_t n = 2; identities.count(run.identity) != 0; ++n) {
+            const std::string base = run.identity.substr(0, run.identity.find('-'));
+            run.identity = base + "-" + std::to_string(n);
+        }
+        identities.insert(run.identity);
+        const bool keepsNumber = IsProgramRunNumber(JsonFindMember(item, "number")) && taken.insert(run.number).second;
+        if (!keepsNumber) renumber.push_back(store.runs.size());
+        store.runs.push_back(std::move(run));
     }
+    for (size_t index : renumber) {
+        store.runs[index].number = NextRunNumber(taken);
+        taken.insert(store.runs[index].number);
+    }
+    return leftOut;
 }
 
 // Moves `path` to `aside` unless something is there already; false with errno EEXIST then.
@@ -174,16 +230,17 @@ bool RenameWithoutReplacing(const std::string& path, const std::string& aside) {
     return ::unlink(path.c_str()) == 0;
 }
 
-// Keeps an unreadable run history aside instead of writing over it: "runs.json.damaged", then
-// "runs.json.damaged-2", "-3", ..., never replacing one kept earlier.
+// Keeps an unreadable run history, or one with records that could not be kept, aside instead of
+// writing over it: "runs.json.damaged", then "runs.json.damaged-2", "-3", ..., never replacing one
+// kept earlier.
 void SetDamagedFileAside(RunStore& store) {
     if (!store.damagedFile) return;
     const std::string path = RunsFilePath(store);
     for (int n = 1; n <= kMostDamagedCopies; ++n) {
         const std::string aside = path + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n));
         if (RenameWithoutReplacing(path, aside)) {
-            std::fprintf(stderr, "[RealWorld] The runs file %s could not be read; it was kept as %s.\n", path.c_str(),
-                         aside.c_str());
+            std::fprintf(stderr, "[RealWorld] The runs file %s could not be read whole; it was kept as %s.\n",
+                         path.c_str(), aside.c_str());
             store.damagedFile = false;
             return;
         }
@@ -195,7 +252,7 @@ void SetDamagedFileAside(RunStore& store) {
     }
 }
 
-enum RunsFileResult { RunsFile_Missing, RunsFile_Read, RunsFile_Damaged };
+enum RunsFileResult { RunsFile_Missing, RunsFile_Read, RunsFile_Damaged, RunsFile_ReadWithoutSome };
 
 // Reads runs.json into the (cleared) versions and runs of `into`; for a damaged file `problem` says why.
 RunsFileResult ReadRunsFile(const std::string& path, RunStore& into, std::string& problem) {
@@ -208,13 +265,15 @@ RunsFileResult ReadRunsFile(const std::string& path, RunStore& into, std::string
     if (problem.empty() && !ParseJson(text, root, error)) problem = "It is not JSON (" + error + ").";
     if (problem.empty() && !HasWriterShape(root)) problem = "Some of its values are of the wrong kind.";
     if (!problem.empty()) return RunsFile_Damaged;
-    ReadFileInto(into, root);
-    return RunsFile_Read;
+    const int32_t leftOut = ReadFileInto(into, root);
+    if (leftOut == 0) return RunsFile_Read;
+    problem = std::to_string(leftOut) + (leftOut == 1 ? " record" : " records") + " of it could not be kept.";
+    return RunsFile_ReadWithoutSome;
 }
 
 void NoteRunsOnDisk(RunStore& store) {
     store.runsOnDisk.clear();
-    for (const RunRecord& run : store.runs) store.runsOnDisk.push_back(RunJsonLine(run));
+    for (const RunRecord& run : store.runs) store.runsOnDisk.push_back(run.identity);
 }
 
 // Under the lock: takes in what another window wrote since this one last read or wrote the file. A
@@ -225,12 +284,16 @@ void TakeInRunsOnDisk(RunStore& store) {
     RunStore disk;
     std::string problem;
     const RunsFileResult result = ReadRunsFile(path, disk, problem);
-    store.damagedFile = result == RunsFile_Damaged;
+    store.damagedFile = result == RunsFile_Damaged || result == RunsFile_ReadWithoutSome;
     if (result == RunsFile_Damaged) {
         std::fprintf(stderr, "[RealWorld] The runs file %s could not be read again before writing it. %s\n",
                      path.c_str(), problem.c_str());
     }
-    if (result == RunsFile_Read) MergeRunsOnDisk(store, disk);
+    if (result == RunsFile_ReadWithoutSome) {
+        std::fprintf(stderr, "[RealWorld] The runs file %s was read again before writing it. %s\n", path.c_str(),
+                     problem.c_str());
+    }
+    if (result == RunsFile_Read || result == RunsFile_ReadWithoutSome) MergeRunsOnDisk(store, disk);
 }
 
 }  // namespace
@@ -309,6 +372,36 @@ std::string WriteSequenceStep(const SequenceStep& step) {
     return out;
 }
 
+std::string MakeRunIdentity() {
+    unsigned char bytes[16] = {};
+    size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n > 0) got += static_cast<size_t>(n);
+        else if (n < 0 && errno != EINTR) break;
+    }
+    if (got < sizeof bytes) {
+        // No random source: the clock to the nanosecond and the process still tell this window's runs
+        // apart from another's.
+        const uint64_t parts[2] = {
+            static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()),
+            static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                (uint64_t{static_cast<uint32_t>(::getpid())} << 32)};
+        std::memcpy(bytes, parts, sizeof bytes);
+    }
+    char hex[33];
+    for (size_t i = 0; i < sizeof bytes; ++i) std::snprintf(hex + 2 * i, 3, "%02x", bytes[i]);
+    return std::string(hex, 32);
+}
+
+std::string RunIdentityOfOldRecord(const std::string& objectText, int32_t sameBefore) {
+    uint64_t hash = engine::core::kFnv1aStart;
+    engine::core::AddFnv1a(hash, objectText.data(), objectText.size());
+    char text[48];
+    std::snprintf(text, sizeof text, "old%016llx", static_cast<unsigned long long>(hash));
+    return sameBefore == 0 ? std::string(text) : std::string(text) + "-" + std::to_string(sameBefore + 1);
+}
+
 std::string RunJsonLine(const RunRecord& run) {
     std::string out;
     AppendRun(out, run);
@@ -351,7 +444,9 @@ void OpenRunsPendingRead(RunStore& store, const char* missionKey, const std::str
 RunsFileRead ReadRunsFileApart(const std::string& runsFolder) {
     RunsFileRead read;
     read.path = (std::filesystem::path(runsFolder) / kRunsFileName).string();
-    read.damaged = ReadRunsFile(read.path, read.disk, read.problem) == RunsFile_Damaged;
+    const RunsFileResult result = ReadRunsFile(read.path, read.disk, read.problem);
+    read.damaged = result == RunsFile_Damaged;
+    read.someLeftOut = result == RunsFile_ReadWithoutSome;
     if (read.damaged) read.disk = RunStore{};
     return read;
 }
@@ -365,6 +460,12 @@ void TakeInRunsRead(RunStore& store, RunsFileRead&& read) {
                        " The file is kept aside at the next save and a new history begins.";
         std::fprintf(stderr, "[RealWorld] %s\n", store.notice.c_str());
         return;
+    }
+    if (read.someLeftOut) {
+        store.damagedFile = true;
+        store.notice = "Not every earlier run of the mission could be read from " + read.path + ". " + read.problem +
+                       " The file is kept aside at the next save.";
+        std::fprintf(stderr, "[RealWorld] %s\n", store.notice.c_str());
     }
     MergeRunsOnDisk(store, read.disk);
     NoteRunsOnDisk(read.disk);
@@ -411,12 +512,13 @@ bool EnsureSequenceVersion(RunStore& store, const std::vector<SequenceStep>& seq
 }
 
 void BeginRun(RunStore& store) {
-    int32_t highest = 0;
-    for (const RunRecord& run : store.runs) highest = run.number > highest ? run.number : highest;
+    std::set<int32_t> taken;
+    for (const RunRecord& run : store.runs) taken.insert(run.number);
     store.currentRun = RunRecord{};
-    store.currentRun.number = highest == INT32_MAX ? INT32_MAX : highest + 1;
+    store.currentRun.number = NextRunNumber(taken);
     store.currentRun.version = store.currentVersion;
     store.currentRun.status = RunStatus_Running;
+    store.currentRun.identity = MakeRunIdentity();
     store.firstPropellantMass = -1;
     store.currentRunFlown = false;
     store.currentRunStartTime = 0;
@@ -463,6 +565,7 @@ bool FinishRun(RunStore& store, bool completed, std::string& message) {
         char stamp[32];
         std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M", &local);
         run.endedAt = stamp;
+        if (run.identity.empty()) run.identity = MakeRunIdentity();  // a run not begun by BeginRun
         store.runs.push_back(run);
         written = WriteRuns(store, message);
     }

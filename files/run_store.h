@@ -27,8 +27,12 @@ enum RunStatus : int32_t {
     RunStatus_Stopped = 2,
 };
 
+// The highest run number the program gives; a run numbered outside 1..kMostRunNumber in the file
+// (negative, fractional, 2147483647 put there by hand) is renumbered after the last when read.
+constexpr int32_t kMostRunNumber = 999'999'999;
+
 struct RunRecord {
-    int32_t number = 0;             // 1 and up
+    int32_t number = 0;             // 1 to kMostRunNumber
     int32_t version = 0;            // the sequence version it was flown with
     int32_t status = RunStatus_Running;
     std::string craft;
@@ -41,6 +45,11 @@ struct RunRecord {
     bool hasClosestApproach = false;
     double closestApproach = 0;     // m, smallest seen
     std::string endedAt;            // local time "%Y-%m-%d %H:%M"
+    // Who the run is, given when it begins ("id" in the file): two windows can finish runs of the same
+    // figures in the same minute, and only this tells them apart when the file is merged. A record of
+    // an older file without one gets one made from its text and place when read (RunIdentityOfOldRecord),
+    // so every window reading that file gives it the same.
+    std::string identity;
 };
 
 // The live figures the frame loop hands over every frame.
@@ -67,10 +76,11 @@ struct RunStore {
     double currentRunStartTime = 0; // s, the mission clock at that first tick (a continued mission's is
                                     // where it was saved)
     bool persistent = false;        // false: nothing is read or written
-    bool damagedFile = false;       // runs.json exists but could not be read: set aside before the next write
+    bool damagedFile = false;       // runs.json exists but could not be read, or held a record that could not
+                                    // be kept: set aside (the runs read from it stay) before the next write
     std::string notice;             // why runs.json could not be read, for the engineer; empty when it was
-    // The archived runs as runs.json held them when this window last read or wrote it (each as its JSON
-    // line): against it a write tells the runs another window added or removed from those this one did.
+    // The identities of the archived runs runs.json held when this window last read or wrote it: against
+    // them a write tells the runs another window added or removed from those this one did.
     std::vector<std::string> runsOnDisk;
     // Opened without its file yet (OpenRunsPendingRead): the file is being read apart from the frame,
     // and what it holds is merged in when the read is taken in (TakeInRunsRead) or when a write reads
@@ -83,6 +93,7 @@ struct RunStore {
 struct RunsFileRead {
     std::string path;
     bool damaged = false;           // there but unreadable; `problem` says why
+    bool someLeftOut = false;       // read, but records that could not be kept were left out; `problem` says so
     std::string problem;
     RunStore disk;                  // its versions and runs (empty when the file is missing or damaged)
 };
@@ -93,7 +104,11 @@ std::string RunsPath(const char* missionKey);
 // Resets the store and fills it from the mission's runs.json, then makes `sequence` the current version.
 // A missing file gives an empty store. So does one that cannot be read (not a regular file, too large,
 // not JSON, or a member of another type than the writer gives it): its sentence goes into `notice` and
-// the log, and the file is kept aside ("runs.json.damaged", "-2", ...) at the next write.
+// the log, and the file is kept aside ("runs.json.damaged", "-2", ...) at the next write. Single records
+// are never lost quietly: a run numbered as the program never numbers (0, negative, fractional, above
+// kMostRunNumber, or the number of a run before it) is renumbered after the last; a run or a version
+// that cannot be kept (a run whose members are of the wrong kind, a version numbered below 1) is left
+// out, and the file as it was is kept aside in the same way at the next write, with a log line.
 void ReadRuns(RunStore& store, const char* missionKey, const std::vector<SequenceStep>& sequence);
 // The same with the runs folder given (tests, and missions kept elsewhere).
 void ReadRunsInFolder(RunStore& store, const char* missionKey, const std::string& runsFolder,
@@ -139,6 +154,11 @@ bool RunVersionDiffers(const RunStore& store, const RunRecord& run);
 std::string BuildRunsText(const RunStore& store);
 // One run's object as runs.json holds it, on one line.
 std::string RunJsonLine(const RunRecord& run);
+// A new run's identity: 32 hexadecimal digits from the system's random source.
+std::string MakeRunIdentity();
+// The identity a record of an older file (one without "id") gets: made from its object's text and
+// how many identical objects came before it in the file, so every window reading the file agrees.
+std::string RunIdentityOfOldRecord(const std::string& objectText, int32_t sameBefore);
 SequenceStep ReadSequenceStep(const JsonValue& object);
 std::string WriteSequenceStep(const SequenceStep& step);
 bool SameSequenceStep(const SequenceStep& a, const SequenceStep& b);

@@ -6,6 +6,7 @@
 #include "files/closest_approach_csv.h"
 #include "files/report_format.h"
 #include "platform/atomic_stream.h"
+#include "platform/csv_cell.h"
 #include "platform/message.h"
 
 namespace tavrin::files {
@@ -213,10 +214,11 @@ bool WriteTelemetryCsv(const RecordingBuffer& recording, const char* path, char*
         return false;
     }
     const ExportContext* dated = context && context->hasStartDate ? context : nullptr;
-    std::string block = "# Tavrin OVL ";
-    block += CsvCommentText(context && context->version ? context->version : "");
-    block += " telemetry\n";
-    if (context && context->missionName) block += "# mission: " + CsvCommentText(context->missionName) + "\n";
+    // The version and the mission's name are texts from outside: each line stays one cell of text.
+    std::string block;
+    platform::AppendCsvCommentLine(block, std::string("# Tavrin OVL ") +
+                                              (context && context->version ? context->version : "") + " telemetry");
+    if (context && context->missionName) platform::AppendCsvCommentLine(block, std::string("# mission: ") + context->missionName);
     if (dated) {
         const CalendarTime& d = dated->startDate;
         const int whole = std::isfinite(d.second) && d.second >= 0 && d.second < 61 ? static_cast<int>(d.second) : 0;

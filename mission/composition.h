@@ -8,11 +8,14 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <vector>
 
 #include "engine/core/vec3.h"
 #include "engine/ephemeris/calendar_time.h"
 #include "engine/tle/tle.h"
 #include "mission/scenario_description.h"
+#include "render/model/model_manifest.h"
 
 namespace tavrin::mission {
 
@@ -59,6 +62,16 @@ bool ApplyOrbitElements(ScenarioDescription& description, int32_t index, char* m
 
 // Measures the model file at `path` (UTF-8) and, when it has a size, makes it the body's own model.
 bool CheckCustomModel(ScenarioBody& body, const char* path, char* message, size_t messageSize);
+
+// The same check over a model already read (a file opened once, whose bytes are then copied): `bytes`
+// of a ".glb" or ".stl" file named `name`, within the model file limit, read as a model with a size.
+// False with the sentence CheckCustomModel gives. Nothing of a body changes.
+bool CheckCustomModelBytes(const std::vector<unsigned char>& bytes, const std::filesystem::path& name, char* message,
+                           size_t messageSize);
+// The same for a ".vqmodel" manifest whose parts were read: `partBytes[i]` holds `manifest.parts[i]`.
+bool CheckCustomManifestModel(const render::ModelManifest& manifest,
+                              const std::vector<std::vector<unsigned char>>& partBytes, char* message,
+                              size_t messageSize);
 
 // Metres per model unit of the body's own model, or 0 when it has none that can be sized.
 double CustomModelScale(const ScenarioBody& body);

@@ -20,7 +20,55 @@ using engine::core::Vec3;
 
 constexpr const char* kUnreadableModel = "That file could not be read as a 3D model. Choose a .glb file.";
 
+// The refusal for a model that was read (`loaded`) or not, or an empty message when it has a size.
+bool RefuseUnlessSized(bool loaded, const render::MeshData& mesh, char* message, size_t messageSize) {
+    float extent[3] = {0.0f, 0.0f, 0.0f};
+    if (!loaded) {
+        SetRefusal(message, messageSize,
+                   mesh.overBudget ? "That model is too large to load: it would need more than 8 million vertices. Choose a simpler model."
+                                   : kUnreadableModel);
+        return false;
+    }
+    render::MeshExtent(mesh, extent);
+    const float largest = std::fmax(extent[0], std::fmax(extent[1], extent[2]));
+    if (!(largest > 0.0f)) {
+        SetRefusal(message, messageSize, "That model has no size.");
+        return false;
+    }
+    if (message != nullptr && messageSize > 0) message[0] = '\0';
+    return true;
+}
+
 }  // namespace
+
+bool CheckCustomModelBytes(const std::vector<unsigned char>& bytes, const std::filesystem::path& name, char* message,
+                           size_t messageSize) {
+    if (bytes.empty()) {
+        SetRefusal(message, messageSize, kUnreadableModel);
+        return false;
+    }
+    if (bytes.size() > kMaxCustomModelFileBytes) {
+        SetRefusal(message, messageSize, "That model file is larger than 512 MB. Choose a smaller model.");
+        return false;
+    }
+    render::MeshData mesh;
+    const bool loaded = render::LoadMeshAssetBytes(bytes, name, mesh);
+    return RefuseUnlessSized(loaded, mesh, message, messageSize);
+}
+
+bool CheckCustomManifestModel(const render::ModelManifest& manifest,
+                              const std::vector<std::vector<unsigned char>>& partBytes, char* message,
+                              size_t messageSize) {
+    uint64_t total = 0;
+    for (const std::vector<unsigned char>& part : partBytes) total += part.size();
+    if (total > kMaxCustomModelFileBytes) {
+        SetRefusal(message, messageSize, "That model file is larger than 512 MB. Choose a smaller model.");
+        return false;
+    }
+    render::MeshData mesh;
+    const bool loaded = render::ReadManifestParts(manifest, partBytes, mesh);
+    return RefuseUnlessSized(loaded, mesh, message, messageSize);
+}
 
 bool CheckCustomModel(ScenarioBody& body, const char* path, char* message, size_t messageSize) {
     if (path == nullptr || path[0] == '\0') {

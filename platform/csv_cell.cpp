@@ -19,4 +19,13 @@ void AppendCsvTextCell(std::string& out, std::string_view text) {
     if (quoted) out += '"';
 }
 
+void AppendCsvCommentLine(std::string& out, std::string_view line) {
+    std::string flat(line);
+    for (char& c : flat) {
+        if (c == '\r' || c == '\n') c = ' ';
+    }
+    AppendCsvTextCell(out, flat);
+    out += '\n';
+}
+
 }  // namespace tavrin::platform

@@ -17,4 +17,11 @@ bool CsvTextStartsFormula(std::string_view text);
 // CR or LF; otherwise as it is (the empty text included).
 void AppendCsvTextCell(std::string& out, std::string_view text);
 
+// Appends a comment line ("# mission: <name>") and its LF so that it stays one cell of text in a
+// spreadsheet, whatever the name in it holds: CR and LF become blanks (a name never starts a line of its
+// own), and a line holding a comma or a double quote is enclosed in double quotes with every double
+// quote doubled, as AppendCsvTextCell writes a cell. Such a line then begins with "\"#" rather than "#";
+// a line without them is written as it is. `line` begins with "#", so it never starts a formula.
+void AppendCsvCommentLine(std::string& out, std::string_view line);
+
 }  // namespace tavrin::platform

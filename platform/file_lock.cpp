@@ -4,6 +4,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -12,14 +13,17 @@
 namespace tavrin::platform {
 namespace {
 
-// Opens the lock file, making it when missing. One that is there but cannot be written (another
-// user's, a read-only copy) still takes a lock read-only. Never waits on a FIFO put there.
+// Opens the lock file, making it owner-only when missing. One that is there but cannot be written
+// (another user's, a read-only copy) still takes a lock read-only. The last component is never
+// followed: a link put where the lock file goes would have the open make a file wherever it points.
+// Never waits on a FIFO put there; fstat of what was opened then refuses it.
 int OpenLockFile(const std::string& lockPath, int& error) {
-    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    const int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
+    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | flags, 0600);
     if (fd >= 0) return fd;
     error = errno;
-    if (error == EACCES || error == EROFS || error == EISDIR) {
-        fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (error == EACCES || error == EROFS) {
+        fd = ::open(lockPath.c_str(), O_RDONLY | flags);
         if (fd >= 0) return fd;
     }
     return -1;
@@ -36,7 +40,15 @@ bool LockFileFor(const std::string& path, double waitSeconds, FileLock& lock, st
     int error = 0;
     const int fd = OpenLockFile(lockPath, error);
     if (fd < 0) {
-        reason = SentenceWithReason("The lock file " + lockPath + " could not be made.", error);
+        if (error == ELOOP) reason = "The lock file " + lockPath + " is a link, so it was not used.";
+        else if (error == EISDIR) reason = "The lock file " + lockPath + " is not a regular file, so it was not used.";
+        else reason = SentenceWithReason("The lock file " + lockPath + " could not be made.", error);
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        reason = "The lock file " + lockPath + " is not a regular file, so it was not used.";
         return false;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(waitSeconds);

@@ -2,7 +2,7 @@
 // mission, the settings file): each takes the lock, reads the file again, merges in what the others
 // wrote and writes it, so no window's write undoes another's.
 //
-// The lock is flock on "<file>.lock", made when missing and left in place afterwards (removing it
+// The lock is flock on "<file>.lock", made owner-only (0600) when missing and left in place afterwards (removing it
 // would let a third window lock a new file while a second still holds the old one). The kernel lets
 // the lock go when its holder closes the descriptor or dies, so a crashed window never blocks the rest.
 #pragma once
@@ -24,8 +24,9 @@ struct FileLock {
 std::string LockPathFor(const std::string& path);
 
 // Takes the exclusive lock of `path` (on LockPathFor(path)), waiting up to `waitSeconds`. False with a
-// sentence in `reason` when the lock file cannot be made or opened (a read-only folder, say) or another
-// holder kept it for the whole wait; the caller then decides whether to go on without it.
+// sentence in `reason` when the lock file cannot be made or opened (a read-only folder, say), is a
+// link (never followed, dangling or not) or not a regular file (a folder, a FIFO), or another holder
+// kept it for the whole wait; the caller then logs the sentence and goes on without it.
 bool LockFileFor(const std::string& path, double waitSeconds, FileLock& lock, std::string& reason);
 
 // Lets the lock go; nothing when it is not held.

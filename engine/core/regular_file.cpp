@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 namespace tavrin::engine::core {
@@ -106,6 +107,11 @@ RegularFileRefusal ReadDescriptorUpTo(int fd, uint64_t maxBytes, std::string& by
     return ReadUpTo(fd, maxBytes, bytes, 0);
 }
 
+RegularFileRefusal ReadDescriptorUpTo(int fd, uint64_t maxBytes, std::vector<unsigned char>& bytes) {
+    if (maxBytes > SIZE_MAX / 2) maxBytes = SIZE_MAX / 2;
+    return ReadUpTo(fd, maxBytes, bytes, 0);
+}
+
 RegularFileRefusal ReadRegularFile(const char* path, uint64_t maxBytes, std::string& bytes) {
     return ReadWhole(path, maxBytes, bytes);
 }
@@ -124,6 +130,33 @@ bool NamesSystemFile(const char* path) {
     for (const char* root : {"/proc", "/sys", "/dev"}) {
         const size_t length = std::strlen(root);
         if (std::strncmp(real, root, length) == 0 && (real[length] == '/' || real[length] == '\0')) return true;
+    }
+    return false;
+}
+
+bool DescriptorIsSystemFile(int fd) {
+    if (fd < 0) return false;
+    struct statfs volume {};
+    if (::fstatfs(fd, &volume) == 0) {
+        switch (static_cast<unsigned long>(volume.f_type)) {
+        case PROC_SUPER_MAGIC: case SYSFS_MAGIC: case DEBUGFS_MAGIC: case TRACEFS_MAGIC: case SECURITYFS_MAGIC:
+        case CGROUP_SUPER_MAGIC: case CGROUP2_SUPER_MAGIC: case BPF_FS_MAGIC: case EFIVARFS_MAGIC:
+        case PSTOREFS_MAGIC: case DEVPTS_SUPER_MAGIC: case 0x62656570 /* configfs */:
+            return true;
+        default: break;
+        }
+    }
+    // /dev is a tmpfs like any other by its type; the path the kernel keeps for the open file tells it.
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(link, target, sizeof target - 1);
+    if (length <= 0) return false;
+    target[length] = '\0';
+    for (const char* root : {"/proc", "/sys", "/dev"}) {
+        const size_t rootLength = std::strlen(root);
+        if (std::strncmp(target, root, rootLength) == 0 && (target[rootLength] == '/' || target[rootLength] == '\0'))
+            return true;
     }
     return false;
 }

@@ -32,6 +32,8 @@ int OpenRegularFileDescriptor(const char* path, uint64_t maxBytes, uint64_t& siz
 // reported. Unreadable (errno set) on a read error. `bytes` is empty on any result but None. The
 // one loop every reader of outside files goes through.
 RegularFileRefusal ReadDescriptorUpTo(int fd, uint64_t maxBytes, std::string& bytes);
+// The same into a byte vector (models, which their readers take so).
+RegularFileRefusal ReadDescriptorUpTo(int fd, uint64_t maxBytes, std::vector<unsigned char>& bytes);
 
 // Opens as above and reads the whole file through ReadDescriptorUpTo. `bytes` is empty on any
 // result but None; after Unreadable errno holds the cause.
@@ -43,6 +45,11 @@ RegularFileRefusal ReadRegularFile(const char* path, uint64_t maxBytes, std::vec
 // system mounted elsewhere: files made up by the kernel, some of them secrets of this process
 // (/proc/self/environ), none of them anything the engineer made. Nothing is copied from there.
 bool NamesSystemFile(const char* path);
+// The same for a file already open: true when the descriptor's file lies on a file system the kernel
+// makes up (proc, sysfs, debugfs, tracefs, securityfs, configfs, cgroups, bpf, efivarfs, pstore, devpts)
+// or, by the path the kernel keeps for it, in /proc, /sys or /dev. This asks about the file that was
+// opened, not about whatever a path names a moment later.
+bool DescriptorIsSystemFile(int fd);
 
 // ReadRegularFile as a yes or no: the whole file in `text`, or false with `text` empty. An empty
 // regular file reads as empty text.

@@ -5,16 +5,26 @@
 #include <string>
 #include <vector>
 
+#include "render/model/glb_container.h"
 #include "render/model/gltf_mesh.h"
 #include "render/model/model_manifest.h"
 #include "render/model/stl_reader.h"
 
 namespace tavrin::render {
 
-bool LoadMeshAsset(const std::filesystem::path& path, MeshData& mesh) {
+namespace {
+
+std::string LowerExtension(const std::filesystem::path& path) {
     std::string extension = path.extension().string();
     for (char& c : extension)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return extension;
+}
+
+}  // namespace
+
+bool LoadMeshAsset(const std::filesystem::path& path, MeshData& mesh) {
+    const std::string extension = LowerExtension(path);
     if (extension == ".vqmodel") return ReadModelManifest(path, mesh);
     if (extension == ".glb") return LoadGlbMesh(path, mesh);
     if (extension == ".stl") {
@@ -27,15 +37,8 @@ bool LoadMeshAsset(const std::filesystem::path& path, MeshData& mesh) {
     return false;
 }
 
-bool MeasureModel(const char* path, float extent[3], bool* overBudget) {
+bool MeshExtent(const MeshData& mesh, float extent[3]) {
     extent[0] = extent[1] = extent[2] = 0.0f;
-    if (overBudget != nullptr) *overBudget = false;
-    if (path == nullptr || path[0] == '\0') return false;
-    MeshData mesh;
-    if (!LoadMeshAsset(std::filesystem::path(path), mesh)) {
-        if (overBudget != nullptr) *overBudget = mesh.overBudget;
-        return false;
-    }
     float low[3], high[3];
     bool any = false;
     for (const MeshSubmesh& submesh : mesh.submeshes)
@@ -50,6 +53,37 @@ bool MeasureModel(const char* path, float extent[3], bool* overBudget) {
     if (!any) return false;
     for (int axis = 0; axis < 3; ++axis) extent[axis] = high[axis] - low[axis];
     return true;
+}
+
+bool MeasureModel(const char* path, float extent[3], bool* overBudget) {
+    extent[0] = extent[1] = extent[2] = 0.0f;
+    if (overBudget != nullptr) *overBudget = false;
+    if (path == nullptr || path[0] == '\0') return false;
+    MeshData mesh;
+    if (!LoadMeshAsset(std::filesystem::path(path), mesh)) {
+        if (overBudget != nullptr) *overBudget = mesh.overBudget;
+        return false;
+    }
+    return MeshExtent(mesh, extent);
+}
+
+bool LoadMeshAssetBytes(const std::vector<unsigned char>& bytes, const std::filesystem::path& name, MeshData& mesh) {
+    const std::string extension = LowerExtension(name);
+    const std::string label = name.string();
+    if (extension == ".glb") {
+        GlbDocument document;
+        if (!ReadGlbBytes(bytes, label.c_str(), document)) return false;
+        document.folder = name.parent_path();
+        return BuildGltfMesh(document, mesh);
+    }
+    if (extension == ".stl") {
+        std::vector<StlTriangle> triangles;
+        MeshBounds bounds;
+        if (!ReadBinaryStlBytes(bytes.data(), bytes.size(), label.c_str(), triangles, bounds, &mesh.overBudget)) return false;
+        return BuildStlSubmesh(triangles, bounds, StlOrientation_Identity, true, mesh);
+    }
+    std::fprintf(stderr, "[MeshAsset] Unsupported model format: %s\n", label.c_str());
+    return false;
 }
 
 }  // namespace tavrin::render

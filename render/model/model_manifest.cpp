@@ -73,4 +73,22 @@ bool ReadModelManifest(const std::filesystem::path& path, MeshData& mesh) {
     return BuildStlSubmesh(triangles, bounds, manifest.orientation, manifest.center, mesh);
 }
 
+bool ReadManifestParts(const ModelManifest& manifest, const std::vector<std::vector<unsigned char>>& partBytes,
+                       MeshData& mesh) {
+    if (manifest.parts.empty() || partBytes.size() != manifest.parts.size()) return false;
+    std::vector<StlTriangle> triangles;
+    MeshBounds bounds;
+    for (size_t i = 0; i < manifest.parts.size(); ++i) {
+        const std::string label = manifest.parts[i].string();
+        if (LowerExtension(manifest.parts[i]) != ".stl") {
+            std::fprintf(stderr, "[MeshAsset] Manifest part must be binary STL for now: %s\n", label.c_str());
+            return false;
+        }
+        if (!ReadBinaryStlBytes(partBytes[i].data(), partBytes[i].size(), label.c_str(), triangles, bounds,
+                                &mesh.overBudget))
+            return false;
+    }
+    return BuildStlSubmesh(triangles, bounds, manifest.orientation, manifest.center, mesh);
+}
+
 }  // namespace tavrin::render

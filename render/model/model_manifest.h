@@ -30,5 +30,8 @@ bool ParseModelManifestText(std::string_view text, const std::filesystem::path& 
 // Reads every part into one triangle list with one shared bounds and builds a single submesh;
 // the time taken grows with the parts' total size, not with its square.
 bool ReadModelManifest(const std::filesystem::path& path, MeshData& mesh);
+// The same with every part already read into memory, `partBytes[i]` holding `manifest.parts[i]`.
+bool ReadManifestParts(const ModelManifest& manifest, const std::vector<std::vector<unsigned char>>& partBytes,
+                       MeshData& mesh);
 
 }  // namespace tavrin::render

@@ -4,7 +4,7 @@
 # segments as a message of its own (it holds a message to one object over consecutive times, which two
 # runs of the same clock are not): each must read whole and hold as many states as its CSV stretch.
 import sys, csv
-rows = list(csv.DictReader(l for l in open(sys.argv[1], newline="") if not l.startswith("#")))
+rows = list(csv.DictReader(l for l in open(sys.argv[1], newline="") if not l.startswith(("#", "\"#"))))
 groups = []
 for row in rows:
     key = (row["body_name"], row["run"])

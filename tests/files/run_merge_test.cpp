@@ -184,11 +184,14 @@ TEST(RunsFileMerge, AFileDamagedSinceOpeningIsKeptAsideAndTheWindowsRunsWritten)
     ExpectRunsWithTheirSequences(ReadBack(runs.string(), base), {{"Before", base}, {"After", base}}, "damaged later");
 }
 
-TEST(RunsFileMerge, WithoutALockFileTheRunsAreStillMerged) {
+// A lock path that is a link is never followed (a dangling one would have the open make its target
+// in another folder): it is logged, and the runs are merged and written without the lock.
+TEST(RunsFileMerge, ADanglingLockLinkMakesNoFileAndTheRunsAreStillMerged) {
     TempFolder folder("tavrin-runs-no-lock");
-    const fs::path runs = folder.path / "runs";
+    const fs::path runs = folder.path / "runs", elsewhere = folder.path / "elsewhere";
     fs::create_directories(runs);
-    fs::create_symlink(folder.path / "missing" / "lock", runs / "runs.json.lock");  // cannot be made
+    fs::create_directories(elsewhere);
+    fs::create_symlink(elsewhere / "made-through-link", runs / "runs.json.lock");
     const Sequence a = OneBurn(30, "A"), b = OneBurn(40, "B");
     RunStore first = OpenWindow(runs.string(), a), second = OpenWindow(runs.string(), b);
     ::testing::internal::CaptureStderr();
@@ -196,10 +199,41 @@ TEST(RunsFileMerge, WithoutALockFileTheRunsAreStillMerged) {
     FlyRun(second, b, "Second", 2);
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("[RealWorld] The lock file " + (runs / "runs.json.lock").string() +
-                       " could not be made. The folder does not exist. The runs are merged and written without it."),
+                       " is a link, so it was not used. The runs are merged and written without it."),
               std::string::npos)
         << log;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(elsewhere / "made-through-link"))) << "nothing made through the link";
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    EXPECT_TRUE(fs::is_symlink(runs / "runs.json.lock"));
     ExpectRunsWithTheirSequences(ReadBack(runs.string(), a), {{"First", a}, {"Second", b}}, "without a lock");
+}
+
+// Runs are told apart by who they are, not by what they hold: two windows that finish runs of the very
+// same figures in the same minute keep both.
+TEST(RunsFileMerge, TwoIdenticalRunsFinishedInTwoWindowsAreBothKept) {
+    TempFolder folder("tavrin-runs-identical");
+    const Sequence a = OneBurn(30, "A");
+    RunStore first = OpenWindow(folder.path.string(), a), second = OpenWindow(folder.path.string(), a);
+    // The same craft, the same seconds, the same sequence, the same run number and the same minute.
+    FlyRun(first, a, "Kestrel", 5);
+    FlyRun(second, a, "Kestrel", 5);
+    ASSERT_EQ(first.runs.size(), 1u);
+    ASSERT_EQ(second.runs.size(), 2u);
+    RunStore file = ReadBack(folder.path.string(), a);
+    ASSERT_EQ(file.runs.size(), 2u);
+    EXPECT_EQ(file.runs[0].craft, "Kestrel");
+    EXPECT_EQ(file.runs[1].craft, "Kestrel");
+    EXPECT_NE(file.runs[0].number, file.runs[1].number);
+    EXPECT_NE(file.runs[0].identity, file.runs[1].identity);
+    // The first window writes again (a run removed there) and still keeps the second window's twin.
+    FlyRun(first, a, "Kestrel", 5);
+    file = ReadBack(folder.path.string(), a);
+    EXPECT_EQ(file.runs.size(), 3u);
+    std::string message;
+    ASSERT_TRUE(RemoveRun(first, 0, message)) << message;
+    file = ReadBack(folder.path.string(), a);
+    ASSERT_EQ(file.runs.size(), 2u) << "only the run removed is gone";
+    EXPECT_EQ(file.runs[0].identity, second.runs[1].identity);
 }
 
 TEST(RunsFileMerge, AReadOnlyFolderKeepsTheRunsInTheWindowAndSaysWhy) {

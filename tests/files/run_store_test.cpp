@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -63,6 +64,7 @@ RunStore MakeGoldenStore() {
     first.maxSpeed = 7670.25;
     first.propellantUsed = 12;
     first.endedAt = "2026-03-04 05:06";
+    first.identity = "0123456789abcdef0123456789abcdef";
     RunRecord second;
     second.number = 3;
     second.version = 2;
@@ -71,6 +73,7 @@ RunStore MakeGoldenStore() {
     second.maxSpeed = NAN;              // never written as a number that cannot be read back
     second.hasClosestApproach = true;
     second.closestApproach = 1500.5;
+    second.identity = "fedcba9876543210fedcba9876543210";
     store.runs = {first, second};
     return store;
 }
@@ -116,6 +119,8 @@ TEST(RunStore, WritesTheExactLayoutAndReadsItBack) {
     EXPECT_EQ(back.runs[1].maxSpeed, 0.0);
     EXPECT_EQ(back.runs[0].craft, "Kestrel");
     EXPECT_EQ(back.runs[1].closestApproach, 1500.5);
+    EXPECT_EQ(back.runs[0].identity, "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(back.runs[1].identity, "fedcba9876543210fedcba9876543210");
 
     RunStore empty;
     EXPECT_EQ(BuildRunsText(empty), "{\n  \"versions\": [\n  ],\n  \"runs\": [\n  ]\n}\n");
@@ -223,34 +228,41 @@ TEST(RunStore, EveryDamagedOrMistypedFileIsKept) {
         EXPECT_NE(at, std::string::npos) << from;
         return at == std::string::npos ? text : text.replace(at, std::strlen(from), to);
     };
-    struct Case { const char* name; std::string text; const char* keptAs; };
+    // A damaged file gives no runs; a run of the wrong kind is one record left out, the other run kept.
+    struct Case { const char* name; std::string text; const char* keptAs; size_t runsRead; };
     const Case kCases[] = {
-        {"cut short", good.substr(0, good.size() / 2), "runs.json.damaged"},
-        {"runs not an array", swapped("\"runs\": [", "\"runs\": {\"x\": ["), "runs.json.damaged-2"},
+        {"cut short", good.substr(0, good.size() / 2), "runs.json.damaged", 0},
+        {"runs not an array", swapped("\"runs\": [", "\"runs\": {\"x\": ["), "runs.json.damaged-2", 0},
         {"run number as a text", swapped("{\"number\": 1, \"version\"", "{\"number\": \"1\", \"version\""),
-         "runs.json.damaged-3"},
-        {"flag as a number", swapped("\"hasOrbit\": true", "\"hasOrbit\": 1"), "runs.json.damaged-4"},
-        {"step label as null", swapped("{\"label\": \"Burn", "{\"label\": null, \"x\": \"Burn"), "runs.json.damaged-5"},
-        {"root an array", "[" + good + "]", "runs.json.damaged-6"},
+         "runs.json.damaged-3", 1},
+        {"flag as a number", swapped("\"hasOrbit\": true", "\"hasOrbit\": 1"), "runs.json.damaged-4", 1},
+        {"step label as null", swapped("{\"label\": \"Burn", "{\"label\": null, \"x\": \"Burn"), "runs.json.damaged-5", 0},
+        {"root an array", "[" + good + "]", "runs.json.damaged-6", 0},
+        {"run identity as a number", swapped("\"id\": \"0123", "\"id\": 1, \"x\": \"0123"), "runs.json.damaged-7", 1},
+        {"version numbered 0", swapped("{\"number\": 2, \"steps\"", "{\"number\": 0, \"steps\""),
+         "runs.json.damaged-8", 2},
     };
     for (const Case& c : kCases) {
         std::ofstream(runsFolder / "runs.json", std::ios::binary | std::ios::trunc) << c.text;
         RunStore store;
+        ::testing::internal::CaptureStderr();
         ReadRunsInFolder(store, "k", runsFolder.string(), {});
-        EXPECT_TRUE(store.runs.empty()) << c.name;
+        EXPECT_EQ(store.runs.size(), c.runsRead) << c.name;
         EXPECT_TRUE(store.damagedFile) << c.name;
         EXPECT_FALSE(store.notice.empty()) << c.name;
         BeginRun(store);
         store.currentRun.duration = 5;
         std::string message;
         ASSERT_TRUE(FinishRun(store, true, message)) << c.name << ": " << message;
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("it was kept as " + (runsFolder / c.keptAs).string()), std::string::npos) << c.name << log;
         // Kept under the next free name; no earlier copy is replaced.
         EXPECT_EQ(ReadAll(runsFolder / c.keptAs), c.text) << c.name;
         EXPECT_EQ(ReadAll(runsFolder / "runs.json.damaged"), kCases[0].text) << c.name;
         RunStore again;
         ReadRunsInFolder(again, "k", runsFolder.string(), {});
         EXPECT_FALSE(again.damagedFile) << c.name;
-        EXPECT_EQ(again.runs.size(), 1u) << c.name;
+        EXPECT_EQ(again.runs.size(), c.runsRead + 1) << c.name;
     }
     // Members missing altogether still take their defaults: that file is read, not kept aside.
     std::ofstream(runsFolder / "runs.json", std::ios::binary | std::ios::trunc) << "{\"runs\": [{\"number\": 3}]}";
@@ -436,4 +448,105 @@ TEST(RunStore, APendingReadLosesNoRunWhicheverLandsFirst) {
     TakeInRunsRead(store, ReadRunsFileApart(folder.path.string()));
     EXPECT_EQ(store.notice.rfind("The mission's earlier runs could not be read from ", 0), 0u) << store.notice;
     EXPECT_TRUE(store.damagedFile);
+}
+
+namespace {
+
+// A run's object as an older program wrote it, numbered `number` (any JSON number text).
+std::string OldRun(const std::string& number, const char* craft) {
+    return "{\"number\": " + number + ", \"version\": 1, \"status\": \"complete\", \"craft\": \"" + craft +
+           "\", \"duration\": 10, \"endedAt\": \"2026-03-04 05:06\"}";
+}
+
+}  // namespace
+
+// Numbers the program never gives are renumbered after the last run, in file order; none is dropped,
+// and no two runs share a number afterwards (2147483647 once made the next two runs share it).
+TEST(RunStore, HandEditedRunNumbersAreRenumberedAfterTheLastAndNoneIsDropped) {
+    TempFolder folder("tavrin-runs-numbers");
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, const char*>> runs;   // number text, craft
+        std::vector<int32_t> numbers;                             // after reading, in file order
+        int32_t next;                                             // the run begun after reading
+    };
+    const Case kCases[] = {
+        {"negative", {{"1", "A"}, {"-5", "B"}, {"2", "C"}}, {1, 3, 2}, 4},
+        {"zero", {{"0", "A"}, {"4", "B"}}, {5, 4}, 6},
+        {"fractional", {{"1", "A"}, {"2.5", "B"}}, {1, 2}, 3},
+        {"the largest int", {{"2147483647", "A"}, {"3", "B"}}, {4, 3}, 5},
+        {"beyond any int", {{"1e300", "A"}, {"1", "B"}}, {2, 1}, 3},
+        {"the last the program gives", {{"999999999", "A"}}, {999999999}, 1},
+        {"one past it", {{"1000000000", "A"}, {"7", "B"}}, {8, 7}, 9},
+        {"a number twice", {{"3", "A"}, {"3", "B"}, {"1", "C"}}, {3, 4, 1}, 5},
+    };
+    for (const Case& c : kCases) {
+        const fs::path runsFolder = folder.path / c.name;
+        fs::create_directories(runsFolder);
+        std::string text = "{\"versions\": [{\"number\": 1, \"steps\": []}], \"runs\": [";
+        for (size_t i = 0; i < c.runs.size(); ++i) text += (i ? ", " : "") + OldRun(c.runs[i].first, c.runs[i].second);
+        text += "]}";
+        std::ofstream(runsFolder / "runs.json", std::ios::binary) << text;
+        RunStore store;
+        ReadRunsInFolder(store, "k", runsFolder.string(), {});
+        EXPECT_FALSE(store.damagedFile) << c.name << ": renumbered, not left out";
+        ASSERT_EQ(store.runs.size(), c.runs.size()) << c.name;
+        for (size_t i = 0; i < c.runs.size(); ++i) {
+            EXPECT_EQ(store.runs[i].craft, c.runs[i].second) << c.name;
+            EXPECT_EQ(store.runs[i].number, c.numbers[i]) << c.name << " run " << i;
+        }
+        BeginRun(store);
+        EXPECT_EQ(store.currentRun.number, c.next) << c.name;
+        // Two more runs flown after it: each under a number of its own, and all kept on disk.
+        std::string message;
+        for (int k = 0; k < 2; ++k) {
+            store.currentRun.duration = 5;
+            ASSERT_TRUE(FinishRun(store, true, message)) << c.name << ": " << message;
+        }
+        RunStore back;
+        ReadRunsInFolder(back, "k", runsFolder.string(), {});
+        ASSERT_EQ(back.runs.size(), c.runs.size() + 2) << c.name;
+        std::set<int32_t> numbers;
+        for (const RunRecord& run : back.runs) {
+            EXPECT_GE(run.number, 1) << c.name;
+            EXPECT_LE(run.number, kMostRunNumber) << c.name;
+            numbers.insert(run.number);
+        }
+        EXPECT_EQ(numbers.size(), back.runs.size()) << c.name << ": no two runs share a number";
+    }
+}
+
+// Each run has an identity from its start, kept in the file; a record of an older file gets the same
+// one in every window that reads it (so two windows reading it agree which run is which), and two
+// identical old records get two.
+TEST(RunStore, EveryRunHasAnIdentityAndOldRecordsGetTheSameOneInEveryRead) {
+    TempFolder folder("tavrin-runs-identity");
+    const fs::path runsFolder = folder.path / "runs";
+    fs::create_directories(runsFolder);
+    std::ofstream(runsFolder / "runs.json", std::ios::binary)
+        << "{\"versions\": [], \"runs\": [" + OldRun("1", "A") + ", " + OldRun("1", "A") + ", " +
+               OldRun("2", "B") + "]}";
+    RunStore first, second;
+    ReadRunsInFolder(first, "k", runsFolder.string(), {});
+    ReadRunsInFolder(second, "k", runsFolder.string(), {});
+    ASSERT_EQ(first.runs.size(), 3u);
+    ASSERT_EQ(second.runs.size(), 3u);
+    std::set<std::string> identities;
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_FALSE(first.runs[i].identity.empty()) << i;
+        EXPECT_EQ(first.runs[i].identity, second.runs[i].identity) << i;
+        identities.insert(first.runs[i].identity);
+    }
+    EXPECT_EQ(identities.size(), 3u) << "two identical old records are two runs";
+    BeginRun(first);
+    BeginRun(second);
+    EXPECT_EQ(first.currentRun.identity.size(), 32u);
+    EXPECT_NE(first.currentRun.identity, second.currentRun.identity);
+    EXPECT_EQ(identities.count(first.currentRun.identity), 0u);
+    first.currentRun.duration = 3;
+    std::string message;
+    ASSERT_TRUE(FinishRun(first, true, message)) << message;
+    const std::string written = ReadAll(runsFolder / "runs.json");
+    for (const RunRecord& run : first.runs)
+        EXPECT_NE(written.find("\"id\": \"" + run.identity + "\""), std::string::npos) << run.identity;
 }

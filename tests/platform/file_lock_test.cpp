@@ -55,24 +55,38 @@ TEST(FileLock, OneHolderAtATimeAndTheWaitIsBounded) {
     EXPECT_TRUE(fs::exists(target + ".lock")) << "left in place for the next writer";
 }
 
-TEST(FileLock, ALockFileThatCannotBeMadeSaysWhy) {
+TEST(FileLock, ALockFileThatCannotBeMadeOrIsNoRegularFileSaysWhy) {
     ScratchFolder folder("tavrin-file-lock-odd");
     struct Case {
         const char* name;
         std::string target;
         std::string reason;  // empty: the lock is taken
     };
+    // Links are never followed: a dangling one would have the open make its target in another folder,
+    // one to an existing file would lock (and with O_CREAT could make) a file that is not ours.
+    const fs::path elsewhere = folder.Path() / "elsewhere";
+    fs::create_directory(elsewhere);
     const fs::path dangling = folder.Path() / "dangling.json";
-    fs::create_symlink(folder.Path() / "missing-folder" / "x", dangling.string() + ".lock");
+    fs::create_symlink(elsewhere / "made-through-link", dangling.string() + ".lock");
+    const fs::path linked = folder.Path() / "linked.json";
+    std::ofstream(elsewhere / "existing") << "keep";
+    fs::create_symlink(elsewhere / "existing", linked.string() + ".lock");
     const fs::path taken = folder.Path() / "folder-named.json";
-    fs::create_directory(taken.string() + ".lock");  // a folder opens read-only and still locks
+    fs::create_directory(taken.string() + ".lock");
+    const fs::path pipe = folder.Path() / "pipe.json";
+    ASSERT_EQ(::mkfifo((pipe.string() + ".lock").c_str(), 0600), 0);
     const fs::path readOnly = folder.Path() / "read-only.json";
     std::ofstream(readOnly.string() + ".lock") << "";
     fs::permissions(readOnly.string() + ".lock", fs::perms::owner_read);
     const Case cases[] = {
         {"lock file behind a dangling link", dangling.string(),
-         "The lock file " + dangling.string() + ".lock could not be made. The folder does not exist."},
-        {"a folder where the lock file goes", taken.string(), ""},
+         "The lock file " + dangling.string() + ".lock is a link, so it was not used."},
+        {"lock file a link to an existing file", linked.string(),
+         "The lock file " + linked.string() + ".lock is a link, so it was not used."},
+        {"a folder where the lock file goes", taken.string(),
+         "The lock file " + taken.string() + ".lock is not a regular file, so it was not used."},
+        {"a FIFO where the lock file goes", pipe.string(),
+         "The lock file " + pipe.string() + ".lock is not a regular file, so it was not used."},
         {"a read-only lock file", readOnly.string(), ""},
         {"a missing folder", (folder.Path() / "none" / "runs.json").string(),
          "The lock file " + (folder.Path() / "none" / "runs.json.lock").string() +
@@ -85,6 +99,27 @@ TEST(FileLock, ALockFileThatCannotBeMadeSaysWhy) {
         EXPECT_EQ(reason, c.reason) << c.name;
         UnlockFile(lock);
     }
+    // Nothing was made through a link, and the linked file is as it was.
+    EXPECT_FALSE(fs::exists(fs::symlink_status(elsewhere / "made-through-link")));
+    std::ifstream existing(elsewhere / "existing");
+    std::string kept;
+    existing >> kept;
+    EXPECT_EQ(kept, "keep");
+}
+
+TEST(FileLock, ANewLockFileIsTheOwnersAlone) {
+    ScratchFolder folder("tavrin-file-lock-mode");
+    const std::string target = (folder.Path() / "runs.json").string();
+    const mode_t previous = ::umask(0);  // the mode asked for is the mode made, whatever the umask
+    {
+        ScopedFileLock lock(target, 0.0);
+        ::umask(previous);
+        ASSERT_TRUE(lock.held) << lock.reason;
+    }
+    struct stat info {};
+    ASSERT_EQ(::lstat((target + ".lock").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST(FileLock, AReadOnlyDiskLocksAnExistingLockFileAndRefusesANewOne) {

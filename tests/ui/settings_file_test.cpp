@@ -110,3 +110,28 @@ TEST(SettingsFile, AFullDiskKeepsThePreviousFile) {
             << "the file, the filler and the lock file: no temporary file";
     });
 }
+
+// A lock path that is a link is never followed: a dangling one would have the open make a file in
+// another folder. The link is logged and the settings are written without the lock.
+TEST(SettingsFile, ADanglingLockLinkMakesNoFileAndTheSettingsAreStillWritten) {
+    const fs::path folder = fs::temp_directory_path() / ("tavrin-settings-link-" + std::to_string(::getpid()));
+    const fs::path elsewhere = folder / "elsewhere";
+    fs::create_directories(elsewhere);
+    const fs::path path = folder / "tavrin_workspace.ini";
+    fs::create_symlink(elsewhere / "made-through-link", path.string() + ".lock");
+    TestContext test;
+    g_value = 11;
+    std::string reason;
+    ::testing::internal::CaptureStderr();
+    const bool written = WriteSettingsFile(path.string(), reason);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(written) << reason;
+    EXPECT_NE(ReadAll(path).find("[TavrinTest][Data]\nValue=11\n"), std::string::npos);
+    EXPECT_NE(log.find("[Tavrin] The lock file " + path.string() +
+                       ".lock is a link, so it was not used. The settings are merged and written without it."),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(fs::is_empty(elsewhere)) << "nothing made through the link";
+    EXPECT_TRUE(fs::is_symlink(path.string() + ".lock"));
+    fs::remove_all(folder);
+}

