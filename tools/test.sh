@@ -84,8 +84,8 @@ run_pass() { # build-folder label
 # environment, a GLFW or interface context, a file) fails here, where ctest, which runs every test in a
 # process of its own, never sees it. The left-out tests stay out, and a skipped test fails here too.
 run_whole_programs() { # build-folder
-    local build=$1 program name log failed=0 running=0
-    local filter=()
+    local build=$1 program name log failed=0 finished i
+    local filter=() pids=()
     if ((${#left_out_names[@]})); then filter=("--gtest_filter=-$(IFS=':'; echo "${left_out_names[*]}")"); fi
     local logs
     logs=$(mktemp -d)
@@ -94,13 +94,15 @@ run_whole_programs() { # build-folder
         [ -x "$program" ] || continue
         name=$(basename "$program")
         (cd "$here" && { "$program" "${filter[@]}" >"$logs/$name.log" 2>&1 && echo 0 || echo $?; } >"$logs/$name.status") &
-        running=$((running + 1))
-        if ((running >= jobs)); then
-            wait -n || true
-            running=$((running - 1))
+        pids+=($!)
+        # Only these jobs are waited for: the X server runs in the background of this shell as well.
+        if ((${#pids[@]} >= jobs)); then
+            wait -n -p finished "${pids[@]}" || true
+            for i in "${!pids[@]}"; do [ "${pids[$i]}" != "$finished" ] || unset 'pids[i]'; done
+            pids=("${pids[@]}")
         fi
     done
-    wait
+    for finished in "${pids[@]}"; do wait "$finished" || true; done
     for log in "$logs"/*.log; do
         name=$(basename "$log" .log)
         if [ "$(cat "$logs/$name.status")" != 0 ] || grep -E '^\[  SKIPPED \]' "$log" >/dev/null; then
