@@ -199,7 +199,9 @@ AssistConfig ResolveAssistConfig() {
 
 std::string SourceName(const std::string& source) {
     if (source.empty() || source == kEnvironmentSource) return kEnvironmentSource;
-    const std::string home = platform::HomeFolder().string();
+    std::string home = platform::HomeFolder().string();
+    while (home.size() > 1 && home.back() == '/') home.pop_back();  // HOME=/home/user/ is the same folder
+    // Only a path inside the home folder is shortened: /home/user2 is a sibling of /home/user.
     if (!home.empty() && home != "/" && source.size() > home.size() && source.compare(0, home.size(), home) == 0 &&
         source[home.size()] == '/')
         return "~" + source.substr(home.size());

@@ -22,7 +22,9 @@ bash "$here/tools/setup.sh" "$here/build-tsan" -DTAVRIN_TSAN=ON -DTAVRIN_BENCH=O
 # display number itself and writes it to the file only once it accepts connections, so no test starts
 # before the server is up and two runs on one machine never take the same number.
 xvfb_ready=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$xvfb_ready" >/dev/null 2>&1 &
+# -noreset: an X server resets itself when its last client leaves and refuses connections meanwhile, so
+# a window opened just after another test closed the last one would fail now and then.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$xvfb_ready" >/dev/null 2>&1 &
 xvfb_pid=$!
 trap 'kill $xvfb_pid 2>/dev/null || true; rm -f "$xvfb_ready"' EXIT
 # The line is complete once its newline is there.
@@ -47,6 +49,7 @@ unset XDG_CONFIG_HOME XDG_DOCUMENTS_DIR XDG_DATA_HOME || true
 # The tests that cannot run on this machine are named in one place, with the reason (see the file).
 mapfile -t left_out < <(sed -e 's/#.*//' -e 's/[[:space:]].*//' -e '/^$/d' -e 's/[].[*+?()|^$\\]/\\&/g' \
     "$here/tools/ci_left_out.txt")
+mapfile -t left_out_names < <(sed -e 's/#.*//' -e 's/[[:space:]].*//' -e '/^$/d' "$here/tools/ci_left_out.txt")
 left_out_args=()
 if ((${#left_out[@]})); then left_out_args=(-E "^($(IFS='|'; echo "${left_out[*]}"))\$"); fi
 
@@ -76,7 +79,46 @@ run_pass() { # build-folder label
     run_ctest "$build" ctest "${left_out_args[@]}"
 }
 
+# Every test program of a build folder run whole, once, each in one process (as many at once as there
+# are jobs): a test that leaves something behind for the next one in its process (a variable of the
+# environment, a GLFW or interface context, a file) fails here, where ctest, which runs every test in a
+# process of its own, never sees it. The left-out tests stay out, and a skipped test fails here too.
+run_whole_programs() { # build-folder
+    local build=$1 program name log failed=0 finished i
+    local filter=() pids=()
+    if ((${#left_out_names[@]})); then filter=("--gtest_filter=-$(IFS=':'; echo "${left_out_names[*]}")"); fi
+    local logs
+    logs=$(mktemp -d)
+    echo "== whole test programs"
+    for program in "$build"/bin/test_*; do
+        [ -x "$program" ] || continue
+        name=$(basename "$program")
+        (cd "$here" && { "$program" "${filter[@]}" >"$logs/$name.log" 2>&1 && echo 0 || echo $?; } >"$logs/$name.status") &
+        pids+=($!)
+        # Only these jobs are waited for: the X server runs in the background of this shell as well.
+        if ((${#pids[@]} >= jobs)); then
+            wait -n -p finished "${pids[@]}" || true
+            for i in "${!pids[@]}"; do [ "${pids[$i]}" != "$finished" ] || unset 'pids[i]'; done
+            pids=("${pids[@]}")
+        fi
+    done
+    for finished in "${pids[@]}"; do wait "$finished" || true; done
+    for log in "$logs"/*.log; do
+        name=$(basename "$log" .log)
+        if [ "$(cat "$logs/$name.status")" != 0 ] || grep -E '^\[  SKIPPED \]' "$log" >/dev/null; then
+            echo "$name, run whole, failed or skipped a test:" >&2
+            grep -E '^\[  (FAILED|SKIPPED) +\]|Failure$' "$log" >&2 || tail -n 40 "$log" >&2
+            failed=1
+        else
+            echo "$name: $(grep -E '^\[  PASSED  \]' "$log")"
+        fi
+    done
+    rm -rf "$logs"
+    return $failed
+}
+
 run_pass "$here/build" plain
+run_whole_programs "$here/build"
 if [ "${TAVRIN_TEST_SANITIZE:-1}" != 0 ]; then
     # Mesa and the X libraries keep some allocations for the life of the process. The executables of
     # this build also carry defaults of their own (cmake/sanitizer_defaults.cpp).
@@ -89,7 +131,7 @@ if [ "${TAVRIN_TEST_SANITIZE:-1}" != 0 ]; then
 
     # ThreadSanitizer on the code that runs threads: the assistant's worker, remote agent and pump, the
     # HTTP client with the loopback server of its tests, the look-ahead worker beside the frame, and the
-    # reads of a mission's runs file and of a scenario file beside it.
+    # reads of a mission's runs file and of a scenario file beside it (the launcher's and the Composer's).
     # Only those test programs are built.
     echo "== thread build"
     cmake --build "$here/build-tsan" -j "$jobs" --target test_platform test_assist test_app test_screens
@@ -99,5 +141,5 @@ if [ "${TAVRIN_TEST_SANITIZE:-1}" != 0 ]; then
     # bits it stops with "unexpected memory mapping", so its tests run without address randomisation.
     # The GL window tests stay out: the driver's threads are not instrumented and they need no check here.
     run_ctest "$here/build-tsan" setarch "$(uname -m)" -R ctest -L '^(assist|platform)$' -E '^(AssistWindowGl|GlBringUp)\.'
-    run_ctest "$here/build-tsan" setarch "$(uname -m)" -R ctest -R '^(LookAheadWorker\.|RunsReporting\.TheRunsFileIsReadBesideTheFrame$|LauncherTest\.AScenarioReadLandsOnALaterFrame$)'
+    run_ctest "$here/build-tsan" setarch "$(uname -m)" -R ctest -R '^(LookAheadWorker\.|RunsReporting\.TheRunsFileIsReadBesideTheFrame$|LauncherTest\.AScenarioReadLandsOnALaterFrame$|ComposerFrame\.AFileReadBesideTheFramesLandsOnALaterFrame$)'
 fi

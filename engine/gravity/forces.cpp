@@ -89,6 +89,7 @@ void ComputeForces(core::RigidBodyState& state, const core::RigidBodyProperties&
     if (sources == nullptr || sourceCount <= 0) return;
     for (int32_t i = 0; i < sourceCount; ++i) {
         const GravitySource& source = sources[i];
+        if (source.evaluations != nullptr) *source.evaluations += 1;
         PointMassGravity(state, properties, source);
         if (source.gravityField == nullptr || source.fieldDegree < 2) {
             ZonalGravity(state, properties, source);

@@ -46,6 +46,9 @@ struct GravitySource {
     const GravityField* gravityField;   // not owned (the field cache owns it); null: none
     int32_t fieldDegree;                // the field is used when set and fieldDegree >= 2
     int32_t fieldOrder;
+    // Null. When set, every evaluation of the forces that reads this source adds one: a count of a
+    // step's work kept outside the step (the tests bound a step's work with it).
+    int64_t* evaluations;
 };
 
 // A source with every default: gm = mass x G of the settings, referenceRadius = radius.

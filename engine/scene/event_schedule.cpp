@@ -62,6 +62,11 @@ bool HandsEngineBack(const core::SequenceStep& step) {
     return step.hasDuration && (step.setEngine || step.setThrottle);
 }
 
+// Whether the call that closes the step's window has not yet come (it marks the step done or missed).
+bool NotYetClosed(const core::EventStatus& status) {
+    return status.state != core::EventState_Done && status.state != core::EventState_Missed;
+}
+
 void ReleaseEngine(SceneEnginePart& scene, uint64_t craftId) {
     core::EngineState* engine = FindSceneEngine(scene, craftId);
     if (engine != nullptr) engine->engineOn = false;
@@ -132,8 +137,11 @@ double EngineHandBackTime(const std::vector<core::SequenceStep>& schedule,
     for (size_t n = 0; n < count; ++n) {
         const core::SequenceStep& step = schedule[n];
         const double end = StepEnd(schedule, n);
-        if (HandsEngineBack(step) && statuses[n].applied && step.start <= now && now < end)
-            handBack = std::min(handBack, end);
+        if (!HandsEngineBack(step) || !statuses[n].applied || now < step.start) continue;
+        // Inside the window, or at or past its end while the step is still active: a sub-step that
+        // ends exactly on the end has not yet met the call that closes the window, so the engine is
+        // still on and goes off at once.
+        if (now < end || NotYetClosed(statuses[n])) handBack = std::min(handBack, end);
     }
     return handBack;
 }

@@ -42,7 +42,9 @@ void ApplyDueEvents(SceneEnginePart& scene, uint64_t craftId, uint64_t reference
                     bool holdAttitude, bool holdEngine, double maxRate, double gain);
 
 // When the engine that a timed step set for time t goes back to off: the earliest end of a step with
-// a duration that works the engine, is active at t and has commanded; +infinity when none. The
+// a duration that works the engine, has commanded, and is active at t or has reached its end without
+// the call that closes its window (a sub-step that ended exactly there: the end is then at or before
+// t, and the engine goes off at once); +infinity when none. The
 // predictor flies the present controls and ends such a burn there.
 double EngineHandBackTime(const std::vector<core::SequenceStep>& schedule,
                           const std::vector<core::EventStatus>& statuses, double t);

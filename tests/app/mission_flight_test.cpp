@@ -311,7 +311,11 @@ TEST(ShellFlight, RecordingTakesOneSampleASimulatedSecond) {
 
 }  // namespace
 
+#include <string>
+
+#include "engine/predict/trajectory_prediction.h"
 #include "engine/scene/event_schedule.h"
+#include "render/scene/render_scene.h"
 
 namespace {
 
@@ -430,9 +434,10 @@ double PropellantLeft(const MissionRuntime& mission) {
 }
 
 // The Earth-orbit mission with its sequence replaced by one timed burn and no engine-off step.
-std::unique_ptr<MissionRuntime> StartWithTimedBurn(double start, double duration, double throttle) {
+std::unique_ptr<MissionRuntime> StartWithTimedBurn(double start, double duration, double throttle,
+                                                   bool lookAheads = false) {
     auto mission = StartMission("earth-orbit");
-    TogglePrediction(*mission);  // the look-aheads never touch the flight; here they only cost time
+    if (!lookAheads) TogglePrediction(*mission);  // they never touch the flight; here they would only cost time
     tavrin::engine::core::SequenceStep burn = tavrin::engine::core::InitSequenceStep();
     burn.start = start;
     burn.hasDuration = true;
@@ -472,6 +477,73 @@ TEST(ShellFlight, ATimedBurnStepBurnsForItsDurationAtEveryWarp) {
     EXPECT_NEAR(firstRun, 120.0, 0.6);
     EXPECT_NEAR(reRun, 120.0, 0.6);
     EXPECT_NEAR(reRun, firstRun, 1e-3);
+}
+
+// The path drawn from a frame during or at the end of a timed burn is the path the craft then flies.
+// The frames end on the burn's end itself (T+70 for a step from 60 to 70 s) or inside it, at warps whose
+// 1/60 s frames cover 1/60, 0.2 and 2 simulated seconds; the prediction is made by the app's own frame
+// and handed the moment the step gives the engine back. A path that burns on past the step's end
+// leaves the flight by kilometres within a minute.
+TEST(ShellFlight, TheDrawnPathOfATimedBurnIsThePathFlown) {
+    struct Case {
+        const char* name;
+        double warp;
+        double predictedAt;  // the end of the frame whose prediction is compared
+        int32_t mode;
+    };
+    using tavrin::engine::predict::PredictionControlMode_ContinueBurn;
+    using tavrin::engine::predict::PredictionControlMode_CurrentControls;
+    const Case kCases[] = {
+        {"warp 1, frame ends on the burn's end, continue the burn", 1.0, 70.0, PredictionControlMode_ContinueBurn},
+        {"warp 12, frame ends on the burn's end, continue the burn", 12.0, 70.0, PredictionControlMode_ContinueBurn},
+        {"warp 120, frame ends on the burn's end, continue the burn", 120.0, 70.0, PredictionControlMode_ContinueBurn},
+        {"warp 12, frame ends on the burn's end, current controls", 12.0, 70.0,
+         PredictionControlMode_CurrentControls},
+        {"warp 120, frame ends on the burn's end, current controls", 120.0, 70.0,
+         PredictionControlMode_CurrentControls},
+        {"warp 12, frame ends inside the burn, continue the burn", 12.0, 62.0, PredictionControlMode_ContinueBurn},
+        {"warp 120, frame ends inside the burn, current controls", 120.0, 62.0,
+         PredictionControlMode_CurrentControls},
+    };
+    constexpr double kCompareUntil = 220.0;  // the fine samples, and the first coarse ones
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        auto mission = StartWithTimedBurn(60.0, 10.0, 1.0, true);
+        ASSERT_FALSE(mission->lookAhead) << "the frame flies the prediction itself here";
+        mission->predictionSettings.controlMode = c.mode;
+        SetMissionPaused(*mission, false);
+        mission->ticks.timeWarp = c.warp;
+        const double frameSpan = c.warp / 60.0;
+        const double& now = mission->scene.world.settings.time;
+        while (now < c.predictedAt - 1e-6) {
+            // The frame that ends at the moment compared makes a prediction whatever the throttle says.
+            if (now + frameSpan > c.predictedAt - 1e-6) mission->prediction->refreshNow = true;
+            AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+        }
+        ASSERT_NEAR(now, c.predictedAt, 1e-6);
+        ASSERT_EQ(mission->prediction->generatedAt, now);
+        const auto kept = std::make_unique<tavrin::render::PredictionView>(mission->renderScene->prediction);
+        const tavrin::render::PredictionView& drawn = *kept;
+        ASSERT_TRUE(drawn.hasPath);
+        ASSERT_GT(drawn.count, 40);
+        TogglePrediction(*mission);  // the rest of the flight needs no look-ahead
+
+        const double metres = mission->scene.world.settings.metresPerUnit;
+        const auto* craft = tavrin::engine::scene::FindSceneBody(mission->scene, mission->controlledCraftId);
+        ASSERT_NE(craft, nullptr);
+        double largestGap = 0.0;
+        int32_t compared = 0;
+        for (int32_t i = 1; i < drawn.count && drawn.samples[i].time <= kCompareUntil; ++i) {
+            while (now < drawn.samples[i].time - 1e-6) AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+            if (std::abs(now - drawn.samples[i].time) > 1e-6) continue;  // between two frames
+            const Vec3 d = drawn.positions[i] - craft->position;
+            largestGap = std::max(largestGap, std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) * metres);
+            compared += 1;
+        }
+        EXPECT_GE(compared, 60);
+        EXPECT_LT(largestGap, 1.0) << "metres between the drawn path and the flight";
+        RecordProperty(std::string("largestGapMetres ") + c.name, std::to_string(largestGap));
+    }
 }
 
 }  // namespace

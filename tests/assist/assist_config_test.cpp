@@ -235,15 +235,34 @@ TEST_F(AssistConfigTest, AKeyNeverGoesWhereAnotherSourceSendsIt) {
 }
 
 TEST_F(AssistConfigTest, TheSourceIsNamedWithTheHomeFolderShort) {
-    const char* home = std::getenv("HOME");
-    ASSERT_NE(home, nullptr);
-    AssistConfig config;
-    config.source = std::string(home) + "/.config/Tavrin OVL/.env";
-    EXPECT_EQ(AssistSettingsSourceText(config), "settings from ~/.config/Tavrin OVL/.env");
-    config.source = "/srv/project/.env";
-    EXPECT_EQ(AssistSettingsSourceText(config), "settings from /srv/project/.env");
-    config.source = kEnvironmentSource;
-    EXPECT_EQ(AssistSettingsSourceText(config), "settings from the environment");
+    const char* before = std::getenv("HOME");
+    ASSERT_NE(before, nullptr);
+    const std::string kept = before;
+    struct Case {
+        const char* name;
+        const char* home;
+        std::string source;
+        const char* text;
+    };
+    const Case kCases[] = {
+        {"inside the home folder", "/home/user", "/home/user/.config/Tavrin OVL/.env",
+         "settings from ~/.config/Tavrin OVL/.env"},
+        {"a sibling home folder", "/home/user", "/home/user2/x/.env", "settings from /home/user2/x/.env"},
+        {"a home folder named with a slash at its end", "/home/user/", "/home/user/x/.env", "settings from ~/x/.env"},
+        {"a sibling of a home folder with a slash at its end", "/home/user/", "/home/user2/x/.env",
+         "settings from /home/user2/x/.env"},
+        {"the home folder's parent", "/home/user", "/home/.env", "settings from /home/.env"},
+        {"elsewhere", "/home/user", "/srv/project/.env", "settings from /srv/project/.env"},
+        {"the root as home", "/", "/srv/project/.env", "settings from /srv/project/.env"},
+        {"the environment", "/home/user", kEnvironmentSource, "settings from the environment"},
+    };
+    for (const Case& c : kCases) {
+        setenv("HOME", c.home, 1);
+        AssistConfig config;
+        config.source = c.source;
+        EXPECT_EQ(AssistSettingsSourceText(config), c.text) << c.name;
+    }
+    setenv("HOME", kept.c_str(), 1);
 }
 
 // Every ".env" that is not a regular file of this user that only they may write is ignored, whatever

@@ -360,3 +360,71 @@ TEST(ClosestApproach, FastPassesMatchTheTwoBodyReference) {
             << c.name;
     }
 }
+
+namespace {
+
+// Two passes of a craft that burns hard along +x past a vehicle standing still: it passes at about 40 m
+// while it burns, turns round under the same burn, and after the burn passes again at about 20 m. Every
+// interval of the burn has a loose lower bound (the thrust bends the path), so the interval of the far
+// pass has the lowest bound of all, and one interval just after it (the craft already some hundreds of
+// metres away) has a bound above 40 m yet below the closest coarse sample. The search must refine the
+// far pass, and still the near one: neither the lowest bound alone nor the intervals in time order find
+// it. The reference is a flight of a copy sampled every 0.05 s.
+TEST(ClosestApproach, TheLowestBoundIsNotAlwaysTheClosestPass) {
+    struct Case {
+        const char* name;
+        double thrust;     // N along +x
+        double speed;      // m/s along x at the start, towards the other vehicle
+        double burnEnd;    // s
+        double startX;     // m: the first pass about 15 s after the start
+        double startY, driftY;  // m and m/s: the pass misses about 40 m, then about 20 m
+    };
+    const Case kCases[] = {
+        {"burn of 110 s at 2250 N", 2250.0, -150.0, 110.0, 1996.875, 43.0163, -0.200955},
+        {"burn of 135 s at 1250 N", 1250.0, -100.0, 135.0, 1359.375, 42.3607, -0.157325},
+    };
+    for (const Case& c : kCases) {
+        scene::SimulationScene s = fixture::EmptyTestScene(1.0);
+        s.world.settings.integrator = core::IntegratorType::DormandPrince54;
+        s.targetBodyId = fixture::AddTestCraft(s, "Craft", {c.startX, c.startY, 0.0}, {c.speed, c.driftY, 0.0});
+        s.world.engineSpecs[0].maxThrustNewtons = c.thrust;
+        fixture::AddTestCraft(s, "Other", {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0});
+        core::SequenceStep burn = core::InitSequenceStep();
+        burn.start = 0.0;
+        burn.hasDuration = true;
+        burn.duration = c.burnEnd;
+        burn.engineOn = true;
+        burn.throttle = 1.0;
+        const std::vector<core::SequenceStep> schedule = {burn};
+        ClosestApproachSettings settings = predict::DefaultClosestApproachSettings();
+        settings.horizon = c.burnEnd + 60.0;
+        const ClosestApproach result = Search(s, settings, schedule, std::vector<core::EventStatus>(1));
+        ASSERT_EQ(result.status, predict::ClosestApproachStatus_Found) << c.name;
+
+        scene::SimulationScene flown = s;
+        std::vector<core::EventStatus> statuses(1);
+        double bestDistance = 1e300, bestTime = 0.0, farPass = 1e300;
+        const int steps = static_cast<int>(settings.horizon / 0.05);
+        for (int i = 0; i <= steps; ++i) {
+            const double distance = core::Length(flown.bodies[0].position - flown.bodies[1].position);
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                bestTime = i * 0.05;
+            }
+            if (i * 0.05 < 60.0) farPass = std::min(farPass, distance);
+            scene::ApplyDueEvents(flown, flown.targetBodyId, 0, i * 0.05, schedule, statuses, false, false, 0.85, 1.5);
+            scene::AdvanceScene(flown, 0.05);
+        }
+        ASSERT_GT(bestTime, c.burnEnd) << c.name << ": the closest pass comes after the burn";
+        ASSERT_NEAR(farPass, 40.0, 2.0) << c.name;
+        ASSERT_NEAR(bestDistance, 20.0, 2.0) << c.name;
+        // The samples pass the closest moment by up to 0.025 s at about 100 m/s: the reference lies up
+        // to some tenths of a metre above the true miss, never below it.
+        EXPECT_LE(result.missDistance, bestDistance + 1e-3) << c.name;
+        EXPECT_GE(result.missDistance, bestDistance - 0.3) << c.name;
+        EXPECT_NEAR(result.closestTime, bestTime, 0.05) << c.name;
+        EXPECT_GT(result.coarseDistance, 100.0) << c.name << ": no coarse sample lies near either pass";
+    }
+}
+
+}  // namespace

@@ -160,15 +160,17 @@ TEST(EventSchedule, TimedStepsHandTheEngineBackAtTheirEnd) {
         bool holdEngineAtEnd;
         bool engineOn;         // at T+160, the first step's end
         double throttle;
+        double handBackAfterEnd;  // what the predictor is told once the window has closed
     };
     const Case kCases[] = {
-        {"timed burn, nothing after", {Step(100, 60, true)}, false, false, false, 1.0},
-        {"timed burn, a later step opens at its end", {Step(100, 60, true), halfThrust}, false, false, true, 0.5},
+        {"timed burn, nothing after", {Step(100, 60, true)}, false, false, false, 1.0, kInfinity},
+        {"timed burn, a later step opens at its end", {Step(100, 60, true), halfThrust}, false, false, true, 0.5,
+         190.0},
         {"timed burn, an attitude step opens at its end", {Step(100, 60, true), attitudeOnly}, false, false, false,
-         1.0},
-        {"timed throttle step on a running engine", {throttleOnly}, true, false, false, 0.4},
-        {"engine held by hand at the end", {Step(100, 60, true)}, false, true, true, 1.0},
-        {"burn without duration runs on", {Step(100, 0, true)}, false, false, true, 1.0},
+         1.0, kInfinity},
+        {"timed throttle step on a running engine", {throttleOnly}, true, false, false, 0.4, kInfinity},
+        {"engine held by hand at the end", {Step(100, 60, true)}, false, true, true, 1.0, kInfinity},
+        {"burn without duration runs on", {Step(100, 0, true)}, false, false, true, 1.0, kInfinity},
     };
     for (const Case& c : kCases) {
         scene::SimulationScene s = CraftScene();
@@ -181,7 +183,13 @@ TEST(EventSchedule, TimedStepsHandTheEngineBackAtTheirEnd) {
         EXPECT_EQ(scene::EngineHandBackTime(c.schedule, statuses, 130.0),
                   c.schedule[0].hasDuration ? 160.0 : kInfinity)
             << c.name;
+        // A sub-step that ends exactly on the window's end (or a hair before it, within the margin) has
+        // not yet met the call that closes the window: the engine is still on and goes back at once.
+        for (const double t : {160.0, 160.0 - 5e-7, 160.0 + 5e-7})
+            EXPECT_EQ(scene::EngineHandBackTime(c.schedule, statuses, t), c.schedule[0].hasDuration ? 160.0 : kInfinity)
+                << c.name << " at " << t;
         scene::ApplyDueEvents(s, 2, 1, 160.0, c.schedule, statuses, false, c.holdEngineAtEnd, 0.85, 1.5);
+        EXPECT_EQ(scene::EngineHandBackTime(c.schedule, statuses, 160.0), c.handBackAfterEnd) << c.name;
         EXPECT_EQ(s.world.engines[0].engineOn, c.engineOn) << c.name;
         EXPECT_EQ(s.world.engines[0].throttle, c.throttle) << c.name;
         // Handed back once: an engine worked by hand after the window stays as the hand set it.

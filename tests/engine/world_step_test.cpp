@@ -239,6 +239,48 @@ TEST(WorldStep, TrialStepsOfOneStepAreCapped) {
     }
 }
 
+// The work of one step, counted outside it: every evaluation of the forces reads the Earth, which
+// counts them. However many bodies share the step, its trial steps (each of one evaluation a stage)
+// stay within the step's budget; a body given the whole budget for itself would multiply the work
+// by the number of bodies.
+TEST(WorldStep, AStepsWorkStaysWithinItsBudgetWhateverTheBodies) {
+    struct Case {
+        const char* name;
+        IntegratorType integrator;
+        const ButcherTableau& tableau;
+        int32_t bodies;
+        double accuracy;
+        double minStep;
+    } kCases[] = {
+        {"one body, 1e-300", IntegratorType::DormandPrince54, DormandPrince54Tableau(), 1, 1e-300, 0.0},
+        {"three bodies, 1e-300", IntegratorType::DormandPrince54, DormandPrince54Tableau(), 3, 1e-300, 0.0},
+        {"eight bodies, 1e-300, Fehlberg", IntegratorType::Fehlberg78, Fehlberg78Tableau(), 8, 1e-300, 0.0},
+        {"three bodies, 1e-30, 1 ms steps", IntegratorType::DormandPrince54, DormandPrince54Tableau(), 3, 1e-30,
+         0.001},
+    };
+    for (const Case& c : kCases) {
+        PhysicsWorld world = EmptySpace(c.integrator);
+        world.bodyCount = c.bodies;
+        for (int32_t i = 0; i < c.bodies; ++i) {
+            world.current[i].position = {7e6 + 1000.0 * i, 0, 0};
+            world.current[i].velocity = {0, 0, -7546};
+        }
+        world.propagator.accuracy = c.accuracy;
+        world.propagator.minStepSeconds = c.minStep;
+        world.propagator.maxStepAttempts = 1000000;
+        int64_t evaluations = 0;
+        GravitySource earth = Earth();
+        earth.evaluations = &evaluations;
+        StepWorld(world, 5.0, &earth, 1);
+        ASSERT_TRUE(world.stepCapped) << c.name;
+        // Each body may finish its stretch with one step more than its share.
+        const int64_t most = (int64_t{kMaxTrialStepsPerStep} + 2 * c.bodies) * c.tableau.stages;
+        EXPECT_LE(evaluations, most) << c.name;
+        // Nearly the whole budget is spent: the count sees the step's work at all.
+        EXPECT_GE(evaluations, int64_t{kMaxTrialStepsPerStep - c.bodies} * c.tableau.stages) << c.name;
+    }
+}
+
 TEST(WorldStep, DragNeverReversesTheFlow) {
     WorldSettings settings{};
     settings.gravitationalConstant = 1.0;

@@ -5,7 +5,7 @@
 //   TAVRIN_REQUIRE_GL_DISPLAY();                     // skips without DISPLAY, fails when the run demands one
 //   GLFWwindow* window = OpenGlTestWindow(800, 600);  // current context, or null
 //   std::vector<uint8_t> rgba = ReadBackBufferTopFirst(width, height);
-//   CloseGlTestWindow(window);
+//   CloseGlTestWindow(window);                      // GLFW stays up until the last test has run
 #pragma once
 #include <epoxy/gl.h>
 #define GLFW_INCLUDE_NONE
@@ -45,9 +45,13 @@ inline GLFWwindow* OpenGlTestWindow(int width, int height) {
     return window;
 }
 
+// Closes the window and leaves GLFW, and with it the connection to the X server, open for the next
+// test: a test program keeps one connection from its first window to its end. Ending GLFW here closed
+// the server's last connection between two suites, and an X server that has just lost its last client
+// resets itself and refuses the next connection for a moment: the first window of the next suite then
+// failed with "Failed to open display" (5 runs in 6 of a whole test program under xvfb-run).
 inline void CloseGlTestWindow(GLFWwindow* window) {
     if (window) glfwDestroyWindow(window);
-    glfwTerminate();
 }
 
 // Ends GLFW after the last test, before the program exits, whatever a test left open (a failed

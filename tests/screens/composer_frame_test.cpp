@@ -196,6 +196,24 @@ TEST(ComposerFrame, AFileReadBesideTheFramesLandsOnALaterFrame) {
         EXPECT_EQ(ui.state.step, c.path == readable ? ComposerStep_Mission : ComposerStep_Vehicles);
         EXPECT_STREQ(ui.state.openMessage, direct.openMessage);
     }
+    // The same files read by the thread the Composer starts for them: the frame after it ends takes it.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComposerScreenState direct;
+        mission::ScenarioDescription expected = EmptyDraft();
+        AddRow(direct, expected, "sun");
+        LoadScenarioFileIntoDraft(direct, expected, c.path.c_str());
+        ComposerUi threaded;
+        AddRow(threaded.state, threaded.draft, "sun");
+        threaded.state.step = ComposerStep_Vehicles;
+        threaded.state.loading = files::StartScenarioRead(c.path);
+        ASSERT_TRUE(threaded.state.loading);
+        files::JoinRead(*threaded.state.loading);
+        threaded.ui.Frame(threaded.draw);
+        EXPECT_FALSE(threaded.state.loading);
+        EXPECT_EQ(files::WriteScenarioJson(threaded.draft), files::WriteScenarioJson(expected));
+        EXPECT_STREQ(threaded.state.openMessage, direct.openMessage);
+    }
 }
 
 }  // namespace

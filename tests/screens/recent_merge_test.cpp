@@ -81,6 +81,9 @@ TEST(RecentMerge, EachWindowsChangesAndTheNewerEntryWin) {
         {"a tie keeps this window's", "x@1", "x@4:/s/mine", "x@4:/s/theirs", false, "x@4:/s/mine"},
         {"removed here stays removed", "y@2,x@1", "y@2", "y@2,x@1", false, "y@2"},
         {"removed there goes", "y@2,x@1", "y@2,x@1", "y@2", false, "y@2"},
+        // The other window's change is newer than what this window removed: it comes back.
+        {"removed here, changed there", "y@2,x@1", "y@2", "y@2,x@5:/s/x", false, "x@5:/s/x,y@2"},
+        {"removed here, resume pointer set there", "y@2,x@1", "y@2", "y@2,x@1:/s/x", false, "y@2,x@1:/s/x"},
         {"removed there but changed here stays", "x@1", "x@4", "", false, "x@4"},
         {"a first file", "", "a@1", "b@2", false, "b@2,a@1"},
         {"the mission being flown stays first", "x@1", "a@3,x@1", "n@9,x@1", true, "a@3,n@9,x@1"},

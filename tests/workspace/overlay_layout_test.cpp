@@ -28,6 +28,12 @@ TEST(OverlayLayout, LabelsThatWouldOverlapStack) {
         {"three on one spot stack in order", {{0, 0, 40, 15}, {5, 2, 45, 17}, {2, 1, 42, 16}}, {0, 16, 32}},
         // Moving under the first label must not leave the third on top of the second.
         {"a move that meets a later box moves again", {{0, 0, 40, 15}, {0, 16, 40, 31}, {0, 5, 40, 20}}, {0, 16, 32}},
+        // Boxes listed lower first: moving under a later box meets an earlier one, which takes another
+        // pass over the boxes before it, and once more for each box the move then meets.
+        {"moved under a later box, it meets an earlier one", {{0, 30, 40, 45}, {0, 0, 40, 15}, {0, 5, 40, 20}},
+         {30, 0, 46}},
+        {"three passes for the last box", {{0, 60, 40, 75}, {0, 43, 40, 58}, {0, 20, 40, 35}, {0, 25, 40, 40}},
+         {60, 43, 20, 76}},
         {"one label", {{3, 4, 20, 18}}, {4}},
     };
     for (const Case& c : cases) {

@@ -129,6 +129,35 @@ TEST_F(WorkspaceFrame, FloatingWindowsOpenWholeInsideTheMainArea) {
     }
 }
 
+// The fitting is for the opening only: a window the engineer moves afterwards, over the ribbon or
+// half out of the main area, stays where it was put, frame after frame.
+TEST_F(WorkspaceFrame, AFloatingWindowMovedAfterItOpenedStaysWhereItWasMoved) {
+    SnapshotSource source("conjunction-demo");
+    displaySize = ImVec2(1280, 720);
+    struct Case { const char* name; int32_t id; ImVec2 by; };
+    const Case kCases[] = {
+        {"Export Center over the ribbon", ToolWindow_ExportCenter, {40.0f, -90.0f}},
+        {"Mission Sequence half past the right edge", ToolWindow_MissionSequence, {600.0f, 20.0f}},
+        {"Mission Sequence below the status bar", ToolWindow_MissionSequence, {0.0f, 400.0f}},
+    };
+    for (const Case& c : kCases) {
+        SetToolWindowOpen(ui, c.id, true);
+        Frame(source);
+        Frame(source);
+        ImGuiWindow* window = const_cast<ImGuiWindow*>(DrawnToolWindow(c.id));
+        ASSERT_NE(window, nullptr) << c.name;
+        EXPECT_GE(window->Pos.y, ui.mainAreaY) << c.name << ": opens inside the main area";
+        const ImVec2 moved{window->Pos.x + c.by.x, window->Pos.y + c.by.y};
+        ImGui::SetWindowPos(window, moved, ImGuiCond_Always);
+        for (int frame = 0; frame < 3; ++frame) Frame(source);
+        ASSERT_EQ(DrawnToolWindow(c.id), window) << c.name;
+        EXPECT_EQ(window->Pos.x, moved.x) << c.name;
+        EXPECT_EQ(window->Pos.y, moved.y) << c.name;
+        SetToolWindowOpen(ui, c.id, false);
+        Frame(source);
+    }
+}
+
 TEST_F(WorkspaceFrame, CompactViewportShowsOneWindow) {
     // Below 900 x 620, with the 3D view closed and the 2D view open, only the 2D view is drawn, over
     // the whole main area.

@@ -36,9 +36,8 @@ protected:
     // `pictureFolder` is made under the build folder; each test writes its pictures there.
     explicit WorkspaceGlTest(const char* pictureFolder) : folderName(pictureFolder) {}
 
-    // One window for a whole suite: opening and closing GLFW again and again in one process makes
-    // the X connection fail now and then on a loaded machine. (Other suites close GLFW when they end,
-    // so the window cannot outlive its suite.)
+    // One window for a whole suite, closed when the suite ends; GLFW and its X connection stay open
+    // until the test program's last test (CloseGlTestWindow).
     static void SetUpTestSuite() {
         const char* display = std::getenv("DISPLAY");
         if (display != nullptr && display[0] != '\0') sharedWindow = platform::testing::OpenGlTestWindow(kWidth, kHeight);
