@@ -4,10 +4,8 @@
 #include <epoxy/gl.h>
 #include <GLFW/glfw3.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 #include "tests/platform/gl_driver_pin.h"
@@ -41,21 +39,19 @@ private:
 
     static GLFWwindow* OpenSharedWindow() {
         glfwSetErrorCallback([](int code, const char* text) { std::fprintf(stderr, "[GLFW] Error %d: %s\n", code, text); });
-        // A loaded X server (many test processes at once) may refuse a connection for a moment.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            if (!glfwInit()) continue;
-            glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-            glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-            glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-            glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-            glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-            if (GLFWwindow* window = glfwCreateWindow(1280, 720, "tavrin render test", nullptr, nullptr)) {
-                platform::testing::PinGlDriverForLeakCheck();
-                return window;
-            }
-            glfwTerminate();
+        // The test X server runs with -noreset, so a connection is never refused between two programs:
+        // a window that cannot be opened is a fault to see, not to try again.
+        if (!glfwInit()) return nullptr;
+        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+        glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+        if (GLFWwindow* window = glfwCreateWindow(1280, 720, "tavrin render test", nullptr, nullptr)) {
+            platform::testing::PinGlDriverForLeakCheck();
+            return window;
         }
+        glfwTerminate();
         return nullptr;
     }
 };
