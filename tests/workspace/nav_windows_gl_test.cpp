@@ -242,6 +242,85 @@ TEST_F(NavWindows, OverlayOverTheViewWithItsCameraChips) {
     EXPECT_EQ(request->choice, 0);
 }
 
+// The glyphs (and pictures) of the frame as drawn: every quad the draw data holds whose corners form
+// an upright rectangle textured from the font atlas (not its white pixel), with its colour.
+struct DrawnQuad {
+    ScreenBox box;
+    ImU32 colour;
+};
+std::vector<DrawnQuad> DrawnTextQuads() {
+    std::vector<DrawnQuad> quads;
+    const ImDrawData* data = ImGui::GetDrawData();
+    const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+    for (int32_t l = 0; data != nullptr && l < data->CmdListsCount; ++l) {
+        const ImVector<ImDrawVert>& v = data->CmdLists[l]->VtxBuffer;
+        for (int32_t i = 0; i + 3 < v.Size;) {
+            const ImDrawVert& a = v[i];
+            const bool textured = a.uv.x != white.x || a.uv.y != white.y;
+            const bool upright = v[i + 1].pos.y == a.pos.y && v[i + 2].pos.x == v[i + 1].pos.x &&
+                                 v[i + 3].pos.x == a.pos.x && v[i + 3].pos.y == v[i + 2].pos.y &&
+                                 v[i + 1].col == a.col && v[i + 2].col == a.col && v[i + 3].col == a.col;
+            if (!textured || !upright || !(v[i + 2].pos.x > a.pos.x) || !(v[i + 2].pos.y > a.pos.y)) {
+                i += 1;
+                continue;
+            }
+            quads.push_back({{a.pos.x, a.pos.y, v[i + 2].pos.x, v[i + 2].pos.y}, a.col});
+            i += 4;
+        }
+    }
+    return quads;
+}
+
+// The body labels never print over the view's own texts: labels aimed straight at the title, the
+// frame's name, the epoch, the legend ("SELECTED TARGET") and the camera chips are left out, while one
+// in the clear middle of the view shows. Checked on the glyphs of the real frame.
+TEST_F(NavWindows, BodyLabelsNeverPrintOverTheViewsOwnTexts) {
+    FlownMission mission("earth-orbit-epoch", 600.0);
+    Frame(mission);
+    Maximise(ToolWindow_Graphics3D);
+    Frame(mission);  // the main area is known from here on
+    const float viewX = ui.mainAreaX, viewY = ui.mainAreaY + 30.0f;
+    const float viewWidth = ui.mainAreaWidth, viewHeight = ui.mainAreaHeight - 30.0f;
+    ClearViewOverlayItems(*mission.items);
+    mission.items->valid = true;
+    mission.items->viewX = viewX, mission.items->viewY = viewY;
+    mission.items->viewWidth = viewWidth, mission.items->viewHeight = viewHeight;
+    for (int i = 0; i < 3; ++i) Frame(mission);
+    // The view's texts as drawn without labels: every glyph inside the view.
+    std::vector<ScreenBox> texts;
+    for (const DrawnQuad& quad : DrawnTextQuads())
+        if (quad.box.x0 >= viewX && quad.box.y0 >= viewY && quad.box.x1 <= viewX + viewWidth &&
+            quad.box.y1 <= viewY + viewHeight)
+            texts.push_back(quad.box);
+    ASSERT_GT(texts.size(), 40u) << "the overlay's texts were not found";
+
+    // One label on every ninth glyph of them, and one in the middle of the view.
+    const double magenta[3] = {1.0, 0.0, 1.0};
+    const ImU32 labelColour = ImGui::ColorConvertFloat4ToU32({1.0f, 0.0f, 1.0f, 0.85f});
+    int32_t aimed = 0;
+    for (size_t i = 0; i < texts.size() && aimed + 1 < kMaxViewLabels; i += 9, ++aimed)
+        AddViewLabel(*mission.items, "Earth", texts[i].x0, (texts[i].y0 + texts[i].y1) / 2.0f, magenta, false);
+    AddViewLabel(*mission.items, "Astronaut", viewX + viewWidth / 2.0f, viewY + viewHeight / 2.0f, magenta, false);
+    ASSERT_GE(aimed, 5);
+    Frame(mission);
+    Capture("view-labels-clear-of-texts.png");
+
+    int32_t labelGlyphs = 0;
+    std::vector<DrawnQuad> quads = DrawnTextQuads();
+    for (const DrawnQuad& label : quads) {
+        if (label.colour != labelColour) continue;
+        labelGlyphs += 1;
+        for (const DrawnQuad& other : quads)
+            if (other.colour != labelColour) {
+                EXPECT_FALSE(ScreenBoxesMeet(label.box, other.box))
+                    << "a label glyph at " << label.box.x0 << ", " << label.box.y0 << " prints over a text glyph at "
+                    << other.box.x0 << ", " << other.box.y0;
+            }
+    }
+    // "Astronaut" in the clear middle shows whole (9 glyphs); the aimed ones are all left out.
+    EXPECT_GE(labelGlyphs, 9);
+}
+
 TEST_F(NavWindows, GroundTrackMap) {
     FlownMission mission("earth-orbit-epoch", 5400.0);
     ASSERT_TRUE(mission.track->valid);

@@ -22,9 +22,13 @@ inline constexpr const char* kWordmarkPaths[2] = {
 constexpr float kWordmarkWidth = 84.0f;
 constexpr float kWordmarkHeight = 24.223255f;
 
+struct ScreenBox;
+
 // Draws the items clipped to both their own view rectangle and [clipMin, clipMax]; nothing for a
-// missing draw list, items that are not valid, or an empty intersection.
-void DrawViewLabels(ImDrawList* drawList, const ViewOverlayItems* items, ImVec2 clipMin, ImVec2 clipMax);
+// missing draw list, items that are not valid, or an empty intersection. A label that would meet one
+// of the `keepOut` boxes (the view's own texts and strips) is left out, so no label prints over them.
+void DrawViewLabels(ImDrawList* drawList, const ViewOverlayItems* items, ImVec2 clipMin, ImVec2 clipMax,
+                    const ScreenBox* keepOut = nullptr, int32_t keepOutCount = 0);
 
 // Whether ring point j joins point (j + 1) modulo the count: both must be visible, so a hidden
 // point breaks the ring on both sides.
@@ -40,6 +44,8 @@ bool ScreenBoxesMeet(const ScreenBox& a, const ScreenBox& b);
 // `gap` pixels between stacked boxes; the first box never moves. Two labels of bodies that are seen
 // close together thus stack instead of printing over each other.
 void StackScreenBoxes(ScreenBox* boxes, int32_t count, float gap);
+// Whether a label's box stays clear of every keep-out box, with `gap` pixels of air around it.
+bool ScreenBoxClearOf(const ScreenBox& box, const ScreenBox* keepOut, int32_t count, float gap);
 
 // The intersection of the items' view rectangle with [clipMin, clipMax]; false when it is empty.
 bool ViewLabelClip(const ViewOverlayItems& items, ImVec2 clipMin, ImVec2 clipMax, ImVec2& outMin, ImVec2& outMax);
