@@ -328,7 +328,27 @@ TEST_F(NavWindows, GroundTrackMap) {
     EXPECT_GT(mission.track->predictedCount, 10);
     Maximise(ToolWindow_TrajectoryMap);
     for (int i = 0; i < 3; ++i) Frame(mission);
-    Capture("ground-track.png");
+    // The white wordmark, found as the picture of its size among the frame's textured quads, sits in
+    // the map's bottom-right corner, on Antarctica's white ice: it stays legible there because a dark
+    // plate lies under it. Most pixels of its box are dark (the plate), some bright (the mark).
+    ScreenBox mark{};
+    for (const DrawnQuad& quad : DrawnTextQuads())
+        if (std::fabs(quad.box.x1 - quad.box.x0 - kWordmarkWidth) < 0.5f &&
+            std::fabs(quad.box.y1 - quad.box.y0 - kWordmarkHeight) < 0.5f)
+            mark = quad.box;
+    const std::vector<uint8_t> rgba = Capture("ground-track.png");
+    ASSERT_GT(mark.x1, mark.x0) << "the wordmark was not drawn on the map";
+    int32_t dark = 0, bright = 0, all = 0;
+    for (int y = static_cast<int>(mark.y0) + 1; y < static_cast<int>(mark.y1); ++y)
+        for (int x = static_cast<int>(mark.x0) + 1; x < static_cast<int>(mark.x1); ++x) {
+            const uint8_t* p = &rgba[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
+            const int luminance = (p[0] * 3 + p[1] * 6 + p[2]) / 10;
+            dark += luminance < 110;
+            bright += luminance > 120;
+            all += 1;
+        }
+    EXPECT_GT(dark, all * 4 / 10) << "the wordmark's ground is not dark: " << dark << " of " << all;
+    EXPECT_GT(bright, all / 40) << "the mark itself does not stand out from its plate: " << bright << " of " << all;
 }
 
 TEST_F(NavWindows, TrajectoryMapZoomsAndRecentres) {
