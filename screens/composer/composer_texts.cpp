@@ -83,17 +83,37 @@ std::string EngineValuesText(const mission::ScenarioBody& craft) {
                       craft.specificImpulseSeconds, GroupedRounded(craft.propellantMassKg).c_str());
 }
 
+// The values of body `index` that break their rule, named as their field is and with the value held:
+// "mass nan, radius -1". Empty for parents in a circle, which have no value to name.
+std::string BrokenValuesText(const ScenarioDescription& draft, int32_t index) {
+    mission::UsedBodyValue values[mission::kMostUsedBodyValues];
+    const int32_t count = mission::UsedBodyValues(draft, index, values);
+    std::string text;
+    for (int32_t i = 0; i < count; ++i) {
+        const double value = mission::FieldValue(values[i]);
+        if (mission::KeepsBodyValueRule(*values[i].rule, value)) continue;
+        // The field's name is the rule's sentence up to " must": "Mass", "Distance from the parent".
+        std::string name = values[i].rule->sentence;
+        name = name.substr(0, name.find(" must"));
+        if (!name.empty() && name[0] >= 'A' && name[0] <= 'Z' && name != "RAAN") name[0] = static_cast<char>(name[0] - 'A' + 'a');
+        if (!text.empty()) text += ", ";
+        text += name + " " + ReviewNumber(value);
+    }
+    return text;
+}
+
 // The BODIES note: the bodies that need a fix first (with the first one's sentence), else each edited
 // body with its edits, then how many are left as the catalog has them.
 std::string BodiesNote(const ScenarioDescription& draft, const char* defaultWord, bool& problem) {
     int32_t problems = 0, untouched = 0;
-    std::string firstProblem, edits;
+    std::string firstProblem, edits;  // firstProblem: "Earth: radius -1"
     for (int32_t i = 0; i < static_cast<int32_t>(draft.bodies.size()); ++i) {
         const mission::ScenarioBody& body = draft.bodies[static_cast<size_t>(i)];
         if (!IsCelestialBody(body)) continue;
         std::string sentence;
         if (BodyValueProblem(draft, i, sentence)) {
-            if (problems++ == 0) firstProblem = sentence;
+            const std::string values = BrokenValuesText(draft, i);
+            if (problems++ == 0) firstProblem = values.empty() ? sentence : std::string(body.name) + ": " + values;
             continue;
         }
         const std::string edited = CelestialEditsText(body);
@@ -105,7 +125,8 @@ std::string BodiesNote(const ScenarioDescription& draft, const char* defaultWord
         edits += std::string(body.name) + " " + edited;
     }
     problem = problems > 0;
-    if (problem) return problems == 1 ? firstProblem : FormatText("%d bodies need a fix · ", problems) + firstProblem;
+    if (problem)
+        return FormatText("%d %s a fix · ", problems, problems == 1 ? "body needs" : "bodies need") + firstProblem;
     if (edits.empty()) return FormatText("%d %s%s", untouched, defaultWord, untouched == 1 ? "" : "s");
     if (untouched == 0) return "Edited: " + edits;
     return FormatText("Edited: %s · %d %s%s", edits.c_str(), untouched, defaultWord, untouched == 1 ? "" : "s");

@@ -167,15 +167,20 @@ TEST(ComposerTexts, BodiesRowNeverCallsAnEditedOrBrokenBodyACatalogDefault) {
         {"untouched", [](mission::ScenarioDescription&) {}, "2 catalog defaults", "2 catalog instances", false},
         {"Earth's radius -1",
          [](mission::ScenarioDescription& d) { d.bodies[0].radiusMeters = -1.0; },
-         "Earth: Radius must be a number above 0 and at most 1e10 m.",
-         "Earth: Radius must be a number above 0 and at most 1e10 m.", true},
+         "1 body needs a fix · Earth: radius -1", "1 body needs a fix · Earth: radius -1", true},
+        {"Earth's mass and radius broken",
+         [](mission::ScenarioDescription& d) {
+             d.bodies[0].radiusMeters = -5.0;
+             d.bodies[0].massKg = std::nan("");
+         },
+         "1 body needs a fix · Earth: mass nan, radius -5", "1 body needs a fix · Earth: mass nan, radius -5",
+         true},
         {"both broken",
          [](mission::ScenarioDescription& d) {
              d.bodies[0].radiusMeters = -1.0;
              d.bodies[1].massKg = std::nan("");
          },
-         "2 bodies need a fix · Earth: Radius must be a number above 0 and at most 1e10 m.",
-         "2 bodies need a fix · Earth: Radius must be a number above 0 and at most 1e10 m.", true},
+         "2 bodies need a fix · Earth: radius -1", "2 bodies need a fix · Earth: radius -1", true},
         {"Earth's radius edited",
          [](mission::ScenarioDescription& d) { d.bodies[0].radiusMeters = 7000000.0; },
          "Edited: Earth radius 6,371,000 → 7,000,000 m · 1 catalog default",
