@@ -53,6 +53,9 @@ bool ViewLabelClip(const ViewOverlayItems& items, ImVec2 clipMin, ImVec2 clipMax
 // Draws the wordmark with its bottom-right corner on `anchor`. The picture is loaded on first use
 // (a GL context must be current) and a failed load is not retried during the run.
 void DrawWordmark(ImDrawList* drawList, ImVec2 anchor, int32_t variant);
+// The white wordmark on a dark plate (6 px wider on the left, 5 on the right, 4 above and below), so it
+// stays legible over any picture under it: a map's ice, a lit planet. Nothing without the picture.
+void DrawWordmarkOnPlate(ImDrawList* drawList, ImVec2 anchor);
 // Deletes the wordmark textures and forgets the failed tries; call it while the GL context that
 // loaded them is still current (before the window goes away).
 void UnloadWordmarkTextures();

@@ -93,8 +93,8 @@ void DrawBottomStrip(ToolWindowContext& context, OverlayTexts& texts) {
     const ImVec2 anchor{end.x - 12.0f, at.y - 8.0f};
     if (WordmarkClearOf({anchor.x - kWordmarkWidth, anchor.y - kWordmarkHeight, anchor.x, anchor.y}, texts.boxes,
                         texts.count)) {
-        DrawWordmark(drawList, anchor, WordmarkVariant_White);
-        NoteBox(texts, {anchor.x - kWordmarkWidth, anchor.y - kWordmarkHeight}, anchor);
+        DrawWordmarkOnPlate(drawList, anchor);  // legible over a lit planet as over space
+        NoteBox(texts, {anchor.x - kWordmarkWidth - 6.0f, anchor.y - kWordmarkHeight - 4.0f}, {anchor.x + 5.0f, anchor.y + 4.0f});
     }
     NoteBox(texts, at, end);
 
