@@ -44,7 +44,7 @@ void DrawAssistStatusStrip(const AssistState& state);
 
 // The status strip's two texts in `width` pixels: the status at the left and the settings source at
 // the right, `gap` apart. Both whole when they fit; otherwise the source keeps its whole width when
-// the status leaves it that, else at least half the strip, and the status takes the rest (each cut
+// the status leaves it that, else 65 % of the strip, and the status takes the rest (each cut
 // with an ellipsis, whole on hover).
 struct AssistStripRooms {
     float status;

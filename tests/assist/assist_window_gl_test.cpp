@@ -180,7 +180,7 @@ TEST(AssistStatusStrip, SourceStaysReadableInANarrowWindow) {
     const Case kCases[] = {
         {"both fit whole", 1200.0f, 260.0f, 250.0f, 934.0f, 250.0f},
         {"narrow: the status gives way so the source shows whole", 540.0f, 260.0f, 250.0f, 274.0f, 250.0f},
-        {"narrower: the source keeps half the strip", 400.0f, 260.0f, 250.0f, 192.0f, 192.0f},
+        {"narrower: the source keeps two thirds of the strip", 400.0f, 260.0f, 250.0f, 134.4f, 249.6f},
         {"no source: the status has it all", 300.0f, 260.0f, 0.0f, 300.0f, 0.0f},
         {"a short source next to a long status", 500.0f, 600.0f, 100.0f, 384.0f, 100.0f},
     };
