@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <imgui.h>
 
@@ -137,7 +138,11 @@ void Draw3dOverlay(ToolWindowContext& context) {
         const bool pushed = ui::PushUiFont(ui::GetUiFonts().mono);
         char title[192];
         FormatOverlayTitle(snapshot, title, sizeof title);
-        ImGui::TextColored(OverlayTextColor(0.88f), "%s", title);
+        // Cut with an ellipsis to the view's width (in the font pushed above), whole on hover.
+        std::string shownTitle;
+        ui::EllipsizeText(shownTitle, title, ImGui::GetContentRegionAvail().x, nullptr, 0.0f);
+        ImGui::TextColored(OverlayTextColor(0.88f), "%s", shownTitle.c_str());
+        ui::ShowWholeOnHover(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), shownTitle, title);
         OverlayTexts titleText{};
         NoteLastItem(titleText);
 
