@@ -104,7 +104,7 @@ void DrawViewLabels(ImDrawList* drawList, const ViewOverlayItems* items, ImVec2 
     for (int32_t i = 0; i < labelCount; ++i) {
         const ViewLabel& label = items->labels[i];
         const float size = label.emphasised ? 15.0f : 14.0f;
-        if (!ScreenBoxClearOf(boxes[i], keepOut, keepOutCount, 2.0f)) continue;
+        if (!ScreenBoxClearOf(boxes[i], keepOut, keepOutCount, 4.0f)) continue;  // clear of the texts' backings too
         drawList->AddText(labelFonts[i], ui::FontScale(labelFonts[i], size), {boxes[i].x0, boxes[i].y0},
                           ItemColor(label.color, label.emphasised ? 1.0f : 0.85f), label.text, labelEnds[i]);
     }

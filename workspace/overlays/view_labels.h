@@ -26,7 +26,8 @@ struct ScreenBox;
 
 // Draws the items clipped to both their own view rectangle and [clipMin, clipMax]; nothing for a
 // missing draw list, items that are not valid, or an empty intersection. A label that would meet one
-// of the `keepOut` boxes (the view's own texts and strips) is left out, so no label prints over them.
+// of the `keepOut` boxes (the view's own texts and strips), or comes within 4 pixels of one, is left
+// out, so no label prints over them or their backings.
 void DrawViewLabels(ImDrawList* drawList, const ViewOverlayItems* items, ImVec2 clipMin, ImVec2 clipMax,
                     const ScreenBox* keepOut = nullptr, int32_t keepOutCount = 0);
 

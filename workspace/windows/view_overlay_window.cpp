@@ -135,6 +135,11 @@ void FormatOverlayLegend(bool predictionShown, bool trailShown, char* buffer, si
 void Draw3dOverlay(ToolWindowContext& context) {
     if (BeginWorkspaceWindow(context, ToolWindow_Graphics3D)) {
         const WorkspaceSnapshot& snapshot = *context.snapshot;
+        // The texts go on the upper channel and a dark backing under each on the lower one, so they stay
+        // legible over a lit planet or a white craft.
+        ImDrawList* drawList = ImGui::GetWindowDrawList();
+        drawList->ChannelsSplit(2);
+        drawList->ChannelsSetCurrent(1);
         const bool pushed = ui::PushUiFont(ui::GetUiFonts().mono);
         char title[192];
         FormatOverlayTitle(snapshot, title, sizeof title);
@@ -156,6 +161,14 @@ void Draw3dOverlay(ToolWindowContext& context) {
         ImGui::TextColored(OverlayTextColor(0.62f), "%s", legend);
         NoteLastItem(texts);
         ui::PopUiFont(pushed);
+        drawList->ChannelsSetCurrent(0);
+        const ImU32 backing = IM_COL32(3, 6, 10, 140);
+        for (const OverlayTexts* set : {&titleText, &texts})
+            for (int32_t i = 0; i < set->count; ++i) {
+                const ScreenBox& box = set->boxes[i];
+                drawList->AddRectFilled({box.x0 - 4.0f, box.y0 - 1.0f}, {box.x1 + 4.0f, box.y1 + 1.0f}, backing, 2.0f);
+            }
+        drawList->ChannelsMerge();
 
         CursorToBottomGap(34.0f);
         DrawBottomStrip(context, texts);
