@@ -3,6 +3,7 @@
 #include "assist/assist_window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -231,6 +232,13 @@ void DrawProposalCard(AssistState& state, int32_t index, workspace::ActionQueue&
     ImGui::PopID();
 }
 
+// The kit's text functions take a size that they scale per font (FontScale); the strip draws at the
+// fonts' own pixel sizes, so it hands them the size that scales back to those pixels.
+static float KitSizeFor(const ImFont* font, float pixels) {
+    const float factor = ui::FontScale(font, 1.0f);
+    return factor > 0.0f ? pixels / factor : pixels;
+}
+
 void DrawAssistStatusStrip(const AssistState& state) {
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     const ImVec2 cursor = ImGui::GetCursorScreenPos();
@@ -245,24 +253,35 @@ void DrawAssistStatusStrip(const AssistState& state) {
     const ImVec2 textAt = {cursor.x, cursor.y + 5.0f};
     ImFont* mono = fonts.mono ? fonts.mono : ImGui::GetFont();
     const float monoSize = fonts.mono ? fonts.mono->LegacySize : ImGui::GetFontSize();
-    drawList->AddText(mono, monoSize, textAt, ImGui::GetColorU32(ui::GoldColor(1.0f)), status);
-    const ImVec2 statusSize = mono->CalcTextSizeA(monoSize, FLT_MAX, 0.0f, status);
-    const ImVec4 note =
-        ui::IsDarkTheme() ? ImVec4{0.88f, 0.93f, 0.96f, 0.82f} : ImVec4{0.957f, 0.949f, 0.933f, 0.82f};
     ImFont* regular = fonts.regular ? fonts.regular : ImGui::GetFont();
     const float regularSize = fonts.regular ? fonts.regular->LegacySize : ImGui::GetFontSize();
+    const ImVec4 note =
+        ui::IsDarkTheme() ? ImVec4{0.88f, 0.93f, 0.96f, 0.82f} : ImVec4{0.957f, 0.949f, 0.933f, 0.82f};
     // Where the key and the endpoint came from, so a ".env" the engineer did not mean is seen: it keeps
-    // its place at the right; the note is left out when it would not fit whole beside the status.
-    const float noteX = textAt.x + statusSize.x + 16.0f;
+    // its place at the right and stays readable in a narrow window (the status gives way first, then
+    // both are cut with an ellipsis and show whole on hover); the description fills what is left.
     float noteRight = right - kColumnPadding;
+    ImVec2 measured{};
+    // Measured as the kit measures when it cuts, so a text given its whole width is never cut.
+    const float statusWhole = ui::MeasureText(measured, status, mono, KitSizeFor(mono, monoSize)).x;
+    const float sourceWhole =
+        state.settingsSource[0] != '\0'
+            ? ui::MeasureText(measured, state.settingsSource, regular, KitSizeFor(regular, regularSize)).x
+            : 0.0f;
+    const AssistStripRooms rooms = ShareAssistStrip(noteRight - textAt.x, statusWhole, sourceWhole, 16.0f);
+    std::string statusShown;
+    ui::EllipsizeText(statusShown, status, rooms.status, mono, KitSizeFor(mono, monoSize));
+    drawList->AddText(mono, monoSize, textAt, ImGui::GetColorU32(ui::GoldColor(1.0f)), statusShown.c_str());
+    const ImVec2 statusSize = mono->CalcTextSizeA(monoSize, FLT_MAX, 0.0f, statusShown.c_str());
+    ui::ShowWholeOnHover(textAt, {textAt.x + statusSize.x, textAt.y + statusSize.y}, statusShown, status);
+    const float noteX = textAt.x + statusSize.x + 16.0f;
     if (state.settingsSource[0] != '\0') {
-        // In a narrow window it is drawn smaller (down to 10 px) before it is ever cut.
         std::string source;
-        const float sourceSize = ui::FitLabel(source, state.settingsSource, noteRight - noteX, regular, regularSize, 10.0f);
-        const float sourceWidth = regular->CalcTextSizeA(sourceSize, FLT_MAX, 0.0f, source.c_str()).x;
-        const float x = std::max(noteX, noteRight - sourceWidth);
-        const float sourceY = textAt.y + 0.5f * (regularSize - sourceSize);
-        drawList->AddText(regular, sourceSize, {x, sourceY}, ImGui::GetColorU32(note), source.c_str());
+        ui::EllipsizeText(source, state.settingsSource, rooms.source, regular, KitSizeFor(regular, regularSize));
+        const ImVec2 sourceSize = regular->CalcTextSizeA(regularSize, FLT_MAX, 0.0f, source.c_str());
+        const float x = std::max(noteX, noteRight - sourceSize.x);
+        drawList->AddText(regular, regularSize, {x, textAt.y}, ImGui::GetColorU32(note), source.c_str());
+        ui::ShowWholeOnHover({x, textAt.y}, {x + sourceSize.x, textAt.y + sourceSize.y}, source, state.settingsSource);
         noteRight = x - 16.0f;
     }
     std::string shown;
@@ -270,6 +289,13 @@ void DrawAssistStatusStrip(const AssistState& state) {
                         noteRight - noteX, regular, regularSize);
     drawList->AddText(regular, regularSize, {noteX, textAt.y}, ImGui::GetColorU32(note), shown.c_str());
     ImGui::Dummy({std::max(1.0f, right - left - 2.0f * kColumnPadding), kStatusStripHeight});
+}
+
+AssistStripRooms ShareAssistStrip(float width, float statusWidth, float sourceWidth, float gap) {
+    if (sourceWidth <= 0.0f) return {std::max(width, 0.0f), 0.0f};
+    const float available = std::max(width - gap, 0.0f);
+    const float source = std::min(sourceWidth, std::max(available - statusWidth, 0.65f * available));
+    return {available - source, source};
 }
 
 void DrawAssistWindow(workspace::ToolWindowContext& context) {

@@ -41,6 +41,16 @@ void DrawAssistAwareness(const AssistState& state);
 void DrawAssistConversation(AssistState& state);
 void DrawProposalCard(AssistState& state, int32_t index, workspace::ActionQueue& queue, int32_t& indexToRemove);
 void DrawAssistStatusStrip(const AssistState& state);
+
+// The status strip's two texts in `width` pixels: the status at the left and the settings source at
+// the right, `gap` apart. Both whole when they fit; otherwise the source keeps its whole width when
+// the status leaves it that, else 65 % of the strip, and the status takes the rest (each cut
+// with an ellipsis, whole on hover).
+struct AssistStripRooms {
+    float status;
+    float source;
+};
+AssistStripRooms ShareAssistStrip(float width, float statusWidth, float sourceWidth, float gap);
 // A 1-pixel line at x from top to bottom (screen pixels).
 void DrawColumnDivider(float x, float top, float bottom);
 

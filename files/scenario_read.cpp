@@ -49,7 +49,9 @@ engine::core::SequenceStep ReadStep(const JsonValue& item) {
     step.engineOn = Flag(item, "engineOn", false);
     step.setThrottle = Flag(item, "setThrottle", true);
     step.throttle = Number(item, "throttle", 0);
-    TextField(item, "label", step.label, sizeof step.label);
+    // A title too long for its field ends in "…", so the cut reads as one.
+    const JsonValue* label = JsonFindMember(item, "label");
+    if (label && label->type == JsonType_String) engine::core::CopyTextFieldMarkingCut(step.label, sizeof step.label, label->text);
     return step;
 }
 

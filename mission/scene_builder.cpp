@@ -200,7 +200,8 @@ void ApplyIdentityAndLinks(SceneBuildContext& context, const EpochPlacement& pla
         step.engineOn = item.engineOn;
         step.setThrottle = item.setThrottle;
         step.throttle = item.throttle;
-        engine::core::CopyTextField(step.label, sizeof step.label, item.label != nullptr ? item.label : "");
+        // A title too long for its field ends in "…", so the cut reads as one.
+        engine::core::CopyTextFieldMarkingCut(step.label, sizeof step.label, item.label != nullptr ? item.label : "");
         built.steps.push_back(step);
     }
     std::stable_sort(built.steps.begin(), built.steps.end(),

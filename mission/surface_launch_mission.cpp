@@ -66,7 +66,7 @@ MissionWorld BuildSurfaceLaunchMission(const CalendarTime& date) {
         PlanItem(18.25, 0, true, 1.0, "Pitch-over: lean a few degrees east"),
         PlanItem(22.0, -1, true, 1.0, "Hold the lean while the velocity catches up"),
         PlanItem(30.0, 7, true, 1.0, "Gravity turn: nose-first through the air"),
-        PlanItem(150.0, 0, true, 0.5, "Above the air: follow the orbital velocity at half thrust"),
+        PlanItem(150.0, 0, true, 0.5, "Above the air: prograde at half thrust"),
         PlanItem(200.0, 0, true, 0.1, "Long, gentle burn to orbital speed at 10%"),
         PlanItem(446.0, 0, true, 0.03, "Final trim at 3%"),
         PlanItem(453.0, 0, false, 0.0, "Engine cut-off: in orbit, about 175 x 230 km"),

@@ -299,6 +299,12 @@ void ShowTooltip(const char* text) {
     if (text && ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip)) ImGui::SetTooltip("%s", text);
 }
 
+void ShowTooltipOver(ImVec2 min, ImVec2 max, const char* text) {
+    if (text == nullptr || !ImGui::IsMouseHoveringRect(min, max, false)) return;
+    if (ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem))
+        ImGui::SetTooltip("%s", text);
+}
+
 bool DrawMenuItem(const char* label, const char* shortcut, bool checked, bool enabled) {
     return ImGui::MenuItemEx(label, checked ? TAVRIN_ICON_CHECK : nullptr, shortcut, false, enabled);
 }

@@ -40,6 +40,9 @@ bool DrawOptionRow(const char* identifier, ImVec2 position, float width, const c
 bool DrawTextLink(const char* identifier, ImVec2 position, const char* text, float size);
 bool PlaceInvisibleButton(const char* identifier, ImVec2 position, ImVec2 size);
 void ShowTooltip(const char* text);
+// The same for a rectangle drawn by hand (a control whose last item is its label): while the mouse is
+// over [min, max] in the hovered window.
+void ShowTooltipOver(ImVec2 min, ImVec2 max, const char* text);
 bool DrawMenuItem(const char* label, const char* shortcut, bool checked, bool enabled);
 
 // Label width without its "##" identifier part.

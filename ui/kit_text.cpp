@@ -164,6 +164,24 @@ void EllipsizeText(std::string& out, const char* text, float maxWidth, ImFont* f
     out += kEllipsis;
 }
 
+float DrawFittedText(ImVec2 position, float maxWidth, const char* text, const ImVec4& color, ImFont* font, float size) {
+    std::string shown;
+    EllipsizeText(shown, text, std::max(0.0f, maxWidth), font, size);
+    DrawTextAt(position, shown.c_str(), color, font, size);
+    ImVec2 drawn{};
+    MeasureText(drawn, shown.c_str(), font, size);
+    ShowWholeOnHover(position, {position.x + drawn.x, position.y + drawn.y}, shown, text);
+    return drawn.x;
+}
+
+void ShowWholeOnHover(ImVec2 min, ImVec2 max, const std::string& shown, const char* whole) {
+    if (whole == nullptr || shown == whole) return;
+    if (!ImGui::IsMouseHoveringRect(min, max, false)) return;
+    if (!ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem | ImGuiHoveredFlags_ChildWindows))
+        return;
+    ImGui::SetTooltip("%s", whole);
+}
+
 void FitLeadingParts(std::string& out, const char* text, const char* separator, float maxWidth, ImFont* font,
                      float pixelSize) {
     out.clear();

@@ -46,6 +46,12 @@ float MeasureWrappedText(const char* text, float wrapWidth, ImFont* font, float 
 // The longest prefix (cut on a whole character, no trailing spaces) + "…" that
 // fits maxWidth; the text itself when it fits.
 void EllipsizeText(std::string& out, const char* text, float maxWidth, ImFont* font, float size);
+// The one way a label is fitted into its room: shortened with EllipsizeText to maxWidth and drawn at
+// `position`; when it was cut, hovering it shows the whole text in a tooltip. Returns the width drawn.
+float DrawFittedText(ImVec2 position, float maxWidth, const char* text, const ImVec4& color, ImFont* font, float size);
+// The hover of a cut label drawn some other way (into a draw list): a tooltip with `whole` while the
+// mouse is inside [min, max] and `shown` is not the whole text.
+void ShowWholeOnHover(ImVec2 min, ImVec2 max, const std::string& shown, const char* whole);
 // A strip's line of parts joined by `separator`: the most leading parts that fit `maxWidth` whole,
 // measured in `font` at `pixelSize` (the size given to the draw list); an empty text when not even
 // the first part fits. A footer thus drops its last hints instead of cutting a word in half.

@@ -190,7 +190,7 @@ ComposerFrameResult DrawScenarioComposer(ComposerScreenState& state, GLFWwindow*
     DrawFooter(state, draft, x0, width, height, bottom);
     ImGui::EndDisabled();
 
-    const std::string tag = ComposerTopBarTag(draft);
+    const std::string tag = ComposerTopBarTag(state, draft);
     const bool hasRoot = DraftCanBeCreated(draft);
     const TopBarTab tabs[3] = {
         {"##composer_open", "OPEN…", false, true, "Open a saved scenario file in the Composer."},

@@ -20,21 +20,21 @@ namespace {
 
 constexpr const char* kNeedsRootTooltip = kNeedsRootSentence;
 
-// Key, value and note on one line, centred on the height of "X"; a note too long for the row is cut
-// with an ellipsis.
+// Key, value and note on one line, centred on the height of "X"; a value or note too long for the row
+// is cut with an ellipsis and shows whole on hover. A note that names a value to mend is red.
 void DrawRowTexts(float x, float top, float width, float height, float valueOffset, const ReviewRow& row) {
     const UiFontSet& fonts = GetKitFonts();
     ImVec2 size{};
     MeasureText(size, "X", fonts.dense, 12.0f);
     const float textY = top + (height - size.y) * 0.5f;
     DrawTextAt({x + 10.0f, textY}, row.key, GetKitColor(KitColor_DisabledText), fonts.dense, 12.0f);
-    DrawTextAt({x + valueOffset, textY}, row.value.c_str(), GetKitColor(KitColor_StrongText), fonts.bold, 12.0f);
-    ImVec2 valueSize{};
-    MeasureText(valueSize, row.value.c_str(), fonts.bold, 12.0f);
-    const float noteX = x + valueOffset + valueSize.x + 16.0f;
-    std::string note;
-    EllipsizeText(note, row.note.c_str(), std::max(x + width - 10.0f - noteX, 0.0f), fonts.mono, 12.0f);
-    DrawTextAt({noteX, textY}, note.c_str(), GetKitColor(KitColor_MutedText), fonts.mono, 12.0f);
+    // The value keeps at least 40 % of the room when a note follows it.
+    const float room = std::max(0.0f, width - valueOffset - 10.0f);
+    const float valueWidth = DrawFittedText({x + valueOffset, textY}, row.note.empty() ? room : room * 0.6f,
+                                            row.value.c_str(), GetKitColor(KitColor_StrongText), fonts.bold, 12.0f);
+    const float noteX = x + valueOffset + valueWidth + 16.0f;
+    DrawFittedText({noteX, textY}, x + width - 10.0f - noteX, row.note.c_str(),
+                   row.problem ? DangerColor(1.0f) : GetKitColor(KitColor_MutedText), fonts.mono, 12.0f);
 }
 
 void DrawReviewRow(float x, float y, float width, float height, const ReviewRow& row) {

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
+#include "mission/body_value_rules.h"
 #include "mission/calendar_text.h"
+#include "screens/composer/composer_checks.h"
+#include "screens/composer/composer_discard.h"
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/format_text.h"
 #include "ui/unit_format.h"
@@ -52,20 +56,121 @@ bool SameValue(double a, double b) {
     return std::fabs(a - b) <= 1e-9 * std::max({std::fabs(a), std::fabs(b), 1.0});
 }
 
-// Whether the craft still flies its catalog row's engine: thrust, Isp, dry mass, propellant, turn rate.
-bool EngineIsCatalogDefault(const mission::ScenarioBody& craft) {
-    if (craft.catalog == nullptr) return false;
-    const mission::BodyDescription& row = craft.catalog->body;
-    return SameValue(craft.maxThrustNewtons, row.maxThrustNewtons) &&
-           SameValue(craft.specificImpulseSeconds, row.specificImpulseSeconds) &&
-           SameValue(craft.dryMassKg, row.dryMassKg) && SameValue(craft.propellantMassKg, row.propellantMassKg) &&
-           SameValue(craft.maxTurnRateDegPerSec, row.maxTurnRateDegPerSec);
+// A value as the review names it: whole numbers grouped in threes ("7,600,000"), others with four
+// significant digits, so an edit like 150 -> 180 or 6,371,000 -> -1 reads at a glance.
+std::string ReviewNumber(double value) {
+    if (std::isfinite(value) && std::fabs(value) < 1e15 && value == std::floor(value)) return GroupedRounded(value);
+    return FormatText("%.4g", value);
+}
+
+// "Dry mass 150 → 180 kg": the field's label, the catalog's value, the draft's value and the unit.
+void AddEdit(std::string& text, const char* label, double catalogValue, double draftValue, const char* unit) {
+    if (SameValue(catalogValue, draftValue)) return;
+    if (!text.empty()) text += " · ";
+    text += FormatText("%s %s → %s%s%s", label, ReviewNumber(catalogValue).c_str(), ReviewNumber(draftValue).c_str(),
+                       unit[0] ? " " : "", unit);
+}
+
+void AddSwitchEdit(std::string& text, const char* label, bool catalogValue, bool draftValue) {
+    if (catalogValue == draftValue) return;
+    if (!text.empty()) text += " · ";
+    text += FormatText("%s %s", label, draftValue ? "on" : "off");
 }
 
 // The engine values the draft holds: "50 N · Isp 220 s · 120 kg propellant".
 std::string EngineValuesText(const mission::ScenarioBody& craft) {
     return FormatText("%s N · Isp %.4g s · %s kg propellant", GroupedRounded(craft.maxThrustNewtons).c_str(),
                       craft.specificImpulseSeconds, GroupedRounded(craft.propellantMassKg).c_str());
+}
+
+// The values of body `index` that break their rule, named as their field is and with the value held:
+// "mass nan, radius -1". Empty for parents in a circle, which have no value to name.
+std::string BrokenValuesText(const ScenarioDescription& draft, int32_t index) {
+    mission::UsedBodyValue values[mission::kMostUsedBodyValues];
+    const int32_t count = mission::UsedBodyValues(draft, index, values);
+    std::string text;
+    for (int32_t i = 0; i < count; ++i) {
+        const double value = mission::FieldValue(values[i]);
+        if (mission::KeepsBodyValueRule(*values[i].rule, value)) continue;
+        // The field's name is the rule's sentence up to " must": "Mass", "Distance from the parent".
+        std::string name = values[i].rule->sentence;
+        name = name.substr(0, name.find(" must"));
+        if (!name.empty() && name[0] >= 'A' && name[0] <= 'Z' && name != "RAAN") name[0] = static_cast<char>(name[0] - 'A' + 'a');
+        if (!text.empty()) text += ", ";
+        text += name + " " + ReviewNumber(value);
+    }
+    return text;
+}
+
+// The BODIES note: the bodies that need a fix first (with the first one's sentence), else each edited
+// body with its edits, then how many are left as the catalog has them.
+std::string BodiesNote(const ScenarioDescription& draft, const char* defaultWord, bool& problem) {
+    int32_t problems = 0, untouched = 0;
+    std::string firstProblem, edits;  // firstProblem: "Earth: radius -1"
+    for (int32_t i = 0; i < static_cast<int32_t>(draft.bodies.size()); ++i) {
+        const mission::ScenarioBody& body = draft.bodies[static_cast<size_t>(i)];
+        if (!IsCelestialBody(body)) continue;
+        std::string sentence;
+        if (BodyValueProblem(draft, i, sentence)) {
+            const std::string values = BrokenValuesText(draft, i);
+            if (problems++ == 0) firstProblem = values.empty() ? sentence : std::string(body.name) + ": " + values;
+            continue;
+        }
+        const std::string edited = CelestialEditsText(body);
+        if (edited.empty()) {
+            untouched += 1;
+            continue;
+        }
+        if (!edits.empty()) edits += " · ";
+        edits += std::string(body.name) + " " + edited;
+    }
+    problem = problems > 0;
+    if (problem)
+        return FormatText("%d %s a fix · ", problems, problems == 1 ? "body needs" : "bodies need") + firstProblem;
+    if (edits.empty()) return FormatText("%d %s%s", untouched, defaultWord, untouched == 1 ? "" : "s");
+    if (untouched == 0) return "Edited: " + edits;
+    return FormatText("Edited: %s · %d %s%s", edits.c_str(), untouched, defaultWord, untouched == 1 ? "" : "s");
+}
+
+}  // namespace
+
+std::string CraftEditsText(const mission::ScenarioBody& craft) {
+    if (craft.catalog == nullptr) return {};
+    const mission::BodyDescription& row = craft.catalog->body;
+    std::string text;
+    AddEdit(text, "Dry mass", row.dryMassKg, craft.dryMassKg, "kg");
+    AddEdit(text, "Propellant", row.propellantMassKg, craft.propellantMassKg, "kg");
+    AddEdit(text, "Thrust", row.maxThrustNewtons, craft.maxThrustNewtons, "N");
+    AddEdit(text, "Isp", row.specificImpulseSeconds, craft.specificImpulseSeconds, "s");
+    AddEdit(text, "Turn rate", row.maxTurnRateDegPerSec, craft.maxTurnRateDegPerSec, "deg/s");
+    return text;
+}
+
+std::string CelestialEditsText(const mission::ScenarioBody& body) {
+    if (body.catalog == nullptr) return {};
+    const mission::BodyDescription& row = body.catalog->body;
+    std::string text;
+    AddEdit(text, "mass", row.massKg, body.massKg, "kg");
+    AddEdit(text, "radius", row.radiusMeters, body.radiusMeters, "m");
+    if (row.j2Enabled) AddSwitchEdit(text, "J2", row.j2Enabled, body.j2Enabled);
+    if (row.atmosphereEnabled) AddSwitchEdit(text, "atmosphere", row.atmosphereEnabled, body.atmosphereEnabled);
+    return text;
+}
+
+namespace {
+
+// Whether a craft's engine fields break a rule (a typed nan, a negative thrust).
+bool EngineHasProblem(const ScenarioDescription& draft, int32_t craft) {
+    static const char* const kEngineFields[] = {"##body_dry_mass", "##body_propellant", "##body_thrust", "##body_isp",
+                                                "##body_turn_rate"};
+    mission::UsedBodyValue values[mission::kMostUsedBodyValues];
+    const int32_t count = mission::UsedBodyValues(draft, craft, values);
+    for (int32_t i = 0; i < count; ++i)
+        for (const char* field : kEngineFields)
+            if (std::strcmp(values[i].rule->identifier, field) == 0 &&
+                !mission::KeepsBodyValueRule(*values[i].rule, mission::FieldValue(values[i])))
+                return true;
+    return false;
 }
 
 }  // namespace
@@ -135,8 +240,11 @@ std::string UsableStartDate(const ScenarioDescription& draft) {
     return text;
 }
 
-std::string ComposerTopBarTag(const ScenarioDescription& draft) {
-    return FormatText("DRAFT  %s  %s", "·", draft.lastSaveSucceeded ? "SAVED" : "UNSAVED");
+std::string ComposerTopBarTag(const ComposerScreenState& state, const ScenarioDescription& draft) {
+    // Saved means "as last saved or opened": a file opened and not changed is no unsaved draft, and a
+    // saved draft edited since is one again.
+    const bool kept = state.cleanDraftKnown && DraftInputsText(draft) == state.cleanDraftText;
+    return FormatText("DRAFT  %s  %s", "·", kept ? "SAVED" : "UNSAVED");
 }
 
 // [SECTION] Summary cards
@@ -252,8 +360,9 @@ void BuildReviewRows(const ScenarioDescription& draft, ReviewRow (&rows)[kReview
     const bool j2 = AnyCelestialWithJ2(draft);
 
     rows[0] = {"MISSION", NameOr(draft.scenarioName, "(unnamed)"), NameOr(draft.scenarioIdentifier, "(no identifier)")};
-    rows[1] = {"BODIES", bodies > 0 && !names.empty() ? names : std::string("(none)"),
-               FormatText("%d catalog default%s", bodies, bodies == 1 ? "" : "s")};
+    bool bodyProblem = false;
+    const std::string bodiesNote = BodiesNote(draft, "catalog default", bodyProblem);
+    rows[1] = {"BODIES", bodies > 0 && !names.empty() ? names : std::string("(none)"), bodiesNote, bodyProblem};
     rows[2] = {"SPACECRAFT", first ? std::string(first->name) : std::string("(none)"),
                first ? std::string(NameOr(first->catalog->displayName, "Catalog craft")) : std::string("No craft added")};
     rows[3] = {"WORLD", "SI units · UTC",
@@ -264,26 +373,30 @@ void BuildReviewRows(const ScenarioDescription& draft, ReviewRow (&rows)[kReview
                : draft.epochEnabled ? std::string("The date entered is not valid")
                                     : std::string("Mission clock shows elapsed time only")};
     rows[5] = {"FORCES", j2 ? "Point-mass · J2/J3/J4" : "Point-mass", j2 ? "Earth harmonics enabled" : "No zonal harmonics"};
-    // Once the engineer has changed the engine, the row says so rather than claiming catalog values.
-    rows[6] = {"PROPULSION", !first ? "(none)" : EngineIsCatalogDefault(*first) ? "Catalog defaults" : "Edited",
-               first ? EngineValuesText(*first) : std::string("No propulsion body")};
+    // Once the engineer has changed the engine, the row names each change with its values rather than
+    // claiming catalog values.
+    const std::string edits = first ? CraftEditsText(*first) : std::string();
+    rows[6] = {"PROPULSION", !first ? "(none)" : edits.empty() ? "Catalog defaults" : "Edited",
+               !first ? std::string("No propulsion body") : edits.empty() ? EngineValuesText(*first) : edits,
+               first != nullptr && EngineHasProblem(draft, craft)};
 }
 
 void BuildCreateDialogRows(const ScenarioDescription& draft, ReviewRow (&rows)[kCreateDialogRowCount]) {
-    const int32_t bodies = CountCelestialBodies(draft);
     const int32_t craft = FirstCraftIndex(draft);
     const mission::ScenarioBody* first = craft >= 0 ? &draft.bodies[static_cast<size_t>(craft)] : nullptr;
     const std::string names = JoinedCelestialNames(draft);
     const bool j2 = AnyCelestialWithJ2(draft);
-    rows[0] = {"BODIES", names.empty() ? std::string("(none)") : names,
-               FormatText("%d catalog instance%s", bodies, bodies == 1 ? "" : "s")};
+    bool bodyProblem = false;
+    const std::string bodiesNote = BodiesNote(draft, "catalog instance", bodyProblem);
+    rows[0] = {"BODIES", names.empty() ? std::string("(none)") : names, bodiesNote, bodyProblem};
     std::string vehicle = "No craft added";
     if (first != nullptr) {
-        const char* display = NameOr(first->catalog->displayName, "Catalog");
-        vehicle = EngineIsCatalogDefault(*first) ? FormatText("%s defaults", display)
-                                                 : "edited: " + EngineValuesText(*first);
+        const std::string edits = CraftEditsText(*first);
+        vehicle = edits.empty() ? FormatText("%s defaults", NameOr(first->catalog->displayName, "Catalog"))
+                                : "Edited: " + edits;
     }
-    rows[1] = {"VEHICLE", first ? std::string(first->name) : std::string("(none)"), vehicle};
+    rows[1] = {"VEHICLE", first ? std::string(first->name) : std::string("(none)"), vehicle,
+               first != nullptr && EngineHasProblem(draft, craft)};
     rows[2] = {"MODELS", j2 ? "Point-mass · J2/J3/J4" : "Point-mass",
                FormatText("Atmospheric drag %s", OnOff(draft.worldEnableAtmosphericDrag, "enabled", "disabled"))};
     rows[3] = {"OUTPUT", "Mission workspace", "3D view · inspector · timeline"};

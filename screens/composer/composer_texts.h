@@ -53,8 +53,9 @@ std::string GroupedRounded(double value);
 // its text reads as a date; empty otherwise.
 std::string UsableStartDate(const ScenarioDescription& draft);
 
-// The "DRAFT  ·  SAVED" or "DRAFT  ·  UNSAVED" tag of the top bar.
-std::string ComposerTopBarTag(const ScenarioDescription& draft);
+// The "DRAFT  ·  SAVED" or "DRAFT  ·  UNSAVED" tag of the top bar: SAVED while the draft is what was
+// last saved or opened.
+std::string ComposerTopBarTag(const ComposerScreenState& state, const ScenarioDescription& draft);
 
 // [SECTION] Summary cards
 std::string MissionPreviewText(const ScenarioDescription& draft);
@@ -82,6 +83,7 @@ struct ReviewRow {
     const char* key;
     std::string value;
     std::string note;
+    bool problem = false;  // the note names a value that must be mended: drawn in the danger colour
 };
 constexpr int32_t kReviewRowCount = 7;
 constexpr int32_t kCreateDialogRowCount = 4;
@@ -90,6 +92,11 @@ constexpr int32_t kCreateDialogRowCount = 4;
 bool DraftCanBeCreated(const ScenarioDescription& draft);
 // The celestial bodies' names joined by " · ", kept under 191 bytes; empty when there is none.
 std::string JoinedCelestialNames(const ScenarioDescription& draft);
+// What the engineer changed from the catalog row, each with the catalog's value and the draft's:
+// "Dry mass 150 → 180 kg · Isp 220 → 230 s" for a craft's engine, "mass 5.972e+24 → 6e+24 kg ·
+// radius 6,371,000 → -1 m · J2 off" for a celestial body; empty when nothing was changed.
+std::string CraftEditsText(const mission::ScenarioBody& craft);
+std::string CelestialEditsText(const mission::ScenarioBody& body);
 void BuildReviewRows(const ScenarioDescription& draft, ReviewRow (&rows)[kReviewRowCount]);
 void BuildCreateDialogRows(const ScenarioDescription& draft, ReviewRow (&rows)[kCreateDialogRowCount]);
 

@@ -169,6 +169,28 @@ void Save(const std::vector<uint8_t>& pixels, int width, int height, const char*
     EXPECT_TRUE(platform::WritePng(path, width, height, pixels.data(), message, sizeof message)) << message;
 }
 
+// The status strip shares its width between the status and the settings source: the source stays
+// readable in a narrow window (it used to shrink to "settings from the…" beside a whole status).
+TEST(AssistStatusStrip, SourceStaysReadableInANarrowWindow) {
+    struct Case {
+        const char* name;
+        float width, status, source;
+        float statusRoom, sourceRoom;
+    };
+    const Case kCases[] = {
+        {"both fit whole", 1200.0f, 260.0f, 250.0f, 934.0f, 250.0f},
+        {"narrow: the status gives way so the source shows whole", 540.0f, 260.0f, 250.0f, 274.0f, 250.0f},
+        {"narrower: the source keeps two thirds of the strip", 400.0f, 260.0f, 250.0f, 134.4f, 249.6f},
+        {"no source: the status has it all", 300.0f, 260.0f, 0.0f, 300.0f, 0.0f},
+        {"a short source next to a long status", 500.0f, 600.0f, 100.0f, 384.0f, 100.0f},
+    };
+    for (const Case& c : kCases) {
+        const AssistStripRooms rooms = ShareAssistStrip(c.width, c.status, c.source, 16.0f);
+        EXPECT_FLOAT_EQ(rooms.status, c.statusRoom) << c.name;
+        EXPECT_FLOAT_EQ(rooms.source, c.sourceRoom) << c.name;
+    }
+}
+
 TEST(AssistWindowGl, WideAndNarrowLayouts) {
     TAVRIN_REQUIRE_GL_DISPLAY();
     GLFWwindow* window = OpenGlTestWindow(kWidth, kHeight);

@@ -188,7 +188,8 @@ TEST(ScenarioFile, ReadingRulesAndRefusals) {
     ASSERT_EQ(d.missionSequence.size(), 3u);
     EXPECT_EQ(d.missionSequence[0].attitude, 7);
     EXPECT_EQ(d.missionSequence[1].attitude, 0);
-    EXPECT_EQ(std::strlen(d.missionSequence[1].label), 46u);  // cut before the split character
+    // Too long for its field: cut on a whole character and marked with an ellipsis.
+    EXPECT_STREQ(d.missionSequence[1].label, (std::string(44, 'x') + "\xE2\x80\xA6").c_str());
     EXPECT_TRUE(d.missionSequence[2].setAttitude);
     EXPECT_EQ(d.missionSequence[2].direction.x, 1.0);
 }

@@ -124,7 +124,7 @@ TEST_F(ExampleMissions, SurfaceLaunch) {
     ASSERT_EQ(world.attachments.size(), 2u);
     EXPECT_TRUE(world.attachments[0].releaseWhenEngineFires);
     ASSERT_EQ(world.steps.size(), 9u);
-    EXPECT_EQ(std::strlen(world.steps[5].label), 47u);  // a 57-byte label cut to the field
+    EXPECT_STREQ(world.steps[5].label, "Above the air: prograde at half thrust");  // whole in its field
     EXPECT_FALSE(world.steps[3].setAttitude);
 
     // Whatever the date turned them by, the pad geometry holds: the vehicle's nose points up the local

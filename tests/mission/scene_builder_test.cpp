@@ -192,8 +192,9 @@ TEST(SceneBuilder, SequenceAttachmentsAndRoles) {
     EXPECT_EQ(built.steps[0].start, 10.0);
     EXPECT_EQ(built.steps[1].start, 100.0);
     EXPECT_EQ(built.steps[2].start, 300.0);
-    EXPECT_EQ(std::string(built.steps[2].label), std::string(47, 'x'));
-    EXPECT_EQ(std::string(built.steps[0].label), std::string(46, 'a'));
+    // A title too long for its field is cut on a whole character and ends in an ellipsis.
+    EXPECT_EQ(std::string(built.steps[2].label), std::string(44, 'x') + "\xE2\x80\xA6");
+    EXPECT_EQ(std::string(built.steps[0].label), std::string(44, 'a') + "\xE2\x80\xA6");
     EXPECT_STREQ(built.steps[1].label, "");
     ASSERT_EQ(built.attachments.size(), 1u);
     EXPECT_EQ(built.attachments[0].childId, 2u);

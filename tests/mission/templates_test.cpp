@@ -123,3 +123,19 @@ TEST(Templates, EveryBuiltInKeepsTheComposerRanges) {
         EXPECT_GE(checked, 1) << id;  // a body to orbit at the least (the cannonball has no engine)
     }
 }
+
+// Every built-in mission's step titles fit the 48-byte title field whole: a title cut there would
+// lose its end (a cut is marked with "…", so none may end in it), and each title is read whole in
+// the timeline and the Mission Sequence window.
+TEST(Templates, EveryBuiltInStepTitleFitsItsField) {
+    for (size_t t = 0; t < ScenarioTemplateTable().size(); ++t) {
+        const char* id = ScenarioTemplateTable()[t].id;
+        const tavrin::engine::scene::SimulationScene scene = BuildTemplateMission(static_cast<int32_t>(t), kFixedDate);
+        for (const tavrin::engine::core::SequenceStep& step : scene.sequence) {
+            const std::string title(step.label, strnlen(step.label, sizeof step.label));
+            EXPECT_FALSE(title.size() >= 3 && title.compare(title.size() - 3, 3, "\xE2\x80\xA6") == 0)
+                << id << ": the title \"" << title << "\" was cut to fit its field";
+            EXPECT_FALSE(title.empty()) << id;
+        }
+    }
+}

@@ -386,6 +386,50 @@ TEST(ComposerChecks, TheLaunchTabKeepsToTheReviewsRefusal) {
     EXPECT_TRUE(state.createModalOpen) << "an accepted draft opens the dialog";
 }
 
+// The top bar's tooltips stay inside the window: LAUNCH MISSION stands at the bar's right end, and its
+// tooltip (here the Review's refusal, two sentences) opens where it fits, at each window size.
+TEST(ComposerChecks, TheLaunchTabTooltipStaysInsideTheWindow) {
+    struct Size { float width, height; };
+    const Size kSizes[] = {{1180.0f, 660.0f}, {1280.0f, 720.0f}, {1920.0f, 1080.0f}};
+    for (const Size& size : kSizes) {
+        test::HeadlessUi ui;
+        ImGui::GetIO().DisplaySize = {size.width, size.height};
+        // Tooltips at once: injected frames carry no real time for the hover delay to pass.
+        ImGui::GetStyle().HoverFlagsForTooltipMouse = ImGuiHoveredFlags_AllowWhenDisabled;
+        ImGui::GetStyle().HoverFlagsForTooltipNav = ImGuiHoveredFlags_AllowWhenDisabled;
+        ComposerScreenState state;
+        mission::ScenarioDescription draft = EmptyDraft();
+        AddRow(state, draft, "earth");
+        ASSERT_EQ(AddRow(state, draft, "vq-crew-capsule"), 1);
+        draft.bodies[1].maxTurnRateDegPerSec = -2.0;
+        draft.bodies[0].radiusMeters = -1.0;
+        state.step = ComposerStep_Review;
+        const auto draw = [&] { DrawScenarioComposer(state, nullptr, draft); };
+        ui.Frame(draw);
+        const ImGuiWindow* window = ImGui::FindWindowByName("##tavrin_scenario_composer");
+        ASSERT_NE(window, nullptr);
+        const ImGuiID tabId = const_cast<ImGuiWindow*>(window)->GetID("##composer_launch");
+        float tabX = -1.0f;
+        for (float x = size.width - 4.0f; x > size.width / 2.0f && tabX < 0.0f; x -= 4.0f) {
+            ui.MoveMouse(x, 64.0f);
+            ui.Frame(draw);
+            if (ImGui::GetCurrentContext()->HoveredId == tabId) tabX = x;
+        }
+        ASSERT_GT(tabX, 0.0f) << size.width << ": the LAUNCH MISSION tab was not found";
+        // Hovered at its right end (the first x found from the right) for a while: the tooltip opens.
+        const ImGuiWindow* tooltip = nullptr;
+        for (int frame = 0; frame < 4; ++frame) {
+            ui.Frame(draw);
+            for (ImGuiWindow* open : ImGui::GetCurrentContext()->Windows)
+                if ((open->Flags & ImGuiWindowFlags_Tooltip) && open->Active) tooltip = open;
+        }
+        ASSERT_NE(tooltip, nullptr) << size.width << ": no tooltip opened";
+        EXPECT_GE(tooltip->Pos.x, 0.0f) << size.width;
+        EXPECT_LE(tooltip->Pos.x + tooltip->Size.x, size.width) << size.width << ": the tooltip runs off the right edge";
+        EXPECT_LE(tooltip->Pos.y + tooltip->Size.y, size.height) << size.width;
+    }
+}
+
 // The question drawn for real in a headless interface: Escape cancels, the DISCARD button discards.
 TEST(ComposerDiscard, TheQuestionAnswersThroughItsButtonsAndEscape) {
     test::HeadlessUi ui;

@@ -87,7 +87,10 @@ TEST_F(ComposerFiles, SaveProposesANameAndRemembersTheFileOnce) {
     SaveComposerDraft(state, draft);
     EXPECT_TRUE(draft.lastSaveSucceeded);
     EXPECT_EQ(std::string(draft.saveStatus), "Saved to " + dialogs.answer);
-    EXPECT_EQ(ComposerTopBarTag(draft), "DRAFT  ·  SAVED");
+    EXPECT_EQ(ComposerTopBarTag(state, draft), "DRAFT  ·  SAVED");
+    draft.worldEnableCollisions = !draft.worldEnableCollisions;  // edited after the save
+    EXPECT_EQ(ComposerTopBarTag(state, draft), "DRAFT  ·  UNSAVED");
+    draft.worldEnableCollisions = !draft.worldEnableCollisions;
     EXPECT_EQ(launcher.entryCount, 1);
     EXPECT_STREQ(launcher.entries[0].name, "Lunar Relay 2");
     EXPECT_TRUE(std::filesystem::exists(dialogs.answer));
@@ -163,7 +166,11 @@ TEST_F(ComposerFiles, LoadReplacesTheDraftAndReturnsToTheFirstStep) {
     EXPECT_STREQ(draft.bodies[2].name, "Small Satellite");
     EXPECT_EQ(draft.bodies[2].parentIndex, 0);
     EXPECT_FALSE(draft.lastSaveSucceeded);
-    EXPECT_EQ(ComposerTopBarTag(draft), "DRAFT  ·  UNSAVED");
+    // Opened and not changed: nothing is unsaved. One change later it is.
+    EXPECT_EQ(ComposerTopBarTag(state, draft), "DRAFT  ·  SAVED");
+    std::strcpy(draft.scenarioName, "Lunar Relay 3");
+    EXPECT_EQ(ComposerTopBarTag(state, draft), "DRAFT  ·  UNSAVED");
+    std::strcpy(draft.scenarioName, "Lunar Relay 2");
     EXPECT_EQ(files::WriteScenarioJson(draft), files::WriteScenarioJson(saved));
     EXPECT_EQ(launcher.entryCount, 1);  // loading adds no entry
 }

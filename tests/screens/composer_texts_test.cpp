@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "screens/composer/composer_discard.h"
 #include "screens/composer/composer_run.h"
 #include "screens/composer/composer_texts.h"
 #include "tests/screens/composer_test_support.h"
@@ -91,36 +92,38 @@ TEST(ComposerTexts, ReviewOfAComposedDraft) {
     (void)craft;
 }
 
-// Review and the create dialog describe the engine the draft holds: once thrust, Isp, propellant, dry
-// mass or turn rate differ from the catalog row, neither calls it the catalog's defaults.
-TEST(ComposerTexts, EditedPropulsionIsShownAsEdited) {
+// Review and the create dialog name each engine value the engineer changed from the catalog row, with
+// the catalog's value and the draft's; an engine left alone reads as the catalog's defaults, and a
+// value that breaks its rule is flagged as a problem.
+TEST(ComposerTexts, EditedPropulsionNamesEachEditWithItsValues) {
     struct Case {
         const char* name;
         void (*edit)(mission::ScenarioBody&);
         const char* value;
-        const char* note;
-        const char* dialogNote;
+        const char* note;        // the review's PROPULSION note; the dialog's VEHICLE note is "Edited: " + it
+        bool problem;
     };
     const Case kCases[] = {
-        {"untouched", [](mission::ScenarioBody&) {}, "Catalog defaults", "1 N · Isp 220 s · 10 kg propellant",
-         "Small Satellite defaults"},
+        {"untouched", [](mission::ScenarioBody&) {}, "Catalog defaults", "1 N · Isp 220 s · 10 kg propellant", false},
+        {"only the dry mass edited", [](mission::ScenarioBody& b) { b.dryMassKg = 180.0; }, "Edited",
+         "Dry mass 150 → 180 kg", false},
         {"thrust and propellant edited",
          [](mission::ScenarioBody& b) {
              b.maxThrustNewtons = 50.0;
              b.propellantMassKg = 120.0;
          },
-         "Edited", "50 N · Isp 220 s · 120 kg propellant", "edited: 50 N · Isp 220 s · 120 kg propellant"},
-        {"Isp edited", [](mission::ScenarioBody& b) { b.specificImpulseSeconds = 230.0; }, "Edited", "1 N · Isp 230 s · 10 kg propellant",
-         "edited: 1 N · Isp 230 s · 10 kg propellant"},
-        {"dry mass edited", [](mission::ScenarioBody& b) { b.dryMassKg += 1.0; }, "Edited", nullptr, nullptr},
-        {"turn rate edited", [](mission::ScenarioBody& b) { b.maxTurnRateDegPerSec += 0.5; }, "Edited", nullptr, nullptr},
+         "Edited", "Propellant 10 → 120 kg · Thrust 1 → 50 N", false},
+        {"Isp edited to a fraction", [](mission::ScenarioBody& b) { b.specificImpulseSeconds = 230.5; }, "Edited",
+         "Isp 220 → 230.5 s", false},
+        {"thrust made negative", [](mission::ScenarioBody& b) { b.maxThrustNewtons = -5.0; }, "Edited",
+         "Thrust 1 → -5 N", true},
         {"set back to the catalog's value",
          [](mission::ScenarioBody& b) {
              const double thrust = b.maxThrustNewtons;
              b.maxThrustNewtons = 50.0;
              b.maxThrustNewtons = thrust;
          },
-         "Catalog defaults", nullptr, "Small Satellite defaults"},
+         "Catalog defaults", "1 N · Isp 220 s · 10 kg propellant", false},
     };
     for (const Case& c : kCases) {
         ComposerScreenState state;
@@ -132,16 +135,74 @@ TEST(ComposerTexts, EditedPropulsionIsShownAsEdited) {
         ReviewRow rows[kReviewRowCount];
         BuildReviewRows(draft, rows);
         EXPECT_EQ(rows[6].value, c.value) << c.name;
-        if (c.note != nullptr) {
-            EXPECT_EQ(rows[6].note, c.note) << c.name;
-        }
+        EXPECT_EQ(rows[6].note, c.note) << c.name;
+        EXPECT_EQ(rows[6].problem, c.problem) << c.name;
         ReviewRow dialog[kCreateDialogRowCount];
         BuildCreateDialogRows(draft, dialog);
-        if (c.dialogNote != nullptr) {
-            EXPECT_EQ(dialog[1].note, c.dialogNote) << c.name;
-        } else {
-            EXPECT_EQ(dialog[1].note.rfind("edited: ", 0), 0u) << c.name << ": " << dialog[1].note;
-        }
+        const std::string dialogNote =
+            std::string(c.value) == "Edited" ? std::string("Edited: ") + c.note : std::string("Small Satellite defaults");
+        EXPECT_EQ(dialog[1].note, dialogNote) << c.name;
+        EXPECT_EQ(dialog[1].problem, c.problem) << c.name;
+    }
+    // The turn rate is named too.
+    ComposerScreenState state;
+    mission::ScenarioDescription draft = EmptyDraft();
+    const int32_t craft = AddRow(state, draft, "small-satellite");
+    draft.bodies[static_cast<size_t>(craft)].maxTurnRateDegPerSec = 33.0;
+    EXPECT_TRUE(Contains(CraftEditsText(draft.bodies[static_cast<size_t>(craft)]), "→ 33 deg/s"));
+    EXPECT_EQ(CraftEditsText(draft.bodies[static_cast<size_t>(craft)]).rfind("Turn rate ", 0), 0u);
+}
+
+// The BODIES row counts catalog defaults only among bodies left as the catalog has them: an edited body
+// is named with its edit, and a body with a value to mend makes the row a problem that names it.
+TEST(ComposerTexts, BodiesRowNeverCallsAnEditedOrBrokenBodyACatalogDefault) {
+    struct Case {
+        const char* name;
+        void (*edit)(mission::ScenarioDescription&);
+        const char* note;
+        const char* dialogNote;
+        bool problem;
+    };
+    const Case kCases[] = {
+        {"untouched", [](mission::ScenarioDescription&) {}, "2 catalog defaults", "2 catalog instances", false},
+        {"Earth's radius -1",
+         [](mission::ScenarioDescription& d) { d.bodies[0].radiusMeters = -1.0; },
+         "1 body needs a fix · Earth: radius -1", "1 body needs a fix · Earth: radius -1", true},
+        {"Earth's mass and radius broken",
+         [](mission::ScenarioDescription& d) {
+             d.bodies[0].radiusMeters = -5.0;
+             d.bodies[0].massKg = std::nan("");
+         },
+         "1 body needs a fix · Earth: mass nan, radius -5", "1 body needs a fix · Earth: mass nan, radius -5",
+         true},
+        {"both broken",
+         [](mission::ScenarioDescription& d) {
+             d.bodies[0].radiusMeters = -1.0;
+             d.bodies[1].massKg = std::nan("");
+         },
+         "2 bodies need a fix · Earth: radius -1", "2 bodies need a fix · Earth: radius -1", true},
+        {"Earth's radius edited",
+         [](mission::ScenarioDescription& d) { d.bodies[0].radiusMeters = 7000000.0; },
+         "Edited: Earth radius 6,371,000 → 7,000,000 m · 1 catalog default",
+         "Edited: Earth radius 6,371,000 → 7,000,000 m · 1 catalog instance", false},
+        {"Earth's J2 off",
+         [](mission::ScenarioDescription& d) { d.bodies[0].j2Enabled = false; },
+         "Edited: Earth J2 off · 1 catalog default", "Edited: Earth J2 off · 1 catalog instance", false},
+    };
+    for (const Case& c : kCases) {
+        ComposerScreenState state;
+        mission::ScenarioDescription draft = EmptyDraft();
+        AddRow(state, draft, "earth");
+        AddRow(state, draft, "moon");
+        c.edit(draft);
+        ReviewRow rows[kReviewRowCount];
+        BuildReviewRows(draft, rows);
+        EXPECT_EQ(rows[1].note, c.note) << c.name;
+        EXPECT_EQ(rows[1].problem, c.problem) << c.name;
+        ReviewRow dialog[kCreateDialogRowCount];
+        BuildCreateDialogRows(draft, dialog);
+        EXPECT_EQ(dialog[0].note, c.dialogNote) << c.name;
+        EXPECT_EQ(dialog[0].problem, c.problem) << c.name;
     }
 }
 
@@ -257,10 +318,16 @@ TEST(ComposerTexts, CatalogLinesAndTags) {
 }
 
 TEST(ComposerTexts, TopBarTag) {
+    ComposerScreenState state;
     mission::ScenarioDescription draft = EmptyDraft();
-    EXPECT_EQ(ComposerTopBarTag(draft), "DRAFT  ·  UNSAVED");
-    draft.lastSaveSucceeded = true;
-    EXPECT_EQ(ComposerTopBarTag(draft), "DRAFT  ·  SAVED");
+    AddRow(state, draft, "earth");
+    EXPECT_EQ(ComposerTopBarTag(state, draft), "DRAFT  ·  UNSAVED");  // never saved
+    draft.lastSaveSucceeded = true;  // a save of some earlier draft says nothing about this one
+    EXPECT_EQ(ComposerTopBarTag(state, draft), "DRAFT  ·  UNSAVED");
+    MarkDraftClean(state, draft);
+    EXPECT_EQ(ComposerTopBarTag(state, draft), "DRAFT  ·  SAVED");
+    draft.bodies[0].radiusMeters = 7.0e6;
+    EXPECT_EQ(ComposerTopBarTag(state, draft), "DRAFT  ·  UNSAVED");
 }
 
 TEST(ComposerDevStart, ReadsTheDeveloperScreenText) {

@@ -26,6 +26,7 @@
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
 #include "workspace/telemetry/telemetry_sampler.h"
+#include "workspace/windows/timeline_palette.h"
 
 using namespace tavrin;
 using namespace tavrin::workspace;
@@ -230,6 +231,32 @@ TEST_F(DataWindows, TimelineAfterAReset) {
     const ActionQueue queue = Click(mission, at.x, at.y);
     ASSERT_TRUE(HasAction(queue, ActionId_SetPaused));
     EXPECT_FALSE(queue.requests[0].flag) << "RUN resumes";
+}
+
+// The timeline at full width shows a burn's labels: the orbit-raising plan with one burn added after
+// its last step puts "Burn 2: raise the near side to match", "Engine off: circular at about 740 km" and
+// the added burn within a few pixels of each other near the right end. "Burn 2" goes left of its line
+// and "Engine off" too (both used to vanish); counted as marker-coloured glyphs drawn there.
+TEST_F(DataWindows, TimelineShowsABurnsLabelsAtFullWidth) {
+    FlownMission mission("earth-orbit-epoch", 60.0);
+    mission.f.scene.sequence = {MakeStep(30.0, 0.0, false, "Turn to face along the orbit"),
+                                MakeStep(60.0, 10.0, true, "Burn 1: raise the far side to 740 km"),
+                                MakeStep(70.0, 0.0, false, "Coast half an orbit to the far side"),
+                                MakeStep(2997.0, 10.0, true, "Burn 2: raise the near side to match"),
+                                MakeStep(3007.0, 0.0, false, "Engine off: circular at about 740 km"),
+                                MakeStep(3007.0, 60.0, true, "Burn")};
+    engine::scene::BuildEventSchedule(mission.f.scene.sequence, mission.f.schedule, mission.f.statuses);
+    Maximise(mission, ToolWindow_Timeline);
+    for (int i = 0; i < 3; ++i) Frame(mission);
+    Capture("timeline-burn-added.png");
+    const ImU32 marker = ui::ToU32Color(TimelineMarkerOnPanel());
+    const float from = mission.f.ui.mainAreaX + 0.5f * mission.f.ui.mainAreaWidth;  // past the first steps' labels
+    int32_t glyphs = 0;
+    for (const fixtures::DrawnQuad& quad : fixtures::DrawnTextQuads())
+        if (quad.colour == marker && quad.box.x0 > from) glyphs += 1;
+    // "Burn 2: raise the near side to match" has 29 glyphs, "Engine off: circular at about 740 km" 30 and
+    // "Burn" 4: all three show whole.
+    EXPECT_GE(glyphs, 63) << "labels near the right end are missing";
 }
 
 TEST_F(DataWindows, RunHistoryComparesAStaleRun) {

@@ -242,6 +242,59 @@ TEST_F(NavWindows, OverlayOverTheViewWithItsCameraChips) {
     EXPECT_EQ(request->choice, 0);
 }
 
+using fixtures::DrawnQuad;
+using fixtures::DrawnTextQuads;
+
+// The body labels never print over the view's own texts: labels aimed straight at the title, the
+// frame's name, the epoch, the legend ("SELECTED TARGET") and the camera chips are left out, while one
+// in the clear middle of the view shows. Checked on the glyphs of the real frame.
+TEST_F(NavWindows, BodyLabelsNeverPrintOverTheViewsOwnTexts) {
+    FlownMission mission("earth-orbit-epoch", 600.0);
+    Frame(mission);
+    Maximise(ToolWindow_Graphics3D);
+    Frame(mission);  // the main area is known from here on
+    const float viewX = ui.mainAreaX, viewY = ui.mainAreaY + 30.0f;
+    const float viewWidth = ui.mainAreaWidth, viewHeight = ui.mainAreaHeight - 30.0f;
+    ClearViewOverlayItems(*mission.items);
+    mission.items->valid = true;
+    mission.items->viewX = viewX, mission.items->viewY = viewY;
+    mission.items->viewWidth = viewWidth, mission.items->viewHeight = viewHeight;
+    for (int i = 0; i < 3; ++i) Frame(mission);
+    // The view's texts as drawn without labels: every glyph inside the view.
+    std::vector<ScreenBox> texts;
+    for (const DrawnQuad& quad : DrawnTextQuads())
+        if (quad.box.x0 >= viewX && quad.box.y0 >= viewY && quad.box.x1 <= viewX + viewWidth &&
+            quad.box.y1 <= viewY + viewHeight)
+            texts.push_back(quad.box);
+    ASSERT_GT(texts.size(), 40u) << "the overlay's texts were not found";
+
+    // One label on every ninth glyph of them, and one in the middle of the view.
+    const double magenta[3] = {1.0, 0.0, 1.0};
+    const ImU32 labelColour = ImGui::ColorConvertFloat4ToU32({1.0f, 0.0f, 1.0f, 0.85f});
+    int32_t aimed = 0;
+    for (size_t i = 0; i < texts.size() && aimed + 1 < kMaxViewLabels; i += 9, ++aimed)
+        AddViewLabel(*mission.items, "Earth", texts[i].x0, (texts[i].y0 + texts[i].y1) / 2.0f, magenta, false);
+    AddViewLabel(*mission.items, "Astronaut", viewX + viewWidth / 2.0f, viewY + viewHeight / 2.0f, magenta, false);
+    ASSERT_GE(aimed, 5);
+    Frame(mission);
+    Capture("view-labels-clear-of-texts.png");
+
+    int32_t labelGlyphs = 0;
+    std::vector<DrawnQuad> quads = DrawnTextQuads();
+    for (const DrawnQuad& label : quads) {
+        if (label.colour != labelColour) continue;
+        labelGlyphs += 1;
+        for (const DrawnQuad& other : quads)
+            if (other.colour != labelColour) {
+                EXPECT_FALSE(ScreenBoxesMeet(label.box, other.box))
+                    << "a label glyph at " << label.box.x0 << ", " << label.box.y0 << " prints over a text glyph at "
+                    << other.box.x0 << ", " << other.box.y0;
+            }
+    }
+    // "Astronaut" in the clear middle shows whole (9 glyphs); the aimed ones are all left out.
+    EXPECT_GE(labelGlyphs, 9);
+}
+
 TEST_F(NavWindows, GroundTrackMap) {
     FlownMission mission("earth-orbit-epoch", 5400.0);
     ASSERT_TRUE(mission.track->valid);
@@ -249,7 +302,27 @@ TEST_F(NavWindows, GroundTrackMap) {
     EXPECT_GT(mission.track->predictedCount, 10);
     Maximise(ToolWindow_TrajectoryMap);
     for (int i = 0; i < 3; ++i) Frame(mission);
-    Capture("ground-track.png");
+    // The white wordmark, found as the picture of its size among the frame's textured quads, sits in
+    // the map's bottom-right corner, on Antarctica's white ice: it stays legible there because a dark
+    // plate lies under it. Most pixels of its box are dark (the plate), some bright (the mark).
+    ScreenBox mark{};
+    for (const DrawnQuad& quad : DrawnTextQuads())
+        if (std::fabs(quad.box.x1 - quad.box.x0 - kWordmarkWidth) < 0.5f &&
+            std::fabs(quad.box.y1 - quad.box.y0 - kWordmarkHeight) < 0.5f)
+            mark = quad.box;
+    const std::vector<uint8_t> rgba = Capture("ground-track.png");
+    ASSERT_GT(mark.x1, mark.x0) << "the wordmark was not drawn on the map";
+    int32_t dark = 0, bright = 0, all = 0;
+    for (int y = static_cast<int>(mark.y0) + 1; y < static_cast<int>(mark.y1); ++y)
+        for (int x = static_cast<int>(mark.x0) + 1; x < static_cast<int>(mark.x1); ++x) {
+            const uint8_t* p = &rgba[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
+            const int luminance = (p[0] * 3 + p[1] * 6 + p[2]) / 10;
+            dark += luminance < 110;
+            bright += luminance > 120;
+            all += 1;
+        }
+    EXPECT_GT(dark, all * 4 / 10) << "the wordmark's ground is not dark: " << dark << " of " << all;
+    EXPECT_GT(bright, all / 40) << "the mark itself does not stand out from its plate: " << bright << " of " << all;
 }
 
 TEST_F(NavWindows, TrajectoryMapZoomsAndRecentres) {

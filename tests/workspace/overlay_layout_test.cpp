@@ -3,6 +3,7 @@
 // line of its row (markers and flags alike), and a floating window opens inside the main area.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "workspace/core/dock_layout.h"
@@ -72,9 +73,15 @@ TEST(OverlayLayout, TimelineLabelsKeepToTheRoomOfTheirRow) {
         const char* name;
         std::vector<TimelineRowLabel> labels;
         std::vector<float> rooms;
+        int32_t crossedRow = -1;
     };
     const float right = 1000.0f;
     const Case cases[] = {
+        // The lines of both rows run down through the lower row: a text there stops before the next
+        // line whatever its row ("Gravity turn: nose-first through the air" was struck through).
+        {"the lower row stops at the upper row's next line", {{100, 1}, {200, 0}, {300, 1}}, {90, 790, 690}, 1},
+        {"the upper row is not crossed", {{100, 0}, {200, 1}, {300, 0}}, {190, 90, 690}, 1},
+        {"a line of the other row at the same x is the same place", {{100, 1}, {100, 0}, {300, 1}}, {190, 890, 690}, 1},
         // One burn added at T+0 and the sequence's end flag 60 s later on the same (lower) row.
         {"burn before the sequence end on one row", {{24, 1}, {147, 1}}, {113, 843}},
         {"flag listed first, still next on the row", {{147, 1}, {24, 1}}, {843, 113}},
@@ -85,8 +92,45 @@ TEST(OverlayLayout, TimelineLabelsKeepToTheRoomOfTheirRow) {
     };
     for (const Case& c : cases) {
         std::vector<float> rooms(c.labels.size(), -1.0f);
-        TimelineLabelRooms(c.labels.data(), static_cast<int32_t>(c.labels.size()), right, rooms.data());
+        TimelineLabelRooms(c.labels.data(), static_cast<int32_t>(c.labels.size()), right, c.crossedRow, rooms.data());
         for (size_t i = 0; i < rooms.size(); ++i) EXPECT_FLOAT_EQ(rooms[i], c.rooms[i]) << c.name << " label " << i;
+    }
+}
+
+// Where each label of the rows goes: right of its line, left of it when there is more room there, and
+// hidden only when neither side has room. The rows are 0 (upper) and 1 (lower, crossed by every line).
+TEST(OverlayLayout, TimelineLabelsHideOnlyWhereThereIsNoRoom) {
+    struct Expected { bool shown; bool leftOfLine; };
+    struct Case {
+        const char* name;
+        std::vector<TimelineRowLabel> labels;
+        std::vector<float> widths;
+        std::vector<Expected> placed;
+    };
+    const float left = 10.0f, right = 1910.0f;
+    const Case cases[] = {
+        // At 1920 wide: the last step, a burn added after it and its engine-off marker 22 px apart, the
+        // sequence's end flag further on. Every label shows: the step's goes left of its line.
+        {"a burn added after the last step at 1920",
+         {{900, 0}, {1415, 0}, {1437, 1}, {1437, 0}, {1625, 1}},
+         {330, 110, 90, 100, 100},
+         {{true, false}, {true, true}, {true, false}, {true, false}, {true, false}}},
+        {"a short label that fits a room under 48 px shows whole", {{100, 0}, {140, 0}}, {25, 60}, {{true, false}, {true, false}}},
+        {"no room on either side of the middle one: hidden", {{100, 0}, {120, 0}, {140, 0}}, {200, 200, 200},
+         {{true, true}, {false, false}, {true, false}}},
+        {"a long label cut to a room of 48 px or more", {{100, 0}, {200, 0}}, {400, 60}, {{true, false}, {true, false}}},
+    };
+    for (const Case& c : cases) {
+        const int32_t count = static_cast<int32_t>(c.labels.size());
+        std::vector<TimelineLabelPlace> placed(c.labels.size());
+        std::unique_ptr<bool[]> flags(new bool[c.labels.size()]());
+        PlaceTimelineLabels(c.labels.data(), c.widths.data(), flags.get(), count, left, right, 1, placed.data());
+        for (int32_t i = 0; i < count; ++i) {
+            EXPECT_EQ(placed[i].shown, c.placed[i].shown) << c.name << " label " << i;
+            if (placed[i].shown) {
+                EXPECT_EQ(placed[i].leftOfLine, c.placed[i].leftOfLine) << c.name << " label " << i;
+            }
+        }
     }
 }
 

@@ -24,6 +24,7 @@
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
+#include "workspace/overlays/view_labels.h"
 
 namespace tavrin::workspace::fixtures {
 
@@ -160,5 +161,34 @@ protected:
 
     WorkspaceUiState ui = MakeDefaultWorkspaceUiState();
 };
+
+// The glyphs (and pictures) of the frame as drawn: every quad the draw data holds whose corners form
+// an upright rectangle textured from the font atlas (not its white pixel), with its colour.
+struct DrawnQuad {
+    ScreenBox box;
+    ImU32 colour;
+};
+inline std::vector<DrawnQuad> DrawnTextQuads() {
+    std::vector<DrawnQuad> quads;
+    const ImDrawData* data = ImGui::GetDrawData();
+    const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+    for (int32_t l = 0; data != nullptr && l < data->CmdListsCount; ++l) {
+        const ImVector<ImDrawVert>& v = data->CmdLists[l]->VtxBuffer;
+        for (int32_t i = 0; i + 3 < v.Size;) {
+            const ImDrawVert& a = v[i];
+            const bool textured = a.uv.x != white.x || a.uv.y != white.y;
+            const bool upright = v[i + 1].pos.y == a.pos.y && v[i + 2].pos.x == v[i + 1].pos.x &&
+                                 v[i + 3].pos.x == a.pos.x && v[i + 3].pos.y == v[i + 2].pos.y &&
+                                 v[i + 1].col == a.col && v[i + 2].col == a.col && v[i + 3].col == a.col;
+            if (!textured || !upright || !(v[i + 2].pos.x > a.pos.x) || !(v[i + 2].pos.y > a.pos.y)) {
+                i += 1;
+                continue;
+            }
+            quads.push_back({{a.pos.x, a.pos.y, v[i + 2].pos.x, v[i + 2].pos.y}, a.col});
+            i += 4;
+        }
+    }
+    return quads;
+}
 
 }  // namespace tavrin::workspace::fixtures

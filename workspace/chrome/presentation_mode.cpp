@@ -91,7 +91,18 @@ static void DrawLargeView(ToolWindowContext& context, const PresentationInset& i
         if (hidden) DrawPresentationTrack(background, s.groundTrack, {24, 24}, {w - 48, std::max(h - 48, 80.0f)});
         else DrawPresentationTrack(background, s.groundTrack, {24, 110}, {w - 48, std::max(inset.top - 130, 80.0f)});
     } else if (s.overlayItems) {
-        DrawViewLabels(background, s.overlayItems, {0, 0}, {w, h});
+        // The labels lie under the panels, the bar and the title lines: one that would meet them is left
+        // out rather than half hidden or printed over the title's texts.
+        ScreenBox keepOut[5];
+        int32_t count = 0;
+        if (!hidden) {
+            keepOut[count++] = {0.0f, 0.0f, std::max(w * 0.5f, 480.0f), 100.0f};     // the title lines
+            keepOut[count++] = {w - 230.0f, 0.0f, w, 50.0f};                           // EXIT PRESENTATION
+            keepOut[count++] = {24.0f, inset.top, 374.0f, inset.top + inset.height};  // the craft panel
+            keepOut[count++] = {inset.left, inset.top, inset.left + inset.width, inset.top + inset.height};
+            keepOut[count++] = {(w - 520.0f) * 0.5f, inset.barTop, (w + 520.0f) * 0.5f, inset.barTop + 40.0f};
+        }
+        DrawViewLabels(background, s.overlayItems, {0, 0}, {w, h}, keepOut, count);
     }
 }
 

@@ -42,13 +42,21 @@ void StackScreenBoxes(ScreenBox* boxes, int32_t count, float gap) {
     }
 }
 
+bool ScreenBoxClearOf(const ScreenBox& box, const ScreenBox* keepOut, int32_t count, float gap) {
+    const ScreenBox padded{box.x0 - gap, box.y0 - gap, box.x1 + gap, box.y1 + gap};
+    for (int32_t i = 0; keepOut && i < count; ++i)
+        if (ScreenBoxesMeet(padded, keepOut[i])) return false;
+    return true;
+}
+
 bool ViewLabelClip(const ViewOverlayItems& items, ImVec2 clipMin, ImVec2 clipMax, ImVec2& outMin, ImVec2& outMax) {
     outMin = {std::max(items.viewX, clipMin.x), std::max(items.viewY, clipMin.y)};
     outMax = {std::min(items.viewX + items.viewWidth, clipMax.x), std::min(items.viewY + items.viewHeight, clipMax.y)};
     return outMax.x > outMin.x && outMax.y > outMin.y;
 }
 
-void DrawViewLabels(ImDrawList* drawList, const ViewOverlayItems* items, ImVec2 clipMin, ImVec2 clipMax) {
+void DrawViewLabels(ImDrawList* drawList, const ViewOverlayItems* items, ImVec2 clipMin, ImVec2 clipMax,
+                    const ScreenBox* keepOut, int32_t keepOutCount) {
     if (!drawList || !items || !items->valid) return;
     ImVec2 low{}, high{};
     if (!ViewLabelClip(*items, clipMin, clipMax, low, high)) return;
@@ -96,6 +104,7 @@ void DrawViewLabels(ImDrawList* drawList, const ViewOverlayItems* items, ImVec2 
     for (int32_t i = 0; i < labelCount; ++i) {
         const ViewLabel& label = items->labels[i];
         const float size = label.emphasised ? 15.0f : 14.0f;
+        if (!ScreenBoxClearOf(boxes[i], keepOut, keepOutCount, 4.0f)) continue;  // clear of the texts' backings too
         drawList->AddText(labelFonts[i], ui::FontScale(labelFonts[i], size), {boxes[i].x0, boxes[i].y0},
                           ItemColor(label.color, label.emphasised ? 1.0f : 0.85f), label.text, labelEnds[i]);
     }

@@ -19,14 +19,26 @@ WordmarkCache wordmarkCache{};
 
 }  // namespace
 
-void DrawWordmark(ImDrawList* drawList, ImVec2 anchor, int32_t variant) {
-    if (!drawList) return;
+static uint32_t WordmarkTexture(int32_t variant) {
     const int32_t index = variant == WordmarkVariant_Black ? 1 : 0;
     if (wordmarkCache.texture[index] == 0 && !wordmarkCache.tried[index]) {
         wordmarkCache.tried[index] = true;
         wordmarkCache.texture[index] = render::LoadTextureFile(kWordmarkPaths[index], true, 0);
     }
-    if (wordmarkCache.texture[index] == 0) return;
+    return wordmarkCache.texture[index];
+}
+
+void DrawWordmarkOnPlate(ImDrawList* drawList, ImVec2 anchor) {
+    if (!drawList || WordmarkTexture(WordmarkVariant_White) == 0) return;
+    drawList->AddRectFilled({anchor.x - kWordmarkWidth - 6.0f, anchor.y - kWordmarkHeight - 4.0f},
+                            {anchor.x + 5.0f, anchor.y + 4.0f}, IM_COL32(3, 6, 10, 215), 3.0f);
+    DrawWordmark(drawList, anchor, WordmarkVariant_White);
+}
+
+void DrawWordmark(ImDrawList* drawList, ImVec2 anchor, int32_t variant) {
+    if (!drawList) return;
+    const int32_t index = variant == WordmarkVariant_Black ? 1 : 0;
+    if (WordmarkTexture(variant) == 0) return;
     drawList->AddImage(static_cast<ImTextureID>(wordmarkCache.texture[index]),
                        {anchor.x - kWordmarkWidth, anchor.y - kWordmarkHeight}, anchor, {0, 0}, {1, 1},
                        IM_COL32(255, 255, 255, 150));

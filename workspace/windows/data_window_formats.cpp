@@ -1,6 +1,7 @@
 #include "workspace/windows/data_window_formats.h"
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -137,16 +138,49 @@ float TimelineX(const TimelineAxis& axis, double time, float left, float right) 
     return left + static_cast<float>(std::clamp(fraction, 0.0, 1.0)) * (right - left);
 }
 
-void TimelineLabelRooms(const TimelineRowLabel* labels, int32_t count, float right, float* rooms) {
+void TimelineLabelRooms(const TimelineRowLabel* labels, int32_t count, float right, int32_t crossedRow, float* rooms) {
     if (!labels || !rooms) return;
     for (int32_t i = 0; i < count; ++i) {
         float next = right;
+        const bool crossed = labels[i].row == crossedRow;
         for (int32_t j = 0; j < count; ++j) {
-            if (j == i || labels[j].row != labels[i].row) continue;
-            const bool after = labels[j].x > labels[i].x || (labels[j].x == labels[i].x && j > i);
+            if (j == i || (labels[j].row != labels[i].row && !crossed)) continue;
+            const bool sameRow = labels[j].row == labels[i].row;
+            const bool after = labels[j].x > labels[i].x || (labels[j].x == labels[i].x && j > i && sameRow);
             if (after) next = std::min(next, labels[j].x);
         }
         rooms[i] = next - labels[i].x - 10.0f;
+    }
+}
+
+void PlaceTimelineLabels(const TimelineRowLabel* labels, const float* widths, const bool* flags, int32_t count,
+                         float left, float right, int32_t crossedRow, TimelineLabelPlace* out) {
+    if (!labels || !widths || !flags || !out || count <= 0) return;
+    constexpr float kShortestCut = 48.0f;
+    std::vector<float> rooms(static_cast<size_t>(count));
+    TimelineLabelRooms(labels, count, right, crossedRow, rooms.data());
+    float rowEnd[2] = {left, left};
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t row = std::clamp(labels[i].row, 0, 1);
+        const float x = labels[i].x, width = widths[i];
+        // Before its line: after what its row already holds and, on the crossed row, after the line before it.
+        float before = rowEnd[row];
+        if (labels[i].row == crossedRow)
+            for (int32_t j = 0; j < count; ++j)
+                if (labels[j].x < x) before = std::max(before, labels[j].x);
+        const float rightRoom = rooms[static_cast<size_t>(i)], leftRoom = x - 6.0f - before - 10.0f;
+        TimelineLabelPlace& place = out[i];
+        place = {};
+        if (width <= rightRoom || rightRoom >= std::min(leftRoom, width)) {
+            place.shown = flags[i] || width <= rightRoom || rightRoom >= kShortestCut;
+            place.room = rightRoom;
+            if (place.shown) rowEnd[row] = x + 6.0f + std::min(width, std::max(rightRoom, 0.0f));
+        } else {
+            place.shown = flags[i] || width <= leftRoom || leftRoom >= kShortestCut;
+            place.leftOfLine = true;
+            place.room = leftRoom;
+            if (place.shown) rowEnd[row] = std::max(rowEnd[row], x);
+        }
     }
 }
 

@@ -65,8 +65,21 @@ struct TimelineRowLabel {
 // The room of each label: up to 10 pixels short of the next line on the same row that carries a
 // label (markers and flags alike, whatever their order in the list; at the same x the later one
 // counts as next), else up to 10 pixels short of `right`. A label kept within its room never
-// runs into the text of the line after it.
-void TimelineLabelRooms(const TimelineRowLabel* labels, int32_t count, float right, float* rooms);
+// runs into the text of the line after it. The lines of every row run down through `crossedRow`
+// (the row next to the track; -1 for none), so a label there stops short of the next line of any row.
+void TimelineLabelRooms(const TimelineRowLabel* labels, int32_t count, float right, int32_t crossedRow, float* rooms);
+
+// Where a label of the rows goes: right of its line in `room` pixels, or, when that is too little
+// and there is more before its line, left of it; hidden only when neither side has room.
+struct TimelineLabelPlace {
+    bool shown;
+    bool leftOfLine;
+    float room;  // the width it may take, ellipsis included
+};
+// The labels in x order with their full text widths; a flag keeps its label however little room is
+// left. A label shows whole where it fits, else cut to its room when that is at least 48 pixels.
+void PlaceTimelineLabels(const TimelineRowLabel* labels, const float* widths, const bool* flags, int32_t count,
+                         float left, float right, int32_t crossedRow, TimelineLabelPlace* out);
 
 struct TimelineBandLayout {
     float trackHeight;

@@ -117,7 +117,8 @@ void DrawGroundTrackMap(ImDrawList* drawList, const GroundTrack& track, ImVec2 c
         drawList->AddText({craft.x + 11.0f, craft.y - 8.0f}, IM_COL32(255, 255, 255, 235), track.craftName,
                           track.craftName + nameLength);
     }
-    if (withWordmark) DrawWordmark(drawList, {far.x - 8.0f, far.y - 8.0f}, WordmarkVariant_White);
+    // The mark sits in the map's bottom-right corner, on Antarctica's ice: on its plate it stays legible.
+    if (withWordmark) DrawWordmarkOnPlate(drawList, {far.x - 8.0f, far.y - 8.0f});
     drawList->PopClipRect();
 
     const ImVec4 border = ui::IsDarkTheme() ? ImVec4(0.25f, 0.34f, 0.40f, 0.6f) : ImVec4(0.478f, 0.478f, 0.447f, 0.6f);

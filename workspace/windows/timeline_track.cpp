@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,8 @@ float DrawMarkerLabel(float x, float y, float room, float rightLimit, const char
     drawList->PushClipRect({x, y - 2.0f}, {x + 6.0f + std::max(room, 0.0f), y + 18.0f}, true);
     drawList->AddText({x + 6.0f, y}, U32(colour), shown.c_str());
     drawList->PopClipRect();
+    ui::ShowWholeOnHover({x + 6.0f, y}, {x + 6.0f + ImGui::CalcTextSize(shown.c_str()).x, y + ImGui::GetFontSize()},
+                         shown, text);
     return x + 6.0f + std::min(ImGui::CalcTextSize(shown.c_str()).x, std::max(room, 0.0f));
 }
 
@@ -88,26 +91,48 @@ void DrawMarkerLines(const TrackFrame& frame, const std::vector<TimelineMarker>&
     }
 }
 
-// Every label of the rows, drawn from left to right per row: each keeps to its room up to the next
-// line of its row, and one turned to the left of its line stays clear of the label before it, so
-// no two texts of a row ever print over each other (a burn's label beside the sequence's end
-// included).
+// A label placed left of its line, cut to its room with an ellipsis; whole on hover when cut.
+void DrawLabelLeftOfLine(float x, float y, float room, const char* text, const ImVec4& colour) {
+    std::string shown;
+    ui::EllipsizeText(shown, text, std::max(room, 0.0f), ImGui::GetFont(), ImGui::GetFontSize());
+    const ImVec2 size = ImGui::CalcTextSize(shown.c_str());
+    ImGui::GetWindowDrawList()->AddText({x - 6.0f - size.x, y}, U32(colour), shown.c_str());
+    ui::ShowWholeOnHover({x - 6.0f - size.x, y}, {x - 6.0f, y + size.y}, shown, text);
+}
+
+// Every label of the rows, placed from left to right per row: each keeps to its room up to the next
+// line of its row (of any row on the row the lines run through), or goes left of its line when
+// there is more room there, so no two texts of a row print over each other and no line strikes a
+// text through. A label is hidden only when neither side of its line has room for it.
 void DrawRowLabels(const TrackFrame& frame, std::vector<RowText>& texts) {
     std::stable_sort(texts.begin(), texts.end(),
                      [](const RowText& a, const RowText& b) { return a.place.x < b.place.x; });
+    const size_t count = texts.size();
     std::vector<TimelineRowLabel> places;
-    for (const RowText& text : texts) places.push_back(text.place);
-    std::vector<float> rooms(texts.size());
-    TimelineLabelRooms(places.data(), static_cast<int32_t>(places.size()), frame.right, rooms.data());
+    std::vector<float> widths;
+    std::unique_ptr<bool[]> flags(new bool[count + 1]);
+    for (size_t i = 0; i < count; ++i) {
+        places.push_back(texts[i].place);
+        widths.push_back(ImGui::CalcTextSize(texts[i].text.c_str()).x);
+        flags[i] = texts[i].flag;
+    }
+    std::vector<TimelineLabelPlace> placed(count);
+    PlaceTimelineLabels(places.data(), widths.data(), flags.get(), static_cast<int32_t>(count), frame.left,
+                        frame.right, frame.twoLabelRows ? 1 : 0, placed.data());
     float rowEnd[2] = {frame.left, frame.left};
-    for (size_t i = 0; i < texts.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         const RowText& text = texts[i];
+        if (!placed[i].shown) continue;
         const int32_t row = std::clamp(text.place.row, 0, 1);
-        if (!text.flag && rooms[i] < 48.0f) continue;
         const float y = frame.labelRow + (row == 1 ? 16.0f : 0.0f);
         const ImVec4 colour = text.flag ? kTimelineGrey : TimelineMarkerOnPanel();
-        rowEnd[row] = std::max(rowEnd[row], DrawMarkerLabel(text.place.x, y, rooms[i], frame.right, text.text.c_str(),
-                                                            colour, rowEnd[row]));
+        if (placed[i].leftOfLine) {
+            DrawLabelLeftOfLine(text.place.x, y, placed[i].room, text.text.c_str(), colour);
+            rowEnd[row] = std::max(rowEnd[row], text.place.x);
+            continue;
+        }
+        rowEnd[row] = std::max(rowEnd[row], DrawMarkerLabel(text.place.x, y, placed[i].room, frame.right,
+                                                            text.text.c_str(), colour, rowEnd[row]));
     }
 }
 

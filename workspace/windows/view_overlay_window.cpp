@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <imgui.h>
 
@@ -49,14 +50,19 @@ ImVec4 OverlayTextColor(float alpha) {
     return ui::IsDarkTheme() ? ImVec4(0.88f, 0.93f, 0.96f, alpha) : ImVec4(0.957f, 0.949f, 0.933f, alpha);
 }
 
-// The texts drawn over the scene near the bottom strip, so the wordmark can keep clear of them.
+// The view's own texts and strips: the wordmark keeps clear of the texts near the bottom strip, and
+// the body labels keep clear of all of them.
 struct OverlayTexts {
-    ScreenBox boxes[3];
+    ScreenBox boxes[8];
     int32_t count;
 };
 
+void NoteBox(OverlayTexts& texts, ImVec2 min, ImVec2 max) {
+    if (texts.count < 8) texts.boxes[texts.count++] = {min.x, min.y, max.x, max.y};
+}
+
 void NoteLastItem(OverlayTexts& texts) {
-    if (texts.count >= 3) return;
+    if (texts.count >= 8) return;
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
     texts.boxes[texts.count++] = {min.x, min.y, max.x, max.y};
 }
@@ -78,7 +84,7 @@ void DrawFrameLines(const WorkspaceSnapshot& snapshot, OverlayTexts& texts) {
     ImGui::SetCursorPosY(cursorY);
 }
 
-void DrawBottomStrip(ToolWindowContext& context, const OverlayTexts& texts) {
+void DrawBottomStrip(ToolWindowContext& context, OverlayTexts& texts) {
     const WorkspaceSnapshot& snapshot = *context.snapshot;
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -87,8 +93,11 @@ void DrawBottomStrip(ToolWindowContext& context, const OverlayTexts& texts) {
     drawList->AddRectFilled(at, end, ImGui::ColorConvertFloat4ToU32(fill));
     const ImVec2 anchor{end.x - 12.0f, at.y - 8.0f};
     if (WordmarkClearOf({anchor.x - kWordmarkWidth, anchor.y - kWordmarkHeight, anchor.x, anchor.y}, texts.boxes,
-                        texts.count))
-        DrawWordmark(drawList, anchor, WordmarkVariant_White);
+                        texts.count)) {
+        DrawWordmarkOnPlate(drawList, anchor);  // legible over a lit planet as over space
+        NoteBox(texts, {anchor.x - kWordmarkWidth - 6.0f, anchor.y - kWordmarkHeight - 4.0f}, {anchor.x + 5.0f, anchor.y + 4.0f});
+    }
+    NoteBox(texts, at, end);
 
     static const char* const kModes[4] = {"Orbit", "Chase", "Pilot", "Top"};
     ImGui::SetCursorPos({12.0f, ImGui::GetCursorPosY() + 5.0f});
@@ -126,16 +135,21 @@ void FormatOverlayLegend(bool predictionShown, bool trailShown, char* buffer, si
 void Draw3dOverlay(ToolWindowContext& context) {
     if (BeginWorkspaceWindow(context, ToolWindow_Graphics3D)) {
         const WorkspaceSnapshot& snapshot = *context.snapshot;
-        if (snapshot.overlayItems) {
-            const ImVec2 position = ImGui::GetWindowPos();
-            const ImVec2 size = ImGui::GetWindowSize();
-            DrawViewLabels(ImGui::GetWindowDrawList(), snapshot.overlayItems, position,
-                           {position.x + size.x, position.y + size.y});
-        }
+        // The texts go on the upper channel and a dark backing under each on the lower one, so they stay
+        // legible over a lit planet or a white craft.
+        ImDrawList* drawList = ImGui::GetWindowDrawList();
+        drawList->ChannelsSplit(2);
+        drawList->ChannelsSetCurrent(1);
         const bool pushed = ui::PushUiFont(ui::GetUiFonts().mono);
         char title[192];
         FormatOverlayTitle(snapshot, title, sizeof title);
-        ImGui::TextColored(OverlayTextColor(0.88f), "%s", title);
+        // Cut with an ellipsis to the view's width (in the font pushed above), whole on hover.
+        std::string shownTitle;
+        ui::EllipsizeText(shownTitle, title, ImGui::GetContentRegionAvail().x, nullptr, 0.0f);
+        ImGui::TextColored(OverlayTextColor(0.88f), "%s", shownTitle.c_str());
+        ui::ShowWholeOnHover(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), shownTitle, title);
+        OverlayTexts titleText{};
+        NoteLastItem(titleText);
 
         CursorToBottomGap(60.0f);
         OverlayTexts texts{};
@@ -147,9 +161,26 @@ void Draw3dOverlay(ToolWindowContext& context) {
         ImGui::TextColored(OverlayTextColor(0.62f), "%s", legend);
         NoteLastItem(texts);
         ui::PopUiFont(pushed);
+        drawList->ChannelsSetCurrent(0);
+        const ImU32 backing = IM_COL32(3, 6, 10, 140);
+        for (const OverlayTexts* set : {&titleText, &texts})
+            for (int32_t i = 0; i < set->count; ++i) {
+                const ScreenBox& box = set->boxes[i];
+                drawList->AddRectFilled({box.x0 - 4.0f, box.y0 - 1.0f}, {box.x1 + 4.0f, box.y1 + 1.0f}, backing, 2.0f);
+            }
+        drawList->ChannelsMerge();
 
         CursorToBottomGap(34.0f);
         DrawBottomStrip(context, texts);
+        // The body labels go last, clear of every text and strip the view drew: a label never prints
+        // over them ("Earth" on "SELECTED TARGET", "Astronaut" on the frame's name).
+        if (snapshot.overlayItems) {
+            NoteBox(texts, {titleText.boxes[0].x0, titleText.boxes[0].y0}, {titleText.boxes[0].x1, titleText.boxes[0].y1});
+            const ImVec2 position = ImGui::GetWindowPos();
+            const ImVec2 size = ImGui::GetWindowSize();
+            DrawViewLabels(ImGui::GetWindowDrawList(), snapshot.overlayItems, position,
+                           {position.x + size.x, position.y + size.y}, texts.boxes, texts.count);
+        }
     }
     EndWorkspaceWindow();
 }
