@@ -129,36 +129,48 @@ void AppendOemLine(std::string& out, const ExportContext& context, const Telemet
     out += '\n';
 }
 
-// One past the last sample of the segment that starts at `begin`: a segment is one run, and its
-// epochs must increase, so it also ends where the time does not (a run reset before it flew keeps
-// its number for the next one, which starts at T+0 again).
-int32_t SegmentEnd(const RecordingRing& ring, int32_t begin, int32_t count) {
-    int32_t end = begin + 1;
-    while (end < count) {
-        const TelemetrySample& previous = ring.samples[RecordingSampleIndex(ring, end - 1)];
-        const TelemetrySample& next = ring.samples[RecordingSampleIndex(ring, end)];
-        if (next.run != previous.run || !(next.time > previous.time)) break;
-        ++end;
+// The run the ephemeris is about: the newest any body was recorded in (the run on screen, as the
+// report's chart has it).
+int32_t NewestRecordedRun(const RecordingBuffer& recording) {
+    int32_t newest = -1;
+    for (int32_t r = 0; r < RingCount(recording); ++r) {
+        const RecordingRing& ring = recording.rings[r];
+        if (!RingHasSamples(ring)) continue;
+        const int32_t run = ring.samples[RecordingSampleIndex(ring, RecordingSampleCount(ring) - 1)].run;
+        newest = run > newest ? run : newest;
     }
-    return end;
+    return newest;
 }
 
-// One ring's segments, one per run, in the order they were flown.
-void AppendRingSegments(platform::AtomicStream& stream, std::string& block, const RecordingRing& ring,
-                        const ExportContext& context, const std::string& centre) {
-    const int32_t n = RecordingSampleCount(ring);
-    const std::string name = KvnValueText(RingName(ring).c_str());
-    int32_t begin = 0;
-    while (begin < n) {
-        const int32_t end = SegmentEnd(ring, begin, n);
-        const TelemetrySample& first = ring.samples[RecordingSampleIndex(ring, begin)];
-        AppendSegmentHeader(block, name, centre, context.startDate, first.run, first.time,
-                            ring.samples[RecordingSampleIndex(ring, end - 1)].time);
-        for (int32_t k = begin; k < end; ++k) {
-            AppendOemLine(block, context, ring.samples[RecordingSampleIndex(ring, k)]);
-            Flush(stream, block, false);
-        }
-        begin = end;
+// The first sample of the ring's stretch of that run ending at its newest sample, its epochs strictly
+// increasing (a run reset before it flew keeps its number for the next one, which starts at T+0
+// again); -1 when the ring's newest sample is of another run.
+int32_t NewestRunBegin(const RecordingRing& ring, int32_t run) {
+    const int32_t count = RecordingSampleCount(ring);
+    if (count == 0 || ring.samples[RecordingSampleIndex(ring, count - 1)].run != run) return -1;
+    int32_t begin = count - 1;
+    while (begin > 0) {
+        const TelemetrySample& previous = ring.samples[RecordingSampleIndex(ring, begin - 1)];
+        const TelemetrySample& next = ring.samples[RecordingSampleIndex(ring, begin)];
+        if (previous.run != run || !(previous.time < next.time)) break;
+        --begin;
+    }
+    return begin;
+}
+
+// The ring's segment of the run, opened by a COMMENT naming it; nothing when the body was not
+// recorded in it.
+void AppendRunSegment(platform::AtomicStream& stream, std::string& block, const RecordingRing& ring, int32_t run,
+                      const ExportContext& context, const std::string& centre) {
+    const int32_t begin = NewestRunBegin(ring, run);
+    if (begin < 0) return;
+    const int32_t end = RecordingSampleCount(ring);
+    AppendSegmentHeader(block, KvnValueText(RingName(ring).c_str()), centre, context.startDate, run,
+                        ring.samples[RecordingSampleIndex(ring, begin)].time,
+                        ring.samples[RecordingSampleIndex(ring, end - 1)].time);
+    for (int32_t k = begin; k < end; ++k) {
+        AppendOemLine(block, context, ring.samples[RecordingSampleIndex(ring, k)]);
+        Flush(stream, block, false);
     }
 }
 
@@ -274,12 +286,15 @@ bool WriteOemEphemeris(const RecordingBuffer& recording, const char* path, const
     if (context.missionName) block += ", mission: " + KvnValueText(context.missionName);
     block += "\nCOMMENT Positions in km and velocities in km/s, relative to the centre body.\n"
              "COMMENT Axes: the Earth's equator and equinox of date; a state started from a TLE is in TEME.\n"
-             "COMMENT One segment per recorded body and run, opened by a COMMENT naming the run as the run\n"
-             "COMMENT history numbers it; every run starts again at the mission's start date.\n"
+             "COMMENT The newest run only, one segment per body recorded in it, opened by a COMMENT naming\n"
+             "COMMENT the run as the run history numbers it; the telemetry CSV holds every run.\n"
              "CREATION_DATE = " + FormatOemDate(writtenAt, 0.0) + "\nORIGINATOR = ZORVA CORPORATION\n";
+    // One segment per object: earlier runs start again at the same epochs, and a reader takes the
+    // segments of one object as one path in time, so they would overlap.
     const std::string centre = CentreName(context);
+    const int32_t run = NewestRecordedRun(recording);
     for (int32_t r = 0; r < RingCount(recording); ++r) {
-        if (RingHasSamples(recording.rings[r])) AppendRingSegments(stream, block, recording.rings[r], context, centre);
+        if (RingHasSamples(recording.rings[r])) AppendRunSegment(stream, block, recording.rings[r], run, context, centre);
     }
     return Commit(stream, block, message, messageSize);
 }

@@ -1,7 +1,7 @@
 // The two exports of the telemetry recording: a CSV with every recorded quantity of every sample and
-// the run it belongs to, and a CCSDS Orbit Ephemeris Message 2.0 (key-value text) with one segment per
-// run of each body, opened by a COMMENT naming the run, positions in km and velocities in km/s about the
-// centre body on the Earth's equatorial axes.
+// the run it belongs to, and a CCSDS Orbit Ephemeris Message 2.0 (key-value text) of the newest run: one
+// segment per body recorded in it, opened by a COMMENT naming the run, positions in km and velocities
+// in km/s about the centre body on the Earth's equatorial axes.
 // Both stream through a temporary file that replaces the target only when everything was written.
 #pragma once
 #include <cstddef>

@@ -417,8 +417,8 @@ TEST(ComposerRoad, MissionsOfOneNameEachOpenWithTheirOwnRuns) {
 
 // The road: a Small Satellite mission from the Composer with a burn, recorded, restarted and
 // flown again, then exported. Every file is kept under the build folder for review ("rerun_mission").
-// The ephemeris, read by the test's own OEM reader, is one segment per run, each named by its COMMENT;
-// Python's csv module reads the CSV, whose run column splits the rows as the segments do; the report's
+// The ephemeris, read whole by the test's own OEM reader and by python-oem, holds the newest run, named
+// by its COMMENT; Python's csv module reads the CSV, whose run column keeps both runs; the report's
 // altitude chart spans the newest run only.
 TEST(ComposerRoad, ReRunMissionExportsNameTheirRunsAndTheReportChartsTheNewest) {
     ScratchFolder home{"tavrin_rerun_mission"};
@@ -468,30 +468,28 @@ TEST(ComposerRoad, ReRunMissionExportsNameTheirRunsAndTheReportChartsTheNewest) 
     files::testing::OemMessage read;
     std::string problem;
     ASSERT_TRUE(files::testing::ReadOemMessage(oemText, read, problem)) << problem;
-    std::string segments;
-    for (const files::testing::OemSegment& segment : read.segments) {
-        ASSERT_EQ(segment.comments.size(), 1u);
-        segments += segment.metadata.at("OBJECT_NAME") + "|" + segment.comments[0] + "|" +
-                    std::to_string(segment.states.size()) + "\n";
-    }
-    // Each body recorded in both runs, its segments in the order flown; one sample per simulated second.
-    ASSERT_GE(read.segments.size(), 2u);
-    EXPECT_EQ(read.segments[0].comments[0], "Run 1");
-    EXPECT_EQ(read.segments[1].comments[0], "Run 2");
-    EXPECT_EQ(read.segments[0].metadata.at("OBJECT_NAME"), read.segments[1].metadata.at("OBJECT_NAME"));
-    EXPECT_NEAR(static_cast<double>(read.segments[0].states.size()), firstRunEnd, 2.0);
-    EXPECT_NEAR(static_cast<double>(read.segments[1].states.size()), secondRunEnd, 2.0);
-    EXPECT_EQ(read.segments[1].metadata.at("START_TIME"), "2026-01-01T00:00:00.000000");
+    // The ephemeris is about the newest run, as the report's chart: one segment of the craft, named by
+    // its COMMENT; one sample per simulated second.
+    ASSERT_EQ(read.segments.size(), 1u);
+    ASSERT_EQ(read.segments[0].comments.size(), 1u);
+    EXPECT_EQ(read.segments[0].comments[0], "Run 2");
+    EXPECT_NEAR(static_cast<double>(read.segments[0].states.size()), secondRunEnd, 2.0);
+    EXPECT_EQ(read.segments[0].metadata.at("START_TIME"), "2026-01-01T00:00:00.000000");
+    const std::string craft = read.segments[0].metadata.at("OBJECT_NAME");
 
+    // Python's csv module reads the CSV, whose run column splits the rows by run; python-oem reads the
+    // ephemeris whole, with as many states as the CSV's newest run.
     const std::string script = "tests/files/exported_runs.py";  // run from the source folder
-    const std::string outArg = out.string();
-    const char* args[] = {TAVRIN_PYTHON, script.c_str(), csvPath.c_str(), oemPath.c_str(), outArg.c_str(), nullptr};
+    const char* args[] = {TAVRIN_PYTHON, script.c_str(), csvPath.c_str(), oemPath.c_str(), nullptr};
     platform::ChildProcessOptions options{};
     options.captureOutput = true;
     platform::ChildProcessResult result{};
     char childMessage[256];
     ASSERT_TRUE(platform::RunChildProcess(args, options, result, childMessage, sizeof childMessage)) << childMessage;
-    EXPECT_EQ(result.output, segments);
+    const std::string states = std::to_string(read.segments[0].states.size());
+    EXPECT_NE(result.output.find(craft + "|Run 1|"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find(craft + "|Run 2|" + states + "\n"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("OEM " + craft + "|" + states + "\n"), std::string::npos) << result.output;
 
     // The report as the workspace asks for it, from the frame's snapshot.
     double frameRate = 60.0;
