@@ -92,7 +92,7 @@ struct FlownMission {
         engine::scene::SimulationScene& scene = f.scene;
         StartRecording(*f.recording, scene.world.settings.time);
         const TelemetrySamplerInputs inputs{f.recording.get(), &scene, &f.ui, scene.targetBodyId, scene.centralBodyId,
-                                            runs.currentRun.number};
+                                            runs.currentRun.number, 0};
         const double step = 0.5;
         for (double t = 0.0; t < seconds; t += step) {
             engine::scene::ApplyDueEvents(scene, scene.targetBodyId, scene.centralBodyId, scene.world.settings.time,

@@ -375,6 +375,7 @@ void BuildWorkspaceSnapshot(const WorkspaceSummary& summary, WorkspaceSnapshot& 
     CopyTextOr(snapshot.missionName, summary.missionName, "Tavrin Mission");
     CopyTextOr(snapshot.clockText, summary.clockText, "0:00:00:00");
     CopyTextField(snapshot.utcText, summary.utcText);
+    snapshot.hasStartDate = summary.hasStartDate;
     CopyTextOr(snapshot.modelLabel, summary.modelLabel, "Dev Model");
     CopyTextOr(snapshot.evidenceBadge, summary.evidenceBadge, "Unvalidated");
     std::memcpy(snapshot.capabilityLevels, summary.capabilityLevels, sizeof snapshot.capabilityLevels);
