@@ -158,12 +158,23 @@ int32_t NewestRunBegin(const RecordingRing& ring, int32_t run) {
     return begin;
 }
 
-// The ring's segment of the run, opened by a COMMENT naming it; nothing when the body was not
-// recorded in it.
+// The ring the ephemeris is of: the context's object when it was recorded in the run, else the first
+// ring that was; null when none was.
+const RecordingRing* EphemerisRing(const RecordingBuffer& recording, int32_t run, uint64_t objectId) {
+    const RecordingRing* first = nullptr;
+    for (int32_t r = 0; r < RingCount(recording); ++r) {
+        const RecordingRing& ring = recording.rings[r];
+        if (!RingHasSamples(ring) || NewestRunBegin(ring, run) < 0) continue;
+        if (objectId != 0 && ring.bodyId == objectId) return &ring;
+        if (first == nullptr) first = &ring;
+    }
+    return first;
+}
+
+// The ring's segment of the run, opened by a COMMENT naming it.
 void AppendRunSegment(platform::AtomicStream& stream, std::string& block, const RecordingRing& ring, int32_t run,
                       const ExportContext& context, const std::string& centre) {
     const int32_t begin = NewestRunBegin(ring, run);
-    if (begin < 0) return;
     const int32_t end = RecordingSampleCount(ring);
     AppendSegmentHeader(block, KvnValueText(RingName(ring).c_str()), centre, context.startDate, run,
                         ring.samples[RecordingSampleIndex(ring, begin)].time,
@@ -286,16 +297,14 @@ bool WriteOemEphemeris(const RecordingBuffer& recording, const char* path, const
     if (context.missionName) block += ", mission: " + KvnValueText(context.missionName);
     block += "\nCOMMENT Positions in km and velocities in km/s, relative to the centre body.\n"
              "COMMENT Axes: the Earth's equator and equinox of date; a state started from a TLE is in TEME.\n"
-             "COMMENT The newest run only, one segment per body recorded in it, opened by a COMMENT naming\n"
-             "COMMENT the run as the run history numbers it; the telemetry CSV holds every run.\n"
+             "COMMENT One object over the newest run, opened by a COMMENT naming the run as the run history\n"
+             "COMMENT numbers it; the telemetry CSV holds every recorded object and run.\n"
              "CREATION_DATE = " + FormatOemDate(writtenAt, 0.0) + "\nORIGINATOR = ZORVA CORPORATION\n";
-    // One segment per object: earlier runs start again at the same epochs, and a reader takes the
-    // segments of one object as one path in time, so they would overlap.
-    const std::string centre = CentreName(context);
+    // A message is of one object, and its segments one path in time: earlier runs start again at the
+    // same epochs and would overlap, and a second object is refused by readers of the standard.
     const int32_t run = NewestRecordedRun(recording);
-    for (int32_t r = 0; r < RingCount(recording); ++r) {
-        if (RingHasSamples(recording.rings[r])) AppendRunSegment(stream, block, recording.rings[r], run, context, centre);
-    }
+    if (const RecordingRing* ring = EphemerisRing(recording, run, context.objectId))
+        AppendRunSegment(stream, block, *ring, run, context, CentreName(context));
     return Commit(stream, block, message, messageSize);
 }
 

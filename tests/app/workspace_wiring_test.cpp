@@ -9,6 +9,7 @@
 #include "app/mission_runs.h"
 #include "app/workspace_wiring.h"
 #include "files/session_path.h"
+#include "engine/ephemeris/calendar_time.h"
 #include "files/telemetry_export.h"
 #include "platform/child_process.h"
 #include "platform/file_dialogs.h"
@@ -154,7 +155,8 @@ TEST(WorkspaceWiring, TheExportFindsTheCentreAtEachSamplesTime) {
 namespace {
 
 // The Conjunction Demo recorded with only its craft looked at: the telemetry of every recorded object
-// holds the target too (the other vehicle of the closest approach), as Python's csv module reads it.
+// holds the target too (the other vehicle of the closest approach), as Python's csv module reads it;
+// the ephemeris, of the craft alone, reads whole by python-oem.
 TEST(WorkspaceWiring, EveryRecordedObjectHoldsBothVehiclesOfAConjunction) {
     ScratchFolder folder{"tavrin_conjunction_telemetry"};
     auto mission = StartMission("conjunction-demo");
@@ -176,8 +178,18 @@ TEST(WorkspaceWiring, EveryRecordedObjectHoldsBothVehiclesOfAConjunction) {
     char message[256];
     ASSERT_TRUE(files::WriteTelemetryCsv(*mission->recording, csv.c_str(), message, sizeof message,
                                          &targets.exportContext)) << message;
+    // The ephemeris is of one object, the controlled craft, as its readers require. The demo has no
+    // start date (the Export Center does not offer it one), so the writer is given one here.
+    EXPECT_FALSE(mission->scene.dated);
+    files::ExportContext dated = targets.exportContext;
+    dated.hasStartDate = true;
+    dated.startDate = engine::ephemeris::MakeCalendarTime(2026, 1, 1, 0, 0, 0.0);
+    const std::string oem = (folder.Path() / "ephemeris.oem").string();
+    ASSERT_TRUE(files::WriteOemEphemeris(*mission->recording, oem.c_str(), dated,
+                                         engine::ephemeris::MakeCalendarTime(2026, 1, 2, 3, 4, 5), message,
+                                         sizeof message)) << message;
     const std::string script = "tests/files/exported_runs.py";  // run from the source folder
-    const char* args[] = {TAVRIN_PYTHON, script.c_str(), csv.c_str(), nullptr};
+    const char* args[] = {TAVRIN_PYTHON, script.c_str(), csv.c_str(), oem.c_str(), nullptr};
     platform::ChildProcessOptions options{};
     options.captureOutput = true;
     platform::ChildProcessResult result{};
@@ -185,6 +197,8 @@ TEST(WorkspaceWiring, EveryRecordedObjectHoldsBothVehiclesOfAConjunction) {
     ASSERT_TRUE(platform::RunChildProcess(args, options, result, childMessage, sizeof childMessage)) << childMessage;
     EXPECT_NE(result.output.find(std::string(craft->name) + "|Run 1|"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find(std::string(other->name) + "|Run 1|"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find(std::string("OEM ") + craft->name + "|"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find(std::string("OEM ") + other->name + "|"), std::string::npos) << result.output;
 }
 
 }  // namespace

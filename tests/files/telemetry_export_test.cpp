@@ -59,6 +59,7 @@ TelemetrySample RunSample(uint16_t run, double time) {
 
 void AddRing(RecordingBuffer& recording, const char* name, const std::vector<TelemetrySample>& samples) {
     RecordingRing& ring = recording.rings[recording.ringCount++];
+    ring.bodyId = static_cast<uint64_t>(recording.ringCount);  // 1, 2, ... in the order added
     ring.inUse = true;
     std::snprintf(ring.bodyName, sizeof ring.bodyName, "%s", name);
     for (const TelemetrySample& s : samples) ring.samples[ring.count++] = s;
@@ -165,8 +166,8 @@ TEST(TelemetryExport, OemLinesSegmentsAndRefusals) {
               "CCSDS_OEM_VERS = 2.0\nCOMMENT Tavrin OVL 0.1.1, mission: Demo\n"
               "COMMENT Positions in km and velocities in km/s, relative to the centre body.\n"
               "COMMENT Axes: the Earth's equator and equinox of date; a state started from a TLE is in TEME.\n"
-              "COMMENT The newest run only, one segment per body recorded in it, opened by a COMMENT naming\n"
-              "COMMENT the run as the run history numbers it; the telemetry CSV holds every run.\n"
+              "COMMENT One object over the newest run, opened by a COMMENT naming the run as the run history\n"
+              "COMMENT numbers it; the telemetry CSV holds every recorded object and run.\n"
               "CREATION_DATE = 2026-03-04T05:06:07.250000\nORIGINATOR = ZORVA CORPORATION\n");
     EXPECT_NE(text.find("\nMETA_START\nCOMMENT Run 2\nOBJECT_NAME = Kestrel\nOBJECT_ID = Kestrel\nCENTER_NAME = EARTH\n"
                         "REF_FRAME = TEME\nTIME_SYSTEM = UTC\nSTART_TIME = 2026-01-01T00:00:00.999600\n"
@@ -174,14 +175,40 @@ TEST(TelemetryExport, OemLinesSegmentsAndRefusals) {
                         "2026-01-01T00:00:00.999600 7000.000000 2000.000000 1000.000000 0.100000000 -7.500000000 "
                         "0.200000000\n"),
               std::string::npos);
-    size_t segments = 0;
-    for (size_t at = text.find("META_START"); at != std::string::npos; at = text.find("META_START", at + 1)) ++segments;
-    EXPECT_EQ(segments, 2u);
-    EXPECT_EQ(text.find("2026-01-01T00:00:05.000000"), std::string::npos);  // run 1's samples
-    EXPECT_EQ(text.find("Gamma"), std::string::npos);
-    EXPECT_NE(text.find("COMMENT Run 2\nOBJECT_NAME = Moon-2 craft\nOBJECT_ID = Moon-2 craft\nCENTER_NAME = EARTH\n"
-                        "REF_FRAME = TEME\nTIME_SYSTEM = UTC\nSTART_TIME = 2026-01-01T00:00:00.000000\n"
-                        "STOP_TIME = 2026-01-01T00:00:01.000000"),
+    // One object, the first recorded in the newest run when none is named.
+    const auto count = [](const std::string& in, const char* what) {
+        size_t n = 0;
+        for (size_t at = in.find(what); at != std::string::npos; at = in.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count(text, "META_START"), 1u);
+    EXPECT_EQ(text.find("Moon-2"), std::string::npos);
+
+    // The object named (the controlled craft): its newest run alone; one not recorded in that run
+    // gives way to the first that was.
+    struct Named { const char* name; uint64_t objectId; const char* object; };
+    const Named kObjects[] = {
+        {"the craft named", 2, "Moon-2 craft"},
+        {"the first ring named", 1, "Kestrel"},
+        {"named but not in the newest run", 3, "Kestrel"},
+        {"never recorded", 99, "Kestrel"},
+    };
+    for (const Named& c : kObjects) {
+        ExportContext named = context;
+        named.objectId = c.objectId;
+        ASSERT_TRUE(WriteOemEphemeris(*recording, path.c_str(), named, written, message, sizeof message)) << c.name;
+        const std::string one = ReadAll(path);
+        EXPECT_EQ(count(one, "META_START"), 1u) << c.name;
+        EXPECT_EQ(count(one, "OBJECT_NAME = "), 1u) << c.name;
+        EXPECT_NE(one.find(std::string("COMMENT Run 2\nOBJECT_NAME = ") + c.object + "\n"), std::string::npos) << c.name;
+        EXPECT_EQ(one.find("2026-01-01T00:00:05.000000"), std::string::npos) << c.name;  // run 1's samples
+    }
+    ExportContext moon = context;
+    moon.objectId = 2;
+    ASSERT_TRUE(WriteOemEphemeris(*recording, path.c_str(), moon, written, message, sizeof message));
+    EXPECT_NE(ReadAll(path).find("COMMENT Run 2\nOBJECT_NAME = Moon-2 craft\nOBJECT_ID = Moon-2 craft\nCENTER_NAME = EARTH\n"
+                                 "REF_FRAME = TEME\nTIME_SYSTEM = UTC\nSTART_TIME = 2026-01-01T00:00:00.000000\n"
+                                 "STOP_TIME = 2026-01-01T00:00:01.000000\nMETA_STOP\n\n"),
               std::string::npos);
 
     context.centreName = "Moon-2";
@@ -285,9 +312,9 @@ print("agree")
     }
 }
 
-// A re-run mission: each run starts again at T+0. The ephemeris holds the newest run, one segment per
-// body recorded in it, and reads whole by the test's own reader and by python-oem; every CSV row names
-// its run and the CSV keeps them all.
+// A re-run mission: each run starts again at T+0. The ephemeris holds the newest run of one object and
+// reads whole by the test's own reader and by python-oem; every CSV row names its run and the CSV keeps
+// every object and run.
 TEST(TelemetryExport, ReRunEphemerisHoldsTheNewestRunAndTheCsvEveryRun) {
     TempFolder folder("tavrin-rerun-export");
     std::vector<TelemetrySample> kestrel, beta;
@@ -297,6 +324,8 @@ TEST(TelemetryExport, ReRunEphemerisHoldsTheNewestRunAndTheCsvEveryRun) {
     // Run 3 was reset before it flew, so the run after it kept its number and starts at T+0 again.
     beta.push_back(RunSample(3, 0));
     for (int k = 0; k < 5; ++k) beta.push_back(RunSample(3, k));
+    std::vector<TelemetrySample> alpha;  // a second vehicle, recorded in run 2 only
+    for (int k = 0; k < 30; ++k) alpha.push_back(RunSample(2, k));
     struct Segment { const char* object; const char* run; size_t states; const char* start; const char* stop; };
     struct Case {
         const char* name;
@@ -311,6 +340,9 @@ TEST(TelemetryExport, ReRunEphemerisHoldsTheNewestRunAndTheCsvEveryRun) {
         {"a run reset before it flew", {{"Beta, 2", &beta}},
          {{"Beta, 2", "Run 3", 5, "2026-01-01T00:00:00.000000", "2026-01-01T00:00:04.000000"}},
          {{"Beta, 2", "Run 1", 10, "", ""}, {"Beta, 2", "Run 3", 1, "", ""}, {"Beta, 2", "Run 3", 5, "", ""}}},
+        {"two objects, both flown in the newest run: the first in the file", {{"Kestrel", &kestrel}, {"Alpha", &alpha}},
+         {{"Kestrel", "Run 2", 60, "2026-01-01T00:00:00.000000", "2026-01-01T00:00:59.000000"}},
+         {{"Kestrel", "Run 1", 300, "", ""}, {"Kestrel", "Run 2", 60, "", ""}, {"Alpha", "Run 2", 30, "", ""}}},
     };
     for (const Case& c : kCases) {
         auto recording = MakeRecording();
@@ -338,7 +370,7 @@ TEST(TelemetryExport, ReRunEphemerisHoldsTheNewestRunAndTheCsvEveryRun) {
             EXPECT_EQ(got.metadata.at("STOP_TIME"), want.stop) << c.name;
         }
         ASSERT_GE(read.headerComments.size(), 4u);
-        EXPECT_EQ(read.headerComments[3], "The newest run only, one segment per body recorded in it, opened by a COMMENT naming");
+        EXPECT_EQ(read.headerComments[3], "One object over the newest run, opened by a COMMENT naming the run as the run history");
 
         // Python's csv module reads the CSV: the rows of each body and run in order, times increasing
         // within each; python-oem reads the ephemeris whole.
