@@ -1,7 +1,9 @@
 // How a close request becomes the exit prompt and how leaving ends the mission
 // loop. A close request (the window's close button, the system's close, or Esc
-// outside presentation mode) never quits at once: it opens the prompt. A second
-// close request while the prompt is open quits without saving. The prompt itself
+// outside presentation mode) never quits at once: it opens the prompt. Esc on the
+// open prompt closes it, as its Cancel does (app/window_close.h): quitting without
+// saving is the prompt's own answer. The window's close button pressed again while
+// the prompt is open quits without saving. The prompt itself
 // (its texts and answers) is the workspace's (workspace/core/exit_prompt.h).
 #pragma once
 #include <cstdint>

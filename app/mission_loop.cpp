@@ -24,6 +24,7 @@
 #include "app/screen_flow.h"
 #include "app/shortcuts.h"
 #include "app/tick_schedule.h"
+#include "app/window_close.h"
 #include "app/workspace_wiring.h"
 #include "assist/assist_pump.h"
 #include "platform/shell.h"
@@ -59,20 +60,6 @@ static void ReadPilotKeys(GLFWwindow* window, bool wantsKeyboard, const KeyEvent
     if (!wantsKeyboard) FoldKeyPresses(events, kKeys, PilotControl_Count, down, history.down);
     const bool shift = glfwGetKey(window, GLFW_KEY_LEFT_SHIFT) == GLFW_PRESS || KeyPressedSince(events, GLFW_KEY_LEFT_SHIFT);
     if (!wantsKeyboard && shift) down[PilotControl_FireWhileHeld] = true;
-}
-
-static ShortcutInput ReadShortcutKeys(GLFWwindow* window, bool wantsKeyboard, bool presentation,
-                                      const KeyEventQueue& events, ShortcutLatches& latches) {
-    static const int32_t kKeys[ShortcutKey_Count] = {GLFW_KEY_ESCAPE, GLFW_KEY_C, GLFW_KEY_TAB, GLFW_KEY_1, GLFW_KEY_2,
-                                                     GLFW_KEY_3, GLFW_KEY_4, GLFW_KEY_5, GLFW_KEY_6, GLFW_KEY_P,
-                                                     GLFW_KEY_EQUAL, GLFW_KEY_MINUS, GLFW_KEY_V, GLFW_KEY_H, GLFW_KEY_J,
-                                                     GLFW_KEY_F};
-    ShortcutInput input{};
-    for (int i = 0; i < ShortcutKey_Count; ++i) input.down[i] = glfwGetKey(window, kKeys[i]) == GLFW_PRESS;
-    FoldKeyPresses(events, kKeys, ShortcutKey_Count, input.down, latches.down);
-    input.interfaceWantsKeyboard = wantsKeyboard;
-    input.presentationMode = presentation;
-    return input;
 }
 
 // The window callbacks reach the camera through these.
@@ -191,10 +178,9 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         const bool wantsKeyboard = ImGui::GetIO().WantCaptureKeyboard;
         ApplyDevFrameRoute(mission, host);
 
-        const bool presentation = ui.mode == workspace::WorkspaceMode_Presentation;
         const ShortcutActions keys =
-            DecideShortcuts(ReadShortcutKeys(window, wantsKeyboard, presentation, windowData.keyEvents, latches), latches);
-        if (keys.requestClose) glfwSetWindowShouldClose(window, GLFW_TRUE);
+            DecideShortcuts(ReadShortcutKeys(window, wantsKeyboard, ui, windowData.keyEvents, latches), latches);
+        ApplyCloseKeys(window, ui, keys);
         if (keys.leavePresentation) ui.mode = workspace::WorkspaceMode_Engineering;
         if (keys.togglePause) HostSetPaused(host, !mission.ticks.paused);
         mission.ticks.timeWarp = ApplyWarpKeys(mission.ticks.timeWarp, keys.warpUp, keys.warpDown);
@@ -254,11 +240,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         bool shouldClose = glfwWindowShouldClose(window);
         // Also on a close request the prompt then intercepts: a later quit has its record.
         if (leave || shouldClose) NoteMissionAsLeft(mission, &reportView, host.closestApproachHorizon);
-        ExitPromptState prompt = PromptOf(ui, leave, quit);
-        InterceptCloseRequest(prompt, shouldClose);
-        ui.exitPromptOpen = prompt.promptOpen;
-        ui.quitAfterLeaving = prompt.quitForm;
-        glfwSetWindowShouldClose(window, shouldClose ? GLFW_TRUE : GLFW_FALSE);
+        const ExitPromptState prompt = EndFrameCloseRequest(window, ui, leave, quit, shouldClose);
         frameCount += 1;
         if (now - rateTime >= 0.25) {
             frameRate = frameCount / (now - rateTime);

@@ -1,7 +1,9 @@
 #include "app/mission_runs.h"
 
 #include "app/mission_runtime.h"
+#include "files/named_runs.h"
 #include "mission/templates.h"
+#include "screens/recent/recent_missions.h"
 #include "workspace/core/ui_state.h"
 
 #include <cmath>
@@ -20,26 +22,72 @@ void ShowRunsProblem(MissionRuntime& mission, const std::string& message) {
     mission.ui->runHistoryFailed = true;
 }
 
+bool IsComposedMission(const MissionRuntime& mission) {
+    return mission.missionId.empty() || mission.missionId == mission::kCustomScenarioId;
+}
+
+std::string MissionRunsKey(const MissionRuntime& mission) {
+    if (!IsComposedMission(mission)) return mission.missionId;
+    // Spelt as the recent missions spell it, so the same file gives the same key by every road.
+    std::string normal;
+    if (!screens::NormalRecentPath(mission.scenarioFile.c_str(), normal)) return std::string();
+    return normal;
+}
+
 void OpenMissionRuns(MissionRuntime& mission, bool inMemoryOnly, const char* runsFolder) {
     files::RunStore& runs = mission.runs;
     const std::vector<engine::core::SequenceStep>& sequence = mission.description->missionSequence;
-    // Every composed mission has the same scene id, so its runs are kept under its name.
-    const bool composed = mission.missionId.empty() || mission.missionId == mission::kCustomScenarioId;
-    const std::string key = composed ? std::string("custom-") + mission.description->scenarioName : mission.missionId;
+    const bool composed = IsComposedMission(mission);
+    // Opened from its file (continued, from the recent list or the file dialog): the file is the
+    // mission. A new mission from the Composer has none until it is saved.
+    if (composed && mission.scenarioFile.empty()) mission.scenarioFile = screens::CurrentRecentScenarioPath();
+    const std::string key = MissionRunsKey(mission);
+    const bool folderGiven = runsFolder && *runsFolder;
     mission.runsRead.reset();
-    if (inMemoryOnly) {
+    mission.runsAwaitFile = !inMemoryOnly && !folderGiven && key.empty();
+    if (inMemoryOnly || mission.runsAwaitFile) {
+        // Kept in memory: a mission with no file yet starts with no runs, and they follow it to its
+        // file when it is saved (KeepMissionRunsWithFile).
         files::ResetRunStoreInMemory(runs, sequence);
         runs.missionKey = key;
         files::EnsureSequenceVersion(runs, sequence);
     } else {
         // A long history takes longer than a frame to read: it is read beside the frame and taken in
         // by UpdateMissionRuns when it lands.
-        const std::string folder = runsFolder && *runsFolder ? std::string(runsFolder) : files::RunsPath(key.c_str());
+        const std::string folder = folderGiven ? std::string(runsFolder) : files::RunsPath(key.c_str());
+        const std::string named =
+            composed && !folderGiven ? files::RunsPath(files::NamedRunsKey(mission.description->scenarioName).c_str())
+                                     : std::string();
         files::OpenRunsPendingRead(runs, key.c_str(), folder, sequence);
-        mission.runsRead = files::StartReadBesideFrame<files::RunsFileRead>(folder, files::ReadRunsFileApart);
+        mission.runsRead = files::StartReadBesideFrame<files::RunsFileRead>(folder, [named](const std::string& own) {
+            files::AdoptNamedRuns(named, own);
+            return files::ReadRunsFileApart(own);
+        });
     }
     ShowRunsProblem(mission, runs.notice);
     files::BeginRun(runs);
+}
+
+void KeepMissionRunsWithFile(MissionRuntime& mission, const std::string& scenarioFile) {
+    if (!IsComposedMission(mission)) return;
+    mission.scenarioFile = scenarioFile;
+    const std::string key = MissionRunsKey(mission);
+    files::RunStore& runs = mission.runs;
+    // Under developer capture nothing is written; a mission already kept with this file stays.
+    if (key.empty() || (!runs.persistent && !mission.runsAwaitFile) || (runs.persistent && runs.missionKey == key))
+        return;
+    // A read still on its way belongs to the history the runs come from: it is taken in first.
+    TakeInMissionRunsRead(mission, true);
+    runs.missionKey = key;
+    runs.runsFolder = files::RunsPath(key.c_str());
+    runs.persistent = true;
+    runs.readPending = false;
+    runs.damagedFile = false;
+    runs.notice.clear();
+    runs.runsOnDisk.clear();  // whatever the file's folder already holds is merged in as another window's
+    mission.runsAwaitFile = false;
+    std::string message;
+    if (!files::WriteRuns(runs, message)) ShowRunsProblem(mission, message);
 }
 
 void TakeInMissionRunsRead(MissionRuntime& mission, bool wait) {

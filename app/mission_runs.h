@@ -3,15 +3,32 @@
 // the runs file rewritten when the sequence becomes a new version, and the run
 // archived when the flight restarts or the mission is left.
 #pragma once
+#include <string>
+
 #include "files/run_store.h"
 
 namespace tavrin::app {
 
 struct MissionRuntime;
 
-// runsFolder empty: the mission's own folder under the documents folder.
-// The key is the mission's id, or "custom-" and its name when it has none.
+// A mission made in the Composer (its id is "custom-scenario", or it has none).
+bool IsComposedMission(const MissionRuntime& mission);
+
+// The key a mission's runs are kept under: a built-in mission's id; a composed mission's scenario
+// file, which two missions never share (many may share a name). Empty for a composed mission with no
+// file yet.
+std::string MissionRunsKey(const MissionRuntime& mission);
+
+// runsFolder empty: the mission's own folder under the documents folder (from MissionRunsKey). A
+// composed mission's file is the recent missions' current one, when it has one; runs once kept under
+// its name are taken up the first time (AdoptNamedRuns). A composed mission with no file starts with
+// no runs and keeps them in memory until it is saved.
 void OpenMissionRuns(MissionRuntime& mission, bool inMemoryOnly, const char* runsFolder);
+
+// The mission was saved to its scenario file: a composed mission's runs are kept with that file from
+// now on, those it flew before its first save included (written at once, merged with any the file's
+// folder holds). Nothing for a built-in mission or under developer capture.
+void KeepMissionRunsWithFile(MissionRuntime& mission, const std::string& scenarioFile);
 
 // Takes in the mission's runs.json once its read has landed (at once with `wait`: tests and tools;
 // the frame never waits). Until then the store holds only what this window flew, and merges it with

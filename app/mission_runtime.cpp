@@ -150,7 +150,8 @@ static void SampleRecording(MissionRuntime& mission) {
     if (!mission.recording) return;
     const double due = mission.recording->nextSampleTime;
     workspace::SampleTelemetry({mission.recording.get(), &mission.scene, mission.ui, mission.controlledCraftId,
-                                mission.referenceBodyId, mission.runs.currentRun.number});
+                                mission.referenceBodyId, mission.runs.currentRun.number,
+                                mission.closestApproach.otherId});
     if (mission.recording->nextSampleTime == due) return;
     const SceneBody* centre = engine::scene::FindSceneBody(mission.scene, mission.referenceBodyId);
     if (!centre) return;

@@ -72,6 +72,9 @@ struct MissionRuntime {
     std::unique_ptr<workspace::GroundTrack> groundTrack;
     std::unique_ptr<workspace::ViewOverlayItems> viewItems;
     files::RunStore runs;              // opened by OpenMissionRuns
+    // A composed mission's scenario file, its runs' key (MissionRunsKey); empty until it has one.
+    std::string scenarioFile;
+    bool runsAwaitFile = false;        // composed, no file yet: its runs are kept in memory until saved
     files::ReadBesideFramePtr<files::RunsFileRead> runsRead;        // its runs.json on the way, taken in by UpdateMissionRuns
     RecordingBufferPtr recording;
     files::RecordingBuffer* recordingHolder;  // the same buffer, through a plain pointer the snapshot reads

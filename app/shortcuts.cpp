@@ -11,7 +11,9 @@ ShortcutActions DecideShortcuts(const ShortcutInput& input, ShortcutLatches& lat
     const bool escapeWentDown = input.down[ShortcutKey_Escape] && !latches.down[ShortcutKey_Escape];
     latches.down[ShortcutKey_Escape] = input.down[ShortcutKey_Escape];
     if (escapeWentDown) {
-        if (input.presentationMode) actions.leavePresentation = true;
+        // Esc is the reflex that closes a dialog: on the exit prompt it never quits.
+        if (input.exitPromptOpen) actions.cancelExitPrompt = true;
+        else if (input.presentationMode) actions.leavePresentation = true;
         else actions.requestClose = true;
     }
 

@@ -28,10 +28,12 @@ struct ShortcutInput {
     bool down[ShortcutKey_Count];  // this frame
     bool interfaceWantsKeyboard;   // a text field or window takes keys
     bool presentationMode;         // Esc leaves presentation instead of closing
+    bool exitPromptOpen;           // Esc closes the exit prompt (its Cancel) instead of closing
 };
 
 struct ShortcutActions {
-    bool requestClose;             // Esc outside presentation mode
+    bool requestClose;             // Esc outside presentation mode, with no exit prompt open
+    bool cancelExitPrompt;         // Esc on the open exit prompt: quitting takes the prompt's own answer
     bool leavePresentation;        // Esc in presentation mode
     bool cycleCamera;
     bool nextViewTarget;

@@ -113,6 +113,7 @@ workspace::ActionTargets MakeActionTargets(MissionRuntime& mission, MissionView*
     targets.exportContext.version = files::kProgramVersion;
     targets.exportContext.hasStartDate = mission.scene.dated;
     targets.exportContext.startDate = mission.scene.startDate;
+    targets.exportContext.objectId = mission.controlledCraftId;  // the ephemeris is of the mission's craft
     const CentreTrack* track = &mission.centreTrack;
     targets.exportContext.centreStateAt = [track](double time, engine::core::Vec3& position, engine::core::Vec3& velocity) {
         return CentreStateAt(*track, time, position, velocity);

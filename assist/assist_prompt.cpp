@@ -139,10 +139,15 @@ std::string BuildMissionContext(const AssistContext& c) {
     text += "\nObjects:\n";
     for (int32_t i = 0; i < c.objectCount && i < kMaxAssistObjects; ++i) {
         const AssistObject& object = c.objects[i];
+        // Where the object is comes from the Inspector's own sentence: a parent is only the body it is
+        // described against, which it may stand on, fly over or (the Sun) not go round at all.
         const bool hasParent = object.parentName[0] != '\0';
-        AppendContextLine(text, "- %s (%s)%s%s, mass %.4g kg, speed relative to parent %.1f m/s", object.name,
-                          CategoryWord(object.category), hasParent ? ", orbiting " : "",
-                          hasParent ? object.parentName : "", object.mass, object.parentSpeed);
+        const bool situated = object.situation[0] != '\0';
+        char speed[128] = "";
+        if (hasParent) std::snprintf(speed, sizeof speed, ", speed relative to %s %.1f m/s", object.parentName, object.parentSpeed);
+        AppendContextLine(text, "- %s (%s)%s%s%s %.4g kg%s", object.name, CategoryWord(object.category),
+                          situated ? ": " : "", situated ? object.situation : "", situated ? " Mass" : ", mass",
+                          object.mass, speed);
     }
     if (c.omittedObjects > 0)
         AppendContextLine(text, "- (%d further objects are not listed here, so do not describe this as the whole scenario)",

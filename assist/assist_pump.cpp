@@ -70,6 +70,7 @@ void BuildAssistContext(const workspace::WorkspaceSnapshot& snapshot, AssistCont
         object.propulsion = row.propulsion;
         CopyTextField(object.name, row.name);
         CopyTextField(object.parentName, row.parentName);
+        CopyTextField(object.situation, row.description);
         object.mass = row.mass;
         object.parentSpeed = row.relativeSpeed;
     }

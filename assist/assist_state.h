@@ -48,7 +48,8 @@ struct AssistObject {
     bool selected;
     bool propulsion;          // has an engine
     char name[64];
-    char parentName[64];      // the body it orbits; empty when none
+    char parentName[64];      // the body it is described against; empty when none
+    char situation[160];      // where it is, as the Inspector says it ("... on the surface of Earth.")
     double mass;              // kg
     double parentSpeed;       // speed relative to its parent, m/s
 };

@@ -130,36 +130,59 @@ void AppendOemLine(std::string& out, const ExportContext& context, const Telemet
     out += '\n';
 }
 
-// One past the last sample of the segment that starts at `begin`: a segment is one run, and its
-// epochs must increase, so it also ends where the time does not (a run reset before it flew keeps
-// its number for the next one, which starts at T+0 again).
-int32_t SegmentEnd(const RecordingRing& ring, int32_t begin, int32_t count) {
-    int32_t end = begin + 1;
-    while (end < count) {
-        const TelemetrySample& previous = ring.samples[RecordingSampleIndex(ring, end - 1)];
-        const TelemetrySample& next = ring.samples[RecordingSampleIndex(ring, end)];
-        if (next.run != previous.run || !(next.time > previous.time)) break;
-        ++end;
+// The run the ephemeris is about: the newest any body was recorded in (the run on screen, as the
+// report's chart has it).
+int32_t NewestRecordedRun(const RecordingBuffer& recording) {
+    int32_t newest = -1;
+    for (int32_t r = 0; r < RingCount(recording); ++r) {
+        const RecordingRing& ring = recording.rings[r];
+        if (!RingHasSamples(ring)) continue;
+        const int32_t run = ring.samples[RecordingSampleIndex(ring, RecordingSampleCount(ring) - 1)].run;
+        newest = run > newest ? run : newest;
     }
-    return end;
+    return newest;
 }
 
-// One ring's segments, one per run, in the order they were flown.
-void AppendRingSegments(platform::AtomicStream& stream, std::string& block, const RecordingRing& ring,
-                        const ExportContext& context, const std::string& centre) {
-    const int32_t n = RecordingSampleCount(ring);
-    const std::string name = KvnValueText(RingName(ring).c_str());
-    int32_t begin = 0;
-    while (begin < n) {
-        const int32_t end = SegmentEnd(ring, begin, n);
-        const TelemetrySample& first = ring.samples[RecordingSampleIndex(ring, begin)];
-        AppendSegmentHeader(block, name, centre, context.startDate, first.run, first.time,
-                            ring.samples[RecordingSampleIndex(ring, end - 1)].time);
-        for (int32_t k = begin; k < end; ++k) {
-            AppendOemLine(block, context, ring.samples[RecordingSampleIndex(ring, k)]);
-            Flush(stream, block, false);
-        }
-        begin = end;
+// The first sample of the ring's stretch of that run ending at its newest sample, its epochs strictly
+// increasing (a run reset before it flew keeps its number for the next one, which starts at T+0
+// again); -1 when the ring's newest sample is of another run.
+int32_t NewestRunBegin(const RecordingRing& ring, int32_t run) {
+    const int32_t count = RecordingSampleCount(ring);
+    if (count == 0 || ring.samples[RecordingSampleIndex(ring, count - 1)].run != run) return -1;
+    int32_t begin = count - 1;
+    while (begin > 0) {
+        const TelemetrySample& previous = ring.samples[RecordingSampleIndex(ring, begin - 1)];
+        const TelemetrySample& next = ring.samples[RecordingSampleIndex(ring, begin)];
+        if (previous.run != run || !(previous.time < next.time)) break;
+        --begin;
+    }
+    return begin;
+}
+
+// The ring the ephemeris is of: the context's object when it was recorded in the run, else the first
+// ring that was; null when none was.
+const RecordingRing* EphemerisRing(const RecordingBuffer& recording, int32_t run, uint64_t objectId) {
+    const RecordingRing* first = nullptr;
+    for (int32_t r = 0; r < RingCount(recording); ++r) {
+        const RecordingRing& ring = recording.rings[r];
+        if (!RingHasSamples(ring) || NewestRunBegin(ring, run) < 0) continue;
+        if (objectId != 0 && ring.bodyId == objectId) return &ring;
+        if (first == nullptr) first = &ring;
+    }
+    return first;
+}
+
+// The ring's segment of the run, opened by a COMMENT naming it.
+void AppendRunSegment(platform::AtomicStream& stream, std::string& block, const RecordingRing& ring, int32_t run,
+                      const ExportContext& context, const std::string& centre) {
+    const int32_t begin = NewestRunBegin(ring, run);
+    const int32_t end = RecordingSampleCount(ring);
+    AppendSegmentHeader(block, KvnValueText(RingName(ring).c_str()), centre, context.startDate, run,
+                        ring.samples[RecordingSampleIndex(ring, begin)].time,
+                        ring.samples[RecordingSampleIndex(ring, end - 1)].time);
+    for (int32_t k = begin; k < end; ++k) {
+        AppendOemLine(block, context, ring.samples[RecordingSampleIndex(ring, k)]);
+        Flush(stream, block, false);
     }
 }
 
@@ -276,13 +299,14 @@ bool WriteOemEphemeris(const RecordingBuffer& recording, const char* path, const
     if (context.missionName) block += ", mission: " + KvnValueText(context.missionName);
     block += "\nCOMMENT Positions in km and velocities in km/s, relative to the centre body.\n"
              "COMMENT Axes: the Earth's equator and equinox of date; a state started from a TLE is in TEME.\n"
-             "COMMENT One segment per recorded body and run, opened by a COMMENT naming the run as the run\n"
-             "COMMENT history numbers it; every run starts again at the mission's start date.\n"
+             "COMMENT One object over the newest run, opened by a COMMENT naming the run as the run history\n"
+             "COMMENT numbers it; the telemetry CSV holds every recorded object and run.\n"
              "CREATION_DATE = " + FormatOemDate(writtenAt, 0.0) + "\nORIGINATOR = ZORVA CORPORATION\n";
-    const std::string centre = CentreName(context);
-    for (int32_t r = 0; r < RingCount(recording); ++r) {
-        if (RingHasSamples(recording.rings[r])) AppendRingSegments(stream, block, recording.rings[r], context, centre);
-    }
+    // A message is of one object, and its segments one path in time: earlier runs start again at the
+    // same epochs and would overlap, and a second object is refused by readers of the standard.
+    const int32_t run = NewestRecordedRun(recording);
+    if (const RecordingRing* ring = EphemerisRing(recording, run, context.objectId))
+        AppendRunSegment(stream, block, *ring, run, context, CentreName(context));
     return Commit(stream, block, message, messageSize);
 }
 

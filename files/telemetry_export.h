@@ -1,10 +1,12 @@
 // The two exports of the telemetry recording: a CSV with every recorded quantity of every sample and
-// the run it belongs to, and a CCSDS Orbit Ephemeris Message 2.0 (key-value text) with one segment per
-// run of each body, opened by a COMMENT naming the run, positions in km and velocities in km/s about the
-// centre body on the Earth's equatorial axes.
+// the run it belongs to, and a CCSDS Orbit Ephemeris Message 2.0 (key-value text) of one object, as the
+// message is defined (a reader refuses a second object), over the newest run: one segment opened by a
+// COMMENT naming the run, positions in km and velocities in km/s about the centre body on the Earth's
+// equatorial axes.
 // Both stream through a temporary file that replaces the target only when everything was written.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -28,6 +30,8 @@ struct ExportContext {
     engine::core::Vec3 centrePosition;          // m, used when centreStateAt is empty or has no answer
     engine::core::Vec3 centreVelocity;          // m/s, likewise
     CentreStateFunction centreStateAt;          // the centre's state at each sample's own time
+    uint64_t objectId;                          // the body the ephemeris is of (the controlled craft); 0 or
+                                                // not recorded in the newest run: the first body that was
 };
 
 // "YYYY-MM-DDThh:mm:ss.ffffff" of start + seconds, microseconds rounded to the nearest: a millisecond

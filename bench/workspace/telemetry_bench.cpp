@@ -27,7 +27,7 @@ void BM_SampleTelemetryEightBodies(benchmark::State& state) {
     }
     RecordingBufferPtr buffer = AllocateRecordingBuffer();
     StartRecording(*buffer, 0.0);
-    const TelemetrySamplerInputs inputs{buffer.get(), &scene, &ui, 2, 1, 1};
+    const TelemetrySamplerInputs inputs{buffer.get(), &scene, &ui, 2, 1, 1, 0};
     double t = 0.0;
     for (auto _ : state) {
         t += 1.0;

@@ -241,7 +241,7 @@ TEST(ComposerRoad, ContinuedMissionSavesBackIntoItsOwnFileAndEntry) {
         ASSERT_TRUE(visit.SaveAndQuit()) << ui->saveMessage;
         EXPECT_EQ(std::string(ui->saveMessage), "Saved to " + firstFile);
     }
-    const std::string key = "custom-Relay Test";  // a composed mission's runs are kept under its name
+    const std::string key = firstFile;  // a composed mission's runs are kept with its scenario file
     ASSERT_EQ(launcher.entryCount, 1);
     EXPECT_STREQ(launcher.entries[0].reportPath, report.c_str());  // the report made before the first save
     ASSERT_EQ(RunDurations(key).size(), 1u);
@@ -285,10 +285,140 @@ TEST(ComposerRoad, ContinuedMissionSavesBackIntoItsOwnFileAndEntry) {
     screens::UnregisterLauncherSettings();
 }
 
+// Continues the launcher's entry of a saved mission as CONTINUE MISSION does: the description and the
+// scene are rebuilt from its session file and the held state is filled.
+bool ContinueEntry(screens::LauncherState& launcher, const screens::RecentMission& entry,
+                   mission::ScenarioDescription& description, engine::scene::SimulationScene& scene,
+                   files::SavedMissionHolder& held) {
+    screens::LauncherResult result;
+    screens::InitLauncherResult(result);
+    auto screen = std::make_unique<screens::LauncherScreenState>();
+    screens::InitLauncherScreenState(*screen);
+    screens::OpenRecentMission(*screen, entry, result);
+    if (!result.resume) return false;
+    screens::FinishLauncherFrame(result, launcher, screens::GetRecentStore().addCount, screens::CurrentUnixSeconds());
+    mission::InitScenarioDescription(description);
+    std::string notice;
+    return app::OpenSavedMission(result.sessionPath.c_str(), description, held, scene, notice);
+}
+
+// NEW MISSION from the launcher: the Composer opens, and no entry of the list is the mission flown.
+void OpenComposer(screens::LauncherState& launcher) {
+    screens::LauncherResult result;
+    screens::InitLauncherResult(result);
+    result.openComposer = true;
+    screens::FinishLauncherFrame(result, launcher, screens::GetRecentStore().addCount, screens::CurrentUnixSeconds());
+}
+
+std::vector<double> DurationsOf(const files::RunStore& runs) {
+    std::vector<double> durations;
+    for (const files::RunRecord& run : runs.runs) durations.push_back(run.duration);
+    return durations;
+}
+
+const screens::RecentMission* EntryOf(const screens::LauncherState& launcher, const std::string& scenarioFile) {
+    for (int32_t i = 0; i < launcher.entryCount; ++i)
+        if (scenarioFile == launcher.entries[i].scenarioPath) return &launcher.entries[i];
+    return nullptr;
+}
+
+// Two missions from the Composer that keep its default name, each flown and saved to a file of its own,
+// and an older mission of that name whose runs were kept under the name: each opens with its own runs
+// only, a new mission with none, and the runs kept under the name go to the first of them opened.
+TEST(ComposerRoad, MissionsOfOneNameEachOpenWithTheirOwnRuns) {
+    ScratchFolder folder{"tavrin_missions_of_one_name"};
+    ScopedEnvironment environment;
+    environment.Set("HOME", folder.Path().string());
+    environment.Unset("XDG_CONFIG_HOME");
+    environment.Unset("XDG_DOCUMENTS_DIR");
+    screens::LauncherState launcher;
+    screens::InitLauncherState(launcher);
+    screens::RegisterLauncherSettings(launcher);
+    CountingDialogs dialogs;
+    platform::SetFileDialogs(&dialogs);
+    const std::filesystem::path scenarios = platform::DocumentsFolder(platform::kScenariosFolder);
+    auto ui = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
+    files::SavedMissionHolder held;
+
+    // An older mission of the name, saved before runs were kept with the file: its two runs are under
+    // the name, as such a version left them.
+    const std::string olderFile = (scenarios / "Relay Test older.json").string();
+    {
+        OpenComposer(launcher);
+        mission::ScenarioDescription description;
+        ComposeRelay(description);
+        engine::scene::SimulationScene scene;
+        ASSERT_TRUE(BuildComposedMission(description, scene));
+        dialogs.answer = olderFile;
+        Visit visit(*ui, scene, description, held);
+        ASSERT_TRUE(visit.SaveAndQuit()) << ui->saveMessage;
+        std::error_code ignored;
+        std::filesystem::remove_all(files::RunsPath(olderFile.c_str()), ignored);
+        files::RunStore named;
+        files::ReadRuns(named, "custom-Relay Test", description.missionSequence);
+        for (const double duration : {11.0, 22.0}) {
+            files::BeginRun(named);
+            files::RunFigures figures{};
+            figures.elapsed = duration;
+            files::UpdateRunSummary(named, figures);
+            std::string message;
+            ASSERT_TRUE(files::FinishRun(named, false, message)) << message;
+        }
+    }
+
+    // Missions A and B: new from the Composer with the same name, flown 60 and 120 frames, saved apart.
+    struct New { const char* file; int frames; };
+    const New kNew[] = {{"Relay Test A.json", 60}, {"Relay Test B.json", 120}};
+    for (const New& n : kNew) {
+        OpenComposer(launcher);
+        mission::ScenarioDescription description;
+        ComposeRelay(description);
+        engine::scene::SimulationScene scene;
+        ASSERT_TRUE(BuildComposedMission(description, scene));
+        dialogs.answer = (scenarios / n.file).string();
+        Visit visit(*ui, scene, description, held);
+        app::TakeInMissionRunsRead(*visit.mission, true);
+        EXPECT_TRUE(visit.mission->runs.runs.empty()) << n.file << ": a new mission has no runs";
+        EXPECT_EQ(visit.mission->runs.currentRun.number, 1) << n.file;
+        visit.Fly(n.frames);
+        ASSERT_TRUE(visit.SaveAndQuit()) << ui->saveMessage;
+    }
+
+    // Each opened again from its entry in the recent list, in turn.
+    struct Open { const char* name; std::string file; std::vector<double> durations; };
+    const Open kOpen[] = {
+        {"the older mission takes up the runs kept under the name", olderFile, {11.0, 22.0}},
+        {"mission A", (scenarios / "Relay Test A.json").string(), {1.0}},   // 60 frames of 1/60 s
+        {"mission B", (scenarios / "Relay Test B.json").string(), {2.0}},
+    };
+    for (const Open& o : kOpen) {
+        const screens::RecentMission* entry = EntryOf(launcher, o.file);
+        ASSERT_NE(entry, nullptr) << o.name;
+        mission::ScenarioDescription description;
+        engine::scene::SimulationScene scene;
+        ASSERT_TRUE(ContinueEntry(launcher, *entry, description, scene, held)) << o.name;
+        EXPECT_STREQ(description.scenarioName, "Relay Test") << o.name;
+        Visit visit(*ui, scene, description, held);
+        app::TakeInMissionRunsRead(*visit.mission, true);
+        const std::vector<double> durations = DurationsOf(visit.mission->runs);
+        ASSERT_EQ(durations.size(), o.durations.size()) << o.name;
+        for (size_t i = 0; i < durations.size(); ++i)
+            EXPECT_NEAR(durations[i], o.durations[i], 0.05) << o.name << " run " << i + 1;
+        EXPECT_EQ(visit.mission->runs.currentRun.number, static_cast<int32_t>(durations.size()) + 1) << o.name;
+        ASSERT_TRUE(visit.SaveAndQuit()) << ui->saveMessage;
+    }
+    // The runs kept under the name went to the older mission only: nothing is left there for another.
+    files::RunStore named;
+    files::ReadRuns(named, "custom-Relay Test", {});
+    EXPECT_TRUE(named.runs.empty());
+    platform::SetFileDialogs(nullptr);
+    screens::UnregisterLauncherSettings();
+}
+
 // The road: a Small Satellite mission from the Composer with a burn, recorded, restarted and
 // flown again, then exported. Every file is kept under the build folder for review ("rerun_mission").
-// The ephemeris, read by the test's own OEM reader, is one segment per run, each named by its COMMENT;
-// Python's csv module reads the CSV, whose run column splits the rows as the segments do; the report's
+// The ephemeris, read whole by the test's own OEM reader and by python-oem, holds the newest run, named
+// by its COMMENT; Python's csv module reads the CSV, whose run column keeps both runs; the report's
 // altitude chart spans the newest run only.
 TEST(ComposerRoad, ReRunMissionExportsNameTheirRunsAndTheReportChartsTheNewest) {
     ScratchFolder home{"tavrin_rerun_mission"};
@@ -338,30 +468,28 @@ TEST(ComposerRoad, ReRunMissionExportsNameTheirRunsAndTheReportChartsTheNewest) 
     files::testing::OemMessage read;
     std::string problem;
     ASSERT_TRUE(files::testing::ReadOemMessage(oemText, read, problem)) << problem;
-    std::string segments;
-    for (const files::testing::OemSegment& segment : read.segments) {
-        ASSERT_EQ(segment.comments.size(), 1u);
-        segments += segment.metadata.at("OBJECT_NAME") + "|" + segment.comments[0] + "|" +
-                    std::to_string(segment.states.size()) + "\n";
-    }
-    // Each body recorded in both runs, its segments in the order flown; one sample per simulated second.
-    ASSERT_GE(read.segments.size(), 2u);
-    EXPECT_EQ(read.segments[0].comments[0], "Run 1");
-    EXPECT_EQ(read.segments[1].comments[0], "Run 2");
-    EXPECT_EQ(read.segments[0].metadata.at("OBJECT_NAME"), read.segments[1].metadata.at("OBJECT_NAME"));
-    EXPECT_NEAR(static_cast<double>(read.segments[0].states.size()), firstRunEnd, 2.0);
-    EXPECT_NEAR(static_cast<double>(read.segments[1].states.size()), secondRunEnd, 2.0);
-    EXPECT_EQ(read.segments[1].metadata.at("START_TIME"), "2026-01-01T00:00:00.000000");
+    // The ephemeris is about the newest run, as the report's chart: one segment of the craft, named by
+    // its COMMENT; one sample per simulated second.
+    ASSERT_EQ(read.segments.size(), 1u);
+    ASSERT_EQ(read.segments[0].comments.size(), 1u);
+    EXPECT_EQ(read.segments[0].comments[0], "Run 2");
+    EXPECT_NEAR(static_cast<double>(read.segments[0].states.size()), secondRunEnd, 2.0);
+    EXPECT_EQ(read.segments[0].metadata.at("START_TIME"), "2026-01-01T00:00:00.000000");
+    const std::string craft = read.segments[0].metadata.at("OBJECT_NAME");
 
+    // Python's csv module reads the CSV, whose run column splits the rows by run; python-oem reads the
+    // ephemeris whole, with as many states as the CSV's newest run.
     const std::string script = "tests/files/exported_runs.py";  // run from the source folder
-    const std::string outArg = out.string();
-    const char* args[] = {TAVRIN_PYTHON, script.c_str(), csvPath.c_str(), oemPath.c_str(), outArg.c_str(), nullptr};
+    const char* args[] = {TAVRIN_PYTHON, script.c_str(), csvPath.c_str(), oemPath.c_str(), nullptr};
     platform::ChildProcessOptions options{};
     options.captureOutput = true;
     platform::ChildProcessResult result{};
     char childMessage[256];
     ASSERT_TRUE(platform::RunChildProcess(args, options, result, childMessage, sizeof childMessage)) << childMessage;
-    EXPECT_EQ(result.output, segments);
+    const std::string states = std::to_string(read.segments[0].states.size());
+    EXPECT_NE(result.output.find(craft + "|Run 1|"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find(craft + "|Run 2|" + states + "\n"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("OEM " + craft + "|" + states + "\n"), std::string::npos) << result.output;
 
     // The report as the workspace asks for it, from the frame's snapshot.
     double frameRate = 60.0;

@@ -1,11 +1,85 @@
 #include <gtest/gtest.h>
 
+#include <imgui.h>
+#include <imgui_impl_glfw.h>
+
+#include <vector>
+
 #include "app/exit_prompt.h"
+#include "app/main_window.h"
+#include "app/window_close.h"
+#include "tests/platform/gl_test_window.h"
 #include "workspace/core/exit_prompt.h"
+#include "workspace/core/ui_state.h"
 
 using namespace tavrin::app;
+namespace workspace = tavrin::workspace;
 
 namespace {
+
+// The real window under the test's X server, its key callbacks installed as the shell installs them
+// (chained with the interface's), driven by injected keys; each frame reads the keys and carries out
+// Esc and the close request with the mission loop's own functions.
+TEST(ExitPrompt, EscOnTheOpenPromptClosesItAndTheWindowStays) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    GLFWwindow* window = tavrin::platform::testing::OpenGlTestWindow(320, 240);
+    ASSERT_NE(window, nullptr);
+    WindowUserData data{};
+    glfwSetWindowUserPointer(window, &data);
+    InstallWindowCallbacks(window);
+    ImGuiContext* context = ImGui::CreateContext();
+    ASSERT_TRUE(ImGui_ImplGlfw_InitForOpenGL(window, true));
+    const GLFWkeyfun keyCallback = glfwSetKeyCallback(window, nullptr);
+    glfwSetKeyCallback(window, keyCallback);
+    ASSERT_NE(keyCallback, nullptr);
+
+    enum Input { Esc, CloseButton, Nothing };
+    struct Frame { Input input; bool promptOpen; bool loopEnds; };
+    struct Case { const char* name; bool presentation; std::vector<Frame> frames; bool quitForm; };
+    const Case kCases[] = {
+        {"Esc opens the prompt, Esc again closes it and the window stays",
+         false, {{Esc, true, false}, {Esc, false, false}, {Nothing, false, false}}, false},
+        {"Esc three times opens the prompt again", false, {{Esc, true, false}, {Esc, false, false}, {Esc, true, false}}, true},
+        {"the close button opens the prompt, Esc closes it", false, {{CloseButton, true, false}, {Esc, false, false}}, false},
+        {"the close button on the open prompt still quits", false, {{Esc, true, false}, {CloseButton, true, true}}, true},
+        {"Esc in presentation leaves it, and does not open the prompt", true, {{Esc, false, false}}, false},
+    };
+    for (const Case& c : kCases) {
+        workspace::WorkspaceUiState ui = workspace::MakeDefaultWorkspaceUiState();
+        ui.mode = c.presentation ? workspace::WorkspaceMode_Presentation : workspace::WorkspaceMode_Engineering;
+        ShortcutLatches latches{};
+        glfwSetWindowShouldClose(window, GLFW_FALSE);
+        bool ended = false;
+        for (size_t f = 0; f < c.frames.size() && !ended; ++f) {
+            const Frame& frame = c.frames[f];
+            if (frame.input == Esc) {  // a tap: pressed and released between two frames
+                keyCallback(window, GLFW_KEY_ESCAPE, 0, GLFW_PRESS, 0);
+                keyCallback(window, GLFW_KEY_ESCAPE, 0, GLFW_RELEASE, 0);
+            }
+            if (frame.input == CloseButton) glfwSetWindowShouldClose(window, GLFW_TRUE);  // as the window manager asks
+            glfwPollEvents();
+            const ShortcutActions keys =
+                DecideShortcuts(ReadShortcutKeys(window, false, ui, data.keyEvents, latches), latches);
+            ClearKeyEvents(data.keyEvents);
+            ApplyCloseKeys(window, ui, keys);
+            if (keys.leavePresentation) ui.mode = workspace::WorkspaceMode_Engineering;
+            bool shouldClose = glfwWindowShouldClose(window);
+            const ExitPromptState prompt = EndFrameCloseRequest(window, ui, false, false, shouldClose);
+            ended = FrameLoopShouldEnd(prompt, shouldClose);
+            EXPECT_EQ(ui.exitPromptOpen, frame.promptOpen) << c.name << ", frame " << f + 1;
+            EXPECT_EQ(ended, frame.loopEnds) << c.name << ", frame " << f + 1;
+            // Nothing is left or saved by a key: only the prompt's own answers leave the mission.
+            EXPECT_FALSE(prompt.leave) << c.name;
+        }
+        EXPECT_EQ(ui.quitAfterLeaving, c.quitForm) << c.name;
+        if (c.presentation) {
+            EXPECT_EQ(ui.mode, workspace::WorkspaceMode_Engineering) << c.name;
+        }
+    }
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext(context);
+    tavrin::platform::testing::CloseGlTestWindow(window);
+}
 
 TEST(ExitPrompt, CloseOpensThePromptThenASecondCloseQuitsWithoutSaving) {
     ExitPromptState state{};

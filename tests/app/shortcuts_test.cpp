@@ -63,19 +63,25 @@ TEST(Shortcuts, TypingInATextFieldDoesNotPause) {
 }
 
 TEST(Shortcuts, EscapeRoads) {
-    struct Case { const char* name; bool wantsKeyboard; bool presentation; bool close; bool leave; };
+    struct Case { const char* name; bool wantsKeyboard; bool presentation; bool promptOpen; bool close; bool leave; bool cancel; };
     const Case kCases[] = {
-        {"Esc requests closing", false, false, true, false},
-        {"Esc acts while a text field has the keyboard", true, false, true, false},
-        {"Esc in presentation mode leaves presentation", false, true, false, true},
+        {"Esc requests closing", false, false, false, true, false, false},
+        {"Esc acts while a text field has the keyboard", true, false, false, true, false, false},
+        {"Esc in presentation mode leaves presentation", false, true, false, false, true, false},
+        {"Esc on the open exit prompt closes it", false, false, true, false, false, true},
+        {"Esc on the prompt while a field has the keyboard closes it", true, false, true, false, false, true},
+        {"Esc on the prompt in presentation closes the prompt only", false, true, true, false, false, true},
     };
     for (const Case& c : kCases) {
         ShortcutLatches latches{};
-        const ShortcutActions a = DecideShortcuts(Input({ShortcutKey_Escape}, c.wantsKeyboard, c.presentation), latches);
+        ShortcutInput input = Input({ShortcutKey_Escape}, c.wantsKeyboard, c.presentation);
+        input.exitPromptOpen = c.promptOpen;
+        const ShortcutActions a = DecideShortcuts(input, latches);
         EXPECT_EQ(a.requestClose, c.close) << c.name;
         EXPECT_EQ(a.leavePresentation, c.leave) << c.name;
-        const ShortcutActions held = DecideShortcuts(Input({ShortcutKey_Escape}, c.wantsKeyboard, c.presentation), latches);
-        EXPECT_FALSE(held.requestClose) << c.name << " (held)";
+        EXPECT_EQ(a.cancelExitPrompt, c.cancel) << c.name;
+        const ShortcutActions held = DecideShortcuts(input, latches);
+        EXPECT_FALSE(held.requestClose || held.cancelExitPrompt) << c.name << " (held)";
     }
 }
 

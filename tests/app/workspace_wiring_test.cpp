@@ -4,10 +4,14 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "app/mission_runs.h"
 #include "app/workspace_wiring.h"
 #include "files/session_path.h"
+#include "engine/ephemeris/calendar_time.h"
+#include "files/telemetry_export.h"
+#include "platform/child_process.h"
 #include "platform/file_dialogs.h"
 #include "tests/platform/scoped_environment.h"
 #include "workspace/core/workspace_actions.h"
@@ -144,6 +148,57 @@ TEST(WorkspaceWiring, TheExportFindsTheCentreAtEachSamplesTime) {
     }
     engine::core::Vec3 position{}, velocity{};
     EXPECT_FALSE(targets.exportContext.centreStateAt(1e6, position, velocity)) << "beyond the flight";
+}
+
+}  // namespace
+
+namespace {
+
+// The Conjunction Demo recorded with only its craft looked at: the telemetry of every recorded object
+// holds the target too (the other vehicle of the closest approach), as Python's csv module reads it;
+// the ephemeris, of the craft alone, reads whole by python-oem.
+TEST(WorkspaceWiring, EveryRecordedObjectHoldsBothVehiclesOfAConjunction) {
+    ScratchFolder folder{"tavrin_conjunction_telemetry"};
+    auto mission = StartMission("conjunction-demo");
+    OpenMissionRuns(*mission, true, nullptr);
+    mission->ui->selectedObjectId = mission->controlledCraftId;
+    workspace::StartRecording(*mission->recording, 0.0);
+    SetMissionPaused(*mission, false);
+    mission->ticks.timeWarp = 60.0;
+    for (int i = 0; i < 30; ++i) AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0 + 1e-9);
+    ASSERT_NE(mission->closestApproach.otherId, 0u);
+    const auto* craft = engine::scene::FindSceneBody(mission->scene, mission->controlledCraftId);
+    const auto* other = engine::scene::FindSceneBody(mission->scene, mission->closestApproach.otherId);
+    ASSERT_NE(craft, nullptr);
+    ASSERT_NE(other, nullptr);
+
+    bool leave = false, quit = false;
+    const workspace::ActionTargets targets = MakeActionTargets(*mission, nullptr, &leave, &quit);
+    const std::string csv = (folder.Path() / "telemetry.csv").string();
+    char message[256];
+    ASSERT_TRUE(files::WriteTelemetryCsv(*mission->recording, csv.c_str(), message, sizeof message,
+                                         &targets.exportContext)) << message;
+    // The ephemeris is of one object, the controlled craft, as its readers require. The demo has no
+    // start date (the Export Center does not offer it one), so the writer is given one here.
+    EXPECT_FALSE(mission->scene.dated);
+    files::ExportContext dated = targets.exportContext;
+    dated.hasStartDate = true;
+    dated.startDate = engine::ephemeris::MakeCalendarTime(2026, 1, 1, 0, 0, 0.0);
+    const std::string oem = (folder.Path() / "ephemeris.oem").string();
+    ASSERT_TRUE(files::WriteOemEphemeris(*mission->recording, oem.c_str(), dated,
+                                         engine::ephemeris::MakeCalendarTime(2026, 1, 2, 3, 4, 5), message,
+                                         sizeof message)) << message;
+    const std::string script = "tests/files/exported_runs.py";  // run from the source folder
+    const char* args[] = {TAVRIN_PYTHON, script.c_str(), csv.c_str(), oem.c_str(), nullptr};
+    platform::ChildProcessOptions options{};
+    options.captureOutput = true;
+    platform::ChildProcessResult result{};
+    char childMessage[256];
+    ASSERT_TRUE(platform::RunChildProcess(args, options, result, childMessage, sizeof childMessage)) << childMessage;
+    EXPECT_NE(result.output.find(std::string(craft->name) + "|Run 1|"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find(std::string(other->name) + "|Run 1|"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find(std::string("OEM ") + craft->name + "|"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find(std::string("OEM ") + other->name + "|"), std::string::npos) << result.output;
 }
 
 }  // namespace

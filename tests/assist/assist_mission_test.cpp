@@ -37,6 +37,39 @@ TEST(AssistOnAMission, ContextFromTheSnapshot) {
     EXPECT_NE(text.find(std::string("Controlled craft: ") + craftRow->name + "\n"), std::string::npos);
 }
 
+// The assistant is told where each body is in the Inspector's own words: the astronaut and the
+// launcher stand on the pad (they turn with the Earth, which is no orbit), the Sun orbits nothing, the
+// Moon goes round the Earth and the station is in orbit.
+TEST(AssistOnAMission, BodiesAreDescribedAsTheInspectorDescribesThem) {
+    struct Case { const char* mission; const char* body; const char* situation; };
+    const Case kCases[] = {
+        {"earth-surface-launch", "Astronaut", "on the surface of Earth."},
+        {"earth-surface-launch", "Craft", "Powered spacecraft on the surface of Earth."},
+        {"earth-surface-launch", "Sun", "Gravity source orbiting no body of this scenario."},
+        {"earth-surface-launch", "Earth", "Central gravity body for this scenario."},
+        {"earth-surface-launch", "Moon", "Gravity source orbiting Earth."},
+        {"iss-from-tle", "ISS", "in low orbit around Earth, about "},
+    };
+    for (const Case& c : kCases) {
+        fixtures::MissionFixture mission(c.mission);
+        const auto snapshot = mission.Build();
+        AssistContext context;
+        BuildAssistContext(*snapshot, context);
+        const std::string text = BuildMissionContext(context);
+        const WorkspaceObjectRow* row = nullptr;
+        for (int32_t i = 0; i < snapshot->objectCount; ++i)
+            if (std::string(snapshot->objects[i].name).rfind(c.body, 0) == 0) row = &snapshot->objects[i];
+        ASSERT_NE(row, nullptr) << c.mission << " " << c.body;
+        EXPECT_NE(std::string(row->description).find(c.situation), std::string::npos) << c.body << ": " << row->description;
+        // The line names the body and carries the Inspector's sentence whole.
+        const std::string line = std::string("- ") + row->name + " (";
+        const size_t at = text.find(line);
+        ASSERT_NE(at, std::string::npos) << c.body << "\n" << text;
+        const std::string own = text.substr(at, text.find('\n', at) - at);
+        EXPECT_NE(own.find(std::string(": ") + row->description + " Mass "), std::string::npos) << own;
+    }
+}
+
 TEST(AssistOnAMission, FallbackBurnBecomesASequenceStep) {
     fixtures::MissionFixture mission("earth-orbit");
     const size_t stepsBefore = mission.scenario.missionSequence.size();

@@ -55,6 +55,12 @@ TEST(BuildMissionContext, FullText) {
     engine::core::CopyTextField(context.objects[2].parentName, sizeof context.objects[2].parentName, "Earth");
     context.objects[2].mass = 419725;
     context.objects[2].parentSpeed = 7660.44;
+    engine::core::CopyTextField(context.objects[2].situation, sizeof context.objects[2].situation,
+                                "Powered spacecraft in low orbit around Earth, about 408.00 km altitude.");
+    engine::core::CopyTextField(context.objects[3].parentName, sizeof context.objects[3].parentName, "Earth");
+    engine::core::CopyTextField(context.objects[3].situation, sizeof context.objects[3].situation,
+                                "Powered spacecraft on the surface of Earth.");
+    context.objects[3].parentSpeed = 408.3;
     context.propellantCapacity = 1000;
     context.propellantRemaining = 500;
     context.dryMass = 2000;
@@ -81,11 +87,13 @@ TEST(BuildMissionContext, FullText) {
               "Controlled craft: none\n"
               "Selected: nothing\n"
               "\nObjects:\n"
-              "- Earth (celestial body), mass 0 kg, speed relative to parent 0.0 m/s\n"
-              "- Moon (celestial body), mass 0 kg, speed relative to parent 0.0 m/s\n"
-              "- ISS (spacecraft), orbiting Earth, mass 4.197e+05 kg, speed relative to parent 7660.4 m/s\n"
-              "- Station A (spacecraft), mass 0 kg, speed relative to parent 0.0 m/s\n"
-              "- Station B (spacecraft), mass 0 kg, speed relative to parent 0.0 m/s\n"
+              "- Earth (celestial body), mass 0 kg\n"
+              "- Moon (celestial body), mass 0 kg\n"
+              "- ISS (spacecraft): Powered spacecraft in low orbit around Earth, about 408.00 km altitude. Mass "
+              "4.197e+05 kg, speed relative to Earth 7660.4 m/s\n"
+              "- Station A (spacecraft): Powered spacecraft on the surface of Earth. Mass 0 kg, speed relative to "
+              "Earth 408.3 m/s\n"
+              "- Station B (spacecraft), mass 0 kg\n"
               "\nPropulsion: throttle 40%, propellant 50%, engine not latched\n"
               "Propellant remaining: 500 kg of 1000 kg capacity. Dry mass: 2000 kg. Specific impulse: 311 s. Max "
               "thrust: 4000 N.\n"

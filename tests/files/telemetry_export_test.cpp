@@ -59,6 +59,7 @@ TelemetrySample RunSample(uint16_t run, double time) {
 
 void AddRing(RecordingBuffer& recording, const char* name, const std::vector<TelemetrySample>& samples) {
     RecordingRing& ring = recording.rings[recording.ringCount++];
+    ring.bodyId = static_cast<uint64_t>(recording.ringCount);  // 1, 2, ... in the order added
     ring.inUse = true;
     std::snprintf(ring.bodyName, sizeof ring.bodyName, "%s", name);
     for (const TelemetrySample& s : samples) ring.samples[ring.count++] = s;
@@ -149,9 +150,11 @@ TEST(TelemetryExport, CsvRowsAndHeader) {
 TEST(TelemetryExport, OemLinesSegmentsAndRefusals) {
     TempFolder folder("tavrin-oem");
     auto recording = MakeRecording();
-    // The second ring was re-run: its second run opens a second segment.
-    AddRing(*recording, "Kestrel", {RunSample(1, 0.9996), RunSample(1, 1.9996)});
+    // Run 2 is the newest: the ephemeris is about it. The second ring's run 1 and the third ring, recorded
+    // in run 1 only, are not in it.
+    AddRing(*recording, "Kestrel", {RunSample(2, 0.9996), RunSample(2, 1.9996)});
     AddRing(*recording, "Moon-2 craft", {RunSample(1, 5), RunSample(1, 6), RunSample(2, 0), RunSample(2, 1)});
+    AddRing(*recording, "Gamma", {RunSample(1, 3), RunSample(1, 4)});
     recording->rings[recording->ringCount++].inUse = true;  // in use without samples: no segment
     const fs::path path = folder.path / "ephemeris.oem";
     ExportContext context = MakeContext(true);
@@ -163,22 +166,49 @@ TEST(TelemetryExport, OemLinesSegmentsAndRefusals) {
               "CCSDS_OEM_VERS = 2.0\nCOMMENT Tavrin OVL 0.1.1, mission: Demo\n"
               "COMMENT Positions in km and velocities in km/s, relative to the centre body.\n"
               "COMMENT Axes: the Earth's equator and equinox of date; a state started from a TLE is in TEME.\n"
-              "COMMENT One segment per recorded body and run, opened by a COMMENT naming the run as the run\n"
-              "COMMENT history numbers it; every run starts again at the mission's start date.\n"
+              "COMMENT One object over the newest run, opened by a COMMENT naming the run as the run history\n"
+              "COMMENT numbers it; the telemetry CSV holds every recorded object and run.\n"
               "CREATION_DATE = 2026-03-04T05:06:07.250000\nORIGINATOR = ZORVA CORPORATION\n");
-    EXPECT_NE(text.find("\nMETA_START\nCOMMENT Run 1\nOBJECT_NAME = Kestrel\nOBJECT_ID = Kestrel\nCENTER_NAME = EARTH\n"
+    EXPECT_NE(text.find("\nMETA_START\nCOMMENT Run 2\nOBJECT_NAME = Kestrel\nOBJECT_ID = Kestrel\nCENTER_NAME = EARTH\n"
                         "REF_FRAME = TEME\nTIME_SYSTEM = UTC\nSTART_TIME = 2026-01-01T00:00:00.999600\n"
                         "STOP_TIME = 2026-01-01T00:00:01.999600\nMETA_STOP\n\n"
                         "2026-01-01T00:00:00.999600 7000.000000 2000.000000 1000.000000 0.100000000 -7.500000000 "
                         "0.200000000\n"),
               std::string::npos);
-    size_t segments = 0;
-    for (size_t at = text.find("META_START"); at != std::string::npos; at = text.find("META_START", at + 1)) ++segments;
-    EXPECT_EQ(segments, 3u);
-    EXPECT_NE(text.find("START_TIME = 2026-01-01T00:00:05.000000\nSTOP_TIME = 2026-01-01T00:00:06.000000"), std::string::npos);
-    EXPECT_NE(text.find("COMMENT Run 2\nOBJECT_NAME = Moon-2 craft\nOBJECT_ID = Moon-2 craft\nCENTER_NAME = EARTH\n"
-                        "REF_FRAME = TEME\nTIME_SYSTEM = UTC\nSTART_TIME = 2026-01-01T00:00:00.000000\n"
-                        "STOP_TIME = 2026-01-01T00:00:01.000000"),
+    // One object, the first recorded in the newest run when none is named.
+    const auto count = [](const std::string& in, const char* what) {
+        size_t n = 0;
+        for (size_t at = in.find(what); at != std::string::npos; at = in.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count(text, "META_START"), 1u);
+    EXPECT_EQ(text.find("Moon-2"), std::string::npos);
+
+    // The object named (the controlled craft): its newest run alone; one not recorded in that run
+    // gives way to the first that was.
+    struct Named { const char* name; uint64_t objectId; const char* object; };
+    const Named kObjects[] = {
+        {"the craft named", 2, "Moon-2 craft"},
+        {"the first ring named", 1, "Kestrel"},
+        {"named but not in the newest run", 3, "Kestrel"},
+        {"never recorded", 99, "Kestrel"},
+    };
+    for (const Named& c : kObjects) {
+        ExportContext named = context;
+        named.objectId = c.objectId;
+        ASSERT_TRUE(WriteOemEphemeris(*recording, path.c_str(), named, written, message, sizeof message)) << c.name;
+        const std::string one = ReadAll(path);
+        EXPECT_EQ(count(one, "META_START"), 1u) << c.name;
+        EXPECT_EQ(count(one, "OBJECT_NAME = "), 1u) << c.name;
+        EXPECT_NE(one.find(std::string("COMMENT Run 2\nOBJECT_NAME = ") + c.object + "\n"), std::string::npos) << c.name;
+        EXPECT_EQ(one.find("2026-01-01T00:00:05.000000"), std::string::npos) << c.name;  // run 1's samples
+    }
+    ExportContext moon = context;
+    moon.objectId = 2;
+    ASSERT_TRUE(WriteOemEphemeris(*recording, path.c_str(), moon, written, message, sizeof message));
+    EXPECT_NE(ReadAll(path).find("COMMENT Run 2\nOBJECT_NAME = Moon-2 craft\nOBJECT_ID = Moon-2 craft\nCENTER_NAME = EARTH\n"
+                                 "REF_FRAME = TEME\nTIME_SYSTEM = UTC\nSTART_TIME = 2026-01-01T00:00:00.000000\n"
+                                 "STOP_TIME = 2026-01-01T00:00:01.000000\nMETA_STOP\n\n"),
               std::string::npos);
 
     context.centreName = "Moon-2";
@@ -282,11 +312,11 @@ print("agree")
     }
 }
 
-// A re-run mission: each run starts again at T+0. Read back by readers of their own, the ephemeris is
-// one segment per body and run, each within the message's rules, and every CSV row names its run.
-TEST(TelemetryExport, ReRunIsOneSegmentPerRunAndEveryRowNamesItsRun) {
+// A re-run mission: each run starts again at T+0. The ephemeris holds the newest run of one object and
+// reads whole by the test's own reader and by python-oem; every CSV row names its run and the CSV keeps
+// every object and run.
+TEST(TelemetryExport, ReRunEphemerisHoldsTheNewestRunAndTheCsvEveryRun) {
     TempFolder folder("tavrin-rerun-export");
-    auto recording = MakeRecording();
     std::vector<TelemetrySample> kestrel, beta;
     for (int k = 0; k < 300; ++k) kestrel.push_back(RunSample(1, k));
     for (int k = 0; k < 60; ++k) kestrel.push_back(RunSample(2, k));
@@ -294,56 +324,72 @@ TEST(TelemetryExport, ReRunIsOneSegmentPerRunAndEveryRowNamesItsRun) {
     // Run 3 was reset before it flew, so the run after it kept its number and starts at T+0 again.
     beta.push_back(RunSample(3, 0));
     for (int k = 0; k < 5; ++k) beta.push_back(RunSample(3, k));
-    AddRing(*recording, "Kestrel", kestrel);
-    AddRing(*recording, "Beta, 2", beta);
-    const ExportContext context = MakeContext(true);
-    const fs::path oem = folder.path / "rerun.oem", csv = folder.path / "rerun.csv";
-    char message[160] = "";
-    ASSERT_TRUE(WriteOemEphemeris(*recording, oem.c_str(), context, MakeCalendarTime(2026, 1, 2, 3, 4, 5), message,
-                                  sizeof message)) << message;
-    ASSERT_TRUE(WriteTelemetryCsv(*recording, csv.c_str(), message, sizeof message, &context)) << message;
-
-    tavrin::files::testing::OemMessage read;
-    std::string problem;
-    ASSERT_TRUE(tavrin::files::testing::ReadOemMessage(ReadAll(oem), read, problem)) << problem;
+    std::vector<TelemetrySample> alpha;  // a second vehicle, recorded in run 2 only
+    for (int k = 0; k < 30; ++k) alpha.push_back(RunSample(2, k));
     struct Segment { const char* object; const char* run; size_t states; const char* start; const char* stop; };
-    const Segment kSegments[] = {
-        {"Kestrel", "Run 1", 300, "2026-01-01T00:00:00.000000", "2026-01-01T00:04:59.000000"},
-        {"Kestrel", "Run 2", 60, "2026-01-01T00:00:00.000000", "2026-01-01T00:00:59.000000"},
-        {"Beta, 2", "Run 1", 10, "2026-01-01T00:00:00.000000", "2026-01-01T00:00:09.000000"},
-        {"Beta, 2", "Run 3", 1, "2026-01-01T00:00:00.000000", "2026-01-01T00:00:00.000000"},
-        {"Beta, 2", "Run 3", 5, "2026-01-01T00:00:00.000000", "2026-01-01T00:00:04.000000"},
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const std::vector<TelemetrySample>*>> rings;
+        std::vector<Segment> segments;       // the ephemeris
+        std::vector<Segment> stretches;      // the CSV
     };
-    ASSERT_EQ(read.segments.size(), std::size(kSegments));
-    for (size_t i = 0; i < std::size(kSegments); ++i) {
-        const tavrin::files::testing::OemSegment& got = read.segments[i];
-        const Segment& want = kSegments[i];
-        EXPECT_EQ(got.metadata.at("OBJECT_NAME"), want.object) << i;  // the same object in every run
-        EXPECT_EQ(got.metadata.at("OBJECT_ID"), want.object) << i;
-        ASSERT_EQ(got.comments.size(), 1u) << i;
-        EXPECT_EQ(got.comments[0], want.run) << i;
-        EXPECT_EQ(got.states.size(), want.states) << i;
-        EXPECT_EQ(got.metadata.at("START_TIME"), want.start) << i;
-        EXPECT_EQ(got.metadata.at("STOP_TIME"), want.stop) << i;
-    }
-    ASSERT_GE(read.headerComments.size(), 4u);
-    EXPECT_EQ(read.headerComments[3], "One segment per recorded body and run, opened by a COMMENT naming the run as the run");
+    const Case kCases[] = {
+        {"one body flown twice", {{"Kestrel", &kestrel}},
+         {{"Kestrel", "Run 2", 60, "2026-01-01T00:00:00.000000", "2026-01-01T00:00:59.000000"}},
+         {{"Kestrel", "Run 1", 300, "", ""}, {"Kestrel", "Run 2", 60, "", ""}}},
+        {"a run reset before it flew", {{"Beta, 2", &beta}},
+         {{"Beta, 2", "Run 3", 5, "2026-01-01T00:00:00.000000", "2026-01-01T00:00:04.000000"}},
+         {{"Beta, 2", "Run 1", 10, "", ""}, {"Beta, 2", "Run 3", 1, "", ""}, {"Beta, 2", "Run 3", 5, "", ""}}},
+        {"two objects, both flown in the newest run: the first in the file", {{"Kestrel", &kestrel}, {"Alpha", &alpha}},
+         {{"Kestrel", "Run 2", 60, "2026-01-01T00:00:00.000000", "2026-01-01T00:00:59.000000"}},
+         {{"Kestrel", "Run 1", 300, "", ""}, {"Kestrel", "Run 2", 60, "", ""}, {"Alpha", "Run 2", 30, "", ""}}},
+    };
+    for (const Case& c : kCases) {
+        auto recording = MakeRecording();
+        for (const auto& [name, samples] : c.rings) AddRing(*recording, name, *samples);
+        const ExportContext context = MakeContext(true);
+        const fs::path oem = folder.path / "rerun.oem", csv = folder.path / "rerun.csv";
+        char message[160] = "";
+        ASSERT_TRUE(WriteOemEphemeris(*recording, oem.c_str(), context, MakeCalendarTime(2026, 1, 2, 3, 4, 5), message,
+                                      sizeof message)) << message;
+        ASSERT_TRUE(WriteTelemetryCsv(*recording, csv.c_str(), message, sizeof message, &context)) << message;
 
-    // Python's csv module reads the CSV: the rows of each body and run in order, times increasing
-    // within each (the second run 3 starts again, as in the ephemeris).
-    const std::string script = "tests/files/exported_runs.py";  // run from the source folder
-    const std::string csvArg = csv.string();
-    const char* args[] = {TAVRIN_PYTHON, script.c_str(), csvArg.c_str(), nullptr};
-    tavrin::platform::ChildProcessOptions options{};
-    options.captureOutput = true;
-    tavrin::platform::ChildProcessResult result{};
-    char childMessage[256];
-    ASSERT_TRUE(tavrin::platform::RunChildProcess(args, options, result, childMessage, sizeof childMessage))
-        << childMessage;
-    std::string expected;
-    for (const Segment& want : kSegments)
-        expected += std::string(want.object) + "|" + want.run + "|" + std::to_string(want.states) + "\n";
-    EXPECT_EQ(result.output, expected);
+        tavrin::files::testing::OemMessage read;
+        std::string problem;
+        ASSERT_TRUE(tavrin::files::testing::ReadOemMessage(ReadAll(oem), read, problem)) << c.name << ": " << problem;
+        ASSERT_EQ(read.segments.size(), c.segments.size()) << c.name;
+        for (size_t i = 0; i < c.segments.size(); ++i) {
+            const tavrin::files::testing::OemSegment& got = read.segments[i];
+            const Segment& want = c.segments[i];
+            EXPECT_EQ(got.metadata.at("OBJECT_NAME"), want.object) << c.name;
+            EXPECT_EQ(got.metadata.at("OBJECT_ID"), want.object) << c.name;
+            ASSERT_EQ(got.comments.size(), 1u) << c.name;
+            EXPECT_EQ(got.comments[0], want.run) << c.name;
+            EXPECT_EQ(got.states.size(), want.states) << c.name;
+            EXPECT_EQ(got.metadata.at("START_TIME"), want.start) << c.name;
+            EXPECT_EQ(got.metadata.at("STOP_TIME"), want.stop) << c.name;
+        }
+        ASSERT_GE(read.headerComments.size(), 4u);
+        EXPECT_EQ(read.headerComments[3], "One object over the newest run, opened by a COMMENT naming the run as the run history");
+
+        // Python's csv module reads the CSV: the rows of each body and run in order, times increasing
+        // within each; python-oem reads the ephemeris whole.
+        const std::string script = "tests/files/exported_runs.py";  // run from the source folder
+        const std::string csvArg = csv.string(), oemArg = oem.string();
+        const char* args[] = {TAVRIN_PYTHON, script.c_str(), csvArg.c_str(), oemArg.c_str(), nullptr};
+        tavrin::platform::ChildProcessOptions options{};
+        options.captureOutput = true;
+        tavrin::platform::ChildProcessResult result{};
+        char childMessage[256];
+        ASSERT_TRUE(tavrin::platform::RunChildProcess(args, options, result, childMessage, sizeof childMessage))
+            << c.name << ": " << childMessage;
+        std::string expected;
+        for (const Segment& want : c.stretches)
+            expected += std::string(want.object) + "|" + want.run + "|" + std::to_string(want.states) + "\n";
+        for (const Segment& want : c.segments)
+            expected += std::string("OEM ") + want.object + "|" + std::to_string(want.states) + "\n";
+        EXPECT_EQ(result.output, expected) << c.name;
+    }
 }
 
 TEST(TelemetryExport, FailedWritesKeepThePreviousFile) {
@@ -352,7 +398,8 @@ TEST(TelemetryExport, FailedWritesKeepThePreviousFile) {
         const fs::path target = disk.path / "telemetry.csv";
         std::ofstream(target) << "previous export\n";
         auto recording = MakeRecording();
-        std::vector<TelemetrySample> many(2000, MakeSample(1.0));  // ~500 kB, far more than the disk holds
+        std::vector<TelemetrySample> many;  // ~500 kB, far more than the disk holds
+        for (int k = 0; k < 2000; ++k) many.push_back(MakeSample(1.0 + k));
         AddRing(*recording, "Kestrel", many);
         const ExportContext context = MakeContext(true);
         char message[160] = "";

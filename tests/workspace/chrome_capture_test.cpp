@@ -16,6 +16,7 @@
 #include "workspace/overlays/ground_track.h"
 #include "workspace/chrome/tool_catalogue.h"
 #include "workspace/chrome/tool_category_panel.h"
+#include "workspace/windows/export_center.h"
 
 using namespace tavrin;
 using namespace tavrin::workspace;
@@ -97,6 +98,26 @@ TEST_F(WorkspaceChrome, ExportCenterModelStatusAndEventLog) {
     Capture("chrome_export_center.png");
     // Drawing the window pushes nothing by itself.
     EXPECT_EQ(Frame(source).count, 0);
+
+    // Technical data of a mission recorded but without a start date: the ephemeris is shown unavailable
+    // with its reason before anything is exported, and EXPORT FILES writes the telemetry only.
+    source.scene.dated = false;
+    RecordingRing* ring = ClaimRecordingRing(*source.recording, source.scene.targetBodyId, "Craft");
+    ASSERT_NE(ring, nullptr);
+    AppendRecordingSample(*ring, TelemetrySample{});
+    ui.exportChoice = 0;
+    for (int32_t i = 0; i < 3; ++i) ui.exportProducts[i] = true;
+    for (int i = 0; i < 3; ++i) Frame(source);
+    Capture("chrome_export_center_undated.png");
+    ToolWindowContext context{};
+    ActionQueue queue;
+    ResetActionQueue(queue);
+    context.snapshot = &source.Build(ui);
+    context.uiState = &ui;
+    context.queue = &queue;
+    EXPECT_EQ(ExportSelectedProducts(context, false), 1);
+    ASSERT_EQ(queue.count, 1);
+    EXPECT_EQ(queue.requests[0].action, ActionId_ExportTelemetry);
 
     struct Shown { int32_t window; const char* picture; };
     for (const Shown shown : {Shown{ToolWindow_ValidationCenter, "chrome_model_status.png"},

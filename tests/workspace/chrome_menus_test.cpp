@@ -99,6 +99,10 @@ TEST(WorkspaceMenus, EnabledTickedAndLabelsFollowTheFrame) {
     BuildWorkspaceMenu(WorkspaceMenu_File, *s, ui, file);
     EXPECT_TRUE(FindEntry(file, "Telemetry (CSV)...")->enabled);
     EXPECT_TRUE(FindEntry(file, "Closest Approach (CSV)...")->enabled);
+    EXPECT_FALSE(FindEntry(file, "Ephemeris (CCSDS OEM)...")->enabled);  // no start date
+    s->hasStartDate = true;
+    BuildWorkspaceMenu(WorkspaceMenu_File, *s, ui, file);
+    EXPECT_TRUE(FindEntry(file, "Ephemeris (CCSDS OEM)...")->enabled);
     BuildWorkspaceMenu(WorkspaceMenu_Mission, *s, ui, mission);
     const MenuEntry* stop = FindEntry(mission, "Stop Recording");
     ASSERT_NE(stop, nullptr);

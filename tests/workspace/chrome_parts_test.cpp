@@ -151,8 +151,7 @@ TEST(ExportCenter, ChosenProductsInTableOrder) {
     ui.exportProducts[0] = ui.exportProducts[1] = ui.exportProducts[2] = true;
     EXPECT_EQ(ExportSelectedProducts(context, true), 0);
     for (int32_t i = 0; i < 3; ++i) EXPECT_FALSE(ExportRequirementMet(GetExportProducts()[i].requirement, *s));
-    EXPECT_STREQ(ExportRequirementReason(ExportRequirement_Recording), "Record some telemetry first");
-    EXPECT_STREQ(ExportRequirementReason(ExportRequirement_ClosestApproach), "Needs two spacecraft with a closest approach");
+    s->hasStartDate = true;
     s->hasRecording = true;
     EXPECT_EQ(ExportSelectedProducts(context, true), 2);  // the ticks were kept while unavailable
     EXPECT_EQ(queue.count, 0);                            // counting pushes nothing
@@ -174,6 +173,40 @@ TEST(ExportCenter, ChosenProductsInTableOrder) {
     ui.exportChoice = 1;
     EXPECT_EQ(ExportSelectedProducts(context, false), 2);
     EXPECT_EQ(queue.overflow, 2);
+}
+
+// Each technical product is offered only when its writer will write it; otherwise the reason stands
+// in place of its description before anything is exported.
+TEST(ExportCenter, ProductsOfferedOnlyWhenTheyCanBeWritten) {
+    struct Case {
+        const char* name;
+        bool recording, dated, approach;
+        const char* telemetry;   // the reasons, "" when offered
+        const char* ephemeris;
+        const char* closestApproach;
+    };
+    const char* const kRecord = "Record some telemetry first";
+    const char* const kDate = "Needs a start date: an ephemeris gives a date on every line";
+    const char* const kApproach = "Needs two spacecraft with a closest approach";
+    const Case kCases[] = {
+        {"nothing recorded, no date", false, false, false, kRecord, kDate, kApproach},
+        {"nothing recorded, dated", false, true, false, kRecord, kRecord, kApproach},
+        {"recorded, no start date: no ephemeris", true, false, true, "", kDate, ""},
+        {"recorded and dated: everything", true, true, true, "", "", ""},
+    };
+    for (const Case& c : kCases) {
+        auto s = std::make_unique<WorkspaceSnapshot>();
+        *s = WorkspaceSnapshot{};
+        s->hasRecording = c.recording;
+        s->hasStartDate = c.dated;
+        s->closestApproachHasResult = c.approach;
+        const char* expected[3] = {c.telemetry, c.ephemeris, c.closestApproach};
+        for (int32_t i = 0; i < 3; ++i) {
+            const ExportProduct& product = GetExportProducts()[i];
+            EXPECT_STREQ(ExportRequirementReason(product.requirement, *s), expected[i]) << c.name << ": " << product.name;
+            EXPECT_EQ(ExportRequirementMet(product.requirement, *s), expected[i][0] == '\0') << c.name << ": " << product.name;
+        }
+    }
 }
 
 TEST(Presentation, InsetGeometry) {

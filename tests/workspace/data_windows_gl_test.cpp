@@ -18,6 +18,7 @@
 #include "mission/templates.h"
 #include "tests/workspace/mission_fixture.h"
 #include "tests/workspace/workspace_gl_harness.h"
+#include "workspace/windows/plots_logic.h"
 #include "ui/fonts.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
@@ -93,7 +94,7 @@ struct FlownMission {
         engine::scene::SimulationScene& scene = f.scene;
         StartRecording(*f.recording, scene.world.settings.time);
         const TelemetrySamplerInputs inputs{f.recording.get(), &scene, &f.ui, scene.targetBodyId, scene.centralBodyId,
-                                            runs.currentRun.number};
+                                            runs.currentRun.number, 0};
         const double step = 0.5;
         for (double t = 0.0; t < seconds; t += step) {
             engine::scene::ApplyDueEvents(scene, scene.targetBodyId, scene.centralBodyId, scene.world.settings.time,
@@ -150,6 +151,32 @@ protected:
     }
 
 };
+
+// The astronaut beside the pad, its perigee focused: it has no orbit (the CSV leaves those cells
+// empty), and the chart shows no line rather than one at 0; the craft's figures are unchanged.
+TEST_F(DataWindows, PerigeeChartOfABodyWithoutOrbitIsEmpty) {
+    FlownMission mission("earth-surface-launch", 10.0);
+    WorkspaceUiState& ui = mission.f.ui;
+    uint64_t astronaut = 0;
+    for (const engine::scene::SceneBody& body : mission.f.scene.bodies)
+        if (std::strcmp(body.name, "Astronaut") == 0) astronaut = body.id;
+    ASSERT_NE(astronaut, 0u);
+    ui.viewBodyId = astronaut;
+    mission.Fly(120.0);
+    ui.focusedChannel = 8;
+    Maximise(mission, ToolWindow_Plots);
+    for (int i = 0; i < 3; ++i) Frame(mission);
+    Capture("plots_perigee_no_orbit.png");
+    const RecordingRing* ring = FindRecordingRing(*mission.f.recording, astronaut);
+    ASSERT_NE(ring, nullptr);
+    const int32_t count = files::RecordingSampleCount(*ring);
+    ASSERT_GT(count, 100);
+    EXPECT_EQ(NextValueStretch(*ring, 8, 0, count).first, count) << "nothing to draw";
+    EXPECT_EQ(NextValueStretch(*ring, 0, 0, count).last, count) << "its altitude is drawn whole";
+    const ChannelStats stats = ComputeChannelStats(*ring, 8, 0);
+    EXPECT_FALSE(stats.hasNewest);
+    EXPECT_FALSE(stats.hasRange);
+}
 
 TEST_F(DataWindows, PlotsWithRecordingAndAPopout) {
     FlownMission mission("earth-orbit-epoch", 900.0);

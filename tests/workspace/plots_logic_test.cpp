@@ -125,6 +125,62 @@ TEST(PlotsChannels, EachRunIsItsOwnLineAndTheFiguresAreOfTheRunOnScreen) {
     }
 }
 
+// A craft climbs on a suborbital arc (no orbit: the sampler leaves the orbit fields empty), reaches
+// orbit, loses it for a sample and regains it. The orbit channels are drawn only where there is an
+// orbit, as the CSV fills those cells only there; their figures never count a missing value as 0.
+TEST(PlotsChannels, OrbitChannelsLeaveGapsWhereThereIsNoOrbit) {
+    struct Case {
+        const char* name;
+        std::vector<int> orbit;                          // 1: the sample has an orbit
+        int32_t channel;
+        std::vector<std::pair<int32_t, int32_t>> lines;  // the stretches drawn
+        bool hasNewest, hasRange;
+        double low, high;                                // km
+    };
+    const Case kCases[] = {
+        {"perigee: a line in orbit only, broken where the orbit is lost", {0, 0, 0, 0, 1, 1, 1, 0, 1, 1}, 8,
+         {{4, 7}, {8, 10}}, true, true, 140.0, 190.0},
+        {"altitude has a value throughout", {0, 0, 0, 0, 1, 1, 1, 0, 1, 1}, 0, {{0, 10}}, true, true, 0.0, 90.0},
+        {"eccentricity of a flight that ends without orbit", {0, 1, 1, 0}, 12, {{1, 3}}, false, true, 0.01, 0.02},
+        {"inclination never known", {0, 0, 0}, 10, {}, false, false, 0.0, 0.0},
+    };
+    for (const Case& c : kCases) {
+        RecordingBufferPtr buffer = AllocateRecordingBuffer();
+        RecordingRing* ring = ClaimRecordingRing(*buffer, 1, "Craft");
+        for (size_t i = 0; i < c.orbit.size(); ++i) {
+            TelemetrySample sample{};
+            sample.time = static_cast<double>(i);
+            sample.altitude = 10000.0 * static_cast<double>(i);
+            sample.hasOrbit = static_cast<uint8_t>(c.orbit[i]);
+            if (c.orbit[i]) {  // the sampler fills these only with an orbit
+                sample.periapsisAltitude = static_cast<float>(100000.0 + 10000.0 * static_cast<double>(i));
+                sample.inclination = 51.6f;
+                sample.eccentricity = static_cast<float>(0.01 * static_cast<double>(i));
+            }
+            AppendRecordingSample(*ring, sample);
+        }
+        const int32_t count = files::RecordingSampleCount(*ring);
+        std::vector<std::pair<int32_t, int32_t>> lines;
+        for (ValueStretch s = NextValueStretch(*ring, c.channel, 0, count); s.first < count;
+             s = NextValueStretch(*ring, c.channel, s.last, count))
+            lines.emplace_back(s.first, s.last);
+        EXPECT_EQ(lines, c.lines) << c.name;
+        const ChannelStats stats = ComputeChannelStats(*ring, c.channel, 0);
+        EXPECT_EQ(stats.count, count) << c.name;
+        EXPECT_EQ(stats.hasNewest, c.hasNewest) << c.name;
+        EXPECT_EQ(stats.hasRange, c.hasRange) << c.name;
+        if (c.hasRange) {
+            EXPECT_NEAR(stats.low, c.low, 1e-6) << c.name;
+            EXPECT_NEAR(stats.high, c.high, 1e-6) << c.name;
+        }
+        char newest[32];
+        FormatChannelFigure(stats.hasNewest, stats.newest, newest);
+        if (!c.hasNewest) {
+            EXPECT_STREQ(newest, "\xE2\x80\x94") << c.name;
+        }
+    }
+}
+
 TEST(TimelineMarkers, DurationsAndBurnsComeFromTheSequence) {
     std::vector<engine::core::SequenceStep> sequence(3);
     sequence[0].hasDuration = true;

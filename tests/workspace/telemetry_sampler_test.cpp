@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "engine/core/vec3.h"
 #include "tests/workspace/overlays_fixture.h"
@@ -38,7 +39,7 @@ struct SamplerFixture {
         scene.world.properties[0].mass = 1000.0;
     }
     SceneBody& Craft() { return scene.bodies[1]; }
-    TelemetrySamplerInputs Inputs() { return {buffer.get(), &scene, &ui, 2, 1, 1}; }
+    TelemetrySamplerInputs Inputs() { return {buffer.get(), &scene, &ui, 2, 1, 1, 0}; }
     TelemetrySample Sample() { return MakeTelemetrySample(scene, Craft(), 1); }
 };
 
@@ -191,12 +192,17 @@ TEST(TelemetrySampler, NothingWhileOffOrPausedAndStartTakesTheNextTick) {
 TEST(TelemetrySampler, GathersEachBodyOnceAndNeverANinth) {
     SamplerFixture f;
     for (uint64_t id = 10; id < 20; ++id) AddCraft(f.scene, id, "Extra", {-7000.0 - id, 0, 0});
-    struct Case { const char* name; uint64_t selected, plot; uint64_t popouts[3]; int32_t expected; };
+    // The controlled craft (2) and the other vehicle of its closest approach are recorded whatever is
+    // looked at, after the bodies looked at.
+    struct Case { const char* name; uint64_t selected, plot; uint64_t popouts[3]; uint64_t other; std::vector<uint64_t> rings; };
     const Case kCases[] = {
-        {"selection, plot body and pop-out the same", 2, 2, {2, 0, 0}, 1},
-        {"nothing selected resolves to the craft", 0, 10, {11, 0, 0}, 3},
-        {"gravity model resolves to the primary body", kGravityModelObjectId, 0, {0, 0, 0}, 1},
-        {"body missing from the scene is skipped", 2, 99, {0, 0, 0}, 1},
+        {"selection, plot body and pop-out the same", 2, 2, {2, 0, 0}, 0, {2}},
+        {"nothing selected resolves to the craft", 0, 10, {11, 0, 0}, 0, {2, 10, 11}},
+        {"gravity model resolves to the primary body; the craft is recorded too", kGravityModelObjectId, 0, {0, 0, 0}, 0,
+         {1, 2}},
+        {"body missing from the scene is skipped", 2, 99, {0, 0, 0}, 0, {2}},
+        {"the other vehicle of a conjunction, never looked at", 2, 0, {0, 0, 0}, 12, {2, 12}},
+        {"the planet looked at, then both vehicles", 1, 0, {0, 0, 0}, 12, {1, 2, 12}},
     };
     for (const Case& c : kCases) {
         f.buffer = AllocateRecordingBuffer();
@@ -205,8 +211,12 @@ TEST(TelemetrySampler, GathersEachBodyOnceAndNeverANinth) {
         f.ui.viewBodyId = c.plot;
         for (int32_t i = 0; i < 3; ++i) f.ui.popouts[i] = {c.popouts[i] != 0 ? 1 : -1, c.popouts[i]};
         StartRecording(*f.buffer, 0.0);
-        SampleTelemetry(f.Inputs());
-        EXPECT_EQ(f.buffer->ringCount, c.expected) << c.name;
+        TelemetrySamplerInputs inputs = f.Inputs();
+        inputs.otherVehicleId = c.other;
+        SampleTelemetry(inputs);
+        std::vector<uint64_t> rings;
+        for (int32_t i = 0; i < f.buffer->ringCount; ++i) rings.push_back(f.buffer->rings[i].bodyId);
+        EXPECT_EQ(rings, c.rings) << c.name;
     }
 
     // Eight rings claimed by the craft and seven extras; a pop-out of a ninth body records nothing.

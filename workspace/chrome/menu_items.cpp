@@ -10,6 +10,7 @@
 #include "workspace/core/dock_layout.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
+#include "workspace/windows/export_center.h"
 
 namespace tavrin::workspace {
 
@@ -62,7 +63,8 @@ static void BuildFileMenu(const WorkspaceSnapshot& s, MenuList& list) {
     AddAction(list, "Mission Report (HTML)...", true, ActionId_ExportMissionReport);
     AddAction(list, "Telemetry (CSV)...", s.hasRecording, ActionId_ExportTelemetry);
     AddAction(list, "Closest Approach (CSV)...", s.closestApproachHasResult, ActionId_ExportConjunctionReport);
-    AddAction(list, "Ephemeris (CCSDS OEM)...", s.hasRecording, ActionId_ExportEphemeris);
+    AddAction(list, "Ephemeris (CCSDS OEM)...", ExportRequirementMet(ExportRequirement_DatedRecording, s),
+              ActionId_ExportEphemeris);
     AddSeparator(list);
     AddAction(list, "Picture of the Workspace (PNG)...", true, ActionId_ExportPicture);
     Add(list, MenuEntry_EndSubmenu, nullptr, true);

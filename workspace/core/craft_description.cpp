@@ -18,6 +18,8 @@ const char* OrbitRegime(double altitude) {
 
 }  // namespace
 
+bool InOrbitAbove(bool closedPath, double periapsisAltitude) { return closedPath && periapsisAltitude > 0.0; }
+
 void FormatShortDistance(double metres, char (&out)[32]) {
     if (std::fabs(metres) < 1000.0) std::snprintf(out, sizeof out, "%.1f m", metres);
     else std::snprintf(out, sizeof out, "%.2f km", metres / 1000.0);
@@ -45,7 +47,7 @@ void DescribeSpacecraftRow(const WorkspaceObjectRow& row, const char* kind, doub
         std::snprintf(text, sizeof text, "%s on the surface of %s.", kind, reference);
     } else if (row.altitude < 0.0) {
         std::snprintf(text, sizeof text, "%s below the surface of %s, %s altitude.", kind, reference, altitude);
-    } else if (row.hasOrbit && row.periapsisAltitude > 0.0) {
+    } else if (InOrbitAbove(row.hasOrbit, row.periapsisAltitude)) {
         std::snprintf(text, sizeof text, "%s in %s around %s, about %s altitude.", kind, OrbitRegime(row.altitude),
                       reference, altitude);
     } else {

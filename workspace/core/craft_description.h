@@ -1,5 +1,5 @@
-// Where a spacecraft is, in the words of the Inspector and the assistant's object lookup: resting on
-// its reference body's surface, in flight over it on a path that comes down again, or in orbit.
+// Where a body is, in the words of the Inspector and of the assistant's mission context alike: resting
+// on its reference body's surface, in flight over it on a path that comes down again, or in orbit.
 #pragma once
 #include <cstddef>
 
@@ -11,6 +11,10 @@ struct WorkspaceObjectRow;
 // rests on the surface: contacts keep a resting body a little above or below the exact height.
 inline constexpr double kSurfaceBandMetres = 5.0;
 inline constexpr double kRestingSpeed = 1.0;  // m/s
+
+// The one rule of "in orbit" for every body's description: a closed path about the reference body
+// (`closedPath`) whose lowest point is above its surface.
+bool InOrbitAbove(bool closedPath, double periapsisAltitude);
 
 // A height or clearance in the workspace's sentences: "%.1f m" below a kilometre, else "%.2f km".
 void FormatShortDistance(double metres, char (&out)[32]);

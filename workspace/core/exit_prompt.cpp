@@ -28,6 +28,12 @@ const char* ExitPromptSaveLabel(bool quitting) { return quitting ? "Save & Quit"
 
 const char* ExitPromptDiscardLabel(bool quitting) { return quitting ? "Discard & Quit" : "Discard & Exit"; }
 
+void CancelExitPrompt(WorkspaceUiState& uiState) {
+    uiState.exitPromptOpen = false;
+    uiState.quitAfterLeaving = false;
+    uiState.leaveReason = LeaveReason_Launcher;
+}
+
 void AnswerExitPrompt(WorkspaceUiState& uiState, ActionQueue& queue, int32_t answer) {
     switch (answer) {
     case ExitPromptAnswer_Save:
@@ -38,11 +44,7 @@ void AnswerExitPrompt(WorkspaceUiState& uiState, ActionQueue& queue, int32_t ans
         PushActionRequest(queue, MakeActionRequest(ActionId_LeaveWithoutSaving));
         uiState.exitPromptOpen = false;
         break;
-    case ExitPromptAnswer_Cancel:
-        uiState.exitPromptOpen = false;
-        uiState.quitAfterLeaving = false;
-        uiState.leaveReason = LeaveReason_Launcher;
-        break;
+    case ExitPromptAnswer_Cancel: CancelExitPrompt(uiState); break;
     case ExitPromptAnswer_CloseBox:
         // Closing the prompt is declining it: a quit form left behind would make the next plain
         // leave (Save & Return to Launcher, Save Scenario) quit the program instead.

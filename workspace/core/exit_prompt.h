@@ -27,6 +27,8 @@ enum ExitPromptAnswer : int32_t {
     ExitPromptAnswer_CloseBox,
 };
 void AnswerExitPrompt(WorkspaceUiState& uiState, ActionQueue& queue, int32_t answer);
+// The Cancel answer, also Esc's on the open prompt: closes it and forgets the quitting form and reason.
+void CancelExitPrompt(WorkspaceUiState& uiState);
 
 // Draws the prompt while its flag is set.
 void DrawExitPrompt(const WorkspaceSnapshot& snapshot, WorkspaceUiState& uiState, ActionQueue& queue);

@@ -143,6 +143,7 @@ struct WorkspaceSummary {
     const char* evidenceBadge;               // "Preliminary"
     char clockText[32];                      // "%lld:%02lld:%02lld:%02lld" days, hours, minutes, seconds
     char utcText[32];                        // "UTC %04d-%02d-%02d %02d:%02d:%02d" or empty
+    bool hasStartDate;                       // the mission has a start date (an ephemeris can be written)
     uint8_t capabilityLevels[kCapabilityCount];
     bool realWorldDefaults;
     const char* realismNote;
@@ -252,6 +253,7 @@ struct WorkspaceSnapshot {
     char missionName[96];           // "Tavrin Mission" when empty
     char clockText[32];             // "0:00:00:00" when empty
     char utcText[32];
+    bool hasStartDate;              // the mission has a start date
     char modelLabel[32];            // "Dev Model" when empty
     char evidenceBadge[32];         // "Unvalidated" when empty
     uint8_t capabilityLevels[kCapabilityCount];  // 0 Not Implemented, 1 Implemented, 2 Validated, 3 Production

@@ -238,15 +238,32 @@ bool CarriedByReference(const SceneBody& body, const SceneBody* reference) {
     return reference != nullptr && engine::scene::IsCarried(body) && body.attachParentId == reference->id;
 }
 
+// A gravity source goes round the body it is described against only when it is the lighter of the two
+// and its path about it is closed and clears its surface, the rule every description follows: the Sun
+// seen from the Earth orbits nothing. Its row holds no orbit (that is worked out for physics bodies),
+// so the path is worked out here.
+bool GravitySourceInOrbit(const SimulationScene& scene, const SceneBody& body, const SceneBody& reference, double scale) {
+    if (!(reference.mass > 0.0) || !(body.mass < reference.mass)) return false;
+    const double mu = scene.world.settings.gravitationalConstant * scale * scale * scale * reference.mass;
+    engine::ephemeris::OrbitalElements elements{};
+    if (!engine::ephemeris::StateToElements((body.position - reference.position) * scale,
+                                            (body.velocity - reference.velocity) * scale, mu, elements))
+        return false;
+    return InOrbitAbove(true, engine::ephemeris::PeriapsisRadius(elements) - reference.radius * scale);
+}
+
 void FillBodyDescription(const SimulationScene& scene, const SceneBody& body, const SceneBody* reference, double scale,
                          WorkspaceObjectRow& row) {
     const bool namedReference = reference != nullptr && reference->name[0] != '\0';
     switch (row.category) {
     case ObjectCategory_CelestialBody: {
         const char* model = ModelDescription(row.j2Available, row.j2Enabled);
-        if (namedReference) {
+        if (namedReference && GravitySourceInOrbit(scene, body, *reference, scale)) {
             std::snprintf(row.description, sizeof row.description, "Gravity source orbiting %s. %s gravity field.",
                           reference->name, model);
+        } else if (reference != nullptr) {
+            std::snprintf(row.description, sizeof row.description,
+                          "Gravity source orbiting no body of this scenario. %s gravity field.", model);
         } else {
             std::snprintf(row.description, sizeof row.description,
                           "Central gravity body for this scenario. %s gravity field.", model);
@@ -259,9 +276,10 @@ void FillBodyDescription(const SimulationScene& scene, const SceneBody& body, co
                               row.description, sizeof row.description);
         break;
     case ObjectCategory_Vehicle:
+        // Where it is, by the same rules as a spacecraft: a vehicle on the pad stands on the surface.
         if (namedReference) {
-            std::snprintf(row.description, sizeof row.description, "Tracked vehicle body, position referenced to %s.",
-                          reference->name);
+            DescribeSpacecraftRow(row, "Tracked vehicle body", CraftExtent(scene, body, scale, row),
+                                  CarriedByReference(body, reference), row.description, sizeof row.description);
         } else {
             CopyTextField(row.description, "Tracked vehicle body.");
         }
@@ -357,6 +375,7 @@ void BuildWorkspaceSnapshot(const WorkspaceSummary& summary, WorkspaceSnapshot& 
     CopyTextOr(snapshot.missionName, summary.missionName, "Tavrin Mission");
     CopyTextOr(snapshot.clockText, summary.clockText, "0:00:00:00");
     CopyTextField(snapshot.utcText, summary.utcText);
+    snapshot.hasStartDate = summary.hasStartDate;
     CopyTextOr(snapshot.modelLabel, summary.modelLabel, "Dev Model");
     CopyTextOr(snapshot.evidenceBadge, summary.evidenceBadge, "Unvalidated");
     std::memcpy(snapshot.capabilityLevels, summary.capabilityLevels, sizeof snapshot.capabilityLevels);

@@ -201,6 +201,7 @@ void BuildWorkspaceSummaryInto(const WorkspaceSources& sources, WorkspaceSnapsho
                                   : "Tavrin Mission Workspace";
         FormatDayClock(summary.missionTime, summary.clockText);
         FormatUtc(*scene, summary.missionTime, summary.utcText);
+        summary.hasStartDate = scene->dated;
         summary.realWorldDefaults = scene->realWorld;
         summary.realismNote = scene->note;
         summary.canSaveScenario =

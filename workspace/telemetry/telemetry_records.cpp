@@ -56,6 +56,11 @@ double ChannelValue(const TelemetrySample& sample, int32_t channel) {
     return ChannelField(sample, channel) * kTelemetryChannels[channel].scale;
 }
 
+bool ChannelHasValue(const TelemetrySample& sample, int32_t channel) {
+    if (channel < 0 || channel >= kTelemetryChannelCount) return false;
+    return channel < 8 || sample.hasOrbit != 0;
+}
+
 bool ChannelApplies(int32_t channel, bool hasTelemetry, bool hasParent, bool hasDrag, bool hasEngine) {
     if (!hasTelemetry || channel < 0 || channel >= kTelemetryChannelCount) return false;
     switch (kTelemetryChannels[channel].appliesTo) {

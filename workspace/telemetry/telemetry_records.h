@@ -61,6 +61,10 @@ extern const TelemetryChannel kTelemetryChannels[kTelemetryChannelCount];
 // The channel's sample field times its scale; 0 for a channel number outside 0 to 12.
 double ChannelValue(const TelemetrySample& sample, int32_t channel);
 
+// Whether the sample holds a value of the channel: the orbit channels (perigee to eccentricity) have
+// none while the body has no orbit, and the CSV leaves those cells empty; a chart leaves a gap.
+bool ChannelHasValue(const TelemetrySample& sample, int32_t channel);
+
 // Whether a channel is offered for an object with these telemetry flags.
 bool ChannelApplies(int32_t channel, bool hasTelemetry, bool hasParent, bool hasDrag, bool hasEngine);
 

@@ -90,6 +90,10 @@ SampledBodies GatherSampledBodies(const TelemetrySamplerInputs& inputs) {
     AddUnique(bodies, ResolveViewBody(ui.selectedObjectId, inputs.craftId, inputs.primaryBodyId, inputs.craftId));
     AddUnique(bodies, ui.viewBodyId);
     for (const PopoutSlot& slot : ui.popouts) AddUnique(bodies, slot.bodyId);
+    // The mission's own vehicles are recorded whatever is looked at: an export of every recorded
+    // object then holds both sides of a conjunction.
+    AddUnique(bodies, inputs.craftId);
+    AddUnique(bodies, inputs.otherVehicleId);
     return bodies;
 }
 

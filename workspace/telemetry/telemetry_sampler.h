@@ -1,7 +1,8 @@
 // The recording sampler: after every fixed tick of a running simulation, while recording is on and a
 // sample is due (once per simulated second, at most once per tick), one TelemetrySample of each body
 // the engineer is looking at (the selected object, the Plots window's body, the pop-out charts'
-// bodies; at most 8) goes into that body's ring, a ring being claimed for a body seen for the first
+// bodies) and of the mission's vehicles (the controlled craft and the other vehicle of its closest
+// approach), at most 8, goes into that body's ring, a ring being claimed for a body seen for the first
 // time. Main thread only.
 #pragma once
 
@@ -22,10 +23,12 @@ struct TelemetrySamplerInputs {
     uint64_t craftId;                  // the controlled craft
     uint64_t primaryBodyId;            // the scene's primary body
     int32_t runNumber;                 // the run being flown, as the run history numbers it; 0 unknown
+    uint64_t otherVehicleId;           // the other vehicle of the craft's closest approach; 0 none
 };
 
-// At most 8 bodies, in the order selected object (resolved), plot body, pop-out bodies; no 0 and no
-// repeats.
+// At most 8 bodies, in the order selected object (resolved), plot body, pop-out bodies, then the
+// mission's two vehicles (the controlled craft and the other vehicle of its closest approach), so the
+// telemetry of every object recorded holds them whatever was looked at; no 0 and no repeats.
 struct SampledBodies {
     uint64_t ids[kMaxRecordingRings];
     int32_t count;

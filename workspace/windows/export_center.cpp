@@ -31,7 +31,7 @@ static const ExportProduct kExportProducts[kExportProductCount] = {
     {0, "Telemetry", "telemetry.csv", "Every recorded object, one row per sample, SI units", ActionId_ExportTelemetry,
      ExportRequirement_Recording},
     {0, "Ephemeris", "ephemeris.oem", "CCSDS Orbit Ephemeris Message of the recorded path", ActionId_ExportEphemeris,
-     ExportRequirement_Recording},
+     ExportRequirement_DatedRecording},
     {0, "Closest approach", "closest_approach.csv", "The conjunction assessment: miss distance and time",
      ActionId_ExportConjunctionReport, ExportRequirement_ClosestApproach},
     {1, "Mission report", "mission_report.pdf", "The report, laid out for printing and sharing",
@@ -46,14 +46,18 @@ const ExportKind* GetExportKinds() { return kExportKinds; }
 const ExportProduct* GetExportProducts() { return kExportProducts; }
 
 bool ExportRequirementMet(int32_t requirement, const WorkspaceSnapshot& snapshot) {
-    if (requirement == ExportRequirement_Recording) return snapshot.hasRecording;
-    if (requirement == ExportRequirement_ClosestApproach) return snapshot.closestApproachHasResult;
-    return true;
+    return ExportRequirementReason(requirement, snapshot)[0] == '\0';
 }
 
-const char* ExportRequirementReason(int32_t requirement) {
-    if (requirement == ExportRequirement_Recording) return "Record some telemetry first";
-    if (requirement == ExportRequirement_ClosestApproach) return "Needs two spacecraft with a closest approach";
+const char* ExportRequirementReason(int32_t requirement, const WorkspaceSnapshot& snapshot) {
+    const bool recording = requirement == ExportRequirement_Recording || requirement == ExportRequirement_DatedRecording;
+    // An ephemeris dates every line: the writer refuses a mission without a start date, so it is not
+    // offered, and the reason stands where its description would.
+    if (requirement == ExportRequirement_DatedRecording && !snapshot.hasStartDate)
+        return "Needs a start date: an ephemeris gives a date on every line";
+    if (recording && !snapshot.hasRecording) return "Record some telemetry first";
+    if (requirement == ExportRequirement_ClosestApproach && !snapshot.closestApproachHasResult)
+        return "Needs two spacecraft with a closest approach";
     return "";
 }
 
@@ -184,7 +188,7 @@ static void DrawProductsColumn(ToolWindowContext& context, int32_t chosenCount, 
         ImGui::EndDisabled();
         ImGui::Indent();
         if (available) ImGui::TextColored(ui::MutedTextColor(), "%s", product.description);
-        else ImGui::TextColored(ui::WarningColor(1.0f), "%s", ExportRequirementReason(product.requirement));
+        else ImGui::TextColored(ui::WarningColor(1.0f), "%s", ExportRequirementReason(product.requirement, snapshot));
         ImGui::Unindent();
         ImGui::Spacing();
         ImGui::PopID();

@@ -24,6 +24,7 @@ enum ExportRequirement : int32_t {
     ExportRequirement_None = 0,
     ExportRequirement_Recording = 1,       // recorded telemetry
     ExportRequirement_ClosestApproach = 2, // a closest-approach result
+    ExportRequirement_DatedRecording = 3,  // recorded telemetry of a mission with a start date
 };
 
 struct ExportProduct {
@@ -38,9 +39,10 @@ struct ExportProduct {
 const ExportKind* GetExportKinds();            // kExportKindCount rows
 const ExportProduct* GetExportProducts();      // kExportProductCount rows (ui_state.h), in table order
 
-// Whether the snapshot meets a requirement, and the reason shown when it does not ("" when met).
+// Whether the snapshot meets a requirement, and the reason shown when it does not ("" when met): the
+// Export Center offers only what the writers will write.
 bool ExportRequirementMet(int32_t requirement, const WorkspaceSnapshot& snapshot);
-const char* ExportRequirementReason(int32_t requirement);
+const char* ExportRequirementReason(int32_t requirement, const WorkspaceSnapshot& snapshot);
 
 // Counts the chosen products (of the chosen type, ticked, available); unless `countOnly`, pushes one
 // request per chosen product in table order. Requests a full queue refuses still count.

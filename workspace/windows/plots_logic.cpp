@@ -1,6 +1,8 @@
 #include "workspace/windows/plots_logic.h"
 
+
 #include <algorithm>
+#include <cstdio>
 
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
@@ -43,15 +45,33 @@ ChannelStats ComputeChannelStats(const RecordingRing& ring, int32_t channel, int
     if (first >= count) return stats;
     stats.count = count - first;
     const TelemetrySample& newest = RecordingSampleAt(ring, count - 1);
-    stats.newest = ChannelValue(newest, channel);
     stats.newestTime = newest.time;
-    stats.low = stats.high = stats.newest;
+    stats.hasNewest = ChannelHasValue(newest, channel);
+    if (stats.hasNewest) stats.newest = ChannelValue(newest, channel);
+    // A sample without a value is a gap, not a 0: it takes no part in the low and the high.
     for (int32_t k = first; k < count; ++k) {
-        const double value = ChannelValue(RecordingSampleAt(ring, k), channel);
-        stats.low = std::min(stats.low, value);
-        stats.high = std::max(stats.high, value);
+        const TelemetrySample& sample = RecordingSampleAt(ring, k);
+        if (!ChannelHasValue(sample, channel)) continue;
+        const double value = ChannelValue(sample, channel);
+        stats.low = stats.hasRange ? std::min(stats.low, value) : value;
+        stats.high = stats.hasRange ? std::max(stats.high, value) : value;
+        stats.hasRange = true;
     }
     return stats;
+}
+
+void FormatChannelFigure(bool hasValue, double value, char (&out)[32]) {
+    if (hasValue) std::snprintf(out, sizeof out, "%.3f", value);
+    else std::snprintf(out, sizeof out, "%s", "\xE2\x80\x94");
+}
+
+ValueStretch NextValueStretch(const RecordingRing& ring, int32_t channel, int32_t begin, int32_t end) {
+    end = std::min(end, files::RecordingSampleCount(ring));
+    int32_t first = std::max(begin, 0);
+    while (first < end && !ChannelHasValue(RecordingSampleAt(ring, first), channel)) ++first;
+    int32_t last = first;
+    while (last < end && ChannelHasValue(RecordingSampleAt(ring, last), channel)) ++last;
+    return {first, last};
 }
 
 }  // namespace tavrin::workspace

@@ -22,13 +22,24 @@ int32_t FindPopoutSlot(const WorkspaceUiState& ui, int32_t channel, uint64_t bod
 bool TogglePopoutSlot(WorkspaceUiState& ui, int32_t channel, uint64_t bodyId);
 
 struct ChannelStats {
-    double newest;                 // value of the newest sample
+    double newest;                 // value of the newest sample, when it has one
     double newestTime;             // its time, s
-    double low, high;              // over the samples from the first in range to the newest
+    double low, high;              // over the samples with a value from the first in range to the newest
     int32_t count;                 // samples in range; 0 leaves the other fields 0
+    bool hasNewest;                // the newest sample has a value of the channel (ChannelHasValue)
+    bool hasRange;                 // some sample in range has one: low and high hold
 };
 // Over the samples from logical index `first` (0 = oldest) to the newest, within the newest run (a
 // ring keeps earlier runs before it: see RecordingNewestRunStart).
 ChannelStats ComputeChannelStats(const RecordingRing& ring, int32_t channel, int32_t first);
+
+// A channel's figure in the charts' texts: "%.3f", or an em dash where the sample has no value.
+void FormatChannelFigure(bool hasValue, double value, char (&out)[32]);
+
+// The stretches a chart draws as lines: from logical index `begin` (0 = oldest) to before `end`, the
+// first run of consecutive samples that have a value of the channel. `first` is `end` when none is
+// left; the next stretch starts at `last`.
+struct ValueStretch { int32_t first, last; };
+ValueStretch NextValueStretch(const RecordingRing& ring, int32_t channel, int32_t begin, int32_t end);
 
 }  // namespace tavrin::workspace

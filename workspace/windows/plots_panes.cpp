@@ -83,9 +83,13 @@ void DrawSummaryCard(const RecordingRing& ring, int32_t channel, int32_t first) 
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     drawList->AddRectFilled(min, max, ui::ToU32Color(PanelBackgroundColor()), 6.0f);
     drawList->AddRect(min, max, ui::ToU32Color(CardBorderColor(0.7f)), 6.0f, 0, 1.0f);
+    char newest[32], low[32], high[32];
+    FormatChannelFigure(stats.hasNewest, stats.newest, newest);
+    FormatChannelFigure(stats.hasRange, stats.low, low);
+    FormatChannelFigure(stats.hasRange, stats.high, high);
     char text[192];
-    std::snprintf(text, sizeof text, "T+ %.0f s     %s  %.3f %s     LOW  %.3f     HIGH  %.3f", stats.newestTime,
-                  info.name, stats.newest, info.unit, stats.low, stats.high);
+    std::snprintf(text, sizeof text, "T+ %.0f s     %s  %s %s     LOW  %s     HIGH  %s", stats.newestTime, info.name,
+                  newest, info.unit, low, high);
     const bool mono = ui::PushUiFont(ui::GetUiFonts().mono);
     drawList->PushClipRect(min, max, true);
     drawList->AddText({min.x + 12.0f, min.y + (44.0f - ImGui::GetFontSize()) * 0.5f},

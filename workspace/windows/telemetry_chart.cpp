@@ -46,13 +46,17 @@ void DrawPopoutContent(int32_t slot, int32_t channel, const RecordingRing* ring,
     const ChannelStats stats = ComputeChannelStats(*ring, channel, 0);
     char text[96];
     const bool header = avail.x >= 260.0f && avail.y >= 200.0f;
+    char newest[32], low[32], high[32];
+    FormatChannelFigure(stats.hasNewest, stats.newest, newest);
+    FormatChannelFigure(stats.hasRange, stats.low, low);
+    FormatChannelFigure(stats.hasRange, stats.high, high);
     if (header) {
-        std::snprintf(text, sizeof text, "%.3f %s", stats.newest, info.unit);
+        std::snprintf(text, sizeof text, "%s %s", newest, info.unit);
         const bool display = ui::PushUiFont(fonts.boldDisplay);
         ImGui::TextColored({0.95f, 0.95f, 0.95f, 1.0f}, "%s", text);
         ui::PopUiFont(display);
         ImGui::SameLine(0.0f, 12.0f);
-        ImGui::TextColored(kPopoutGrey, "LOW %.3f   HIGH %.3f", stats.low, stats.high);
+        ImGui::TextColored(kPopoutGrey, "LOW %s   HIGH %s", low, high);
     }
     char identifier[48];
     std::snprintf(identifier, sizeof identifier, "##popout_chart_%d", slot);
@@ -61,7 +65,7 @@ void DrawPopoutContent(int32_t slot, int32_t channel, const RecordingRing* ring,
     if (header) {
         std::snprintf(text, sizeof text, "LIVE RECORDING  ·  %d SAMPLES", count);
     } else {
-        std::snprintf(text, sizeof text, "%.3f %s", stats.newest, info.unit);
+        std::snprintf(text, sizeof text, "%s %s", newest, info.unit);
     }
     ImGui::TextColored(kPopoutGrey, "%s", text);
     std::snprintf(text, sizeof text, "T+ %.0f s", stats.newestTime);
@@ -97,20 +101,26 @@ void DrawTelemetryChart(const char* identifier, const RecordingRing& ring, int32
         const TelemetryChannel& info = kTelemetryChannels[channel];
         ImPlot::SetupAxes("T+ s", info.unit, ImPlotAxisFlags_AutoFit, ImPlotAxisFlags_AutoFit);
         double largest = 0.0;
-        for (int32_t k = first; k < count; ++k)
-            largest = ui::LargerMagnitude(largest, ChannelValue(ring.samples[(oldest + k) % kRecordingRingSamples], channel));
+        for (int32_t k = first; k < count; ++k) {
+            const TelemetrySample& sample = ring.samples[(oldest + k) % kRecordingRingSamples];
+            if (ChannelHasValue(sample, channel)) largest = ui::LargerMagnitude(largest, ChannelValue(sample, channel));
+        }
         ui::KeepTicksDistinct(ImAxis_Y1, largest);
         // One line per run: a line from the end of one run to T+0 of the next would be a flight
-        // that never happened. Earlier runs are drawn faint behind the run on screen.
+        // that never happened. Earlier runs are drawn faint behind the run on screen. Within a run, a
+        // stretch without values (no orbit) is a gap, as in the CSV, never a line at 0.
         const int32_t newestRun = files::RecordingNewestRunStart(ring);
         for (int32_t begin = first; begin < count;) {
             const int32_t end = files::RecordingRunEnd(ring, begin);
-            ChartSource source{&ring, (oldest + begin) % kRecordingRingSamples, channel};
             ImPlotSpec spec;
             spec.LineColor = emphasized ? kChartGold : kChartBlue;
             if (begin < newestRun) spec.LineColor.w = kEarlierRunAlpha;
             spec.LineWeight = emphasized ? 2.2f : 1.6f;
-            ImPlot::PlotLineG(info.name, ChartPointAt, &source, end - begin, spec);
+            for (ValueStretch stretch = NextValueStretch(ring, channel, begin, end); stretch.first < end;
+                 stretch = NextValueStretch(ring, channel, stretch.last, end)) {
+                ChartSource source{&ring, (oldest + stretch.first) % kRecordingRingSamples, channel};
+                ImPlot::PlotLineG(info.name, ChartPointAt, &source, stretch.last - stretch.first, spec);
+            }
             begin = end;
         }
         ImPlot::EndPlot();

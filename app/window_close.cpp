@@ -1,0 +1,40 @@
+#include "app/window_close.h"
+
+#include <GLFW/glfw3.h>
+
+#include "workspace/core/exit_prompt.h"
+#include "workspace/core/ui_state.h"
+
+namespace tavrin::app {
+
+ShortcutInput ReadShortcutKeys(GLFWwindow* window, bool wantsKeyboard, const workspace::WorkspaceUiState& ui,
+                               const KeyEventQueue& events, ShortcutLatches& latches) {
+    static const int32_t kKeys[ShortcutKey_Count] = {GLFW_KEY_ESCAPE, GLFW_KEY_C, GLFW_KEY_TAB, GLFW_KEY_1, GLFW_KEY_2,
+                                                     GLFW_KEY_3, GLFW_KEY_4, GLFW_KEY_5, GLFW_KEY_6, GLFW_KEY_P,
+                                                     GLFW_KEY_EQUAL, GLFW_KEY_MINUS, GLFW_KEY_V, GLFW_KEY_H, GLFW_KEY_J,
+                                                     GLFW_KEY_F};
+    ShortcutInput input{};
+    for (int i = 0; i < ShortcutKey_Count; ++i) input.down[i] = glfwGetKey(window, kKeys[i]) == GLFW_PRESS;
+    FoldKeyPresses(events, kKeys, ShortcutKey_Count, input.down, latches.down);
+    input.interfaceWantsKeyboard = wantsKeyboard;
+    input.presentationMode = ui.mode == workspace::WorkspaceMode_Presentation;
+    input.exitPromptOpen = ui.exitPromptOpen;
+    return input;
+}
+
+void ApplyCloseKeys(GLFWwindow* window, workspace::WorkspaceUiState& ui, const ShortcutActions& keys) {
+    if (keys.requestClose) glfwSetWindowShouldClose(window, GLFW_TRUE);
+    if (keys.cancelExitPrompt) workspace::CancelExitPrompt(ui);
+}
+
+ExitPromptState EndFrameCloseRequest(GLFWwindow* window, workspace::WorkspaceUiState& ui, bool leave, bool quit,
+                                     bool& windowShouldClose) {
+    ExitPromptState prompt{ui.exitPromptOpen, ui.quitAfterLeaving, ui.leaveReason, leave, quit};
+    InterceptCloseRequest(prompt, windowShouldClose);
+    ui.exitPromptOpen = prompt.promptOpen;
+    ui.quitAfterLeaving = prompt.quitForm;
+    glfwSetWindowShouldClose(window, windowShouldClose ? GLFW_TRUE : GLFW_FALSE);
+    return prompt;
+}
+
+}  // namespace tavrin::app
