@@ -1,0 +1,161 @@
+#include "mission/scenario_gate.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/sequence_step_ranges.h"
+#include "engine/ephemeris/ephemeris.h"
+#include "mission/body_value_rules.h"
+#include "mission/calendar_text.h"
+#include "mission/catalog.h"
+#include "mission/composition.h"
+#include "mission/scenario_limits.h"
+#include "mission/scenario_queries.h"
+
+namespace tavrin::mission {
+namespace {
+
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+std::string BodyWhere(const ScenarioDescription& description, size_t index) {
+    return "Body " + std::to_string(index + 1) + " (\"" + description.bodies[index].name + "\")";
+}
+
+// The editors never let the minimum step pass the maximum: the Composer raises the maximum to it.
+bool StepLimitsInOrder(const ScenarioDescription& description, std::string& sentence) {
+    if (description.propagatorMinStepSeconds <= description.propagatorMaxStepSeconds) return true;
+    sentence = "The scenario's \"propagatorMinStepSeconds\" is " + Number(description.propagatorMinStepSeconds) +
+               ", above its \"propagatorMaxStepSeconds\" of " + Number(description.propagatorMaxStepSeconds) + ".";
+    return false;
+}
+
+// The file's key and the value of a step field, for the sentence.
+void StepFieldText(const SequenceStep& step, int32_t field, const char*& key, double& value) {
+    using namespace engine::core;
+    switch (field) {
+        case StepField_Start: key = "startTimeSeconds"; value = step.start; return;
+        case StepField_Duration: key = "durationSeconds"; value = step.duration; return;
+        case StepField_Attitude: key = "attitudeMode"; value = step.attitude; return;
+        case StepField_Direction:
+            key = !std::isfinite(step.direction.x) ? "customDirX" : !std::isfinite(step.direction.y) ? "customDirY"
+                                                                                                     : "customDirZ";
+            value = !std::isfinite(step.direction.x) ? step.direction.x
+                    : !std::isfinite(step.direction.y) ? step.direction.y : step.direction.z;
+            return;
+        default: key = "throttle"; value = step.throttle; return;
+    }
+}
+
+// Each step keeps to the ranges the Mission Sequence window and the assistant hold a step to. The
+// start is the file's own (it may lie before the clock of a session), so only the fields a step uses
+// once it is due are held to them.
+bool StepsInRange(const ScenarioDescription& description, std::string& sentence) {
+    for (size_t i = 0; i < description.missionSequence.size(); ++i) {
+        const SequenceStep& step = description.missionSequence[i];
+        const int32_t field = engine::core::FindStepFieldOutOfRange(step, false);
+        if (field < 0) continue;
+        const char* key = "";
+        double value = 0.0;
+        StepFieldText(step, field, key, value);
+        sentence = "Step " + std::to_string(i + 1) + "'s \"" + key + "\" is " + Number(value) + ": " +
+                   engine::core::GetSequenceStepRange(field).sentence;
+        return false;
+    }
+    return true;
+}
+
+// A start date that is switched on is flown: it must be one the ephemeris places the Sun and the Moon for.
+bool StartDateFlies(const ScenarioDescription& description, std::string& sentence) {
+    CalendarTime start{};
+    if (!description.epochEnabled || ParseCalendarTime(description.epochUtc, start)) return true;
+    sentence = std::string("The scenario's start date \"") + description.epochUtc +
+               "\" is not a date and time from 1900 to 2200 (\"YYYY-MM-DD hh:mm:ss\").";
+    return false;
+}
+
+// A body whose catalog row is a body of the ephemeris flies on it in a dated mission; a second one
+// would sit on the first with its whole mass, so the file is refused.
+bool OneBodyPerEphemerisBody(const ScenarioDescription& description, std::string& sentence) {
+    if (!description.epochEnabled) return true;
+    for (size_t i = 0; i < description.bodies.size(); ++i) {
+        const CatalogEntry* row = description.bodies[i].catalog;
+        int32_t ephemerisBody = 0;
+        if (row == nullptr || row->id == nullptr || !engine::ephemeris::FindEphemerisBody(row->id, ephemerisBody))
+            continue;
+        for (size_t j = 0; j < i; ++j) {
+            const CatalogEntry* earlier = description.bodies[j].catalog;
+            if (earlier == nullptr || earlier->id == nullptr || std::strcmp(earlier->id, row->id) != 0) continue;
+            const char* shown = row->displayName ? row->displayName : row->id;
+            sentence = BodyWhere(description, i) + " is a second " + shown + ": a dated mission flies one body on the " +
+                       shown + "'s ephemeris, and " + BodyWhere(description, j) + " is already on it.";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every elements and TLE placement applied to `placed` (a copy), and every craft's state looked at:
+// a state at its parent's centre has no way out of the centre's pull.
+bool PlaceEveryBody(ScenarioDescription& placed, std::string& sentence) {
+    char message[256];
+    for (size_t i = 0; i < placed.bodies.size(); ++i) {
+        message[0] = '\0';
+        if (!ApplyOrbitElements(placed, static_cast<int32_t>(i), message, sizeof message)) {
+            sentence = BodyWhere(placed, i) + " cannot be placed: " + message;
+            return false;
+        }
+        const ScenarioBody& body = placed.bodies[i];
+        const int32_t parent = ValidParentIndex(placed, static_cast<int32_t>(i));
+        if (!IsCraftBody(body) || parent < 0) continue;
+        const double distance =
+            engine::core::Length(engine::core::Vec3{body.positionXMeters, body.positionYMeters, body.positionZMeters});
+        if (distance > 1e-9) continue;
+        sentence = BodyWhere(placed, i) + " cannot be placed: its stored position is the centre of its parent \"" +
+                   placed.bodies[static_cast<size_t>(parent)].name + "\".";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ScenarioCanFly(const ScenarioDescription& description, std::string& sentence) {
+    if (!ScenarioWithinLimits(description, sentence)) return false;
+    if (!StepLimitsInOrder(description, sentence)) return false;
+    if (!StepsInRange(description, sentence)) return false;
+    if (!StartDateFlies(description, sentence)) return false;
+    if (!OneBodyPerEphemerisBody(description, sentence)) return false;
+    ScenarioDescription placed;
+    CopyScenarioDescription(placed, description);
+    return PlaceEveryBody(placed, sentence);
+}
+
+std::string ScenarioRefusal(const ScenarioDescription& description) {
+    std::string sentence;
+    if (!ScenarioWithinLimits(description, sentence)) return sentence;
+    if (FirstRootBodyIndex(description) < 0) return kNeedsRootSentence;
+    for (size_t i = 0; i < description.bodies.size(); ++i)
+        if (!BodyValuesKeepRules(description, static_cast<int32_t>(i), sentence)) return sentence;
+    if (!ScenarioCanFly(description, sentence)) return sentence;
+    return {};
+}
+
+MissionSetup CommitScenario(ScenarioDescription& description) {
+    const std::string refusal = ScenarioRefusal(description);
+    if (!refusal.empty()) {
+        MissionSetup refused = MakeEmptyMissionSetup();
+        refused.refusal = refusal;
+        return refused;
+    }
+    MakeBodyNamesUnique(description);
+    std::string unused;
+    PlaceEveryBody(description, unused);  // every placement passed on the copy above
+    return BuildMissionSetup(description);
+}
+
+}  // namespace tavrin::mission
