@@ -82,44 +82,72 @@ bool StartDateFlies(const ScenarioDescription& description, std::string& sentenc
 // would sit on the first with its whole mass, so the file is refused.
 bool OneBodyPerEphemerisBody(const ScenarioDescription& description, std::string& sentence) {
     if (!description.epochEnabled) return true;
+    constexpr int32_t kEphemerisIds = 32;  // more than the ephemeris has bodies
+    int32_t first[kEphemerisIds];
+    for (int32_t& index : first) index = -1;
     for (size_t i = 0; i < description.bodies.size(); ++i) {
         const CatalogEntry* row = description.bodies[i].catalog;
-        int32_t ephemerisBody = 0;
-        if (row == nullptr || row->id == nullptr || !engine::ephemeris::FindEphemerisBody(row->id, ephemerisBody))
+        int32_t id = -1;
+        if (row == nullptr || row->id == nullptr || !engine::ephemeris::FindEphemerisBody(row->id, id) || id < 0 ||
+            id >= kEphemerisIds)
             continue;
-        for (size_t j = 0; j < i; ++j) {
-            const CatalogEntry* earlier = description.bodies[j].catalog;
-            if (earlier == nullptr || earlier->id == nullptr || std::strcmp(earlier->id, row->id) != 0) continue;
-            const char* shown = row->displayName ? row->displayName : row->id;
-            sentence = BodyWhere(description, i) + " is a second " + shown + ": a dated mission flies one body on the " +
-                       shown + "'s ephemeris, and " + BodyWhere(description, j) + " is already on it.";
-            return false;
+        if (first[id] < 0) {
+            first[id] = static_cast<int32_t>(i);
+            continue;
         }
+        const char* shown = row->displayName ? row->displayName : row->id;
+        sentence = BodyWhere(description, i) + " is a second " + shown + ": a dated mission flies one body on the " +
+                   shown + "'s ephemeris, and " + BodyWhere(description, static_cast<size_t>(first[id])) +
+                   " is already on it.";
+        return false;
     }
     return true;
 }
 
-// Every elements and TLE placement applied to `placed` (a copy), and every craft's state looked at:
-// a state at its parent's centre has no way out of the centre's pull.
-bool PlaceEveryBody(ScenarioDescription& placed, std::string& sentence) {
+bool PlacedByElementsOrTle(const ScenarioBody& body) {
+    return body.useOrbitPlacement && body.orbitEntry != OrbitEntry_Circular;
+}
+
+// Every elements and TLE placement applied, in index order, with placement's own sentence for the
+// first that cannot be.
+bool ApplyPlacements(ScenarioDescription& description, std::string& sentence) {
     char message[256];
-    for (size_t i = 0; i < placed.bodies.size(); ++i) {
+    for (size_t i = 0; i < description.bodies.size(); ++i) {
+        if (!PlacedByElementsOrTle(description.bodies[i])) continue;
         message[0] = '\0';
-        if (!ApplyOrbitElements(placed, static_cast<int32_t>(i), message, sizeof message)) {
-            sentence = BodyWhere(placed, i) + " cannot be placed: " + message;
-            return false;
-        }
-        const ScenarioBody& body = placed.bodies[i];
-        const int32_t parent = ValidParentIndex(placed, static_cast<int32_t>(i));
+        if (ApplyOrbitElements(description, static_cast<int32_t>(i), message, sizeof message)) continue;
+        sentence = BodyWhere(description, i) + " cannot be placed: " + message;
+        return false;
+    }
+    return true;
+}
+
+// A craft whose state puts it at its parent's centre has no way out of the centre's pull: it is
+// flung away at once, faster than anything the engine can follow.
+bool CraftOffTheirParentsCentre(const ScenarioDescription& description, std::string& sentence) {
+    for (size_t i = 0; i < description.bodies.size(); ++i) {
+        const ScenarioBody& body = description.bodies[i];
+        const int32_t parent = ValidParentIndex(description, static_cast<int32_t>(i));
         if (!IsCraftBody(body) || parent < 0) continue;
         const double distance =
             engine::core::Length(engine::core::Vec3{body.positionXMeters, body.positionYMeters, body.positionZMeters});
         if (distance > 1e-9) continue;
-        sentence = BodyWhere(placed, i) + " cannot be placed: its stored position is the centre of its parent \"" +
-                   placed.bodies[static_cast<size_t>(parent)].name + "\".";
+        sentence = BodyWhere(description, i) + " cannot be placed: its stored position is the centre of its parent \"" +
+                   description.bodies[static_cast<size_t>(parent)].name + "\".";
         return false;
     }
     return true;
+}
+
+// The placements as committing applies them, tried on a copy when any body is placed by elements or
+// a TLE, and every craft's state then looked at.
+bool EveryBodyPlaced(const ScenarioDescription& description, std::string& sentence) {
+    bool placing = false;
+    for (const ScenarioBody& body : description.bodies) placing = placing || PlacedByElementsOrTle(body);
+    if (!placing) return CraftOffTheirParentsCentre(description, sentence);
+    ScenarioDescription placed;
+    CopyScenarioDescription(placed, description);
+    return ApplyPlacements(placed, sentence) && CraftOffTheirParentsCentre(placed, sentence);
 }
 
 }  // namespace
@@ -130,9 +158,7 @@ bool ScenarioCanFly(const ScenarioDescription& description, std::string& sentenc
     if (!StepsInRange(description, sentence)) return false;
     if (!StartDateFlies(description, sentence)) return false;
     if (!OneBodyPerEphemerisBody(description, sentence)) return false;
-    ScenarioDescription placed;
-    CopyScenarioDescription(placed, description);
-    return PlaceEveryBody(placed, sentence);
+    return EveryBodyPlaced(description, sentence);
 }
 
 std::string ScenarioRefusal(const ScenarioDescription& description) {
@@ -154,7 +180,7 @@ MissionSetup CommitScenario(ScenarioDescription& description) {
     }
     MakeBodyNamesUnique(description);
     std::string unused;
-    PlaceEveryBody(description, unused);  // every placement passed on the copy above
+    ApplyPlacements(description, unused);  // every one passed on the copy above
     return BuildMissionSetup(description);
 }
 
