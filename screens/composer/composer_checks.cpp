@@ -91,6 +91,9 @@ std::string ReviewStatusText(const ScenarioDescription& draft) {
                       static_cast<int>(problems));
         return text;
     }
+    // Every body keeps its ranges, but the scenario as a whole is refused (its start date, a step,
+    // a placement): the card's list says what.
+    if (!mission::ScenarioRefusal(draft).empty()) return "THE SCENARIO NEEDS A FIX";
     return "CONFIGURATION VALID";
 }
 

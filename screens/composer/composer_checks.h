@@ -48,7 +48,8 @@ std::string DraftCreateRefusal(const ScenarioDescription& draft);
 // "FIX BEFORE CREATING".
 const char* ReviewCardTitle(const ScenarioDescription& draft);
 // The Review card's status line, in the order of DraftCreateRefusal: "ADD A REFERENCE BODY FIRST",
-// "1 BODY NEEDS A FIX" / "%d BODIES NEED A FIX", or "CONFIGURATION VALID".
+// "1 BODY NEEDS A FIX" / "%d BODIES NEED A FIX", "THE SCENARIO NEEDS A FIX" (what the mission gate
+// refuses besides), or "CONFIGURATION VALID".
 std::string ReviewStatusText(const ScenarioDescription& draft);
 
 }  // namespace tavrin::screens::composer
