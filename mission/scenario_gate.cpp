@@ -51,21 +51,9 @@ void StepFieldText(const SequenceStep& step, int32_t field, const char*& key, do
     }
 }
 
-// Each step keeps to the ranges the Mission Sequence window and the assistant hold a step to. The
-// start is the file's own (it may lie before the clock of a session), so only the fields a step uses
-// once it is due are held to them.
 bool StepsInRange(const ScenarioDescription& description, std::string& sentence) {
-    for (size_t i = 0; i < description.missionSequence.size(); ++i) {
-        const SequenceStep& step = description.missionSequence[i];
-        const int32_t field = engine::core::FindStepFieldOutOfRange(step, false);
-        if (field < 0) continue;
-        const char* key = "";
-        double value = 0.0;
-        StepFieldText(step, field, key, value);
-        sentence = "Step " + std::to_string(i + 1) + "'s \"" + key + "\" is " + Number(value) + ": " +
-                   engine::core::GetSequenceStepRange(field).sentence;
-        return false;
-    }
+    for (size_t i = 0; i < description.missionSequence.size(); ++i)
+        if (!StepCanFly(description.missionSequence[i], "Step " + std::to_string(i + 1), sentence)) return false;
     return true;
 }
 
@@ -151,6 +139,18 @@ bool EveryBodyPlaced(const ScenarioDescription& description, std::string& senten
 }
 
 }  // namespace
+
+bool StepCanFly(const SequenceStep& step, const std::string& where, std::string& sentence) {
+    // The start is the file's own (a step may lie before the clock of a session), so only the fields
+    // a step uses once it is due are held to the ranges.
+    const int32_t field = engine::core::FindStepFieldOutOfRange(step, false);
+    if (field < 0) return true;
+    const char* key = "";
+    double value = 0.0;
+    StepFieldText(step, field, key, value);
+    sentence = where + "'s \"" + key + "\" is " + Number(value) + ": " + engine::core::GetSequenceStepRange(field).sentence;
+    return false;
+}
 
 bool ScenarioCanFly(const ScenarioDescription& description, std::string& sentence) {
     if (!ScenarioWithinLimits(description, sentence)) return false;
