@@ -447,6 +447,11 @@ const FileCase kFileCases[] = {
          mission::SetBodyRelativeState(d.bodies[1], engine::core::Vec3{0, 0, 0}, engine::core::Vec3{0, 0, 0});
      },
      "Body 2 (\"VQ Crew Capsule\") cannot be placed: its stored position is the centre of its parent \"Earth\"."},
+    {"craft 1,000 km from its parent's centre",
+     [](mission::ScenarioDescription& d) {
+         mission::SetBodyRelativeState(d.bodies[1], engine::core::Vec3{1.0e6, 0, 0}, engine::core::Vec3{0, 0, 0});
+     },
+     nullptr},
     {"a day February does not have", [](mission::ScenarioDescription& d) { SetDate(d, "2024-02-30 00:00:00"); },
      "The scenario's start date \"2024-02-30 00:00:00\" is not a date and time from 1900 to 2200"},
     {"nines everywhere", [](mission::ScenarioDescription& d) { SetDate(d, "9999-99-99 99:99:99"); },
@@ -592,5 +597,5 @@ TEST(ComposerRoad, EveryFileCaseIsRefusedByNameOrFlownSoundOnEveryRoad) {
         ExpectFlownSound(taken->scene, taken->controlledCraftId, c.name);
     }
     EXPECT_EQ(refused, 10);
-    EXPECT_EQ(flown, 2);
+    EXPECT_EQ(flown, 3);
 }
