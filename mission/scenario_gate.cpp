@@ -96,6 +96,20 @@ bool PlacedByElementsOrTle(const ScenarioBody& body) {
     return body.useOrbitPlacement && body.orbitEntry != OrbitEntry_Circular;
 }
 
+// Placement's sentence says what is wrong with a body's elements; this names the value, as the
+// file spells it, or nothing when the fault lies elsewhere (its parent, its TLE).
+std::string ElementNamed(const ScenarioBody& body) {
+    if (body.orbitEntry != OrbitEntry_Elements) return {};
+    const auto named = [](const char* key, double value) {
+        return std::string(" Its \"") + key + "\" is " + Number(value) + ".";
+    };
+    if (!(body.perigeeAltitudeMeters >= 0.0)) return named("perigeeAltitudeMeters", body.perigeeAltitudeMeters);
+    if (!(body.apogeeAltitudeMeters >= 0.0)) return named("apogeeAltitudeMeters", body.apogeeAltitudeMeters);
+    if (!(body.inclinationDegrees >= 0.0 && body.inclinationDegrees <= 180.0))
+        return named("inclinationDegrees", body.inclinationDegrees);
+    return {};
+}
+
 // Every elements and TLE placement applied, in index order, with placement's own sentence for the
 // first that cannot be.
 bool ApplyPlacements(ScenarioDescription& description, std::string& sentence) {
@@ -105,6 +119,7 @@ bool ApplyPlacements(ScenarioDescription& description, std::string& sentence) {
         message[0] = '\0';
         if (ApplyOrbitElements(description, static_cast<int32_t>(i), message, sizeof message)) continue;
         sentence = BodyWhere(description, i) + " cannot be placed: " + message;
+        sentence += ElementNamed(description.bodies[i]);
         return false;
     }
     return true;

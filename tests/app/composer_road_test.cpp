@@ -466,7 +466,8 @@ const FileCase kFileCases[] = {
          d.bodies[1].perigeeAltitudeMeters = -100000.0;
          d.bodies[1].apogeeAltitudeMeters = 400000.0;
      },
-     "Body 2 (\"VQ Crew Capsule\") cannot be placed: Perigee and apogee altitude cannot be below the surface."},
+     "Body 2 (\"VQ Crew Capsule\") cannot be placed: Perigee and apogee altitude cannot be below the surface. Its "
+     "\"perigeeAltitudeMeters\" is -100000."},
     {"two moons in a dated mission",
      [](mission::ScenarioDescription& d) {
          AddMoon(d);

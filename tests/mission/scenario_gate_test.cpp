@@ -121,7 +121,8 @@ TEST(ScenarioGate, RefusesWhatCannotFlyWithASentenceNamingIt) {
              d.bodies[1].orbitEntry = OrbitEntry_Elements;
              d.bodies[1].perigeeAltitudeMeters = -1e9;
          },
-         "Body 2 (\"VQ Crew Capsule\") cannot be placed: Perigee and apogee altitude cannot be below the surface."},
+         "Body 2 (\"VQ Crew Capsule\") cannot be placed: Perigee and apogee altitude cannot be below the surface. "
+         "Its \"perigeeAltitudeMeters\" is -1e+09."},
         {"elements without a parent",
          [](ScenarioDescription& d) {
              d.bodies[1].orbitEntry = OrbitEntry_Elements;

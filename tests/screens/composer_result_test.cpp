@@ -249,7 +249,8 @@ TEST(ComposerResult, CommitRefusesADraftOutsideTheScenarioLimits) {
              d.bodies[1].orbitEntry = mission::OrbitEntry_Elements;
              d.bodies[1].perigeeAltitudeMeters = -100000.0;
          },
-         "Body 2 (\"Generic Craft\") cannot be placed: Perigee and apogee altitude cannot be below the surface."},
+         "Body 2 (\"Generic Craft\") cannot be placed: Perigee and apogee altitude cannot be below the surface. Its "
+         "\"perigeeAltitudeMeters\" is -100000."},
         {"craft at its parent's centre",
          [](mission::ScenarioDescription& d) {
              mission::SetBodyRelativeState(d.bodies[1], Vec3{0.0, 0.0, 0.0}, Vec3{0.0, 0.0, 0.0});
