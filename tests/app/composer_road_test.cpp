@@ -480,7 +480,7 @@ const FileCase kFileCases[] = {
          d.epochEnabled = false;
          AddMoon(d);
          AddMoon(d);
-         d.bodies[4].phaseDegrees = 180.0;
+         d.bodies[3].altitudeMeters = 1.5 * d.bodies[2].altitudeMeters;  // a rail of its own
      },
      nullptr},
     {"minimum step above the maximum",
