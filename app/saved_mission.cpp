@@ -8,8 +8,8 @@
 #include "files/scenario_file.h"
 #include "files/session_file.h"
 #include "mission/calendar_text.h"
+#include "mission/scenario_gate.h"
 #include "mission/templates.h"
-#include "screens/composer/composer_result.h"
 
 namespace tavrin::app {
 
@@ -40,14 +40,14 @@ bool OpenSavedMission(const char* path, mission::ScenarioDescription& descriptio
         return OpenBuiltInMission(state, description, holder, scene, notice);
     mission::ScenarioDescription composed;
     mission::InitScenarioDescription(composed);
-    char message[192] = "";
+    char message[512] = "";
     if (!files::ReadScenarioFile(state.composerFile.c_str(), composed, message, sizeof message)) {
         notice = std::string("The saved mission could not be read: ") + message;
         return false;
     }
     mission::MoveScenarioDescription(description, std::move(composed));
     // The setup refers to the description's texts, which outlive the mission.
-    screens::composer::ComposerResult commit = screens::composer::CommitComposerDraft(description);
+    mission::MissionSetup commit = mission::CommitScenario(description);
     if (!commit.created) {
         notice = "The saved mission could not be built: " + commit.refusal;
         return false;

@@ -22,7 +22,7 @@ std::string ScenarioFileName(const char* text, const char* stamp);
 // `message` (when given). Reasons: "Could not open file." (with why, when the file exists: not a regular
 // file, larger than 16 MB, ...), the JSON reader's error, "Missing 'bodies' array.", "Unknown catalog id
 // in file.", "The file holds a value no mission can fly." with the value named (a body value the
-// Composer's field would refuse included). A custom model that
+// Composer's field would refuse included, and all the mission gate refuses: mission/scenario_gate.h). A custom model that
 // cannot be read is no failure: the body keeps its model path (unmeasured) and one log line says so.
 bool ReadScenarioFile(const char* path, mission::ScenarioDescription& description, char* message, size_t messageSize);
 // The same from the file's text; `folder` is where relative model paths are looked for.
@@ -31,7 +31,8 @@ bool ReadScenarioText(std::string_view text, const std::string& folder, mission:
 
 // Writes the description to `path` through a temporary file in the same folder. The description itself
 // is not changed. Refuses an empty description, a body without a catalog entry and a body value
-// outside its Composer field's range (mission/body_value_rules.h): the file could not be read back. A model that cannot be copied fails the save before the file is touched; a model
+// outside its Composer field's range (mission/body_value_rules.h) and a scenario the mission gate
+// would refuse (mission::ScenarioCanFly): the file could not be read back. A model that cannot be copied fails the save before the file is touched; a model
 // whose own file is missing, or that is no model (files/model_copy.h), keeps its path and is not copied.
 bool SaveScenario(const mission::ScenarioDescription& description, const char* path, char* message, size_t messageSize);
 // The same, with one sentence per model left behind in `leftBehind` (empty when every model went

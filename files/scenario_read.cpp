@@ -11,6 +11,7 @@
 #include "mission/body_value_rules.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
+#include "mission/scenario_gate.h"
 #include "platform/message.h"
 
 namespace tavrin::files {
@@ -264,8 +265,9 @@ bool ReadScenarioText(std::string_view text, const std::string& folder, Scenario
         platform::SetMessage(message, messageSize, "The file holds a value no mission can fly. " + outOfRange);
         return false;
     }
-    // The settings, the spacecraft count and the parent chain keep to the limits the Composer keeps.
-    if (!mission::ScenarioWithinLimits(read, outOfRange)) {
+    // What the gate would refuse is refused here: the limits, the step settings, the start date, the
+    // placements. No file opens a mission that could not fly.
+    if (!mission::ScenarioCanFly(read, outOfRange)) {
         platform::SetMessage(message, messageSize, "The file holds a value no mission can fly. " + outOfRange);
         return false;
     }

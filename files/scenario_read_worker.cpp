@@ -6,7 +6,7 @@ namespace tavrin::files {
 
 ScenarioFileRead ReadScenarioFileWhole(const std::string& path) {
     ScenarioFileRead read;
-    char message[192] = {};
+    char message[512] = {};
     read.read = ReadScenarioFile(path.c_str(), read.description, message, sizeof message);
     if (!read.read) read.message = message;
     return read;

@@ -10,6 +10,7 @@
 #include "files/model_copy.h"
 #include "mission/body_value_rules.h"
 #include "mission/catalog.h"
+#include "mission/scenario_gate.h"
 #include "platform/atomic_file.h"
 #include "platform/atomic_target.h"
 #include "platform/folders.h"
@@ -264,6 +265,13 @@ bool SaveScenario(const ScenarioDescription& description, const char* path, char
         std::string outOfRule;
         if (mission::BodyValuesKeepRules(description, static_cast<int32_t>(i), outOfRule)) continue;
         platform::SetMessage(message, messageSize, outOfRule);
+        return false;
+    }
+    // Nor is a scenario written that the readers would refuse to fly (a start date that is no date,
+    // a craft that cannot be placed, ...).
+    std::string refusal;
+    if (!mission::ScenarioCanFly(description, refusal)) {
+        platform::SetMessage(message, messageSize, refusal);
         return false;
     }
     const std::string target = path ? path : "";

@@ -8,24 +8,30 @@
 namespace tavrin::engine::core {
 namespace {
 
+// A step of no duration has no time to run in: the sequence shows it missed and it never fires, so a
+// duration lies above 0, and one put back into range becomes a second, the window's smallest step.
 const SequenceStepRange kRanges[StepField_Count] = {
-    {0.0, DBL_MAX, "The step's start time must be a number of seconds from 0 up."},
-    {0.0, DBL_MAX, "The step's duration must be a number of seconds from 0 up."},
+    {0.0, DBL_MAX, "The step's start time must be a number of seconds from 0 up.", false, 0.0},
+    {0.0, DBL_MAX, "The step's duration must be a number of seconds above 0.", true, 1.0},
     {AttitudeMode_Prograde, AttitudeMode_SurfacePrograde,
-     "The step's direction must be one of those the Mission Sequence window offers."},
-    {-DBL_MAX, DBL_MAX, "The step's custom direction must be three finite numbers."},
-    {0.0, 1.0, "The step's throttle must be from 0 to 100%."},
+     "The step's direction must be one of those the Mission Sequence window offers.", false, AttitudeMode_Prograde},
+    {-DBL_MAX, DBL_MAX, "The step's custom direction must be three finite numbers.", false, -DBL_MAX},
+    {0.0, 1.0, "The step's throttle must be from 0 to 100%.", false, 0.0},
 };
+
+bool AboveLowest(double value, const SequenceStepRange& range) {
+    return range.minimumExcluded ? value > range.minimum : value >= range.minimum;
+}
 
 bool InRange(double value, int32_t field) {
     const SequenceStepRange& range = kRanges[field];
-    return std::isfinite(value) && value >= range.minimum && value <= range.maximum;
+    return std::isfinite(value) && AboveLowest(value, range) && value <= range.maximum;
 }
 
 double Clamped(double value, int32_t field) {
     const SequenceStepRange& range = kRanges[field];
-    if (std::isnan(value)) return range.minimum;
-    return value < range.minimum ? range.minimum : (value > range.maximum ? range.maximum : value);
+    if (std::isnan(value) || !AboveLowest(value, range)) return range.clampedLowest;
+    return value > range.maximum ? range.maximum : value;
 }
 
 bool UsesCustomDirection(const SequenceStep& step) { return step.setAttitude && step.attitude == AttitudeMode_Custom; }

@@ -19,9 +19,11 @@ enum SequenceStepField : int32_t {
 };
 
 struct SequenceStepRange {
-    double minimum;        // inclusive; the value must also be finite
+    double minimum;        // inclusive unless minimumExcluded; the value must also be finite
     double maximum;        // inclusive
     const char* sentence;  // why a step with this field outside its range is refused; names the field
+    bool minimumExcluded;  // the value must lie above the minimum
+    double clampedLowest;  // where putting the field into range takes a value below it (or not a number)
 };
 
 // The row of `field` (StepField_*); out-of-range indices give the start's row.

@@ -63,9 +63,11 @@ std::vector<std::string> DraftCreateProblems(const ScenarioDescription& draft) {
     std::vector<std::string> problems;
     if (FirstRootBodyIndex(draft) < 0) problems.push_back(kNeedsRootSentence);
     for (int32_t i = 0; i < static_cast<int32_t>(draft.bodies.size()); ++i) BodyValueProblems(draft, i, problems);
-    // What committing would refuse besides: the spacecraft count, the propagator settings.
-    std::string limit;
-    if (problems.empty() && !mission::ScenarioWithinLimits(draft, limit)) problems.push_back(limit);
+    // What the gate would refuse besides: the limits, the step settings, the start date, the
+    // placements; the same sentence it gives.
+    std::string refusal;
+    if (problems.empty()) refusal = mission::ScenarioRefusal(draft);
+    if (!refusal.empty()) problems.push_back(refusal);
     return problems;
 }
 
@@ -89,6 +91,9 @@ std::string ReviewStatusText(const ScenarioDescription& draft) {
                       static_cast<int>(problems));
         return text;
     }
+    // Every body keeps its ranges, but the scenario as a whole is refused (its start date, a step,
+    // a placement): the card's list says what.
+    if (!mission::ScenarioRefusal(draft).empty()) return "THE SCENARIO NEEDS A FIX";
     return "CONFIGURATION VALID";
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "mission/scenario_description.h"
+#include "mission/scenario_gate.h"
 #include "mission/scenario_limits.h"
 
 namespace tavrin::screens::composer {
@@ -36,7 +37,7 @@ bool BodyValueProblem(const ScenarioDescription& draft, int32_t index, std::stri
 // How many bodies have a problem, and the first one's sentence.
 int32_t CountBodyProblems(const ScenarioDescription& draft, std::string& firstSentence);
 
-inline constexpr const char* kNeedsRootSentence = "Add at least one Celestial body with no parent first.";
+using mission::kNeedsRootSentence;
 
 // Everything that stops the mission being created, each as one sentence: the missing root body first,
 // then every problem of every body in draft order. Empty when it can be created.
@@ -47,7 +48,8 @@ std::string DraftCreateRefusal(const ScenarioDescription& draft);
 // "FIX BEFORE CREATING".
 const char* ReviewCardTitle(const ScenarioDescription& draft);
 // The Review card's status line, in the order of DraftCreateRefusal: "ADD A REFERENCE BODY FIRST",
-// "1 BODY NEEDS A FIX" / "%d BODIES NEED A FIX", or "CONFIGURATION VALID".
+// "1 BODY NEEDS A FIX" / "%d BODIES NEED A FIX", "THE SCENARIO NEEDS A FIX" (what the mission gate
+// refuses besides), or "CONFIGURATION VALID".
 std::string ReviewStatusText(const ScenarioDescription& draft);
 
 }  // namespace tavrin::screens::composer

@@ -10,6 +10,7 @@
 #include "engine/core/vec3.h"
 #include "mission/catalog.h"
 #include "mission/scenario_description.h"
+#include "mission/scenario_queries.h"
 
 namespace tavrin::screens::composer {
 
@@ -18,38 +19,27 @@ using engine::core::Vec3;
 using mission::CatalogEntry;
 using mission::ScenarioBody;
 using mission::ScenarioDescription;
+// The queries building a mission shares with the steps.
+using mission::BodyKind;
+using mission::DraftBodyPosition;
+using mission::FirstCraftIndex;
+using mission::FirstRootBodyIndex;
+using mission::IsCelestialBody;
+using mission::IsCraftBody;
+using mission::IsDraftIndex;
+using mission::IsVehicleBody;
+using mission::kMaxParentDepth;
+using mission::RotationBetween;
+using mission::UnitVectorOrUp;
+using mission::ValidParentIndex;
 
-constexpr int32_t kMaxParentDepth = 16;
-
-bool IsDraftIndex(const ScenarioDescription& draft, int32_t index);
-// The body's catalog kind, -1 without a row.
-int32_t BodyKind(const ScenarioBody& body);
-bool IsCelestialBody(const ScenarioBody& body);
-bool IsCraftBody(const ScenarioBody& body);
-bool IsVehicleBody(const ScenarioBody& body);  // craft or render proxy
-// The body's parent when its parent index names another body of the draft, else -1.
-int32_t ValidParentIndex(const ScenarioDescription& draft, int32_t index);
-
-int32_t FirstRootBodyIndex(const ScenarioDescription& draft);
 // The draft's primary body when it is a root body, else the first root body.
 int32_t PrimaryBodyIndex(const ScenarioDescription& draft);
 // The draft's reference body when it is celestial, else the first vehicle's parent, else the first root.
 int32_t ReferenceBodyIndex(const ScenarioDescription& draft);
 // The first body made from a row with the same id, -1 when none.
 int32_t FindDraftBodyByCatalog(const ScenarioDescription& draft, const CatalogEntry& entry);
-int32_t FirstCraftIndex(const ScenarioDescription& draft);
 int32_t CountCelestialBodies(const ScenarioDescription& draft);
-
-// The body's absolute position in metres: its own relative position plus its parents', at most 16
-// levels deep (so a parent cycle ends instead of recursing for ever).
-Vec3 DraftBodyPosition(const ScenarioDescription& draft, int32_t index, int32_t depth);
-
-// v over its length, or (0, 1, 0) when the length is at most 1e-9.
-Vec3 UnitVectorOrUp(Vec3 v);
-
-// The quaternion that turns unit vector a onto unit vector b (half a turn about a perpendicular axis
-// when they are opposite).
-Quat RotationBetween(Vec3 a, Vec3 b);
 
 // A body index after body `removed` was erased: the removed one becomes -1, later ones move down.
 void ShiftIndexAfterRemoval(int32_t& index, int32_t removed);

@@ -14,7 +14,7 @@
 namespace tavrin::screens::composer {
 
 void SaveComposerDraftTo(ComposerScreenState& state, mission::ScenarioDescription& draft, const char* path) {
-    char message[192] = {};
+    char message[512] = {};
     std::string leftBehind;
     draft.lastSaveSucceeded = files::SaveScenario(draft, path, message, sizeof message, leftBehind);
     if (draft.lastSaveSucceeded) NoteRecentMission(path, draft);

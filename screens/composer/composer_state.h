@@ -45,7 +45,7 @@ struct ComposerScreenState {
     char placementMessage[256] = {};       // last refusal of a placement
     char modelMessage[256] = {};           // last refusal of a model file
     char tleMessage[512] = {};             // outcome of the last TLE import, paste or choice
-    char openMessage[256] = {};            // why the last scenario file chosen could not be opened
+    char openMessage[640] = {};            // why the last scenario file chosen could not be opened
     char saveMessage[512] = {};            // models the last save left where they are, and why
     bool tleMessageIsError = false;
     std::vector<engine::tle::NamedTle> tleChoices;  // satellites offered for choice

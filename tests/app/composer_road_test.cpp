@@ -2,6 +2,7 @@
 // state and taken up again from the session file, as the screen flow does it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,10 +19,13 @@
 #include "files/report_model.h"
 #include "files/run_store.h"
 #include "files/telemetry_export.h"
+#include "files/scenario_file.h"
+#include "files/session_file.h"
 #include "files/session_path.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
 #include "mission/templates.h"
+#include "screens/composer/composer_files.h"
 #include "screens/composer/composer_placement.h"
 #include "screens/composer/composer_result.h"
 #include "screens/launcher/launcher.h"
@@ -504,4 +508,223 @@ TEST(ComposerRoad, ReRunMissionExportsNameTheirRunsAndTheReportChartsTheNewest) 
     EXPECT_NE(svg.find(">T+ 00:00:00</text>"), std::string::npos);
     EXPECT_NE(svg.find(">" + files::FormatElapsed(secondRunEnd) + "</text>"), std::string::npos);
     EXPECT_EQ(svg.find(files::FormatElapsed(firstRunEnd)), std::string::npos);
+}
+
+namespace {
+
+// The scene's bodies all finite, and the craft slower than the escape speed of its central body
+// where it is (world units throughout).
+void ExpectFlownSound(const engine::scene::SimulationScene& scene, uint64_t craftId, const char* name) {
+    for (const engine::scene::SceneBody& body : scene.bodies) {
+        const bool finite = std::isfinite(body.position.x) && std::isfinite(body.position.y) &&
+                            std::isfinite(body.position.z) && std::isfinite(body.velocity.x) &&
+                            std::isfinite(body.velocity.y) && std::isfinite(body.velocity.z);
+        EXPECT_TRUE(finite) << name << ": " << body.name;
+    }
+    const engine::scene::SceneBody* craft = engine::scene::FindSceneBody(scene, craftId);
+    const engine::scene::SceneBody* central = engine::scene::FindSceneBody(scene, scene.centralBodyId);
+    ASSERT_NE(craft, nullptr) << name;
+    ASSERT_NE(central, nullptr) << name;
+    const double distance = engine::core::Length(craft->position - central->position);
+    const double speed = engine::core::Length(craft->velocity - central->velocity);
+    const double escape = std::sqrt(2.0 * scene.world.settings.gravitationalConstant * central->mass / distance);
+    EXPECT_TRUE(std::isfinite(speed)) << name;
+    EXPECT_LT(speed, escape) << name;
+}
+
+// A thousand frames of the mission built from `description` by the gate, then sound.
+void FlyThousandFrames(mission::ScenarioDescription& description, const char* name) {
+    engine::scene::SimulationScene scene;
+    ASSERT_TRUE(BuildComposedMission(description, scene)) << name;
+    auto flown = app::StartMission(scene, &description);
+    app::SetMissionPaused(*flown, false);
+    for (int i = 0; i < 1000; ++i) app::AdvanceMissionFrame(*flown, kNoKeys, 1.0 / 60.0);
+    EXPECT_GT(flown->scene.world.settings.time, 10.0) << name;
+    ExpectFlownSound(flown->scene, flown->controlledCraftId, name);
+}
+
+void AddMoon(mission::ScenarioDescription& d) {
+    d.bodies.push_back(mission::MakeScenarioBody(*mission::FindCatalogEntry("moon"), d));
+    d.bodies.back().parentIndex = 0;
+}
+
+void AddStep(mission::ScenarioDescription& d, double duration) {
+    mission::SequenceStep step = engine::core::InitSequenceStep();
+    step.start = 100.0;
+    step.hasDuration = true;
+    step.duration = duration;
+    d.missionSequence.push_back(step);
+}
+
+void SetDate(mission::ScenarioDescription& d, const char* text) {
+    d.epochEnabled = true;
+    std::strcpy(d.epochUtc, text);
+}
+
+// One value of a scenario the program wrote, changed as a file from elsewhere may have it.
+struct FileCase {
+    const char* name;
+    void (*change)(mission::ScenarioDescription&);
+    const char* refusal;  // what the sentence names; null: the file is flown
+};
+
+const FileCase kFileCases[] = {
+    {"as the program wrote it", [](mission::ScenarioDescription&) {}, nullptr},
+    {"craft at its parent's centre",
+     [](mission::ScenarioDescription& d) {
+         mission::SetBodyRelativeState(d.bodies[1], engine::core::Vec3{0, 0, 0}, engine::core::Vec3{0, 0, 0});
+     },
+     "Body 2 (\"VQ Crew Capsule\") cannot be placed: its stored position is the centre of its parent \"Earth\"."},
+    {"craft 1,000 km from its parent's centre",
+     [](mission::ScenarioDescription& d) {
+         mission::SetBodyRelativeState(d.bodies[1], engine::core::Vec3{1.0e6, 0, 0}, engine::core::Vec3{0, 0, 0});
+     },
+     nullptr},
+    {"a day February does not have", [](mission::ScenarioDescription& d) { SetDate(d, "2024-02-30 00:00:00"); },
+     "The scenario's start date \"2024-02-30 00:00:00\" is not a date and time from 1900 to 2200"},
+    {"nines everywhere", [](mission::ScenarioDescription& d) { SetDate(d, "9999-99-99 99:99:99"); },
+     "The scenario's start date \"9999-99-99 99:99:99\" is not a date"},
+    {"before the ephemeris", [](mission::ScenarioDescription& d) { SetDate(d, "1899-12-31 23:59:59"); },
+     "The scenario's start date \"1899-12-31 23:59:59\" is not a date"},
+    {"an empty date", [](mission::ScenarioDescription& d) { SetDate(d, ""); },
+     "The scenario's start date \"\" is not a date"},
+    {"perigee below the surface",
+     [](mission::ScenarioDescription& d) {
+         d.bodies[1].orbitEntry = mission::OrbitEntry_Elements;
+         d.bodies[1].perigeeAltitudeMeters = -100000.0;
+         d.bodies[1].apogeeAltitudeMeters = 400000.0;
+     },
+     "Body 2 (\"VQ Crew Capsule\") cannot be placed: Perigee and apogee altitude cannot be below the surface. Its "
+     "\"perigeeAltitudeMeters\" is -100000."},
+    {"two moons in a dated mission",
+     [](mission::ScenarioDescription& d) {
+         AddMoon(d);
+         AddMoon(d);
+     },
+     "Body 4 (\"Moon\") is a second Moon: a dated mission flies one body on the Moon's ephemeris, and Body 3 "
+     "(\"Moon\") is already on it."},
+    {"two moons in an undated mission, each on its own rails",
+     [](mission::ScenarioDescription& d) {
+         d.epochEnabled = false;
+         AddMoon(d);
+         AddMoon(d);
+         d.bodies[3].altitudeMeters = 1.5 * d.bodies[2].altitudeMeters;  // a rail of its own
+     },
+     nullptr},
+    {"minimum step above the maximum",
+     [](mission::ScenarioDescription& d) {
+         d.propagatorMinStepSeconds = 100.0;
+         d.propagatorMaxStepSeconds = 10.0;
+     },
+     "The scenario's \"propagatorMinStepSeconds\" is 100, above its \"propagatorMaxStepSeconds\" of 10."},
+    {"a step lasting -1 s", [](mission::ScenarioDescription& d) { AddStep(d, -1.0); },
+     "Step 2's \"durationSeconds\" is -1: The step's duration must be a number of seconds above 0."},
+    {"a step lasting 0 s", [](mission::ScenarioDescription& d) { AddStep(d, 0.0); },
+     "Step 2's \"durationSeconds\" is 0: The step's duration must be a number of seconds above 0."},
+};
+
+// The sound mission every case starts from: dated, the capsule 400 km up, one short burn.
+void ComposeFileCaseBase(mission::ScenarioDescription& draft) {
+    ComposeOneBurn(draft, {"File Cases", "vq-crew-capsule", 400000.0, true, 5.0, 2.0});
+}
+
+void WriteText(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+}  // namespace
+
+// Every case as a file, through each road a file takes into a mission: the launcher's open, the
+// Composer's load and CONTINUE MISSION (the scenario beside a saved session). Each is refused with a
+// sentence naming its value, or flown a thousand frames and sound; the writer never writes a case it
+// refuses, so no file of the program's own is one.
+TEST(ComposerRoad, EveryFileCaseIsRefusedByNameOrFlownSoundOnEveryRoad) {
+    ScratchFolder folder{"tavrin_file_cases"};
+    ScopedEnvironment environment;
+    environment.Set("HOME", folder.Path().string());
+    environment.Unset("XDG_CONFIG_HOME");
+
+    // A session saved from the sound mission, whose scenario file each case then replaces.
+    mission::ScenarioDescription sessionDescription;
+    ComposeFileCaseBase(sessionDescription);
+    engine::scene::SimulationScene sessionScene;
+    ASSERT_TRUE(BuildComposedMission(sessionDescription, sessionScene));
+    auto sessionMission = app::StartMission(sessionScene, &sessionDescription);
+    app::MissionHost host{};
+    host.mission = sessionMission.get();
+    std::string saveMessage;
+    ASSERT_TRUE(app::SaveMissionWithState(host, "file-cases", saveMessage)) << saveMessage;
+    const std::string session = files::SessionPath("file-cases");
+    files::SavedMissionState saved;
+    files::InitSavedMissionState(saved);
+    ASSERT_TRUE(files::ReadSession(session.c_str(), saved, saveMessage)) << saveMessage;
+    const std::string besideSession = saved.composerFile;
+    ASSERT_TRUE(std::filesystem::exists(besideSession));
+
+    int32_t refused = 0, flown = 0;
+    for (const FileCase& c : kFileCases) {
+        mission::ScenarioDescription written;
+        ComposeFileCaseBase(written);
+        c.change(written);
+        const std::filesystem::path path = folder.Path() / "case.json";
+        WriteText(path, files::WriteScenarioJson(written));
+        WriteText(besideSession, files::WriteScenarioJson(written));
+
+        // The writer: no file is written that would be refused.
+        char writeMessage[256] = "";
+        const bool writes =
+            files::SaveScenario(written, (folder.Path() / "written.json").c_str(), writeMessage, sizeof writeMessage);
+        EXPECT_EQ(writes, c.refusal == nullptr) << c.name << ": " << writeMessage;
+
+        // The launcher's open.
+        screens::LauncherScreenState launcherScreen;
+        screens::InitLauncherScreenState(launcherScreen);
+        screens::LauncherResult opened;
+        screens::InitLauncherResult(opened);
+        screens::StartScenarioOpen(launcherScreen, path.string());
+        screens::FinishScenarioOpen(launcherScreen, opened);
+
+        // The Composer's load.
+        screens::composer::ComposerScreenState composer;
+        mission::ScenarioDescription loaded;
+        mission::InitScenarioDescription(loaded);
+        const bool load = screens::composer::LoadScenarioFileIntoDraft(composer, loaded, path.c_str());
+
+        // CONTINUE MISSION.
+        mission::ScenarioDescription continued;
+        mission::InitScenarioDescription(continued);
+        files::SavedMissionHolder holder;
+        engine::scene::SimulationScene resumed;
+        std::string notice;
+        const bool resume = app::OpenSavedMission(session.c_str(), continued, holder, resumed, notice);
+
+        if (c.refusal != nullptr) {
+            refused += 1;
+            EXPECT_NE(std::string(writeMessage).find(c.refusal), std::string::npos) << c.name << ": " << writeMessage;
+            EXPECT_FALSE(opened.openComposer) << c.name;
+            EXPECT_NE(launcherScreen.notice.find(c.refusal), std::string::npos) << c.name << ": " << launcherScreen.notice;
+            EXPECT_FALSE(load) << c.name;
+            EXPECT_NE(std::string(composer.openMessage).find(c.refusal), std::string::npos)
+                << c.name << ": " << composer.openMessage;
+            EXPECT_FALSE(resume) << c.name;
+            EXPECT_NE(notice.find(c.refusal), std::string::npos) << c.name << ": " << notice;
+            // The description as it stands is refused by the Composer's CREATE MISSION too.
+            EXPECT_FALSE(screens::composer::CommitComposerDraft(written).created) << c.name;
+            continue;
+        }
+        flown += 1;
+        ASSERT_TRUE(opened.openComposer) << c.name << ": " << launcherScreen.notice;
+        FlyThousandFrames(opened.draft, c.name);
+        ASSERT_TRUE(load) << c.name << ": " << composer.openMessage;
+        FlyThousandFrames(loaded, c.name);
+        ASSERT_TRUE(resume) << c.name << ": " << notice;
+        auto taken = app::StartMission(resumed, &continued);
+        app::RestoreSavedState(*taken, holder);
+        app::SetMissionPaused(*taken, false);
+        for (int i = 0; i < 1000; ++i) app::AdvanceMissionFrame(*taken, kNoKeys, 1.0 / 60.0);
+        ExpectFlownSound(taken->scene, taken->controlledCraftId, c.name);
+    }
+    EXPECT_EQ(refused, 10);
+    EXPECT_EQ(flown, 3);
 }

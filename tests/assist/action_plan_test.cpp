@@ -83,7 +83,7 @@ TEST(ValidateActionRequest, StepFieldsJustInsideAndJustOutsideTheirRanges) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::nan("");
     const char* const kStart = "The step's start time must be a number of seconds from 0 up.";
-    const char* const kDuration = "The step's duration must be a number of seconds from 0 up.";
+    const char* const kDuration = "The step's duration must be a number of seconds above 0.";
     const char* const kAttitude = "The step's direction must be one of those the Mission Sequence window offers.";
     const char* const kDirection = "The step's custom direction must be three finite numbers.";
     const char* const kThrottle = "The step's throttle must be from 0 to 100%.";
@@ -108,7 +108,8 @@ TEST(ValidateActionRequest, StepFieldsJustInsideAndJustOutsideTheirRanges) {
         {"start -50", start, -50.0, kStart},
         {"start not a number", start, nan, kStart},
         {"start infinite", start, inf, kStart},
-        {"duration 0", duration, 0.0, nullptr},
+        {"duration 0", duration, 0.0, kDuration},
+        {"duration just above 0", duration, 1e-9, nullptr},
         {"duration just below 0", duration, -1e-9, kDuration},
         {"duration -10", duration, -10.0, kDuration},
         {"duration infinite", duration, inf, kDuration},

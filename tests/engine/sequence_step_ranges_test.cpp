@@ -25,7 +25,7 @@ TEST(SequenceStepRanges, ClampPutsUsedFieldsInsideTheirRanges) {
     ClampSequenceStep(step);
     EXPECT_EQ(FindStepFieldOutOfRange(step, true), -1);
     EXPECT_EQ(step.start, 0.0);
-    EXPECT_EQ(step.duration, 0.0);
+    EXPECT_EQ(step.duration, 1.0);  // a duration lies above 0: a step of none never fires
     EXPECT_EQ(step.attitude, AttitudeMode_Custom);
     EXPECT_EQ(step.direction.x, std::numeric_limits<double>::max());
     EXPECT_EQ(step.direction.y, 0.5);
@@ -42,6 +42,27 @@ TEST(SequenceStepRanges, ClampPutsUsedFieldsInsideTheirRanges) {
     EXPECT_EQ(unused.duration, -3.0);
     EXPECT_EQ(unused.throttle, 9.0);
     EXPECT_EQ(unused.attitude, AttitudeMode_Prograde);
+}
+
+// A duration lies above 0: the edges of its range, and where Apply puts a value outside it.
+TEST(SequenceStepRanges, DurationLiesAboveZero) {
+    struct Case { const char* name; double duration; bool inRange; double clamped; };
+    const Case kCases[] = {
+        {"zero", 0.0, false, 1.0},
+        {"minus one", -1.0, false, 1.0},
+        {"smallest above zero", 1e-300, true, 1e-300},
+        {"half a second", 0.5, true, 0.5},
+        {"infinite", std::numeric_limits<double>::infinity(), false, std::numeric_limits<double>::max()},
+    };
+    for (const Case& c : kCases) {
+        SequenceStep step = InitSequenceStep();
+        step.hasDuration = true;
+        step.duration = c.duration;
+        EXPECT_EQ(FindStepFieldOutOfRange(step, true), c.inRange ? -1 : StepField_Duration) << c.name;
+        ClampSequenceStep(step);
+        EXPECT_EQ(step.duration, c.clamped) << c.name;
+        EXPECT_EQ(FindStepFieldOutOfRange(step, true), -1) << c.name;
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "files/whole_file.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
+#include "mission/placement.h"
 #include "mission/scenario_description.h"
 
 namespace tavrin::files::testing {
@@ -48,13 +49,24 @@ inline void WriteTriangleStl(const std::filesystem::path& path, float scale) {
     out.write(reinterpret_cast<const char*>(&attribute), 2);
 }
 
-// The Earth and a generic craft on it.
+// Body `index` given the state of its circular orbit about its parent, as the Composer places it.
+inline void PlaceOnCircularOrbit(mission::ScenarioDescription& d, int32_t index) {
+    mission::ScenarioBody& body = d.bodies[static_cast<size_t>(index)];
+    const mission::ScenarioBody& parent = d.bodies[static_cast<size_t>(body.parentIndex)];
+    const mission::StateVector state = mission::CircularOrbitState(
+        parent.massKg, mission::kCompositionGravitationalConstant, parent.radiusMeters, body.altitudeMeters,
+        body.inclinationDegrees * mission::kDegreesToRadians, body.phaseDegrees * mission::kDegreesToRadians);
+    mission::SetBodyRelativeState(body, state.position, state.velocity);
+}
+
+// The Earth and a generic craft on its circular orbit about it.
 inline mission::ScenarioDescription EarthAndCraft() {
     mission::ScenarioDescription d;
     mission::InitScenarioDescription(d);
     d.bodies.push_back(mission::MakeScenarioBody(*mission::FindCatalogEntry("earth"), d));
     d.bodies.push_back(mission::MakeScenarioBody(*mission::FindCatalogEntry("generic-craft"), d));
     d.bodies[1].parentIndex = 0;
+    PlaceOnCircularOrbit(d, 1);
     return d;
 }
 

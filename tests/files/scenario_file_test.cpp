@@ -57,12 +57,12 @@ ScenarioDescription MakeDescription() {
     craft.inclinationDegrees = 0.1;
     craft.orbitEntry = tavrin::mission::OrbitEntry_Tle;
     CopyTextField(craft.tleName, sizeof craft.tleName, "ISS (ZARYA)");
-    CopyTextField(craft.tleLine1, sizeof craft.tleLine1, "1 25544U 98067A   26063.50000000  .00016717  00000-0  10270-3 0  9005");
+    CopyTextField(craft.tleLine1, sizeof craft.tleLine1, "1 25544U 98067A   26063.50000000  .00016717  00000-0  10270-3 0  9009");
     CopyTextField(craft.tleLine2, sizeof craft.tleLine2, "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537");
     craft.tleDragAreaOverMassM2PerKg = 0.0123;
     d.bodies.push_back(craft);
     ScenarioBody second = Body("small-satellite", "Kestrel", 9);  // repeats a name; parent out of range
-    second.orbitEntry = tavrin::mission::OrbitEntry_Elements;
+    second.orbitEntry = tavrin::mission::OrbitEntry_Circular;  // elements would need a parent to place it
     CopyTextField(second.tleLine1, sizeof second.tleLine1, "not kept when the entry is not TLE");
     d.bodies.push_back(second);
     tavrin::engine::core::SequenceStep step = tavrin::engine::core::InitSequenceStep();
@@ -157,7 +157,8 @@ TEST(ScenarioFile, ReadingRulesAndRefusals) {
         "{\"propagatorIntegrator\":5,\"gravityFieldDegree\":100,\"gravityFieldOrder\":90,\"primaryBodyIndex\":2.9,"
         "\"pointMassMask\":4294967297,\"srpReflectivity\":\"1.1\",\"scenarioName\":\"" + std::string(80, 'n') + "\","
         "\"bodies\":[" + earth + ","
-        "{\"catalogId\":\"generic-craft\",\"name\":\"A\",\"parentName\":\"Earth\",\"orbitEntry\":\"TLE\",\"massKg\":null},"
+        "{\"catalogId\":\"generic-craft\",\"name\":\"A\",\"parentName\":\"Earth\",\"orbitEntry\":\"TLE\",\"massKg\":null,"
+        "\"positionXMeters\":6771000},"
         "{\"catalogId\":\"generic-craft\",\"name\":\"B\",\"parentName\":\"Nowhere\",\"orbitEntry\":\"tle\","
         "\"tleLine1\":\"1 x\",\"altitudeMeters\":300000},"
         "{\"catalogId\":\"earth\",\"name\":\"Earth\"},"
@@ -203,13 +204,16 @@ TEST(ScenarioFile, SavingRefusalsAndFailures) {
     ScenarioDescription orphan = MakeDescription();
     orphan.bodies[1].catalog = nullptr;
     ScenarioDescription nonFinite = MakeDescription();
-    nonFinite.bodies[2].massKg = NAN;
-    nonFinite.srpReflectivity = INFINITY;
+    nonFinite.bodies[2].massKg = NAN;  // a craft flies its dry and propellant masses: written as null
+    ScenarioDescription beyondRange = MakeDescription();
+    beyondRange.srpReflectivity = INFINITY;
     struct Case { const char* name; const ScenarioDescription* d; std::string path; bool ok; const char* message; };
     const Case kCases[] = {
         {"no bodies", &empty, path.string(), false, "Nothing to save -- add at least one body first."},
         {"body without entry", &orphan, path.string(), false,
          "The body \"Moon\" has no catalog entry, so the scenario cannot be saved."},
+        {"a setting the readers refuse", &beyondRange, path.string(), false,
+         "The scenario's \"srpReflectivity\" is inf, outside 1 to 2."},
         {"missing folder", &nonFinite, (folder.path / "no" / "x.json").string(), false, "Could not open file for writing. The folder does not exist."},
     };
     for (const Case& c : kCases) {
@@ -223,7 +227,7 @@ TEST(ScenarioFile, SavingRefusalsAndFailures) {
     ScenarioDescription read;
     ASSERT_TRUE(ReadScenarioFile(path.c_str(), read, message, sizeof message)) << message;
     EXPECT_EQ(read.bodies[2].massKg, tavrin::mission::FindCatalogEntry("generic-craft")->body.massKg);
-    EXPECT_EQ(read.srpReflectivity, 1.8);
+    EXPECT_EQ(read.srpReflectivity, 1.3);
     EXPECT_FALSE(ReadScenarioFile((folder.path / "none.json").c_str(), read, message, sizeof message));
     EXPECT_STREQ(message, "Could not open file.");
 }

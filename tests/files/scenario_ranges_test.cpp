@@ -46,6 +46,7 @@ ScenarioDescription EarthAndCapsule() {
     const int32_t craft =
         tavrin::mission::AddCraft(d, *tavrin::mission::FindCatalogEntry("vq-crew-capsule"), message, sizeof message);
     d.bodies[static_cast<size_t>(craft)].parentIndex = 0;
+    tavrin::files::testing::PlaceOnCircularOrbit(d, craft);
     return d;
 }
 
@@ -74,7 +75,7 @@ TEST(ScenarioRanges, BuiltInsAndCommittedFilesRead) {
         const int32_t index = tavrin::mission::AddCraft(one, entry, message, sizeof message);
         ASSERT_GE(index, 0) << entry.id;
         one.bodies[static_cast<size_t>(index)].parentIndex = 0;
-        tavrin::mission::ApplyOrbitElements(one, index, message, sizeof message);
+        tavrin::files::testing::PlaceOnCircularOrbit(one, index);
         ExpectReadsBack(one, entry.id);
     }
 

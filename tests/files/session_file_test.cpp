@@ -230,6 +230,29 @@ TEST(SessionFile, NonFiniteValuesAreNeverWritten) {
     EXPECT_EQ(back.engine.masses[0], 0.0);
 }
 
+// A saved sequence keeps to the step ranges the Mission Sequence window and the assistant keep: a
+// step lasting 0 s or less never fires, and is refused by name like the scenario file's.
+TEST(SessionFile, AStepWithoutTimeToRunIsRefusedByName) {
+    struct Case { const char* name; double duration; const char* named; };
+    const Case kCases[] = {
+        {"a minute", 60.0, nullptr},
+        {"a tenth of a second", 0.1, nullptr},
+        {"no time", 0.0, "Step 1's \"durationSeconds\" is 0: The step's duration must be a number of seconds above 0."},
+        {"minus a second", -1.0,
+         "Step 1's \"durationSeconds\" is -1: The step's duration must be a number of seconds above 0."},
+    };
+    for (const Case& c : kCases) {
+        SavedMissionState state = MakeState();
+        state.sequence[0].duration = c.duration;
+        SavedMissionState back;
+        InitSavedMissionState(back);
+        std::string message;
+        EXPECT_EQ(ParseSessionText(BuildSessionText(state), back, message), c.named == nullptr) << c.name << ": " << message;
+        if (c.named == nullptr) continue;
+        EXPECT_NE(message.find(c.named), std::string::npos) << c.name << ": " << message;
+    }
+}
+
 TEST(SessionFile, FailedSaveKeepsThePreviousFile) {
     const fs::path folder = fs::temp_directory_path() / ("tavrin-session-ro-" + std::to_string(::getpid()));
     fs::create_directories(folder);

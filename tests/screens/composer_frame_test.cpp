@@ -12,6 +12,7 @@
 #include <imgui_internal.h>
 
 #include "files/scenario_file.h"
+#include "screens/composer/composer_checks.h"
 #include "screens/composer/composer_files.h"
 #include "screens/composer/composer_frame.h"
 #include "tests/screens/composer_test_support.h"
@@ -72,6 +73,59 @@ TEST(ComposerFrame, ContinueWalksTheStepsAndCreatingNeedsARootBody) {
     c.Click(kContinueX, kContinueY);
     EXPECT_TRUE(c.state.createModalOpen);
     EXPECT_FALSE(c.created);
+}
+
+// What the mission gate refuses, the Review refuses too: CONTINUE on the Review does not open the
+// create dialog, and the Review's list says the gate's sentence; mended, the draft can be created.
+TEST(ComposerFrame, CreatingADraftTheGateRefusesStaysOnTheReview) {
+    struct Case {
+        const char* name;
+        void (*spoil)(mission::ScenarioDescription&);
+        void (*mend)(mission::ScenarioDescription&);
+        const char* sentence;
+    };
+    const Case kCases[] = {
+        {"a start date that is no date",
+         [](mission::ScenarioDescription& d) {
+             d.epochEnabled = true;
+             std::strcpy(d.epochUtc, "2024-02-30 00:00:00");
+         },
+         [](mission::ScenarioDescription& d) { std::strcpy(d.epochUtc, "2024-02-29 00:00:00"); },
+         "The scenario's start date \"2024-02-30 00:00:00\" is not a date"},
+        {"a step of no duration",
+         [](mission::ScenarioDescription& d) {
+             mission::SequenceStep step = engine::core::InitSequenceStep();
+             step.hasDuration = true;
+             step.duration = 0.0;
+             d.missionSequence.push_back(step);
+         },
+         [](mission::ScenarioDescription& d) { d.missionSequence.back().duration = 30.0; },
+         "Step 1's \"durationSeconds\" is 0"},
+        {"perigee below the surface",
+         [](mission::ScenarioDescription& d) {
+             d.bodies[1].orbitEntry = mission::OrbitEntry_Elements;
+             d.bodies[1].perigeeAltitudeMeters = -50000.0;
+         },
+         [](mission::ScenarioDescription& d) { d.bodies[1].perigeeAltitudeMeters = 250000.0; },
+         "cannot be placed: Perigee and apogee altitude cannot be below the surface."},
+    };
+    for (const Case& c : kCases) {
+        ComposerUi ui;
+        AddRow(ui.state, ui.draft, "earth");
+        AddRow(ui.state, ui.draft, "generic-craft");
+        c.spoil(ui.draft);
+        ui.state.step = ComposerStep_Review;
+        ui.ui.Frame(ui.draw);
+        ui.Click(kContinueX, kContinueY);
+        EXPECT_FALSE(ui.state.createModalOpen) << c.name;
+        EXPECT_NE(DraftCreateRefusal(ui.draft).find(c.sentence), std::string::npos) << c.name;
+        EXPECT_STREQ(ReviewCardTitle(ui.draft), "FIX BEFORE CREATING") << c.name;
+        EXPECT_EQ(ReviewStatusText(ui.draft), "THE SCENARIO NEEDS A FIX") << c.name;
+        c.mend(ui.draft);
+        ui.Click(kContinueX, kContinueY);
+        EXPECT_TRUE(ui.state.createModalOpen) << c.name << ": " << DraftCreateRefusal(ui.draft);
+        EXPECT_EQ(ReviewStatusText(ui.draft), "CONFIGURATION VALID") << c.name;
+    }
 }
 
 TEST(ComposerFrame, RailAndLaunchMission) {

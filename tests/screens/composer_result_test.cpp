@@ -10,7 +10,7 @@
 #include "screens/composer/composer_checks.h"
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/composer_result.h"
-#include "screens/composer/intern_text.h"
+#include "mission/intern_text.h"
 #include "tests/screens/composer_test_support.h"
 
 namespace tavrin::screens::composer {
@@ -157,7 +157,7 @@ TEST(ComposerResult, SequenceDateAndModelReachTheSetup) {
     const mission::BodySpec* spec = FindSpec(result, "Generic Craft");
     ASSERT_NE(spec, nullptr);
     EXPECT_STREQ(spec->body.modelPath, "/models/probe.glb");
-    EXPECT_EQ(spec->body.modelPath, InternText("/models/probe.glb"));  // outlives the draft
+    EXPECT_EQ(spec->body.modelPath, mission::InternText("/models/probe.glb"));  // outlives the draft
     EXPECT_FLOAT_EQ(spec->body.modelScale, 0.5f);
 
     // An unreadable start date builds an undated mission.
@@ -221,7 +221,41 @@ TEST(ComposerResult, CommitRefusesADraftOutsideTheScenarioLimits) {
         {"accuracy 1e-300", [](mission::ScenarioDescription& d) { d.propagatorAccuracy = 1e-300; },
          "The scenario's \"propagatorAccuracy\" is 1e-300, outside 1e-15 to 0.001."},
         {"a value the Review refuses", [](mission::ScenarioDescription& d) { d.bodies[1].specificImpulseSeconds = -1; },
-         "Generic Craft: Specific impulse must be a number above 0 and at most 100000 s."},
+         "Body 2 (\"Generic Craft\")'s \"specificImpulseSeconds\" is -1: Specific impulse must be a number above 0 "
+         "and at most 100000 s."},
+        {"minimum step above the maximum",
+         [](mission::ScenarioDescription& d) {
+             d.propagatorMinStepSeconds = 100;
+             d.propagatorMaxStepSeconds = 10;
+         },
+         "The scenario's \"propagatorMinStepSeconds\" is 100, above its \"propagatorMaxStepSeconds\" of 10."},
+        {"a start date that is no date",
+         [](mission::ScenarioDescription& d) {
+             d.epochEnabled = true;
+             std::strcpy(d.epochUtc, "2024-02-30 00:00:00");
+         },
+         "The scenario's start date \"2024-02-30 00:00:00\" is not a date and time from 1900 to 2200 "
+         "(\"YYYY-MM-DD hh:mm:ss\")."},
+        {"a step of no duration",
+         [](mission::ScenarioDescription& d) {
+             mission::SequenceStep step = engine::core::InitSequenceStep();
+             step.hasDuration = true;
+             step.duration = 0.0;
+             d.missionSequence.push_back(step);
+         },
+         "Step 1's \"durationSeconds\" is 0: The step's duration must be a number of seconds above 0."},
+        {"perigee below the surface",
+         [](mission::ScenarioDescription& d) {
+             d.bodies[1].orbitEntry = mission::OrbitEntry_Elements;
+             d.bodies[1].perigeeAltitudeMeters = -100000.0;
+         },
+         "Body 2 (\"Generic Craft\") cannot be placed: Perigee and apogee altitude cannot be below the surface. Its "
+         "\"perigeeAltitudeMeters\" is -100000."},
+        {"craft at its parent's centre",
+         [](mission::ScenarioDescription& d) {
+             mission::SetBodyRelativeState(d.bodies[1], Vec3{0.0, 0.0, 0.0}, Vec3{0.0, 0.0, 0.0});
+         },
+         "Body 2 (\"Generic Craft\") cannot be placed: its stored position is the centre of its parent \"Earth\"."},
         {"no root body",
          [](mission::ScenarioDescription& d) {
              d.bodies[0].parentIndex = 1;  // Earth below the craft, which has no parent
@@ -236,9 +270,14 @@ TEST(ComposerResult, CommitRefusesADraftOutsideTheScenarioLimits) {
         AddRow(state, draft, "earth");
         AddRow(state, draft, "generic-craft");
         c.change(draft);
+        const mission::ScenarioDescription before = draft;
         const ComposerResult result = CommitComposerDraft(draft);
         EXPECT_EQ(result.refusal, c.refusal) << c.name;
         EXPECT_EQ(result.created, c.refusal[0] == '\0') << c.name;
+        if (!result.created) {
+            // A refused draft is left as the engineer had it: its stored state is not replaced.
+            EXPECT_EQ(draft.bodies[1].positionXMeters, before.bodies[1].positionXMeters) << c.name;
+        }
         EXPECT_EQ(DraftCreateRefusal(draft).empty(), c.refusal[0] == '\0') << c.name;  // the Review agrees
     }
 }
@@ -319,11 +358,11 @@ TEST(ComposerDraft, PrimaryAndReferenceBodies) {
 
 TEST(ComposerDraft, InternTextKeepsOneCopyPerText) {
     const std::string first = "assets/models/a.glb";
-    const char* a = InternText(first.c_str());
-    const char* b = InternText(std::string("assets/models/a.glb").c_str());
+    const char* a = mission::InternText(first.c_str());
+    const char* b = mission::InternText(std::string("assets/models/a.glb").c_str());
     EXPECT_EQ(a, b);
-    EXPECT_NE(a, InternText("assets/models/b.glb"));
-    EXPECT_STREQ(InternText(nullptr), "");
+    EXPECT_NE(a, mission::InternText("assets/models/b.glb"));
+    EXPECT_STREQ(mission::InternText(nullptr), "");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-#include "screens/composer/composer_result.h"
-
+// Building a mission's setup from a description that passed the gate: world values, roles, every
+// body's spec, the sequence and the start date.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,16 +11,14 @@
 #include "mission/catalog.h"
 #include "mission/composition.h"
 #include "mission/epoch_anchor.h"
-#include "mission/scenario_limits.h"
-#include "screens/composer/composer_checks.h"
-#include "screens/composer/composer_draft.h"
-#include "screens/composer/intern_text.h"
+#include "mission/intern_text.h"
+#include "mission/scenario_gate.h"
+#include "mission/scenario_queries.h"
 
-namespace tavrin::screens::composer {
+namespace tavrin::mission {
 namespace {
 
-using mission::BodySpec;
-using mission::WorldSetup;
+using engine::core::Vec3;
 
 constexpr double kComposerGravitationalConstant = 6.674e-11;
 constexpr double kSurfaceUnitScale = 1000.0;      // metres per world unit with a craft on a surface
@@ -74,7 +72,7 @@ void FillWorldValues(const ScenarioDescription& draft, const DraftRoles& roles, 
     setup.gravitationalConstant = kComposerGravitationalConstant;
     setup.groundHeight = -1e9;
     setup.collisions = draft.worldEnableCollisions;
-    setup.integrator = static_cast<mission::IntegratorType>(std::clamp(draft.propagatorIntegrator, 0, 3));
+    setup.integrator = static_cast<IntegratorType>(std::clamp(draft.propagatorIntegrator, 0, 3));
     setup.propagator.initialStepSeconds = draft.propagatorInitialStepSeconds;
     setup.propagator.accuracy = draft.propagatorAccuracy;
     setup.propagator.minStepSeconds = draft.propagatorMinStepSeconds;
@@ -127,7 +125,7 @@ void ApplyVehicle(const ScenarioBody& body, Vec3 position, const char* parentNam
     spec.body.maxThrustNewtons = body.maxThrustNewtons;
     spec.body.specificImpulseSeconds = body.specificImpulseSeconds;
     spec.body.maxTurnRateDegPerSec = body.maxTurnRateDegPerSec;
-    if (body.useOrbitPlacement && body.orbitEntry == mission::OrbitEntry_Tle) {
+    if (body.useOrbitPlacement && body.orbitEntry == OrbitEntry_Tle) {
         // A TLE's drag term is area over mass: drag stays right whatever mass the engineer gives.
         const double ballistic = body.tleDragAreaOverMassM2PerKg;
         const bool drag = ballistic > 0.0 && totalMass > 0.0;
@@ -140,8 +138,8 @@ void ApplyVehicle(const ScenarioBody& body, Vec3 position, const char* parentNam
     if (parentName != nullptr) spec.body.velocityRelativeTo = parentName;
 }
 
-mission::SequenceItem MakeSequenceItem(const mission::SequenceStep& step) {
-    mission::SequenceItem item{};
+SequenceItem MakeSequenceItem(const SequenceStep& step) {
+    SequenceItem item{};
     item.start = step.start;
     item.hasDuration = step.hasDuration;
     item.duration = step.duration;
@@ -157,12 +155,12 @@ mission::SequenceItem MakeSequenceItem(const mission::SequenceStep& step) {
 }
 
 // Step 8 of the build for one body with a catalog row.
-void AddBodySpec(const ScenarioDescription& draft, int32_t index, WorldSetup& setup, ComposerResult& result) {
+void AddBodySpec(const ScenarioDescription& draft, int32_t index, WorldSetup& setup, MissionSetup& result) {
     const ScenarioBody& body = draft.bodies[static_cast<size_t>(index)];
-    const mission::CatalogEntry& entry = *body.catalog;
+    const CatalogEntry& entry = *body.catalog;
     BodySpec spec{};
-    mission::MakeBodySpec(spec, entry, body.name);
-    const double modelScale = mission::CustomModelScale(body);
+    MakeBodySpec(spec, entry, body.name);
+    const double modelScale = CustomModelScale(body);
     if (modelScale > 0.0) {
         spec.body.modelPath = InternText(body.customModelPath);
         spec.body.modelScale = static_cast<float>(modelScale);
@@ -170,20 +168,20 @@ void AddBodySpec(const ScenarioDescription& draft, int32_t index, WorldSetup& se
     const Vec3 position = DraftBodyPosition(draft, index, 0);
     const int32_t parent = IsDraftIndex(draft, body.parentIndex) ? body.parentIndex : -1;
     const char* parentName = BodyName(draft, parent);
-    const Vec3 axis = UnitVectorOrUp(mission::ModelLengthAxis(body));
+    const Vec3 axis = UnitVectorOrUp(ModelLengthAxis(body));
     const Vec3 radial = UnitVectorOrUp(Vec3{body.positionXMeters, body.positionYMeters, body.positionZMeters});
     if (parent >= 0) spec.orientation = RotationBetween(axis, radial);
     spec.position = position;
     const int32_t kind = BodyKind(body);
-    if (kind == mission::CatalogKind_Celestial) ApplyCelestial(draft, body, parent, radial, spec);
-    else if (kind == mission::CatalogKind_Craft) ApplyVehicle(body, position, parentName, spec);
+    if (kind == CatalogKind_Celestial) ApplyCelestial(draft, body, parent, radial, spec);
+    else if (kind == CatalogKind_Craft) ApplyVehicle(body, position, parentName, spec);
     if (spec.body.lightSource) spec.body.lightOffsetMeters = position;
     if (parent >= 0 && body.surfaceAttached &&
-        (kind == mission::CatalogKind_Craft || kind == mission::CatalogKind_Proxy)) {
-        const bool craft = kind == mission::CatalogKind_Craft;
-        setup.attachments.push_back(mission::AttachmentRequest{body.name, parentName, true, craft, craft});
+        (kind == CatalogKind_Craft || kind == CatalogKind_Proxy)) {
+        const bool craft = kind == CatalogKind_Craft;
+        setup.attachments.push_back(AttachmentRequest{body.name, parentName, true, craft, craft});
     }
-    if (!mission::MatchesCatalogPhysics(entry, spec)) {
+    if (!MatchesCatalogPhysics(entry, spec)) {
         result.realWorldDefaults = false;
         if (result.note[0] == '\0')
             std::snprintf(result.note, sizeof result.note, "%s parameters differ from real-world defaults.", body.name);
@@ -193,9 +191,9 @@ void AddBodySpec(const ScenarioDescription& draft, int32_t index, WorldSetup& se
 
 }  // namespace
 
-ComposerResult MakeEmptyComposerResult() {
-    ComposerResult result{};
-    mission::InitWorldSetup(result.setup);
+MissionSetup MakeEmptyMissionSetup() {
+    MissionSetup result{};
+    InitWorldSetup(result.setup);
     return result;
 }
 
@@ -208,11 +206,11 @@ void MoveWorldSetup(WorldSetup& target, WorldSetup& source) {
     source.sequence.clear();
 }
 
-ComposerResult BuildScenarioFromDraft(const ScenarioDescription& draft) {
-    ComposerResult result = MakeEmptyComposerResult();
+MissionSetup BuildMissionSetup(const ScenarioDescription& draft) {
+    MissionSetup result = MakeEmptyMissionSetup();
     result.created = true;
     WorldSetup setup{};
-    mission::InitWorldSetup(setup);
+    InitWorldSetup(setup);
 
     const DraftRoles roles = PickRoles(draft);
     FillWorldValues(draft, roles, AnyCraftOnSurface(draft), setup);
@@ -222,8 +220,8 @@ ComposerResult BuildScenarioFromDraft(const ScenarioDescription& draft) {
     setup.centralBodyName = BodyName(draft, roles.central);
     setup.referenceBodyName = BodyName(draft, roles.central);
 
-    mission::CalendarTime start{};
-    if (draft.epochEnabled && mission::ParseCalendarTime(draft.epochUtc, start)) {
+    CalendarTime start{};
+    if (draft.epochEnabled && ParseCalendarTime(draft.epochUtc, start)) {
         setup.dated = true;
         setup.epoch = start;
         for (const ScenarioBody& body : draft.bodies) {
@@ -236,28 +234,10 @@ ComposerResult BuildScenarioFromDraft(const ScenarioDescription& draft) {
 
     for (size_t i = 0; i < draft.bodies.size(); ++i)
         if (draft.bodies[i].catalog != nullptr) AddBodySpec(draft, static_cast<int32_t>(i), setup, result);
-    for (const mission::SequenceStep& step : draft.missionSequence) setup.sequence.push_back(MakeSequenceItem(step));
-    if (setup.dated) mission::AnchorSetupAtEpoch(setup, setup.epoch, draft.worldSunMoonGravity);
+    for (const SequenceStep& step : draft.missionSequence) setup.sequence.push_back(MakeSequenceItem(step));
+    if (setup.dated) AnchorSetupAtEpoch(setup, setup.epoch, draft.worldSunMoonGravity);
     MoveWorldSetup(result.setup, setup);
     return result;
 }
 
-ComposerResult CommitComposerDraft(ScenarioDescription& draft) {
-    // Every road into a mission meets the Review's checks: a resumed mission never passed it.
-    std::string refusal;
-    if (mission::ScenarioWithinLimits(draft, refusal)) refusal = DraftCreateRefusal(draft);
-    if (!refusal.empty()) {
-        ComposerResult refused = MakeEmptyComposerResult();
-        refused.refusal = refusal;
-        return refused;
-    }
-    mission::MakeBodyNamesUnique(draft);
-    char message[256];
-    for (size_t i = 0; i < draft.bodies.size(); ++i) {
-        // A body that cannot be placed keeps its position; creating never fails on it.
-        mission::ApplyOrbitElements(draft, static_cast<int32_t>(i), message, sizeof message);
-    }
-    return BuildScenarioFromDraft(draft);
-}
-
-}  // namespace tavrin::screens::composer
+}  // namespace tavrin::mission

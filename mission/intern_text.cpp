@@ -1,9 +1,9 @@
-#include "screens/composer/intern_text.h"
+#include "mission/intern_text.h"
 
 #include <set>
 #include <string>
 
-namespace tavrin::screens::composer {
+namespace tavrin::mission {
 
 const char* InternText(const char* text) {
     // The interned texts, created on first use and kept for the whole run on purpose: the scenes built
@@ -15,4 +15,4 @@ const char* InternText(const char* text) {
     return found->c_str();
 }
 
-}  // namespace tavrin::screens::composer
+}  // namespace tavrin::mission

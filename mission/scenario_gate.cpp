@@ -1,0 +1,202 @@
+#include "mission/scenario_gate.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/sequence_step_ranges.h"
+#include "engine/ephemeris/ephemeris.h"
+#include "mission/body_value_rules.h"
+#include "mission/calendar_text.h"
+#include "mission/catalog.h"
+#include "mission/composition.h"
+#include "mission/scenario_limits.h"
+#include "mission/scenario_queries.h"
+
+namespace tavrin::mission {
+namespace {
+
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+std::string BodyWhere(const ScenarioDescription& description, size_t index) {
+    return "Body " + std::to_string(index + 1) + " (\"" + description.bodies[index].name + "\")";
+}
+
+// The editors never let the minimum step pass the maximum: the Composer raises the maximum to it.
+bool StepLimitsInOrder(const ScenarioDescription& description, std::string& sentence) {
+    if (description.propagatorMinStepSeconds <= description.propagatorMaxStepSeconds) return true;
+    sentence = "The scenario's \"propagatorMinStepSeconds\" is " + Number(description.propagatorMinStepSeconds) +
+               ", above its \"propagatorMaxStepSeconds\" of " + Number(description.propagatorMaxStepSeconds) + ".";
+    return false;
+}
+
+// The file's key and the value of a step field, for the sentence.
+void StepFieldText(const SequenceStep& step, int32_t field, const char*& key, double& value) {
+    using namespace engine::core;
+    switch (field) {
+        case StepField_Start: key = "startTimeSeconds"; value = step.start; return;
+        case StepField_Duration: key = "durationSeconds"; value = step.duration; return;
+        case StepField_Attitude: key = "attitudeMode"; value = step.attitude; return;
+        case StepField_Direction:
+            key = !std::isfinite(step.direction.x) ? "customDirX" : !std::isfinite(step.direction.y) ? "customDirY"
+                                                                                                     : "customDirZ";
+            value = !std::isfinite(step.direction.x) ? step.direction.x
+                    : !std::isfinite(step.direction.y) ? step.direction.y : step.direction.z;
+            return;
+        default: key = "throttle"; value = step.throttle; return;
+    }
+}
+
+bool StepsInRange(const ScenarioDescription& description, std::string& sentence) {
+    for (size_t i = 0; i < description.missionSequence.size(); ++i)
+        if (!StepCanFly(description.missionSequence[i], "Step " + std::to_string(i + 1), sentence)) return false;
+    return true;
+}
+
+// A start date that is switched on is flown: it must be one the ephemeris places the Sun and the Moon for.
+bool StartDateFlies(const ScenarioDescription& description, std::string& sentence) {
+    CalendarTime start{};
+    if (!description.epochEnabled || ParseCalendarTime(description.epochUtc, start)) return true;
+    sentence = std::string("The scenario's start date \"") + description.epochUtc +
+               "\" is not a date and time from 1900 to 2200 (\"YYYY-MM-DD hh:mm:ss\").";
+    return false;
+}
+
+// A body whose catalog row is a body of the ephemeris flies on it in a dated mission; a second one
+// would sit on the first with its whole mass, so the file is refused.
+bool OneBodyPerEphemerisBody(const ScenarioDescription& description, std::string& sentence) {
+    if (!description.epochEnabled) return true;
+    constexpr int32_t kEphemerisIds = 32;  // more than the ephemeris has bodies
+    int32_t first[kEphemerisIds];
+    for (int32_t& index : first) index = -1;
+    for (size_t i = 0; i < description.bodies.size(); ++i) {
+        const CatalogEntry* row = description.bodies[i].catalog;
+        int32_t id = -1;
+        if (row == nullptr || row->id == nullptr || !engine::ephemeris::FindEphemerisBody(row->id, id) || id < 0 ||
+            id >= kEphemerisIds)
+            continue;
+        if (first[id] < 0) {
+            first[id] = static_cast<int32_t>(i);
+            continue;
+        }
+        const char* shown = row->displayName ? row->displayName : row->id;
+        sentence = BodyWhere(description, i) + " is a second " + shown + ": a dated mission flies one body on the " +
+                   shown + "'s ephemeris, and " + BodyWhere(description, static_cast<size_t>(first[id])) +
+                   " is already on it.";
+        return false;
+    }
+    return true;
+}
+
+bool PlacedByElementsOrTle(const ScenarioBody& body) {
+    return body.useOrbitPlacement && body.orbitEntry != OrbitEntry_Circular;
+}
+
+// Placement's sentence says what is wrong with a body's elements; this names the value, as the
+// file spells it, or nothing when the fault lies elsewhere (its parent, its TLE).
+std::string ElementNamed(const ScenarioBody& body) {
+    if (body.orbitEntry != OrbitEntry_Elements) return {};
+    const auto named = [](const char* key, double value) {
+        return std::string(" Its \"") + key + "\" is " + Number(value) + ".";
+    };
+    if (!(body.perigeeAltitudeMeters >= 0.0)) return named("perigeeAltitudeMeters", body.perigeeAltitudeMeters);
+    if (!(body.apogeeAltitudeMeters >= 0.0)) return named("apogeeAltitudeMeters", body.apogeeAltitudeMeters);
+    if (!(body.inclinationDegrees >= 0.0 && body.inclinationDegrees <= 180.0))
+        return named("inclinationDegrees", body.inclinationDegrees);
+    return {};
+}
+
+// Every elements and TLE placement applied, in index order, with placement's own sentence for the
+// first that cannot be.
+bool ApplyPlacements(ScenarioDescription& description, std::string& sentence) {
+    char message[256];
+    for (size_t i = 0; i < description.bodies.size(); ++i) {
+        if (!PlacedByElementsOrTle(description.bodies[i])) continue;
+        message[0] = '\0';
+        if (ApplyOrbitElements(description, static_cast<int32_t>(i), message, sizeof message)) continue;
+        sentence = BodyWhere(description, i) + " cannot be placed: " + message;
+        sentence += ElementNamed(description.bodies[i]);
+        return false;
+    }
+    return true;
+}
+
+// A craft whose state puts it at its parent's centre has no way out of the centre's pull: it is
+// flung away at once, faster than anything the engine can follow.
+bool CraftOffTheirParentsCentre(const ScenarioDescription& description, std::string& sentence) {
+    for (size_t i = 0; i < description.bodies.size(); ++i) {
+        const ScenarioBody& body = description.bodies[i];
+        const int32_t parent = ValidParentIndex(description, static_cast<int32_t>(i));
+        if (!IsCraftBody(body) || parent < 0) continue;
+        const double distance =
+            engine::core::Length(engine::core::Vec3{body.positionXMeters, body.positionYMeters, body.positionZMeters});
+        if (distance > 1e-9) continue;
+        sentence = BodyWhere(description, i) + " cannot be placed: its stored position is the centre of its parent \"" +
+                   description.bodies[static_cast<size_t>(parent)].name + "\".";
+        return false;
+    }
+    return true;
+}
+
+// The placements as committing applies them, tried on a copy when any body is placed by elements or
+// a TLE, and every craft's state then looked at.
+bool EveryBodyPlaced(const ScenarioDescription& description, std::string& sentence) {
+    bool placing = false;
+    for (const ScenarioBody& body : description.bodies) placing = placing || PlacedByElementsOrTle(body);
+    if (!placing) return CraftOffTheirParentsCentre(description, sentence);
+    ScenarioDescription placed;
+    CopyScenarioDescription(placed, description);
+    return ApplyPlacements(placed, sentence) && CraftOffTheirParentsCentre(placed, sentence);
+}
+
+}  // namespace
+
+bool StepCanFly(const SequenceStep& step, const std::string& where, std::string& sentence) {
+    // The start is the file's own (a step may lie before the clock of a session), so only the fields
+    // a step uses once it is due are held to the ranges.
+    const int32_t field = engine::core::FindStepFieldOutOfRange(step, false);
+    if (field < 0) return true;
+    const char* key = "";
+    double value = 0.0;
+    StepFieldText(step, field, key, value);
+    sentence = where + "'s \"" + key + "\" is " + Number(value) + ": " + engine::core::GetSequenceStepRange(field).sentence;
+    return false;
+}
+
+bool ScenarioCanFly(const ScenarioDescription& description, std::string& sentence) {
+    if (!ScenarioWithinLimits(description, sentence)) return false;
+    if (!StepLimitsInOrder(description, sentence)) return false;
+    if (!StepsInRange(description, sentence)) return false;
+    if (!StartDateFlies(description, sentence)) return false;
+    if (!OneBodyPerEphemerisBody(description, sentence)) return false;
+    return EveryBodyPlaced(description, sentence);
+}
+
+std::string ScenarioRefusal(const ScenarioDescription& description) {
+    std::string sentence;
+    if (!ScenarioWithinLimits(description, sentence)) return sentence;
+    if (FirstRootBodyIndex(description) < 0) return kNeedsRootSentence;
+    for (size_t i = 0; i < description.bodies.size(); ++i)
+        if (!BodyValuesKeepRules(description, static_cast<int32_t>(i), sentence)) return sentence;
+    if (!ScenarioCanFly(description, sentence)) return sentence;
+    return {};
+}
+
+MissionSetup CommitScenario(ScenarioDescription& description) {
+    const std::string refusal = ScenarioRefusal(description);
+    if (!refusal.empty()) {
+        MissionSetup refused = MakeEmptyMissionSetup();
+        refused.refusal = refusal;
+        return refused;
+    }
+    MakeBodyNamesUnique(description);
+    std::string unused;
+    ApplyPlacements(description, unused);  // every one passed on the copy above
+    return BuildMissionSetup(description);
+}
+
+}  // namespace tavrin::mission
