@@ -162,7 +162,16 @@ TEST_F(WorkspaceChrome, PresentationModeKeysAndControls) {
 
 // The simulation notice (a saved state that did not fit, a step that missed its accuracy) is drawn
 // in the status bar in the warning colour, at its whole length, until the clock runs again.
-TEST_F(WorkspaceChrome, TheSimulationNoticeIsDrawnInTheStatusBar) {
+namespace {
+
+class WorkspaceNotice : public fixtures::WorkspaceFrameTest {
+protected:
+    WorkspaceNotice() : WorkspaceFrameTest("test-workspace-frame") {}
+};
+
+}  // namespace
+
+TEST_F(WorkspaceNotice, TheSimulationNoticeIsDrawnInTheStatusBar) {
     SnapshotSource source("earth-orbit");
     const auto warningColumns = [&](const std::vector<uint8_t>& rgba, int& first, int& last) {
         int count = 0;
