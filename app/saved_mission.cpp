@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/mission_runtime.h"
+#include "engine/core/text_field.h"
 #include "engine/scene/event_schedule.h"
 #include "files/scenario_file.h"
 #include "files/session_file.h"
@@ -60,10 +61,16 @@ bool OpenSavedMission(const char* path, mission::ScenarioDescription& descriptio
     return true;
 }
 
+std::string MisfitNotice(const std::string& misfit) {
+    return "The saved state does not fit this mission (" + (misfit.empty() ? std::string("another layout") : misfit) +
+           "); the mission started afresh.";
+}
+
 bool RestoreSavedState(MissionRuntime& mission, files::SavedMissionHolder& holder) {
     if (!holder) return false;
     const files::SavedMissionState& saved = *holder;
-    const bool fits = files::RestoreEngineState(mission.scene, saved.engine);
+    std::string misfit;
+    const bool fits = files::RestoreEngineState(mission.scene, saved.engine, &misfit);
     if (fits) {
         if (!saved.sequence.empty() || !saved.stepStates.empty()) {
             mission.description->missionSequence = saved.sequence;
@@ -78,6 +85,12 @@ bool RestoreSavedState(MissionRuntime& mission, files::SavedMissionHolder& holde
         mission.highestClock = mission.scene.world.settings.time;
     } else {
         std::fprintf(stderr, "[RealWorld] The saved state does not fit this mission; starting it afresh.\n");
+        // Said where the engineer looks, not only in the log: the mission opens paused at T+0 and
+        // the notice stays until the clock runs. The session file stays as it was.
+        if (mission.ui) {
+            const std::string notice = MisfitNotice(misfit);
+            engine::core::CopyTextField(mission.ui->stopReason, sizeof mission.ui->stopReason, notice.c_str());
+        }
     }
     files::ResetSavedMissionState(holder);
     return fits;

@@ -22,8 +22,12 @@ bool OpenSavedMission(const char* path, mission::ScenarioDescription& descriptio
 
 // Puts the held state back into the started mission when it fits: clock, bodies, engines,
 // switches, sequence and step states, the pilot's controls; the recorder's next sample is due
-// at the restored time. A state that does not fit is logged and the mission starts afresh.
+// at the restored time. A state that does not fit is logged, said in the workspace's simulation
+// notice (MisfitNotice) and the mission starts afresh; the session file is left as it is.
 // The holder is empty afterwards. True when restored.
 bool RestoreSavedState(MissionRuntime& mission, files::SavedMissionHolder& holder);
+
+// "The saved state does not fit this mission (<misfit>); the mission started afresh."
+std::string MisfitNotice(const std::string& misfit);
 
 }  // namespace tavrin::app

@@ -13,14 +13,16 @@
 #pragma once
 #include <cstdint>
 
+#include "files/value_ranges.h"
+
 namespace tavrin::app {
 
 inline constexpr double kTickSeconds = 1.0 / 120.0;      // wall time per tick
 inline constexpr double kFrameDtCapSeconds = 0.25;       // longest frame counted
 inline constexpr double kLongestSubStepSeconds = 5.0;    // simulated
 inline constexpr int32_t kSubStepBudget = 64;            // nominal sub-steps a frame
-inline constexpr double kMinTimeWarp = 0.125;
-inline constexpr double kMaxTimeWarp = 32768.0;
+using files::kMaxTimeWarp;                               // a session holds no other warp
+using files::kMinTimeWarp;
 inline constexpr double kEventSnapSeconds = 1e-6;        // remainders below this merge
 inline constexpr int32_t kTrailEveryTicks = 4;
 inline constexpr int32_t kFrameTrialStepBudget = 4096;   // integrator trial steps a frame

@@ -1,6 +1,9 @@
 #include "files/saved_mission_state.h"
 
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace tavrin::files {
 
@@ -9,6 +12,12 @@ using engine::scene::SimulationScene;
 
 void InitEngineStateCapture(EngineStateCapture& capture) {
     std::memset(capture.clock, 0, sizeof capture.clock);
+    // The time scale of a fresh world's clock: a scale of 0 is a clock that never runs, which no
+    // world has and no session may hold.
+    const double timeScale = 1.0;
+    std::memcpy(capture.clock + (offsetof(engine::core::WorldSettings, timeScale) -
+                                 offsetof(engine::core::WorldSettings, time)),
+                &timeScale, sizeof timeScale);
     capture.bodyCount = 0;
     std::memset(capture.states, 0, sizeof capture.states);
     std::memset(capture.masses, 0, sizeof capture.masses);
@@ -61,14 +70,49 @@ EngineStateCapture CaptureEngineState(const SimulationScene& scene) {
     return capture;
 }
 
-bool RestoreEngineState(SimulationScene& scene, const EngineStateCapture& capture) {
-    engine::core::PhysicsWorld& world = scene.world;
-    if (world.bodyCount != capture.bodyCount || capture.bodyCount < 0 || capture.bodyCount > kCaptureBodies) return false;
+namespace {
+
+// Why the capture does not fit the scene, or empty when it does.
+std::string CaptureMisfit(const SimulationScene& scene, const EngineStateCapture& capture) {
+    const engine::core::PhysicsWorld& world = scene.world;
+    char text[160] = "";
+    if (world.bodyCount != capture.bodyCount || capture.bodyCount < 0 || capture.bodyCount > kCaptureBodies) {
+        std::snprintf(text, sizeof text, "it holds %d physics bodies where the mission has %d", capture.bodyCount,
+                      world.bodyCount);
+        return text;
+    }
     if (scene.bodies.size() != capture.attachmentReleased.size() || scene.bodies.size() != capture.j2Enabled.size()) {
-        return false;
+        std::snprintf(text, sizeof text, "it holds %zu bodies where the mission has %zu",
+                      capture.attachmentReleased.size(), scene.bodies.size());
+        return text;
     }
     for (int32_t i = 0; i < capture.bodyCount; ++i) {
-        if (world.hasEngine[i] != capture.hasEngine[i]) return false;
+        if (world.hasEngine[i] != capture.hasEngine[i]) {
+            std::snprintf(text, sizeof text,
+                          capture.hasEngine[i] ? "its body %d has an engine where the mission's has none"
+                                               : "its body %d has no engine where the mission's has one",
+                          i + 1);
+            return text;
+        }
+        // Propellant only burns: more than the tank held at the start came from elsewhere.
+        const double tank = world.engineSpecs[i].propellantCapacityKg;
+        if (capture.hasEngine[i] && capture.engines[i].propellantKg > tank) {
+            std::snprintf(text, sizeof text, "its body %d holds %g kg of propellant for a tank of %g kg", i + 1,
+                          capture.engines[i].propellantKg, tank);
+            return text;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+bool RestoreEngineState(SimulationScene& scene, const EngineStateCapture& capture, std::string* misfit) {
+    engine::core::PhysicsWorld& world = scene.world;
+    const std::string why = CaptureMisfit(scene, capture);
+    if (!why.empty()) {
+        if (misfit != nullptr) *misfit = why;
+        return false;
     }
     std::memcpy(&world.settings.time, capture.clock, sizeof capture.clock);
     for (int32_t i = 0; i < capture.bodyCount; ++i) {

@@ -49,15 +49,19 @@ struct SavedMissionState {
 // The shell's holder: empty, or the record of the mission about to start.
 using SavedMissionHolder = std::unique_ptr<SavedMissionState>;
 
-// Empty texts and lists, no start date (2000-01-01 00:00:00), zeroed capture, controls reset.
+// Empty texts and lists, no start date (2000-01-01 00:00:00), zeroed capture but for the clock's
+// time scale of 1, controls reset.
 void InitSavedMissionState(SavedMissionState& state);
 void InitEngineStateCapture(EngineStateCapture& capture);
 void AssignEngineStateCapture(EngineStateCapture& destination, const EngineStateCapture& source);
 
 EngineStateCapture CaptureEngineState(const engine::scene::SimulationScene& scene);
 // True when the capture fits the scene (same physics body count, same scene body count, same engine
-// layout) and was put back; false leaves the scene unchanged.
-bool RestoreEngineState(engine::scene::SimulationScene& scene, const EngineStateCapture& capture);
+// layout, no more propellant in a body than its tank holds) and was put back; false leaves the scene
+// unchanged and, when asked for, says in `misfit` what did not fit ("it holds 3 physics bodies where
+// the mission has 2").
+bool RestoreEngineState(engine::scene::SimulationScene& scene, const EngineStateCapture& capture,
+                        std::string* misfit = nullptr);
 
 void MoveSavedMissionState(SavedMissionHolder& holder, SavedMissionState&& state);
 void ResetSavedMissionState(SavedMissionHolder& holder);

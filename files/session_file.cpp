@@ -1,6 +1,8 @@
 #include "files/session_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -130,35 +132,85 @@ bool DecodeBodies(const JsonValue& root, EngineStateCapture& capture) {
     return true;
 }
 
-// Raw records decode only to finite numbers; these ranges also keep out the finite but absurd ones a
-// flipped bit makes. Positions and speeds are in world units, whose scale is at least a metre.
-bool BodyInRange(const EngineStateCapture& capture, int32_t i, std::string& sentence) {
-    const engine::core::RigidBodyState& s = capture.states[i];
-    const engine::core::EngineState& e = capture.engines[i];
-    constexpr double L = kMostLengthMeters, V = kSpeedOfLightMetersPerSec, M = kMostMassKg;
-    const ValueRange ranges[] = {
-        {"position x", s.position.x, -L, L},        {"position y", s.position.y, -L, L},
-        {"position z", s.position.z, -L, L},        {"orientation w", s.orientation.w, -1.5, 1.5},
-        {"orientation x", s.orientation.x, -1.5, 1.5}, {"orientation y", s.orientation.y, -1.5, 1.5},
-        {"orientation z", s.orientation.z, -1.5, 1.5}, {"velocity x", s.velocity.x, -V, V},
-        {"velocity y", s.velocity.y, -V, V},        {"velocity z", s.velocity.z, -V, V},
-        {"angular velocity x", s.angularVelocity.x, -1e6, 1e6},
-        {"angular velocity y", s.angularVelocity.y, -1e6, 1e6},
-        {"angular velocity z", s.angularVelocity.z, -1e6, 1e6},
-        {"mass", capture.masses[i], 0.0, M},        {"inverseMass", capture.inverseMasses[i], 0.0, 1e12},
-        {"engine throttle", e.throttle, 0.0, 1.0},  {"engine propellant", e.propellantKg, 0.0, M},
-    };
-    return ValuesInRange(ranges, "Body " + std::to_string(i + 1), sentence);
+}  // namespace
+
+// [SECTION] The table of numbers
+
+namespace {
+
+double ClockDouble(const SavedMissionState& state, size_t offset) {
+    double value = 0.0;
+    std::memcpy(&value, state.engine.clock + offset, sizeof value);
+    return value;
 }
 
-bool StateInRange(const SavedMissionState& state, std::string& sentence) {
-    double elapsed = 0;
-    std::memcpy(&elapsed, state.engine.clock, sizeof elapsed);
-    const ValueRange ranges[] = {{"clock", elapsed, -kMostSeconds, kMostSeconds},
-                                 {"controls throttle", state.controls.throttle, 0.0, 1.0}};
-    if (!ValuesInRange(ranges, "The saved state", sentence)) return false;
-    for (int32_t i = 0; i < state.engine.bodyCount; ++i) {
-        if (!BodyInRange(state.engine, i, sentence)) return false;
+void SetClockDouble(SavedMissionState& state, size_t offset, double value) {
+    std::memcpy(state.engine.clock + offset, &value, sizeof value);
+}
+
+// The clock block's time scale: bytes 24 to 31 (the clock record is checked against the world's
+// layout where it is declared).
+constexpr size_t kTimeScaleOffset = offsetof(engine::core::WorldSettings, timeScale) -
+                                    offsetof(engine::core::WorldSettings, time);
+
+using State = SavedMissionState;
+constexpr double L = kMostLengthMeters, V = kSpeedOfLightMetersPerSec, M = kMostMassKg;
+
+// Raw records decode only to finite numbers; these ranges also keep out the finite but absurd ones a
+// flipped bit or another program makes. Positions and speeds are in world units, whose scale is at
+// least a metre. A time scale outside the offered warps once ran the clock to 3e15 s.
+const SessionValueRow kSessionRows[] = {
+    {"clock", false, -kMostSeconds, kMostSeconds, [](const State& s, int32_t) { return ClockDouble(s, 0); },
+     [](State& s, int32_t, double v) { SetClockDouble(s, 0, v); }},
+    {"time warp", false, kMinTimeWarp, kMaxTimeWarp,
+     [](const State& s, int32_t) { return ClockDouble(s, kTimeScaleOffset); },
+     [](State& s, int32_t, double v) { SetClockDouble(s, kTimeScaleOffset, v); }},
+    {"controls throttle", false, 0.0, 1.0, [](const State& s, int32_t) { return s.controls.throttle; },
+     [](State& s, int32_t, double v) { s.controls.throttle = v; }},
+#define TAVRIN_BODY_ROW(label, field, low, high)                                            \
+    {label, true, low, high, [](const State& s, int32_t i) { return s.engine.field; }, \
+     [](State& s, int32_t i, double v) { s.engine.field = v; }}
+    TAVRIN_BODY_ROW("position x", states[i].position.x, -L, L),
+    TAVRIN_BODY_ROW("position y", states[i].position.y, -L, L),
+    TAVRIN_BODY_ROW("position z", states[i].position.z, -L, L),
+    TAVRIN_BODY_ROW("orientation w", states[i].orientation.w, -1.5, 1.5),
+    TAVRIN_BODY_ROW("orientation x", states[i].orientation.x, -1.5, 1.5),
+    TAVRIN_BODY_ROW("orientation y", states[i].orientation.y, -1.5, 1.5),
+    TAVRIN_BODY_ROW("orientation z", states[i].orientation.z, -1.5, 1.5),
+    TAVRIN_BODY_ROW("velocity x", states[i].velocity.x, -V, V),
+    TAVRIN_BODY_ROW("velocity y", states[i].velocity.y, -V, V),
+    TAVRIN_BODY_ROW("velocity z", states[i].velocity.z, -V, V),
+    TAVRIN_BODY_ROW("angular velocity x", states[i].angularVelocity.x, -1e6, 1e6),
+    TAVRIN_BODY_ROW("angular velocity y", states[i].angularVelocity.y, -1e6, 1e6),
+    TAVRIN_BODY_ROW("angular velocity z", states[i].angularVelocity.z, -1e6, 1e6),
+    TAVRIN_BODY_ROW("mass", masses[i], 0.0, M),
+    TAVRIN_BODY_ROW("inverseMass", inverseMasses[i], 0.0, 1e12),
+    TAVRIN_BODY_ROW("engine throttle", engines[i].throttle, 0.0, 1.0),
+    // The tank of the mission the state is put back into bounds it further (RestoreEngineState).
+    TAVRIN_BODY_ROW("engine propellant", engines[i].propellantKg, 0.0, M),
+#undef TAVRIN_BODY_ROW
+};
+
+}  // namespace
+
+const SessionValueRow* SessionValueRows(size_t& count) {
+    count = sizeof kSessionRows / sizeof kSessionRows[0];
+    return kSessionRows;
+}
+
+bool SessionStateInRange(const SavedMissionState& state, std::string& sentence) {
+    const int32_t bodies = std::clamp(state.engine.bodyCount, 0, kCaptureBodies);
+    for (const SessionValueRow& row : kSessionRows) {
+        if (row.perBody) continue;
+        const ValueRange range{row.name, row.get(state, 0), row.lowest, row.highest};
+        if (!ValuesInRange(&range, 1, "The saved state", sentence)) return false;
+    }
+    for (int32_t i = 0; i < bodies; ++i) {
+        for (const SessionValueRow& row : kSessionRows) {
+            if (!row.perBody) continue;
+            const ValueRange range{row.name, row.get(state, i), row.lowest, row.highest};
+            if (!ValuesInRange(&range, 1, "Body " + std::to_string(i + 1), sentence)) return false;
+        }
     }
     for (size_t i = 0; i < state.sequence.size(); ++i) {
         if (!SequenceStepInRange(state.sequence[i], "Step " + std::to_string(i + 1), sentence)) return false;
@@ -166,7 +218,7 @@ bool StateInRange(const SavedMissionState& state, std::string& sentence) {
     return true;
 }
 
-}  // namespace
+// [SECTION] Writing and reading
 
 std::string BitsToText(const std::vector<bool>& bits) {
     std::string text = "\"";
@@ -237,6 +289,10 @@ std::string BuildSessionText(const SavedMissionState& state) {
 
 bool WriteSession(const SavedMissionState& state, const char* path, std::string& message) {
     std::string reason;
+    if (!SessionStateInRange(state, reason)) {
+        message = "The mission's state cannot be saved: " + reason;
+        return false;
+    }
     if (!path || !*path || !platform::TryWriteFileAtomically(path, BuildSessionText(state), reason)) {
         message = std::string("The mission's state could not be written to ") + (path ? path : "") + ".";
         if (!reason.empty()) message += " " + reason;
@@ -276,7 +332,7 @@ bool ParseSessionText(std::string_view text, SavedMissionState& state, std::stri
         return false;
     }
     std::string outOfRange;
-    if (!StateInRange(read, outOfRange)) {
+    if (!SessionStateInRange(read, outOfRange)) {
         message = std::string(kDamaged) + " " + outOfRange;
         return false;
     }

@@ -3,6 +3,8 @@
 // only by a build whose records have the same layout. Written through a temporary file and renamed,
 // so a failed save never damages the previous one. Main thread only.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,9 +13,27 @@
 
 namespace tavrin::files {
 
+// One checked number of a state: the writer and the reader both keep to this table, so the program
+// never writes a session it would refuse to take up. Rows of a body apply to each body in use.
+struct SessionValueRow {
+    const char* name;       // as the refusal names it
+    bool perBody;
+    double lowest;
+    double highest;
+    double (*get)(const SavedMissionState& state, int32_t body);
+    void (*set)(SavedMissionState& state, int32_t body, double value);
+};
+const SessionValueRow* SessionValueRows(size_t& count);
+
+// True when every number of the table and every sequence step lies within its range; otherwise false
+// with "<where>'s "<name>" is <value>, outside <lowest> to <highest>." for the first that does not.
+bool SessionStateInRange(const SavedMissionState& state, std::string& sentence);
+
 // The whole file text of a state.
 std::string BuildSessionText(const SavedMissionState& state);
-// False with "The mission's state could not be written to <path>." when the file cannot be written.
+// False with "The mission's state could not be written to <path>." when the file cannot be written,
+// or "The mission's state cannot be saved: " and the table's sentence when a number lies outside it
+// (nothing is written then).
 bool WriteSession(const SavedMissionState& state, const char* path, std::string& message);
 // Reads and checks a file; on failure `state` is untouched and `message` says why.
 bool ReadSession(const char* path, SavedMissionState& state, std::string& message);

@@ -15,6 +15,10 @@ constexpr double kMostLengthMeters = 1e15;        // a light-month
 constexpr double kSpeedOfLightMetersPerSec = 299792458.0;
 constexpr double kMostAngleDegrees = 1e6;         // angles are wrapped; this bounds the wrapping
 constexpr double kMostSeconds = 1e13;             // some three hundred thousand years
+// The time warps the workspace offers (simulated seconds per wall second); a session's clock block
+// carries one as its time scale.
+constexpr double kMinTimeWarp = 0.125;
+constexpr double kMaxTimeWarp = 32768.0;
 
 // The range check itself is the mission's, shared with the settings' table.
 using mission::ValueRange;

@@ -118,30 +118,41 @@ Vec3 PhaseZeroDirection(Vec3 d, Vec3 n, Vec3 o) {
 bool SetBodyRails(SceneEnginePart& world, uint64_t bodyId, const BodyRails& rails) {
     SceneBody* body = engine::scene::FindSceneBody(world, bodyId);
     if (body == nullptr) return false;
-    body->onRails = rails.spins || rails.onCircularOrbit;
-    body->railsEnabled = body->onRails;
-    body->spins = rails.spins;
-    body->spinAxis = UnitOr(rails.spinAxis, Vec3{0.0, 1.0, 0.0});
-    body->spinRate = std::isfinite(rails.spinRate) ? rails.spinRate : 0.0;
-    body->spinPhase = std::isfinite(rails.spinPhase) ? rails.spinPhase : 0.0;
-    body->spinBaseOrientation = body->orientation;
-    body->onCircularOrbit = rails.onCircularOrbit;
-    body->railsParentId = rails.parentId;
-    body->orbitNormal = UnitOr(rails.orbitNormal, Vec3{0.0, 1.0, 0.0});
-    const SceneBody* parent = engine::scene::FindSceneBody(world, rails.parentId);
-    const Vec3 offset = body->position - (parent != nullptr ? parent->position : Vec3{0.0, 0.0, 0.0});
-    body->orbitRadius = (std::isfinite(rails.orbitRadius) && rails.orbitRadius > 0.0) ? rails.orbitRadius
-                                                                                        : Length(offset);
-    body->orbitReferenceDirection = PhaseZeroDirection(rails.referenceDirection, body->orbitNormal, offset);
-    body->orbitRate = std::isfinite(rails.orbitRate) ? rails.orbitRate : 0.0;
-    body->orbitPhase = std::isfinite(rails.orbitPhase) ? rails.orbitPhase : 0.0;
+    AssignBodyRails(world, *body, rails);
     engine::scene::UpdateBodiesOnRails(world, world.world.settings.time);
     engine::scene::UpdateAttachedBodies(world);
     return true;
 }
 
+void AssignBodyRails(SceneEnginePart& world, SceneBody& body, const BodyRails& rails) {
+    body.onRails = rails.spins || rails.onCircularOrbit;
+    body.railsEnabled = body.onRails;
+    body.spins = rails.spins;
+    body.spinAxis = UnitOr(rails.spinAxis, Vec3{0.0, 1.0, 0.0});
+    body.spinRate = std::isfinite(rails.spinRate) ? rails.spinRate : 0.0;
+    body.spinPhase = std::isfinite(rails.spinPhase) ? rails.spinPhase : 0.0;
+    body.spinBaseOrientation = body.orientation;
+    body.onCircularOrbit = rails.onCircularOrbit;
+    body.railsParentId = rails.parentId;
+    body.orbitNormal = UnitOr(rails.orbitNormal, Vec3{0.0, 1.0, 0.0});
+    const SceneBody* parent = engine::scene::FindSceneBody(world, rails.parentId);
+    const Vec3 offset = body.position - (parent != nullptr ? parent->position : Vec3{0.0, 0.0, 0.0});
+    body.orbitRadius = (std::isfinite(rails.orbitRadius) && rails.orbitRadius > 0.0) ? rails.orbitRadius
+                                                                                        : Length(offset);
+    body.orbitReferenceDirection = PhaseZeroDirection(rails.referenceDirection, body.orbitNormal, offset);
+    body.orbitRate = std::isfinite(rails.orbitRate) ? rails.orbitRate : 0.0;
+    body.orbitPhase = std::isfinite(rails.orbitPhase) ? rails.orbitPhase : 0.0;
+}
+
 void PutOnEphemerisRails(SceneEnginePart& world, SceneBody& body, uint64_t centralBodyId, int32_t ephemerisBody,
                          int32_t centralEphemerisBody, double julianDate) {
+    AssignEphemerisRails(body, centralBodyId, ephemerisBody, centralEphemerisBody, julianDate);
+    engine::scene::UpdateBodiesOnRails(world, world.world.settings.time);
+    engine::scene::UpdateAttachedBodies(world);
+}
+
+void AssignEphemerisRails(SceneBody& body, uint64_t centralBodyId, int32_t ephemerisBody, int32_t centralEphemerisBody,
+                          double julianDate) {
     if (!body.onRails) {
         body.spins = false;
         body.spinBaseOrientation = body.orientation;
@@ -154,8 +165,6 @@ void PutOnEphemerisRails(SceneEnginePart& world, SceneBody& body, uint64_t centr
     body.ephemerisBody = ephemerisBody;
     body.ephemerisCentre = centralEphemerisBody;
     body.railsEpochJulianDate = julianDate;
-    engine::scene::UpdateBodiesOnRails(world, world.world.settings.time);
-    engine::scene::UpdateAttachedBodies(world);
 }
 
 }  // namespace tavrin::mission

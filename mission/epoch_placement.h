@@ -44,6 +44,9 @@ struct BodyRails {
     double orbitPhase = 0.0;
 };
 bool SetBodyRails(SceneEnginePart& world, uint64_t bodyId, const BodyRails& rails);
+// The same for a body already found, leaving every body where it stands: the offset from the parent
+// is read as the parent stands now. The builder sets thousands of bodies and moves them all once.
+void AssignBodyRails(SceneEnginePart& world, SceneBody& body, const BodyRails& rails);
 
 // A unit vector in the orbit plane of unit normal n: the offset o from the parent when it has a
 // length, else the reference direction d, projected into the plane.
@@ -52,5 +55,8 @@ Vec3 PhaseZeroDirection(Vec3 d, Vec3 n, Vec3 o);
 // Puts `body` on ephemeris rails about the central body and moves it there at the world's time.
 void PutOnEphemerisRails(SceneEnginePart& world, SceneBody& body, uint64_t centralBodyId, int32_t ephemerisBody,
                          int32_t centralEphemerisBody, double julianDate);
+// The same without moving anything.
+void AssignEphemerisRails(SceneBody& body, uint64_t centralBodyId, int32_t ephemerisBody, int32_t centralEphemerisBody,
+                          double julianDate);
 
 }  // namespace tavrin::mission

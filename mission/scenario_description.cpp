@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/core/text_field.h"
@@ -135,20 +136,20 @@ void UniqueBodyName(const ScenarioDescription& description, const char* base, in
 }
 
 void MakeBodyNamesUnique(ScenarioDescription& description) {
+    // The names of the earlier bodies as they now stand: comparing each body with every earlier one
+    // made committing thousands of bodies quadratic.
+    std::unordered_set<std::string> earlier;
+    earlier.reserve(description.bodies.size());
     for (size_t i = 0; i < description.bodies.size(); ++i) {
         ScenarioBody& body = description.bodies[i];
-        const std::string_view own(body.name, TextFieldLength(body.name, sizeof body.name));
-        bool clash = own.empty();
-        for (size_t j = 0; j < i && !clash; ++j) {
-            const ScenarioBody& earlier = description.bodies[j];
-            clash = std::string_view(earlier.name, TextFieldLength(earlier.name, sizeof earlier.name)) == own;
-        }
-        if (!clash) continue;
+        const std::string own(body.name, TextFieldLength(body.name, sizeof body.name));
+        if (!own.empty() && earlier.insert(own).second) continue;
         std::string base(own);
         if (base.empty()) base = (body.catalog && body.catalog->displayName) ? body.catalog->displayName : "Body";
         char unique[64];
         UniqueBodyName(description, base.c_str(), static_cast<int32_t>(i), unique, sizeof unique);
         CopyTextField(body.name, sizeof body.name, unique);
+        earlier.insert(std::string(body.name, TextFieldLength(body.name, sizeof body.name)));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "mission/catalog.h"
 #include "mission/composition.h"
 
 namespace tavrin::mission {
@@ -77,6 +78,14 @@ bool ScenarioWithinLimits(const ScenarioDescription& description, std::string& s
     if (craft > kMaxSpacecraft) {
         sentence = "The scenario holds " + std::to_string(craft) + " spacecraft; a mission holds up to " +
                    std::to_string(kMaxSpacecraft) + ".";
+        return false;
+    }
+    int32_t celestial = 0;
+    for (const ScenarioBody& body : description.bodies)
+        celestial += body.catalog != nullptr && body.catalog->kind == CatalogKind_Celestial ? 1 : 0;
+    if (celestial > kMaxCelestialBodies) {
+        sentence = "The scenario holds " + std::to_string(celestial) + " celestial bodies; a mission holds up to " +
+                   std::to_string(kMaxCelestialBodies) + ".";
         return false;
     }
     for (size_t i = 0; i < description.bodies.size(); ++i) {

@@ -54,8 +54,15 @@ const SettingRange* FindSettingRange(const char* name);
 
 // [SECTION] The whole scenario
 
+// Celestial bodies a mission holds (the Composer sets no limit of its own). Building grows with them
+// in a straight line and stays far under a second even at twenty times this; what sets the limit is
+// the frame: at the largest warp every sub-step moves each body on its rails and makes it a gravity
+// source again, and at this count a frame's whole budget of sub-steps still fits in one frame at
+// 60 frames a second.
+constexpr int32_t kMaxCelestialBodies = 250;
+
 // True when the description keeps to every limit: its settings within their ranges, at most
-// kMaxSpacecraft spacecraft, no body whose parents run in a circle. Otherwise false with one sentence
+// kMaxSpacecraft spacecraft and kMaxCelestialBodies celestial bodies, no body whose parents run in a circle. Otherwise false with one sentence
 // naming the first value, count or body that does not.
 bool ScenarioWithinLimits(const ScenarioDescription& description, std::string& sentence);
 

@@ -48,13 +48,28 @@ void CreateSceneBodies(SceneBuildContext& context) {
         body.position = ToWorldUnits(context, spec.position);
         body.orientation = NormalizeQuat(spec.orientation);
         core.bodies.push_back(body);
+        if (spec.name != nullptr) context.firstIndexOfName.emplace(spec.name, context.ids.size());
         context.ids.emplace_back(spec.name, id);
     }
 }
 
-// Step 13: spins and circular orbits.
+// Puts the body of `id`, when it is on rails, where moving every body on rails would put it: its
+// rails parents first, from the top. The depth guard stops at parents in a circle.
+void PlaceRailsChain(SceneEnginePart& core, uint64_t id, size_t depth) {
+    SceneBody* body = engine::scene::FindSceneBody(core, id);
+    if (body == nullptr || !body->onRails || !body->railsEnabled || depth > core.bodies.size()) return;
+    if ((body->onCircularOrbit || body->ephemerisRails) && body->railsParentId != 0)
+        PlaceRailsChain(core, body->railsParentId, depth + 1);
+    engine::scene::PlaceBodyOnRails(core, core.world.settings.time, static_cast<size_t>(body - core.bodies.data()));
+}
+
+// Step 13: spins and circular orbits. Every body is moved once, after all are set; a body's offset
+// from its parent is read with the parent where its own rails put it, as if each body had been moved
+// the moment it was set.
 void ApplyRails(SceneBuildContext& context, const EpochPlacement& placement) {
     const WorldSetup& setup = context.setup;
+    SceneEnginePart& core = context.built.core;
+    bool set = false;
     for (size_t i = 0; i < setup.bodies.size(); ++i) {
         const BodySpec& spec = setup.bodies[i];
         if (!spec.spins && !spec.onCircularOrbit) continue;
@@ -77,7 +92,15 @@ void ApplyRails(SceneBuildContext& context, const EpochPlacement& placement) {
         if (Positive(spec.orbitPeriodSeconds)) rails.orbitRate = kTwoPi / spec.orbitPeriodSeconds;
         else rails.orbitRate = std::isfinite(spec.orbitRateRadPerSec) ? spec.orbitRateRadPerSec : 0.0;
         rails.orbitPhase = spec.orbitPhaseRad;
-        SetBodyRails(context.built.core, context.ids[i].second, rails);
+        SceneBody* body = engine::scene::FindSceneBody(core, context.ids[i].second);
+        if (body == nullptr) continue;
+        PlaceRailsChain(core, rails.parentId, 0);
+        AssignBodyRails(core, *body, rails);
+        set = true;
+    }
+    if (set) {
+        engine::scene::UpdateBodiesOnRails(core, core.world.settings.time);
+        engine::scene::UpdateAttachedBodies(core);
     }
     (void)placement;
 }
@@ -87,6 +110,7 @@ void ApplyRails(SceneBuildContext& context, const EpochPlacement& placement) {
 void ApplyEphemerisRails(SceneBuildContext& context, const EpochPlacement& placement) {
     if (!placement.placed || placement.centralIndex < 0) return;
     const uint64_t centralId = context.ids[static_cast<size_t>(placement.centralIndex)].second;
+    bool set = false;
     for (size_t i = 0; i < context.setup.bodies.size(); ++i) {
         if (static_cast<int32_t>(i) == placement.centralIndex) continue;
         int32_t ephemerisId = 0;
@@ -95,9 +119,15 @@ void ApplyEphemerisRails(SceneBuildContext& context, const EpochPlacement& place
         if (ephemerisId == placement.centralEphemerisId) continue;
         const uint64_t id = context.ids[i].second;
         if (id == centralId) continue;
-        if (SceneBody* body = engine::scene::FindSceneBody(context.built.core, id))
-            PutOnEphemerisRails(context.built.core, *body, centralId, ephemerisId, placement.centralEphemerisId,
-                                placement.julianDate);
+        if (SceneBody* body = engine::scene::FindSceneBody(context.built.core, id)) {
+            AssignEphemerisRails(*body, centralId, ephemerisId, placement.centralEphemerisId, placement.julianDate);
+            set = true;
+        }
+    }
+    // Moved once, after all are set: nothing above reads where a body stands.
+    if (set) {
+        engine::scene::UpdateBodiesOnRails(context.built.core, context.built.core.world.settings.time);
+        engine::scene::UpdateAttachedBodies(context.built.core);
     }
     if (context.setup.pointMassMask != 0) {
         context.built.core.ephemerisMask = context.setup.pointMassMask;
@@ -210,12 +240,17 @@ void ApplyIdentityAndLinks(SceneBuildContext& context, const EpochPlacement& pla
 
 }  // namespace
 
+bool BodyIndexOfName(const SceneBuildContext& context, const char* name, size_t& index) {
+    if (name == nullptr) return false;
+    const auto found = context.firstIndexOfName.find(name);
+    if (found == context.firstIndexOfName.end()) return false;
+    index = found->second;
+    return true;
+}
+
 uint64_t BodyIdOfName(const SceneBuildContext& context, const char* name) {
-    if (name == nullptr) return 0;
-    for (const auto& [bodyName, id] : context.ids) {
-        if (SameName(bodyName, name)) return id;
-    }
-    return 0;
+    size_t index = 0;
+    return BodyIndexOfName(context, name, index) ? context.ids[index].second : 0;
 }
 
 double ToWorldUnits(const SceneBuildContext& context, double meters) {
@@ -259,6 +294,10 @@ BuiltWorld BuildWorldFromScenario(const WorldSetup& setup) {
     CarryAttachedWithEarth(context.setup);
     CreateSceneBodies(context);
     for (size_t i = 0; i < context.setup.bodies.size(); ++i) BuildSceneBody(context, i);
+    // The sources once all bodies stand: rebuilt per body, a build was quadratic in the bodies.
+    if (std::any_of(context.setup.bodies.begin(), context.setup.bodies.end(),
+                    [](const BodySpec& spec) { return spec.body.gravitating; }))
+        engine::scene::RebuildGravitySources(context.built.core);
     ApplyRails(context, placement);
     ApplyEphemerisRails(context, placement);
     ApplyRelativeVelocities(context);

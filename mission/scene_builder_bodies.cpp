@@ -201,10 +201,7 @@ void BuildSceneBody(SceneBuildContext& context, size_t index) {
     if (spec.body.hasVisual) ApplyAppearance(context, spec, id);
     SceneBody* body = engine::scene::FindSceneBody(context.built.core, id);
     if (body == nullptr) return;
-    if (spec.body.gravitating) {
-        ApplyGravity(context, spec, *body);
-        engine::scene::RebuildGravitySources(context.built.core);
-    }
+    if (spec.body.gravitating) ApplyGravity(context, spec, *body);
     if (spec.body.rigidBody) ApplyRigidBody(context, spec, *body);
     if (spec.body.lightSource) ApplyLight(context, spec, *body);
     if (SameName(spec.name, context.setup.controlledCraftName)) context.built.controlledCraftId = id;

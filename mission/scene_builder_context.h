@@ -1,6 +1,8 @@
 // The scene builder's working state for one call, shared by its files (not for other callers).
 #pragma once
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -11,16 +13,22 @@ namespace tavrin::mission {
 struct SceneBuildContext {
     WorldSetup setup;                                   // private copy: placement moves bodies here only
     std::vector<std::pair<const char*, uint64_t>> ids;  // (name, id) per BodySpec, in setup order
+    // The index of the first BodySpec of each name: a build of thousands of bodies looks names up
+    // thousands of times, and a search through the list each time made it quadratic.
+    std::unordered_map<std::string_view, size_t> firstIndexOfName;
     BuiltWorld built;
     double unitScale = 1.0;                             // s as given; divisions use it only when > 0
 };
 
 // Steps 5 to 12 for the BodySpec at `index`: appearance, gravity, rigid body with its attitude, drag and
-// engine, light, and the controlled craft's id.
+// engine, light, and the controlled craft's id. The gravity sources are left for the caller to rebuild
+// once every body stands.
 void BuildSceneBody(SceneBuildContext& context, size_t index);
 
 // The id of the first body named `name`; 0 when the name is absent or matches none.
 uint64_t BodyIdOfName(const SceneBuildContext& context, const char* name);
+// The index of the first BodySpec named `name`, or false when the name is absent or matches none.
+bool BodyIndexOfName(const SceneBuildContext& context, const char* name, size_t& index);
 
 // A length divided by the unit scale when the scale is positive, unchanged otherwise.
 double ToWorldUnits(const SceneBuildContext& context, double meters);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "engine/core/text_field.h"
 #include "mission/scene_builder_context.h"
@@ -29,11 +30,9 @@ Vec3 RigidStartVelocity(const SceneBuildContext& context, const BodySpec& spec) 
 }
 
 void AddViewTarget(SceneBuildContext& context, const ViewRequest& request) {
-    const std::vector<BodySpec>& specs = context.setup.bodies;
     size_t index = 0;
-    while (index < specs.size() && !SameName(specs[index].name, request.bodyName)) ++index;
-    if (index == specs.size()) return;
-    const BodySpec& spec = specs[index];
+    if (!BodyIndexOfName(context, request.bodyName, index)) return;
+    const BodySpec& spec = context.setup.bodies[index];
 
     ViewTarget view{};
     view.bodyId = context.ids[index].second;
@@ -67,13 +66,12 @@ void AddSceneViews(SceneBuildContext& context) {
         AddViewTarget(context, craft);
     }
     // Every drawn body gets a view, at a distance suited to its size.
+    std::unordered_set<uint64_t> viewed;
+    for (const ViewTarget& view : context.built.views) viewed.insert(view.bodyId);
     for (size_t i = 0; i < context.setup.bodies.size(); ++i) {
         const BodySpec& spec = context.setup.bodies[i];
         if (!spec.body.hasVisual || spec.name == nullptr || spec.name[0] == '\0') continue;
-        const uint64_t id = context.ids[i].second;
-        bool hasView = false;
-        for (const ViewTarget& view : context.built.views) hasView = hasView || view.bodyId == id;
-        if (hasView) continue;
+        if (viewed.count(context.ids[i].second) != 0) continue;
         const double extent = VisualExtent(spec, context.unitScale);
         const double base = context.built.defaultViewDistance;
         ViewRequest request{};
@@ -83,6 +81,7 @@ void AddSceneViews(SceneBuildContext& context) {
                                         : static_cast<float>(base);
         request.makeCurrent = context.built.views.empty();
         AddViewTarget(context, request);
+        if (!context.built.views.empty()) viewed.insert(context.built.views.back().bodyId);
     }
 }
 

@@ -61,42 +61,7 @@ void PlaceOnRails(SceneEnginePart& scene, double t, uint64_t id, VisitMarks& mar
             PlaceOnRails(scene, t, body.railsParentId, marks);
     }
 
-    SceneBody& body = scene.bodies[index];
-    core::Vec3 velocity = body.velocity;
-    core::Vec3 parentPosition{}, parentVelocity{};
-    if (const SceneBody* parent = FindSceneBody(scene, body.railsParentId)) {
-        parentPosition = parent->position;
-        parentVelocity = parent->velocity;
-    }
-    if (body.ephemerisRails) {
-        const double scale = core::LengthScale(scene.world.settings);
-        const double julianDate = t / ephemeris::kSecondsPerDay + body.railsEpochJulianDate;
-        core::Vec3 relativePosition{}, relativeVelocity{};
-        if (RailsEphemeris(scene.railsMemo, body.ephemerisBody, body.ephemerisCentre, julianDate, relativePosition,
-                           relativeVelocity)) {
-            body.position = relativePosition / scale + parentPosition;
-            velocity = relativeVelocity / scale + parentVelocity;
-        }
-    } else if (body.onCircularOrbit) {
-        const double angle = body.orbitRate * t + body.orbitPhase;
-        const core::Vec3 reference = body.orbitReferenceDirection;
-        core::Vec3 side = core::Cross(body.orbitNormal, reference);
-        const double sideLength = core::Length(side);
-        side = sideLength <= core::kMinDirectionLength ? core::Vec3{0.0, 0.0, 1.0} : side / sideLength;
-        const double c = std::cos(angle), s = std::sin(angle);
-        body.position = parentPosition + body.orbitRadius * (c * reference + s * side);
-        velocity = parentVelocity + body.orbitRadius * body.orbitRate * (c * side - s * reference);
-    }
-    if (body.spins) {
-        core::Vec3 axis = body.spinAxis;
-        const double axisLength = core::Length(axis);
-        axis = axisLength <= core::kMinDirectionLength ? core::Vec3{0.0, 1.0, 0.0} : axis / axisLength;
-        const core::Quat turn = core::QuatFromAxisAngle(axis, body.spinRate * t + body.spinPhase);
-        body.orientation = core::MultiplyQuat(turn, body.spinBaseOrientation);
-        body.angularVelocity = body.spinRate * body.spinAxis;
-    }
-    body.velocity = velocity;
-    WriteLinkedState(scene.world, body);
+    PlaceBodyOnRails(scene, t, static_cast<size_t>(index));
     marks[index] = VisitMark_Finished;
 }
 
@@ -139,6 +104,46 @@ void Carry(SceneEnginePart& scene, uint64_t id, VisitMarks& marks) {
 }  // namespace
 
 bool IsCarried(const SceneBody& body) { return body.attached && body.attachmentEnabled && !body.released; }
+
+void PlaceBodyOnRails(SceneEnginePart& scene, double t, size_t index) {
+    if (index >= scene.bodies.size() || !IsOnRails(scene.bodies[index])) return;
+    SceneBody& body = scene.bodies[index];
+    core::Vec3 velocity = body.velocity;
+    core::Vec3 parentPosition{}, parentVelocity{};
+    if (const SceneBody* parent = FindSceneBody(scene, body.railsParentId)) {
+        parentPosition = parent->position;
+        parentVelocity = parent->velocity;
+    }
+    if (body.ephemerisRails) {
+        const double scale = core::LengthScale(scene.world.settings);
+        const double julianDate = t / ephemeris::kSecondsPerDay + body.railsEpochJulianDate;
+        core::Vec3 relativePosition{}, relativeVelocity{};
+        if (RailsEphemeris(scene.railsMemo, body.ephemerisBody, body.ephemerisCentre, julianDate, relativePosition,
+                           relativeVelocity)) {
+            body.position = relativePosition / scale + parentPosition;
+            velocity = relativeVelocity / scale + parentVelocity;
+        }
+    } else if (body.onCircularOrbit) {
+        const double angle = body.orbitRate * t + body.orbitPhase;
+        const core::Vec3 reference = body.orbitReferenceDirection;
+        core::Vec3 side = core::Cross(body.orbitNormal, reference);
+        const double sideLength = core::Length(side);
+        side = sideLength <= core::kMinDirectionLength ? core::Vec3{0.0, 0.0, 1.0} : side / sideLength;
+        const double c = std::cos(angle), s = std::sin(angle);
+        body.position = parentPosition + body.orbitRadius * (c * reference + s * side);
+        velocity = parentVelocity + body.orbitRadius * body.orbitRate * (c * side - s * reference);
+    }
+    if (body.spins) {
+        core::Vec3 axis = body.spinAxis;
+        const double axisLength = core::Length(axis);
+        axis = axisLength <= core::kMinDirectionLength ? core::Vec3{0.0, 1.0, 0.0} : axis / axisLength;
+        const core::Quat turn = core::QuatFromAxisAngle(axis, body.spinRate * t + body.spinPhase);
+        body.orientation = core::MultiplyQuat(turn, body.spinBaseOrientation);
+        body.angularVelocity = body.spinRate * body.spinAxis;
+    }
+    body.velocity = velocity;
+    WriteLinkedState(scene.world, body);
+}
 
 void UpdateBodiesOnRails(SceneEnginePart& scene, double t) {
     VisitMarks marks(scene.bodies.size());

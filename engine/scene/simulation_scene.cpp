@@ -6,6 +6,8 @@
 #include <numbers>
 #include <utility>
 
+#include "engine/scene/visit_marks.h"
+
 namespace tavrin::engine::scene {
 
 const EphemerisBodyConstants kEphemerisBodyConstants[10] = {
@@ -83,10 +85,8 @@ void MoveSimulationScene(SimulationScene& destination, SimulationScene& source) 
 }
 
 SceneBody* FindSceneBody(SceneEnginePart& scene, uint64_t id) {
-    if (id == 0) return nullptr;
-    for (SceneBody& body : scene.bodies)
-        if (body.id == id) return &body;
-    return nullptr;
+    const int64_t index = FindBodyIndex(scene.bodies, id);
+    return index >= 0 ? &scene.bodies[static_cast<size_t>(index)] : nullptr;
 }
 
 const SceneBody* FindSceneBody(const SceneEnginePart& scene, uint64_t id) {

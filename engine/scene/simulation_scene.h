@@ -237,7 +237,7 @@ void MoveSimulationScene(SimulationScene& destination, SimulationScene& source);
 // into `to`, leaving the clock and the integrator of `to` as they are.
 void CopySettingsHead(const core::WorldSettings& from, core::WorldSettings& to);
 
-// The first body with this id, or null.
+// The body with this id, or null (ids are unique in a scene).
 SceneBody* FindSceneBody(SceneEnginePart& scene, uint64_t id);
 const SceneBody* FindSceneBody(const SceneEnginePart& scene, uint64_t id);
 
@@ -254,6 +254,10 @@ bool SetScenePath(ScenePath& slot, const char* path, char* message, size_t messa
 // Places every body on rails for world time t (parents before children; a cycle is cut where it
 // closes), writing linked bodies into the world's current states.
 void UpdateBodiesOnRails(SceneEnginePart& scene, double t);
+
+// Places the body at `index` for world time t about its rails parent as the parent stands now (the
+// parent is not placed first). Nothing for an index out of range or a body not on rails.
+void PlaceBodyOnRails(SceneEnginePart& scene, double t, size_t index);
 
 // Carries every attached, unreleased body with its parent (parents first); an attached body whose
 // own engine fires is released and left where it is.

@@ -32,10 +32,14 @@ private:
     uint8_t* marks_;
 };
 
-// Index of the first body with this id, or -1 (id 0 is never a body).
+// Index of the body with this id, or -1 (id 0 is never a body; ids are unique in a scene). The
+// builder numbers bodies 1, 2, 3 ... in list order, so slot id - 1 is tried first: the passes over
+// every body look each one up, and a search from the front made them quadratic in the body count.
+// Bodies numbered otherwise are still found by the search.
 template <typename Bodies>
 int64_t FindBodyIndex(const Bodies& bodies, uint64_t id) {
     if (id == 0) return -1;
+    if (id <= bodies.size() && bodies[id - 1].id == id) return static_cast<int64_t>(id - 1);
     for (size_t i = 0; i < bodies.size(); ++i)
         if (bodies[i].id == id) return static_cast<int64_t>(i);
     return -1;

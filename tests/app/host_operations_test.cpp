@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "app/export_dialog.h"
 #include "app/host_operations.h"
@@ -257,6 +259,16 @@ TEST(HostOperations, SavedMissionsThatCannotBeTakenUp) {
         d.propagatorAccuracy = 1e-300;
         d.propagatorMinStepSeconds = 0.0;
     });
+    // Celestial bodies beyond the limit (the Earth and 4,999 moons): once accepted and built for minutes.
+    const std::string fiveThousand = Scenario("bodies.json", [](tavrin::mission::ScenarioDescription& d) {
+        const tavrin::mission::ScenarioBody moon =
+            tavrin::mission::MakeScenarioBody(*tavrin::mission::FindCatalogEntry("moon"), d);
+        for (int i = 0; i < 4999; ++i) {
+            d.bodies.push_back(moon);
+            std::snprintf(d.bodies.back().name, sizeof d.bodies.back().name, "Moon %d", i + 1);
+            d.bodies.back().phaseDegrees = 0.072 * i;
+        }
+    });
     const std::string reviewRefuses = Scenario("review.json", [](tavrin::mission::ScenarioDescription& d) {
         d.bodies.push_back(tavrin::mission::MakeScenarioBody(*tavrin::mission::FindCatalogEntry("generic-craft"), d));
         d.bodies[1].parentIndex = 0;
@@ -273,6 +285,9 @@ TEST(HostOperations, SavedMissionsThatCannotBeTakenUp) {
         {"parents in a circle", "custom-scenario", circle,
          "The saved mission could not be read: The file holds a value no mission can fly. Body 1 (\"Earth\") cannot "
          "be flown: its parents run in a circle."},
+        {"5,000 celestial bodies", "custom-scenario", fiveThousand,
+         "The saved mission could not be read: The file holds a value no mission can fly. The scenario holds 5000 "
+         "celestial bodies; a mission holds up to 250."},
         {"accuracy 1e-300", "custom-scenario", fine,
          "The saved mission could not be read: The file holds a value no mission can fly. The scenario's "
          "\"propagatorAccuracy\" is 1e-300, outside 1e-15 to 0.001."},
@@ -292,7 +307,8 @@ TEST(HostOperations, SavedMissionsThatCannotBeTakenUp) {
         EXPECT_EQ(notice, c.notice) << c.name;
         EXPECT_FALSE(holder) << c.name;
     }
-    // Engine records of another layout do not fit: logged, started afresh, holder emptied.
+    // Engine records of another layout do not fit: logged, said in the workspace, started afresh,
+    // holder emptied.
     state.catalogId = "earth-orbit";
     state.engine.bodyCount += 1;
     tavrin::files::SavedMissionHolder holder;
@@ -301,6 +317,97 @@ TEST(HostOperations, SavedMissionsThatCannotBeTakenUp) {
     EXPECT_FALSE(RestoreSavedState(*other, holder));
     EXPECT_FALSE(holder);
     EXPECT_EQ(other->scene.world.settings.time, 0.0);
+    EXPECT_STREQ(other->ui->stopReason,
+                 "The saved state does not fit this mission (it holds 2 physics bodies where the mission has 1); "
+                 "the mission started afresh.");
+}
+
+namespace {
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// Sessions another window wrote, each with one value changed, through the whole road back: the
+// launcher's open (reader and rebuild), then the take-up in the started mission.
+TEST(HostOperations, SessionsFromAnotherWindowAreRefusedOrSaidOnScreen) {
+    ScratchHome home;
+    auto mission = StartMission("earth-orbit");
+    MissionHost host = HostFor(*mission);
+    Fly(*mission, 60, 64.0);
+    std::string message;
+    ASSERT_TRUE(SaveMissionWithState(host, "", message)) << message;
+    const std::string path = tavrin::files::SessionPath("earth-orbit");
+    tavrin::files::SavedMissionState saved;
+    tavrin::files::InitSavedMissionState(saved);
+    ASSERT_TRUE(tavrin::files::ReadSession(path.c_str(), saved, message)) << message;
+    const int32_t craft = 0;
+    ASSERT_EQ(saved.engine.bodyCount, 1);
+    ASSERT_TRUE(saved.engine.hasEngine[craft]);
+    const double tank = mission->scene.world.engineSpecs[craft].propellantCapacityKg;
+    ASSERT_EQ(tank, 20000.0);
+
+    const size_t sceneBodies = mission->scene.bodies.size();
+    struct Case {
+        const char* name;
+        void (*change)(tavrin::files::SavedMissionState&);
+        std::string openNotice;    // the launcher's notice when the open refuses; empty: it opens
+        std::string screenNotice;  // the workspace's notice after the take-up; empty: restored
+    };
+    const Case kCases[] = {
+        {"as saved", [](tavrin::files::SavedMissionState&) {}, "", ""},
+        {"time warp 1e12",
+         [](tavrin::files::SavedMissionState& s) {
+             const double warp = 1e12;
+             std::memcpy(s.engine.clock + 24, &warp, sizeof warp);
+         },
+         "The saved state is damaged and cannot be taken up. The saved state's \"time warp\" is 1e+12, outside "
+         "0.125 to 32768.",
+         ""},
+        {"1e9 kg of propellant for a 20,000 kg tank",
+         [](tavrin::files::SavedMissionState& s) { s.engine.engines[0].propellantKg = 1e9; }, "",
+         "The saved state does not fit this mission (its body 1 holds 1e+09 kg of propellant for a tank of "
+         "20000 kg); the mission started afresh."},
+        {"another scene body count",
+         [](tavrin::files::SavedMissionState& s) {
+             s.engine.attachmentReleased.push_back(false);
+             s.engine.j2Enabled.push_back(false);
+         },
+         "",
+         "The saved state does not fit this mission (it holds " + std::to_string(sceneBodies + 1) +
+             " bodies where the mission has " + std::to_string(sceneBodies) + "); the mission started afresh."},
+    };
+    for (const Case& c : kCases) {
+        tavrin::files::SavedMissionState changed = saved;
+        c.change(changed);
+        // Written as another program would, past this program's own writer.
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << tavrin::files::BuildSessionText(changed);
+        const std::string before = FileBytes(path);
+        tavrin::mission::ScenarioDescription description;
+        tavrin::files::SavedMissionHolder holder;
+        tavrin::engine::scene::SimulationScene scene;
+        std::string notice;
+        const bool opened = OpenSavedMission(path.c_str(), description, holder, scene, notice);
+        EXPECT_EQ(opened, c.openNotice.empty()) << c.name << ": " << notice;
+        if (!opened) {
+            EXPECT_EQ(notice, c.openNotice) << c.name;
+            EXPECT_EQ(FileBytes(path), before) << c.name << ": the session file is kept";
+            continue;
+        }
+        auto resumed = StartMission(scene, &description);
+        const bool restored = RestoreSavedState(*resumed, holder);
+        EXPECT_EQ(restored, c.screenNotice.empty()) << c.name;
+        EXPECT_EQ(resumed->ui->stopReason, c.screenNotice) << c.name;
+        EXPECT_EQ(FileBytes(path), before) << c.name << ": the session file is kept";
+        if (restored) continue;
+        // Afresh: at T+0 with the craft as built, and the mission flies sound.
+        EXPECT_EQ(resumed->scene.world.settings.time, 0.0) << c.name;
+        EXPECT_EQ(resumed->scene.world.engines[craft].propellantKg, tank) << c.name;
+        EXPECT_LT(resumed->scene.world.properties[craft].mass, 1e6) << c.name;
+    }
 }
 
 TEST(ExportDialog, ProposedFoldersAndNames) {

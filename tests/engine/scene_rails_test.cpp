@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "engine/ephemeris/ephemeris.h"
 #include "engine/scene/simulation_scene.h"
@@ -399,3 +400,27 @@ TEST(SceneAdvance, OneStepInTheOrderOfTheScene) {
 }
 
 }  // namespace
+
+// A body is found by its id wherever it stands in the list: the slot of the builder's numbering
+// (id - 1) is tried first, bodies numbered otherwise are searched for.
+TEST(SceneHelpers, BodiesAreFoundByIdWhereverTheyStand) {
+    struct Case { const char* name; std::vector<uint64_t> ids; uint64_t wanted; int expectedIndex; };
+    const Case kCases[] = {
+        {"numbered by the builder", {1, 2, 3, 4}, 3, 2},
+        {"another body in the id's slot", {4, 3, 2, 1}, 2, 2},
+        {"the id past the list's end", {9, 7, 5}, 7, 1},
+        {"ids with a gap", {1, 2, 5, 6}, 5, 2},
+        {"no such id", {1, 2, 3}, 8, -1},
+        {"id 0 is never a body", {0, 1}, 0, -1},
+    };
+    for (const Case& c : kCases) {
+        SimulationScene s = EmptyScene();
+        for (const uint64_t id : c.ids) s.bodies.push_back(scene::MakeSceneBody(id));
+        const SceneBody* found = scene::FindSceneBody(s, c.wanted);
+        if (c.expectedIndex < 0) {
+            EXPECT_EQ(found, nullptr) << c.name;
+            continue;
+        }
+        EXPECT_EQ(found, &s.bodies[static_cast<size_t>(c.expectedIndex)]) << c.name;
+    }
+}

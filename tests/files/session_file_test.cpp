@@ -295,3 +295,69 @@ TEST(SessionFile, FiniteButAbsurdValuesAreRefusedByName) {
         EXPECT_NE(message.find(c.named), std::string::npos) << c.name << ": " << message;
     }
 }
+
+// Writer and reader keep to one table: every extreme the reader takes is written and read back
+// exactly, and a value just outside it is neither written (no file appears) nor read.
+TEST(SessionFile, EveryExtremeTheReaderTakesIsWrittenAndReadBack) {
+    const fs::path folder = fs::temp_directory_path() / ("tavrin-session-extremes-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path path = folder / "m.session.json";
+    size_t count = 0;
+    const SessionValueRow* rows = SessionValueRows(count);
+    ASSERT_GE(count, 19u);  // clock, time warp, controls throttle and the body rows
+    for (size_t r = 0; r < count; ++r) {
+        const SessionValueRow& row = rows[r];
+        const int32_t body = row.perBody ? 2 : 0;  // the last of three bodies
+        const double lowest = row.lowest, highest = row.highest;
+        const double outside[] = {std::nextafter(lowest, -INFINITY), std::nextafter(highest, INFINITY)};
+        for (const double value : {lowest, highest}) {
+            SavedMissionState state = MakeState();
+            state.engine.bodyCount = 3;
+            row.set(state, body, value);
+            std::string message;
+            ASSERT_TRUE(WriteSession(state, path.c_str(), message)) << row.name << " " << value << ": " << message;
+            SavedMissionState back;
+            InitSavedMissionState(back);
+            ASSERT_TRUE(ReadSession(path.c_str(), back, message)) << row.name << " " << value << ": " << message;
+            EXPECT_EQ(row.get(back, body), value) << row.name;
+            EXPECT_EQ(BuildSessionText(back), BuildSessionText(state)) << row.name << " " << value;
+        }
+        for (const double value : outside) {
+            fs::remove(path);
+            SavedMissionState state = MakeState();
+            state.engine.bodyCount = 3;
+            row.set(state, body, value);
+            std::string message;
+            EXPECT_FALSE(WriteSession(state, path.c_str(), message)) << row.name << " " << value;
+            const std::string named = "\"" + std::string(row.name) + "\" is ";
+            EXPECT_EQ(message.rfind("The mission's state cannot be saved: ", 0), 0u) << message;
+            EXPECT_NE(message.find(named), std::string::npos) << message;
+            EXPECT_FALSE(fs::exists(path)) << row.name << ": nothing written";
+            SavedMissionState back;
+            InitSavedMissionState(back);
+            EXPECT_FALSE(ParseSessionText(BuildSessionText(state), back, message)) << row.name << " " << value;
+            EXPECT_NE(message.find(named), std::string::npos) << message;
+        }
+    }
+    fs::remove_all(folder);
+}
+
+// The cases a session from another window brought: a warp far beyond the offered ones ran the clock
+// to 3e15 s and left a session the program then refused.
+TEST(SessionFile, WarpsAndClocksOutsideTheTableAreRefusedByName) {
+    struct Case { const char* name; size_t offset; double value; const char* sentence; };
+    const Case kCases[] = {
+        {"time warp 1e12", 24, 1e12, "The saved state's \"time warp\" is 1e+12, outside 0.125 to 32768."},
+        {"time warp 0", 24, 0.0, "The saved state's \"time warp\" is 0, outside 0.125 to 32768."},
+        {"clock 3.4e15 s", 0, 3.41667e15, "The saved state's \"clock\" is 3.41667e+15, outside -1e+13 to 1e+13."},
+    };
+    for (const Case& c : kCases) {
+        SavedMissionState state = MakeState();
+        std::memcpy(state.engine.clock + c.offset, &c.value, sizeof c.value);
+        SavedMissionState back;
+        InitSavedMissionState(back);
+        std::string message;
+        EXPECT_FALSE(ParseSessionText(BuildSessionText(state), back, message)) << c.name;
+        EXPECT_EQ(message, std::string("The saved state is damaged and cannot be taken up. ") + c.sentence) << c.name;
+    }
+}

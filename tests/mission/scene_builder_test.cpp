@@ -263,3 +263,53 @@ TEST(SceneBuilder, Views) {
     EXPECT_STREQ(built.views[0].label, "Earth");
     EXPECT_EQ(built.currentView, 0);
 }
+
+// Bodies on circular rails are set first and moved once at the end; a body whose orbit radius comes
+// from its offset still measures it from its parent where the parent's own rails put it, whichever
+// of the two the setup lists first. The planet's rails put it at phase 90 degrees, (0, 0, -1e11) m
+// (the orbit's second axis is normal x reference = (0, 0, -1)), far from where the setup puts it.
+TEST(SceneBuilder, AnOrbitRadiusIsMeasuredFromWhereThePlanetsRailsPutIt) {
+    const Vec3 planetOnRails{0.0, 0.0, -1e11};
+    const Vec3 moonSpec{1e11 + 4e8, 0.0, 0.0};
+    struct Case { const char* name; bool moonFirst; double expectedRadius; };
+    const Case kCases[] = {
+        // Listed first, the moon is set while the planet still stands where the setup put it.
+        {"moon listed first", true, 4e8},
+        {"planet listed first", false, Length(moonSpec - planetOnRails)},
+    };
+    for (const Case& c : kCases) {
+        WorldSetup setup{};
+        InitWorldSetup(setup);
+        BodySpec sun{};
+        sun.name = "Sun";
+        BodySpec planet{};
+        planet.name = "Planet";
+        planet.position = Vec3{1e11, 0.0, 0.0};
+        planet.onCircularOrbit = true;
+        planet.orbitParentName = "Sun";
+        planet.orbitNormal = Vec3{0.0, 1.0, 0.0};
+        planet.orbitReferenceDirection = Vec3{1.0, 0.0, 0.0};
+        planet.orbitRadiusMeters = 1e11;
+        planet.orbitPhaseRad = 1.5707963267948966;
+        BodySpec moon{};
+        moon.name = "Moon";
+        moon.position = moonSpec;
+        moon.onCircularOrbit = true;
+        moon.orbitParentName = "Planet";
+        moon.orbitNormal = Vec3{0.0, 1.0, 0.0};
+        setup.bodies = c.moonFirst ? std::vector<BodySpec>{sun, moon, planet} : std::vector<BodySpec>{sun, planet, moon};
+        const BuiltWorld built = BuildWorldFromScenario(setup);
+        const SceneBody* p = nullptr;
+        const SceneBody* m = nullptr;
+        for (const SceneBody& body : built.core.bodies) {
+            if (std::strcmp(body.name, "Planet") == 0) p = &body;
+            if (std::strcmp(body.name, "Moon") == 0) m = &body;
+        }
+        ASSERT_TRUE(p != nullptr && m != nullptr) << c.name;
+        EXPECT_NEAR(p->position.x, planetOnRails.x, 1.0) << c.name;
+        EXPECT_NEAR(p->position.z, planetOnRails.z, 1.0) << c.name;
+        EXPECT_NEAR(m->orbitRadius, c.expectedRadius, 1e-3 * c.expectedRadius) << c.name;
+        // Moved once at the end, the moon stands on its orbit about the planet's rails position.
+        EXPECT_NEAR(Length(m->position - p->position), c.expectedRadius, 1e-6 * c.expectedRadius) << c.name;
+    }
+}

@@ -262,6 +262,17 @@ TEST(ComposerResult, CommitRefusesADraftOutsideTheScenarioLimits) {
              d.bodies[1].parentIndex = -1;
          },
          "Add at least one Celestial body with no parent first."},
+        // The Earth and moons: the Composer sets no limit of its own, the mission one of 250.
+        {"251 celestial bodies",
+         [](mission::ScenarioDescription& d) {
+             for (int i = 1; i < 250; ++i) d.bodies.push_back(d.bodies[2]);
+         },
+         "The scenario holds 251 celestial bodies; a mission holds up to 250."},
+        {"250 celestial bodies",
+         [](mission::ScenarioDescription& d) {
+             for (int i = 1; i < 249; ++i) d.bodies.push_back(d.bodies[2]);
+         },
+         ""},
         {"within the limits", [](mission::ScenarioDescription&) {}, ""},
     };
     for (const Case& c : kCases) {
@@ -269,6 +280,7 @@ TEST(ComposerResult, CommitRefusesADraftOutsideTheScenarioLimits) {
         mission::ScenarioDescription draft = EmptyDraft();
         AddRow(state, draft, "earth");
         AddRow(state, draft, "generic-craft");
+        AddRow(state, draft, "moon");
         c.change(draft);
         const mission::ScenarioDescription before = draft;
         const ComposerResult result = CommitComposerDraft(draft);

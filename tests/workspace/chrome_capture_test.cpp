@@ -7,6 +7,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -178,4 +179,44 @@ TEST_F(WorkspaceChrome, PresentationModeKeysAndControls) {
     ImGui::GetIO().AddKeyEvent(ImGuiKey_B, false);
     Frame(source);
     EXPECT_FALSE(ui.presentationHide);
+}
+
+// The simulation notice (a saved state that did not fit, a step that missed its accuracy) is drawn
+// in the status bar in the warning colour, at its whole length, until the clock runs again.
+namespace {
+
+class WorkspaceNotice : public fixtures::WorkspaceFrameTest {
+protected:
+    WorkspaceNotice() : WorkspaceFrameTest("test-workspace-frame") {}
+};
+
+}  // namespace
+
+TEST_F(WorkspaceNotice, TheSimulationNoticeIsDrawnInTheStatusBar) {
+    SnapshotSource source("earth-orbit");
+    const auto warningColumns = [&](const std::vector<uint8_t>& rgba, int& first, int& last) {
+        int count = 0;
+        first = kWidth, last = -1;
+        for (int y = kHeight - 28; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                // Orange of the warning colour (1, 0.58, 0.18); thin glyphs rarely reach it whole.
+                const uint8_t* p = Pixel(rgba, x, y);
+                if (!(p[0] > 190 && p[1] > 95 && p[1] < 170 && p[2] < 90 && p[0] - p[2] > 130)) continue;
+                count += 1;
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+        return count;
+    };
+    int first = 0, last = 0;
+    for (int i = 0; i < 3; ++i) Frame(source);
+    EXPECT_EQ(warningColumns(Capture("status_without_notice.png"), first, last), 0);
+    SetWorkspaceMessage(ui.statusText, "");
+    std::snprintf(ui.stopReason, sizeof ui.stopReason, "%s",
+                  "The saved state does not fit this mission (its body 1 holds 1e+09 kg of propellant for a tank "
+                  "of 20000 kg); the mission started afresh.");
+    for (int i = 0; i < 3; ++i) Frame(source);
+    EXPECT_GT(warningColumns(Capture("status_with_notice.png"), first, last), 100);
+    EXPECT_GT(last - first, 500) << "the whole sentence, some 130 characters";
 }
