@@ -30,7 +30,6 @@
 #include "screens/composer/composer_result.h"
 #include "screens/launcher/launcher.h"
 #include "screens/recent/recent_missions.h"
-#include "platform/child_process.h"
 #include "platform/file_dialogs.h"
 #include "platform/folders.h"
 #include "workspace/core/action_exports.h"
@@ -38,6 +37,7 @@
 #include "workspace/telemetry/telemetry_records.h"
 #include "workspace/core/ui_state.h"
 #include "tests/files/oem_test_reader.h"
+#include "tests/files/python_reader.h"
 #include "ui/export_names.h"
 #include "tests/platform/scoped_environment.h"
 
@@ -483,17 +483,12 @@ TEST(ComposerRoad, ReRunMissionExportsNameTheirRunsAndTheReportChartsTheNewest) 
 
     // Python's csv module reads the CSV, whose run column splits the rows by run; python-oem reads the
     // ephemeris whole, with as many states as the CSV's newest run.
-    const std::string script = "tests/files/exported_runs.py";  // run from the source folder
-    const char* args[] = {TAVRIN_PYTHON, script.c_str(), csvPath.c_str(), oemPath.c_str(), nullptr};
-    platform::ChildProcessOptions options{};
-    options.captureOutput = true;
-    platform::ChildProcessResult result{};
-    char childMessage[256];
-    ASSERT_TRUE(platform::RunChildProcess(args, options, result, childMessage, sizeof childMessage)) << childMessage;
+    std::string output, childMessage;
+    ASSERT_TRUE(files::testing::ExportedRunsSeenByPython(csvPath, oemPath, output, childMessage)) << childMessage;
     const std::string states = std::to_string(read.segments[0].states.size());
-    EXPECT_NE(result.output.find(craft + "|Run 1|"), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find(craft + "|Run 2|" + states + "\n"), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find("OEM " + craft + "|" + states + "\n"), std::string::npos) << result.output;
+    EXPECT_NE(output.find(craft + "|Run 1|"), std::string::npos) << output;
+    EXPECT_NE(output.find(craft + "|Run 2|" + states + "\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("OEM " + craft + "|" + states + "\n"), std::string::npos) << output;
 
     // The report as the workspace asks for it, from the frame's snapshot.
     double frameRate = 60.0;
