@@ -153,6 +153,15 @@ bool EveryBodyPlaced(const ScenarioDescription& description, std::string& senten
     return ApplyPlacements(placed, sentence) && CraftOffTheirParentsCentre(placed, sentence);
 }
 
+// Every check of ScenarioCanFly but the scenario limits, for a description already found within them.
+bool FliesWithinItsLimits(const ScenarioDescription& description, std::string& sentence) {
+    if (!StepLimitsInOrder(description, sentence)) return false;
+    if (!StepsInRange(description, sentence)) return false;
+    if (!StartDateFlies(description, sentence)) return false;
+    if (!OneBodyPerEphemerisBody(description, sentence)) return false;
+    return EveryBodyPlaced(description, sentence);
+}
+
 }  // namespace
 
 bool StepCanFly(const SequenceStep& step, const std::string& where, std::string& sentence) {
@@ -168,12 +177,7 @@ bool StepCanFly(const SequenceStep& step, const std::string& where, std::string&
 }
 
 bool ScenarioCanFly(const ScenarioDescription& description, std::string& sentence) {
-    if (!ScenarioWithinLimits(description, sentence)) return false;
-    if (!StepLimitsInOrder(description, sentence)) return false;
-    if (!StepsInRange(description, sentence)) return false;
-    if (!StartDateFlies(description, sentence)) return false;
-    if (!OneBodyPerEphemerisBody(description, sentence)) return false;
-    return EveryBodyPlaced(description, sentence);
+    return ScenarioWithinLimits(description, sentence) && FliesWithinItsLimits(description, sentence);
 }
 
 std::string ScenarioRefusal(const ScenarioDescription& description) {
@@ -182,7 +186,7 @@ std::string ScenarioRefusal(const ScenarioDescription& description) {
     if (FirstRootBodyIndex(description) < 0) return kNeedsRootSentence;
     for (size_t i = 0; i < description.bodies.size(); ++i)
         if (!BodyValuesKeepRules(description, static_cast<int32_t>(i), sentence)) return sentence;
-    if (!ScenarioCanFly(description, sentence)) return sentence;
+    if (!FliesWithinItsLimits(description, sentence)) return sentence;
     return {};
 }
 

@@ -30,7 +30,6 @@
 #include "screens/composer/composer_result.h"
 #include "screens/launcher/launcher.h"
 #include "screens/recent/recent_missions.h"
-#include "platform/child_process.h"
 #include "platform/file_dialogs.h"
 #include "platform/folders.h"
 #include "workspace/core/action_exports.h"
@@ -38,6 +37,7 @@
 #include "workspace/telemetry/telemetry_records.h"
 #include "workspace/core/ui_state.h"
 #include "tests/files/oem_test_reader.h"
+#include "tests/files/python_reader.h"
 #include "ui/export_names.h"
 #include "tests/platform/scoped_environment.h"
 
@@ -48,6 +48,18 @@ using platform::testing::ScratchFolder;
 namespace {
 
 const bool kNoKeys[app::PilotControl_Count] = {};
+
+// A home folder of the test's own, where the settings and the documents go, removed at the end.
+struct OwnHome {
+    ScratchFolder folder;
+    ScopedEnvironment environment;
+
+    explicit OwnHome(const char* name) : folder{name} {
+        environment.Set("HOME", folder.Path().string());
+        environment.Unset("XDG_CONFIG_HOME");
+    }
+    const std::filesystem::path& Path() const { return folder.Path(); }
+};
 
 // Earth and one craft of the catalog on a circular orbit, with one burn at full throttle in the sequence.
 struct OneBurnMission {
@@ -95,10 +107,7 @@ void ComposeRelay(mission::ScenarioDescription& draft) {
 }
 
 TEST(ComposerRoad, ComposedMissionFliesAndIsTakenUpAgain) {
-    ScratchFolder folder{"tavrin_composer_road"};
-    ScopedEnvironment environment;
-    environment.Set("HOME", folder.Path().string());
-    environment.Unset("XDG_CONFIG_HOME");
+    OwnHome home{"tavrin_composer_road"};
 
     mission::ScenarioDescription description;
     ComposeRelay(description);
@@ -189,12 +198,16 @@ struct Visit {
     }
 };
 
-std::vector<double> RunDurations(const std::string& missionKey) {
-    files::RunStore runs;
-    files::ReadRuns(runs, missionKey.c_str(), {});
+std::vector<double> DurationsOf(const files::RunStore& runs) {
     std::vector<double> durations;
     for (const files::RunRecord& run : runs.runs) durations.push_back(run.duration);
     return durations;
+}
+
+std::vector<double> RunDurations(const std::string& missionKey) {
+    files::RunStore runs;
+    files::ReadRuns(runs, missionKey.c_str(), {});
+    return DurationsOf(runs);
 }
 
 size_t FilesIn(const std::filesystem::path& folder) {
@@ -203,22 +216,67 @@ size_t FilesIn(const std::filesystem::path& folder) {
     return count;
 }
 
+// A home of the test's own with the launcher's recent list kept in its settings and the save dialog
+// answered by `dialogs`, as the shell has them when a mission is flown from the launcher.
+struct LauncherHome : OwnHome {
+    screens::LauncherState launcher;
+    CountingDialogs dialogs;
+
+    explicit LauncherHome(const char* name) : OwnHome(name) {
+        environment.Unset("XDG_DOCUMENTS_DIR");
+        screens::InitLauncherState(launcher);
+        screens::RegisterLauncherSettings(launcher);
+        platform::SetFileDialogs(&dialogs);
+    }
+    ~LauncherHome() {
+        platform::SetFileDialogs(nullptr);
+        screens::UnregisterLauncherSettings();
+    }
+};
+
+// Continues the launcher's entry of a saved mission as CONTINUE MISSION does: the description and the
+// scene are rebuilt from its session file and the held state is filled. False, with the reason in
+// `notice`, when the entry is not taken up or its session does not open.
+bool ContinueEntry(screens::LauncherState& launcher, const screens::RecentMission& entry,
+                   mission::ScenarioDescription& description, engine::scene::SimulationScene& scene,
+                   files::SavedMissionHolder& held, std::string& notice) {
+    screens::LauncherResult result;
+    screens::InitLauncherResult(result);
+    auto screen = std::make_unique<screens::LauncherScreenState>();
+    screens::InitLauncherScreenState(*screen);
+    screens::OpenRecentMission(*screen, entry, result);
+    if (!result.resume) {
+        notice = "the entry was not taken up";
+        return false;
+    }
+    screens::FinishLauncherFrame(result, launcher, screens::GetRecentStore().addCount, screens::CurrentUnixSeconds());
+    mission::InitScenarioDescription(description);
+    return app::OpenSavedMission(result.sessionPath.c_str(), description, held, scene, notice);
+}
+
+// NEW MISSION from the launcher: the Composer opens, and no entry of the list is the mission flown.
+void OpenComposer(screens::LauncherState& launcher) {
+    screens::LauncherResult result;
+    screens::InitLauncherResult(result);
+    result.openComposer = true;
+    screens::FinishLauncherFrame(result, launcher, screens::GetRecentStore().addCount, screens::CurrentUnixSeconds());
+}
+
+const screens::RecentMission* EntryOf(const screens::LauncherState& launcher, const std::string& scenarioFile) {
+    for (int32_t i = 0; i < launcher.entryCount; ++i)
+        if (scenarioFile == launcher.entries[i].scenarioPath) return &launcher.entries[i];
+    return nullptr;
+}
+
 }  // namespace
 
 // Fly a composed mission, export a report, Save & Quit; CONTINUE MISSION and Save & Quit at once; then
 // continue, fly on and Save & Quit again. The mission stays one entry of the recent list with one
 // scenario file, its report, and a run for each flight that flew time (none for the visit that did not).
 TEST(ComposerRoad, ContinuedMissionSavesBackIntoItsOwnFileAndEntry) {
-    ScratchFolder folder{"tavrin_continued_mission"};
-    ScopedEnvironment environment;
-    environment.Set("HOME", folder.Path().string());
-    environment.Unset("XDG_CONFIG_HOME");
-    environment.Unset("XDG_DOCUMENTS_DIR");
-    screens::LauncherState launcher;
-    screens::InitLauncherState(launcher);
-    screens::RegisterLauncherSettings(launcher);
-    CountingDialogs dialogs;
-    platform::SetFileDialogs(&dialogs);
+    LauncherHome home{"tavrin_continued_mission"};
+    screens::LauncherState& launcher = home.launcher;
+    CountingDialogs& dialogs = home.dialogs;
     const std::filesystem::path scenarios = platform::DocumentsFolder(platform::kScenariosFolder);
     const std::string firstFile = (scenarios / "Relay Test.json").string();
     dialogs.answer = firstFile;
@@ -230,7 +288,7 @@ TEST(ComposerRoad, ContinuedMissionSavesBackIntoItsOwnFileAndEntry) {
     engine::scene::SimulationScene scene;
     ASSERT_TRUE(BuildComposedMission(description, scene));
     files::SavedMissionHolder held;
-    const std::string report = (folder.Path() / "relay report.html").string();
+    const std::string report = (home.Path() / "relay report.html").string();
     {
         Visit visit(*ui, scene, description, held);
         visit.Fly(90);
@@ -239,7 +297,7 @@ TEST(ComposerRoad, ContinuedMissionSavesBackIntoItsOwnFileAndEntry) {
             // The export's own step after writing the report; with no program on the path to open it,
             // it only notes the report.
             ScopedEnvironment noPrograms;
-            noPrograms.Set("PATH", folder.Path().string());
+            noPrograms.Set("PATH", home.Path().string());
             app::HostOpenWrittenFile(visit.host, ui::ExportKind_HtmlReport, report.c_str());
         }
         ASSERT_TRUE(visit.SaveAndQuit()) << ui->saveMessage;
@@ -253,19 +311,11 @@ TEST(ComposerRoad, ContinuedMissionSavesBackIntoItsOwnFileAndEntry) {
     // Visits 2 and 3: CONTINUE MISSION from the launcher's entry.
     const int32_t kFrames[] = {0, 60};
     for (const int32_t frames : kFrames) {
-        screens::LauncherResult result;
-        screens::InitLauncherResult(result);
         const screens::RecentMission entry = launcher.entries[0];
-        auto screen = std::make_unique<screens::LauncherScreenState>();
-        screens::InitLauncherScreenState(*screen);
-        screens::OpenRecentMission(*screen, entry, result);
-        ASSERT_TRUE(result.resume) << frames;
-        screens::FinishLauncherFrame(result, launcher, screens::GetRecentStore().addCount, screens::CurrentUnixSeconds());
         mission::ScenarioDescription resumedDescription;
-        mission::InitScenarioDescription(resumedDescription);
         engine::scene::SimulationScene rebuilt;
         std::string notice;
-        ASSERT_TRUE(app::OpenSavedMission(result.sessionPath.c_str(), resumedDescription, held, rebuilt, notice)) << notice;
+        ASSERT_TRUE(ContinueEntry(launcher, entry, resumedDescription, rebuilt, held, notice)) << frames << ": " << notice;
         dialogs.answer = (scenarios / "Relay Test (2).json").string();  // what a second file would be
         Visit visit(*ui, rebuilt, resumedDescription, held);
         // Nothing was saved in this visit yet: the exit prompt has no "Saved to".
@@ -285,61 +335,15 @@ TEST(ComposerRoad, ContinuedMissionSavesBackIntoItsOwnFileAndEntry) {
     const std::vector<double> durations = RunDurations(key);
     ASSERT_EQ(durations.size(), 2u);
     EXPECT_GT(durations[1], durations[0] + 0.9);
-    platform::SetFileDialogs(nullptr);
-    screens::UnregisterLauncherSettings();
-}
-
-// Continues the launcher's entry of a saved mission as CONTINUE MISSION does: the description and the
-// scene are rebuilt from its session file and the held state is filled.
-bool ContinueEntry(screens::LauncherState& launcher, const screens::RecentMission& entry,
-                   mission::ScenarioDescription& description, engine::scene::SimulationScene& scene,
-                   files::SavedMissionHolder& held) {
-    screens::LauncherResult result;
-    screens::InitLauncherResult(result);
-    auto screen = std::make_unique<screens::LauncherScreenState>();
-    screens::InitLauncherScreenState(*screen);
-    screens::OpenRecentMission(*screen, entry, result);
-    if (!result.resume) return false;
-    screens::FinishLauncherFrame(result, launcher, screens::GetRecentStore().addCount, screens::CurrentUnixSeconds());
-    mission::InitScenarioDescription(description);
-    std::string notice;
-    return app::OpenSavedMission(result.sessionPath.c_str(), description, held, scene, notice);
-}
-
-// NEW MISSION from the launcher: the Composer opens, and no entry of the list is the mission flown.
-void OpenComposer(screens::LauncherState& launcher) {
-    screens::LauncherResult result;
-    screens::InitLauncherResult(result);
-    result.openComposer = true;
-    screens::FinishLauncherFrame(result, launcher, screens::GetRecentStore().addCount, screens::CurrentUnixSeconds());
-}
-
-std::vector<double> DurationsOf(const files::RunStore& runs) {
-    std::vector<double> durations;
-    for (const files::RunRecord& run : runs.runs) durations.push_back(run.duration);
-    return durations;
-}
-
-const screens::RecentMission* EntryOf(const screens::LauncherState& launcher, const std::string& scenarioFile) {
-    for (int32_t i = 0; i < launcher.entryCount; ++i)
-        if (scenarioFile == launcher.entries[i].scenarioPath) return &launcher.entries[i];
-    return nullptr;
 }
 
 // Two missions from the Composer that keep its default name, each flown and saved to a file of its own,
 // and an older mission of that name whose runs were kept under the name: each opens with its own runs
 // only, a new mission with none, and the runs kept under the name go to the first of them opened.
 TEST(ComposerRoad, MissionsOfOneNameEachOpenWithTheirOwnRuns) {
-    ScratchFolder folder{"tavrin_missions_of_one_name"};
-    ScopedEnvironment environment;
-    environment.Set("HOME", folder.Path().string());
-    environment.Unset("XDG_CONFIG_HOME");
-    environment.Unset("XDG_DOCUMENTS_DIR");
-    screens::LauncherState launcher;
-    screens::InitLauncherState(launcher);
-    screens::RegisterLauncherSettings(launcher);
-    CountingDialogs dialogs;
-    platform::SetFileDialogs(&dialogs);
+    LauncherHome home{"tavrin_missions_of_one_name"};
+    screens::LauncherState& launcher = home.launcher;
+    CountingDialogs& dialogs = home.dialogs;
     const std::filesystem::path scenarios = platform::DocumentsFolder(platform::kScenariosFolder);
     auto ui = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
     files::SavedMissionHolder held;
@@ -400,7 +404,8 @@ TEST(ComposerRoad, MissionsOfOneNameEachOpenWithTheirOwnRuns) {
         ASSERT_NE(entry, nullptr) << o.name;
         mission::ScenarioDescription description;
         engine::scene::SimulationScene scene;
-        ASSERT_TRUE(ContinueEntry(launcher, *entry, description, scene, held)) << o.name;
+        std::string notice;
+        ASSERT_TRUE(ContinueEntry(launcher, *entry, description, scene, held, notice)) << o.name << ": " << notice;
         EXPECT_STREQ(description.scenarioName, "Relay Test") << o.name;
         Visit visit(*ui, scene, description, held);
         app::TakeInMissionRunsRead(*visit.mission, true);
@@ -415,8 +420,6 @@ TEST(ComposerRoad, MissionsOfOneNameEachOpenWithTheirOwnRuns) {
     files::RunStore named;
     files::ReadRuns(named, "custom-Relay Test", {});
     EXPECT_TRUE(named.runs.empty());
-    platform::SetFileDialogs(nullptr);
-    screens::UnregisterLauncherSettings();
 }
 
 // The road: a Small Satellite mission from the Composer with a burn, recorded, restarted and
@@ -425,10 +428,7 @@ TEST(ComposerRoad, MissionsOfOneNameEachOpenWithTheirOwnRuns) {
 // by its COMMENT; Python's csv module reads the CSV, whose run column keeps both runs; the report's
 // altitude chart spans the newest run only.
 TEST(ComposerRoad, ReRunMissionExportsNameTheirRunsAndTheReportChartsTheNewest) {
-    ScratchFolder home{"tavrin_rerun_mission"};
-    ScopedEnvironment environment;
-    environment.Set("HOME", home.Path().string());
-    environment.Unset("XDG_CONFIG_HOME");
+    OwnHome home{"tavrin_rerun_mission"};
     const std::filesystem::path out = std::filesystem::path(TAVRIN_BINARY_DIR) / "rerun_mission";
     std::filesystem::create_directories(out);
 
@@ -483,17 +483,12 @@ TEST(ComposerRoad, ReRunMissionExportsNameTheirRunsAndTheReportChartsTheNewest) 
 
     // Python's csv module reads the CSV, whose run column splits the rows by run; python-oem reads the
     // ephemeris whole, with as many states as the CSV's newest run.
-    const std::string script = "tests/files/exported_runs.py";  // run from the source folder
-    const char* args[] = {TAVRIN_PYTHON, script.c_str(), csvPath.c_str(), oemPath.c_str(), nullptr};
-    platform::ChildProcessOptions options{};
-    options.captureOutput = true;
-    platform::ChildProcessResult result{};
-    char childMessage[256];
-    ASSERT_TRUE(platform::RunChildProcess(args, options, result, childMessage, sizeof childMessage)) << childMessage;
+    std::string output, childMessage;
+    ASSERT_TRUE(files::testing::ExportedRunsSeenByPython(csvPath, oemPath, output, childMessage)) << childMessage;
     const std::string states = std::to_string(read.segments[0].states.size());
-    EXPECT_NE(result.output.find(craft + "|Run 1|"), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find(craft + "|Run 2|" + states + "\n"), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find("OEM " + craft + "|" + states + "\n"), std::string::npos) << result.output;
+    EXPECT_NE(output.find(craft + "|Run 1|"), std::string::npos) << output;
+    EXPECT_NE(output.find(craft + "|Run 2|" + states + "\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("OEM " + craft + "|" + states + "\n"), std::string::npos) << output;
 
     // The report as the workspace asks for it, from the frame's snapshot.
     double frameRate = 60.0;
@@ -640,10 +635,7 @@ void WriteText(const std::filesystem::path& path, const std::string& text) {
 // sentence naming its value, or flown a thousand frames and sound; the writer never writes a case it
 // refuses, so no file of the program's own is one.
 TEST(ComposerRoad, EveryFileCaseIsRefusedByNameOrFlownSoundOnEveryRoad) {
-    ScratchFolder folder{"tavrin_file_cases"};
-    ScopedEnvironment environment;
-    environment.Set("HOME", folder.Path().string());
-    environment.Unset("XDG_CONFIG_HOME");
+    OwnHome folder{"tavrin_file_cases"};
 
     // A session saved from the sound mission, whose scenario file each case then replaces.
     mission::ScenarioDescription sessionDescription;

@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <imgui.h>
-#include <imgui_impl_glfw.h>
-
 #include <vector>
 
 #include "app/exit_prompt.h"
 #include "app/main_window.h"
 #include "app/window_close.h"
-#include "tests/platform/gl_test_window.h"
+#include "tests/app/shell_key_window.h"
 #include "workspace/core/exit_prompt.h"
 #include "workspace/core/ui_state.h"
 
@@ -22,16 +19,11 @@ namespace {
 // Esc and the close request with the mission loop's own functions.
 TEST(ExitPrompt, EscOnTheOpenPromptClosesItAndTheWindowStays) {
     TAVRIN_REQUIRE_GL_DISPLAY();
-    GLFWwindow* window = tavrin::platform::testing::OpenGlTestWindow(320, 240);
-    ASSERT_NE(window, nullptr);
-    WindowUserData data{};
-    glfwSetWindowUserPointer(window, &data);
-    InstallWindowCallbacks(window);
-    ImGuiContext* context = ImGui::CreateContext();
-    ASSERT_TRUE(ImGui_ImplGlfw_InitForOpenGL(window, true));
-    const GLFWkeyfun keyCallback = glfwSetKeyCallback(window, nullptr);
-    glfwSetKeyCallback(window, keyCallback);
-    ASSERT_NE(keyCallback, nullptr);
+    tavrin::app::testing::ShellKeyWindow shell;
+    ASSERT_NO_FATAL_FAILURE(tavrin::app::testing::OpenShellKeyWindow(shell));
+    GLFWwindow* window = shell.window;
+    WindowUserData& data = shell.data;
+    const GLFWkeyfun keyCallback = shell.keyCallback;
 
     enum Input { Esc, CloseButton, Nothing };
     struct Frame { Input input; bool promptOpen; bool loopEnds; };
@@ -76,9 +68,6 @@ TEST(ExitPrompt, EscOnTheOpenPromptClosesItAndTheWindowStays) {
             EXPECT_EQ(ui.mode, workspace::WorkspaceMode_Engineering) << c.name;
         }
     }
-    ImGui_ImplGlfw_Shutdown();
-    ImGui::DestroyContext(context);
-    tavrin::platform::testing::CloseGlTestWindow(window);
 }
 
 TEST(ExitPrompt, CloseOpensThePromptThenASecondCloseQuitsWithoutSaving) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <imgui.h>
-#include <imgui_impl_glfw.h>
 #include <imgui_internal.h>
 
 #include <vector>
@@ -12,7 +11,7 @@
 #include "app/main_window.h"
 #include "app/pilot_keys.h"
 #include "app/shortcuts.h"
-#include "tests/platform/gl_test_window.h"
+#include "tests/app/shell_key_window.h"
 
 using namespace tavrin::app;
 
@@ -119,16 +118,12 @@ TEST(KeyEvents, QueueKeepsPressesAndReleasesOnly) {
 // injected key event reaches both the frame's queue and the interface.
 TEST(KeyEvents, WindowCallbackChainedWithTheInterface) {
     TAVRIN_REQUIRE_GL_DISPLAY();
-    GLFWwindow* window = tavrin::platform::testing::OpenGlTestWindow(320, 240);
-    ASSERT_NE(window, nullptr);
-    WindowUserData data{};
-    glfwSetWindowUserPointer(window, &data);
-    InstallWindowCallbacks(window);
-    ImGuiContext* context = ImGui::CreateContext();
-    ASSERT_TRUE(ImGui_ImplGlfw_InitForOpenGL(window, true));
-    const GLFWkeyfun installed = glfwSetKeyCallback(window, nullptr);
-    glfwSetKeyCallback(window, installed);
-    ASSERT_NE(installed, nullptr);
+    tavrin::app::testing::ShellKeyWindow shell;
+    ASSERT_NO_FATAL_FAILURE(tavrin::app::testing::OpenShellKeyWindow(shell));
+    GLFWwindow* window = shell.window;
+    const WindowUserData& data = shell.data;
+    ImGuiContext* context = shell.context;
+    const GLFWkeyfun installed = shell.keyCallback;
     EXPECT_NE(installed, &OnWindowKey);  // the interface's callback is on top
 
     installed(window, GLFW_KEY_P, 0, GLFW_PRESS, 0);
@@ -136,10 +131,6 @@ TEST(KeyEvents, WindowCallbackChainedWithTheInterface) {
     EXPECT_TRUE(KeyPressedSince(data.keyEvents, GLFW_KEY_P));
     EXPECT_EQ(data.keyEvents.count, 2);
     EXPECT_GE(context->InputEventsQueue.Size, 2);  // the interface had them too
-
-    ImGui_ImplGlfw_Shutdown();
-    ImGui::DestroyContext(context);
-    tavrin::platform::testing::CloseGlTestWindow(window);
 }
 
 }  // namespace

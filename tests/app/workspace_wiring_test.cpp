@@ -11,8 +11,8 @@
 #include "files/session_path.h"
 #include "engine/ephemeris/calendar_time.h"
 #include "files/telemetry_export.h"
-#include "platform/child_process.h"
 #include "platform/file_dialogs.h"
+#include "tests/files/python_reader.h"
 #include "tests/platform/scoped_environment.h"
 #include "workspace/core/workspace_actions.h"
 
@@ -188,17 +188,12 @@ TEST(WorkspaceWiring, EveryRecordedObjectHoldsBothVehiclesOfAConjunction) {
     ASSERT_TRUE(files::WriteOemEphemeris(*mission->recording, oem.c_str(), dated,
                                          engine::ephemeris::MakeCalendarTime(2026, 1, 2, 3, 4, 5), message,
                                          sizeof message)) << message;
-    const std::string script = "tests/files/exported_runs.py";  // run from the source folder
-    const char* args[] = {TAVRIN_PYTHON, script.c_str(), csv.c_str(), oem.c_str(), nullptr};
-    platform::ChildProcessOptions options{};
-    options.captureOutput = true;
-    platform::ChildProcessResult result{};
-    char childMessage[256];
-    ASSERT_TRUE(platform::RunChildProcess(args, options, result, childMessage, sizeof childMessage)) << childMessage;
-    EXPECT_NE(result.output.find(std::string(craft->name) + "|Run 1|"), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find(std::string(other->name) + "|Run 1|"), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find(std::string("OEM ") + craft->name + "|"), std::string::npos) << result.output;
-    EXPECT_EQ(result.output.find(std::string("OEM ") + other->name + "|"), std::string::npos) << result.output;
+    std::string output, childMessage;
+    ASSERT_TRUE(files::testing::ExportedRunsSeenByPython(csv, oem, output, childMessage)) << childMessage;
+    EXPECT_NE(output.find(std::string(craft->name) + "|Run 1|"), std::string::npos) << output;
+    EXPECT_NE(output.find(std::string(other->name) + "|Run 1|"), std::string::npos) << output;
+    EXPECT_NE(output.find(std::string("OEM ") + craft->name + "|"), std::string::npos) << output;
+    EXPECT_EQ(output.find(std::string("OEM ") + other->name + "|"), std::string::npos) << output;
 }
 
 }  // namespace

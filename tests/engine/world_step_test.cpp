@@ -38,6 +38,22 @@ GravitySource Earth() {
     return MakeGravitySource(1, {0, 0, 0}, kMu, 6378137.0, 0.0, settings);
 }
 
+// `bodies` craft on near-circular orbits 7,000 km from the Earth's centre, a kilometre apart, with the
+// step control held to `accuracy` and `minStep`, and attempts enough that only the step's budget of
+// trial steps can stop it.
+PhysicsWorld StrictCircularOrbits(IntegratorType integrator, int32_t bodies, double accuracy, double minStep) {
+    PhysicsWorld world = EmptySpace(integrator);
+    world.bodyCount = bodies;
+    for (int32_t i = 0; i < bodies; ++i) {
+        world.current[i].position = {7e6 + 1000.0 * i, 0, 0};
+        world.current[i].velocity = {0, 0, -7546};
+    }
+    world.propagator.accuracy = accuracy;
+    world.propagator.minStepSeconds = minStep;
+    world.propagator.maxStepAttempts = 1000000;
+    return world;
+}
+
 }  // namespace
 
 TEST(WorldStep, ClockAndFreeMotion) {
@@ -219,15 +235,7 @@ TEST(WorldStep, TrialStepsOfOneStepAreCapped) {
         {"1e-30, 1 ms steps, three bodies", IntegratorType::DormandPrince54, 3, 1e-30, 0.001, true},
     };
     for (const Case& c : kCases) {
-        PhysicsWorld world = EmptySpace(c.integrator);
-        world.bodyCount = c.bodies;
-        for (int32_t i = 0; i < c.bodies; ++i) {
-            world.current[i].position = {7e6 + 1000.0 * i, 0, 0};
-            world.current[i].velocity = {0, 0, -7546};
-        }
-        world.propagator.accuracy = c.accuracy;
-        world.propagator.minStepSeconds = c.minStep;
-        world.propagator.maxStepAttempts = 1000000;
+        PhysicsWorld world = StrictCircularOrbits(c.integrator, c.bodies, c.accuracy, c.minStep);
         StepWorld(world, 5.0, &earth, 1);
         EXPECT_EQ(world.stepCapped, c.capped) << c.name;
         EXPECT_LE(world.trialSteps, kMaxTrialStepsPerStep + 2 * c.bodies) << c.name;
@@ -259,15 +267,7 @@ TEST(WorldStep, AStepsWorkStaysWithinItsBudgetWhateverTheBodies) {
          0.001},
     };
     for (const Case& c : kCases) {
-        PhysicsWorld world = EmptySpace(c.integrator);
-        world.bodyCount = c.bodies;
-        for (int32_t i = 0; i < c.bodies; ++i) {
-            world.current[i].position = {7e6 + 1000.0 * i, 0, 0};
-            world.current[i].velocity = {0, 0, -7546};
-        }
-        world.propagator.accuracy = c.accuracy;
-        world.propagator.minStepSeconds = c.minStep;
-        world.propagator.maxStepAttempts = 1000000;
+        PhysicsWorld world = StrictCircularOrbits(c.integrator, c.bodies, c.accuracy, c.minStep);
         int64_t evaluations = 0;
         GravitySource earth = Earth();
         earth.evaluations = &evaluations;

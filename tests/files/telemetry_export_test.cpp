@@ -8,15 +8,17 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "platform/child_process.h"
 #include "tests/files/file_test_helpers.h"
 #include "tests/files/oem_test_reader.h"
+#include "tests/files/python_reader.h"
 #include "tests/platform/csv_formula_cells.h"
 #include "tests/platform/small_disk.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::files;
+using tavrin::files::testing::ExportedRunsSeenByPython;
 using tavrin::files::testing::ReadAll;
+using tavrin::files::testing::RunPythonReader;
 using tavrin::files::testing::TempFolder;
 using tavrin::platform::testing::RunOnSmallDisk;
 using tavrin::platform::testing::SmallDisk;
@@ -300,15 +302,10 @@ print("agree")
         ASSERT_TRUE(WriteOemEphemeris(*recording, oem.c_str(), context, MakeCalendarTime(2026, 1, 2, 3, 4, 5), message,
                                       sizeof message)) << message;
         ASSERT_TRUE(WriteTelemetryCsv(*recording, csv.c_str(), message, sizeof message, &context)) << message;
-        const std::string scriptArg = script.string(), oemArg = oem.string(), csvArg = csv.string();
-        const char* args[] = {TAVRIN_PYTHON, scriptArg.c_str(), oemArg.c_str(), csvArg.c_str(), c.segments, nullptr};
-        tavrin::platform::ChildProcessOptions options{};
-        options.captureOutput = true;
-        tavrin::platform::ChildProcessResult result{};
-        char childMessage[256];
-        EXPECT_TRUE(tavrin::platform::RunChildProcess(args, options, result, childMessage, sizeof childMessage))
+        std::string output, childMessage;
+        EXPECT_TRUE(RunPythonReader({script.string(), oem.string(), csv.string(), c.segments}, output, childMessage))
             << c.name << ": " << childMessage;
-        EXPECT_EQ(result.output, "agree\n") << c.name;
+        EXPECT_EQ(output, "agree\n") << c.name;
     }
 }
 
@@ -374,21 +371,15 @@ TEST(TelemetryExport, ReRunEphemerisHoldsTheNewestRunAndTheCsvEveryRun) {
 
         // Python's csv module reads the CSV: the rows of each body and run in order, times increasing
         // within each; python-oem reads the ephemeris whole.
-        const std::string script = "tests/files/exported_runs.py";  // run from the source folder
-        const std::string csvArg = csv.string(), oemArg = oem.string();
-        const char* args[] = {TAVRIN_PYTHON, script.c_str(), csvArg.c_str(), oemArg.c_str(), nullptr};
-        tavrin::platform::ChildProcessOptions options{};
-        options.captureOutput = true;
-        tavrin::platform::ChildProcessResult result{};
-        char childMessage[256];
-        ASSERT_TRUE(tavrin::platform::RunChildProcess(args, options, result, childMessage, sizeof childMessage))
+        std::string output, childMessage;
+        ASSERT_TRUE(ExportedRunsSeenByPython(csv.string(), oem.string(), output, childMessage))
             << c.name << ": " << childMessage;
         std::string expected;
         for (const Segment& want : c.stretches)
             expected += std::string(want.object) + "|" + want.run + "|" + std::to_string(want.states) + "\n";
         for (const Segment& want : c.segments)
             expected += std::string("OEM ") + want.object + "|" + std::to_string(want.states) + "\n";
-        EXPECT_EQ(result.output, expected) << c.name;
+        EXPECT_EQ(output, expected) << c.name;
     }
 }
 

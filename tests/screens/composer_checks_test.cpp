@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -350,6 +351,20 @@ TEST(ComposerDiscard, AnswersDecideWhetherTheDraftIsLeft) {
     }
 }
 
+// The LAUNCH MISSION tab of the Composer's `window` stands at the top bar's right end, its place set by
+// the text widths: the mouse slides along the bar from `fromX` leftwards, `stride` at a time, until it
+// hovers the tab. The x it hovers at (the tab's right end), or -1 when it is not found before `toX`.
+float HoverLaunchTab(test::HeadlessUi& ui, const std::function<void()>& draw, const ImGuiWindow& window, float fromX,
+                     float toX, float stride) {
+    const ImGuiID tabId = const_cast<ImGuiWindow&>(window).GetID("##composer_launch");
+    for (float x = fromX; x > toX; x -= stride) {
+        ui.MoveMouse(x, 64.0f);
+        ui.Frame(draw);
+        if (ImGui::GetCurrentContext()->HoveredId == tabId) return x;
+    }
+    return -1.0f;
+}
+
 // The top bar's LAUNCH MISSION tab on the Review step opens the create dialog only for a draft the
 // Review accepts, as the footer's button does: clicked for real in a headless interface.
 TEST(ComposerChecks, TheLaunchTabKeepsToTheReviewsRefusal) {
@@ -367,13 +382,7 @@ TEST(ComposerChecks, TheLaunchTabKeepsToTheReviewsRefusal) {
     // The tab stands at the bar's right end, its place set by the text widths: found by hovering.
     const ImGuiWindow* window = ImGui::FindWindowByName("##tavrin_scenario_composer");
     ASSERT_NE(window, nullptr);
-    const ImGuiID tabId = const_cast<ImGuiWindow*>(window)->GetID("##composer_launch");
-    float tabX = -1.0f;
-    for (float x = 1910.0f; x > 960.0f && tabX < 0.0f; x -= 8.0f) {
-        ui.MoveMouse(x, 64.0f);
-        ui.Frame(draw);
-        if (ImGui::GetCurrentContext()->HoveredId == tabId) tabX = x;
-    }
+    const float tabX = HoverLaunchTab(ui, draw, *window, 1910.0f, 960.0f, 8.0f);
     ASSERT_GT(tabX, 0.0f) << "the LAUNCH MISSION tab was not found on the top bar";
 
     ui.Click(tabX, 64.0f, draw);
@@ -408,13 +417,7 @@ TEST(ComposerChecks, TheLaunchTabTooltipStaysInsideTheWindow) {
         ui.Frame(draw);
         const ImGuiWindow* window = ImGui::FindWindowByName("##tavrin_scenario_composer");
         ASSERT_NE(window, nullptr);
-        const ImGuiID tabId = const_cast<ImGuiWindow*>(window)->GetID("##composer_launch");
-        float tabX = -1.0f;
-        for (float x = size.width - 4.0f; x > size.width / 2.0f && tabX < 0.0f; x -= 4.0f) {
-            ui.MoveMouse(x, 64.0f);
-            ui.Frame(draw);
-            if (ImGui::GetCurrentContext()->HoveredId == tabId) tabX = x;
-        }
+        const float tabX = HoverLaunchTab(ui, draw, *window, size.width - 4.0f, size.width / 2.0f, 4.0f);
         ASSERT_GT(tabX, 0.0f) << size.width << ": the LAUNCH MISSION tab was not found";
         // Hovered at its right end (the first x found from the right) for a while: the tooltip opens.
         const ImGuiWindow* tooltip = nullptr;

@@ -203,6 +203,14 @@ TEST(ComposerFrame, ChangingTheStepScrollsToTheTop) {
     EXPECT_GE(c.state.stepHeights[ComposerStep_Review], 1000.0f - 90.0f);
 }
 
+// What the read in the caller's thread makes of the file `path`, loaded into a draft holding the Sun:
+// the draft and the screen's message that a read beside the frames must end with too.
+void LoadIntoSunDraft(const std::string& path, ComposerScreenState& direct, mission::ScenarioDescription& expected) {
+    mission::InitScenarioDescription(expected);
+    AddRow(direct, expected, "sun");
+    LoadScenarioFileIntoDraft(direct, expected, path.c_str());
+}
+
 // A scenario file chosen in the Composer is read beside the frames: they keep drawing the draft as it
 // was, and the frame after the read is done draws what the read in the caller's thread makes of it.
 TEST(ComposerFrame, AFileReadBesideTheFramesLandsOnALaterFrame) {
@@ -224,9 +232,8 @@ TEST(ComposerFrame, AFileReadBesideTheFramesLandsOnALaterFrame) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ComposerScreenState direct;
-        mission::ScenarioDescription expected = EmptyDraft();
-        AddRow(direct, expected, "sun");
-        LoadScenarioFileIntoDraft(direct, expected, c.path.c_str());
+        mission::ScenarioDescription expected;
+        LoadIntoSunDraft(c.path, direct, expected);
 
         ComposerUi ui;
         AddRow(ui.state, ui.draft, "sun");
@@ -254,9 +261,8 @@ TEST(ComposerFrame, AFileReadBesideTheFramesLandsOnALaterFrame) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ComposerScreenState direct;
-        mission::ScenarioDescription expected = EmptyDraft();
-        AddRow(direct, expected, "sun");
-        LoadScenarioFileIntoDraft(direct, expected, c.path.c_str());
+        mission::ScenarioDescription expected;
+        LoadIntoSunDraft(c.path, direct, expected);
         ComposerUi threaded;
         AddRow(threaded.state, threaded.draft, "sun");
         threaded.state.step = ComposerStep_Vehicles;
