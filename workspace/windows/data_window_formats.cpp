@@ -144,26 +144,30 @@ constexpr float kLabelOffset = 6.0f;     // a label starts (or ends) this far fr
 constexpr float kLineClearance = 4.0f;   // a label on the crossed row stops this short of another line
 constexpr float kTextGap = 10.0f;        // between two texts of one row
 constexpr float kShortestCut = 48.0f;    // a label is cut with "…" only to a room at least this wide
-constexpr size_t kMostLayouts = 48;      // partial layouts kept while placing
+constexpr size_t kMostLayouts = 24;      // partial layouts kept while placing
 
 struct LabelRows {
-    const TimelineRowLabel* labels;
-    int32_t count;
     float left, right;
     int32_t crossedRow;
     const TimelineTextSpan* trackTexts;
     int32_t trackTextCount;
 };
 
-// The width a label of the line at `x` may take on `row` right of its line, when the row holds texts
-// up to `rowEnd`; negative when it cannot start there.
-float RoomRightOfLine(const LabelRows& rows, float x, int32_t row, float rowEnd) {
-    const float start = x + kLabelOffset;
+// A label's line and the nearest other lines either side of it (every line crosses the row next to
+// the track); lines less than half a pixel apart are one place.
+struct LabelLine {
+    float x;
+    float previous, next;
+};
+
+// The width a label of `line` may take on `row` right of its line, when the row holds texts up to
+// `rowEnd`; negative when it cannot start there.
+float RoomRightOfLine(const LabelRows& rows, const LabelLine& line, int32_t row, float rowEnd) {
+    const float x = line.x, start = x + kLabelOffset;
     if (start < rowEnd + kTextGap) return -1.0f;
     float limit = rows.right - kLineClearance;
     if (row == rows.crossedRow) {
-        for (int32_t j = 0; j < rows.count; ++j)
-            if (rows.labels[j].x > x + 0.5f) limit = std::min(limit, rows.labels[j].x - kLineClearance);
+        limit = std::min(limit, line.next - kLineClearance);
         for (int32_t k = 0; k < rows.trackTextCount; ++k) {
             const TimelineTextSpan& text = rows.trackTexts[k];
             if (text.x1 + kTextGap <= start) continue;
@@ -175,12 +179,11 @@ float RoomRightOfLine(const LabelRows& rows, float x, int32_t row, float rowEnd)
 }
 
 // The same left of the line: the label ends at x - 6 and starts after what the row holds.
-float RoomLeftOfLine(const LabelRows& rows, float x, int32_t row, float rowEnd) {
-    const float end = x - kLabelOffset;
+float RoomLeftOfLine(const LabelRows& rows, const LabelLine& line, int32_t row, float rowEnd) {
+    const float end = line.x - kLabelOffset;
     float floor = std::max(rowEnd + kTextGap, rows.left);
     if (row == rows.crossedRow) {
-        for (int32_t j = 0; j < rows.count; ++j)
-            if (rows.labels[j].x < x - 0.5f) floor = std::max(floor, rows.labels[j].x + kLineClearance);
+        floor = std::max(floor, line.previous + kLineClearance);
         for (int32_t k = 0; k < rows.trackTextCount; ++k) {
             const TimelineTextSpan& text = rows.trackTexts[k];
             if (text.x0 - kTextGap >= end) continue;
@@ -214,21 +217,32 @@ void PlaceTimelineLabels(const TimelineRowLabel* labels, const float* widths, in
                          bool twoRows, const TimelineTextSpan* trackTexts, int32_t trackTextCount,
                          TimelineLabelPlace* out) {
     if (!labels || !widths || !out || count <= 0) return;
-    const LabelRows rows{labels, count, left, right, twoRows ? 1 : 0, trackTexts, trackTextCount > 0 ? trackTextCount : 0};
+    const LabelRows rows{left, right, twoRows ? 1 : 0, trackTexts, trackTextCount > 0 ? trackTextCount : 0};
     const int32_t rowCount = twoRows ? 2 : 1;
     std::vector<int32_t> order(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
     std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return labels[a].x < labels[b].x; });
+    std::vector<LabelLine> lines(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        LabelLine& line = lines[static_cast<size_t>(i)];
+        line = {labels[i].x, -1e30f, 1e30f};
+        for (int32_t j = 0; j < count; ++j) {
+            if (labels[j].x > line.x + 0.5f) line.next = std::min(line.next, labels[j].x);
+            if (labels[j].x < line.x - 0.5f) line.previous = std::max(line.previous, labels[j].x);
+        }
+    }
 
     // Labels are placed left to right; what a layout leaves for the labels still to come is only where
     // each row's texts end, so of two layouts with the same ends only the better one need go on (and
     // one that ends no further right on either row and scores no worse makes the other useless).
     std::vector<PartialLayout> layouts;
+    layouts.reserve(static_cast<size_t>(count) * kMostLayouts + 1);
     layouts.push_back({{left - kTextGap, left - kTextGap}, 0, -1, -1, 0.0f});
     std::vector<int32_t> front{0}, next;
     std::vector<PartialLayout> candidates;
     for (const int32_t index : order) {
         const TimelineRowLabel& label = labels[index];
+        const LabelLine& line = lines[static_cast<size_t>(index)];
         const float width = std::max(widths[index], 0.0f);
         const int32_t home = std::clamp(label.row, 0, rowCount - 1);
         candidates.clear();
@@ -238,8 +252,8 @@ void PlaceTimelineLabels(const TimelineRowLabel* labels, const float* widths, in
             for (int32_t row = 0; row < rowCount; ++row) {
                 for (int32_t side = 0; side < 2; ++side) {
                     const bool leftOfLine = side == 1;
-                    const float room = leftOfLine ? RoomLeftOfLine(rows, label.x, row, from.rowEnd[row])
-                                                  : RoomRightOfLine(rows, label.x, row, from.rowEnd[row]);
+                    const float room = leftOfLine ? RoomLeftOfLine(rows, line, row, from.rowEnd[row])
+                                                  : RoomRightOfLine(rows, line, row, from.rowEnd[row]);
                     const bool whole = width <= room;
                     if (!whole && room < kShortestCut) continue;
                     const float shown = std::min(width, room);
