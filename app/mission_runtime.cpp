@@ -51,7 +51,8 @@ std::unique_ptr<MissionRuntime> StartMission(SimulationScene& built, mission::Sc
         description->missionSequence.clear();
         for (const engine::core::SequenceStep& step : scene.sequence) {
             engine::core::SequenceStep copy = step;
-            engine::core::CopyTextField(copy.label, sizeof copy.label, step.label);
+            engine::core::CopyTextFieldMarkingCut(copy.label, sizeof copy.label,
+                                                 {step.label, engine::core::TextFieldLength(step.label, sizeof step.label)});
             description->missionSequence.push_back(copy);
         }
     }

@@ -11,6 +11,7 @@
 namespace tavrin::assist {
 
 using engine::core::CopyTextField;
+using engine::core::CopyTextFieldMarkingCut;
 
 namespace {
 
@@ -83,7 +84,7 @@ void BuildAssistContext(const workspace::WorkspaceSnapshot& snapshot, AssistCont
         }
         AssistStep& step = context.steps[context.stepCount++];
         step.state = entry.state;
-        CopyTextField(step.label, entry.title);
+        CopyTextFieldMarkingCut(step.label, entry.title);
         CopyTextField(step.description, entry.detail);
         CopyTextField(step.timeText, entry.clockText);
     }

@@ -63,7 +63,7 @@ bool ReadStepArguments(const JsonValue& arguments, int32_t actionId, workspace::
         step.throttle = files::JsonAsNumber(throttle, 0.0);
     }
     if (const JsonValue* label = JsonFindMember(arguments, "label"))
-        engine::core::CopyTextField(step.label, sizeof step.label, files::JsonAsString(label, ""));
+        engine::core::CopyTextFieldMarkingCut(step.label, sizeof step.label, files::JsonAsString(label, ""));
     if (actionId != workspace::ActionId_AddSequenceStep) {
         const JsonValue* index = JsonFindMember(arguments, "step_index");
         if (!index) {

@@ -329,7 +329,7 @@ bool SameSequenceSteps(const std::vector<SequenceStep>& a, const std::vector<Seq
 
 SequenceStep ReadSequenceStep(const JsonValue& object) {
     SequenceStep step{};
-    engine::core::CopyTextField(step.label, sizeof step.label, JsonStringMember(object, "label"));
+    engine::core::CopyTextFieldMarkingCut(step.label, sizeof step.label, JsonStringMember(object, "label"));
     step.start = JsonAsNumber(JsonFindMember(object, "start"), 0);
     step.duration = JsonAsNumber(JsonFindMember(object, "duration"), 0);
     step.throttle = JsonAsNumber(JsonFindMember(object, "throttle"), 0);

@@ -24,7 +24,10 @@ bool CopyTextFieldMarkingCut(char* field, size_t fieldSize, std::string_view tex
     if (CopyTextField(field, fieldSize, text)) return true;
     static constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // U+2026
     if (fieldSize <= kEllipsis.size() + 1) return false;  // no room for a letter before the mark
-    const size_t length = Utf8CutLength(text, fieldSize - 1 - kEllipsis.size());
+    size_t length = Utf8CutLength(text, fieldSize - 1 - kEllipsis.size());
+    // No space before the mark: "at half…", never "at half …".
+    while (length > 0 && text[length - 1] == ' ') --length;
+    std::memcpy(field, text.data(), length);
     std::memcpy(field + length, kEllipsis.data(), kEllipsis.size());
     std::memset(field + length + kEllipsis.size(), 0, fieldSize - length - kEllipsis.size());
     return false;

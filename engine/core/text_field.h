@@ -20,8 +20,9 @@ bool CopyTextField(char (&field)[N], const char* text) {
     return CopyTextField(field, N, text != nullptr ? std::string_view(text) : std::string_view());
 }
 
-// The same, but a text that does not fit ends in "…" within the field, so a cut title reads as cut.
-// Returns false when the text had to be cut.
+// The same, but a text that does not fit ends in "…" within the field, so a cut title reads as cut
+// (cut on a whole character, with no space left before the mark). Every title that goes into a
+// fixed field, whatever it comes from, is copied through this. Returns false when the text had to be cut.
 bool CopyTextFieldMarkingCut(char* field, size_t fieldSize, std::string_view text);
 
 template <size_t N>

@@ -96,7 +96,7 @@ void BuildEventSchedule(const std::vector<core::SequenceStep>& sequence, std::ve
     schedule.reserve(sequence.size());
     for (const core::SequenceStep& step : sequence) {
         core::SequenceStep copy = step;
-        core::CopyTextField(copy.label, sizeof copy.label, LabelText(step));
+        core::CopyTextFieldMarkingCut(copy.label, sizeof copy.label, LabelText(step));
         schedule.push_back(copy);
     }
     std::stable_sort(schedule.begin(), schedule.end(),

@@ -296,7 +296,7 @@ TEST(ParseToolCall, Cases) {
     EXPECT_TRUE(add.request.step.setEngine && add.request.step.engineOn);
     EXPECT_TRUE(add.request.step.setThrottle);
     EXPECT_EQ(add.request.step.throttle, 0.7);
-    EXPECT_EQ(std::string(add.request.step.label).size(), 47u);
+    EXPECT_STREQ(add.request.step.label, "A label that is well beyond forty-seven byte\xE2\x80\xA6");
 
     const char* const attitudes[] = {"prograde",  "retrograde", "normal",          "anti-normal",
                                      "radial-out", "radial-in", "surface-prograde", "sideways"};

@@ -265,7 +265,8 @@ TEST(EventSchedule, RebuildKeepsUnchangedSteps) {
 
 TEST(EventSchedule, LabelsCutOnWholeCharacters) {
     SequenceStep step = Step(0, 0, false);
-    // 46 ASCII bytes and a two-byte character: 48 bytes do not fit in 47, the whole character goes.
+    // 46 ASCII bytes and a two-byte character: 48 bytes do not fit in 47; the cut ends in "…" and
+    // never splits the character.
     std::memset(step.label, 'a', 46);
     step.label[46] = static_cast<char>(0xC3);
     step.label[47] = static_cast<char>(0xA9);  // not terminated in the source
@@ -273,7 +274,7 @@ TEST(EventSchedule, LabelsCutOnWholeCharacters) {
     std::vector<EventStatus> statuses;
     scene::BuildEventSchedule({step}, schedule, statuses);
     ASSERT_EQ(schedule.size(), 1u);
-    EXPECT_EQ(std::strlen(schedule[0].label), 46u);
+    EXPECT_STREQ(schedule[0].label, (std::string(44, 'a') + "\xE2\x80\xA6").c_str());
 }
 
 }  // namespace

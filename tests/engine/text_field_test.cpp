@@ -33,6 +33,7 @@ TEST(TextField, MarkedCutEndsInAnEllipsisInsideTheField) {
         {"cut gets the mark", "Final trim at 3%", 8, "Fina\xE2\x80\xA6", false},
         {"mark never splits a character", "a\xC3\xA9\xC3\xA9x", 6, "a\xE2\x80\xA6", false},
         {"field too small for the mark", "Earth", 4, "Ear", false},
+        {"no space left before the mark", "Go  far away", 8, "Go\xE2\x80\xA6", false},
     };
     for (const Case& c : kCases) {
         char field[16];

@@ -295,7 +295,8 @@ TEST(RunStore, ReadsStepsLeniently) {
     std::string error;
     const std::string longLabel = "{\"label\": \"" + std::string(46, 'x') + "\xC3\xA9\"}";
     ASSERT_TRUE(ParseJson(longLabel, value, error));
-    EXPECT_EQ(std::strlen(ReadSequenceStep(value).label), 46u);  // cut before the split character
+    // Cut on a whole character, ending in "…".
+    EXPECT_STREQ(ReadSequenceStep(value).label, (std::string(44, 'x') + "\xE2\x80\xA6").c_str());
 }
 
 TEST(RunCompare, RowsAndChangeLines) {

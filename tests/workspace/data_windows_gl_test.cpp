@@ -4,7 +4,9 @@
 // (test-data-windows/) for a look, and clicks the first control of its toolbar.
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "files/run_store.h"
 #include "mission/templates.h"
 #include "tests/workspace/mission_fixture.h"
+#include "workspace/core/action_executor.h"
 #include "tests/workspace/workspace_gl_harness.h"
 #include "workspace/windows/plots_logic.h"
 #include "ui/fonts.h"
@@ -284,6 +287,120 @@ TEST_F(DataWindows, TimelineShowsABurnsLabelsAtFullWidth) {
     // "Burn 2: raise the near side to match" has 29 glyphs, "Engine off: circular at about 740 km" 30 and
     // "Burn" 4: all three show whole.
     EXPECT_GE(glyphs, 63) << "labels near the right end are missing";
+}
+
+// The lines of text the last frame drew in `colour` with the monospaced font, each read back from
+// its glyphs through the font's atlas: glyphs on one baseline, left to right, spaces left out.
+std::vector<std::string> DrawnMonoLines(ImU32 colour) {
+    ImFont* mono = ui::GetUiFonts().mono;
+    std::map<std::pair<float, float>, ImWchar> glyphs;
+    if (mono != nullptr) {
+        ImFontBaked* baked = mono->GetFontBaked(mono->LegacySize);
+        for (const ImFontGlyph& glyph : baked->Glyphs) glyphs[{glyph.U0, glyph.V0}] = static_cast<ImWchar>(glyph.Codepoint);
+    }
+    std::vector<fixtures::DrawnQuad> quads;
+    for (const fixtures::DrawnQuad& quad : fixtures::DrawnTextQuads())
+        if (quad.colour == colour && glyphs.count({quad.uv0.x, quad.uv0.y}) > 0) quads.push_back(quad);
+    // A line is the glyphs whose bottoms lie within a few pixels (descenders) of its first one.
+    std::sort(quads.begin(), quads.end(), [](const auto& a, const auto& b) { return a.box.y1 < b.box.y1; });
+    std::vector<std::vector<fixtures::DrawnQuad>> lines;
+    for (const fixtures::DrawnQuad& quad : quads) {
+        if (lines.empty() || quad.box.y1 > lines.back().front().box.y1 + 6.0f) lines.emplace_back();
+        lines.back().push_back(quad);
+    }
+    std::vector<std::string> texts;
+    for (std::vector<fixtures::DrawnQuad>& line : lines) {
+        std::sort(line.begin(), line.end(), [](const auto& a, const auto& b) { return a.box.x0 < b.box.x0; });
+        std::string text;
+        for (const fixtures::DrawnQuad& quad : line) {
+            const unsigned c = glyphs[{quad.uv0.x, quad.uv0.y}];
+            if (c < 0x80) {
+                text += static_cast<char>(c);
+            } else if (c < 0x800) {
+                text += static_cast<char>(0xC0 | (c >> 6));
+                text += static_cast<char>(0x80 | (c & 0x3F));
+            } else {
+                text += static_cast<char>(0xE0 | (c >> 12));
+                text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                text += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+std::string WithoutSpaces(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    return text;
+}
+
+// A built-in mission with one burn added through the Mission Sequence window's "+  Add" (60 s, from
+// the end of the last step), in the default layout at 1920 x 1080: the timeline draws the last steps'
+// labels whole, with the added burn's and the sequence end's, and no two label glyphs overlap.
+// ("Engine off" and "Burn 2" used to vanish; "Engine cut-off" was cut short.)
+TEST_F(DataWindows, TimelineShowsTheLastStepsLabelsOnceABurnIsAdded) {
+    struct Case {
+        const char* mission;
+        std::vector<std::string> labels;
+    };
+    const std::string burn = "Burn  \xC2\xB7  60 s";
+    const Case cases[] = {
+        {"earth-orbit", {"Burn 1: raise the far side to 740 km", "Burn 2: raise the near side to match",
+                         "Engine off: circular at about 740 km", burn}},
+        {"earth-surface-launch", {"Long, gentle burn to orbital speed at 10%", "Final trim at 3%",
+                                  "Engine cut-off: in orbit, about 175 x 230 km", burn}},
+    };
+    displaySize = ImVec2(1920.0f, 1080.0f);
+    for (const Case& c : cases) {
+        fixtures::MissionFixture f(c.mission);
+        f.scenario.missionSequence = f.scene.sequence;  // the plan the shell hands the workspace
+        f.sources.scenario = &f.scenario;
+        std::unique_ptr<WorkspaceSnapshot> snapshot;
+        const auto frame = [&](float x, float y, bool down) {
+            snapshot = f.Build();
+            return DrawFrame(*snapshot, f.ui, x, y, down);
+        };
+        SetToolWindowOpen(f.ui, ToolWindow_MissionSequence, true);
+        f.ui.maximisedWindow = ToolWindow_MissionSequence;
+        for (int i = 0; i < 2; ++i) frame(-1.0f, -1.0f, false);
+        // "+  Add" is the first chip of the window's tool row.
+        const ImVec2 add = FirstToolbarControl(f.ui);
+        frame(add.x, add.y, false);
+        frame(add.x, add.y, true);
+        const ActionQueue queue = frame(add.x, add.y, false);
+        ASSERT_TRUE(HasAction(queue, ActionId_AddSequenceStep)) << c.mission;
+        ExecuteActionQueue(queue, f.targets, ActionHostCallbacks{});
+        ASSERT_EQ(f.scenario.missionSequence.size(), f.scene.sequence.size() + 1) << c.mission;
+        SetToolWindowOpen(f.ui, ToolWindow_MissionSequence, false);
+        f.ui.maximisedWindow = -1;
+        for (int i = 0; i < 3; ++i) frame(-1.0f, -1.0f, false);
+        ASSERT_TRUE(f.ui.toolWindows[ToolWindow_Timeline].open) << c.mission;
+
+        const std::vector<std::string> markerLines = DrawnMonoLines(ui::ToU32Color(TimelineMarkerOnPanel()));
+        for (const std::string& label : c.labels) {
+            bool found = false;
+            for (const std::string& line : markerLines) found = found || line.find(WithoutSpaces(label)) != std::string::npos;
+            EXPECT_TRUE(found) << c.mission << ": \"" << label << "\" is not drawn whole on the timeline";
+        }
+        bool sequenceEnd = false;
+        for (const std::string& line : DrawnMonoLines(ui::ToU32Color(kTimelineGrey)))
+            sequenceEnd = sequenceEnd || line.find("Sequenceend") != std::string::npos;
+        EXPECT_TRUE(sequenceEnd) << c.mission << ": the sequence-end flag has no label";
+
+        // No glyph of one label lies on a glyph of another (a glyph's box is its own letter's).
+        std::vector<ScreenBox> boxes;
+        for (const fixtures::DrawnQuad& quad : fixtures::DrawnTextQuads())
+            if (quad.colour == ui::ToU32Color(TimelineMarkerOnPanel()) || quad.colour == ui::ToU32Color(kTimelineGrey))
+                boxes.push_back(quad.box);
+        int32_t overlaps = 0;
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j)
+                if (std::min(boxes[i].x1, boxes[j].x1) - std::max(boxes[i].x0, boxes[j].x0) > 1.0f &&
+                    std::min(boxes[i].y1, boxes[j].y1) - std::max(boxes[i].y0, boxes[j].y0) > 1.0f)
+                    overlaps += 1;
+        EXPECT_EQ(overlaps, 0) << c.mission << ": labels print over each other";
+    }
 }
 
 TEST_F(DataWindows, RunHistoryComparesAStaleRun) {

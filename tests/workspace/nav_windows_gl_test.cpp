@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/predict/closest_approach.h"
@@ -368,6 +369,32 @@ TEST_F(NavWindows, SequenceWindowAddsAndEdits) {
     ui.editedStep.attitude = 4;
     for (int i = 0; i < 2; ++i) Frame(mission);
     Capture("mission-sequence.png");
+}
+
+// The command inspector's NAME field takes a name longer than the step's 48-byte field whole while
+// it is typed, and keeps it cut on a whole character with "…", as every title is kept.
+TEST_F(NavWindows, SequenceNameTooLongForItsFieldEndsInAnEllipsis) {
+    FlownMission mission("earth-orbit-epoch", 10.0);
+    Maximise(ToolWindow_MissionSequence);
+    ui.sequenceEditorOpen = true;
+    ui.editedStepIndex = 1;
+    ui.editedStep = mission.scene.sequence[1];
+    ui.editedStep.label[0] = '\0';
+    for (int i = 0; i < 2; ++i) Frame(mission);
+    ImGuiWindow* inspector = nullptr;
+    for (ImGuiWindow* window : GImGui->Windows)
+        if (std::strstr(window->Name, "##ms_inspector") != nullptr) inspector = window;
+    ASSERT_NE(inspector, nullptr) << "the inspector column is drawn";
+    const ImGuiID field = inspector->GetID("##ms_label");
+    duringFrame = [field] { ImGui::ActivateItemByID(field); };
+    for (int i = 0; i < 2; ++i) Frame(mission);
+    ASSERT_EQ(GImGui->ActiveId, field) << "the NAME field takes the keys";
+    // 42 letters, a space and "é" across the cut, and more.
+    const std::string typed = std::string(42, 'n') + " \xC3\xA9 and a few more words";
+    duringFrame = [typed] { ImGui::GetIO().AddInputCharactersUTF8(typed.c_str()); };
+    for (int i = 0; i < 3; ++i) Frame(mission);
+    EXPECT_STREQ(ui.editedStep.label, (std::string(42, 'n') + "\xE2\x80\xA6").c_str());
+    Capture("mission-sequence-long-name.png");
 }
 
 // NASA's cannonball after it came down: the Inspector calls it on the surface, not in orbit.

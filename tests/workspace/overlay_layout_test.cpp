@@ -1,9 +1,11 @@
 // Texts and windows that can meet keep apart: labels of bodies seen close together stack, the
-// wordmark gives way to the 3D view's own lines, a timeline label keeps to the room before the next
-// line of its row (markers and flags alike), and a floating window opens inside the main area.
+// wordmark gives way to the 3D view's own lines, the timeline's labels find room on either row and
+// either side of their lines, and a floating window opens inside the main area.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "workspace/core/dock_layout.h"
@@ -68,67 +70,141 @@ TEST(OverlayLayout, WordmarkGivesWayToTheViewsLines) {
         EXPECT_EQ(WordmarkClearOf(c.mark, c.texts.data(), static_cast<int32_t>(c.texts.size())), c.shown) << c.name;
 }
 
-TEST(OverlayLayout, TimelineLabelsKeepToTheRoomOfTheirRow) {
-    struct Case {
-        const char* name;
-        std::vector<TimelineRowLabel> labels;
-        std::vector<float> rooms;
-        int32_t crossedRow = -1;
-    };
-    const float right = 1000.0f;
-    const Case cases[] = {
-        // The lines of both rows run down through the lower row: a text there stops before the next
-        // line whatever its row ("Gravity turn: nose-first through the air" was struck through).
-        {"the lower row stops at the upper row's next line", {{100, 1}, {200, 0}, {300, 1}}, {90, 790, 690}, 1},
-        {"the upper row is not crossed", {{100, 0}, {200, 1}, {300, 0}}, {190, 90, 690}, 1},
-        {"a line of the other row at the same x is the same place", {{100, 1}, {100, 0}, {300, 1}}, {190, 890, 690}, 1},
-        // One burn added at T+0 and the sequence's end flag 60 s later on the same (lower) row.
-        {"burn before the sequence end on one row", {{24, 1}, {147, 1}}, {113, 843}},
-        {"flag listed first, still next on the row", {{147, 1}, {24, 1}}, {843, 113}},
-        {"different rows do not limit each other", {{24, 0}, {147, 1}}, {966, 843}},
-        {"two rows of alternating markers", {{100, 1}, {200, 0}, {300, 1}, {400, 0}}, {190, 190, 690, 590}},
-        {"two lines at one x: the later one is next", {{500, 0}, {500, 0}}, {-10, 490}},
-        {"a closest-approach flag between markers", {{100, 0}, {400, 0}, {250, 0}}, {140, 590, 140}},
-    };
-    for (const Case& c : cases) {
-        std::vector<float> rooms(c.labels.size(), -1.0f);
-        TimelineLabelRooms(c.labels.data(), static_cast<int32_t>(c.labels.size()), right, c.crossedRow, rooms.data());
-        for (size_t i = 0; i < rooms.size(); ++i) EXPECT_FLOAT_EQ(rooms[i], c.rooms[i]) << c.name << " label " << i;
-    }
+// The timeline's label rows at 1920 wide: the track runs from x 24 to 1896; monospaced text 7.4
+// pixels a character. Labels are given by mission time (on the axis of the case), home row and text.
+constexpr float kTrackLeft = 24.0f, kTrackRight = 1896.0f, kCharWidth = 7.4f;
+
+struct RowLabelCase {
+    double time;
+    int32_t row;            // 0 upper, 1 lower (next to the track)
+    std::string text;
+};
+enum Shown { Hidden, Whole, Cut, AnyWay };
+struct ExpectedLabel {
+    Shown shown;
+    int32_t row = -1;        // -1: either row
+    int32_t leftOfLine = -1; // -1: either side
+};
+struct PlacementCase {
+    const char* name;
+    double axisEnd;
+    bool twoRows;
+    std::vector<RowLabelCase> labels;
+    std::vector<ExpectedLabel> expected;
+    std::vector<TimelineTextSpan> trackTexts = {};
+};
+
+float TextWidth(const std::string& text) {
+    float characters = 0.0f;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) characters += 1.0f;
+    return characters * kCharWidth;
 }
 
-// Where each label of the rows goes: right of its line, left of it when there is more room there, and
-// hidden only when neither side has room. The rows are 0 (upper) and 1 (lower, crossed by every line).
+float AxisX(double time, double axisEnd) {
+    return kTrackLeft + static_cast<float>(time / axisEnd) * (kTrackRight - kTrackLeft);
+}
+
+const char* ShownName(Shown shown) {
+    return shown == Hidden ? "hidden" : shown == Whole ? "whole" : shown == Cut ? "cut" : "any";
+}
+
+// Built-in plans with one burn added by the Mission Sequence window (60 s, after the last step's
+// end), with the sequence-end flag that burn brings, and smaller cases of each rule.
+std::vector<PlacementCase> PlacementCases() {
+    const char* burn = "Burn  \xC2\xB7  60 s";
+    return {
+        {"orbit-raising plan, one burn added, sequence-end flag: only the first step has no room", 3600.0, true,
+         {{30, 1, "Turn to face along the orbit"}, {60, 0, "Burn 1: raise the far side to 740 km"},
+          {70, 1, "Coast half an orbit to the far side"}, {2997, 0, "Burn 2: raise the near side to match"},
+          {3007, 1, "Engine off: circular at about 740 km"}, {3007, 0, burn}, {3067, 1, "Sequence end"}},
+         {{Hidden}, {Whole}, {Whole}, {Whole}, {Whole}, {Whole}, {Whole}}},
+        {"surface launch, one burn added, sequence-end flag: the late steps all show whole", 600.0, true,
+         {{0, 1, "Hold on the pad, nose straight up"}, {10, 0, "Lift-off: full thrust straight up"},
+          {18.25, 1, "Pitch-over: lean a few degrees east"}, {22, 0, "Hold the lean while the velocity catches up"},
+          {30, 1, "Gravity turn: nose-first through the air"}, {150, 0, "Above the air: prograde at half thrust"},
+          {200, 1, "Long, gentle burn to orbital speed at 10%"}, {446, 0, "Final trim at 3%"},
+          {453, 1, "Engine cut-off: in orbit, about 175 x 230 km"}, {453, 0, burn}, {513, 1, "Sequence end"}},
+         {{AnyWay}, {AnyWay}, {AnyWay}, {AnyWay}, {Whole}, {Whole}, {Whole}, {Whole}, {Whole}, {Whole}, {Whole}}},
+        {"everything fits: each label on its own row right of its line", 600.0, true,
+         {{60, 1, "Coast check"}, {120, 0, "Raise apogee"}, {300, 1, "Trim"}, {420, 1, "Sequence end"}},
+         {{Whole, 1, 0}, {Whole, 0, 0}, {Whole, 1, 0}, {Whole, 1, 0}}},
+        {"the lower row stops at the next line of either row: a long label there is cut", 1872.0, true,
+         {{76, 1, std::string(40, 'x')}, {176, 0, std::string(40, 'y')}, {276, 1, "z"}},
+         {{Cut, 1, 0}, {Whole, 0, 0}, {Whole, 1, 0}}},
+        {"the FURTHEST mark on the lower row: the label beside it moves to the upper row", 1872.0, true,
+         {{76, 1, "Raise apogee now"}}, {{Whole, 0, 0}}, {{100, 170}}},
+        {"one row, crossed by every line: a short label under 48 px shows whole", 1872.0, false,
+         {{76, 0, "Go"}, {106, 0, "Coast"}}, {{Whole, 0, 0}, {Whole, 0, 0}}},
+        {"one row: a long label cut to a room of 48 px or more", 1872.0, false,
+         {{76, 0, std::string(54, 'x')}, {176, 0, "Trim"}}, {{Cut, 0, 0}, {Whole, 0, 0}}},
+        {"one row: no room on either side of the middle line: hidden", 1872.0, false,
+         {{226, 0, std::string(27, 'a')}, {246, 0, std::string(27, 'b')},
+          {266, 0, std::string(27, 'c')}},
+         {{Whole, 0, 1}, {Hidden}, {Whole, 0, 0}}},
+    };
+}
+
+// Every case: the expected labels show (whole, cut or not at all, on the row and side given), and
+// whatever the placement, no two texts of a row come within 10 pixels of each other, no text on the
+// row next to the track comes within 4 pixels of another line or 10 of the track's own text, every
+// text stays inside the track, and a cut label has at least 48 pixels.
 TEST(OverlayLayout, TimelineLabelsHideOnlyWhereThereIsNoRoom) {
-    struct Expected { bool shown; bool leftOfLine; };
-    struct Case {
-        const char* name;
+    for (const PlacementCase& c : PlacementCases()) {
+        ASSERT_EQ(c.labels.size(), c.expected.size()) << c.name;
+        const int32_t count = static_cast<int32_t>(c.labels.size());
         std::vector<TimelineRowLabel> labels;
         std::vector<float> widths;
-        std::vector<Expected> placed;
-    };
-    const float left = 10.0f, right = 1910.0f;
-    const Case cases[] = {
-        // At 1920 wide: the last step, a burn added after it and its engine-off marker 22 px apart, the
-        // sequence's end flag further on. Every label shows: the step's goes left of its line.
-        {"a burn added after the last step at 1920",
-         {{900, 0}, {1415, 0}, {1437, 1}, {1437, 0}, {1625, 1}},
-         {330, 110, 90, 100, 100},
-         {{true, false}, {true, true}, {true, false}, {true, false}, {true, false}}},
-        {"a short label that fits a room under 48 px shows whole", {{100, 0}, {140, 0}}, {25, 60}, {{true, false}, {true, false}}},
-        {"no room on either side of the middle one: hidden", {{100, 0}, {120, 0}, {140, 0}}, {200, 200, 200},
-         {{true, true}, {false, false}, {true, false}}},
-        {"a long label cut to a room of 48 px or more", {{100, 0}, {200, 0}}, {400, 60}, {{true, false}, {true, false}}},
-    };
-    for (const Case& c : cases) {
-        const int32_t count = static_cast<int32_t>(c.labels.size());
+        for (const RowLabelCase& label : c.labels) {
+            labels.push_back({AxisX(label.time, c.axisEnd), label.row});
+            widths.push_back(TextWidth(label.text));
+        }
         std::vector<TimelineLabelPlace> placed(c.labels.size());
-        std::unique_ptr<bool[]> flags(new bool[c.labels.size()]());
-        PlaceTimelineLabels(c.labels.data(), c.widths.data(), flags.get(), count, left, right, 1, placed.data());
-        for (int32_t i = 0; i < count; ++i) {
-            EXPECT_EQ(placed[i].shown, c.placed[i].shown) << c.name << " label " << i;
-            if (placed[i].shown) {
-                EXPECT_EQ(placed[i].leftOfLine, c.placed[i].leftOfLine) << c.name << " label " << i;
+        PlaceTimelineLabels(labels.data(), widths.data(), count, kTrackLeft, kTrackRight, c.twoRows,
+                            c.trackTexts.data(), static_cast<int32_t>(c.trackTexts.size()), placed.data());
+        struct Span { float x0, x1; int32_t row; size_t label; };
+        std::vector<Span> spans;
+        for (size_t i = 0; i < placed.size(); ++i) {
+            const TimelineLabelPlace& place = placed[i];
+            const ExpectedLabel& want = c.expected[i];
+            const std::string where = std::string(c.name) + ", \"" + c.labels[i].text + "\"";
+            const Shown got = !place.shown ? Hidden : widths[i] <= place.room ? Whole : Cut;
+            if (want.shown != AnyWay) {
+                EXPECT_STREQ(ShownName(got), ShownName(want.shown)) << where;
+            }
+            if (!place.shown) continue;
+            if (want.row >= 0) {
+                EXPECT_EQ(place.row, want.row) << where;
+            }
+            if (want.leftOfLine >= 0) {
+                EXPECT_EQ(place.leftOfLine, want.leftOfLine == 1) << where;
+            }
+            if (got == Cut) {
+                EXPECT_GE(place.room, 48.0f) << where;
+            }
+            const float x = labels[i].x, taken = std::min(widths[i], place.room);
+            spans.push_back(place.leftOfLine ? Span{x - 6.0f - taken, x - 6.0f, place.row, i}
+                                             : Span{x + 6.0f, x + 6.0f + taken, place.row, i});
+        }
+        const int32_t crossedRow = c.twoRows ? 1 : 0;
+        for (const Span& a : spans) {
+            const std::string where = std::string(c.name) + ", \"" + c.labels[a.label].text + "\"";
+            EXPECT_GE(a.x0, kTrackLeft - 0.01f) << where;
+            EXPECT_LE(a.x1, kTrackRight + 0.01f) << where;
+            for (const Span& b : spans) {
+                if (&a == &b || a.row != b.row) continue;
+                EXPECT_TRUE(a.x1 + 10.0f <= b.x0 + 0.01f || b.x1 + 10.0f <= a.x0 + 0.01f)
+                    << where << " runs into \"" << c.labels[b.label].text << "\"";
+            }
+            if (a.row != crossedRow) continue;
+            for (size_t j = 0; j < labels.size(); ++j) {
+                const float line = labels[j].x;
+                if (std::abs(line - labels[a.label].x) < 0.5f) continue;
+                EXPECT_FALSE(line > a.x0 - 4.0f + 0.01f && line < a.x1 + 4.0f - 0.01f)
+                    << where << " is struck through by the line of \"" << c.labels[j].text << "\"";
+            }
+            for (const TimelineTextSpan& text : c.trackTexts) {
+                EXPECT_TRUE(a.x1 + 10.0f <= text.x0 + 0.01f || text.x1 + 10.0f <= a.x0 + 0.01f) << where;
             }
         }
     }

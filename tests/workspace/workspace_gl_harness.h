@@ -167,6 +167,7 @@ protected:
 struct DrawnQuad {
     ScreenBox box;
     ImU32 colour;
+    ImVec2 uv0;                    // where the glyph's picture starts in the atlas
 };
 inline std::vector<DrawnQuad> DrawnTextQuads() {
     std::vector<DrawnQuad> quads;
@@ -184,7 +185,7 @@ inline std::vector<DrawnQuad> DrawnTextQuads() {
                 i += 1;
                 continue;
             }
-            quads.push_back({{a.pos.x, a.pos.y, v[i + 2].pos.x, v[i + 2].pos.y}, a.col});
+            quads.push_back({{a.pos.x, a.pos.y, v[i + 2].pos.x, v[i + 2].pos.y}, a.col, a.uv});
             i += 4;
         }
     }

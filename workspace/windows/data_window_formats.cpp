@@ -138,49 +138,165 @@ float TimelineX(const TimelineAxis& axis, double time, float left, float right) 
     return left + static_cast<float>(std::clamp(fraction, 0.0, 1.0)) * (right - left);
 }
 
-void TimelineLabelRooms(const TimelineRowLabel* labels, int32_t count, float right, int32_t crossedRow, float* rooms) {
-    if (!labels || !rooms) return;
-    for (int32_t i = 0; i < count; ++i) {
-        float next = right;
-        const bool crossed = labels[i].row == crossedRow;
-        for (int32_t j = 0; j < count; ++j) {
-            if (j == i || (labels[j].row != labels[i].row && !crossed)) continue;
-            const bool sameRow = labels[j].row == labels[i].row;
-            const bool after = labels[j].x > labels[i].x || (labels[j].x == labels[i].x && j > i && sameRow);
-            if (after) next = std::min(next, labels[j].x);
+namespace {
+
+constexpr float kLabelOffset = 6.0f;     // a label starts (or ends) this far from its line
+constexpr float kLineClearance = 4.0f;   // a label on the crossed row stops this short of another line
+constexpr float kTextGap = 10.0f;        // between two texts of one row
+constexpr float kShortestCut = 48.0f;    // a label is cut with "…" only to a room at least this wide
+constexpr size_t kMostLayouts = 24;      // partial layouts kept while placing
+
+struct LabelRows {
+    float left, right;
+    int32_t crossedRow;
+    const TimelineTextSpan* trackTexts;
+    int32_t trackTextCount;
+};
+
+// A label's line and the nearest other lines either side of it (every line crosses the row next to
+// the track); lines less than half a pixel apart are one place.
+struct LabelLine {
+    float x;
+    float previous, next;
+};
+
+// The width a label of `line` may take on `row` right of its line, when the row holds texts up to
+// `rowEnd`; negative when it cannot start there.
+float RoomRightOfLine(const LabelRows& rows, const LabelLine& line, int32_t row, float rowEnd) {
+    const float x = line.x, start = x + kLabelOffset;
+    if (start < rowEnd + kTextGap) return -1.0f;
+    float limit = rows.right - kLineClearance;
+    if (row == rows.crossedRow) {
+        limit = std::min(limit, line.next - kLineClearance);
+        for (int32_t k = 0; k < rows.trackTextCount; ++k) {
+            const TimelineTextSpan& text = rows.trackTexts[k];
+            if (text.x1 + kTextGap <= start) continue;
+            if (text.x0 - kTextGap < start) return -1.0f;
+            limit = std::min(limit, text.x0 - kTextGap);
         }
-        rooms[i] = next - labels[i].x - 10.0f;
     }
+    return limit - start;
 }
 
-void PlaceTimelineLabels(const TimelineRowLabel* labels, const float* widths, const bool* flags, int32_t count,
-                         float left, float right, int32_t crossedRow, TimelineLabelPlace* out) {
-    if (!labels || !widths || !flags || !out || count <= 0) return;
-    constexpr float kShortestCut = 48.0f;
-    std::vector<float> rooms(static_cast<size_t>(count));
-    TimelineLabelRooms(labels, count, right, crossedRow, rooms.data());
-    float rowEnd[2] = {left, left};
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t row = std::clamp(labels[i].row, 0, 1);
-        const float x = labels[i].x, width = widths[i];
-        // Before its line: after what its row already holds and, on the crossed row, after the line before it.
-        float before = rowEnd[row];
-        if (labels[i].row == crossedRow)
-            for (int32_t j = 0; j < count; ++j)
-                if (labels[j].x < x) before = std::max(before, labels[j].x);
-        const float rightRoom = rooms[static_cast<size_t>(i)], leftRoom = x - 6.0f - before - 10.0f;
-        TimelineLabelPlace& place = out[i];
-        place = {};
-        if (width <= rightRoom || rightRoom >= std::min(leftRoom, width)) {
-            place.shown = flags[i] || width <= rightRoom || rightRoom >= kShortestCut;
-            place.room = rightRoom;
-            if (place.shown) rowEnd[row] = x + 6.0f + std::min(width, std::max(rightRoom, 0.0f));
-        } else {
-            place.shown = flags[i] || width <= leftRoom || leftRoom >= kShortestCut;
-            place.leftOfLine = true;
-            place.room = leftRoom;
-            if (place.shown) rowEnd[row] = std::max(rowEnd[row], x);
+// The same left of the line: the label ends at x - 6 and starts after what the row holds.
+float RoomLeftOfLine(const LabelRows& rows, const LabelLine& line, int32_t row, float rowEnd) {
+    const float end = line.x - kLabelOffset;
+    float floor = std::max(rowEnd + kTextGap, rows.left);
+    if (row == rows.crossedRow) {
+        floor = std::max(floor, line.previous + kLineClearance);
+        for (int32_t k = 0; k < rows.trackTextCount; ++k) {
+            const TimelineTextSpan& text = rows.trackTexts[k];
+            if (text.x0 - kTextGap >= end) continue;
+            if (text.x1 + kTextGap > end) return -1.0f;
+            floor = std::max(floor, text.x1 + kTextGap);
         }
+    }
+    return end - floor;
+}
+
+// One partial layout: the labels placed so far (in x order), where each row's texts end, and how good
+// it is. Choice -1 hides the label; else row * 2 + (1 when left of its line).
+struct PartialLayout {
+    float rowEnd[2];
+    int64_t score;
+    int32_t parent;
+    int32_t choice;
+    float room;
+};
+
+// Better layouts show more labels, then more of them whole, then more of their text; among equals,
+// labels stay on their own row and right of their line.
+int64_t PlacementScore(bool whole, float shownWidth, bool otherRow, bool leftOfLine) {
+    return 1000000000000LL + (whole ? 1000000000LL : 0LL) + static_cast<int64_t>(std::lround(shownWidth)) * 100 -
+           (otherRow ? 2 : 0) - (leftOfLine ? 1 : 0);
+}
+
+}  // namespace
+
+void PlaceTimelineLabels(const TimelineRowLabel* labels, const float* widths, int32_t count, float left, float right,
+                         bool twoRows, const TimelineTextSpan* trackTexts, int32_t trackTextCount,
+                         TimelineLabelPlace* out) {
+    if (!labels || !widths || !out || count <= 0) return;
+    const LabelRows rows{left, right, twoRows ? 1 : 0, trackTexts, trackTextCount > 0 ? trackTextCount : 0};
+    const int32_t rowCount = twoRows ? 2 : 1;
+    std::vector<int32_t> order(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return labels[a].x < labels[b].x; });
+    std::vector<LabelLine> lines(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        LabelLine& line = lines[static_cast<size_t>(i)];
+        line = {labels[i].x, -1e30f, 1e30f};
+        for (int32_t j = 0; j < count; ++j) {
+            if (labels[j].x > line.x + 0.5f) line.next = std::min(line.next, labels[j].x);
+            if (labels[j].x < line.x - 0.5f) line.previous = std::max(line.previous, labels[j].x);
+        }
+    }
+
+    // Labels are placed left to right; what a layout leaves for the labels still to come is only where
+    // each row's texts end, so of two layouts with the same ends only the better one need go on (and
+    // one that ends no further right on either row and scores no worse makes the other useless).
+    std::vector<PartialLayout> layouts;
+    layouts.reserve(static_cast<size_t>(count) * kMostLayouts + 1);
+    layouts.push_back({{left - kTextGap, left - kTextGap}, 0, -1, -1, 0.0f});
+    std::vector<int32_t> front{0}, next;
+    std::vector<PartialLayout> candidates;
+    for (const int32_t index : order) {
+        const TimelineRowLabel& label = labels[index];
+        const LabelLine& line = lines[static_cast<size_t>(index)];
+        const float width = std::max(widths[index], 0.0f);
+        const int32_t home = std::clamp(label.row, 0, rowCount - 1);
+        candidates.clear();
+        for (const int32_t at : front) {
+            const PartialLayout& from = layouts[static_cast<size_t>(at)];
+            candidates.push_back({{from.rowEnd[0], from.rowEnd[1]}, from.score, at, -1, 0.0f});
+            for (int32_t row = 0; row < rowCount; ++row) {
+                for (int32_t side = 0; side < 2; ++side) {
+                    const bool leftOfLine = side == 1;
+                    const float room = leftOfLine ? RoomLeftOfLine(rows, line, row, from.rowEnd[row])
+                                                  : RoomRightOfLine(rows, line, row, from.rowEnd[row]);
+                    const bool whole = width <= room;
+                    if (!whole && room < kShortestCut) continue;
+                    const float shown = std::min(width, room);
+                    PartialLayout placed{{from.rowEnd[0], from.rowEnd[1]}, 0, at, row * 2 + side, room};
+                    placed.rowEnd[row] = leftOfLine ? label.x - kLabelOffset : label.x + kLabelOffset + shown;
+                    placed.score = from.score + PlacementScore(whole, shown, row != home, leftOfLine);
+                    candidates.push_back(placed);
+                }
+            }
+        }
+        std::stable_sort(candidates.begin(), candidates.end(),
+                         [](const PartialLayout& a, const PartialLayout& b) { return a.score > b.score; });
+        next.clear();
+        for (const PartialLayout& candidate : candidates) {
+            bool useless = false;
+            for (const int32_t kept : next) {
+                const PartialLayout& k = layouts[static_cast<size_t>(kept)];
+                if (k.rowEnd[0] <= candidate.rowEnd[0] && k.rowEnd[1] <= candidate.rowEnd[1]) {
+                    useless = true;
+                    break;
+                }
+            }
+            if (useless) continue;
+            layouts.push_back(candidate);
+            next.push_back(static_cast<int32_t>(layouts.size() - 1));
+            if (next.size() == kMostLayouts) break;
+        }
+        front.swap(next);
+    }
+
+    // The best layout (the first of the last front), followed back to the first label.
+    int32_t at = front.front();
+    for (auto position = order.rbegin(); position != order.rend(); ++position) {
+        const PartialLayout& layout = layouts[static_cast<size_t>(at)];
+        TimelineLabelPlace& place = out[*position];
+        place = {};
+        place.shown = layout.choice >= 0;
+        if (place.shown) {
+            place.row = layout.choice / 2;
+            place.leftOfLine = layout.choice % 2 == 1;
+            place.room = layout.room;
+        }
+        at = layout.parent;
     }
 }
 

@@ -57,29 +57,37 @@ TimelineAxis ComputeTimelineAxis(double present, double furthest, double latestM
 // x of a mission time on an axis from `left` to `right`, clamped to the ends.
 float TimelineX(const TimelineAxis& axis, double time, float left, float right);
 
-// One text of the track's label rows (a marker's or a flag's), at its line's x on its row.
+// One text of the track's label rows (a marker's or a flag's): its line's x and its own row (0 the
+// upper, 1 the lower, next to the track).
 struct TimelineRowLabel {
     float x;
     int32_t row;
 };
-// The room of each label: up to 10 pixels short of the next line on the same row that carries a
-// label (markers and flags alike, whatever their order in the list; at the same x the later one
-// counts as next), else up to 10 pixels short of `right`. A label kept within its room never
-// runs into the text of the line after it. The lines of every row run down through `crossedRow`
-// (the row next to the track; -1 for none), so a label there stops short of the next line of any row.
-void TimelineLabelRooms(const TimelineRowLabel* labels, int32_t count, float right, int32_t crossedRow, float* rooms);
 
-// Where a label of the rows goes: right of its line in `room` pixels, or, when that is too little
-// and there is more before its line, left of it; hidden only when neither side has room.
+// A text the track draws itself on the row next to it (the "FURTHEST" mark), from x0 to x1.
+struct TimelineTextSpan {
+    float x0, x1;
+};
+
+// Where a label goes: on a row, right of its line or left of it, in `room` pixels (ellipsis included).
 struct TimelineLabelPlace {
     bool shown;
     bool leftOfLine;
-    float room;  // the width it may take, ellipsis included
+    int32_t row;
+    float room;
 };
-// The labels in x order with their full text widths; a flag keeps its label however little room is
-// left. A label shows whole where it fits, else cut to its room when that is at least 48 pixels.
-void PlaceTimelineLabels(const TimelineRowLabel* labels, const float* widths, const bool* flags, int32_t count,
-                         float left, float right, int32_t crossedRow, TimelineLabelPlace* out);
+
+// Places the labels of the rows (one row, or two), given their full text widths. Every line runs
+// down through the row next to the track (the lower of two), so a label there keeps clear of other
+// lines and of `trackTexts`; on the upper row labels only keep clear of each other. A label starts 6
+// pixels right of its line or ends 6 pixels left of it, on its own row or the other; texts of one
+// row stay 10 pixels apart and inside `left`..`right`. A label shows whole where it fits, else cut
+// to a room of at least 48 pixels; the layout shows as many labels as can show, as many of them
+// whole as can be, and otherwise keeps each on its own row right of its line. A label is hidden only
+// when there is no room for it anywhere.
+void PlaceTimelineLabels(const TimelineRowLabel* labels, const float* widths, int32_t count, float left, float right,
+                         bool twoRows, const TimelineTextSpan* trackTexts, int32_t trackTextCount,
+                         TimelineLabelPlace* out);
 
 struct TimelineBandLayout {
     float trackHeight;

@@ -8,6 +8,7 @@
 
 #include "engine/core/physics_world.h"
 #include "engine/core/sequence_step_ranges.h"
+#include "engine/core/text_field.h"
 #include "ui/fonts.h"
 #include "ui/kit_controls.h"
 #include "ui/kit_text.h"
@@ -66,7 +67,11 @@ void DrawDirectionFields(SequenceStep& step) {
 void DrawFields(SequenceStep& step) {
     Caption("NAME");
     ImGui::SetNextItemWidth(-1.0f);
-    ImGui::InputText("##ms_label", step.label, sizeof step.label);
+    // Edited in a roomier buffer: a typed or pasted name longer than the step's field stays whole
+    // while it is being edited, and is kept cut on a whole character with "…", as every title is.
+    char name[256];
+    engine::core::CopyTextField(name, sizeof name, {step.label, engine::core::TextFieldLength(step.label, sizeof step.label)});
+    if (ImGui::InputText("##ms_label", name, sizeof name)) engine::core::CopyTextFieldMarkingCut(step.label, name);
     Caption("START TIME (T+ S)");
     ImGui::SetNextItemWidth(-1.0f);
     ImGui::InputDouble("##ms_start", &step.start, 1.0, 10.0, "%.1f");

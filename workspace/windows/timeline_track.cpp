@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,26 +41,18 @@ void TooltipOver(ImVec2 min, ImVec2 max, const char* text) {
 
 }  // namespace
 
-// A marker's or flag's text beside its line: to the right, clipped to its room, unless it would
-// run past the right limit and fits to the left of the line.
-float DrawMarkerLabel(float x, float y, float room, float rightLimit, const char* text, const ImVec4& colour,
-                      float leftLimit) {
+// A marker's or flag's text right of its line, in its room: a text longer than its room ends in "…"
+// rather than being sliced through a letter, so a cut text reads as cut and shows whole on hover.
+void DrawMarkerLabel(float x, float y, float room, const char* text, const ImVec4& colour) {
     ImDrawList* drawList = ImGui::GetWindowDrawList();
-    const float width = ImGui::CalcTextSize(text).x;
-    if (x + 6.0f + width > rightLimit && x - 6.0f - width > std::max(leftLimit + 6.0f, 0.0f) && width > room) {
-        drawList->AddText({x - 6.0f - width, y}, U32(colour), text);
-        return x - 6.0f;
-    }
-    // A label longer than its room ends in "…" rather than being sliced through a letter, so a cut
-    // text reads as cut and never runs into the next marker's label.
     std::string shown = text;
-    if (width > room) ui::EllipsizeText(shown, text, std::max(room - 6.0f, 0.0f), ImGui::GetFont(), ImGui::GetFontSize());
+    if (ImGui::CalcTextSize(text).x > room)
+        ui::EllipsizeText(shown, text, std::max(room, 0.0f), ImGui::GetFont(), ImGui::GetFontSize());
     drawList->PushClipRect({x, y - 2.0f}, {x + 6.0f + std::max(room, 0.0f), y + 18.0f}, true);
     drawList->AddText({x + 6.0f, y}, U32(colour), shown.c_str());
     drawList->PopClipRect();
     ui::ShowWholeOnHover({x + 6.0f, y}, {x + 6.0f + ImGui::CalcTextSize(shown.c_str()).x, y + ImGui::GetFontSize()},
                          shown, text);
-    return x + 6.0f + std::min(ImGui::CalcTextSize(shown.c_str()).x, std::max(room, 0.0f));
 }
 
 namespace {
@@ -70,7 +61,7 @@ namespace {
 struct RowText {
     TimelineRowLabel place;
     std::string text;
-    bool flag;                     // flags keep their label however little room is left
+    bool flag;                     // a flag's label is grey
 };
 
 void DrawFlagLine(const TrackFrame& frame, double time) {
@@ -100,39 +91,32 @@ void DrawLabelLeftOfLine(float x, float y, float room, const char* text, const I
     ui::ShowWholeOnHover({x - 6.0f - size.x, y}, {x - 6.0f, y + size.y}, shown, text);
 }
 
-// Every label of the rows, placed from left to right per row: each keeps to its room up to the next
-// line of its row (of any row on the row the lines run through), or goes left of its line when
-// there is more room there, so no two texts of a row print over each other and no line strikes a
-// text through. A label is hidden only when neither side of its line has room for it.
-void DrawRowLabels(const TrackFrame& frame, std::vector<RowText>& texts) {
-    std::stable_sort(texts.begin(), texts.end(),
-                     [](const RowText& a, const RowText& b) { return a.place.x < b.place.x; });
+// Every label of the rows where the placement puts it: on its own row or the other, right or left of
+// its line, whole or cut with "…", so no two texts print over each other, no line strikes a text
+// through and the "FURTHEST" mark stays clear. A label is hidden only where there is no room at all.
+void DrawRowLabels(const TrackFrame& frame, const std::vector<RowText>& texts, const TimelineTextSpan* trackTexts,
+                   int32_t trackTextCount) {
     const size_t count = texts.size();
+    if (count == 0) return;
     std::vector<TimelineRowLabel> places;
     std::vector<float> widths;
-    std::unique_ptr<bool[]> flags(new bool[count + 1]);
-    for (size_t i = 0; i < count; ++i) {
-        places.push_back(texts[i].place);
-        widths.push_back(ImGui::CalcTextSize(texts[i].text.c_str()).x);
-        flags[i] = texts[i].flag;
+    for (const RowText& text : texts) {
+        places.push_back(text.place);
+        widths.push_back(ImGui::CalcTextSize(text.text.c_str()).x);
     }
     std::vector<TimelineLabelPlace> placed(count);
-    PlaceTimelineLabels(places.data(), widths.data(), flags.get(), static_cast<int32_t>(count), frame.left,
-                        frame.right, frame.twoLabelRows ? 1 : 0, placed.data());
-    float rowEnd[2] = {frame.left, frame.left};
+    PlaceTimelineLabels(places.data(), widths.data(), static_cast<int32_t>(count), frame.left, frame.right,
+                        frame.twoLabelRows, trackTexts, trackTextCount, placed.data());
     for (size_t i = 0; i < count; ++i) {
         const RowText& text = texts[i];
         if (!placed[i].shown) continue;
-        const int32_t row = std::clamp(text.place.row, 0, 1);
-        const float y = frame.labelRow + (row == 1 ? 16.0f : 0.0f);
+        const float y = frame.labelRow + (placed[i].row == 1 ? 16.0f : 0.0f);
         const ImVec4 colour = text.flag ? kTimelineGrey : TimelineMarkerOnPanel();
         if (placed[i].leftOfLine) {
             DrawLabelLeftOfLine(text.place.x, y, placed[i].room, text.text.c_str(), colour);
-            rowEnd[row] = std::max(rowEnd[row], text.place.x);
-            continue;
+        } else {
+            DrawMarkerLabel(text.place.x, y, placed[i].room, text.text.c_str(), colour);
         }
-        rowEnd[row] = std::max(rowEnd[row], DrawMarkerLabel(text.place.x, y, placed[i].room, frame.right,
-                                                            text.text.c_str(), colour, rowEnd[row]));
     }
 }
 
@@ -246,7 +230,15 @@ void DrawTimelineTrack(ToolWindowContext& context, float trackHeight, bool label
         DrawFlagLine(frame, latestEnd);
         if (frame.labels) texts.push_back({{frame.X(latestEnd), frame.twoLabelRows ? 1 : 0}, "Sequence end", true});
     }
-    DrawRowLabels(frame, texts);
+    // "FURTHEST" stands beside its line on the row next to the track: labels there keep clear of it.
+    TimelineTextSpan furthestMark{};
+    int32_t trackTextCount = 0;
+    if (furthest > present + 0.5) {
+        const float x = frame.X(furthest) + 6.0f;
+        furthestMark = {x, x + ImGui::CalcTextSize("FURTHEST").x};
+        trackTextCount = 1;
+    }
+    DrawRowLabels(frame, texts, &furthestMark, trackTextCount);
     DrawBars(frame, markers, present, furthest);
     DrawTicks(frame, tickLabels);
     ui::PopUiFont(mono);

@@ -38,11 +38,8 @@ bool DrawRunBarButton(const char* identifier, bool active);
 void DrawToolbarDivider();
 void DrawTimelineTrack(ToolWindowContext& context, float trackHeight, bool labels, bool twoLabelRows, bool tickLabels);
 void DrawTimelineStatusStrip(ToolWindowContext& context, float height);
-// A marker's text at (x + 6, y), clipped to its room; left of the line when it would run past the
-// right limit, fits there and is wider than the room.
-// Returns where the drawn text ends on the right. A label that would run past `rightLimit` is drawn
-// left of its line only when it ends clear of `leftLimit` (the end of the label before it on its row).
-float DrawMarkerLabel(float x, float y, float room, float rightLimit, const char* text, const ImVec4& colour,
-                      float leftLimit = 0.0f);
+// A marker's text at (x + 6, y) in its room (the placement of the rows chooses the side and the
+// room); a text longer than its room ends in "…" and shows whole on hover.
+void DrawMarkerLabel(float x, float y, float room, const char* text, const ImVec4& colour);
 
 }  // namespace tavrin::workspace
