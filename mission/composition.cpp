@@ -1,6 +1,7 @@
 #include "mission/composition.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -75,6 +76,21 @@ bool ApplyElementsEntry(ScenarioBody& body, const ScenarioBody& parent, char* me
     return true;
 }
 
+// The set as a sentence names it: its name, else its catalogue number.
+std::string TleSetName(const ScenarioBody& body, const engine::tle::TleRecord& record) {
+    const size_t length = TextFieldLength(body.tleName, sizeof body.tleName);
+    if (length > 0) return "the TLE \"" + std::string(body.tleName, length) + "\"";
+    return "the TLE of satellite " + std::to_string(record.catalogNumber);
+}
+
+// "12.5 days after", or before; days with one decimal.
+std::string GapText(double seconds) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f days %s", std::fabs(seconds) / 86400.0,
+                  seconds < 0.0 ? "before" : "after");
+    return text;
+}
+
 bool ApplyTleEntry(const ScenarioDescription& description, ScenarioBody& body, const ScenarioBody& parent,
                    char* message, size_t messageSize) {
     if (!HasCatalogId(parent, "earth")) {
@@ -91,10 +107,22 @@ bool ApplyTleEntry(const ScenarioDescription& description, ScenarioBody& body, c
     CalendarTime start{};
     if (description.epochEnabled && ParseCalendarTime(description.epochUtc, start))
         seconds = (engine::ephemeris::CalendarToJulianDate(start) - record.epochJd) * 86400.0;
+    // SGP4 answers for any time, but far from the epoch its answer is no orbit at all.
+    if (!(std::fabs(seconds) <= kMaxTleStartGapDays * 86400.0)) {
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%g", kMaxTleStartGapDays);
+        char epoch[24];
+        FormatCalendarTime(record.epoch, epoch, sizeof epoch);
+        SetRefusal(message, messageSize,
+                   "The mission starts " + GapText(seconds) + " the epoch of " + TleSetName(body, record) + " (" + epoch +
+                       "); a TLE places its craft only within " + limit + " days of its epoch.");
+        return false;
+    }
     engine::tle::TleState state{};
     if (!engine::tle::TleToState(record, seconds, state, reason, static_cast<int32_t>(sizeof reason))) {
         SetRefusal(message, messageSize,
-                   std::string("SGP4 could not place this satellite at the mission start date: ") + reason + ".");
+                   "SGP4 could not place " + TleSetName(body, record) + " at the mission's start, " +
+                       GapText(seconds) + " its epoch: " + reason + ".");
         return false;
     }
     body.tleDragAreaOverMassM2PerKg = state.ballisticCoefficient;

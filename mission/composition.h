@@ -27,6 +27,10 @@ constexpr double kTleSummaryEarthMu = 3.986008e14;               // m^3/s^2 (WGS
 constexpr double kTleSummaryEarthRadiusMeters = 6378135.0;       // WGS-72 equatorial radius
 constexpr double kDegreesToRadians = 0.017453292519943295;
 constexpr uint64_t kMaxCustomModelFileBytes = 512ull * 1024 * 1024;
+// How far a mission's start may lie from the epoch of a TLE that places a craft, either way. SGP4's
+// error grows by kilometres a day for a low orbit (faster when the drag term is off), so a month out
+// a set no longer says where the craft is; a century out it puts a station beyond the Sun.
+constexpr double kMaxTleStartGapDays = 30.0;
 
 // What the Composer shows about an imported element set.
 struct TleSummary {
@@ -57,7 +61,10 @@ bool PlaceCraftFromTle(ScenarioDescription& description, int32_t index, const en
                        char* message, size_t messageSize);
 
 // For a body placed by elements or by TLE, computes its position and velocity relative to its parent.
-// Circular and surface placements need nothing here and succeed.
+// Circular and surface placements need nothing here and succeed. A TLE places its craft at the
+// mission's start (its own epoch when the mission is not dated); a start further than
+// kMaxTleStartGapDays from the epoch, or one where SGP4 reports an error, is refused with a sentence
+// naming the set and the gap.
 bool ApplyOrbitElements(ScenarioDescription& description, int32_t index, char* message, size_t messageSize);
 
 // Measures the model file at `path` (UTF-8) and, when it has a size, makes it the body's own model.

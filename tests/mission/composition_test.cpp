@@ -143,7 +143,7 @@ TEST(Composition, RefusalSentences) {
              d.bodies[1].tleLine1[68] = '0';
          },
          "The stored TLE could not be read: TLE line 1 checksum mismatch: computed 4, line says '0'."},
-        {"apply: SGP4 fails at the start date", Apply, 1,
+        {"apply: a start long after the set's epoch", Apply, 1,
          [](ScenarioDescription& d) {
              d.bodies[1].orbitEntry = OrbitEntry_Tle;
              std::strcpy(d.bodies[1].tleLine1, kIssTleLine1);
@@ -151,7 +151,8 @@ TEST(Composition, RefusalSentences) {
              d.epochEnabled = true;
              std::strcpy(d.epochUtc, "2150-01-01 00:00:00");
          },
-         "SGP4 could not place this satellite at the mission start date: "},
+         "The mission starts 45086.2 days after the epoch of the TLE of satellite 25544 (2026-07-23 19:55:54); a TLE "
+         "places its craft only within 30 days of its epoch."},
     };
     for (const Case& c : kCases) {
         ScenarioDescription description = EarthWithCraft(1);

@@ -95,6 +95,12 @@ TEST(ScenarioGate, RefusesWhatCannotFlyWithASentenceNamingIt) {
          ""},
         {"the last second of the ephemeris", [](ScenarioDescription& d) { std::strcpy(d.epochUtc, "2200-12-31 23:59:59"); },
          ""},
+        {"the first second after the ephemeris",
+         [](ScenarioDescription& d) { std::strcpy(d.epochUtc, "2201-01-01 00:00:00"); },
+         "The scenario's start date \"2201-01-01 00:00:00\" is not a date and time from 1900 to 2200 "
+         "(\"YYYY-MM-DD hh:mm:ss\")."},
+        {"the first second of the ephemeris", [](ScenarioDescription& d) { std::strcpy(d.epochUtc, "1900-01-01 00:00:00"); },
+         ""},
         {"two moons in a dated mission",
          [](ScenarioDescription& d) {
              Add(d, "moon", 0);
@@ -172,6 +178,76 @@ TEST(ScenarioGate, RefusesWhatCannotFlyWithASentenceNamingIt) {
             EXPECT_TRUE(setup.setup.bodies.empty()) << c.name;
             EXPECT_EQ(std::memcmp(&d.bodies[1], &before.bodies[1], sizeof d.bodies[1]), 0) << c.name;
         }
+    }
+}
+
+// A station's set of 2024 (epoch 2024-01-01 12:00:00) and a rocket body's last set before it fell
+// (SGP4 verification set 29141, epoch 2006-06-19 06:25:41, lost within 420 minutes).
+constexpr const char* kIss2024Line1 = "1 25544U 98067A   24001.50000000  .00016717  00000+0  30074-3 0  9990";
+constexpr const char* kIss2024Line2 = "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.49815328433454";
+constexpr const char* kFallingLine1 = "1 29141U 85108AA  06170.26783845  .99999999  00000-0  13519-0 0   718";
+constexpr const char* kFallingLine2 = "2 29141  82.4288 273.4882 0015848 277.2124  83.9133 15.93343074  6828";
+
+// A craft placed from a TLE starts where SGP4 puts it at the mission's start, or the gate refuses it
+// with a sentence naming the set and the gap: far from the set's epoch SGP4 still answers, with a
+// place that is no orbit (a century before, beyond the Sun).
+TEST(ScenarioGate, TlePlacementKeepsNearItsSetsEpoch) {
+    struct Case {
+        const char* name;
+        const char* setName;
+        const char* line1;
+        const char* line2;
+        const char* start;      // null: undated, placed at the set's epoch
+        const char* sentence;   // null: flies
+    };
+    const Case kCases[] = {
+        {"a century before the set", "ISS (ZARYA)", kIss2024Line1, kIss2024Line2, "1900-01-01 00:00:00",
+         "Body 2 (\"ISS\") cannot be placed: The mission starts 45290.5 days before the epoch of the TLE \"ISS "
+         "(ZARYA)\" (2024-01-01 12:00:00); a TLE places its craft only within 30 days of its epoch."},
+        {"30.1 days after the set", "ISS (ZARYA)", kIss2024Line1, kIss2024Line2, "2024-01-31 14:24:00",
+         "Body 2 (\"ISS\") cannot be placed: The mission starts 30.1 days after the epoch of the TLE \"ISS "
+         "(ZARYA)\" (2024-01-01 12:00:00); a TLE places its craft only within 30 days of its epoch."},
+        {"30.1 days before a set without a name", "", kIss2024Line1, kIss2024Line2, "2023-12-02 09:36:00",
+         "Body 2 (\"ISS\") cannot be placed: The mission starts 30.1 days before the epoch of the TLE of "
+         "satellite 25544 (2024-01-01 12:00:00); a TLE places its craft only within 30 days of its epoch."},
+        {"29.9 days after the set", "ISS (ZARYA)", kIss2024Line1, kIss2024Line2, "2024-01-31 09:36:00", nullptr},
+        {"30 days before the set", "ISS (ZARYA)", kIss2024Line1, kIss2024Line2, "2023-12-02 12:00:00", nullptr},
+        {"at the set's epoch, undated", "ISS (ZARYA)", kIss2024Line1, kIss2024Line2, nullptr, nullptr},
+        {"a day after a set that fell within hours", "SL-14 DEB", kFallingLine1, kFallingLine2,
+         "2006-06-20 06:25:41",
+         "Body 2 (\"ISS\") cannot be placed: SGP4 could not place the TLE \"SL-14 DEB\" at the mission's start, "
+         "1.0 days after its epoch: "},
+    };
+    for (const Case& c : kCases) {
+        ScenarioDescription d = EarthAndCapsule();
+        d.epochEnabled = c.start != nullptr;
+        if (c.start != nullptr) std::strcpy(d.epochUtc, c.start);
+        ScenarioBody& craft = d.bodies[1];
+        std::strcpy(craft.name, "ISS");
+        craft.useOrbitPlacement = true;
+        craft.orbitEntry = OrbitEntry_Tle;
+        std::strcpy(craft.tleName, c.setName);
+        std::strcpy(craft.tleLine1, c.line1);
+        std::strcpy(craft.tleLine2, c.line2);
+        std::string sentence;
+        const bool flies = ScenarioCanFly(d, sentence);
+        const MissionSetup setup = CommitScenario(d);
+        EXPECT_EQ(setup.created, flies) << c.name;
+        if (c.sentence != nullptr) {
+            EXPECT_FALSE(flies) << c.name;
+            EXPECT_EQ(sentence.rfind(c.sentence, 0), 0u) << c.name << ": " << sentence;
+            EXPECT_EQ(setup.refusal, sentence) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(setup.created) << c.name << ": " << setup.refusal;
+        // The station's orbit: some 400 km up, at some 7.7 km/s.
+        const double distance = tavrin::engine::core::Length(
+            Vec3{d.bodies[1].positionXMeters, d.bodies[1].positionYMeters, d.bodies[1].positionZMeters});
+        const double speed = tavrin::engine::core::Length(Vec3{
+            d.bodies[1].velocityXMetersPerSec, d.bodies[1].velocityYMetersPerSec, d.bodies[1].velocityZMetersPerSec});
+        EXPECT_GT(distance, 6.6e6) << c.name;
+        EXPECT_LT(distance, 6.9e6) << c.name;
+        EXPECT_NEAR(speed, 7.7e3, 0.1e3) << c.name;
     }
 }
 
