@@ -23,6 +23,12 @@ static bool OpenBuiltInMission(files::SavedMissionState& state, mission::Scenari
         notice = "The saved mission is one this version of Tavrin no longer has.";
         return false;
     }
+    // The gate every mission passes: the saved start date is held to a scenario's rule.
+    std::string refusal;
+    if (state.hasStartDate && !mission::SavedStartCanFly(state.startDate, refusal)) {
+        notice = "The saved mission could not be built: " + refusal;
+        return false;
+    }
     mission::InitScenarioDescription(description);
     // The template places the Sun, the Moon and a TLE craft for its date: the saved start.
     engine::scene::SimulationScene built =

@@ -12,6 +12,7 @@
 #include "files/report_format.h"
 #include "files/value_ranges.h"
 #include "files/whole_file.h"
+#include "mission/scenario_gate.h"
 #include "platform/atomic_file.h"
 
 namespace tavrin::files {
@@ -289,7 +290,9 @@ std::string BuildSessionText(const SavedMissionState& state) {
 
 bool WriteSession(const SavedMissionState& state, const char* path, std::string& message) {
     std::string reason;
-    if (!SessionStateInRange(state, reason)) {
+    // A start date CONTINUE MISSION would refuse is never written.
+    if (!SessionStateInRange(state, reason) ||
+        (state.hasStartDate && !mission::SavedStartCanFly(state.startDate, reason))) {
         message = "The mission's state cannot be saved: " + reason;
         return false;
     }

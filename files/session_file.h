@@ -32,8 +32,8 @@ bool SessionStateInRange(const SavedMissionState& state, std::string& sentence);
 // The whole file text of a state.
 std::string BuildSessionText(const SavedMissionState& state);
 // False with "The mission's state could not be written to <path>." when the file cannot be written,
-// or "The mission's state cannot be saved: " and the table's sentence when a number lies outside it
-// (nothing is written then).
+// or "The mission's state cannot be saved: " and the table's sentence when a number lies outside it,
+// or the gate's when a start date is one a mission cannot start on (nothing is written then).
 bool WriteSession(const SavedMissionState& state, const char* path, std::string& message);
 // Reads and checks a file; on failure `state` is untouched and `message` says why.
 bool ReadSession(const char* path, SavedMissionState& state, std::string& message);

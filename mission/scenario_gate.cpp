@@ -180,6 +180,16 @@ bool ScenarioCanFly(const ScenarioDescription& description, std::string& sentenc
     return ScenarioWithinLimits(description, sentence) && FliesWithinItsLimits(description, sentence);
 }
 
+bool SavedStartCanFly(const CalendarTime& start, std::string& sentence) {
+    // The date as a scenario spells it (whole seconds): a day a month does not have, a year the
+    // ephemeris does not cover or a second of 60 reads back as no date.
+    ScenarioDescription dated;
+    InitScenarioDescription(dated);
+    dated.epochEnabled = true;
+    FormatCalendarTime(start, dated.epochUtc, sizeof dated.epochUtc);
+    return ScenarioCanFly(dated, sentence);
+}
+
 std::string ScenarioRefusal(const ScenarioDescription& description) {
     std::string sentence;
     if (!ScenarioWithinLimits(description, sentence)) return sentence;

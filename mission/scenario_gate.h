@@ -47,6 +47,11 @@ bool ScenarioCanFly(const ScenarioDescription& description, std::string& sentenc
 // seconds above 0.". The session reader holds a saved sequence to it too.
 bool StepCanFly(const SequenceStep& step, const std::string& where, std::string& sentence);
 
+// The gate of a built-in mission taken up from its session: the mission is the program's own, and what
+// the file brings to it is its start date, held to a scenario's rule (ScenarioCanFly's sentence names
+// the date). The session writer holds a saved start date to it too.
+bool SavedStartCanFly(const CalendarTime& start, std::string& sentence);
+
 // Why the description cannot become a mission, one sentence, or empty: no root body, a body value
 // outside its field's range, or what ScenarioCanFly refuses.
 std::string ScenarioRefusal(const ScenarioDescription& description);

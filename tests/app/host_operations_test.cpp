@@ -350,6 +350,7 @@ TEST(HostOperations, SessionsFromAnotherWindowAreRefusedOrSaidOnScreen) {
     const double tank = mission->scene.world.engineSpecs[craft].propellantCapacityKg;
     ASSERT_EQ(tank, 20000.0);
 
+    ASSERT_TRUE(saved.hasStartDate);
     const size_t sceneBodies = mission->scene.bodies.size();
     struct Case {
         const char* name;
@@ -371,6 +372,30 @@ TEST(HostOperations, SessionsFromAnotherWindowAreRefusedOrSaidOnScreen) {
          [](tavrin::files::SavedMissionState& s) { s.engine.engines[0].propellantKg = 1e9; }, "",
          "The saved state does not fit this mission (its body 1 holds 1e+09 kg of propellant for a tank of "
          "20000 kg); the mission started afresh."},
+        // The start date a built-in mission is rebuilt at keeps to the rule every start date keeps to.
+        {"dated 9999-12-31",
+         [](tavrin::files::SavedMissionState& s) { s.startDate = tavrin::engine::ephemeris::MakeCalendarTime(9999, 12, 31, 0, 0, 0); },
+         "The saved mission could not be built: The scenario's start date \"9999-12-31 00:00:00\" is not a date and "
+         "time from 1900 to 2200 (\"YYYY-MM-DD hh:mm:ss\").",
+         ""},
+        {"dated 2021-02-31",
+         [](tavrin::files::SavedMissionState& s) { s.startDate = tavrin::engine::ephemeris::MakeCalendarTime(2021, 2, 31, 12, 0, 0); },
+         "The saved mission could not be built: The scenario's start date \"2021-02-31 12:00:00\" is not a date and "
+         "time from 1900 to 2200 (\"YYYY-MM-DD hh:mm:ss\").",
+         ""},
+        {"dated the first second after 2200",
+         [](tavrin::files::SavedMissionState& s) { s.startDate = tavrin::engine::ephemeris::MakeCalendarTime(2201, 1, 1, 0, 0, 0); },
+         "The saved mission could not be built: The scenario's start date \"2201-01-01 00:00:00\" is not a date and "
+         "time from 1900 to 2200 (\"YYYY-MM-DD hh:mm:ss\").",
+         ""},
+        {"dated the last second of 2200",
+         [](tavrin::files::SavedMissionState& s) {
+             s.startDate = tavrin::engine::ephemeris::MakeCalendarTime(2200, 12, 31, 23, 59, 59);
+         },
+         "", ""},
+        {"dated the first second of 1900",
+         [](tavrin::files::SavedMissionState& s) { s.startDate = tavrin::engine::ephemeris::MakeCalendarTime(1900, 1, 1, 0, 0, 0); },
+         "", ""},
         {"another scene body count",
          [](tavrin::files::SavedMissionState& s) {
              s.engine.attachmentReleased.push_back(false);
@@ -397,6 +422,9 @@ TEST(HostOperations, SessionsFromAnotherWindowAreRefusedOrSaidOnScreen) {
             EXPECT_EQ(FileBytes(path), before) << c.name << ": the session file is kept";
             continue;
         }
+        // Rebuilt at the saved start.
+        EXPECT_EQ(scene.startDate.year, changed.startDate.year) << c.name;
+        EXPECT_EQ(scene.startDate.day, changed.startDate.day) << c.name;
         auto resumed = StartMission(scene, &description);
         const bool restored = RestoreSavedState(*resumed, holder);
         EXPECT_EQ(restored, c.screenNotice.empty()) << c.name;
@@ -408,6 +436,14 @@ TEST(HostOperations, SessionsFromAnotherWindowAreRefusedOrSaidOnScreen) {
         EXPECT_EQ(resumed->scene.world.engines[craft].propellantKg, tank) << c.name;
         EXPECT_LT(resumed->scene.world.properties[craft].mass, 1e6) << c.name;
     }
+    // This program never writes a start date it would refuse to take up.
+    tavrin::files::SavedMissionState late = saved;
+    late.startDate = tavrin::engine::ephemeris::MakeCalendarTime(2201, 1, 1, 0, 0, 0);
+    const std::string before = FileBytes(path);
+    EXPECT_FALSE(tavrin::files::WriteSession(late, path.c_str(), message));
+    EXPECT_EQ(message, "The mission's state cannot be saved: The scenario's start date \"2201-01-01 00:00:00\" is not "
+                       "a date and time from 1900 to 2200 (\"YYYY-MM-DD hh:mm:ss\").");
+    EXPECT_EQ(FileBytes(path), before);
 }
 
 TEST(ExportDialog, ProposedFoldersAndNames) {
