@@ -7,6 +7,7 @@
 #include "app/export_dialog.h"
 #include "app/mission_runs.h"
 #include "app/mission_view.h"
+#include "app/saved_mission.h"
 #include "app/tick_schedule.h"
 #include "engine/core/text_field.h"
 #include "engine/scene/event_schedule.h"
@@ -102,6 +103,7 @@ static files::SavedMissionState CaptureMission(const MissionRuntime& mission) {
     state.hasStartDate = scene.dated;
     if (scene.dated) state.startDate = scene.startDate;
     state.engine = files::CaptureEngineState(scene);
+    state.scenarioDigest = RunningMissionDigest(mission);
     state.stepStates = mission.statuses;
     state.controls = mission.pilot;
     if (mission.description) state.sequence = mission.description->missionSequence;

@@ -9,6 +9,7 @@
 #include "files/scenario_file.h"
 #include "files/session_file.h"
 #include "mission/calendar_text.h"
+#include "mission/mission_digest.h"
 #include "mission/scenario_gate.h"
 #include "mission/templates.h"
 
@@ -67,6 +68,13 @@ bool OpenSavedMission(const char* path, mission::ScenarioDescription& descriptio
     return true;
 }
 
+std::string RunningMissionDigest(const MissionRuntime& mission) {
+    if (mission.description != nullptr) return mission::MissionBodiesDigest(*mission.description, mission.scene);
+    mission::ScenarioDescription none;  // a mission without a description is its scene alone
+    mission::InitScenarioDescription(none);
+    return mission::MissionBodiesDigest(none, mission.scene);
+}
+
 std::string MisfitNotice(const std::string& misfit) {
     return "The saved state does not fit this mission (" + (misfit.empty() ? std::string("another layout") : misfit) +
            "); the mission started afresh.";
@@ -76,7 +84,10 @@ bool RestoreSavedState(MissionRuntime& mission, files::SavedMissionHolder& holde
     if (!holder) return false;
     const files::SavedMissionState& saved = *holder;
     std::string misfit;
-    const bool fits = files::RestoreEngineState(mission.scene, saved.engine, &misfit);
+    // The layout of the records fits any mission of as many bodies: the digest tells whose they are.
+    const bool sameBodies = saved.scenarioDigest.empty() || saved.scenarioDigest == RunningMissionDigest(mission);
+    if (!sameBodies) misfit = "it was saved from a mission of other bodies";
+    const bool fits = sameBodies && files::RestoreEngineState(mission.scene, saved.engine, &misfit);
     if (fits) {
         if (!saved.sequence.empty() || !saved.stepStates.empty()) {
             mission.description->missionSequence = saved.sequence;

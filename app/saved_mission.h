@@ -23,9 +23,15 @@ bool OpenSavedMission(const char* path, mission::ScenarioDescription& descriptio
 // Puts the held state back into the started mission when it fits: clock, bodies, engines,
 // switches, sequence and step states, the pilot's controls; the recorder's next sample is due
 // at the restored time. A state that does not fit is logged, said in the workspace's simulation
-// notice (MisfitNotice) and the mission starts afresh; the session file is left as it is.
+// notice (MisfitNotice) and the mission starts afresh; the session file is left as it is. A state
+// saved from a mission of other bodies (its digest differs) does not fit, whatever its layout; one
+// saved without a digest is judged by its layout alone.
 // The holder is empty afterwards. True when restored.
 bool RestoreSavedState(MissionRuntime& mission, files::SavedMissionHolder& holder);
+
+// The digest of the running mission's bodies (mission::MissionBodiesDigest) that its session keeps,
+// and that a state is put back only into a mission of.
+std::string RunningMissionDigest(const MissionRuntime& mission);
 
 // "The saved state does not fit this mission (<misfit>); the mission started afresh."
 std::string MisfitNotice(const std::string& misfit);

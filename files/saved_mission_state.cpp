@@ -40,6 +40,7 @@ void InitSavedMissionState(SavedMissionState& state) {
     state.hasStartDate = false;
     state.startDate = engine::ephemeris::CalendarTime{2000, 1, 1, 0, 0, 0, 0.0};
     state.composerFile.clear();
+    state.scenarioDigest.clear();
     state.sequence.clear();
     InitEngineStateCapture(state.engine);
     state.stepStates.clear();

@@ -40,6 +40,8 @@ struct SavedMissionState {
     bool hasStartDate;
     engine::ephemeris::CalendarTime startDate;          // UTC
     std::string composerFile;       // scenario file of a composed mission, else empty
+    std::string scenarioDigest;     // MissionBodiesDigest of the mission saved: 64 lowercase hex digits,
+                                    // or empty (sessions written before it was kept)
     std::vector<engine::core::SequenceStep> sequence;
     EngineStateCapture engine;
     std::vector<engine::core::EventStatus> stepStates;  // one per schedule entry, in schedule order

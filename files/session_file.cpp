@@ -85,6 +85,23 @@ bool LayoutMatches(const JsonValue& root) {
     return true;
 }
 
+// The digest of the mission's bodies: 64 lowercase hexadecimal digits, or empty.
+bool DigestWellFormed(std::string_view text) {
+    if (!text.empty() && text.size() != 64) return false;
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+// A session written before the digest was kept has none, and is taken up as it always was.
+bool DecodeDigest(const JsonValue& root, std::string& digest) {
+    const JsonValue* member = JsonFindMember(root, "scenarioDigest");
+    if (member == nullptr) return true;
+    if (member->type != JsonType_String || !DigestWellFormed(member->text)) return false;
+    digest = member->text;
+    return true;
+}
+
 bool DecodeSteps(const JsonValue& root, SavedMissionState& state) {
     const JsonValue* statuses = JsonFindMember(root, "sequenceSteps");
     const std::string text = statuses && statuses->type == JsonType_String ? statuses->text : std::string();
@@ -275,6 +292,7 @@ std::string BuildSessionText(const SavedMissionState& state) {
     AppendJsonLine(out, "hasStartDate", state.hasStartDate ? "true" : "false", false);
     AppendJsonLine(out, "startUtc", QuotedHex(date, sizeof date), false);
     AppendJsonLine(out, "composerFile", Quoted(state.composerFile), false);
+    AppendJsonLine(out, "scenarioDigest", Quoted(state.scenarioDigest), false);
     AppendJsonLine(out, "elapsedSeconds", FormatFixed(std::isfinite(elapsed) ? elapsed : 0.0, 3), false);
     AppendJsonLine(out, "clock", QuotedHex(clock, sizeof clock), false);
     AppendJsonLine(out, "atmosphericDrag", capture.atmosphericDrag ? "true" : "false", false);
@@ -294,6 +312,10 @@ bool WriteSession(const SavedMissionState& state, const char* path, std::string&
     if (!SessionStateInRange(state, reason) ||
         (state.hasStartDate && !mission::SavedStartCanFly(state.startDate, reason))) {
         message = "The mission's state cannot be saved: " + reason;
+        return false;
+    }
+    if (!DigestWellFormed(state.scenarioDigest)) {
+        message = "The mission's state cannot be saved: its scenario digest is not 64 hexadecimal digits.";
         return false;
     }
     if (!path || !*path || !platform::TryWriteFileAtomically(path, BuildSessionText(state), reason)) {
@@ -328,7 +350,8 @@ bool ParseSessionText(std::string_view text, SavedMissionState& state, std::stri
     const bool ok = DecodeHexMember(root, "startUtc", date, sizeof date) && DecodeCalendarTime(date, read.startDate) &&
                     DecodeHexMember(root, "clock", clock, sizeof clock) && DecodeClock(clock, read.engine.clock) &&
                     DecodeHexMember(root, "controls", controls, sizeof controls) &&
-                    DecodePilotControls(controls, read.controls) && DecodeSteps(root, read) &&
+                    DecodePilotControls(controls, read.controls) && DecodeDigest(root, read.scenarioDigest) &&
+                    DecodeSteps(root, read) &&
                     DecodeBodies(root, read.engine);
     if (!ok) {
         message = kDamaged;

@@ -29,6 +29,9 @@ SimulationScene BuildConjunctionScene() {
     return scene;
 }
 
+// SHA-256 of "abc": a digest of the mission's bodies as the writer keeps it.
+const std::string kDigest = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+
 SavedMissionState MakeState() {
     SavedMissionState state;
     InitSavedMissionState(state);
@@ -37,6 +40,7 @@ SavedMissionState MakeState() {
     state.hasStartDate = true;
     state.startDate = {2026, 2, 28, 23, 59, 0, 59.75};
     state.composerFile = "/home/eng/Tavrin OVL/Sessions/kestrel-1a2b3c4d.scenario.json";
+    state.scenarioDigest = kDigest;
     tavrin::engine::core::SequenceStep step = tavrin::engine::core::InitSequenceStep();
     step.start = 30;
     step.hasDuration = true;
@@ -108,6 +112,7 @@ TEST(SessionFile, RoundTripThroughARebuiltScene) {
 
     EXPECT_EQ(read.missionName, state.missionName);  // control bytes now come back exactly
     EXPECT_EQ(read.composerFile, state.composerFile);
+    EXPECT_EQ(read.scenarioDigest, kDigest);
     EXPECT_EQ(std::memcmp(&read.startDate, &state.startDate, sizeof read.startDate), 0);
     ASSERT_EQ(read.sequence.size(), 2u);
     EXPECT_EQ(std::memcmp(&read.sequence[0], &state.sequence[0], sizeof read.sequence[0]), 0);
@@ -170,7 +175,14 @@ TEST(SessionFile, RefusesDamagedAndForeignFiles) {
     uint8_t badDate[32];
     tavrin::files::EncodeCalendarTime({2026, 13, 1, 0, 0, 0, 0.0}, badDate);
 
-    struct Case { const char* name; std::string text; bool ok; std::string message; };
+    struct Case {
+        const char* name;
+        std::string text;
+        bool ok;
+        std::string message;
+        const char* digest = nullptr;  // read; null: the one written
+    };
+    const std::string upperDigest = "\"BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD\"";
     const Case kCases[] = {
         {"intact", good, true, ""},
         {"not JSON", "{\"format\": ", false, "The saved state could not be read: unexpected end of input"},
@@ -196,6 +208,11 @@ TEST(SessionFile, RefusesDamagedAndForeignFiles) {
         {"no bodies", WithBodies(good, "[\n  ]"), true, ""},
         {"elapsed changed", WithMember(good, "elapsedSeconds", "99"), true, ""},
         {"elapsed removed", WithoutMember(good, "elapsedSeconds"), true, ""},
+        {"no digest, as sessions had before it", WithoutMember(good, "scenarioDigest"), true, "", ""},
+        {"an empty digest", WithMember(good, "scenarioDigest", "\"\""), true, "", ""},
+        {"a digest of 63 digits", WithMember(good, "scenarioDigest", "\"" + kDigest.substr(1) + "\""), false, kDamaged},
+        {"a digest in capitals", WithMember(good, "scenarioDigest", upperDigest), false, kDamaged},
+        {"a digest as a number", WithMember(good, "scenarioDigest", "7"), false, kDamaged},
     };
     for (const Case& c : kCases) {
         SavedMissionState target;
@@ -205,6 +222,7 @@ TEST(SessionFile, RefusesDamagedAndForeignFiles) {
         EXPECT_EQ(ParseSessionText(c.text, target, message), c.ok) << c.name;
         if (c.ok) {
             EXPECT_EQ(target.missionName, state.missionName) << c.name;
+            EXPECT_EQ(target.scenarioDigest, c.digest ? c.digest : kDigest) << c.name;
         } else {
             EXPECT_EQ(message, c.message) << c.name;
             EXPECT_EQ(target.missionName, "untouched") << c.name;
@@ -264,6 +282,11 @@ TEST(SessionFile, FailedSaveKeepsThePreviousFile) {
     EXPECT_FALSE(WriteSession(state, (folder / "missing" / "m.session.json").c_str(), message));
     EXPECT_EQ(message, "The mission's state could not be written to " + (folder / "missing" / "m.session.json").string() +
                            ". The folder does not exist.");
+    EXPECT_EQ(ReadAll(path), before);
+    // Nor is a digest written that the reader would refuse.
+    state.scenarioDigest = kDigest.substr(1);
+    EXPECT_FALSE(WriteSession(state, path.c_str(), message));
+    EXPECT_EQ(message, "The mission's state cannot be saved: its scenario digest is not 64 hexadecimal digits.");
     EXPECT_EQ(ReadAll(path), before);
     fs::remove_all(folder);
 }
