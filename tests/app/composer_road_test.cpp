@@ -24,6 +24,7 @@
 #include "files/session_path.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
+#include "mission/real_world_missions.h"
 #include "mission/templates.h"
 #include "screens/composer/composer_files.h"
 #include "screens/composer/composer_placement.h"
@@ -39,72 +40,20 @@
 #include "tests/files/oem_test_reader.h"
 #include "tests/files/python_reader.h"
 #include "ui/export_names.h"
+#include "tests/app/composed_missions.h"
 #include "tests/platform/scoped_environment.h"
 
 using namespace tavrin;
 using platform::testing::ScopedEnvironment;
 using platform::testing::ScratchFolder;
+using app::testing::BuildComposedMission;
+using app::testing::ComposeOneBurn;
+using app::testing::ComposeRelay;
+using app::testing::OwnHome;
 
 namespace {
 
 const bool kNoKeys[app::PilotControl_Count] = {};
-
-// A home folder of the test's own, where the settings and the documents go, removed at the end.
-struct OwnHome {
-    ScratchFolder folder;
-    ScopedEnvironment environment;
-
-    explicit OwnHome(const char* name) : folder{name} {
-        environment.Set("HOME", folder.Path().string());
-        environment.Unset("XDG_CONFIG_HOME");
-    }
-    const std::filesystem::path& Path() const { return folder.Path(); }
-};
-
-// Earth and one craft of the catalog on a circular orbit, with one burn at full throttle in the sequence.
-struct OneBurnMission {
-    const char* name;
-    const char* craft;      // catalog id
-    double altitudeMeters;
-    bool epochEnabled;      // on 2026-01-01 00:00:00 when true
-    double burnStart;       // s
-    double burnDuration;    // s
-};
-void ComposeOneBurn(mission::ScenarioDescription& draft, const OneBurnMission& m) {
-    mission::InitScenarioDescription(draft);
-    std::strcpy(draft.scenarioName, m.name);
-    draft.epochEnabled = m.epochEnabled;
-    screens::composer::ComposerScreenState state;
-    char message[256];
-    mission::AddCraft(draft, *mission::FindCatalogEntry("earth"), message, sizeof message);
-    const int32_t craft = mission::AddCraft(draft, *mission::FindCatalogEntry(m.craft), message, sizeof message);
-    draft.bodies[static_cast<size_t>(craft)].altitudeMeters = m.altitudeMeters;
-    screens::composer::PlaceBody(state, draft, craft);
-    mission::SequenceStep burn{};
-    burn.start = m.burnStart;
-    burn.hasDuration = true;
-    burn.duration = m.burnDuration;
-    burn.setEngine = true;
-    burn.engineOn = true;
-    burn.setThrottle = true;
-    burn.throttle = 1.0;
-    std::strcpy(burn.label, "Raise");
-    draft.missionSequence.push_back(burn);
-}
-
-// The draft committed as CREATE MISSION does, and its mission built. False when the draft is refused.
-bool BuildComposedMission(mission::ScenarioDescription& description, engine::scene::SimulationScene& scene) {
-    const screens::composer::ComposerResult composed = screens::composer::CommitComposerDraft(description);
-    if (!composed.created) return false;
-    scene = mission::BuildMissionFromSetup(composed.setup, mission::kCustomScenarioId, description.scenarioName,
-                                           composed.realWorldDefaults, composed.note);
-    return true;
-}
-
-// Earth and a crew capsule on a 400 km circular orbit, with one burn in the sequence.
-void ComposeRelay(mission::ScenarioDescription& draft) {
-    ComposeOneBurn(draft, {"Relay Test", "vq-crew-capsule", 400000.0, false, 10.0, 20.0});
-}
 
 TEST(ComposerRoad, ComposedMissionFliesAndIsTakenUpAgain) {
     OwnHome home{"tavrin_composer_road"};
@@ -606,6 +555,18 @@ const FileCase kFileCases[] = {
          d.bodies[3].altitudeMeters = 1.5 * d.bodies[2].altitudeMeters;  // a rail of its own
      },
      nullptr},
+    {"the station's TLE and a start a century before it",
+     [](mission::ScenarioDescription& d) {
+         SetDate(d, "1900-01-01 00:00:00");
+         mission::ScenarioBody& craft = d.bodies[1];
+         craft.useOrbitPlacement = true;
+         craft.orbitEntry = mission::OrbitEntry_Tle;
+         std::strcpy(craft.tleName, mission::kIssName);
+         std::strcpy(craft.tleLine1, mission::kIssTleLine1);
+         std::strcpy(craft.tleLine2, mission::kIssTleLine2);
+     },
+     "Body 2 (\"VQ Crew Capsule\") cannot be placed: The mission starts 46224.8 days before the epoch of the TLE "
+     "\"ISS (ZARYA)\" (2026-07-23 19:55:54); a TLE places its craft only within 30 days of its epoch."},
     {"minimum step above the maximum",
      [](mission::ScenarioDescription& d) {
          d.propagatorMinStepSeconds = 100.0;
@@ -717,6 +678,6 @@ TEST(ComposerRoad, EveryFileCaseIsRefusedByNameOrFlownSoundOnEveryRoad) {
         for (int i = 0; i < 1000; ++i) app::AdvanceMissionFrame(*taken, kNoKeys, 1.0 / 60.0);
         ExpectFlownSound(taken->scene, taken->controlledCraftId, c.name);
     }
-    EXPECT_EQ(refused, 10);
+    EXPECT_EQ(refused, 11);
     EXPECT_EQ(flown, 3);
 }

@@ -1,0 +1,79 @@
+// Composed missions for the shell's road tests: a home of the test's own, Earth and one craft from the
+// catalog with one burn, committed and built as the Composer's CREATE MISSION does.
+#pragma once
+#include <cstring>
+#include <filesystem>
+
+#include "engine/scene/simulation_scene.h"
+#include "mission/catalog.h"
+#include "mission/composition.h"
+#include "mission/scenario_description.h"
+#include "mission/templates.h"
+#include "screens/composer/composer_placement.h"
+#include "screens/composer/composer_result.h"
+#include "screens/composer/composer_state.h"
+#include "tests/platform/scoped_environment.h"
+
+namespace tavrin::app::testing {
+
+using platform::testing::ScopedEnvironment;
+using platform::testing::ScratchFolder;
+
+// A home folder of the test's own, where the settings and the documents go, removed at the end.
+struct OwnHome {
+    ScratchFolder folder;
+    ScopedEnvironment environment;
+
+    explicit OwnHome(const char* name) : folder{name} {
+        environment.Set("HOME", folder.Path().string());
+        environment.Unset("XDG_CONFIG_HOME");
+    }
+    const std::filesystem::path& Path() const { return folder.Path(); }
+};
+
+// Earth and one craft of the catalog on a circular orbit, with one burn at full throttle in the sequence.
+struct OneBurnMission {
+    const char* name;
+    const char* craft;      // catalog id
+    double altitudeMeters;
+    bool epochEnabled;      // on 2026-01-01 00:00:00 when true
+    double burnStart;       // s
+    double burnDuration;    // s
+};
+inline void ComposeOneBurn(mission::ScenarioDescription& draft, const OneBurnMission& m) {
+    mission::InitScenarioDescription(draft);
+    std::strcpy(draft.scenarioName, m.name);
+    draft.epochEnabled = m.epochEnabled;
+    screens::composer::ComposerScreenState state;
+    char message[256];
+    mission::AddCraft(draft, *mission::FindCatalogEntry("earth"), message, sizeof message);
+    const int32_t craft = mission::AddCraft(draft, *mission::FindCatalogEntry(m.craft), message, sizeof message);
+    draft.bodies[static_cast<size_t>(craft)].altitudeMeters = m.altitudeMeters;
+    screens::composer::PlaceBody(state, draft, craft);
+    mission::SequenceStep burn{};
+    burn.start = m.burnStart;
+    burn.hasDuration = true;
+    burn.duration = m.burnDuration;
+    burn.setEngine = true;
+    burn.engineOn = true;
+    burn.setThrottle = true;
+    burn.throttle = 1.0;
+    std::strcpy(burn.label, "Raise");
+    draft.missionSequence.push_back(burn);
+}
+
+// The draft committed as CREATE MISSION does, and its mission built. False when the draft is refused.
+inline bool BuildComposedMission(mission::ScenarioDescription& description, engine::scene::SimulationScene& scene) {
+    const screens::composer::ComposerResult composed = screens::composer::CommitComposerDraft(description);
+    if (!composed.created) return false;
+    scene = mission::BuildMissionFromSetup(composed.setup, mission::kCustomScenarioId, description.scenarioName,
+                                           composed.realWorldDefaults, composed.note);
+    return true;
+}
+
+// Earth and a crew capsule on a 400 km circular orbit, with one burn in the sequence.
+inline void ComposeRelay(mission::ScenarioDescription& draft) {
+    ComposeOneBurn(draft, {"Relay Test", "vq-crew-capsule", 400000.0, false, 10.0, 20.0});
+}
+
+}  // namespace tavrin::app::testing
