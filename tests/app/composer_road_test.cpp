@@ -530,6 +530,10 @@ const FileCase kFileCases[] = {
      "The scenario's start date \"9999-99-99 99:99:99\" is not a date"},
     {"before the ephemeris", [](mission::ScenarioDescription& d) { SetDate(d, "1899-12-31 23:59:59"); },
      "The scenario's start date \"1899-12-31 23:59:59\" is not a date"},
+    {"the first second after the ephemeris", [](mission::ScenarioDescription& d) { SetDate(d, "2201-01-01 00:00:00"); },
+     "The scenario's start date \"2201-01-01 00:00:00\" is not a date and time from 1900 to 2200"},
+    {"the last second of the ephemeris", [](mission::ScenarioDescription& d) { SetDate(d, "2200-12-31 23:59:59"); },
+     nullptr},
     {"an empty date", [](mission::ScenarioDescription& d) { SetDate(d, ""); },
      "The scenario's start date \"\" is not a date"},
     {"perigee below the surface",
@@ -678,6 +682,6 @@ TEST(ComposerRoad, EveryFileCaseIsRefusedByNameOrFlownSoundOnEveryRoad) {
         for (int i = 0; i < 1000; ++i) app::AdvanceMissionFrame(*taken, kNoKeys, 1.0 / 60.0);
         ExpectFlownSound(taken->scene, taken->controlledCraftId, c.name);
     }
-    EXPECT_EQ(refused, 11);
-    EXPECT_EQ(flown, 3);
+    EXPECT_EQ(refused, 12);
+    EXPECT_EQ(flown, 4);
 }
