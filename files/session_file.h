@@ -1,7 +1,9 @@
 // The session file: one SavedMissionState as JSON text, one member per line, with the engine records
 // written raw (hexadecimal images of their bytes) and their sizes at the head, so a file is taken up
-// only by a build whose records have the same layout. Written through a temporary file and renamed,
-// so a failed save never damages the previous one. Main thread only.
+// only by a build whose records have the same layout. The "scenarioDigest" member names the mission's
+// bodies (mission/mission_digest.h), so a state goes back only into the mission it was saved from; a
+// session written before it was kept has none. Written through a temporary file and renamed, so a
+// failed save never damages the previous one. Main thread only.
 #pragma once
 #include <cstddef>
 #include <cstdint>
