@@ -114,8 +114,8 @@ bool ApplyTleEntry(const ScenarioDescription& description, ScenarioBody& body, c
         char epoch[24];
         FormatCalendarTime(record.epoch, epoch, sizeof epoch);
         SetRefusal(message, messageSize,
-                   "The mission starts " + GapText(seconds) + " the epoch of " + TleSetName(body, record) + " (" + epoch +
-                       "); a TLE places its craft only within " + limit + " days of its epoch.");
+                   "The mission starts " + GapText(seconds) + " the epoch of " + TleSetName(body, record) + " (" +
+                       epoch + "); a TLE places its craft only within " + limit + " days of its epoch.");
         return false;
     }
     engine::tle::TleState state{};

@@ -26,6 +26,7 @@ using namespace tavrin::app;
 namespace fs = std::filesystem;
 using tavrin::platform::testing::ScopedEnvironment;
 using tavrin::platform::testing::ScratchFolder;
+using tavrin::engine::ephemeris::MakeCalendarTime;
 
 namespace {
 
@@ -374,27 +375,27 @@ TEST(HostOperations, SessionsFromAnotherWindowAreRefusedOrSaidOnScreen) {
          "20000 kg); the mission started afresh."},
         // The start date a built-in mission is rebuilt at keeps to the rule every start date keeps to.
         {"dated 9999-12-31",
-         [](tavrin::files::SavedMissionState& s) { s.startDate = tavrin::engine::ephemeris::MakeCalendarTime(9999, 12, 31, 0, 0, 0); },
+         [](tavrin::files::SavedMissionState& s) { s.startDate = MakeCalendarTime(9999, 12, 31, 0, 0, 0); },
          "The saved mission could not be built: The scenario's start date \"9999-12-31 00:00:00\" is not a date and "
          "time from 1900 to 2200 (\"YYYY-MM-DD hh:mm:ss\").",
          ""},
         {"dated 2021-02-31",
-         [](tavrin::files::SavedMissionState& s) { s.startDate = tavrin::engine::ephemeris::MakeCalendarTime(2021, 2, 31, 12, 0, 0); },
+         [](tavrin::files::SavedMissionState& s) { s.startDate = MakeCalendarTime(2021, 2, 31, 12, 0, 0); },
          "The saved mission could not be built: The scenario's start date \"2021-02-31 12:00:00\" is not a date and "
          "time from 1900 to 2200 (\"YYYY-MM-DD hh:mm:ss\").",
          ""},
         {"dated the first second after 2200",
-         [](tavrin::files::SavedMissionState& s) { s.startDate = tavrin::engine::ephemeris::MakeCalendarTime(2201, 1, 1, 0, 0, 0); },
+         [](tavrin::files::SavedMissionState& s) { s.startDate = MakeCalendarTime(2201, 1, 1, 0, 0, 0); },
          "The saved mission could not be built: The scenario's start date \"2201-01-01 00:00:00\" is not a date and "
          "time from 1900 to 2200 (\"YYYY-MM-DD hh:mm:ss\").",
          ""},
         {"dated the last second of 2200",
          [](tavrin::files::SavedMissionState& s) {
-             s.startDate = tavrin::engine::ephemeris::MakeCalendarTime(2200, 12, 31, 23, 59, 59);
+             s.startDate = MakeCalendarTime(2200, 12, 31, 23, 59, 59);
          },
          "", ""},
         {"dated the first second of 1900",
-         [](tavrin::files::SavedMissionState& s) { s.startDate = tavrin::engine::ephemeris::MakeCalendarTime(1900, 1, 1, 0, 0, 0); },
+         [](tavrin::files::SavedMissionState& s) { s.startDate = MakeCalendarTime(1900, 1, 1, 0, 0, 0); },
          "", ""},
         {"another scene body count",
          [](tavrin::files::SavedMissionState& s) {
@@ -438,7 +439,7 @@ TEST(HostOperations, SessionsFromAnotherWindowAreRefusedOrSaidOnScreen) {
     }
     // This program never writes a start date it would refuse to take up.
     tavrin::files::SavedMissionState late = saved;
-    late.startDate = tavrin::engine::ephemeris::MakeCalendarTime(2201, 1, 1, 0, 0, 0);
+    late.startDate = MakeCalendarTime(2201, 1, 1, 0, 0, 0);
     const std::string before = FileBytes(path);
     EXPECT_FALSE(tavrin::files::WriteSession(late, path.c_str(), message));
     EXPECT_EQ(message, "The mission's state cannot be saved: The scenario's start date \"2201-01-01 00:00:00\" is not "
