@@ -121,8 +121,8 @@ bool ApplyTleEntry(const ScenarioDescription& description, ScenarioBody& body, c
     engine::tle::TleState state{};
     if (!engine::tle::TleToState(record, seconds, state, reason, static_cast<int32_t>(sizeof reason))) {
         SetRefusal(message, messageSize,
-                   "SGP4 could not place " + TleSetName(body, record) + " at the mission's start, " +
-                       GapText(seconds) + " its epoch: " + reason + ".");
+                   std::string("SGP4 could not place this satellite at the mission start date: ") + reason +
+                       "; the start is " + GapText(seconds) + " the epoch of " + TleSetName(body, record) + ".");
         return false;
     }
     body.tleDragAreaOverMassM2PerKg = state.ballisticCoefficient;

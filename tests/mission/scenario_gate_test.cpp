@@ -215,8 +215,8 @@ TEST(ScenarioGate, TlePlacementKeepsNearItsSetsEpoch) {
         {"at the set's epoch, undated", "ISS (ZARYA)", kIss2024Line1, kIss2024Line2, nullptr, nullptr},
         {"a day after a set that fell within hours", "SL-14 DEB", kFallingLine1, kFallingLine2,
          "2006-06-20 06:25:41",
-         "Body 2 (\"ISS\") cannot be placed: SGP4 could not place the TLE \"SL-14 DEB\" at the mission's start, "
-         "1.0 days after its epoch: "},
+         "Body 2 (\"ISS\") cannot be placed: SGP4 could not place this satellite at the mission start date: "
+         "satellite has decayed (SGP4 error 6); the start is 1.0 days after the epoch of the TLE \"SL-14 DEB\"."},
     };
     for (const Case& c : kCases) {
         ScenarioDescription d = EarthAndCapsule();
@@ -235,7 +235,7 @@ TEST(ScenarioGate, TlePlacementKeepsNearItsSetsEpoch) {
         EXPECT_EQ(setup.created, flies) << c.name;
         if (c.sentence != nullptr) {
             EXPECT_FALSE(flies) << c.name;
-            EXPECT_EQ(sentence.rfind(c.sentence, 0), 0u) << c.name << ": " << sentence;
+            EXPECT_EQ(sentence, c.sentence) << c.name;
             EXPECT_EQ(setup.refusal, sentence) << c.name;
             continue;
         }
