@@ -114,7 +114,7 @@ TEST_F(PlotsGaps, StretchesWithoutAValueStayEmpty) {
         const ImPlotPlot* plot = FocusedPlot();
         ASSERT_NE(plot, nullptr);
         ASSERT_GT(plot->PlotRect.GetWidth(), 400.0f);
-        if (!c.lineIn[0] && !c.lineIn[2]) {
+        if (std::find(c.lineIn.begin(), c.lineIn.end(), true) == c.lineIn.end()) {
             EXPECT_EQ(LinePixelsBetween(rgba, *plot, -1e9, 1e9), 0) << "a line where nothing has a value";
         }
         for (size_t s = 0; s < c.lineIn.size(); ++s) {
