@@ -1,9 +1,11 @@
 #include "app/mission_runs.h"
 
 #include "app/mission_runtime.h"
+#include "engine/ephemeris/orbital_elements.h"
 #include "files/named_runs.h"
 #include "mission/templates.h"
 #include "screens/recent/recent_missions.h"
+#include "workspace/core/craft_description.h"
 #include "workspace/core/ui_state.h"
 
 #include <cmath>
@@ -112,24 +114,22 @@ files::RunFigures MissionRunFigures(const MissionRuntime& mission) {
         world.hasEngine[craft->engineIndex])
         figures.propellantMass = world.engines[craft->engineIndex].propellantKg;
     const double scale = world.settings.metresPerUnit > 0.0 ? world.settings.metresPerUnit : 1.0;
-    const Vec3 r = reference ? craft->position - reference->position : craft->position;
-    const Vec3 v = reference ? craft->velocity - reference->velocity : craft->velocity;
-    const double rm = std::sqrt(engine::core::Dot(r, r)) * scale;
-    const double vm = std::sqrt(engine::core::Dot(v, v)) * scale;
-    figures.speed = vm;
-    if (!reference || !reference->gravitating || rm <= 0.0) return figures;
+    const Vec3 r = (reference ? craft->position - reference->position : craft->position) * scale;
+    const Vec3 v = (reference ? craft->velocity - reference->velocity : craft->velocity) * scale;
+    figures.speed = std::sqrt(engine::core::Dot(v, v));
+    if (!reference || !reference->gravitating) return figures;
     // mu in SI: the world's G is per cubic world unit.
     const double mu = world.settings.gravitationalConstant * reference->mass * scale * scale * scale;
-    const double energy = 0.5 * vm * vm - mu / rm;
-    if (!(mu > 0.0) || !(energy < 0.0)) return figures;
-    const double a = -mu / (2.0 * energy);
-    const Vec3 h = engine::core::Cross(r, v);
-    const double hm = std::sqrt(engine::core::Dot(h, h)) * scale * scale;
-    const double e = std::sqrt(std::max(0.0, 1.0 - hm * hm / (mu * a)));
+    engine::ephemeris::OrbitalElements elements{};
+    if (!engine::ephemeris::StateToElements(r, v, mu, elements)) return figures;
     const double surface = reference->radius * scale;
+    const double periapsis = engine::ephemeris::PeriapsisRadius(elements) - surface;
+    // An apoapsis and a periapsis by the rule the descriptions follow: a path that meets the ground
+    // (a ball in flight, or at rest on a turning Earth) has neither.
+    if (!workspace::InOrbitAbove(true, periapsis)) return figures;
     figures.hasOrbit = true;
-    figures.apoapsis = a * (1.0 + e) - surface;
-    figures.periapsis = a * (1.0 - e) - surface;
+    figures.apoapsis = engine::ephemeris::ApoapsisRadius(elements) - surface;
+    figures.periapsis = periapsis;
     return figures;
 }
 
@@ -148,10 +148,14 @@ void UpdateMissionRuns(MissionRuntime& mission) {
 void NoteMissionRunTick(MissionRuntime& mission) {
     files::RunStore& runs = mission.runs;
     if (runs.currentRunFlown) return;
-    if (files::NoteRunFirstTick(runs, mission.description->missionSequence, MissionRunFigures(mission))) {
+    const files::RunFigures start = MissionRunFigures(mission);
+    if (files::NoteRunFirstTick(runs, mission.description->missionSequence, start)) {
         std::string message;
         if (!files::WriteRuns(runs, message)) ShowRunsProblem(mission, message);
     }
+    // The run's first sample: a re-run resumes at once, so the frame's own summary comes only after
+    // its ticks, and the start (where a fired ball is fastest) would be missed.
+    files::UpdateRunSummary(runs, start);
 }
 
 void FinishMissionRun(MissionRuntime& mission) {

@@ -35,14 +35,16 @@ void KeepMissionRunsWithFile(MissionRuntime& mission, const std::string& scenari
 // the file's when the read lands.
 void TakeInMissionRunsRead(MissionRuntime& mission, bool wait);
 
-// The live figures of the controlled craft, relative to the reference body, in SI units.
+// The live figures of the controlled craft, relative to the reference body, in SI units. It has an
+// apoapsis and a periapsis only in orbit as the workspace's descriptions say (InOrbitAbove).
 files::RunFigures MissionRunFigures(const MissionRuntime& mission);
 
 // Once per frame: new sequence versions are written, the current run's summary updated.
 void UpdateMissionRuns(MissionRuntime& mission);
 
 // Just before a tick flies: the first tick of a run records the run's starting figures and the
-// sequence version it flies with (a new version is written as in UpdateMissionRuns).
+// sequence version it flies with (a new version is written as in UpdateMissionRuns), and folds
+// those figures into its summary as its first sample.
 void NoteMissionRunTick(MissionRuntime& mission);
 
 // Archives the current run when its clock moved since its first tick: "complete" when every step is

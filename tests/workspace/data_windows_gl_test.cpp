@@ -289,51 +289,8 @@ TEST_F(DataWindows, TimelineShowsABurnsLabelsAtFullWidth) {
     EXPECT_GE(glyphs, 63) << "labels near the right end are missing";
 }
 
-// The lines of text the last frame drew in `colour` with the monospaced font, each read back from
-// its glyphs through the font's atlas: glyphs on one baseline, left to right, spaces left out.
-std::vector<std::string> DrawnMonoLines(ImU32 colour) {
-    ImFont* mono = ui::GetUiFonts().mono;
-    std::map<std::pair<float, float>, ImWchar> glyphs;
-    if (mono != nullptr) {
-        ImFontBaked* baked = mono->GetFontBaked(mono->LegacySize);
-        for (const ImFontGlyph& glyph : baked->Glyphs) glyphs[{glyph.U0, glyph.V0}] = static_cast<ImWchar>(glyph.Codepoint);
-    }
-    std::vector<fixtures::DrawnQuad> quads;
-    for (const fixtures::DrawnQuad& quad : fixtures::DrawnTextQuads())
-        if (quad.colour == colour && glyphs.count({quad.uv0.x, quad.uv0.y}) > 0) quads.push_back(quad);
-    // A line is the glyphs whose bottoms lie within a few pixels (descenders) of its first one.
-    std::sort(quads.begin(), quads.end(), [](const auto& a, const auto& b) { return a.box.y1 < b.box.y1; });
-    std::vector<std::vector<fixtures::DrawnQuad>> lines;
-    for (const fixtures::DrawnQuad& quad : quads) {
-        if (lines.empty() || quad.box.y1 > lines.back().front().box.y1 + 6.0f) lines.emplace_back();
-        lines.back().push_back(quad);
-    }
-    std::vector<std::string> texts;
-    for (std::vector<fixtures::DrawnQuad>& line : lines) {
-        std::sort(line.begin(), line.end(), [](const auto& a, const auto& b) { return a.box.x0 < b.box.x0; });
-        std::string text;
-        for (const fixtures::DrawnQuad& quad : line) {
-            const unsigned c = glyphs[{quad.uv0.x, quad.uv0.y}];
-            if (c < 0x80) {
-                text += static_cast<char>(c);
-            } else if (c < 0x800) {
-                text += static_cast<char>(0xC0 | (c >> 6));
-                text += static_cast<char>(0x80 | (c & 0x3F));
-            } else {
-                text += static_cast<char>(0xE0 | (c >> 12));
-                text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                text += static_cast<char>(0x80 | (c & 0x3F));
-            }
-        }
-        texts.push_back(text);
-    }
-    return texts;
-}
-
-std::string WithoutSpaces(std::string text) {
-    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
-    return text;
-}
+using fixtures::DrawnMonoLines;
+using fixtures::WithoutSpaces;
 
 // A built-in mission with one burn added through the Mission Sequence window's "+  Add" (60 s, from
 // the end of the last step), in the default layout at 1920 x 1080: the timeline draws the last steps'
