@@ -92,6 +92,12 @@ std::unique_ptr<MissionRuntime> StartMission(SimulationScene& built, mission::Sc
     return mission;
 }
 
+std::unique_ptr<MissionRuntime> StartNextMission(SimulationScene& built, mission::ScenarioDescription& description,
+                                                 workspace::WorkspaceUiState& ui) {
+    workspace::ResetWorkspaceUiForMission(ui);
+    return StartMission(built, &description, &ui);
+}
+
 std::unique_ptr<MissionRuntime> StartMission(const std::string& idOrName) {
     SimulationScene built =
         mission::BuildTemplateMission(mission::TemplateIndexFromText(idOrName.c_str()), mission::CurrentUtcDate());
