@@ -41,6 +41,16 @@ static void AddAction(MenuList& list, const char* label, bool enabled, int32_t a
     AddCommand(list, label, ticked, enabled, {MenuCommand_PushAction, action, flag, -1, nullptr}, shortcut);
 }
 
+// An export that the mission may not offer yet: disabled with the Export Center's reason for it.
+static void AddExportAction(MenuList& list, const char* label, const WorkspaceSnapshot& s, int32_t requirement,
+                            int32_t action) {
+    const char* reason = ExportRequirementReason(requirement, s);
+    const bool enabled = reason[0] == '\0';
+    AddAction(list, label, enabled, action);
+    if (!enabled && list.count > 0 && list.entries[list.count - 1].command.action == action)
+        list.entries[list.count - 1].disabledReason = reason;
+}
+
 static void AddSeparator(MenuList& list) { Add(list, MenuEntry_Separator, nullptr, true); }
 
 static void WindowLabel(int32_t window, char (&label)[128]) {
@@ -61,10 +71,10 @@ static void BuildFileMenu(const WorkspaceSnapshot& s, MenuList& list) {
     AddSeparator(list);
     AddAction(list, "Mission Report (PDF)...", true, ActionId_ExportMissionReportPdf);
     AddAction(list, "Mission Report (HTML)...", true, ActionId_ExportMissionReport);
-    AddAction(list, "Telemetry (CSV)...", s.hasRecording, ActionId_ExportTelemetry);
-    AddAction(list, "Closest Approach (CSV)...", s.closestApproachHasResult, ActionId_ExportConjunctionReport);
-    AddAction(list, "Ephemeris (CCSDS OEM)...", ExportRequirementMet(ExportRequirement_DatedRecording, s),
-              ActionId_ExportEphemeris);
+    AddExportAction(list, "Telemetry (CSV)...", s, ExportRequirement_Recording, ActionId_ExportTelemetry);
+    AddExportAction(list, "Closest Approach (CSV)...", s, ExportRequirement_ClosestApproach,
+                    ActionId_ExportConjunctionReport);
+    AddExportAction(list, "Ephemeris (CCSDS OEM)...", s, ExportRequirement_DatedRecording, ActionId_ExportEphemeris);
     AddSeparator(list);
     AddAction(list, "Picture of the Workspace (PNG)...", true, ActionId_ExportPicture);
     Add(list, MenuEntry_EndSubmenu, nullptr, true);
@@ -86,7 +96,7 @@ static void BuildMissionMenu(const WorkspaceSnapshot& s, MenuList& list) {
     AddSeparator(list);
     AddAction(list, s.recordingOn ? "Stop Recording" : "Record Telemetry", true,
               s.recordingOn ? ActionId_StopRecording : ActionId_StartRecording);
-    AddAction(list, "Export Telemetry", s.hasRecording, ActionId_ExportTelemetry);
+    AddExportAction(list, "Export Telemetry", s, ExportRequirement_Recording, ActionId_ExportTelemetry);
     AddAction(list, "Clear Telemetry", true, ActionId_ClearRecording);
     AddSeparator(list);
     AddAction(list, "J2 Perturbation", s.j2Offered, ActionId_SetJ2Enabled, !s.j2Enabled, s.j2Enabled);
