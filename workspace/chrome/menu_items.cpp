@@ -27,18 +27,19 @@ static MenuEntry* Add(MenuList& list, int32_t kind, const char* label, bool enab
     return &entry;
 }
 
-static void AddCommand(MenuList& list, const char* label, bool ticked, bool enabled, MenuCommand command,
-                       const char* shortcut = nullptr) {
+static MenuEntry* AddCommand(MenuList& list, const char* label, bool ticked, bool enabled, MenuCommand command,
+                             const char* shortcut = nullptr) {
     MenuEntry* entry = Add(list, MenuEntry_Item, label, enabled);
-    if (!entry) return;
+    if (!entry) return nullptr;
     entry->ticked = ticked;
     entry->shortcut = shortcut;
     entry->command = command;
+    return entry;
 }
 
-static void AddAction(MenuList& list, const char* label, bool enabled, int32_t action, bool flag = false,
-                      bool ticked = false, const char* shortcut = nullptr) {
-    AddCommand(list, label, ticked, enabled, {MenuCommand_PushAction, action, flag, -1, nullptr}, shortcut);
+static MenuEntry* AddAction(MenuList& list, const char* label, bool enabled, int32_t action, bool flag = false,
+                            bool ticked = false, const char* shortcut = nullptr) {
+    return AddCommand(list, label, ticked, enabled, {MenuCommand_PushAction, action, flag, -1, nullptr}, shortcut);
 }
 
 // An export that the mission may not offer yet: disabled with the Export Center's reason for it.
@@ -46,9 +47,8 @@ static void AddExportAction(MenuList& list, const char* label, const WorkspaceSn
                             int32_t action) {
     const char* reason = ExportRequirementReason(requirement, s);
     const bool enabled = reason[0] == '\0';
-    AddAction(list, label, enabled, action);
-    if (!enabled && list.count > 0 && list.entries[list.count - 1].command.action == action)
-        list.entries[list.count - 1].disabledReason = reason;
+    MenuEntry* entry = AddAction(list, label, enabled, action);
+    if (entry != nullptr && !enabled) entry->disabledReason = reason;
 }
 
 static void AddSeparator(MenuList& list) { Add(list, MenuEntry_Separator, nullptr, true); }
