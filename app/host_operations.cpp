@@ -160,17 +160,22 @@ bool PendingPictureDue(PendingPicture& picture, std::string& path) {
     return true;
 }
 
-void HostOpenWrittenFile(MissionHost& host, uint32_t kind, const char* path) {
-    if (!path || !*path) return;
+bool HostOpenWrittenFile(MissionHost& host, uint32_t kind, const char* path, std::string& message) {
+    message.clear();
+    if (!path || !*path) return true;
     if (kind == ui::ExportKind_HtmlReport || kind == ui::ExportKind_PdfReport) {
         if (std::strlen(path) < screens::kRecentPathBytes) {
             screens::SetRecentReport(path);
             host.lastReportPath = path;
         }
-        platform::OpenWithShell(path);
-        return;
+        char reason[256] = "";
+        if (platform::OpenWithShell(path, reason, sizeof reason)) return true;
+        message = std::string("It could not be opened: ") + reason;
+        return false;
     }
-    platform::RevealInExplorer(path);
+    if (platform::RevealInExplorer(path)) return true;
+    message = "It could not be shown in its folder: neither the file manager nor xdg-open could be started.";
+    return false;
 }
 
 bool HostRemoveRun(MissionHost& host, int32_t runIndex, std::string& message) {

@@ -80,8 +80,9 @@ void HostTakePicture(MissionHost& host, const char* path);
 // Counts the pending picture down by one frame; true with `path` taken from it when due.
 bool PendingPictureDue(PendingPicture& picture, std::string& path);
 // After an export: a report becomes the newest recent mission's report and is opened with its
-// program; any other file is shown in the file manager.
-void HostOpenWrittenFile(MissionHost& host, uint32_t kind, const char* path);
+// program; any other file is shown in the file manager. False, with a sentence in `message`, when the
+// desktop could not be asked to.
+bool HostOpenWrittenFile(MissionHost& host, uint32_t kind, const char* path, std::string& message);
 // Removes archived run `runIndex` and rewrites the runs file.
 bool HostRemoveRun(MissionHost& host, int32_t runIndex, std::string& message);
 

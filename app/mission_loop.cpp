@@ -27,12 +27,13 @@
 #include "app/window_close.h"
 #include "app/workspace_wiring.h"
 #include "assist/assist_pump.h"
-#include "platform/shell.h"
 #include "ui/dev_switches.h"
+#include "ui/export_names.h"
 #include "ui/palette.h"
 #include "ui/ui_frame.h"
 #include "ui/unit_format.h"
 #include "ui/window_picture.h"
+#include "workspace/core/action_exports.h"
 #include "workspace/core/dock_layout.h"
 #include "workspace/core/workspace_frame.h"
 
@@ -81,8 +82,9 @@ static void TakeDuePicture(GLFWwindow* window, MissionHost& host, workspace::Wor
     char message[256] = "";
     // The status line cuts the sentence on a whole character when the path is long.
     if (ui::SaveWindowPicture(window, path.c_str(), message, sizeof message)) {
-        workspace::SetStatusLine(ui, workspace::StatusKind_Success, ("Wrote " + path).c_str());
-        platform::RevealInExplorer(path);
+        std::string whyNotShown;
+        const bool shown = HostOpenWrittenFile(host, ui::ExportKind_Picture, path.c_str(), whyNotShown);
+        workspace::SetWrittenStatusLine(ui, "Wrote ", path.c_str(), shown, whyNotShown.c_str());
     } else {
         workspace::SetStatusLine(ui, workspace::StatusKind_Failure, (std::string("Export failed: ") + message).c_str());
     }

@@ -92,6 +92,12 @@ std::unique_ptr<MissionRuntime> StartMission(SimulationScene& built, mission::Sc
     return mission;
 }
 
+std::unique_ptr<MissionRuntime> StartNextMission(SimulationScene& built, mission::ScenarioDescription& description,
+                                                 workspace::WorkspaceUiState& ui) {
+    workspace::ResetWorkspaceUiForMission(ui);
+    return StartMission(built, &description, &ui);
+}
+
 std::unique_ptr<MissionRuntime> StartMission(const std::string& idOrName) {
     SimulationScene built =
         mission::BuildTemplateMission(mission::TemplateIndexFromText(idOrName.c_str()), mission::CurrentUtcDate());
@@ -253,6 +259,11 @@ FrameTickReport AdvanceMissionFrame(MissionRuntime& mission, const bool (&pilotD
         workspace::SetStatusLine(*mission.ui, workspace::StatusKind_Failure,
                                  "The propagator settings ask for more steps than a frame can take, so the clock runs "
                                  "behind: a coarser accuracy or a longer minimum step lets it keep time.");
+    } else if (report.warpLowered && mission.ui) {
+        char line[workspace::kWorkspaceMessageBytes];
+        std::snprintf(line, sizeof line, "Time warp lowered to %.0fx, the fastest these frames can fly.",
+                      mission.ticks.timeWarp);
+        workspace::SetStatusLine(*mission.ui, workspace::StatusKind_Failure, line);
     }
     if (mission.lookAhead)
         ScheduleTrajectoryPrediction(*mission.lookAhead, mission.scene, mission.controlledCraftId, frameDtSeconds,

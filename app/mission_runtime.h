@@ -97,6 +97,12 @@ std::unique_ptr<MissionRuntime> StartMission(engine::scene::SimulationScene& bui
                                              mission::ScenarioDescription* description,
                                              workspace::WorkspaceUiState* ui = nullptr);
 
+// The shell's next mission on its long-lived workspace state: what belonged to the last mission there
+// (selection, notices, the exit prompt's save line) is cleared first, then the mission starts as above.
+std::unique_ptr<MissionRuntime> StartNextMission(engine::scene::SimulationScene& built,
+                                                 mission::ScenarioDescription& description,
+                                                 workspace::WorkspaceUiState& ui);
+
 // The built-in mission named by text (an index, an id or a title; the default mission for
 // anything else), started as above with a description of its own.
 std::unique_ptr<MissionRuntime> StartMission(const std::string& idOrName);

@@ -111,10 +111,9 @@ int RunApplication() {
         InitScreenFlowContext(description, window, *launcher, *launcherScreen, leaveReason, savedMission, validation,
                               *composer);
     for (;;) {
-        workspace::ResetWorkspaceUiForMission(*workspaceUi);
         ScreenFlowResult chosen{};
         if (!RunScreenFlow(flow, chosen)) break;
-        std::unique_ptr<MissionRuntime> mission = StartMission(chosen.scene, &description, workspaceUi.get());
+        std::unique_ptr<MissionRuntime> mission = StartNextMission(chosen.scene, description, *workspaceUi);
         const MissionLoopResult left = RunMissionLoop(window, *mission, windowData, savedMission);
         mission.reset();
         leaveReason = left.leaveReason;

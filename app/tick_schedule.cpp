@@ -50,6 +50,28 @@ static bool RunTickSubSteps(double tickSpan, const TickHooks& hooks, int32_t& tr
     return true;
 }
 
+// Ticks the accumulator holds, counted as the tick loop spends them.
+static int32_t TicksHeld(double accumulatorSeconds) {
+    int32_t ticks = 0;
+    for (double left = accumulatorSeconds; left >= kTickSeconds && ticks < kSubStepBudget; left -= kTickSeconds)
+        ticks += 1;
+    return ticks;
+}
+
+// The frames cannot keep the warp: a tick is left that the budget has no room for. The warp becomes
+// the fastest whose sub-steps fit in one whole frame's budget across all the ticks this frame
+// brought, so the next frames fly every tick at the warp shown. The wall time this frame could not
+// fly is given up, not owed: flown later it would run the clock faster than the warp shown, and
+// ask the next frame for more ticks than its budget holds.
+static void LowerWarpToTheFrames(TickState& state, FrameTickReport& report) {
+    const int32_t ticksWanted = std::max(1, report.ticksRun + TicksHeld(state.accumulatorSeconds));
+    const int32_t stepsPerTick = std::max(1, kSubStepBudget / ticksWanted);
+    const double kept = stepsPerTick * kLongestSubStepSeconds / kTickSeconds;
+    state.timeWarp = ClampTimeWarp(std::min(state.timeWarp, kept));
+    report.warpLowered = true;
+    state.accumulatorSeconds = std::fmod(state.accumulatorSeconds, kTickSeconds);
+}
+
 FrameTickReport RunFrameTicks(TickState& state, const TickHooks& hooks) {
     assert(hooks.simulatedTime && hooks.nextEventTime && hooks.subStep && hooks.trialSteps && hooks.tickDone);
     FrameTickReport report{};
@@ -64,11 +86,8 @@ FrameTickReport RunFrameTicks(TickState& state, const TickHooks& hooks) {
         const double tickSpan = state.timeWarp / 120.0;
         const int32_t n = NominalSubSteps(tickSpan);
         if (n > budget) {
-            if (budget > 0) {
-                state.timeWarp = ClampTimeWarp(budget * state.timeWarp / n);
-                report.warpLowered = true;
-            }
-            break;  // the accumulator keeps this tick for the next frame
+            LowerWarpToTheFrames(state, report);
+            break;
         }
         if (tickSpan > 0.0 && !RunTickSubSteps(tickSpan, hooks, trialStepsLeft, report)) state.paused = true;
         budget -= n;

@@ -1,9 +1,11 @@
 // The fixed-tick schedule of the workspace frame loop. Wall time accumulates and
 // is spent in ticks of 1/120 s; each tick covers timeWarp / 120 simulated
 // seconds in sub-steps of at most 5 s that end exactly at the next
-// mission-sequence event. A frame may spend 64 nominal sub-steps; a tick that
-// needs more lowers the warp to what is left and waits for the next frame, so a
-// slow frame never spirals into catching up. A frame may also spend 4096 trial
+// mission-sequence event. A frame may spend 64 nominal sub-steps; when a tick
+// finds no room left in them, the warp is lowered to the fastest whose sub-steps
+// fit the whole budget across the ticks of such a frame, and the wall time the
+// frame could not fly is given up rather than owed, so the warp shown is the one
+// flown and a slow frame never spirals into catching up. A frame may also spend 4096 trial
 // steps of the integrator: once its sub-steps have taken that many, the rest of
 // the tick and the frame's wall time are given up and the warp halves, so the
 // clock falls behind instead of the window stopping.
@@ -41,7 +43,7 @@ struct FrameTickReport {
     int32_t ticksDrained;       // paused ticks that only spent wall time
     int32_t nominalSubSteps;    // charged against the budget
     int32_t subStepsTaken;      // actually stepped (may be more: event boundaries)
-    bool warpLowered;           // the budget lowered the warp this frame
+    bool warpLowered;           // the frames could not keep the warp: it was lowered this frame
     bool workCapped;            // the trial-step budget ran out: the clock fell behind this frame
     bool trailDue;              // a tick count that is a multiple of 4 was reached
 };

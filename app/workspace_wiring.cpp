@@ -48,8 +48,11 @@ static bool PrintPdf(void* user, const char* html, const char* path, char* error
 
 static void TakePicture(void* user, const char* path) { HostTakePicture(Host(user), path); }
 
-static void ExportDone(void* user, int32_t kind, const char* path) {
-    HostOpenWrittenFile(Host(user), kind < 0 ? 3u : static_cast<uint32_t>(kind), path);
+static bool ExportDone(void* user, int32_t kind, const char* path, char* error, size_t errorSize) {
+    std::string message;
+    const bool shown = HostOpenWrittenFile(Host(user), kind < 0 ? 3u : static_cast<uint32_t>(kind), path, message);
+    if (!shown) platform::SetMessage(error, errorSize, message);
+    return shown;
 }
 
 static bool Leave(void* user, const char* scenarioPath, char* error, size_t errorSize) {

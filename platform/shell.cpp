@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "platform/child_process.h"
+#include "platform/message.h"
 #include "platform/percent_encode.h"
 
 namespace tavrin::platform {
@@ -47,11 +48,13 @@ bool ShowItemsOverDbus(const fs::path& path) {
     return RunChildProcess(args, options, result, message, sizeof message);
 }
 
-bool OpenWithXdgOpen(const fs::path& target) {
+bool OpenWithXdgOpen(const fs::path& target, char* message = nullptr, size_t messageSize = 0) {
     const std::string text = target.string();
     const char* args[] = {"xdg-open", text.c_str(), nullptr};
-    char message[256];
-    return StartDetachedChildProcess(args, message, sizeof message);
+    char started[256];
+    const bool ok = StartDetachedChildProcess(args, started, sizeof started);
+    SetMessage(message, messageSize, started);
+    return ok;
 }
 
 bool IsWrittenKind(const fs::path& path) {
@@ -74,9 +77,20 @@ bool IsOpenableFolder(const fs::path& path) {
 
 std::string FileUriFromPath(const fs::path& path) { return "file://" + PercentEncode(path.string(), "-._~/"); }
 
-bool OpenWithShell(const fs::path& path) {
-    if (!IsOpenableFolder(path) && !(IsOpenableFile(path) && IsWrittenKind(path))) return false;
-    return OpenWithXdgOpen(path);
+bool OpenWithShell(const fs::path& path) { return OpenWithShell(path, nullptr, 0); }
+
+bool OpenWithShell(const fs::path& path, char* message, size_t messageSize) {
+    SetMessage(message, messageSize, "");
+    if (IsOpenableFolder(path)) return OpenWithXdgOpen(path, message, messageSize);
+    if (!IsOpenableFile(path)) {
+        SetMessage(message, messageSize, "There is no file at that path.");
+        return false;
+    }
+    if (!IsWrittenKind(path)) {
+        SetMessage(message, messageSize, "It is not a kind of file this program writes, so it is not handed on.");
+        return false;
+    }
+    return OpenWithXdgOpen(path, message, messageSize);
 }
 
 bool RevealInExplorer(const fs::path& path) {

@@ -3,6 +3,7 @@
 // and both accept only an existing regular file given as an absolute path, so no text that merely
 // looks like a path (a URL, an option, a command) is ever handed over.
 #pragma once
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -15,6 +16,8 @@ namespace tavrin::platform {
 // is not an absolute path of an existing folder or regular file of those kinds, or xdg-open cannot
 // start.
 bool OpenWithShell(const std::filesystem::path& path);
+// The same, with the reason in `message` when it fails: one sentence that names what failed.
+bool OpenWithShell(const std::filesystem::path& path, char* message, size_t messageSize);
 
 // Shows the file selected in the file manager: the D-Bus call org.freedesktop.FileManager1.ShowItems
 // (through dbus-send) when a session bus is there, else xdg-open on the file's folder. False when the

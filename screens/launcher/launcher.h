@@ -100,6 +100,9 @@ void DrawLauncherPageMenu(void* userData);
 // Resumes the entry's session, else opens its scenario in the Composer, else
 // starts its template; a scenario that cannot be read leaves a notice.
 void OpenRecentMission(LauncherScreenState& screen, const RecentMission& entry, LauncherResult& result);
+// OPEN LAST REPORT: the report goes to the program the desktop opens it with; when that cannot be
+// done, the notice names the report and says why.
+void OpenRecentReport(LauncherScreenState& screen, const char* reportPath);
 // The open dialog for a scenario file; true when one was chosen (its read started).
 bool OpenScenarioDialog(GLFWwindow* window, LauncherScreenState& screen);
 // A scenario file for the Composer is read beside the frame, as a large one takes longer than a frame;

@@ -15,6 +15,7 @@
 #include "mission/templates.h"
 #include "platform/file_dialogs.h"
 #include "platform/folders.h"
+#include "platform/shell.h"
 #include "screens/launcher/launcher.h"
 
 namespace tavrin::screens {
@@ -46,6 +47,20 @@ void OpenRecentMission(LauncherScreenState& screen, const RecentMission& entry, 
         result.startTemplate = true;
         result.templateIndex = position;
     }
+}
+
+void OpenRecentReport(LauncherScreenState& screen, const char* reportPath) {
+    screen.notice.clear();
+    const char* path = reportPath != nullptr ? reportPath : "";
+    char reason[256] = "";
+    if (RecentReportCanOpen(path)) {
+        if (platform::OpenWithShell(path, reason, sizeof reason)) return;
+    } else {
+        engine::core::CopyTextField(reason, sizeof reason,
+                                    RecentFileIsThere(path) ? "It is not a report this program writes."
+                                                            : "The file is not there any more.");
+    }
+    screen.notice = "The report " + FileNotOpenedSentence(path, reason);
 }
 
 bool OpenScenarioDialog(GLFWwindow* window, LauncherScreenState& screen) {

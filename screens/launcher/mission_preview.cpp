@@ -10,7 +10,6 @@
 #include <imgui.h>
 
 #include "engine/ephemeris/ephemeris.h"
-#include "platform/shell.h"
 #include "screens/launcher/launcher_globe.h"
 #include "screens/launcher/launcher_window.h"
 #include "ui/fonts.h"
@@ -142,7 +141,7 @@ void DrawMissionPreview(const RecentMission& entry, bool available, ImVec2 posit
     const float reportWidth = MeasureChipWidth("OPEN LAST REPORT", 1) + 16;
     if (DrawStyledButton("##last_report", {x + mainWidth + 12, buttonY}, {reportWidth, 36}, "OPEN LAST REPORT", 1,
                          hasReport))
-        platform::OpenWithShell(entry.reportPath);
+        OpenRecentReport(screen, entry.reportPath);
     ShowTooltip(hasReport ? entry.reportPath
                           : "No report has been written from this mission yet. File > Export in the workspace writes one.");
 }

@@ -244,10 +244,12 @@ TEST(ComposerRoad, ContinuedMissionSavesBackIntoItsOwnFileAndEntry) {
         std::ofstream(report) << "<html></html>\n";
         {
             // The export's own step after writing the report; with no program on the path to open it,
-            // it only notes the report.
+            // it notes the report and says why it did not open.
             ScopedEnvironment noPrograms;
             noPrograms.Set("PATH", home.Path().string());
-            app::HostOpenWrittenFile(visit.host, ui::ExportKind_HtmlReport, report.c_str());
+            std::string why;
+            EXPECT_FALSE(app::HostOpenWrittenFile(visit.host, ui::ExportKind_HtmlReport, report.c_str(), why));
+            EXPECT_EQ(why, "It could not be opened: The program xdg-open could not be started.");
         }
         ASSERT_TRUE(visit.SaveAndQuit()) << ui->saveMessage;
         EXPECT_EQ(std::string(ui->saveMessage), "Saved to " + firstFile);

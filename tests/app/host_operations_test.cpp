@@ -21,6 +21,7 @@
 #include "mission/templates.h"
 #include "platform/file_dialogs.h"
 #include "tests/platform/scoped_environment.h"
+#include "ui/export_names.h"
 
 using namespace tavrin::app;
 namespace fs = std::filesystem;
@@ -148,6 +149,33 @@ TEST(HostOperations, PictureIsTakenTwoFramesLater) {
     EXPECT_TRUE(PendingPictureDue(host.picture, path));
     EXPECT_EQ(path, "/tmp/picture.png");
     EXPECT_FALSE(PendingPictureDue(host.picture, path));  // taken once
+}
+
+// A file written by an export goes to the desktop: a report opened, anything else shown in its folder.
+// With no desktop program to start (none on the path, no session bus), the host says why.
+TEST(HostOperations, AWrittenFileTheDesktopCannotTakeIsSaid) {
+    ScratchFolder scratch("tavrin_host_open");
+    ScopedEnvironment environment;
+    environment.Set("HOME", scratch.Path().string());
+    environment.Set("PATH", scratch.Path().string());
+    environment.Unset("DBUS_SESSION_BUS_ADDRESS");
+    environment.Unset("XDG_RUNTIME_DIR");
+    auto mission = StartMission("earth-orbit");
+    MissionHost host = HostFor(*mission);
+    struct Case { const char* name; uint32_t kind; const char* file; const char* message; };
+    const Case kCases[] = {
+        {"report", tavrin::ui::ExportKind_HtmlReport, "report.html",
+         "It could not be opened: The program xdg-open could not be started."},
+        {"picture", tavrin::ui::ExportKind_Picture, "workspace.png",
+         "It could not be shown in its folder: neither the file manager nor xdg-open could be started."},
+    };
+    for (const Case& c : kCases) {
+        const fs::path file = scratch.Path() / c.file;
+        std::ofstream(file) << "x";
+        std::string message = "stale";
+        EXPECT_FALSE(HostOpenWrittenFile(host, c.kind, file.c_str(), message)) << c.name;
+        EXPECT_EQ(message, c.message) << c.name;
+    }
 }
 
 TEST(HostOperations, SaveWithStateAndTakeItUpAgain) {

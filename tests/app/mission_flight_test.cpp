@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/mission_runtime.h"
+#include "app/shortcuts.h"
 #include "app/tick_schedule.h"
 #include "engine/core/world_step.h"
 #include "engine/scene/simulation_scene.h"
@@ -104,7 +105,36 @@ TEST(ShellFlight, LargestWarpIsLoweredToTheBudget) {
     const FrameTickReport report = AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0 + 1e-9);
     EXPECT_TRUE(report.warpLowered);
     EXPECT_LE(report.nominalSubSteps, 64);
-    EXPECT_NEAR(mission->ticks.timeWarp, 9.0 * 32768.0 / 55.0, 1e-9);
+    // Two ticks a frame of 32 sub-steps of 5 s: the warp a whole frame's budget keeps, and the status says so.
+    EXPECT_EQ(mission->ticks.timeWarp, 19200.0);
+    EXPECT_STREQ(mission->ui->statusText, "Time warp lowered to 19200x, the fastest these frames can fly.");
+    EXPECT_EQ(mission->ui->statusKind, tavrin::workspace::StatusKind_Failure);
+}
+
+// The real flight on frames of 1/7.5 s with = tapped every other frame through the shortcut handling:
+// once the warp is at its ceiling, the world's clock runs at the warp shown and no wall time is owed.
+TEST(ShellFlight, WarpShownIsTheWarpFlownOnSlowFrames) {
+    auto mission = StartMission("earth-orbit");
+    SetMissionPaused(*mission, false);
+    ShortcutLatches latches{};
+    const double frameSeconds = 1.0 / 7.5;
+    double startClock = 0.0, shownSum = 0.0, mostOwed = 0.0;
+    const int frames = 60, measured = 30;
+    for (int frame = 0; frame < frames; ++frame) {
+        ShortcutInput input{};
+        input.down[ShortcutKey_Equal] = frame % 2 == 0;
+        const ShortcutActions keys = DecideShortcuts(input, latches);
+        mission->ticks.timeWarp = ApplyWarpKeys(mission->ticks.timeWarp, keys.warpUp, keys.warpDown);
+        if (frame == frames - measured) startClock = mission->scene.world.settings.time;
+        AdvanceMissionFrame(*mission, kNoKeys, frameSeconds);
+        mostOwed = std::max(mostOwed, mission->ticks.accumulatorSeconds);
+        if (frame >= frames - measured) shownSum += mission->ticks.timeWarp;
+    }
+    const double shown = shownSum / measured;
+    const double flown = (mission->scene.world.settings.time - startClock) / (measured * frameSeconds);
+    EXPECT_NEAR(shown / flown, 1.0, 0.1) << "shown " << shown << ", flown " << flown;
+    EXPECT_LT(mostOwed, kFrameDtCapSeconds);
+    EXPECT_STREQ(mission->ui->statusText, "Time warp lowered to 2400x, the fastest these frames can fly.");
 }
 
 // Settings no accuracy can meet (1e-300, no minimum step) once stopped the window for a minute; one

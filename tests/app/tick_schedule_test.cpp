@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
 
+#include "app/shortcuts.h"
 #include "app/tick_schedule.h"
 
 using namespace tavrin::app;
@@ -63,12 +65,20 @@ TEST(TickSchedule, LargestWarpLowersItselfToTheBudget) {
     EXPECT_EQ(report.ticksRun, 1);
     EXPECT_EQ(report.nominalSubSteps, 55);
     EXPECT_TRUE(report.warpLowered);
-    EXPECT_DOUBLE_EQ(state.timeWarp, 9.0 * 32768.0 / 55.0);  // about 5362
-    EXPECT_NEAR(state.accumulatorSeconds, 1.0 / 120.0, 1e-8);  // the second tick waits
+    // Two ticks a frame of 32 sub-steps of 5 s each: what a whole frame's budget keeps.
+    EXPECT_DOUBLE_EQ(state.timeWarp, 19200.0);
+    EXPECT_LT(state.accumulatorSeconds, 1e-8);  // the second tick is given up, not owed
     // 273.07 s in sub-steps of at most 5 s: 54 of 5 s and one remainder.
     ASSERT_EQ(world.steps.size(), 55u);
     for (double h : world.steps) EXPECT_LE(h, 5.0);
     EXPECT_NEAR(world.time, 32768.0 / 120.0, 1e-9);
+    // The next frame flies both its ticks at the warp shown, in the whole budget.
+    AccumulateFrameTime(state, 1.0 / 60.0 + 1e-9);
+    const FrameTickReport next = RunFrameTicks(state, HooksFor(world));
+    EXPECT_EQ(next.ticksRun, 2);
+    EXPECT_EQ(next.nominalSubSteps, 64);
+    EXPECT_FALSE(next.warpLowered);
+    EXPECT_NEAR(world.time, 32768.0 / 120.0 + 19200.0 / 60.0, 1e-6);
 }
 
 TEST(TickSchedule, SubStepsEndExactlyAtSequenceEvents) {
@@ -111,6 +121,44 @@ TEST(TickSchedule, TrialStepBudgetMakesTheClockFallBehind) {
         EXPECT_EQ(state.timeWarp, c.warp) << c.name;
         EXPECT_TRUE(!c.capped || state.accumulatorSeconds == 0.0) << c.name;
         EXPECT_LT(world.time, 20.0 + 1e-9) << c.name;
+    }
+}
+
+// Frames too slow for the warp asked: the engineer taps = (down one frame, up the next) through the
+// shortcut handling while each frame lasts 1/7.5 s or 1/20 s. The warp shown after each frame must be
+// the one the world's clock runs at, and the wall time owed must never pile up.
+TEST(TickSchedule, WarpShownIsTheWarpFlownOnSlowFrames) {
+    struct Case { const char* name; double frameSeconds; double lowestKeptWarp; };
+    const Case kCases[] = {
+        // 64 sub-steps of 5 s spread over the ticks of one frame: 16 ticks of 4, 6 ticks of 10.
+        {"7.5 frames a second", 1.0 / 7.5, 1800.0},
+        {"20 frames a second", 1.0 / 20.0, 5400.0},
+    };
+    for (const Case& c : kCases) {
+        FakeWorld world;
+        TickState state{0.0, 1.0, false, 0};
+        ShortcutLatches latches{};
+        double wall = 0.0, mostOwed = 0.0;
+        double windowStartTime = 0.0, windowStartWall = 0.0, shownSum = 0.0;
+        int windowFrames = 0, frames = 600;
+        for (int frame = 0; frame < frames; ++frame) {
+            ShortcutInput input{};
+            input.down[ShortcutKey_Equal] = frame % 2 == 0;
+            const ShortcutActions keys = DecideShortcuts(input, latches);
+            state.timeWarp = ApplyWarpKeys(state.timeWarp, keys.warpUp, keys.warpDown);
+            AccumulateFrameTime(state, c.frameSeconds);
+            RunFrameTicks(state, HooksFor(world));
+            wall += c.frameSeconds;
+            mostOwed = std::max(mostOwed, state.accumulatorSeconds);
+            if (frame == frames - 200) windowStartTime = world.time, windowStartWall = wall;
+            if (frame > frames - 200) shownSum += state.timeWarp, windowFrames += 1;
+        }
+        // Over the last 200 frames the warp is at its ceiling, raised and held there by the frames.
+        const double shown = shownSum / windowFrames;
+        const double flown = (world.time - windowStartTime) / (wall - windowStartWall);
+        EXPECT_NEAR(shown / flown, 1.0, 0.1) << c.name << ": shown " << shown << ", flown " << flown;
+        EXPECT_GE(state.timeWarp, c.lowestKeptWarp) << c.name;
+        EXPECT_LT(mostOwed, kFrameDtCapSeconds) << c.name;
     }
 }
 

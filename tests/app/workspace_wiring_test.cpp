@@ -2,8 +2,10 @@
 // headless built-in mission.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "app/mission_runs.h"
@@ -11,6 +13,8 @@
 #include "files/session_path.h"
 #include "engine/ephemeris/calendar_time.h"
 #include "files/telemetry_export.h"
+#include "mission/calendar_text.h"
+#include "mission/templates.h"
 #include "platform/file_dialogs.h"
 #include "tests/files/python_reader.h"
 #include "tests/platform/scoped_environment.h"
@@ -194,6 +198,53 @@ TEST(WorkspaceWiring, EveryRecordedObjectHoldsBothVehiclesOfAConjunction) {
     EXPECT_NE(output.find(std::string(other->name) + "|Run 1|"), std::string::npos) << output;
     EXPECT_NE(output.find(std::string("OEM ") + craft->name + "|"), std::string::npos) << output;
     EXPECT_EQ(output.find(std::string("OEM ") + other->name + "|"), std::string::npos) << output;
+}
+
+}  // namespace
+
+namespace {
+
+// The workspace's interface state outlives a mission; what it says of one mission does not. A mission
+// flown with notices raised (the run history's re-run, the status line's lowered warp, the pause
+// notice) is left, and the shell starts the next one on the same state: it opens with none of them.
+TEST(WorkspaceWiring, ANewMissionOpensWithoutTheLastOnesNotices) {
+    ScratchFolder home("tavrin_wiring_notices");
+    ScopedEnvironment environment;
+    environment.Set("HOME", home.Path().string());
+    environment.Unset("XDG_CONFIG_HOME");
+    auto ui = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
+    mission::ScenarioDescription description;
+    mission::InitScenarioDescription(description);
+    const mission::CalendarTime today = mission::CurrentUtcDate();
+    engine::scene::SimulationScene first = mission::BuildTemplateMission(mission::TemplateIndexFromText("earth-orbit"), today);
+    auto flown = StartNextMission(first, description, *ui);
+    OpenMissionRuns(*flown, true, nullptr);
+    MissionHost host{};
+    host.mission = flown.get();
+    bool leave = false, quit = false;
+    workspace::ActionTargets targets = MakeActionTargets(*flown, nullptr, &leave, &quit);
+    workspace::ActionQueue queue;
+    workspace::ResetActionQueue(queue);
+    workspace::PushActionRequest(queue, Request(workspace::ActionId_RerunSequence));
+    workspace::PushActionRequest(queue, Request(workspace::ActionId_SetPaused, false));
+    workspace::PushActionRequest(queue, Request(workspace::ActionId_SetTimeScale, false, 32768.0));
+    workspace::ExecuteActionQueue(queue, targets, MakeHostCallbacks(host));
+    AdvanceMissionFrame(*flown, kNoKeys, 1.0 / 60.0 + 1e-9);
+    std::snprintf(ui->stopReason, sizeof ui->stopReason, "Paused at T+%.0f s: a step could not meet the propagator accuracy",
+                  flown->scene.world.settings.time);
+    ASSERT_STREQ(ui->runHistoryMessage, "Flying the current sequence again from T+0.");
+    ASSERT_NE(ui->statusText[0], '\0');
+    FinishMissionRun(*flown);
+    flown.reset();
+
+    engine::scene::SimulationScene next = mission::BuildTemplateMission(mission::TemplateIndexFromText("earth-moon"), today);
+    auto opened = StartNextMission(next, description, *ui);
+    OpenMissionRuns(*opened, true, nullptr);
+    EXPECT_STREQ(ui->runHistoryMessage, "");
+    EXPECT_FALSE(ui->runHistoryFailed);
+    EXPECT_STREQ(ui->statusText, "");
+    EXPECT_EQ(ui->statusKind, workspace::StatusKind_None);
+    EXPECT_STREQ(ui->stopReason, "");
 }
 
 }  // namespace

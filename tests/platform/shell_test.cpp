@@ -151,3 +151,31 @@ TEST(Shell, FileUriFromPath) {
     };
     for (const Case& c : kCases) EXPECT_EQ(FileUriFromPath(c.path), c.uri) << c.name;
 }
+
+// An open that fails says why, in one sentence the caller shows.
+TEST(Shell, AFailedOpenSaysWhy) {
+    ScratchFolder scratch("tavrin_shell_why");
+    std::ofstream(scratch.Path() / "report.html") << "x";
+    std::ofstream(scratch.Path() / "run.sh") << "x";
+    fs::create_directories(scratch.Path() / "no-programs");
+    struct Case { const char* name; fs::path path; bool withOpener; bool opened; const char* message; };
+    const Case kCases[] = {
+        {"opened", scratch.Path() / "report.html", true, true, ""},
+        {"missing file", scratch.Path() / "absent.html", true, false, "There is no file at that path."},
+        {"a kind never handed on", scratch.Path() / "run.sh", true, false,
+         "It is not a kind of file this program writes, so it is not handed on."},
+        {"no opener to start", scratch.Path() / "report.html", false, false, "The program xdg-open could not be started."},
+    };
+    for (const Case& c : kCases) {
+        ScopedEnvironment environment;
+        ProgramStubs stubs(scratch.Path(), environment);
+        if (c.withOpener) stubs.Add("xdg-open", "exit 0");
+        else environment.Set("PATH", (scratch.Path() / "no-programs").string());
+        char message[256] = "stale";
+        EXPECT_EQ(OpenWithShell(c.path, message, sizeof message), c.opened) << c.name;
+        EXPECT_STREQ(message, c.message) << c.name;
+        if (c.opened) {
+            EXPECT_TRUE(stubs.AwaitCall("xdg-open")) << c.name;
+        }
+    }
+}

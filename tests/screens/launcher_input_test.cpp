@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_internal.h>
 
+#include "engine/core/text_field.h"
 #include "files/scenario_file.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
@@ -23,6 +25,7 @@
 #include "screens/launcher/launcher.h"
 #include "screens/launcher/launcher_window.h"
 #include "tests/platform/require_display.h"
+#include "tests/platform/scoped_environment.h"
 #include "tests/render/gl_test_context.h"
 #include "ui/fonts.h"
 #include "ui/kit_text.h"
@@ -224,6 +227,43 @@ TEST_F(LauncherInput, ANewVisitForgetsAnEarlierNotice) {
     glfwSetWindowShouldClose(gl.window, GLFW_FALSE);
     EXPECT_TRUE(screen.notice.empty()) << screen.notice;
     EXPECT_FALSE(left.openComposer);
+}
+
+// OPEN LAST REPORT says why when the report does not open: here the desktop's opener cannot be started
+// (no program on the search path), clicked for real; and, by the same call, the report gone by then.
+TEST_F(LauncherInput, AReportThatDoesNotOpenIsSaid) {
+    tavrin::platform::testing::ScratchFolder folder("tavrin_last_report");
+    const std::filesystem::path report = folder.Path() / "mission_report.html";
+    std::ofstream(report) << "<html></html>\n";
+    std::filesystem::create_directories(folder.Path() / "no-programs");
+    tavrin::platform::testing::ScopedEnvironment environment;
+    environment.Set("PATH", (folder.Path() / "no-programs").string());
+    AddRecentByKey(state, "earth-orbit", 100);
+    tavrin::engine::core::CopyTextField(state.entries[0].reportPath, sizeof state.entries[0].reportPath,
+                                        report.c_str());
+    RefreshRecentAvailability(state, true);
+    Frame();
+    // The button's place follows the preview card's text: found by sliding the mouse along its row.
+    ImVec2 button{-1.0f, -1.0f};
+    for (float y = 300.0f; y < 460.0f && button.x < 0.0f; y += 12.0f) {
+        for (float x = 120.0f; x < kWidth && button.x < 0.0f; x += 16.0f) {
+            ImGui::GetIO().AddMousePosEvent(x, y);
+            Frame();
+            for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+                if (ImGui::GetCurrentContext()->HoveredId != 0 &&
+                    ImGui::GetCurrentContext()->HoveredId == window->GetID("##last_report"))
+                    button = {x, y};
+        }
+    }
+    ASSERT_GE(button.x, 0.0f) << "OPEN LAST REPORT was not found";
+    Click(button);
+    EXPECT_EQ(screen.notice,
+              "The report mission_report.html could not be opened: The program xdg-open could not be started.");
+    EXPECT_FALSE(result.resume || result.startTemplate || result.openComposer);
+
+    std::filesystem::remove(report);
+    OpenRecentReport(screen, report.c_str());
+    EXPECT_EQ(screen.notice, "The report mission_report.html could not be opened: The file is not there any more.");
 }
 
 TEST_F(LauncherInput, NavigationRowsSwitchPages) {

@@ -33,6 +33,7 @@ struct FakeHost {
     std::string chosenPath;
     bool leaveAnswer = true;
     bool runAnswer = true;
+    bool openAnswer = true;          // the desktop opened or showed the file written
     uint64_t plotted = 0;
     bool paused = false;
 };
@@ -64,7 +65,11 @@ ActionHostCallbacks MakeCallbacks(FakeHost& host) {
         return std::string("<html>report</html>");
     };
     c.takePicture = [](void* u, const char* path) { Host(u).calls.push_back(std::string("picture ") + path); };
-    c.exportDone = [](void* u, int32_t kind, const char*) { Host(u).calls.push_back("done " + std::to_string(kind)); };
+    c.exportDone = [](void* u, int32_t kind, const char*, char* error, size_t size) {
+        Host(u).calls.push_back("done " + std::to_string(kind));
+        if (!Host(u).openAnswer) std::snprintf(error, size, "%s", "It could not be opened: The program xdg-open could not be started.");
+        return Host(u).openAnswer;
+    };
     c.leave = [](void* u, const char* scenarioPath, char* error, size_t size) {
         Host(u).calls.push_back(std::string("leave ") + (scenarioPath ? "with file" : "without file"));
         if (!Host(u).leaveAnswer) std::snprintf(error, size, "%s", "The session could not be written.");
@@ -354,6 +359,13 @@ TEST_F(ExportFolder, TelemetryAndReports) {
     std::ifstream written(f.host.chosenPath);
     std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "<html>report</html>");
+
+    // Written, but the desktop could not open it: the line says both, by the file's name.
+    f.host.openAnswer = false;
+    f.Run({MakeActionRequest(ActionId_ExportMissionReport)});
+    EXPECT_EQ(f.ui.statusKind, StatusKind_Failure);
+    EXPECT_STREQ(f.ui.statusText, "Wrote report.html. It could not be opened: The program xdg-open could not be started.");
+    f.host.openAnswer = true;
 
     // Without the print callback the PDF fails with its sentence.
     f.host.calls.clear();

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "tests/workspace/workspace_gl_harness.h"
 #include "workspace/chrome/presentation_mode.h"
@@ -179,6 +180,58 @@ TEST_F(WorkspaceChrome, PresentationModeKeysAndControls) {
     ImGui::GetIO().AddKeyEvent(ImGuiKey_B, false);
     Frame(source);
     EXPECT_FALSE(ui.presentationHide);
+}
+
+
+// File > Export: an export the mission does not offer yet is disabled, and hovering it shows the reason
+// the Export Center gives (this mission has no start date, no recording and one craft). The mouse
+// slides down the Export sub-menu; over each disabled item a tooltip opens that holds its reason,
+// glyph for glyph in count.
+TEST_F(WorkspaceChrome, DisabledExportItemsSayWhyOnHover) {
+    SnapshotSource source("earth-orbit");
+    source.scene.dated = false;
+    SetToolWindowOpen(ui, ToolWindow_ExportCenter, false);
+    // Tooltips at once: injected frames carry no real time for the hover delay to pass.
+    ImGui::GetStyle().HoverFlagsForTooltipMouse = ImGuiHoveredFlags_AllowWhenDisabled;
+    const WorkspaceSnapshot& snapshot = source.Build(ui);
+    struct Item { const char* label; int32_t requirement; float hoveredAt; size_t glyphs; };
+    Item items[] = {{"Telemetry (CSV)...", ExportRequirement_Recording, -1.0f, 0},
+                    {"Closest Approach (CSV)...", ExportRequirement_ClosestApproach, -1.0f, 0},
+                    {"Ephemeris (CCSDS OEM)...", ExportRequirement_DatedRecording, -1.0f, 0}};
+    for (int i = 0; i < 3; ++i) Frame(source);
+    const ImVec2 bar = WindowCorner("##tavrin_menu_bar");
+    ASSERT_GE(bar.x, 0.0f);
+    Click(source, bar.x + 24.0f, bar.y + 19.0f);  // File, the bar's first menu
+    const ImGuiWindow* file = ImGui::FindWindowByName("###Menu_00");
+    ASSERT_TRUE(file != nullptr && file->Active) << "the File menu did not open";
+    ImGuiWindow* exports = nullptr;
+    for (float y = file->Pos.y + 4.0f; y < file->Pos.y + file->Size.y && exports == nullptr; y += 6.0f) {
+        Frame(source, file->Pos.x + 40.0f, y, false);
+        Frame(source, file->Pos.x + 40.0f, y, false);
+        exports = ImGui::FindWindowByName("###Menu_01");
+        if (exports != nullptr && !exports->Active) exports = nullptr;
+    }
+    ASSERT_NE(exports, nullptr) << "the Export sub-menu did not open";
+    const ImVec2 from = exports->Pos, size = exports->Size;
+    for (float y = from.y + 3.0f; y < from.y + size.y; y += 5.0f) {
+        Frame(source, from.x + 60.0f, y, false);
+        Frame(source, from.x + 60.0f, y, false);
+        for (Item& item : items) {
+            if (item.hoveredAt >= 0.0f || ImGui::GetCurrentContext()->HoveredId != exports->GetID(item.label)) continue;
+            item.hoveredAt = y;
+            for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+                if ((window->Flags & ImGuiWindowFlags_Tooltip) && window->Active)
+                    item.glyphs = fixtures::DrawnTextQuads(window->DrawList).size();
+            if (item.requirement == ExportRequirement_DatedRecording) Capture("chrome_file_export_reason.png");
+        }
+    }
+    for (const Item& item : items) {
+        const std::string reason = ExportRequirementReason(item.requirement, snapshot);
+        ASSERT_FALSE(reason.empty()) << item.label << " is offered";
+        EXPECT_GE(item.hoveredAt, 0.0f) << item.label << " was never hovered";
+        EXPECT_EQ(item.glyphs, reason.size() - std::count(reason.begin(), reason.end(), ' '))
+            << item.label << ": no tooltip holding \"" << reason << "\"";
+    }
 }
 
 // The simulation notice (a saved state that did not fit, a step that missed its accuracy) is drawn

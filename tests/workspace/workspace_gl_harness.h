@@ -165,17 +165,19 @@ protected:
 };
 
 // The glyphs (and pictures) of the frame as drawn: every quad the draw data holds whose corners form
-// an upright rectangle textured from the font atlas (not its white pixel), with its colour.
+// an upright rectangle textured from the font atlas (not its white pixel), with its colour. Given a
+// draw list (a window's), the quads of that list alone.
 struct DrawnQuad {
     ScreenBox box;
     ImU32 colour;
     ImVec2 uv0;                    // where the glyph's picture starts in the atlas
 };
-inline std::vector<DrawnQuad> DrawnTextQuads() {
+inline std::vector<DrawnQuad> DrawnTextQuads(const ImDrawList* only = nullptr) {
     std::vector<DrawnQuad> quads;
     const ImDrawData* data = ImGui::GetDrawData();
     const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
     for (int32_t l = 0; data != nullptr && l < data->CmdListsCount; ++l) {
+        if (only != nullptr && data->CmdLists[l] != only) continue;
         const ImVector<ImDrawVert>& v = data->CmdLists[l]->VtxBuffer;
         for (int32_t i = 0; i + 3 < v.Size;) {
             const ImDrawVert& a = v[i];

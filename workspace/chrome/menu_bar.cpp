@@ -29,6 +29,7 @@ static void DrawMenuList(const MenuList& list, MenuBarContext& context) {
         default:
             if (ui::DrawMenuItem(entry.label, entry.shortcut, entry.ticked, entry.enabled))
                 ApplyMenuCommand(entry.command, *context.uiState, *context.queue);
+            if (!entry.enabled && entry.disabledReason != nullptr) ui::ShowTooltip(entry.disabledReason);
             break;
         }
     }

@@ -27,18 +27,28 @@ static MenuEntry* Add(MenuList& list, int32_t kind, const char* label, bool enab
     return &entry;
 }
 
-static void AddCommand(MenuList& list, const char* label, bool ticked, bool enabled, MenuCommand command,
-                       const char* shortcut = nullptr) {
+static MenuEntry* AddCommand(MenuList& list, const char* label, bool ticked, bool enabled, MenuCommand command,
+                             const char* shortcut = nullptr) {
     MenuEntry* entry = Add(list, MenuEntry_Item, label, enabled);
-    if (!entry) return;
+    if (!entry) return nullptr;
     entry->ticked = ticked;
     entry->shortcut = shortcut;
     entry->command = command;
+    return entry;
 }
 
-static void AddAction(MenuList& list, const char* label, bool enabled, int32_t action, bool flag = false,
-                      bool ticked = false, const char* shortcut = nullptr) {
-    AddCommand(list, label, ticked, enabled, {MenuCommand_PushAction, action, flag, -1, nullptr}, shortcut);
+static MenuEntry* AddAction(MenuList& list, const char* label, bool enabled, int32_t action, bool flag = false,
+                            bool ticked = false, const char* shortcut = nullptr) {
+    return AddCommand(list, label, ticked, enabled, {MenuCommand_PushAction, action, flag, -1, nullptr}, shortcut);
+}
+
+// An export that the mission may not offer yet: disabled with the Export Center's reason for it.
+static void AddExportAction(MenuList& list, const char* label, const WorkspaceSnapshot& s, int32_t requirement,
+                            int32_t action) {
+    const char* reason = ExportRequirementReason(requirement, s);
+    const bool enabled = reason[0] == '\0';
+    MenuEntry* entry = AddAction(list, label, enabled, action);
+    if (entry != nullptr && !enabled) entry->disabledReason = reason;
 }
 
 static void AddSeparator(MenuList& list) { Add(list, MenuEntry_Separator, nullptr, true); }
@@ -61,10 +71,10 @@ static void BuildFileMenu(const WorkspaceSnapshot& s, MenuList& list) {
     AddSeparator(list);
     AddAction(list, "Mission Report (PDF)...", true, ActionId_ExportMissionReportPdf);
     AddAction(list, "Mission Report (HTML)...", true, ActionId_ExportMissionReport);
-    AddAction(list, "Telemetry (CSV)...", s.hasRecording, ActionId_ExportTelemetry);
-    AddAction(list, "Closest Approach (CSV)...", s.closestApproachHasResult, ActionId_ExportConjunctionReport);
-    AddAction(list, "Ephemeris (CCSDS OEM)...", ExportRequirementMet(ExportRequirement_DatedRecording, s),
-              ActionId_ExportEphemeris);
+    AddExportAction(list, "Telemetry (CSV)...", s, ExportRequirement_Recording, ActionId_ExportTelemetry);
+    AddExportAction(list, "Closest Approach (CSV)...", s, ExportRequirement_ClosestApproach,
+                    ActionId_ExportConjunctionReport);
+    AddExportAction(list, "Ephemeris (CCSDS OEM)...", s, ExportRequirement_DatedRecording, ActionId_ExportEphemeris);
     AddSeparator(list);
     AddAction(list, "Picture of the Workspace (PNG)...", true, ActionId_ExportPicture);
     Add(list, MenuEntry_EndSubmenu, nullptr, true);
@@ -86,7 +96,7 @@ static void BuildMissionMenu(const WorkspaceSnapshot& s, MenuList& list) {
     AddSeparator(list);
     AddAction(list, s.recordingOn ? "Stop Recording" : "Record Telemetry", true,
               s.recordingOn ? ActionId_StopRecording : ActionId_StartRecording);
-    AddAction(list, "Export Telemetry", s.hasRecording, ActionId_ExportTelemetry);
+    AddExportAction(list, "Export Telemetry", s, ExportRequirement_Recording, ActionId_ExportTelemetry);
     AddAction(list, "Clear Telemetry", true, ActionId_ClearRecording);
     AddSeparator(list);
     AddAction(list, "J2 Perturbation", s.j2Offered, ActionId_SetJ2Enabled, !s.j2Enabled, s.j2Enabled);

@@ -48,6 +48,7 @@ struct MenuEntry {
     bool ticked;
     bool enabled;
     MenuCommand command;
+    const char* disabledReason;  // shown on hover while the item is disabled; null when it says none
 };
 
 constexpr int32_t kMaxMenuEntries = 40;

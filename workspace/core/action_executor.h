@@ -83,7 +83,9 @@ struct ActionHostCallbacks {
     std::string (*buildReport)(void* user, int32_t fileKind);  // HTML (2, 4) or closest-approach CSV (3)
     bool (*printPdf)(void* user, const char* reportText, const char* path, char* error, size_t errorSize);
     void (*takePicture)(void* user, const char* path);       // taken two frames later
-    void (*exportDone)(void* user, int32_t fileKind, const char* path);
+    // After a file is written: a report is opened with its program, any other file shown in the file
+    // manager. False, with one sentence in `error`, when the desktop could not be asked to.
+    bool (*exportDone)(void* user, int32_t fileKind, const char* path, char* error, size_t errorSize);
     // Saves the mission with its state; `scenarioPath` is the scenario file just written, or null.
     bool (*leave)(void* user, const char* scenarioPath, char* error, size_t errorSize);
     bool (*rerun)(void* user, char* error, size_t errorSize);

@@ -36,7 +36,29 @@ engine::ephemeris::CalendarTime UtcNow() {
                                                parts.tm_min, static_cast<double>(parts.tm_sec));
 }
 
+// The written file goes to the desktop (opened or shown in its folder), and the status line says so.
+void ReportWritten(ActionTargets& targets, const ActionHostCallbacks& host, int32_t kind, const std::string& opening,
+                   const std::string& path) {
+    char error[kExportErrorBytes] = {};
+    const bool shown = host.exportDone == nullptr || host.exportDone(host.user, kind, path.c_str(), error, sizeof error);
+    if (targets.uiState != nullptr) SetWrittenStatusLine(*targets.uiState, opening.c_str(), path.c_str(), shown, error);
+}
+
 }  // namespace
+
+void SetWrittenStatusLine(WorkspaceUiState& ui, const char* opening, const char* path, bool shown,
+                          const char* whyNotShown) {
+    const std::string written = path != nullptr ? path : "";
+    if (shown) {
+        SetStatusLine(ui, StatusKind_Success, (std::string(opening) + written).c_str());
+        return;
+    }
+    // The name alone, so that the reason fits the line however deep the folder.
+    const size_t slash = written.find_last_of('/');
+    const std::string name = slash == std::string::npos ? written : written.substr(slash + 1);
+    const std::string line = std::string(opening) + name + ". " + (whyNotShown != nullptr ? whyNotShown : "");
+    SetStatusLine(ui, StatusKind_Failure, line.c_str());
+}
 
 void ExportTelemetry(ActionTargets& targets, const ActionHostCallbacks& host) {
     if (targets.recording == nullptr) return;
@@ -53,8 +75,7 @@ void ExportTelemetry(ActionTargets& targets, const ActionHostCallbacks& host) {
         Report(targets, StatusKind_Failure, "Export failed: ", error);
         return;
     }
-    if (host.exportDone != nullptr) host.exportDone(host.user, ExportFile_TelemetryCsv, path.c_str());
-    Report(targets, StatusKind_Success, ("Exported " + std::to_string(total) + " rows to ").c_str(), path.c_str());
+    ReportWritten(targets, host, ExportFile_TelemetryCsv, "Exported " + std::to_string(total) + " rows to ", path);
 }
 
 void ExportReport(ActionTargets& targets, const ActionHostCallbacks& host, int32_t kind) {
@@ -77,8 +98,7 @@ void ExportReport(ActionTargets& targets, const ActionHostCallbacks& host, int32
         Report(targets, StatusKind_Failure, "Export failed: ", error);
         return;
     }
-    if (host.exportDone != nullptr) host.exportDone(host.user, kind, path.c_str());
-    Report(targets, StatusKind_Success, "Wrote ", path.c_str());
+    ReportWritten(targets, host, kind, "Wrote ", path);
 }
 
 void ExportEphemeris(ActionTargets& targets, const ActionHostCallbacks& host) {
@@ -101,8 +121,7 @@ void ExportEphemeris(ActionTargets& targets, const ActionHostCallbacks& host) {
         Report(targets, StatusKind_Failure, "Export failed: ", error);
         return;
     }
-    if (host.exportDone != nullptr) host.exportDone(host.user, ExportFile_OemEphemeris, path.c_str());
-    Report(targets, StatusKind_Success, "Wrote ", path.c_str());
+    ReportWritten(targets, host, ExportFile_OemEphemeris, "Wrote ", path);
 }
 
 namespace {

@@ -15,4 +15,10 @@ void ExportEphemeris(ActionTargets& targets, const ActionHostCallbacks& host);
 // workspace may be left; otherwise the exit prompt is opened again with the reason.
 bool SaveBeforeLeaving(ActionTargets& targets, const ActionHostCallbacks& host);
 
+struct WorkspaceUiState;
+// The status line after a file was written: `opening` and the path ("Wrote /x/report.html"), or,
+// when the desktop could not open or show it, `opening`, the file's name and `whyNotShown`.
+void SetWrittenStatusLine(WorkspaceUiState& ui, const char* opening, const char* path, bool shown,
+                          const char* whyNotShown);
+
 }  // namespace tavrin::workspace

@@ -41,6 +41,13 @@ void ResetWorkspaceUiForMission(WorkspaceUiState& state) {
     state.saved = false;
     state.saveMessage[0] = '\0';
     state.about = {};
+    // Notices speak of the mission they were raised in: a re-run, a pause, an export of the last one
+    // is no news in the next.
+    state.statusKind = StatusKind_None;
+    state.statusText[0] = '\0';
+    state.stopReason[0] = '\0';
+    state.runHistoryMessage[0] = '\0';
+    state.runHistoryFailed = false;
 }
 
 ToolWindowState* GetToolWindowState(WorkspaceUiState& state, int32_t windowId) {

@@ -160,7 +160,7 @@ static_assert(std::is_trivially_copyable_v<WorkspaceUiState>);
 // The start-of-program defaults.
 WorkspaceUiState MakeDefaultWorkspaceUiState();
 // Resets what belongs to one mission: selection, timeline entry, view body, sequence editor, pop-outs,
-// and what the exit prompt says of a save.
+// what the exit prompt says of a save, and the notices (status line, pause notice, run history's).
 void ResetWorkspaceUiForMission(WorkspaceUiState& state);
 
 // Sets open, clears minimised, and marks the window focused when opening. Opening a window while

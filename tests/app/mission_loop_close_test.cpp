@@ -1,0 +1,150 @@
+// The open mission's frame loop run for real on a GL window under the test's X server: a close request
+// (the window's close button, or Esc) must open the exit prompt, never end the loop by itself. The
+// requests come from inside the loop's own frames, through a hook the interface library calls at the
+// start of each frame; the loop ends only on the prompt's answer, here the close button pressed again
+// while the prompt is open (quit without saving).
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+#include <imgui_impl_glfw.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_internal.h>
+#include <implot.h>
+
+#include <memory>
+
+#include "app/main_window.h"
+#include "app/mission_loop.h"
+#include "app/mission_runtime.h"
+#include "files/saved_mission_state.h"
+#include "mission/calendar_text.h"
+#include "mission/scenario_description.h"
+#include "mission/templates.h"
+#include "tests/platform/gl_test_window.h"
+#include "tests/platform/scoped_environment.h"
+#include "ui/fonts.h"
+#include "ui/theme.h"
+#include "workspace/core/ui_state.h"
+
+using namespace tavrin;
+using platform::testing::ScopedEnvironment;
+using platform::testing::ScratchFolder;
+
+namespace {
+
+enum CloseRoad { CloseRoad_Button = 0, CloseRoad_Escape };
+
+// What the frames of one loop do and see, frame by frame.
+struct CloseScript {
+    GLFWwindow* window;
+    GLFWkeyfun keyCallback;            // the callback on top, the one GLFW calls for a key
+    const workspace::WorkspaceUiState* ui;
+    int32_t road;                      // CloseRoad
+    int32_t frame = 0;
+    int32_t promptOpenedAt = -1;       // the first frame that began with the prompt open
+    int32_t answeredAt = -1;           // the frame the close button was pressed again
+    bool gaveUp = false;               // the loop ran on past any sane end: it is ended by force
+
+    static constexpr int32_t kRequestFrame = 4;
+    static constexpr int32_t kFramesWithThePrompt = 6;
+    static constexpr int32_t kLastFrame = 120;
+
+    void OnFrame() {
+        frame += 1;
+        if (promptOpenedAt < 0 && ui->exitPromptOpen) promptOpenedAt = frame;
+        if (frame == kRequestFrame) {
+            if (road == CloseRoad_Button) glfwSetWindowShouldClose(window, GLFW_TRUE);
+            else keyCallback(window, GLFW_KEY_ESCAPE, 0, GLFW_PRESS, 0);
+        }
+        if (frame == kRequestFrame + 1 && road == CloseRoad_Escape) keyCallback(window, GLFW_KEY_ESCAPE, 0, GLFW_RELEASE, 0);
+        if (answeredAt < 0 && promptOpenedAt > 0 && frame == promptOpenedAt + kFramesWithThePrompt) {
+            answeredAt = frame;
+            glfwSetWindowShouldClose(window, GLFW_TRUE);
+        }
+        if (frame >= kLastFrame) {
+            gaveUp = true;
+            glfwSetWindowShouldClose(window, GLFW_TRUE);
+        }
+    }
+};
+
+void CallScript(ImGuiContext*, ImGuiContextHook* hook) { static_cast<CloseScript*>(hook->UserData)->OnFrame(); }
+
+// The shell's window and interface as RunApplication sets them up, for one test.
+struct LoopWindow {
+    GLFWwindow* window = nullptr;
+    app::WindowUserData data{};
+    ImGuiContext* context = nullptr;
+    bool glfwBackend = false, glBackend = false;
+
+    ~LoopWindow() {
+        if (glBackend) ImGui_ImplOpenGL3_Shutdown();
+        if (glfwBackend) ImGui_ImplGlfw_Shutdown();
+        if (context != nullptr) {
+            ImPlot::DestroyContext();
+            ImGui::DestroyContext(context);
+        }
+        platform::testing::CloseGlTestWindow(window);
+    }
+};
+
+void OpenLoopWindow(LoopWindow& shell) {
+    shell.window = platform::testing::OpenGlTestWindow(1280, 720);
+    ASSERT_NE(shell.window, nullptr);
+    glfwSetWindowUserPointer(shell.window, &shell.data);
+    app::InstallWindowCallbacks(shell.window);
+    shell.context = ImGui::CreateContext();
+    ImPlot::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;
+    ui::LoadFonts();
+    ui::ApplyWorkspaceTheme();
+    shell.glfwBackend = ImGui_ImplGlfw_InitForOpenGL(shell.window, true);
+    ASSERT_TRUE(shell.glfwBackend);
+    shell.glBackend = ImGui_ImplOpenGL3_Init("#version 330");
+    ASSERT_TRUE(shell.glBackend);
+}
+
+TEST(MissionLoopClose, ACloseRequestOpensTheExitPromptInsteadOfEndingTheLoop) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    ScratchFolder home("tavrin_loop_close");
+    ScopedEnvironment environment;
+    environment.Set("HOME", home.Path().string());
+    environment.Unset("XDG_CONFIG_HOME");
+    environment.Unset("TAVRIN_DEV_CAPTURE");
+    environment.Unset("TAVRIN_DEV_SCREEN");
+    LoopWindow shell;
+    ASSERT_NO_FATAL_FAILURE(OpenLoopWindow(shell));
+    const GLFWkeyfun keyCallback = glfwSetKeyCallback(shell.window, nullptr);
+    glfwSetKeyCallback(shell.window, keyCallback);
+    ASSERT_NE(keyCallback, nullptr);
+
+    struct Case { const char* name; int32_t road; };
+    const Case kCases[] = {{"the window's close button", CloseRoad_Button}, {"Esc", CloseRoad_Escape}};
+    for (const Case& c : kCases) {
+        auto ui = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
+        mission::ScenarioDescription description;
+        mission::InitScenarioDescription(description);
+        engine::scene::SimulationScene scene =
+            mission::BuildTemplateMission(mission::TemplateIndexFromText("earth-orbit"), mission::CurrentUtcDate());
+        auto flown = app::StartNextMission(scene, description, *ui);
+        files::SavedMissionHolder saved;
+        CloseScript script{shell.window, keyCallback, ui.get(), c.road};
+        ImGuiContextHook hook{};
+        hook.Type = ImGuiContextHookType_NewFramePost;
+        hook.Callback = CallScript;
+        hook.UserData = &script;
+        const ImGuiID hookId = ImGui::AddContextHook(shell.context, &hook);
+        const app::MissionLoopResult left = app::RunMissionLoop(shell.window, *flown, shell.data, saved);
+        ImGui::RemoveContextHook(shell.context, hookId);
+        glfwSetWindowShouldClose(shell.window, GLFW_FALSE);
+
+        EXPECT_FALSE(script.gaveUp) << c.name << ": the loop did not end on the prompt's answer";
+        // The request opened the prompt at once, and the loop ran on with it open...
+        EXPECT_EQ(script.promptOpenedAt, CloseScript::kRequestFrame + 1) << c.name;
+        // ...until the close button, pressed again on the open prompt, ended it and the program.
+        EXPECT_EQ(script.frame, script.answeredAt) << c.name << ": the loop ended on frame " << script.frame;
+        EXPECT_TRUE(left.quit) << c.name;
+    }
+}
+
+}  // namespace
