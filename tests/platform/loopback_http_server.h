@@ -28,7 +28,7 @@ public:
         Ignore,   // accept and never read nor answer (the send side fills up)
         Blurt,    // send `reply` at once on accepting, without reading, then close
         Trickle,  // read the request, send `reply` (the head), then one byte every 100 ms, for at most 120 s
-        Flood,    // read the request, send `reply` (the head), then body bytes as fast as they go, at most 256 MiB
+        Flood,    // read the request, send `reply` (the head), then body bytes as fast as they go, for at most 20 s
     };
     struct Behaviour {
         Mode mode;
@@ -144,8 +144,11 @@ private:
             break;
         case Mode::Flood:
             if (SendAll(fd, behaviour.reply.data(), behaviour.reply.size())) {
+                // Bounded by time, not bytes: loopback carries hundreds of MiB in the 300 ms a
+                // cancelling caller waits, so a byte bound let the reply end before the cancel.
                 const std::string chunk(64 * 1024, 'x');
-                for (int i = 0; i < 4096 && SendAll(fd, chunk.data(), chunk.size()); ++i) {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (std::chrono::steady_clock::now() < until && SendAll(fd, chunk.data(), chunk.size())) {
                 }
             }
             break;
