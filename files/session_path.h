@@ -1,5 +1,6 @@
 // Where a mission's session file lies, and the files that belong with it.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
