@@ -57,13 +57,16 @@ void OpenMissionRuns(MissionRuntime& mission, bool inMemoryOnly, const char* run
         // A long history takes longer than a frame to read: it is read beside the frame and taken in
         // by UpdateMissionRuns when it lands.
         const std::string folder = folderGiven ? std::string(runsFolder) : files::RunsPath(key.c_str());
+        // Where earlier versions kept them: under the key's earlier name, and a composed mission's
+        // under its scenario's name.
+        const std::string earlier = folderGiven ? std::string() : files::EarlierRunsPath(key.c_str());
         const std::string named =
-            composed && !folderGiven ? files::RunsPath(files::NamedRunsKey(mission.description->scenarioName).c_str())
-                                     : std::string();
+            composed && !folderGiven ? files::NamedRunsFolder(mission.description->scenarioName) : std::string();
         files::OpenRunsPendingRead(runs, key.c_str(), folder, sequence);
-        mission.runsRead = files::StartReadBesideFrame<files::RunsFileRead>(folder, [named](const std::string& own) {
-            files::AdoptNamedRuns(named, own);
-            return files::ReadRunsFileApart(own);
+        runs.earlierRunsFolder = earlier;
+        mission.runsRead = files::StartReadBesideFrame<files::RunsFileRead>(folder, [named, earlier](const std::string& own) {
+            files::AdoptNamedRuns(named, own, earlier);
+            return files::ReadRunsFileApart(own, earlier);
         });
     }
     ShowRunsProblem(mission, runs.notice);
@@ -82,6 +85,7 @@ void KeepMissionRunsWithFile(MissionRuntime& mission, const std::string& scenari
     TakeInMissionRunsRead(mission, true);
     runs.missionKey = key;
     runs.runsFolder = files::RunsPath(key.c_str());
+    runs.earlierRunsFolder = files::EarlierRunsPath(key.c_str());
     runs.persistent = true;
     runs.readPending = false;
     runs.damagedFile = false;

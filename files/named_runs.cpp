@@ -9,33 +9,77 @@
 #include <filesystem>
 #include <system_error>
 
+#include "files/run_read.h"
+#include "files/session_path.h"
+#include "platform/file_lock.h"
+#include "platform/folders.h"
+
 namespace tavrin::files {
+namespace {
+
+constexpr size_t kSlugBytes = 48;
+
+std::string RunsFileIn(const std::string& folder) { return (std::filesystem::path(folder) / kRunsFileName).string(); }
+
+// True when something (a file, a link, anything) stands at `path`, or it cannot be told.
+bool SomethingAt(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+}  // namespace
 
 std::string NamedRunsKey(const char* scenarioName) {
     return std::string("custom-") + (scenarioName ? scenarioName : "");
 }
 
-bool AdoptNamedRuns(const std::string& namedFolder, const std::string& ownFolder) {
+std::string NamedRunsFolder(const char* scenarioName) {
+    const std::string key = NamedRunsKey(scenarioName);
+    if (key.size() >= kSlugBytes) return std::string();
+    return (platform::DocumentsFolder(platform::kRunsFolder) / SessionStem(EarlierSessionFileName(key.c_str()))).string();
+}
+
+bool AdoptNamedRuns(const std::string& namedFolder, const std::string& ownFolder, const std::string& earlierFolder,
+                    const platform::MoveTestHooks* hooks) {
     if (namedFolder.empty() || ownFolder.empty()) return false;
-    const std::string from = (std::filesystem::path(namedFolder) / "runs.json").string();
-    const std::string to = (std::filesystem::path(ownFolder) / "runs.json").string();
-    if (from == to) return false;
-    struct stat info {};
-    // The mission's own history wins; so does anything else standing there.
-    if (lstat(to.c_str(), &info) == 0 || errno != ENOENT) return false;
-    if (lstat(from.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    const std::string from = RunsFileIn(namedFolder);
+    const std::string to = RunsFileIn(ownFolder);
+    if (from == to || !SomethingAt(from)) return false;
     std::error_code ignored;
     std::filesystem::create_directories(ownFolder, ignored);
-    // A hard link never replaces a file: of two windows taking the runs up at once, one gets them.
-    if (link(from.c_str(), to.c_str()) != 0) {
-        if (errno != EEXIST)
+    // The lock every write of the mission's runs takes: a window writing them now reads them again
+    // after the move, and never writes its older read over the runs moved in.
+    const platform::ScopedFileLock lock(to, platform::kFileLockWaitSeconds);
+    if (!lock.held) {
+        std::fprintf(stderr, "[Files] %s The runs kept under the mission's name stay in %s.\n", lock.reason.c_str(),
+                     namedFolder.c_str());
+        return false;
+    }
+    struct stat named {};
+    if (::lstat(from.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return false;
+    struct stat own {};
+    if (::lstat(to.c_str(), &own) == 0) {
+        // The same file under both names: this mission's move stopped between its link and its unlink.
+        if (!SameFile(own, named)) return false;  // the mission's own history wins
+        if (::unlink(from.c_str()) != 0) return false;
+        std::fprintf(stderr, "[Files] The runs kept under the mission's name now belong to its file: %s\n", to.c_str());
+        return true;
+    }
+    if (errno != ENOENT) return false;
+    if (!earlierFolder.empty() && SomethingAt(RunsFileIn(earlierFolder))) return false;
+    if (named.st_nlink > 1) {
+        std::fprintf(stderr, "[Files] %s has another name too (a move of it stopped half way): it stays where it is.\n",
+                     from.c_str());
+        return false;
+    }
+    if (!platform::MoveWithoutReplacing(from.c_str(), to.c_str(), hooks)) {
+        if (errno != EEXIST && errno != ENOENT)
             std::fprintf(stderr, "[Files] The runs kept under the mission's name (%s) could not be moved to %s: %s\n",
                          from.c_str(), ownFolder.c_str(), std::strerror(errno));
         return false;
     }
-    if (unlink(from.c_str()) != 0)
-        std::fprintf(stderr, "[Files] %s stays beside its new place %s: %s\n", from.c_str(), to.c_str(),
-                     std::strerror(errno));
     std::fprintf(stderr, "[Files] The runs kept under the mission's name now belong to its file: %s\n", to.c_str());
     return true;
 }

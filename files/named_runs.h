@@ -5,14 +5,29 @@
 #pragma once
 #include <string>
 
+#include "platform/move_without_replacing.h"
+
 namespace tavrin::files {
 
 // The key composed missions' runs were kept under before they were kept with their file.
 std::string NamedRunsKey(const char* scenarioName);
 
-// Moves "runs.json" of `namedFolder` into `ownFolder` when the own folder has no runs file yet and the
-// named one holds a regular file (a link is never followed). True when it moved; anything else leaves
-// both as they are (a second window racing for it finds the own file there and keeps it). Any thread.
-bool AdoptNamedRuns(const std::string& namedFolder, const std::string& ownFolder);
+// The folder those runs lie in: "Runs/" and the earlier name (EarlierSessionFileName) of that key.
+// Empty when the key has 48 bytes or more: its name then holds only the key's last 48 characters and
+// a 32-bit digest, as a path key's earlier name can, so the folder could be another mission's. A
+// shorter key's earlier name starts "custom-" and is shorter than 48 characters, which no path key's
+// is (an absolute path's starts "-" or is cut to 48), nor any key's of today (EarlierSessionFileName).
+std::string NamedRunsFolder(const char* scenarioName);
+
+// Moves "runs.json" of `namedFolder` into `ownFolder` when neither the own folder nor `earlierFolder`
+// (the mission's runs under its earlier name, RunsPath's EarlierRunsPath; may be empty) has a runs
+// file, and the named one is a regular file (a link is never followed) with no other name. The move is
+// one step (MoveWithoutReplacing) taken under the own runs file's lock (run_write's), with every check
+// made again under it, so a window writing the mission's runs meanwhile merges them in, and no two
+// missions ever hold them. A move stopped between the steps of the link road (the window killed)
+// leaves the file under both names: the named one is then left for no other mission, and this
+// mission's next opening finishes the move. True when the runs moved. Any thread; `hooks` for tests.
+bool AdoptNamedRuns(const std::string& namedFolder, const std::string& ownFolder, const std::string& earlierFolder,
+                    const platform::MoveTestHooks* hooks = nullptr);
 
 }  // namespace tavrin::files

@@ -1,5 +1,7 @@
 #include "files/run_merge.h"
 
+#include "files/run_numbering.h"
+
 #include <algorithm>
 #include <climits>
 #include <map>
@@ -11,25 +13,15 @@
 namespace tavrin::files {
 namespace {
 
-int32_t NextNumber(int32_t highest) { return highest == INT32_MAX ? INT32_MAX : highest + 1; }
-
-// The number after the highest run, or the first free one when that is the last the program gives.
-int32_t NextNumber(int32_t highest, const std::set<int32_t>& taken) {
-    if (highest < kMostRunNumber) return highest + 1;
-    int32_t number = 1;
-    while (taken.count(number) != 0) ++number;
-    return number;
-}
-
-bool HasVersionNumber(const std::vector<SequenceVersion>& versions, int32_t number) {
-    return std::any_of(versions.begin(), versions.end(), [number](const SequenceVersion& v) { return v.number == number; });
-}
-
 // The merged versions (disk's first, then the store's new ones) and the store's old number -> new number.
 std::map<int32_t, int32_t> MergeVersions(RunStore& store, const RunStore& disk) {
     std::vector<SequenceVersion> merged = disk.versions;
     int32_t highest = 0;
-    for (const SequenceVersion& version : merged) highest = std::max(highest, version.number);
+    std::set<int32_t> taken;
+    for (const SequenceVersion& version : merged) {
+        highest = std::max(highest, version.number);
+        taken.insert(version.number);
+    }
     std::map<int32_t, int32_t> renumbered;
     for (SequenceVersion& version : store.versions) {
         if (renumbered.count(version.number) != 0) continue;  // a duplicate number: the first one counts
@@ -48,8 +40,9 @@ std::map<int32_t, int32_t> MergeVersions(RunStore& store, const RunStore& disk) 
             continue;
         }
         int32_t number = version.number;
-        if (HasVersionNumber(merged, number)) number = NextNumber(highest);
+        if (taken.count(number) != 0) number = NumberAfter(highest, taken);
         renumbered[version.number] = number;
+        taken.insert(number);
         highest = std::max(highest, number);
         merged.push_back({number, std::move(version.steps)});
     }
@@ -57,17 +50,12 @@ std::map<int32_t, int32_t> MergeVersions(RunStore& store, const RunStore& disk) 
     return renumbered;
 }
 
-int32_t Renumbered(const std::map<int32_t, int32_t>& renumbered, int32_t number) {
-    const auto found = renumbered.find(number);
-    return found == renumbered.end() ? number : found->second;
-}
-
 }  // namespace
 
 void MergeRunsOnDisk(RunStore& store, const RunStore& disk) {
     const std::map<int32_t, int32_t> versionNumbers = MergeVersions(store, disk);
-    store.currentVersion = Renumbered(versionNumbers, store.currentVersion);
-    store.currentRun.version = Renumbered(versionNumbers, store.currentRun.version);
+    store.currentVersion = VersionNumberNow(versionNumbers, store.currentVersion);
+    store.currentRun.version = VersionNumberNow(versionNumbers, store.currentRun.version);
 
     // Runs are matched by identity, never by their figures: two windows may finish runs of the same
     // figures in the same minute, and both are kept.
@@ -88,14 +76,14 @@ void MergeRunsOnDisk(RunStore& store, const RunStore& disk) {
     for (RunRecord& run : store.runs) {
         if (onDisk.count(run.identity) != 0) continue;                  // already there
         if (seen.count(run.identity) != 0) continue;                    // another window removed it
-        run.version = Renumbered(versionNumbers, run.version);
-        if (taken.count(run.number) != 0) run.number = NextNumber(highest, taken);
+        run.version = VersionNumberNow(versionNumbers, run.version);
+        if (taken.count(run.number) != 0) run.number = NumberAfter(highest, taken);
         taken.insert(run.number);
         highest = std::max(highest, run.number);
         merged.push_back(std::move(run));
     }
     store.runs = std::move(merged);
-    if (store.currentRun.number <= highest) store.currentRun.number = NextNumber(highest, taken);
+    if (store.currentRun.number <= highest) store.currentRun.number = NumberAfter(highest, taken);
 }
 
 }  // namespace tavrin::files

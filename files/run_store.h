@@ -27,8 +27,9 @@ enum RunStatus : int32_t {
     RunStatus_Stopped = 2,
 };
 
-// The highest run number the program gives; a run numbered outside 1..kMostRunNumber in the file
-// (negative, fractional, 2147483647 put there by hand) is renumbered after the last when read.
+// The highest run or version number the program gives; a run numbered outside 1..kMostRunNumber in
+// the file (negative, fractional, 2147483647 put there by hand) is renumbered after the last when
+// read, and so is a version numbered above it.
 constexpr int32_t kMostRunNumber = 999'999'999;
 
 struct RunRecord {
@@ -86,6 +87,10 @@ struct RunStore {
     // and what it holds is merged in when the read is taken in (TakeInRunsRead) or when a write reads
     // it again first.
     bool readPending = false;
+    // Where an earlier version kept this mission's runs (EarlierRunsPath; empty: nowhere): while the
+    // runs folder has no runs.json, that folder's is read in its place, and the first write puts what
+    // it held in the mission's own folder. It is never written.
+    std::string earlierRunsFolder;
 };
 
 // What reading runs.json found, kept apart from any store so that the read can run on a worker
@@ -100,17 +105,24 @@ struct RunsFileRead {
 
 // The runs folder of a mission: "Runs/<session file stem>".
 std::string RunsPath(const char* missionKey);
+// The runs folder earlier versions gave the mission ("Runs/<earlier session file stem>",
+// EarlierSessionFileName), which keys differing only in case shared.
+std::string EarlierRunsPath(const char* missionKey);
 
 // Resets the store and fills it from the mission's runs.json, then makes `sequence` the current version.
 // A missing file gives an empty store. So does one that cannot be read (not a regular file, too large,
 // not JSON, or a member of another type than the writer gives it): its sentence goes into `notice` and
 // the log, and the file is kept aside ("runs.json.damaged", "-2", ...) at the next write. Single records
 // are never lost quietly: a run numbered as the program never numbers (0, negative, fractional, above
-// kMostRunNumber, or the number of a run before it) is renumbered after the last; a run or a version
-// that cannot be kept (a run whose members are of the wrong kind, a version numbered below 1) is left
-// out, and the file as it was is kept aside in the same way at the next write, with a log line.
+// kMostRunNumber, or the number of a run before it) is renumbered after the last; so is a version
+// numbered above kMostRunNumber or as a version before it, and the runs flown with it follow its new
+// number (where two versions had one number, the runs the file gives it stay with the first). A run or
+// a version that cannot be kept (a run whose members are of the wrong kind, a version numbered below
+// 1) is left out, and the file as it was is kept aside in the same way at the next write, with a log
+// line. Each record is read once, however many share a number or an identity.
+// The runs of the earlier folder (EarlierRunsPath) are read while the mission's own folder has none.
 void ReadRuns(RunStore& store, const char* missionKey, const std::vector<SequenceStep>& sequence);
-// The same with the runs folder given (tests, and missions kept elsewhere).
+// The same with the runs folder given (tests, and missions kept elsewhere), and no earlier folder.
 void ReadRunsInFolder(RunStore& store, const char* missionKey, const std::string& runsFolder,
                       const std::vector<SequenceStep>& sequence);
 // The two halves of ReadRunsInFolder, for a read off the frame. Opening makes `sequence` the current
@@ -119,8 +131,9 @@ void ReadRunsInFolder(RunStore& store, const char* missionKey, const std::string
 // window's (MergeRunsOnDisk), so a run finished before the read lands is not lost.
 void OpenRunsPendingRead(RunStore& store, const char* missionKey, const std::string& runsFolder,
                          const std::vector<SequenceStep>& sequence);
-// Reads runs.json of the folder; touches nothing but the file, so any thread may call it.
-RunsFileRead ReadRunsFileApart(const std::string& runsFolder);
+// Reads runs.json of the folder, or while it has none that of `earlierFolder` (the store's
+// earlierRunsFolder; empty for none); touches nothing but the file, so any thread may call it.
+RunsFileRead ReadRunsFileApart(const std::string& runsFolder, const std::string& earlierFolder = std::string());
 // Takes in what the read found: as ReadRunsInFolder would have at opening, with the store's own runs
 // and versions merged in. After a write since opening (which read the file again under its lock and
 // merged it) the read is out of date and dropped.

@@ -4,38 +4,64 @@
 #include <cstdio>
 
 #include "engine/core/fnv_hash.h"
+#include "engine/core/sha256.h"
 #include "platform/folders.h"
 
 namespace tavrin::files {
+namespace {
+
+constexpr std::string_view kSessionEnding = ".session.json";
+
+// ASCII letters (lower-cased) and digits as they are, every other byte "-", its last 48 characters.
+std::string KeySlug(std::string_view key) {
+    std::string slug;
+    for (const char c : key) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        const bool letter = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+        const bool digit = byte >= '0' && byte <= '9';
+        slug += letter ? static_cast<char>(byte | 0x20) : (digit ? c : '-');
+    }
+    if (slug.size() > 48) slug.erase(0, slug.size() - 48);
+    return slug;
+}
+
+std::string_view KeyOf(const char* missionKey) { return missionKey ? missionKey : ""; }
+
+}  // namespace
 
 std::string SessionFileName(const char* missionKey) {
-    const std::string_view key = missionKey ? missionKey : "";
+    const std::string_view key = KeyOf(missionKey);
+    return KeySlug(key) + "-" + engine::core::Sha256Hex(key, kKeyDigestHexDigits) + std::string(kSessionEnding);
+}
+
+std::string EarlierSessionFileName(const char* missionKey) {
+    const std::string_view key = KeyOf(missionKey);
     uint32_t hash = engine::core::kFnv1a32Start;
-    std::string slug;
     for (const char c : key) {
         unsigned char byte = static_cast<unsigned char>(c);
         if (byte >= 'A' && byte <= 'Z') byte = static_cast<unsigned char>(byte - 'A' + 'a');
-        const bool keep = (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9');
-        slug += keep ? static_cast<char>(byte) : '-';
         engine::core::AddFnv1a32(hash, &byte, 1);
     }
-    if (slug.size() > 48) slug.erase(0, slug.size() - 48);
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, "-%08x.session.json", hash);
-    return slug + suffix;
+    return KeySlug(key) + suffix;
 }
 
 std::string SessionPath(const char* missionKey) {
     return (platform::DocumentsFolder(platform::kSessionsFolder) / SessionFileName(missionKey)).string();
 }
 
-std::string ScenarioPathForSession(std::string_view sessionPath) {
-    constexpr std::string_view kEnding = ".session.json";
-    std::string path(sessionPath);
-    if (path.size() > kEnding.size() && path.compare(path.size() - kEnding.size(), kEnding.size(), kEnding) == 0) {
-        path.resize(path.size() - kEnding.size());
+std::string SessionStem(std::string_view sessionFileName) {
+    std::string stem(sessionFileName);
+    if (stem.size() > kSessionEnding.size() &&
+        stem.compare(stem.size() - kSessionEnding.size(), kSessionEnding.size(), kSessionEnding) == 0) {
+        stem.resize(stem.size() - kSessionEnding.size());
     }
-    return path + ".scenario.json";
+    return stem;
+}
+
+std::string ScenarioPathForSession(std::string_view sessionPath) {
+    return SessionStem(sessionPath) + ".scenario.json";
 }
 
 }  // namespace tavrin::files

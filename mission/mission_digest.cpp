@@ -36,7 +36,7 @@ int64_t SceneIndexOf(const engine::scene::SimulationScene& scene, uint64_t id) {
 
 std::string MissionBodiesDigest(const ScenarioDescription& description, const engine::scene::SimulationScene& scene) {
     Sha256 hash;
-    engine::core::BeginSha256(hash);
+    engine::core::InitSha256(hash);
     AddInteger(hash, static_cast<int64_t>(description.bodies.size()));
     for (size_t i = 0; i < description.bodies.size(); ++i) {
         const ScenarioBody& body = description.bodies[i];

@@ -215,4 +215,31 @@ void BM_OpenRunsOfALargeHistory(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenRunsOfALargeHistory)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// A runs.json of 40,000 records that all carry one identity (a file copied together by hand): the
+// read renames the copies in one pass. Read on the worker, under the lock at every write.
+void BM_ReadRunsOfOneIdentity(benchmark::State& state) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tavrin-bench-runs-one-id-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    RunStore written;
+    written.versions.push_back({1, {}});
+    written.runs.resize(static_cast<size_t>(state.range(0)));
+    for (size_t i = 0; i < written.runs.size(); ++i) {
+        written.runs[i].number = static_cast<int32_t>(i + 1);
+        written.runs[i].version = 1;
+        written.runs[i].duration = 10;
+        written.runs[i].identity = "0123456789abcdef0123456789abcdef";
+    }
+    std::string reason;
+    if (!tavrin::platform::TryWriteFileAtomically((folder / "runs.json").string(), BuildRunsText(written), reason))
+        state.SkipWithError(reason.c_str());
+    for (auto _ : state) {
+        const RunsFileRead read = ReadRunsFileApart(folder.string());
+        if (read.disk.runs.size() != written.runs.size()) state.SkipWithError("not every record was read");
+        benchmark::DoNotOptimize(read.disk.runs.back().identity.size());
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_ReadRunsOfOneIdentity)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace

@@ -1,7 +1,7 @@
 // FNV-1a, 64 bits: a short, stable name for some bytes (the file names of model copies and of
-// cached textures); 32 bits for the session files' names. Not a guard against anyone choosing the
-// bytes: callers that must be sure compare the bytes themselves. The names are stored on users'
-// disks, so neither form may ever change.
+// cached textures); 32 bits for the names earlier versions gave session files (still read). Not a
+// guard against anyone choosing the bytes: callers that must be sure compare the bytes themselves, or
+// take SHA-256 (sha256.h). The names are stored on users' disks, so neither form may ever change.
 #pragma once
 #include <cstddef>
 #include <cstdint>

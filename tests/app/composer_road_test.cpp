@@ -15,6 +15,7 @@
 #include "app/mission_runtime.h"
 #include "app/saved_mission.h"
 #include "app/workspace_wiring.h"
+#include "files/named_runs.h"
 #include "files/report_format.h"
 #include "files/report_model.h"
 #include "files/run_store.h"
@@ -314,7 +315,8 @@ TEST(ComposerRoad, MissionsOfOneNameEachOpenWithTheirOwnRuns) {
         std::error_code ignored;
         std::filesystem::remove_all(files::RunsPath(olderFile.c_str()), ignored);
         files::RunStore named;
-        files::ReadRuns(named, "custom-Relay Test", description.missionSequence);
+        files::ReadRunsInFolder(named, "custom-Relay Test", files::NamedRunsFolder("Relay Test"),
+                                description.missionSequence);
         for (const double duration : {11.0, 22.0}) {
             files::BeginRun(named);
             files::RunFigures figures{};
@@ -369,7 +371,7 @@ TEST(ComposerRoad, MissionsOfOneNameEachOpenWithTheirOwnRuns) {
     }
     // The runs kept under the name went to the older mission only: nothing is left there for another.
     files::RunStore named;
-    files::ReadRuns(named, "custom-Relay Test", {});
+    files::ReadRunsInFolder(named, "custom-Relay Test", files::NamedRunsFolder("Relay Test"), {});
     EXPECT_TRUE(named.runs.empty());
 }
 

@@ -80,20 +80,39 @@ RunStore MakeGoldenStore() {
 
 }  // namespace
 
-TEST(SessionPath, NamesFollowTheKey) {
-    struct Case { const char* key; const char* name; };
+// A key's name holds 128 bits of the SHA-256 of its exact bytes (digests from Python's hashlib), so
+// two paths the file system tells apart, case included, are two missions; the earlier names (a 32-bit
+// FNV-1a of the lower-cased key) are still made, to find what earlier versions kept under them.
+TEST(SessionPath, NamesFollowTheKeysExactBytes) {
+    struct Case { const char* key; const char* name; const char* earlierName; };
     const Case kCases[] = {
-        {"earth-surface-launch", "earth-surface-launch-d5fc9663.session.json"},
-        {"ISS Reboost", "iss-reboost-1cb2f2be.session.json"},
-        {"", "-811c9dc5.session.json"},
-        {nullptr, "-811c9dc5.session.json"},
+        {"earth-surface-launch", "earth-surface-launch-2596de9ec853a380046c3b5d45b5e71b.session.json",
+         "earth-surface-launch-d5fc9663.session.json"},
+        {"ISS Reboost", "iss-reboost-aaffe4a6ca5f6711ddb16658bec12d9f.session.json", "iss-reboost-1cb2f2be.session.json"},
+        {"", "-e3b0c44298fc1c149afbf4c8996fb924.session.json", "-811c9dc5.session.json"},
+        {nullptr, "-e3b0c44298fc1c149afbf4c8996fb924.session.json", "-811c9dc5.session.json"},
+        {"/home/eng/Scenarios/Mission.json", "-home-eng-scenarios-mission-json-8fcbf0dd16e03009fc5389b3327316f9.session.json",
+         nullptr},
+        {"/home/eng/Scenarios/mission.json", "-home-eng-scenarios-mission-json-81f863f2475285abf2011727861fc48b.session.json",
+         nullptr},
+        {"Caf\xC3\xA9!", "caf----f46b488c5b261aec44ec6707fa3d1f54.session.json", nullptr},  // one "-" per byte
     };
-    for (const Case& c : kCases) EXPECT_EQ(SessionFileName(c.key), c.name) << (c.key ? c.key : "null");
+    for (const Case& c : kCases) {
+        EXPECT_EQ(SessionFileName(c.key), c.name) << (c.key ? c.key : "null");
+        if (c.earlierName) {
+            EXPECT_EQ(EarlierSessionFileName(c.key), c.earlierName) << (c.key ? c.key : "null");
+        }
+    }
     const std::string sixty(60, 'a');
-    const std::string longName = SessionFileName(sixty.c_str());
-    EXPECT_EQ(longName.substr(0, 49), std::string(48, 'a') + "-");
-    EXPECT_EQ(SessionFileName("Caf\xC3\xA9!").substr(0, 7), "caf----");  // one "-" per byte, then the hash's
-    EXPECT_EQ(SessionFileName("ABC"), SessionFileName("abc"));
+    EXPECT_EQ(SessionFileName(sixty.c_str()).substr(0, 49), std::string(48, 'a') + "-");
+    EXPECT_EQ(EarlierSessionFileName(sixty.c_str()).substr(0, 49), std::string(48, 'a') + "-");
+    EXPECT_NE(SessionFileName(sixty.c_str()), SessionFileName(("b" + sixty).c_str()));  // the digest covers it all
+    // Keys differing in case once shared a name; they no longer do, and no name of today is an earlier one.
+    EXPECT_EQ(EarlierSessionFileName("ABC"), EarlierSessionFileName("abc"));
+    EXPECT_NE(SessionFileName("ABC"), SessionFileName("abc"));
+    EXPECT_NE(SessionFileName("abc"), EarlierSessionFileName("abc"));
+    EXPECT_EQ(SessionStem("/s/mission-1a2b3c4d.session.json"), "/s/mission-1a2b3c4d");
+    EXPECT_EQ(SessionStem("other.json"), "other.json");
     EXPECT_EQ(ScenarioPathForSession("/s/mission-1a2b3c4d.session.json"), "/s/mission-1a2b3c4d.scenario.json");
     EXPECT_EQ(ScenarioPathForSession("/s/other.json"), "/s/other.json.scenario.json");
     EXPECT_EQ(ScenarioPathForSession(".session.json"), ".session.json.scenario.json");
@@ -340,10 +359,15 @@ TEST(RunCompare, RowsAndChangeLines) {
 }
 
 TEST(RunStore, RunsFolderFollowsTheSessionFileName) {
-    const std::string folder = RunsPath("ISS Reboost");
-    const std::string ending = "/Runs/iss-reboost-1cb2f2be";
-    ASSERT_GE(folder.size(), ending.size());
-    EXPECT_EQ(folder.substr(folder.size() - ending.size()), ending);
+    struct Case { std::string folder; std::string ending; };
+    const Case kCases[] = {
+        {RunsPath("ISS Reboost"), "/Runs/iss-reboost-aaffe4a6ca5f6711ddb16658bec12d9f"},
+        {EarlierRunsPath("ISS Reboost"), "/Runs/iss-reboost-1cb2f2be"},
+    };
+    for (const Case& c : kCases) {
+        ASSERT_GE(c.folder.size(), c.ending.size());
+        EXPECT_EQ(c.folder.substr(c.folder.size() - c.ending.size()), c.ending);
+    }
 }
 
 namespace {

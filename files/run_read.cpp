@@ -1,0 +1,149 @@
+#include "files/run_read.h"
+
+#include <filesystem>
+#include <set>
+
+#include "files/run_identity.h"
+#include "files/run_numbering.h"
+#include "files/run_text.h"
+#include "files/whole_file.h"
+
+namespace tavrin::files {
+namespace {
+
+struct MemberType {
+    const char* key;
+    JsonType type;
+};
+
+// The members this file's writer puts in each object. A member may be missing (it takes its default),
+// but one of another type means the file is not what the writer made: it is kept aside, not emptied.
+constexpr MemberType kRootMembers[] = {{"versions", JsonType_Array}, {"runs", JsonType_Array}};
+constexpr MemberType kVersionMembers[] = {{"number", JsonType_Number}, {"steps", JsonType_Array}};
+constexpr MemberType kStepMembers[] = {
+    {"label", JsonType_String},       {"start", JsonType_Number},     {"hasDuration", JsonType_Boolean},
+    {"duration", JsonType_Number},    {"setAttitude", JsonType_Boolean}, {"attitude", JsonType_Number},
+    {"direction", JsonType_Array},    {"setEngine", JsonType_Boolean}, {"engineOn", JsonType_Boolean},
+    {"setThrottle", JsonType_Boolean}, {"throttle", JsonType_Number}};
+constexpr MemberType kRunMembers[] = {
+    {"number", JsonType_Number},         {"version", JsonType_Number},        {"status", JsonType_String},
+    {"craft", JsonType_String},          {"duration", JsonType_Number},       {"hasOrbit", JsonType_Boolean},
+    {"apoapsis", JsonType_Number},       {"periapsis", JsonType_Number},      {"maxSpeed", JsonType_Number},
+    {"propellantUsed", JsonType_Number}, {"hasClosestApproach", JsonType_Boolean},
+    {"closestApproach", JsonType_Number}, {"endedAt", JsonType_String},  {"id", JsonType_String}};
+
+template <size_t N>
+bool HasWriterTypes(const JsonValue& object, const MemberType (&members)[N]) {
+    if (object.type != JsonType_Object) return false;
+    for (const MemberType& member : members) {
+        const JsonValue* value = JsonFindMember(object, member.key);
+        if (value && value->type != member.type) return false;
+    }
+    return true;
+}
+
+// True when every object and member has the type the writer gives it.
+bool HasWriterShape(const JsonValue& root) {
+    if (!HasWriterTypes(root, kRootMembers)) return false;
+    if (const JsonValue* versions = JsonFindMember(root, "versions")) {
+        for (const JsonValue& version : versions->items) {
+            if (!HasWriterTypes(version, kVersionMembers)) return false;
+            const JsonValue* steps = JsonFindMember(version, "steps");
+            for (size_t i = 0; steps && i < steps->items.size(); ++i) {
+                const JsonValue& step = steps->items[i];
+                if (!HasWriterTypes(step, kStepMembers)) return false;
+                const JsonValue* direction = JsonFindMember(step, "direction");
+                for (size_t k = 0; direction && k < direction->items.size(); ++k) {
+                    if (direction->items[k].type != JsonType_Number) return false;
+                }
+            }
+        }
+    }
+    // A run of the wrong kind is one record, not the file: it is left out (and the file kept aside).
+    return true;
+}
+
+// Reads the runs, numbered as the program numbers them (the others after the last, in file order);
+// the number of runs left out (not an object of the writer's kinds).
+int32_t ReadRunsInto(RunStore& store, const JsonValue& root) {
+    const JsonValue* runs = JsonFindMember(root, "runs");
+    if (runs == nullptr || runs->type != JsonType_Array) return 0;
+    int32_t leftOut = 0;
+    NumberingRead numbering;
+    RunIdentitiesRead identities;
+    for (const JsonValue& item : runs->items) {
+        if (!HasWriterTypes(item, kRunMembers)) {
+            leftOut += 1;
+            continue;
+        }
+        RunRecord run = ReadRunRecord(item);
+        IdentifyRunRead(identities, run);
+        KeepNumberRead(numbering, store.runs.size(), JsonFindMember(item, "number"), run.number);
+        store.runs.push_back(std::move(run));
+    }
+    RenumberRead(numbering, [&store](size_t index, int32_t number) { store.runs[index].number = number; });
+    return leftOut;
+}
+
+// Reads the versions after the runs: one numbered as no other can be is renumbered after the last,
+// and the runs flown with it follow it. The number of versions left out (numbered below 1).
+int32_t ReadVersionsInto(RunStore& store, const JsonValue& root) {
+    const JsonValue* versions = JsonFindMember(root, "versions");
+    if (versions == nullptr || versions->type != JsonType_Array) return 0;
+    int32_t leftOut = 0;
+    for (const JsonValue& item : versions->items) {
+        SequenceVersion version;
+        version.number = JsonAsInt32(JsonFindMember(item, "number"), 0);
+        const JsonValue* steps = JsonFindMember(item, "steps");
+        if (steps && steps->type == JsonType_Array) {
+            for (const JsonValue& step : steps->items) version.steps.push_back(ReadSequenceStep(step));
+        }
+        if (version.number > 0) store.versions.push_back(std::move(version));
+        else leftOut += 1;
+    }
+    std::set<int32_t> runsName;
+    for (const RunRecord& run : store.runs) runsName.insert(run.version);
+    const std::map<int32_t, int32_t> renumbered = RenumberVersionsRead(store.versions, runsName);
+    for (RunRecord& run : store.runs) run.version = VersionNumberNow(renumbered, run.version);
+    return leftOut;
+}
+
+}  // namespace
+
+RunsFileResult ReadRunsFile(const std::string& path, RunStore& into, std::string& problem) {
+    std::string text;
+    const WholeFileResult result = ReadWholeFile(path.c_str(), text, kMaxRunsFileBytes);
+    if (result == WholeFileResult_Missing) return RunsFile_Missing;
+    problem = result == WholeFileResult_Read ? "" : WholeFileProblem(result, kMaxRunsFileBytes);
+    JsonValue root;
+    std::string error;
+    if (problem.empty() && !ParseJson(text, root, error)) problem = "It is not JSON (" + error + ").";
+    if (problem.empty() && !HasWriterShape(root)) problem = "Some of its values are of the wrong kind.";
+    if (!problem.empty()) return RunsFile_Damaged;
+    const int32_t leftOut = ReadRunsInto(into, root) + ReadVersionsInto(into, root);
+    if (leftOut == 0) return RunsFile_Read;
+    problem = std::to_string(leftOut) + (leftOut == 1 ? " record" : " records") + " of it could not be kept.";
+    return RunsFile_ReadWithoutSome;
+}
+
+RunsFileResult ReadOwnOrEarlierRunsFile(const std::string& runsFolder, const std::string& earlierFolder,
+                                        RunStore& into, std::string& problem, std::string& path) {
+    path = (std::filesystem::path(runsFolder) / kRunsFileName).string();
+    const RunsFileResult own = ReadRunsFile(path, into, problem);
+    if (own != RunsFile_Missing || earlierFolder.empty() || earlierFolder == runsFolder) return own;
+    const std::string earlier = (std::filesystem::path(earlierFolder) / kRunsFileName).string();
+    const RunsFileResult result = ReadRunsFile(earlier, into, problem);
+    if (result != RunsFile_Missing) path = earlier;
+    return result;
+}
+
+RunsFileRead ReadRunsFileApart(const std::string& runsFolder, const std::string& earlierFolder) {
+    RunsFileRead read;
+    const RunsFileResult result = ReadOwnOrEarlierRunsFile(runsFolder, earlierFolder, read.disk, read.problem, read.path);
+    read.damaged = result == RunsFile_Damaged;
+    read.someLeftOut = result == RunsFile_ReadWithoutSome;
+    if (read.damaged) read.disk = RunStore{};
+    return read;
+}
+
+}  // namespace tavrin::files

@@ -1,0 +1,24 @@
+// Reading runs.json: checked against the kinds the writer gives each member, every record kept that
+// can be (renumbered and given an identity of its own where the file repeats one), in one pass over
+// its records however many it holds. Touches nothing but the file read: any thread.
+#pragma once
+#include <string>
+
+#include "files/run_store.h"
+
+namespace tavrin::files {
+
+constexpr const char* kRunsFileName = "runs.json";
+
+enum RunsFileResult { RunsFile_Missing, RunsFile_Read, RunsFile_Damaged, RunsFile_ReadWithoutSome };
+
+// Reads runs.json at `path` into the (empty) versions and runs of `into`; for a damaged file, or one
+// with records left out, `problem` says why.
+RunsFileResult ReadRunsFile(const std::string& path, RunStore& into, std::string& problem);
+
+// The runs file of `runsFolder`; while it has none, that of `earlierFolder` (where an earlier version
+// kept the mission's runs; empty for none), which is only ever read. `path` names the file read.
+RunsFileResult ReadOwnOrEarlierRunsFile(const std::string& runsFolder, const std::string& earlierFolder,
+                                        RunStore& into, std::string& problem, std::string& path);
+
+}  // namespace tavrin::files

@@ -1,0 +1,72 @@
+// Writing runs.json: under its lock the file is read again and what other windows wrote since is
+// merged in (run_merge.h), then the whole text is written through a temporary file.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "files/run_identity.h"
+#include "files/run_merge.h"
+#include "files/run_read.h"
+#include "files/run_set_aside.h"
+#include "files/run_store.h"
+#include "platform/atomic_file.h"
+#include "platform/file_lock.h"
+
+namespace tavrin::files {
+namespace {
+
+// Under the lock: takes in what another window wrote since this one last read or wrote the file. A
+// damaged file is kept aside as at reading; a missing one (never written, or deleted) has nothing to
+// give, and this window's runs are written as they are.
+void TakeInRunsOnDisk(RunStore& store) {
+    RunStore disk;
+    std::string problem, path;
+    const RunsFileResult result =
+        ReadOwnOrEarlierRunsFile(store.runsFolder, store.earlierRunsFolder, disk, problem, path);
+    store.damagedFile = result == RunsFile_Damaged || result == RunsFile_ReadWithoutSome;
+    if (result == RunsFile_Damaged) {
+        std::fprintf(stderr, "[RealWorld] The runs file %s could not be read again before writing it. %s\n",
+                     path.c_str(), problem.c_str());
+    }
+    if (result == RunsFile_ReadWithoutSome) {
+        std::fprintf(stderr, "[RealWorld] The runs file %s was read again before writing it. %s\n", path.c_str(),
+                     problem.c_str());
+    }
+    if (result == RunsFile_Read || result == RunsFile_ReadWithoutSome) MergeRunsOnDisk(store, disk);
+    // Known from now on, whether the write below lands or not: a run another window removed stays
+    // removed at this window's next write even when this one fails (a full disk).
+    store.runsOnDisk = RunIdentities(disk.runs);
+}
+
+}  // namespace
+
+bool WriteRuns(RunStore& store, std::string& message) {
+    if (!store.persistent) return true;
+    std::error_code ignored;
+    std::filesystem::create_directories(store.runsFolder, ignored);
+    const std::string path = (std::filesystem::path(store.runsFolder) / kRunsFileName).string();
+    const platform::ScopedFileLock lock(path, platform::kFileLockWaitSeconds);
+    if (!lock.held) {
+        // Without the lock a write from another window at this very moment could still be lost; the
+        // file is read again and merged all the same, which leaves only that instant open. A folder
+        // that takes no lock file usually takes no runs file either: the write below then says so.
+        std::fprintf(stderr, "[RealWorld] %s The runs are merged and written without it.\n", lock.reason.c_str());
+    }
+    TakeInRunsOnDisk(store);
+    store.readPending = false;  // the file was just read again: a read still on its way is out of date
+    SetDamagedFileAside(store);
+    std::string reason;
+    if (store.damagedFile) {
+        reason = "The unreadable runs file there could not be kept aside.";
+    } else if (platform::TryWriteFileAtomically(path, BuildRunsText(store), reason)) {
+        store.runsOnDisk = RunIdentities(store.runs);
+        return true;
+    }
+    message = "Could not write the mission's runs to " + store.runsFolder + ". " + reason;
+    // Most writes happen on the way (a new sequence version, the end of a run): the log keeps every one.
+    std::fprintf(stderr, "[RealWorld] %s\n", message.c_str());
+    return false;
+}
+
+}  // namespace tavrin::files
