@@ -15,6 +15,7 @@
 
 #include "engine/core/fnv_hash.h"
 #include "engine/core/text_field.h"
+#include "files/damaged_copy.h"
 #include "files/run_merge.h"
 #include "files/session_path.h"
 #include "files/whole_file.h"
@@ -26,7 +27,6 @@ namespace tavrin::files {
 namespace {
 
 constexpr const char* kRunsFileName = "runs.json";
-constexpr int kMostDamagedCopies = 1000;
 
 std::string LabelText(const SequenceStep& step) {
     return std::string(step.label, engine::core::TextFieldLength(step.label, sizeof step.label));
@@ -221,35 +221,19 @@ int32_t ReadFileInto(RunStore& store, const JsonValue& root) {
     return leftOut;
 }
 
-// Moves `path` to `aside` unless something is there already; false with errno EEXIST then.
-bool RenameWithoutReplacing(const std::string& path, const std::string& aside) {
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // A file system without that rename: a hard link cannot replace either.
-    if (::link(path.c_str(), aside.c_str()) != 0) return false;
-    return ::unlink(path.c_str()) == 0;
-}
-
 // Keeps an unreadable run history, or one with records that could not be kept, aside instead of
 // writing over it: "runs.json.damaged", then "runs.json.damaged-2", "-3", ..., never replacing one
 // kept earlier.
 void SetDamagedFileAside(RunStore& store) {
     if (!store.damagedFile) return;
     const std::string path = RunsFilePath(store);
-    for (int n = 1; n <= kMostDamagedCopies; ++n) {
-        const std::string aside = path + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n));
-        if (RenameWithoutReplacing(path, aside)) {
-            std::fprintf(stderr, "[RealWorld] The runs file %s could not be read whole; it was kept as %s.\n",
-                         path.c_str(), aside.c_str());
-            store.damagedFile = false;
-            return;
-        }
-        if (errno == ENOENT) {  // gone meanwhile: nothing left to keep
-            store.damagedFile = false;
-            return;
-        }
-        if (errno != EEXIST) return;
+    std::string aside;
+    const DamagedCopyResult kept = KeepDamagedCopy(path, aside);
+    if (kept == DamagedCopy_Kept) {
+        std::fprintf(stderr, "[RealWorld] The runs file %s could not be read whole; it was kept as %s.\n",
+                     path.c_str(), aside.c_str());
     }
+    if (kept != DamagedCopy_NotKept) store.damagedFile = false;  // kept, or gone meanwhile: nothing left to keep
 }
 
 enum RunsFileResult { RunsFile_Missing, RunsFile_Read, RunsFile_Damaged, RunsFile_ReadWithoutSome };
