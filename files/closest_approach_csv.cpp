@@ -7,7 +7,7 @@ namespace tavrin::files {
 
 std::string CsvQuote(std::string_view text) {
     std::string out;
-    platform::AppendCsvTextCell(out, text);
+    platform::AppendCsvTextCell(out, text, platform::CsvCellPlace_AfterCells);
     return out;
 }
 
@@ -23,7 +23,7 @@ std::string BuildClosestApproachCsv(const ReportSnapshot& snapshot) {
     csv += "primary,secondary,miss_distance_m,tca_elapsed_s,tca_utc,relative_speed_mps,search_horizon_s,"
            "planned_burns_included,status\n";
     const char* burns = snapshot.sequenceInSearch ? "yes" : "no";
-    csv += CsvQuote(snapshot.controlled);
+    platform::AppendCsvTextCell(csv, snapshot.controlled, platform::CsvCellPlace_LineStart);
     if (snapshot.hasConjunction) {
         csv += ',' + CsvQuote(snapshot.otherVehicle) + ',';
         AppendFixed(csv, snapshot.missDistanceKm * 1000.0, 3);

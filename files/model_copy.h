@@ -27,8 +27,12 @@ enum ModelCopyResult {
 // exactly those bytes are written (a temporary file, then a rename). A link swapped to another file
 // after the open changes nothing of what is checked or copied.
 // A ".vqmodel" manifest is copied with its parts, each read once in the same way; the copy names the
-// copied parts (all in the models folder). When a part cannot be read or is no model, nothing is
-// copied and `reason` names the part and says why.
+// copied parts (all in the models folder). Each part's kind is checked before it is read (a binary STL
+// by its name, and by its header against its size), and reading stops at the first part that would
+// take the parts past what one model may hold (8 million vertices, 512 MB): a manifest naming thirty
+// large files that are no models reads a header at most. When a part cannot be read or is no model,
+// nothing is copied and `reason` names the part and says why. A copy refused after it began writing
+// (a full disk) takes away what it wrote, so nothing of the model is left in the models folder.
 ModelCopyResult CopyModelIntoFolder(const std::filesystem::path& source, const std::filesystem::path& modelsFolder,
                                     std::string& name, std::string& reason);
 

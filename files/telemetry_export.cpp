@@ -266,7 +266,8 @@ bool WriteTelemetryCsv(const RecordingBuffer& recording, const char* path, char*
     for (int32_t r = 0; r < RingCount(recording); ++r) {
         const RecordingRing& ring = recording.rings[r];
         if (!RingHasSamples(ring)) continue;
-        const std::string name = CsvQuote(RingName(ring));
+        std::string name;  // the first cell of each of its rows
+        platform::AppendCsvTextCell(name, RingName(ring), platform::CsvCellPlace_LineStart);
         const int32_t n = RecordingSampleCount(ring);
         for (int32_t k = 0; k < n; ++k) {
             AppendCsvRow(block, name, ring.samples[RecordingSampleIndex(ring, k)], dated);

@@ -1,5 +1,6 @@
 #include "platform/atomic_target.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <ctime>
@@ -36,6 +37,29 @@ unsigned NewFileMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666u & ~static_cast<unsigned>(mask);
+}
+
+// Tests only (SetFolderSyncObserver); null in the program.
+std::atomic<FolderSyncObserver> g_folderSyncObserver{nullptr};
+
+// Flushes the folder's entries (the rename just made) to the disk; 0 or the errno value. A file
+// system that cannot flush a folder (EINVAL) keeps its entries as its files: nothing is lost there.
+int SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int error = 0;
+    if (fd < 0) {
+        // A folder that may be written to but not listed (mode 0300): it cannot be opened to flush.
+        error = errno == EACCES ? 0 : errno;
+    } else {
+        while (::fsync(fd) != 0) {
+            if (errno == EINTR) continue;
+            error = errno == EINVAL || errno == EROFS ? 0 : errno;
+            break;
+        }
+        ::close(fd);
+    }
+    if (const FolderSyncObserver observer = g_folderSyncObserver.load()) observer(folder, error);
+    return error;
 }
 
 bool IsRandomLetter(char c) {
@@ -164,7 +188,14 @@ bool ReplaceWithTemporary(int descriptor, const std::string& temporaryPath, cons
         ::unlink(temporaryPath.c_str());
         return false;
     }
+    const int error = SyncFolder(FolderOf(target.path));
+    if (error != 0) {
+        reason = FileErrorReason(error);
+        return false;
+    }
     return true;
 }
+
+void SetFolderSyncObserver(FolderSyncObserver observer) { g_folderSyncObserver.store(observer); }
 
 }  // namespace tavrin::platform

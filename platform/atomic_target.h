@@ -30,10 +30,19 @@ bool ResolveAtomicTarget(const std::string& path, AtomicTarget& target, std::str
 // write) a new one. The descriptor, or -1 with the sentence in `reason`.
 int CreateAtomicTemporary(const AtomicTarget& target, std::string& temporaryPath, std::string& reason);
 
-// Flushes the temporary file to the disk and renames it over the target; the caller closes the
-// descriptor afterwards (the lock stays until then). On failure the temporary file is removed.
+// Flushes the temporary file to the disk, renames it over the target and flushes the folder, so that
+// the rename itself is on the disk: until then a power cut can bring back the old file (or no file)
+// after a save said it was done. The caller closes the descriptor afterwards (the lock stays until
+// then). On failure before the rename the temporary file is removed; a folder the disk could not
+// flush fails the save too (the new file is in place, but not known to be kept).
 bool ReplaceWithTemporary(int descriptor, const std::string& temporaryPath, const AtomicTarget& target,
                           std::string& reason);
+
+// Tests only: called with the folder after each flush of a save's folder (its result, 0 or an errno
+// value), so a test can see that the real save flushed it, and after the rename. Null: nothing is called.
+// Set it from one thread while no save runs.
+using FolderSyncObserver = void (*)(const std::string& folder, int error);
+void SetFolderSyncObserver(FolderSyncObserver observer);
 
 // True when the folder part of `path` is a folder this process may create files in; otherwise false
 // with the reason ("The folder does not exist.", "The folder cannot be written to.", ...).

@@ -1,6 +1,12 @@
 #include "platform/csv_cell.h"
 
 namespace tavrin::platform {
+namespace {
+
+// Where a reading at ";" or at tabs ends a cell inside a quoted cell that is not first on its line.
+bool EndsCellInSomeReading(char c) { return c == ';' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
 
 bool CsvTextStartsFormula(std::string_view text) {
     if (text.empty()) return false;
@@ -8,13 +14,18 @@ bool CsvTextStartsFormula(std::string_view text) {
     return first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r';
 }
 
-void AppendCsvTextCell(std::string& out, std::string_view text) {
-    const bool quoted = text.find_first_of(",\"\r\n") != std::string_view::npos;
+void AppendCsvTextCell(std::string& out, std::string_view text, CsvCellPlace place) {
+    const bool quoted = text.find_first_of(",;\t\"\r\n") != std::string_view::npos;
     if (quoted) out += '"';
     if (CsvTextStartsFormula(text)) out += '\'';
-    for (const char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         if (c == '"') out += '"';
         out += c;
+        if (place == CsvCellPlace_AfterCells && EndsCellInSomeReading(c) && i + 1 < text.size() &&
+            (CsvTextStartsFormula(text.substr(i + 1)) || text[i + 1] == '"')) {
+            out += '\'';
+        }
     }
     if (quoted) out += '"';
 }
@@ -24,7 +35,7 @@ void AppendCsvCommentLine(std::string& out, std::string_view line) {
     for (char& c : flat) {
         if (c == '\r' || c == '\n') c = ' ';
     }
-    AppendCsvTextCell(out, flat);
+    AppendCsvTextCell(out, flat, CsvCellPlace_LineStart);
     out += '\n';
 }
 

@@ -2,26 +2,41 @@
 // The names in them come from scenario files and element sets other people made, and a spreadsheet
 // runs a cell that begins with "=", "+", "-" or "@" (or a tab or a carriage return before one) as a
 // formula, which can fetch from the network or start programs. Such a text is written with a
-// leading "'", which spreadsheets show as text and drop; numbers are never written through here.
+// "'" before it, which spreadsheets show as text; numbers are never written through here.
+//
+// The files are comma-separated, but a spreadsheet set up for many locales splits a CSV at ";" or
+// at tabs, where the double quotes of a cell that is not first on its line mean nothing: a name
+// "a;=1+1" quoted as "\"a;=1+1\"" still gives a cell "=1+1\"" there. So a text holding a comma, ";",
+// a tab, a double quote, CR or LF is quoted, and inside a cell that follows other cells every ";",
+// tab, CR or LF that one of those readings would end a cell at gets a "'" after it when a formula
+// character or a double quote comes next. A cell that begins its line needs no such mark: its
+// opening quote begins a cell in every reading, and the whole text stays inside it.
 #pragma once
 #include <string>
 #include <string_view>
 
 namespace tavrin::platform {
 
+// Where a cell stands on its line.
+enum CsvCellPlace {
+    CsvCellPlace_LineStart = 0,  // the first cell of its line (a comment line is one)
+    CsvCellPlace_AfterCells = 1, // after a comma and at least one cell before it
+};
+
 // True when a spreadsheet would read a cell beginning with this text as a formula.
 bool CsvTextStartsFormula(std::string_view text);
 
-// Appends `text` as one CSV cell: a leading "'" when it would start a formula, then enclosed in
-// double quotes, with every double quote doubled (RFC 4180), when it holds a comma, a double quote,
-// CR or LF; otherwise as it is (the empty text included).
-void AppendCsvTextCell(std::string& out, std::string_view text);
+// Appends `text` as one CSV cell at `place`: a "'" first when it would start a formula; enclosed in
+// double quotes, with every double quote doubled (RFC 4180), when it holds a comma, ";", a tab, a
+// double quote, CR or LF, otherwise as it is (the empty text included); after other cells, the marks
+// described above. The one writer of every text cell of the program's CSV files.
+void AppendCsvTextCell(std::string& out, std::string_view text, CsvCellPlace place);
 
 // Appends a comment line ("# mission: <name>") and its LF so that it stays one cell of text in a
-// spreadsheet, whatever the name in it holds: CR and LF become blanks (a name never starts a line of its
-// own), and a line holding a comma or a double quote is enclosed in double quotes with every double
-// quote doubled, as AppendCsvTextCell writes a cell. Such a line then begins with "\"#" rather than "#";
-// a line without them is written as it is. `line` begins with "#", so it never starts a formula.
+// spreadsheet, whatever the name in it holds and whichever separator the spreadsheet splits at: CR
+// and LF become blanks (a name never starts a line of its own), and the line is written as a cell
+// at the start of its line (quoted when it holds a separator or a double quote; it then begins with
+// "\"#" rather than "#"). `line` begins with "#", so it never starts a formula.
 void AppendCsvCommentLine(std::string& out, std::string_view line);
 
 }  // namespace tavrin::platform

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -29,6 +30,19 @@ int OpenLockFile(const std::string& lockPath, int& error) {
     return -1;
 }
 
+// Why the lock file could not be opened. One that is there but may not be opened (another user's,
+// mode 0000) is no fault of its folder: the sentence says whose it is and its mode.
+std::string LockOpenFailure(const std::string& lockPath, int error) {
+    struct stat info {};
+    if ((error == EACCES || error == EPERM) && ::lstat(lockPath.c_str(), &info) == 0) {
+        char detail[96];
+        std::snprintf(detail, sizeof detail, " (it belongs to user %u and has mode %04o).",
+                      static_cast<unsigned>(info.st_uid), static_cast<unsigned>(info.st_mode & 07777));
+        return "The lock file " + lockPath + " could not be opened: permission denied" + detail;
+    }
+    return SentenceWithReason("The lock file " + lockPath + " could not be made.", error);
+}
+
 }  // namespace
 
 std::string LockPathFor(const std::string& path) { return path + ".lock"; }
@@ -42,7 +56,7 @@ bool LockFileFor(const std::string& path, double waitSeconds, FileLock& lock, st
     if (fd < 0) {
         if (error == ELOOP) reason = "The lock file " + lockPath + " is a link, so it was not used.";
         else if (error == EISDIR) reason = "The lock file " + lockPath + " is not a regular file, so it was not used.";
-        else reason = SentenceWithReason("The lock file " + lockPath + " could not be made.", error);
+        else reason = LockOpenFailure(lockPath, error);
         return false;
     }
     struct stat info {};

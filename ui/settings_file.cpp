@@ -4,6 +4,7 @@
 
 #include <imgui.h>
 
+#include "files/damaged_copy.h"
 #include "files/whole_file.h"
 #include "platform/atomic_file.h"
 #include "platform/atomic_target.h"
@@ -22,6 +23,30 @@ void SaveAndLog() {
         std::fprintf(stderr, "[Tavrin] The settings file %s could not be written; the previous one is kept. %s\n",
                      g_settingsPath.c_str(), reason.c_str());
     }
+}
+
+// Under the lock: reads the file again and hands it to `takeIn`. A file that cannot be read whole is
+// kept aside, so the write that follows loses nothing of it; false when it could not be.
+bool TakeInFileOnDisk(const std::string& path, const SharedSettings& shared, std::string& reason) {
+    std::string disk, problem;
+    const files::WholeFileResult read = files::ReadWholeFile(path.c_str(), disk, files::kMaxSettingsFileBytes);
+    if (read == files::WholeFileResult_Missing) return true;
+    if (read != files::WholeFileResult_Read) {
+        problem = files::WholeFileProblem(read, files::kMaxSettingsFileBytes);
+    } else if (!shared.takeIn || shared.takeIn(disk, problem)) {
+        return true;
+    }
+    std::string aside;
+    const files::DamagedCopyResult kept = files::KeepDamagedCopy(path, aside);
+    if (kept == files::DamagedCopy_NotKept) {
+        reason = "The settings file there could not be read whole (" + problem + ") and could not be kept aside.";
+        return false;
+    }
+    if (kept == files::DamagedCopy_Kept) {
+        std::fprintf(stderr, "[Tavrin] The settings file %s could not be read whole; it was kept as %s. %s\n",
+                     path.c_str(), aside.c_str(), problem.c_str());
+    }
+    return true;
 }
 
 }  // namespace
@@ -50,16 +75,9 @@ bool WriteSettingsFile(const std::string& path, std::string& reason, const Share
     if (!lock.held) {
         std::fprintf(stderr, "[Tavrin] %s The settings are merged and written without it.\n", lock.reason.c_str());
     }
-    if (shared.takeIn) {
-        std::string disk;
-        const files::WholeFileResult read = files::ReadWholeFile(path.c_str(), disk, files::kMaxSettingsFileBytes);
-        if (read == files::WholeFileResult_Read) {
-            shared.takeIn(disk);
-        } else if (read != files::WholeFileResult_Missing) {
-            std::fprintf(stderr, "[Tavrin] The settings file %s could not be read again before writing it; "
-                         "what other windows wrote to it is not merged. %s\n", path.c_str(),
-                         files::WholeFileProblem(read, files::kMaxSettingsFileBytes).c_str());
-        }
+    if (!TakeInFileOnDisk(path, shared, reason)) {
+        ImGui::GetIO().WantSaveIniSettings = false;
+        return false;
     }
     size_t size = 0;
     const char* text = ImGui::SaveIniSettingsToMemory(&size);

@@ -13,6 +13,11 @@
 // another window wrote into this window's copy; the text written (or read at start-up) then goes to
 // `noteOnDisk`, which remembers it as what this window last saw on disk. The other sections (window
 // layout) stay this window's own: the last window to write decides them.
+//
+// A file that cannot be read whole before a write (larger than its limit, unreadable, or holding
+// shared entries that `takeIn` could not keep) is not written over: it is renamed aside
+// ("tavrin_workspace.ini.damaged", then "-2", "-3", ...) with a log line saying why and where it went,
+// and the new file holds what could be read merged with this window's own.
 #pragma once
 #include <string>
 #include <string_view>
@@ -20,7 +25,9 @@
 namespace tavrin::ui {
 
 struct SharedSettings {
-    void (*takeIn)(std::string_view diskText);       // under the lock, before the text is built; may be null
+    // Under the lock, before the text is built; may be null. False, with `problem` saying what, when
+    // the text held what could not be taken in (what could be is merged all the same).
+    bool (*takeIn)(std::string_view diskText, std::string& problem);
     void (*noteOnDisk)(std::string_view fileText);   // after reading at start-up and after each write; may be null
 };
 
@@ -30,7 +37,7 @@ bool LoadSettingsFile(const std::string& path, std::string& problem, const Share
 // Writes the current context's settings to `path` atomically; false with the reason, the old file kept.
 // The shared parts are merged first as above. A lock that cannot be had (a read-only folder, a holder
 // that hangs) is logged and the merge and write go on without it; a file on disk that cannot be read
-// again is logged and not merged (this window's list is written as it is).
+// again whole is kept aside as above (and when it cannot be, nothing is written: false with the reason).
 bool WriteSettingsFile(const std::string& path, std::string& reason, const SharedSettings& shared = {});
 
 // The process's settings file, remembered for the two calls below (main thread only): turns off the

@@ -21,7 +21,8 @@ bool WriteCheckCaseResults(const std::string& path, const CheckCaseResult& resul
     std::string text;
     for (size_t i = 0; i < result.columnNames.size(); ++i) {
         if (i > 0) text += ',';
-        platform::AppendCsvTextCell(text, result.columnNames[i]);
+        platform::AppendCsvTextCell(text, result.columnNames[i],
+                                    i == 0 ? platform::CsvCellPlace_LineStart : platform::CsvCellPlace_AfterCells);
     }
     text += '\n';
     for (const std::vector<double>& row : result.rows) {

@@ -60,7 +60,7 @@ bool WriteBenchmarkCsv(const std::string& path, const std::vector<BenchmarkResul
     std::string text = "object,time_s,radial_error_m,intrack_error_m,crosstrack_error_m,total_error_m\n";
     for (const BenchmarkResult& result : results) {
         for (const BenchmarkRow& row : result.rows) {
-            platform::AppendCsvTextCell(text, result.objectName);
+            platform::AppendCsvTextCell(text, result.objectName, platform::CsvCellPlace_LineStart);
             for (double value : {row.time, row.radial, row.inTrack, row.crossTrack, row.total}) {
                 text += ',';
                 AppendCsvNumber(text, value, 6);
@@ -82,7 +82,7 @@ bool WriteForwardPredictionCsv(const std::string& path, const std::vector<Forwar
     static const int kColumnOrder[14] = {0, 1, 2, 3, 4, 5, 6, 12, 7, 8, 9, 10, 11, 13};
     for (const ForwardPredictionResult& result : results) {
         for (const ForwardPredictionRow& row : result.rows) {
-            platform::AppendCsvTextCell(text, result.objectName);
+            platform::AppendCsvTextCell(text, result.objectName, platform::CsvCellPlace_LineStart);
             for (int column : kColumnOrder) {
                 text += ',';
                 AppendCsvNumber(text, row.values[column], 6);

@@ -10,8 +10,13 @@
 
 namespace tavrin::render {
 
-constexpr uint64_t kStlHeaderBytes = 84;
-constexpr uint64_t kStlTriangleBytes = 50;
+bool BinaryStlTriangleCount(const unsigned char* header, uint64_t fileBytes, uint64_t& count) {
+    if (fileBytes < kStlHeaderBytes) return false;
+    count = static_cast<uint64_t>(header[80]) | static_cast<uint64_t>(header[81]) << 8 |
+            static_cast<uint64_t>(header[82]) << 16 | static_cast<uint64_t>(header[83]) << 24;
+    // 64-bit: 50 N cannot wrap for any 32-bit N.
+    return fileBytes == kStlHeaderBytes + kStlTriangleBytes * count;
+}
 
 bool ReadBinaryStlBytes(const unsigned char* bytes, uint64_t size, const char* label, std::vector<StlTriangle>& triangles,
                         MeshBounds& bounds, bool* overBudget) {
@@ -19,10 +24,8 @@ bool ReadBinaryStlBytes(const unsigned char* bytes, uint64_t size, const char* l
         std::fprintf(stderr, "[MeshAsset] STL not found or too small: %s\n", label);
         return false;
     }
-    const uint64_t count = static_cast<uint64_t>(bytes[80]) | static_cast<uint64_t>(bytes[81]) << 8 |
-                           static_cast<uint64_t>(bytes[82]) << 16 | static_cast<uint64_t>(bytes[83]) << 24;
-    // 64-bit: 50 N cannot wrap for any 32-bit N.
-    if (size != kStlHeaderBytes + kStlTriangleBytes * count) {
+    uint64_t count = 0;
+    if (!BinaryStlTriangleCount(bytes, size, count)) {
         std::fprintf(stderr, "[MeshAsset] Only binary STL is supported: %s\n", label);
         return false;
     }

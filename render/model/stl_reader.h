@@ -14,10 +14,18 @@ enum StlOrientation : int32_t {
     StlOrientation_ZToLocalX = 1,    // file (x, y, z) becomes (z, x, y)
 };
 
+constexpr uint64_t kStlHeaderBytes = 84;    // 80 bytes of header, then the triangle count
+constexpr uint64_t kStlTriangleBytes = 50;
+
 struct StlTriangle {
     float normal[3];
     float corners[3][3];
 };
+
+// The triangle count of a binary STL file of `fileBytes` whose first kStlHeaderBytes bytes are
+// `header`; false when the file is not exactly that many triangles long (a text STL, any other file).
+// Lets a reader tell an STL from another file before it reads more than the header.
+bool BinaryStlTriangleCount(const unsigned char* header, uint64_t fileBytes, uint64_t& count);
 
 // Appends the file's triangles and grows `bounds` with every corner in file coordinates. The list
 // grows geometrically however many files are appended, and never past the model budget

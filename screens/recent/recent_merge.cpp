@@ -32,8 +32,9 @@ struct Candidate {
 
 }  // namespace
 
-bool ReadRecentFromSettingsText(std::string_view text, LauncherState& out) {
+bool ReadRecentFromSettingsText(std::string_view text, LauncherState& out, int32_t& leftOut) {
     InitLauncherState(out);
+    leftOut = 0;
     // The settings library's own reading: lines end at '\n' or '\r', ";" starts a comment, a line
     // "[type][name]" opens a section, and lines go to the open section until the next header.
     bool found = false, inSection = false, continuation = false;
@@ -52,13 +53,17 @@ bool ReadRecentFromSettingsText(std::string_view text, LauncherState& out) {
             if (typeEnd == line.size() - 1 || nameStart == std::string::npos) continue;
             const std::string type = line.substr(1, typeEnd - 1);
             const std::string name = line.substr(nameStart + 1, line.size() - nameStart - 2);
+            const int32_t before = out.entryCount;
             inSection = type == kRecentSettingsType && OpenRecentSection(out, continuation, name.c_str());
+            if (inSection) leftOut += before;  // a second section starts the list again
             found = found || inSection;
         } else if (inSection) {
-            ReadRecentLine(out, continuation, line.c_str());
+            if (!ReadRecentLine(out, continuation, line.c_str())) leftOut += 1;
         }
     }
+    const int32_t read = out.entryCount;
     DropEmptyRecentEntries(out);
+    leftOut += read - out.entryCount;
     return found;
 }
 
@@ -106,19 +111,25 @@ void MergeRecentLists(LauncherState& state, const LauncherState& disk, bool fron
 void NoteRecentOnDisk(LauncherState& state, std::string_view settingsText) {
     // On the heap: a list of long paths is some hundreds of kilobytes.
     const auto read = std::make_unique<LauncherState>();
-    ReadRecentFromSettingsText(settingsText, *read);
+    int32_t leftOut = 0;
+    ReadRecentFromSettingsText(settingsText, *read, leftOut);
     std::memcpy(state.onDisk, read->entries, sizeof state.onDisk);
     state.onDiskCount = read->entryCount;
 }
 
-void TakeInRecentFromSettings(std::string_view diskText) {
+bool TakeInRecentFromSettings(std::string_view diskText, std::string& problem) {
     RecentStore& store = GetRecentStore();
-    if (store.registered == nullptr) return;
+    if (store.registered == nullptr) return true;
     const auto disk = std::make_unique<LauncherState>();
+    int32_t leftOut = 0;
     // A file without the section (written before there was a list) has nothing to give.
-    if (!ReadRecentFromSettingsText(diskText, *disk)) return;
+    if (!ReadRecentFromSettingsText(diskText, *disk, leftOut)) return true;
     MergeRecentLists(*store.registered, *disk, store.entryIsCurrent);
     store.refreshedOnce = false;  // positions may have moved: the next availability refresh is not put off
+    if (leftOut == 0) return true;
+    problem = "Its list of recent missions could not be read whole (" + std::to_string(leftOut) +
+              (leftOut == 1 ? " line or entry" : " lines or entries") + " left out).";
+    return false;
 }
 
 void NoteRecentSettingsOnDisk(std::string_view settingsText) {

@@ -177,8 +177,11 @@ void AppendRecentSection(const LauncherState& state, const char* typeName, std::
 bool OpenRecentSection(LauncherState& state, bool& continuation, const char* sectionName);
 // One line of an accepted section; malformed lines are ignored, and so are
 // "File=", "Report=" and "State=" paths that are not absolute or do not fit
-// (never cut: a cut path names another file).
-void ReadRecentLine(LauncherState& state, bool& continuation, const char* line);
+// (never cut: a cut path names another file). The detail lines after an entry
+// line that does not read are ignored with it. True when the line was taken
+// (an empty line included), false when what it holds is lost: malformed, a
+// path refused, an entry past the twelfth.
+bool ReadRecentLine(LauncherState& state, bool& continuation, const char* line);
 // Removes the entries with neither a template key nor a scenario path (what is
 // left of an entry whose path was refused); run once the section is read.
 void DropEmptyRecentEntries(LauncherState& state);
@@ -194,8 +197,11 @@ inline constexpr const char kRecentSettingsType[] = "TavrinLauncher";
 // section leaves out.
 void AppendRecentEntry(const RecentMission& entry, std::string& out);
 // Reads the "[TavrinLauncher][Recent]" section of a whole settings text into `out` as the settings
-// library would. False when the text has no such section (`out` is then left empty).
-bool ReadRecentFromSettingsText(std::string_view text, LauncherState& out);
+// library would. False when the text has no such section (`out` is then left empty). `leftOut` counts
+// what the text holds that the list could not keep: lines not taken (ReadRecentLine), entries dropped
+// for naming no mission, and the entries of an earlier section that a second one replaced. The
+// program never writes a file with any of them, so a count above 0 means the file is damaged.
+bool ReadRecentFromSettingsText(std::string_view text, LauncherState& out, int32_t& leftOut);
 // Merges `disk` (the list in the file now) into `state`, against `state.onDisk`:
 // - an entry another window added, or changed while this one did not, comes in;
 // - an entry both changed keeps the newer (by its time; this window's on a tie);
@@ -207,7 +213,9 @@ void MergeRecentLists(LauncherState& state, const LauncherState& disk, bool fron
 // Remembers the list of a settings text just read or written as `state.onDisk`.
 void NoteRecentOnDisk(LauncherState& state, std::string_view settingsText);
 // The two above for the registered list, as the settings file's writer calls them (main thread).
-void TakeInRecentFromSettings(std::string_view diskText);
+// Taking in is false, with `problem` saying what, when the text held what the list could not keep
+// (the writer then keeps the file aside before writing it again); what could be read is merged.
+bool TakeInRecentFromSettings(std::string_view diskText, std::string& problem);
 void NoteRecentSettingsOnDisk(std::string_view settingsText);
 
 // [SECTION] Texts

@@ -107,7 +107,9 @@ static bool ReadAsLeft(const char* value, AsLeftRecord& record) {
     return true;
 }
 
-static void ReadDetailLine(RecentMission& entry, const char* line) {
+// True when the line was taken into the entry; false for a line of no known field, a path refused
+// and an as-left record that does not read.
+static bool ReadDetailLine(RecentMission& entry, const char* line) {
     // Paths are taken only when absolute: the program stores nothing else, and a
     // relative one would name a different file from each working folder.
     struct Field { const char* label; char* field; size_t size; bool path; };
@@ -122,18 +124,18 @@ static void ReadDetailLine(RecentMission& entry, const char* line) {
     };
     for (const Field& f : fields)
         if (const char* value = ValueAfter(line, f.label)) {
-            if (!f.path) CopyTextField(f.field, f.size, value);
-            else if (std::filesystem::path(value).is_absolute() && std::strlen(value) < f.size)
-                CopyTextField(f.field, f.size, value);
-            return;
+            if (f.path && (!std::filesystem::path(value).is_absolute() || std::strlen(value) >= f.size)) return false;
+            CopyTextField(f.field, f.size, value);
+            return true;
         }
     if (const char* value = ValueAfter(line, "AsLeft=")) {
         AsLeftRecord record = entry.asLeft;  // keeps Craft= and From= read before it
-        if (ReadAsLeft(value, record)) {
-            entry.asLeft = record;
-            entry.asLeftValid = 1;
-        }
+        if (!ReadAsLeft(value, record)) return false;
+        entry.asLeft = record;
+        entry.asLeftValid = 1;
+        return true;
     }
+    return false;
 }
 
 void DropEmptyRecentEntries(LauncherState& state) {
@@ -141,31 +143,36 @@ void DropEmptyRecentEntries(LauncherState& state) {
         if (state.entries[i].key[0] == 0 && state.entries[i].scenarioPath[0] == 0) RemoveRecentMission(state, i);
 }
 
-void ReadRecentLine(LauncherState& state, bool& continuation, const char* line) {
-    if (line == nullptr) return;
+bool ReadRecentLine(LauncherState& state, bool& continuation, const char* line) {
+    if (line == nullptr || line[0] == '\0') return true;
     char key[32] = {};
     long long time = 0;
     int craftCount = 0;
     if (std::sscanf(line, "Recent=%31[^:]:%lld", key, &time) == 2) {
         continuation = false;
-        if (RecentMission* entry = AppendEntry(state)) {
-            CopyTextField(entry->key, sizeof entry->key, key);
-            entry->time = time;
-        }
-        return;
+        RecentMission* entry = AppendEntry(state);
+        if (entry == nullptr) return false;
+        CopyTextField(entry->key, sizeof entry->key, key);
+        entry->time = time;
+        return true;
     }
     key[0] = 0;
     const int read = std::sscanf(line, "Mission=%lld|%d|%31s", &time, &craftCount, key);
     if (read >= 2) {
         continuation = state.entryCount < kMaxRecentMissions;
-        if (RecentMission* entry = AppendEntry(state)) {
-            entry->time = time;
-            entry->craftCount = craftCount;
-            if (read == 3 && std::strcmp(key, "-") != 0) CopyTextField(entry->key, sizeof entry->key, key);
-        }
-        return;
+        RecentMission* entry = AppendEntry(state);
+        if (entry == nullptr) return false;
+        entry->time = time;
+        entry->craftCount = craftCount;
+        if (read == 3 && std::strcmp(key, "-") != 0) CopyTextField(entry->key, sizeof entry->key, key);
+        return true;
     }
-    if (continuation && state.entryCount > 0) ReadDetailLine(state.entries[state.entryCount - 1], line);
+    if (ValueAfter(line, "Mission=") || ValueAfter(line, "Recent=")) {
+        // An entry line that does not read: its detail lines must not land on the entry before it.
+        continuation = false;
+        return false;
+    }
+    return continuation && state.entryCount > 0 && ReadDetailLine(state.entries[state.entryCount - 1], line);
 }
 
 }  // namespace tavrin::screens

@@ -49,6 +49,19 @@ inline void WriteTriangleStl(const std::filesystem::path& path, float scale) {
     out.write(reinterpret_cast<const char*>(&attribute), 2);
 }
 
+// A binary STL of `count` triangles, each a little further along x; `seed` makes its bytes its own.
+inline void WriteStl(const std::filesystem::path& path, uint32_t count, float seed) {
+    std::string bytes(80, '\0');
+    bytes.append(reinterpret_cast<const char*>(&count), 4);
+    for (uint32_t i = 0; i < count; ++i) {
+        const float x = seed + 0.001f * static_cast<float>(i);
+        const float data[12] = {0, 0, 1, x, 0, 0, x + 1, 0, 0, x, 2, 0};
+        bytes.append(reinterpret_cast<const char*>(data), sizeof data);
+        bytes.append(2, '\0');
+    }
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
 // Body `index` given the state of its circular orbit about its parent, as the Composer places it.
 inline void PlaceOnCircularOrbit(mission::ScenarioDescription& d, int32_t index) {
     mission::ScenarioBody& body = d.bodies[static_cast<size_t>(index)];

@@ -144,8 +144,10 @@ TEST(AltitudeChart, DrawsTheNewestRunOnly) {
 // Names come from scenario files and element sets others made: none may reach a spreadsheet as a
 // formula, in any row the file can have.
 TEST(ClosestApproachCsv, NoTextCellStartsAFormula) {
-    const char* const kNames[] = {"=1+1", "@SUM(A1)", "+cmd|' /C calc'!A0", "-2+3", "\t=1", "\r=1"};
+    const char* const kNames[] = {"=1+1", "@SUM(A1)", "+cmd|' /C calc'!A0", "-2+3", "\t=1", "\r=1",
+                                  "a;=1+1", "b\t=1+1", "c;\"=1;@SUM(A1)"};
     for (const char* name : kNames) {
+        const bool startsFormula = std::string("=@+-\t\r").find(name[0]) != std::string::npos;
         for (const bool conjunction : {true, false}) {
             ReportSnapshot s = MakeSnapshot();
             s.mission = name;
@@ -154,8 +156,11 @@ TEST(ClosestApproachCsv, NoTextCellStartsAFormula) {
             s.otherVehicle = name;
             s.conjunctionStatus = name;
             const std::string csv = BuildClosestApproachCsv(s);
-            EXPECT_TRUE(tavrin::platform::testing::CsvFormulaCells(csv).empty()) << name << "\n" << csv;
-            EXPECT_NE(csv.find(std::string("'") + name), std::string::npos) << name << "\n" << csv;
+            EXPECT_EQ(tavrin::platform::testing::CsvFormulaCellsInEveryReading(csv), std::vector<std::string>{})
+                << name << "\n" << csv;
+            if (startsFormula) {
+                EXPECT_NE(csv.find(std::string("'") + name), std::string::npos) << name << "\n" << csv;
+            }
         }
     }
 }

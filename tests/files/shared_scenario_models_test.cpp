@@ -22,6 +22,7 @@ using namespace tavrin::files;
 using tavrin::files::testing::EarthAndCraft;
 using tavrin::files::testing::ReadAll;
 using tavrin::files::testing::TempFolder;
+using tavrin::files::testing::WriteStl;
 using tavrin::files::testing::WriteTriangleStl;
 using tavrin::mission::ScenarioDescription;
 
@@ -35,19 +36,6 @@ std::string EverythingUnder(const fs::path& folder) {
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
         if (entry.is_regular_file()) all += entry.path().string() + "\n" + ReadAll(entry.path()) + "\n";
     return all;
-}
-
-// A binary STL of `count` triangles, each a little further along x; `seed` makes its bytes its own.
-void WriteStl(const fs::path& path, uint32_t count, float seed) {
-    std::string bytes(80, '\0');
-    bytes.append(reinterpret_cast<const char*>(&count), 4);
-    for (uint32_t i = 0; i < count; ++i) {
-        const float x = seed + 0.001f * static_cast<float>(i);
-        const float data[12] = {0, 0, 1, x, 0, 0, x + 1, 0, 0, x, 2, 0};
-        bytes.append(reinterpret_cast<const char*>(data), sizeof data);
-        bytes.append(2, '\0');
-    }
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 std::string ScenarioModelPath(const ScenarioDescription& d) { return d.bodies[1].customModelPath; }
@@ -254,6 +242,7 @@ TEST(SharedScenarioModels, AManifestWhosePartCannotBeCopiedKeepsItsPathAndSaysWh
     WriteStl(source / "hull.stl", 3, 0.0f);
     std::ofstream(source / "key.stl", std::ios::binary) << kSecret;
     fs::create_symlink("/proc/self/environ", source / "environ.stl");
+    fs::create_directory(source / "folder.stl");
     struct Case {
         const char* name;
         std::string secondPart;  // the manifest's second "part" line
@@ -263,8 +252,11 @@ TEST(SharedScenarioModels, AManifestWhosePartCannotBeCopiedKeepsItsPathAndSaysWh
         {"a missing part", "gone.stl", "Its part \"gone.stl\" could not be read. There is no such file."},
         {"a part that is the process's environment", "environ.stl",
          "Its part \"environ.stl\" could not be read. It is a file of the system, not a model."},
-        {"a part that is a folder", ".", "Its part \".\" could not be read. It is not a regular file."},
-        {"a part that is no model", "key.stl", "That file could not be read as a 3D model."},
+        {"a part that is a folder", "folder.stl", "Its part \"folder.stl\" could not be read. It is not a regular file."},
+        {"a part not named as an STL file", ".",
+         "Its part \".\" is not a binary STL file, which every part of a manifest must be."},
+        {"a part that is no model", "key.stl",
+         "Its part \"key.stl\" is not a binary STL file: its size is not that of the triangles it counts."},
     };
     for (const Case& c : kCases) {
         // The manifest is first written with two good parts, so the body takes it as its model.

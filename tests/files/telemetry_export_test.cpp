@@ -236,14 +236,14 @@ TEST(TelemetryExport, OemLinesSegmentsAndRefusals) {
 TEST(TelemetryExport, NoTextCellStartsAFormula) {
     TempFolder folder("tavrin-telemetry-formula");
     auto recording = MakeRecording();
-    const char* const kNames[] = {"=1+1", "@SUM(A1)", "+cmd", "-Z", "\t=1"};
+    const char* const kNames[] = {"=1+1", "@SUM(A1)", "+cmd", "-Z", "\t=1", "a;=1+1", "b\t=1+1"};
     for (const char* name : kNames) AddRing(*recording, name, {MakeSample(1.0)});
     const ExportContext context = MakeContext(true);
     const fs::path path = folder.path / "t.csv";
     char message[128] = "";
     ASSERT_TRUE(WriteTelemetryCsv(*recording, path.c_str(), message, sizeof message, &context)) << message;
     const std::string text = ReadAll(path);
-    EXPECT_TRUE(tavrin::platform::testing::CsvFormulaCells(text).empty()) << text;
+    EXPECT_EQ(tavrin::platform::testing::CsvFormulaCellsInEveryReading(text), std::vector<std::string>{}) << text;
     EXPECT_NE(text.find("\n'=1+1,,1.000000,"), std::string::npos) << text;  // no run known: an empty run cell
     EXPECT_NE(text.find(",-2000000.000000,"), std::string::npos) << text;
 }

@@ -1,7 +1,9 @@
 // Test helper: the cells of a CSV text that a spreadsheet would run as formulas. A cell is read as
-// RFC 4180 has it (quotes removed, doubled quotes made one); comment lines ("# ...") are read as any
-// other line, as a spreadsheet knows nothing of comments; a cell that is a whole number as strtod reads it ("-2000000.000000", "1e-09") is a number, not a
-// formula.
+// RFC 4180 has it (quotes removed, doubled quotes made one, a quote that is not the cell's first
+// character taken as it is), split at `separator` (a spreadsheet set up for many locales splits at
+// ";" or at tabs) and at line ends (LF or CR); comment lines ("# ...") are read as any other line, as
+// a spreadsheet knows nothing of comments; a cell that is a whole number as strtod reads it
+// ("-2000000.000000", "1e-09") is a number, not a formula.
 #pragma once
 #include <cstdlib>
 #include <string>
@@ -16,7 +18,7 @@ inline bool IsWholeNumber(const std::string& cell) {
     return end == cell.c_str() + cell.size();
 }
 
-inline std::vector<std::string> CsvFormulaCells(const std::string& csv) {
+inline std::vector<std::string> CsvFormulaCells(const std::string& csv, char separator = ',') {
     std::vector<std::string> found;
     std::string cell;
     bool quoted = false;
@@ -39,15 +41,24 @@ inline std::vector<std::string> CsvFormulaCells(const std::string& csv) {
             }
         } else if (c == '"' && cell.empty()) {
             quoted = true;
-        } else if (c == ',') {
-            finish();
-        } else if (c == '\n') {
+        } else if (c == separator || c == '\n' || c == '\r') {
             finish();
         } else {
             cell += c;
         }
     }
     if (!cell.empty()) finish();
+    return found;
+}
+
+// The formula cells of every reading, comma, ";" and tab, each with its separator's name before it.
+inline std::vector<std::string> CsvFormulaCellsInEveryReading(const std::string& csv) {
+    std::vector<std::string> found;
+    const struct { char separator; const char* name; } kReadings[] = {{',', "comma: "}, {';', "semicolon: "},
+                                                                      {'\t', "tab: "}};
+    for (const auto& reading : kReadings) {
+        for (const std::string& cell : CsvFormulaCells(csv, reading.separator)) found.push_back(reading.name + cell);
+    }
     return found;
 }
 

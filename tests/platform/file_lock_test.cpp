@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/platform/scoped_environment.h"
@@ -105,6 +107,53 @@ TEST(FileLock, ALockFileThatCannotBeMadeOrIsNoRegularFileSaysWhy) {
     std::string kept;
     existing >> kept;
     EXPECT_EQ(kept, "keep");
+}
+
+// What LockFileFor says when run as another user than the lock file's owner: a child that drops to
+// "nobody" (65534) when this runs as root, since root opens any file whatever its mode. Without root
+// the lock file of mode 0000 refuses its own owner the same way.
+std::string LockReasonOfAnotherUser(const std::string& target) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        FileLock lock;
+        std::string reason;
+        const bool held = LockFileFor(target, 0.0, lock, reason);
+        const std::string said = (held ? "held: " : "") + reason;
+        const bool sent = ::write(pipeEnds[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
+        ::_exit(sent ? 0 : 3);
+    }
+    ::close(pipeEnds[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child failed: " + said;
+    return said;
+}
+
+TEST(FileLock, ALockFileThatMayNotBeOpenedIsNamedWithWhyNotItsFolder) {
+    ScratchFolder folder("tavrin-file-lock-others");
+    const std::string target = (folder.Path() / "tavrin_workspace.ini").string();
+    const std::string lockPath = target + ".lock";
+    ASSERT_EQ(::close(::open(lockPath.c_str(), O_CREAT | O_WRONLY, 0600)), 0);
+    ASSERT_EQ(::chmod(lockPath.c_str(), 0), 0);
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);  // the other user may look in, not write
+    const std::string owner = std::to_string(::geteuid());
+    EXPECT_EQ(LockReasonOfAnotherUser(target),
+              "The lock file " + lockPath + " could not be opened: permission denied (it belongs to user " + owner +
+                  " and has mode 0000).");
+    // With no lock file there, a folder the user may not write to is what stops it.
+    ASSERT_EQ(::unlink(lockPath.c_str()), 0);
+    if (::geteuid() == 0) {
+        EXPECT_EQ(LockReasonOfAnotherUser(target),
+                  "The lock file " + lockPath + " could not be made. The folder cannot be written to.");
+    }
 }
 
 TEST(FileLock, ANewLockFileIsTheOwnersAlone) {

@@ -117,8 +117,10 @@ TEST(RecentMerge, TheSectionIsReadFromAWholeFileAsTheLibraryReadsIt) {
         "[TavrinLauncher][Other]\nMission=5|0|other-section\n"
         "[Workspace][Layout]\nMission=6|0|not-ours\n";
     auto read = std::make_unique<LauncherState>();
-    ASSERT_TRUE(ReadRecentFromSettingsText(text, *read));
+    int32_t leftOut = -1;
+    ASSERT_TRUE(ReadRecentFromSettingsText(text, *read, leftOut));
     EXPECT_EQ(Describe(*read), "/m/a.json@1700000000:/s/a.json,earth-orbit@1690000000");
+    EXPECT_EQ(leftOut, 1) << "the entry that names no mission";
 
     ImGuiContext* context = ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
@@ -130,8 +132,9 @@ TEST(RecentMerge, TheSectionIsReadFromAWholeFileAsTheLibraryReadsIt) {
     UnregisterLauncherSettings();
     ImGui::DestroyContext(context);
 
-    EXPECT_FALSE(ReadRecentFromSettingsText("[Window][Main]\nPos=1,1\n", *read));
+    EXPECT_FALSE(ReadRecentFromSettingsText("[Window][Main]\nPos=1,1\n", *read, leftOut));
     EXPECT_EQ(read->entryCount, 0);
+    EXPECT_EQ(leftOut, 0);
 }
 
 class RecentWindows : public ::testing::Test {
@@ -176,7 +179,8 @@ protected:
         std::string text;
         tavrin::files::ReadWholeFile(path.c_str(), text);
         auto read = std::make_unique<LauncherState>();
-        ReadRecentFromSettingsText(text, *read);
+        int32_t leftOut = 0;
+        ReadRecentFromSettingsText(text, *read, leftOut);
         return Describe(*read);
     }
     fs::path folder;
