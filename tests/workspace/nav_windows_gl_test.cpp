@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -348,6 +349,33 @@ TEST_F(NavWindows, TrajectoryMapZoomsAndRecentres) {
     ui.mapZoom = 12000.0;
     Frame(mission);
     Capture("trajectory-map-close.png");
+}
+
+// The Earth Surface Launch on its pad: the craft and the astronaut beside it are one spot on the map,
+// and their names stack one under the other rather than printing over each other.
+TEST_F(NavWindows, TrajectoryMapNamesOfBodiesOnOneSpotStack) {
+    FlownMission mission("earth-surface-launch", 0.0);
+    ASSERT_GE(mission.overlays->count, 2);
+    Maximise(ToolWindow_PlaneMap);
+    for (int i = 0; i < 3; ++i) Frame(mission);
+    Capture("trajectory-map-pad.png");
+    const ImU32 nameColour = IM_COL32(224, 237, 242, 235);  // the dark theme's names
+    std::vector<ScreenBox> glyphs;
+    for (const DrawnQuad& quad : DrawnTextQuads())
+        if (quad.colour == nameColour) glyphs.push_back(quad.box);
+    ASSERT_GE(glyphs.size(), std::strlen("Craft") + std::strlen("Astronaut"));
+    // Letters of one name never overlap but their neighbours may touch; a glyph lying over another
+    // one that is not its neighbour in the drawing is a name printed over another.
+    int32_t over = 0;
+    for (size_t i = 0; i < glyphs.size(); ++i)
+        for (size_t j = i + 2; j < glyphs.size(); ++j) {
+            const ScreenBox& a = glyphs[i];
+            const ScreenBox& b = glyphs[j];
+            const float w = std::min(a.x1, b.x1) - std::max(a.x0, b.x0), h = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+            const float smaller = std::min((a.x1 - a.x0) * (a.y1 - a.y0), (b.x1 - b.x0) * (b.y1 - b.y0));
+            if (w > 0.0f && h > 0.0f && w * h > 0.25f * smaller) over += 1;
+        }
+    EXPECT_EQ(over, 0) << "names print over each other";
 }
 
 TEST_F(NavWindows, SequenceWindowAddsAndEdits) {
