@@ -12,7 +12,10 @@
 #include <imgui_internal.h>
 
 #include "files/scenario_file.h"
+#include "mission/calendar_text.h"
+#include "mission/composition.h"
 #include "screens/composer/composer_checks.h"
+#include "screens/composer/composer_draft.h"
 #include "screens/composer/composer_files.h"
 #include "screens/composer/composer_frame.h"
 #include "tests/screens/composer_test_support.h"
@@ -201,6 +204,34 @@ TEST(ComposerFrame, ChangingTheStepScrollsToTheTop) {
     c.ui.Frame(c.draw);
     EXPECT_EQ(c.state.lastShownStep, ComposerStep_Review);
     EXPECT_GE(c.state.stepHeights[ComposerStep_Review], 1000.0f - 90.0f);
+}
+
+// The station's preset at the smaller windows: the body editor's tab (the TLE placement of the craft,
+// the BODY tab of the Earth) shows whole, the page scrolling instead, so no row of it is cut in half
+// at the bottom of a scroll area of its own.
+TEST(ComposerFrame, TheBodyEditorShowsItsTabWhole) {
+    struct Case { const char* name; float width, height; int32_t step; bool craft; int32_t tab; };
+    const Case cases[] = {
+        {"vehicles, 1180 x 660", 1180.0f, 660.0f, ComposerStep_Vehicles, true, EditorTab_Placement},
+        {"vehicles, 1280 x 720", 1280.0f, 720.0f, ComposerStep_Vehicles, true, EditorTab_Placement},
+        {"vehicles, 3D model, 1180 x 660", 1180.0f, 660.0f, ComposerStep_Vehicles, true, EditorTab_Model},
+        {"environment, 1180 x 660", 1180.0f, 660.0f, ComposerStep_Environment, false, EditorTab_Body},
+    };
+    for (const Case& c : cases) {
+        ComposerUi ui;
+        ImGui::GetIO().DisplaySize = {c.width, c.height};
+        ASSERT_TRUE(mission::BuildRealWorldScenario("iss-from-tle", mission::CurrentUtcDate(), ui.draft));
+        ui.state.step = c.step;
+        ui.state.editorTab = c.tab;
+        ui.draft.selectedBody = c.craft ? FirstCraftIndex(ui.draft) : 0;
+        for (int i = 0; i < 3; ++i) ui.ui.Frame(ui.draw);
+        const ImGuiWindow* area = nullptr;
+        for (const ImGuiWindow* window : GImGui->Windows)
+            if (window->Active && std::strstr(window->Name, "##editor_tab_content") != nullptr) area = window;
+        ASSERT_NE(area, nullptr) << c.name;
+        EXPECT_GT(area->ContentSize.y, 150.0f) << c.name;
+        EXPECT_LE(area->ScrollMax.y, 0.5f) << c.name << ": the tab is cut at the area's bottom";
+    }
 }
 
 // What the read in the caller's thread makes of the file `path`, loaded into a draft holding the Sun:
