@@ -65,8 +65,7 @@ void DrawGrid(ImDrawList* drawList, ImVec2 corner, ImVec2 size) {
     }
 }
 
-void DrawEntries(ImDrawList* drawList, const OrbitOverlaySet& set, const TrajectoryMapFrame& frame, int32_t plane,
-                 uint64_t selectionSource, bool labelsShown) {
+void DrawEntryPaths(ImDrawList* drawList, const OrbitOverlaySet& set, const TrajectoryMapFrame& frame, int32_t plane) {
     const int32_t count = std::clamp(set.count, 0, kMaxOrbitOverlays);
     for (int32_t i = 0; i < count; ++i) {
         const OrbitOverlay& entry = set.entries[i];
@@ -83,6 +82,12 @@ void DrawEntries(ImDrawList* drawList, const OrbitOverlaySet& set, const Traject
             previous = point;
         }
     }
+}
+
+void DrawEntries(ImDrawList* drawList, const OrbitOverlaySet& set, const TrajectoryMapFrame& frame, int32_t plane,
+                 uint64_t selectionSource, bool labelsShown) {
+    DrawEntryPaths(drawList, set, frame, plane);
+    const int32_t count = std::clamp(set.count, 0, kMaxOrbitOverlays);
     const ImU32 gold = ImGui::ColorConvertFloat4ToU32(ui::kGold);
     const ImU32 nameColor = ui::IsDarkTheme() ? IM_COL32(224, 237, 242, 235) : IM_COL32(8, 8, 8, 235);
     // The texts are laid out first and stacked, so names of bodies seen on one spot (a craft and the
