@@ -239,6 +239,23 @@ void DrawEditorButtons(ComposerScreenState& state, ScenarioDescription& draft, f
 
 }  // namespace
 
+// Whether the draft's selected body is one this editor edits (a vehicle, or a celestial body).
+static bool EditsSelectedBody(const ScenarioDescription& draft, bool vehiclesMode) {
+    const int32_t index = draft.selectedBody;
+    return IsDraftIndex(draft, index) && draft.bodies[static_cast<size_t>(index)].catalog != nullptr &&
+           (vehiclesMode ? IsVehicleBody(draft.bodies[static_cast<size_t>(index)])
+                         : IsCelestialBody(draft.bodies[static_cast<size_t>(index)]));
+}
+
+// Header, tabs, divider, the tab's content as last measured and the buttons under it.
+float BodyEditorWholeBottom(const ComposerScreenState& state, const ScenarioDescription& draft, float y,
+                            bool vehiclesMode) {
+    if (!EditsSelectedBody(draft, vehiclesMode)) return y;
+    const int32_t tab = std::clamp(state.editorTab, 0, kEditorTabCount - 1);
+    return y + 20.0f + ScaledLineHeight(16.0f) + 12.0f + 40.0f + 13.0f + state.editorTabHeights[tab] + 12.0f + 28.0f +
+           20.0f;
+}
+
 void DrawBodyEditor(ComposerScreenState& state, ScenarioDescription& draft, float x, float y, float width, float bottom,
                     bool vehiclesMode) {
     ImDrawList* drawList = ImGui::GetWindowDrawList();
@@ -246,10 +263,7 @@ void DrawBodyEditor(ComposerScreenState& state, ScenarioDescription& draft, floa
     StrokeRect(drawList, {x, y}, {x + width, bottom}, GetKitColor(KitColor_Border), 3.0f);
     const float cx = x + 20.0f, cy = y + 20.0f, cw = width - 40.0f;
     const int32_t index = draft.selectedBody;
-    const bool fits = IsDraftIndex(draft, index) && draft.bodies[static_cast<size_t>(index)].catalog != nullptr &&
-                      (vehiclesMode ? IsVehicleBody(draft.bodies[static_cast<size_t>(index)])
-                                    : IsCelestialBody(draft.bodies[static_cast<size_t>(index)]));
-    if (!fits) {
+    if (!EditsSelectedBody(draft, vehiclesMode)) {
         DrawNoteText(cx, cy, cw,
                      vehiclesMode ? "Select a vehicle on the left to set it up, or add one from the catalog."
                                   : "Select a celestial body on the left to edit it, or add one from the catalogue.",

@@ -79,7 +79,8 @@ float DrawSimulationContextStep(ComposerScreenState& state, ScenarioDescription&
     const float listTop = captionY + line + 8.0f;
     // The catalog keeps room for three rows and its MORE button; a short window scrolls the page.
     const std::string summary = ContextSummaryText(draft);
-    const float bottom = StepColumnsBottom(layout, columns, listTop + 3.0f * 38.0f + 28.0f + 8.0f, summary.c_str());
+    const float lowest = std::max(listTop + 3.0f * 38.0f + 28.0f + 8.0f, BodyEditorWholeBottom(state, draft, y0, false));
+    const float bottom = StepColumnsBottom(layout, columns, lowest, summary.c_str());
     DrawCatalogList(state, draft, "env", x, listTop, column, std::max(0.0f, bottom - listTop), false,
                     "Celestial bodies");
     DrawBodyEditor(state, draft, columns.editorX, y0, columns.editorWidth, bottom, false);

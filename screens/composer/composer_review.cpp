@@ -22,26 +22,86 @@ constexpr const char* kNeedsRootTooltip = kNeedsRootSentence;
 
 // Key, value and note on one line, centred on the height of "X"; a value or note too long for the row
 // is cut with an ellipsis and shows whole on hover. A note that names a value to mend is red.
-void DrawRowTexts(float x, float top, float width, float height, float valueOffset, const ReviewRow& row) {
+// The value keeps at least 60 % of the room when a note follows it.
+float ValueRoom(float width, float valueOffset, const ReviewRow& row) {
+    const float room = std::max(0.0f, width - valueOffset - 10.0f);
+    return row.note.empty() ? room : room * 0.6f;
+}
+
+// Key and value, centred on the height of "X"; returns the y of the line and the value's drawn width.
+float DrawRowHead(float x, float top, float width, float height, float valueOffset, const ReviewRow& row,
+                  float& valueWidth) {
     const UiFontSet& fonts = GetKitFonts();
     ImVec2 size{};
     MeasureText(size, "X", fonts.dense, 12.0f);
     const float textY = top + (height - size.y) * 0.5f;
     DrawTextAt({x + 10.0f, textY}, row.key, GetKitColor(KitColor_DisabledText), fonts.dense, 12.0f);
-    // The value keeps at least 40 % of the room when a note follows it.
-    const float room = std::max(0.0f, width - valueOffset - 10.0f);
-    const float valueWidth = DrawFittedText({x + valueOffset, textY}, row.note.empty() ? room : room * 0.6f,
-                                            row.value.c_str(), GetKitColor(KitColor_StrongText), fonts.bold, 12.0f);
-    const float noteX = x + valueOffset + valueWidth + 16.0f;
-    DrawFittedText({noteX, textY}, x + width - 10.0f - noteX, row.note.c_str(),
-                   row.problem ? DangerColor(1.0f) : GetKitColor(KitColor_MutedText), fonts.mono, 12.0f);
+    valueWidth = DrawFittedText({x + valueOffset, textY}, ValueRoom(width, valueOffset, row), row.value.c_str(),
+                                GetKitColor(KitColor_StrongText), fonts.bold, 12.0f);
+    return textY;
 }
 
-void DrawReviewRow(float x, float y, float width, float height, const ReviewRow& row) {
+ImVec4 NoteColour(const ReviewRow& row) { return row.problem ? DangerColor(1.0f) : GetKitColor(KitColor_MutedText); }
+
+void DrawRowTexts(float x, float top, float width, float height, float valueOffset, const ReviewRow& row) {
+    float valueWidth = 0.0f;
+    const float textY = DrawRowHead(x, top, width, height, valueOffset, row, valueWidth);
+    const float noteX = x + valueOffset + valueWidth + 16.0f;
+    DrawFittedText({noteX, textY}, x + width - 10.0f - noteX, row.note.c_str(), NoteColour(row), GetKitFonts().mono,
+                   12.0f);
+}
+
+// A note laid out in `room`: on each line as many of its " · " parts as fit whole; a part wider than
+// the room alone is cut with an ellipsis.
+std::vector<std::string> NoteLines(const std::string& note, float room) {
+    static const char kSeparator[] = " \xC2\xB7 ";
+    ImFont* mono = GetKitFonts().mono;
+    std::vector<std::string> lines;
+    size_t from = 0;
+    while (from < note.size()) {
+        const std::string rest = note.substr(from);
+        std::string line;
+        FitLeadingParts(line, rest.c_str(), kSeparator, room, mono, FontScale(mono, 12.0f));
+        if (line.empty()) {
+            const std::string part = rest.substr(0, rest.find(kSeparator));
+            EllipsizeText(line, part.c_str(), room, mono, 12.0f);
+            lines.push_back(line);
+            from += part.size();
+        } else {
+            lines.push_back(line);
+            from += line.size();
+        }
+        if (note.compare(from, sizeof kSeparator - 1, kSeparator) == 0) from += sizeof kSeparator - 1;
+    }
+    return lines;
+}
+
+// One row of the review; a note too long for one line goes on as many as it needs beside the value,
+// and the row grows to hold them, so every change stays readable. Returns the row's height.
+float DrawReviewRow(float x, float y, float width, float height, const ReviewRow& row) {
+    constexpr float kValueOffset = 130.0f;
+    const UiFontSet& fonts = GetKitFonts();
+    std::string value;
+    EllipsizeText(value, row.value.c_str(), ValueRoom(width, kValueOffset, row), fonts.bold, 12.0f);
+    ImVec2 valueSize{};
+    MeasureText(valueSize, value.c_str(), fonts.bold, 12.0f);
+    const float noteX = x + kValueOffset + valueSize.x + 16.0f;
+    const std::vector<std::string> lines = NoteLines(row.note, std::max(0.0f, x + width - 10.0f - noteX));
+    const float line = ScaledLineHeight(12.0f);
+    if (lines.size() > 1) height = std::max(height, static_cast<float>(lines.size()) * line + 16.0f);
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     FillRect(drawList, {x, y}, {x + width, y + height}, GetKitColor(KitColor_Window), 3.0f);
     StrokeRect(drawList, {x, y}, {x + width, y + height}, GetKitColor(KitColor_Border), 3.0f);
-    DrawRowTexts(x, y, width, height, 130.0f, row);
+    if (lines.size() <= 1) {
+        DrawRowTexts(x, y, width, height, kValueOffset, row);
+        return height;
+    }
+    float valueWidth = 0.0f;
+    DrawRowHead(x, y, width, height, kValueOffset, row, valueWidth);
+    const float noteTop = y + (height - static_cast<float>(lines.size()) * line) * 0.5f;
+    for (size_t i = 0; i < lines.size(); ++i)
+        DrawTextAt({noteX, noteTop + static_cast<float>(i) * line}, lines[i].c_str(), NoteColour(row), fonts.mono, 12.0f);
+    return height;
 }
 
 }  // namespace
@@ -53,10 +113,7 @@ float DrawReviewStep(ComposerScreenState& state, ScenarioDescription& draft, con
     float y = layout.top + 116.0f + SpacingUnit() + 8.0f;
     ReviewRow rows[kReviewRowCount];
     BuildReviewRows(draft, rows);
-    for (const ReviewRow& row : rows) {
-        DrawReviewRow(layout.left, y, width, state.reviewRowHeight, row);
-        y += state.reviewRowHeight + 4.0f;
-    }
+    for (const ReviewRow& row : rows) y += DrawReviewRow(layout.left, y, width, state.reviewRowHeight, row) + 4.0f;
     const float rowsEnd = y;
 
     const float cardX = layout.right - 320.0f, cardY = layout.top + 116.0f;

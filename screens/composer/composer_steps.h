@@ -26,6 +26,11 @@ float DrawReviewStep(ComposerScreenState& state, ScenarioDescription& draft, con
 void DrawCreateMissionModal(ComposerScreenState& state, const ScenarioDescription& draft, bool& confirmed);
 
 // [SECTION] Panels
+// The bottom at which the editor, drawn from y, shows its current tab whole (as measured on the last
+// frame) without scrolling it; y when it has no body to edit. The steps keep their columns at least
+// this tall, so a short window scrolls the page rather than cutting a row of the tab in half.
+float BodyEditorWholeBottom(const ComposerScreenState& state, const ScenarioDescription& draft, float y,
+                            bool vehiclesMode);
 // The editor of the draft's selected body in the rectangle (x, y) .. (x + width, bottom).
 void DrawBodyEditor(ComposerScreenState& state, ScenarioDescription& draft, float x, float y, float width,
                     float bottom, bool vehiclesMode);

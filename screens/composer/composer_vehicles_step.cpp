@@ -69,7 +69,8 @@ float DrawVehiclesStep(ComposerScreenState& state, ScenarioDescription& draft, c
             ? ShortenedText(VehicleModelName(draft.bodies[static_cast<size_t>(vehicle)]).c_str(), 288.0f, fonts.mono, 12.0f)
             : std::string();
     const std::string card = VehicleCardText(draft, vehicle, model);
-    const float contentBottom = StepColumnsBottom(layout, c, 0.0f, card.c_str());
+    const float contentBottom =
+        StepColumnsBottom(layout, c, BodyEditorWholeBottom(state, draft, c.contentTop, true), card.c_str());
     const float line = ScaledLineHeight(12.0f);
     DrawLabelAt(c.listX, c.contentTop, "VEHICLE CATALOG");
     float y = c.contentTop + SpacingUnit() + 4.0f;

@@ -2,6 +2,7 @@
 // step navigation, the conditions on creating, the create dialog and Escape.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,9 +13,15 @@
 #include <imgui_internal.h>
 
 #include "files/scenario_file.h"
+#include "mission/calendar_text.h"
+#include "mission/composition.h"
 #include "screens/composer/composer_checks.h"
+#include "screens/composer/composer_draft.h"
 #include "screens/composer/composer_files.h"
 #include "screens/composer/composer_frame.h"
+#include "screens/composer/composer_texts.h"
+#include "tests/ui/drawn_glyphs.h"
+#include "ui/kit_text.h"
 #include "tests/screens/composer_test_support.h"
 
 namespace tavrin::screens::composer {
@@ -201,6 +208,72 @@ TEST(ComposerFrame, ChangingTheStepScrollsToTheTop) {
     c.ui.Frame(c.draw);
     EXPECT_EQ(c.state.lastShownStep, ComposerStep_Review);
     EXPECT_GE(c.state.stepHeights[ComposerStep_Review], 1000.0f - 90.0f);
+}
+
+// The station's preset at the smaller windows: the body editor's tab (the TLE placement of the craft,
+// the BODY tab of the Earth) shows whole, the page scrolling instead, so no row of it is cut in half
+// at the bottom of a scroll area of its own.
+TEST(ComposerFrame, TheBodyEditorShowsItsTabWhole) {
+    struct Case { const char* name; float width, height; int32_t step; bool craft; int32_t tab; };
+    const Case cases[] = {
+        {"vehicles, 1180 x 660", 1180.0f, 660.0f, ComposerStep_Vehicles, true, EditorTab_Placement},
+        {"vehicles, 1280 x 720", 1280.0f, 720.0f, ComposerStep_Vehicles, true, EditorTab_Placement},
+        {"vehicles, 3D model, 1180 x 660", 1180.0f, 660.0f, ComposerStep_Vehicles, true, EditorTab_Model},
+        {"environment, 1180 x 660", 1180.0f, 660.0f, ComposerStep_Environment, false, EditorTab_Body},
+    };
+    for (const Case& c : cases) {
+        ComposerUi ui;
+        ImGui::GetIO().DisplaySize = {c.width, c.height};
+        ASSERT_TRUE(mission::BuildRealWorldScenario("iss-from-tle", mission::CurrentUtcDate(), ui.draft));
+        ui.state.step = c.step;
+        ui.state.editorTab = c.tab;
+        ui.draft.selectedBody = c.craft ? FirstCraftIndex(ui.draft) : 0;
+        for (int i = 0; i < 3; ++i) ui.ui.Frame(ui.draw);
+        const ImGuiWindow* area = nullptr;
+        for (const ImGuiWindow* window : GImGui->Windows)
+            if (window->Active && std::strstr(window->Name, "##editor_tab_content") != nullptr) area = window;
+        ASSERT_NE(area, nullptr) << c.name;
+        EXPECT_GT(area->ContentSize.y, 150.0f) << c.name;
+        EXPECT_LE(area->ScrollMax.y, 0.5f) << c.name << ": the tab is cut at the area's bottom";
+    }
+}
+
+// The review of the station's preset, whose craft has had its engine changed: every note, the long
+// PROPULSION one ("Dry mass … · Propellant … · Thrust … · Isp …") too, is drawn whole, on as many
+// lines as it takes, inside its row. Counted as the muted glyphs of the rows' column.
+TEST(ComposerFrame, ReviewNotesAreDrawnWhole) {
+    for (const ImVec2 size : {ImVec2(1180.0f, 660.0f), ImVec2(1920.0f, 1080.0f)}) {
+        ComposerUi ui;
+        ImGui::GetIO().DisplaySize = size;
+        ASSERT_TRUE(mission::BuildRealWorldScenario("iss-from-tle", mission::CurrentUtcDate(), ui.draft));
+        ui.draft.bodies[static_cast<size_t>(FirstCraftIndex(ui.draft))].maxThrustNewtons = 6000.0;
+        ui.state.step = ComposerStep_Review;
+        for (int i = 0; i < 3; ++i) ui.ui.Frame(ui.draw);
+        ui.state.scrollToEnd = true;  // the page's end, where the last row is, in view
+        for (int i = 0; i < 2; ++i) ui.ui.Frame(ui.draw);
+        ReviewRow rows[kReviewRowCount];
+        BuildReviewRows(ui.draft, rows);
+        ASSERT_GT(rows[kReviewRowCount - 1].note.size(), 80u) << "the PROPULSION note is long";
+        // Every letter of every note; a note on several lines may leave out the " · " at its breaks.
+        size_t letters = 0, separators = 0;
+        for (const ReviewRow& row : rows) {
+            for (const char c : row.note) letters += c != ' ' && (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            for (size_t at = row.note.find(" \xC2\xB7 "); at != std::string::npos; at = row.note.find(" \xC2\xB7 ", at + 1))
+                separators += 1;
+        }
+        // The rows run from the page's left edge (304) for up to 700 px, ending 36 px before the card.
+        const float pageRight = 304.0f + std::min(size.x - 272.0f - 14.0f - 52.0f, 1056.0f);
+        const float rowsRight = 304.0f + std::clamp(pageRight - 304.0f - 356.0f, 360.0f, 700.0f);
+        const ImU32 muted = ui::ToU32Color(ui::GetKitColor(ui::KitColor_MutedText));
+        size_t drawn = 0;
+        for (const tavrin::testing::DrawnGlyph& glyph : tavrin::testing::DrawnGlyphs())
+            if (glyph.colour == muted && glyph.x0 > 304.0f + 120.0f && glyph.x0 < rowsRight && glyph.y0 > 180.0f) {
+                drawn += 1;
+                EXPECT_LE(glyph.x1, rowsRight) << size.x << ": a note runs out of its row";
+            }
+        EXPECT_LE(drawn, letters) << size.x << " x " << size.y;
+        EXPECT_GE(drawn, letters - separators) << size.x << " x " << size.y << ": a note is cut";
+    }
 }
 
 // What the read in the caller's thread makes of the file `path`, loaded into a draft holding the Sun:

@@ -52,6 +52,60 @@ TEST_F(KitLabelFit, LabelsStayInsideTheirRoom) {
     }
 }
 
+// Whether `text` is whole UTF-8: every lead byte followed by as many continuation bytes as it says.
+bool IsWholeUtf8(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += length;
+    }
+    return true;
+}
+
+// A text cut to its room ends on a whole character before its "…", whatever the room: names with
+// "é" and separators "·" (two bytes each), arrows "→" and dashes "—" (three) are cut at every width
+// from nothing to their whole, in each of the kit's fonts, directly and as a label fitted into a
+// button. (Measured with a character cut short, the rest of the text reads as replacement glyphs,
+// so a width can fit with half a character that the whole one does not.)
+TEST_F(KitLabelFit, CutsEndOnAWholeCharacterBeforeTheEllipsis) {
+    const char* const texts[] = {
+        "D\xC3\xA9" "collage \xC2\xB7 \xC3\xA9tage 2 \xC2\xB7 orbite \xC3\xA9lev\xC3\xA9" "e",
+        "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC2\xB7\xC2\xB7\xC2\xB7\xC2\xB7\xC2\xB7\xC3\xA9\xC3\xA9",
+        "Burn  \xC2\xB7  60 s \xC2\xB7 Coast \xC2\xB7 R\xC3\xA9" "entry",
+        "Dry mass 400,000 \xE2\x86\x92 420,000 kg \xC2\xB7 Propellant 20,000 \xE2\x86\x92 4,000 kg",
+        "\xE2\x86\x92\xE2\x86\x92\xE2\x86\x92 a\xE2\x80\x94" "b \xC3\xA9\xE2\x86\x92\xC2\xB7\xE2\x80\x94\xC3\xA9",
+    };
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const UiFontSet& fonts = GetKitFonts();
+    int32_t cuts = 0;
+    for (ImFont* font : {fonts.regular, fonts.bold, fonts.dense, fonts.mono}) {
+        for (const char* text : texts) {
+            const std::string whole = text;
+            ImVec2 size{};
+            MeasureText(size, text, font, 12.0f);
+            for (float room = 0.0f; room <= size.x + 2.0f; room += 1.0f) {
+                std::string out;
+                EllipsizeText(out, text, room, font, 12.0f);
+                std::string label;
+                FitLabel(label, text, room, font, 12.0f, 10.0f);
+                for (const std::string& shown : {out, label}) {
+                    ASSERT_TRUE(IsWholeUtf8(shown)) << "\"" << whole << "\" in " << room << " px: " << shown;
+                    if (shown == whole) continue;
+                    ASSERT_GE(shown.size(), ellipsis.size()) << shown;
+                    ASSERT_EQ(shown.compare(shown.size() - ellipsis.size(), ellipsis.size(), ellipsis), 0) << shown;
+                    const std::string kept = shown.substr(0, shown.size() - ellipsis.size());
+                    EXPECT_EQ(whole.compare(0, kept.size(), kept), 0) << "\"" << whole << "\" in " << room << " px";
+                    cuts += 1;
+                }
+            }
+        }
+    }
+    EXPECT_GT(cuts, 200);
+}
+
 TEST_F(KitLabelFit, FooterKeepsTheLeadingHintsThatFitWhole) {
     // The Mission Sequence window's footer in a narrow window once read "…running comman".
     ImFont* mono = GetKitFonts().mono;

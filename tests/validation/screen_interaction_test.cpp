@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <implot.h>
 
+#include "tests/ui/drawn_glyphs.h"
 #include "ui/fonts.h"
 #include "ui/kit_text.h"
 #include "validation/screen/check_case_page.h"
@@ -153,4 +154,40 @@ TEST(ValidationScreenInteraction, CheckCaseTableFitsItsColumnsAtTheNarrowestWind
     EXPECT_GT(widest[0], TableColumnX(0.0f, tableWidth, model.table.weights, 1) - kTableColumnGap - 16.0f);
     for (size_t c = 0; c < widest.size(); ++c)
         EXPECT_LE(widest[c], TableCellRoom(edges, c)) << model.table.headers[c];
+}
+
+// The start page at the three window sizes the program is tried at, before any import and after a
+// history: no text of the step cards, their badges ("NEEDS STEP 01", "NEEDS A TLE HISTORY"), buttons
+// and the NASA panel prints over another. At 1180 x 660 the cards' bodies wrap to four lines, which
+// the clamped card height once had no room for.
+TEST(ValidationScreenInteraction, StartPageTextsKeepApartAtEveryWindowSize) {
+    HeadlessUi headless;
+    struct Case { float width, height; int32_t importKind; };
+    const Case cases[] = {{1180, 660, ImportKind_None}, {1180, 660, ImportKind_History}, {1280, 720, ImportKind_None},
+                          {1920, 1080, ImportKind_None}, {1920, 1080, ImportKind_SingleTle}};
+    for (const Case& c : cases) {
+        ValidationSession session;
+        InitValidationSession(session);
+        session.importKind = c.importKind;
+        ImGui::GetIO().DisplaySize = {c.width, c.height};
+        for (int i = 0; i < 2; ++i) headless.Frame(session, {5, 5}, false);
+        ASSERT_FALSE(ValidationHasResults(session));
+        // Everything below the page's heading sentence (which ends above y 220).
+        std::vector<tavrin::testing::DrawnGlyph> glyphs;
+        for (const tavrin::testing::DrawnGlyph& g : tavrin::testing::DrawnGlyphs())
+            if (g.y0 > 220.0f && g.y1 < c.height - 30.0f) glyphs.push_back(g);
+        ASSERT_GT(glyphs.size(), 300u) << c.width;
+        int32_t meetings = 0;
+        for (size_t i = 0; i < glyphs.size(); ++i)
+            for (size_t j = i + 1; j < glyphs.size(); ++j) {
+                const tavrin::testing::DrawnGlyph& a = glyphs[i];
+                const tavrin::testing::DrawnGlyph& b = glyphs[j];
+                if (a.colour == b.colour) continue;  // letters of one text may touch
+                const bool meet = a.x0 + 1.0f < b.x1 && b.x0 + 1.0f < a.x1 && a.y0 + 1.0f < b.y1 && b.y0 + 1.0f < a.y1;
+                if (meet && meetings++ < 3)
+                    ADD_FAILURE() << c.width << " x " << c.height << ": texts meet at (" << a.x0 << ", " << a.y0
+                                  << ") and (" << b.x0 << ", " << b.y0 << ")";
+            }
+        EXPECT_EQ(meetings, 0) << c.width << " x " << c.height << " import kind " << c.importKind;
+    }
 }

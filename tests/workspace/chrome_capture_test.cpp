@@ -14,6 +14,7 @@
 #include <string>
 
 #include "tests/workspace/workspace_gl_harness.h"
+#include "ui/kit_text.h"
 #include "workspace/chrome/presentation_mode.h"
 #include "workspace/overlays/ground_track.h"
 #include "workspace/chrome/tool_catalogue.h"
@@ -231,6 +232,41 @@ TEST_F(WorkspaceChrome, DisabledExportItemsSayWhyOnHover) {
         EXPECT_GE(item.hoveredAt, 0.0f) << item.label << " was never hovered";
         EXPECT_EQ(item.glyphs, reason.size() - std::count(reason.begin(), reason.end(), ' '))
             << item.label << ": no tooltip holding \"" << reason << "\"";
+    }
+}
+
+// Presentation mode over a near-white sky (the launch pad by day): the title lines and "EXIT
+// PRESENTATION  ×" are drawn straight over the scene in light text, so each stands on a dark plate.
+// Read in the picture just beside each text, where the sky would otherwise show.
+TEST_F(WorkspaceChrome, PresentationTextsStayLegibleOverABrightSky) {
+    SnapshotSource source("earth-surface-launch");
+    ui.mode = WorkspaceMode_Presentation;
+    ui.presentationView = PresentationView_World3D;
+    ui.presentationHide = false;
+    for (int i = 0; i < 3; ++i) {
+        duringFrame = [] { ImGui::GetBackgroundDrawList()->AddRectFilled({0, 0}, {kWidth, kHeight}, IM_COL32(236, 240, 245, 255)); };
+        Frame(source);
+    }
+    const ImU32 title = ui::ToU32Color({0.92f, 0.92f, 0.92f, 1.0f});
+    const std::vector<fixtures::DrawnQuad> quads = fixtures::DrawnTextQuads();
+    const std::vector<uint8_t> rgba = Capture("chrome_presentation_bright_sky.png");
+    struct Text { const char* name; float x0, y0, x1, y1; };
+    const Text texts[] = {{"the product and mission names", 0, 0, 700, 50},
+                          {"the view line", 0, 60, 400, 100},
+                          {"EXIT PRESENTATION", kWidth - 230.0f, 0, kWidth, 50}};
+    for (const Text& t : texts) {
+        ScreenBox box{1e9f, 1e9f, -1e9f, -1e9f};
+        for (const fixtures::DrawnQuad& q : quads)
+            if (q.colour == title && q.box.x0 >= t.x0 && q.box.x1 <= t.x1 && q.box.y0 >= t.y0 && q.box.y1 <= t.y1) {
+                box = {std::min(box.x0, q.box.x0), std::min(box.y0, q.box.y0), std::max(box.x1, q.box.x1),
+                       std::max(box.y1, q.box.y1)};
+            }
+        ASSERT_LT(box.x0, box.x1) << t.name << " was not drawn";
+        const int middle = static_cast<int>((box.y0 + box.y1) * 0.5f);
+        for (const int x : {static_cast<int>(box.x0) - 3, static_cast<int>(box.x1) + 3}) {
+            const uint8_t* p = Pixel(rgba, x, middle);
+            EXPECT_LT((p[0] * 3 + p[1] * 6 + p[2]) / 10, 90) << t.name << ": the sky shows beside it at x " << x;
+        }
     }
 }
 

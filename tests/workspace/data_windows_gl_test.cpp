@@ -289,6 +289,34 @@ TEST_F(DataWindows, TimelineShowsABurnsLabelsAtFullWidth) {
     EXPECT_GE(glyphs, 63) << "labels near the right end are missing";
 }
 
+// After a reset the "FURTHEST" mark stands beside its line on the row next to the track; a step
+// starting a little before it has its label on that row too. The label finds room elsewhere (the
+// other row, or left of its line) rather than printing over the mark.
+TEST_F(DataWindows, TimelineLabelsKeepClearOfTheFurthestMark) {
+    FlownMission mission("earth-orbit-epoch", 60.0);
+    mission.f.furthest = 1000.0;
+    mission.f.scene.world.settings.time = 200.0;
+    mission.f.scene.sequence = {MakeStep(970.0, 0.0, false, "Raise apogee to the far side")};
+    engine::scene::BuildEventSchedule(mission.f.scene.sequence, mission.f.schedule, mission.f.statuses);
+    Maximise(mission, ToolWindow_Timeline);
+    for (int i = 0; i < 3; ++i) Frame(mission);
+    Capture("timeline-furthest.png");
+    const ImU32 marker = ui::ToU32Color(TimelineMarkerOnPanel());
+    const ImU32 grey = ui::ToU32Color(kTimelineGrey);
+    std::vector<ScreenBox> labels, marks;
+    for (const fixtures::DrawnQuad& quad : fixtures::DrawnTextQuads()) {
+        if (quad.colour == marker) labels.push_back(quad.box);
+        if (quad.colour == grey) marks.push_back(quad.box);
+    }
+    ASSERT_GE(labels.size(), 20u) << "the step's label is shown";
+    ASSERT_GE(marks.size(), 8u) << "the FURTHEST mark is drawn";
+    int32_t over = 0;
+    for (const ScreenBox& label : labels)
+        for (const ScreenBox& mark : marks)
+            over += label.x0 < mark.x1 && mark.x0 < label.x1 && label.y0 < mark.y1 && mark.y0 < label.y1;
+    EXPECT_EQ(over, 0) << "the step's label prints over the FURTHEST mark";
+}
+
 using fixtures::DrawnMonoLines;
 using fixtures::WithoutSpaces;
 

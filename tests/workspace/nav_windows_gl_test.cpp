@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "render/scene/render_scene.h"
 #include "tests/workspace/mission_fixture.h"
 #include "tests/workspace/workspace_gl_harness.h"
+#include "ui/palette.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
@@ -350,6 +352,33 @@ TEST_F(NavWindows, TrajectoryMapZoomsAndRecentres) {
     Capture("trajectory-map-close.png");
 }
 
+// The Earth Surface Launch on its pad: the craft and the astronaut beside it are one spot on the map,
+// and their names stack one under the other rather than printing over each other.
+TEST_F(NavWindows, TrajectoryMapNamesOfBodiesOnOneSpotStack) {
+    FlownMission mission("earth-surface-launch", 0.0);
+    ASSERT_GE(mission.overlays->count, 2);
+    Maximise(ToolWindow_PlaneMap);
+    for (int i = 0; i < 3; ++i) Frame(mission);
+    Capture("trajectory-map-pad.png");
+    const ImU32 nameColour = IM_COL32(224, 237, 242, 235);  // the dark theme's names
+    std::vector<ScreenBox> glyphs;
+    for (const DrawnQuad& quad : DrawnTextQuads())
+        if (quad.colour == nameColour) glyphs.push_back(quad.box);
+    ASSERT_GE(glyphs.size(), std::strlen("Craft") + std::strlen("Astronaut"));
+    // Letters of one name never overlap but their neighbours may touch; a glyph lying over another
+    // one that is not its neighbour in the drawing is a name printed over another.
+    int32_t over = 0;
+    for (size_t i = 0; i < glyphs.size(); ++i)
+        for (size_t j = i + 2; j < glyphs.size(); ++j) {
+            const ScreenBox& a = glyphs[i];
+            const ScreenBox& b = glyphs[j];
+            const float w = std::min(a.x1, b.x1) - std::max(a.x0, b.x0), h = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+            const float smaller = std::min((a.x1 - a.x0) * (a.y1 - a.y0), (b.x1 - b.x0) * (b.y1 - b.y0));
+            if (w > 0.0f && h > 0.0f && w * h > 0.25f * smaller) over += 1;
+        }
+    EXPECT_EQ(over, 0) << "names print over each other";
+}
+
 TEST_F(NavWindows, SequenceWindowAddsAndEdits) {
     FlownMission mission("earth-orbit-epoch", 300.0);
     Maximise(ToolWindow_MissionSequence);
@@ -395,6 +424,57 @@ TEST_F(NavWindows, SequenceNameTooLongForItsFieldEndsInAnEllipsis) {
     for (int i = 0; i < 3; ++i) Frame(mission);
     EXPECT_STREQ(ui.editedStep.label, (std::string(42, 'n') + "\xE2\x80\xA6").c_str());
     Capture("mission-sequence-long-name.png");
+}
+
+// The command inspector of a step with a long name and its switches off but the throttle: the
+// subtitle ends in "…" inside the column (not sliced through a letter at its edge), and the unticked
+// check boxes, the fields and the throttle's track stand out from the panel (they were drawn in the
+// panel's own colour).
+TEST_F(NavWindows, SequenceInspectorShowsItsFieldsAndCutsItsSubtitle) {
+    FlownMission mission("earth-orbit-epoch", 10.0);
+    std::snprintf(mission.scene.sequence[1].label, sizeof mission.scene.sequence[1].label, "%s",
+                  "Raise the far side to 740 km, then coast to it");
+    Maximise(ToolWindow_MissionSequence);
+    ui.sequenceEditorOpen = true;
+    ui.editedStepIndex = 1;
+    ui.editedStep = mission.scene.sequence[1];
+    ui.editedStep.hasDuration = false;
+    ui.editedStep.setAttitude = false;
+    ui.editedStep.setEngine = false;
+    ui.editedStep.setThrottle = true;
+    ui.editedStep.throttle = 0.6;
+    for (int i = 0; i < 3; ++i) Frame(mission);
+    const std::vector<DrawnQuad> quads = DrawnTextQuads();
+    const std::vector<uint8_t> rgba = Capture("mission-sequence-inspector.png");
+    ImGuiWindow* inspector = nullptr;
+    for (ImGuiWindow* window : GImGui->Windows)
+        if (std::strstr(window->Name, "##ms_inspector") != nullptr) inspector = window;
+    ASSERT_NE(inspector, nullptr) << "the inspector column is drawn";
+    const ImRect column = inspector->InnerClipRect;
+
+    // The subtitle: the secondary-coloured glyphs under the title. Its last glyph is the ellipsis,
+    // three dots far lower than a letter, whole inside the column.
+    const ImU32 secondary = ImGui::ColorConvertFloat4ToU32({0.58f, 0.63f, 0.68f, 1.0f});
+    const DrawnQuad* last = nullptr;
+    for (const DrawnQuad& quad : quads)
+        if (quad.colour == secondary && quad.box.x0 >= column.Min.x && quad.box.x0 < column.Max.x &&
+            quad.box.y0 < inspector->Pos.y + 50.0f && (last == nullptr || quad.box.x0 > last->box.x0))
+            last = &quad;
+    ASSERT_NE(last, nullptr) << "no subtitle";
+    EXPECT_LT(last->box.x1, column.Max.x - 0.5f) << "the subtitle runs to the column's edge";
+    EXPECT_LT(last->box.y1 - last->box.y0, 5.0f) << "the subtitle does not end in an ellipsis";
+
+    // The frames: along a strip just inside the column's left edge, where every field, check box and
+    // the slider begin, count the pixels darker than the dark panel (texts are lighter): the three
+    // unticked boxes alone hold some 3 x 15 x 13 of them.
+    const ImVec4 panel = ui::GetKitColor(ui::KitColor_Surface);
+    int32_t darker = 0;
+    for (int y = static_cast<int>(inspector->Pos.y) + 60; y < static_cast<int>(column.Max.y); ++y)
+        for (int x = static_cast<int>(column.Min.x) + 1; x < static_cast<int>(column.Min.x) + 14; ++x) {
+            const uint8_t* p = &rgba[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
+            darker += panel.x * 255.0f - p[0] + panel.y * 255.0f - p[1] + panel.z * 255.0f - p[2] > 30.0f;
+        }
+    EXPECT_GT(darker, 500) << "the fields and check boxes are drawn in the panel's colour";
 }
 
 // NASA's cannonball after it came down: the Inspector calls it on the surface, not in orbit.

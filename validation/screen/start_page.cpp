@@ -1,6 +1,7 @@
 #include "validation/screen/start_page.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ui/kit_controls.h"
 #include "ui/kit_text.h"
@@ -24,8 +25,30 @@ void MakeStepCards(int32_t importKind, StepCardSpec (&cards)[3]) {
                 "NEEDS A TLE HISTORY", "RUN THE PREDICTION", false, importKind == ImportKind_History};
 }
 
-float StartCardHeight(float cardTop, float bottom) {
-    return std::clamp(bottom - cardTop - 80.0f - 112.0f - 24.0f, 200.0f, 236.0f);
+float StartCardHeight(float cardTop, float bottom, float neededHeight) {
+    return std::max(std::clamp(bottom - cardTop - 80.0f - 112.0f - 24.0f, 200.0f, 236.0f), neededHeight);
+}
+
+// Number, title and body as DrawCardText lays them out: their height from the card's top edge.
+static float CardTextHeight(float width, const char* body) {
+    return 20.0f + ui::ScaledLineHeight(12.0f) + 8.0f + ui::ScaledLineHeight(18.0f) + 4.0f +
+           ui::MeasureWrappedText(body, width, ui::GetUiFonts().dense, 14.0f, 1.35f);
+}
+
+static const char kSampleBody[] =
+    "The International Space Station's TLE ships with Tavrin. One click runs the whole comparison.";
+
+float StartCardsNeededHeight(float cardWidth, int32_t importKind) {
+    StepCardSpec cards[3];
+    MakeStepCards(importKind, cards);
+    // Under the text: 8 px, the badge line and its 8 px when the card has one, the button and its 20 px.
+    const float button = 8.0f + 36.0f + 20.0f;
+    float needed = CardTextHeight(cardWidth - 40.0f, kSampleBody) + button;
+    for (const StepCardSpec& card : cards) {
+        const float badge = card.badge ? ui::ScaledLineHeight(12.0f) + 8.0f : 0.0f;
+        needed = std::max(needed, CardTextHeight(cardWidth - 40.0f, card.body) + badge + button);
+    }
+    return std::ceil(needed);
 }
 
 // Number, title and wrapped body from the card's top-left corner, as every card of the page has them.
@@ -61,8 +84,7 @@ bool DrawStepCard(const StepCardSpec& card, ImVec2 position, ImVec2 size) {
 static bool DrawSampleCard(ImVec2 position, ImVec2 size) {
     ui::FillRect(ImGui::GetWindowDrawList(), position, ui::AddVec2(position, size),
                  GetValidationColor(ValidationColor_HighlightFill), 3.0f);
-    DrawCardText(position, size.x - 40.0f, "NO TLE TO HAND?", "Try it on the ISS",
-                 "The International Space Station's TLE ships with Tavrin. One click runs the whole comparison.",
+    DrawCardText(position, size.x - 40.0f, "NO TLE TO HAND?", "Try it on the ISS", kSampleBody,
                  ValidationColorFor(ValidationColor_Accent, true), kHighlightText,
                  GetValidationColor(ValidationColor_HighlightCaption));
     return ui::DrawStyledButton("##vc_sample", {position.x + 20.0f, position.y + size.y - 56.0f}, {size.x - 40.0f, 36.0f},
@@ -97,7 +119,7 @@ void DrawValidationStartPage(GLFWwindow* window, ValidationSession& session, flo
                              GetValidationColor(ValidationColor_MutedText), fonts.dense, 14.0f, 1.35f);
     const float cardTop = y + 16.0f;
     const float cardWidth = (width - 72.0f) * 0.25f;
-    const float cardHeight = StartCardHeight(cardTop, bottom);
+    const float cardHeight = StartCardHeight(cardTop, bottom, StartCardsNeededHeight(cardWidth, session.importKind));
 
     StepCardSpec cards[3];
     MakeStepCards(session.importKind, cards);

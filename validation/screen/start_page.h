@@ -26,8 +26,12 @@ struct StepCardSpec {
 
 // The three step cards for the session's import kind.
 void MakeStepCards(int32_t importKind, StepCardSpec (&cards)[3]);
-// The cards' height: the room left under the heading, clamped to [200, 236].
-float StartCardHeight(float cardTop, float bottom);
+// The cards' height: the room left under the heading, clamped to [200, 236], but never less than
+// `neededHeight`, so a narrow window makes the cards taller (and moves the NASA panel down) rather
+// than letting a body run into its badge or button.
+float StartCardHeight(float cardTop, float bottom, float neededHeight = 0.0f);
+// The height at which every card of that width holds its text, badge and button (fonts loaded).
+float StartCardsNeededHeight(float cardWidth, int32_t importKind);
 
 bool DrawStepCard(const StepCardSpec& card, ImVec2 position, ImVec2 size);
 // `page` receives the result page a successful press chose.

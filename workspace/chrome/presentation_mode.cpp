@@ -106,26 +106,29 @@ static void DrawLargeView(ToolWindowContext& context, const PresentationInset& i
     }
 }
 
+// A dark plate under a text drawn straight over the scene, so it stays legible over a lit planet or a
+// bright sky; `min` and `max` bound the text.
+static void AddTextBacking(ImDrawList* drawList, ImVec2 min, ImVec2 max) {
+    drawList->AddRectFilled({min.x - 8.0f, min.y - 4.0f}, {max.x + 8.0f, max.y + 4.0f}, ui::ToU32Color(kPanelBackground),
+                            2.0f);
+}
+
 static void DrawTitleLine(const WorkspaceSnapshot& s, bool trackLarge) {
     const ui::UiFontSet& fonts = ui::GetUiFonts();
     ImDrawList* background = ImGui::GetBackgroundDrawList();
     const ImU32 title = ui::ToU32Color(kTitleColor);
     bool pushed = ui::PushUiFont(fonts.boldDisplay);
-    const float productWidth = ImGui::CalcTextSize("Tavrin OVL").x;
-    background->AddText({24, 16}, title, "Tavrin OVL");
+    const ImVec2 product = ImGui::CalcTextSize("Tavrin OVL");
     ui::PopUiFont(pushed);
     char mission[128];
     UpperInto(s.missionName, mission, sizeof mission);
     pushed = ui::PushUiFont(fonts.bold);
-    const float missionWidth = ImGui::CalcTextSize(mission).x;
-    background->AddText({productWidth + 42.0f, 19}, title, mission);
+    const ImVec2 missionSize = ImGui::CalcTextSize(mission);
     ui::PopUiFont(pushed);
     char badge[40], scope[96];
     UpperInto(s.evidenceBadge, badge, sizeof badge);
     const int32_t run = s.runStore ? s.runStore->currentRun.number : 0;
     std::snprintf(scope, sizeof scope, "%s SCOPE  \xC2\xB7  RUN %02d", badge, run);
-    pushed = ui::PushUiFont(fonts.mono);
-    background->AddText({productWidth + missionWidth + 60.0f, 19}, ui::ToU32Color(ui::kGold), scope);
     char view[128], name[96];
     if (trackLarge) {
         const bool tracked = s.groundTrack && s.groundTrack->valid;
@@ -136,7 +139,20 @@ static void DrawTitleLine(const WorkspaceSnapshot& s, bool trackLarge) {
         UpperInto((row && row->frameText[0]) ? row->frameText : "Scenario inertial", name, sizeof name);
         std::snprintf(view, sizeof view, "3D WORLD  /  %s", name);
     }
+    pushed = ui::PushUiFont(fonts.mono);
+    const ImVec2 scopeSize = ImGui::CalcTextSize(scope), viewSize = ImGui::CalcTextSize(view);
+    const float scopeX = product.x + missionSize.x + 60.0f;
+    const float rowBottom = std::max({16.0f + product.y, 19.0f + missionSize.y, 19.0f + scopeSize.y});
+    AddTextBacking(background, {24.0f, 16.0f}, {scopeX + scopeSize.x, rowBottom});
+    AddTextBacking(background, {24.0f, 76.0f}, {24.0f + viewSize.x, 76.0f + viewSize.y});
+    background->AddText({scopeX, 19}, ui::ToU32Color(ui::kGold), scope);
     background->AddText({24, 76}, title, view);
+    ui::PopUiFont(pushed);
+    pushed = ui::PushUiFont(fonts.boldDisplay);
+    background->AddText({24, 16}, title, "Tavrin OVL");
+    ui::PopUiFont(pushed);
+    pushed = ui::PushUiFont(fonts.bold);
+    background->AddText({product.x + 42.0f, 19}, title, mission);
     ui::PopUiFont(pushed);
 }
 
@@ -148,7 +164,13 @@ static void DrawExitButton(ToolWindowContext& context) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     if (ImGui::Begin("##presentation_exit", nullptr, flags)) {
         const char* label = "EXIT PRESENTATION  \xC3\x97";
-        ImGui::SetCursorPosX(ImGui::GetWindowWidth() - ImGui::CalcTextSize(label).x - 24.0f);
+        const ImVec2 text = ImGui::CalcTextSize(label);
+        ImGui::SetCursorPosX(ImGui::GetWindowWidth() - text.x - 24.0f);
+        // The button's face is see-through: a plate under it keeps the label legible on any sky.
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        const ImVec2 padding = ImGui::GetStyle().FramePadding;
+        ImGui::GetWindowDrawList()->AddRectFilled(at, {at.x + text.x + 2.0f * padding.x, at.y + ImGui::GetFrameHeight()},
+                                                  ui::ToU32Color(kPanelBackground), 2.0f);
         if (PresentationButton(label, false, true)) PushFlagRequest(*context.queue, ActionId_SetPresentationMode, false);
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("Esc leaves presentation.  B hides everything but the view.");
     }

@@ -36,7 +36,9 @@ void Heading(const char* subtitle) {
     bool pushed = ui::PushUiFont(fonts.boldDisplay);
     ImGui::TextColored(WindowPrimaryTextColor(), "COMMAND INSPECTOR");
     ui::PopUiFont(pushed);
-    ui::DrawMonoText(subtitle, WindowSecondaryTextColor());
+    // A long step name ends in "…" at the column's edge and shows whole on hover.
+    ui::DrawFittedText(ImGui::GetCursorScreenPos(), ImGui::GetContentRegionAvail().x, subtitle,
+                       WindowSecondaryTextColor(), fonts.mono, 12.0f);
     ImGui::Spacing();
     ui::DrawRule();
     ImGui::Spacing();
@@ -62,6 +64,19 @@ void DrawDirectionFields(SequenceStep& step) {
         ImGui::SetNextItemWidth(width);
         ImGui::InputDouble(ids[i], components[i], 0.0, 0.0, "%.3f");
     }
+}
+
+// The fields' frames are filled darker (dark theme) or lighter (white theme) than the panel and
+// outlined, so an unticked check box and the throttle's track show against it.
+void PushFieldFrames() {
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, ui::GetKitColor(ui::KitColor_Page));
+    ImGui::PushStyleColor(ImGuiCol_Border, ui::GetKitColor(ui::KitColor_Border));
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
+}
+
+void PopFieldFrames() {
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor(2);
 }
 
 void DrawFields(SequenceStep& step) {
@@ -118,7 +133,9 @@ void DrawCommandInspector(ToolWindowContext& context, bool full) {
     std::snprintf(subtitle, sizeof subtitle, "%02d  /  %.47s", index + 1, original.label);
     Heading(subtitle);
 
+    PushFieldFrames();
     DrawFields(ui.editedStep);
+    PopFieldFrames();
     ImGui::Spacing();
     ui::DrawRule();
     ImGui::Spacing();

@@ -65,8 +65,7 @@ void DrawGrid(ImDrawList* drawList, ImVec2 corner, ImVec2 size) {
     }
 }
 
-void DrawEntries(ImDrawList* drawList, const OrbitOverlaySet& set, const TrajectoryMapFrame& frame, int32_t plane,
-                 uint64_t selectionSource, bool labelsShown) {
+void DrawEntryPaths(ImDrawList* drawList, const OrbitOverlaySet& set, const TrajectoryMapFrame& frame, int32_t plane) {
     const int32_t count = std::clamp(set.count, 0, kMaxOrbitOverlays);
     for (int32_t i = 0; i < count; ++i) {
         const OrbitOverlay& entry = set.entries[i];
@@ -83,21 +82,20 @@ void DrawEntries(ImDrawList* drawList, const OrbitOverlaySet& set, const Traject
             previous = point;
         }
     }
+}
+
+void DrawEntries(ImDrawList* drawList, const OrbitOverlaySet& set, const TrajectoryMapFrame& frame, int32_t plane,
+                 uint64_t selectionSource, bool labelsShown) {
+    DrawEntryPaths(drawList, set, frame, plane);
+    const int32_t count = std::clamp(set.count, 0, kMaxOrbitOverlays);
     const ImU32 gold = ImGui::ColorConvertFloat4ToU32(ui::kGold);
     const ImU32 nameColor = ui::IsDarkTheme() ? IM_COL32(224, 237, 242, 235) : IM_COL32(8, 8, 8, 235);
-    for (int32_t i = 0; i < count; ++i) {
-        const OrbitOverlay& entry = set.entries[i];
-        float u = 0.0f, v = 0.0f;
-        PlaneCoordinates(plane, entry.position, u, v);
-        const ImVec2 at = TrajectoryMapPoint(frame, u, v);
-        const float size = entry.markerSize;
-        drawList->AddCircleFilled(at, size, OverlayColourToU32(entry.color, 1.0f), 20);
-        if (entry.object == selectionSource) drawList->AddCircle(at, size + 5.0f, gold, 24, 2.0f);
-        else drawList->AddCircle(at, size + 2.0f, OverlayColourToU32(entry.color, 0.45f), 24, 1.0f);
-        if (labelsShown && entry.name[0] != '\0')
-            drawList->AddText({at.x + size + 5.0f, at.y - 8.0f}, nameColor, entry.name,
-                              entry.name + strnlen(entry.name, sizeof entry.name));
-    }
+    // The texts are laid out first and stacked, so names of bodies seen on one spot (a craft and the
+    // astronaut beside it on the pad) read one under the other; "TCA" stays at its point.
+    ScreenBox boxes[kMaxOrbitOverlays + 1];
+    int32_t labelOf[kMaxOrbitOverlays + 1];
+    int32_t boxCount = 0;
+    const float lineHeight = ImGui::GetFontSize();
     if (set.closestApproachShown) {
         float u = 0.0f, v = 0.0f;
         PlaneCoordinates(plane, set.closestApproachPoint, u, v);
@@ -107,6 +105,30 @@ void DrawEntries(ImDrawList* drawList, const OrbitOverlaySet& set, const Traject
         drawList->AddQuadFilled({c.x - 7, c.y}, {c.x, c.y - 7}, {c.x + 7, c.y}, {c.x, c.y + 7}, strong);
         drawList->AddQuad({c.x - 10, c.y}, {c.x, c.y - 10}, {c.x + 10, c.y}, {c.x, c.y + 10}, faint, 1.0f);
         drawList->AddText({c.x + 11.0f, c.y - 9.0f}, strong, "TCA");
+        const float width = ImGui::CalcTextSize("TCA").x;
+        boxes[boxCount] = {c.x + 11.0f, c.y - 9.0f, c.x + 11.0f + width, c.y - 9.0f + lineHeight};
+        labelOf[boxCount++] = -1;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const OrbitOverlay& entry = set.entries[i];
+        float u = 0.0f, v = 0.0f;
+        PlaneCoordinates(plane, entry.position, u, v);
+        const ImVec2 at = TrajectoryMapPoint(frame, u, v);
+        const float size = entry.markerSize;
+        drawList->AddCircleFilled(at, size, OverlayColourToU32(entry.color, 1.0f), 20);
+        if (entry.object == selectionSource) drawList->AddCircle(at, size + 5.0f, gold, 24, 2.0f);
+        else drawList->AddCircle(at, size + 2.0f, OverlayColourToU32(entry.color, 0.45f), 24, 1.0f);
+        if (!labelsShown || entry.name[0] == '\0') continue;
+        const char* end = entry.name + strnlen(entry.name, sizeof entry.name);
+        const float width = ImGui::CalcTextSize(entry.name, end).x;
+        boxes[boxCount] = {at.x + size + 5.0f, at.y - 8.0f, at.x + size + 5.0f + width, at.y - 8.0f + lineHeight};
+        labelOf[boxCount++] = i;
+    }
+    StackScreenBoxes(boxes, boxCount, 1.0f);
+    for (int32_t k = 0; k < boxCount; ++k) {
+        if (labelOf[k] < 0) continue;
+        const char* name = set.entries[labelOf[k]].name;
+        drawList->AddText({boxes[k].x0, boxes[k].y0}, nameColor, name, name + strnlen(name, sizeof set.entries[0].name));
     }
 }
 

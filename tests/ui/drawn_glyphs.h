@@ -1,0 +1,48 @@
+// The glyphs of the last rendered interface frame, read from its draw data: every quad whose corners
+// form an upright rectangle textured from the font atlas (not its white pixel), with its colour. The
+// tests read what a screen really drew, with or without a GPU behind the frame.
+#pragma once
+#include <imgui.h>
+
+#include <vector>
+
+namespace tavrin::testing {
+
+struct DrawnGlyph {
+    float x0, y0, x1, y1;
+    ImU32 colour;
+};
+
+inline std::vector<DrawnGlyph> DrawnGlyphs() {
+    std::vector<DrawnGlyph> glyphs;
+    const ImDrawData* data = ImGui::GetDrawData();
+    const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+    for (int l = 0; data != nullptr && l < data->CmdListsCount; ++l) {
+        const ImVector<ImDrawVert>& v = data->CmdLists[l]->VtxBuffer;
+        for (int i = 0; i + 3 < v.Size;) {
+            const ImDrawVert& a = v[i];
+            const bool textured = a.uv.x != white.x || a.uv.y != white.y;
+            const bool upright = v[i + 1].pos.y == a.pos.y && v[i + 2].pos.x == v[i + 1].pos.x &&
+                                 v[i + 3].pos.x == a.pos.x && v[i + 3].pos.y == v[i + 2].pos.y &&
+                                 v[i + 1].col == a.col && v[i + 2].col == a.col && v[i + 3].col == a.col;
+            if (!textured || !upright || !(v[i + 2].pos.x > a.pos.x) || !(v[i + 2].pos.y > a.pos.y)) {
+                i += 1;
+                continue;
+            }
+            glyphs.push_back({a.pos.x, a.pos.y, v[i + 2].pos.x, v[i + 2].pos.y, a.col});
+            i += 4;
+        }
+    }
+    return glyphs;
+}
+
+// The glyphs of one colour inside [x0, x1) x [y0, y1) (by their top-left corner).
+inline std::vector<DrawnGlyph> GlyphsIn(const std::vector<DrawnGlyph>& glyphs, ImU32 colour, float x0, float y0,
+                                        float x1, float y1) {
+    std::vector<DrawnGlyph> found;
+    for (const DrawnGlyph& g : glyphs)
+        if (g.colour == colour && g.x0 >= x0 && g.x0 < x1 && g.y0 >= y0 && g.y0 < y1) found.push_back(g);
+    return found;
+}
+
+}  // namespace tavrin::testing
