@@ -163,7 +163,7 @@ TEST(ScenarioFile, ReadingRulesAndRefusals) {
         "\"tleLine1\":\"1 x\",\"altitudeMeters\":300000},"
         "{\"catalogId\":\"earth\",\"name\":\"Earth\"},"
         "{\"catalogId\":\"moon\",\"parentName\":\"Earth\",\"orbitEntry\":\"elements\"}],"
-        "\"missionSequence\":[{\"attitudeMode\":9},{\"attitudeMode\":-3,\"label\":\"" + std::string(46, 'x') +
+        "\"missionSequence\":[{\"attitudeMode\":7},{\"attitudeMode\":0,\"label\":\"" + std::string(46, 'x') +
         "\xC3\xA9\"},{}]}";
     ScenarioDescription d;
     tavrin::mission::InitScenarioDescription(d);
@@ -203,8 +203,11 @@ TEST(ScenarioFile, SavingRefusalsAndFailures) {
     tavrin::mission::InitScenarioDescription(empty);
     ScenarioDescription orphan = MakeDescription();
     orphan.bodies[1].catalog = nullptr;
+    // A craft flies its dry and propellant masses, yet its mass is a number of the file all the same:
+    // one that is not a number is refused by name, never written as a default.
     ScenarioDescription nonFinite = MakeDescription();
-    nonFinite.bodies[2].massKg = NAN;  // a craft flies its dry and propellant masses: written as null
+    nonFinite.bodies[2].massKg = NAN;
+    const ScenarioDescription sound = MakeDescription();
     ScenarioDescription beyondRange = MakeDescription();
     beyondRange.srpReflectivity = INFINITY;
     struct Case { const char* name; const ScenarioDescription* d; std::string path; bool ok; const char* message; };
@@ -213,8 +216,10 @@ TEST(ScenarioFile, SavingRefusalsAndFailures) {
         {"body without entry", &orphan, path.string(), false,
          "The body \"Moon\" has no catalog entry, so the scenario cannot be saved."},
         {"a setting the readers refuse", &beyondRange, path.string(), false,
-         "The scenario's \"srpReflectivity\" is inf, outside 1 to 2."},
-        {"missing folder", &nonFinite, (folder.path / "no" / "x.json").string(), false, "Could not open file for writing. The folder does not exist."},
+         "The scenario's \"srpReflectivity\" is infinite, outside 1 to 2."},
+        {"an unused mass that is not a number", &nonFinite, path.string(), false,
+         "Body 3 (\"Kestrel\")'s \"massKg\" is not a number, outside 0 to 1e+33."},
+        {"missing folder", &sound, (folder.path / "no" / "x.json").string(), false, "Could not open file for writing. The folder does not exist."},
     };
     for (const Case& c : kCases) {
         char message[160] = "";
@@ -223,10 +228,10 @@ TEST(ScenarioFile, SavingRefusalsAndFailures) {
         EXPECT_EQ(ReadAll(path), "previous") << c.name;
     }
     char message[160] = "";
-    ASSERT_TRUE(SaveScenario(nonFinite, path.c_str(), message, sizeof message)) << message;
+    ASSERT_TRUE(SaveScenario(sound, path.c_str(), message, sizeof message)) << message;
     ScenarioDescription read;
     ASSERT_TRUE(ReadScenarioFile(path.c_str(), read, message, sizeof message)) << message;
-    EXPECT_EQ(read.bodies[2].massKg, tavrin::mission::FindCatalogEntry("generic-craft")->body.massKg);
+    EXPECT_EQ(read.bodies[2].massKg, sound.bodies[2].massKg);
     EXPECT_EQ(read.srpReflectivity, 1.3);
     EXPECT_FALSE(ReadScenarioFile((folder.path / "none.json").c_str(), read, message, sizeof message));
     EXPECT_STREQ(message, "Could not open file.");

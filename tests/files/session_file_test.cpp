@@ -11,6 +11,7 @@
 
 #include "files/raw_record.h"
 #include "mission/calendar_text.h"
+#include "mission/value_table.h"
 #include "mission/example_missions.h"
 #include "tests/files/file_test_helpers.h"
 
@@ -237,9 +238,9 @@ TEST(SessionFile, AStepWithoutTimeToRunIsRefusedByName) {
     const Case kCases[] = {
         {"a minute", 60.0, nullptr},
         {"a tenth of a second", 0.1, nullptr},
-        {"no time", 0.0, "Step 1's \"durationSeconds\" is 0: The step's duration must be a number of seconds above 0."},
+        {"no time", 0.0, "Step 1's \"durationSeconds\" is 0: The step's duration must be a number of seconds above 0 and at most 1e13."},
         {"minus a second", -1.0,
-         "Step 1's \"durationSeconds\" is -1: The step's duration must be a number of seconds above 0."},
+         "Step 1's \"durationSeconds\" is -1: The step's duration must be a number of seconds above 0 and at most 1e13."},
     };
     for (const Case& c : kCases) {
         SavedMissionState state = MakeState();
@@ -304,11 +305,13 @@ TEST(SessionFile, EveryExtremeTheReaderTakesIsWrittenAndReadBack) {
     const fs::path path = folder / "m.session.json";
     size_t count = 0;
     const SessionValueRow* rows = SessionValueRows(count);
-    ASSERT_GE(count, 19u);  // clock, time warp, controls throttle and the body rows
+    ASSERT_GE(count, 19u);  // clock, time scale, controls throttle and the body rows
     for (size_t r = 0; r < count; ++r) {
         const SessionValueRow& row = rows[r];
-        const int32_t body = row.perBody ? 2 : 0;  // the last of three bodies
-        const double lowest = row.lowest, highest = row.highest;
+        const tavrin::mission::SessionValueRange* range = tavrin::mission::FindSessionValueRange(row.name);
+        ASSERT_NE(range, nullptr) << row.name;
+        const int32_t body = range->perBody ? 2 : 0;  // the last of three bodies
+        const double lowest = range->lowest, highest = range->highest;
         const double outside[] = {std::nextafter(lowest, -INFINITY), std::nextafter(highest, INFINITY)};
         for (const double value : {lowest, highest}) {
             SavedMissionState state = MakeState();
@@ -342,13 +345,17 @@ TEST(SessionFile, EveryExtremeTheReaderTakesIsWrittenAndReadBack) {
     fs::remove_all(folder);
 }
 
-// The cases a session from another window brought: a warp far beyond the offered ones ran the clock
-// to 3e15 s and left a session the program then refused.
-TEST(SessionFile, WarpsAndClocksOutsideTheTableAreRefusedByName) {
+// The cases a session from another window brought: a time scale far beyond the offered warps ran the
+// clock to 3e15 s and left a session the program then refused; one of 3 (and even one of the warps
+// the workspace offers, which the frame loop keeps for itself) ran the clock 3 s for every second
+// the craft flew. The engine's clock runs with its bodies, at 1.
+TEST(SessionFile, TimeScalesAndClocksOutsideTheTableAreRefusedByName) {
     struct Case { const char* name; size_t offset; double value; const char* sentence; };
     const Case kCases[] = {
-        {"time warp 1e12", 24, 1e12, "The saved state's \"time warp\" is 1e+12, outside 0.125 to 32768."},
-        {"time warp 0", 24, 0.0, "The saved state's \"time warp\" is 0, outside 0.125 to 32768."},
+        {"time scale 1e12", 24, 1e12, "The saved state's \"time scale\" is 1e+12; it can only be 1."},
+        {"time scale 0", 24, 0.0, "The saved state's \"time scale\" is 0; it can only be 1."},
+        {"time scale 3", 24, 3.0, "The saved state's \"time scale\" is 3; it can only be 1."},
+        {"time scale 2, an offered warp", 24, 2.0, "The saved state's \"time scale\" is 2; it can only be 1."},
         {"clock 3.4e15 s", 0, 3.41667e15, "The saved state's \"clock\" is 3.41667e+15, outside -1e+13 to 1e+13."},
     };
     for (const Case& c : kCases) {
