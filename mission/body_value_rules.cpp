@@ -84,7 +84,10 @@ bool BodyValuesKeepRules(const ScenarioDescription& description, int32_t index, 
     const int32_t count = UsedBodyValues(description, index, values);
     for (int32_t i = 0; i < count; ++i) {
         const BodyValueRule& rule = *values[i].rule;
-        if (KeepsBodyValueRule(rule, FieldValue(values[i]))) continue;
+        // Held in the file's unit: the field's would turn -1e-320 m into -0 km, which passes.
+        const double fileValue = values[i].fileValue, units = rule.fileUnitsPerFieldUnit;
+        const bool aboveLow = rule.lowIncluded ? fileValue >= rule.low * units : fileValue > rule.low * units;
+        if (std::isfinite(fileValue) && aboveLow && fileValue <= rule.high * units) continue;
         sentence = "Body " + std::to_string(index + 1) + " (\"" + description.bodies[static_cast<size_t>(index)].name +
                    "\")'s \"" + rule.fileKey + "\" is " + ValueText(values[i].fileValue) + ": " + rule.sentence;
         return false;
