@@ -12,6 +12,7 @@
 #include "files/raw_record.h"
 #include "mission/calendar_text.h"
 #include "mission/value_table.h"
+#include "tests/mission/value_cases.h"
 #include "mission/example_missions.h"
 #include "tests/files/file_test_helpers.h"
 
@@ -367,4 +368,38 @@ TEST(SessionFile, TimeScalesAndClocksOutsideTheTableAreRefusedByName) {
         EXPECT_FALSE(ParseSessionText(BuildSessionText(state), back, message)) << c.name;
         EXPECT_EQ(message, std::string("The saved state is damaged and cannot be taken up. ") + c.sentence) << c.name;
     }
+}
+
+// A saved sequence meets the same table of step values as every other road: each value at its ends is
+// written and taken up identical; each outside (not a number and the infinities among them) is
+// neither written nor, written by another program, taken up, and the refusal names it.
+TEST(SessionFile, StepValuesOfTheTableAreWrittenAndReadBackOrRefusedByName) {
+    const fs::path folder = fs::temp_directory_path() / ("tavrin-session-steps-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path path = folder / "m.session.json";
+    for (const tavrin::testing::ValueCase& c : tavrin::testing::ValueCases()) {
+        if (c.field->holder != tavrin::testing::ValueHolder_Step) continue;
+        SavedMissionState state = MakeState();
+        state.sequence[0] = tavrin::testing::CaseStep();
+        tavrin::testing::StepValue(state.sequence[0], *c.field) = c.value;
+        fs::remove(path);
+        std::string message;
+        EXPECT_EQ(WriteSession(state, path.c_str(), message), c.accepted) << c.name << ": " << message;
+        SavedMissionState back;
+        InitSavedMissionState(back);
+        if (c.accepted) {
+            ASSERT_TRUE(ReadSession(path.c_str(), back, message)) << c.name << ": " << message;
+            EXPECT_EQ(BuildSessionText(back), BuildSessionText(state)) << c.name;
+            continue;
+        }
+        const std::string named = tavrin::testing::NamedValue(*c.field, c.value);
+        EXPECT_NE(message.find(named), std::string::npos) << c.name << ": " << message;
+        EXPECT_FALSE(fs::exists(path)) << c.name;
+        // Raw records hold no infinity or not-a-number (the text writes them as 0); a finite value
+        // outside its range that another program wrote is refused on taking up, named.
+        if (!std::isfinite(c.value)) continue;
+        EXPECT_FALSE(ParseSessionText(BuildSessionText(state), back, message)) << c.name;
+        EXPECT_NE(message.find(named), std::string::npos) << c.name << ": " << message;
+    }
+    fs::remove_all(folder);
 }
