@@ -75,7 +75,7 @@ bool ReadStep(const JsonValue& item, const std::string& where, engine::core::Seq
     // A title too long for its field ends in "…", so the cut reads as one.
     const JsonValue* label = JsonFindMember(item, "label");
     if (label && label->type == JsonType_String) engine::core::CopyTextFieldMarkingCut(step.label, sizeof step.label, label->text);
-    return SequenceStepInRange(step, where, sentence);
+    return mission::StepInRange(step, true, where, sentence);
 }
 
 ScenarioBody StartBody(const mission::CatalogEntry& entry) {
@@ -184,22 +184,26 @@ bool ReadSettings(const JsonValue& root, ScenarioDescription& d, std::string& se
     d.worldUniformGravityX = Number(root, "worldUniformGravityX", 0);
     d.worldUniformGravityY = Number(root, "worldUniformGravityY", 0);
     d.worldUniformGravityZ = Number(root, "worldUniformGravityZ", 0);
-    d.propagatorIntegrator = Clamp(JsonAsInt32(JsonFindMember(root, "propagatorIntegrator"), 2), 0, 3);
     d.propagatorInitialStepSeconds = Number(root, "propagatorInitialStepSeconds", 60);
     d.propagatorAccuracy = Number(root, "propagatorAccuracy", 1e-10);
     d.propagatorMinStepSeconds = Number(root, "propagatorMinStepSeconds", 0.001);
     d.propagatorMaxStepSeconds = Number(root, "propagatorMaxStepSeconds", 2700);
-    const mission::SettingRange* attempts = mission::FindSettingRange("propagatorMaxStepAttempts");
-    if (!WholeNumber(root, "propagatorMaxStepAttempts", 50, attempts->lowest, attempts->highest, "The scenario",
-                     d.propagatorMaxStepAttempts, sentence))
-        return false;
     d.propagatorStopIfAccuracyViolated = Flag(root, "propagatorStopIfAccuracyViolated", false);
     d.pointMassMask = static_cast<uint32_t>(static_cast<uint64_t>(JsonAsInt64(JsonFindMember(root, "pointMassMask"), 0)));
     d.solarRadiationPressure = Flag(root, "solarRadiationPressure", false);
     d.srpReflectivity = Number(root, "srpReflectivity", 1.8);
     d.relativisticCorrection = Flag(root, "relativisticCorrection", false);
-    d.gravityFieldDegree = Clamp(JsonAsInt32(JsonFindMember(root, "gravityFieldDegree"), 0), 0, 70);
-    d.gravityFieldOrder = Clamp(JsonAsInt32(JsonFindMember(root, "gravityFieldOrder"), 0), 0, d.gravityFieldDegree);
+    // The whole numbers of the table (integrator, step attempts, gravity field), each the description's
+    // own default when missing, and refused by name rather than clamped when outside its row.
+    size_t count = 0;
+    const mission::SettingRange* ranges = mission::SettingRanges(count);
+    for (size_t i = 0; i < count; ++i) {
+        const mission::SettingRange& row = ranges[i];
+        if (row.wholeField == nullptr) continue;
+        if (!WholeNumber(root, row.name, d.*row.wholeField, row.lowest, row.highest, "The scenario", d.*row.wholeField,
+                         sentence))
+            return false;
+    }
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "files/report_format.h"
 #include "files/value_ranges.h"
 #include "files/whole_file.h"
+#include "mission/sequence_step_ranges.h"
 #include "platform/atomic_file.h"
 
 namespace tavrin::files {
@@ -218,7 +219,7 @@ bool SessionStateInRange(const SavedMissionState& state, std::string& sentence) 
                 return false;
     }
     for (size_t i = 0; i < state.sequence.size(); ++i) {
-        if (!SequenceStepInRange(state.sequence[i], "Step " + std::to_string(i + 1), sentence)) return false;
+        if (!mission::StepInRange(state.sequence[i], true, "Step " + std::to_string(i + 1), sentence)) return false;
     }
     return true;
 }

@@ -2,11 +2,8 @@
 // (mission/value_table.h): a finite value far outside what any mission holds (a mass of 1e308, a
 // bit-flipped double) would fly the simulation to not-a-number without a word, so such a file is
 // refused with a sentence naming the value instead. The names here are the table's, for the files
-// and the frame loop that use them.
+// and the frame loop that use them; a step is held to it by mission/sequence_step_ranges.h.
 #pragma once
-#include <string>
-
-#include "engine/core/mission_records.h"
 #include "mission/value_table.h"
 
 namespace tavrin::files {
@@ -20,9 +17,5 @@ using mission::kMostSeconds;
 using mission::kSpeedOfLightMetersPerSec;
 using mission::ValueRange;
 using mission::ValuesInRange;
-
-// A mission-sequence step held to the table's step ranges, its start included, with the names the
-// scenario file gives its members.
-bool SequenceStepInRange(const engine::core::SequenceStep& step, const std::string& where, std::string& sentence);
 
 }  // namespace tavrin::files

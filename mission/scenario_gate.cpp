@@ -30,6 +30,14 @@ bool StepLimitsInOrder(const ScenarioDescription& description, std::string& sent
     return false;
 }
 
+// The Composer sets the gravity field's order with its degree; no field has an order above its degree.
+bool FieldOrderWithinDegree(const ScenarioDescription& description, std::string& sentence) {
+    if (description.gravityFieldOrder <= description.gravityFieldDegree) return true;
+    sentence = "The scenario's \"gravityFieldOrder\" is " + std::to_string(description.gravityFieldOrder) +
+               ", above its \"gravityFieldDegree\" of " + std::to_string(description.gravityFieldDegree) + ".";
+    return false;
+}
+
 bool StepsInRange(const ScenarioDescription& description, std::string& sentence) {
     for (size_t i = 0; i < description.missionSequence.size(); ++i)
         if (!StepCanFly(description.missionSequence[i], "Step " + std::to_string(i + 1), sentence)) return false;
@@ -135,6 +143,7 @@ bool EveryBodyPlaced(const ScenarioDescription& description, std::string& senten
 // Every check of ScenarioCanFly but the scenario limits, for a description already found within them.
 bool FliesWithinItsLimits(const ScenarioDescription& description, std::string& sentence) {
     if (!StepLimitsInOrder(description, sentence)) return false;
+    if (!FieldOrderWithinDegree(description, sentence)) return false;
     if (!StepsInRange(description, sentence)) return false;
     if (!StartDateFlies(description, sentence)) return false;
     if (!OneBodyPerEphemerisBody(description, sentence)) return false;

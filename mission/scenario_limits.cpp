@@ -12,7 +12,7 @@ namespace tavrin::mission {
 namespace {
 
 double SettingValue(const ScenarioDescription& description, const SettingRange& range) {
-    return range.field ? description.*range.field : static_cast<double>(description.propagatorMaxStepAttempts);
+    return range.field ? description.*range.field : static_cast<double>(description.*range.wholeField);
 }
 
 bool SettingsInRange(const ScenarioDescription& description, std::string& sentence) {

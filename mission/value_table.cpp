@@ -7,13 +7,16 @@
 #include <cstring>
 
 #include "engine/core/physics_world.h"
+#include "engine/gravity/gravity_field.h"
 
 namespace tavrin::mission {
 namespace {
 
 // [SECTION] Scenario settings
 
-// The attempts are an integer: their row has no double field and is read apart.
+// The whole numbers' rows name their field apart. The integrators are the four the Composer offers;
+// the gravity field's degree and order are those of the EGM96 coefficients the program carries.
+using D = ScenarioDescription;
 const SettingRange kSettingRanges[] = {
     {"worldUniformGravityX", &ScenarioDescription::worldUniformGravityX, -1e6, 1e6},
     {"worldUniformGravityY", &ScenarioDescription::worldUniformGravityY, -1e6, 1e6},
@@ -26,8 +29,11 @@ const SettingRange kSettingRanges[] = {
      kLongestStepSeconds},
     {"propagatorMaxStepSeconds", &ScenarioDescription::propagatorMaxStepSeconds, kShortestStepSeconds,
      kLongestStepSeconds},
-    {"propagatorMaxStepAttempts", nullptr, 1.0, kMaxStepAttempts},
+    {"propagatorIntegrator", nullptr, 0.0, kLastIntegrator, &D::propagatorIntegrator},
+    {"propagatorMaxStepAttempts", nullptr, 1.0, kMaxStepAttempts, &D::propagatorMaxStepAttempts},
     {"srpReflectivity", &ScenarioDescription::srpReflectivity, 1.0, 2.0},
+    {"gravityFieldDegree", nullptr, 0.0, engine::gravity::kMaxFieldDegree, &D::gravityFieldDegree},
+    {"gravityFieldOrder", nullptr, 0.0, engine::gravity::kMaxFieldDegree, &D::gravityFieldOrder},
 };
 
 // [SECTION] Body values, used or not

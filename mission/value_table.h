@@ -28,6 +28,7 @@ constexpr double kFinestPropagatorAccuracy = 1e-15; // finer than a double can t
 constexpr double kShortestStepSeconds = 1e-6;
 constexpr double kLongestStepSeconds = kMostSeconds;
 constexpr int32_t kMaxStepAttempts = 1000;
+constexpr int32_t kLastIntegrator = 3;          // semi-implicit Euler, RK4, Dormand-Prince, Fehlberg
 // A TLE's drag term as area over mass, signed as the drag term is: many published sets carry a
 // negative one (the fit's answer to a rising solar flux), which the mission flies without drag.
 constexpr double kMostTleDragAreaOverMass = 1e6;
@@ -71,12 +72,14 @@ bool ValuesInRange(const ValueRange (&ranges)[N], const std::string& where, std:
 // The range of one world or propagator setting of a description.
 struct SettingRange {
     const char* name;                           // as the scenario file spells it
-    double ScenarioDescription::*field;         // null for the step attempts, an integer
+    double ScenarioDescription::*field;         // null for a whole number
     double lowest;
     double highest;
+    int32_t ScenarioDescription::*wholeField = nullptr;  // the whole number's field, else null
 };
 
-// Every setting's range, in the file's order. The step attempts row names "propagatorMaxStepAttempts".
+// Every setting's range, in the file's order: the numbers, and the whole numbers (the integrator, the
+// step attempts and the gravity field's degree and order) whose rows have a whole field instead.
 const SettingRange* SettingRanges(size_t& count);
 
 // [SECTION] Body values

@@ -140,12 +140,31 @@ TEST(ScenarioFile, ReadingRulesAndRefusals) {
         {"bad JSON", "{\"bodies\":[", false, "unexpected end of input"},
         {"unknown id", "{\"bodies\":[" + earth + ",{\"catalogId\":\"warp-drive\"}]}", false, "Unknown catalog id in file."},
         {"missing id", "{\"bodies\":[{\"name\":\"x\"}]}", false, "Unknown catalog id in file."},
+        // A whole number outside its choices is refused by name, not clamped to one.
+        {"integrator 5", "{\"propagatorIntegrator\":5,\"bodies\":[]}", false,
+         "The file holds a value no mission can fly. The scenario's \"propagatorIntegrator\" is 5, outside 0 to 3."},
+        {"gravity degree 100", "{\"gravityFieldDegree\":100,\"bodies\":[]}", false,
+         "The file holds a value no mission can fly. The scenario's \"gravityFieldDegree\" is 100, outside 0 to 70."},
+        {"step attempts 1e999", "{\"propagatorMaxStepAttempts\":1e999,\"bodies\":[]}", false,
+         "The file holds a value no mission can fly. The scenario's \"propagatorMaxStepAttempts\" is infinite, "
+         "outside 1 to 1000."},
+        {"step attempts 2.5", "{\"propagatorMaxStepAttempts\":2.5,\"bodies\":[]}", false,
+         "The file holds a value no mission can fly. The scenario's \"propagatorMaxStepAttempts\" is 2.5, which is "
+         "not a whole number."},
+        {"gravity order above its degree", "{\"gravityFieldDegree\":8,\"gravityFieldOrder\":9,\"bodies\":[]}",
+         false,
+         "The file holds a value no mission can fly. The scenario's \"gravityFieldOrder\" is 9, above its "
+         "\"gravityFieldDegree\" of 8."},
+        {"attitude 9", "{\"bodies\":[],\"missionSequence\":[{\"attitudeMode\":9}]}", false,
+         "The file holds a value no mission can fly. Step 1's \"attitudeMode\" is 9, outside 0 to 7."},
+        {"attitude -3", "{\"bodies\":[],\"missionSequence\":[{\"attitudeMode\":-3}]}", false,
+         "The file holds a value no mission can fly. Step 1's \"attitudeMode\" is -3, outside 0 to 7."},
     };
     for (const Case& c : kCases) {
         ScenarioDescription d;
         tavrin::mission::InitScenarioDescription(d);
         CopyTextField(d.scenarioName, sizeof d.scenarioName, "untouched");
-        char message[128] = "";
+        char message[256] = "";
         EXPECT_EQ(ReadScenarioText(c.text, ".", d, message, sizeof message), c.ok) << c.name;
         if (!c.ok) {
             EXPECT_STREQ(message, c.message) << c.name;
@@ -154,7 +173,7 @@ TEST(ScenarioFile, ReadingRulesAndRefusals) {
     }
 
     const std::string text =
-        "{\"propagatorIntegrator\":5,\"gravityFieldDegree\":100,\"gravityFieldOrder\":90,\"primaryBodyIndex\":2.9,"
+        "{\"propagatorIntegrator\":3,\"gravityFieldDegree\":70,\"gravityFieldOrder\":70,\"primaryBodyIndex\":2.9,"
         "\"pointMassMask\":4294967297,\"srpReflectivity\":\"1.1\",\"scenarioName\":\"" + std::string(80, 'n') + "\","
         "\"bodies\":[" + earth + ","
         "{\"catalogId\":\"generic-craft\",\"name\":\"A\",\"parentName\":\"Earth\",\"orbitEntry\":\"TLE\",\"massKg\":null,"
