@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "files/scenario_file.h"
 #include "mission/composition.h"
 #include "screens/composer/composer_result.h"

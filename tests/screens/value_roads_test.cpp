@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "files/json.h"
 #include "files/scenario_file.h"
 #include "screens/composer/composer_result.h"
