@@ -25,8 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kNegativeDrag = "tests/screens/tle/iss_negative_drag.tle";
-constexpr const char* kLastWithoutLine2 = "tests/screens/tle/last_set_without_line2.tle";
+constexpr const char* kNegativeDrag = "tests/tle/iss_negative_drag.tle";
+constexpr const char* kLastWithoutLine2 = "tests/tle/last_set_without_line2.tle";
 constexpr const char* kLine2Missing = "The element set starting on line 4 was not read: its line 2 is missing.";
 
 std::string FileText(const char* path) {
