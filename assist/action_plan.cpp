@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/core/sequence_step_ranges.h"
 #include "engine/core/text_field.h"
+#include "mission/sequence_step_ranges.h"
 #include "workspace/core/snapshot.h"
 
 namespace tavrin::assist {
@@ -91,23 +91,23 @@ const char* ActionObjectName(const AssistContext& context, uint64_t objectId) {
 }
 
 ActionCheck ValidateActionRequest(const ActionRequest& request, const AssistContext& context) {
-    ActionCheck check{ActionCheck_Acceptable, nullptr, ""};
+    ActionCheck check{ActionCheck_Acceptable, nullptr, {}};
     if (static_cast<uint32_t>(request.action) > 33u) {
         check.code = ActionCheck_NotAnAction;
-        check.message = "That is not a workspace command.";
+        CopyTextField(check.message, sizeof check.message, "That is not a workspace command.");
         return check;
     }
     const WorkspaceAction* row = workspace::FindActionById(request.action);
     check.action = row;
     if (!row->offered) {
         check.code = ActionCheck_NotOffered;
-        check.message = row->reason ? row->reason : "";
+        CopyTextField(check.message, sizeof check.message, row->reason ? row->reason : "");
         return check;
     }
     if (row->needsObject) {
         if (request.object == 0) {
             check.code = ActionCheck_NoObject;
-            check.message = "This action needs an object, and none was given.";
+            CopyTextField(check.message, sizeof check.message, "This action needs an object, and none was given.");
             return check;
         }
         // With objects left out of the context an unknown id may still be real: it is not looked up.
@@ -117,7 +117,7 @@ ActionCheck ValidateActionRequest(const ActionRequest& request, const AssistCont
                 listed = listed || context.objects[i].id == request.object;
             if (!listed) {
                 check.code = ActionCheck_UnknownObject;
-                check.message = "That object is not in this workspace.";
+                CopyTextField(check.message, sizeof check.message, "That object is not in this workspace.");
                 return check;
             }
         }
@@ -125,23 +125,23 @@ ActionCheck ValidateActionRequest(const ActionRequest& request, const AssistCont
     if (row->argumentKind == workspace::ActionArgument_Number &&
         !(request.value >= row->minimum && request.value <= row->maximum)) {
         check.code = ActionCheck_OutOfRange;
-        check.message = "That value is outside the range this action accepts.";
+        CopyTextField(check.message, sizeof check.message, "That value is outside the range this action accepts.");
         return check;
     }
     if (row->argumentKind == workspace::ActionArgument_SequenceStep && row->id != workspace::ActionId_AddSequenceStep) {
         const int64_t known = static_cast<int64_t>(context.stepCount) + context.omittedSteps;
         if (request.stepIndex < 0 || request.stepIndex >= known) {
             check.code = ActionCheck_NoSuchStep;
-            check.message = "There is no mission sequence step at that position.";
+            CopyTextField(check.message, sizeof check.message, "There is no mission sequence step at that position.");
             return check;
         }
     }
     if (row->id == workspace::ActionId_AddSequenceStep || row->id == workspace::ActionId_EditSequenceStep) {
         // The engine would clamp an out-of-range value and fly something other than the card says.
-        const int32_t field = engine::core::FindStepFieldOutOfRange(request.step, !request.startAfterLastStep);
-        if (field >= 0) {
+        std::string sentence;
+        if (!mission::StepInRange(request.step, !request.startAfterLastStep, "The step", sentence)) {
             check.code = ActionCheck_StepOutOfRange;
-            check.message = engine::core::GetSequenceStepRange(field).sentence;
+            CopyTextField(check.message, sizeof check.message, sentence);
             return check;
         }
     }

@@ -24,7 +24,7 @@ enum ActionCheckCode : uint8_t {
 struct ActionCheck {
     uint8_t code;                              // ActionCheckCode
     const workspace::WorkspaceAction* action;  // the request's row, null when the id is no action
-    const char* message;                       // static text; "" for code 0
+    char message[160];                         // one sentence; "" for code 0
 };
 
 enum EnqueuePlanResult : uint8_t {

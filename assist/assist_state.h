@@ -110,7 +110,7 @@ struct PlanStep {
     uint8_t check;                     // ActionCheck code; 0 acceptable
     char title[64];
     char detail[112];
-    char checkMessage[112];
+    char checkMessage[160];
 };
 
 struct ActionPlan {

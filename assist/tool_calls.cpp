@@ -1,5 +1,6 @@
 // A language model's tool call back into a workspace request.
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -38,17 +39,21 @@ int32_t StepIndexFromOrdinal(const JsonValue* value) {
     return ordinal == INT32_MIN ? INT32_MIN : ordinal - 1;
 }
 
+// A number the assistant gave, as it gave it: 1e999 stays infinite and a text stays no number, so the
+// step's check refuses it by name instead of flying a default in its place.
+double GivenNumber(const JsonValue* value) { return files::JsonAsReadNumber(value, std::nan("")); }
+
 bool ReadStepArguments(const JsonValue& arguments, int32_t actionId, workspace::ActionRequest& request,
                        std::string& error) {
     engine::core::SequenceStep& step = request.step;
     request.stepIndex = -1;
     if (const JsonValue* start = JsonFindMember(arguments, "start_time_seconds"))
-        step.start = files::JsonAsNumber(start, 0.0);
+        step.start = GivenNumber(start);
     else
         request.startAfterLastStep = true;
     if (const JsonValue* duration = JsonFindMember(arguments, "duration_seconds")) {
         step.hasDuration = true;
-        step.duration = files::JsonAsNumber(duration, 0.0);
+        step.duration = GivenNumber(duration);
     }
     if (const JsonValue* attitude = JsonFindMember(arguments, "attitude")) {
         step.setAttitude = true;
@@ -60,7 +65,7 @@ bool ReadStepArguments(const JsonValue& arguments, int32_t actionId, workspace::
     }
     if (const JsonValue* throttle = JsonFindMember(arguments, "throttle")) {
         step.setThrottle = true;
-        step.throttle = files::JsonAsNumber(throttle, 0.0);
+        step.throttle = GivenNumber(throttle);
     }
     if (const JsonValue* label = JsonFindMember(arguments, "label"))
         engine::core::CopyTextFieldMarkingCut(step.label, sizeof step.label, files::JsonAsString(label, ""));
@@ -138,7 +143,7 @@ ToolCallResult ParseToolCall(const char* toolName, const JsonValue& arguments, c
             result.error = "The assistant did not say what value to use.";
             return result;
         }
-        request.value = files::JsonAsNumber(value, 0.0);
+        request.value = GivenNumber(value);
         break;
     }
     case workspace::ActionArgument_CameraMode:

@@ -131,6 +131,10 @@ bool JsonAsBool(const JsonValue* value, bool defaultValue);
 // The number when the value is a finite number; an infinite or not-a-number value gives the default,
 // so a damaged file can never put a non-finite value into a record.
 double JsonAsNumber(const JsonValue* value, double defaultValue);
+// The number as the text gave it, infinities included (1e999 reads as infinite); the default only
+// for a missing member or one of another type. For readers that hold every value to a range and
+// refuse one outside it by name, rather than put a default in its place.
+double JsonAsReadNumber(const JsonValue* value, double defaultValue);
 // The number truncated toward zero and saturated to the 32-bit range; the default for non-numbers
 // and non-finite numbers.
 int32_t JsonAsInt32(const JsonValue* value, int32_t defaultValue);

@@ -24,6 +24,10 @@ double JsonAsNumber(const JsonValue* value, double defaultValue) {
     return value->number;
 }
 
+double JsonAsReadNumber(const JsonValue* value, double defaultValue) {
+    return value && value->type == JsonType_Number ? value->number : defaultValue;
+}
+
 int32_t JsonAsInt32(const JsonValue* value, int32_t defaultValue) {
     if (!value || value->type != JsonType_Number || !std::isfinite(value->number)) return defaultValue;
     const double truncated = std::trunc(value->number);

@@ -1,5 +1,7 @@
 // Reading scenario files: every key takes its own default when it is missing or of another type; only
-// the "bodies" array and each body's catalog id are required.
+// the "bodies" array and each body's catalog id are required. A number the file holds is taken as it
+// is (1e999 as infinite) and held to the one table of ranges (mission/value_table.h), never replaced.
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -12,6 +14,8 @@
 #include "mission/catalog.h"
 #include "mission/composition.h"
 #include "mission/scenario_gate.h"
+#include "mission/scenario_limits.h"
+#include "mission/sequence_step_ranges.h"
 #include "platform/message.h"
 
 namespace tavrin::files {
@@ -21,7 +25,22 @@ using mission::ScenarioBody;
 using mission::ScenarioDescription;
 
 double Number(const JsonValue& object, const char* key, double fallback) {
-    return JsonAsNumber(JsonFindMember(object, key), fallback);
+    return JsonAsReadNumber(JsonFindMember(object, key), fallback);
+}
+
+// An integer member held to its range before it becomes one; false with the table's sentence when
+// the number lies outside (or is no whole number), so no value is clamped or replaced.
+bool WholeNumber(const JsonValue& object, const char* key, int32_t fallback, double lowest, double highest,
+                 const std::string& where, int32_t& out, std::string& sentence) {
+    const double value = Number(object, key, fallback);
+    const ValueRange range{key, value, lowest, highest};
+    if (!ValuesInRange(&range, 1, where, sentence)) return false;
+    if (value != std::trunc(value)) {
+        sentence = where + "'s \"" + key + "\" is " + mission::ValueText(value) + ", which is not a whole number.";
+        return false;
+    }
+    out = static_cast<int32_t>(value);
+    return true;
 }
 
 bool Flag(const JsonValue& object, const char* key, bool fallback) {
@@ -36,13 +55,16 @@ void TextField(const JsonValue& object, const char* key, char* field, size_t siz
     if (member && member->type == JsonType_String) engine::core::CopyTextField(field, size, member->text);
 }
 
-engine::core::SequenceStep ReadStep(const JsonValue& item) {
-    engine::core::SequenceStep step = engine::core::InitSequenceStep();
+bool ReadStep(const JsonValue& item, const std::string& where, engine::core::SequenceStep& step,
+              std::string& sentence) {
+    step = engine::core::InitSequenceStep();
     step.start = Number(item, "startTimeSeconds", 0);
     step.hasDuration = Flag(item, "hasDuration", false);
     step.duration = Number(item, "durationSeconds", 0);
     step.setAttitude = Flag(item, "setAttitude", true);
-    step.attitude = Clamp(JsonAsInt32(JsonFindMember(item, "attitudeMode"), 0), 0, 7);
+    const mission::SequenceStepRange& attitude = mission::GetSequenceStepRange(mission::StepField_Attitude);
+    if (!WholeNumber(item, "attitudeMode", 0, attitude.minimum, attitude.maximum, where, step.attitude, sentence))
+        return false;
     step.direction.x = Number(item, "customDirX", 1);
     step.direction.y = Number(item, "customDirY", 0);
     step.direction.z = Number(item, "customDirZ", 0);
@@ -53,7 +75,7 @@ engine::core::SequenceStep ReadStep(const JsonValue& item) {
     // A title too long for its field ends in "…", so the cut reads as one.
     const JsonValue* label = JsonFindMember(item, "label");
     if (label && label->type == JsonType_String) engine::core::CopyTextFieldMarkingCut(step.label, sizeof step.label, label->text);
-    return step;
+    return mission::StepInRange(step, true, where, sentence);
 }
 
 ScenarioBody StartBody(const mission::CatalogEntry& entry) {
@@ -147,32 +169,7 @@ bool ReadBody(const JsonValue& item, const std::string& folder, ScenarioBody& bo
     return true;
 }
 
-bool BodyInRange(const ScenarioBody& b, size_t index, std::string& sentence) {
-    constexpr double L = kMostLengthMeters, A = kMostAngleDegrees, M = kMostMassKg, C = kSpeedOfLightMetersPerSec;
-    const ValueRange ranges[] = {
-        {"positionXMeters", b.positionXMeters, -L, L},     {"positionYMeters", b.positionYMeters, -L, L},
-        {"positionZMeters", b.positionZMeters, -L, L},     {"velocityXMetersPerSec", b.velocityXMetersPerSec, -C, C},
-        {"velocityYMetersPerSec", b.velocityYMetersPerSec, -C, C},
-        {"velocityZMetersPerSec", b.velocityZMetersPerSec, -C, C},
-        {"altitudeMeters", b.altitudeMeters, -L, L},       {"inclinationDegrees", b.inclinationDegrees, -A, A},
-        {"phaseDegrees", b.phaseDegrees, -A, A},           {"latitudeDegrees", b.latitudeDegrees, -A, A},
-        {"longitudeDegrees", b.longitudeDegrees, -A, A},   {"perigeeAltitudeMeters", b.perigeeAltitudeMeters, -L, L},
-        {"apogeeAltitudeMeters", b.apogeeAltitudeMeters, -L, L},
-        {"raanDegrees", b.raanDegrees, -A, A},             {"argPerigeeDegrees", b.argPerigeeDegrees, -A, A},
-        {"trueAnomalyDegrees", b.trueAnomalyDegrees, -A, A},
-        {"tleDragAreaOverMassM2PerKg", b.tleDragAreaOverMassM2PerKg, 0.0, 1e6},
-        // A craft's mass is written as 0: it flies with its dry and propellant masses.
-        {"massKg", b.massKg, 0.0, M},                      {"radiusMeters", b.radiusMeters, 0.0, L},
-        {"j2Coefficient", b.j2Coefficient, -1.0, 1.0},     {"dryMassKg", b.dryMassKg, 0.0, M},
-        {"propellantMassKg", b.propellantMassKg, 0.0, M},  {"maxThrustNewtons", b.maxThrustNewtons, 0.0, 1e12},
-        {"specificImpulseSeconds", b.specificImpulseSeconds, 0.0, 1e7},
-        {"maxTurnRateDegPerSec", b.maxTurnRateDegPerSec, 0.0, A},
-        {"customModelLengthMeters", b.customModelLengthMeters, 0.0, L},
-    };
-    return ValuesInRange(ranges, "Body " + std::to_string(index + 1) + " (\"" + b.name + "\")", sentence);
-}
-
-void ReadSettings(const JsonValue& root, ScenarioDescription& d) {
+bool ReadSettings(const JsonValue& root, ScenarioDescription& d, std::string& sentence) {
     TextField(root, "scenarioName", d.scenarioName, sizeof d.scenarioName);
     TextField(root, "scenarioIdentifier", d.scenarioIdentifier, sizeof d.scenarioIdentifier);
     TextField(root, "scenarioDescription", d.scenarioDescription, sizeof d.scenarioDescription);
@@ -187,19 +184,27 @@ void ReadSettings(const JsonValue& root, ScenarioDescription& d) {
     d.worldUniformGravityX = Number(root, "worldUniformGravityX", 0);
     d.worldUniformGravityY = Number(root, "worldUniformGravityY", 0);
     d.worldUniformGravityZ = Number(root, "worldUniformGravityZ", 0);
-    d.propagatorIntegrator = Clamp(JsonAsInt32(JsonFindMember(root, "propagatorIntegrator"), 2), 0, 3);
     d.propagatorInitialStepSeconds = Number(root, "propagatorInitialStepSeconds", 60);
     d.propagatorAccuracy = Number(root, "propagatorAccuracy", 1e-10);
     d.propagatorMinStepSeconds = Number(root, "propagatorMinStepSeconds", 0.001);
     d.propagatorMaxStepSeconds = Number(root, "propagatorMaxStepSeconds", 2700);
-    d.propagatorMaxStepAttempts = JsonAsInt32(JsonFindMember(root, "propagatorMaxStepAttempts"), 50);
     d.propagatorStopIfAccuracyViolated = Flag(root, "propagatorStopIfAccuracyViolated", false);
     d.pointMassMask = static_cast<uint32_t>(static_cast<uint64_t>(JsonAsInt64(JsonFindMember(root, "pointMassMask"), 0)));
     d.solarRadiationPressure = Flag(root, "solarRadiationPressure", false);
     d.srpReflectivity = Number(root, "srpReflectivity", 1.8);
     d.relativisticCorrection = Flag(root, "relativisticCorrection", false);
-    d.gravityFieldDegree = Clamp(JsonAsInt32(JsonFindMember(root, "gravityFieldDegree"), 0), 0, 70);
-    d.gravityFieldOrder = Clamp(JsonAsInt32(JsonFindMember(root, "gravityFieldOrder"), 0), 0, d.gravityFieldDegree);
+    // The whole numbers of the table (integrator, step attempts, gravity field), each the description's
+    // own default when missing, and refused by name rather than clamped when outside its row.
+    size_t count = 0;
+    const mission::SettingRange* ranges = mission::SettingRanges(count);
+    for (size_t i = 0; i < count; ++i) {
+        const mission::SettingRange& row = ranges[i];
+        if (row.wholeField == nullptr) continue;
+        if (!WholeNumber(root, row.name, d.*row.wholeField, row.lowest, row.highest, "The scenario", d.*row.wholeField,
+                         sentence))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -217,20 +222,20 @@ bool ReadScenarioText(std::string_view text, const std::string& folder, Scenario
         platform::SetMessage(message, messageSize, "Missing 'bodies' array.");
         return false;
     }
+    constexpr const char* kCannotFly = "The file holds a value no mission can fly. ";
     ScenarioDescription read;
     mission::InitScenarioDescription(read);
-    ReadSettings(root, read);
+    std::string outOfRange;
+    if (!ReadSettings(root, read, outOfRange)) {
+        platform::SetMessage(message, messageSize, kCannotFly + outOfRange);
+        return false;
+    }
     std::vector<std::string> parentNames;
     for (const JsonValue& item : bodies->items) {
         ScenarioBody body{};
         std::string parentName;
         if (!ReadBody(item, folder, body, parentName)) {
             platform::SetMessage(message, messageSize, "Unknown catalog id in file.");
-            return false;
-        }
-        std::string outOfRange;
-        if (!BodyInRange(body, read.bodies.size(), outOfRange)) {
-            platform::SetMessage(message, messageSize, "The file holds a value no mission can fly. " + outOfRange);
             return false;
         }
         read.bodies.push_back(body);
@@ -245,30 +250,27 @@ bool ReadScenarioText(std::string_view text, const std::string& folder, Scenario
             }
         }
     }
+    if (const JsonValue* steps = JsonFindMember(root, "missionSequence"); steps && steps->type == JsonType_Array) {
+        for (const JsonValue& item : steps->items) {
+            engine::core::SequenceStep step{};
+            if (!ReadStep(item, "Step " + std::to_string(read.missionSequence.size() + 1), step, outOfRange)) {
+                platform::SetMessage(message, messageSize, kCannotFly + outOfRange);
+                return false;
+            }
+            read.missionSequence.push_back(step);
+        }
+    }
     // The values each body uses keep to the ranges of the Composer's fields, so no file opens a draft
     // the Composer would refuse to create.
-    std::string outOfRule;
     for (size_t i = 0; i < read.bodies.size(); ++i) {
-        if (mission::BodyValuesKeepRules(read, static_cast<int32_t>(i), outOfRule)) continue;
-        platform::SetMessage(message, messageSize, "The file holds a value no mission can fly. " + outOfRule);
+        if (mission::BodyValuesKeepRules(read, static_cast<int32_t>(i), outOfRange)) continue;
+        platform::SetMessage(message, messageSize, kCannotFly + outOfRange);
         return false;
     }
-    if (const JsonValue* steps = JsonFindMember(root, "missionSequence"); steps && steps->type == JsonType_Array) {
-        for (const JsonValue& item : steps->items) read.missionSequence.push_back(ReadStep(item));
-    }
-    std::string outOfRange;
-    bool inRange = true;
-    for (size_t i = 0; inRange && i < read.missionSequence.size(); ++i) {
-        inRange = SequenceStepInRange(read.missionSequence[i], "Step " + std::to_string(i + 1), outOfRange);
-    }
-    if (!inRange) {
-        platform::SetMessage(message, messageSize, "The file holds a value no mission can fly. " + outOfRange);
-        return false;
-    }
-    // What the gate would refuse is refused here: the limits, the step settings, the start date, the
-    // placements. No file opens a mission that could not fly.
+    // What the gate would refuse is refused here: every number within the table's ranges, the step
+    // settings, the start date, the placements. No file opens a mission that could not fly.
     if (!mission::ScenarioCanFly(read, outOfRange)) {
-        platform::SetMessage(message, messageSize, "The file holds a value no mission can fly. " + outOfRange);
+        platform::SetMessage(message, messageSize, kCannotFly + outOfRange);
         return false;
     }
     mission::MoveScenarioDescription(description, std::move(read));

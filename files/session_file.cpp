@@ -1,6 +1,7 @@
 #include "files/session_file.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstddef>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "files/value_ranges.h"
 #include "files/whole_file.h"
 #include "mission/scenario_gate.h"
+#include "mission/sequence_step_ranges.h"
 #include "platform/atomic_file.h"
 
 namespace tavrin::files {
@@ -172,42 +174,51 @@ constexpr size_t kTimeScaleOffset = offsetof(engine::core::WorldSettings, timeSc
                                     offsetof(engine::core::WorldSettings, time);
 
 using State = SavedMissionState;
-constexpr double L = kMostLengthMeters, V = kSpeedOfLightMetersPerSec, M = kMostMassKg;
 
-// Raw records decode only to finite numbers; these ranges also keep out the finite but absurd ones a
-// flipped bit or another program makes. Positions and speeds are in world units, whose scale is at
-// least a metre. A time scale outside the offered warps once ran the clock to 3e15 s.
+// The accessors of the table's session rows (mission/value_table.h), by the names the table gives them.
 const SessionValueRow kSessionRows[] = {
-    {"clock", false, -kMostSeconds, kMostSeconds, [](const State& s, int32_t) { return ClockDouble(s, 0); },
+    {"clock", [](const State& s, int32_t) { return ClockDouble(s, 0); },
      [](State& s, int32_t, double v) { SetClockDouble(s, 0, v); }},
-    {"time warp", false, kMinTimeWarp, kMaxTimeWarp,
-     [](const State& s, int32_t) { return ClockDouble(s, kTimeScaleOffset); },
+    {"time scale", [](const State& s, int32_t) { return ClockDouble(s, kTimeScaleOffset); },
      [](State& s, int32_t, double v) { SetClockDouble(s, kTimeScaleOffset, v); }},
-    {"controls throttle", false, 0.0, 1.0, [](const State& s, int32_t) { return s.controls.throttle; },
+    {"controls throttle", [](const State& s, int32_t) { return s.controls.throttle; },
      [](State& s, int32_t, double v) { s.controls.throttle = v; }},
-#define TAVRIN_BODY_ROW(label, field, low, high)                                            \
-    {label, true, low, high, [](const State& s, int32_t i) { return s.engine.field; }, \
+#define TAVRIN_BODY_ROW(label, field)                                          \
+    {label, [](const State& s, int32_t i) { return s.engine.field; }, \
      [](State& s, int32_t i, double v) { s.engine.field = v; }}
-    TAVRIN_BODY_ROW("position x", states[i].position.x, -L, L),
-    TAVRIN_BODY_ROW("position y", states[i].position.y, -L, L),
-    TAVRIN_BODY_ROW("position z", states[i].position.z, -L, L),
-    TAVRIN_BODY_ROW("orientation w", states[i].orientation.w, -1.5, 1.5),
-    TAVRIN_BODY_ROW("orientation x", states[i].orientation.x, -1.5, 1.5),
-    TAVRIN_BODY_ROW("orientation y", states[i].orientation.y, -1.5, 1.5),
-    TAVRIN_BODY_ROW("orientation z", states[i].orientation.z, -1.5, 1.5),
-    TAVRIN_BODY_ROW("velocity x", states[i].velocity.x, -V, V),
-    TAVRIN_BODY_ROW("velocity y", states[i].velocity.y, -V, V),
-    TAVRIN_BODY_ROW("velocity z", states[i].velocity.z, -V, V),
-    TAVRIN_BODY_ROW("angular velocity x", states[i].angularVelocity.x, -1e6, 1e6),
-    TAVRIN_BODY_ROW("angular velocity y", states[i].angularVelocity.y, -1e6, 1e6),
-    TAVRIN_BODY_ROW("angular velocity z", states[i].angularVelocity.z, -1e6, 1e6),
-    TAVRIN_BODY_ROW("mass", masses[i], 0.0, M),
-    TAVRIN_BODY_ROW("inverseMass", inverseMasses[i], 0.0, 1e12),
-    TAVRIN_BODY_ROW("engine throttle", engines[i].throttle, 0.0, 1.0),
-    // The tank of the mission the state is put back into bounds it further (RestoreEngineState).
-    TAVRIN_BODY_ROW("engine propellant", engines[i].propellantKg, 0.0, M),
+    TAVRIN_BODY_ROW("position x", states[i].position.x),
+    TAVRIN_BODY_ROW("position y", states[i].position.y),
+    TAVRIN_BODY_ROW("position z", states[i].position.z),
+    TAVRIN_BODY_ROW("orientation w", states[i].orientation.w),
+    TAVRIN_BODY_ROW("orientation x", states[i].orientation.x),
+    TAVRIN_BODY_ROW("orientation y", states[i].orientation.y),
+    TAVRIN_BODY_ROW("orientation z", states[i].orientation.z),
+    TAVRIN_BODY_ROW("velocity x", states[i].velocity.x),
+    TAVRIN_BODY_ROW("velocity y", states[i].velocity.y),
+    TAVRIN_BODY_ROW("velocity z", states[i].velocity.z),
+    TAVRIN_BODY_ROW("angular velocity x", states[i].angularVelocity.x),
+    TAVRIN_BODY_ROW("angular velocity y", states[i].angularVelocity.y),
+    TAVRIN_BODY_ROW("angular velocity z", states[i].angularVelocity.z),
+    TAVRIN_BODY_ROW("mass", masses[i]),
+    TAVRIN_BODY_ROW("inverseMass", inverseMasses[i]),
+    TAVRIN_BODY_ROW("engine throttle", engines[i].throttle),
+    TAVRIN_BODY_ROW("engine propellant", engines[i].propellantKg),
 #undef TAVRIN_BODY_ROW
 };
+
+// The table's range of a row; every row has one (the table and these accessors name the same values).
+const mission::SessionValueRange& RangeOf(const SessionValueRow& row) {
+    const mission::SessionValueRange* range = mission::FindSessionValueRange(row.name);
+    assert(range != nullptr);
+    return *range;
+}
+
+bool RowInRange(const SavedMissionState& state, const SessionValueRow& row, int32_t body, const std::string& where,
+                std::string& sentence) {
+    const mission::SessionValueRange& range = RangeOf(row);
+    const ValueRange value{row.name, row.get(state, body), range.lowest, range.highest};
+    return ValuesInRange(&value, 1, where, sentence);
+}
 
 }  // namespace
 
@@ -218,20 +229,15 @@ const SessionValueRow* SessionValueRows(size_t& count) {
 
 bool SessionStateInRange(const SavedMissionState& state, std::string& sentence) {
     const int32_t bodies = std::clamp(state.engine.bodyCount, 0, kCaptureBodies);
-    for (const SessionValueRow& row : kSessionRows) {
-        if (row.perBody) continue;
-        const ValueRange range{row.name, row.get(state, 0), row.lowest, row.highest};
-        if (!ValuesInRange(&range, 1, "The saved state", sentence)) return false;
-    }
+    for (const SessionValueRow& row : kSessionRows)
+        if (!RangeOf(row).perBody && !RowInRange(state, row, 0, "The saved state", sentence)) return false;
     for (int32_t i = 0; i < bodies; ++i) {
-        for (const SessionValueRow& row : kSessionRows) {
-            if (!row.perBody) continue;
-            const ValueRange range{row.name, row.get(state, i), row.lowest, row.highest};
-            if (!ValuesInRange(&range, 1, "Body " + std::to_string(i + 1), sentence)) return false;
-        }
+        for (const SessionValueRow& row : kSessionRows)
+            if (RangeOf(row).perBody && !RowInRange(state, row, i, "Body " + std::to_string(i + 1), sentence))
+                return false;
     }
     for (size_t i = 0; i < state.sequence.size(); ++i) {
-        if (!SequenceStepInRange(state.sequence[i], "Step " + std::to_string(i + 1), sentence)) return false;
+        if (!mission::StepInRange(state.sequence[i], true, "Step " + std::to_string(i + 1), sentence)) return false;
     }
     return true;
 }

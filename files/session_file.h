@@ -15,13 +15,11 @@
 
 namespace tavrin::files {
 
-// One checked number of a state: the writer and the reader both keep to this table, so the program
+// One checked number of a state, by the name the one table gives its range
+// (mission::SessionValueRanges): the writer and the reader both keep to that table, so the program
 // never writes a session it would refuse to take up. Rows of a body apply to each body in use.
 struct SessionValueRow {
-    const char* name;       // as the refusal names it
-    bool perBody;
-    double lowest;
-    double highest;
+    const char* name;       // as the table and the refusal name it
     double (*get)(const SavedMissionState& state, int32_t body);
     void (*set)(SavedMissionState& state, int32_t body, double value);
 };

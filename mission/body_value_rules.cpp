@@ -10,44 +10,6 @@ namespace tavrin::mission {
 
 namespace {
 
-// Wide enough for every real body and craft (the Sun, a launch vehicle fully fuelled), narrow enough
-// that the placement arithmetic stays finite.
-const BodyValueRule kBodyValueRules[] = {
-    {"##body_mass", "massKg", "Mass must be a number above 0 and at most 1e32 kg.", 0.0, false, 1e32, 1.0},
-    {"##body_radius", "radiusMeters", "Radius must be a number above 0 and at most 1e10 m.", 0.0, false, 1e10, 1.0},
-    {"##body_distance", "altitudeMeters", "Distance from the parent must be a number from 0 to 1e11 km.", 0.0, true,
-     1e11, 1e3},
-    {"##body_phase", "phaseDegrees", "Phase must be a number from -360 to 360 degrees.", -360.0, true, 360.0, 1.0},
-    {"##body_dry_mass", "dryMassKg", "Dry mass must be a number above 0 and at most 1e9 kg.", 0.0, false, 1e9, 1.0},
-    {"##body_propellant", "propellantMassKg", "Propellant must be a number from 0 to 1e9 kg.", 0.0, true, 1e9, 1.0},
-    {"##body_thrust", "maxThrustNewtons", "Thrust must be a number from 0 to 1e9 N.", 0.0, true, 1e9, 1.0},
-    {"##body_isp", "specificImpulseSeconds", "Specific impulse must be a number above 0 and at most 100000 s.", 0.0,
-     false, 1e5, 1.0},
-    {"##body_turn_rate", "maxTurnRateDegPerSec", "Turn rate must be a number from 0 to 3600 degrees a second.", 0.0,
-     true, 3600.0, 1.0},
-    {"##body_altitude", "altitudeMeters", "Altitude must be a number from 0 to 1e9 km.", 0.0, true, 1e9, 1e3},
-    {"##body_inclination", "inclinationDegrees", "Inclination must be a number from 0 to 180 degrees.", 0.0, true,
-     180.0, 1.0},
-    {"##body_phase_orbit", "phaseDegrees", "Phase must be a number from -360 to 360 degrees.", -360.0, true, 360.0,
-     1.0},
-    {"##orbit_perigee", "perigeeAltitudeMeters", "Perigee altitude must be a number from -1e6 to 1e9 km.", -1e6, true,
-     1e9, 1e3},
-    {"##orbit_apogee", "apogeeAltitudeMeters", "Apogee altitude must be a number from -1e6 to 1e9 km.", -1e6, true, 1e9,
-     1e3},
-    {"##orbit_inclination", "inclinationDegrees", "Inclination must be a number from 0 to 180 degrees.", 0.0, true,
-     180.0, 1.0},
-    {"##orbit_raan", "raanDegrees", "RAAN must be a number from -360 to 360 degrees.", -360.0, true, 360.0, 1.0},
-    {"##orbit_argp", "argPerigeeDegrees", "Argument of perigee must be a number from -360 to 360 degrees.", -360.0,
-     true, 360.0, 1.0},
-    {"##orbit_nu", "trueAnomalyDegrees", "True anomaly must be a number from -360 to 360 degrees.", -360.0, true, 360.0,
-     1.0},
-    {"##body_lat", "latitudeDegrees", "Latitude must be a number from -90 to 90 degrees.", -90.0, true, 90.0, 1.0},
-    {"##body_lon", "longitudeDegrees", "Longitude must be a number from -360 to 360 degrees.", -360.0, true, 360.0,
-     1.0},
-    {"##model_length", "customModelLengthMeters", "True length must be a number from 0.01 to 100000 m.", 0.01, true,
-     1e5, 1.0},
-};
-
 bool HasParent(const ScenarioDescription& description, int32_t index) {
     const int32_t parent = description.bodies[static_cast<size_t>(index)].parentIndex;
     return parent >= 0 && static_cast<size_t>(parent) < description.bodies.size() && parent != index;
@@ -57,8 +19,10 @@ bool HasParent(const ScenarioDescription& description, int32_t index) {
 
 const BodyValueRule* FindBodyValueRule(const char* identifier) {
     if (identifier == nullptr) return nullptr;
-    for (const BodyValueRule& rule : kBodyValueRules)
-        if (std::strcmp(rule.identifier, identifier) == 0) return &rule;
+    size_t count = 0;
+    const BodyValueRule* rules = BodyValueRules(count);
+    for (size_t i = 0; i < count; ++i)
+        if (std::strcmp(rules[i].identifier, identifier) == 0) return &rules[i];
     return nullptr;
 }
 
@@ -120,11 +84,12 @@ bool BodyValuesKeepRules(const ScenarioDescription& description, int32_t index, 
     const int32_t count = UsedBodyValues(description, index, values);
     for (int32_t i = 0; i < count; ++i) {
         const BodyValueRule& rule = *values[i].rule;
-        if (KeepsBodyValueRule(rule, FieldValue(values[i]))) continue;
-        char text[320];
-        std::snprintf(text, sizeof text, "Body %d (\"%s\")'s \"%s\" is %g: %s", static_cast<int>(index + 1),
-                      description.bodies[static_cast<size_t>(index)].name, rule.fileKey, values[i].fileValue, rule.sentence);
-        sentence = text;
+        // Held in the file's unit: the field's would turn -1e-320 m into -0 km, which passes.
+        const double fileValue = values[i].fileValue, units = rule.fileUnitsPerFieldUnit;
+        const bool aboveLow = rule.lowIncluded ? fileValue >= rule.low * units : fileValue > rule.low * units;
+        if (std::isfinite(fileValue) && aboveLow && fileValue <= rule.high * units) continue;
+        sentence = "Body " + std::to_string(index + 1) + " (\"" + description.bodies[static_cast<size_t>(index)].name +
+                   "\")'s \"" + rule.fileKey + "\" is " + ValueText(values[i].fileValue) + ": " + rule.sentence;
         return false;
     }
     return true;

@@ -1,26 +1,16 @@
-// The ranges of the numbers a body uses, shown in the Composer's fields and kept by every scenario
-// file read: one table, so a file never holds a body value the Composer's field would refuse (such a
-// file used to be read without a word and only refused when the mission was created). Each row
-// names the field twice: as the Composer's input identifier and as the scenario file's key.
+// The ranges of the numbers a body uses (their rows are in mission/value_table.h), shown in the
+// Composer's fields and kept by every scenario file read: one table, so a file never holds a body
+// value the Composer's field would refuse (such a file used to be read without a word and only
+// refused when the mission was created).
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "mission/scenario_description.h"
+#include "mission/value_table.h"
 
 namespace tavrin::mission {
-
-// The range of one body number, in the unit the Composer's field shows.
-struct BodyValueRule {
-    const char* identifier;  // the Composer field's input identifier, "##body_mass"
-    const char* fileKey;     // the scenario file's key, "massKg"
-    const char* sentence;    // said when the value is outside the range
-    double low;
-    bool lowIncluded;        // false: the value must be above `low`
-    double high;             // always included
-    double fileUnitsPerFieldUnit;  // 1000 where the field shows km and the file holds metres
-};
 
 // The rule of a field by its identifier; null for a field without one.
 const BodyValueRule* FindBodyValueRule(const char* identifier);

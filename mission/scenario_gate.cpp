@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/core/sequence_step_ranges.h"
 #include "engine/ephemeris/ephemeris.h"
 #include "mission/body_value_rules.h"
 #include "mission/calendar_text.h"
@@ -12,15 +11,12 @@
 #include "mission/composition.h"
 #include "mission/scenario_limits.h"
 #include "mission/scenario_queries.h"
+#include "mission/sequence_step_ranges.h"
 
 namespace tavrin::mission {
 namespace {
 
-std::string Number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
+std::string Number(double value) { return ValueText(value); }
 
 std::string BodyWhere(const ScenarioDescription& description, size_t index) {
     return "Body " + std::to_string(index + 1) + " (\"" + description.bodies[index].name + "\")";
@@ -34,21 +30,12 @@ bool StepLimitsInOrder(const ScenarioDescription& description, std::string& sent
     return false;
 }
 
-// The file's key and the value of a step field, for the sentence.
-void StepFieldText(const SequenceStep& step, int32_t field, const char*& key, double& value) {
-    using namespace engine::core;
-    switch (field) {
-        case StepField_Start: key = "startTimeSeconds"; value = step.start; return;
-        case StepField_Duration: key = "durationSeconds"; value = step.duration; return;
-        case StepField_Attitude: key = "attitudeMode"; value = step.attitude; return;
-        case StepField_Direction:
-            key = !std::isfinite(step.direction.x) ? "customDirX" : !std::isfinite(step.direction.y) ? "customDirY"
-                                                                                                     : "customDirZ";
-            value = !std::isfinite(step.direction.x) ? step.direction.x
-                    : !std::isfinite(step.direction.y) ? step.direction.y : step.direction.z;
-            return;
-        default: key = "throttle"; value = step.throttle; return;
-    }
+// The Composer sets the gravity field's order with its degree; no field has an order above its degree.
+bool FieldOrderWithinDegree(const ScenarioDescription& description, std::string& sentence) {
+    if (description.gravityFieldOrder <= description.gravityFieldDegree) return true;
+    sentence = "The scenario's \"gravityFieldOrder\" is " + std::to_string(description.gravityFieldOrder) +
+               ", above its \"gravityFieldDegree\" of " + std::to_string(description.gravityFieldDegree) + ".";
+    return false;
 }
 
 bool StepsInRange(const ScenarioDescription& description, std::string& sentence) {
@@ -156,6 +143,7 @@ bool EveryBodyPlaced(const ScenarioDescription& description, std::string& senten
 // Every check of ScenarioCanFly but the scenario limits, for a description already found within them.
 bool FliesWithinItsLimits(const ScenarioDescription& description, std::string& sentence) {
     if (!StepLimitsInOrder(description, sentence)) return false;
+    if (!FieldOrderWithinDegree(description, sentence)) return false;
     if (!StepsInRange(description, sentence)) return false;
     if (!StartDateFlies(description, sentence)) return false;
     if (!OneBodyPerEphemerisBody(description, sentence)) return false;
@@ -165,15 +153,7 @@ bool FliesWithinItsLimits(const ScenarioDescription& description, std::string& s
 }  // namespace
 
 bool StepCanFly(const SequenceStep& step, const std::string& where, std::string& sentence) {
-    // The start is the file's own (a step may lie before the clock of a session), so only the fields
-    // a step uses once it is due are held to the ranges.
-    const int32_t field = engine::core::FindStepFieldOutOfRange(step, false);
-    if (field < 0) return true;
-    const char* key = "";
-    double value = 0.0;
-    StepFieldText(step, field, key, value);
-    sentence = where + "'s \"" + key + "\" is " + Number(value) + ": " + engine::core::GetSequenceStepRange(field).sentence;
-    return false;
+    return StepInRange(step, true, where, sentence);
 }
 
 bool ScenarioCanFly(const ScenarioDescription& description, std::string& sentence) {
@@ -192,10 +172,11 @@ bool SavedStartCanFly(const CalendarTime& start, std::string& sentence) {
 
 std::string ScenarioRefusal(const ScenarioDescription& description) {
     std::string sentence;
-    if (!ScenarioWithinLimits(description, sentence)) return sentence;
-    if (FirstRootBodyIndex(description) < 0) return kNeedsRootSentence;
+    // A value the Composer's field shows is refused with that field's own sentence first.
     for (size_t i = 0; i < description.bodies.size(); ++i)
         if (!BodyValuesKeepRules(description, static_cast<int32_t>(i), sentence)) return sentence;
+    if (!ScenarioWithinLimits(description, sentence)) return sentence;
+    if (FirstRootBodyIndex(description) < 0) return kNeedsRootSentence;
     if (!FliesWithinItsLimits(description, sentence)) return sentence;
     return {};
 }

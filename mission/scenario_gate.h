@@ -42,9 +42,10 @@ void MoveWorldSetup(WorldSetup& target, WorldSetup& source);
 bool ScenarioCanFly(const ScenarioDescription& description, std::string& sentence);
 
 // Whether a mission sequence step keeps to the ranges the Mission Sequence window and the assistant
-// hold a step to (its start aside). Otherwise false with "<where>'s "<file key>" is <value>: <the
-// range's sentence>", as "Step 2's "durationSeconds" is 0: The step's duration must be a number of
-// seconds above 0.". The session reader holds a saved sequence to it too.
+// hold a step to, its start included (mission/sequence_step_ranges.h). Otherwise false with
+// "<where>'s "<file key>" is <value>: <the range's sentence>", as "Step 2's "durationSeconds" is 0:
+// The step's duration must be a number of seconds above 0 and at most 1e13.". The session reader
+// holds a saved sequence to it too.
 bool StepCanFly(const SequenceStep& step, const std::string& where, std::string& sentence);
 
 // The gate of a built-in mission taken up from its session: the mission is the program's own, and what

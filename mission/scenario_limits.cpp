@@ -11,50 +11,39 @@ namespace tavrin::mission {
 
 namespace {
 
-// The attempts are an integer: their row has no double field and is read apart.
-const SettingRange kSettingRanges[] = {
-    {"worldUniformGravityX", &ScenarioDescription::worldUniformGravityX, -1e6, 1e6},
-    {"worldUniformGravityY", &ScenarioDescription::worldUniformGravityY, -1e6, 1e6},
-    {"worldUniformGravityZ", &ScenarioDescription::worldUniformGravityZ, -1e6, 1e6},
-    {"propagatorInitialStepSeconds", &ScenarioDescription::propagatorInitialStepSeconds, kShortestStepSeconds,
-     kLongestStepSeconds},
-    {"propagatorAccuracy", &ScenarioDescription::propagatorAccuracy, kFinestPropagatorAccuracy,
-     kLeastPropagatorAccuracy},
-    {"propagatorMinStepSeconds", &ScenarioDescription::propagatorMinStepSeconds, kShortestStepSeconds,
-     kLongestStepSeconds},
-    {"propagatorMaxStepSeconds", &ScenarioDescription::propagatorMaxStepSeconds, kShortestStepSeconds,
-     kLongestStepSeconds},
-    {"propagatorMaxStepAttempts", nullptr, 1.0, kMaxStepAttempts},
-    {"srpReflectivity", &ScenarioDescription::srpReflectivity, 1.0, 2.0},
-};
-
 double SettingValue(const ScenarioDescription& description, const SettingRange& range) {
-    return range.field ? description.*range.field : static_cast<double>(description.propagatorMaxStepAttempts);
+    return range.field ? description.*range.field : static_cast<double>(description.*range.wholeField);
 }
 
-}  // namespace
-
-bool ValuesInRange(const ValueRange* ranges, size_t count, const std::string& where, std::string& sentence) {
+bool SettingsInRange(const ScenarioDescription& description, std::string& sentence) {
+    size_t count = 0;
+    const SettingRange* ranges = SettingRanges(count);
     for (size_t i = 0; i < count; ++i) {
-        const ValueRange& range = ranges[i];
-        if (std::isfinite(range.value) && range.value >= range.lowest && range.value <= range.highest) continue;
-        char text[256];
-        std::snprintf(text, sizeof text, "%s's \"%s\" is %g, outside %g to %g.", where.c_str(), range.name, range.value,
-                      range.lowest, range.highest);
-        sentence = text;
-        return false;
+        const ValueRange value{ranges[i].name, SettingValue(description, ranges[i]), ranges[i].lowest,
+                               ranges[i].highest};
+        if (!ValuesInRange(&value, 1, "The scenario", sentence)) return false;
     }
     return true;
 }
 
-const SettingRange* SettingRanges(size_t& count) {
-    count = sizeof kSettingRanges / sizeof kSettingRanges[0];
-    return kSettingRanges;
+bool BodyNumbersInRange(const ScenarioBody& body, size_t index, std::string& sentence) {
+    size_t count = 0;
+    const BodyValueRange* ranges = BodyValueRanges(count);
+    const std::string where = "Body " + std::to_string(index + 1) + " (\"" + body.name + "\")";
+    for (size_t i = 0; i < count; ++i) {
+        const ValueRange value{ranges[i].name, body.*ranges[i].field, ranges[i].lowest, ranges[i].highest};
+        if (!ValuesInRange(&value, 1, where, sentence)) return false;
+    }
+    return true;
 }
 
+}  // namespace
+
 const SettingRange* FindSettingRange(const char* name) {
-    for (const SettingRange& range : kSettingRanges)
-        if (name != nullptr && std::strcmp(range.name, name) == 0) return &range;
+    size_t count = 0;
+    const SettingRange* ranges = SettingRanges(count);
+    for (size_t i = 0; i < count; ++i)
+        if (name != nullptr && std::strcmp(ranges[i].name, name) == 0) return &ranges[i];
     return nullptr;
 }
 
@@ -70,10 +59,9 @@ bool ParentChainIsEndless(const ScenarioDescription& description, int32_t index)
 }
 
 bool ScenarioWithinLimits(const ScenarioDescription& description, std::string& sentence) {
-    for (const SettingRange& range : kSettingRanges) {
-        const ValueRange value{range.name, SettingValue(description, range), range.lowest, range.highest};
-        if (!ValuesInRange(&value, 1, "The scenario", sentence)) return false;
-    }
+    if (!SettingsInRange(description, sentence)) return false;
+    for (size_t i = 0; i < description.bodies.size(); ++i)
+        if (!BodyNumbersInRange(description.bodies[i], i, sentence)) return false;
     const int32_t craft = CountSpacecraft(description);
     if (craft > kMaxSpacecraft) {
         sentence = "The scenario holds " + std::to_string(craft) + " spacecraft; a mission holds up to " +

@@ -1,6 +1,6 @@
 // The limits every scenario keeps to, wherever it comes from: the Composer, a scenario file, a saved
-// session's scenario. One table of the world and propagator settings' ranges, the spacecraft count
-// and the parent chain. The Composer clamps its fields to the same table, the readers refuse a file
+// session's scenario: the ranges of the one table (mission/value_table.h), the spacecraft count and
+// the parent chain. The Composer clamps its fields to the same table, the readers refuse a file
 // outside it with a sentence naming the value, and committing a draft refuses one outside it, so no
 // road into a mission flies settings the Composer would not take (an accuracy of 1e-300 once stalled
 // the window for a minute; a session of thirty craft flew eight of them without a word).
@@ -10,45 +10,12 @@
 #include <string>
 
 #include "mission/scenario_description.h"
+#include "mission/value_table.h"
 
 namespace tavrin::mission {
 
-// [SECTION] Ranges of numbers
-
-struct ValueRange {
-    const char* name;   // as the file spells it
-    double value;
-    double lowest;
-    double highest;
-};
-
-// True when every value lies within its range. Otherwise false with `sentence` set to
-// "<where>'s "<name>" is <value>, outside <lowest> to <highest>." for the first that does not.
-bool ValuesInRange(const ValueRange* ranges, size_t count, const std::string& where, std::string& sentence);
-
-template <size_t N>
-bool ValuesInRange(const ValueRange (&ranges)[N], const std::string& where, std::string& sentence) {
-    return ValuesInRange(ranges, N, where, sentence);
-}
-
 // [SECTION] The settings' table
 
-// The range of one world or propagator setting of a description.
-struct SettingRange {
-    const char* name;                           // as the scenario file spells it
-    double ScenarioDescription::*field;         // null for the step attempts, an integer
-    double lowest;
-    double highest;
-};
-
-constexpr double kLeastPropagatorAccuracy = 1e-3;   // coarser is no longer a propagation
-constexpr double kFinestPropagatorAccuracy = 1e-15; // finer than a double can tell
-constexpr double kShortestStepSeconds = 1e-6;
-constexpr double kLongestStepSeconds = 1e13;        // some three hundred thousand years
-constexpr int32_t kMaxStepAttempts = 1000;
-
-// Every setting's range, in the file's order. The step attempts row names "propagatorMaxStepAttempts".
-const SettingRange* SettingRanges(size_t& count);
 // The row of a setting by its file name, or null.
 const SettingRange* FindSettingRange(const char* name);
 
@@ -61,9 +28,10 @@ const SettingRange* FindSettingRange(const char* name);
 // 60 frames a second.
 constexpr int32_t kMaxCelestialBodies = 250;
 
-// True when the description keeps to every limit: its settings within their ranges, at most
-// kMaxSpacecraft spacecraft and kMaxCelestialBodies celestial bodies, no body whose parents run in a circle. Otherwise false with one sentence
-// naming the first value, count or body that does not.
+// True when the description keeps to every limit: its settings and every number of every body within
+// their ranges, at most kMaxSpacecraft spacecraft and kMaxCelestialBodies celestial bodies, no body
+// whose parents run in a circle. Otherwise false with one sentence naming the first value, count or
+// body that does not.
 bool ScenarioWithinLimits(const ScenarioDescription& description, std::string& sentence);
 
 // Whether following body `index`'s parents never reaches a body without one (a circle on the way).

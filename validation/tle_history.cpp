@@ -9,6 +9,7 @@
 #include "engine/core/text_field.h"
 #include "engine/core/world_step.h"
 #include "engine/tle/sgp4.h"
+#include "engine/tle/tle.h"
 #include "validation/sgp4_benchmark.h"
 
 namespace tavrin::validation {
@@ -19,8 +20,6 @@ namespace {
 
 constexpr double kWgs72RadiusMetres = 6378135.0;
 constexpr double kPi = 3.14159265358979323846;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 bool SameUtcDay(const TleRecord& a, const TleRecord& b) {
     return a.epoch.year == b.epoch.year && a.epoch.month == b.epoch.month && a.epoch.day == b.epoch.day;
@@ -48,33 +47,21 @@ void AppendErrors(core::Vec3 position, core::Vec3 truth, core::Vec3 radial, core
 
 }  // namespace
 
-bool LoadTleHistory(const std::string& path, std::vector<TleRecord>& records, std::string& error) {
+bool LoadTleHistory(const std::string& path, std::vector<TleRecord>& records, std::string& error, std::string& note) {
     records.clear();
     error.clear();
+    note.clear();
     std::string content;
     if (!engine::core::ReadRegularFileText(path.c_str(), kMaxTleHistoryFileBytes, content)) {
         error = "failed to open TLE file: " + path;
         return false;
     }
-    char line[256];
-    char pendingLine1[256];
-    bool hasPending = false;
-    bool firstLine = true;
-    for (size_t cursor = 0; engine::core::NextTextLine(content, cursor, line, sizeof line);) {
-        char* text = line;
-        // A byte-order mark would hide the first "1 " line and lose the first element set.
-        if (firstLine && std::strncmp(text, "\xEF\xBB\xBF", 3) == 0) text += 3;
-        firstLine = false;
-        if (text[0] == '1' && IsBlank(text[1])) {
-            std::snprintf(pendingLine1, sizeof pendingLine1, "%s", text);
-            hasPending = true;
-        } else if (text[0] == '2' && IsBlank(text[1]) && hasPending) {
-            TleRecord record{};
-            char message[256];
-            if (engine::tle::ParseTle(pendingLine1, text, record, message, sizeof message)) records.push_back(record);
-            hasPending = false;
-        }
-    }
+    // The one reader of TLE text every import uses: the sets it cannot read (a line 1 without its
+    // line 2, a broken line) are named by their line in the note, and the others are kept.
+    std::vector<engine::tle::NamedTle> sets;
+    std::string unread;
+    if (engine::tle::ImportTleText(content, sets, unread)) note = unread;
+    for (const engine::tle::NamedTle& set : sets) records.push_back(set.tle);
     std::stable_sort(records.begin(), records.end(),
                      [](const TleRecord& a, const TleRecord& b) { return a.epochJd < b.epochJd; });
     std::vector<TleRecord> distinct;

@@ -27,8 +27,8 @@ bool ImportTleFile(const std::string& path, ValidationSession& session) {
     session.benchmarkOk = false;
 
     std::vector<engine::tle::TleRecord> records;
-    std::string error;
-    if (!LoadTleHistory(path, records, error)) {
+    std::string error, unread;
+    if (!LoadTleHistory(path, records, error, unread)) {
         session.importState = ImportState_Failed;
         session.status = "Could not load TLE file: " + error;
         return false;
@@ -39,6 +39,10 @@ bool ImportTleFile(const std::string& path, ValidationSession& session) {
     session.importState = ImportState_Loaded;
     session.status = count == 1 ? "Loaded a single TLE epoch. Ready for Benchmark vs SGP4."
                                 : "Loaded " + std::to_string(count) + " distinct epochs. Ready for Forward Prediction.";
+    if (!unread.empty()) {
+        session.status += " " + unread;
+        session.statusWarns = true;
+    }
     return true;
 }
 

@@ -72,7 +72,7 @@ bool ParseTle(const char* line1, const char* line2, TleRecord& record, char* mes
 // Reads every element set of a text (a TLE file's contents or pasted text): optional name lines
 // (a leading "0 " dropped), comment lines starting with '#', blank lines, any number of sets.
 // True when at least one set was read. `message` is empty or one sentence: the first set that
-// failed, with its line number, or that no set was found.
+// failed or lacks its line 2, named by the line it starts on, or that no set was found.
 bool ImportTleText(std::string_view text, std::vector<NamedTle>& sets, std::string& message);
 
 // [SECTION] States

@@ -25,6 +25,15 @@ std::string_view NameFromLine(std::string_view line) {
     return line;
 }
 
+// A line 1 that no line 2 followed: the set is named by its line, so the engineer knows which one of
+// the text was not imported (the first such fault is the one told).
+void NoteSetWithoutLine2(bool& hasLine1, size_t line1Number, std::string& message) {
+    if (hasLine1 && message.empty())
+        message = "The element set starting on line " + std::to_string(line1Number) +
+                  " was not read: its line 2 is missing.";
+    hasLine1 = false;
+}
+
 }  // namespace
 
 bool ImportTleText(std::string_view text, std::vector<NamedTle>& sets, std::string& message) {
@@ -49,6 +58,7 @@ bool ImportTleText(std::string_view text, std::vector<NamedTle>& sets, std::stri
         if (line.empty() || line.front() == '#') {
             // Comments and blank lines leave a pending name and line 1 in place.
         } else if (line.size() > 2 && line.substr(0, 2) == "1 ") {
+            NoteSetWithoutLine2(hasLine1, line1Number, message);
             pendingLine1.assign(line);
             hasLine1 = true;
             line1Number = lineNumber;
@@ -68,13 +78,14 @@ bool ImportTleText(std::string_view text, std::vector<NamedTle>& sets, std::stri
             pendingName.clear();
         } else {
             // Any other line names the next set and drops a line 1 that was waiting for its line 2.
+            NoteSetWithoutLine2(hasLine1, line1Number, message);
             pendingName.assign(line);
-            hasLine1 = false;
             pendingLine1.clear();
         }
         if (feed == std::string_view::npos) break;
         start = feed + 1;
     }
+    NoteSetWithoutLine2(hasLine1, line1Number, message);
 
     if (sets.empty() && message.empty())
         message = "No TLE was found. A TLE is two lines, the first starting with \"1 \" and the second with \"2 \".";

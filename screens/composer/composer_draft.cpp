@@ -78,7 +78,7 @@ void ClampPropagatorInputs(ScenarioDescription& draft) {
 
 int32_t StepAttemptsFromTyped(double typed) {
     if (std::isnan(typed)) return 1;
-    const double rounded = std::round(std::clamp(typed, 1.0, 1000.0));
+    const double rounded = std::round(std::clamp(typed, 1.0, static_cast<double>(mission::kMaxStepAttempts)));
     return static_cast<int32_t>(rounded);
 }
 

@@ -71,8 +71,9 @@ void ApplyTleTextToBody(ComposerScreenState& state, ScenarioDescription& draft, 
     }
     if (AllOneSatellite(sets)) {
         const NamedTle newest = sets[NewestSet(sets)];
-        const std::string note = FormatText("The text holds %d element sets for this satellite. The newest was used.",
-                                        static_cast<int>(sets.size()));
+        std::string note = FormatText("The text holds %d element sets for this satellite. The newest was used.",
+                                      static_cast<int>(sets.size()));
+        if (!message.empty()) note += " " + message;
         PlaceBodyFromTle(state, draft, index, newest, note.c_str());
         return;
     }

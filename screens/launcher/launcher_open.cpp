@@ -157,7 +157,7 @@ bool BuildTleMission(const std::string& text, mission::ScenarioDescription& draf
     engine::core::CopyTextField(description.scenarioName, sizeof description.scenarioName,
                                 craftName[0] ? craftName : "Imported satellite");
     mission::MoveScenarioDescription(draft, std::move(description));
-    message.clear();
+    message = readerMessage;  // a set of the text that could not be read is told, the others imported
     return true;
 }
 

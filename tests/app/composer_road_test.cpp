@@ -582,9 +582,9 @@ const FileCase kFileCases[] = {
      },
      "The scenario's \"propagatorMinStepSeconds\" is 100, above its \"propagatorMaxStepSeconds\" of 10."},
     {"a step lasting -1 s", [](mission::ScenarioDescription& d) { AddStep(d, -1.0); },
-     "Step 2's \"durationSeconds\" is -1: The step's duration must be a number of seconds above 0."},
+     "Step 2's \"durationSeconds\" is -1: The step's duration must be a number of seconds above 0 and at most 1e13."},
     {"a step lasting 0 s", [](mission::ScenarioDescription& d) { AddStep(d, 0.0); },
-     "Step 2's \"durationSeconds\" is 0: The step's duration must be a number of seconds above 0."},
+     "Step 2's \"durationSeconds\" is 0: The step's duration must be a number of seconds above 0 and at most 1e13."},
 };
 
 // The sound mission every case starts from: dated, the capsule 400 km up, one short burn.

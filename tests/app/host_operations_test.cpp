@@ -389,13 +389,22 @@ TEST(HostOperations, SessionsFromAnotherWindowAreRefusedOrSaidOnScreen) {
     };
     const Case kCases[] = {
         {"as saved", [](tavrin::files::SavedMissionState&) {}, "", ""},
-        {"time warp 1e12",
+        {"time scale 1e12",
          [](tavrin::files::SavedMissionState& s) {
-             const double warp = 1e12;
-             std::memcpy(s.engine.clock + 24, &warp, sizeof warp);
+             const double scale = 1e12;
+             std::memcpy(s.engine.clock + 24, &scale, sizeof scale);
          },
-         "The saved state is damaged and cannot be taken up. The saved state's \"time warp\" is 1e+12, outside "
-         "0.125 to 32768.",
+         "The saved state is damaged and cannot be taken up. The saved state's \"time scale\" is 1e+12; it can "
+         "only be 1.",
+         ""},
+        // Taken up, the clock ran 3 s for every second the craft flew.
+        {"time scale 3",
+         [](tavrin::files::SavedMissionState& s) {
+             const double scale = 3.0;
+             std::memcpy(s.engine.clock + 24, &scale, sizeof scale);
+         },
+         "The saved state is damaged and cannot be taken up. The saved state's \"time scale\" is 3; it can only "
+         "be 1.",
          ""},
         {"1e9 kg of propellant for a 20,000 kg tank",
          [](tavrin::files::SavedMissionState& s) { s.engine.engines[0].propellantKg = 1e9; }, "",

@@ -82,10 +82,10 @@ TEST(ValidateActionRequest, StepFieldsJustInsideAndJustOutsideTheirRanges) {
     const AssistContext context = MakeTestContext();
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::nan("");
-    const char* const kStart = "The step's start time must be a number of seconds from 0 up.";
-    const char* const kDuration = "The step's duration must be a number of seconds above 0.";
+    const char* const kStart = "The step's start time must be a number of seconds from 0 to 1e13.";
+    const char* const kDuration = "The step's duration must be a number of seconds above 0 and at most 1e13.";
     const char* const kAttitude = "The step's direction must be one of those the Mission Sequence window offers.";
-    const char* const kDirection = "The step's custom direction must be three finite numbers.";
+    const char* const kDirection = "The step's custom direction must be three numbers from -1e15 to 1e15.";
     const char* const kThrottle = "The step's throttle must be from 0 to 100%.";
     struct Case {
         const char* name;
@@ -108,16 +108,22 @@ TEST(ValidateActionRequest, StepFieldsJustInsideAndJustOutsideTheirRanges) {
         {"start -50", start, -50.0, kStart},
         {"start not a number", start, nan, kStart},
         {"start infinite", start, inf, kStart},
+        {"start 1e13, the latest a file holds", start, 1e13, nullptr},
+        {"start 1e14", start, 1e14, kStart},
         {"duration 0", duration, 0.0, kDuration},
         {"duration just above 0", duration, 1e-9, nullptr},
         {"duration just below 0", duration, -1e-9, kDuration},
         {"duration -10", duration, -10.0, kDuration},
         {"duration infinite", duration, inf, kDuration},
+        {"duration 1e13", duration, 1e13, nullptr},
+        {"duration 1e14", duration, 1e14, kDuration},
         {"attitude prograde", attitude, 0, nullptr},
         {"attitude surface prograde", attitude, 7, nullptr},
         {"attitude -1", attitude, -1, kAttitude},
         {"attitude 8", attitude, 8, kAttitude},
-        {"custom direction finite", custom, -1e300, nullptr},
+        {"custom direction -1e15", custom, -1e15, nullptr},
+        {"custom direction -1e16", custom, -1e16, kDirection},
+        {"custom direction -1e300", custom, -1e300, kDirection},
         {"custom direction infinite", custom, -inf, kDirection},
         {"custom direction not a number", custom, nan, kDirection},
         {"throttle 0", throttle, 0.0, nullptr},
@@ -134,11 +140,16 @@ TEST(ValidateActionRequest, StepFieldsJustInsideAndJustOutsideTheirRanges) {
             c.change(request.step, c.value);
             const ActionCheck check = ValidateActionRequest(request, context);
             EXPECT_EQ(check.code, c.refusal ? ActionCheck_StepOutOfRange : ActionCheck_Acceptable) << c.name;
-            EXPECT_STREQ(check.message, c.refusal ? c.refusal : "") << c.name;
+            // The refusal names the field and the value, then gives the range's sentence.
+            const std::string message = check.message;
+            if (c.refusal) {
+                EXPECT_EQ(message.rfind("The step's \"", 0), 0u) << c.name << ": " << message;
+            }
+            EXPECT_TRUE(c.refusal ? message.ends_with(c.refusal) : message.empty()) << c.name << ": " << message;
             const ActionPlan plan = BuildActionPlan(1, "", &request, 1, context, AssistPolicy{});
             EXPECT_EQ(plan.valid, c.refusal == nullptr) << c.name;
             if (c.refusal) {
-                EXPECT_STREQ(plan.steps[0].checkMessage, c.refusal) << c.name;
+                EXPECT_EQ(plan.steps[0].checkMessage, message) << c.name;
                 EXPECT_STREQ(plan.message, "One of these steps is not valid for this workspace.") << c.name;
             }
         }

@@ -140,12 +140,31 @@ TEST(ScenarioFile, ReadingRulesAndRefusals) {
         {"bad JSON", "{\"bodies\":[", false, "unexpected end of input"},
         {"unknown id", "{\"bodies\":[" + earth + ",{\"catalogId\":\"warp-drive\"}]}", false, "Unknown catalog id in file."},
         {"missing id", "{\"bodies\":[{\"name\":\"x\"}]}", false, "Unknown catalog id in file."},
+        // A whole number outside its choices is refused by name, not clamped to one.
+        {"integrator 5", "{\"propagatorIntegrator\":5,\"bodies\":[]}", false,
+         "The file holds a value no mission can fly. The scenario's \"propagatorIntegrator\" is 5, outside 0 to 3."},
+        {"gravity degree 100", "{\"gravityFieldDegree\":100,\"bodies\":[]}", false,
+         "The file holds a value no mission can fly. The scenario's \"gravityFieldDegree\" is 100, outside 0 to 70."},
+        {"step attempts 1e999", "{\"propagatorMaxStepAttempts\":1e999,\"bodies\":[]}", false,
+         "The file holds a value no mission can fly. The scenario's \"propagatorMaxStepAttempts\" is infinite, "
+         "outside 1 to 1000."},
+        {"step attempts 2.5", "{\"propagatorMaxStepAttempts\":2.5,\"bodies\":[]}", false,
+         "The file holds a value no mission can fly. The scenario's \"propagatorMaxStepAttempts\" is 2.5, which is "
+         "not a whole number."},
+        {"gravity order above its degree", "{\"gravityFieldDegree\":8,\"gravityFieldOrder\":9,\"bodies\":[]}",
+         false,
+         "The file holds a value no mission can fly. The scenario's \"gravityFieldOrder\" is 9, above its "
+         "\"gravityFieldDegree\" of 8."},
+        {"attitude 9", "{\"bodies\":[],\"missionSequence\":[{\"attitudeMode\":9}]}", false,
+         "The file holds a value no mission can fly. Step 1's \"attitudeMode\" is 9, outside 0 to 7."},
+        {"attitude -3", "{\"bodies\":[],\"missionSequence\":[{\"attitudeMode\":-3}]}", false,
+         "The file holds a value no mission can fly. Step 1's \"attitudeMode\" is -3, outside 0 to 7."},
     };
     for (const Case& c : kCases) {
         ScenarioDescription d;
         tavrin::mission::InitScenarioDescription(d);
         CopyTextField(d.scenarioName, sizeof d.scenarioName, "untouched");
-        char message[128] = "";
+        char message[256] = "";
         EXPECT_EQ(ReadScenarioText(c.text, ".", d, message, sizeof message), c.ok) << c.name;
         if (!c.ok) {
             EXPECT_STREQ(message, c.message) << c.name;
@@ -154,7 +173,7 @@ TEST(ScenarioFile, ReadingRulesAndRefusals) {
     }
 
     const std::string text =
-        "{\"propagatorIntegrator\":5,\"gravityFieldDegree\":100,\"gravityFieldOrder\":90,\"primaryBodyIndex\":2.9,"
+        "{\"propagatorIntegrator\":3,\"gravityFieldDegree\":70,\"gravityFieldOrder\":70,\"primaryBodyIndex\":2.9,"
         "\"pointMassMask\":4294967297,\"srpReflectivity\":\"1.1\",\"scenarioName\":\"" + std::string(80, 'n') + "\","
         "\"bodies\":[" + earth + ","
         "{\"catalogId\":\"generic-craft\",\"name\":\"A\",\"parentName\":\"Earth\",\"orbitEntry\":\"TLE\",\"massKg\":null,"
@@ -163,7 +182,7 @@ TEST(ScenarioFile, ReadingRulesAndRefusals) {
         "\"tleLine1\":\"1 x\",\"altitudeMeters\":300000},"
         "{\"catalogId\":\"earth\",\"name\":\"Earth\"},"
         "{\"catalogId\":\"moon\",\"parentName\":\"Earth\",\"orbitEntry\":\"elements\"}],"
-        "\"missionSequence\":[{\"attitudeMode\":9},{\"attitudeMode\":-3,\"label\":\"" + std::string(46, 'x') +
+        "\"missionSequence\":[{\"attitudeMode\":7},{\"attitudeMode\":0,\"label\":\"" + std::string(46, 'x') +
         "\xC3\xA9\"},{}]}";
     ScenarioDescription d;
     tavrin::mission::InitScenarioDescription(d);
@@ -203,8 +222,11 @@ TEST(ScenarioFile, SavingRefusalsAndFailures) {
     tavrin::mission::InitScenarioDescription(empty);
     ScenarioDescription orphan = MakeDescription();
     orphan.bodies[1].catalog = nullptr;
+    // A craft flies its dry and propellant masses, yet its mass is a number of the file all the same:
+    // one that is not a number is refused by name, never written as a default.
     ScenarioDescription nonFinite = MakeDescription();
-    nonFinite.bodies[2].massKg = NAN;  // a craft flies its dry and propellant masses: written as null
+    nonFinite.bodies[2].massKg = NAN;
+    const ScenarioDescription sound = MakeDescription();
     ScenarioDescription beyondRange = MakeDescription();
     beyondRange.srpReflectivity = INFINITY;
     struct Case { const char* name; const ScenarioDescription* d; std::string path; bool ok; const char* message; };
@@ -213,8 +235,10 @@ TEST(ScenarioFile, SavingRefusalsAndFailures) {
         {"body without entry", &orphan, path.string(), false,
          "The body \"Moon\" has no catalog entry, so the scenario cannot be saved."},
         {"a setting the readers refuse", &beyondRange, path.string(), false,
-         "The scenario's \"srpReflectivity\" is inf, outside 1 to 2."},
-        {"missing folder", &nonFinite, (folder.path / "no" / "x.json").string(), false, "Could not open file for writing. The folder does not exist."},
+         "The scenario's \"srpReflectivity\" is infinite, outside 1 to 2."},
+        {"an unused mass that is not a number", &nonFinite, path.string(), false,
+         "Body 3 (\"Kestrel\")'s \"massKg\" is not a number, outside 0 to 1e+33."},
+        {"missing folder", &sound, (folder.path / "no" / "x.json").string(), false, "Could not open file for writing. The folder does not exist."},
     };
     for (const Case& c : kCases) {
         char message[160] = "";
@@ -223,10 +247,10 @@ TEST(ScenarioFile, SavingRefusalsAndFailures) {
         EXPECT_EQ(ReadAll(path), "previous") << c.name;
     }
     char message[160] = "";
-    ASSERT_TRUE(SaveScenario(nonFinite, path.c_str(), message, sizeof message)) << message;
+    ASSERT_TRUE(SaveScenario(sound, path.c_str(), message, sizeof message)) << message;
     ScenarioDescription read;
     ASSERT_TRUE(ReadScenarioFile(path.c_str(), read, message, sizeof message)) << message;
-    EXPECT_EQ(read.bodies[2].massKg, tavrin::mission::FindCatalogEntry("generic-craft")->body.massKg);
+    EXPECT_EQ(read.bodies[2].massKg, sound.bodies[2].massKg);
     EXPECT_EQ(read.srpReflectivity, 1.3);
     EXPECT_FALSE(ReadScenarioFile((folder.path / "none.json").c_str(), read, message, sizeof message));
     EXPECT_STREQ(message, "Could not open file.");

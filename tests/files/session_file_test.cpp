@@ -11,6 +11,8 @@
 
 #include "files/raw_record.h"
 #include "mission/calendar_text.h"
+#include "mission/value_table.h"
+#include "tests/mission/value_cases.h"
 #include "mission/example_missions.h"
 #include "tests/files/file_test_helpers.h"
 
@@ -255,9 +257,9 @@ TEST(SessionFile, AStepWithoutTimeToRunIsRefusedByName) {
     const Case kCases[] = {
         {"a minute", 60.0, nullptr},
         {"a tenth of a second", 0.1, nullptr},
-        {"no time", 0.0, "Step 1's \"durationSeconds\" is 0: The step's duration must be a number of seconds above 0."},
+        {"no time", 0.0, "Step 1's \"durationSeconds\" is 0: The step's duration must be a number of seconds above 0 and at most 1e13."},
         {"minus a second", -1.0,
-         "Step 1's \"durationSeconds\" is -1: The step's duration must be a number of seconds above 0."},
+         "Step 1's \"durationSeconds\" is -1: The step's duration must be a number of seconds above 0 and at most 1e13."},
     };
     for (const Case& c : kCases) {
         SavedMissionState state = MakeState();
@@ -327,11 +329,13 @@ TEST(SessionFile, EveryExtremeTheReaderTakesIsWrittenAndReadBack) {
     const fs::path path = folder / "m.session.json";
     size_t count = 0;
     const SessionValueRow* rows = SessionValueRows(count);
-    ASSERT_GE(count, 19u);  // clock, time warp, controls throttle and the body rows
+    ASSERT_GE(count, 19u);  // clock, time scale, controls throttle and the body rows
     for (size_t r = 0; r < count; ++r) {
         const SessionValueRow& row = rows[r];
-        const int32_t body = row.perBody ? 2 : 0;  // the last of three bodies
-        const double lowest = row.lowest, highest = row.highest;
+        const tavrin::mission::SessionValueRange* range = tavrin::mission::FindSessionValueRange(row.name);
+        ASSERT_NE(range, nullptr) << row.name;
+        const int32_t body = range->perBody ? 2 : 0;  // the last of three bodies
+        const double lowest = range->lowest, highest = range->highest;
         const double outside[] = {std::nextafter(lowest, -INFINITY), std::nextafter(highest, INFINITY)};
         for (const double value : {lowest, highest}) {
             SavedMissionState state = MakeState();
@@ -365,13 +369,17 @@ TEST(SessionFile, EveryExtremeTheReaderTakesIsWrittenAndReadBack) {
     fs::remove_all(folder);
 }
 
-// The cases a session from another window brought: a warp far beyond the offered ones ran the clock
-// to 3e15 s and left a session the program then refused.
-TEST(SessionFile, WarpsAndClocksOutsideTheTableAreRefusedByName) {
+// The cases a session from another window brought: a time scale far beyond the offered warps ran the
+// clock to 3e15 s and left a session the program then refused; one of 3 (and even one of the warps
+// the workspace offers, which the frame loop keeps for itself) ran the clock 3 s for every second
+// the craft flew. The engine's clock runs with its bodies, at 1.
+TEST(SessionFile, TimeScalesAndClocksOutsideTheTableAreRefusedByName) {
     struct Case { const char* name; size_t offset; double value; const char* sentence; };
     const Case kCases[] = {
-        {"time warp 1e12", 24, 1e12, "The saved state's \"time warp\" is 1e+12, outside 0.125 to 32768."},
-        {"time warp 0", 24, 0.0, "The saved state's \"time warp\" is 0, outside 0.125 to 32768."},
+        {"time scale 1e12", 24, 1e12, "The saved state's \"time scale\" is 1e+12; it can only be 1."},
+        {"time scale 0", 24, 0.0, "The saved state's \"time scale\" is 0; it can only be 1."},
+        {"time scale 3", 24, 3.0, "The saved state's \"time scale\" is 3; it can only be 1."},
+        {"time scale 2, an offered warp", 24, 2.0, "The saved state's \"time scale\" is 2; it can only be 1."},
         {"clock 3.4e15 s", 0, 3.41667e15, "The saved state's \"clock\" is 3.41667e+15, outside -1e+13 to 1e+13."},
     };
     for (const Case& c : kCases) {
@@ -383,4 +391,38 @@ TEST(SessionFile, WarpsAndClocksOutsideTheTableAreRefusedByName) {
         EXPECT_FALSE(ParseSessionText(BuildSessionText(state), back, message)) << c.name;
         EXPECT_EQ(message, std::string("The saved state is damaged and cannot be taken up. ") + c.sentence) << c.name;
     }
+}
+
+// A saved sequence meets the same table of step values as every other road: each value at its ends is
+// written and taken up identical; each outside (not a number and the infinities among them) is
+// neither written nor, written by another program, taken up, and the refusal names it.
+TEST(SessionFile, StepValuesOfTheTableAreWrittenAndReadBackOrRefusedByName) {
+    const fs::path folder = fs::temp_directory_path() / ("tavrin-session-steps-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path path = folder / "m.session.json";
+    for (const tavrin::testing::ValueCase& c : tavrin::testing::ValueCases()) {
+        if (c.field->holder != tavrin::testing::ValueHolder_Step) continue;
+        SavedMissionState state = MakeState();
+        state.sequence[0] = tavrin::testing::CaseStep();
+        tavrin::testing::StepValue(state.sequence[0], *c.field) = c.value;
+        fs::remove(path);
+        std::string message;
+        EXPECT_EQ(WriteSession(state, path.c_str(), message), c.accepted) << c.name << ": " << message;
+        SavedMissionState back;
+        InitSavedMissionState(back);
+        if (c.accepted) {
+            ASSERT_TRUE(ReadSession(path.c_str(), back, message)) << c.name << ": " << message;
+            EXPECT_EQ(BuildSessionText(back), BuildSessionText(state)) << c.name;
+            continue;
+        }
+        const std::string named = tavrin::testing::NamedValue(*c.field, c.value);
+        EXPECT_NE(message.find(named), std::string::npos) << c.name << ": " << message;
+        EXPECT_FALSE(fs::exists(path)) << c.name;
+        // Raw records hold no infinity or not-a-number (the text writes them as 0); a finite value
+        // outside its range that another program wrote is refused on taking up, named.
+        if (!std::isfinite(c.value)) continue;
+        EXPECT_FALSE(ParseSessionText(BuildSessionText(state), back, message)) << c.name;
+        EXPECT_NE(message.find(named), std::string::npos) << c.name << ": " << message;
+    }
+    fs::remove_all(folder);
 }

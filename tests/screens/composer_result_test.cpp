@@ -243,7 +243,7 @@ TEST(ComposerResult, CommitRefusesADraftOutsideTheScenarioLimits) {
              step.duration = 0.0;
              d.missionSequence.push_back(step);
          },
-         "Step 1's \"durationSeconds\" is 0: The step's duration must be a number of seconds above 0."},
+         "Step 1's \"durationSeconds\" is 0: The step's duration must be a number of seconds above 0 and at most 1e13."},
         {"perigee below the surface",
          [](mission::ScenarioDescription& d) {
              d.bodies[1].orbitEntry = mission::OrbitEntry_Elements;

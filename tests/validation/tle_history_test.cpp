@@ -42,22 +42,45 @@ TEST(TleHistory, LoadsPairsWithTitlesDuplicatesAndByteOrderMark) {
                                "\r\nISS (ZARYA)\n" + kIss1b + "\n" + kIss2b + "\n" + kIss1b + "\n" + kIss2b + "\n" +
                                "2 25544 orphan line two\n";
     std::vector<TleRecord> a, b;
-    std::string error;
-    ASSERT_TRUE(LoadTleHistory(WriteTemp("tavrin_history_plain.txt", plain), a, error)) << error;
-    ASSERT_TRUE(LoadTleHistory(WriteTemp("tavrin_history_titled.txt", titled), b, error)) << error;
+    std::string error, note;
+    ASSERT_TRUE(LoadTleHistory(WriteTemp("tavrin_history_plain.txt", plain), a, error, note)) << error;
+    EXPECT_EQ(note, "");
+    ASSERT_TRUE(LoadTleHistory(WriteTemp("tavrin_history_titled.txt", titled), b, error, note)) << error;
+    EXPECT_EQ(note, "");
     ASSERT_EQ(a.size(), 2u);
     ASSERT_EQ(b.size(), 2u);
     EXPECT_LT(a[0].epochJd, a[1].epochJd);  // sorted by epoch
     for (size_t i = 0; i < 2; ++i) EXPECT_EQ(a[i].epochJd, b[i].epochJd);
 }
 
+// The history reader is the import's: a set whose line 2 is missing is named by its line, the
+// complete ones are read, and a set that does not parse is named too.
+TEST(TleHistory, SetsNotReadAreNamedByTheirLine) {
+    struct Case { const char* name; std::string path; size_t records; std::string note; };
+    const std::string broken = std::string(kIss2a).substr(0, 68) + "0";
+    const Case kCases[] = {
+        {"the last set without its line 2", "tests/tle/last_set_without_line2.tle", 1,
+         "The element set starting on line 4 was not read: its line 2 is missing."},
+        {"a set whose line 2 is broken",
+         WriteTemp("tavrin_history_broken.txt", std::string(kIss1a) + "\n" + broken + "\n" + kIss1b + "\n" + kIss2b + "\n"),
+         1, "The element set starting on line 1 was not read: TLE line 2 checksum mismatch: computed 5, line says '0'."},
+    };
+    for (const Case& c : kCases) {
+        std::vector<TleRecord> records;
+        std::string error, note;
+        ASSERT_TRUE(LoadTleHistory(c.path, records, error, note)) << c.name << ": " << error;
+        EXPECT_EQ(records.size(), c.records) << c.name;
+        EXPECT_EQ(note, c.note) << c.name;
+    }
+}
+
 TEST(TleHistory, LoadFailures) {
     std::vector<TleRecord> records;
-    std::string error;
-    EXPECT_FALSE(LoadTleHistory("/nonexistent/zarya.txt", records, error));
+    std::string error, note;
+    EXPECT_FALSE(LoadTleHistory("/nonexistent/zarya.txt", records, error, note));
     EXPECT_EQ(error, "failed to open TLE file: /nonexistent/zarya.txt");
     const std::string path = WriteTemp("tavrin_history_bad.txt", "ISS\n1 25544U broken\n2 25544 broken\n");
-    EXPECT_FALSE(LoadTleHistory(path, records, error));
+    EXPECT_FALSE(LoadTleHistory(path, records, error, note));
     EXPECT_EQ(error, "no valid TLE line-1/line-2 pairs found: " + path);
 }
 

@@ -58,6 +58,13 @@ TEST(ValidationSession, ImportRoads) {
     EXPECT_FALSE(BenchmarkImportedTle(session));
     EXPECT_EQ(session.status, "Benchmark vs SGP4 needs a single-TLE import.");
 
+    // A set without its line 2 is named by its line under the import; the complete one is loaded.
+    EXPECT_TRUE(ImportTleFile("tests/tle/last_set_without_line2.tle", session));
+    EXPECT_EQ(session.importKind, ImportKind_SingleTle);
+    EXPECT_EQ(session.status, "Loaded a single TLE epoch. Ready for Benchmark vs SGP4. The element set starting on "
+                              "line 4 was not read: its line 2 is missing.");
+    EXPECT_TRUE(session.statusWarns);
+
     EXPECT_FALSE(ImportTleFile("/nonexistent/zarya.txt", session));
     EXPECT_EQ(session.importKind, ImportKind_None);
     EXPECT_EQ(session.importState, ImportState_Failed);

@@ -292,6 +292,50 @@ TEST(ActionExecutor, SequenceSteps) {
     EXPECT_EQ(f.schedule.size(), 2u);
 }
 
+// Every road into the sequence lands in the executor, which takes no step a scenario file could not
+// hold: one placed after a last step ending at 2e13 s, a start or duration of 1e14 s or a direction
+// of 1e16 the window or the assistant let through. The sequence is left as it was and the status line
+// names the value.
+TEST(ActionExecutor, StepsAFileCouldNotHoldAreNotTaken) {
+    struct Case { const char* name; bool edit; bool afterLast; void (*change)(engine::core::SequenceStep&); const char* named; };
+    const Case kCases[] = {
+        {"placed after a step ending at 2e13 s", false, true, [](engine::core::SequenceStep&) {},
+         "The new step's \"startTimeSeconds\" is 2e+13: "},
+        {"a start of 1e14 s", false, false, [](engine::core::SequenceStep& s) { s.start = 1e14; },
+         "The new step's \"startTimeSeconds\" is 1e+14: "},
+        {"a duration of 1e14 s", true, false,
+         [](engine::core::SequenceStep& s) {
+             s.hasDuration = true;
+             s.duration = 1e14;
+         },
+         "The edited step's \"durationSeconds\" is 1e+14: "},
+        {"a custom direction of 1e16", true, true,
+         [](engine::core::SequenceStep& s) {
+             s.setAttitude = true;
+             s.attitude = engine::core::AttitudeMode_Custom;
+             s.direction = {1e16, 0.0, 0.0};
+         },
+         "The edited step's \"customDirX\" is 1e+16: "},
+    };
+    for (const Case& c : kCases) {
+        ExecutorFixture f;
+        engine::core::SequenceStep last = engine::core::InitSequenceStep();
+        last.start = 1e13;
+        last.hasDuration = true;
+        last.duration = 1e13;
+        f.scenario.missionSequence = {last};
+        ActionRequest request = MakeActionRequest(c.edit ? ActionId_EditSequenceStep : ActionId_AddSequenceStep);
+        request.stepIndex = c.edit ? 0 : -1;
+        request.startAfterLastStep = c.afterLast;
+        c.change(request.step);
+        f.Run({request});
+        ASSERT_EQ(f.scenario.missionSequence.size(), 1u) << c.name;
+        EXPECT_TRUE(engine::core::SequenceStepsEqual(f.scenario.missionSequence[0], last)) << c.name;
+        EXPECT_EQ(f.ui.statusKind, StatusKind_Failure) << c.name;
+        EXPECT_EQ(std::string(f.ui.statusText).rfind(c.named, 0), 0u) << c.name << ": " << f.ui.statusText;
+    }
+}
+
 TEST(ActionExecutor, Recording) {
     ExecutorFixture f;
     f.scene.world.settings.time = 321.0;

@@ -17,6 +17,9 @@
 #include "engine/predict/closest_approach.h"
 #include "engine/predict/trajectory_prediction.h"
 #include "engine/scene/event_schedule.h"
+#include "files/scenario_file.h"
+#include "mission/catalog.h"
+#include "mission/composition.h"
 #include "mission/templates.h"
 #include "render/scene/render_scene.h"
 #include "tests/workspace/mission_fixture.h"
@@ -475,6 +478,53 @@ TEST_F(NavWindows, SequenceInspectorShowsItsFieldsAndCutsItsSubtitle) {
             darker += panel.x * 255.0f - p[0] + panel.y * 255.0f - p[1] + panel.z * 255.0f - p[2] > 30.0f;
         }
     EXPECT_GT(darker, 500) << "the fields and check boxes are drawn in the panel's colour";
+}
+
+// Apply in the command inspector keeps a step to what a scenario file holds: a start and a duration
+// of 1e14 s and a custom direction of 1e16 become 1e13 s, 1e13 s and 1e15, so the mission the step
+// goes into saves to a file that opens again with the same step.
+TEST_F(NavWindows, SequenceApplyKeepsTheStepToWhatTheFileReaderTakes) {
+    FlownMission mission("earth-orbit-epoch", 10.0);
+    Maximise(ToolWindow_MissionSequence);
+    ui.sequenceEditorOpen = true;
+    ui.editedStepIndex = 1;
+    ui.editedStep = mission.scene.sequence[1];
+    ui.editedStep.start = 1e14;
+    ui.editedStep.hasDuration = true;
+    ui.editedStep.duration = 1e14;
+    ui.editedStep.setAttitude = true;
+    ui.editedStep.attitude = engine::core::AttitudeMode_Custom;
+    ui.editedStep.direction = {1e16, -1e16, 0.5};
+    for (int i = 0; i < 2; ++i) Frame(mission);
+    ImGuiWindow* inspector = nullptr;
+    for (ImGuiWindow* window : GImGui->Windows)
+        if (std::strstr(window->Name, "##ms_inspector") != nullptr) inspector = window;
+    ASSERT_NE(inspector, nullptr) << "the inspector column is drawn";
+    const ImGuiID apply = inspector->GetID("Apply##ms_apply");
+    duringFrame = [apply] { ImGui::ActivateItemByID(apply); };
+    const ActionRequest* edit = nullptr;
+    ActionQueue queue{};
+    for (int i = 0; i < 3 && edit == nullptr; ++i) {
+        queue = Frame(mission);
+        edit = FindAction(queue, ActionId_EditSequenceStep);
+    }
+    ASSERT_NE(edit, nullptr) << "Apply pushes the edit";
+    EXPECT_EQ(edit->step.start, 1e13);
+    EXPECT_EQ(edit->step.duration, 1e13);
+    EXPECT_EQ(edit->step.direction.x, 1e15);
+    EXPECT_EQ(edit->step.direction.y, -1e15);
+    EXPECT_EQ(edit->step.direction.z, 0.5);
+
+    mission::ScenarioDescription d;
+    mission::InitScenarioDescription(d);
+    char message[256] = {};
+    ASSERT_GE(mission::AddCraft(d, *mission::FindCatalogEntry("earth"), message, sizeof message), 0) << message;
+    d.missionSequence.push_back(edit->step);
+    mission::ScenarioDescription read;
+    mission::InitScenarioDescription(read);
+    ASSERT_TRUE(files::ReadScenarioText(files::WriteScenarioJson(d), ".", read, message, sizeof message)) << message;
+    ASSERT_EQ(read.missionSequence.size(), 1u);
+    EXPECT_TRUE(engine::core::SequenceStepsEqual(read.missionSequence[0], edit->step));
 }
 
 // NASA's cannonball after it came down: the Inspector calls it on the surface, not in orbit.

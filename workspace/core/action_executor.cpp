@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 #include "engine/scene/event_schedule.h"
 #include "files/scenario_file.h"
 #include "files/text_file.h"
 #include "mission/scenario_description.h"
+#include "mission/sequence_step_ranges.h"
 #include "render/camera/camera_controller.h"
 #include "workspace/core/action_exports.h"
 #include "workspace/core/ui_state.h"
@@ -36,6 +38,17 @@ double LatestStepEnd(const std::vector<SequenceStep>& sequence) {
     return latest;
 }
 
+// Every road into the sequence (the Mission Sequence window, the assistant) lands here: a step the
+// scenario file could not hold, its start placed after the last step's end included, is not taken,
+// and the status line says why, so the mission never holds a step its save would write and its
+// reader refuse.
+bool StepFitsTheTable(ActionTargets& targets, const SequenceStep& step, const char* where) {
+    std::string sentence;
+    if (mission::StepInRange(step, true, where, sentence)) return true;
+    if (targets.uiState != nullptr) SetStatusLine(*targets.uiState, StatusKind_Failure, sentence.c_str());
+    return false;
+}
+
 void AddSequenceStep(ActionTargets& targets, const ActionRequest& request) {
     if (targets.scenario == nullptr) return;
     std::vector<SequenceStep>& sequence = targets.scenario->missionSequence;
@@ -44,6 +57,7 @@ void AddSequenceStep(ActionTargets& targets, const ActionRequest& request) {
         const double now = targets.scene->world.settings.time;
         step.start = std::max(now, LatestStepEnd(sequence));
     }
+    if (!StepFitsTheTable(targets, step, "The new step")) return;
     sequence.push_back(step);
     RebuildSchedule(targets);
     if (targets.closestApproach != nullptr) engine::predict::ResetClosestApproach(*targets.closestApproach);
@@ -57,9 +71,10 @@ bool ValidStepIndex(const ActionTargets& targets, int32_t index) {
 void EditSequenceStep(ActionTargets& targets, const ActionRequest& request) {
     if (!ValidStepIndex(targets, request.stepIndex)) return;
     SequenceStep& slot = targets.scenario->missionSequence[static_cast<size_t>(request.stepIndex)];
-    const double keptStart = slot.start;
-    slot = request.step;
-    if (request.startAfterLastStep) slot.start = keptStart;
+    SequenceStep step = request.step;
+    if (request.startAfterLastStep) step.start = slot.start;
+    if (!StepFitsTheTable(targets, step, "The edited step")) return;
+    slot = step;
     RebuildSchedule(targets);
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "mission/value_table.h"
+
 namespace tavrin::workspace {
 
 namespace {
@@ -23,7 +25,7 @@ constexpr WorkspaceAction kActions[kWorkspaceActionCount] = {
      "Stop or restart the simulation clock.", ""},
     {4, true, D, ActionArgument_None, false, 0.0, 0.0, "reset_run", "Reset run",
      "Restart the run from its initial state. The current run, including anything flown so far, is lost.", ""},
-    {5, true, C, ActionArgument_Number, false, 0.125, 32768.0, "set_time_scale", "Set time scale",
+    {5, true, C, ActionArgument_Number, false, mission::kMinTimeWarp, mission::kMaxTimeWarp, "set_time_scale", "Set time scale",
      "Change how fast simulated time advances. High values stretch the physics step, so results from a fast run "
      "are not accuracy claims.",
      ""},

@@ -7,7 +7,7 @@
 #include <imgui.h>
 
 #include "engine/core/physics_world.h"
-#include "engine/core/sequence_step_ranges.h"
+#include "mission/sequence_step_ranges.h"
 #include "engine/core/text_field.h"
 #include "ui/fonts.h"
 #include "ui/kit_controls.h"
@@ -105,7 +105,7 @@ void DrawFields(SequenceStep& step) {
     }
     ImGui::Checkbox("Set the throttle##ms_set_throttle", &step.setThrottle);
     if (step.setThrottle) {
-        const engine::core::SequenceStepRange& range = engine::core::GetSequenceStepRange(engine::core::StepField_Throttle);
+        const mission::SequenceStepRange& range = mission::GetSequenceStepRange(mission::StepField_Throttle);
         float percent = static_cast<float>(std::isfinite(step.throttle) ? step.throttle * 100.0 : 0.0);
         ImGui::SetNextItemWidth(-1.0f);
         if (ImGui::SliderFloat("##ms_throttle", &percent, static_cast<float>(range.minimum * 100.0),
@@ -145,7 +145,7 @@ void DrawCommandInspector(ToolWindowContext& context, bool full) {
 
     ImGui::BeginDisabled(!changed);
     if (ui::DrawToggleButton("Apply##ms_apply", changed, {80.0f, 28.0f})) {
-        engine::core::ClampSequenceStep(ui.editedStep);  // the same ranges every suggested step is held to
+        mission::ClampSequenceStep(ui.editedStep);  // the same ranges every suggested step is held to
         ActionRequest request = MakeActionRequest(ActionId_EditSequenceStep);
         request.stepIndex = index;
         request.startAfterLastStep = false;

@@ -6,10 +6,12 @@
 #include <limits>
 
 #include "engine/core/physics_world.h"
-#include "engine/core/sequence_step_ranges.h"
+#include "mission/sequence_step_ranges.h"
 
-namespace tavrin::engine::core {
+namespace tavrin::mission {
 namespace {
+
+using namespace engine::core;
 
 TEST(SequenceStepRanges, ClampPutsUsedFieldsInsideTheirRanges) {
     SequenceStep step = InitSequenceStep();
@@ -27,7 +29,7 @@ TEST(SequenceStepRanges, ClampPutsUsedFieldsInsideTheirRanges) {
     EXPECT_EQ(step.start, 0.0);
     EXPECT_EQ(step.duration, 1.0);  // a duration lies above 0: a step of none never fires
     EXPECT_EQ(step.attitude, AttitudeMode_Custom);
-    EXPECT_EQ(step.direction.x, std::numeric_limits<double>::max());
+    EXPECT_EQ(step.direction.x, kMostLengthMeters);
     EXPECT_EQ(step.direction.y, 0.5);
     EXPECT_EQ(step.throttle, 1.0);
 
@@ -52,7 +54,7 @@ TEST(SequenceStepRanges, DurationLiesAboveZero) {
         {"minus one", -1.0, false, 1.0},
         {"smallest above zero", 1e-300, true, 1e-300},
         {"half a second", 0.5, true, 0.5},
-        {"infinite", std::numeric_limits<double>::infinity(), false, std::numeric_limits<double>::max()},
+        {"infinite", std::numeric_limits<double>::infinity(), false, kMostSeconds},
     };
     for (const Case& c : kCases) {
         SequenceStep step = InitSequenceStep();
@@ -66,4 +68,4 @@ TEST(SequenceStepRanges, DurationLiesAboveZero) {
 }
 
 }  // namespace
-}  // namespace tavrin::engine::core
+}  // namespace tavrin::mission

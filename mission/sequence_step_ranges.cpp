@@ -1,46 +1,54 @@
-#include "engine/core/sequence_step_ranges.h"
+#include "mission/sequence_step_ranges.h"
 
-#include <cfloat>
 #include <cmath>
 
 #include "engine/core/physics_world.h"
 
-namespace tavrin::engine::core {
+namespace tavrin::mission {
 namespace {
 
-// A step of no duration has no time to run in: the sequence shows it missed and it never fires, so a
-// duration lies above 0, and one put back into range becomes a second, the window's smallest step.
-const SequenceStepRange kRanges[StepField_Count] = {
-    {0.0, DBL_MAX, "The step's start time must be a number of seconds from 0 up.", false, 0.0},
-    {0.0, DBL_MAX, "The step's duration must be a number of seconds above 0.", true, 1.0},
-    {AttitudeMode_Prograde, AttitudeMode_SurfacePrograde,
-     "The step's direction must be one of those the Mission Sequence window offers.", false, AttitudeMode_Prograde},
-    {-DBL_MAX, DBL_MAX, "The step's custom direction must be three finite numbers.", false, -DBL_MAX},
-    {0.0, 1.0, "The step's throttle must be from 0 to 100%.", false, 0.0},
-};
+using engine::core::AttitudeMode_Custom;
+using engine::core::SequenceStep;
 
 bool AboveLowest(double value, const SequenceStepRange& range) {
     return range.minimumExcluded ? value > range.minimum : value >= range.minimum;
 }
 
 bool InRange(double value, int32_t field) {
-    const SequenceStepRange& range = kRanges[field];
+    const SequenceStepRange& range = GetSequenceStepRange(field);
     return std::isfinite(value) && AboveLowest(value, range) && value <= range.maximum;
 }
 
 double Clamped(double value, int32_t field) {
-    const SequenceStepRange& range = kRanges[field];
+    const SequenceStepRange& range = GetSequenceStepRange(field);
     if (std::isnan(value) || !AboveLowest(value, range)) return range.clampedLowest;
     return value > range.maximum ? range.maximum : value;
 }
 
 bool UsesCustomDirection(const SequenceStep& step) { return step.setAttitude && step.attitude == AttitudeMode_Custom; }
 
-}  // namespace
-
-const SequenceStepRange& GetSequenceStepRange(int32_t field) {
-    return kRanges[field >= 0 && field < StepField_Count ? field : StepField_Start];
+// The file's key and the value of the field found out of range, for the sentence.
+void FieldText(const SequenceStep& step, int32_t field, const char*& key, double& value) {
+    key = GetSequenceStepRange(field).fileKey;
+    switch (field) {
+        case StepField_Start: value = step.start; return;
+        case StepField_Duration: value = step.duration; return;
+        case StepField_Attitude: value = step.attitude; return;
+        case StepField_Direction: {
+            const char* keys[3] = {"customDirX", "customDirY", "customDirZ"};
+            const double values[3] = {step.direction.x, step.direction.y, step.direction.z};
+            for (int32_t i = 0; i < 3; ++i) {
+                key = keys[i];
+                value = values[i];
+                if (!InRange(value, StepField_Direction)) return;
+            }
+            return;
+        }
+        default: value = step.throttle; return;
+    }
 }
+
+}  // namespace
 
 int32_t FindStepFieldOutOfRange(const SequenceStep& step, bool checkStart) {
     if (checkStart && !InRange(step.start, StepField_Start)) return StepField_Start;
@@ -54,11 +62,21 @@ int32_t FindStepFieldOutOfRange(const SequenceStep& step, bool checkStart) {
     return -1;
 }
 
+bool StepInRange(const SequenceStep& step, bool checkStart, const std::string& where, std::string& sentence) {
+    const int32_t field = FindStepFieldOutOfRange(step, checkStart);
+    if (field < 0) return true;
+    const char* key = "";
+    double value = 0.0;
+    FieldText(step, field, key, value);
+    sentence = where + "'s \"" + key + "\" is " + ValueText(value) + ": " + GetSequenceStepRange(field).sentence;
+    return false;
+}
+
 void ClampSequenceStep(SequenceStep& step) {
     step.start = Clamped(step.start, StepField_Start);
     if (step.hasDuration) step.duration = Clamped(step.duration, StepField_Duration);
     if (step.setAttitude && !InRange(static_cast<double>(step.attitude), StepField_Attitude))
-        step.attitude = static_cast<int32_t>(kRanges[StepField_Attitude].minimum);
+        step.attitude = static_cast<int32_t>(GetSequenceStepRange(StepField_Attitude).minimum);
     if (UsesCustomDirection(step)) {
         step.direction.x = Clamped(step.direction.x, StepField_Direction);
         step.direction.y = Clamped(step.direction.y, StepField_Direction);
@@ -67,4 +85,4 @@ void ClampSequenceStep(SequenceStep& step) {
     if (step.setThrottle) step.throttle = Clamped(step.throttle, StepField_Throttle);
 }
 
-}  // namespace tavrin::engine::core
+}  // namespace tavrin::mission

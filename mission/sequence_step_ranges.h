@@ -1,0 +1,30 @@
+// Holding a mission-sequence step to its ranges (the rows are in mission/value_table.h): what the
+// Mission Sequence window lets the engineer enter, what a step from anywhere else (the assistant's
+// suggestions, a scenario or session file) is held to. One table, so what is approved is what the
+// engine flies rather than a value it would quietly clamp, and Save never writes a step the reader
+// refuses.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "engine/core/mission_records.h"
+#include "mission/value_table.h"
+
+namespace tavrin::mission {
+
+// The first field the step uses whose value is outside its range (NaN and infinities included), or
+// -1 when every one is inside. The start is looked at only when `checkStart` (a step placed after
+// the last one ignores its own start); fields the step does not use are not looked at.
+int32_t FindStepFieldOutOfRange(const engine::core::SequenceStep& step, bool checkStart);
+
+// True when FindStepFieldOutOfRange finds nothing. Otherwise false with "<where>'s "<file key>" is
+// <value>: <the range's sentence>", as "Step 2's "durationSeconds" is 0: The step's duration must be
+// a number of seconds above 0 and at most 1e13.".
+bool StepInRange(const engine::core::SequenceStep& step, bool checkStart, const std::string& where,
+                 std::string& sentence);
+
+// Puts every number of the step into its range, a value that is not a number at the field's
+// minimum: what the Mission Sequence window does when the engineer applies an edit.
+void ClampSequenceStep(engine::core::SequenceStep& step);
+
+}  // namespace tavrin::mission

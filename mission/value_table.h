@@ -1,0 +1,147 @@
+// The one table of every number a scenario, a session and a mission-sequence step can hold, with its
+// range. Every road in holds values to it: the scenario reader and writer, the mission gate, the
+// Composer's fields, the Mission Sequence window, the assistant's tool calls, the TLE import and the
+// session reader and writer. A value outside its range is refused with a sentence that names the
+// value as it is ("infinite" for an overflowed 1e999); no value is ever replaced by a default, so
+// what is shown is what runs and the program never writes a file it would refuse to open.
+//
+// The rows live in value_table.cpp; the checks over them sit beside their records (scenario limits,
+// body field rules, sequence step ranges, the session file's accessors).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "mission/scenario_description.h"
+
+namespace tavrin::mission {
+
+// [SECTION] Bounds
+
+constexpr double kMostMassKg = 1e33;              // some five hundred Suns
+constexpr double kMostLengthMeters = 1e15;        // a light-month
+constexpr double kSpeedOfLightMetersPerSec = 299792458.0;
+constexpr double kMostAngleDegrees = 1e6;         // angles are wrapped; this bounds the wrapping
+constexpr double kMostSeconds = 1e13;             // some three hundred thousand years
+constexpr double kLeastPropagatorAccuracy = 1e-3;   // coarser is no longer a propagation
+constexpr double kFinestPropagatorAccuracy = 1e-15; // finer than a double can tell
+constexpr double kShortestStepSeconds = 1e-6;
+constexpr double kLongestStepSeconds = kMostSeconds;
+constexpr int32_t kMaxStepAttempts = 1000;
+constexpr int32_t kLastIntegrator = 3;          // semi-implicit Euler, RK4, Dormand-Prince, Fehlberg
+// A TLE's drag term as area over mass, signed as the drag term is: many published sets carry a
+// negative one (the fit's answer to a rising solar flux), which the mission flies without drag.
+constexpr double kMostTleDragAreaOverMass = 1e6;
+// The time warps the workspace offers (simulated seconds per wall second): the powers of two from
+// the first to the second; the frame loop keeps its warp within them.
+constexpr double kMinTimeWarp = 0.125;
+constexpr double kMaxTimeWarp = 32768.0;
+// The engine's own clock rate: every world the program builds runs its clock with its bodies, and
+// the time warp lives in the frame loop, so a saved clock runs at exactly this.
+constexpr double kEngineTimeScale = 1.0;
+
+// [SECTION] Checking a value
+
+// One value against its range; `name` as the file spells it or the refusal names it.
+struct ValueRange {
+    const char* name;
+    double value;
+    double lowest;
+    double highest;
+};
+
+// Whether the value is finite and within the range.
+bool ValueWithin(const ValueRange& range);
+
+// The value as the refusal names it: as "%g" writes it where that reads back as the value, else the
+// shortest digits that do; "infinite", "minus infinite" or "not a number".
+std::string ValueText(double value);
+
+// True when every value lies within its range. Otherwise false with `sentence` set to
+// "<where>'s "<name>" is <value>, outside <lowest> to <highest>." for the first that does not
+// ("... is <value>; it can only be <lowest>." where the range is one value).
+bool ValuesInRange(const ValueRange* ranges, size_t count, const std::string& where, std::string& sentence);
+
+template <size_t N>
+bool ValuesInRange(const ValueRange (&ranges)[N], const std::string& where, std::string& sentence) {
+    return ValuesInRange(ranges, N, where, sentence);
+}
+
+// [SECTION] Scenario settings
+
+// The range of one world or propagator setting of a description.
+struct SettingRange {
+    const char* name;                           // as the scenario file spells it
+    double ScenarioDescription::*field;         // null for a whole number
+    double lowest;
+    double highest;
+    int32_t ScenarioDescription::*wholeField = nullptr;  // the whole number's field, else null
+};
+
+// Every setting's range, in the file's order: the numbers, and the whole numbers (the integrator, the
+// step attempts and the gravity field's degree and order) whose rows have a whole field instead.
+const SettingRange* SettingRanges(size_t& count);
+
+// [SECTION] Body values
+
+// The range every body keeps each of its numbers to, whether its kind and placement use it or not,
+// so that no file holds a number the arithmetic cannot carry.
+struct BodyValueRange {
+    const char* name;                    // the scenario file's key
+    double ScenarioBody::*field;
+    double lowest;
+    double highest;
+};
+const BodyValueRange* BodyValueRanges(size_t& count);
+
+// The range of a number a body uses, shown in the Composer's fields: narrower than the row above,
+// and held only where the body's kind and placement use the value (mission/body_value_rules.h).
+// Each row names the field twice: as the Composer's input identifier and as the scenario file's key.
+struct BodyValueRule {
+    const char* identifier;  // the Composer field's input identifier, "##body_mass"
+    const char* fileKey;     // the scenario file's key, "massKg"
+    const char* sentence;    // said when the value is outside the range
+    double low;
+    bool lowIncluded;        // false: the value must be above `low`
+    double high;             // always included
+    double fileUnitsPerFieldUnit;  // 1000 where the field shows km and the file holds metres
+};
+const BodyValueRule* BodyValueRules(size_t& count);
+
+// [SECTION] Mission-sequence steps
+
+enum SequenceStepField : int32_t {
+    StepField_Start = 0,      // start, seconds
+    StepField_Duration = 1,   // duration, seconds (only with hasDuration)
+    StepField_Attitude = 2,   // attitude mode (only with setAttitude)
+    StepField_Direction = 3,  // each custom direction component (only with setAttitude and the custom mode)
+    StepField_Throttle = 4,   // throttle, 0..1 (only with setThrottle)
+    StepField_Count = 5,
+};
+
+struct SequenceStepRange {
+    const char* fileKey;   // the scenario file's key ("customDirX" for the direction's three)
+    double minimum;        // inclusive unless minimumExcluded; the value must also be finite
+    double maximum;        // inclusive
+    const char* sentence;  // why a step with this field outside its range is refused; names the field
+    bool minimumExcluded;  // the value must lie above the minimum
+    double clampedLowest;  // where putting the field into range takes a value below it (or not a number)
+};
+
+// The row of `field` (StepField_*); out-of-range indices give the start's row.
+const SequenceStepRange& GetSequenceStepRange(int32_t field);
+
+// [SECTION] Session values
+
+// The range of one number of a saved session's state (its accessors are the session file's).
+struct SessionValueRange {
+    const char* name;  // as the refusal names it
+    bool perBody;      // held by every body in use
+    double lowest;
+    double highest;
+};
+const SessionValueRange* SessionValueRanges(size_t& count);
+// The row of a session value by its name; null when there is none.
+const SessionValueRange* FindSessionValueRange(const char* name);
+
+}  // namespace tavrin::mission
