@@ -23,6 +23,9 @@ constexpr const char* kBuiltInTemplate =
     "<!--#end-->"
     "</body></html>";
 
+// A cell with no figure to show.
+constexpr const char* kNoValue = "—";
+
 const std::string& OrDefault(const std::string& text, const std::string& fallback) {
     return text.empty() ? fallback : text;
 }
@@ -37,8 +40,8 @@ void FillCraftRows(ReportContext& context, const ReportSnapshot& snapshot) {
         row["speed"] = FormatFixed(craft.speed, 2);
         row["mass"] = FormatFixed(craft.mass, 1);
         row["closed"] = craft.closed ? "1" : "";
-        row["perigee"] = FormatFixed(craft.perigeeKm, 3);
-        row["apogee"] = FormatFixed(craft.apogeeKm, 3);
+        row["perigee"] = craft.noApsides ? kNoValue : FormatFixed(craft.perigeeKm, 3);
+        row["apogee"] = craft.noApsides ? kNoValue : FormatFixed(craft.apogeeKm, 3);
         row["period"] = FormatFixed(craft.periodMinutes, 2);
         row["eccentricity"] = FormatFixed(craft.eccentricity, 6);
         row["inclination"] = FormatFixed(craft.inclinationDegrees, 4);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/core/text_field.h"
+#include "engine/ephemeris/orbital_elements.h"
 #include "files/altitude_chart.h"
 #include "files/closest_approach_csv.h"
 #include "files/report_html.h"
@@ -33,8 +34,12 @@ void FillCraft(ReportSnapshot& s, const ReportWorkspaceView& view) {
         craft.speed = row.speed;
         craft.mass = row.mass;
         craft.closed = row.elementsValid;
-        craft.perigeeKm = row.periapsisAltitude / 1000.0;
-        craft.apogeeKm = row.apoapsisAltitude / 1000.0;
+        // A path that meets the parent's surface has elements but no perigee or apogee to report.
+        craft.noApsides = !engine::ephemeris::InOrbitAbove(row.elementsValid, row.periapsisAltitude);
+        if (!craft.noApsides) {
+            craft.perigeeKm = row.periapsisAltitude / 1000.0;
+            craft.apogeeKm = row.apoapsisAltitude / 1000.0;
+        }
         craft.periodMinutes = row.period / 60.0;
         craft.eccentricity = row.eccentricity;
         craft.inclinationDegrees = row.inclination;

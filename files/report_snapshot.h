@@ -18,6 +18,9 @@ struct ReportCraftRow {
     double speed = 0;               // m/s relative to the parent
     double mass = 0;                // kg
     bool closed = false;            // the orbit's elements are valid
+    // Not in orbit by the rule every shown figure follows (InOrbitAbove: a closed path clear of the
+    // parent's surface): perigee and apogee are 0 and the report shows a dash for them.
+    bool noApsides = false;
     double perigeeKm = 0;
     double apogeeKm = 0;
     double periodMinutes = 0;

@@ -23,6 +23,8 @@ double PeriapsisRadius(const OrbitalElements& elements) {
     return elements.semiMajorAxis * (1.0 - elements.eccentricity);
 }
 
+bool InOrbitAbove(bool closedPath, double periapsisAltitude) { return closedPath && periapsisAltitude > 0.0; }
+
 double OrbitalPeriod(const OrbitalElements& elements, double mu) {
     const double a = elements.semiMajorAxis;
     if (!(mu > 0.0) || !(a > 0.0)) return 0.0;

@@ -27,6 +27,12 @@ double ApoapsisRadius(const OrbitalElements& elements);    // a (1 + e)
 double PeriapsisRadius(const OrbitalElements& elements);   // a (1 - e)
 double OrbitalPeriod(const OrbitalElements& elements, double mu);  // 2pi sqrt(a^3/mu); 0 when a or mu <= 0
 
+// In orbit: a closed path about the reference body (`closedPath`, an ellipse StateToElements could
+// form) whose lowest point is above its surface. The one rule for every sentence and figure that says
+// a body orbits: a path that meets the ground (a ball in flight, or at rest on a turning body) has no
+// apoapsis or periapsis to show.
+bool InOrbitAbove(bool closedPath, double periapsisAltitude);
+
 // Altitudes in either order above a body of radius bodyRadius.
 OrbitalElements ElementsFromApsides(double altitudeA, double altitudeB, double bodyRadius, double inclination,
                                     double raan, double argumentOfPeriapsis, double trueAnomaly);

@@ -10,14 +10,14 @@
 #include "app/mission_runs.h"
 #include "app/mission_runtime.h"
 #include "files/run_compare.h"
+#include "tests/app/cannonball_flight.h"
 #include "validation/check_case_09.h"
 
 using namespace tavrin;
 using namespace tavrin::app;
+using tavrin::app::testing::FlyToTheGround;
 
 namespace {
-
-const bool kNoKeys[PilotControl_Count] = {};
 
 // The ball's speed at T+0 about the Earth's centre, from NASA's own file: its velocity over the
 // ground (north, east, down) plus the ground's own speed eastward at the equator, where it is fired.
@@ -37,19 +37,6 @@ double ReferenceStartSpeed() {
     const double east = column("feVelocity_ft_s_Y") * kFoot + ground;
     const double down = column("feVelocity_ft_s_Z") * kFoot;
     return std::sqrt(north * north + east * east + down * down);
-}
-
-// Flies frames as the shell's loop does (the frame's ticks, then the run's summary) until the ball has
-// lain on the ground for a while.
-void FlyToTheGround(MissionRuntime& mission) {
-    double landedAt = -1.0;
-    while (mission.scene.world.settings.time < 400.0) {
-        AdvanceMissionFrame(mission, kNoKeys, 1.0 / 60.0);
-        UpdateMissionRuns(mission);
-        const double now = mission.scene.world.settings.time;
-        if (landedAt < 0.0 && mission.scene.world.contactCount > 0) landedAt = now;
-        if (landedAt >= 0.0 && now > landedAt + 20.0) return;
-    }
 }
 
 }  // namespace

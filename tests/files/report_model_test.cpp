@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "engine/core/text_field.h"
+#include "files/report_html.h"
 #include "mission/catalog.h"
 #include "mission/calendar_text.h"
 
@@ -74,6 +76,42 @@ TEST(ReportModel, DatesAndTheControlledCraft) {
     EXPECT_EQ(BuildReportSnapshot(view, Request(false)).controlled, "Alpha");
     view.objects.clear();
     EXPECT_EQ(BuildReportSnapshot(view, Request(false)).controlled, "");
+}
+
+// A perigee and an apogee are written only for a craft in orbit: a closed path whose lowest point is
+// above the parent's surface. The elements stay the report's whenever they are valid.
+TEST(ReportModel, PerigeeAndApogeeOnlyInOrbit) {
+    struct Case {
+        const char* name;
+        bool elementsValid;
+        double periapsis, apoapsis;          // m
+        const char* perigeeText;             // as the built-in layout writes it
+        const char* apogeeText;
+    };
+    const Case kCases[] = {
+        {"station orbit", true, 400000, 420000, "400.000", "420.000"},
+        {"ball at rest on a turning Earth", true, -6367079, 120, "—", "—"},
+        {"lowest point on the surface", true, 0, 300000, "—", "—"},
+        {"path out of the parent's pull", false, 0, 0, "—", "—"},
+    };
+    for (const Case& c : kCases) {
+        ReportWorkspaceView view;
+        view.objects = {Craft("Alpha", true)};
+        view.objects[0].elementsValid = c.elementsValid;
+        view.objects[0].periapsisAltitude = c.periapsis;
+        view.objects[0].apoapsisAltitude = c.apoapsis;
+        const ReportSnapshot s = BuildReportSnapshot(view, Request(false));
+        ASSERT_EQ(s.craft.size(), 1u) << c.name;
+        EXPECT_EQ(s.craft[0].closed, c.elementsValid) << c.name;
+        const bool inOrbit = std::string(c.perigeeText) != "—";
+        EXPECT_EQ(s.craft[0].noApsides, !inOrbit) << c.name;
+        EXPECT_EQ(s.craft[0].perigeeKm, inOrbit ? c.periapsis / 1000.0 : 0.0) << c.name;
+        EXPECT_EQ(s.craft[0].apogeeKm, inOrbit ? c.apoapsis / 1000.0 : 0.0) << c.name;
+        const std::string html = RenderMissionReportFrom(s, "/nonexistent/layout.html", nullptr);
+        const std::string cells = std::string("<td>Alpha</td><td>408.000</td><td>") + c.perigeeText + "</td><td>" +
+                                  c.apogeeText + "</td>";
+        EXPECT_NE(html.find(cells), std::string::npos) << c.name << ": " << html;
+    }
 }
 
 TEST(ReportModel, DeltaVByTheRocketEquation) {

@@ -18,8 +18,6 @@ const char* OrbitRegime(double altitude) {
 
 }  // namespace
 
-bool InOrbitAbove(bool closedPath, double periapsisAltitude) { return closedPath && periapsisAltitude > 0.0; }
-
 void FormatShortDistance(double metres, char (&out)[32]) {
     if (std::fabs(metres) < 1000.0) std::snprintf(out, sizeof out, "%.1f m", metres);
     else std::snprintf(out, sizeof out, "%.2f km", metres / 1000.0);

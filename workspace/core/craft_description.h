@@ -3,6 +3,8 @@
 #pragma once
 #include <cstddef>
 
+#include "engine/ephemeris/orbital_elements.h"
+
 namespace tavrin::workspace {
 
 struct WorkspaceObjectRow;
@@ -13,8 +15,9 @@ inline constexpr double kSurfaceBandMetres = 5.0;
 inline constexpr double kRestingSpeed = 1.0;  // m/s
 
 // The one rule of "in orbit" for every body's description: a closed path about the reference body
-// (`closedPath`) whose lowest point is above its surface.
-bool InOrbitAbove(bool closedPath, double periapsisAltitude);
+// (`closedPath`) whose lowest point is above its surface. It lives with the orbital elements so the
+// reports below the workspace follow it too.
+using engine::ephemeris::InOrbitAbove;
 
 // A height or clearance in the workspace's sentences: "%.1f m" below a kilometre, else "%.2f km".
 void FormatShortDistance(double metres, char (&out)[32]);

@@ -11,6 +11,7 @@
 #include "ui/kit_text.h"
 #include "ui/palette.h"
 #include "ui/unit_format.h"
+#include "workspace/core/craft_description.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_actions.h"
@@ -126,8 +127,15 @@ void DrawState(WorkspaceUiState& ui, const WorkspaceObjectRow& row) {
 
 void DrawOrbit(const WorkspaceObjectRow& row) {
     ui::DrawSectionTitle("Orbit");
-    DistanceRow("Perigee alt", row.periapsisAltitude);
-    DistanceRow("Apogee alt", row.apoapsisAltitude);
+    // The osculating path's lowest and highest points are figures of an orbit only when it clears the
+    // surface; a ball in flight or lying on a turning Earth would read a periapsis deep underground.
+    if (InOrbitAbove(row.hasOrbit, row.periapsisAltitude)) {
+        DistanceRow("Perigee alt", row.periapsisAltitude);
+        DistanceRow("Apogee alt", row.apoapsisAltitude);
+    } else {
+        ValueRow("Perigee alt", "—");
+        ValueRow("Apogee alt", "—");
+    }
     char text[48];
     std::snprintf(text, sizeof text, "%.2f min", row.period / 60.0);
     ValueRow("Period", text);
