@@ -11,13 +11,16 @@ namespace tavrin::testing {
 struct DrawnGlyph {
     float x0, y0, x1, y1;
     ImU32 colour;
+    ImVec2 uv0;  // where the glyph's picture starts in the atlas
 };
 
-inline std::vector<DrawnGlyph> DrawnGlyphs() {
+// Given a draw list (a window's), the glyphs of that list alone.
+inline std::vector<DrawnGlyph> DrawnGlyphs(const ImDrawList* only = nullptr) {
     std::vector<DrawnGlyph> glyphs;
     const ImDrawData* data = ImGui::GetDrawData();
     const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
     for (int l = 0; data != nullptr && l < data->CmdListsCount; ++l) {
+        if (only != nullptr && data->CmdLists[l] != only) continue;
         const ImVector<ImDrawVert>& v = data->CmdLists[l]->VtxBuffer;
         for (int i = 0; i + 3 < v.Size;) {
             const ImDrawVert& a = v[i];
@@ -29,7 +32,7 @@ inline std::vector<DrawnGlyph> DrawnGlyphs() {
                 i += 1;
                 continue;
             }
-            glyphs.push_back({a.pos.x, a.pos.y, v[i + 2].pos.x, v[i + 2].pos.y, a.col});
+            glyphs.push_back({a.pos.x, a.pos.y, v[i + 2].pos.x, v[i + 2].pos.y, a.col, a.uv});
             i += 4;
         }
     }

@@ -19,6 +19,7 @@
 
 #include "platform/png_writer.h"
 #include "tests/platform/gl_test_window.h"
+#include "tests/ui/drawn_glyphs.h"
 #include "tests/workspace/mission_fixture.h"
 #include "ui/fonts.h"
 #include "ui/palette.h"
@@ -174,25 +175,7 @@ struct DrawnQuad {
 };
 inline std::vector<DrawnQuad> DrawnTextQuads(const ImDrawList* only = nullptr) {
     std::vector<DrawnQuad> quads;
-    const ImDrawData* data = ImGui::GetDrawData();
-    const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
-    for (int32_t l = 0; data != nullptr && l < data->CmdListsCount; ++l) {
-        if (only != nullptr && data->CmdLists[l] != only) continue;
-        const ImVector<ImDrawVert>& v = data->CmdLists[l]->VtxBuffer;
-        for (int32_t i = 0; i + 3 < v.Size;) {
-            const ImDrawVert& a = v[i];
-            const bool textured = a.uv.x != white.x || a.uv.y != white.y;
-            const bool upright = v[i + 1].pos.y == a.pos.y && v[i + 2].pos.x == v[i + 1].pos.x &&
-                                 v[i + 3].pos.x == a.pos.x && v[i + 3].pos.y == v[i + 2].pos.y &&
-                                 v[i + 1].col == a.col && v[i + 2].col == a.col && v[i + 3].col == a.col;
-            if (!textured || !upright || !(v[i + 2].pos.x > a.pos.x) || !(v[i + 2].pos.y > a.pos.y)) {
-                i += 1;
-                continue;
-            }
-            quads.push_back({{a.pos.x, a.pos.y, v[i + 2].pos.x, v[i + 2].pos.y}, a.col, a.uv});
-            i += 4;
-        }
-    }
+    for (const tavrin::testing::DrawnGlyph& g : tavrin::testing::DrawnGlyphs(only)) quads.push_back({{g.x0, g.y0, g.x1, g.y1}, g.colour, g.uv0});
     return quads;
 }
 
