@@ -121,7 +121,7 @@ void ImportTleMission(GLFWwindow* window, LauncherScreenState& screen, LauncherR
 // The import's work on a file's text, for tests: true with the draft filled and `message` empty or
 // saying what was not imported, which stays as the satellite card's notice: the reader's sentence on a
 // set it could not read (a line 1 without its line 2), then each later set that could not be placed,
-// with its placement's sentence (the first few by name, the rest counted). Sets past the spacecraft
+// with its placement's sentence (the first 32 by name, any more counted). Sets past the spacecraft
 // limit are not tried.
 bool BuildTleMission(const std::string& text, mission::ScenarioDescription& draft, std::string& message);
 

@@ -119,9 +119,10 @@ void LandScenarioRead(LauncherScreenState& screen, const std::string& path, file
     mission::MoveScenarioDescription(result.draft, std::move(read.description));
 }
 
-// Sets a TLE import names one by one, each with its placement's sentence; any further ones are
-// counted, so that a long history file still leaves a note the satellite card can hold.
-constexpr int32_t kMostTleSetsNamed = 4;
+// Sets a TLE import names one by one, each with its placement's sentence. Any further ones are
+// counted: a history file of thousands of sets would otherwise leave a note of hundreds of kilobytes,
+// wrapped again on every frame of the satellite card.
+constexpr int32_t kMostTleSetsNamed = 32;
 
 // The import's note: what the reader could not read, then every set that could not be placed.
 static std::string TleImportNote(const std::string& readerMessage, const std::vector<std::string>& refusals) {

@@ -137,8 +137,11 @@ TEST(TleImportRoads, TheLauncherNamesEverySetItLeavesOut) {
     ASSERT_EQ(sets.size(), 5u);
     const std::string placeable = sets[0];
     const std::string far = sets[1];
-    std::string farSix;
-    for (int32_t i = 0; i < 6; ++i) farSix += far;
+    const auto repeated = [](const std::string& text, int32_t times) {
+        std::string all;
+        for (int32_t i = 0; i < times; ++i) all += text;
+        return all;
+    };
     struct Case {
         const char* name;
         std::string text;
@@ -147,17 +150,16 @@ TEST(TleImportRoads, TheLauncherNamesEverySetItLeavesOut) {
         std::string said;
     };
     const std::string kept = std::string(kHundredDaysBefore) + " " + kSixtyFiveDaysAfter + " " + kExtremeDrag;
-    const std::string fourNamed = std::string(kHundredDaysBefore) + " " + kHundredDaysBefore + " " +
-                                  kHundredDaysBefore + " " + kHundredDaysBefore;
+    // 32 sets are named; past them they are counted.
+    const std::string named = repeated(std::string(kHundredDaysBefore) + " ", 31) + kHundredDaysBefore;
     const Case cases[] = {
         {"the history file", FileText(kHistory), true, 2, kept},
         {"the extreme drag term first", sets[3] + placeable, false, 0, kExtremeDrag},
-        {"six sets far off: four named, two counted", placeable + farSix, true, 1,
-         fourNamed + " 2 more element sets of the file could not be placed either."},
-        {"seven far off", placeable + farSix + far, true, 1,
-         fourNamed + " 3 more element sets of the file could not be placed either."},
-        {"five far off", placeable + farSix.substr(0, 5 * far.size()), true, 1,
-         fourNamed + " One more element set of the file could not be placed either."},
+        {"32 sets far off, all named", placeable + repeated(far, 32), true, 1, named},
+        {"33 far off: one counted", placeable + repeated(far, 33), true, 1,
+         named + " One more element set of the file could not be placed either."},
+        {"40 far off: eight counted", placeable + repeated(far, 40), true, 1,
+         named + " 8 more element sets of the file could not be placed either."},
     };
     for (const Case& c : cases) {
         mission::ScenarioDescription imported;
