@@ -10,6 +10,7 @@
 #include "mission/calendar_text.h"
 #include "mission/catalog.h"
 #include "mission/refusal.h"
+#include "mission/scenario_limits.h"
 
 namespace tavrin::mission {
 namespace {
@@ -83,6 +84,12 @@ std::string TleSetName(const ScenarioBody& body, const engine::tle::TleRecord& r
     return "the TLE of satellite " + std::to_string(record.catalogNumber);
 }
 
+// The phrase with its first letter upper-cased, to open a sentence.
+std::string SentenceStart(std::string phrase) {
+    if (!phrase.empty() && phrase[0] >= 'a' && phrase[0] <= 'z') phrase[0] = static_cast<char>(phrase[0] - 'a' + 'A');
+    return phrase;
+}
+
 // "12.5 days after", or before; days with one decimal.
 std::string GapText(double seconds) {
     char text[64];
@@ -103,6 +110,18 @@ bool ApplyTleEntry(const ScenarioDescription& description, ScenarioBody& body, c
         SetRefusal(message, messageSize, std::string("The stored TLE could not be read: ") + reason + ".");
         return false;
     }
+    char epoch[24];
+    FormatCalendarTime(record.epoch, epoch, sizeof epoch);
+    // The drag term is held to the table before SGP4 runs: an extreme one is refused by the table's
+    // sentence here, at import, rather than at Create (or by SGP4's decay some days out). The set is
+    // named with its epoch, as the sets of a history file differ by nothing else.
+    body.tleDragAreaOverMassM2PerKg = engine::tle::BallisticCoefficientFromBstar(record.bstar);
+    std::string sentence;
+    if (!BodyValueInRange(body, &ScenarioBody::tleDragAreaOverMassM2PerKg,
+                          SentenceStart(TleSetName(body, record)) + " (" + epoch + ")", sentence)) {
+        SetRefusal(message, messageSize, sentence);
+        return false;
+    }
     double seconds = 0.0;
     CalendarTime start{};
     if (description.epochEnabled && ParseCalendarTime(description.epochUtc, start))
@@ -111,8 +130,6 @@ bool ApplyTleEntry(const ScenarioDescription& description, ScenarioBody& body, c
     if (!(std::fabs(seconds) <= kMaxTleStartGapDays * 86400.0)) {
         char limit[32];
         std::snprintf(limit, sizeof limit, "%g", kMaxTleStartGapDays);
-        char epoch[24];
-        FormatCalendarTime(record.epoch, epoch, sizeof epoch);
         SetRefusal(message, messageSize,
                    "The mission starts " + GapText(seconds) + " the epoch of " + TleSetName(body, record) + " (" +
                        epoch + "); a TLE places its craft only within " + limit + " days of its epoch.");

@@ -47,6 +47,18 @@ const SettingRange* FindSettingRange(const char* name) {
     return nullptr;
 }
 
+bool BodyValueInRange(const ScenarioBody& body, double ScenarioBody::*field, const std::string& where,
+                      std::string& sentence) {
+    size_t count = 0;
+    const BodyValueRange* ranges = BodyValueRanges(count);
+    for (size_t i = 0; i < count; ++i) {
+        if (ranges[i].field != field) continue;
+        const ValueRange value{ranges[i].name, body.*field, ranges[i].lowest, ranges[i].highest};
+        return ValuesInRange(&value, 1, where, sentence);
+    }
+    return true;
+}
+
 bool ParentChainIsEndless(const ScenarioDescription& description, int32_t index) {
     const auto isIndex = [&](int32_t at) { return at >= 0 && static_cast<size_t>(at) < description.bodies.size(); };
     if (!isIndex(index)) return false;

@@ -34,6 +34,12 @@ constexpr int32_t kMaxCelestialBodies = 250;
 // body that does not.
 bool ScenarioWithinLimits(const ScenarioDescription& description, std::string& sentence);
 
+// One number of a body against its row of the table, for a road that sets that number alone (a TLE's
+// drag term at placement). False with the table's sentence, "<where>'s "<key>" is <value>, outside
+// <lowest> to <highest>."; true for a field the table has no row for.
+bool BodyValueInRange(const ScenarioBody& body, double ScenarioBody::*field, const std::string& where,
+                      std::string& sentence);
+
 // Whether following body `index`'s parents never reaches a body without one (a circle on the way).
 bool ParentChainIsEndless(const ScenarioDescription& description, int32_t index);
 

@@ -119,8 +119,10 @@ void LandScenarioRead(LauncherScreenState& screen, const std::string& path, file
 // A file of TLEs becomes a new mission for the Composer; failures leave a notice.
 void ImportTleMission(GLFWwindow* window, LauncherScreenState& screen, LauncherResult& result);
 // The import's work on a file's text, for tests: true with the draft filled and `message` empty or
-// the reader's sentence on a set it could not import (a line 1 without its line 2), which stays as
-// the satellite card's notice.
+// saying what was not imported, which stays as the satellite card's notice: the reader's sentence on a
+// set it could not read (a line 1 without its line 2), then each later set that could not be placed,
+// with its placement's sentence (the first 32 by name, any more counted). Sets past the spacecraft
+// limit are not tried.
 bool BuildTleMission(const std::string& text, mission::ScenarioDescription& draft, std::string& message);
 
 }  // namespace tavrin::screens

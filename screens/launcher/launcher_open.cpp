@@ -4,6 +4,7 @@
 // Scenarios read from files and TLE missions go to the Composer as its draft; a scenario file is read
 // beside the frames and lands in the frame after its read is done.
 #include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -118,6 +119,24 @@ void LandScenarioRead(LauncherScreenState& screen, const std::string& path, file
     mission::MoveScenarioDescription(result.draft, std::move(read.description));
 }
 
+// Sets a TLE import names one by one, each with its placement's sentence. Any further ones are
+// counted: a history file of thousands of sets would otherwise leave a note of hundreds of kilobytes,
+// wrapped again on every frame of the satellite card.
+constexpr int32_t kMostTleSetsNamed = 32;
+
+// The import's note: what the reader could not read, then every set that could not be placed.
+static std::string TleImportNote(const std::string& readerMessage, const std::vector<std::string>& refusals) {
+    std::string note = readerMessage;
+    const auto add = [&note](const std::string& sentence) { note += (note.empty() ? "" : " ") + sentence; };
+    for (size_t i = 0; i < refusals.size() && i < static_cast<size_t>(kMostTleSetsNamed); ++i) add(refusals[i]);
+    const size_t unnamed = refusals.size() > static_cast<size_t>(kMostTleSetsNamed)
+                               ? refusals.size() - static_cast<size_t>(kMostTleSetsNamed)
+                               : 0;
+    if (unnamed == 1) add("One more element set of the file could not be placed either.");
+    if (unnamed > 1) add(std::to_string(unnamed) + " more element sets of the file could not be placed either.");
+    return note;
+}
+
 bool BuildTleMission(const std::string& text, mission::ScenarioDescription& draft, std::string& message) {
     std::vector<engine::tle::NamedTle> sets;
     std::string readerMessage;
@@ -135,6 +154,7 @@ bool BuildTleMission(const std::string& text, mission::ScenarioDescription& draf
         return false;
     }
     int32_t firstPlaced = -1;
+    std::vector<std::string> refusals;  // the sets after the first placed that could not be placed
     for (const engine::tle::NamedTle& set : sets) {
         const int32_t index = mission::AddCraft(description, *satellite, sentence, sizeof sentence);
         if (index < 0) break;  // the description's spacecraft limit
@@ -147,6 +167,7 @@ bool BuildTleMission(const std::string& text, mission::ScenarioDescription& draf
             message = sentence;
             return false;
         }
+        refusals.emplace_back(sentence);  // a set left out is said, never dropped without a word
     }
     if (firstPlaced < 0) {
         message = "The mission could not be set up.";
@@ -157,7 +178,7 @@ bool BuildTleMission(const std::string& text, mission::ScenarioDescription& draf
     engine::core::CopyTextField(description.scenarioName, sizeof description.scenarioName,
                                 craftName[0] ? craftName : "Imported satellite");
     mission::MoveScenarioDescription(draft, std::move(description));
-    message = readerMessage;  // a set of the text that could not be read is told, the others imported
+    message = TleImportNote(readerMessage, refusals);
     return true;
 }
 

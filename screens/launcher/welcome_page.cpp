@@ -98,13 +98,22 @@ void DrawSatelliteCard(GLFWwindow* window, LauncherScreenState& screen, ImVec2 p
     const UiFontSet& fonts = GetUiFonts();
     const float y = DrawStartCardFrame(position, size, "YOUR SATELLITE", "Fly your own satellite");
     const std::string& notice = screen.tleImportNotice;
-    if (!notice.empty())
-        DrawWrappedText({position.x + 16, y}, size.x - 32, notice.c_str(), DangerColor(1.0f), fonts.dense, 14.0f, 1.35f);
-    else
+    const float buttonTop = position.y + size.y - 16 - 36;
+    if (!notice.empty()) {
+        // The notice may name several sets of the file, each with its reason: it scrolls in the room
+        // above the button rather than run under it.
+        ImGui::SetCursorScreenPos({position.x + 16, y});
+        if (ImGui::BeginChild("##tle_import_notice", {size.x - 32, std::max(buttonTop - 8 - y, 1.0f)},
+                              ImGuiChildFlags_None, ImGuiWindowFlags_NoBackground))
+            DrawWrappedText(ImGui::GetCursorScreenPos(), ImGui::GetContentRegionAvail().x, notice.c_str(),
+                            DangerColor(1.0f), fonts.dense, 14.0f, 1.35f);
+        ImGui::EndChild();
+    } else {
         DrawWrappedText({position.x + 16, y}, size.x - 32,
                         "Import its TLE. Tavrin places it where it is, on its date, with its drag.",
                         GetKitColor(KitColor_MutedText), fonts.dense, 14.0f, 1.35f);
-    if (DrawStyledButton("##start_import_tle", {position.x + 16, position.y + size.y - 16 - 36}, {size.x - 32, 36},
+    }
+    if (DrawStyledButton("##start_import_tle", {position.x + 16, buttonTop}, {size.x - 32, 36},
                          "IMPORT A TLE...", 1, true))
         ImportTleMission(window, screen, result);
     ShowTooltip("A TLE file from CelesTrak or Space-Track. Opens in the Scenario Composer.");

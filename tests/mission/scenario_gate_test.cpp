@@ -185,12 +185,15 @@ TEST(ScenarioGate, RefusesWhatCannotFlyWithASentenceNamingIt) {
 // (SGP4 verification set 29141, epoch 2006-06-19 06:25:41, lost within 420 minutes).
 constexpr const char* kIss2024Line1 = "1 25544U 98067A   24001.50000000  .00016717  00000+0  30074-3 0  9990";
 constexpr const char* kIss2024Line2 = "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.49815328433454";
+// The same with a drag term B* of 0.99999e9: 2 B* / 0.15696615 = 12741473241.20519 m^2/kg.
+constexpr const char* kIssExtremeDragLine1 = "1 25544U 98067A   24001.50000000  .00016717  00000+0  99999+9 0  9996";
 constexpr const char* kFallingLine1 = "1 29141U 85108AA  06170.26783845  .99999999  00000-0  13519-0 0   718";
 constexpr const char* kFallingLine2 = "2 29141  82.4288 273.4882 0015848 277.2124  83.9133 15.93343074  6828";
 
 // A craft placed from a TLE starts where SGP4 puts it at the mission's start, or the gate refuses it
 // with a sentence naming the set and the gap: far from the set's epoch SGP4 still answers, with a
-// place that is no orbit (a century before, beyond the Sun).
+// place that is no orbit (a century before, beyond the Sun). A set whose drag term lies outside the
+// table's range is refused by the table's sentence, whatever drag term the file stored beside it.
 TEST(ScenarioGate, TlePlacementKeepsNearItsSetsEpoch) {
     struct Case {
         const char* name;
@@ -213,6 +216,10 @@ TEST(ScenarioGate, TlePlacementKeepsNearItsSetsEpoch) {
         {"29.9 days after the set", "ISS (ZARYA)", kIss2024Line1, kIss2024Line2, "2024-01-31 09:36:00", nullptr},
         {"30 days before the set", "ISS (ZARYA)", kIss2024Line1, kIss2024Line2, "2023-12-02 12:00:00", nullptr},
         {"at the set's epoch, undated", "ISS (ZARYA)", kIss2024Line1, kIss2024Line2, nullptr, nullptr},
+        {"an extreme drag term, a stored one of 0", "ISS (ZARYA)", kIssExtremeDragLine1, kIss2024Line2,
+         "2024-01-01 12:00:00",
+         "Body 2 (\"ISS\") cannot be placed: The TLE \"ISS (ZARYA)\" (2024-01-01 12:00:00)'s "
+         "\"tleDragAreaOverMassM2PerKg\" is 12741473241.20519, outside -1e+06 to 1e+06."},
         {"a day after a set that fell within hours", "SL-14 DEB", kFallingLine1, kFallingLine2,
          "2006-06-20 06:25:41",
          "Body 2 (\"ISS\") cannot be placed: SGP4 could not place this satellite at the mission start date: "

@@ -266,6 +266,60 @@ TEST_F(LauncherInput, AReportThatDoesNotOpenIsSaid) {
     EXPECT_EQ(screen.notice, "The report mission_report.html could not be opened: The file is not there any more.");
 }
 
+// The top bar's IMPORT A TLE... clicked for real on a file of five sets of the station: the two it can
+// place go to the Composer, and the satellite card says of each of the other three why it was left out
+// (two too far from the mission's start, one with a drag term outside its range), naming it by epoch.
+TEST_F(LauncherInput, ATleImportSaysWhatItLeavesOut) {
+    dialogs.answer = std::string(TAVRIN_SOURCE_DIR) + "/tests/tle/history_far_and_extreme_drag.tle";
+    Frame();
+    ImVec2 button{-1.0f, -1.0f};
+    for (float x = 100.0f; x < kWidth && button.x < 0.0f; x += 8.0f) {
+        ImGui::GetIO().AddMousePosEvent(x, 64.0f);
+        Frame();
+        for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+            if (ImGui::GetCurrentContext()->HoveredId != 0 &&
+                ImGui::GetCurrentContext()->HoveredId == window->GetID("##bar_import_tle"))
+                button = {x, 64.0f};
+    }
+    ASSERT_GE(button.x, 0.0f) << "IMPORT A TLE was not found";
+    Click(button);
+    EXPECT_TRUE(result.openComposer);
+    EXPECT_EQ(mission::CountSpacecraft(result.draft), 2);
+    const std::string& notice = screen.tleImportNotice;
+    const char* const leftOut[] = {
+        "The mission starts 100.0 days before the epoch of the TLE \"ISS (ZARYA)\" (2024-04-10 12:00:00)",
+        "The mission starts 65.0 days after the epoch of the TLE \"ISS (ZARYA)\" (2023-10-28 12:00:00)",
+        "The TLE \"ISS (ZARYA)\" (2024-01-03 12:00:00)'s \"tleDragAreaOverMassM2PerKg\" is 12741473241.20519",
+    };
+    size_t after = 0;
+    for (const char* sentence : leftOut) {
+        const size_t at = notice.find(sentence, after);
+        EXPECT_NE(at, std::string::npos) << sentence << " in: " << notice;
+        if (at != std::string::npos) after = at;
+    }
+    EXPECT_EQ(screen.currentPage, LauncherPage_Welcome);
+    for (int frame = 0; frame < 4; ++frame) Frame();
+    // On the card the whole notice is there, scrolled in the room above its button, not run under it.
+    const ImGuiWindow* shown = nullptr;
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+        if (std::strstr(window->Name, "##tle_import_notice") != nullptr) shown = window;
+    ASSERT_NE(shown, nullptr);
+    const float whole = tavrin::ui::MeasureWrappedText(notice.c_str(), shown->ContentRegionRect.GetWidth(),
+                                                       tavrin::ui::GetUiFonts().dense, 14.0f, 1.35f);
+    EXPECT_GT(shown->ContentSize.y, whole - 14.0f * 1.35f);  // down to the last line's own height
+    EXPECT_LT(shown->Size.y, whole);
+    EXPECT_GT(shown->ScrollMax.y, 0.0f);
+    const std::vector<unsigned char> pixels = tavrin::render::testing::ReadPixels(kWidth, kHeight);
+    std::vector<unsigned char> topFirst(pixels.size());
+    const size_t row = static_cast<size_t>(kWidth) * 4;
+    for (size_t y = 0; y < static_cast<size_t>(kHeight); ++y)
+        std::memcpy(&topFirst[y * row], &pixels[(static_cast<size_t>(kHeight) - 1 - y) * row], row);
+    std::filesystem::create_directories(std::string(TAVRIN_BINARY_DIR) + "/test-launcher-input");
+    char message[160];
+    EXPECT_TRUE(tavrin::platform::WritePng(std::string(TAVRIN_BINARY_DIR) + "/test-launcher-input/tle-notes.png",
+                                           kWidth, kHeight, topFirst.data(), message, sizeof message));
+}
+
 TEST_F(LauncherInput, NavigationRowsSwitchPages) {
     Frame();
     // The rows start below the column's heading, its wrapped note and a divider; one every 64 px.

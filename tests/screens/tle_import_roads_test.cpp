@@ -4,12 +4,18 @@
 //     refused on opening ("tleDragAreaOverMassM2PerKg ... outside 0 to 1e+06").
 //   tle/last_set_without_line2.tle: a complete set, then a line 1 with no line 2; the import took the
 //     first and said nothing of the second.
+//   tle/history_far_and_extreme_drag.tle: five sets of the station: the first (2024-01-01 12:00), one
+//     100 days after it, one 65 days before it, one two days after it whose drag term B* is 0.99999e9,
+//     and one four days after it. The launcher's import took the first and the last and dropped the
+//     others without a word; the set with the extreme drag term was placed by both imports and only
+//     refused at Create.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -28,6 +34,32 @@ namespace fs = std::filesystem;
 constexpr const char* kNegativeDrag = "tests/tle/iss_negative_drag.tle";
 constexpr const char* kLastWithoutLine2 = "tests/tle/last_set_without_line2.tle";
 constexpr const char* kLine2Missing = "The element set starting on line 4 was not read: its line 2 is missing.";
+constexpr const char* kHistory = "tests/tle/history_far_and_extreme_drag.tle";
+
+// What is said of the sets of kHistory that are not taken. The gaps are counted by hand from the
+// epochs (the mission starts at the first set's, 2024-01-01 12:00:00); the drag term is 2 B* / 0.15696615
+// m^2/kg with B* = 0.99999e9, worked out apart from the program.
+constexpr const char* kHundredDaysBefore =
+    "The mission starts 100.0 days before the epoch of the TLE \"ISS (ZARYA)\" (2024-04-10 12:00:00); a TLE "
+    "places its craft only within 30 days of its epoch.";
+constexpr const char* kSixtyFiveDaysAfter =
+    "The mission starts 65.0 days after the epoch of the TLE \"ISS (ZARYA)\" (2023-10-28 12:00:00); a TLE "
+    "places its craft only within 30 days of its epoch.";
+constexpr const char* kExtremeDrag =
+    "The TLE \"ISS (ZARYA)\" (2024-01-03 12:00:00)'s \"tleDragAreaOverMassM2PerKg\" is 12741473241.20519, "
+    "outside -1e+06 to 1e+06.";
+
+// The element sets of a TLE file, three lines each (name, line 1, line 2).
+std::vector<std::string> ThreeLineSets(const std::string& text) {
+    std::vector<std::string> sets;
+    std::istringstream lines(text);
+    std::string line;
+    for (int32_t i = 0; std::getline(lines, line); ++i) {
+        if (i % 3 == 0) sets.emplace_back();
+        sets.back() += line + "\n";
+    }
+    return sets;
+}
 
 std::string FileText(const char* path) {
     std::ifstream in(path, std::ios::binary);
@@ -96,6 +128,92 @@ TEST(TleImportRoads, ASetWithoutItsLine2IsNamedAndTheCompleteOneImported) {
     ASSERT_TRUE(BuildTleMission(FileText(kLastWithoutLine2), imported, message)) << message;
     EXPECT_EQ(message, kLine2Missing);
     EXPECT_EQ(mission::CountSpacecraft(imported), 1);
+}
+
+// The launcher's satellite card takes every set it can place and says of each other one why not; the
+// first set it cannot place stops the import with its sentence, as before.
+TEST(TleImportRoads, TheLauncherNamesEverySetItLeavesOut) {
+    const std::vector<std::string> sets = ThreeLineSets(FileText(kHistory));
+    ASSERT_EQ(sets.size(), 5u);
+    const std::string placeable = sets[0];
+    const std::string far = sets[1];
+    const auto repeated = [](const std::string& text, int32_t times) {
+        std::string all;
+        for (int32_t i = 0; i < times; ++i) all += text;
+        return all;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        bool imported;
+        int32_t craft;  // in the draft
+        std::string said;
+    };
+    const std::string kept = std::string(kHundredDaysBefore) + " " + kSixtyFiveDaysAfter + " " + kExtremeDrag;
+    // 32 sets are named; past them they are counted.
+    const std::string named = repeated(std::string(kHundredDaysBefore) + " ", 31) + kHundredDaysBefore;
+    const Case cases[] = {
+        {"the history file", FileText(kHistory), true, 2, kept},
+        {"the extreme drag term first", sets[3] + placeable, false, 0, kExtremeDrag},
+        {"32 sets far off, all named", placeable + repeated(far, 32), true, 1, named},
+        {"33 far off: one counted", placeable + repeated(far, 33), true, 1,
+         named + " One more element set of the file could not be placed either."},
+        {"40 far off: eight counted", placeable + repeated(far, 40), true, 1,
+         named + " 8 more element sets of the file could not be placed either."},
+    };
+    for (const Case& c : cases) {
+        mission::ScenarioDescription imported;
+        mission::InitScenarioDescription(imported);
+        std::string message;
+        EXPECT_EQ(BuildTleMission(c.text, imported, message), c.imported) << c.name << ": " << message;
+        EXPECT_EQ(message, c.said) << c.name;
+        if (!c.imported) continue;
+        EXPECT_EQ(mission::CountSpacecraft(imported), c.craft) << c.name;
+        EXPECT_STREQ(imported.epochUtc, "2024-01-01 12:00:00") << c.name;
+        EXPECT_STREQ(imported.bodies[1].tleLine1, "1 25544U 98067A   24001.50000000  .00016717  00000-0  30270-3 0  9001")
+            << c.name;
+    }
+
+    // The history file's two sets, the first and the last, are what flies.
+    mission::ScenarioDescription imported;
+    mission::InitScenarioDescription(imported);
+    std::string message;
+    ASSERT_TRUE(BuildTleMission(FileText(kHistory), imported, message));
+    ASSERT_EQ(imported.bodies.size(), 3u);
+    EXPECT_STREQ(imported.bodies[2].tleLine1, "1 25544U 98067A   24005.50000000  .00016717  00000-0  30270-3 0  9005");
+    ExpectCreatedSavedAndReopened(imported, "launcher");
+}
+
+// The Composer refuses a set whose drag term lies outside the table's range when it is imported, by
+// the table's sentence, whether the set is pasted alone or chosen from several satellites.
+TEST(TleImportRoads, TheComposerRefusesAnExtremeDragTermAtImport) {
+    const std::vector<std::string> sets = ThreeLineSets(FileText(kHistory));
+    ASSERT_EQ(sets.size(), 5u);
+    ComposerScreenState state;
+    mission::ScenarioDescription draft = test::EmptyDraft();
+    test::AddRow(state, draft, "earth");
+    const int32_t craft = test::AddRow(state, draft, "small-satellite");
+    ApplyTleTextToBody(state, draft, craft, sets[3]);
+    EXPECT_TRUE(state.tleMessageIsError);
+    EXPECT_STREQ(state.tleMessage, kExtremeDrag);
+    EXPECT_EQ(draft.bodies[static_cast<size_t>(craft)].tleLine1[0], '\0');
+    EXPECT_FALSE(draft.epochEnabled);
+
+    // Beside another satellite: offered for choice, refused when chosen, the body left as it was.
+    // A near-Earth object of the SGP4 verification set.
+    const std::string other = "DELTA 1 DEB\n"
+                              "1 06251U 62025E   06176.82412014  .00008885  00000-0  12808-3 0  3985\n"
+                              "2 06251  58.0579  54.0425 0030035 139.1568 221.1854 15.56387291  6774\n";
+    ApplyTleTextToBody(state, draft, craft, sets[3] + other);
+    EXPECT_EQ(state.tleChoices.size(), 2u) << state.tleMessage;
+    if (state.tleChoices.size() == 2u) {
+        const engine::tle::NamedTle chosen = state.tleChoices[0];
+        PlaceBodyFromTle(state, draft, craft, chosen, nullptr);
+        EXPECT_TRUE(state.tleMessageIsError);
+        EXPECT_STREQ(state.tleMessage, kExtremeDrag);
+        EXPECT_EQ(draft.bodies[static_cast<size_t>(craft)].tleLine1[0], '\0');
+    }
+    EXPECT_EQ(CommitComposerDraft(draft).created, true);  // nothing of the refused set stayed behind
 }
 
 }  // namespace
