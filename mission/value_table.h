@@ -82,6 +82,17 @@ struct SettingRange {
 // step attempts and the gravity field's degree and order) whose rows have a whole field instead.
 const SettingRange* SettingRanges(size_t& count);
 
+// A setting the Composer edits in a number field: the field's input identifier, the setting's row by
+// its file name, and what the field says under it while the value typed lies outside that row. The
+// Composer brings a finite number into the range itself; one that is no number (a typed "nan", "inf")
+// stays as typed, with this sentence, until it is mended.
+struct SettingFieldRule {
+    const char* identifier;  // "##prop_accuracy"
+    const char* fileKey;     // "propagatorAccuracy"
+    const char* sentence;
+};
+const SettingFieldRule* SettingFieldRules(size_t& count);
+
 // [SECTION] Body values
 
 // The range every body keeps each of its numbers to, whether its kind and placement use it or not,
