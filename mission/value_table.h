@@ -29,6 +29,9 @@ constexpr double kShortestStepSeconds = 1e-6;
 constexpr double kLongestStepSeconds = kMostSeconds;
 constexpr int32_t kMaxStepAttempts = 1000;
 constexpr int32_t kLastIntegrator = 3;          // semi-implicit Euler, RK4, Dormand-Prince, Fehlberg
+// A custom model's length axis: 0 +X, 1 +Y, 2 +Z. The scenario reader brings a file's axis into this
+// range as it reads it, as it always has.
+constexpr int32_t kLastModelAxis = 2;
 // A TLE's drag term as area over mass, signed as the drag term is: many published sets carry a
 // negative one (the fit's answer to a rising solar flux), which the mission flies without drag.
 constexpr double kMostTleDragAreaOverMass = 1e6;
