@@ -17,7 +17,7 @@ using tavrin::files::testing::TempFolder;
 
 namespace {
 
-// A step as the writer gives one, with `change` put in place of `from`.
+// A step as the writer gives one, with `to` put in place of `from`.
 std::string StepText(const char* from = nullptr, const char* to = nullptr) {
     std::string text = "{\"label\": \"Burn\", \"start\": 30, \"hasDuration\": true, \"duration\": 60, "
                        "\"setAttitude\": true, \"attitude\": 4, \"direction\": [1, 0, 0], \"setEngine\": true, "
