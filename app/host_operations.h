@@ -54,7 +54,9 @@ void HostResetRun(MissionHost& host);
 bool HostRerun(MissionHost& host);
 // Flies the mission again with the sequence version the archived run `runIndex` was flown
 // with: that sequence becomes the mission's, the schedule is rebuilt, the run reset. False
-// with "There is no such run." or "The sequence that run was flown with was not kept.".
+// with "There is no such run.", "The sequence that run was flown with was not kept." or, for a
+// version the runs file held with a step outside its range, "The sequence that run was flown with
+// cannot be flown again. " and the step's sentence; the mission is then left as it was.
 bool ReplayRun(MissionHost& host, int32_t runIndex, std::string& message);
 // Makes the body the selection; the camera turns to it when a view target names the body the
 // view then follows. Nothing for id 0.

@@ -22,6 +22,17 @@ std::map<int32_t, int32_t> MergeVersions(RunStore& store, const RunStore& disk) 
         highest = std::max(highest, version.number);
         taken.insert(version.number);
     }
+    // The numbers of the file's versions left out, and those its runs name, stay theirs: a version of
+    // this window's given one would pass for the sequence those runs flew.
+    const auto reserve = [&](int32_t number) {
+        if (number < 1 || number > kMostRunNumber) return;
+        highest = std::max(highest, number);
+        taken.insert(number);
+    };
+    for (const VersionLeftOut& left : disk.versionsLeftOut) reserve(left.number);
+    for (const RunRecord& run : disk.runs) reserve(run.version);
+    for (const VersionLeftOut& left : disk.versionsLeftOut)
+        if (FindVersionLeftOut(store, left.number) == nullptr) store.versionsLeftOut.push_back(left);
     std::map<int32_t, int32_t> renumbered;
     for (SequenceVersion& version : store.versions) {
         if (renumbered.count(version.number) != 0) continue;  // a duplicate number: the first one counts

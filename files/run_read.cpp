@@ -1,5 +1,6 @@
 #include "files/run_read.h"
 
+#include <cmath>
 #include <filesystem>
 #include <set>
 
@@ -7,6 +8,7 @@
 #include "files/run_numbering.h"
 #include "files/run_text.h"
 #include "files/whole_file.h"
+#include "mission/sequence_step_ranges.h"
 
 namespace tavrin::files {
 namespace {
@@ -63,8 +65,17 @@ bool HasWriterShape(const JsonValue& root) {
     return true;
 }
 
+// The figures the run history shows: a 1e999 read as written, never shown as a 0 it was not.
+bool RunFiguresFinite(const RunRecord& run) {
+    const double figures[] = {run.duration,       run.apoapsis,       run.periapsis,
+                              run.maxSpeed,       run.propellantUsed, run.closestApproach};
+    for (const double figure : figures)
+        if (!std::isfinite(figure)) return false;
+    return true;
+}
+
 // Reads the runs, numbered as the program numbers them (the others after the last, in file order);
-// the number of runs left out (not an object of the writer's kinds).
+// the number of runs left out (not an object of the writer's kinds, or a figure not a finite number).
 int32_t ReadRunsInto(RunStore& store, const JsonValue& root) {
     const JsonValue* runs = JsonFindMember(root, "runs");
     if (runs == nullptr || runs->type != JsonType_Array) return 0;
@@ -77,6 +88,10 @@ int32_t ReadRunsInto(RunStore& store, const JsonValue& root) {
             continue;
         }
         RunRecord run = ReadRunRecord(item);
+        if (!RunFiguresFinite(run)) {
+            leftOut += 1;
+            continue;
+        }
         IdentifyRunRead(identities, run);
         KeepNumberRead(numbering, store.runs.size(), JsonFindMember(item, "number"), run.number);
         store.runs.push_back(std::move(run));
@@ -85,26 +100,67 @@ int32_t ReadRunsInto(RunStore& store, const JsonValue& root) {
     return leftOut;
 }
 
+// A version's step held to the step table, as the Mission Sequence window holds one: the attitude as
+// written (the step keeps it put into 0..7), then every value the step uses. False with the sentence.
+bool ReadStepInRange(const JsonValue& object, const std::string& where, SequenceStep& step, std::string& sentence) {
+    step = ReadSequenceStep(object);
+    if (step.setAttitude) {
+        const double attitude = JsonAsReadNumber(JsonFindMember(object, "attitude"), 0);
+        if (!mission::StepValueInRange(mission::StepField_Attitude, attitude, "attitude", where, sentence))
+            return false;
+    }
+    return mission::StepInRange(step, true, where, sentence);
+}
+
+// The steps of a version; false with why at the first step outside the table.
+bool ReadVersionSteps(const JsonValue& item, SequenceVersion& version, std::string& reason) {
+    const JsonValue* steps = JsonFindMember(item, "steps");
+    if (steps == nullptr || steps->type != JsonType_Array) return true;
+    for (const JsonValue& object : steps->items) {
+        SequenceStep step{};
+        if (!ReadStepInRange(object, "Step " + std::to_string(version.steps.size() + 1), step, reason)) return false;
+        version.steps.push_back(step);
+    }
+    return true;
+}
+
 // Reads the versions after the runs: one numbered as no other can be is renumbered after the last,
-// and the runs flown with it follow it. The number of versions left out (numbered below 1).
-int32_t ReadVersionsInto(RunStore& store, const JsonValue& root) {
+// and the runs flown with it follow it. Versions with a step outside the table are numbered with the
+// others (so the runs flown with one keep naming it), then set apart into versionsLeftOut. The number
+// of versions left out (numbered below 1, or a step outside the table); `firstReason` says why the
+// first of the latter was.
+int32_t ReadVersionsInto(RunStore& store, const JsonValue& root, std::string& firstReason) {
     const JsonValue* versions = JsonFindMember(root, "versions");
     if (versions == nullptr || versions->type != JsonType_Array) return 0;
     int32_t leftOut = 0;
+    std::vector<SequenceVersion> read;
+    std::vector<std::string> reasons;
     for (const JsonValue& item : versions->items) {
         SequenceVersion version;
         version.number = JsonAsInt32(JsonFindMember(item, "number"), 0);
-        const JsonValue* steps = JsonFindMember(item, "steps");
-        if (steps && steps->type == JsonType_Array) {
-            for (const JsonValue& step : steps->items) version.steps.push_back(ReadSequenceStep(step));
+        std::string reason;
+        if (!ReadVersionSteps(item, version, reason)) version.steps.clear();
+        if (version.number <= 0) {
+            leftOut += 1;
+            continue;
         }
-        if (version.number > 0) store.versions.push_back(std::move(version));
-        else leftOut += 1;
+        read.push_back(std::move(version));
+        reasons.push_back(std::move(reason));
     }
     std::set<int32_t> runsName;
     for (const RunRecord& run : store.runs) runsName.insert(run.version);
-    const std::map<int32_t, int32_t> renumbered = RenumberVersionsRead(store.versions, runsName);
+    const std::map<int32_t, int32_t> renumbered = RenumberVersionsRead(read, runsName);
     for (RunRecord& run : store.runs) run.version = VersionNumberNow(renumbered, run.version);
+    for (size_t i = 0; i < read.size(); ++i) {
+        if (reasons[i].empty()) {
+            store.versions.push_back(std::move(read[i]));
+            continue;
+        }
+        if (firstReason.empty())
+            firstReason = "Sequence version " + std::to_string(read[i].number) + " cannot be flown: " + reasons[i];
+        store.versionsLeftOut.push_back({read[i].number, std::move(reasons[i])});
+        leftOut += 1;
+    }
     return leftOut;
 }
 
@@ -120,9 +176,12 @@ RunsFileResult ReadRunsFile(const std::string& path, RunStore& into, std::string
     if (problem.empty() && !ParseJson(text, root, error)) problem = "It is not JSON (" + error + ").";
     if (problem.empty() && !HasWriterShape(root)) problem = "Some of its values are of the wrong kind.";
     if (!problem.empty()) return RunsFile_Damaged;
-    const int32_t leftOut = ReadRunsInto(into, root) + ReadVersionsInto(into, root);
+    std::string firstReason;
+    const int32_t runsLeftOut = ReadRunsInto(into, root);
+    const int32_t leftOut = runsLeftOut + ReadVersionsInto(into, root, firstReason);
     if (leftOut == 0) return RunsFile_Read;
     problem = std::to_string(leftOut) + (leftOut == 1 ? " record" : " records") + " of it could not be kept.";
+    if (!firstReason.empty()) problem += " " + firstReason;
     return RunsFile_ReadWithoutSome;
 }
 

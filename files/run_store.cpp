@@ -21,6 +21,7 @@ namespace {
 void ClearStore(RunStore& store) {
     store.versions.clear();
     store.runs.clear();
+    store.versionsLeftOut.clear();
     store.currentVersion = 0;
     store.currentRun = RunRecord{};
     store.firstPropellantMass = -1;
@@ -106,6 +107,11 @@ bool EnsureSequenceVersion(RunStore& store, const std::vector<SequenceStep>& seq
         }
         taken.insert(version.number);
     }
+    // A number a run names stays its version's, kept or not: a new version given it would pass for
+    // the sequence that run flew (and be flown again in its place).
+    for (const RunRecord& run : store.runs)
+        if (run.version >= 1 && run.version <= kMostRunNumber) taken.insert(run.version);
+    for (const VersionLeftOut& left : store.versionsLeftOut) taken.insert(left.number);
     SequenceVersion made;
     made.number = NextFreeNumber(taken);
     made.steps = sequence;
@@ -188,6 +194,13 @@ bool RemoveRun(RunStore& store, int32_t index, std::string& message) {
 const SequenceVersion* FindSequenceVersion(const RunStore& store, int32_t number) {
     for (const SequenceVersion& version : store.versions) {
         if (version.number == number) return &version;
+    }
+    return nullptr;
+}
+
+const VersionLeftOut* FindVersionLeftOut(const RunStore& store, int32_t number) {
+    for (const VersionLeftOut& left : store.versionsLeftOut) {
+        if (left.number == number) return &left;
     }
     return nullptr;
 }

@@ -21,6 +21,15 @@ struct SequenceVersion {
     std::vector<SequenceStep> steps;
 };
 
+// A sequence version runs.json held with a step outside the step table (mission/sequence_step_ranges.h):
+// it is never flown, so it is left out of the versions like any record that cannot be kept (the file
+// as read is kept aside at the next write), and why is kept for the engineer asking to fly it again.
+// Its number stays taken: no new version is given it.
+struct VersionLeftOut {
+    int32_t number = 0;
+    std::string reason;             // "Step 2's "throttle" is 5: The step's throttle must be ..."
+};
+
 enum RunStatus : int32_t {
     RunStatus_Running = 0,
     RunStatus_Complete = 1,
@@ -70,6 +79,7 @@ struct RunStore {
     std::string runsFolder;         // UTF-8
     std::vector<SequenceVersion> versions;
     std::vector<RunRecord> runs;    // archived, oldest first
+    std::vector<VersionLeftOut> versionsLeftOut;  // read from runs.json but not kept, with why
     int32_t currentVersion = 0;
     RunRecord currentRun;           // not part of `runs`
     double firstPropellantMass = -1;
@@ -118,8 +128,10 @@ std::string EarlierRunsPath(const char* missionKey);
 // numbered above kMostRunNumber or as a version before it, and the runs flown with it follow its new
 // number (where two versions had one number, the runs the file gives it stay with the first). A run or
 // a version that cannot be kept (a run whose members are of the wrong kind, a version numbered below
-// 1) is left out, and the file as it was is kept aside in the same way at the next write, with a log
-// line. Each record is read once, however many share a number or an identity.
+// 1, a version with a step outside the step table, a run with a figure that is not a finite number)
+// is left out, and the file as it was is kept aside in the same way at the next write, with a log
+// line; a version left out keeps its number taken and why in versionsLeftOut. Each record is read
+// once, however many share a number or an identity.
 // The runs of the earlier folder (EarlierRunsPath) are read while the mission's own folder has none.
 void ReadRuns(RunStore& store, const char* missionKey, const std::vector<SequenceStep>& sequence);
 // The same with the runs folder given (tests, and missions kept elsewhere), and no earlier folder.
@@ -161,6 +173,8 @@ bool RemoveRun(RunStore& store, int32_t index, std::string& message);
 // be had (a read-only folder, a holder that hangs) is logged and the merge and write go on without it.
 bool WriteRuns(RunStore& store, std::string& message);
 const SequenceVersion* FindSequenceVersion(const RunStore& store, int32_t number);
+// The version of that number left out when runs.json was read, or null.
+const VersionLeftOut* FindVersionLeftOut(const RunStore& store, int32_t number);
 bool RunVersionDiffers(const RunStore& store, const RunRecord& run);
 
 // The text of runs.json for the store.
@@ -172,6 +186,8 @@ std::string MakeRunIdentity();
 // The identity a record of an older file (one without "id") gets: made from its object's text and
 // how many identical objects came before it in the file, so every window reading the file agrees.
 std::string RunIdentityOfOldRecord(const std::string& objectText, int32_t sameBefore);
+// A step object as the file holds it: its numbers as written (1e999 as infinite; the runs reader holds
+// the step to the step table), its attitude put into 0..7.
 SequenceStep ReadSequenceStep(const JsonValue& object);
 std::string WriteSequenceStep(const SequenceStep& step);
 bool SameSequenceStep(const SequenceStep& a, const SequenceStep& b);

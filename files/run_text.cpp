@@ -54,12 +54,12 @@ RunRecord ReadRunRecord(const JsonValue& item) {
     run.status = JsonStringMember(item, "status") == "complete" ? RunStatus_Complete : RunStatus_Stopped;
     run.craft = JsonStringMember(item, "craft");
     run.endedAt = JsonStringMember(item, "endedAt");
-    run.duration = JsonAsNumber(JsonFindMember(item, "duration"), 0);
-    run.apoapsis = JsonAsNumber(JsonFindMember(item, "apoapsis"), 0);
-    run.periapsis = JsonAsNumber(JsonFindMember(item, "periapsis"), 0);
-    run.maxSpeed = JsonAsNumber(JsonFindMember(item, "maxSpeed"), 0);
-    run.propellantUsed = JsonAsNumber(JsonFindMember(item, "propellantUsed"), 0);
-    run.closestApproach = JsonAsNumber(JsonFindMember(item, "closestApproach"), 0);
+    run.duration = JsonAsReadNumber(JsonFindMember(item, "duration"), 0);
+    run.apoapsis = JsonAsReadNumber(JsonFindMember(item, "apoapsis"), 0);
+    run.periapsis = JsonAsReadNumber(JsonFindMember(item, "periapsis"), 0);
+    run.maxSpeed = JsonAsReadNumber(JsonFindMember(item, "maxSpeed"), 0);
+    run.propellantUsed = JsonAsReadNumber(JsonFindMember(item, "propellantUsed"), 0);
+    run.closestApproach = JsonAsReadNumber(JsonFindMember(item, "closestApproach"), 0);
     run.hasOrbit = JsonAsBool(JsonFindMember(item, "hasOrbit"), false);
     run.hasClosestApproach = JsonAsBool(JsonFindMember(item, "hasClosestApproach"), false);
     run.identity = JsonStringMember(item, "id");
@@ -87,9 +87,9 @@ bool SameSequenceSteps(const std::vector<SequenceStep>& a, const std::vector<Seq
 SequenceStep ReadSequenceStep(const JsonValue& object) {
     SequenceStep step{};
     engine::core::CopyTextFieldMarkingCut(step.label, sizeof step.label, JsonStringMember(object, "label"));
-    step.start = JsonAsNumber(JsonFindMember(object, "start"), 0);
-    step.duration = JsonAsNumber(JsonFindMember(object, "duration"), 0);
-    step.throttle = JsonAsNumber(JsonFindMember(object, "throttle"), 0);
+    step.start = JsonAsReadNumber(JsonFindMember(object, "start"), 0);
+    step.duration = JsonAsReadNumber(JsonFindMember(object, "duration"), 0);
+    step.throttle = JsonAsReadNumber(JsonFindMember(object, "throttle"), 0);
     step.hasDuration = JsonAsBool(JsonFindMember(object, "hasDuration"), false);
     step.setAttitude = JsonAsBool(JsonFindMember(object, "setAttitude"), false);
     step.setEngine = JsonAsBool(JsonFindMember(object, "setEngine"), false);
@@ -99,9 +99,9 @@ SequenceStep ReadSequenceStep(const JsonValue& object) {
     step.attitude = attitude < 0 ? 0 : (attitude > 7 ? 7 : attitude);
     const JsonValue* direction = JsonFindMember(object, "direction");
     if (direction && direction->type == JsonType_Array && direction->items.size() == 3) {
-        step.direction.x = JsonAsNumber(&direction->items[0], 0);
-        step.direction.y = JsonAsNumber(&direction->items[1], 0);
-        step.direction.z = JsonAsNumber(&direction->items[2], 0);
+        step.direction.x = JsonAsReadNumber(&direction->items[0], 0);
+        step.direction.y = JsonAsReadNumber(&direction->items[1], 0);
+        step.direction.z = JsonAsReadNumber(&direction->items[2], 0);
     }
     return step;
 }

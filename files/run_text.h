@@ -7,8 +7,9 @@
 
 namespace tavrin::files {
 
-// A run's members as the writer gives them (the caller checked their kinds); its identity is what
-// the file holds, empty when it holds none.
+// A run's members as the writer gives them (the caller checked their kinds), its figures as the file
+// writes them (1e999 as infinite: the caller holds them to their range); its identity is what the
+// file holds, empty when it holds none.
 RunRecord ReadRunRecord(const JsonValue& item);
 
 }  // namespace tavrin::files

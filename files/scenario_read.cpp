@@ -105,7 +105,8 @@ void ReadCustomModel(const JsonValue& item, const std::string& folder, ScenarioB
     char refusal[160] = "";
     if (std::filesystem::is_regular_file(path, error) &&
         mission::CheckCustomModel(body, path.string().c_str(), refusal, sizeof refusal)) {
-        body.customModelAxis = Clamp(JsonAsInt32(JsonFindMember(item, "customModelAxis"), body.customModelAxis), 0, 2);
+        body.customModelAxis = Clamp(JsonAsInt32(JsonFindMember(item, "customModelAxis"), body.customModelAxis), 0,
+                                     mission::kLastModelAxis);
         return;
     }
     // The body keeps its model path and axis, unmeasured (the catalog model stands in while the file
@@ -113,7 +114,7 @@ void ReadCustomModel(const JsonValue& item, const std::string& folder, ScenarioB
     const std::string kept = path.string().size() < sizeof body.customModelPath ? path.string() : member->text;
     if (kept.size() >= sizeof body.customModelPath) return;  // a cut path would name another file
     engine::core::CopyTextField(body.customModelPath, sizeof body.customModelPath, kept);
-    body.customModelAxis = Clamp(JsonAsInt32(JsonFindMember(item, "customModelAxis"), 0), 0, 2);
+    body.customModelAxis = Clamp(JsonAsInt32(JsonFindMember(item, "customModelAxis"), 0), 0, mission::kLastModelAxis);
     std::fprintf(stderr, "[RealWorld] The 3D model %s of \"%s\" could not be read; the catalog model stands in for it.\n",
                  kept.c_str(), body.name);
 }

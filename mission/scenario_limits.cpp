@@ -59,6 +59,19 @@ bool BodyValueInRange(const ScenarioBody& body, double ScenarioBody::*field, con
     return true;
 }
 
+const SettingFieldRule* FindSettingFieldRule(const char* identifier) {
+    size_t count = 0;
+    const SettingFieldRule* rules = SettingFieldRules(count);
+    for (size_t i = 0; i < count; ++i)
+        if (identifier != nullptr && std::strcmp(rules[i].identifier, identifier) == 0) return &rules[i];
+    return nullptr;
+}
+
+bool SettingFieldKeepsRange(const SettingFieldRule& rule, double value) {
+    const SettingRange* range = FindSettingRange(rule.fileKey);
+    return range != nullptr && ValueWithin({rule.fileKey, value, range->lowest, range->highest});
+}
+
 bool ParentChainIsEndless(const ScenarioDescription& description, int32_t index) {
     const auto isIndex = [&](int32_t at) { return at >= 0 && static_cast<size_t>(at) < description.bodies.size(); };
     if (!isIndex(index)) return false;

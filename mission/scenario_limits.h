@@ -18,6 +18,11 @@ namespace tavrin::mission {
 
 // The row of a setting by its file name, or null.
 const SettingRange* FindSettingRange(const char* name);
+// The Composer field's rule of a setting by its input identifier, or null.
+const SettingFieldRule* FindSettingFieldRule(const char* identifier);
+// Whether a value typed into the field lies within its setting's range; not-a-number and infinities
+// never do.
+bool SettingFieldKeepsRange(const SettingFieldRule& rule, double value);
 
 // [SECTION] The whole scenario
 

@@ -68,6 +68,11 @@ bool StepInRange(const SequenceStep& step, bool checkStart, const std::string& w
     const char* key = "";
     double value = 0.0;
     FieldText(step, field, key, value);
+    return StepValueInRange(field, value, key, where, sentence);
+}
+
+bool StepValueInRange(int32_t field, double value, const char* key, const std::string& where, std::string& sentence) {
+    if (InRange(value, field)) return true;
     sentence = where + "'s \"" + key + "\" is " + ValueText(value) + ": " + GetSequenceStepRange(field).sentence;
     return false;
 }

@@ -23,6 +23,11 @@ int32_t FindStepFieldOutOfRange(const engine::core::SequenceStep& step, bool che
 bool StepInRange(const engine::core::SequenceStep& step, bool checkStart, const std::string& where,
                  std::string& sentence);
 
+// True when `value` lies within the range of `field` (StepField_*); otherwise false with the sentence
+// StepInRange gives, naming the value by `key`: for a reader that holds a value as written before
+// putting it into a step (runs.json's attitude, which the step holds as a whole number 0..7).
+bool StepValueInRange(int32_t field, double value, const char* key, const std::string& where, std::string& sentence);
+
 // Puts every number of the step into its range, a value that is not a number at the field's
 // minimum: what the Mission Sequence window does when the engineer applies an edit.
 void ClampSequenceStep(engine::core::SequenceStep& step);

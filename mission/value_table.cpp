@@ -36,6 +36,17 @@ const SettingRange kSettingRanges[] = {
     {"gravityFieldOrder", nullptr, 0.0, engine::gravity::kMaxFieldDegree, &D::gravityFieldOrder},
 };
 
+// The Composer's propagator fields. The sentences give the rows' ranges above.
+const SettingFieldRule kSettingFieldRules[] = {
+    {"##prop_initial", "propagatorInitialStepSeconds",
+     "Initial step must be a number of seconds from 1e-6 to 1e13."},
+    {"##prop_accuracy", "propagatorAccuracy", "Accuracy must be a number from 1e-15 to 0.001."},
+    {"##prop_min", "propagatorMinStepSeconds", "Minimum step must be a number of seconds from 1e-6 to 1e13."},
+    {"##prop_max", "propagatorMaxStepSeconds", "Maximum step must be a number of seconds from 1e-6 to 1e13."},
+    {"##prop_attempts", "propagatorMaxStepAttempts", "Step attempts must be a whole number from 1 to 1000."},
+    {"##srp_cr", "srpReflectivity", "Reflectivity must be a number from 1 to 2."},
+};
+
 // [SECTION] Body values, used or not
 
 constexpr double L = kMostLengthMeters, A = kMostAngleDegrees, M = kMostMassKg, C = kSpeedOfLightMetersPerSec;
@@ -206,6 +217,7 @@ bool ValuesInRange(const ValueRange* ranges, size_t count, const std::string& wh
 }
 
 const SettingRange* SettingRanges(size_t& count) { return Rows(kSettingRanges, count); }
+const SettingFieldRule* SettingFieldRules(size_t& count) { return Rows(kSettingFieldRules, count); }
 const BodyValueRange* BodyValueRanges(size_t& count) { return Rows(kBodyValueRanges, count); }
 const BodyValueRule* BodyValueRules(size_t& count) { return Rows(kBodyValueRules, count); }
 const SessionValueRange* SessionValueRanges(size_t& count) { return Rows(kSessionValueRanges, count); }

@@ -29,6 +29,9 @@ constexpr double kShortestStepSeconds = 1e-6;
 constexpr double kLongestStepSeconds = kMostSeconds;
 constexpr int32_t kMaxStepAttempts = 1000;
 constexpr int32_t kLastIntegrator = 3;          // semi-implicit Euler, RK4, Dormand-Prince, Fehlberg
+// A custom model's length axis: 0 +X, 1 +Y, 2 +Z. The scenario reader brings a file's axis into this
+// range as it reads it, as it always has.
+constexpr int32_t kLastModelAxis = 2;
 // A TLE's drag term as area over mass, signed as the drag term is: many published sets carry a
 // negative one (the fit's answer to a rising solar flux), which the mission flies without drag.
 constexpr double kMostTleDragAreaOverMass = 1e6;
@@ -81,6 +84,17 @@ struct SettingRange {
 // Every setting's range, in the file's order: the numbers, and the whole numbers (the integrator, the
 // step attempts and the gravity field's degree and order) whose rows have a whole field instead.
 const SettingRange* SettingRanges(size_t& count);
+
+// A setting the Composer edits in a number field: the field's input identifier, the setting's row by
+// its file name, and what the field says under it while the value typed lies outside that row. The
+// Composer brings a finite number into the range itself; one that is no number (a typed "nan", "inf")
+// stays as typed, with this sentence, until it is mended.
+struct SettingFieldRule {
+    const char* identifier;  // "##prop_accuracy"
+    const char* fileKey;     // "propagatorAccuracy"
+    const char* sentence;
+};
+const SettingFieldRule* SettingFieldRules(size_t& count);
 
 // [SECTION] Body values
 

@@ -8,8 +8,10 @@
 namespace tavrin::screens::composer {
 
 const char* NumberFieldProblem(const char* identifier, double value) {
-    const mission::BodyValueRule* rule = mission::FindBodyValueRule(identifier);
-    return rule != nullptr && !mission::KeepsBodyValueRule(*rule, value) ? rule->sentence : nullptr;
+    if (const mission::BodyValueRule* rule = mission::FindBodyValueRule(identifier))
+        return mission::KeepsBodyValueRule(*rule, value) ? nullptr : rule->sentence;
+    const mission::SettingFieldRule* setting = mission::FindSettingFieldRule(identifier);
+    return setting != nullptr && !mission::SettingFieldKeepsRange(*setting, value) ? setting->sentence : nullptr;
 }
 
 bool IsBodyOrBelow(const ScenarioDescription& draft, int32_t candidate, int32_t root) {

@@ -18,7 +18,8 @@ namespace tavrin::screens::composer {
 
 using mission::ScenarioDescription;
 
-// The rule's sentence when the value breaks it, else null (and null for a field without a rule).
+// The rule's sentence when the value breaks it, else null (and null for a field without a rule): a
+// body field's rule, or a setting field's (the propagator's numbers, mission/scenario_limits.h).
 const char* NumberFieldProblem(const char* identifier, double value);
 
 // Whether `candidate` is `root` or lies below it (root is among its parents). Such a body cannot

@@ -59,27 +59,28 @@ void RemoveDraftBody(ScenarioDescription& draft, int32_t index) {
 }
 
 void ClampPropagatorInputs(ScenarioDescription& draft) {
-    ScenarioDescription defaults{};
-    mission::InitScenarioDescription(defaults);
-    // The same ranges the scenario readers and committing a draft hold every scenario to; a value
-    // that is not a number takes its default.
+    // The same ranges the scenario readers and committing a draft hold every scenario to. A value
+    // that is no number (a typed "nan" or "inf") stays as typed: its field says why, and committing
+    // the draft refuses it, rather than a default standing in for what the engineer typed.
     size_t count = 0;
     const mission::SettingRange* ranges = mission::SettingRanges(count);
     for (size_t i = 0; i < count; ++i) {
         if (ranges[i].field == nullptr) continue;
         double& value = draft.*ranges[i].field;
-        if (!std::isfinite(value)) value = defaults.*ranges[i].field;
-        value = std::clamp(value, ranges[i].lowest, ranges[i].highest);
+        if (std::isfinite(value)) value = std::clamp(value, ranges[i].lowest, ranges[i].highest);
     }
-    draft.propagatorMaxStepSeconds = std::max(draft.propagatorMaxStepSeconds, draft.propagatorMinStepSeconds);
-    draft.propagatorInitialStepSeconds = std::max(draft.propagatorInitialStepSeconds, draft.propagatorMinStepSeconds);
+    const double minimum = draft.propagatorMinStepSeconds;
+    if (std::isfinite(minimum) && std::isfinite(draft.propagatorMaxStepSeconds))
+        draft.propagatorMaxStepSeconds = std::max(draft.propagatorMaxStepSeconds, minimum);
+    if (std::isfinite(minimum) && std::isfinite(draft.propagatorInitialStepSeconds))
+        draft.propagatorInitialStepSeconds = std::max(draft.propagatorInitialStepSeconds, minimum);
     draft.propagatorMaxStepAttempts = std::clamp(draft.propagatorMaxStepAttempts, 1, mission::kMaxStepAttempts);
 }
 
-int32_t StepAttemptsFromTyped(double typed) {
-    if (std::isnan(typed)) return 1;
-    const double rounded = std::round(std::clamp(typed, 1.0, static_cast<double>(mission::kMaxStepAttempts)));
-    return static_cast<int32_t>(rounded);
+bool StepAttemptsFromTyped(double typed, int32_t& attempts) {
+    if (!std::isfinite(typed)) return false;
+    attempts = static_cast<int32_t>(std::round(std::clamp(typed, 1.0, static_cast<double>(mission::kMaxStepAttempts))));
+    return true;
 }
 
 }  // namespace tavrin::screens::composer

@@ -50,9 +50,11 @@ void RemoveDraftBody(ScenarioDescription& draft, int32_t index);
 
 // Brings the propagator's numbers into the ranges the Models step allows: accuracy 1e-15..1e-3,
 // minimum step at least 1e-6 s, maximum and initial step at least the minimum, reflectivity 1..2.
-// A value that is not a number (or infinite) goes back to the description's default first.
+// A value that is not a number (or infinite) is left as it is: its field shows the table's sentence
+// (NumberFieldProblem) and creating the mission refuses it.
 void ClampPropagatorInputs(ScenarioDescription& draft);
-// The step-attempts number typed as a double: rounded to the nearest integer, 1..1000.
-int32_t StepAttemptsFromTyped(double typed);
+// The step-attempts number typed as a double: rounded to the nearest integer, 1..1000, into
+// `attempts`. False for a value that is not a number or infinite, which leaves `attempts` as it was.
+bool StepAttemptsFromTyped(double typed, int32_t& attempts);
 
 }  // namespace tavrin::screens::composer

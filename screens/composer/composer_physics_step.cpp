@@ -75,7 +75,8 @@ void DrawPointMassPopup(ScenarioDescription& draft) {
 }
 
 // The propagator panel; returns nothing, it fills its own rectangle.
-void DrawPropagatorPanel(ScenarioDescription& draft, float panelX, float top, float panelWidth, float bottom) {
+void DrawPropagatorPanel(ComposerScreenState& state, ScenarioDescription& draft, float panelX, float top,
+                         float panelWidth, float bottom) {
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     FillRect(drawList, {panelX, top}, {panelX + panelWidth, bottom}, GetKitColor(KitColor_Popup), 3.0f);
     StrokeRect(drawList, {panelX, top}, {panelX + panelWidth, bottom}, GetKitColor(KitColor_Border), 3.0f);
@@ -105,15 +106,17 @@ void DrawPropagatorPanel(ScenarioDescription& draft, float panelX, float top, fl
     ImGui::BeginDisabled(!adaptive);
     const float column = (w - 16.0f) / 2.0f, second = x + column + 16.0f;
     float left = y, right = y;
-    double attempts = draft.propagatorMaxStepAttempts;
+    double attempts = state.stepAttemptsRefused ? state.stepAttemptsTyped : draft.propagatorMaxStepAttempts;
     DrawCaptionedDouble("INITIAL STEP (S)", "##prop_initial", x, y, column, draft.propagatorInitialStepSeconds, "%.6g", left);
     DrawCaptionedDouble("ACCURACY", "##prop_accuracy", second, y, column, draft.propagatorAccuracy, "%.3e", right);
     y = left + 4.0f + 8.0f;
     DrawCaptionedDouble("MIN STEP (S)", "##prop_min", x, y, column, draft.propagatorMinStepSeconds, "%.6g", left);
     DrawCaptionedDouble("MAX STEP (S)", "##prop_max", second, y, column, draft.propagatorMaxStepSeconds, "%.6g", right);
     y = left + 4.0f + 8.0f;
-    if (DrawCaptionedDouble("MAX STEP ATTEMPTS", "##prop_attempts", x, y, column, attempts, "%.0f", left))
-        draft.propagatorMaxStepAttempts = StepAttemptsFromTyped(attempts);
+    if (DrawCaptionedDouble("MAX STEP ATTEMPTS", "##prop_attempts", x, y, column, attempts, "%.0f", left)) {
+        state.stepAttemptsRefused = !StepAttemptsFromTyped(attempts, draft.propagatorMaxStepAttempts);
+        state.stepAttemptsTyped = attempts;
+    }
     DrawCaptionedDouble("REFLECTIVITY (CR)", "##srp_cr", second, y, column, draft.srpReflectivity, "%.2f", right);
     ImGui::EndDisabled();
     ClampPropagatorInputs(draft);
@@ -130,7 +133,6 @@ void DrawPropagatorPanel(ScenarioDescription& draft, float panelX, float top, fl
 }  // namespace
 
 float DrawWorldPhysicsStep(ComposerScreenState& state, ScenarioDescription& draft, const PageLayout& layout) {
-    (void)state;
     const StepColumns columns = LayoutStepColumns(layout);
     const UiFontSet& fonts = GetKitFonts();
     const std::string pointMasses = ShortenedText(PointMassSetLabel(draft.pointMassMask).c_str(), 288.0f, fonts.mono, 12.0f);
@@ -177,7 +179,7 @@ float DrawWorldPhysicsStep(ComposerScreenState& state, ScenarioDescription& draf
     DrawToggleRow("##world_gr", x, y + pitch, column, "Relativistic correction", "For the central body",
                   draft.relativisticCorrection);
 
-    DrawPropagatorPanel(draft, panelX, y0, panelWidth, bottom);
+    DrawPropagatorPanel(state, draft, panelX, y0, panelWidth, bottom);
 
     return DrawStepSideCard(layout, columns, bottom, "FIDELITY PROFILE",
                             IsErrorControlled(draft.propagatorIntegrator) ? "ERROR-CONTROLLED" : "FIXED STEP",

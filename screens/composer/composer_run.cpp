@@ -44,6 +44,7 @@ void ForgetDraftMessages(ComposerScreenState& state) {
     state.tleMessageIsError = false;
     state.tleChoices.clear();
     state.tleChoiceBody = -1;
+    state.stepAttemptsRefused = false;
 }
 
 ComposerDevStart DecideComposerDevStart(bool captureEnabled, const std::string& devScreen) {

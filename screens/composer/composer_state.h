@@ -48,6 +48,10 @@ struct ComposerScreenState {
     char openMessage[640] = {};            // why the last scenario file chosen could not be opened
     char saveMessage[512] = {};            // models the last save left where they are, and why
     bool tleMessageIsError = false;
+    // A step-attempts number typed that is no number ("nan", "inf"): the draft's whole number cannot
+    // hold it and keeps the one before, while the field shows what was typed and why it was not taken.
+    bool stepAttemptsRefused = false;
+    double stepAttemptsTyped = 0.0;
     std::vector<engine::tle::NamedTle> tleChoices;  // satellites offered for choice
     int32_t tleChoiceBody = -1;            // the body the choices belong to
     float reviewRowHeight = 52.0f;

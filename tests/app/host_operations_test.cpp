@@ -139,6 +139,64 @@ TEST(HostOperations, ResetRerunAndReplay) {
     EXPECT_FALSE(HostRemoveRun(host, 5, message));
 }
 
+// A runs file another window or a hand wrote: a version holding a step the Mission Sequence window
+// would refuse is never flown again, and the engineer asking for it is told which value and why.
+TEST(HostOperations, ReplayRefusesAVersionWithAStepOutsideTheTable) {
+    ScratchHome home;
+    const fs::path folder = home.folder.Path() / "runs";
+    fs::create_directories(folder);
+    const std::string step = "{\"label\": \"Burn\", \"start\": 30, \"hasDuration\": true, \"duration\": 60, "
+                             "\"setAttitude\": true, \"attitude\": 0, \"direction\": [1, 0, 0], \"setEngine\": true, "
+                             "\"engineOn\": true, \"setThrottle\": true, \"throttle\": THROTTLE}";
+    const auto withThrottle = [&](const char* throttle) {
+        std::string text = step;
+        return text.replace(text.find("THROTTLE"), 8, throttle);
+    };
+    const auto run = [](int number, int version) {
+        return "{\"number\": " + std::to_string(number) + ", \"version\": " + std::to_string(version) +
+               ", \"status\": \"stopped\", \"duration\": 10, \"id\": \"0123456789abcdef0123456789abcde" +
+               std::to_string(number) + "\"}";
+    };
+    struct Case { const char* name; const char* throttle; const char* message; };
+    const Case kCases[] = {
+        {"throttle in range", "0.5", ""},
+        {"throttle of 500%", "5",
+         "The sequence that run was flown with cannot be flown again. Step 1's \"throttle\" is 5: The step's throttle "
+         "must be from 0 to 100%."},
+        {"infinite throttle", "1e999",
+         "The sequence that run was flown with cannot be flown again. Step 1's \"throttle\" is infinite: The step's "
+         "throttle must be from 0 to 100%."},
+    };
+    for (const Case& c : kCases) {
+        std::ofstream(folder / "runs.json", std::ios::binary | std::ios::trunc)
+            << "{\"versions\": [{\"number\": 7, \"steps\": [" + withThrottle(c.throttle) + "]}], \"runs\": [" +
+                   run(1, 7) + "]}";
+        auto mission = StartMission("earth-orbit");
+        ::testing::internal::CaptureStderr();
+        OpenMissionRuns(*mission, false, folder.string().c_str());
+        TakeInMissionRunsRead(*mission, true);
+        ::testing::internal::GetCapturedStderr();
+        MissionHost host = HostFor(*mission);
+        const auto sequence = mission->description->missionSequence;
+        std::string message;
+        ::testing::internal::CaptureStderr();
+        const bool replayed = ReplayRun(host, 0, message);
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(replayed, *c.message == 0) << c.name;
+        EXPECT_EQ(message, c.message) << c.name;
+        if (replayed) {
+            ASSERT_EQ(mission->description->missionSequence.size(), 1u) << c.name;
+            EXPECT_EQ(mission->description->missionSequence[0].throttle, 0.5) << c.name;
+            EXPECT_EQ(mission->runs.currentVersion, 7) << c.name;
+        } else {
+            EXPECT_TRUE(tavrin::files::SameSequenceSteps(mission->description->missionSequence, sequence))
+                << c.name << ": the mission is left as it was";
+        }
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+}
+
 TEST(HostOperations, PictureIsTakenTwoFramesLater) {
     auto mission = StartMission("earth-orbit");
     MissionHost host = HostFor(*mission);

@@ -212,8 +212,14 @@ TEST(ComposerModelsStep, PropagatorNumbersAreBroughtIntoRange) {
         {"steps below the minimum", 1e-10, 10.0, 5.0, 1.0, 1.8, 1e-10, 10.0, 10.0, 10.0, 1.8},
         {"reflectivity out of range", 1e-10, 0.001, 2700, 60, 5.0, 1e-10, 0.001, 2700, 60, 2.0},
         {"reflectivity too small", 1e-10, 0.001, 2700, 60, 0.2, 1e-10, 0.001, 2700, 60, 1.0},
-        {"not numbers", nan, nan, INFINITY, nan, nan, 1e-10, 0.001, 2700, 60, 1.8},
+        // What is no number stays as typed (its field says why; creating refuses it), never a default,
+        // and an infinite minimum step raises no other step to it.
+        {"not numbers", nan, nan, INFINITY, nan, nan, nan, nan, INFINITY, nan, nan},
+        {"infinite minimum step", 1e-10, INFINITY, 2700, 60, 1.8, 1e-10, INFINITY, 2700, 60, 1.8},
+        {"minus infinite accuracy", -INFINITY, 0.001, 2700, 60, 1.8, -INFINITY, 0.001, 2700, 60, 1.8},
     };
+    // Equal, or both not a number.
+    const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
     for (const Case& c : kCases) {
         mission::ScenarioDescription draft = EmptyDraft();
         draft.propagatorAccuracy = c.accuracy;
@@ -222,15 +228,22 @@ TEST(ComposerModelsStep, PropagatorNumbersAreBroughtIntoRange) {
         draft.propagatorInitialStepSeconds = c.initialStep;
         draft.srpReflectivity = c.reflectivity;
         ClampPropagatorInputs(draft);
-        EXPECT_EQ(draft.propagatorAccuracy, c.wantAccuracy) << c.name;
-        EXPECT_EQ(draft.propagatorMinStepSeconds, c.wantMin) << c.name;
-        EXPECT_EQ(draft.propagatorMaxStepSeconds, c.wantMax) << c.name;
-        EXPECT_EQ(draft.propagatorInitialStepSeconds, c.wantInitial) << c.name;
-        EXPECT_EQ(draft.srpReflectivity, c.wantReflectivity) << c.name;
+        EXPECT_PRED2(same, draft.propagatorAccuracy, c.wantAccuracy) << c.name;
+        EXPECT_PRED2(same, draft.propagatorMinStepSeconds, c.wantMin) << c.name;
+        EXPECT_PRED2(same, draft.propagatorMaxStepSeconds, c.wantMax) << c.name;
+        EXPECT_PRED2(same, draft.propagatorInitialStepSeconds, c.wantInitial) << c.name;
+        EXPECT_PRED2(same, draft.srpReflectivity, c.wantReflectivity) << c.name;
     }
-    struct Attempts { double typed; int32_t stored; };
-    const Attempts kAttempts[] = {{2.6, 3}, {5000.0, 1000}, {0.0, 1}, {-7.0, 1}, {50.0, 50}, {1e300, 1000}, {nan, 1}};
-    for (const Attempts& a : kAttempts) EXPECT_EQ(StepAttemptsFromTyped(a.typed), a.stored) << a.typed;
+    // A typed number of attempts that is no number is not taken: the whole number stays what it was.
+    struct Attempts { double typed; bool taken; int32_t stored; };
+    const Attempts kAttempts[] = {{2.6, true, 3},    {5000.0, true, 1000}, {0.0, true, 1},       {-7.0, true, 1},
+                                  {50.0, true, 50},  {1e300, true, 1000},  {nan, false, 42},     {INFINITY, false, 42},
+                                  {-INFINITY, false, 42}};
+    for (const Attempts& a : kAttempts) {
+        int32_t stored = 42;
+        EXPECT_EQ(StepAttemptsFromTyped(a.typed, stored), a.taken) << a.typed;
+        EXPECT_EQ(stored, a.stored) << a.typed;
+    }
 }
 
 }  // namespace
