@@ -6,9 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <imgui.h>
@@ -56,23 +54,6 @@ std::string WithoutSpaces(const std::string& text) {
     return out;
 }
 
-// What the frame's glyphs of `colour`, drawn in `font` at `size`, spell in drawing order (a space draws
-// no glyph, so none is spelled). Glyphs of any other font or size are passed over.
-std::string SpelledText(ImU32 colour, ImFont* font, float size) {
-    ImFontBaked* baked = font->GetFontBaked(ui::FontScale(font, size));
-    std::map<std::pair<float, float>, char> byPicture;
-    for (int c = '!'; c <= '~'; ++c)
-        if (const ImFontGlyph* glyph = baked->FindGlyph(static_cast<ImWchar>(c)); glyph != nullptr)
-            byPicture.emplace(std::make_pair(glyph->U0, glyph->V0), static_cast<char>(c));
-    std::string spelled;
-    for (const tavrin::testing::DrawnGlyph& glyph : tavrin::testing::DrawnGlyphs()) {
-        if (glyph.colour != colour) continue;
-        const auto found = byPicture.find({glyph.uv0.x, glyph.uv0.y});
-        if (found != byPicture.end()) spelled += found->second;
-    }
-    return spelled;
-}
-
 class TleImportNotice : public test::LauncherInput {
 protected:
     composer::ComposerScreenState composer;
@@ -100,7 +81,9 @@ protected:
     }
     // The muted note text of the Composer's frame, as drawn.
     std::string MutedNotes() {
-        return SpelledText(ui::ToU32Color(ui::GetKitColor(ui::KitColor_MutedText)), ui::GetUiFonts().dense, 12.0f);
+        ImFont* dense = ui::GetUiFonts().dense;
+        return tavrin::testing::SpelledGlyphs(ui::ToU32Color(ui::GetKitColor(ui::KitColor_MutedText)), dense,
+                                              ui::FontScale(dense, 12.0f));
     }
     bool TleFormInView() {
         const std::string notes = MutedNotes();
@@ -168,8 +151,6 @@ TEST_F(TleImportNotice, TheComposerSaysWhatTheImportLeftOut) {
         ComposerFrame();  // the rail drawn after the click too
         SavePicture(c.picture);
 
-        std::string expected;
-        for (const char* sentence : c.leftOut) expected += WithoutSpaces(sentence);
         const std::string said = SaidOfTheImport();
         if (c.leftOut.empty()) {
             EXPECT_EQ(said, "") << c.name;
@@ -191,7 +172,7 @@ TEST_F(TleImportNotice, TheComposerSaysWhatTheImportLeftOut) {
         ComposerFrame();
         EXPECT_EQ(SaidOfTheImport(), "") << c.name << ": the notice outlived a change of the bodies";
 
-        // Left and come back with another draft: no notice.
+        // Left: the next visit is handed no notice, and keeps none of this one.
         composer::BeginComposerVisit(composer, draft, std::string());
         EXPECT_TRUE(composer.importNotice.empty()) << c.name;
     }
