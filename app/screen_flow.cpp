@@ -33,16 +33,17 @@ ScreenFlowContext InitScreenFlowContext(mission::ScenarioDescription& descriptio
     return {&description, &window, &launcher, &launcherScreen, &leaveReason, &savedMission, &validation, &composer};
 }
 
-// The Scenario Composer on a copy of the launcher's draft. Created: the draft becomes the
-// shell's description and the mission is built from the Composer's set-up while the draft's
-// texts it refers to are alive; the scene's title is the description's name.
-static bool RunComposerRoad(ScreenFlowContext& context, const mission::ScenarioDescription& start,
+// The Scenario Composer on a copy of the launcher's draft, told what a TLE import left out of it.
+// Created: the draft becomes the shell's description and the mission is built from the Composer's
+// set-up while the draft's texts it refers to are alive; the scene's title is the description's name.
+static bool RunComposerRoad(ScreenFlowContext& context, const screens::LauncherResult& chosen,
                             ScreenFlowResult& result) {
     GLFWwindow* window = *context.window;
     SetTitle(window, "Scenario Composer");
     mission::ScenarioDescription draft;
-    mission::CopyScenarioDescription(draft, start);
-    const screens::composer::ComposerResult composed = screens::composer::RunScenarioComposer(window, *context.composer, draft);
+    mission::CopyScenarioDescription(draft, chosen.draft);
+    const screens::composer::ComposerResult composed =
+        screens::composer::RunScenarioComposer(window, *context.composer, draft, chosen.importNotice);
     if (!composed.created) return false;
     engine::scene::SimulationScene scene = mission::BuildMissionFromSetup(
         composed.setup, mission::kCustomScenarioId, draft.scenarioName, composed.realWorldDefaults, composed.note);
@@ -91,7 +92,7 @@ bool RunScreenFlow(ScreenFlowContext& context, ScreenFlowResult& result) {
             continue;  // back to the launcher
         }
         if (chosen.openComposer) {
-            if (RunComposerRoad(context, chosen.draft, result)) return true;
+            if (RunComposerRoad(context, chosen, result)) return true;
             if (glfwWindowShouldClose(window)) return false;
             continue;  // back to the launcher; the shell's description stays as it was
         }

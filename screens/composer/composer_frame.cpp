@@ -9,6 +9,7 @@
 #include "screens/composer/composer_files.h"
 #include "screens/composer/composer_steps.h"
 #include "screens/composer/composer_texts.h"
+#include "screens/composer/composer_tle.h"
 #include "screens/recent/recent_missions.h"
 #include "ui/fonts.h"
 #include "ui/help_about.h"
@@ -160,6 +161,7 @@ float ComposerRailFirstRowY(float top) {
 ComposerFrameResult DrawScenarioComposer(ComposerScreenState& state, GLFWwindow* window, ScenarioDescription& draft) {
     state.window = window;
     TakeLoadedScenario(state, draft);  // a file read beside the frames becomes the draft this frame draws
+    DropImportNoticeIfBodiesChanged(state, draft);
     ComposerFrameResult result{false, false, false};
     ComposerMenuData menuData{&state, &draft, &result.leave};
     AppMenuSet menus{};

@@ -133,6 +133,9 @@ float DrawTleForm(ComposerScreenState& state, ScenarioDescription& draft, int32_
     if (state.tleMessage[0] != '\0')
         y += DrawNoteText(x, y, width, state.tleMessage,
                           state.tleMessageIsError ? DangerColor(1.0f) : GetKitColor(KitColor_MutedText)) + 4.0f;
+    // What the launcher's import of this mission left out of the file, until the bodies change.
+    if (!state.importNotice.empty())
+        y += DrawNoteText(x, y, width, state.importNotice.c_str(), GetKitColor(KitColor_MutedText)) + 4.0f;
     if (state.tleChoiceBody == index && !state.tleChoices.empty()) {
         DrawFieldLabel(x, y, "CHOOSE THE SATELLITE");
         y += ScaledLineHeight(12.0f) + 6.0f;

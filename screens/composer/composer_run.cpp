@@ -10,6 +10,7 @@
 #include "screens/composer/composer_discard.h"
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/composer_frame.h"
+#include "screens/composer/composer_tle.h"
 #include "screens/recent/recent_missions.h"
 #include "ui/dev_switches.h"
 #include "ui/help_about.h"
@@ -45,6 +46,7 @@ void ForgetDraftMessages(ComposerScreenState& state) {
     state.tleChoices.clear();
     state.tleChoiceBody = -1;
     state.stepAttemptsRefused = false;
+    state.importNotice.clear();
 }
 
 ComposerDevStart DecideComposerDevStart(bool captureEnabled, const std::string& devScreen) {
@@ -113,7 +115,8 @@ static bool DraftIsTheOpenedFile(const ScenarioDescription& draft) {
            recent.registered->entryCount > 0 && recent.registered->entries[0].scenarioPath[0] != '\0';
 }
 
-ComposerResult RunScenarioComposer(GLFWwindow* window, ComposerScreenState& state, mission::ScenarioDescription& draft) {
+void BeginComposerVisit(ComposerScreenState& state, mission::ScenarioDescription& draft,
+                        const std::string& importNotice) {
     ResetComposerVisit(state);
     state.cleanDraftKnown = false;
     state.cleanDraftText.clear();
@@ -123,6 +126,16 @@ ComposerResult RunScenarioComposer(GLFWwindow* window, ComposerScreenState& stat
         draft.epochEnabled = true;
         mission::FormatCalendarTime(mission::CurrentUtcDate(), draft.epochUtc, sizeof draft.epochUtc);
     }
+    if (importNotice.empty()) return;
+    HandImportNotice(state, draft, importNotice);
+    // The notice is drawn with the TLE form, on the selected craft's PLACEMENT tab: a tab left on
+    // another one by an earlier visit would hide it.
+    state.editorTab = EditorTab_Placement;
+}
+
+ComposerResult RunScenarioComposer(GLFWwindow* window, ComposerScreenState& state, mission::ScenarioDescription& draft,
+                                   const std::string& importNotice) {
+    BeginComposerVisit(state, draft, importNotice);
     char title[96];
     std::snprintf(title, sizeof title, "Tavrin OVL v%s — New Scenario",
                   ui::NonEmptyOr(ui::kAppVersionText, "0.0.0"));

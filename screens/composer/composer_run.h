@@ -17,8 +17,16 @@ namespace tavrin::screens::composer {
 inline constexpr const char* kCrewCapsuleModel = "assets/models/vq-crew-capsule/vq_crew_capsule.glb";
 
 // `state` is the Composer's record, which the screen flow keeps: what a visit starts afresh is reset
-// (ResetComposerVisit), the engineer's habits (the editor tab) stay.
-ComposerResult RunScenarioComposer(GLFWwindow* window, ComposerScreenState& state, mission::ScenarioDescription& draft);
+// (ResetComposerVisit), the engineer's habits (the editor tab) stay. `importNotice` is what the
+// launcher's TLE import left out of the draft (empty when nothing): it is shown with the TLE form's
+// note until the draft's bodies change or the engineer leaves.
+ComposerResult RunScenarioComposer(GLFWwindow* window, ComposerScreenState& state, mission::ScenarioDescription& draft,
+                                   const std::string& importNotice);
+// The start of a visit, before its first frame: the visit's state reset, the developer start applied,
+// an empty draft dated now, and the import's notice handed over (the body editor then opens on its
+// PLACEMENT tab, where the notice is drawn).
+void BeginComposerVisit(ComposerScreenState& state, mission::ScenarioDescription& draft,
+                        const std::string& importNotice);
 
 // The developer start: "composer:<n>[...]" with n 1..5 opens step n. Anywhere after it: ":model" gives
 // the first craft the crew capsule's model on its 3D MODEL tab; ":circular" or ":elements" selects the

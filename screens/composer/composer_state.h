@@ -54,6 +54,10 @@ struct ComposerScreenState {
     double stepAttemptsTyped = 0.0;
     std::vector<engine::tle::NamedTle> tleChoices;  // satellites offered for choice
     int32_t tleChoiceBody = -1;            // the body the choices belong to
+    // What the launcher's TLE import left out of this draft, shown with the TLE form's note until the
+    // draft's bodies change (importNoticeBodies is their fingerprint when it was handed over).
+    std::string importNotice;
+    uint64_t importNoticeBodies = 0;
     float reviewRowHeight = 52.0f;
     // The question asked before a modified draft would be lost (leaving, or closing the window).
     bool discardPromptOpen = false;

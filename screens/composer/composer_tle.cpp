@@ -41,7 +41,35 @@ size_t NewestSet(const std::vector<NamedTle>& sets) {
     return newest;
 }
 
+// Which bodies the draft holds and the TLEs they are placed from, folded into 64 bits (FNV-1a).
+uint64_t BodiesFingerprint(const ScenarioDescription& draft) {
+    uint64_t hash = 14695981039346656037ull;
+    const auto fold = [&hash](const void* bytes, size_t size) {
+        for (size_t i = 0; i < size; ++i) {
+            hash ^= static_cast<const unsigned char*>(bytes)[i];
+            hash *= 1099511628211ull;
+        }
+    };
+    const size_t count = draft.bodies.size();
+    fold(&count, sizeof count);
+    for (const mission::ScenarioBody& body : draft.bodies) {
+        fold(&body.catalog, sizeof body.catalog);
+        fold(body.tleLine1, engine::core::TextFieldLength(body.tleLine1, sizeof body.tleLine1));
+        fold(body.tleLine2, engine::core::TextFieldLength(body.tleLine2, sizeof body.tleLine2));
+    }
+    return hash;
+}
+
 }  // namespace
+
+void HandImportNotice(ComposerScreenState& state, const ScenarioDescription& draft, const std::string& notice) {
+    state.importNotice = notice;
+    state.importNoticeBodies = BodiesFingerprint(draft);
+}
+
+void DropImportNoticeIfBodiesChanged(ComposerScreenState& state, const ScenarioDescription& draft) {
+    if (!state.importNotice.empty() && BodiesFingerprint(draft) != state.importNoticeBodies) state.importNotice.clear();
+}
 
 void PlaceBodyFromTle(ComposerScreenState& state, ScenarioDescription& draft, int32_t index, const NamedTle& set,
                       const char* note) {

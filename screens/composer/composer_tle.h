@@ -33,6 +33,13 @@ void ImportTleFileForBody(ComposerScreenState& state, ScenarioDescription& draft
 // Reads a chosen TLE file and applies it (the dialog's second half).
 void ApplyTleFileToBody(ComposerScreenState& state, ScenarioDescription& draft, int32_t index, const std::string& path);
 
+// The launcher's TLE import hands over what it left out of the draft: kept, with a fingerprint of the
+// draft's bodies, to be shown with the TLE form's note. An empty notice leaves nothing to show.
+void HandImportNotice(ComposerScreenState& state, const ScenarioDescription& draft, const std::string& notice);
+// Drops the import's notice once the draft's bodies are no longer those it spoke of: one added or
+// removed, or a craft placed from another TLE.
+void DropImportNoticeIfBodiesChanged(ComposerScreenState& state, const ScenarioDescription& draft);
+
 // How a summary line is drawn.
 enum TleLineTone : int32_t {
     TleLineTone_Heading = 0,  // bold, strong text

@@ -27,6 +27,9 @@ struct LauncherResult {
     bool openValidationCenter;
     bool resume;
     std::string sessionPath;
+    // What a TLE import left out of the draft (the sets it could not place, a set without its line 2),
+    // for the Composer to say while the engineer looks at the draft; empty when nothing was left out.
+    std::string importNotice;
 };
 
 void InitLauncherResult(LauncherResult& result);
@@ -116,7 +119,8 @@ void FinishScenarioOpen(LauncherScreenState& screen, LauncherResult& result);
 // What a finished read of `path` gives: the draft and the recent entry, or the notice saying why not.
 void LandScenarioRead(LauncherScreenState& screen, const std::string& path, files::ScenarioFileRead& read,
                       LauncherResult& result);
-// A file of TLEs becomes a new mission for the Composer; failures leave a notice.
+// A file of TLEs becomes a new mission for the Composer; failures leave a notice. What a successful
+// import left out stays on the satellite card and goes with the result to the Composer.
 void ImportTleMission(GLFWwindow* window, LauncherScreenState& screen, LauncherResult& result);
 // The import's work on a file's text, for tests: true with the draft filled and `message` empty or
 // saying what was not imported, which stays as the satellite card's notice: the reader's sentence on a

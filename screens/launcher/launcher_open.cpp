@@ -194,6 +194,9 @@ void ImportTleMission(GLFWwindow* window, LauncherScreenState& screen, LauncherR
     if (!BuildTleMission(text, draft, notice)) return;
     result.openComposer = true;
     mission::MoveScenarioDescription(result.draft, std::move(draft));
+    // The launcher is left at once: the Composer says what was left out, or the engineer would only
+    // read it on coming back here.
+    result.importNotice = notice;
 }
 
 }  // namespace tavrin::screens

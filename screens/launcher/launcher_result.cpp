@@ -23,6 +23,7 @@ void InitLauncherResult(LauncherResult& result) {
     result.openValidationCenter = false;
     result.resume = false;
     result.sessionPath.clear();
+    result.importNotice.clear();
 }
 
 void MoveLauncherResult(LauncherResult& destination, LauncherResult&& source) {
@@ -33,6 +34,7 @@ void MoveLauncherResult(LauncherResult& destination, LauncherResult&& source) {
     destination.openValidationCenter = source.openValidationCenter;
     destination.resume = source.resume;
     destination.sessionPath = std::move(source.sessionPath);
+    destination.importNotice = std::move(source.importNotice);
 }
 
 void CopyLauncherResult(LauncherResult& destination, const LauncherResult& source) {
@@ -43,6 +45,7 @@ void CopyLauncherResult(LauncherResult& destination, const LauncherResult& sourc
     destination.openValidationCenter = source.openValidationCenter;
     destination.resume = source.resume;
     destination.sessionPath = source.sessionPath;
+    destination.importNotice = source.importNotice;
 }
 
 void InitLauncherScreenState(LauncherScreenState& screen) {

@@ -20,6 +20,7 @@
 #include "mission/calendar_text.h"
 #include "mission/scenario_description.h"
 #include "mission/templates.h"
+#include "tests/app/loop_window.h"
 #include "tests/platform/gl_test_window.h"
 #include "tests/platform/scoped_environment.h"
 #include "ui/fonts.h"
@@ -70,40 +71,6 @@ struct CloseScript {
 
 void CallScript(ImGuiContext*, ImGuiContextHook* hook) { static_cast<CloseScript*>(hook->UserData)->OnFrame(); }
 
-// The shell's window and interface as RunApplication sets them up, for one test.
-struct LoopWindow {
-    GLFWwindow* window = nullptr;
-    app::WindowUserData data{};
-    ImGuiContext* context = nullptr;
-    bool glfwBackend = false, glBackend = false;
-
-    ~LoopWindow() {
-        if (glBackend) ImGui_ImplOpenGL3_Shutdown();
-        if (glfwBackend) ImGui_ImplGlfw_Shutdown();
-        if (context != nullptr) {
-            ImPlot::DestroyContext();
-            ImGui::DestroyContext(context);
-        }
-        platform::testing::CloseGlTestWindow(window);
-    }
-};
-
-void OpenLoopWindow(LoopWindow& shell) {
-    shell.window = platform::testing::OpenGlTestWindow(1280, 720);
-    ASSERT_NE(shell.window, nullptr);
-    glfwSetWindowUserPointer(shell.window, &shell.data);
-    app::InstallWindowCallbacks(shell.window);
-    shell.context = ImGui::CreateContext();
-    ImPlot::CreateContext();
-    ImGui::GetIO().IniFilename = nullptr;
-    ui::LoadFonts();
-    ui::ApplyWorkspaceTheme();
-    shell.glfwBackend = ImGui_ImplGlfw_InitForOpenGL(shell.window, true);
-    ASSERT_TRUE(shell.glfwBackend);
-    shell.glBackend = ImGui_ImplOpenGL3_Init("#version 330");
-    ASSERT_TRUE(shell.glBackend);
-}
-
 TEST(MissionLoopClose, ACloseRequestOpensTheExitPromptInsteadOfEndingTheLoop) {
     TAVRIN_REQUIRE_GL_DISPLAY();
     ScratchFolder home("tavrin_loop_close");
@@ -112,8 +79,8 @@ TEST(MissionLoopClose, ACloseRequestOpensTheExitPromptInsteadOfEndingTheLoop) {
     environment.Unset("XDG_CONFIG_HOME");
     environment.Unset("TAVRIN_DEV_CAPTURE");
     environment.Unset("TAVRIN_DEV_SCREEN");
-    LoopWindow shell;
-    ASSERT_NO_FATAL_FAILURE(OpenLoopWindow(shell));
+    app::testing::LoopWindow shell;
+    ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(shell));
     const GLFWkeyfun keyCallback = glfwSetKeyCallback(shell.window, nullptr);
     glfwSetKeyCallback(shell.window, keyCallback);
     ASSERT_NE(keyCallback, nullptr);

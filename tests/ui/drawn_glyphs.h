@@ -1,9 +1,12 @@
 // The glyphs of the last rendered interface frame, read from its draw data: every quad whose corners
 // form an upright rectangle textured from the font atlas (not its white pixel), with its colour. The
-// tests read what a screen really drew, with or without a GPU behind the frame.
+// tests read what a screen really drew, with or without a GPU behind the frame, and what its letters spell.
 #pragma once
 #include <imgui.h>
 
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace tavrin::testing {
@@ -46,6 +49,24 @@ inline std::vector<DrawnGlyph> GlyphsIn(const std::vector<DrawnGlyph>& glyphs, I
     for (const DrawnGlyph& g : glyphs)
         if (g.colour == colour && g.x0 >= x0 && g.x0 < x1 && g.y0 >= y0 && g.y0 < y1) found.push_back(g);
     return found;
+}
+
+// What the frame's glyphs of `colour` drawn in `font` spell, in drawing order, for the printable ASCII
+// characters; `bakedSize` is the size the font was drawn at (after any scale of its own). A space draws
+// no glyph and is not spelled; glyphs of another font or size are passed over.
+inline std::string SpelledGlyphs(ImU32 colour, ImFont* font, float bakedSize) {
+    ImFontBaked* baked = font->GetFontBaked(bakedSize);
+    std::map<std::pair<float, float>, char> byPicture;
+    for (int c = '!'; c <= '~'; ++c)
+        if (const ImFontGlyph* glyph = baked->FindGlyph(static_cast<ImWchar>(c)); glyph != nullptr)
+            byPicture.emplace(std::make_pair(glyph->U0, glyph->V0), static_cast<char>(c));
+    std::string spelled;
+    for (const DrawnGlyph& glyph : DrawnGlyphs()) {
+        if (glyph.colour != colour) continue;
+        const auto found = byPicture.find({glyph.uv0.x, glyph.uv0.y});
+        if (found != byPicture.end()) spelled += found->second;
+    }
+    return spelled;
 }
 
 }  // namespace tavrin::testing

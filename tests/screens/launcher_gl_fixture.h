@@ -1,0 +1,127 @@
+// Test helper: the launcher window on a real GL context (Mesa under the test's X server), its frames
+// drawn and rendered one at a time with injected keys and clicks, and the file dialogs answered by the
+// test. Shared by the launcher's input tests and the roads that go on from it to the Composer.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_internal.h>
+
+#include "files/scenario_read_worker.h"
+#include "platform/file_dialogs.h"
+#include "screens/launcher/launcher.h"
+#include "screens/launcher/launcher_window.h"
+#include "tests/platform/require_display.h"
+#include "tests/render/gl_test_context.h"
+#include "ui/fonts.h"
+#include "ui/palette.h"
+#include "ui/theme.h"
+
+namespace tavrin::screens::test {
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+class AnswerDialogs final : public tavrin::platform::FileDialogs {
+public:
+    std::string answer;
+    bool Choose(const tavrin::platform::FileDialogRequest&, std::string& path) override {
+        if (answer.empty()) return false;
+        path = answer;
+        return true;
+    }
+};
+
+class LauncherInput : public ::testing::Test {
+protected:
+    tavrin::render::testing::GlTestContext gl{kWidth, kHeight};
+    LauncherState state{};
+    LauncherScreenState screen;
+    LauncherResult result;
+    AnswerDialogs dialogs;
+
+    void SetUp() override {
+        TAVRIN_REQUIRE_GL_DISPLAY();
+        ASSERT_TRUE(gl.ok()) << "no GL 3.3 context";
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.DisplaySize = {static_cast<float>(kWidth), static_cast<float>(kHeight)};
+        io.DeltaTime = 1.0f / 60.0f;
+        io.ConfigInputTrickleEventQueue = false;
+        tavrin::ui::LoadFonts();
+        tavrin::ui::ApplyTheme();
+        ASSERT_TRUE(ImGui_ImplOpenGL3_Init("#version 330"));
+        UnregisterLauncherSettings();
+        InitLauncherState(state);
+        RegisterLauncherSettings(state);
+        InitLauncherResult(result);
+        tavrin::platform::SetFileDialogs(&dialogs);
+        InitLauncherScreenState(screen);
+        screen.currentPage = LauncherPage_Recent;  // the Welcome page's globe is not needed here
+    }
+    void TearDown() override {
+        if (ImGui::GetCurrentContext() == nullptr) return;
+        tavrin::ui::DarkThemeEnabled = 0;
+        tavrin::platform::SetFileDialogs(nullptr);
+        UnregisterLauncherSettings();
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui::DestroyContext();
+    }
+    // One launcher frame, drawn and rendered; the result is the frame's choice.
+    void Frame() {
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui::NewFrame();
+        DrawLauncher(nullptr, state, screen, result);
+        ImGui::Render();
+        glViewport(0, 0, kWidth, kHeight);
+        tavrin::ui::SetClearColorForTheme();
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    }
+    void PressKeys(ImGuiKey key, bool ctrl) {
+        ImGuiIO& io = ImGui::GetIO();
+        if (ctrl) io.AddKeyEvent(ImGuiMod_Ctrl, true);
+        io.AddKeyEvent(key, true);
+        Frame();
+    }
+    void ReleaseKeys(ImGuiKey key, bool ctrl) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.AddKeyEvent(key, false);
+        if (ctrl) io.AddKeyEvent(ImGuiMod_Ctrl, false);
+        Frame();
+    }
+    // The frame after the file asked for has been read (the read runs beside the frames).
+    void FrameAfterTheRead() {
+        ASSERT_TRUE(screen.opening);
+        tavrin::files::JoinRead(*screen.opening);
+        Frame();
+        EXPECT_FALSE(screen.opening);
+    }
+    // Slides the mouse along the top bar until the button `identifier` is hovered; its point, or (-1, -1).
+    ImVec2 FindTopBarButton(const char* identifier) {
+        for (float x = 100.0f; x < kWidth; x += 8.0f) {
+            ImGui::GetIO().AddMousePosEvent(x, 64.0f);
+            Frame();
+            for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+                if (ImGui::GetCurrentContext()->HoveredId != 0 &&
+                    ImGui::GetCurrentContext()->HoveredId == window->GetID(identifier))
+                    return {x, 64.0f};
+        }
+        return {-1.0f, -1.0f};
+    }
+    // Moves there, presses and releases; `result` then holds the release frame's choice.
+    void Click(ImVec2 at) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.AddMousePosEvent(at.x, at.y);
+        Frame();
+        io.AddMouseButtonEvent(0, true);
+        Frame();
+        io.AddMouseButtonEvent(0, false);
+        Frame();
+    }
+};
+
+}  // namespace tavrin::screens::test

@@ -1,0 +1,182 @@
+// The launcher's TLE import on to the Composer, on a real GL context: the top bar's IMPORT A TLE...
+// clicked, the launcher's result handed to the Composer as the screen flow hands it, and the Composer's
+// frames read back glyph by glyph. What the import left out of the file is said under the imported
+// craft's TLE, and only until the draft's bodies change; a file with nothing left out adds nothing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+
+#include "mission/catalog.h"
+#include "mission/composition.h"
+#include "platform/png_writer.h"
+#include "screens/composer/composer_frame.h"
+#include "screens/composer/composer_run.h"
+#include "screens/composer/composer_steps.h"
+#include "tests/screens/launcher_gl_fixture.h"
+#include "tests/ui/drawn_glyphs.h"
+#include "ui/fonts.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
+
+namespace tavrin::screens {
+namespace {
+
+using test::kHeight;
+using test::kWidth;
+
+// The end of the TLE form's lead-in and the start of the summary under it: what the Composer says of
+// the import stands between them.
+constexpr const char* kLeadInEnd = "and sets the mission start date and drag from it.";
+constexpr const char* kSummaryStart = "TLE epoch ";
+
+// What the launcher says of the sets of history_far_and_extreme_drag.tle it leaves out (the gaps
+// counted by hand from the epochs; the drag term worked out apart from the program).
+constexpr const char* kHundredDaysBefore =
+    "The mission starts 100.0 days before the epoch of the TLE \"ISS (ZARYA)\" (2024-04-10 12:00:00); a TLE "
+    "places its craft only within 30 days of its epoch.";
+constexpr const char* kSixtyFiveDaysAfter =
+    "The mission starts 65.0 days after the epoch of the TLE \"ISS (ZARYA)\" (2023-10-28 12:00:00); a TLE "
+    "places its craft only within 30 days of its epoch.";
+constexpr const char* kExtremeDrag =
+    "The TLE \"ISS (ZARYA)\" (2024-01-03 12:00:00)'s \"tleDragAreaOverMassM2PerKg\" is 12741473241.20519, "
+    "outside -1e+06 to 1e+06.";
+
+std::string WithoutSpaces(const std::string& text) {
+    std::string out;
+    for (const char c : text)
+        if (c != ' ' && c != '\n') out += c;
+    return out;
+}
+
+class TleImportNotice : public test::LauncherInput {
+protected:
+    composer::ComposerScreenState composer;
+    mission::ScenarioDescription draft;
+
+    // One Composer frame, drawn and rendered in the same window.
+    void ComposerFrame() {
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui::NewFrame();
+        composer::DrawScenarioComposer(composer, nullptr, draft);
+        ImGui::Render();
+        glViewport(0, 0, kWidth, kHeight);
+        ui::SetClearColorForTheme();
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    }
+    void ComposerClick(ImVec2 at) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.AddMousePosEvent(at.x, at.y);
+        ComposerFrame();
+        io.AddMouseButtonEvent(0, true);
+        ComposerFrame();
+        io.AddMouseButtonEvent(0, false);
+        ComposerFrame();
+    }
+    // The muted note text of the Composer's frame, as drawn.
+    std::string MutedNotes() {
+        ImFont* dense = ui::GetUiFonts().dense;
+        return tavrin::testing::SpelledGlyphs(ui::ToU32Color(ui::GetKitColor(ui::KitColor_MutedText)), dense,
+                                              ui::FontScale(dense, 12.0f));
+    }
+    bool TleFormInView() {
+        const std::string notes = MutedNotes();
+        const size_t from = notes.find(WithoutSpaces(kLeadInEnd));
+        return from != std::string::npos && notes.find(WithoutSpaces(kSummaryStart), from) != std::string::npos;
+    }
+    // The muted text between the TLE form's lead-in and its summary: what is said of the import.
+    std::string SaidOfTheImport() {
+        const std::string notes = MutedNotes();
+        const std::string leadIn = WithoutSpaces(kLeadInEnd);
+        const size_t from = notes.find(leadIn);
+        const size_t to = notes.find(WithoutSpaces(kSummaryStart), from == std::string::npos ? 0 : from);
+        if (from == std::string::npos || to == std::string::npos) return "(the TLE form was not drawn whole)";
+        return notes.substr(from + leadIn.size(), to - from - leadIn.size());
+    }
+    void SavePicture(const char* name) {
+        const std::vector<unsigned char> pixels = render::testing::ReadPixels(kWidth, kHeight);
+        std::vector<unsigned char> topFirst(pixels.size());
+        const size_t row = static_cast<size_t>(kWidth) * 4;
+        for (size_t y = 0; y < static_cast<size_t>(kHeight); ++y)
+            std::memcpy(&topFirst[y * row], &pixels[(static_cast<size_t>(kHeight) - 1 - y) * row], row);
+        std::filesystem::create_directories(std::string(TAVRIN_BINARY_DIR) + "/test-launcher-input");
+        char message[160];
+        EXPECT_TRUE(platform::WritePng(std::string(TAVRIN_BINARY_DIR) + "/test-launcher-input/" + name, kWidth,
+                                       kHeight, topFirst.data(), message, sizeof message))
+            << message;
+    }
+};
+
+TEST_F(TleImportNotice, TheComposerSaysWhatTheImportLeftOut) {
+    struct Case {
+        const char* name;
+        const char* file;
+        std::vector<const char*> leftOut;  // in the file's order; none: nothing is said
+        const char* picture;
+    };
+    const Case kCases[] = {
+        {"three sets left out", "tests/tle/history_far_and_extreme_drag.tle",
+         {kHundredDaysBefore, kSixtyFiveDaysAfter, kExtremeDrag}, "composer-tle-notice.png"},
+        {"nothing left out", "tests/tle/iss_negative_drag.tle", {}, "composer-tle-no-notice.png"},
+    };
+    for (const Case& c : kCases) {
+        // The launcher: IMPORT A TLE... in the top bar, the file chosen in the dialog.
+        dialogs.answer = std::string(TAVRIN_SOURCE_DIR) + "/" + c.file;
+        Frame();
+        const ImVec2 button = FindTopBarButton("##bar_import_tle");
+        ASSERT_GE(button.x, 0.0f) << c.name << ": IMPORT A TLE was not found";
+        Click(button);
+        ASSERT_TRUE(result.openComposer) << c.name << ": " << screen.tleImportNotice;
+
+        // The Composer on a copy of the launcher's draft, told what the launcher's result says.
+        mission::CopyScenarioDescription(draft, result.draft);
+        composer::BeginComposerVisit(composer, draft, result.importNotice);
+        ComposerFrame();
+        ComposerClick({120.0f, composer::ComposerRailFirstRowY(90.0f) + 64.0f * 2.0f + 26.0f});  // 03 Vehicles
+        ASSERT_EQ(composer.step, composer::ComposerStep_Vehicles) << c.name;
+        // The imported craft's TLE form, scrolled down a notch at a time until its lead-in and the
+        // start of its summary are both in view.
+        ImGui::GetIO().AddMousePosEvent(1000.0f, 560.0f);
+        for (int notch = 0; notch < 12 && !TleFormInView(); ++notch) {
+            ImGui::GetIO().AddMouseWheelEvent(0.0f, -1.0f);
+            ComposerFrame();
+            ComposerFrame();
+        }
+        ComposerFrame();  // the rail drawn after the click too
+        SavePicture(c.picture);
+
+        const std::string said = SaidOfTheImport();
+        if (c.leftOut.empty()) {
+            EXPECT_EQ(said, "") << c.name;
+        } else {
+            // The launcher's whole notice, which holds the three sentences in the file's order.
+            EXPECT_EQ(said, WithoutSpaces(result.importNotice)) << c.name;
+            size_t after = 0;
+            for (const char* sentence : c.leftOut) {
+                const size_t at = said.find(WithoutSpaces(sentence), after);
+                EXPECT_NE(at, std::string::npos) << c.name << ": " << sentence << " in: " << said;
+                if (at != std::string::npos) after = at;
+            }
+        }
+
+        // A craft added to the mission: the notice spoke of the bodies the import made, and goes.
+        composer::SelectOrAddCatalogEntry(composer, *mission::FindCatalogEntry("generic-craft"), draft);
+        draft.selectedBody = 1;  // the imported craft again
+        ComposerFrame();
+        ComposerFrame();
+        EXPECT_EQ(SaidOfTheImport(), "") << c.name << ": the notice outlived a change of the bodies";
+
+        // Left: the next visit is handed no notice, and keeps none of this one.
+        composer::BeginComposerVisit(composer, draft, std::string());
+        EXPECT_TRUE(composer.importNotice.empty()) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace tavrin::screens
