@@ -23,6 +23,7 @@
 #include "screens/recent/recent_missions.h"
 #include "tests/app/loop_window.h"
 #include "tests/platform/scoped_environment.h"
+#include "tests/screens/tle_history_sentences.h"
 #include "tests/ui/drawn_glyphs.h"
 #include "ui/fonts.h"
 #include "ui/kit_text.h"
@@ -32,26 +33,19 @@
 using namespace tavrin;
 using platform::testing::ScopedEnvironment;
 using platform::testing::ScratchFolder;
+using screens::test::kExtremeDrag;
+using screens::test::kHundredDaysBefore;
+using screens::test::kSixtyFiveDaysAfter;
+using screens::test::kTleFormLeadInEnd;
+using screens::test::kTleFormSummaryStart;
+using screens::test::kTleHistoryFarAndExtremeDrag;
+using tavrin::testing::WithoutSpaces;
 
 namespace {
 
 // What the launcher says of two of the sets it leaves out (the gaps counted by hand from the epochs);
 // the form's lead-in ends before it and the summary starts after it.
-constexpr const char* kHundredDaysBefore =
-    "The mission starts 100.0 days before the epoch of the TLE \"ISS (ZARYA)\" (2024-04-10 12:00:00); a TLE "
-    "places its craft only within 30 days of its epoch.";
-constexpr const char* kSixtyFiveDaysAfter =
-    "The mission starts 65.0 days after the epoch of the TLE \"ISS (ZARYA)\" (2023-10-28 12:00:00); a TLE "
-    "places its craft only within 30 days of its epoch.";
-constexpr const char* kLeadInEnd = "and sets the mission start date and drag from it.";
-constexpr const char* kSummaryStart = "TLE epoch";
 
-std::string WithoutSpaces(const std::string& text) {
-    std::string out;
-    for (const char c : text)
-        if (c != ' ') out += c;
-    return out;
-}
 
 class AnswerDialog final : public platform::FileDialogs {
 public:
@@ -154,8 +148,8 @@ struct FlowScript {
         ImFont* dense = ui::GetUiFonts().dense;
         const std::string notes = tavrin::testing::SpelledGlyphs(ui::ToU32Color(ui::GetKitColor(ui::KitColor_MutedText)),
                                                          dense, ui::FontScale(dense, 12.0f));
-        const size_t from = notes.find(WithoutSpaces(kLeadInEnd));
-        const size_t to = from == std::string::npos ? from : notes.find(WithoutSpaces(kSummaryStart), from);
+        const size_t from = notes.find(WithoutSpaces(kTleFormLeadInEnd));
+        const size_t to = from == std::string::npos ? from : notes.find(WithoutSpaces(kTleFormSummaryStart), from);
         if (to != std::string::npos) formText = notes.substr(from, to - from);
     }
 };

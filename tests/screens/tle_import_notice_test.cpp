@@ -19,6 +19,7 @@
 #include "screens/composer/composer_run.h"
 #include "screens/composer/composer_steps.h"
 #include "tests/screens/launcher_gl_fixture.h"
+#include "tests/screens/tle_history_sentences.h"
 #include "tests/ui/drawn_glyphs.h"
 #include "ui/fonts.h"
 #include "ui/kit_text.h"
@@ -29,30 +30,15 @@ namespace {
 
 using test::kHeight;
 using test::kWidth;
+using test::kExtremeDrag;
+using test::kHundredDaysBefore;
+using test::kSixtyFiveDaysAfter;
+using test::kTleFormLeadInEnd;
+using test::kTleFormSummaryStart;
+using test::kTleHistoryFarAndExtremeDrag;
+using tavrin::testing::WithoutSpaces;
 
-// The end of the TLE form's lead-in and the start of the summary under it: what the Composer says of
-// the import stands between them.
-constexpr const char* kLeadInEnd = "and sets the mission start date and drag from it.";
-constexpr const char* kSummaryStart = "TLE epoch ";
 
-// What the launcher says of the sets of history_far_and_extreme_drag.tle it leaves out (the gaps
-// counted by hand from the epochs; the drag term worked out apart from the program).
-constexpr const char* kHundredDaysBefore =
-    "The mission starts 100.0 days before the epoch of the TLE \"ISS (ZARYA)\" (2024-04-10 12:00:00); a TLE "
-    "places its craft only within 30 days of its epoch.";
-constexpr const char* kSixtyFiveDaysAfter =
-    "The mission starts 65.0 days after the epoch of the TLE \"ISS (ZARYA)\" (2023-10-28 12:00:00); a TLE "
-    "places its craft only within 30 days of its epoch.";
-constexpr const char* kExtremeDrag =
-    "The TLE \"ISS (ZARYA)\" (2024-01-03 12:00:00)'s \"tleDragAreaOverMassM2PerKg\" is 12741473241.20519, "
-    "outside -1e+06 to 1e+06.";
-
-std::string WithoutSpaces(const std::string& text) {
-    std::string out;
-    for (const char c : text)
-        if (c != ' ' && c != '\n') out += c;
-    return out;
-}
 
 class TleImportNotice : public test::LauncherInput {
 protected:
@@ -87,15 +73,15 @@ protected:
     }
     bool TleFormInView() {
         const std::string notes = MutedNotes();
-        const size_t from = notes.find(WithoutSpaces(kLeadInEnd));
-        return from != std::string::npos && notes.find(WithoutSpaces(kSummaryStart), from) != std::string::npos;
+        const size_t from = notes.find(WithoutSpaces(kTleFormLeadInEnd));
+        return from != std::string::npos && notes.find(WithoutSpaces(kTleFormSummaryStart), from) != std::string::npos;
     }
     // The muted text between the TLE form's lead-in and its summary: what is said of the import.
     std::string SaidOfTheImport() {
         const std::string notes = MutedNotes();
-        const std::string leadIn = WithoutSpaces(kLeadInEnd);
+        const std::string leadIn = WithoutSpaces(kTleFormLeadInEnd);
         const size_t from = notes.find(leadIn);
-        const size_t to = notes.find(WithoutSpaces(kSummaryStart), from == std::string::npos ? 0 : from);
+        const size_t to = notes.find(WithoutSpaces(kTleFormSummaryStart), from == std::string::npos ? 0 : from);
         if (from == std::string::npos || to == std::string::npos) return "(the TLE form was not drawn whole)";
         return notes.substr(from + leadIn.size(), to - from - leadIn.size());
     }

@@ -25,29 +25,21 @@
 #include "screens/composer/composer_tle.h"
 #include "screens/launcher/launcher.h"
 #include "tests/screens/composer_test_support.h"
+#include "tests/screens/tle_history_sentences.h"
 
 namespace tavrin::screens::composer {
 namespace {
 
 namespace fs = std::filesystem;
+using screens::test::kExtremeDrag;
+using screens::test::kHundredDaysBefore;
+using screens::test::kSixtyFiveDaysAfter;
+using screens::test::kTleHistoryFarAndExtremeDrag;
 
 constexpr const char* kNegativeDrag = "tests/tle/iss_negative_drag.tle";
 constexpr const char* kLastWithoutLine2 = "tests/tle/last_set_without_line2.tle";
 constexpr const char* kLine2Missing = "The element set starting on line 4 was not read: its line 2 is missing.";
-constexpr const char* kHistory = "tests/tle/history_far_and_extreme_drag.tle";
-
-// What is said of the sets of kHistory that are not taken. The gaps are counted by hand from the
-// epochs (the mission starts at the first set's, 2024-01-01 12:00:00); the drag term is 2 B* / 0.15696615
-// m^2/kg with B* = 0.99999e9, worked out apart from the program.
-constexpr const char* kHundredDaysBefore =
-    "The mission starts 100.0 days before the epoch of the TLE \"ISS (ZARYA)\" (2024-04-10 12:00:00); a TLE "
-    "places its craft only within 30 days of its epoch.";
-constexpr const char* kSixtyFiveDaysAfter =
-    "The mission starts 65.0 days after the epoch of the TLE \"ISS (ZARYA)\" (2023-10-28 12:00:00); a TLE "
-    "places its craft only within 30 days of its epoch.";
-constexpr const char* kExtremeDrag =
-    "The TLE \"ISS (ZARYA)\" (2024-01-03 12:00:00)'s \"tleDragAreaOverMassM2PerKg\" is 12741473241.20519, "
-    "outside -1e+06 to 1e+06.";
+constexpr const char* kHistory = kTleHistoryFarAndExtremeDrag;
 
 // The element sets of a TLE file, three lines each (name, line 1, line 2).
 std::vector<std::string> ThreeLineSets(const std::string& text) {

@@ -69,4 +69,12 @@ inline std::string SpelledGlyphs(ImU32 colour, ImFont* font, float bakedSize) {
     return spelled;
 }
 
+// A text with its spaces left out, as glyph readers spell it (a space draws no glyph).
+inline std::string WithoutSpaces(std::string text) {
+    std::string out;
+    for (const char c : text)
+        if (c != ' ') out += c;
+    return out;
+}
+
 }  // namespace tavrin::testing

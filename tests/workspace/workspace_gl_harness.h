@@ -220,9 +220,6 @@ inline std::vector<std::string> DrawnMonoLines(ImU32 colour) {
     return texts;
 }
 
-inline std::string WithoutSpaces(std::string text) {
-    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
-    return text;
-}
+using tavrin::testing::WithoutSpaces;
 
 }  // namespace tavrin::workspace::fixtures
