@@ -73,17 +73,22 @@ std::vector<std::string> DraftCreateProblems(const ScenarioDescription& draft) {
     return problems;
 }
 
-std::string DraftCreateRefusal(const ScenarioDescription& draft) {
+static std::string JoinedLines(const std::vector<std::string>& problems) {
     std::string text;
-    for (const std::string& problem : DraftCreateProblems(draft)) text += (text.empty() ? "" : "\n") + problem;
+    for (const std::string& problem : problems) text += (text.empty() ? "" : "\n") + problem;
     return text;
 }
 
-const char* ReviewCardTitle(const ScenarioDescription& draft) {
-    return DraftCreateProblems(draft).empty() ? "READY TO CREATE" : "FIX BEFORE CREATING";
+std::string DraftCreateRefusal(const ScenarioDescription& draft) { return JoinedLines(DraftCreateProblems(draft)); }
+
+static const char* CardTitle(const std::vector<std::string>& problems) {
+    return problems.empty() ? "READY TO CREATE" : "FIX BEFORE CREATING";
 }
 
-std::string ReviewStatusText(const ScenarioDescription& draft) {
+const char* ReviewCardTitle(const ScenarioDescription& draft) { return CardTitle(DraftCreateProblems(draft)); }
+
+// `entryRefused`: a field holds an entry the draft could not take; it counts as the scenario's fix.
+static std::string StatusText(const ScenarioDescription& draft, bool entryRefused) {
     if (FirstRootBodyIndex(draft) < 0) return "ADD A REFERENCE BODY FIRST";
     std::string first;
     const int32_t problems = CountBodyProblems(draft, first);
@@ -95,8 +100,32 @@ std::string ReviewStatusText(const ScenarioDescription& draft) {
     }
     // Every body keeps its ranges, but the scenario as a whole is refused (its start date, a step,
     // a placement): the card's list says what.
-    if (!mission::ScenarioRefusal(draft).empty()) return "THE SCENARIO NEEDS A FIX";
+    if (entryRefused || !mission::ScenarioRefusal(draft).empty()) return "THE SCENARIO NEEDS A FIX";
     return "CONFIGURATION VALID";
+}
+
+std::string ReviewStatusText(const ScenarioDescription& draft) { return StatusText(draft, false); }
+
+const char* RefusedEntryProblem(const ComposerScreenState& state) {
+    return state.stepAttemptsRefused ? NumberFieldProblem("##prop_attempts", state.stepAttemptsTyped) : nullptr;
+}
+
+std::vector<std::string> DraftCreateProblems(const ComposerScreenState& state, const ScenarioDescription& draft) {
+    std::vector<std::string> problems = DraftCreateProblems(draft);
+    if (const char* entry = RefusedEntryProblem(state)) problems.push_back(entry);
+    return problems;
+}
+
+std::string DraftCreateRefusal(const ComposerScreenState& state, const ScenarioDescription& draft) {
+    return JoinedLines(DraftCreateProblems(state, draft));
+}
+
+const char* ReviewCardTitle(const ComposerScreenState& state, const ScenarioDescription& draft) {
+    return CardTitle(DraftCreateProblems(state, draft));
+}
+
+std::string ReviewStatusText(const ComposerScreenState& state, const ScenarioDescription& draft) {
+    return StatusText(draft, RefusedEntryProblem(state) != nullptr);
 }
 
 }  // namespace tavrin::screens::composer

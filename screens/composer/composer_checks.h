@@ -13,6 +13,7 @@
 #include "mission/scenario_description.h"
 #include "mission/scenario_gate.h"
 #include "mission/scenario_limits.h"
+#include "screens/composer/composer_state.h"
 
 namespace tavrin::screens::composer {
 
@@ -52,5 +53,18 @@ const char* ReviewCardTitle(const ScenarioDescription& draft);
 // "1 BODY NEEDS A FIX" / "%d BODIES NEED A FIX", "THE SCENARIO NEEDS A FIX" (what the mission gate
 // refuses besides), or "CONFIGURATION VALID".
 std::string ReviewStatusText(const ScenarioDescription& draft);
+
+// The sentence of a field holding an entry the draft could not take (step attempts typed as no
+// number: the whole number keeps the one before), else null. While a field holds one, the draft is
+// not what the fields show: the Review refuses it and the save does not write it.
+const char* RefusedEntryProblem(const ComposerScreenState& state);
+// The same questions as above, asked of the draft the Composer shows: the draft's own problems, then
+// the sentence of a field whose entry it could not take. What the Review, CREATE MISSION and the
+// footer's create answer to.
+std::vector<std::string> DraftCreateProblems(const ComposerScreenState& state, const ScenarioDescription& draft);
+std::string DraftCreateRefusal(const ComposerScreenState& state, const ScenarioDescription& draft);
+const char* ReviewCardTitle(const ComposerScreenState& state, const ScenarioDescription& draft);
+// "THE SCENARIO NEEDS A FIX" for a refused entry when the draft itself would be valid.
+std::string ReviewStatusText(const ComposerScreenState& state, const ScenarioDescription& draft);
 
 }  // namespace tavrin::screens::composer

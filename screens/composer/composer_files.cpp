@@ -8,6 +8,7 @@
 #include "files/scenario_read_worker.h"
 #include "platform/file_dialogs.h"
 #include "platform/folders.h"
+#include "screens/composer/composer_checks.h"
 #include "screens/composer/composer_discard.h"
 #include "screens/recent/recent_missions.h"
 
@@ -16,7 +17,12 @@ namespace tavrin::screens::composer {
 void SaveComposerDraftTo(ComposerScreenState& state, mission::ScenarioDescription& draft, const char* path) {
     char message[512] = {};
     std::string leftBehind;
-    draft.lastSaveSucceeded = files::SaveScenario(draft, path, message, sizeof message, leftBehind);
+    // A field holding an entry the draft could not take leaves the draft with the number before it:
+    // a file of that number is not the scenario the Composer shows.
+    const char* refusedEntry = RefusedEntryProblem(state);
+    if (refusedEntry != nullptr) engine::core::CopyTextField(message, refusedEntry);
+    draft.lastSaveSucceeded =
+        refusedEntry == nullptr && files::SaveScenario(draft, path, message, sizeof message, leftBehind);
     if (draft.lastSaveSucceeded) NoteRecentMission(path, draft);
     const std::string status = draft.lastSaveSucceeded ? std::string("Saved to ") + path
                                                        : std::string("Save failed: ") + message;

@@ -14,7 +14,9 @@ namespace tavrin::screens::composer {
 // changes nothing.
 void SaveComposerDraft(ComposerScreenState& state, mission::ScenarioDescription& draft);
 // Writes the draft to a chosen path (the dialog's second half). Models the save did not copy beside
-// the file are named, with why, in `state.saveMessage`; it is emptied otherwise.
+// the file are named, with why, in `state.saveMessage`; it is emptied otherwise. While a field holds
+// an entry the draft could not take (RefusedEntryProblem), nothing is written and the status says
+// "Save failed: " with the field's sentence.
 void SaveComposerDraftTo(ComposerScreenState& state, mission::ScenarioDescription& draft, const char* path);
 
 // Asks for a scenario file and starts its read beside the frame (a large one takes longer than a

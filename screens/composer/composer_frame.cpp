@@ -142,7 +142,7 @@ void DrawFooter(ComposerScreenState& state, ScenarioDescription& draft, float x0
     DrawScreenStatusLine(drawList, width, height, caption, text,
                          state.createModalOpen || state.discardPromptOpen ? "" : "ESC   LAUNCHER");
     const bool review = state.step == ComposerStep_Review;
-    const std::string refusal = review ? DraftCreateRefusal(draft) : std::string();
+    const std::string refusal = review ? DraftCreateRefusal(state, draft) : std::string();
     const bool enabled = refusal.empty();
     if (DrawStyledButton("##composer_continue", {x0 + width - 12.0f - 156.0f, bottom + 8.0f}, {156.0f, 36.0f},
                          review ? "Create Mission  →" : "CONTINUE  →", 0, enabled)) {
@@ -211,7 +211,7 @@ ComposerFrameResult DrawScenarioComposer(ComposerScreenState& state, GLFWwindow*
     else if (tab == 1) SaveComposerDraft(state, draft);
     else if (tab == 2) {
         if (state.step != ComposerStep_Review) state.step = ComposerStep_Review;
-        else if (DraftCreateRefusal(draft).empty()) state.createModalOpen = true;
+        else if (DraftCreateRefusal(state, draft).empty()) state.createModalOpen = true;
     }
     EndScreenWindow();
 

@@ -121,14 +121,14 @@ float DrawReviewStep(ComposerScreenState& state, ScenarioDescription& draft, con
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     FillRect(drawList, {cardX, cardY}, {cardX + 320.0f, cardBottom}, GetKitColor(KitColor_Window), 3.0f);
     StrokeRect(drawList, {cardX, cardY}, {cardX + 320.0f, cardBottom}, GetKitColor(KitColor_Border), 3.0f);
-    const std::vector<std::string> problems = DraftCreateProblems(draft);
+    const std::vector<std::string> problems = DraftCreateProblems(state, draft);
     const bool valid = problems.empty();
     const bool onlyNeedsRoot = problems.size() == 1 && problems.front() == kNeedsRootTooltip;
-    AddSizedText(drawList, {cardX + 16.0f, cardY + 16.0f}, ReviewCardTitle(draft),
+    AddSizedText(drawList, {cardX + 16.0f, cardY + 16.0f}, ReviewCardTitle(state, draft),
                  GetKitColor(KitColor_StrongText), 16.0f);
     const UiFontSet& fonts = GetKitFonts();
     const float statusY = cardY + 16.0f + ScaledLineHeight(16.0f) + 6.0f;
-    DrawTextAt({cardX + 16.0f, statusY}, ReviewStatusText(draft).c_str(),
+    DrawTextAt({cardX + 16.0f, statusY}, ReviewStatusText(state, draft).c_str(),
                valid ? kGold : (onlyNeedsRoot ? WarningColor(1.0f) : DangerColor(1.0f)), fonts.mono, 12.0f);
     const float dividerY = statusY + ScaledLineHeight(12.0f) + 14.0f;
     DrawDivider(drawList, cardX + 16.0f, cardX + 16.0f + 288.0f, dividerY);
@@ -145,7 +145,7 @@ float DrawReviewStep(ComposerScreenState& state, ScenarioDescription& draft, con
                            "mission workspace with the configured models.",
                            GetKitColor(KitColor_MutedText)) + 14.0f;
     }
-    const std::string refusal = DraftCreateRefusal(draft);
+    const std::string refusal = DraftCreateRefusal(state, draft);
     ImGui::BeginDisabled(!valid);
     if (DrawStyledButton("##review_create", {cardX + 16.0f, cy}, {288.0f, 42.0f}, "CREATE MISSION", 0, true))
         state.createModalOpen = true;

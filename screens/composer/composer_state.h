@@ -50,6 +50,8 @@ struct ComposerScreenState {
     bool tleMessageIsError = false;
     // A step-attempts number typed that is no number ("nan", "inf"): the draft's whole number cannot
     // hold it and keeps the one before, while the field shows what was typed and why it was not taken.
+    // Until a number is typed or the draft is replaced, the Review refuses the draft with that sentence
+    // and the save does not write it (RefusedEntryProblem).
     bool stepAttemptsRefused = false;
     double stepAttemptsTyped = 0.0;
     std::vector<engine::tle::NamedTle> tleChoices;  // satellites offered for choice

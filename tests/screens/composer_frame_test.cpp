@@ -52,17 +52,8 @@ struct ComposerUi {
         ui.Frame(draw);
     }
     void Click(float x, float y) { ui.Click(x, y, draw); }
-    // Slides the mouse along a line until the item is hovered; its point, or (-1, -1).
     ImVec2 FindItem(const char* window, const char* identifier, float y, float x0, float x1) {
-        ImGuiWindow* owner = ImGui::FindWindowByName(window);
-        if (owner == nullptr) return {-1.0f, -1.0f};
-        const ImGuiID id = owner->GetID(identifier);
-        for (float x = x0; x <= x1; x += 6.0f) {
-            ui.MoveMouse(x, y);
-            ui.Frame(draw);
-            if (ImGui::GetCurrentContext()->HoveredId == id) return {x, y};
-        }
-        return {-1.0f, -1.0f};
+        return ui.FindItem(window, identifier, y, x0, x1, draw);
     }
     float RailRowY(int32_t step) const { return ComposerRailFirstRowY(90.0f) + 64.0f * static_cast<float>(step) + 26.0f; }
 };

@@ -6,12 +6,19 @@
 #include <imgui_internal.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "screens/composer/composer_checks.h"
+#include "screens/composer/composer_files.h"
 #include "screens/composer/composer_frame.h"
+#include "screens/composer/composer_result.h"
 #include "screens/composer/composer_state.h"
 #include "tests/screens/composer_test_support.h"
+#include "tests/ui/drawn_glyphs.h"
+#include "ui/fonts.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 
 namespace tavrin::screens::composer {
 namespace {
@@ -111,6 +118,104 @@ TEST(ComposerSettingFields, StepAttemptsThatAreNoNumberAreNotTaken) {
         EXPECT_EQ(draft.propagatorMaxStepAttempts, 7) << typed;
         EXPECT_FALSE(state.stepAttemptsRefused) << typed;
     }
+}
+
+// The footer's create button and the create dialog's buttons in the 1920 x 1080 frame.
+constexpr float kFooterCreateX = 1920.0f - 12.0f - 78.0f;
+constexpr float kFooterCreateY = 1080.0f - 80.0f + 8.0f + 18.0f;
+constexpr float kDialogButtonsY = 540.0f + 250.0f - 24.0f - 19.0f;
+
+// Every road to creating the draft from the Review: the footer's "Create Mission" and the top bar's
+// LAUNCH MISSION (which, on the Review, opens the create dialog).
+void ClickFooterCreate(test::HeadlessUi& ui, const std::function<void()>& draw) {
+    ui.Click(kFooterCreateX, kFooterCreateY, draw);
+}
+void ClickLaunchMission(test::HeadlessUi& ui, const std::function<void()>& draw) {
+    const ImVec2 launch = ui.FindItem("##tavrin_scenario_composer", "##composer_launch", 64.0f, 900.0f, 1900.0f, draw);
+    ASSERT_GE(launch.x, 0.0f) << "LAUNCH MISSION not found";
+    ui.Click(launch.x, launch.y, draw);
+}
+
+// What the last frame drew in red in `font` at 12 px, without spaces: on the Review, its status line
+// (monospaced) and its list of what to mend (dense).
+std::string RedText(ImFont* font) {
+    return tavrin::testing::SpelledGlyphs(ui::ToU32Color(ui::DangerColor(1.0f)), font, ui::FontScale(font, 12.0f));
+}
+
+// The attempts the draft keeps through a refused entry are not what the field shows, so while it
+// holds one the Review refuses the draft with the field's sentence, no create road opens the create
+// dialog and the save writes nothing; the number typed next is the one created and saved.
+TEST(ComposerSettingFields, RefusedStepAttemptsAreNeitherCreatedNorSaved) {
+    using Road = void (*)(test::HeadlessUi&, const std::function<void()>&);
+    struct Case { const char* name; Road create; };
+    const Case kCases[] = {{"footer", ClickFooterCreate}, {"LAUNCH MISSION", ClickLaunchMission}};
+    const char* const kSentence = "Step attempts must be a whole number from 1 to 1000.";
+    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-composer-refused-attempts";
+    for (const Case& c : kCases) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        test::HeadlessUi ui;
+        ComposerScreenState state;
+        mission::ScenarioDescription draft = test::EmptyDraft();
+        test::AddRow(state, draft, "earth");
+        test::AddRow(state, draft, "generic-craft");
+        draft.propagatorIntegrator = 2;
+        draft.propagatorMaxStepAttempts = 42;
+        bool created = false;
+        const auto draw = [&] { created = DrawScenarioComposer(state, nullptr, draft).created || created; };
+        state.step = ComposerStep_Models;
+        ui.Frame(draw);
+        TypeInto(ui, draw, "##prop_attempts", "nan");
+        ASSERT_EQ(draft.propagatorMaxStepAttempts, 42) << c.name;
+
+        state.step = ComposerStep_Review;
+        ui.Frame(draw);
+        const ui::UiFontSet& fonts = ui::GetKitFonts();
+        EXPECT_NE(RedText(fonts.dense).find(tavrin::testing::WithoutSpaces(kSentence)), std::string::npos) << c.name;
+        EXPECT_NE(RedText(fonts.mono).find("THESCENARIONEEDSAFIX"), std::string::npos) << c.name;
+        EXPECT_EQ(DraftCreateRefusal(state, draft), kSentence) << c.name;
+        EXPECT_STREQ(ReviewCardTitle(state, draft), "FIX BEFORE CREATING") << c.name;
+        EXPECT_EQ(ReviewStatusText(state, draft), "THE SCENARIO NEEDS A FIX") << c.name;
+        c.create(ui, draw);
+        EXPECT_FALSE(state.createModalOpen) << c.name;
+        EXPECT_EQ(state.step, ComposerStep_Review) << c.name;
+        const std::filesystem::path file = folder / "refused.json";
+        SaveComposerDraftTo(state, draft, file.c_str());
+        EXPECT_FALSE(draft.lastSaveSucceeded) << c.name;
+        EXPECT_STREQ(draft.saveStatus, (std::string("Save failed: ") + kSentence).c_str()) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(file)) << c.name;
+
+        state.step = ComposerStep_Models;
+        ui.Frame(draw);
+        TypeInto(ui, draw, "##prop_attempts", "12");
+        state.step = ComposerStep_Review;
+        ui.Frame(draw);
+        EXPECT_EQ(RedText(fonts.dense), "") << c.name;
+        EXPECT_EQ(DraftCreateRefusal(state, draft), "") << c.name;
+        EXPECT_EQ(ReviewStatusText(state, draft), "CONFIGURATION VALID") << c.name;
+        SaveComposerDraftTo(state, draft, file.c_str());
+        EXPECT_TRUE(draft.lastSaveSucceeded) << c.name << ": " << draft.saveStatus;
+        c.create(ui, draw);
+        ASSERT_TRUE(state.createModalOpen) << c.name;
+        const ImVec2 confirm =
+            ui.FindItem("##create_mission_modal", "##modal_confirm", kDialogButtonsY, 1000.0f, 1290.0f, draw);
+        ASSERT_GE(confirm.x, 0.0f) << c.name;
+        ui.Click(confirm.x, confirm.y, draw);
+        ASSERT_TRUE(created) << c.name;
+        const ComposerResult result = CommitComposerDraft(draft);
+        ASSERT_TRUE(result.created) << c.name << ": " << result.refusal;
+        EXPECT_EQ(result.setup.propagator.maxStepAttempts, 12) << c.name;
+
+        // A draft replaced by a file takes the refused entry with the draft it was about.
+        state.step = ComposerStep_Models;
+        ui.Frame(draw);
+        TypeInto(ui, draw, "##prop_attempts", "inf");
+        ASSERT_EQ(DraftCreateRefusal(state, draft), kSentence) << c.name;
+        ASSERT_TRUE(LoadScenarioFileIntoDraft(state, draft, file.c_str())) << c.name << ": " << state.openMessage;
+        EXPECT_EQ(draft.propagatorMaxStepAttempts, 12) << c.name;
+        EXPECT_EQ(DraftCreateRefusal(state, draft), "") << c.name;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cstring>
 #include <functional>
@@ -81,6 +82,20 @@ public:
         Frame(draw);
         ImGui::GetIO().AddMouseButtonEvent(0, false);
         Frame(draw);
+    }
+    // Slides the mouse along the line y from x0 to x1 until item `identifier` of window `window` is
+    // hovered; its point, or (-1, -1).
+    ImVec2 FindItem(const char* window, const char* identifier, float y, float x0, float x1,
+                    const std::function<void()>& draw) {
+        ImGuiWindow* owner = ImGui::FindWindowByName(window);
+        if (owner == nullptr) return {-1.0f, -1.0f};
+        const ImGuiID id = owner->GetID(identifier);
+        for (float x = x0; x <= x1; x += 6.0f) {
+            MoveMouse(x, y);
+            Frame(draw);
+            if (ImGui::GetCurrentContext()->HoveredId == id) return {x, y};
+        }
+        return {-1.0f, -1.0f};
     }
     void PressKey(ImGuiKey key, const std::function<void()>& draw) {
         ImGui::GetIO().AddKeyEvent(key, true);
