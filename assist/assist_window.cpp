@@ -232,13 +232,6 @@ void DrawProposalCard(AssistState& state, int32_t index, workspace::ActionQueue&
     ImGui::PopID();
 }
 
-// The kit's text functions take a size that they scale per font (FontScale); the strip draws at the
-// fonts' own pixel sizes, so it hands them the size that scales back to those pixels.
-static float KitSizeFor(const ImFont* font, float pixels) {
-    const float factor = ui::FontScale(font, 1.0f);
-    return factor > 0.0f ? pixels / factor : pixels;
-}
-
 void DrawAssistStatusStrip(const AssistState& state) {
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     const ImVec2 cursor = ImGui::GetCursorScreenPos();
@@ -263,21 +256,21 @@ void DrawAssistStatusStrip(const AssistState& state) {
     float noteRight = right - kColumnPadding;
     ImVec2 measured{};
     // Measured as the kit measures when it cuts, so a text given its whole width is never cut.
-    const float statusWhole = ui::MeasureText(measured, status, mono, KitSizeFor(mono, monoSize)).x;
+    const float statusWhole = ui::MeasureText(measured, status, mono, ui::KitSizeFor(mono, monoSize)).x;
     const float sourceWhole =
         state.settingsSource[0] != '\0'
-            ? ui::MeasureText(measured, state.settingsSource, regular, KitSizeFor(regular, regularSize)).x
+            ? ui::MeasureText(measured, state.settingsSource, regular, ui::KitSizeFor(regular, regularSize)).x
             : 0.0f;
     const AssistStripRooms rooms = ShareAssistStrip(noteRight - textAt.x, statusWhole, sourceWhole, 16.0f);
     std::string statusShown;
-    ui::EllipsizeText(statusShown, status, rooms.status, mono, KitSizeFor(mono, monoSize));
+    ui::EllipsizeText(statusShown, status, rooms.status, mono, ui::KitSizeFor(mono, monoSize));
     drawList->AddText(mono, monoSize, textAt, ImGui::GetColorU32(ui::GoldColor(1.0f)), statusShown.c_str());
     const ImVec2 statusSize = mono->CalcTextSizeA(monoSize, FLT_MAX, 0.0f, statusShown.c_str());
     ui::ShowWholeOnHover(textAt, {textAt.x + statusSize.x, textAt.y + statusSize.y}, statusShown, status);
     const float noteX = textAt.x + statusSize.x + 16.0f;
     if (state.settingsSource[0] != '\0') {
         std::string source;
-        ui::EllipsizeText(source, state.settingsSource, rooms.source, regular, KitSizeFor(regular, regularSize));
+        ui::EllipsizeText(source, state.settingsSource, rooms.source, regular, ui::KitSizeFor(regular, regularSize));
         const ImVec2 sourceSize = regular->CalcTextSizeA(regularSize, FLT_MAX, 0.0f, source.c_str());
         const float x = std::max(noteX, noteRight - sourceSize.x);
         drawList->AddText(regular, regularSize, {x, textAt.y}, ImGui::GetColorU32(note), source.c_str());

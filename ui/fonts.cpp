@@ -79,4 +79,9 @@ float FontScale(const ImFont* font, float size) {
     return size;
 }
 
+float KitSizeFor(const ImFont* font, float pixelSize) {
+    const float factor = FontScale(font, 1.0f);
+    return factor > 0.0f ? pixelSize / factor : pixelSize;
+}
+
 }  // namespace tavrin::ui

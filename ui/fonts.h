@@ -28,5 +28,9 @@ const UiFontSet& GetKitFonts();
 // The size to push a font at so it looks like `size`: size x its slot's metric
 // factor for the five fonts of the set; unchanged for any other font or size <= 0.
 float FontScale(const ImFont* font, float size);
+// The nominal size whose FontScale is `pixelSize`: what to hand the kit's text functions (which
+// scale the size they are given) for a text drawn at the font's own pixels, such as a font pushed
+// with PushUiFont, so they measure what is drawn.
+float KitSizeFor(const ImFont* font, float pixelSize);
 
 }  // namespace tavrin::ui

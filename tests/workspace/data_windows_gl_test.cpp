@@ -388,6 +388,75 @@ TEST_F(DataWindows, TimelineShowsTheLastStepsLabelsOnceABurnIsAdded) {
     }
 }
 
+// A label left of its line in a room just wider than its drawn text shows whole; in a room just
+// narrower it is cut with "…" inside its room, keeping as much of its text as fits. Two steps share a
+// time and their long labels take both rows up to that line, so the step after them has the room
+// between the two lines less 10 pixels on either row; near the track's end it has less to its right.
+TEST_F(DataWindows, TimelineLabelsAreCutToWhatTheyDraw) {
+    struct Case {
+        const char* name;
+        float roomOverWidth;           // pixels
+        bool whole;
+    };
+    const Case kCases[] = {{"room just over the text", 4.0f, true}, {"room just under the text", -4.0f, false}};
+    const char* const kLabel = "Circularise at apogee and trim the plane";
+    const ImU32 marker = ui::ToU32Color(TimelineMarkerOnPanel());
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        FlownMission mission("earth-orbit-epoch", 60.0);
+        Maximise(mission, ToolWindow_Timeline);
+        // The label's width as the track draws it: in the monospaced font pushed at its own size.
+        float width = 0.0f, advance = 0.0f;
+        duringFrame = [&] {
+            const bool pushed = ui::PushUiFont(ui::GetUiFonts().mono);
+            width = ImGui::CalcTextSize(kLabel).x;
+            advance = ImGui::CalcTextSize("a").x;
+            ui::PopUiFont(pushed);
+        };
+        Frame(mission);
+        ASSERT_GT(width, 200.0f);
+        // The track spans the window's content; its axis ends at 600 s for steps before 520 s.
+        const float padding = ImGui::GetStyle().WindowPadding.x;
+        const float left = mission.f.ui.mainAreaX + padding;
+        const float span = mission.f.ui.mainAreaWidth - 2.0f * padding;
+        const double later = 520.0;
+        const float room = width + c.roomOverWidth;
+        const double earlier = later - (room + 10.0f) / span * 600.0;
+        mission.f.scene.sequence = {MakeStep(earlier, 0.0, false, "Coast to the far side of the orbit and wait"),
+                                    MakeStep(earlier, 0.0, false, "Turn to face along the orbit and hold there"),
+                                    MakeStep(later, 0.0, false, kLabel)};
+        engine::scene::BuildEventSchedule(mission.f.scene.sequence, mission.f.schedule, mission.f.statuses);
+        for (int i = 0; i < 3; ++i) Frame(mission);
+        Capture(c.whole ? "timeline-label-whole.png" : "timeline-label-cut.png");
+
+        // The later step's label: the glyphs of a row between the two lines that begin its text.
+        const float earlierX = left + static_cast<float>(earlier / 600.0) * span;
+        const float laterX = left + static_cast<float>(later / 600.0) * span;
+        std::vector<fixtures::DrawnMonoGlyph> label;
+        for (const std::vector<fixtures::DrawnMonoGlyph>& line : fixtures::DrawnMonoGlyphLines(marker)) {
+            std::vector<fixtures::DrawnMonoGlyph> between;
+            for (const fixtures::DrawnMonoGlyph& glyph : line)
+                if (glyph.quad.box.x0 > earlierX && glyph.quad.box.x0 < laterX) between.push_back(glyph);
+            if (fixtures::SpelledMonoGlyphs(between).rfind("Circ", 0) == 0) label = between;
+        }
+        ASSERT_FALSE(label.empty()) << "the later step's label is not drawn between the lines";
+        const float shownFrom = label.front().quad.box.x0, shownTo = label.back().quad.box.x1;
+        EXPECT_GE(shownFrom, earlierX + 4.0f - 1.0f) << "the label starts before its room";
+        EXPECT_LE(shownTo, laterX - 6.0f + 1.0f) << "the label runs past its line";
+        const std::string spelled = fixtures::SpelledMonoGlyphs(label);
+        const std::string whole = WithoutSpaces(kLabel);
+        const std::string ellipsis = "\xE2\x80\xA6";
+        if (c.whole) {
+            EXPECT_EQ(spelled, whole) << "a label with room for its text is cut";
+        } else {
+            ASSERT_GT(spelled.size(), ellipsis.size());
+            EXPECT_EQ(spelled.substr(spelled.size() - ellipsis.size()), ellipsis) << spelled;
+            EXPECT_EQ(whole.rfind(spelled.substr(0, spelled.size() - ellipsis.size()), 0), 0u) << spelled;
+            EXPECT_GT(shownTo - shownFrom, room - 2.0f * advance) << "the cut keeps less than fits: " << spelled;
+        }
+    }
+}
+
 TEST_F(DataWindows, RunHistoryComparesAStaleRun) {
     FlownMission mission("earth-orbit-epoch", 60.0);
     mission.f.ui.selectedRun = 1;

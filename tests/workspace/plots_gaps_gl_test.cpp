@@ -81,7 +81,8 @@ protected:
 
 // An orbit for 30 s, none for 30 s, an orbit again for 30 s, then none for the last 10 s: the two
 // stretches with an orbit are drawn, nothing joins them, and the newest figure is a dash. A craft that
-// never had an orbit gets no line and three dashes.
+// never had an orbit gets no line and three dashes. Whatever has a value, the time axis spans the
+// recording from T+0 to T+99: the stretches without one at its ends stay on it, empty.
 TEST_F(PlotsGaps, StretchesWithoutAValueStayEmpty) {
     struct Case {
         const char* name;
@@ -96,6 +97,8 @@ TEST_F(PlotsGaps, StretchesWithoutAValueStayEmpty) {
          "T+99sPerigee\xE2\x80\x94kmLOW200.000HIGH208.900", {true, false, true}},
         {"never an orbit", [](int) { return false; }, "T+99sPerigee\xE2\x80\x94kmLOW\xE2\x80\x94HIGH\xE2\x80\x94",
          {false, false, false}},
+        {"an orbit only from T+30 to T+59", [](int k) { return k >= 30 && k < 60; },
+         "T+99sPerigee\xE2\x80\x94kmLOW203.000HIGH205.900", {false, true, false}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -109,11 +112,15 @@ TEST_F(PlotsGaps, StretchesWithoutAValueStayEmpty) {
         SetToolWindowOpen(ui, ToolWindow_Plots, true);
         ui.maximisedWindow = ToolWindow_Plots;
         for (int i = 0; i < 3; ++i) Frame(source);
-        const std::vector<uint8_t> rgba = Capture(&c == &kCases[0] ? "perigee-with-gaps.png" : "perigee-never.png");
+        const char* const kPictures[] = {"perigee-with-gaps.png", "perigee-never.png", "perigee-middle-only.png"};
+        const std::vector<uint8_t> rgba = Capture(kPictures[&c - kCases]);
 
         const ImPlotPlot* plot = FocusedPlot();
         ASSERT_NE(plot, nullptr);
         ASSERT_GT(plot->PlotRect.GetWidth(), 400.0f);
+        const ImPlotRange& axis = plot->Axes[ImAxis_X1].Range;
+        EXPECT_NEAR(axis.Min, 0.0, 0.5) << "the time axis does not start at the first sample";
+        EXPECT_NEAR(axis.Max, 99.0, 0.5) << "the time axis does not end at the last sample";
         if (std::find(c.lineIn.begin(), c.lineIn.end(), true) == c.lineIn.end()) {
             EXPECT_EQ(LinePixelsBetween(rgba, *plot, -1e9, 1e9), 0) << "a line where nothing has a value";
         }

@@ -179,44 +179,63 @@ inline std::vector<DrawnQuad> DrawnTextQuads(const ImDrawList* only = nullptr) {
     return quads;
 }
 
-// The lines of text the last frame drew in `colour` with the monospaced font, each read back from
-// its glyphs through the font's atlas: glyphs on one baseline, left to right, spaces left out.
-inline std::vector<std::string> DrawnMonoLines(ImU32 colour) {
+// One glyph the last frame drew with the monospaced font: its quad and the character it shows.
+struct DrawnMonoGlyph {
+    DrawnQuad quad;
+    ImWchar character;
+};
+
+// The lines of text the last frame drew in `colour` with the monospaced font, as glyphs read back
+// through the font's atlas: glyphs on one baseline, left to right (a space draws no glyph).
+inline std::vector<std::vector<DrawnMonoGlyph>> DrawnMonoGlyphLines(ImU32 colour) {
     ImFont* mono = ui::GetUiFonts().mono;
-    std::map<std::pair<float, float>, ImWchar> glyphs;
+    std::map<std::pair<float, float>, ImWchar> characters;
     if (mono != nullptr) {
         ImFontBaked* baked = mono->GetFontBaked(mono->LegacySize);
-        for (const ImFontGlyph& glyph : baked->Glyphs) glyphs[{glyph.U0, glyph.V0}] = static_cast<ImWchar>(glyph.Codepoint);
+        for (const ImFontGlyph& glyph : baked->Glyphs)
+            characters[{glyph.U0, glyph.V0}] = static_cast<ImWchar>(glyph.Codepoint);
     }
-    std::vector<DrawnQuad> quads;
-    for (const DrawnQuad& quad : DrawnTextQuads())
-        if (quad.colour == colour && glyphs.count({quad.uv0.x, quad.uv0.y}) > 0) quads.push_back(quad);
+    std::vector<DrawnMonoGlyph> glyphs;
+    for (const DrawnQuad& quad : DrawnTextQuads()) {
+        const auto found = characters.find({quad.uv0.x, quad.uv0.y});
+        if (quad.colour == colour && found != characters.end()) glyphs.push_back({quad, found->second});
+    }
     // A line is the glyphs whose bottoms lie within a few pixels (descenders) of its first one.
-    std::sort(quads.begin(), quads.end(), [](const auto& a, const auto& b) { return a.box.y1 < b.box.y1; });
-    std::vector<std::vector<DrawnQuad>> lines;
-    for (const DrawnQuad& quad : quads) {
-        if (lines.empty() || quad.box.y1 > lines.back().front().box.y1 + 6.0f) lines.emplace_back();
-        lines.back().push_back(quad);
+    std::sort(glyphs.begin(), glyphs.end(), [](const auto& a, const auto& b) { return a.quad.box.y1 < b.quad.box.y1; });
+    std::vector<std::vector<DrawnMonoGlyph>> lines;
+    for (const DrawnMonoGlyph& glyph : glyphs) {
+        if (lines.empty() || glyph.quad.box.y1 > lines.back().front().quad.box.y1 + 6.0f) lines.emplace_back();
+        lines.back().push_back(glyph);
     }
-    std::vector<std::string> texts;
-    for (std::vector<DrawnQuad>& line : lines) {
-        std::sort(line.begin(), line.end(), [](const auto& a, const auto& b) { return a.box.x0 < b.box.x0; });
-        std::string text;
-        for (const DrawnQuad& quad : line) {
-            const unsigned c = glyphs[{quad.uv0.x, quad.uv0.y}];
-            if (c < 0x80) {
-                text += static_cast<char>(c);
-            } else if (c < 0x800) {
-                text += static_cast<char>(0xC0 | (c >> 6));
-                text += static_cast<char>(0x80 | (c & 0x3F));
-            } else {
-                text += static_cast<char>(0xE0 | (c >> 12));
-                text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                text += static_cast<char>(0x80 | (c & 0x3F));
-            }
+    for (std::vector<DrawnMonoGlyph>& line : lines)
+        std::sort(line.begin(), line.end(), [](const auto& a, const auto& b) { return a.quad.box.x0 < b.quad.box.x0; });
+    return lines;
+}
+
+// What glyphs spell, in UTF-8.
+inline std::string SpelledMonoGlyphs(const std::vector<DrawnMonoGlyph>& glyphs) {
+    std::string text;
+    for (const DrawnMonoGlyph& glyph : glyphs) {
+        const unsigned c = glyph.character;
+        if (c < 0x80) {
+            text += static_cast<char>(c);
+        } else if (c < 0x800) {
+            text += static_cast<char>(0xC0 | (c >> 6));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            text += static_cast<char>(0xE0 | (c >> 12));
+            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (c & 0x3F));
         }
-        texts.push_back(text);
     }
+    return text;
+}
+
+// The lines of text the last frame drew in `colour` with the monospaced font, spaces left out.
+inline std::vector<std::string> DrawnMonoLines(ImU32 colour) {
+    std::vector<std::string> texts;
+    for (const std::vector<DrawnMonoGlyph>& line : DrawnMonoGlyphLines(colour))
+        texts.push_back(SpelledMonoGlyphs(line));
     return texts;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <implot_internal.h>
+
 #include "ui/fonts.h"
 #include "ui/icons.h"
 #include "ui/kit_text.h"
@@ -116,6 +118,13 @@ void DrawTelemetryChart(const char* identifier, const RecordingRing& ring, int32
             spec.LineColor = emphasized ? kChartGold : kChartBlue;
             if (begin < newestRun) spec.LineColor.w = kEarlierRunAlpha;
             spec.LineWeight = emphasized ? 2.2f : 1.6f;
+            // The time axis spans the run as recorded, from its first sample to its last: a stretch
+            // without values at either end stays on it, empty, as one in the middle does.
+            ImPlot::SetupLock();   // whether the axes fit this frame is settled when the set-up ends
+            if (ImPlot::FitThisFrame()) {
+                ImPlot::FitPointX(ring.samples[(oldest + begin) % kRecordingRingSamples].time);
+                ImPlot::FitPointX(ring.samples[(oldest + end - 1) % kRecordingRingSamples].time);
+            }
             for (ValueStretch stretch = NextValueStretch(ring, channel, begin, end); stretch.first < end;
                  stretch = NextValueStretch(ring, channel, stretch.last, end)) {
                 ChartSource source{&ring, (oldest + stretch.first) % kRecordingRingSamples, channel};

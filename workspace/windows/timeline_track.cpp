@@ -39,15 +39,21 @@ void TooltipOver(ImVec2 min, ImVec2 max, const char* text) {
     if (ImGui::IsWindowHovered() && ImGui::IsMouseHoveringRect(min, max)) ui::ShowTooltip(text);
 }
 
+// A label cut to its room as it is drawn: in the font pushed for the track, at that font's own pixels.
+std::string CutToRoom(const char* text, float room) {
+    std::string shown;
+    ImFont* font = ImGui::GetFont();
+    ui::EllipsizeText(shown, text, std::max(room, 0.0f), font, ui::KitSizeFor(font, ImGui::GetFontSize()));
+    return shown;
+}
+
 }  // namespace
 
 // A marker's or flag's text right of its line, in its room: a text longer than its room ends in "…"
 // rather than being sliced through a letter, so a cut text reads as cut and shows whole on hover.
 void DrawMarkerLabel(float x, float y, float room, const char* text, const ImVec4& colour) {
     ImDrawList* drawList = ImGui::GetWindowDrawList();
-    std::string shown = text;
-    if (ImGui::CalcTextSize(text).x > room)
-        ui::EllipsizeText(shown, text, std::max(room, 0.0f), ImGui::GetFont(), ImGui::GetFontSize());
+    const std::string shown = CutToRoom(text, room);
     drawList->PushClipRect({x, y - 2.0f}, {x + 6.0f + std::max(room, 0.0f), y + 18.0f}, true);
     drawList->AddText({x + 6.0f, y}, U32(colour), shown.c_str());
     drawList->PopClipRect();
@@ -84,8 +90,7 @@ void DrawMarkerLines(const TrackFrame& frame, const std::vector<TimelineMarker>&
 
 // A label placed left of its line, cut to its room with an ellipsis; whole on hover when cut.
 void DrawLabelLeftOfLine(float x, float y, float room, const char* text, const ImVec4& colour) {
-    std::string shown;
-    ui::EllipsizeText(shown, text, std::max(room, 0.0f), ImGui::GetFont(), ImGui::GetFontSize());
+    const std::string shown = CutToRoom(text, room);
     const ImVec2 size = ImGui::CalcTextSize(shown.c_str());
     ImGui::GetWindowDrawList()->AddText({x - 6.0f - size.x, y}, U32(colour), shown.c_str());
     ui::ShowWholeOnHover({x - 6.0f - size.x, y}, {x - 6.0f, y + size.y}, shown, text);
