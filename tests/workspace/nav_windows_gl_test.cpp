@@ -24,6 +24,7 @@
 #include "render/scene/render_scene.h"
 #include "tests/workspace/mission_fixture.h"
 #include "tests/workspace/workspace_gl_harness.h"
+#include "ui/kit_text.h"
 #include "ui/palette.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
@@ -220,6 +221,108 @@ TEST_F(NavWindows, BrowserAndInspectorInTheDockedLayout) {
         }
     }
     EXPECT_GT(hitY, origin.y) << "no row answered a click";
+}
+
+// A row draws its name in the monospaced font when selected and in the regular one otherwise: a
+// name wider than its row ends in "…" inside the row keeping as much of it as fits, and a name just
+// narrower than the row shows whole.
+TEST_F(NavWindows, BrowserCutsANameToWhatItDraws) {
+    struct Case {
+        const char* name;
+        bool selected;
+        bool fits;
+    };
+    const Case kCases[] = {{"selected, just narrower than the row", true, true},
+                           {"selected, wider than the row", true, false},
+                           {"not selected, just narrower than the row", false, true},
+                           {"not selected, wider than the row", false, false}};
+    const char* const kLongName = "Kestrel deep space transfer vehicle of the outer relay";
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        FlownMission mission("earth-orbit-epoch", 10.0);
+        ui = MakeDefaultWorkspaceUiState();
+        ui.browserWidth = 200.0f;
+        ui.selectedObjectId = c.selected ? mission.scene.targetBodyId : kMissionObjectId;
+        engine::scene::SceneBody* craft = nullptr;
+        for (engine::scene::SceneBody& body : mission.scene.bodies)
+            if (body.id == mission.scene.targetBodyId) craft = &body;
+        ASSERT_NE(craft, nullptr);
+        std::snprintf(craft->name, sizeof craft->name, "%s", kLongName);
+        for (int i = 0; i < 3; ++i) Frame(mission);
+
+        // The row spans the browser's content less its 12-pixel indent; its text keeps 8 pixels from
+        // either side.
+        ImGuiWindow* content = nullptr;
+        for (ImGuiWindow* window : GImGui->Windows)
+            if (std::strstr(window->Name, "##workspace_window_0/##content") == window->Name) content = window;
+        ASSERT_NE(content, nullptr) << "the Object Browser is drawn";
+        const float textLeft = content->ContentRegionRect.Min.x + 12.0f + 8.0f;
+        const float textRight = content->ContentRegionRect.Max.x - 8.0f;
+        const float room = textRight - textLeft;
+        const WorkspaceObjectRow* row = nullptr;
+        for (int32_t i = 0; i < mission.snapshot->objectCount; ++i)
+            if (mission.snapshot->objects[i].id == mission.scene.targetBodyId) row = &mission.snapshot->objects[i];
+        ASSERT_NE(row, nullptr);
+        ASSERT_EQ(row->selected, c.selected);
+        char icon[8] = {};
+        std::snprintf(icon, sizeof icon, "%s", CategoryIcon(row->category));
+
+        // The name as the row draws it, in its font pushed at its own size; for a name that fits, the
+        // longest start of the long name that does.
+        ImFont* font = c.selected ? ui::GetUiFonts().mono : ui::GetUiFonts().regular;
+        std::string name = kLongName;
+        float width = 0.0f, advance = 0.0f;
+        duringFrame = [&] {
+            const bool pushed = ui::PushUiFont(font);
+            advance = ImGui::CalcTextSize("a").x;
+            if (c.fits) {
+                while (!name.empty() && (name.back() == ' ' ||
+                                         ImGui::CalcTextSize((std::string(icon) + " " + name).c_str()).x > room - 2.0f))
+                    name.pop_back();
+            }
+            width = ImGui::CalcTextSize((std::string(icon) + " " + name).c_str()).x;
+            ui::PopUiFont(pushed);
+        };
+        Frame(mission);
+        if (c.fits) {
+            ASSERT_GT(width, room - 2.0f * advance - 2.0f);
+            ASSERT_LE(width, room);
+        } else {
+            ASSERT_GT(width, room + 2.0f * advance);
+        }
+        std::snprintf(craft->name, sizeof craft->name, "%s", name.c_str());
+        for (int i = 0; i < 3; ++i) Frame(mission);
+        Capture(c.selected ? (c.fits ? "browser-selected-name-whole.png" : "browser-selected-name-cut.png")
+                           : (c.fits ? "browser-name-whole.png" : "browser-name-cut.png"));
+
+        // The craft's row: the line inside the browser, in the row's font and colour, that begins
+        // with the craft's icon.
+        const ImU32 colour = ui::ToU32Color(ui::GetKitColor(c.selected ? ui::KitColor_StrongText : ui::KitColor_MutedText));
+        std::vector<fixtures::DrawnMonoGlyph> drawn;
+        for (const std::vector<fixtures::DrawnMonoGlyph>& line : fixtures::DrawnFontGlyphLines(font, colour)) {
+            std::vector<fixtures::DrawnMonoGlyph> inside;
+            for (const fixtures::DrawnMonoGlyph& glyph : line)
+                if (glyph.quad.box.x0 >= content->Pos.x && glyph.quad.box.x0 < content->Pos.x + content->Size.x)
+                    inside.push_back(glyph);
+            const std::string spelled = fixtures::SpelledMonoGlyphs(inside);
+            if (spelled.rfind(std::string(icon) + "Kes", 0) == 0) drawn = inside;
+        }
+        ASSERT_FALSE(drawn.empty()) << "the craft's name is not drawn in the browser";
+        const float shownFrom = drawn.front().quad.box.x0, shownTo = drawn.back().quad.box.x1;
+        EXPECT_GE(shownFrom, textLeft - 1.0f) << "the name starts before its row";
+        EXPECT_LE(shownTo, textRight + 1.0f) << "the name runs past its row";
+        const std::string spelled = fixtures::SpelledMonoGlyphs(drawn);
+        const std::string whole = fixtures::WithoutSpaces(std::string(icon) + name);
+        const std::string ellipsis = "\xE2\x80\xA6";
+        if (c.fits) {
+            EXPECT_EQ(spelled, whole) << "a name with room for it is cut";
+        } else {
+            ASSERT_GT(spelled.size(), ellipsis.size());
+            EXPECT_EQ(spelled.substr(spelled.size() - ellipsis.size()), ellipsis) << spelled;
+            EXPECT_EQ(whole.rfind(spelled.substr(0, spelled.size() - ellipsis.size()), 0), 0u) << spelled;
+            EXPECT_GT(shownTo - textLeft, room - 2.0f * advance) << "the cut keeps less than fits: " << spelled;
+        }
+    }
 }
 
 TEST_F(NavWindows, OverlayOverTheViewWithItsCameraChips) {

@@ -179,19 +179,19 @@ inline std::vector<DrawnQuad> DrawnTextQuads(const ImDrawList* only = nullptr) {
     return quads;
 }
 
-// One glyph the last frame drew with the monospaced font: its quad and the character it shows.
+// One glyph the last frame drew with one font (the monospaced one unless said): its quad and the
+// character it shows.
 struct DrawnMonoGlyph {
     DrawnQuad quad;
     ImWchar character;
 };
 
-// The lines of text the last frame drew in `colour` with the monospaced font, as glyphs read back
-// through the font's atlas: glyphs on one baseline, left to right (a space draws no glyph).
-inline std::vector<std::vector<DrawnMonoGlyph>> DrawnMonoGlyphLines(ImU32 colour) {
-    ImFont* mono = ui::GetUiFonts().mono;
+// The lines of text the last frame drew in `colour` with `font` pushed at its own size, as glyphs
+// read back through the font's atlas: glyphs on one baseline, left to right (a space draws no glyph).
+inline std::vector<std::vector<DrawnMonoGlyph>> DrawnFontGlyphLines(ImFont* font, ImU32 colour) {
     std::map<std::pair<float, float>, ImWchar> characters;
-    if (mono != nullptr) {
-        ImFontBaked* baked = mono->GetFontBaked(mono->LegacySize);
+    if (font != nullptr) {
+        ImFontBaked* baked = font->GetFontBaked(font->LegacySize);
         for (const ImFontGlyph& glyph : baked->Glyphs)
             characters[{glyph.U0, glyph.V0}] = static_cast<ImWchar>(glyph.Codepoint);
     }
@@ -210,6 +210,11 @@ inline std::vector<std::vector<DrawnMonoGlyph>> DrawnMonoGlyphLines(ImU32 colour
     for (std::vector<DrawnMonoGlyph>& line : lines)
         std::sort(line.begin(), line.end(), [](const auto& a, const auto& b) { return a.quad.box.x0 < b.quad.box.x0; });
     return lines;
+}
+
+// The lines of text the last frame drew in `colour` with the monospaced font.
+inline std::vector<std::vector<DrawnMonoGlyph>> DrawnMonoGlyphLines(ImU32 colour) {
+    return DrawnFontGlyphLines(ui::GetUiFonts().mono, colour);
 }
 
 // What glyphs spell, in UTF-8.

@@ -92,7 +92,9 @@ bool DrawBrowserRow(const BrowserRowTexts& texts, bool selected, float indent) {
     const float stateWidth = state[0] != '\0' ? ImGui::CalcTextSize(state).x : 0.0f;
     const bool stateFits = state[0] != '\0' && nameWidth + gap + stateWidth <= room;
     std::string shown = text;
-    if (nameWidth > room) ui::EllipsizeText(shown, text, room, font, fontSize);
+    // The kit scales the size it is given by the font's metric factor; the row draws at the pushed
+    // font's own pixels, so it hands over the size that scales back to them.
+    if (nameWidth > room) ui::EllipsizeText(shown, text, room, font, ui::KitSizeFor(font, fontSize));
     ImVec4 color;
     if (selected) color = ui::KitColorFor(ui::KitColor_StrongText, dark);
     else color = ui::KitColorFor(ui::KitColor_MutedText, dark);
