@@ -16,8 +16,6 @@
 namespace tavrin::mission {
 namespace {
 
-std::string Number(double value) { return ValueText(value); }
-
 std::string BodyWhere(const ScenarioDescription& description, size_t index) {
     return "Body " + std::to_string(index + 1) + " (\"" + description.bodies[index].name + "\")";
 }
@@ -25,8 +23,8 @@ std::string BodyWhere(const ScenarioDescription& description, size_t index) {
 // The editors never let the minimum step pass the maximum: the Composer raises the maximum to it.
 bool StepLimitsInOrder(const ScenarioDescription& description, std::string& sentence) {
     if (description.propagatorMinStepSeconds <= description.propagatorMaxStepSeconds) return true;
-    sentence = "The scenario's \"propagatorMinStepSeconds\" is " + Number(description.propagatorMinStepSeconds) +
-               ", above its \"propagatorMaxStepSeconds\" of " + Number(description.propagatorMaxStepSeconds) + ".";
+    sentence = "The scenario's \"propagatorMinStepSeconds\" is " + ValueText(description.propagatorMinStepSeconds) +
+               ", above its \"propagatorMaxStepSeconds\" of " + ValueText(description.propagatorMaxStepSeconds) + ".";
     return false;
 }
 
@@ -40,7 +38,8 @@ bool FieldOrderWithinDegree(const ScenarioDescription& description, std::string&
 
 bool StepsInRange(const ScenarioDescription& description, std::string& sentence) {
     for (size_t i = 0; i < description.missionSequence.size(); ++i)
-        if (!StepCanFly(description.missionSequence[i], "Step " + std::to_string(i + 1), sentence)) return false;
+        if (!StepInRange(description.missionSequence[i], true, "Step " + std::to_string(i + 1), sentence))
+            return false;
     return true;
 }
 
@@ -88,7 +87,7 @@ bool PlacedByElementsOrTle(const ScenarioBody& body) {
 std::string ElementNamed(const ScenarioBody& body) {
     if (body.orbitEntry != OrbitEntry_Elements) return {};
     const auto named = [](const char* key, double value) {
-        return std::string(" Its \"") + key + "\" is " + Number(value) + ".";
+        return std::string(" Its \"") + key + "\" is " + ValueText(value) + ".";
     };
     if (!(body.perigeeAltitudeMeters >= 0.0)) return named("perigeeAltitudeMeters", body.perigeeAltitudeMeters);
     if (!(body.apogeeAltitudeMeters >= 0.0)) return named("apogeeAltitudeMeters", body.apogeeAltitudeMeters);
@@ -151,10 +150,6 @@ bool FliesWithinItsLimits(const ScenarioDescription& description, std::string& s
 }
 
 }  // namespace
-
-bool StepCanFly(const SequenceStep& step, const std::string& where, std::string& sentence) {
-    return StepInRange(step, true, where, sentence);
-}
 
 bool ScenarioCanFly(const ScenarioDescription& description, std::string& sentence) {
     return ScenarioWithinLimits(description, sentence) && FliesWithinItsLimits(description, sentence);

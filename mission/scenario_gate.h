@@ -41,13 +41,6 @@ void MoveWorldSetup(WorldSetup& target, WorldSetup& source);
 // date, body or step that cannot be flown. What the readers and the writer hold files to.
 bool ScenarioCanFly(const ScenarioDescription& description, std::string& sentence);
 
-// Whether a mission sequence step keeps to the ranges the Mission Sequence window and the assistant
-// hold a step to, its start included (mission/sequence_step_ranges.h). Otherwise false with
-// "<where>'s "<file key>" is <value>: <the range's sentence>", as "Step 2's "durationSeconds" is 0:
-// The step's duration must be a number of seconds above 0 and at most 1e13.". The session reader
-// holds a saved sequence to it too.
-bool StepCanFly(const SequenceStep& step, const std::string& where, std::string& sentence);
-
 // The gate of a built-in mission taken up from its session: the mission is the program's own, and what
 // the file brings to it is its start date, held to a scenario's rule (ScenarioCanFly's sentence names
 // the date). The session writer holds a saved start date to it too.
