@@ -142,7 +142,6 @@ bool ApplyTleEntry(const ScenarioDescription& description, ScenarioBody& body, c
                        "; the start is " + GapText(seconds) + " the epoch of " + TleSetName(body, record) + ".");
         return false;
     }
-    body.tleDragAreaOverMassM2PerKg = state.ballisticCoefficient;
     SetRelativeState(body, state.position, state.velocity);
     return true;
 }
