@@ -16,7 +16,7 @@
 namespace tavrin::files {
 
 // One checked number of a state, by the name the one table gives its range
-// (mission::SessionValueRanges): the writer and the reader both keep to that table, so the program
+// (mission::FindSessionValueRange): the writer and the reader both keep to that table, so the program
 // never writes a session it would refuse to take up. Rows of a body apply to each body in use.
 struct SessionValueRow {
     const char* name;       // as the table and the refusal name it

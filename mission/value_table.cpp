@@ -220,7 +220,6 @@ const SettingRange* SettingRanges(size_t& count) { return Rows(kSettingRanges, c
 const SettingFieldRule* SettingFieldRules(size_t& count) { return Rows(kSettingFieldRules, count); }
 const BodyValueRange* BodyValueRanges(size_t& count) { return Rows(kBodyValueRanges, count); }
 const BodyValueRule* BodyValueRules(size_t& count) { return Rows(kBodyValueRules, count); }
-const SessionValueRange* SessionValueRanges(size_t& count) { return Rows(kSessionValueRanges, count); }
 
 const SequenceStepRange& GetSequenceStepRange(int32_t field) {
     return kStepRanges[field >= 0 && field < StepField_Count ? field : StepField_Start];

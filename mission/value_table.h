@@ -154,7 +154,6 @@ struct SessionValueRange {
     double lowest;
     double highest;
 };
-const SessionValueRange* SessionValueRanges(size_t& count);
 // The row of a session value by its name; null when there is none.
 const SessionValueRange* FindSessionValueRange(const char* name);
 
