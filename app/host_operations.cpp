@@ -45,14 +45,12 @@ bool ReplayRun(MissionHost& host, int32_t runIndex, std::string& message) {
         return false;
     }
     const files::SequenceVersion* version = files::FindSequenceVersion(runs, runs.runs[runIndex].version);
-    if (const files::VersionLeftOut* left = files::FindVersionLeftOut(runs, runs.runs[runIndex].version);
-        !version && left) {
-        // The runs file holds it with a step the Mission Sequence window would refuse: never flown.
-        message = "The sequence that run was flown with cannot be flown again. " + left->reason;
-        return false;
-    }
     if (!version) {
-        message = "The sequence that run was flown with was not kept.";
+        // The runs file may hold it with a step the Mission Sequence window would refuse: never flown.
+        if (const files::VersionLeftOut* left = files::FindVersionLeftOut(runs, runs.runs[runIndex].version))
+            message = "The sequence that run was flown with cannot be flown again. " + left->reason;
+        else
+            message = "The sequence that run was flown with was not kept.";
         return false;
     }
     mission.description->missionSequence = version->steps;

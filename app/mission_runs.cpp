@@ -5,7 +5,6 @@
 #include "files/named_runs.h"
 #include "mission/templates.h"
 #include "screens/recent/recent_missions.h"
-#include "workspace/core/craft_description.h"
 #include "workspace/core/ui_state.h"
 
 #include <cmath>
@@ -130,7 +129,7 @@ files::RunFigures MissionRunFigures(const MissionRuntime& mission) {
     const double periapsis = engine::ephemeris::PeriapsisRadius(elements) - surface;
     // An apoapsis and a periapsis by the rule the descriptions follow: a path that meets the ground
     // (a ball in flight, or at rest on a turning Earth) has neither.
-    if (!workspace::InOrbitAbove(true, periapsis)) return figures;
+    if (!engine::ephemeris::InOrbitAbove(true, periapsis)) return figures;
     figures.hasOrbit = true;
     figures.apoapsis = engine::ephemeris::ApoapsisRadius(elements) - surface;
     figures.periapsis = periapsis;

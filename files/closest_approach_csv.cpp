@@ -1,15 +1,21 @@
 #include "files/closest_approach_csv.h"
 
+#include <string_view>
+
 #include "files/report_format.h"
 #include "platform/csv_cell.h"
 
 namespace tavrin::files {
+namespace {
 
+// A text cell after other cells on its line (platform::AppendCsvTextCell).
 std::string CsvQuote(std::string_view text) {
     std::string out;
     platform::AppendCsvTextCell(out, text, platform::CsvCellPlace_AfterCells);
     return out;
 }
+
+}  // namespace
 
 std::string BuildClosestApproachCsv(const ReportSnapshot& snapshot) {
     std::string csv;

@@ -19,8 +19,6 @@ namespace {
 
 constexpr size_t kSlugBytes = 48;
 
-std::string RunsFileIn(const std::string& folder) { return (std::filesystem::path(folder) / kRunsFileName).string(); }
-
 // True when something (a file, a link, anything) stands at `path`, or it cannot be told.
 bool SomethingAt(const std::string& path) {
     struct stat info {};

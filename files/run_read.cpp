@@ -166,6 +166,8 @@ int32_t ReadVersionsInto(RunStore& store, const JsonValue& root, std::string& fi
 
 }  // namespace
 
+std::string RunsFileIn(const std::string& folder) { return (std::filesystem::path(folder) / kRunsFileName).string(); }
+
 RunsFileResult ReadRunsFile(const std::string& path, RunStore& into, std::string& problem) {
     std::string text;
     const WholeFileResult result = ReadWholeFile(path.c_str(), text, kMaxRunsFileBytes);
@@ -187,10 +189,10 @@ RunsFileResult ReadRunsFile(const std::string& path, RunStore& into, std::string
 
 RunsFileResult ReadOwnOrEarlierRunsFile(const std::string& runsFolder, const std::string& earlierFolder,
                                         RunStore& into, std::string& problem, std::string& path) {
-    path = (std::filesystem::path(runsFolder) / kRunsFileName).string();
+    path = RunsFileIn(runsFolder);
     const RunsFileResult own = ReadRunsFile(path, into, problem);
     if (own != RunsFile_Missing || earlierFolder.empty() || earlierFolder == runsFolder) return own;
-    const std::string earlier = (std::filesystem::path(earlierFolder) / kRunsFileName).string();
+    const std::string earlier = RunsFileIn(earlierFolder);
     const RunsFileResult result = ReadRunsFile(earlier, into, problem);
     if (result != RunsFile_Missing) path = earlier;
     return result;

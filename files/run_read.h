@@ -10,6 +10,9 @@ namespace tavrin::files {
 
 constexpr const char* kRunsFileName = "runs.json";
 
+// The runs file of a runs folder: "<folder>/runs.json", UTF-8.
+std::string RunsFileIn(const std::string& folder);
+
 enum RunsFileResult { RunsFile_Missing, RunsFile_Read, RunsFile_Damaged, RunsFile_ReadWithoutSome };
 
 // Reads runs.json at `path` into the (empty) versions and runs of `into`; for a damaged file, or one

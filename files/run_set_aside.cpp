@@ -1,7 +1,6 @@
 #include "files/run_set_aside.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "files/damaged_copy.h"
@@ -11,7 +10,7 @@ namespace tavrin::files {
 
 void SetDamagedFileAside(RunStore& store) {
     if (!store.damagedFile) return;
-    const std::string path = (std::filesystem::path(store.runsFolder) / kRunsFileName).string();
+    const std::string path = RunsFileIn(store.runsFolder);
     std::string aside;
     const DamagedCopyResult kept = KeepDamagedCopy(path, aside);
     if (kept == DamagedCopy_Kept) {

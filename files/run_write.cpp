@@ -45,7 +45,7 @@ bool WriteRuns(RunStore& store, std::string& message) {
     if (!store.persistent) return true;
     std::error_code ignored;
     std::filesystem::create_directories(store.runsFolder, ignored);
-    const std::string path = (std::filesystem::path(store.runsFolder) / kRunsFileName).string();
+    const std::string path = RunsFileIn(store.runsFolder);
     const platform::ScopedFileLock lock(path, platform::kFileLockWaitSeconds);
     if (!lock.held) {
         // Without the lock a write from another window at this very moment could still be lost; the

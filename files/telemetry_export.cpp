@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "files/closest_approach_csv.h"
 #include "files/report_format.h"
 #include "platform/atomic_stream.h"
 #include "platform/csv_cell.h"

@@ -73,19 +73,21 @@ std::vector<std::string> DraftCreateProblems(const ScenarioDescription& draft) {
     return problems;
 }
 
-static std::string JoinedLines(const std::vector<std::string>& problems) {
+std::string DraftCreateRefusal(const std::vector<std::string>& problems) {
     std::string text;
     for (const std::string& problem : problems) text += (text.empty() ? "" : "\n") + problem;
     return text;
 }
 
-std::string DraftCreateRefusal(const ScenarioDescription& draft) { return JoinedLines(DraftCreateProblems(draft)); }
+std::string DraftCreateRefusal(const ScenarioDescription& draft) {
+    return DraftCreateRefusal(DraftCreateProblems(draft));
+}
 
-static const char* CardTitle(const std::vector<std::string>& problems) {
+const char* ReviewCardTitle(const std::vector<std::string>& problems) {
     return problems.empty() ? "READY TO CREATE" : "FIX BEFORE CREATING";
 }
 
-const char* ReviewCardTitle(const ScenarioDescription& draft) { return CardTitle(DraftCreateProblems(draft)); }
+const char* ReviewCardTitle(const ScenarioDescription& draft) { return ReviewCardTitle(DraftCreateProblems(draft)); }
 
 // `entryRefused`: a field holds an entry the draft could not take; it counts as the scenario's fix.
 static std::string StatusText(const ScenarioDescription& draft, bool entryRefused) {
@@ -117,11 +119,11 @@ std::vector<std::string> DraftCreateProblems(const ComposerScreenState& state, c
 }
 
 std::string DraftCreateRefusal(const ComposerScreenState& state, const ScenarioDescription& draft) {
-    return JoinedLines(DraftCreateProblems(state, draft));
+    return DraftCreateRefusal(DraftCreateProblems(state, draft));
 }
 
 const char* ReviewCardTitle(const ComposerScreenState& state, const ScenarioDescription& draft) {
-    return CardTitle(DraftCreateProblems(state, draft));
+    return ReviewCardTitle(DraftCreateProblems(state, draft));
 }
 
 std::string ReviewStatusText(const ComposerScreenState& state, const ScenarioDescription& draft) {

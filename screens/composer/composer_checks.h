@@ -66,5 +66,9 @@ std::string DraftCreateRefusal(const ComposerScreenState& state, const ScenarioD
 const char* ReviewCardTitle(const ComposerScreenState& state, const ScenarioDescription& draft);
 // "THE SCENARIO NEEDS A FIX" for a refused entry when the draft itself would be valid.
 std::string ReviewStatusText(const ComposerScreenState& state, const ScenarioDescription& draft);
+// The tooltip's lines and the card's title for problems already found (DraftCreateProblems), so a
+// frame that shows the list asks the gate once.
+std::string DraftCreateRefusal(const std::vector<std::string>& problems);
+const char* ReviewCardTitle(const std::vector<std::string>& problems);
 
 }  // namespace tavrin::screens::composer

@@ -124,7 +124,7 @@ float DrawReviewStep(ComposerScreenState& state, ScenarioDescription& draft, con
     const std::vector<std::string> problems = DraftCreateProblems(state, draft);
     const bool valid = problems.empty();
     const bool onlyNeedsRoot = problems.size() == 1 && problems.front() == kNeedsRootTooltip;
-    AddSizedText(drawList, {cardX + 16.0f, cardY + 16.0f}, ReviewCardTitle(state, draft),
+    AddSizedText(drawList, {cardX + 16.0f, cardY + 16.0f}, ReviewCardTitle(problems),
                  GetKitColor(KitColor_StrongText), 16.0f);
     const UiFontSet& fonts = GetKitFonts();
     const float statusY = cardY + 16.0f + ScaledLineHeight(16.0f) + 6.0f;
@@ -145,7 +145,7 @@ float DrawReviewStep(ComposerScreenState& state, ScenarioDescription& draft, con
                            "mission workspace with the configured models.",
                            GetKitColor(KitColor_MutedText)) + 14.0f;
     }
-    const std::string refusal = DraftCreateRefusal(state, draft);
+    const std::string refusal = DraftCreateRefusal(problems);
     ImGui::BeginDisabled(!valid);
     if (DrawStyledButton("##review_create", {cardX + 16.0f, cy}, {288.0f, 42.0f}, "CREATE MISSION", 0, true))
         state.createModalOpen = true;
