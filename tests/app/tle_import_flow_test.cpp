@@ -33,19 +33,13 @@
 using namespace tavrin;
 using platform::testing::ScopedEnvironment;
 using platform::testing::ScratchFolder;
-using screens::test::kExtremeDrag;
 using screens::test::kHundredDaysBefore;
 using screens::test::kSixtyFiveDaysAfter;
 using screens::test::kTleFormLeadInEnd;
 using screens::test::kTleFormSummaryStart;
-using screens::test::kTleHistoryFarAndExtremeDrag;
 using tavrin::testing::WithoutSpaces;
 
 namespace {
-
-// What the launcher says of two of the sets it leaves out (the gaps counted by hand from the epochs);
-// the form's lead-in ends before it and the summary starts after it.
-
 
 class AnswerDialog final : public platform::FileDialogs {
 public:
@@ -171,7 +165,7 @@ TEST(TleImportFlow, TheComposerSaysWhatTheLaunchersImportLeftOut) {
     app::testing::LoopWindow shell;
     ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(shell));
     AnswerDialog dialog;
-    dialog.answer = std::string(TAVRIN_SOURCE_DIR) + "/tests/tle/history_far_and_extreme_drag.tle";
+    dialog.answer = std::string(TAVRIN_SOURCE_DIR) + "/" + screens::test::kTleHistoryFarAndExtremeDrag;
     platform::SetFileDialogs(&dialog);
 
     // The shell's records, as RunApplication keeps them.

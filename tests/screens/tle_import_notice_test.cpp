@@ -35,10 +35,7 @@ using test::kHundredDaysBefore;
 using test::kSixtyFiveDaysAfter;
 using test::kTleFormLeadInEnd;
 using test::kTleFormSummaryStart;
-using test::kTleHistoryFarAndExtremeDrag;
 using tavrin::testing::WithoutSpaces;
-
-
 
 class TleImportNotice : public test::LauncherInput {
 protected:
@@ -107,7 +104,7 @@ TEST_F(TleImportNotice, TheComposerSaysWhatTheImportLeftOut) {
         const char* picture;
     };
     const Case kCases[] = {
-        {"three sets left out", "tests/tle/history_far_and_extreme_drag.tle",
+        {"three sets left out", test::kTleHistoryFarAndExtremeDrag,
          {kHundredDaysBefore, kSixtyFiveDaysAfter, kExtremeDrag}, "composer-tle-notice.png"},
         {"nothing left out", "tests/tle/iss_negative_drag.tle", {}, "composer-tle-no-notice.png"},
     };
