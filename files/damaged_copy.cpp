@@ -1,14 +1,83 @@
 #include "files/damaged_copy.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/move_without_replacing.h"
 
 namespace tavrin::files {
+namespace {
 
-DamagedCopyResult KeepDamagedCopy(const std::string& path, std::string& keptAs) {
+std::string CopyName(const std::string& path, int n) {
+    return path + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n));
+}
+
+// Reads the whole descriptor from its start; false on a read error.
+bool ReadFromStart(int descriptor, std::string& bytes) {
+    bytes.clear();
+    char buffer[1 << 16];
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t got = pread(descriptor, buffer, sizeof buffer, offset);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        bytes.append(buffer, static_cast<size_t>(got));
+        offset += got;
+    }
+}
+
+// True when the copy at `name` is the opened file itself or holds the same bytes.
+bool HoldsSameFile(const std::string& name, const struct stat& opened, const std::string& openedBytes, bool haveBytes) {
+    const int descriptor = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    struct stat copy{};
+    bool same = fstat(descriptor, &copy) == 0 && S_ISREG(copy.st_mode);
+    if (same && !(copy.st_dev == opened.st_dev && copy.st_ino == opened.st_ino)) {
+        std::string bytes;
+        same = haveBytes && copy.st_size == opened.st_size && ReadFromStart(descriptor, bytes) && bytes == openedBytes;
+    }
+    close(descriptor);
+    return same;
+}
+
+bool WriteAll(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t put = write(descriptor, bytes.data(), bytes.size());
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        bytes.remove_prefix(static_cast<size_t>(put));
+    }
+    return true;
+}
+
+// A new file at `name` (made only when nothing, a link included, is there) holding `bytes`, flushed.
+// False with errno set (EEXIST when the name is taken).
+bool WriteNewCopy(const std::string& name, std::string_view bytes, mode_t mode) {
+    const int descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777);
+    if (descriptor < 0) return false;
+    bool written = WriteAll(descriptor, bytes);
+    while (written && fsync(descriptor) != 0) {
+        if (errno != EINTR) written = false;
+    }
+    const int error = errno;
+    close(descriptor);
+    if (!written) {
+        unlink(name.c_str());
+        errno = error;
+    }
+    return written;
+}
+
+// Something other than a regular file at `path` (a symbolic link, a pipe, a device) holds no bytes of
+// its own to lose: the entry itself moves aside, and the writer puts a regular file in its place.
+DamagedCopyResult MoveEntryAside(const std::string& path, std::string& keptAs) {
     for (int n = 1; n <= kMostDamagedCopies; ++n) {
-        const std::string aside = path + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n));
+        const std::string aside = CopyName(path, n);
         if (platform::MoveWithoutReplacing(path.c_str(), aside.c_str())) {
             keptAs = aside;
             return DamagedCopy_Kept;
@@ -17,6 +86,64 @@ DamagedCopyResult KeepDamagedCopy(const std::string& path, std::string& keptAs) 
         if (errno != EEXIST) return DamagedCopy_NotKept;
     }
     return DamagedCopy_NotKept;
+}
+
+}  // namespace
+
+DamagedCopyResult KeepDamagedCopy(const std::string& path, std::string& keptAs) {
+    struct stat entry{};
+    if (lstat(path.c_str(), &entry) != 0) return errno == ENOENT ? DamagedCopy_Gone : DamagedCopy_NotKept;
+    if (!S_ISREG(entry.st_mode)) return MoveEntryAside(path, keptAs);
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return errno == ENOENT ? DamagedCopy_Gone : DamagedCopy_NotKept;
+    struct stat opened{};
+    if (fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        const int error = errno;
+        close(descriptor);
+        errno = error == 0 ? EINVAL : error;
+        return DamagedCopy_NotKept;
+    }
+    std::string bytes;
+    bool haveBytes = false;
+    bool linkFailed = false;
+    DamagedCopyResult result = DamagedCopy_NotKept;
+    const std::string opener = "/proc/self/fd/" + std::to_string(descriptor);
+    for (int n = 1; n <= kMostDamagedCopies; ++n) {
+        const std::string aside = CopyName(path, n);
+        struct stat there{};
+        if (lstat(aside.c_str(), &there) == 0) {
+            // Taken: by this very file or its bytes (kept before a write that failed), or by another copy.
+            if (!haveBytes && S_ISREG(there.st_mode) && there.st_size == opened.st_size) {
+                haveBytes = ReadFromStart(descriptor, bytes);
+            }
+            if (HoldsSameFile(aside, opened, bytes, haveBytes)) {
+                keptAs = aside;
+                result = DamagedCopy_Kept;
+                break;
+            }
+            continue;
+        }
+        if (errno != ENOENT) break;
+        // The opened file itself gets the second name, whatever is at `path` by now.
+        if (!linkFailed && linkat(AT_FDCWD, opener.c_str(), AT_FDCWD, aside.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            keptAs = aside;
+            result = DamagedCopy_Kept;
+            break;
+        }
+        if (errno == EEXIST) continue;
+        linkFailed = true;  // no hard links here (or no /proc): a copy of the same bytes
+        if (!haveBytes && !(haveBytes = ReadFromStart(descriptor, bytes))) break;
+        if (WriteNewCopy(aside, bytes, opened.st_mode)) {
+            keptAs = aside;
+            result = DamagedCopy_Kept;
+            break;
+        }
+        if (errno != EEXIST) break;
+    }
+    const int error = errno;
+    close(descriptor);
+    errno = error;
+    return result;
 }
 
 }  // namespace tavrin::files

@@ -1,7 +1,9 @@
 // Keeping a file that could not be read whole aside before it is written again, so that a write
-// never loses what a damaged file still held (runs.json, the settings file): the file is renamed to
-// "<file>.damaged", or "<file>.damaged-2", "-3", ... when that name is taken, never over a copy kept
-// earlier, and the writer then writes a new file in its place.
+// never loses what a damaged file still held (runs.json, the settings file). The file is never taken
+// from its place: its bytes get a second name, "<file>.damaged", or "<file>.damaged-2", "-3", ... when
+// that name is taken (never over a copy kept earlier), and the writer's new file then replaces the
+// original in one rename. A write that fails, or a window killed at any point, leaves the damaged file
+// where it was, so the next opening still reads every record it holds.
 #pragma once
 #include <string>
 
@@ -11,12 +13,17 @@ namespace tavrin::files {
 constexpr int kMostDamagedCopies = 1000;
 
 enum DamagedCopyResult {
-    DamagedCopy_Kept = 0,     // renamed; `keptAs` names the copy
+    DamagedCopy_Kept = 0,     // a copy is there; `keptAs` names it (one kept earlier of the same bytes counts)
     DamagedCopy_Gone = 1,     // nothing at `path` any more (deleted meanwhile): nothing to keep
-    DamagedCopy_NotKept = 2,  // it could not be renamed (errno says why), or every name is taken
+    DamagedCopy_NotKept = 2,  // no copy could be made (errno says why), or every name is taken
 };
 
-// Renames the file at `path` to the first free name of the pattern above.
+// Opens the file at `path` once (never through a link; only a regular file) and gives those same bytes
+// the first free name of the pattern above: a hard link to the opened file, or, where the file system
+// takes none, a copy read from it, flushed to the disk. When an earlier copy already holds the file
+// (the same file, or the same bytes: a write after it failed), that copy is named and no other is
+// made, so failed writes do not pile up copies. An entry that is no regular file (a symbolic link, a
+// pipe, a device) holds no bytes to lose: it is moved to that name itself, never followed.
 DamagedCopyResult KeepDamagedCopy(const std::string& path, std::string& keptAs);
 
 }  // namespace tavrin::files
