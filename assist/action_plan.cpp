@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "assist/tool_arguments.h"
 #include "engine/core/text_field.h"
 #include "mission/sequence_step_ranges.h"
+#include "mission/value_table.h"
 #include "workspace/core/snapshot.h"
 
 namespace tavrin::assist {
@@ -122,24 +124,38 @@ ActionCheck ValidateActionRequest(const ActionRequest& request, const AssistCont
             }
         }
     }
-    if (row->argumentKind == workspace::ActionArgument_Number &&
-        !(request.value >= row->minimum && request.value <= row->maximum)) {
+    // The same checks a tool call's arguments meet (tool_arguments.h), so whichever road a request
+    // came by it is refused with the sentence that names the argument.
+    std::string sentence;
+    if (row->argumentKind == workspace::ActionArgument_Number) {
+        const mission::ValueRange value{"value", request.value, row->minimum, row->maximum};
+        if (!mission::ValuesInRange(&value, 1, row->name, sentence)) {
+            check.code = ActionCheck_OutOfRange;
+            CopyTextField(check.message, sizeof check.message, sentence);
+            return check;
+        }
+    }
+    if (row->argumentKind == workspace::ActionArgument_CameraMode &&
+        !WholeNumberInRange(request.choice, row->minimum, row->maximum, row->name, "mode", sentence)) {
         check.code = ActionCheck_OutOfRange;
-        CopyTextField(check.message, sizeof check.message, "That value is outside the range this action accepts.");
+        CopyTextField(check.message, sizeof check.message, sentence);
         return check;
     }
     if (row->argumentKind == workspace::ActionArgument_SequenceStep && row->id != workspace::ActionId_AddSequenceStep) {
         const int64_t known = static_cast<int64_t>(context.stepCount) + context.omittedSteps;
-        if (request.stepIndex < 0 || request.stepIndex >= known) {
+        if (!StepNumberNamesAStep(static_cast<double>(request.stepIndex) + 1.0, known, row->name, sentence)) {
             check.code = ActionCheck_NoSuchStep;
-            CopyTextField(check.message, sizeof check.message, "There is no mission sequence step at that position.");
+            CopyTextField(check.message, sizeof check.message, sentence);
             return check;
         }
     }
     if (row->id == workspace::ActionId_AddSequenceStep || row->id == workspace::ActionId_EditSequenceStep) {
         // The engine would clamp an out-of-range value and fly something other than the card says.
-        std::string sentence;
-        if (!mission::StepInRange(request.step, !request.startAfterLastStep, "The step", sentence)) {
+        const char* keys[mission::StepField_Count] = {};
+        for (const ToolArgument& argument : ToolArguments(*row))
+            if (argument.stepField >= 0 && argument.stepField < mission::StepField_Count)
+                keys[argument.stepField] = argument.name;
+        if (!mission::StepInRange(request.step, !request.startAfterLastStep, keys, row->name, sentence)) {
             check.code = ActionCheck_StepOutOfRange;
             CopyTextField(check.message, sizeof check.message, sentence);
             return check;

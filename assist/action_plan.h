@@ -15,10 +15,10 @@ enum ActionCheckCode : uint8_t {
     ActionCheck_NotOffered = 2,       // the row's reason is the message
     ActionCheck_NoObject = 3,
     ActionCheck_UnknownObject = 4,
-    ActionCheck_OutOfRange = 5,
-    ActionCheck_NoSuchStep = 6,
+    ActionCheck_OutOfRange = 5,       // a number or camera mode outside the row's range; names the argument
+    ActionCheck_NoSuchStep = 6,       // "step_index" names no step of the context's sequence
     ActionCheck_StepOutOfRange = 7,   // a step field outside the Mission Sequence window's range; the
-                                      // message names the field
+                                      // message names the tool's argument
 };
 
 struct ActionCheck {

@@ -30,7 +30,10 @@ std::string ToolInputSchema(const workspace::WorkspaceAction& row);
 std::string BuildToolDefinitions(int32_t provider, const AssistPolicy& policy);
 // A listed object by exact name, else by a unique name containing it (ASCII case ignored).
 bool ResolveObjectName(const AssistContext& context, const char* name, uint64_t& id, std::string& error);
-// A tool call's name and JSON arguments as a workspace request; ranges are left to the plan's checks.
+// A tool call's name and JSON arguments as a workspace request. Every member is held to the tool's
+// schema (tool_arguments.h): a name it does not hold, a value of another type, an attitude word it
+// does not list (case aside) or a whole number (camera mode, step number) outside its range refuses
+// the call with a sentence naming the argument. The ranges of other numbers are the plan's checks.
 ToolCallResult ParseToolCall(const char* toolName, const files::JsonValue& arguments, const AssistContext& context);
 
 }  // namespace tavrin::assist

@@ -1,10 +1,10 @@
 // A language model's tool call back into a workspace request.
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "assist/assist_prompt.h"
+#include "assist/tool_arguments.h"
 #include "engine/core/ascii_text.h"
 #include "engine/core/text_compare.h"
 #include "engine/core/text_field.h"
@@ -23,28 +23,35 @@ bool EqualsIgnoringCase(const char* a, const char* b) {
     return *a == '\0' && *b == '\0';
 }
 
-int32_t AttitudeCode(const std::string& text) {
-    if (text == "retrograde") return 1;
-    if (text == "normal") return 2;
-    if (text == "anti-normal") return 3;
-    if (text == "radial-out") return 5;
-    if (text == "radial-in") return 6;
-    if (text == "surface-prograde") return 7;
-    return 0;
-}
-
-// "Which existing step, counting from 1": the request counts from 0.
-int32_t StepIndexFromOrdinal(const JsonValue* value) {
-    const int32_t ordinal = files::JsonAsInt32(value, 0);
-    return ordinal == INT32_MIN ? INT32_MIN : ordinal - 1;
-}
-
-// A number the assistant gave, as it gave it: 1e999 stays infinite and a text stays no number, so the
-// step's check refuses it by name instead of flying a default in its place.
+// A number the assistant gave, as it gave it: 1e999 stays infinite, so the step's check refuses it by
+// name instead of flying a default in its place. Its type is checked before it is read.
 double GivenNumber(const JsonValue* value) { return files::JsonAsReadNumber(value, std::nan("")); }
 
-bool ReadStepArguments(const JsonValue& arguments, int32_t actionId, workspace::ActionRequest& request,
-                       std::string& error) {
+std::string LeftOut(const char* tool, const char* name) {
+    return std::string(tool) + " needs \"" + name + "\", and the assistant left it out.";
+}
+
+// Every member the call gave, against the schema offered: a name it does not hold, or a value of
+// another type, refuses the call (a left-out argument would otherwise stand in for what was asked).
+bool MembersFitTheSchema(const JsonValue& arguments, const workspace::WorkspaceAction& row,
+                         const std::vector<ToolArgument>& expected, std::string& error) {
+    if (arguments.type != files::JsonType_Object) return true;
+    for (const files::JsonMember& member : arguments.members) {
+        const ToolArgument* argument = nullptr;
+        for (const ToolArgument& candidate : expected)
+            if (member.key == candidate.name) argument = &candidate;
+        if (argument == nullptr) {
+            const std::string key = member.key.substr(0, engine::core::Utf8CutLength(member.key, 40));
+            error = std::string("The assistant gave ") + row.name + " \"" + key + "\", which that tool does not take.";
+            return false;
+        }
+        if (!ArgumentHasItsType(*argument, member.value, row.name, error)) return false;
+    }
+    return true;
+}
+
+bool ReadStepArguments(const JsonValue& arguments, const workspace::WorkspaceAction& row,
+                       const AssistContext& context, workspace::ActionRequest& request, std::string& error) {
     engine::core::SequenceStep& step = request.step;
     request.stepIndex = -1;
     if (const JsonValue* start = JsonFindMember(arguments, "start_time_seconds"))
@@ -57,25 +64,27 @@ bool ReadStepArguments(const JsonValue& arguments, int32_t actionId, workspace::
     }
     if (const JsonValue* attitude = JsonFindMember(arguments, "attitude")) {
         step.setAttitude = true;
-        step.attitude = AttitudeCode(files::JsonAsString(attitude, ""));
+        AttitudeFromWord(attitude->text, step.attitude);
     }
     if (const JsonValue* engineOn = JsonFindMember(arguments, "engine_on")) {
         step.setEngine = true;
-        step.engineOn = files::JsonAsBool(engineOn, false);
+        step.engineOn = engineOn->boolean;
     }
     if (const JsonValue* throttle = JsonFindMember(arguments, "throttle")) {
         step.setThrottle = true;
         step.throttle = GivenNumber(throttle);
     }
     if (const JsonValue* label = JsonFindMember(arguments, "label"))
-        engine::core::CopyTextFieldMarkingCut(step.label, sizeof step.label, files::JsonAsString(label, ""));
-    if (actionId != workspace::ActionId_AddSequenceStep) {
+        engine::core::CopyTextFieldMarkingCut(step.label, sizeof step.label, label->text);
+    if (row.id != workspace::ActionId_AddSequenceStep) {
         const JsonValue* index = JsonFindMember(arguments, "step_index");
         if (!index) {
             error = "The assistant did not say which step it meant.";
             return false;
         }
-        request.stepIndex = StepIndexFromOrdinal(index);
+        const int64_t known = static_cast<int64_t>(context.stepCount) + context.omittedSteps;
+        if (!StepNumberNamesAStep(index->number, known, row.name, error)) return false;
+        request.stepIndex = static_cast<int32_t>(index->number) - 1;
     }
     return true;
 }
@@ -127,6 +136,8 @@ ToolCallResult ParseToolCall(const char* toolName, const JsonValue& arguments, c
     }
     workspace::ActionRequest& request = result.request;
     request.action = row->id;
+    const std::vector<ToolArgument> expected = ToolArguments(*row);
+    if (!MembersFitTheSchema(arguments, *row, expected, result.error)) return result;
     if (row->needsObject) {
         const std::string objectName = files::JsonAsString(JsonFindMember(arguments, "object_name"), "");
         uint64_t id = 0;
@@ -134,9 +145,15 @@ ToolCallResult ParseToolCall(const char* toolName, const JsonValue& arguments, c
         request.object = id;
     }
     switch (row->argumentKind) {
-    case workspace::ActionArgument_Boolean:
-        request.flag = files::JsonAsBool(JsonFindMember(arguments, "enabled"), false);
+    case workspace::ActionArgument_Boolean: {
+        const JsonValue* enabled = JsonFindMember(arguments, "enabled");
+        if (!enabled) {
+            result.error = LeftOut(row->name, "enabled");
+            return result;
+        }
+        request.flag = enabled->boolean;
         break;
+    }
     case workspace::ActionArgument_Number: {
         const JsonValue* value = JsonFindMember(arguments, "value");
         if (!value) {
@@ -146,11 +163,19 @@ ToolCallResult ParseToolCall(const char* toolName, const JsonValue& arguments, c
         request.value = GivenNumber(value);
         break;
     }
-    case workspace::ActionArgument_CameraMode:
-        request.choice = files::JsonAsInt32(JsonFindMember(arguments, "mode"), 0);
+    case workspace::ActionArgument_CameraMode: {
+        const JsonValue* mode = JsonFindMember(arguments, "mode");
+        if (!mode) {
+            result.error = LeftOut(row->name, "mode");
+            return result;
+        }
+        if (!WholeNumberInRange(mode->number, row->minimum, row->maximum, row->name, "mode", result.error))
+            return result;
+        request.choice = static_cast<int32_t>(mode->number);
         break;
+    }
     case workspace::ActionArgument_SequenceStep:
-        if (!ReadStepArguments(arguments, row->id, request, result.error)) return result;
+        if (!ReadStepArguments(arguments, *row, context, request, result.error)) return result;
         break;
     default: break;
     }

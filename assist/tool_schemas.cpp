@@ -4,6 +4,7 @@
 
 #include "assist/assist_config.h"
 #include "assist/assist_prompt.h"
+#include "assist/tool_arguments.h"
 #include "engine/core/text_field.h"
 
 namespace tavrin::assist {
@@ -42,37 +43,12 @@ void AddRequired(std::string& required, const char* name) {
     AppendJsonString(required, name);
 }
 
-void AddStepProperties(std::string& properties, std::string& required, bool withIndex) {
-    OpenProperty(properties, "start_time_seconds", "number");
-    AddMember(properties, "description",
-              "Mission time the step begins. Leave this out for a step that should start when the engineer applies it.");
-    properties += '}';
-    OpenProperty(properties, "duration_seconds", "number");
-    properties += '}';
-    OpenProperty(properties, "attitude", "string");
-    properties += ',';
-    AppendJsonString(properties, "enum");
-    properties += ":[";
-    const char* const attitudes[] = {"prograde",  "retrograde", "normal",          "anti-normal",
-                                     "radial-out", "radial-in", "surface-prograde"};
-    for (size_t i = 0; i < sizeof attitudes / sizeof attitudes[0]; ++i) {
-        if (i > 0) properties += ',';
-        AppendJsonString(properties, attitudes[i]);
-    }
-    properties += "]}";
-    OpenProperty(properties, "engine_on", "boolean");
-    properties += '}';
-    OpenProperty(properties, "throttle", "number");
-    AddRawMember(properties, "minimum", "0");
-    AddRawMember(properties, "maximum", "1");
-    properties += '}';
-    OpenProperty(properties, "label", "string");
-    properties += '}';
-    if (withIndex) {
-        OpenProperty(properties, "step_index", "integer");
-        AddMember(properties, "description", "Which existing step, counting from 1 as the mission context lists them.");
-        properties += '}';
-        AddRequired(required, "step_index");
+const char* SchemaType(uint8_t kind) {
+    switch (kind) {
+    case ToolArgument_Number: return "number";
+    case ToolArgument_WholeNumber: return "integer";
+    case ToolArgument_Switch: return "boolean";
+    default: return "string";
     }
 }
 
@@ -81,34 +57,25 @@ void AddStepProperties(std::string& properties, std::string& required, bool with
 std::string ToolInputSchema(const WorkspaceAction& row) {
     std::string properties = "{";
     std::string required = "[";
-    if (row.needsObject) {
-        OpenProperty(properties, "object_name", "string");
-        AddMember(properties, "description", "Name of the object to act on, exactly as it appears in the mission context.");
+    for (const ToolArgument& argument : ToolArguments(row)) {
+        OpenProperty(properties, argument.name, SchemaType(argument.kind));
+        if (argument.bounded) {
+            AddRawMember(properties, "minimum", files::FormatJsonNumber(argument.minimum));
+            AddRawMember(properties, "maximum", files::FormatJsonNumber(argument.maximum));
+        }
+        if (argument.kind == ToolArgument_Attitude) {
+            size_t count = 0;
+            const AttitudeWord* words = AttitudeWords(count);
+            std::string list = "[";
+            for (size_t i = 0; i < count; ++i) {
+                if (i > 0) list += ',';
+                AppendJsonString(list, words[i].word);
+            }
+            AddRawMember(properties, "enum", list + "]");
+        }
+        if (!argument.description.empty()) AddMember(properties, "description", argument.description.c_str());
         properties += '}';
-        AddRequired(required, "object_name");
-    }
-    switch (row.argumentKind) {
-    case workspace::ActionArgument_Boolean:
-        OpenProperty(properties, "enabled", "boolean");
-        properties += '}';
-        AddRequired(required, "enabled");
-        break;
-    case workspace::ActionArgument_Number:
-        OpenProperty(properties, "value", "number");
-        AddRawMember(properties, "minimum", files::FormatJsonNumber(row.minimum));
-        AddRawMember(properties, "maximum", files::FormatJsonNumber(row.maximum));
-        properties += '}';
-        AddRequired(required, "value");
-        break;
-    case workspace::ActionArgument_CameraMode:
-        OpenProperty(properties, "mode", "integer");
-        properties += '}';
-        AddRequired(required, "mode");
-        break;
-    case workspace::ActionArgument_SequenceStep:
-        AddStepProperties(properties, required, row.id != workspace::ActionId_AddSequenceStep);
-        break;
-    default: break;
+        if (argument.required) AddRequired(required, argument.name);
     }
     properties += '}';
     required += ']';

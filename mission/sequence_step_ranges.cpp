@@ -63,12 +63,18 @@ int32_t FindStepFieldOutOfRange(const SequenceStep& step, bool checkStart) {
 }
 
 bool StepInRange(const SequenceStep& step, bool checkStart, const std::string& where, std::string& sentence) {
+    static constexpr const char* kFileKeys[StepField_Count] = {};
+    return StepInRange(step, checkStart, kFileKeys, where, sentence);
+}
+
+bool StepInRange(const SequenceStep& step, bool checkStart, const char* const (&keys)[StepField_Count],
+                 const std::string& where, std::string& sentence) {
     const int32_t field = FindStepFieldOutOfRange(step, checkStart);
     if (field < 0) return true;
     const char* key = "";
     double value = 0.0;
     FieldText(step, field, key, value);
-    return StepValueInRange(field, value, key, where, sentence);
+    return StepValueInRange(field, value, keys[field] != nullptr ? keys[field] : key, where, sentence);
 }
 
 bool StepValueInRange(int32_t field, double value, const char* key, const std::string& where, std::string& sentence) {

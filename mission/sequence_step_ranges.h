@@ -23,6 +23,11 @@ int32_t FindStepFieldOutOfRange(const engine::core::SequenceStep& step, bool che
 bool StepInRange(const engine::core::SequenceStep& step, bool checkStart, const std::string& where,
                  std::string& sentence);
 
+// The same, naming each field by `keys[field]` (StepField_*) where that is not null: for a road that
+// spells the fields otherwise (the assistant's tool arguments), so the refusal names what it was given.
+bool StepInRange(const engine::core::SequenceStep& step, bool checkStart, const char* const (&keys)[StepField_Count],
+                 const std::string& where, std::string& sentence);
+
 // True when `value` lies within the range of `field` (StepField_*); otherwise false with the sentence
 // StepInRange gives, naming the value by `key`: for a reader that holds a value as written before
 // putting it into a step (runs.json's attitude, which the step holds as a whole number 0..7).

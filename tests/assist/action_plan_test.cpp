@@ -35,10 +35,18 @@ ActionRequest WithStepIndex(int32_t action, int32_t index) {
     return request;
 }
 
+ActionRequest WithChoice(int32_t choice) {
+    ActionRequest request = MakeActionRequest(ActionId_SetCameraMode);
+    request.choice = choice;
+    return request;
+}
+
 TEST(ValidateActionRequest, Cases) {
     AssistContext all = MakeTestContext();
     AssistContext partial = MakeTestContext();
     partial.omittedObjects = 3;
+    AssistContext empty = MakeTestContext();
+    empty.stepCount = 0;
     struct Case {
         const char* name;
         ActionRequest request;
@@ -55,13 +63,19 @@ TEST(ValidateActionRequest, Cases) {
         {"time scale at the minimum", WithValue(ActionId_SetTimeScale, 0.125), &all, 0, ""},
         {"time scale at the maximum", WithValue(ActionId_SetTimeScale, 32768), &all, 0, ""},
         {"time scale below", WithValue(ActionId_SetTimeScale, 0.1), &all, 5,
-         "That value is outside the range this action accepts."},
+         "set_time_scale's \"value\" is 0.1, outside 0.125 to 32768."},
         {"time scale not a number", WithValue(ActionId_SetTimeScale, std::nan("")), &all, 5,
-         "That value is outside the range this action accepts."},
+         "set_time_scale's \"value\" is not a number, outside 0.125 to 32768."},
+        {"camera mode 8", WithChoice(8), &all, 0, ""},
+        {"camera mode 9", WithChoice(9), &all, 5, "set_camera_mode's \"mode\" is 9; it must be a whole number from 0 to 8."},
+        {"camera mode -1", WithChoice(-1), &all, 5,
+         "set_camera_mode's \"mode\" is -1; it must be a whole number from 0 to 8."},
         {"edit a step that is not there", WithStepIndex(ActionId_EditSequenceStep, 2), &all, 6,
-         "There is no mission sequence step at that position."},
+         "edit_sequence_step's \"step_index\" is 3; it must be a whole number from 1 to 2."},
         {"remove step -1", WithStepIndex(ActionId_RemoveSequenceStep, -1), &all, 6,
-         "There is no mission sequence step at that position."},
+         "remove_sequence_step's \"step_index\" is 0; it must be a whole number from 1 to 2."},
+        {"remove from an empty sequence", WithStepIndex(ActionId_RemoveSequenceStep, 0), &empty, 6,
+         "remove_sequence_step's \"step_index\" is 1; the mission sequence has no steps."},
         {"edit the last step", WithStepIndex(ActionId_EditSequenceStep, 1), &all, 0, ""},
         {"add never checks the index", WithStepIndex(ActionId_AddSequenceStep, 40), &all, 0, ""},
         {"delete_run is not offered", Request(ActionId_DeleteRun), &all, 2,
@@ -140,10 +154,19 @@ TEST(ValidateActionRequest, StepFieldsJustInsideAndJustOutsideTheirRanges) {
             c.change(request.step, c.value);
             const ActionCheck check = ValidateActionRequest(request, context);
             EXPECT_EQ(check.code, c.refusal ? ActionCheck_StepOutOfRange : ActionCheck_Acceptable) << c.name;
-            // The refusal names the field and the value, then gives the range's sentence.
+            // The refusal names the tool, the argument as the assistant spells it (the custom
+            // direction, which no tool takes, as the file does) and the value, then gives the range's
+            // sentence.
             const std::string message = check.message;
             if (c.refusal) {
-                EXPECT_EQ(message.rfind("The step's \"", 0), 0u) << c.name << ": " << message;
+                const std::string refusal = c.refusal;
+                const char* key = refusal == kStart      ? "start_time_seconds"
+                                  : refusal == kDuration  ? "duration_seconds"
+                                  : refusal == kAttitude  ? "attitude"
+                                  : refusal == kDirection ? "customDirY"
+                                                          : "throttle";
+                const std::string named = std::string(FindActionById(action)->name) + "'s \"" + key + "\" is ";
+                EXPECT_EQ(message.rfind(named, 0), 0u) << c.name << ": " << message;
             }
             EXPECT_TRUE(c.refusal ? message.ends_with(c.refusal) : message.empty()) << c.name << ": " << message;
             const ActionPlan plan = BuildActionPlan(1, "", &request, 1, context, AssistPolicy{});

@@ -159,7 +159,9 @@ TEST(ToolInputSchema, Shapes) {
         {ActionId_SetCrossSectionalArea,
          R"({"type":"object","properties":{"object_name":{"type":"string","description":"Name of the object to act on, exactly as it appears in the mission context."},"value":{"type":"number","minimum":0,"maximum":10000}},"required":["object_name","value"],"additionalProperties":false})"},
         {ActionId_SetCameraMode,
-         R"({"type":"object","properties":{"mode":{"type":"integer"}},"required":["mode"],"additionalProperties":false})"},
+         R"({"type":"object","properties":{"mode":{"type":"integer","minimum":0,"maximum":8}},"required":["mode"],"additionalProperties":false})"},
+        {ActionId_RemoveSequenceStep,
+         R"({"type":"object","properties":{"step_index":{"type":"integer","description":"Which existing step, counting from 1 as the mission context lists them."}},"required":["step_index"],"additionalProperties":false})"},
         {ActionId_SetPaused,
          R"({"type":"object","properties":{"enabled":{"type":"boolean"}},"required":["enabled"],"additionalProperties":false})"},
     };
@@ -258,14 +260,20 @@ TEST(ParseToolCall, Cases) {
     EXPECT_EQ(ParseToolCall(nullptr, Parse("{}"), context).error,
               "The assistant asked for \"\", which is not something this workspace does.");
 
-    ToolCallResult camera = ParseToolCall("set_camera_mode", Parse("{\"mode\":2.9}"), context);
+    // A whole number stands for itself: a fraction or one past the range is no camera mode to round.
+    ToolCallResult camera = ParseToolCall("set_camera_mode", Parse("{\"mode\":2}"), context);
+    EXPECT_TRUE(camera.ok);
     EXPECT_EQ(camera.request.choice, 2);
+    ToolCallResult fraction = ParseToolCall("set_camera_mode", Parse("{\"mode\":2.9}"), context);
+    EXPECT_FALSE(fraction.ok);
+    EXPECT_EQ(fraction.error, "set_camera_mode's \"mode\" is 2.9; it must be a whole number from 0 to 8.");
     ToolCallResult huge = ParseToolCall("set_camera_mode", Parse("{\"mode\":1e300}"), context);
-    EXPECT_TRUE(huge.ok);
-    EXPECT_EQ(huge.request.choice, INT32_MAX);
+    EXPECT_FALSE(huge.ok);
+    EXPECT_EQ(huge.error, "set_camera_mode's \"mode\" is 1e+300; it must be a whole number from 0 to 8.");
+    // A required switch left out is not "off".
     ToolCallResult paused = ParseToolCall("set_paused", Parse("{}"), context);
-    EXPECT_TRUE(paused.ok);
-    EXPECT_FALSE(paused.request.flag);
+    EXPECT_FALSE(paused.ok);
+    EXPECT_EQ(paused.error, "set_paused needs \"enabled\", and the assistant left it out.");
 
     ToolCallResult edit = ParseToolCall("edit_sequence_step", Parse("{\"step_index\":1}"), context);
     ASSERT_TRUE(edit.ok);
@@ -277,12 +285,16 @@ TEST(ParseToolCall, Cases) {
     EXPECT_TRUE(edit.request.step.setEngine);
     EXPECT_FALSE(edit.request.step.engineOn);
     ToolCallResult lowest = ParseToolCall("remove_sequence_step", Parse("{\"step_index\":-1e300}"), context);
-    EXPECT_EQ(lowest.request.stepIndex, INT32_MIN);
+    EXPECT_FALSE(lowest.ok);
+    EXPECT_EQ(lowest.error, "remove_sequence_step's \"step_index\" is -1e+300; it must be a whole number from 1 to 2.");
+    ToolCallResult remove = ParseToolCall("remove_sequence_step", Parse("{\"step_index\":2}"), context);
+    EXPECT_TRUE(remove.ok);
+    EXPECT_EQ(remove.request.stepIndex, 1);
 
     ToolCallResult add = ParseToolCall(
         "add_sequence_step",
         Parse(R"({"start_time_seconds":20,"duration_seconds":30,"attitude":"radial-in","engine_on":true,"throttle":0.7,)"
-              R"("label":"A label that is well beyond forty-seven bytes long, really","step_index":5})"),
+              R"("label":"A label that is well beyond forty-seven bytes long, really"})"),
         context);
     ASSERT_TRUE(add.ok);
     EXPECT_EQ(add.request.action, ActionId_AddSequenceStep);
@@ -299,13 +311,16 @@ TEST(ParseToolCall, Cases) {
     EXPECT_STREQ(add.request.step.label, "A label that is well beyond forty-seven byte\xE2\x80\xA6");
 
     const char* const attitudes[] = {"prograde",  "retrograde", "normal",          "anti-normal",
-                                     "radial-out", "radial-in", "surface-prograde", "sideways"};
-    const int32_t codes[] = {0, 1, 2, 3, 5, 6, 7, 0};
-    for (int i = 0; i < 8; ++i) {
+                                     "radial-out", "radial-in", "surface-prograde"};
+    const int32_t codes[] = {0, 1, 2, 3, 5, 6, 7};
+    for (int i = 0; i < 7; ++i) {
         const std::string arguments = std::string("{\"attitude\":\"") + attitudes[i] + "\"}";
         EXPECT_EQ(ParseToolCall("add_sequence_step", Parse(arguments), context).request.step.attitude, codes[i])
             << attitudes[i];
     }
+    // add_sequence_step takes no step number: one given is refused, not passed over.
+    EXPECT_EQ(ParseToolCall("add_sequence_step", Parse("{\"step_index\":5}"), context).error,
+              "The assistant gave add_sequence_step \"step_index\", which that tool does not take.");
 }
 
 }  // namespace

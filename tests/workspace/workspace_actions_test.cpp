@@ -24,7 +24,7 @@ TEST(WorkspaceActions, TableRowsAreConsistent) {
         EXPECT_EQ(row.offered, std::strlen(row.reason) == 0) << row.name;
         EXPECT_EQ(row.title == nullptr, i == 0) << row.name;
         EXPECT_LE(row.minimum, row.maximum) << row.name;
-        if (row.argumentKind != ActionArgument_Number) {
+        if (row.argumentKind != ActionArgument_Number && row.argumentKind != ActionArgument_CameraMode) {
             EXPECT_EQ(row.maximum, 0.0) << row.name;
         }
     }
@@ -34,7 +34,7 @@ TEST(WorkspaceActions, SelectedRows) {
     struct Case { int32_t id; const char* name; ActionRisk risk; ActionArgumentKind kind; bool object; double lo, hi; };
     const Case kCases[] = {
         {1, "select_object", ActionRisk_ReadOnly, ActionArgument_None, true, 0, 0},
-        {2, "set_camera_mode", ActionRisk_ReadOnly, ActionArgument_CameraMode, false, 0, 0},
+        {2, "set_camera_mode", ActionRisk_ReadOnly, ActionArgument_CameraMode, false, 0, 8},
         {5, "set_time_scale", ActionRisk_ChangesRun, ActionArgument_Number, false, 0.125, 32768},
         {8, "set_j2_enabled", ActionRisk_Destructive, ActionArgument_Boolean, false, 0, 0},
         {12, "set_cross_sectional_area", ActionRisk_ChangesRun, ActionArgument_Number, true, 0, 10000},

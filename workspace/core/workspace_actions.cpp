@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "mission/value_table.h"
+#include "render/camera/camera_controller.h"
 
 namespace tavrin::workspace {
 
@@ -19,7 +20,7 @@ constexpr WorkspaceAction kActions[kWorkspaceActionCount] = {
     {0, false, R, ActionArgument_None, false, 0.0, 0.0, "none", nullptr, "Not an action.", "There is nothing to do."},
     {1, true, R, ActionArgument_None, true, 0.0, 0.0, "select_object", "Select object",
      "Make an object the active selection.", ""},
-    {2, true, R, ActionArgument_CameraMode, false, 0.0, 0.0, "set_camera_mode", "Set camera mode",
+    {2, true, R, ActionArgument_CameraMode, false, render::CameraMode_Orbit, render::CameraMode_Back, "set_camera_mode", "Set camera mode",
      "Switch how the camera follows the scene.", ""},
     {3, true, C, ActionArgument_Boolean, false, 0.0, 0.0, "set_paused", "Pause or resume",
      "Stop or restart the simulation clock.", ""},

@@ -72,7 +72,8 @@ enum ActionArgumentKind : uint8_t {
     ActionArgument_None = 0,
     ActionArgument_Boolean = 1,     // flag
     ActionArgument_Number = 2,      // value, accepted when minimum <= value <= maximum
-    ActionArgument_CameraMode = 3,  // choice: 0 orbit, 1 chase, 2 cockpit, 3..8 axis views
+    ActionArgument_CameraMode = 3,  // choice, a whole number from minimum to maximum: 0 orbit, 1 chase,
+                                    // 2 cockpit, 3..8 axis views
     ActionArgument_SequenceStep = 4,  // startAfterLastStep, stepIndex, step
 };
 
@@ -83,7 +84,7 @@ struct WorkspaceAction {
     ActionRisk risk;
     ActionArgumentKind argumentKind;
     bool needsObject;               // the request must name a body by its id
-    double minimum;                 // bounds of a number argument (both 0 where there is none)
+    double minimum;                 // bounds of a number or camera-mode argument (both 0 where there is none)
     double maximum;
     const char* name;               // lower case with underscores; the assistant's tool name
     const char* title;              // short human name; null for row 0
