@@ -21,7 +21,8 @@ bool InRange(double value, int32_t field) {
 
 double Clamped(double value, int32_t field) {
     const SequenceStepRange& range = GetSequenceStepRange(field);
-    if (std::isnan(value) || !AboveLowest(value, range)) return range.clampedLowest;
+    if (!std::isfinite(value)) return value;
+    if (!AboveLowest(value, range)) return range.clampedLowest;
     return value > range.maximum ? range.maximum : value;
 }
 
@@ -94,6 +95,10 @@ void ClampSequenceStep(SequenceStep& step) {
         step.direction.z = Clamped(step.direction.z, StepField_Direction);
     }
     if (step.setThrottle) step.throttle = Clamped(step.throttle, StepField_Throttle);
+}
+
+const char* StepEntryProblem(int32_t field, double value) {
+    return std::isfinite(value) ? nullptr : GetSequenceStepRange(field).sentence;
 }
 
 }  // namespace tavrin::mission

@@ -33,8 +33,14 @@ bool StepInRange(const engine::core::SequenceStep& step, bool checkStart, const 
 // putting it into a step (runs.json's attitude, which the step holds as a whole number 0..7).
 bool StepValueInRange(int32_t field, double value, const char* key, const std::string& where, std::string& sentence);
 
-// Puts every number of the step into its range, a value that is not a number at the field's
-// minimum: what the Mission Sequence window does when the engineer applies an edit.
+// Puts every finite number the step uses into its range: what the Mission Sequence window does when
+// the engineer applies an edit. A value that is no number or infinite is left as it is, for
+// StepEntryProblem to refuse: no number stands in for one that was never a number.
 void ClampSequenceStep(engine::core::SequenceStep& step);
+
+// The range's sentence of `field` (StepField_*) when `value`, entered for it, is no number or
+// infinite; else null. The Mission Sequence window keeps such an entry as typed, says this under its
+// field and applies nothing while the step holds one, as the Composer does with its fields.
+const char* StepEntryProblem(int32_t field, double value);
 
 }  // namespace tavrin::mission

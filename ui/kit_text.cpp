@@ -6,6 +6,7 @@
 #include <imgui_internal.h>
 
 #include "engine/core/text_field.h"
+#include "ui/fonts.h"
 #include "ui/palette.h"
 #include "ui/screen_frame.h"
 
@@ -138,6 +139,10 @@ float MeasureWrappedText(const char* text, float wrapWidth, ImFont* font, float 
     std::vector<WrappedLine> lines;
     WrapTextLines(text, wrapWidth, font, size, lines);
     return static_cast<float>(lines.size()) * size * lineFactor;
+}
+
+float DrawFieldRefusal(ImVec2 position, float width, const char* sentence) {
+    return DrawWrappedText(position, width, sentence, DangerColor(1.0f), GetKitFonts().dense, 12.0f, 1.35f);
 }
 
 void EllipsizeText(std::string& out, const char* text, float maxWidth, ImFont* font, float size) {

@@ -42,6 +42,9 @@ void WrapTextLines(const char* text, float wrapWidth, ImFont* font, float size, 
 float DrawWrappedText(ImVec2 position, float wrapWidth, const char* text, const ImVec4& color, ImFont* font,
                       float size, float lineFactor);
 float MeasureWrappedText(const char* text, float wrapWidth, ImFont* font, float size, float lineFactor);
+// The sentence of a field whose entry is refused, wrapped to `width` under it in the dense font at
+// 12 px and the danger colour (the Composer's fields and the Mission Sequence window's); its height.
+float DrawFieldRefusal(ImVec2 position, float width, const char* sentence);
 
 // The longest prefix (cut on a whole character, no trailing spaces) + "…" that
 // fits maxWidth; the text itself when it fits.

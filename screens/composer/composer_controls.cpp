@@ -46,7 +46,7 @@ bool DrawCaptionedDouble(const char* caption, const char* identifier, float x, f
     inputBottom = ImGui::GetItemRectMax().y;
     PopFieldStyle();
     if (const char* problem = NumberFieldProblem(identifier, value))
-        inputBottom += 4.0f + DrawNoteText(x, inputBottom + 4.0f, width, problem, DangerColor(1.0f));
+        inputBottom += 4.0f + DrawFieldRefusal({x, inputBottom + 4.0f}, width, problem);
     return edited;
 }
 
@@ -60,7 +60,7 @@ float DrawNumberFieldWithHint(const char* label, const char* hint, const char* i
     float bottom = ImGui::GetItemRectMax().y + 4.0f;
     PopFieldStyle();
     if (const char* problem = NumberFieldProblem(identifier, value))
-        bottom += DrawNoteText(x, bottom, width, problem, DangerColor(1.0f)) + 4.0f;
+        bottom += DrawFieldRefusal({x, bottom}, width, problem) + 4.0f;
     if (hint && *hint) bottom += DrawNoteText(x, bottom, width, hint, GetKitColor(KitColor_DisabledText));
     return bottom;
 }

@@ -1,8 +1,10 @@
-// What the Mission Sequence window does to an edited step on Apply: every number the step uses is
-// put back into its range, and only those.
+// What the Mission Sequence window does to an edited step on Apply: every finite number the step uses
+// is put back into its range, and only those; one that is no number or infinite is left for the
+// window to refuse with the table's sentence.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/core/physics_world.h"
@@ -17,10 +19,10 @@ TEST(SequenceStepRanges, ClampPutsUsedFieldsInsideTheirRanges) {
     SequenceStep step = InitSequenceStep();
     step.start = -5.0;
     step.hasDuration = true;
-    step.duration = std::nan("");
+    step.duration = -7.0;
     step.setAttitude = true;
     step.attitude = AttitudeMode_Custom;
-    step.direction = {std::numeric_limits<double>::infinity(), 0.5, -2.0};
+    step.direction = {1e16, 0.5, -2.0};
     step.setThrottle = true;
     step.throttle = 1.5;
     EXPECT_EQ(FindStepFieldOutOfRange(step, true), StepField_Start);
@@ -32,6 +34,32 @@ TEST(SequenceStepRanges, ClampPutsUsedFieldsInsideTheirRanges) {
     EXPECT_EQ(step.direction.x, kMostLengthMeters);
     EXPECT_EQ(step.direction.y, 0.5);
     EXPECT_EQ(step.throttle, 1.0);
+
+    // No number is made of what is not one: each stays for the window to refuse, by the table's sentence.
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Entry { const char* name; int32_t field; void (*put)(SequenceStep&, double); double value; };
+    const Entry kEntries[] = {
+        {"start not a number", StepField_Start, [](SequenceStep& s, double v) { s.start = v; }, std::nan("")},
+        {"duration infinite", StepField_Duration, [](SequenceStep& s, double v) { s.duration = v; }, inf},
+        {"direction not a number", StepField_Direction, [](SequenceStep& s, double v) { s.direction.y = v; },
+         std::nan("")},
+        {"direction minus infinite", StepField_Direction, [](SequenceStep& s, double v) { s.direction.z = v; }, -inf},
+        {"throttle infinite", StepField_Throttle, [](SequenceStep& s, double v) { s.throttle = v; }, inf},
+    };
+    for (const Entry& e : kEntries) {
+        SequenceStep entered = step;
+        e.put(entered, e.value);
+        SequenceStep clamped = entered;
+        ClampSequenceStep(clamped);
+        // Every other field is in range now; this one is still what was entered.
+        EXPECT_EQ(FindStepFieldOutOfRange(clamped, true), e.field) << e.name;
+        SequenceStep back = clamped;
+        e.put(back, e.value);
+        EXPECT_EQ(std::memcmp(&back, &clamped, sizeof back), 0) << e.name;
+        ASSERT_NE(StepEntryProblem(e.field, e.value), nullptr) << e.name;
+        EXPECT_STREQ(StepEntryProblem(e.field, e.value), GetSequenceStepRange(e.field).sentence) << e.name;
+    }
+    EXPECT_EQ(StepEntryProblem(StepField_Start, -5.0), nullptr);  // finite: Apply brings it into range
 
     // Unused fields keep what they hold; an unknown attitude becomes the first one offered.
     SequenceStep unused = InitSequenceStep();
@@ -54,7 +82,7 @@ TEST(SequenceStepRanges, DurationLiesAboveZero) {
         {"minus one", -1.0, false, 1.0},
         {"smallest above zero", 1e-300, true, 1e-300},
         {"half a second", 0.5, true, 0.5},
-        {"infinite", std::numeric_limits<double>::infinity(), false, kMostSeconds},
+        {"largest", kMostSeconds * 10.0, false, kMostSeconds},
     };
     for (const Case& c : kCases) {
         SequenceStep step = InitSequenceStep();
@@ -65,6 +93,11 @@ TEST(SequenceStepRanges, DurationLiesAboveZero) {
         EXPECT_EQ(step.duration, c.clamped) << c.name;
         EXPECT_EQ(FindStepFieldOutOfRange(step, true), -1) << c.name;
     }
+    SequenceStep infinite = InitSequenceStep();
+    infinite.hasDuration = true;
+    infinite.duration = std::numeric_limits<double>::infinity();
+    ClampSequenceStep(infinite);
+    EXPECT_TRUE(std::isinf(infinite.duration)) << "no longest duration stands in for an infinite one";
 }
 
 }  // namespace

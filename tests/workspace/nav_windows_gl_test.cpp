@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,13 @@
 #include "files/scenario_file.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
+#include "mission/sequence_step_ranges.h"
 #include "mission/templates.h"
 #include "render/scene/render_scene.h"
 #include "tests/workspace/mission_fixture.h"
 #include "tests/workspace/workspace_gl_harness.h"
+#include "tests/ui/drawn_glyphs.h"
+#include "ui/fonts.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
 #include "workspace/core/snapshot.h"
@@ -628,6 +632,93 @@ TEST_F(NavWindows, SequenceApplyKeepsTheStepToWhatTheFileReaderTakes) {
     ASSERT_TRUE(files::ReadScenarioText(files::WriteScenarioJson(d), ".", read, message, sizeof message)) << message;
     ASSERT_EQ(read.missionSequence.size(), 1u);
     EXPECT_TRUE(engine::core::SequenceStepsEqual(read.missionSequence[0], edit->step));
+}
+
+// An entry that is no number ("nan", "inf") typed into the command inspector stays as typed, the
+// table's sentence shows under its field in the danger colour, and Apply applies nothing (a NaN in
+// the custom direction once became -1e15, a burn along -X); mended, the step is applied as typed.
+TEST_F(NavWindows, SequenceApplyRefusesAnEntryThatIsNoNumber) {
+    struct Case {
+        const char* field;
+        const char* typed;
+        int32_t stepField;
+        double engine::core::Vec3::*component;  // null for the start
+    };
+    const Case kCases[] = {
+        {"##ms_custom_x", "nan", mission::StepField_Direction, &engine::core::Vec3::x},
+        {"##ms_custom_y", "inf", mission::StepField_Direction, &engine::core::Vec3::y},
+        {"##ms_custom_z", "-inf", mission::StepField_Direction, &engine::core::Vec3::z},
+        {"##ms_start", "nan", mission::StepField_Start, nullptr},
+    };
+    const ImU32 danger = ui::ToU32Color(ui::DangerColor(1.0f));
+    ImFont* dense = ui::GetKitFonts().dense;
+    for (const Case& c : kCases) {
+        FlownMission mission("earth-orbit-epoch", 10.0);
+        Maximise(ToolWindow_MissionSequence);
+        ui.sequenceEditorOpen = true;
+        ui.editedStepIndex = 1;
+        ui.editedStep = mission.scene.sequence[1];
+        ui.editedStep.setAttitude = true;
+        ui.editedStep.attitude = engine::core::AttitudeMode_Custom;
+        ui.editedStep.direction = {0.0, 1.0, 0.0};
+        for (int i = 0; i < 2; ++i) Frame(mission);
+        ImGuiWindow* inspector = nullptr;
+        for (ImGuiWindow* window : GImGui->Windows)
+            if (std::strstr(window->Name, "##ms_inspector") != nullptr) inspector = window;
+        ASSERT_NE(inspector, nullptr) << "the inspector column is drawn";
+        const ImGuiID apply = inspector->GetID("Apply##ms_apply");
+        const auto typeInto = [&](const char* text) {
+            const ImGuiID field = inspector->GetID(c.field);
+            duringFrame = [field] { ImGui::ActivateItemByID(field); };
+            for (int i = 0; i < 2; ++i) Frame(mission);
+            ASSERT_EQ(GImGui->ActiveId, field) << c.field << " takes the keys";
+            const std::string typed = text;
+            duringFrame = [typed] { ImGui::GetIO().AddInputCharactersUTF8(typed.c_str()); };
+            Frame(mission);
+            ImGuiIO& io = ImGui::GetIO();
+            io.AddKeyEvent(ImGuiKey_Enter, true);
+            Frame(mission);
+            io.AddKeyEvent(ImGuiKey_Enter, false);
+            for (int i = 0; i < 2; ++i) Frame(mission);
+        };
+        const auto entered = [&] {
+            return c.component ? ui.editedStep.direction.*c.component : ui.editedStep.start;
+        };
+        // The edit Apply pushes within a few frames of being pressed, if any.
+        const auto pressApply = [&]() -> std::optional<ActionRequest> {
+            for (int i = 0; i < 3; ++i) {
+                duringFrame = [apply] { ImGui::ActivateItemByID(apply); };
+                const ActionQueue queue = Frame(mission);
+                if (const ActionRequest* edit = FindAction(queue, ActionId_EditSequenceStep)) return *edit;
+            }
+            return std::nullopt;
+        };
+
+        typeInto(c.typed);
+        EXPECT_FALSE(std::isfinite(entered())) << c.field << " " << c.typed << " is kept as typed, not " << entered();
+        const std::string sentence = mission::GetSequenceStepRange(c.stepField).sentence;
+        const std::string red = tavrin::testing::SpelledGlyphs(danger, dense, ui::FontScale(dense, 12.0f));
+        EXPECT_NE(red.find(tavrin::testing::WithoutSpaces(sentence)), std::string::npos)
+            << c.field << " " << c.typed << ": the frame's red text is \"" << red << "\"";
+        if (c.component == &engine::core::Vec3::x) Capture("mission-sequence-refused-entry.png");
+
+        const engine::core::SequenceStep before = mission.scene.sequence[1];
+        EXPECT_FALSE(pressApply().has_value()) << c.field << " " << c.typed << ": Apply applied an entry that is no number";
+        EXPECT_TRUE(engine::core::SequenceStepsEqual(mission.scene.sequence[1], before));
+        EXPECT_FALSE(std::isfinite(entered())) << c.field << " " << c.typed << " is still what was typed";
+
+        // Mended, the sentence goes and Apply takes the step as it now reads.
+        typeInto("0.5");
+        EXPECT_EQ(entered(), 0.5) << c.field;
+        EXPECT_EQ(tavrin::testing::SpelledGlyphs(danger, dense, ui::FontScale(dense, 12.0f))
+                      .find(tavrin::testing::WithoutSpaces(sentence)),
+                  std::string::npos)
+            << c.field;
+        const std::optional<ActionRequest> edit = pressApply();
+        ASSERT_TRUE(edit.has_value()) << c.field << ": Apply pushes the mended edit";
+        EXPECT_TRUE(engine::core::SequenceStepsEqual(edit->step, ui.editedStep)) << c.field;
+        EXPECT_EQ(mission::FindStepFieldOutOfRange(edit->step, true), -1) << c.field;
+    }
 }
 
 // NASA's cannonball after it came down: the Inspector calls it on the surface, not in orbit.

@@ -44,6 +44,19 @@ void Heading(const char* subtitle) {
     ImGui::Spacing();
 }
 
+// Under a field holding an entry that is no number ("nan", "inf"): the table's sentence, as the
+// Composer's fields say it. The entry stays as typed and Apply waits until it is mended.
+void DrawEntryRefusal(int32_t field, double value) {
+    const char* sentence = mission::StepEntryProblem(field, value);
+    if (sentence == nullptr) return;
+    // Drawn at a place, as the Composer lays it out; the next field then starts under its last line.
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float width = ImGui::GetContentRegionAvail().x;
+    const float height = ui::DrawFieldRefusal(at, width, sentence);
+    ImGui::SetCursorScreenPos(at);
+    ImGui::Dummy({width, height});
+}
+
 void DrawDirectionFields(SequenceStep& step) {
     int32_t count = 0;
     const SequenceAttitudeChoice* choices = GetSequenceAttitudeChoices(&count);
@@ -64,6 +77,11 @@ void DrawDirectionFields(SequenceStep& step) {
         ImGui::SetNextItemWidth(width);
         ImGui::InputDouble(ids[i], components[i], 0.0, 0.0, "%.3f");
     }
+    for (const double* component : components)
+        if (mission::StepEntryProblem(mission::StepField_Direction, *component) != nullptr) {
+            DrawEntryRefusal(mission::StepField_Direction, *component);
+            break;
+        }
 }
 
 // The fields' frames are filled darker (dark theme) or lighter (white theme) than the panel and
@@ -90,11 +108,13 @@ void DrawFields(SequenceStep& step) {
     Caption("START TIME (T+ S)");
     ImGui::SetNextItemWidth(-1.0f);
     ImGui::InputDouble("##ms_start", &step.start, 1.0, 10.0, "%.1f");
+    DrawEntryRefusal(mission::StepField_Start, step.start);
     ImGui::Checkbox("Lasts for a time##ms_has_duration", &step.hasDuration);
     if (step.hasDuration) {
         Caption("DURATION (S)");
         ImGui::SetNextItemWidth(-1.0f);
         ImGui::InputDouble("##ms_duration", &step.duration, 1.0, 10.0, "%.1f");
+        DrawEntryRefusal(mission::StepField_Duration, step.duration);
     }
     ImGui::Checkbox("Turn to a direction##ms_set_attitude", &step.setAttitude);
     if (step.setAttitude) DrawDirectionFields(step);
@@ -111,6 +131,7 @@ void DrawFields(SequenceStep& step) {
         if (ImGui::SliderFloat("##ms_throttle", &percent, static_cast<float>(range.minimum * 100.0),
                                static_cast<float>(range.maximum * 100.0), "%.0f%%"))
             step.throttle = static_cast<double>(percent) / 100.0;
+        DrawEntryRefusal(mission::StepField_Throttle, step.throttle);
     }
 }
 
@@ -143,15 +164,22 @@ void DrawCommandInspector(ToolWindowContext& context, bool full) {
     const bool changed = !engine::core::SequenceStepsEqual(ui.editedStep, original);
     if (changed) ImGui::TextColored(ui::WarningColor(1.0f), "Changes not applied yet.");
 
-    ImGui::BeginDisabled(!changed);
-    if (ui::DrawToggleButton("Apply##ms_apply", changed, {80.0f, 28.0f})) {
-        mission::ClampSequenceStep(ui.editedStep);  // the same ranges every suggested step is held to
+    // A finite value is brought into the ranges every suggested step is held to; an entry that is no
+    // number stays as typed, with its sentence under the field, and nothing is applied until it is mended.
+    SequenceStep applied = ui.editedStep;
+    mission::ClampSequenceStep(applied);
+    const bool entryRefused = mission::FindStepFieldOutOfRange(applied, true) >= 0;
+    ImGui::BeginDisabled(!changed || entryRefused);
+    if (ui::DrawToggleButton("Apply##ms_apply", changed && !entryRefused, {80.0f, 28.0f})) {
+        ui.editedStep = applied;
         ActionRequest request = MakeActionRequest(ActionId_EditSequenceStep);
         request.stepIndex = index;
         request.startAfterLastStep = false;
-        request.step = ui.editedStep;
+        request.step = applied;
         PushActionRequest(*context.queue, request);
     }
+    ImGui::EndDisabled();
+    ImGui::BeginDisabled(!changed);
     ImGui::SameLine(0.0f, 4.0f);
     if (ui::DrawToggleButton("Revert##ms_revert", false, {80.0f, 28.0f})) ui.editedStep = original;
     ImGui::EndDisabled();
