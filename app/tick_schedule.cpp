@@ -79,11 +79,13 @@ static double Fade(double seconds, double memorySeconds) { return std::exp(-seco
 // ticks it merely owes from a frame before do not make it slow.
 static bool NoteFrame(FramePace& pace, bool slow) {
     const double seconds = pace.frameSeconds;
-    pace.slowFrames = pace.slowFrames * Fade(seconds, kSlowFrameMemorySeconds) + (slow ? 1.0 : 0.0);
+    const double slowFade = Fade(seconds, kSlowFrameMemorySeconds);
+    pace.slowFrames = pace.slowFrames * slowFade + (slow ? 1.0 : 0.0);
+    pace.slowSeconds = pace.slowSeconds * slowFade + (slow ? seconds : 0.0);
     const double fade = Fade(seconds, kPaceMemorySeconds);
     pace.ticksBrought = pace.ticksBrought * fade + seconds / kTickSeconds;
     pace.framesBrought = pace.framesBrought * fade + 1.0;
-    return pace.slowFrames >= kSustainedSlowFrames;
+    return pace.slowFrames >= kSustainedSlowFrames && pace.slowSeconds >= kSustainedSlowSeconds;
 }
 
 // The fastest warp whose sub-steps fit a frame's budget across the ticks the frames have been

@@ -36,11 +36,12 @@ inline constexpr int32_t kFrameTrialStepBudget = 4096;   // integrator trial ste
 // after frames that kept up never loses time, and less than a quarter second is ever owed.
 inline constexpr int32_t kMostOwedTicks = 29;
 inline constexpr int32_t kUncountedFirstFrames = 4;      // a mission's loading frames
-// Slow frames are remembered with a memory fading by e every 2 s of wall time; this many of them
-// make a sustained stretch. A lone stall, or a few, stays below it; frames slow one after the
-// other reach it after six short ones, ten of a quarter second.
+// Slow frames are remembered with a memory fading by e every 2 s of wall time; a sustained stretch
+// is six of them that together last three quarters of a second. A lone stall, or a few, stays below
+// it; frames slow one after the other reach it within about a second, ten of a quarter second.
 inline constexpr double kSlowFrameMemorySeconds = 2.0;
 inline constexpr double kSustainedSlowFrames = 6.0;
+inline constexpr double kSustainedSlowSeconds = 0.75;
 // The frames' pace, in ticks a frame, is remembered over a shorter time so that it follows a
 // change of pace within the stretch that proves it.
 inline constexpr double kPaceMemorySeconds = 0.5;
@@ -50,6 +51,7 @@ struct FramePace {
     int32_t framesCounted = 0;   // frames seen since the mission started (up to the uncounted first ones)
     double frameSeconds = 0.0;   // this frame's wall time, capped
     double slowFrames = 0.0;     // fading count of frames that brought more ticks than their budget holds
+    double slowSeconds = 0.0;    // fading sum of their wall time
     double ticksBrought = 0.0;   // fading sums for the pace: ticks the frames brought...
     double framesBrought = 0.0;  // ...and the frames that brought them
 };

@@ -107,7 +107,7 @@ TEST(ShellFlight, LargestWarpIsLoweredToTheBudget) {
     SetMissionPaused(*mission, false);
     mission->ticks.timeWarp = 32768.0;
     int frames = 0;
-    for (; frames < 60 && mission->ticks.timeWarp == 32768.0; ++frames) {
+    for (; frames < 120 && mission->ticks.timeWarp == 32768.0; ++frames) {
         const FrameTickReport report = AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
         EXPECT_LE(report.nominalSubSteps, 64) << frames;
         EXPECT_EQ(report.warpLowered, mission->ticks.timeWarp != 32768.0) << frames;
@@ -174,7 +174,7 @@ TEST(ShellFlight, ALoweredWarpIsSaidUntilTheEngineerSetsAnother) {
     EXPECT_FALSE(mission->ui->statusStanding);
     // A line written since is never taken back for it.
     mission->ticks.timeWarp = 32768.0;
-    for (int frame = 0; frame < 20 && mission->ticks.timeWarp == 32768.0; ++frame)
+    for (int frame = 0; frame < 120 && mission->ticks.timeWarp == 32768.0; ++frame)
         AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
     ASSERT_TRUE(mission->ui->statusStanding);
     tavrin::workspace::SetStatusLine(*mission->ui, tavrin::workspace::StatusKind_Success, "Wrote a.csv");
