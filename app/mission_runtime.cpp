@@ -240,6 +240,15 @@ static uint64_t GroundTrackBody(const MissionRuntime& mission) {
     return mission.controlledCraftId;
 }
 
+// A lowered warp is news for as long as it is the warp flown: the line saying so stands until the
+// engineer sets another warp (or a later line takes its place), so the warp shown is never left
+// unexplained, and a warp chosen again is not blamed on the frames.
+static void TakeBackWarpLoweringOnceStale(MissionRuntime& mission) {
+    if (mission.warpLoweredTo == 0.0 || mission.ticks.timeWarp == mission.warpLoweredTo) return;
+    mission.warpLoweredTo = 0.0;
+    if (mission.ui && mission.ui->statusStanding) workspace::SetStatusLine(*mission.ui, workspace::StatusKind_None, "");
+}
+
 FrameTickReport AdvanceMissionFrame(MissionRuntime& mission, const bool (&pilotDown)[PilotControl_Count],
                                     double frameDtSeconds) {
     AccumulateFrameTime(mission.ticks, frameDtSeconds);
@@ -248,6 +257,7 @@ FrameTickReport AdvanceMissionFrame(MissionRuntime& mission, const bool (&pilotD
     ApplyPilotToWorld(mission, command);
     mission.attitudeKeysHeld = AttitudeKeysHeld(keys);
     mission.throttleKeysHeld = ThrottleKeysHeld(keys);
+    TakeBackWarpLoweringOnceStale(mission);
     const TickHooks hooks{&mission, HookTime, HookNextEvent, HookSubStep, HookTrialSteps, HookTickDone};
     const FrameTickReport report = RunFrameTicks(mission.ticks, hooks);
     // A timed step's burn is predicted to end with its window, unless the engineer has the engine.
@@ -263,7 +273,8 @@ FrameTickReport AdvanceMissionFrame(MissionRuntime& mission, const bool (&pilotD
         char line[workspace::kWorkspaceMessageBytes];
         std::snprintf(line, sizeof line, "Time warp lowered to %.0fx, the fastest these frames can fly.",
                       mission.ticks.timeWarp);
-        workspace::SetStatusLine(*mission.ui, workspace::StatusKind_Failure, line);
+        workspace::SetStandingStatusLine(*mission.ui, workspace::StatusKind_Failure, line);
+        mission.warpLoweredTo = mission.ticks.timeWarp;
     }
     if (mission.lookAhead)
         ScheduleTrajectoryPrediction(*mission.lookAhead, mission.scene, mission.controlledCraftId, frameDtSeconds,

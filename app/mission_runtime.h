@@ -48,6 +48,8 @@ struct MissionRuntime {
     uint64_t referenceBodyId;
     J2State j2;                // the J key; its body is the scene's central body
     TickState ticks;
+    // The warp the frames lowered it to, while the line saying so stands; 0 when none does.
+    double warpLoweredTo = 0.0;
     PilotControls pilot;
     PilotKeyHistory keyHistory;
     bool attitudeKeysHeld;  // this frame's overrides of the sequence

@@ -98,17 +98,89 @@ TEST(ShellFlight, PilotKeysDriveTheEngineAndMarkBurns) {
     EXPECT_EQ(mission->events.count, eventsBefore + 2);
 }
 
+// Frames of 1/60 s at the largest warp: two ticks of 55 sub-steps each do not fit a frame. The first
+// slow frames keep the warp, owing what they could not fly; the stretch of them lowers it, and the
+// status line says so.
 TEST(ShellFlight, LargestWarpIsLoweredToTheBudget) {
     auto mission = StartMission("earth-orbit");
+    for (int frame = 0; frame < kUncountedFirstFrames; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
     SetMissionPaused(*mission, false);
     mission->ticks.timeWarp = 32768.0;
-    const FrameTickReport report = AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0 + 1e-9);
-    EXPECT_TRUE(report.warpLowered);
-    EXPECT_LE(report.nominalSubSteps, 64);
+    int frames = 0;
+    for (; frames < 120 && mission->ticks.timeWarp == 32768.0; ++frames) {
+        const FrameTickReport report = AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+        EXPECT_LE(report.nominalSubSteps, 64) << frames;
+        EXPECT_EQ(report.warpLowered, mission->ticks.timeWarp != 32768.0) << frames;
+    }
+    EXPECT_GE(frames, 6);
     // Two ticks a frame of 32 sub-steps of 5 s: the warp a whole frame's budget keeps, and the status says so.
     EXPECT_EQ(mission->ticks.timeWarp, 19200.0);
     EXPECT_STREQ(mission->ui->statusText, "Time warp lowered to 19200x, the fastest these frames can fly.");
     EXPECT_EQ(mission->ui->statusKind, tavrin::workspace::StatusKind_Failure);
+}
+
+// The real flight at 60 frames a second with one slow frame: a stall in the flight, or the mission's
+// first frame loading its models with the warp set before it. The warp stays, nothing is said, and ten
+// seconds on the world's clock runs at the warp shown.
+TEST(ShellFlight, AStallDoesNotLowerTheWarp) {
+    struct Case { const char* name; double warp; int stallFrame; double stallSeconds; };
+    const Case kCases[] = {
+        {"a stall of 0.3 s at 2048x", 2048.0, 60, 0.3},
+        {"a stall of 2 s at 8192x", 8192.0, 60, 2.0},
+        {"a first frame of 0.55 s at 8192x", 8192.0, 0, 0.55},
+    };
+    const double pace = 1.0 / 60.0;
+    for (const Case& c : kCases) {
+        auto mission = StartMission("earth-orbit");
+        SetMissionPaused(*mission, false);
+        mission->ticks.timeWarp = c.warp;
+        const int frames = c.stallFrame + 1 + 600;
+        for (int frame = 0; frame < frames; ++frame)
+            AdvanceMissionFrame(*mission, kNoKeys, frame == c.stallFrame ? c.stallSeconds : pace);
+        const double startClock = mission->scene.world.settings.time;
+        for (int frame = 0; frame < 120; ++frame) AdvanceMissionFrame(*mission, kNoKeys, pace);
+        const double flown = (mission->scene.world.settings.time - startClock) / (120 * pace);
+        EXPECT_EQ(mission->ticks.timeWarp, c.warp) << c.name;
+        EXPECT_NEAR(flown / c.warp, 1.0, 0.02) << c.name << ": flown " << flown;
+        EXPECT_LT(mission->ticks.accumulatorSeconds, kTickSeconds) << c.name;
+        EXPECT_STREQ(mission->ui->statusText, "") << c.name;
+    }
+}
+
+// A lowered warp is said for as long as it is the warp flown, not only for the status line's usual
+// time: the line stands through 20 s of slow frames, and goes once the engineer sets another warp.
+TEST(ShellFlight, ALoweredWarpIsSaidUntilTheEngineerSetsAnother) {
+    auto mission = StartMission("earth-orbit");
+    SetMissionPaused(*mission, false);
+    mission->ticks.timeWarp = 2048.0;
+    for (int frame = 0; frame < 60; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+    ASSERT_EQ(mission->ticks.timeWarp, 2048.0);
+    for (int frame = 0; frame < 100; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 0.25);  // 25 s of them
+    EXPECT_EQ(mission->ticks.timeWarp, 1200.0);
+    EXPECT_STREQ(mission->ui->statusText, "Time warp lowered to 1200x, the fastest these frames can fly.");
+    EXPECT_TRUE(mission->ui->statusStanding);
+    // Frames fast again keep the lowered warp, and the line with it.
+    for (int frame = 0; frame < 60; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+    EXPECT_TRUE(mission->ui->statusStanding);
+    // The engineer presses =: the warp is theirs again and the line is no news.
+    ShortcutLatches latches{};
+    ShortcutInput input{};
+    input.down[ShortcutKey_Equal] = true;
+    const ShortcutActions keys = DecideShortcuts(input, latches);
+    mission->ticks.timeWarp = ApplyWarpKeys(mission->ticks.timeWarp, keys.warpUp, keys.warpDown);
+    AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+    EXPECT_EQ(mission->ticks.timeWarp, 2400.0);
+    EXPECT_STREQ(mission->ui->statusText, "");
+    EXPECT_FALSE(mission->ui->statusStanding);
+    // A line written since is never taken back for it.
+    mission->ticks.timeWarp = 32768.0;
+    for (int frame = 0; frame < 120 && mission->ticks.timeWarp == 32768.0; ++frame)
+        AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+    ASSERT_TRUE(mission->ui->statusStanding);
+    tavrin::workspace::SetStatusLine(*mission->ui, tavrin::workspace::StatusKind_Success, "Wrote a.csv");
+    mission->ticks.timeWarp = 1.0;
+    AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+    EXPECT_STREQ(mission->ui->statusText, "Wrote a.csv");
 }
 
 // The real flight on frames of 1/7.5 s with = tapped every other frame through the shortcut handling:

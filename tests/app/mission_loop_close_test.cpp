@@ -2,7 +2,8 @@
 // (the window's close button, or Esc) must open the exit prompt, never end the loop by itself. The
 // requests come from inside the loop's own frames, through a hook the interface library calls at the
 // start of each frame; the loop ends only on the prompt's answer, here the close button pressed again
-// while the prompt is open (quit without saving).
+// while the prompt is open (quit without saving). Esc pressed on the open prompt cancels it, as its
+// Cancel does, and the loop runs on.
 #include <gtest/gtest.h>
 
 #include <imgui.h>
@@ -33,7 +34,7 @@ using platform::testing::ScratchFolder;
 
 namespace {
 
-enum CloseRoad { CloseRoad_Button = 0, CloseRoad_Escape };
+enum CloseRoad { CloseRoad_Button = 0, CloseRoad_Escape, CloseRoad_EscapeThenEscape };
 
 // What the frames of one loop do and see, frame by frame.
 struct CloseScript {
@@ -43,22 +44,37 @@ struct CloseScript {
     int32_t road;                      // CloseRoad
     int32_t frame = 0;
     int32_t promptOpenedAt = -1;       // the first frame that began with the prompt open
+    int32_t cancelledAt = -1;          // Esc again: the first frame that began with the prompt closed
+    int32_t reopenedAt = -1;           // after the cancel, the first frame that began with it open again
     int32_t answeredAt = -1;           // the frame the close button was pressed again
     bool gaveUp = false;               // the loop ran on past any sane end: it is ended by force
 
     static constexpr int32_t kRequestFrame = 4;
     static constexpr int32_t kFramesWithThePrompt = 6;
+    static constexpr int32_t kCancelAfter = 2;   // frames the prompt is open before Esc again
     static constexpr int32_t kLastFrame = 120;
+
+    void PressEscape(int32_t pressFrame) {
+        if (frame == pressFrame) keyCallback(window, GLFW_KEY_ESCAPE, 0, GLFW_PRESS, 0);
+        if (frame == pressFrame + 1) keyCallback(window, GLFW_KEY_ESCAPE, 0, GLFW_RELEASE, 0);
+    }
+
+    // The frame the prompt that ends the loop opened: on the cancelling road, the second one.
+    int32_t AnsweredPromptOpenedAt() const { return road == CloseRoad_EscapeThenEscape ? reopenedAt : promptOpenedAt; }
 
     void OnFrame() {
         frame += 1;
         if (promptOpenedAt < 0 && ui->exitPromptOpen) promptOpenedAt = frame;
-        if (frame == kRequestFrame) {
-            if (road == CloseRoad_Button) glfwSetWindowShouldClose(window, GLFW_TRUE);
-            else keyCallback(window, GLFW_KEY_ESCAPE, 0, GLFW_PRESS, 0);
+        if (promptOpenedAt > 0 && cancelledAt < 0 && !ui->exitPromptOpen) cancelledAt = frame;
+        if (cancelledAt > 0 && reopenedAt < 0 && ui->exitPromptOpen) reopenedAt = frame;
+        if (road == CloseRoad_Button && frame == kRequestFrame) glfwSetWindowShouldClose(window, GLFW_TRUE);
+        if (road != CloseRoad_Button) PressEscape(kRequestFrame);
+        if (road == CloseRoad_EscapeThenEscape && promptOpenedAt > 0) {
+            PressEscape(promptOpenedAt + kCancelAfter);
+            if (cancelledAt > 0 && frame == cancelledAt + kCancelAfter) glfwSetWindowShouldClose(window, GLFW_TRUE);
         }
-        if (frame == kRequestFrame + 1 && road == CloseRoad_Escape) keyCallback(window, GLFW_KEY_ESCAPE, 0, GLFW_RELEASE, 0);
-        if (answeredAt < 0 && promptOpenedAt > 0 && frame == promptOpenedAt + kFramesWithThePrompt) {
+        const int32_t opened = AnsweredPromptOpenedAt();
+        if (answeredAt < 0 && opened > 0 && frame == opened + kFramesWithThePrompt) {
             answeredAt = frame;
             glfwSetWindowShouldClose(window, GLFW_TRUE);
         }
@@ -86,7 +102,9 @@ TEST(MissionLoopClose, ACloseRequestOpensTheExitPromptInsteadOfEndingTheLoop) {
     ASSERT_NE(keyCallback, nullptr);
 
     struct Case { const char* name; int32_t road; };
-    const Case kCases[] = {{"the window's close button", CloseRoad_Button}, {"Esc", CloseRoad_Escape}};
+    const Case kCases[] = {{"the window's close button", CloseRoad_Button},
+                           {"Esc", CloseRoad_Escape},
+                           {"Esc, Esc again on the prompt, then the close button", CloseRoad_EscapeThenEscape}};
     for (const Case& c : kCases) {
         auto ui = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
         mission::ScenarioDescription description;
@@ -108,6 +126,14 @@ TEST(MissionLoopClose, ACloseRequestOpensTheExitPromptInsteadOfEndingTheLoop) {
         EXPECT_FALSE(script.gaveUp) << c.name << ": the loop did not end on the prompt's answer";
         // The request opened the prompt at once, and the loop ran on with it open...
         EXPECT_EQ(script.promptOpenedAt, CloseScript::kRequestFrame + 1) << c.name;
+        if (c.road == CloseRoad_EscapeThenEscape) {
+            // Esc on the open prompt closed it in the frame it was pressed, and the loop ran on; the
+            // close button then opened it again.
+            EXPECT_EQ(script.cancelledAt, script.promptOpenedAt + CloseScript::kCancelAfter + 1) << c.name;
+            EXPECT_EQ(script.reopenedAt, script.cancelledAt + CloseScript::kCancelAfter + 1) << c.name;
+        } else {
+            EXPECT_EQ(script.cancelledAt, -1) << c.name;
+        }
         // ...until the close button, pressed again on the open prompt, ended it and the program.
         EXPECT_EQ(script.frame, script.answeredAt) << c.name << ": the loop ended on frame " << script.frame;
         EXPECT_TRUE(left.quit) << c.name;

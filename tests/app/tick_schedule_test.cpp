@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "app/shortcuts.h"
@@ -57,28 +58,136 @@ TEST(TickSchedule, WarpOneAtSixtyFramesRunsTwoTicksOfOneSubStep) {
     EXPECT_EQ(state.tickCount, 20);
 }
 
-TEST(TickSchedule, LargestWarpLowersItselfToTheBudget) {
+// The schedule driven as the frame loop drives it: each frame adds its wall time, then spends it in
+// ticks. What was flown is read from the world's clock, which the schedule does not keep itself.
+struct FrameDrive {
     FakeWorld world;
-    TickState state{0.0, 32768.0, false, 0};
-    AccumulateFrameTime(state, 1.0 / 60.0 + 1e-9);
-    const FrameTickReport report = RunFrameTicks(state, HooksFor(world));
-    EXPECT_EQ(report.ticksRun, 1);
-    EXPECT_EQ(report.nominalSubSteps, 55);
-    EXPECT_TRUE(report.warpLowered);
-    // Two ticks a frame of 32 sub-steps of 5 s each: what a whole frame's budget keeps.
-    EXPECT_DOUBLE_EQ(state.timeWarp, 19200.0);
-    EXPECT_LT(state.accumulatorSeconds, 1e-8);  // the second tick is given up, not owed
-    // 273.07 s in sub-steps of at most 5 s: 54 of 5 s and one remainder.
-    ASSERT_EQ(world.steps.size(), 55u);
-    for (double h : world.steps) EXPECT_LE(h, 5.0);
-    EXPECT_NEAR(world.time, 32768.0 / 120.0, 1e-9);
-    // The next frame flies both its ticks at the warp shown, in the whole budget.
-    AccumulateFrameTime(state, 1.0 / 60.0 + 1e-9);
-    const FrameTickReport next = RunFrameTicks(state, HooksFor(world));
-    EXPECT_EQ(next.ticksRun, 2);
-    EXPECT_EQ(next.nominalSubSteps, 64);
-    EXPECT_FALSE(next.warpLowered);
-    EXPECT_NEAR(world.time, 32768.0 / 120.0 + 19200.0 / 60.0, 1e-6);
+    TickState state;
+    double wall = 0.0;
+    double mostOwed = 0.0;        // the accumulator after any frame
+    int32_t lowerings = 0;
+    int32_t unevenFrames = 0;     // frames of a measured span that did not run the ticks they brought
+
+    explicit FrameDrive(double warp) : state{0.0, warp, false, 0} {}
+
+    FrameTickReport Frame(double seconds) {
+        AccumulateFrameTime(state, seconds);
+        const FrameTickReport report = RunFrameTicks(state, HooksFor(world));
+        wall += seconds;
+        mostOwed = std::max(mostOwed, state.accumulatorSeconds);
+        if (report.warpLowered) lowerings += 1;
+        return report;
+    }
+    void Fly(double frameSeconds, double forSeconds) {
+        const long frames = std::lround(forSeconds / frameSeconds);
+        for (long i = 0; i < frames; ++i) Frame(frameSeconds);
+    }
+    // Simulated seconds a wall second over the next frames, by the world's clock.
+    double Flown(double frameSeconds, double forSeconds) {
+        const double time = world.time, start = wall;
+        const long frames = std::lround(forSeconds / frameSeconds);
+        unevenFrames = 0;
+        for (long i = 0; i < frames; ++i)
+            if (Frame(frameSeconds).ticksRun != std::lround(frameSeconds * 120.0)) unevenFrames += 1;
+        return (world.time - time) / (wall - start);
+    }
+};
+
+// One slow frame among frames that keep the warp, at 60 frames a second and at frames of exactly
+// one tick: the warp stays, the quarter second the frame counts is owed and flown by the frames
+// after it, and ten seconds later the clock runs at the warp shown with nothing owed.
+TEST(TickSchedule, AStallDoesNotLowerTheWarp) {
+    const double kWarps[] = {2048.0, 4096.0, 8192.0};
+    const double kPaces[] = {1.0 / 60.0, 1.0 / 120.0};
+    const double kStalls[] = {0.1, 0.3, 2.0};
+    for (double warp : kWarps)
+        for (double pace : kPaces)
+            for (double stall : kStalls) {
+                const std::string name = std::to_string(static_cast<int>(warp)) + "x, frames of " +
+                                         std::to_string(pace) + " s, a stall of " + std::to_string(stall) + " s";
+                FrameDrive drive(warp);
+                drive.Fly(pace, 1.0);
+                drive.Frame(stall);
+                drive.Fly(pace, 10.0);
+                const double flown = drive.Flown(pace, 2.0);
+                EXPECT_EQ(drive.state.timeWarp, warp) << name;
+                EXPECT_EQ(drive.lowerings, 0) << name;
+                EXPECT_NEAR(flown / warp, 1.0, 0.02) << name << ": flown " << flown;
+                EXPECT_EQ(drive.unevenFrames, 0) << name;
+                EXPECT_LT(drive.mostOwed, kFrameDtCapSeconds) << name;
+                EXPECT_LT(drive.state.accumulatorSeconds, kTickSeconds) << name << ": still owed";
+                // Nothing of the wall time counted was lost: only the stall's time past the cap.
+                const double counted = drive.wall - (stall - std::min(stall, kFrameDtCapSeconds));
+                EXPECT_NEAR(drive.world.time, warp * counted, warp / 120.0 * 1.001) << name;
+            }
+}
+
+// Frames of exactly one tick run exactly one tick each, with nothing left owed, at every warp whose
+// sub-steps fit a frame.
+TEST(TickSchedule, FramesOfExactlyOneTickRunOneTickEach) {
+    for (double warp : {1.0, 600.0, 8192.0, 32768.0}) {
+        FrameDrive drive(warp);
+        for (int frame = 0; frame < 240; ++frame) {
+            EXPECT_EQ(drive.Frame(1.0 / 120.0).ticksRun, 1) << warp << "x, frame " << frame;
+            EXPECT_LT(drive.state.accumulatorSeconds, kTickSeconds) << warp << "x, frame " << frame;
+        }
+        EXPECT_EQ(drive.state.timeWarp, warp);
+        EXPECT_NEAR(drive.world.time, warp * 2.0, 1e-6 * warp);
+    }
+}
+
+// A warp set before the mission's first frames (its models loading for half a second, then its first
+// drawing) is not lowered by them, and their time is not owed to the frames after.
+TEST(TickSchedule, AMissionsFirstFramesDoNotCount) {
+    for (double warp : {2048.0, 8192.0, 32768.0}) {
+        FrameDrive drive(warp);
+        for (double seconds : {0.55, 0.3, 0.2, 0.1}) {
+            drive.Frame(seconds);
+            EXPECT_LT(drive.state.accumulatorSeconds, kTickSeconds) << warp << "x: " << seconds << " s owed";
+        }
+        EXPECT_EQ(drive.state.timeWarp, warp);
+        EXPECT_EQ(drive.lowerings, 0) << warp;
+    }
+    // The same frames later in the flight are slow frames like any: owed, never lowering on their own.
+    FrameDrive later(8192.0);
+    later.Fly(1.0 / 60.0, 1.0);
+    later.Frame(0.55);
+    EXPECT_GT(later.state.accumulatorSeconds, 0.2);
+    EXPECT_EQ(later.state.timeWarp, 8192.0);
+}
+
+// Frames too slow for the warp over a sustained stretch: a few of them do not lower it, the stretch
+// does, to the fastest warp whose sub-steps fit the ticks those frames bring; from then on the clock
+// runs at the warp shown and never more than a quarter second is owed.
+TEST(TickSchedule, SustainedSlowFramesLowerTheWarpToWhatTheyFly) {
+    struct Case { const char* name; double warp; double frameSeconds; double lowered; };
+    const Case kCases[] = {
+        // 30 ticks a frame fit 2 sub-steps each: 10 s a tick.
+        {"a quarter second a frame at 2048x", 2048.0, 0.25, 1200.0},
+        {"a quarter second a frame at 8192x", 8192.0, 0.25, 1200.0},
+        // 4.8 ticks a frame: five of 12 sub-steps fit.
+        {"25 frames a second at 8192x", 8192.0, 1.0 / 25.0, 7200.0},
+        // Two ticks a frame of 32 sub-steps: the largest warp is more than 60 frames a second fly.
+        {"60 frames a second at the largest warp", 32768.0, 1.0 / 60.0, 19200.0},
+    };
+    for (const Case& c : kCases) {
+        FrameDrive drive(c.warp);
+        drive.Fly(1.0 / 120.0, 1.0);  // frames of one tick keep any warp
+        ASSERT_EQ(drive.state.timeWarp, c.warp) << c.name;
+        int slowFrames = 0;
+        while (drive.lowerings == 0 && slowFrames < 1000) {
+            const FrameTickReport report = drive.Frame(c.frameSeconds);
+            EXPECT_LE(report.nominalSubSteps, kSubStepBudget) << c.name;
+            slowFrames += 1;
+        }
+        EXPECT_GE(slowFrames, 6) << c.name << ": a few slow frames lowered the warp";
+        EXPECT_LE(slowFrames * c.frameSeconds, 3.0) << c.name << ": lowered only after " << slowFrames << " frames";
+        drive.Fly(c.frameSeconds, 10.0);
+        const double flown = drive.Flown(c.frameSeconds, 5.0);
+        EXPECT_EQ(drive.state.timeWarp, c.lowered) << c.name;
+        EXPECT_NEAR(flown / drive.state.timeWarp, 1.0, 0.02) << c.name << ": flown " << flown;
+        EXPECT_LT(drive.mostOwed, kFrameDtCapSeconds) << c.name;
+    }
 }
 
 TEST(TickSchedule, SubStepsEndExactlyAtSequenceEvents) {

@@ -229,11 +229,13 @@ TEST(WorkspaceWiring, ANewMissionOpensWithoutTheLastOnesNotices) {
     workspace::PushActionRequest(queue, Request(workspace::ActionId_SetPaused, false));
     workspace::PushActionRequest(queue, Request(workspace::ActionId_SetTimeScale, false, 32768.0));
     workspace::ExecuteActionQueue(queue, targets, MakeHostCallbacks(host));
-    AdvanceMissionFrame(*flown, kNoKeys, 1.0 / 60.0 + 1e-9);
+    // 60 frames a second cannot fly the largest warp: the stretch of them lowers it, and the line stands.
+    for (int frame = 0; frame < 120 && !ui->statusStanding; ++frame) AdvanceMissionFrame(*flown, kNoKeys, 1.0 / 60.0);
     std::snprintf(ui->stopReason, sizeof ui->stopReason, "Paused at T+%.0f s: a step could not meet the propagator accuracy",
                   flown->scene.world.settings.time);
     ASSERT_STREQ(ui->runHistoryMessage, "Flying the current sequence again from T+0.");
     ASSERT_NE(ui->statusText[0], '\0');
+    ASSERT_TRUE(ui->statusStanding);
     FinishMissionRun(*flown);
     flown.reset();
 
@@ -244,6 +246,7 @@ TEST(WorkspaceWiring, ANewMissionOpensWithoutTheLastOnesNotices) {
     EXPECT_FALSE(ui->runHistoryFailed);
     EXPECT_STREQ(ui->statusText, "");
     EXPECT_EQ(ui->statusKind, workspace::StatusKind_None);
+    EXPECT_FALSE(ui->statusStanding);
     EXPECT_STREQ(ui->stopReason, "");
 }
 

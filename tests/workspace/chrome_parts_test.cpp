@@ -45,21 +45,28 @@ TEST(Ribbon, RightBlockGivesWayTogether) {
     EXPECT_TRUE(LayoutRibbonRightBlock(1280.0f, wide.chooserLeft - 12.5f, 100.0f, 0.0f, 40.0f, 30.0f).fits);
 }
 
-TEST(StatusBar, StatusLineShowsFifteenSecondsAfterItChanges) {
+TEST(StatusBar, StatusLineShowsFifteenSecondsAfterItChangesOrWhileItStands) {
     StatusLineMemory memory{};
-    struct Step { double now; const char* text; bool shown; };
+    struct Step { double now; const char* text; bool standing; bool shown; };
     const Step steps[] = {
-        {0.0, "", false},                  // empty shows nothing
-        {1.0, "Wrote a.csv", true},        // a change starts the 15 s
-        {15.9, "Wrote a.csv", true},
-        {16.0, "Wrote a.csv", false},      // the same text does not restart them
-        {17.0, "Wrote b.csv", true},       // a different text does
-        {31.9, "Wrote b.csv", true},
-        {32.0, "Wrote b.csv", false},
-        {40.0, "", false},
-        {41.0, "Wrote b.csv", true},       // back after being emptied counts as a change
+        {0.0, "", false, false},                  // empty shows nothing
+        {1.0, "Wrote a.csv", false, true},        // a change starts the 15 s
+        {15.9, "Wrote a.csv", false, true},
+        {16.0, "Wrote a.csv", false, false},      // the same text does not restart them
+        {17.0, "Wrote b.csv", false, true},       // a different text does
+        {31.9, "Wrote b.csv", false, true},
+        {32.0, "Wrote b.csv", false, false},
+        {40.0, "", false, false},
+        {41.0, "Wrote b.csv", false, true},       // back after being emptied counts as a change
+        {50.0, "Time warp lowered", true, true},  // a standing line holds past its 15 s...
+        {120.0, "Time warp lowered", true, true},
+        {121.0, "Time warp lowered", false, false},  // ...until it no longer stands
+        {122.0, "", true, false},                 // an empty line shows nothing, standing or not
+        {130.0, "Wrote c.csv", false, true},      // the next line has its own 15 s
+        {145.0, "Wrote c.csv", false, false},
     };
-    for (const Step& s : steps) EXPECT_EQ(UpdateStatusLineMemory(memory, s.text, s.now), s.shown) << s.now;
+    for (const Step& s : steps)
+        EXPECT_EQ(UpdateStatusLineMemory(memory, s.text, s.standing, s.now), s.shown) << s.now;
     EXPECT_FLOAT_EQ(StatusReminderLeft(1280.0f, 300.0f), 968.0f);
     EXPECT_FLOAT_EQ(StatusReminderLeft(200.0f, 300.0f), 0.0f);  // never left of the bar
 }

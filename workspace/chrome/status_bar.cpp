@@ -15,13 +15,13 @@
 
 namespace tavrin::workspace {
 
-bool UpdateStatusLineMemory(StatusLineMemory& memory, const char* statusText, double now) {
+bool UpdateStatusLineMemory(StatusLineMemory& memory, const char* statusText, bool standing, double now) {
     const char* text = statusText ? statusText : "";
     if (std::strncmp(memory.text, text, sizeof memory.text - 1) != 0) {
         engine::core::CopyTextField(memory.text, sizeof memory.text, text);
         memory.changedAt = now;
     }
-    return memory.text[0] != '\0' && now - memory.changedAt < kStatusLineSeconds;
+    return memory.text[0] != '\0' && (standing || now - memory.changedAt < kStatusLineSeconds);
 }
 
 float StatusReminderLeft(float barWidth, float reminderWidth) {
@@ -64,7 +64,7 @@ void DrawStatusBar(const WorkspaceSnapshot& snapshot, WorkspaceUiState& uiState,
             ImGui::SameLine(0.0f, 16.0f);
             ImGui::TextColored(ui::WarningColor(1.0f), "%s", uiState.stopReason);
         }
-        if (UpdateStatusLineMemory(uiState.statusLine, uiState.statusText, ImGui::GetTime())) {
+        if (UpdateStatusLineMemory(uiState.statusLine, uiState.statusText, uiState.statusStanding, ImGui::GetTime())) {
             ImGui::SameLine(0.0f, 16.0f);
             const ImVec4 tone = uiState.statusKind == StatusKind_Failure ? ui::DangerColor(1.0f) : ui::SuccessColor(1.0f);
             ImGui::TextColored(tone, "%s", uiState.statusLine.text);

@@ -1,6 +1,6 @@
 // The status bar along the bottom of the workspace: whether the clock runs, the mission's name, why
 // the simulation stopped on its own, the outcome of the last workspace command (for 15 seconds after
-// it changes), the bar of minimised tool windows and a reminder of three shortcuts. It only displays.
+// it changes, or while a standing line holds), the bar of minimised tool windows and a reminder of three shortcuts. It only displays.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -15,8 +15,9 @@ struct WorkspaceUiState;
 
 constexpr double kStatusLineSeconds = 15.0;
 
-// Notes the status line of this frame; returns whether it is to be shown now.
-bool UpdateStatusLineMemory(StatusLineMemory& memory, const char* statusText, double now);
+// Notes the status line of this frame; returns whether it is to be shown now: for 15 s after it
+// changed, or as long as it stands.
+bool UpdateStatusLineMemory(StatusLineMemory& memory, const char* statusText, bool standing, double now);
 
 // The reminder's left edge: right-aligned 12 px in, never left of the bar.
 float StatusReminderLeft(float barWidth, float reminderWidth);

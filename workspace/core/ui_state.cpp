@@ -45,6 +45,7 @@ void ResetWorkspaceUiForMission(WorkspaceUiState& state) {
     // is no news in the next.
     state.statusKind = StatusKind_None;
     state.statusText[0] = '\0';
+    state.statusStanding = false;
     state.stopReason[0] = '\0';
     state.runHistoryMessage[0] = '\0';
     state.runHistoryFailed = false;
@@ -127,6 +128,12 @@ void SetWorkspaceMessage(char (&field)[kWorkspaceMessageBytes], const char* text
 void SetStatusLine(WorkspaceUiState& state, int32_t kind, const char* text) {
     state.statusKind = kind;
     SetWorkspaceMessage(state.statusText, text);
+    state.statusStanding = false;
+}
+
+void SetStandingStatusLine(WorkspaceUiState& state, int32_t kind, const char* text) {
+    SetStatusLine(state, kind, text);
+    state.statusStanding = true;
 }
 
 }  // namespace tavrin::workspace

@@ -123,6 +123,7 @@ struct WorkspaceUiState {
     char saveMessage[kWorkspaceMessageBytes];  // per mission: what the last save of this visit did
     int32_t statusKind;             // StatusKind of the status line
     char statusText[kWorkspaceMessageBytes];
+    bool statusStanding;            // the line stays shown while what it says holds; its writer takes it back
     StatusLineMemory statusLine;    // what the status bar last showed of statusText
     ui::AboutBoxState about;        // the Help menu's About box; closed per mission
     char stopReason[kStopReasonBytes];  // why the simulation paused itself (written by the shell)
@@ -187,5 +188,8 @@ const char* ToolWindowKey(int32_t windowId);             // "Unknown" for an unk
 // Writes a sentence into one of the fixed 192-byte texts (cut on whole characters).
 void SetWorkspaceMessage(char (&field)[kWorkspaceMessageBytes], const char* text);
 void SetStatusLine(WorkspaceUiState& state, int32_t kind, const char* text);
+// A line about a state that lasts rather than an outcome: the status bar keeps it past its usual
+// time, until the next line replaces it or its writer takes it back (SetStatusLine with an empty text).
+void SetStandingStatusLine(WorkspaceUiState& state, int32_t kind, const char* text);
 
 }  // namespace tavrin::workspace
