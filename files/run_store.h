@@ -128,10 +128,11 @@ std::string EarlierRunsPath(const char* missionKey);
 // numbered above kMostRunNumber or as a version before it, and the runs flown with it follow its new
 // number (where two versions had one number, the runs the file gives it stay with the first). A run or
 // a version that cannot be kept (a run whose members are of the wrong kind, a version numbered below
-// 1, a version with a step outside the step table, a run with a figure that is not a finite number)
-// is left out, and the file as it was is kept aside in the same way at the next write, with a log
-// line; a version left out keeps its number taken and why in versionsLeftOut. Each record is read
-// once, however many share a number or an identity.
+// 1, a version with a step outside the step table, a run with a figure that is not a finite number, a
+// version number, a run's version or a step's attitude that is no whole number) is left out, and the
+// file as it was is kept aside in the same way at the next write, with a log line; a version left out
+// with a whole number keeps it taken and why in versionsLeftOut. Each record is read once, however
+// many share a number or an identity.
 // The runs of the earlier folder (EarlierRunsPath) are read while the mission's own folder has none.
 void ReadRuns(RunStore& store, const char* missionKey, const std::vector<SequenceStep>& sequence);
 // The same with the runs folder given (tests, and missions kept elsewhere), and no earlier folder.
