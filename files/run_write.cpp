@@ -48,11 +48,11 @@ std::string WhyReaderWouldRefuse(const std::string& text) {
         char size[32];
         std::snprintf(size, sizeof size, "%.1f MB", static_cast<double>(text.size()) / (1 << 20));
         return "They would take " + std::string(size) + ", more than the " + std::to_string(kMaxRunsFileBytes >> 20) +
-               " MB a runs file may hold; remove some runs to keep new ones.";
+               " MB a runs file may hold; the file keeps what it held.";
     }
     std::string error;
     if (!JsonTextReadable(text, error))
-        return "They would make a file too large to be read back (" + error + "); remove some runs to keep new ones.";
+        return "They would make a file too large to be read back (" + error + "); the file keeps what it held.";
     return std::string();
 }
 
