@@ -59,6 +59,8 @@ TEST(RunReadRanges, AVersionWithAStepOutsideTheTableIsLeftOutAndKept) {
         {"infinite direction", "[1, 0, 0]", "[1, -1e999, 0]",
          "Step 1's \"customDirY\" is minus infinite: The step's custom direction must be three numbers from -1e15 to "
          "1e15."},
+        {"direction's last beyond its range", "[1, 0, 0]", "[1, 0, 2e15]",
+         "Step 1's \"customDirZ\" is 2e+15: The step's custom direction must be three numbers from -1e15 to 1e15."},
         {"attitude past the last", "\"attitude\": 4", "\"attitude\": 9",
          "Step 1's \"attitude\" is 9: The step's direction must be one of those the Mission Sequence window offers."},
         // Read as written, as the scenario reader reads it: 2.5 is not attitude 2.
