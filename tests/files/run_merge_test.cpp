@@ -169,6 +169,32 @@ TEST(RunsFileMerge, ARemovedRunStaysRemovedInBothWindows) {
     EXPECT_EQ(ReadBack(runs, base).runs.size(), 4u) << "the window that did not remove it does not bring it back";
 }
 
+// Runs on disk may name a version the file no longer holds (its record lost to a hand edit): a
+// window's new version never takes that number, or those runs would pass for flown with its steps.
+TEST(RunsFileMerge, ANewVersionNeverTakesANumberRunsOnDiskName) {
+    TempFolder folder("tavrin-runs-named-number");
+    const fs::path runs = folder.path / "runs";
+    const Sequence base = OneBurn(10, "Base");
+    const Sequence edited = OneBurn(20, "Edited");
+    RunStore store = OpenWindow(runs.string(), base);
+    EnsureSequenceVersion(store, edited);
+    ASSERT_EQ(store.currentVersion, 2);
+    fs::create_directories(runs);
+    std::ofstream(runs / "runs.json") << "{\"versions\": [{\"number\": 1, \"steps\": [" + WriteSequenceStep(base[0]) +
+                                             "]}], \"runs\": [{\"number\": 1, \"version\": 2, \"status\": \"complete\", "
+                                             "\"craft\": \"Elsewhere\", \"duration\": 9, \"id\": \"e1\"}]}";
+    std::string message;
+    ASSERT_TRUE(WriteRuns(store, message)) << message;
+    EXPECT_NE(store.currentVersion, 2);
+    const RunStore file = ReadBack(runs.string(), base);
+    ASSERT_EQ(file.runs.size(), 1u);
+    EXPECT_EQ(file.runs[0].version, 2);
+    EXPECT_EQ(FindSequenceVersion(file, 2), nullptr) << "the run flown elsewhere never gets the window's steps";
+    const SequenceVersion* now = FindSequenceVersion(file, store.currentVersion);
+    ASSERT_NE(now, nullptr);
+    EXPECT_TRUE(SameSequenceSteps(now->steps, edited));
+}
+
 TEST(RunsFileMerge, AFileDamagedSinceOpeningIsKeptAsideAndTheWindowsRunsWritten) {
     TempFolder folder("tavrin-runs-damaged-later");
     const fs::path runs = folder.path / "runs";
