@@ -90,7 +90,7 @@ DamagedCopyResult MoveEntryAside(const std::string& path, std::string& keptAs) {
 
 }  // namespace
 
-DamagedCopyResult KeepDamagedCopy(const std::string& path, std::string& keptAs) {
+DamagedCopyResult KeepDamagedCopy(const std::string& path, std::string& keptAs, const DamagedCopyTestHooks* hooks) {
     struct stat entry{};
     if (lstat(path.c_str(), &entry) != 0) return errno == ENOENT ? DamagedCopy_Gone : DamagedCopy_NotKept;
     if (!S_ISREG(entry.st_mode)) return MoveEntryAside(path, keptAs);
@@ -105,7 +105,7 @@ DamagedCopyResult KeepDamagedCopy(const std::string& path, std::string& keptAs) 
     }
     std::string bytes;
     bool haveBytes = false;
-    bool linkFailed = false;
+    bool linkFailed = hooks != nullptr && hooks->copyRoad;
     DamagedCopyResult result = DamagedCopy_NotKept;
     const std::string opener = "/proc/self/fd/" + std::to_string(descriptor);
     for (int n = 1; n <= kMostDamagedCopies; ++n) {

@@ -24,6 +24,11 @@ enum DamagedCopyResult {
 // (the same file, or the same bytes: a write after it failed), that copy is named and no other is
 // made, so failed writes do not pile up copies. An entry that is no regular file (a symbolic link, a
 // pipe, a device) holds no bytes to lose: it is moved to that name itself, never followed.
-DamagedCopyResult KeepDamagedCopy(const std::string& path, std::string& keptAs);
+// `hooks` is for tests only.
+struct DamagedCopyTestHooks {
+    bool copyRoad = false;  // copy the bytes even where a second link could be made
+};
+DamagedCopyResult KeepDamagedCopy(const std::string& path, std::string& keptAs,
+                                  const DamagedCopyTestHooks* hooks = nullptr);
 
 }  // namespace tavrin::files

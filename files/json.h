@@ -124,6 +124,11 @@ constexpr size_t kJsonTreeFloorBytes = size_t{16} << 20;
 // every list (refusing a tree past the memory budget above), then to build the tree in place.
 bool ParseJson(std::string_view text, JsonValue& out, std::string& error);
 
+// True when ParseJson would read `text` (its first pass alone, nothing built: the syntax, the nesting
+// and the memory budget above); false with the reader's error text. For a writer that must never
+// write what its reader refuses.
+bool JsonTextReadable(std::string_view text, std::string& error);
+
 // First member with exactly this key, or null; null when `value` is not an object.
 const JsonValue* JsonFindMember(const JsonValue& value, const char* key);
 

@@ -369,18 +369,27 @@ bool ParseJsonValue(JsonParser& parser, JsonValue& out) {
     }
 }
 
-}  // namespace
-
-bool ParseJson(std::string_view text, JsonValue& out, std::string& error) {
-    std::vector<uint32_t> counts;
+// The counting pass: checks the text and sizes every list in `counts`; false with the error.
+bool CountJson(std::string_view text, std::vector<uint32_t>& counts, std::string& error) {
     const size_t budget = kJsonTreeFloorBytes + text.size() * kJsonTreeBytesPerTextByte;
     JsonParser counting{text.data(), text.data() + text.size(), {}, 0, false, &counts, 0, 0, budget, {}};
     JsonValue root;  // counting reads into it only the root's own number, flag or nothing
-    if (!ParseJsonValue(counting, root)) {
-        error = counting.error;
-        return false;
-    }
-    counting.scratch = std::string();
+    if (ParseJsonValue(counting, root)) return true;
+    error = counting.error;
+    return false;
+}
+
+}  // namespace
+
+bool JsonTextReadable(std::string_view text, std::string& error) {
+    std::vector<uint32_t> counts;
+    return CountJson(text, counts, error);
+}
+
+bool ParseJson(std::string_view text, JsonValue& out, std::string& error) {
+    std::vector<uint32_t> counts;
+    if (!CountJson(text, counts, error)) return false;
+    const size_t budget = kJsonTreeFloorBytes + text.size() * kJsonTreeBytesPerTextByte;
     JsonParser building{text.data(), text.data() + text.size(), {}, 0, true, &counts, 0, 0, budget, {}};
     if (!ParseJsonValue(building, out)) {
         error = building.error;

@@ -9,6 +9,7 @@
 #include "files/run_text.h"
 #include "files/whole_file.h"
 #include "mission/sequence_step_ranges.h"
+#include "mission/value_table.h"
 
 namespace tavrin::files {
 namespace {
@@ -74,9 +75,15 @@ bool RunFiguresFinite(const RunRecord& run) {
     return true;
 }
 
+// Notes why the first record left out was, when it is the first.
+void NoteFirstReason(std::string& firstReason, const std::string& reason) {
+    if (firstReason.empty()) firstReason = reason;
+}
+
 // Reads the runs, numbered as the program numbers them (the others after the last, in file order);
-// the number of runs left out (not an object of the writer's kinds, or a figure not a finite number).
-int32_t ReadRunsInto(RunStore& store, const JsonValue& root) {
+// the number of runs left out (not an object of the writer's kinds, a figure not a finite number, or a
+// version that is no whole number, which names no version the program gave: 2.5 is not version 2).
+int32_t ReadRunsInto(RunStore& store, const JsonValue& root, std::string& firstReason) {
     const JsonValue* runs = JsonFindMember(root, "runs");
     if (runs == nullptr || runs->type != JsonType_Array) return 0;
     int32_t leftOut = 0;
@@ -89,6 +96,12 @@ int32_t ReadRunsInto(RunStore& store, const JsonValue& root) {
         }
         RunRecord run = ReadRunRecord(item);
         if (!RunFiguresFinite(run)) {
+            leftOut += 1;
+            continue;
+        }
+        std::string reason;
+        if (!mission::WholeValue(JsonAsReadNumber(JsonFindMember(item, "version"), 0), "version", "A run", reason)) {
+            NoteFirstReason(firstReason, reason);
             leftOut += 1;
             continue;
         }
@@ -106,7 +119,8 @@ bool ReadStepInRange(const JsonValue& object, const std::string& where, Sequence
     step = ReadSequenceStep(object);
     if (step.setAttitude) {
         const double attitude = JsonAsReadNumber(JsonFindMember(object, "attitude"), 0);
-        if (!mission::StepValueInRange(mission::StepField_Attitude, attitude, "attitude", where, sentence))
+        if (!mission::StepValueInRange(mission::StepField_Attitude, attitude, "attitude", where, sentence) ||
+            !mission::WholeValue(attitude, "attitude", where, sentence))
             return false;
     }
     return mission::StepInRange(step, true, where, sentence);
@@ -127,8 +141,8 @@ bool ReadVersionSteps(const JsonValue& item, SequenceVersion& version, std::stri
 // Reads the versions after the runs: one numbered as no other can be is renumbered after the last,
 // and the runs flown with it follow it. Versions with a step outside the table are numbered with the
 // others (so the runs flown with one keep naming it), then set apart into versionsLeftOut. The number
-// of versions left out (numbered below 1, or a step outside the table); `firstReason` says why the
-// first of the latter was.
+// of versions left out (numbered below 1 or with a fraction, which no run of the program names, or
+// with a step outside the table); `firstReason` says why, when nothing before said why.
 int32_t ReadVersionsInto(RunStore& store, const JsonValue& root, std::string& firstReason) {
     const JsonValue* versions = JsonFindMember(root, "versions");
     if (versions == nullptr || versions->type != JsonType_Array) return 0;
@@ -137,8 +151,14 @@ int32_t ReadVersionsInto(RunStore& store, const JsonValue& root, std::string& fi
     std::vector<std::string> reasons;
     for (const JsonValue& item : versions->items) {
         SequenceVersion version;
-        version.number = JsonAsInt32(JsonFindMember(item, "number"), 0);
+        const JsonValue* number = JsonFindMember(item, "number");
+        version.number = JsonAsInt32(number, 0);
         std::string reason;
+        if (!mission::WholeValue(JsonAsReadNumber(number, 0), "number", "A sequence version", reason)) {
+            NoteFirstReason(firstReason, reason);
+            leftOut += 1;
+            continue;
+        }
         if (!ReadVersionSteps(item, version, reason)) version.steps.clear();
         if (version.number <= 0) {
             leftOut += 1;
@@ -156,8 +176,8 @@ int32_t ReadVersionsInto(RunStore& store, const JsonValue& root, std::string& fi
             store.versions.push_back(std::move(read[i]));
             continue;
         }
-        if (firstReason.empty())
-            firstReason = "Sequence version " + std::to_string(read[i].number) + " cannot be flown: " + reasons[i];
+        NoteFirstReason(firstReason,
+                        "Sequence version " + std::to_string(read[i].number) + " cannot be flown: " + reasons[i]);
         store.versionsLeftOut.push_back({read[i].number, std::move(reasons[i])});
         leftOut += 1;
     }
@@ -179,7 +199,7 @@ RunsFileResult ReadRunsFile(const std::string& path, RunStore& into, std::string
     if (problem.empty() && !HasWriterShape(root)) problem = "Some of its values are of the wrong kind.";
     if (!problem.empty()) return RunsFile_Damaged;
     std::string firstReason;
-    const int32_t runsLeftOut = ReadRunsInto(into, root);
+    const int32_t runsLeftOut = ReadRunsInto(into, root, firstReason);
     const int32_t leftOut = runsLeftOut + ReadVersionsInto(into, root, firstReason);
     if (leftOut == 0) return RunsFile_Read;
     problem = std::to_string(leftOut) + (leftOut == 1 ? " record" : " records") + " of it could not be kept.";

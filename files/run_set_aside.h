@@ -4,9 +4,11 @@
 
 namespace tavrin::files {
 
-// When `store.damagedFile`: moves its runs.json to "runs.json.damaged", else "runs.json.damaged-2",
-// "-3", ..., never replacing one kept earlier, with a log line; the flag clears once it is kept (or
-// gone meanwhile) and stays set when it could not be moved. Called under the runs file's lock.
+// When `store.damagedFile`: gives the bytes of its runs.json the name "runs.json.damaged", else
+// "runs.json.damaged-2", "-3", ... (KeepDamagedCopy: a second link or a copy, never over one kept
+// earlier, one already holding them named again), with a log line; the file itself stays where it is
+// until the write replaces it. The flag clears once it is kept (or gone meanwhile) and stays set when
+// no copy could be made. Called under the runs file's lock.
 void SetDamagedFileAside(RunStore& store);
 
 }  // namespace tavrin::files

@@ -128,10 +128,11 @@ std::string EarlierRunsPath(const char* missionKey);
 // numbered above kMostRunNumber or as a version before it, and the runs flown with it follow its new
 // number (where two versions had one number, the runs the file gives it stay with the first). A run or
 // a version that cannot be kept (a run whose members are of the wrong kind, a version numbered below
-// 1, a version with a step outside the step table, a run with a figure that is not a finite number)
-// is left out, and the file as it was is kept aside in the same way at the next write, with a log
-// line; a version left out keeps its number taken and why in versionsLeftOut. Each record is read
-// once, however many share a number or an identity.
+// 1, a version with a step outside the step table, a run with a figure that is not a finite number, a
+// version number, a run's version or a step's attitude that is no whole number) is left out, and the
+// file as it was is kept aside in the same way at the next write, with a log line; a version left out
+// with a whole number keeps it taken and why in versionsLeftOut. Each record is read once, however
+// many share a number or an identity.
 // The runs of the earlier folder (EarlierRunsPath) are read while the mission's own folder has none.
 void ReadRuns(RunStore& store, const char* missionKey, const std::vector<SequenceStep>& sequence);
 // The same with the runs folder given (tests, and missions kept elsewhere), and no earlier folder.
@@ -163,11 +164,16 @@ void UpdateRunSummary(RunStore& store, const RunFigures& figures);
 // True when the current version changed (a new version may have been made).
 bool EnsureSequenceVersion(RunStore& store, const std::vector<SequenceStep>& sequence);
 // Archives the current run when it flew (writes the file), then begins the next run. False with the
-// write's sentence when the file could not be written (the run stays archived in memory).
+// write's sentence when the file could not be written or the disk did not confirm it (the run stays
+// archived in memory).
 bool FinishRun(RunStore& store, bool completed, std::string& message);
 bool RemoveRun(RunStore& store, int32_t index, std::string& message);
 // True when written or not persistent; false with "Could not write the mission's runs to <folder>."
-// and the reason ("The disk is full."), also logged. Another window may have written the file since
+// and the reason ("The disk is full."), also logged, the file before kept: so too when the text would
+// be more than the reader takes (kMaxRunsFileBytes), which is never written. Once the new file is in
+// place the store knows it holds its runs (runsOnDisk), even when the disk then does not confirm the
+// folder's flush: false with "The mission's runs were written to <folder>, but the disk did not
+// confirm they are kept." and the reason. Another window may have written the file since
 // this one read it: under the file's lock ("runs.json.lock") it is read again and what the other added
 // is merged in first (MergeRunsOnDisk), so the store then holds both windows' runs. A lock that cannot
 // be had (a read-only folder, a holder that hangs) is logged and the merge and write go on without it.

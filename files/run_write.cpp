@@ -1,5 +1,6 @@
 // Writing runs.json: under its lock the file is read again and what other windows wrote since is
-// merged in (run_merge.h), then the whole text is written through a temporary file.
+// merged in (run_merge.h), then the whole text is written through a temporary file, once it is known
+// that the reader takes it.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 #include "files/run_read.h"
 #include "files/run_set_aside.h"
 #include "files/run_store.h"
+#include "files/whole_file.h"
 #include "platform/atomic_file.h"
 #include "platform/file_lock.h"
 
@@ -39,6 +41,21 @@ void TakeInRunsOnDisk(RunStore& store) {
     store.runsOnDisk = RunIdentities(disk.runs);
 }
 
+// A text the reader would refuse is never written: the next opening would find no runs at all, and
+// the file would be kept aside as damaged. Empty when the reader takes it; else why, as a sentence.
+std::string WhyReaderWouldRefuse(const std::string& text) {
+    if (text.size() > kMaxRunsFileBytes) {
+        char size[32];
+        std::snprintf(size, sizeof size, "%.1f MB", static_cast<double>(text.size()) / (1 << 20));
+        return "They would take " + std::string(size) + ", more than the " + std::to_string(kMaxRunsFileBytes >> 20) +
+               " MB a runs file may hold; the file keeps what it held.";
+    }
+    std::string error;
+    if (!JsonTextReadable(text, error))
+        return "They would make a file too large to be read back (" + error + "); the file keeps what it held.";
+    return std::string();
+}
+
 }  // namespace
 
 bool WriteRuns(RunStore& store, std::string& message) {
@@ -55,13 +72,22 @@ bool WriteRuns(RunStore& store, std::string& message) {
     }
     TakeInRunsOnDisk(store);
     store.readPending = false;  // the file was just read again: a read still on its way is out of date
-    SetDamagedFileAside(store);
-    std::string reason;
-    if (store.damagedFile) {
-        reason = "The unreadable runs file there could not be kept aside.";
-    } else if (platform::TryWriteFileAtomically(path, BuildRunsText(store), reason)) {
-        store.runsOnDisk = RunIdentities(store.runs);
-        return true;
+    const std::string text = BuildRunsText(store);
+    std::string reason = WhyReaderWouldRefuse(text);
+    if (reason.empty()) SetDamagedFileAside(store);
+    if (reason.empty() && store.damagedFile) reason = "The unreadable runs file there could not be kept aside.";
+    if (reason.empty()) {
+        const platform::AtomicWriteResult written = platform::ReplaceFileAtomically(path, text, reason);
+        // Once the new file is in place it is what the next merge reads, whatever the disk said of
+        // its folder: a run removed now stays removed, and none is taken for another window's.
+        if (written != platform::AtomicWrite_Failed) store.runsOnDisk = RunIdentities(store.runs);
+        if (written == platform::AtomicWrite_Done) return true;
+        if (written == platform::AtomicWrite_Unconfirmed) {
+            message = "The mission's runs were written to " + store.runsFolder +
+                      ", but the disk did not confirm they are kept. " + reason;
+            std::fprintf(stderr, "[RealWorld] %s\n", message.c_str());
+            return false;
+        }
     }
     message = "Could not write the mission's runs to " + store.runsFolder + ". " + reason;
     // Most writes happen on the way (a new sequence version, the end of a run): the log keeps every one.

@@ -35,10 +35,7 @@ bool WholeNumber(const JsonValue& object, const char* key, int32_t fallback, dou
     const double value = Number(object, key, fallback);
     const ValueRange range{key, value, lowest, highest};
     if (!ValuesInRange(&range, 1, where, sentence)) return false;
-    if (value != std::trunc(value)) {
-        sentence = where + "'s \"" + key + "\" is " + mission::ValueText(value) + ", which is not a whole number.";
-        return false;
-    }
+    if (!mission::WholeValue(value, key, where, sentence)) return false;
     out = static_cast<int32_t>(value);
     return true;
 }

@@ -216,6 +216,12 @@ bool ValuesInRange(const ValueRange* ranges, size_t count, const std::string& wh
     return true;
 }
 
+bool WholeValue(double value, const char* name, const std::string& where, std::string& sentence) {
+    if (!std::isfinite(value) || value == std::trunc(value)) return true;
+    sentence = where + "'s \"" + name + "\" is " + ValueText(value) + ", which is not a whole number.";
+    return false;
+}
+
 const SettingRange* SettingRanges(size_t& count) { return Rows(kSettingRanges, count); }
 const SettingFieldRule* SettingFieldRules(size_t& count) { return Rows(kSettingFieldRules, count); }
 const BodyValueRange* BodyValueRanges(size_t& count) { return Rows(kBodyValueRanges, count); }

@@ -70,6 +70,11 @@ bool ValuesInRange(const ValueRange (&ranges)[N], const std::string& where, std:
     return ValuesInRange(ranges, N, where, sentence);
 }
 
+// True when a finite `value` has no fraction (what lies outside its range, infinities included, is
+// the range's to refuse). Otherwise false with "<where>'s "<name>" is <value>, which is not a whole
+// number.": a field the program holds as a whole number is never read as another one (2.5 as 2).
+bool WholeValue(double value, const char* name, const std::string& where, std::string& sentence);
+
 // [SECTION] Scenario settings
 
 // The range of one world or propagator setting of a description.

@@ -25,31 +25,39 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-bool TryWriteFileAtomically(const std::string& path, std::string_view bytes, std::string& reason) {
+AtomicWriteResult ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string& reason) {
     reason.clear();
     AtomicTarget target{};
-    if (!ResolveAtomicTarget(path, target, reason)) return false;
+    if (!ResolveAtomicTarget(path, target, reason)) return AtomicWrite_Failed;
     std::string temporary;
     const int fd = CreateAtomicTemporary(target, temporary, reason);
-    if (fd < 0) return false;
+    if (fd < 0) return AtomicWrite_Failed;
     if (!WriteAll(fd, bytes)) {
         reason = FileErrorReason(errno);
         ::unlink(temporary.c_str());
         ::close(fd);
-        return false;
+        return AtomicWrite_Failed;
     }
-    const bool replaced = ReplaceWithTemporary(fd, temporary, target, reason);
+    const AtomicWriteResult result = ReplaceWithTemporary(fd, temporary, target, reason);
     ::close(fd);
-    return replaced;
+    return result;
+}
+
+bool TryWriteFileAtomically(const std::string& path, std::string_view bytes, std::string& reason) {
+    return ReplaceFileAtomically(path, bytes, reason) == AtomicWrite_Done;
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, char* message, size_t messageSize) {
     std::string reason;
-    if (TryWriteFileAtomically(path, bytes, reason)) {
+    const AtomicWriteResult result = ReplaceFileAtomically(path, bytes, reason);
+    if (result == AtomicWrite_Done) {
         SetMessage(message, messageSize, "");
         return true;
     }
-    SetMessage(message, messageSize, "The file could not be written. " + reason);
+    SetMessage(message, messageSize,
+               (result == AtomicWrite_Unconfirmed ? "The file was written, but the disk did not confirm it is kept. "
+                                                  : "The file could not be written. ") +
+                   reason);
     return false;
 }
 

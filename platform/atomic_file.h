@@ -8,13 +8,22 @@
 #include <string>
 #include <string_view>
 
+#include "platform/atomic_target.h"
+
 namespace tavrin::platform {
 
 // Writes `bytes` to `path` atomically. On failure writes "The file could not be written." followed by
-// the reason ("The disk is full.", ...) into `message` and returns false.
+// the reason ("The disk is full.", ...) into `message` and returns false; false too, with "The file
+// was written, but the disk did not confirm it is kept." and the reason, when the new file is in
+// place but the disk did not confirm its folder's flush.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, char* message, size_t messageSize);
 
 // The same for callers with a sentence of their own: on failure `reason` holds only the reason.
+// A file put in place whose folder the disk did not confirm counts as not written here.
 bool TryWriteFileAtomically(const std::string& path, std::string_view bytes, std::string& reason);
+
+// The same, telling the two apart: for a caller that must know what the file holds now (a shared
+// file merged before each write), Unconfirmed means the new bytes are in place.
+AtomicWriteResult ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string& reason);
 
 }  // namespace tavrin::platform

@@ -40,7 +40,8 @@ bool CommitAtomicStream(AtomicStream& stream) {
         ok = false;
     }
     if (ok) {
-        ok = ReplaceWithTemporary(::fileno(stream.file), stream.temporaryPath, stream.target, stream.reason);
+        ok = ReplaceWithTemporary(::fileno(stream.file), stream.temporaryPath, stream.target, stream.reason) ==
+             AtomicWrite_Done;
     } else {
         ::unlink(stream.temporaryPath.c_str());
     }

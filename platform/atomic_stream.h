@@ -30,7 +30,8 @@ struct AtomicStream {
 bool OpenAtomicStream(AtomicStream& stream, const std::string& path);
 void AppendAtomicStream(AtomicStream& stream, std::string_view bytes);
 // Flushes, syncs, renames over the target and closes. False, with the temporary file removed and the
-// target untouched, when any write, the flush, the sync or the rename failed.
+// target untouched, when any write, the flush, the sync or the rename failed; false too, the new file
+// in place, when the disk did not confirm the folder's flush after the rename (`reason` says so).
 bool CommitAtomicStream(AtomicStream& stream);
 // Closes and removes the temporary file; the target is untouched.
 void AbandonAtomicStream(AtomicStream& stream);

@@ -39,27 +39,39 @@ unsigned NewFileMode() {
     return 0666u & ~static_cast<unsigned>(mask);
 }
 
-// Tests only (SetFolderSyncObserver); null in the program.
+// Tests only (SetFolderSyncObserver, SetRenameObserver); null in the program.
 std::atomic<FolderSyncObserver> g_folderSyncObserver{nullptr};
+std::atomic<RenameObserver> g_renameObserver{nullptr};
 
 // Flushes the folder's entries (the rename just made) to the disk; 0 or the errno value. A file
 // system that cannot flush a folder (EINVAL) keeps its entries as its files: nothing is lost there.
 int SyncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder that may be written to but not listed (mode 0300): it cannot be opened to flush.
+    if (fd < 0) return errno == EACCES ? 0 : errno;
     int error = 0;
-    if (fd < 0) {
-        // A folder that may be written to but not listed (mode 0300): it cannot be opened to flush.
-        error = errno == EACCES ? 0 : errno;
-    } else {
-        while (::fsync(fd) != 0) {
-            if (errno == EINTR) continue;
-            error = errno == EINVAL || errno == EROFS ? 0 : errno;
-            break;
-        }
-        ::close(fd);
+    for (;;) {
+        error = ::fsync(fd) == 0 ? 0 : errno;
+        if (const FolderSyncObserver observer = g_folderSyncObserver.load()) error = observer(folder, error);
+        if (error != EINTR) break;
     }
-    if (const FolderSyncObserver observer = g_folderSyncObserver.load()) observer(folder, error);
-    return error;
+    ::close(fd);
+    return error == EINVAL || error == EROFS ? 0 : error;
+}
+
+// Flushes a file's bytes to the disk, again when a signal interrupts it; 0 or the errno value.
+int SyncFile(int descriptor) {
+    while (::fsync(descriptor) != 0) {
+        if (errno != EINTR) return errno;
+    }
+    return 0;
+}
+
+int Rename(const std::string& from, const std::string& to) {
+    if (const RenameObserver observer = g_renameObserver.load()) {
+        if (const int error = observer(to)) return error;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 bool IsRandomLetter(char c) {
@@ -180,22 +192,27 @@ int CreateAtomicTemporary(const AtomicTarget& target, std::string& temporaryPath
     return fd;
 }
 
-bool ReplaceWithTemporary(int descriptor, const std::string& temporaryPath, const AtomicTarget& target,
-                          std::string& reason) {
+AtomicWriteResult ReplaceWithTemporary(int descriptor, const std::string& temporaryPath, const AtomicTarget& target,
+                                       std::string& reason) {
     // Renamed while still open and locked, so no clean-up can take it in between.
-    if (::fsync(descriptor) != 0 || ::rename(temporaryPath.c_str(), target.path.c_str()) != 0) {
-        reason = FileErrorReason(errno);
-        ::unlink(temporaryPath.c_str());
-        return false;
-    }
-    const int error = SyncFolder(FolderOf(target.path));
+    int error = SyncFile(descriptor);
+    if (error == 0) error = Rename(temporaryPath, target.path);
     if (error != 0) {
         reason = FileErrorReason(error);
-        return false;
+        ::unlink(temporaryPath.c_str());
+        return AtomicWrite_Failed;
     }
-    return true;
+    // From here the target holds the new bytes whatever the disk says of its folder.
+    error = SyncFolder(FolderOf(target.path));
+    if (error != 0) {
+        reason = FileErrorReason(error);
+        return AtomicWrite_Unconfirmed;
+    }
+    return AtomicWrite_Done;
 }
 
 void SetFolderSyncObserver(FolderSyncObserver observer) { g_folderSyncObserver.store(observer); }
+
+void SetRenameObserver(RenameObserver observer) { g_renameObserver.store(observer); }
 
 }  // namespace tavrin::platform

@@ -30,19 +30,36 @@ bool ResolveAtomicTarget(const std::string& path, AtomicTarget& target, std::str
 // write) a new one. The descriptor, or -1 with the sentence in `reason`.
 int CreateAtomicTemporary(const AtomicTarget& target, std::string& temporaryPath, std::string& reason);
 
+// How putting a finished temporary file in the target's place ended.
+enum AtomicWriteResult {
+    AtomicWrite_Failed = 0,       // nothing was replaced: the target keeps what it held; `reason` says why
+    AtomicWrite_Done = 1,         // the new file is in place and its folder is flushed to the disk
+    AtomicWrite_Unconfirmed = 2,  // the new file is in place (every reader sees it), but the disk did
+                                  // not confirm the folder's flush: a power cut may still bring back
+                                  // the old file; `reason` says what the disk said
+};
+
 // Flushes the temporary file to the disk, renames it over the target and flushes the folder, so that
 // the rename itself is on the disk: until then a power cut can bring back the old file (or no file)
-// after a save said it was done. The caller closes the descriptor afterwards (the lock stays until
-// then). On failure before the rename the temporary file is removed; a folder the disk could not
-// flush fails the save too (the new file is in place, but not known to be kept).
-bool ReplaceWithTemporary(int descriptor, const std::string& temporaryPath, const AtomicTarget& target,
-                          std::string& reason);
+// after a save said it was done. An interrupted flush (EINTR) is tried again. The caller closes the
+// descriptor afterwards (the lock stays until then). On failure before the rename the temporary file
+// is removed and the result is Failed; once the rename has landed it is Done or Unconfirmed, never
+// Failed, so the caller knows the file holds the new bytes whatever the folder's flush said.
+AtomicWriteResult ReplaceWithTemporary(int descriptor, const std::string& temporaryPath, const AtomicTarget& target,
+                                       std::string& reason);
 
-// Tests only: called with the folder after each flush of a save's folder (its result, 0 or an errno
-// value), so a test can see that the real save flushed it, and after the rename. Null: nothing is called.
-// Set it from one thread while no save runs.
-using FolderSyncObserver = void (*)(const std::string& folder, int error);
+// Tests only: called with the folder after each try to flush a save's folder (after the rename), with
+// that try's result (0 or an errno value); the save takes what it returns as the result, so a test
+// sees that the real save flushed the folder and can make the flush fail (EIO) or be interrupted
+// (EINTR). Null: nothing is called. Set it from one thread while no save runs.
+using FolderSyncObserver = int (*)(const std::string& folder, int error);
 void SetFolderSyncObserver(FolderSyncObserver observer);
+
+// Tests only: called just before a save's rename with the file it replaces; a value other than 0 is
+// taken as the rename's error (the rename is not made), so a test can fail the rename or end the
+// process there. Null: nothing is called. Set it from one thread while no save runs.
+using RenameObserver = int (*)(const std::string& target);
+void SetRenameObserver(RenameObserver observer);
 
 // True when the folder part of `path` is a folder this process may create files in; otherwise false
 // with the reason ("The folder does not exist.", "The folder cannot be written to.", ...).

@@ -68,6 +68,23 @@ TEST(NamedRuns, MoveOnlyWhereNothingIsThereAndNeverFollowALink) {
              std::ofstream(f.earlier / "runs.json") << "{}";
          },
          {}, false},
+        // Only a runs file there is a history: the lock every write leaves, a copy kept aside, or a
+        // stray file, block nothing.
+        {"an earlier folder without a runs file",
+         [](const Folders& f) {
+             fs::create_directories(f.earlier);
+             std::ofstream(f.earlier / "runs.json.lock") << "";
+             std::ofstream(f.earlier / "runs.json.damaged") << "{";
+             std::ofstream(f.earlier / "notes.txt") << "notes";
+         },
+         {}, true},
+        {"an own folder without a runs file",
+         [](const Folders& f) {
+             fs::create_directories(f.own);
+             std::ofstream(f.own / "runs.json.lock") << "";
+             std::ofstream(f.own / "runs.json.damaged") << "{";
+         },
+         {}, true},
         {"a link is never followed",
          [](const Folders& f) {
              fs::rename(f.named / "runs.json", f.named / "real.json");

@@ -169,6 +169,51 @@ TEST(RunsFileMerge, ARemovedRunStaysRemovedInBothWindows) {
     EXPECT_EQ(ReadBack(runs, base).runs.size(), 4u) << "the window that did not remove it does not bring it back";
 }
 
+// A number the file keeps taken is never given to a window's new version, or what the file says of
+// it would pass for the window's steps: one its runs name though the file lost that version's record
+// (a hand edit), and one of a version left out (a step outside the table) that no run names.
+TEST(RunsFileMerge, ANewVersionNeverTakesANumberRunsOnDiskName) {
+    const Sequence base = OneBurn(10, "Base");
+    const Sequence edited = OneBurn(20, "Edited");
+    const std::string baseVersion = "{\"number\": 1, \"steps\": [" + WriteSequenceStep(base[0]) + "]}";
+    const std::string runNamingTwo = "{\"number\": 1, \"version\": 2, \"status\": \"complete\", \"craft\": "
+                                     "\"Elsewhere\", \"duration\": 9, \"id\": \"e1\"}";
+    std::string outside = WriteSequenceStep(edited[0]);
+    const std::string start = "\"start\": 20";
+    outside.replace(outside.find(start), start.size(), "\"start\": -1");
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t runs;
+    };
+    const Case kCases[] = {
+        {"a run names it", "{\"versions\": [" + baseVersion + "], \"runs\": [" + runNamingTwo + "]}", 1},
+        {"a version left out", "{\"versions\": [" + baseVersion + ", {\"number\": 2, \"steps\": [" + outside +
+                                   "]}], \"runs\": []}", 0},
+    };
+    TempFolder folder("tavrin-runs-named-number");
+    for (const Case& c : kCases) {
+        const fs::path runs = folder.path / c.name;
+        RunStore store = OpenWindow(runs.string(), base);
+        EnsureSequenceVersion(store, edited);
+        ASSERT_EQ(store.currentVersion, 2) << c.name;
+        fs::create_directories(runs);
+        std::ofstream(runs / "runs.json") << c.text;
+        std::string message;
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(WriteRuns(store, message)) << c.name << ": " << message;
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(store.currentVersion, 2) << c.name;
+        const RunStore file = ReadBack(runs.string(), base);
+        ASSERT_EQ(file.runs.size(), c.runs) << c.name;
+        for (const RunRecord& run : file.runs) EXPECT_EQ(run.version, 2) << c.name;
+        EXPECT_EQ(FindSequenceVersion(file, 2), nullptr) << c.name << ": number 2 never gets the window's steps";
+        const SequenceVersion* now = FindSequenceVersion(file, store.currentVersion);
+        ASSERT_NE(now, nullptr) << c.name;
+        EXPECT_TRUE(SameSequenceSteps(now->steps, edited)) << c.name;
+    }
+}
+
 TEST(RunsFileMerge, AFileDamagedSinceOpeningIsKeptAsideAndTheWindowsRunsWritten) {
     TempFolder folder("tavrin-runs-damaged-later");
     const fs::path runs = folder.path / "runs";

@@ -59,8 +59,13 @@ TEST(RunReadRanges, AVersionWithAStepOutsideTheTableIsLeftOutAndKept) {
         {"infinite direction", "[1, 0, 0]", "[1, -1e999, 0]",
          "Step 1's \"customDirY\" is minus infinite: The step's custom direction must be three numbers from -1e15 to "
          "1e15."},
+        {"direction's last beyond its range", "[1, 0, 0]", "[1, 0, 2e15]",
+         "Step 1's \"customDirZ\" is 2e+15: The step's custom direction must be three numbers from -1e15 to 1e15."},
         {"attitude past the last", "\"attitude\": 4", "\"attitude\": 9",
          "Step 1's \"attitude\" is 9: The step's direction must be one of those the Mission Sequence window offers."},
+        // Read as written, as the scenario reader reads it: 2.5 is not attitude 2.
+        {"attitude with a fraction", "\"attitude\": 4", "\"attitude\": 2.5",
+         "Step 1's \"attitude\" is 2.5, which is not a whole number."},
         // What the step does not use is not looked at.
         {"unused throttle", "\"setThrottle\": true, \"throttle\": 1}", "\"setThrottle\": false, \"throttle\": 5}",
          nullptr},
@@ -140,4 +145,61 @@ TEST(RunReadRanges, ARunWithAFigureThatIsNotANumberIsLeftOutAndKept) {
         ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(ReadAll(runsFolder / "runs.json.damaged"), text) << figure;
     }
+}
+
+// Version numbers, and the versions runs name, are whole numbers: a version numbered 2.5 is no
+// version 2, so it never takes version 2's runs nor version 2 its number; it is left out with the runs
+// that name it, and the file as read is kept aside whole at the next write.
+TEST(RunReadRanges, AVersionNumberedWithAFractionNeverTakesAnotherVersionsRuns) {
+    TempFolder folder("tavrin-runs-fraction");
+    const fs::path runsFolder = folder.path / "runs";
+    fs::create_directories(runsFolder);
+    const std::string text = "{\"versions\": [{\"number\": 2.5, \"steps\": [" + StepText("\"start\": 30", "\"start\": 25") +
+                             "]}, {\"number\": 2, \"steps\": [" + StepText() + "]}], \"runs\": [" + RunText(1, 2) + ", " +
+                             RunText(2, 2, "\"version\": 2,", "\"version\": 2.5,") + "]}";
+    std::ofstream(runsFolder / "runs.json", std::ios::binary) << text;
+    RunStore store;
+    ::testing::internal::CaptureStderr();
+    ReadRunsInFolder(store, "k", runsFolder.string(), {});
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(store.runs.size(), 1u);
+    EXPECT_EQ(store.runs[0].number, 1);
+    EXPECT_EQ(store.runs[0].version, 2);
+    const SequenceVersion* two = FindSequenceVersion(store, 2);
+    ASSERT_NE(two, nullptr);
+    ASSERT_EQ(two->steps.size(), 1u);
+    EXPECT_EQ(two->steps[0].start, 30) << "version 2 keeps its own steps";
+    EXPECT_EQ(FindSequenceVersion(store, 3), nullptr) << "version 2 is not renumbered";
+    EXPECT_TRUE(store.damagedFile);
+    EXPECT_NE(store.notice.find("2 records of it could not be kept. A run's \"version\" is 2.5, which is not a whole "
+                                "number."),
+              std::string::npos)
+        << store.notice;
+    EXPECT_NE(log.find(store.notice), std::string::npos) << log;
+
+    std::string message;
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(WriteRuns(store, message)) << message;
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadAll(runsFolder / "runs.json.damaged"), text);
+    RunStore again;
+    ReadRunsInFolder(again, "k", runsFolder.string(), {});
+    EXPECT_FALSE(again.damagedFile);
+    ASSERT_EQ(again.runs.size(), 1u);
+    EXPECT_EQ(again.runs[0].version, 2);
+    ASSERT_NE(FindSequenceVersion(again, 2), nullptr);
+    EXPECT_EQ(FindSequenceVersion(again, 2)->steps[0].start, 30);
+
+    // A version numbered 2.5 alone says why.
+    std::ofstream(runsFolder / "runs.json", std::ios::binary | std::ios::trunc)
+        << "{\"versions\": [{\"number\": 2.5, \"steps\": []}], \"runs\": []}";
+    RunStore alone;
+    ::testing::internal::CaptureStderr();
+    ReadRunsInFolder(alone, "k", runsFolder.string(), {});
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(alone.damagedFile);
+    EXPECT_NE(alone.notice.find("1 record of it could not be kept. A sequence version's \"number\" is 2.5, which is "
+                                "not a whole number."),
+              std::string::npos)
+        << alone.notice;
 }

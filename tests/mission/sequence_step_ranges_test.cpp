@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "engine/core/physics_world.h"
 #include "mission/sequence_step_ranges.h"
@@ -98,6 +99,33 @@ TEST(SequenceStepRanges, DurationLiesAboveZero) {
     infinite.duration = std::numeric_limits<double>::infinity();
     ClampSequenceStep(infinite);
     EXPECT_TRUE(std::isinf(infinite.duration)) << "no longest duration stands in for an infinite one";
+}
+
+// A custom direction is held whole: each of its three numbers, the last as much as the first; and
+// only while the step turns the craft to it.
+TEST(SequenceStepRanges, EachOfTheCustomDirectionsNumbersIsHeld) {
+    const double kOutside[] = {std::numeric_limits<double>::infinity(), -2e15, std::nan("")};
+    const char* const kKeys[] = {"customDirX", "customDirY", "customDirZ"};
+    for (int axis = 0; axis < 3; ++axis) {
+        for (const double value : kOutside) {
+            SequenceStep step = InitSequenceStep();
+            step.setAttitude = true;
+            step.attitude = AttitudeMode_Custom;
+            step.direction = {0.0, 0.0, 1.0};
+            (axis == 0 ? step.direction.x : axis == 1 ? step.direction.y : step.direction.z) = value;
+            EXPECT_EQ(FindStepFieldOutOfRange(step, true), StepField_Direction) << kKeys[axis] << " " << value;
+            std::string sentence;
+            EXPECT_FALSE(StepInRange(step, true, "Step 3", sentence)) << kKeys[axis];
+            EXPECT_EQ(sentence.rfind(std::string("Step 3's \"") + kKeys[axis] + "\" is ", 0), 0u) << sentence;
+            ClampSequenceStep(step);
+            EXPECT_EQ(FindStepFieldOutOfRange(step, true), -1) << kKeys[axis] << " " << value;
+
+            SequenceStep prograde = step;
+            prograde.attitude = AttitudeMode_Prograde;
+            (axis == 0 ? prograde.direction.x : axis == 1 ? prograde.direction.y : prograde.direction.z) = value;
+            EXPECT_EQ(FindStepFieldOutOfRange(prograde, true), -1) << kKeys[axis] << ": not used, not looked at";
+        }
+    }
 }
 
 }  // namespace

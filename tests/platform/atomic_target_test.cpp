@@ -193,7 +193,8 @@ TEST(AtomicTarget, AFailedFlushOrRenameLeavesNoTemporaryFile) {
             fs::remove(path);
             fs::create_directories(path / "inside");  // a folder with something in it
         }
-        EXPECT_FALSE(ReplaceWithTemporary(c.flushFails ? pipeEnds[0] : fd, temporary, target, reason)) << c.name;
+        EXPECT_EQ(ReplaceWithTemporary(c.flushFails ? pipeEnds[0] : fd, temporary, target, reason), AtomicWrite_Failed)
+            << c.name;
         EXPECT_FALSE(reason.empty()) << c.name;
         EXPECT_FALSE(fs::exists(temporary)) << c.name << ": " << temporary;
         EXPECT_EQ(CountEntries(scratch.path), 1) << c.name;

@@ -1,9 +1,13 @@
 // A save is on the disk when it says it is done: after the rename that completes it, the folder that
 // holds the file is flushed too, by both writers (whole text and stream), through a link as well.
-// Seen through the writers' own folder-flush observer, which reports each flush the real save makes.
+// Seen through the writers' own folder-flush observer, which reports each flush the real save makes
+// and can make it fail or be interrupted: a failed flush after the rename is told apart from a file
+// not written, and an interrupted one is tried again.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -36,12 +40,23 @@ std::string ReadAll(const fs::path& path) {
     return s.str();
 }
 
-void NoteSync(const std::string& folder, int error) { g_syncs.push_back({folder, error, ReadAll(g_watched)}); }
+// The results the next flushes take in place of their own (in order; none left: their own).
+std::vector<int> g_injected;
+
+int NoteSync(const std::string& folder, int error) {
+    if (!g_injected.empty()) {
+        error = g_injected.front();
+        g_injected.erase(g_injected.begin());
+    }
+    g_syncs.push_back({folder, error, ReadAll(g_watched)});
+    return error;
+}
 
 // Sets the observer for one scope and takes it away again, whatever the test does.
 struct ObservedSyncs {
-    ObservedSyncs() {
+    explicit ObservedSyncs(std::vector<int> injected = {}) {
         g_syncs.clear();
+        g_injected = std::move(injected);
         SetFolderSyncObserver(NoteSync);
     }
     ~ObservedSyncs() { SetFolderSyncObserver(nullptr); }
@@ -105,4 +120,72 @@ TEST(FolderSync, ASaveThatFailsBeforeItsRenameFlushesNothing) {
     EXPECT_FALSE(SaveWhole((scratch.Path() / "none" / "x.json").string(), "x", reason));
     EXPECT_FALSE(SaveStreamed((scratch.Path() / "none" / "x.csv").string(), "xyz", reason));
     EXPECT_TRUE(g_syncs.empty());
+}
+
+// Once the rename has landed the file holds the new bytes, whatever the flush of its folder says: a
+// flush the disk fails (EIO) is told apart from a file not written, by every writer; one a signal
+// interrupts (EINTR) is made again and the save is done.
+TEST(FolderSync, AFlushAfterTheRenameThatFailsIsToldApartAndAnInterruptedOneIsTriedAgain) {
+    ScratchFolder scratch("tavrin-folder-sync-fault");
+    const fs::path path = scratch.Path() / "saved.json";
+    g_watched = path.string();
+    struct Case {
+        const char* name;
+        std::vector<int> injected;
+        AtomicWriteResult result;
+        size_t flushes;
+    };
+    const Case kCases[] = {
+        {"the disk fails the flush", {EIO}, AtomicWrite_Unconfirmed, 1},
+        {"interrupted once", {EINTR}, AtomicWrite_Done, 2},
+        {"interrupted twice, then failed", {EINTR, EINTR, EIO}, AtomicWrite_Unconfirmed, 3},
+        {"a file system that flushes no folder", {EINVAL}, AtomicWrite_Done, 1},
+    };
+    for (const Case& c : kCases) {
+        const std::string text = std::string("saved when ") + c.name;
+        {
+            ObservedSyncs observed(c.injected);
+            std::string reason;
+            EXPECT_EQ(ReplaceFileAtomically(path.string(), text, reason), c.result) << c.name;
+            EXPECT_EQ(g_syncs.size(), c.flushes) << c.name;
+            EXPECT_EQ(reason.empty(), c.result == AtomicWrite_Done) << c.name << ": " << reason;
+            for (const FolderSync& sync : g_syncs) EXPECT_EQ(sync.fileThen, text) << c.name << ": after the rename";
+        }
+        EXPECT_EQ(ReadAll(path), text) << c.name << ": the new file is in place";
+
+        // The writers that answer yes or no count only a confirmed save as done, and say which it was.
+        const std::string again = text + " again";
+        ObservedSyncs observed(c.injected);
+        char message[200] = "";
+        EXPECT_EQ(WriteFileAtomically(path.string(), again, message, sizeof message), c.result == AtomicWrite_Done)
+            << c.name;
+        EXPECT_STREQ(message, c.result == AtomicWrite_Done
+                                  ? ""
+                                  : "The file was written, but the disk did not confirm it is kept. The disk reported "
+                                    "an error.")
+            << c.name;
+        EXPECT_EQ(ReadAll(path), again) << c.name;
+        g_injected = c.injected;
+        std::string reason;
+        EXPECT_EQ(SaveStreamed(path.string(), text + " streamed", reason), c.result == AtomicWrite_Done) << c.name;
+        EXPECT_EQ(ReadAll(path), text + " streamed") << c.name;
+    }
+}
+
+// A rename the file system refuses replaces nothing and flushes nothing.
+TEST(FolderSync, ARefusedRenameLeavesTheFileAndNoTemporary) {
+    ScratchFolder scratch("tavrin-folder-sync-rename");
+    const fs::path path = scratch.Path() / "kept.json";
+    std::ofstream(path) << "kept";
+    g_watched = path.string();
+    ObservedSyncs observed;
+    SetRenameObserver([](const std::string&) { return EIO; });
+    std::string reason;
+    const AtomicWriteResult result = ReplaceFileAtomically(path.string(), "lost", reason);
+    SetRenameObserver(nullptr);
+    EXPECT_EQ(result, AtomicWrite_Failed);
+    EXPECT_EQ(reason, "The disk reported an error.");
+    EXPECT_EQ(ReadAll(path), "kept");
+    EXPECT_TRUE(g_syncs.empty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.Path()), fs::directory_iterator{}), 1);
 }
