@@ -196,8 +196,14 @@ TopBarResult DrawScreenTopBar(ImDrawList* drawList, float width, const char* tit
         r -= pill + 12;
     }
     if (note && *note && r - 12 > x) {
-        // Up to two thirds of what is left after the title: the subtitle keeps a part of the bar.
-        const float room = (r - 12 - x) * 2.0f / 3.0f;
+        // The note comes first; the subtitle keeps what it needs of the bar, up to a third of it.
+        float subtitleWidth = 0.0f;
+        if (subtitle && *subtitle) {
+            ImVec2 size;
+            MeasureText(size, subtitle, fonts.dense, 14.0f);
+            subtitleWidth = size.x + 24;
+        }
+        const float room = (r - 12 - x) - ImMin(subtitleWidth, (r - 12 - x) / 3.0f);
         std::string shown;
         EllipsizeText(shown, note, room, fonts.dense, 14.0f);
         ImVec2 size;
