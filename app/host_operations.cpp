@@ -133,7 +133,7 @@ bool SaveMissionWithState(MissionHost& host, const char* missionKey, std::string
     if (!files::WriteSession(state, sessionPath.c_str(), message)) return false;
     // The key is the scenario file the engineer chose: the mission's runs are kept with it.
     if (keyed) KeepMissionRunsWithFile(*host.mission, key);
-    screens::SetRecentState(sessionPath.c_str());
+    screens::SetRecentState(sessionPath.c_str(), mission.scene.world.settings.time);
     // The save may have made the mission a new entry (its first scenario file): the report exported
     // before it belongs to it all the same.
     if (!host.lastReportPath.empty()) screens::SetRecentReport(host.lastReportPath.c_str());

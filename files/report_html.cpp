@@ -78,7 +78,9 @@ ReportContext FillReportValues(const ReportSnapshot& s) {
     v["integrator"] = OrDefault(s.integrator, "Not recorded");
     v["gravity_field"] = OrDefault(s.gravityField, "Off");
     v["further_forces"] = OrDefault(s.furtherForces, "None");
-    v["drag"] = s.dragOn ? "On" : "Off";
+    v["drag"] = !s.dragOn                     ? std::string("Off")
+                : s.craftWithoutDrag.empty() ? std::string("On")
+                                             : "On. " + s.craftWithoutDrag + ".";
     v["sun_moon"] = s.sunAndMoonPlaced ? "On, with both placed by date"
                                        : (s.hasStartDate ? "Off" : "Off. It needs a start date.");
     v["validation"] = s.validation;

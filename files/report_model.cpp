@@ -9,6 +9,7 @@
 #include "files/closest_approach_csv.h"
 #include "files/report_html.h"
 #include "mission/calendar_text.h"
+#include "mission/craft_drag.h"
 
 namespace tavrin::files {
 namespace {
@@ -103,6 +104,7 @@ ReportSnapshot BuildReportSnapshot(const ReportWorkspaceView& view, const Report
     s.gravityField = view.gravityField;
     s.furtherForces = view.furtherForces;
     s.dragOn = view.dragOn;
+    if (view.dragOn) s.craftWithoutDrag = request.craftWithoutDrag;
     s.sunAndMoonPlaced = view.sunAndMoonPlaced;
     s.validation = view.validation;
     s.realWorldDefaults = view.realWorldDefaults;
@@ -145,6 +147,7 @@ ReportSnapshot BuildReportModel(const engine::scene::SimulationScene& scene, con
     request.writtenAt = mission::CurrentUtcDate();
     request.searchHorizon = searchHorizonSeconds;
     if (description && view.composerMade) {
+        request.craftWithoutDrag = mission::CraftsWithoutDrag(*description);
         for (const mission::ScenarioBody& body : description->bodies) {
             if (!body.useOrbitPlacement || body.orbitEntry != mission::OrbitEntry_Tle || body.tleLine1[0] == '\0') continue;
             request.tleSources.push_back({FieldText(body.name, sizeof body.name), FieldText(body.tleName, sizeof body.tleName),

@@ -78,6 +78,9 @@ struct ReportRequest {
     engine::ephemeris::CalendarTime writtenAt{};
     double searchHorizon = 0;       // s
     std::vector<ReportTextRow> tleSources;
+    // The craft the mission flies without drag while it flies with drag, each with why
+    // (mission::CraftsWithoutDrag); empty when there are none or the mission is not known.
+    std::string craftWithoutDrag;
 };
 
 // "%04d-%02d-%02d %02d:%02d:%02d" of the date to the nearest second.

@@ -43,6 +43,7 @@ struct ReportSnapshot {
     std::string gravityField;
     std::string furtherForces;
     bool dragOn = false;
+    std::string craftWithoutDrag;   // craft flown without drag while the mission flies with it, with why
     bool sunAndMoonPlaced = false;
     std::string validation;
     bool realWorldDefaults = true;

@@ -10,6 +10,7 @@
 #include "mission/calendar_text.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
+#include "mission/craft_drag.h"
 #include "mission/epoch_anchor.h"
 #include "mission/intern_text.h"
 #include "mission/scenario_gate.h"
@@ -67,7 +68,7 @@ const char* BodyName(const ScenarioDescription& draft, int32_t index) {
     return IsDraftIndex(draft, index) ? draft.bodies[static_cast<size_t>(index)].name : nullptr;
 }
 
-void FillWorldValues(const ScenarioDescription& draft, const DraftRoles& roles, bool onSurface, WorldSetup& setup) {
+void FillWorldValues(const ScenarioDescription& draft, bool onSurface, WorldSetup& setup) {
     setup.unitScale = onSurface ? kSurfaceUnitScale : kOrbitUnitScale;
     setup.gravitationalConstant = kComposerGravitationalConstant;
     setup.groundHeight = -1e9;
@@ -85,8 +86,7 @@ void FillWorldValues(const ScenarioDescription& draft, const DraftRoles& roles, 
     setup.relativisticCorrection = draft.relativisticCorrection;
     setup.gravityFieldDegree = draft.gravityFieldDegree;
     setup.gravityFieldOrder = draft.gravityFieldOrder;
-    setup.atmosphericDrag = draft.worldEnableAtmosphericDrag && roles.central >= 0 &&
-                            draft.bodies[static_cast<size_t>(roles.central)].atmosphereEnabled;
+    setup.atmosphericDrag = MissionFliesWithDrag(draft);
     if (draft.worldUniformGravityEnabled)
         setup.uniformGravity = Vec3{draft.worldUniformGravityX, draft.worldUniformGravityY, draft.worldUniformGravityZ};
     setup.defaultViewDistance = onSurface ? kSurfaceViewDistance : kOrbitViewDistance;
@@ -128,7 +128,7 @@ void ApplyVehicle(const ScenarioBody& body, Vec3 position, const char* parentNam
     if (body.useOrbitPlacement && body.orbitEntry == OrbitEntry_Tle) {
         // A TLE's drag term is area over mass: drag stays right whatever mass the engineer gives.
         const double ballistic = body.tleDragAreaOverMassM2PerKg;
-        const bool drag = ballistic > 0.0 && totalMass > 0.0;
+        const bool drag = TleDragTermFlies(ballistic) && totalMass > 0.0;
         spec.body.dragCoefficientTerms[0] = drag ? 1.0 : 0.0;
         spec.body.dragCoefficientTerms[1] = 0.0;
         spec.body.dragAreaM2 = drag ? totalMass * ballistic : 0.0;
@@ -191,6 +191,12 @@ void AddBodySpec(const ScenarioDescription& draft, int32_t index, WorldSetup& se
 
 }  // namespace
 
+bool MissionFliesWithDrag(const ScenarioDescription& draft) {
+    const DraftRoles roles = PickRoles(draft);
+    return draft.worldEnableAtmosphericDrag && roles.central >= 0 &&
+           draft.bodies[static_cast<size_t>(roles.central)].atmosphereEnabled;
+}
+
 MissionSetup MakeEmptyMissionSetup() {
     MissionSetup result{};
     InitWorldSetup(result.setup);
@@ -213,7 +219,7 @@ MissionSetup BuildMissionSetup(const ScenarioDescription& draft) {
     InitWorldSetup(setup);
 
     const DraftRoles roles = PickRoles(draft);
-    FillWorldValues(draft, roles, AnyCraftOnSurface(draft), setup);
+    FillWorldValues(draft, AnyCraftOnSurface(draft), setup);
     const char* craftName = roles.craft >= 0 ? BodyName(draft, roles.craft) : BodyName(draft, roles.primary);
     setup.controlledCraftName = craftName;
     setup.targetBodyName = craftName;

@@ -8,6 +8,7 @@
 #include "engine/core/regular_file.h"
 #include "engine/core/text_field.h"
 #include "mission/calendar_text.h"
+#include "mission/craft_drag.h"
 #include "mission/epoch_anchor.h"
 #include "mission/mission_recipe.h"
 #include "mission/placement.h"
@@ -157,7 +158,7 @@ MissionWorld BuildIssMission(const CalendarTime&) {
         craft.position = state.position;
         craft.velocity = state.velocity;
         craft.epoch = RaiseToWholeSecond(tle.epoch);
-        if (state.ballisticCoefficient > 0.0) {
+        if (TleDragTermFlies(state.ballisticCoefficient)) {
             craft.dragCoefficientTerms[0] = 1.0;
             craft.dragCoefficientTerms[1] = 0.0;
             craft.dragAreaM2 = state.ballisticCoefficient * 424000.0;  // B times the wet mass

@@ -3,6 +3,7 @@
 
 #include "engine/core/text_field.h"
 #include "mission/composition.h"
+#include "mission/craft_drag.h"
 
 namespace tavrin::mission {
 
@@ -14,7 +15,7 @@ TleSummary SummarizeTle(const engine::tle::NamedTle& tle, const CalendarTime& re
     summary.epoch = tle.tle.epoch;
     summary.epochAgeDays = engine::ephemeris::CalendarToJulianDate(reference) - tle.tle.epochJd;
     summary.inclinationDegrees = tle.tle.inclinationDeg;
-    summary.hasDragTerm = tle.tle.bstar > 0.0;
+    summary.hasDragTerm = TleDragTermFlies(tle.tle.bstar);
     const double revolutionsPerDay = tle.tle.meanMotion;
     if (revolutionsPerDay > 0.0) {
         summary.periodMinutes = 1440.0 / revolutionsPerDay;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -261,13 +262,20 @@ bool RunChildProcess(const char* const* args, const ChildProcessOptions& options
                      options.timeoutSeconds);
         return false;
     }
-    if (result.exited && result.exitCode == 0) return true;
+    const std::string ending = ChildEndSentence(program, result);
+    SetMessage(message, messageSize, ending);
+    return ending.empty();
+}
+
+std::string ChildEndSentence(const char* program, const ChildProcessResult& result) {
+    if (result.exited && result.exitCode == 0) return std::string();
+    char text[512];
     if (result.exited) {
-        SetFormatted(message, messageSize, "The program %s ended with exit status %d.", program, result.exitCode);
+        std::snprintf(text, sizeof text, "The program %s ended with exit status %d.", program, result.exitCode);
     } else {
-        SetFormatted(message, messageSize, "The program %s was ended by signal %d.", program, result.signalNumber);
+        std::snprintf(text, sizeof text, "The program %s was ended by signal %d.", program, result.signalNumber);
     }
-    return false;
+    return text;
 }
 
 bool RunChildProcess(const char* const* args, char* message, size_t messageSize) {
@@ -275,7 +283,32 @@ bool RunChildProcess(const char* const* args, char* message, size_t messageSize)
     return RunChildProcess(args, ChildProcessOptions{}, result, message, messageSize);
 }
 
+struct DetachedChildWatch {
+    mutable std::mutex lock;
+    bool ended = false;
+    ChildProcessResult result{};
+};
+
+bool DetachedChildEnded(const DetachedChildWatch* watch, ChildProcessResult& result) {
+    if (watch == nullptr) return false;
+    std::lock_guard<std::mutex> hold(watch->lock);
+    if (!watch->ended) return false;
+    result.started = watch->result.started;
+    result.timedOut = false;
+    result.exited = watch->result.exited;
+    result.exitCode = watch->result.exitCode;
+    result.signalNumber = watch->result.signalNumber;
+    return true;
+}
+
 bool StartDetachedChildProcess(const char* const* args, char* message, size_t messageSize) {
+    DetachedChildWatchPtr unwatched;
+    return StartDetachedChildProcess(args, message, messageSize, unwatched);
+}
+
+bool StartDetachedChildProcess(const char* const* args, char* message, size_t messageSize,
+                               DetachedChildWatchPtr& watch) {
+    watch.reset();
     SetMessage(message, messageSize, "");
     if (!args || !args[0] || !args[0][0]) {
         SetMessage(message, messageSize, "No program was given to start.");
@@ -289,11 +322,20 @@ bool StartDetachedChildProcess(const char* const* args, char* message, size_t me
         SetFormatted(message, messageSize, "The program %s could not be started.", args[0]);
         return false;
     }
-    // The waiter owns nothing but the process id; it ends when the child does.
-    std::thread([pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+    // The waiter shares the watch with the caller: whoever lets go last frees it.
+    auto shared = std::make_shared<DetachedChildWatch>();
+    shared->result.started = true;
+    watch = shared;
+    std::thread([pid, shared] {
+        ChildProcessResult ending{};
+        Reap(pid, ending);
+        // A status nobody could read (another waiter took it) is no failure to report.
+        if (!ending.exited && ending.signalNumber == 0) ending.exited = true;
+        std::lock_guard<std::mutex> hold(shared->lock);
+        shared->result.exited = ending.exited;
+        shared->result.exitCode = ending.exitCode;
+        shared->result.signalNumber = ending.signalNumber;
+        shared->ended = true;
     }).detach();
     return true;
 }

@@ -11,9 +11,12 @@
 // Index:
 //   RunChildProcess            start, wait (optionally with a time-out), report how it ended
 //   StartDetachedChildProcess  start and return at once (desktop helpers such as xdg-open)
+//   DetachedChildEnded         how a detached child ended, asked without waiting
+//   ChildEndSentence           the sentence for a child that did not end with status 0
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace tavrin::platform {
@@ -66,5 +69,23 @@ bool RunChildProcess(const char* const* args, char* message, size_t messageSize)
 // programs that may run as long as the engineer keeps what they opened (xdg-open may wait for the
 // viewer it starts).
 bool StartDetachedChildProcess(const char* const* args, char* message, size_t messageSize);
+
+// How a detached child ended, as its waiter thread learned it. The caller keeps the watch as long as
+// it cares; dropping it early changes nothing for the child, which is reaped all the same.
+struct DetachedChildWatch;
+using DetachedChildWatchPtr = std::shared_ptr<DetachedChildWatch>;
+
+// The same, and when it started, `watch` tells how it ends: a frame asks DetachedChildEnded and never
+// waits for a desktop helper that may run as long as its viewer does.
+bool StartDetachedChildProcess(const char* const* args, char* message, size_t messageSize,
+                               DetachedChildWatchPtr& watch);
+
+// True once the watched child has ended (a null watch never ends); `result` then holds started,
+// exited, exitCode and signalNumber. Never blocks.
+bool DetachedChildEnded(const DetachedChildWatch* watch, ChildProcessResult& result);
+
+// "The program %s ended with exit status %d." or "... was ended by signal %d." for a child that did
+// not end with status 0; empty for one that did.
+std::string ChildEndSentence(const char* program, const ChildProcessResult& result);
 
 }  // namespace tavrin::platform

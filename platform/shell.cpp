@@ -48,11 +48,11 @@ bool ShowItemsOverDbus(const fs::path& path) {
     return RunChildProcess(args, options, result, message, sizeof message);
 }
 
-bool OpenWithXdgOpen(const fs::path& target, char* message = nullptr, size_t messageSize = 0) {
+bool OpenWithXdgOpen(const fs::path& target, char* message, size_t messageSize, DetachedChildWatchPtr& opener) {
     const std::string text = target.string();
     const char* args[] = {"xdg-open", text.c_str(), nullptr};
     char started[256];
-    const bool ok = StartDetachedChildProcess(args, started, sizeof started);
+    const bool ok = StartDetachedChildProcess(args, started, sizeof started, opener);
     SetMessage(message, messageSize, started);
     return ok;
 }
@@ -80,8 +80,14 @@ std::string FileUriFromPath(const fs::path& path) { return "file://" + PercentEn
 bool OpenWithShell(const fs::path& path) { return OpenWithShell(path, nullptr, 0); }
 
 bool OpenWithShell(const fs::path& path, char* message, size_t messageSize) {
+    DetachedChildWatchPtr unwatched;
+    return OpenWithShell(path, message, messageSize, unwatched);
+}
+
+bool OpenWithShell(const fs::path& path, char* message, size_t messageSize, DetachedChildWatchPtr& opener) {
+    opener.reset();
     SetMessage(message, messageSize, "");
-    if (IsOpenableFolder(path)) return OpenWithXdgOpen(path, message, messageSize);
+    if (IsOpenableFolder(path)) return OpenWithXdgOpen(path, message, messageSize, opener);
     if (!IsOpenableFile(path)) {
         SetMessage(message, messageSize, "There is no file at that path.");
         return false;
@@ -90,13 +96,14 @@ bool OpenWithShell(const fs::path& path, char* message, size_t messageSize) {
         SetMessage(message, messageSize, "It is not a kind of file this program writes, so it is not handed on.");
         return false;
     }
-    return OpenWithXdgOpen(path, message, messageSize);
+    return OpenWithXdgOpen(path, message, messageSize, opener);
 }
 
 bool RevealInExplorer(const fs::path& path) {
     if (!IsOpenableFile(path)) return false;
     if (HasSessionBus() && ShowItemsOverDbus(path)) return true;
-    return OpenWithXdgOpen(path.parent_path());
+    DetachedChildWatchPtr unwatched;
+    return OpenWithXdgOpen(path.parent_path(), nullptr, 0, unwatched);
 }
 
 }  // namespace tavrin::platform

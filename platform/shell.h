@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/child_process.h"
+
 namespace tavrin::platform {
 
 // Opens the file with its associated program through xdg-open, without waiting for that program.
@@ -18,6 +20,10 @@ namespace tavrin::platform {
 bool OpenWithShell(const std::filesystem::path& path);
 // The same, with the reason in `message` when it fails: one sentence that names what failed.
 bool OpenWithShell(const std::filesystem::path& path, char* message, size_t messageSize);
+// The same, and `opener` watches xdg-open once it started: the desktop may find no program for the
+// file, or its program may fail, after this returned (DetachedChildEnded, ChildEndSentence).
+bool OpenWithShell(const std::filesystem::path& path, char* message, size_t messageSize,
+                   DetachedChildWatchPtr& opener);
 
 // Shows the file selected in the file manager: the D-Bus call org.freedesktop.FileManager1.ShowItems
 // (through dbus-send) when a session bus is there, else xdg-open on the file's folder. False when the

@@ -135,7 +135,8 @@ TopBarResult DrawScreenFrame(const char* title, const char* subtitle, const char
 }
 
 TopBarResult DrawScreenTopBar(ImDrawList* drawList, float width, const char* title, const char* subtitle, const char* tag,
-                              const TopBarTab* tabs, int32_t tabCount, bool escapeGoesBack, bool showBackButton) {
+                              const TopBarTab* tabs, int32_t tabCount, bool escapeGoesBack, bool showBackButton,
+                              const char* note) {
     TopBarResult result{false, -1};
     const bool dark = IsDarkTheme();
     const UiFontSet& fonts = GetKitFonts();
@@ -193,6 +194,25 @@ TopBarResult DrawScreenTopBar(ImDrawList* drawList, float width, const char* tit
         // Over the whole pill, not only its label (the label is the last item the pill draws).
         if (tabs[i].tooltip) ShowTooltipOver({r - pill, 48}, {r, 80}, tabs[i].tooltip);
         r -= pill + 12;
+    }
+    if (note && *note && r - 12 > x) {
+        // The note comes first; the subtitle keeps what it needs of the bar, up to a third of it.
+        float subtitleWidth = 0.0f;
+        if (subtitle && *subtitle) {
+            ImVec2 size;
+            MeasureText(size, subtitle, fonts.dense, 14.0f);
+            subtitleWidth = size.x + 24;
+        }
+        const float room = (r - 12 - x) - ImMin(subtitleWidth, (r - 12 - x) / 3.0f);
+        std::string shown;
+        EllipsizeText(shown, note, room, fonts.dense, 14.0f);
+        ImVec2 size;
+        MeasureText(size, shown.c_str(), fonts.dense, 14.0f);
+        const ImVec2 at = {r - 12 - size.x, 64 - size.y / 2};
+        // The bar is light in the dark theme and dark in the light one: the red made for its ground.
+        DrawTextAt(at, shown.c_str(), StatusToneColorFor(4, 1.0f, !dark), fonts.dense, 14.0f);
+        if (shown != note) ShowTooltipOver(at, {at.x + size.x, at.y + size.y}, note);
+        r = at.x - 12;
     }
     if (subtitle && *subtitle) {
         std::string shortened;

@@ -48,8 +48,12 @@ void BeginScreenWindow(const char* identifier);
 void EndScreenWindow();
 TopBarResult DrawScreenFrame(const char* title, const char* subtitle, const char* tag, const TopBarTab* tabs,
                              int32_t tabCount, const char* statusCaption, const char* statusText, const AppMenuSet& set);
+// `note` (may be null or empty) is said just left of the tabs in the danger colour: what the last use of
+// one of them failed on. It takes its room before the subtitle and the tag, cut with "…" when it must be
+// (whole when hovered).
 TopBarResult DrawScreenTopBar(ImDrawList* drawList, float width, const char* title, const char* subtitle, const char* tag,
-                              const TopBarTab* tabs, int32_t tabCount, bool escapeGoesBack, bool showBackButton);
+                              const TopBarTab* tabs, int32_t tabCount, bool escapeGoesBack, bool showBackButton,
+                              const char* note = nullptr);
 // The shortcuts the launcher and the workspace answer to, shown at the status line's right end.
 inline constexpr const char* kScreenShortcutsHint = "F1 HELP   \xC2\xB7   CTRL+N NEW   \xC2\xB7   CTRL+O OPEN";
 // `shortcuts` names only keys the screen answers to (null or empty: none shown).

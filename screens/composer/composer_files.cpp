@@ -27,6 +27,10 @@ void SaveComposerDraftTo(ComposerScreenState& state, mission::ScenarioDescriptio
     const std::string status = draft.lastSaveSucceeded ? std::string("Saved to ") + path
                                                        : std::string("Save failed: ") + message;
     engine::core::CopyTextField(draft.saveStatus, sizeof draft.saveStatus, status);
+    // This save is the news now: a failed one is said beside SAVE and on the status line, in place of
+    // whatever an earlier open said.
+    ClearMessage(state.openMessage);
+    state.failedControl = draft.lastSaveSucceeded ? ComposerControl_None : ComposerControl_Save;
     // Said on the screen, not only in a tooltip: the saved file still points at those files, and a
     // scenario shared from it will not carry them.
     engine::core::CopyTextFieldMarkingCut(state.saveMessage, sizeof state.saveMessage,
@@ -54,6 +58,7 @@ void LoadScenarioIntoDraft(ComposerScreenState& state) {
                                       path))
         return;
     ClearMessage(state.openMessage);
+    state.failedControl = ComposerControl_None;
     state.loading = files::StartScenarioRead(path);
 }
 
@@ -84,6 +89,7 @@ bool LandScenarioInDraft(ComposerScreenState& state, mission::ScenarioDescriptio
         // The draft stays; the engineer is told why the file chosen did not replace it.
         engine::core::CopyTextField(state.openMessage, sizeof state.openMessage,
                                     FileNotOpenedSentence(path.c_str(), read.message.c_str()));
+        state.failedControl = ComposerControl_Open;
         return false;
     }
     mission::MoveScenarioDescription(draft, std::move(read.description));

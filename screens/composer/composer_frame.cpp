@@ -57,6 +57,26 @@ void DrawComposerHelpMenu(void*) {
         OpenHttpsLink((std::string(ui::kWebSiteHost) + "/docs/tavrin-ovl/scenarios-and-data/").c_str());
 }
 
+// What the failed use of a top bar control says, beside the control and on the status line; empty
+// when the last use of each went through (or what failed is mended: a launch refused no more).
+std::string FailedControlSentence(const ComposerScreenState& state, const ScenarioDescription& draft) {
+    switch (state.failedControl) {
+        case ComposerControl_Open: return state.openMessage;
+        case ComposerControl_Save:
+            return !draft.lastSaveSucceeded && draft.saveStatus[0] != '\0' ? std::string(draft.saveStatus)
+                                                                          : std::string();
+        case ComposerControl_Launch: {
+            const std::string refusal = DraftCreateRefusal(state, draft);
+            return refusal.empty() ? refusal : "Not launched: " + refusal;
+        }
+        default: return std::string();
+    }
+}
+
+const char* FailedControlCaption(int32_t control) {
+    return control == ComposerControl_Open ? "NOT OPENED" : control == ComposerControl_Save ? "NOT SAVED" : "NOT LAUNCHED";
+}
+
 ImVec4 DimColor() { return IsDarkTheme() ? ImVec4(0.0f, 0.0f, 0.0f, 0.55f) : ImVec4(0.3f, 0.34f, 0.38f, 0.45f); }
 
 void DrawComposerStepRail(ComposerScreenState& state, float top, float bottom) {
@@ -132,10 +152,17 @@ void DrawFooter(ComposerScreenState& state, ScenarioDescription& draft, float x0
     drawList->AddLine({0.0f, bottom}, {width, bottom}, ToU32Color(GetKitColor(KitColor_Border)), 1.0f);
     // The Composer answers to Escape only (F1 and Ctrl+O are the launcher's and the workspace's).
     const bool opening = state.loading != nullptr;
-    const bool notOpened = !opening && state.openMessage[0] != '\0';
-    const bool modelsLeft = !opening && !notOpened && state.saveMessage[0] != '\0';
-    const char* caption = opening ? "OPENING" : notOpened ? "NOT OPENED" : modelsLeft ? "SAVED" : "DRAFT";
+    const std::string failure = opening ? std::string() : FailedControlSentence(state, draft);
+    const bool failed = !failure.empty();
+    const bool notOpened = !opening && !failed && state.openMessage[0] != '\0';
+    const bool modelsLeft = !opening && !failed && !notOpened && state.saveMessage[0] != '\0';
+    const char* caption = opening      ? "OPENING"
+                          : failed     ? FailedControlCaption(state.failedControl)
+                          : notOpened  ? "NOT OPENED"
+                          : modelsLeft ? "SAVED"
+                                       : "DRAFT";
     const char* text = opening       ? PathFileName(state.loading->path.c_str())
+                       : failed     ? failure.c_str()
                        : notOpened  ? state.openMessage
                        : modelsLeft ? state.saveMessage
                                     : ComposerStepRow(state.step).footerHint;
@@ -196,12 +223,14 @@ ComposerFrameResult DrawScenarioComposer(ComposerScreenState& state, GLFWwindow*
     const bool hasRoot = DraftCanBeCreated(draft);
     const TopBarTab tabs[3] = {
         {"##composer_open", "OPEN…", false, true, "Open a saved scenario file in the Composer."},
-        {"##composer_save", "SAVE", false, !draft.bodies.empty(), "Save the scenario as a file."},
+        {"##composer_save", "SAVE", false, !draft.bodies.empty(),
+         draft.saveStatus[0] != '\0' ? draft.saveStatus : "Save the scenario as a file."},
         {"##composer_launch", "LAUNCH MISSION", true, hasRoot, "Review the mission and open it in the workspace."},
     };
+    // A control whose use failed says so beside the tabs, as the status line does.
+    const std::string failure = state.loading ? std::string() : FailedControlSentence(state, draft);
     const TopBarResult bar = DrawScreenTopBar(drawList, width, "SCENARIO COMPOSER", draft.scenarioName, tag.c_str(), tabs,
-                                              3, !dialogOpen, true);
-    if (draft.saveStatus[0] != '\0') ShowTooltip(draft.saveStatus);
+                                              3, !dialogOpen, true, failure.c_str());
     if (bar.backRequested) result.leave = true;
     // While the discard question is open it is answered first: nothing else may change the draft.
     const int32_t tab = state.discardPromptOpen ? -1 : bar.tabClicked;
@@ -210,8 +239,14 @@ ComposerFrameResult DrawScenarioComposer(ComposerScreenState& state, GLFWwindow*
     }
     else if (tab == 1) SaveComposerDraft(state, draft);
     else if (tab == 2) {
-        if (state.step != ComposerStep_Review) state.step = ComposerStep_Review;
-        else if (DraftCreateRefusal(state, draft).empty()) state.createModalOpen = true;
+        if (state.step != ComposerStep_Review) {
+            state.step = ComposerStep_Review;
+        } else if (DraftCreateRefusal(state, draft).empty()) {
+            state.createModalOpen = true;
+            state.failedControl = ComposerControl_None;
+        } else {
+            state.failedControl = ComposerControl_Launch;  // a click that does nothing says why
+        }
     }
     EndScreenWindow();
 

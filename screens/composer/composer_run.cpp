@@ -42,6 +42,7 @@ void ForgetDraftMessages(ComposerScreenState& state) {
     ClearMessage(state.tleMessage);
     ClearMessage(state.openMessage);
     ClearMessage(state.saveMessage);
+    state.failedControl = ComposerControl_None;
     state.tleMessageIsError = false;
     state.tleChoices.clear();
     state.tleChoiceBody = -1;

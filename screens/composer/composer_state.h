@@ -27,6 +27,14 @@ enum ComposerStepIndex : int32_t {
 };
 
 // The body editor's tabs; tab 1 is BODY for a celestial body and VEHICLE for a vehicle.
+// The top bar's tabs, in their order.
+enum ComposerControl : int32_t {
+    ComposerControl_None = -1,
+    ComposerControl_Open = 0,
+    ComposerControl_Save = 1,
+    ComposerControl_Launch = 2,
+};
+
 enum EditorTabIndex : int32_t {
     EditorTab_Placement = 0,
     EditorTab_Body = 1,
@@ -47,6 +55,9 @@ struct ComposerScreenState {
     char tleMessage[512] = {};             // outcome of the last TLE import, paste or choice
     char openMessage[640] = {};            // why the last scenario file chosen could not be opened
     char saveMessage[512] = {};            // models the last save left where they are, and why
+    // The top bar's control whose last use failed (ComposerControl), said beside it and on the status
+    // line until that control, or another, is used again; ComposerControl_None when none.
+    int32_t failedControl = -1;
     bool tleMessageIsError = false;
     // A step-attempts number typed that is no number ("nan", "inf"): the draft's whole number cannot
     // hold it and keeps the one before, while the field shows what was typed and why it was not taken.

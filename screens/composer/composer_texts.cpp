@@ -8,6 +8,7 @@
 
 #include "mission/body_value_rules.h"
 #include "mission/calendar_text.h"
+#include "mission/craft_drag.h"
 #include "screens/composer/composer_checks.h"
 #include "screens/composer/composer_discard.h"
 #include "screens/composer/composer_draft.h"
@@ -397,8 +398,12 @@ void BuildCreateDialogRows(const ScenarioDescription& draft, ReviewRow (&rows)[k
     }
     rows[1] = {"VEHICLE", first ? std::string(first->name) : std::string("(none)"), vehicle,
                first != nullptr && EngineHasProblem(draft, craft)};
-    rows[2] = {"MODELS", j2 ? "Point-mass · J2/J3/J4" : "Point-mass",
-               FormatText("Atmospheric drag %s", OnOff(draft.worldEnableAtmosphericDrag, "enabled", "disabled"))};
+    // A craft the mission flies without drag while it flies with it is named, with why.
+    const std::string without = mission::CraftsWithoutDrag(draft);
+    const std::string drag =
+        without.empty() ? FormatText("Atmospheric drag %s", OnOff(draft.worldEnableAtmosphericDrag, "enabled", "disabled"))
+                        : "Drag on · " + without;
+    rows[2] = {"MODELS", j2 ? "Point-mass · J2/J3/J4" : "Point-mass", drag};
     rows[3] = {"OUTPUT", "Mission workspace", "3D view · inspector · timeline"};
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/text_field.h"
 #include "mission/calendar_text.h"
 #include "mission/composition.h"
+#include "mission/craft_drag.h"
 #include "mission/real_world_missions.h"
 #include "platform/file_dialogs.h"
 #include "screens/composer/composer_draft.h"
@@ -130,6 +131,26 @@ void ImportTleFileForBody(ComposerScreenState& state, ScenarioDescription& draft
     ApplyTleFileToBody(state, draft, index, path);
 }
 
+std::string TleDragLine(const ScenarioDescription& draft, const mission::ScenarioBody& body, double bstar) {
+    switch (mission::CraftDragOf(draft, body)) {
+        case mission::CraftDrag_On:
+            return "Drag is taken from the TLE's own drag term, so it stays right when you change the spacecraft's "
+                   "mass.";
+        case mission::CraftDrag_TleTermNegative:
+            return FormatText("This TLE's drag term is negative (B* %.4e): the set's fit of an orbit that decayed "
+                              "more slowly than its model expected, not air pushing the craft along. Tavrin flies a "
+                              "negative drag term without drag, so this spacecraft flies without drag.",
+                              bstar);
+        case mission::CraftDrag_TleTermZero:
+            return "This TLE carries no drag term (B* is 0), so this spacecraft flies without drag.";
+        default:
+            return draft.worldEnableAtmosphericDrag
+                       ? "The body this mission flies about has no atmosphere, so this spacecraft flies without drag."
+                       : "Atmospheric drag is off for this mission (World & Physics), so this spacecraft flies "
+                         "without it.";
+    }
+}
+
 std::vector<TleSummaryLine> TleSummaryLines(const ScenarioDescription& draft, const mission::ScenarioBody& body,
                                             const engine::ephemeris::CalendarTime& now) {
     std::vector<TleSummaryLine> lines;
@@ -173,10 +194,7 @@ std::vector<TleSummaryLine> TleSummaryLines(const ScenarioDescription& draft, co
         lines.push_back({"This orbit is above low Earth orbit. Tavrin has been checked against real satellites in low "
                          "orbits only, and it leaves out solar radiation pressure, which matters this high.",
                          TleLineTone_Warning});
-    lines.push_back({summary.hasDragTerm ? "Drag is taken from the TLE's own drag term, so it stays right when you "
-                                           "change the spacecraft's mass."
-                                         : "This TLE carries no drag term, so drag is off for this spacecraft.",
-                     TleLineTone_Quiet});
+    lines.push_back({TleDragLine(draft, body, set.tle.bstar), TleLineTone_Quiet});
     return lines;
 }
 

@@ -53,6 +53,10 @@ struct TleSummaryLine {
     TleLineTone tone;
 };
 
+// The TLE card's line on whether the craft flies with drag, as the mission build decides it
+// (mission::CraftDragOf); `bstar` is the set's drag term, named when it is negative.
+std::string TleDragLine(const ScenarioDescription& draft, const mission::ScenarioBody& body, double bstar);
+
 // The summary of the body's stored TLE as it stands at `now`; empty when the stored lines do not parse.
 std::vector<TleSummaryLine> TleSummaryLines(const ScenarioDescription& draft, const mission::ScenarioBody& body,
                                             const engine::ephemeris::CalendarTime& now);

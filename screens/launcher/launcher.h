@@ -8,6 +8,7 @@
 
 #include "files/scenario_read_worker.h"
 #include "mission/scenario_description.h"
+#include "platform/child_process.h"
 #include "screens/recent/recent_missions.h"
 #include "ui/help_about.h"
 
@@ -50,6 +51,10 @@ struct LauncherScreenState {
     ui::AboutBoxState about;        // closed on entry
     int32_t templateFilter;         // TemplateCategory of the templates page (-1 all); kept across visits
     files::ScenarioReadWorkerPtr opening;  // a scenario file on its way to the Composer; null when none
+    // The desktop's opener of the last report, watched until it ends (it may fail after it started);
+    // null when none is watched. reportOpened is the report it was given.
+    platform::DetachedChildWatchPtr reportOpener;
+    std::string reportOpened;
 };
 // The Welcome page, no notices, the pages' heights guessed until measured.
 void InitLauncherScreenState(LauncherScreenState& screen);
@@ -106,6 +111,9 @@ void OpenRecentMission(LauncherScreenState& screen, const RecentMission& entry, 
 // OPEN LAST REPORT: the report goes to the program the desktop opens it with; when that cannot be
 // done, the notice names the report and says why.
 void OpenRecentReport(LauncherScreenState& screen, const char* reportPath);
+// The frame's part: once the opener OpenRecentReport started has ended, an ending other than status 0
+// becomes the notice; true when it ended this frame. Never waits for it.
+bool TakeReportOpenerEnd(LauncherScreenState& screen);
 // The open dialog for a scenario file; true when one was chosen (its read started).
 bool OpenScenarioDialog(GLFWwindow* window, LauncherScreenState& screen);
 // A scenario file for the Composer is read beside the frame, as a large one takes longer than a frame;

@@ -30,6 +30,31 @@ std::string FormatMissionElapsed(double seconds) {
     return text;
 }
 
+std::string AsLeftCaption(const RecentMission& entry) {
+    if (!entry.asLeftValid) return "NOT RUN YET";
+    if (entry.sessionPath[0] == '\0') return "LEFT UNSAVED AT  T+ " + FormatMissionElapsed(entry.asLeft.elapsedSeconds);
+    if (!entry.stateTimeKnown) return "LEFT AT  T+ " + FormatMissionElapsed(entry.asLeft.elapsedSeconds);
+    return "SAVED AT  T+ " + FormatMissionElapsed(entry.stateElapsedSeconds);
+}
+
+std::string LeftUnsavedSinceCaption(const RecentMission& entry) {
+    if (!entry.asLeftValid || entry.sessionPath[0] == '\0' || !entry.stateTimeKnown) return std::string();
+    // Told apart as the card shows them, in whole seconds: a leave within the second of the save is
+    // the saved state.
+    const std::string left = FormatMissionElapsed(entry.asLeft.elapsedSeconds);
+    if (left == FormatMissionElapsed(entry.stateElapsedSeconds)) return std::string();
+    return "LEFT UNSAVED AT  T+ " + left;
+}
+
+std::string LastReportMissingNote(const RecentMission& entry) {
+    if (entry.reportPath[0] == '\0')
+        return "No report has been written from this mission yet. File > Export in the workspace writes one.";
+    if (RecentFileIsThere(entry.reportPath))
+        return std::string("The last report, ") + entry.reportPath + ", is not a kind of file this program writes.";
+    return std::string("The last report is no longer at ") + entry.reportPath +
+           ". It was moved or deleted; File > Export in the workspace writes a new one.";
+}
+
 std::string Sgp4ProofSentence(double largestMetres) {
     if (!std::isfinite(largestMetres) || largestMetres <= 0.0)
         return "The ISS is flown against SGP4 for 72 hours in the Validation Center.";

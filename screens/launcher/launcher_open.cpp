@@ -52,16 +52,33 @@ void OpenRecentMission(LauncherScreenState& screen, const RecentMission& entry, 
 
 void OpenRecentReport(LauncherScreenState& screen, const char* reportPath) {
     screen.notice.clear();
+    screen.reportOpener.reset();
+    screen.reportOpened.clear();
     const char* path = reportPath != nullptr ? reportPath : "";
     char reason[256] = "";
     if (RecentReportCanOpen(path)) {
-        if (platform::OpenWithShell(path, reason, sizeof reason)) return;
+        if (platform::OpenWithShell(path, reason, sizeof reason, screen.reportOpener)) {
+            screen.reportOpened = path;
+            return;
+        }
     } else {
         engine::core::CopyTextField(reason, sizeof reason,
                                     RecentFileIsThere(path) ? "It is not a report this program writes."
                                                             : "The file is not there any more.");
     }
     screen.notice = "The report " + FileNotOpenedSentence(path, reason);
+}
+
+bool TakeReportOpenerEnd(LauncherScreenState& screen) {
+    platform::ChildProcessResult ending{};
+    if (!platform::DetachedChildEnded(screen.reportOpener.get(), ending)) return false;
+    screen.reportOpener.reset();
+    const std::string reason = platform::ChildEndSentence("xdg-open", ending);
+    // The desktop found no program for the report, or the one it started failed: the click did nothing
+    // the engineer can see, so the notice says so.
+    if (!reason.empty()) screen.notice = "The report " + FileNotOpenedSentence(screen.reportOpened.c_str(), reason.c_str());
+    screen.reportOpened.clear();
+    return true;
 }
 
 bool OpenScenarioDialog(GLFWwindow* window, LauncherScreenState& screen) {

@@ -49,7 +49,7 @@ void CopyLauncherResult(LauncherResult& destination, const LauncherResult& sourc
 }
 
 void InitLauncherScreenState(LauncherScreenState& screen) {
-    screen = {0, -1, {760, 760, 760, 760}, {}, {}, {}, {}, -1, {}};
+    screen = {0, -1, {760, 760, 760, 760}, {}, {}, {}, {}, -1, {}, {}, {}};
 }
 
 void ShowLauncherNotice(LauncherScreenState& screen, const char* text) {
@@ -63,6 +63,8 @@ void BeginLauncherVisit(LauncherScreenState& screen) {
     screen.notice = std::move(screen.nextVisitNotice);
     screen.nextVisitNotice.clear();
     screen.opening.reset();  // a file asked for on an earlier visit is no longer wanted
+    screen.reportOpener.reset();  // nor how an earlier visit's report opener ended
+    screen.reportOpened.clear();
 }
 
 LauncherDevStart DecideLauncherDevStart(bool captureEnabled, const std::string& devScreen) {

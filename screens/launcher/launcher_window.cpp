@@ -214,6 +214,7 @@ void DrawLauncher(GLFWwindow* window, LauncherState& state, LauncherScreenState&
 
     DrawLauncherTopBar(window, screen, drawList, origin, work.x, result);
     TakeScenarioOpen(screen, result);  // a file read beside the frames lands once its read is done
+    TakeReportOpenerEnd(screen);
     // A file that could not be opened is said on every page, not only beside the recent list.
     const std::string& notice = screen.notice;
     if (screen.opening)

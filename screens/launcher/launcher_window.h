@@ -54,6 +54,17 @@ ImVec2 TextSize(const char* text, ImFont* font, float size);
 uint64_t TemplatePositionOr(const char* id, const char* fallbackId);
 // The elapsed mission time as "%02lld:%02lld:%02lld", or "%lldd %02lld:%02lld:%02lld" from one day on.
 std::string FormatMissionElapsed(double seconds);
+// The as-left card's caption: "SAVED AT  T+ " and the time of the saved state CONTINUE resumes,
+// "LEFT UNSAVED AT  T+ " and the as-left time for a mission with no saved state, "LEFT AT  T+ " and the
+// as-left time when the saved state's time was not recorded (an earlier version's entry), "NOT RUN
+// YET" without an as-left record.
+std::string AsLeftCaption(const RecentMission& entry);
+// Said beside a saved state when the mission was flown on from it and left without saving:
+// "LEFT UNSAVED AT  T+ " and the as-left time; empty when the mission was left where it was saved.
+std::string LeftUnsavedSinceCaption(const RecentMission& entry);
+// OPEN LAST REPORT's tooltip while the entry's report cannot be opened: the report moved (or is no
+// report this program writes), else how to write one.
+std::string LastReportMissingNote(const RecentMission& entry);
 // The Welcome page's SGP4 proof line from the ISS benchmark's largest difference (m), rounded up:
 // "The ISS stays within 2.7 km of SGP4 over 72 hours."; below 1 km in whole tens of metres. Without a
 // measured figure (0, negative or not a number) it claims no distance.

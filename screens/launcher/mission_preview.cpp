@@ -52,11 +52,13 @@ void DrawAsLeftCard(const RecentMission& entry, ImVec2 position, ImVec2 size) {
             }
         }
     }
-    std::string caption = "NOT RUN YET";
-    if (entry.asLeftValid)
-        caption = std::string(entry.sessionPath[0] ? "SAVED AT  T+ " : "LEFT UNSAVED AT  T+ ") +
-                  FormatMissionElapsed(left.elapsedSeconds);
+    // The time named first is the one CONTINUE resumes; a later leave without saving is said under it.
+    const std::string caption = AsLeftCaption(entry);
     DrawTextAt({position.x + 16, position.y + 14}, caption.c_str(), kGold, GetUiFonts().mono, 12.0f);
+    const std::string since = LeftUnsavedSinceCaption(entry);
+    if (!since.empty())
+        DrawTextAt({position.x + 16, position.y + 14 + ScaledLineHeight(12) + 4}, since.c_str(), kGold,
+                   GetUiFonts().mono, 12.0f);
 }
 
 struct Fact { const char* label; std::string value; };
@@ -142,8 +144,8 @@ void DrawMissionPreview(const RecentMission& entry, bool available, ImVec2 posit
     if (DrawStyledButton("##last_report", {x + mainWidth + 12, buttonY}, {reportWidth, 36}, "OPEN LAST REPORT", 1,
                          hasReport))
         OpenRecentReport(screen, entry.reportPath);
-    ShowTooltip(hasReport ? entry.reportPath
-                          : "No report has been written from this mission yet. File > Export in the workspace writes one.");
+    const std::string reportNote = hasReport ? std::string(entry.reportPath) : LastReportMissingNote(entry);
+    ShowTooltip(reportNote.c_str());
 }
 
 }  // namespace tavrin::screens

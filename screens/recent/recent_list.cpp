@@ -75,6 +75,8 @@ void PushRecentMission(LauncherState& state, const RecentMission& entry) {
         std::memcpy(incoming.sessionPath, stored.sessionPath, sizeof incoming.sessionPath);
         incoming.asLeftValid = stored.asLeftValid;
         incoming.asLeft = stored.asLeft;
+        incoming.stateTimeKnown = stored.stateTimeKnown;
+        incoming.stateElapsedSeconds = stored.stateElapsedSeconds;
         for (int32_t i = match; i > 0; --i) state.entries[i] = state.entries[i - 1];
         state.entries[0] = incoming;
         return;

@@ -62,6 +62,11 @@ struct RecentMission {
     int64_t time;                 // last added or refreshed, seconds since 1970 (UTC)
     uint8_t asLeftValid;
     AsLeftRecord asLeft;
+    // The mission time of the saved session (sessionPath), the instant CONTINUE resumes; the as-left
+    // time is later when the mission was flown on and left without saving. Stored on the "AsLeft=" line
+    // after its own values, where a reader that does not know them passes them over.
+    uint8_t stateTimeKnown;
+    double stateElapsedSeconds;
 };
 
 // The launcher's record, kept by the entry point for the whole run.
@@ -144,7 +149,8 @@ void NoteRecentMission(const char* path, const mission::ScenarioDescription& sce
 // Each writes into entry 0, only while it is current; a path of kRecentPathBytes or more is left
 // out with a log line.
 void SetRecentReport(const char* path);
-void SetRecentState(const char* path);
+// The saved state's path and the mission time it holds.
+void SetRecentState(const char* path, double elapsedSeconds);
 void SetRecentAsLeft(const AsLeftRecord& record);
 // The scenario file of the mission being flown, from its current entry; empty when it has none (a
 // built-in template, a new Composer mission not yet saved).

@@ -51,10 +51,12 @@ void AppendRecentEntry(const RecentMission& entry, std::string& out) {
     AppendTextLine(out, "State=", entry.sessionPath, sizeof entry.sessionPath);
     if (entry.asLeftValid) {
         const AsLeftRecord& left = entry.asLeft;
-        AppendFormatted(out, "AsLeft=%d|%.8f|%.3f|%d|%d|%.6f|%d|%.4f|%.4f\n", left.dated ? 1 : 0,
+        AppendFormatted(out, "AsLeft=%d|%.8f|%.3f|%d|%d|%.6f|%d|%.4f|%.4f", left.dated ? 1 : 0,
                         left.startJulianDate, left.elapsedSeconds, left.craftCount, left.conjunctionFound ? 1 : 0,
                         left.missDistanceKm, left.groundPositionValid ? 1 : 0, left.latitudeDegrees,
                         left.longitudeDegrees);
+        if (entry.stateTimeKnown) AppendFormatted(out, "|%.3f", entry.stateElapsedSeconds);
+        out += '\n';
         AppendTextLine(out, "Craft=", left.craftNames, sizeof left.craftNames);
         AppendTextLine(out, "From=", left.origin, sizeof left.origin);
     }
@@ -89,12 +91,16 @@ static RecentMission* AppendEntry(LauncherState& state) {
     return &entry;
 }
 
-static bool ReadAsLeft(const char* value, AsLeftRecord& record) {
+// The record's nine values, then the saved state's time when the line holds it (stateTime is then set
+// to it and stateTimeKnown to 1, else 0).
+static bool ReadAsLeft(const char* value, AsLeftRecord& record, uint8_t& stateTimeKnown, double& stateTime) {
     int dated = 0, craftCount = 0, conjunction = 0, ground = 0;
-    double start = 0, elapsed = 0, miss = 0, latitude = 0, longitude = 0;
-    if (std::sscanf(value, "%d|%lf|%lf|%d|%d|%lf|%d|%lf|%lf", &dated, &start, &elapsed, &craftCount, &conjunction,
-                    &miss, &ground, &latitude, &longitude) != 9)
-        return false;
+    double start = 0, elapsed = 0, miss = 0, latitude = 0, longitude = 0, saved = 0;
+    const int read = std::sscanf(value, "%d|%lf|%lf|%d|%d|%lf|%d|%lf|%lf|%lf", &dated, &start, &elapsed, &craftCount,
+                                 &conjunction, &miss, &ground, &latitude, &longitude, &saved);
+    if (read != 9 && read != 10) return false;
+    stateTimeKnown = read == 10 ? 1 : 0;
+    stateTime = read == 10 ? saved : 0.0;
     record.dated = dated != 0;
     record.startJulianDate = start;
     record.elapsedSeconds = elapsed;
@@ -130,7 +136,7 @@ static bool ReadDetailLine(RecentMission& entry, const char* line) {
         }
     if (const char* value = ValueAfter(line, "AsLeft=")) {
         AsLeftRecord record = entry.asLeft;  // keeps Craft= and From= read before it
-        if (!ReadAsLeft(value, record)) return false;
+        if (!ReadAsLeft(value, record, entry.stateTimeKnown, entry.stateElapsedSeconds)) return false;
         entry.asLeft = record;
         entry.asLeftValid = 1;
         return true;

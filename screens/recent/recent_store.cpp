@@ -103,19 +103,24 @@ static RecentMission* CurrentRecentEntry() {
     return &state->entries[0];
 }
 
-static void SetCurrentEntryPath(char (&field)[kRecentPathBytes], const char* path, const char* what) {
+// True when the path was kept.
+static bool SetCurrentEntryPath(char (&field)[kRecentPathBytes], const char* path, const char* what) {
     std::string normal;
-    if (!KeepableRecentPath(path, what, normal)) return;
+    if (!KeepableRecentPath(path, what, normal)) return false;
     CopyTextField(field, sizeof field, normal.c_str());
     MarkRecentSettingsDirty();
+    return true;
 }
 
 void SetRecentReport(const char* path) {
     if (RecentMission* entry = CurrentRecentEntry()) SetCurrentEntryPath(entry->reportPath, path, "report");
 }
 
-void SetRecentState(const char* path) {
-    if (RecentMission* entry = CurrentRecentEntry()) SetCurrentEntryPath(entry->sessionPath, path, "saved state");
+void SetRecentState(const char* path, double elapsedSeconds) {
+    RecentMission* entry = CurrentRecentEntry();
+    if (entry == nullptr || !SetCurrentEntryPath(entry->sessionPath, path, "saved state")) return;
+    entry->stateTimeKnown = 1;
+    entry->stateElapsedSeconds = elapsedSeconds;
 }
 
 std::string CurrentRecentScenarioPath() {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/as_left.h"
 #include "app/export_dialog.h"
 #include "app/host_operations.h"
 #include "app/mission_runs.h"
@@ -20,6 +21,8 @@
 #include "mission/scenario_description.h"
 #include "mission/templates.h"
 #include "platform/file_dialogs.h"
+#include "screens/launcher/launcher_window.h"
+#include "screens/recent/recent_missions.h"
 #include "tests/platform/scoped_environment.h"
 #include "ui/export_names.h"
 
@@ -301,6 +304,38 @@ TEST(HostOperations, SaveWithStateAndTakeItUpAgain) {
     EXPECT_STREQ(scene.scenarioId, "custom-scenario");
     EXPECT_EQ(composed.bodies.size(), 1u);
     EXPECT_EQ(composed.missionSequence.size(), mission->description->missionSequence.size());
+}
+
+// Saved at one time, taken up, flown on and left without saving: the recent entry keeps the saved
+// state's time, which the launcher's card names first, apart from the time the mission was left.
+TEST(HostOperations, TheSavedStatesTimeOutlivesALaterLeaveWithoutSaving) {
+    ScratchHome home;
+    tavrin::screens::LauncherState launcher{};
+    tavrin::screens::InitLauncherState(launcher);
+    tavrin::screens::RegisterLauncherSettings(launcher);
+    tavrin::screens::AddRecentByKey(launcher, "earth-orbit", 100);
+    tavrin::screens::GetRecentStore().entryIsCurrent = true;
+    auto mission = StartMission("earth-orbit");
+    MissionHost host = HostFor(*mission);
+    Fly(*mission, 60, 16.0);
+    const double savedTime = mission->scene.world.settings.time;
+    std::string message;
+    ASSERT_TRUE(SaveMissionWithState(host, "", message)) << message;
+    NoteMissionAsLeft(*mission, nullptr, 10800.0);  // Save & Exit leaves where it saved
+    const tavrin::screens::RecentMission& entry = launcher.entries[0];
+    EXPECT_EQ(tavrin::screens::AsLeftCaption(entry), "SAVED AT  T+ " + tavrin::screens::FormatMissionElapsed(savedTime));
+    EXPECT_EQ(tavrin::screens::LeftUnsavedSinceCaption(entry), "");
+
+    Fly(*mission, 120, 1024.0);  // CONTINUE, flown on, then Discard & Exit
+    const double leftTime = mission->scene.world.settings.time;
+    ASSERT_GT(leftTime - savedTime, 60.0);
+    NoteMissionAsLeft(*mission, nullptr, 10800.0);
+    EXPECT_EQ(entry.stateElapsedSeconds, savedTime);
+    EXPECT_EQ(entry.asLeft.elapsedSeconds, leftTime);
+    EXPECT_EQ(tavrin::screens::AsLeftCaption(entry), "SAVED AT  T+ " + tavrin::screens::FormatMissionElapsed(savedTime));
+    EXPECT_EQ(tavrin::screens::LeftUnsavedSinceCaption(entry),
+              "LEFT UNSAVED AT  T+ " + tavrin::screens::FormatMissionElapsed(leftTime));
+    tavrin::screens::UnregisterLauncherSettings();
 }
 
 TEST(HostOperations, SavedMissionsThatCannotBeTakenUp) {

@@ -155,6 +155,61 @@ TEST(ChildProcess, DetachedChildRunsWithItsArguments) {
     fs::remove(marker);
 }
 
+// Waits (up to 10 s) until the watched child has ended; how it ended in `result`.
+bool AwaitEnd(const DetachedChildWatchPtr& watch, ChildProcessResult& result) {
+    for (int i = 0; i < 1000; ++i) {
+        if (DetachedChildEnded(watch.get(), result)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// A detached child is watched without being waited for: asking how it ended never blocks, says
+// nothing while it runs, and then tells its status, which becomes the sentence a caller shows.
+TEST(ChildProcess, AWatchedDetachedChildTellsHowItEndedWithoutBeingWaitedFor) {
+    const fs::path release = fs::temp_directory_path() / ("tavrin_watch_release_" + std::to_string(::getpid()));
+    fs::remove(release);
+    const std::string releasePath = release.string();
+    struct Case { const char* name; std::vector<const char*> args; bool exited; int exitCode; int signalNumber;
+                  const char* sentence; };
+    const Case kCases[] = {
+        {"exit status 4", {"sh", "-c", "exit 4", nullptr}, true, 4, 0, "The program sh ended with exit status 4."},
+        {"exit status 0", {"sh", "-c", "exit 0", nullptr}, true, 0, 0, ""},
+        {"ended by a signal", {"sh", "-c", "kill -9 $$", nullptr}, false, 0, 9, "The program sh was ended by signal 9."},
+        {"held until released",
+         {"sh", "-c", "while [ ! -e \"$0\" ]; do sleep 0.01; done; exit 4", releasePath.c_str(), nullptr}, true, 4, 0,
+         "The program sh ended with exit status 4."},
+    };
+    for (const Case& c : kCases) {
+        DetachedChildWatchPtr watch;
+        char message[256];
+        ASSERT_TRUE(StartDetachedChildProcess(c.args.data(), message, sizeof message, watch)) << c.name << message;
+        ASSERT_TRUE(watch) << c.name;
+        ChildProcessResult result{};
+        if (std::string(c.name) == "held until released") {
+            // Still running: the question is answered at once, and not with an ending.
+            EXPECT_FALSE(DetachedChildEnded(watch.get(), result)) << c.name;
+            std::ofstream(release) << "go";
+        }
+        ASSERT_TRUE(AwaitEnd(watch, result)) << c.name;
+        EXPECT_TRUE(result.started) << c.name;
+        EXPECT_EQ(result.exited, c.exited) << c.name;
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.name;
+        EXPECT_EQ(result.signalNumber, c.signalNumber) << c.name;
+        EXPECT_EQ(ChildEndSentence("sh", result), c.sentence) << c.name;
+    }
+    fs::remove(release);
+
+    // A program that does not start has nothing to watch; a null watch never ends.
+    DetachedChildWatchPtr none;
+    const char* missing[] = {"tavrin-no-such-program", nullptr};
+    char message[256];
+    EXPECT_FALSE(StartDetachedChildProcess(missing, message, sizeof message, none));
+    EXPECT_FALSE(none);
+    ChildProcessResult result{};
+    EXPECT_FALSE(DetachedChildEnded(none.get(), result));
+}
+
 // The assistant's settings, its key above all, stay with this program: a spawned program, waited
 // for or detached, sees the rest of the environment but none of them.
 TEST(ChildProcess, AssistantVariablesNeverReachAChild) {

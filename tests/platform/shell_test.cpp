@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "tests/platform/program_stubs.h"
 #include "tests/platform/scoped_environment.h"
@@ -178,4 +180,33 @@ TEST(Shell, AFailedOpenSaysWhy) {
             EXPECT_TRUE(stubs.AwaitCall("xdg-open")) << c.name;
         }
     }
+}
+
+// The desktop's opener started but failed (xdg-open exits 4 when it finds no program, or the one it
+// ran failed): the open returned at once, and its watch tells the status the caller shows.
+TEST(Shell, AnOpenerThatFailsAfterStartingIsWatched) {
+    ScratchFolder scratch("tavrin_shell_opener_fails");
+    std::ofstream(scratch.Path() / "report.html") << "x";
+    ScopedEnvironment environment;
+    ProgramStubs stubs(scratch.Path(), environment);
+    stubs.Add("xdg-open", "exit 4");
+    DetachedChildWatchPtr opener;
+    char message[256] = "stale";
+    ASSERT_TRUE(OpenWithShell(scratch.Path() / "report.html", message, sizeof message, opener)) << message;
+    EXPECT_STREQ(message, "");
+    ASSERT_TRUE(opener);
+    ChildProcessResult ending{};
+    bool ended = false;
+    for (int i = 0; i < 1000 && !ended; ++i) {
+        ended = DetachedChildEnded(opener.get(), ending);
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ChildEndSentence("xdg-open", ending), "The program xdg-open ended with exit status 4.");
+    EXPECT_EQ(stubs.Call("xdg-open", 0), (Args{(scratch.Path() / "report.html").string()}));
+
+    // A file that is not handed over starts nothing to watch.
+    DetachedChildWatchPtr none;
+    EXPECT_FALSE(OpenWithShell(scratch.Path() / "absent.html", message, sizeof message, none));
+    EXPECT_FALSE(none);
 }

@@ -5,6 +5,8 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -14,7 +16,9 @@
 #include "tests/platform/require_display.h"
 #include "tests/render/gl_test_context.h"
 #include "tests/screens/composer_test_support.h"
+#include "tests/ui/drawn_glyphs.h"
 #include "ui/fonts.h"
+#include "ui/kit_text.h"
 #include "ui/palette.h"
 #include "ui/theme.h"
 #include "ui/window_picture.h"
@@ -119,6 +123,57 @@ TEST(ComposerDialogGl, StatusLineNamesAModelTheSaveLeftBehind) {
     ImGui_ImplOpenGL3_Shutdown();
     ImGui::DestroyContext();
     EXPECT_FALSE(std::filesystem::exists(folder / "models"));
+}
+
+// A save the value table refuses, drawn: the status line says NOT SAVED with the reason, and the same
+// sentence stands in red beside the top bar's tabs, in the bar's room, clear of the scenario's name.
+TEST(ComposerDialogGl, AFailedSaveIsSaidBesideTheTabsAndOnTheStatusLine) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    render::testing::GlTestContext context(1280, 720);
+    ASSERT_TRUE(context.ok()) << "no GL 3.3 context";
+    ASSERT_TRUE(BeginComposerFrames());
+    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-composer-save-failed";
+    std::filesystem::create_directories(folder);
+    ComposerScreenState state;
+    mission::ScenarioDescription draft = test::EmptyDraft();
+    std::snprintf(draft.scenarioName, sizeof draft.scenarioName, "%s", "Lunar Relay 2");
+    test::AddRow(state, draft, "earth");
+    test::AddRow(state, draft, "vq-crew-capsule");
+    state.stepAttemptsRefused = true;  // as the field leaves it when "nan" was typed
+    state.stepAttemptsTyped = std::nan("");
+    SaveComposerDraftTo(state, draft, (folder / "refused.json").c_str());
+    ASSERT_FALSE(draft.lastSaveSucceeded);
+    DrawComposerFrames(state, draft, 3);
+    const std::string picture = (folder / "save_failed.png").string();
+    char message[256];
+    EXPECT_TRUE(ui::SaveWindowPicture(context.window, picture.c_str(), message, sizeof message)) << message;
+    // The note's red glyphs stand in the top bar alone, clear of the scenario's name and of OPEN…, and
+    // hold the sentence, cut with "…" only when the bar has no room for it (whole on the status line).
+    const ImU32 red = ui::ToU32Color(ui::StatusToneColorFor(4, 1.0f, true));
+    const ImU32 name = ui::ToU32Color(ImVec4(0.788f, 0.808f, 0.839f, 1.0f));  // the bar's subtitle
+    const std::vector<tavrin::testing::DrawnGlyph> glyphs = tavrin::testing::DrawnGlyphs();
+    const std::string sentence = tavrin::testing::WithoutSpaces(draft.saveStatus);
+    const auto note = tavrin::testing::GlyphsIn(glyphs, red, 0.0f, 38.0f, 1280.0f, 90.0f);
+    EXPECT_EQ(tavrin::testing::GlyphsIn(glyphs, red, 0.0f, 0.0f, 1280.0f, 720.0f).size(), note.size());
+    EXPECT_GE(note.size(), sentence.size() * 3 / 4);
+    EXPECT_LE(note.size(), sentence.size() + 1);
+    const auto subtitle = tavrin::testing::GlyphsIn(glyphs, name, 0.0f, 38.0f, 640.0f, 90.0f);  // not the clock
+    ASSERT_EQ(subtitle.size(), tavrin::testing::WithoutSpaces(draft.scenarioName).size());
+    float nameEnd = 0.0f, noteStart = 1280.0f, noteEnd = 0.0f;
+    for (const auto& g : subtitle) nameEnd = std::max(nameEnd, g.x1);
+    for (const auto& g : note) {
+        noteStart = std::min(noteStart, g.x0);
+        noteEnd = std::max(noteEnd, g.x1);
+    }
+    EXPECT_GT(noteStart, nameEnd + 8.0f);
+    // No other letter of the bar (the tabs' labels, the clock, the title) within the note's span.
+    for (const auto& g : glyphs) {
+        if (g.colour == red || g.y0 < 38.0f || g.y1 > 90.0f) continue;
+        EXPECT_TRUE(g.x1 <= noteStart || g.x0 >= noteEnd) << g.x0 << " within " << noteStart << ".." << noteEnd;
+    }
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui::DestroyContext();
+    EXPECT_FALSE(std::filesystem::exists(folder / "refused.json"));
 }
 
 }  // namespace

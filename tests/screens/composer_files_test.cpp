@@ -1,6 +1,7 @@
 // The Composer's save and open, through scripted file dialogs and a home folder of the test's own.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +14,10 @@
 #include "screens/composer/composer_files.h"
 #include "screens/composer/composer_texts.h"
 #include "screens/recent/recent_missions.h"
+#include "screens/composer/composer_frame.h"
 #include "tests/screens/composer_test_support.h"
+#include "tests/ui/drawn_glyphs.h"
+#include "ui/kit_text.h"
 
 namespace tavrin::screens::composer {
 namespace {
@@ -105,6 +109,79 @@ TEST_F(ComposerFiles, FailedSaveSaysWhy) {
     EXPECT_EQ(std::string(draft.saveStatus).rfind("Save failed: ", 0), 0u) << draft.saveStatus;
     EXPECT_EQ(launcher.entryCount, 0);
     EXPECT_FALSE(std::filesystem::exists(dialogs.answer));
+}
+
+// What a frame drew in `colour` in `font` at 14 px, spelled without spaces. The reading loads the
+// letters it looks for, which may grow the font atlas and move every letter's place in it: the frame
+// is drawn again once they are all loaded, and that one is read.
+std::string Spelled(test::HeadlessUi& ui, const std::function<void()>& draw, ImVec4 colour, ImFont* font) {
+    tavrin::testing::SpelledGlyphs(ui::ToU32Color(colour), font, ui::FontScale(font, 14.0f));
+    ui.Frame(draw);
+    return tavrin::testing::SpelledGlyphs(ui::ToU32Color(colour), font, ui::FontScale(font, 14.0f));
+}
+
+// The glyphs of the tooltip open after the last frame; -1 when none is open.
+int32_t TooltipGlyphs() {
+    for (ImGuiWindow* open : ImGui::GetCurrentContext()->Windows)
+        if ((open->Flags & ImGuiWindowFlags_Tooltip) && open->Active)
+            return static_cast<int32_t>(tavrin::testing::DrawnGlyphs(open->DrawList).size());
+    return -1;
+}
+
+// SAVE clicked in the top bar with a field the value table refuses (a step-attempts entry that is no
+// number): nothing is written, and the failure is said beside the tabs and on the status line, and
+// SAVE's own tooltip gives it; LAUNCH MISSION clicked on the Review then says why it did nothing the
+// same way. A save that goes through takes the failure away.
+TEST_F(ComposerFiles, AFailedSaveOrLaunchIsSaidBesideItsControlAndOnTheStatusLine) {
+    test::HeadlessUi ui;
+    ImGui::GetStyle().HoverFlagsForTooltipMouse = ImGuiHoveredFlags_AllowWhenDisabled;  // no hover delay
+    ComposerScreenState state;
+    mission::ScenarioDescription draft = ComposedDraft(state);
+    state.stepAttemptsRefused = true;  // as the field leaves it when "nan" was typed
+    state.stepAttemptsTyped = std::nan("");
+    const char* kReason = "Step attempts must be a whole number from 1 to 1000.";
+    const std::string saveFailed = std::string("Save failed: ") + kReason;
+    dialogs.answer = folder + "/refused.json";
+    const auto draw = [&] { DrawScenarioComposer(state, nullptr, draft); };
+    ui.Frame(draw);
+    const ImVec2 save = ui.FindItem("##tavrin_scenario_composer", "##composer_save", 64.0f, 900.0f, 1900.0f, draw);
+    ASSERT_GE(save.x, 0.0f) << "SAVE not found";
+    ui.Click(save.x, save.y, draw);
+    EXPECT_FALSE(std::filesystem::exists(dialogs.answer));
+    EXPECT_EQ(std::string(draft.saveStatus), saveFailed);
+    ui.Frame(draw);
+
+    const ui::UiFontSet& fonts = ui::GetKitFonts();
+    const ImVec4 statusText(0.957f, 0.949f, 0.933f, 0.82f);  // the status line's text in the white theme
+    const ImVec4 barRed = ui::StatusToneColorFor(4, 1.0f, true);  // the red made for the dark top bar
+    EXPECT_NE(Spelled(ui, draw, ui::kGold, fonts.regular).find("NOTSAVED"), std::string::npos);
+    const std::string statusLine = Spelled(ui, draw, statusText, fonts.regular);
+    EXPECT_NE(statusLine.find(tavrin::testing::WithoutSpaces(saveFailed)), std::string::npos) << statusLine;
+    EXPECT_EQ(Spelled(ui, draw, barRed, fonts.dense), tavrin::testing::WithoutSpaces(saveFailed));
+    // Hovering SAVE shows it too (the mouse still rests there).
+    ui.Frame(draw);
+    EXPECT_EQ(TooltipGlyphs(), static_cast<int32_t>(tavrin::testing::WithoutSpaces(saveFailed).size()));
+
+    // LAUNCH MISSION on the Review: refused, and said so.
+    state.step = ComposerStep_Review;
+    ui.Frame(draw);
+    const ImVec2 launch = ui.FindItem("##tavrin_scenario_composer", "##composer_launch", 64.0f, 900.0f, 1900.0f, draw);
+    ASSERT_GE(launch.x, 0.0f) << "LAUNCH MISSION not found";
+    ui.Click(launch.x, launch.y, draw);
+    EXPECT_FALSE(state.createModalOpen);
+    ui.MoveMouse(600.0f, 600.0f);
+    ui.Frame(draw);
+    const std::string notLaunched = std::string("Not launched: ") + kReason;
+    EXPECT_NE(Spelled(ui, draw, ui::kGold, fonts.regular).find("NOTLAUNCHED"), std::string::npos);
+    EXPECT_EQ(Spelled(ui, draw, barRed, fonts.dense), tavrin::testing::WithoutSpaces(notLaunched));
+
+    // Mended and saved: the failure is no news any more.
+    state.stepAttemptsRefused = false;
+    SaveComposerDraft(state, draft);
+    EXPECT_TRUE(draft.lastSaveSucceeded) << draft.saveStatus;
+    ui.Frame(draw);
+    EXPECT_EQ(Spelled(ui, draw, barRed, fonts.dense), "");
+    EXPECT_EQ(Spelled(ui, draw, ui::kGold, fonts.regular).find("NOT"), std::string::npos);
 }
 
 // A scenario someone else made names a key file as a craft's model: saving copies nothing of it, and

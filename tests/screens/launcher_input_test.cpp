@@ -7,7 +7,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -24,10 +26,12 @@
 #include "platform/png_writer.h"
 #include "screens/launcher/launcher.h"
 #include "screens/launcher/launcher_window.h"
+#include "tests/platform/program_stubs.h"
 #include "tests/platform/require_display.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/render/gl_test_context.h"
 #include "tests/screens/launcher_gl_fixture.h"
+#include "tests/ui/drawn_glyphs.h"
 #include "ui/fonts.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
@@ -179,6 +183,146 @@ TEST_F(LauncherInput, AReportThatDoesNotOpenIsSaid) {
     std::filesystem::remove(report);
     OpenRecentReport(screen, report.c_str());
     EXPECT_EQ(screen.notice, "The report mission_report.html could not be opened: The file is not there any more.");
+}
+
+// The report button's point on the preview card, found by sliding the mouse along its row (the row
+// follows the card's text); (-1, -1) when it is not there.
+ImVec2 FindLastReportButton(const std::function<void()>& frame) {
+    for (float y = 300.0f; y < 460.0f; y += 12.0f) {
+        for (float x = 120.0f; x < kWidth; x += 16.0f) {
+            ImGui::GetIO().AddMousePosEvent(x, y);
+            frame();
+            for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+                if (ImGui::GetCurrentContext()->HoveredId != 0 &&
+                    ImGui::GetCurrentContext()->HoveredId == window->GetID("##last_report"))
+                    return {x, y};
+        }
+    }
+    return {-1.0f, -1.0f};
+}
+
+// The desktop's opener starts, and then fails as xdg-open does when it finds no program for the file
+// (status 4). The click's frame does not wait for it: the frames run on while it runs, and the frame
+// after it ended says so on the status line, in the notice above the card.
+TEST_F(LauncherInput, AnOpenerThatFailsAfterStartingIsSaid) {
+    tavrin::platform::testing::ScratchFolder folder("tavrin_last_report_fails");
+    const std::filesystem::path report = folder.Path() / "mission_report.html";
+    std::ofstream(report) << "<html></html>\n";
+    const std::filesystem::path release = folder.Path() / "release";
+    tavrin::platform::testing::ScopedEnvironment environment;
+    tavrin::platform::testing::ProgramStubs stubs(folder.Path(), environment);
+    stubs.Add("xdg-open", "while [ ! -e '" + release.string() + "' ]; do sleep 0.01; done; exit 4");
+    AddRecentByKey(state, "earth-orbit", 100);
+    tavrin::engine::core::CopyTextField(state.entries[0].reportPath, sizeof state.entries[0].reportPath,
+                                        report.c_str());
+    RefreshRecentAvailability(state, true);
+    Frame();
+    const ImVec2 button = FindLastReportButton([this] { Frame(); });
+    ASSERT_GE(button.x, 0.0f) << "OPEN LAST REPORT was not found";
+    Click(button);
+    ASSERT_TRUE(stubs.AwaitCall("xdg-open"));
+    EXPECT_EQ(stubs.Call("xdg-open", 0), std::vector<std::string>{report.string()});
+    // The opener is still running: frames go on, and nothing is said yet.
+    Frame();
+    Frame();
+    EXPECT_TRUE(screen.notice.empty()) << screen.notice;
+    ASSERT_TRUE(screen.reportOpener);
+
+    std::ofstream(release) << "go";
+    tavrin::platform::ChildProcessResult ending{};
+    for (int i = 0; i < 1000 && !tavrin::platform::DetachedChildEnded(screen.reportOpener.get(), ending); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(tavrin::platform::DetachedChildEnded(screen.reportOpener.get(), ending));
+    Frame();
+    const char* kSaid = "The report mission_report.html could not be opened: The program xdg-open ended with exit status 4.";
+    EXPECT_EQ(screen.notice, kSaid);
+    EXPECT_FALSE(screen.reportOpener);
+    // Drawn: the status line under its caption, and the notice above the card in red. The reading loads
+    // the letters it looks for (the font atlas may grow and move them): the frame read is drawn after.
+    Frame();
+    const tavrin::ui::UiFontSet& fonts = tavrin::ui::GetUiFonts();
+    tavrin::testing::SpelledGlyphs(0, fonts.dense, tavrin::ui::FontScale(fonts.dense, 14.0f));
+    tavrin::testing::SpelledGlyphs(0, fonts.regular, tavrin::ui::FontScale(fonts.regular, 14.0f));
+    Frame();
+    const std::string danger = tavrin::testing::SpelledGlyphs(tavrin::ui::ToU32Color(tavrin::ui::DangerColor(1.0f)),
+                                                              fonts.dense, tavrin::ui::FontScale(fonts.dense, 14.0f));
+    EXPECT_NE(danger.find(tavrin::testing::WithoutSpaces(kSaid)), std::string::npos) << danger;
+    const std::string gold = tavrin::testing::SpelledGlyphs(tavrin::ui::ToU32Color(tavrin::ui::kGold), fonts.regular,
+                                                            tavrin::ui::FontScale(fonts.regular, 14.0f));
+    EXPECT_NE(gold.find("NOTOPENED"), std::string::npos) << gold;
+}
+
+// A report recorded for the entry that has moved since: the button stays off, and its tooltip says the
+// report moved, where it was, instead of saying none was ever written.
+TEST_F(LauncherInput, AReportThatMovedIsSaidAsMoved) {
+    tavrin::platform::testing::ScratchFolder folder("tavrin_last_report_moved");
+    const std::filesystem::path report = folder.Path() / "mission_report.html";
+    AddRecentByKey(state, "earth-orbit", 100);
+    tavrin::engine::core::CopyTextField(state.entries[0].reportPath, sizeof state.entries[0].reportPath,
+                                        report.c_str());
+    RefreshRecentAvailability(state, true);
+    const std::string moved = "The last report is no longer at " + report.string() +
+                              ". It was moved or deleted; File > Export in the workspace writes a new one.";
+    EXPECT_EQ(LastReportMissingNote(state.entries[0]), moved);
+    RecentMission never{};
+    std::strcpy(never.key, "earth-orbit");
+    EXPECT_EQ(LastReportMissingNote(never),
+              "No report has been written from this mission yet. File > Export in the workspace writes one.");
+
+    // Hovered, the button shows it: a tooltip of as many letters as the sentence has. Tooltips at once:
+    // injected frames carry no real time for the hover delay to pass.
+    ImGui::GetStyle().HoverFlagsForTooltipMouse = ImGuiHoveredFlags_AllowWhenDisabled;
+    Frame();
+    const size_t letters = tavrin::testing::WithoutSpaces(moved).size();
+    bool shown = false;
+    for (float y = 300.0f; y < 460.0f && !shown; y += 12.0f) {
+        for (float x = 120.0f; x < kWidth && !shown; x += 16.0f) {
+            ImGui::GetIO().AddMousePosEvent(x, y);
+            Frame();
+            Frame();
+            for (ImGuiWindow* open : ImGui::GetCurrentContext()->Windows)
+                if ((open->Flags & ImGuiWindowFlags_Tooltip) && open->Active &&
+                    tavrin::testing::DrawnGlyphs(open->DrawList).size() == letters)
+                    shown = true;
+        }
+    }
+    EXPECT_TRUE(shown) << "no tooltip said the report moved";
+}
+
+// The card after a save at T+00:15:51, CONTINUE, and a Discard & Exit at T+21:07:36: it names the saved
+// state's time, the one CONTINUE resumes, and says the later leave without saving beside it.
+TEST_F(LauncherInput, TheCardNamesTheSavedStateAndALaterLeaveWithoutSaving) {
+    tavrin::platform::testing::ScratchFolder folder("tavrin_card_saved_at");
+    const std::filesystem::path session = folder.Path() / "earth-orbit.session.json";
+    std::ofstream(session) << "{}\n";
+    AddRecentByKey(state, "earth-orbit", 100);
+    RecentMission& entry = state.entries[0];
+    tavrin::engine::core::CopyTextField(entry.sessionPath, sizeof entry.sessionPath, session.c_str());
+    entry.asLeftValid = 1;
+    entry.asLeft.elapsedSeconds = 76056.0;
+    entry.stateTimeKnown = 1;
+    entry.stateElapsedSeconds = 951.0;
+    RefreshRecentAvailability(state, true);
+    Frame();
+    const tavrin::ui::UiFontSet& fonts = tavrin::ui::GetUiFonts();
+    tavrin::testing::SpelledGlyphs(0, fonts.mono, tavrin::ui::FontScale(fonts.mono, 12.0f));  // letters loaded
+    Frame();
+    const std::string gold = tavrin::testing::SpelledGlyphs(tavrin::ui::ToU32Color(tavrin::ui::kGold), fonts.mono,
+                                                            tavrin::ui::FontScale(fonts.mono, 12.0f));
+    EXPECT_NE(gold.find("SAVEDATT+00:15:51"), std::string::npos) << gold;
+    EXPECT_NE(gold.find("LEFTUNSAVEDATT+21:07:36"), std::string::npos) << gold;
+    // The later time only once, after "LEFT UNSAVED AT": never named as the saved one.
+    EXPECT_EQ(gold.find("T+21:07:36"), gold.rfind("T+21:07:36")) << gold;
+    EXPECT_EQ(gold.find("SAVEDATT+21:07:36"), gold.find("LEFTUNSAVEDATT+21:07:36") + 6) << gold;
+    const std::string picture = std::string(TAVRIN_BINARY_DIR) + "/test-launcher-card/saved_and_left_unsaved.png";
+    std::filesystem::create_directories(std::filesystem::path(picture).parent_path());
+    const std::vector<unsigned char> pixels = tavrin::render::testing::ReadPixels(kWidth, kHeight);
+    std::vector<unsigned char> topFirst(pixels.size());
+    const size_t row = static_cast<size_t>(kWidth) * 4;
+    for (size_t y = 0; y < static_cast<size_t>(kHeight); ++y)
+        std::memcpy(&topFirst[y * row], &pixels[(static_cast<size_t>(kHeight) - 1 - y) * row], row);
+    char message[160];
+    EXPECT_TRUE(tavrin::platform::WritePng(picture, kWidth, kHeight, topFirst.data(), message, sizeof message));
 }
 
 // The top bar's IMPORT A TLE... clicked for real on a file of five sets of the station: the two it can

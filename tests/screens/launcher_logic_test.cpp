@@ -491,6 +491,40 @@ TEST(LauncherText, CardValues) {
     EXPECT_LT(TemplatePositionOr("earth-orbit", nullptr), templates.size());
 }
 
+// The as-left card names the time CONTINUE resumes first, and a later leave without saving beside it.
+TEST(LauncherText, AsLeftCaptions) {
+    struct Case {
+        const char* name;
+        bool asLeft;
+        const char* session;
+        bool stateTimeKnown;
+        double stateSeconds, leftSeconds;
+        const char* caption;
+        const char* since;
+    };
+    const Case kCases[] = {
+        {"never flown", false, "", false, 0, 0, "NOT RUN YET", ""},
+        {"left unsaved, no saved state", true, "", false, 0, 76056, "LEFT UNSAVED AT  T+ 21:07:36", ""},
+        {"saved and left there", true, "/s.session.json", true, 951, 951.4, "SAVED AT  T+ 00:15:51", ""},
+        {"saved, flown on, left unsaved", true, "/s.session.json", true, 951, 76056, "SAVED AT  T+ 00:15:51",
+         "LEFT UNSAVED AT  T+ 21:07:36"},
+        {"saved a day in", true, "/s.session.json", true, 90000, 90000, "SAVED AT  T+ 1d 01:00:00", ""},
+        // An earlier version's entry does not say which time the saved state holds: the card claims none.
+        {"saved state of unknown time", true, "/s.session.json", false, 0, 76056, "LEFT AT  T+ 21:07:36", ""},
+    };
+    for (const Case& c : kCases) {
+        RecentMission entry{};
+        std::strcpy(entry.key, "earth-orbit");
+        std::strcpy(entry.sessionPath, c.session);
+        entry.asLeftValid = c.asLeft ? 1 : 0;
+        entry.asLeft.elapsedSeconds = c.leftSeconds;
+        entry.stateTimeKnown = c.stateTimeKnown ? 1 : 0;
+        entry.stateElapsedSeconds = c.stateSeconds;
+        EXPECT_EQ(AsLeftCaption(entry), c.caption) << c.name;
+        EXPECT_EQ(LeftUnsavedSinceCaption(entry), c.since) << c.name;
+    }
+}
+
 TEST(TemplateCards, EveryTemplateOnceFeaturedFirst) {
     const auto& templates = mission::ScenarioTemplates();
     const std::vector<TemplateCard> cards = BuildTemplateCards();

@@ -168,7 +168,7 @@ protected:
         tavrin::mission::ScenarioDescription description;
         tavrin::mission::InitScenarioDescription(description);
         NoteRecentMission(scenario, description);
-        SetRecentState(session);
+        SetRecentState(session, 60.0);
     }
     void Write(LauncherState& window, const std::string& path) {
         RegisterLauncherSettings(window);

@@ -244,6 +244,48 @@ TEST(RecentSection, WrittenAndReadBackKeepsEveryField) {
     EXPECT_EQ(again, text);
 }
 
+// The saved state's time rides after the as-left record's nine values on its line, where a reader
+// that takes only those nine passes it over; a line without it reads as "time not recorded".
+TEST(RecentSection, TheSavedStatesTimeIsKeptApartFromTheAsLeftTime) {
+    LauncherState state = Fresh();
+    AddRecentByKey(state, "earth-orbit", 1700000000);
+    std::strcpy(state.entries[0].sessionPath, "/home/e/s.session.json");
+    state.entries[0].asLeftValid = 1;
+    state.entries[0].asLeft = SampleAsLeft();
+    state.entries[0].asLeft.elapsedSeconds = 76056.0;  // T+21:07:36, left without saving
+    state.entries[0].stateTimeKnown = 1;
+    state.entries[0].stateElapsedSeconds = 951.0;      // T+00:15:51, what CONTINUE resumes
+
+    std::string text;
+    AppendRecentSection(state, "TavrinLauncher", text);
+    const std::string nine = "AsLeft=1|2460000.12345679|76056.000|2|1|12.345679|1|-33.1235|151.9877";
+    EXPECT_NE(text.find("\n" + nine + "|951.000\n"), std::string::npos) << text;
+    const LauncherState back = ReadSection(text);
+    ASSERT_EQ(back.entryCount, 1);
+    EXPECT_EQ(back.entries[0].stateTimeKnown, 1);
+    EXPECT_DOUBLE_EQ(back.entries[0].stateElapsedSeconds, 951.0);
+    EXPECT_DOUBLE_EQ(back.entries[0].asLeft.elapsedSeconds, 76056.0);
+    std::string again;
+    AppendRecentSection(back, "TavrinLauncher", again);
+    EXPECT_EQ(again, text);
+
+    // Written before the time was kept: the nine values alone.
+    std::string older = text;
+    older.replace(older.find("|951.000\n"), 9, "\n");
+    const LauncherState old = ReadSection(older);
+    ASSERT_EQ(old.entryCount, 1);
+    EXPECT_EQ(old.entries[0].asLeftValid, 1);
+    EXPECT_EQ(old.entries[0].stateTimeKnown, 0);
+
+    // Opened again, the entry keeps its saved state's time with its path.
+    LauncherState list = back;
+    AddRecentByKey(list, "moon-transfer", 1700000100);
+    AddRecentByKey(list, "earth-orbit", 1700000200);
+    EXPECT_STREQ(list.entries[0].sessionPath, "/home/e/s.session.json");
+    EXPECT_EQ(list.entries[0].stateTimeKnown, 1);
+    EXPECT_DOUBLE_EQ(list.entries[0].stateElapsedSeconds, 951.0);
+}
+
 TEST(RecentSection, EntryWithoutKeyOrPathIsNotWritten) {
     LauncherState state = Fresh();
     AddRecentByKey(state, "earth-orbit", 5);
@@ -331,7 +373,7 @@ TEST_F(RecentStoreTest, UpdatersWriteOnlyIntoTheCurrentEntry) {
     SetRecentAsLeft(SampleAsLeft());
     AddRecentByKey(state, "earth-orbit", 1);
     SetRecentReport("/r.html");  // not current yet
-    SetRecentState("/s.json");
+    SetRecentState("/s.json", 951.0);
     SetRecentAsLeft(SampleAsLeft());
     EXPECT_EQ(state.entries[0].reportPath[0], 0);
     EXPECT_EQ(state.entries[0].sessionPath[0], 0);
@@ -346,12 +388,15 @@ TEST_F(RecentStoreTest, UpdatersWriteOnlyIntoTheCurrentEntry) {
     EXPECT_GT(state.entries[0].time, 1700000000);
 
     SetRecentReport("/r.html");
-    SetRecentState("/s.json");
-    SetRecentState(("/" + std::string(kRecentPathBytes, 's')).c_str());  // too long: the stored path stays
+    SetRecentState("/s.json", 951.0);
+    SetRecentState(("/" + std::string(kRecentPathBytes, 's')).c_str(), 952.0);  // too long: the stored path stays
     SetRecentReport(nullptr);
     SetRecentAsLeft(SampleAsLeft());
     EXPECT_STREQ(state.entries[0].reportPath, "/r.html");
     EXPECT_STREQ(state.entries[0].sessionPath, "/s.json");
+    // The state kept is the one whose path was kept: its time with it.
+    EXPECT_EQ(state.entries[0].stateTimeKnown, 1);
+    EXPECT_EQ(state.entries[0].stateElapsedSeconds, 951.0);
     EXPECT_EQ(state.entries[0].asLeftValid, 1);
     EXPECT_EQ(state.entries[1].reportPath[0], 0);
 }

@@ -19,9 +19,15 @@
 
 #include <unistd.h>
 
+#include "files/report_html.h"
+#include "files/report_model.h"
 #include "files/scenario_file.h"
+#include "mission/calendar_text.h"
+#include "mission/craft_drag.h"
+#include "mission/templates.h"
 #include "mission/composition.h"
 #include "screens/composer/composer_result.h"
+#include "screens/composer/composer_texts.h"
 #include "screens/composer/composer_tle.h"
 #include "screens/launcher/launcher.h"
 #include "tests/screens/composer_test_support.h"
@@ -100,6 +106,63 @@ TEST(TleImportRoads, TheIssSetWithANegativeDragTermIsImportedCreatedSavedAndReop
     ASSERT_EQ(imported.bodies.size(), 2u);
     EXPECT_LT(imported.bodies[1].tleDragAreaOverMassM2PerKg, 0.0);
     ExpectCreatedSavedAndReopened(imported, "launcher");
+}
+
+// A negative drag term is called what it is, and the Composer's TLE card, its create dialog, the
+// mission the build gives the engine and the report agree: that craft flies without drag, while the
+// mission flies with it.
+TEST(TleImportRoads, ANegativeDragTermIsSaidAlikeWhereverTheCraftsDragIsSaid) {
+    ComposerScreenState state;
+    mission::ScenarioDescription draft = test::EmptyDraft();
+    test::AddRow(state, draft, "earth");
+    const int32_t craft = test::AddRow(state, draft, "small-satellite");
+    ApplyTleFileToBody(state, draft, craft, kNegativeDrag);
+    ASSERT_FALSE(state.tleMessageIsError) << state.tleMessage;
+    const mission::ScenarioBody& body = draft.bodies[static_cast<size_t>(craft)];
+    const std::string name = body.name;
+    EXPECT_EQ(mission::CraftDragOf(draft, body), mission::CraftDrag_TleTermNegative);
+
+    // The TLE card.
+    bool negative = false;
+    for (const TleSummaryLine& line : TleSummaryLines(draft, body, mission::CurrentUtcDate())) {
+        EXPECT_EQ(line.text.find("carries no drag term"), std::string::npos) << line.text;
+        if (line.text.find("drag term is negative (B* -1.1606e-05)") != std::string::npos &&
+            line.text.find("this spacecraft flies without drag") != std::string::npos)
+            negative = true;
+    }
+    EXPECT_TRUE(negative) << "the TLE card does not call the drag term negative";
+
+    // The create dialog.
+    ReviewRow rows[kCreateDialogRowCount];
+    BuildCreateDialogRows(draft, rows);
+    const std::string said = name + " flies without drag: its TLE's drag term (B*) is negative";
+    EXPECT_EQ(rows[2].note, "Drag on \xC2\xB7 " + said);
+
+    // What the engine is given: the mission flies with drag, this craft with no drag area.
+    mission::ScenarioDescription created = draft;
+    const ComposerResult setup = CommitComposerDraft(created);
+    ASSERT_TRUE(setup.created) << setup.refusal;
+    EXPECT_TRUE(setup.setup.atmosphericDrag);
+    bool found = false;
+    for (const mission::BodySpec& spec : setup.setup.bodies) {
+        if (spec.name == nullptr || name != spec.name) continue;
+        found = true;
+        EXPECT_EQ(spec.body.dragAreaM2, 0.0);
+        EXPECT_EQ(spec.body.dragCoefficientTerms[0], 0.0);
+    }
+    EXPECT_TRUE(found) << name;
+
+    // The report.
+    engine::scene::SimulationScene scene =
+        mission::BuildMissionFromSetup(setup.setup, mission::kCustomScenarioId, created.scenarioName, true, "");
+    files::ReportWorkspaceView view;
+    view.composerMade = true;
+    view.dragOn = scene.world.settings.atmosphericDrag;
+    const files::ReportSnapshot snapshot = files::BuildReportModel(scene, view, 0.0, &created);
+    EXPECT_EQ(snapshot.craftWithoutDrag, said);
+    const std::string html = files::RenderMissionReport(snapshot);
+    EXPECT_NE(html.find("On. " + name + " flies without drag: its TLE"), std::string::npos);
+    EXPECT_NE(html.find("drag term (B*) is negative."), std::string::npos);
 }
 
 TEST(TleImportRoads, ASetWithoutItsLine2IsNamedAndTheCompleteOneImported) {

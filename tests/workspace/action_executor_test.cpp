@@ -473,6 +473,9 @@ TEST_F(ExportFolder, SaveAndLeave) {
     EXPECT_FALSE(h.ui.saved);
     EXPECT_STREQ(h.ui.saveMessage, "The session could not be written.");
     EXPECT_TRUE(h.ui.exitPromptOpen);
+    // ...and on the status line, where the engineer looks once the prompt is answered.
+    EXPECT_EQ(h.ui.statusKind, StatusKind_Failure);
+    EXPECT_STREQ(h.ui.statusText, "Save failed: The session could not be written.");
 
     // A scenario file that cannot be written stops before the state is saved.
     ExecutorFixture k;
@@ -483,6 +486,8 @@ TEST_F(ExportFolder, SaveAndLeave) {
     EXPECT_FALSE(k.leave);
     EXPECT_EQ(std::string(k.ui.saveMessage).rfind("Save failed: ", 0), 0u) << k.ui.saveMessage;
     EXPECT_TRUE(k.ui.exitPromptOpen);
+    EXPECT_EQ(k.ui.statusKind, StatusKind_Failure);
+    EXPECT_STREQ(k.ui.statusText, k.ui.saveMessage);
 
     // A cancelled dialog neither leaves nor reopens the prompt.
     ExecutorFixture c;

@@ -144,6 +144,8 @@ bool SaveScenarioAndState(ActionTargets& targets, const ActionHostCallbacks& hos
             ui->saved = saved;
             const std::string line = saved ? "Saved to " + path : std::string("Save failed: ") + error;
             SetWorkspaceMessage(ui->saveMessage, line.c_str());
+            // Said where the engineer looks as well as in the exit prompt that opens again with it.
+            if (!saved) SetStatusLine(*ui, StatusKind_Failure, line.c_str());
         }
         if (!saved) return false;
         wroteScenario = true;
@@ -154,6 +156,7 @@ bool SaveScenarioAndState(ActionTargets& targets, const ActionHostCallbacks& hos
     if (ui != nullptr) {
         ui->saved = false;
         SetWorkspaceMessage(ui->saveMessage, error);
+        SetStatusLine(*ui, StatusKind_Failure, (std::string("Save failed: ") + error).c_str());
     }
     return false;
 }
