@@ -85,12 +85,6 @@ bool TakeInFileOnDisk(const std::string& path, const SharedSettings& shared, std
     return true;
 }
 
-std::string Megabytes(uint64_t bytes) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
-    return text;
-}
-
 WriteOutcome WriteSettings(const std::string& path, std::string& reason, const SharedSettings& shared) {
     // The library's request is answered here whatever comes of it: a write that fails waits for the next.
     ImGui::GetIO().WantSaveIniSettings = false;
@@ -107,8 +101,8 @@ WriteOutcome WriteSettings(const std::string& path, std::string& reason, const S
     const std::string_view written(text ? text : "", text ? size : 0);
     // A file its reader would refuse is never put in place of one it reads.
     if (written.size() > files::kMaxSettingsFileBytes) {
-        reason = "The settings came to " + Megabytes(written.size()) + ", more than the " +
-                 Megabytes(files::kMaxSettingsFileBytes) + " a settings file is read to.";
+        reason = "The settings came to " + std::to_string(written.size()) + " bytes, more than a settings file is read to (" +
+                 std::to_string(files::kMaxSettingsFileBytes >> 20) + " MB).";
         return WriteOutcome_NotWritten;
     }
     if (!platform::TryWriteFileAtomically(path, written, reason)) return WriteOutcome_NotWritten;
