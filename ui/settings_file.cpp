@@ -101,8 +101,9 @@ WriteOutcome WriteSettings(const std::string& path, std::string& reason, const S
     const std::string_view written(text ? text : "", text ? size : 0);
     // A file its reader would refuse is never put in place of one it reads.
     if (written.size() > files::kMaxSettingsFileBytes) {
-        reason = "The settings came to " + std::to_string(written.size()) + " bytes, more than a settings file is read to (" +
-                 std::to_string(files::kMaxSettingsFileBytes >> 20) + " MB).";
+        reason = "The settings came to " + std::to_string(written.size()) +
+                 " bytes, more than a settings file is read to (" + std::to_string(files::kMaxSettingsFileBytes >> 20) +
+                 " MB).";
         return WriteOutcome_NotWritten;
     }
     if (!platform::TryWriteFileAtomically(path, written, reason)) return WriteOutcome_NotWritten;

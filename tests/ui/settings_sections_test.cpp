@@ -138,7 +138,13 @@ TEST(SettingsSections, WhatTheProgramKeepsReadsAsTheLibraryReadsIt) {
 TEST(SettingsSections, AHandMadeFileCannotSwellWhatIsWritten) {
     const Folder folder("tavrin-settings-sections-");
     const fs::path path = folder.path / "tavrin_workspace.ini";
-    std::string longName(kLongestWindowName + 1, 'w');
+    const std::string longName(kLongestWindowName + 1, 'w');
+    const auto wideTable = [](int n) { return "[Table][" + Hex(n) + ",512]\nColumn 0 Visible=1\n\n"; };
+    const auto widestTable = [](int n) { return "[Table][" + Hex(n) + ",64]\nColumn 63 Visible=1\n\n"; };
+    const auto table = [](int n) { return "[Table][" + Hex(n) + ",4]\nColumn 0  Width=80\n"; };
+    const auto window = [](int n) { return "[Window][Panel " + std::to_string(n) + "]\nPos=9,0\n"; };
+    const auto dockNode = [](int n) { return "DockNode ID=" + Hex(n) + " Pos=9,0 Size=9,9\n"; };
+    const auto dockSection = [&](int n) { return "[Docking][Data]\n" + dockNode(n); };
     struct Case {
         const char* name;
         std::string text;
@@ -148,23 +154,21 @@ TEST(SettingsSections, AHandMadeFileCannotSwellWhatIsWritten) {
         size_t mostWritten;
     };
     const Case kCases[] = {
-        {"850 tables of 512 columns", Repeat(850, [](int n) { return "[Table][" + Hex(n) + ",512]\nColumn 0 Visible=1\n\n"; }), false, 0, 0,
-         "(850 table sections)", 16},
+        {"850 tables of 512 columns", Repeat(850, wideTable), false, 0, 0, "(850 table sections)", 16},
         {"a table of fewer than no columns", "[Table][0x00000001,-5]\nColumn 0  Width=3\n", false, 0, 0,
          "(1 table section)", 16},
         {"tables of the widest width and one wider",
-         Repeat(2, [](int n) { return "[Table][" + Hex(n) + ",64]\nColumn 63 Visible=1\n\n"; }) + "[Table][0x00000009,65]\nColumn 0  Width=9\n",
-         false, 0, 2, "(1 table section)", 2 * 64 * 24},
-        {"more tables than the program keeps", Repeat(kMostTableSettings + 36, [](int n) { return "[Table][" + Hex(n) + ",4]\nColumn 0  Width=80\n"; }),
-         false, 0, kMostTableSettings, "(36 table sections)", kMostTableSettings * 128},
-        {"more windows than the program keeps", Repeat(kMostWindowSettings + 200, [](int n) { return "[Window][Panel " + std::to_string(n) + "]\nPos=9,0\n"; }), false,
-         kMostWindowSettings, 0, "(200 window sections)", kMostWindowSettings * 48},
+         Repeat(2, widestTable) + "[Table][0x00000009,65]\nColumn 0  Width=9\n", false, 0, 2, "(1 table section)",
+         2 * 64 * 24},
+        {"more tables than the program keeps", Repeat(kMostTableSettings + 36, table), false, 0, kMostTableSettings,
+         "(36 table sections)", kMostTableSettings * 128},
+        {"more windows than the program keeps", Repeat(kMostWindowSettings + 200, window), false, kMostWindowSettings, 0,
+         "(200 window sections)", kMostWindowSettings * 48},
         {"a window of a name longer than any of the program's",
          "[Window][" + longName + "]\nPos=1,1\n[Window][Kept]\nPos=2,2\n", false, 1, 0, "(1 window section)", 64},
-        {"docks while docking is off", Repeat(3000, [](int n) { return "[Docking][Data]\nDockNode ID=" + Hex(n) + " Pos=9,0 Size=9,9\n"; }), false,
-         0, 0, "", 16},
-        {"more docks than the program keeps", "[Docking][Data]\n" + Repeat(kMostDockNodes + 5, [](int n) { return "DockNode ID=" + Hex(n) + " Pos=9,0 Size=9,9\n"; }),
-         true, 0, 0, "(5 dock nodes)", kMostDockNodes * 60},
+        {"docks while docking is off", Repeat(3000, dockSection), false, 0, 0, "", 16},
+        {"more docks than the program keeps", "[Docking][Data]\n" + Repeat(kMostDockNodes + 5, dockNode), true, 0, 0,
+         "(5 dock nodes)", kMostDockNodes * 60},
     };
     for (const Case& c : kCases) {
         Context context(c.docking);
