@@ -10,6 +10,7 @@
 #include "ui/fonts.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
+#include "ui/table_limits.h"
 
 namespace tavrin::assist {
 
@@ -222,7 +223,7 @@ const char* RenderMarkdownTable(const char* text) {
     for (std::string_view line : lines) {
         if (IsMarkdownSeparatorRow(line)) continue;
         SplitMarkdownTableRow(line, cells);
-        columns = static_cast<int32_t>(std::min<size_t>(cells.size(), 64));
+        columns = static_cast<int32_t>(std::min<size_t>(cells.size(), ui::kMostTableColumns));
         break;
     }
     if (columns == 0) return cursor;

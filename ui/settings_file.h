@@ -15,9 +15,15 @@
 // layout) stay this window's own: the last window to write decides them.
 //
 // A file that cannot be read whole before a write (larger than its limit, unreadable, or holding
-// shared entries that `takeIn` could not keep) is not written over: it is renamed aside
-// ("tavrin_workspace.ini.damaged", then "-2", "-3", ...) with a log line saying why and where it went,
-// and the new file holds what could be read merged with this window's own.
+// shared entries that `takeIn` could not keep) is kept aside without leaving its place: its bytes get a
+// second name ("tavrin_workspace.ini.damaged", then "-2", "-3", ...; see files/damaged_copy.h) with a
+// log line saying why and where, and the new file, holding what could be read merged with this
+// window's own, then replaces it in one rename. A write that fails after that leaves the file as it
+// was, so the next start still reads every entry it holds.
+//
+// What is read goes to the library only as far as the program uses it (ui/settings_sections.h), so
+// a hand-made file is read in time in proportion to its size and cannot swell what is written; and a
+// text the reader would refuse (past its 16 MB) is never written: the write fails with the reason.
 #pragma once
 #include <string>
 #include <string_view>
@@ -44,7 +50,9 @@ bool WriteSettingsFile(const std::string& path, std::string& reason, const Share
 // library's own reading and writing and reads the file, logging a file it could not read.
 void UseSettingsFile(const std::string& path, const SharedSettings& shared = {});
 // Writes the file when the library asks for it (io.WantSaveIniSettings); a failure is logged once per
-// attempt and the library's request is cleared either way.
+// attempt and the library's request is cleared either way. A file that could be neither read whole
+// nor kept aside is said once: it is not tried again (no lock wait, no read, no log line) until it or
+// its folder changes.
 void SaveSettingsFileIfDue();
 void SaveSettingsFileNow();
 

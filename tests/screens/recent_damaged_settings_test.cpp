@@ -1,7 +1,8 @@
 // A settings file that cannot be read whole before a write (a damaged recent-missions entry, a file
-// past its 16 MB limit) is never written over: it is kept aside beside it, as "tavrin_workspace.ini
-// .damaged", "-2", ..., with a log line saying why and where, and the new file holds the entries that
-// could be read merged with the window's own. Through the settings writer the program uses.
+// past its 16 MB limit) is kept aside beside it, as "tavrin_workspace.ini.damaged", "-2", ..., with a
+// log line saying why and where, and the new file holds the entries that could be read merged with
+// the window's own; a write that fails leaves the file where it was. Through the settings writer the
+// program uses.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 
 #include "files/whole_file.h"
 #include "screens/recent/recent_missions.h"
+#include "tests/platform/small_disk.h"
 #include "ui/settings_file.h"
 
 namespace fs = std::filesystem;
@@ -52,6 +54,26 @@ std::string ListInFile(const fs::path& path) {
 const std::string kSection = "[TavrinLauncher][Recent]\n";
 const std::string kAlpha = "Mission=2000|1|-\nName=Alpha\nFile=/m/alpha.json\n";
 const std::string kBeta = "Mission=1000|1|-\nName=Beta\nFile=/m/beta.json\n";
+
+void WriteAll(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// A window of the program: a context of its own with the recent list registered, as at start-up.
+struct Window {
+    ImGuiContext* context;
+    std::unique_ptr<LauncherState> list = std::make_unique<LauncherState>();
+    Window() {
+        context = ImGui::CreateContext();
+        ImGui::GetIO().IniFilename = nullptr;
+        InitLauncherState(*list);
+        RegisterLauncherSettings(*list);
+    }
+    ~Window() {
+        UnregisterLauncherSettings();
+        ImGui::DestroyContext(context);
+    }
+};
 
 }  // namespace
 
@@ -144,4 +166,89 @@ TEST(RecentDamagedSettings, TheDetailsOfAnEntryThatDoesNotReadStayOffTheEntryBef
     EXPECT_EQ(Describe(*library), Describe(*read)) << "the settings library reads the same list";
     UnregisterLauncherSettings();
     ImGui::DestroyContext(context);
+}
+
+// Twelve missions and, among them, one line the reader cannot take. The window that reads it keeps it
+// aside and then fails to write (a full disk): the file stays where it was, so the next start still
+// lists all twelve, and once the disk has room its write keeps the same copy and leaves out only the
+// line that could not be read.
+TEST(RecentDamagedSettings, AWriteThatFailsAfterTheSetAsideLeavesEveryMissionForTheNextStart) {
+    std::string text = "[Window][Main]\nPos=1,1\n\n" + kSection, twelve;
+    for (int i = 11; i >= 0; --i) {
+        const std::string n = std::to_string(i);
+        text += "Mission=" + std::to_string(1000 + i) + "|1|-\nName=M" + n + "\nFile=/m/m" + n + ".json\n";
+        if (i == 6) text += "Mission=when|1|-\n";
+        twelve += (i == 11 ? "" : ",") + std::string("/m/m") + n + ".json@" + std::to_string(1000 + i) + "/M" + n;
+    }
+    const fs::path folder = fs::temp_directory_path() / ("tavrin-damaged-settings-full-" + std::to_string(::getpid()));
+    tavrin::platform::testing::RunOnSmallDisk(folder, [&](const tavrin::platform::testing::SmallDisk& disk) {
+        const fs::path path = disk.path / "tavrin_workspace.ini";
+        const std::string aside = path.string() + ".damaged";
+        WriteAll(path, text);
+        std::string reason;
+        {
+            Window window;
+            ASSERT_TRUE(tavrin::ui::LoadSettingsFile(path.string(), reason, kRecentShared)) << reason;
+            EXPECT_EQ(Describe(*window.list), twelve);
+            AddRecentByKey(*window.list, "earth-orbit", 3000);  // a mission this window opened
+            ASSERT_TRUE(disk.Fill());
+            ::testing::internal::CaptureStderr();
+            EXPECT_FALSE(tavrin::ui::WriteSettingsFile(path.string(), reason, kRecentShared));
+            const std::string log = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(reason, "The disk is full.");
+            EXPECT_NE(log.find("could not be read whole; it was kept as " + aside +
+                               ". Its list of recent missions could not be read whole (1 line or entry left out)."),
+                      std::string::npos)
+                << log;
+            EXPECT_EQ(ReadAll(path), text) << "the file is where it was, as it was";
+            EXPECT_TRUE(fs::equivalent(path, aside)) << "the copy is the same file under a second name";
+        }
+        {
+            Window next;
+            ASSERT_TRUE(tavrin::ui::LoadSettingsFile(path.string(), reason, kRecentShared)) << reason;
+            EXPECT_EQ(Describe(*next.list), twelve) << "the next start lists every mission";
+            fs::remove(disk.path / "filler");
+            ::testing::internal::CaptureStderr();
+            const bool written = tavrin::ui::WriteSettingsFile(path.string(), reason, kRecentShared);
+            const std::string log = ::testing::internal::GetCapturedStderr();
+            ASSERT_TRUE(written) << reason;
+            EXPECT_NE(log.find("it was kept as " + aside + "."), std::string::npos) << log;
+            EXPECT_EQ(ListInFile(path), twelve);
+            EXPECT_EQ(ReadAll(path).find("when"), std::string::npos) << "the line that could not be read is left out";
+            EXPECT_EQ(ReadAll(aside), text);
+            EXPECT_FALSE(fs::exists(aside + "-2")) << "a failed write leaves no second copy";
+        }
+    });
+}
+
+// A hand-made file of 850 tables of 512 columns around the recent list was once written back as
+// 16.9 MB, which the reader then refused, and the list dropped out of the file. Now the tables are
+// left out: the list is written, small, and read back whole.
+TEST(RecentDamagedSettings, AFileOfManyWideTablesKeepsItsMissionsAndWritesSmall) {
+    const fs::path folder = fs::temp_directory_path() / ("tavrin-wide-tables-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path path = folder / "tavrin_workspace.ini";
+    std::string text;
+    char table[96];
+    for (int n = 1; n <= 850; ++n) {
+        std::snprintf(table, sizeof table, "[Table][0x%08X,512]\nRefScale=13\nColumn 0  Width=100 Visible=1\n\n", n);
+        text += table;
+    }
+    text += kSection + kAlpha + kBeta;
+    WriteAll(path, text);
+    std::string reason;
+    {
+        Window window;
+        ASSERT_TRUE(tavrin::ui::LoadSettingsFile(path.string(), reason, kRecentShared)) << reason;
+        ASSERT_TRUE(tavrin::ui::WriteSettingsFile(path.string(), reason, kRecentShared)) << reason;
+    }
+    const std::string written = ReadAll(path);
+    EXPECT_LT(written.size(), 1024u) << "from " << text.size() << " bytes";
+    EXPECT_EQ(ListInFile(path), "/m/alpha.json@2000/Alpha,/m/beta.json@1000/Beta");
+    EXPECT_FALSE(fs::exists(path.string() + ".damaged"));
+    Window next;
+    ASSERT_TRUE(tavrin::ui::LoadSettingsFile(path.string(), reason, kRecentShared)) << reason;
+    EXPECT_EQ(Describe(*next.list), "/m/alpha.json@2000/Alpha,/m/beta.json@1000/Beta");
+    fs::remove_all(folder);
 }

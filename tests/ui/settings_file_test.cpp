@@ -15,6 +15,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "files/damaged_copy.h"
+#include "files/whole_file.h"
 #include "tests/platform/small_disk.h"
 
 namespace fs = std::filesystem;
@@ -24,8 +26,10 @@ using tavrin::platform::testing::SmallDisk;
 
 namespace {
 
-// A settings section of this test's own: "[TavrinTest][Data]" with one "Value=" line.
+// A settings section of this test's own: "[TavrinTest][Data]" with one "Value=" line, and a "Pad="
+// line of `g_padding` letters when above 0.
 int g_value = 0;
+size_t g_padding = 0;
 
 void* OpenSection(ImGuiContext*, ImGuiSettingsHandler*, const char* name) {
     return std::strcmp(name, "Data") == 0 ? &g_value : nullptr;
@@ -35,6 +39,9 @@ void ReadLine(ImGuiContext*, ImGuiSettingsHandler*, void*, const char* line) { s
 
 void WriteSection(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer* out) {
     out->appendf("[%s][Data]\nValue=%d\n", handler->TypeName, g_value);
+    if (g_padding == 0) return;
+    const std::string pad = "Pad=" + std::string(g_padding, 'p') + "\n";
+    out->append(pad.c_str(), pad.c_str() + pad.size());
 }
 
 std::string ReadAll(const fs::path& path) {
@@ -57,7 +64,10 @@ struct TestContext {
         handler.WriteAllFn = WriteSection;
         ImGui::AddSettingsHandler(&handler);
     }
-    ~TestContext() { ImGui::DestroyContext(context); }
+    ~TestContext() {
+        ImGui::DestroyContext(context);
+        g_padding = 0;
+    }
 };
 
 }  // namespace
@@ -133,5 +143,93 @@ TEST(SettingsFile, ADanglingLockLinkMakesNoFileAndTheSettingsAreStillWritten) {
         << log;
     EXPECT_TRUE(fs::is_empty(elsewhere)) << "nothing made through the link";
     EXPECT_TRUE(fs::is_symlink(path.string() + ".lock"));
+    fs::remove_all(folder);
+}
+
+// The writer never puts in place a file its reader would refuse: a text of the reader's limit is
+// written and read back; one byte more is refused with the reason, the file before kept as it was.
+TEST(SettingsFile, NothingPastTheReadersLimitIsWritten) {
+    const fs::path folder = fs::temp_directory_path() / ("tavrin-settings-limit-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path path = folder / "tavrin_workspace.ini";
+    TestContext test;
+    g_value = 3;
+    std::string reason;
+    ASSERT_TRUE(WriteSettingsFile(path.string(), reason)) << reason;
+    const size_t plain = fs::file_size(path);
+    g_padding = tavrin::files::kMaxSettingsFileBytes - plain - std::string("Pad=\n").size();
+    ASSERT_TRUE(WriteSettingsFile(path.string(), reason)) << reason;
+    ASSERT_EQ(fs::file_size(path), tavrin::files::kMaxSettingsFileBytes);
+    const std::string atTheLimit = ReadAll(path);
+    g_value = 0;
+    ASSERT_TRUE(LoadSettingsFile(path.string(), reason)) << reason;
+    EXPECT_EQ(g_value, 3) << "the largest file written reads back";
+
+    g_value = 4;
+    g_padding += 1;
+    EXPECT_FALSE(WriteSettingsFile(path.string(), reason));
+    EXPECT_EQ(reason, "The settings came to 16777217 bytes, more than a settings file is read to (16 MB).");
+    EXPECT_TRUE(ReadAll(path) == atTheLimit) << "the file before is kept";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}), 2)
+        << "the file and the lock file: no temporary file";
+    fs::remove_all(folder);
+}
+
+// A file that can be neither read whole (past its limit) nor kept aside (every name for a copy taken)
+// is said once: the library's later requests (here one every few frames, as while a window is dragged)
+// and the save at shutdown try nothing more, until the folder changes; then it is kept aside and the
+// settings are written.
+TEST(SettingsFile, AFileThatCanBeNeitherReadWholeNorKeptAsideIsSaidOnce) {
+    const fs::path folder = fs::temp_directory_path() / ("tavrin-settings-stuck-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path path = folder / "tavrin_workspace.ini";
+    {
+        std::ofstream(path, std::ios::binary) << "[TavrinTest][Data]\nValue=5\n";
+    }
+    fs::resize_file(path, tavrin::files::kMaxSettingsFileBytes + 1);
+    auto copyName = [&](int n) { return path.string() + ".damaged" + (n == 1 ? "" : "-" + std::to_string(n)); };
+    for (int n = 1; n <= tavrin::files::kMostDamagedCopies; ++n) std::ofstream(copyName(n), std::ios::binary) << "";
+
+    TestContext test;
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = {640.0f, 480.0f};
+    io.DeltaTime = 1.0f / 60.0f;
+    io.IniSavingRate = 2.0f / 60.0f;
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    auto frames = [](int count) {
+        for (int i = 0; i < count; ++i) {
+            ImGui::NewFrame();
+            SaveSettingsFileIfDue();
+            ImGui::MarkIniSettingsDirty();
+            ImGui::EndFrame();
+        }
+    };
+    g_value = 9;
+    ::testing::internal::CaptureStderr();
+    UseSettingsFile(path.string());
+    frames(120);
+    SaveSettingsFileNow();
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "[Tavrin] The settings file " + path.string() +
+                       " could not be read; the defaults stand. It is larger than 16 MB, more than such a file ever "
+                       "holds.\n[Tavrin] The settings file " + path.string() +
+                       " could not be written; the previous one is kept. The settings file there could not be read "
+                       "whole (It is larger than 16 MB, more than such a file ever holds.) and could not be kept "
+                       "aside.\n");
+    EXPECT_EQ(fs::file_size(path), tavrin::files::kMaxSettingsFileBytes + 1);
+
+    fs::remove(copyName(500));
+    ::testing::internal::CaptureStderr();
+    frames(120);
+    log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "[Tavrin] The settings file " + path.string() + " could not be read whole; it was kept as " +
+                       copyName(500) + ". It is larger than 16 MB, more than such a file ever holds.\n");
+    EXPECT_EQ(fs::file_size(copyName(500)), tavrin::files::kMaxSettingsFileBytes + 1);
+    EXPECT_NE(ReadAll(path).find("[TavrinTest][Data]\nValue=9\n"), std::string::npos);
+    UseSettingsFile("");  // this process writes no settings file after the test
     fs::remove_all(folder);
 }
