@@ -20,6 +20,7 @@ enum WriteOutcome {
     WriteOutcome_Written = 0,
     WriteOutcome_NotWritten = 1,  // this write failed (a full disk, a refused size): the next request tries again
     WriteOutcome_Stuck = 2,       // the file there could be neither read whole nor kept aside
+    WriteOutcome_Unconfirmed = 3, // the new file is in place, but the disk did not confirm it is kept
 };
 
 // The settings file and its folder as a write found them: while neither changes, a write that was
@@ -106,9 +107,12 @@ WriteOutcome WriteSettings(const std::string& path, std::string& reason, const S
                  " MB).";
         return WriteOutcome_NotWritten;
     }
-    if (!platform::TryWriteFileAtomically(path, written, reason)) return WriteOutcome_NotWritten;
+    const platform::AtomicWriteResult result = platform::ReplaceFileAtomically(path, written, reason);
+    if (result == platform::AtomicWrite_Failed) return WriteOutcome_NotWritten;
+    // Once the rename has landed every reader sees the new text, whatever the folder's flush said: the
+    // window knows it as what the file holds, so the next merge does not take its own entries for others'.
     if (shared.noteOnDisk) shared.noteOnDisk(written);
-    return WriteOutcome_Written;
+    return result == platform::AtomicWrite_Done ? WriteOutcome_Written : WriteOutcome_Unconfirmed;
 }
 
 void SaveAndLog() {
@@ -118,6 +122,11 @@ void SaveAndLog() {
     std::string reason;
     const WriteOutcome outcome = WriteSettings(g_settingsPath, reason, g_shared);
     if (outcome == WriteOutcome_Written) return;
+    if (outcome == WriteOutcome_Unconfirmed) {
+        std::fprintf(stderr, "[Tavrin] The settings file %s was written, but the disk did not confirm it is kept. %s\n",
+                     g_settingsPath.c_str(), reason.c_str());
+        return;
+    }
     std::fprintf(stderr, "[Tavrin] The settings file %s could not be written; the previous one is kept. %s\n",
                  g_settingsPath.c_str(), reason.c_str());
     if (outcome == WriteOutcome_Stuck) {
@@ -161,7 +170,8 @@ bool LoadSettingsFile(const std::string& path, std::string& problem, const Share
 }
 
 bool WriteSettingsFile(const std::string& path, std::string& reason, const SharedSettings& shared) {
-    return WriteSettings(path, reason, shared) == WriteOutcome_Written;
+    const WriteOutcome outcome = WriteSettings(path, reason, shared);
+    return outcome == WriteOutcome_Written || outcome == WriteOutcome_Unconfirmed;
 }
 
 void UseSettingsFile(const std::string& path, const SharedSettings& shared) {

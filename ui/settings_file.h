@@ -41,6 +41,8 @@ struct SharedSettings {
 // read yet); a file that is not a regular file or is too large is not read: false with the reason.
 bool LoadSettingsFile(const std::string& path, std::string& problem, const SharedSettings& shared = {});
 // Writes the current context's settings to `path` atomically; false with the reason, the old file kept.
+// True too when the new file is in place but the disk did not confirm the folder's flush: `reason`
+// then says so (it is empty after a confirmed write).
 // The shared parts are merged first as above. A lock that cannot be had (a read-only folder, a holder
 // that hangs) is logged and the merge and write go on without it; a file on disk that cannot be read
 // again whole is kept aside as above (and when it cannot be, nothing is written: false with the reason).

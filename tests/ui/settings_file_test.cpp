@@ -17,6 +17,7 @@
 
 #include "files/damaged_copy.h"
 #include "files/whole_file.h"
+#include "platform/atomic_target.h"
 #include "tests/platform/small_disk.h"
 
 namespace fs = std::filesystem;
@@ -173,6 +174,37 @@ TEST(SettingsFile, NothingPastTheReadersLimitIsWritten) {
     EXPECT_TRUE(ReadAll(path) == atTheLimit) << "the file before is kept";
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}), 2)
         << "the file and the lock file: no temporary file";
+    fs::remove_all(folder);
+}
+
+// A folder flush that fails after the rename leaves the new file in place: the write says it was
+// written but not confirmed, and the window takes the new text as what the file holds (its merge
+// would otherwise take its own entries for another window's), as after a confirmed write.
+std::string g_noted;
+void NoteOnDisk(std::string_view text) { g_noted.assign(text); }
+int FailFolderFlush(const std::string&, int) { return EIO; }
+
+TEST(SettingsFile, AWriteWhoseFolderFlushFailsIsKnownAsWhatTheFileHolds) {
+    const fs::path folder = fs::temp_directory_path() / ("tavrin-settings-flush-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path path = folder / "tavrin_workspace.ini";
+    TestContext test;
+    SharedSettings shared{};
+    shared.noteOnDisk = NoteOnDisk;
+    g_value = 5;
+    std::string reason;
+    ASSERT_TRUE(WriteSettingsFile(path.string(), reason, shared)) << reason;
+    EXPECT_EQ(reason, "");
+    g_value = 6;
+    g_noted.clear();
+    tavrin::platform::SetFolderSyncObserver(FailFolderFlush);
+    const bool written = WriteSettingsFile(path.string(), reason, shared);
+    tavrin::platform::SetFolderSyncObserver(nullptr);
+    EXPECT_TRUE(written) << "the new file is in place";
+    EXPECT_NE(reason, "") << "the unconfirmed flush is said";
+    EXPECT_NE(ReadAll(path).find("Value=6\n"), std::string::npos);
+    EXPECT_EQ(g_noted, ReadAll(path)) << "the window knows what the file now holds";
     fs::remove_all(folder);
 }
 
