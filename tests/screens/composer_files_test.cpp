@@ -45,7 +45,13 @@ protected:
     ScriptedDialogs dialogs;
     LauncherState launcher{};
     std::string folder;
+    std::string keptHome;
+    bool hadHome = false;
     void SetUp() override {
+        // HOME is this process's: the next test in it finds it as it was.
+        const char* home = std::getenv("HOME");
+        hadHome = home != nullptr;
+        keptHome = home ? home : "";
         folder = std::string(TAVRIN_BINARY_DIR) + "/test-composer-files/" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(folder);
@@ -61,6 +67,11 @@ protected:
     void TearDown() override {
         platform::SetFileDialogs(nullptr);
         UnregisterLauncherSettings();
+        if (hadHome) {
+            setenv("HOME", keptHome.c_str(), 1);
+        } else {
+            unsetenv("HOME");
+        }
     }
     mission::ScenarioDescription ComposedDraft(ComposerScreenState& state) {
         mission::ScenarioDescription draft = EmptyDraft();
