@@ -1,5 +1,6 @@
 #include "ui/kit_controls.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -303,6 +304,46 @@ void ShowTooltipOver(ImVec2 min, ImVec2 max, const char* text) {
     if (text == nullptr || !ImGui::IsMouseHoveringRect(min, max, false)) return;
     if (ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem))
         ImGui::SetTooltip("%s", text);
+}
+
+// The size a one-line tooltip of `text` takes in the current font.
+static ImVec2 TooltipSize(const char* text) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 textSize = ImGui::CalcTextSize(text);
+    return {textSize.x + 2.0f * style.WindowPadding.x, textSize.y + 2.0f * style.WindowPadding.y};
+}
+
+void ShowTooltipAbove(ImVec2 min, ImVec2 max, const char* text) {
+    if (text == nullptr || !ImGui::IsMouseHoveringRect(min, max, false)) return;
+    if (!ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) return;
+    const ImVec2 size = TooltipSize(text);
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    const float left = viewport->WorkPos.x, right = viewport->WorkPos.x + viewport->WorkSize.x;
+    const float x = std::clamp(min.x, left, std::max(right - size.x, left));
+    ImGui::SetNextWindowPos({x, std::max(min.y - 4.0f - size.y, viewport->Pos.y)}, ImGuiCond_Always);
+    ImGui::SetTooltip("%s", text);
+}
+
+void SetTooltipBeside(ImVec2 columnMin, ImVec2 columnMax, float lineTop, const char* text) {
+    if (text == nullptr) return;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 size = TooltipSize(text);
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    const float left = viewport->WorkPos.x, right = viewport->WorkPos.x + viewport->WorkSize.x;
+    const float top = viewport->WorkPos.y, bottom = viewport->WorkPos.y + viewport->WorkSize.y;
+    constexpr float kGap = 4.0f;
+    const bool toTheRight = columnMax.x + kGap + size.x <= right || columnMin.x - kGap - size.x < left;
+    const float y = std::clamp(lineTop - style.WindowPadding.y, top, std::max(bottom - size.y, top));
+    ImGui::SetNextWindowPos({toTheRight ? columnMax.x + kGap : columnMin.x - kGap, y}, ImGuiCond_Always,
+                            {toTheRight ? 0.0f : 1.0f, 0.0f});
+    ImGui::SetTooltip("%s", text);
+}
+
+void ShowTooltipBesideMenu(const char* text) {
+    if (text == nullptr || !ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip)) return;
+    const ImVec2 menuMin = ImGui::GetWindowPos();
+    const ImVec2 menuMax{menuMin.x + ImGui::GetWindowWidth(), menuMin.y + ImGui::GetWindowHeight()};
+    SetTooltipBeside(menuMin, menuMax, ImGui::GetItemRectMin().y, text);
 }
 
 bool DrawMenuItem(const char* label, const char* shortcut, bool checked, bool enabled) {

@@ -43,6 +43,15 @@ void ShowTooltip(const char* text);
 // The same for a rectangle drawn by hand (a control whose last item is its label): while the mouse is
 // over [min, max] in the hovered window.
 void ShowTooltipOver(ImVec2 min, ImVec2 max, const char* text);
+// ShowTooltipOver for an item of a bar whose titles, and the page under it, must stay readable: the
+// tooltip opens above [min, max] (kept on the screen) rather than under the pointer.
+void ShowTooltipAbove(ImVec2 min, ImVec2 max, const char* text);
+// ShowTooltip for an item of a menu: the tooltip opens beside the menu at the item's height (right of
+// it where the screen has room, else left), never over the items below the one hovered.
+void ShowTooltipBesideMenu(const char* text);
+// Opens the tooltip `text` this frame beside the column [columnMin, columnMax] (a menu, a bar) with
+// its first line at `lineTop`: right of the column where the screen has room, else left of it.
+void SetTooltipBeside(ImVec2 columnMin, ImVec2 columnMax, float lineTop, const char* text);
 bool DrawMenuItem(const char* label, const char* shortcut, bool checked, bool enabled);
 
 // Label width without its "##" identifier part.

@@ -187,6 +187,21 @@ void ShowWholeOnHover(ImVec2 min, ImVec2 max, const std::string& shown, const ch
     ImGui::SetTooltip("%s", whole);
 }
 
+void EllipsizeInPushedFont(std::string& out, const char* text, float maxWidth) {
+    ImFont* font = ImGui::GetFont();
+    EllipsizeText(out, text, std::max(maxWidth, 0.0f), font, KitSizeFor(font, ImGui::GetFontSize()));
+}
+
+float AddFittedText(ImDrawList* drawList, ImVec2 position, float maxWidth, const char* text, ImU32 colour) {
+    if (drawList == nullptr || text == nullptr || *text == '\0') return 0.0f;
+    std::string shown;
+    EllipsizeInPushedFont(shown, text, maxWidth);
+    drawList->AddText(position, colour, shown.c_str());
+    const ImVec2 drawn = ImGui::CalcTextSize(shown.c_str());
+    ShowWholeOnHover(position, {position.x + drawn.x, position.y + drawn.y}, shown, text);
+    return drawn.x;
+}
+
 void FitLeadingParts(std::string& out, const char* text, const char* separator, float maxWidth, ImFont* font,
                      float pixelSize) {
     out.clear();

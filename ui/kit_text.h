@@ -55,6 +55,13 @@ float DrawFittedText(ImVec2 position, float maxWidth, const char* text, const Im
 // The hover of a cut label drawn some other way (into a draw list): a tooltip with `whole` while the
 // mouse is inside [min, max] and `shown` is not the whole text.
 void ShowWholeOnHover(ImVec2 min, ImVec2 max, const std::string& shown, const char* whole);
+// EllipsizeText for a text drawn in the font pushed now at its own pixels (what ImGui::CalcTextSize
+// measures): the kit scales the size it is given by the font's metric factor, so it is handed the
+// size that scales back to those pixels.
+void EllipsizeInPushedFont(std::string& out, const char* text, float maxWidth);
+// A label drawn onto a draw list in the pushed font, cut with EllipsizeInPushedFont to `maxWidth`, whole
+// on hover when cut. Returns the width drawn.
+float AddFittedText(ImDrawList* drawList, ImVec2 position, float maxWidth, const char* text, ImU32 colour);
 // A strip's line of parts joined by `separator`: the most leading parts that fit `maxWidth` whole,
 // measured in `font` at `pixelSize` (the size given to the draw list); an empty text when not even
 // the first part fits. A footer thus drops its last hints instead of cutting a word in half.

@@ -153,7 +153,7 @@ TopBarResult DrawScreenTopBar(ImDrawList* drawList, float width, const char* tit
         MeasureText(labelSize, "LAUNCHER", fonts.bold, 12.0f);
         const float pill = labelSize.x + 28 + 19;
         result.backRequested = DrawPillButton("##screen_back", {16, 48}, pill, "LAUNCHER", false, true, !dark, true);
-        ShowTooltipOver({16, 48}, {16 + pill, 80}, "Back to the Mission Launcher.  (ESC)");
+        ShowTooltipAbove({16, 48}, {16 + pill, 80}, "Back to the Mission Launcher.  (ESC)");
         x = pill + 28;
         drawList->AddLine({x, 52}, {x, 76}, ToU32Color(separator), 1.0f);
         x += 13;
@@ -191,8 +191,9 @@ TopBarResult DrawScreenTopBar(ImDrawList* drawList, float width, const char* tit
         if (DrawPillButton(tabs[i].identifier, {r - pill, 48}, pill, tabs[i].label, tabs[i].selected, tabs[i].enabled,
                            !dark, false))
             result.tabClicked = i;
-        // Over the whole pill, not only its label (the label is the last item the pill draws).
-        if (tabs[i].tooltip) ShowTooltipOver({r - pill, 48}, {r, 80}, tabs[i].tooltip);
+        // Over the whole pill, not only its label (the label is the last item the pill draws); above the
+        // bar, clear of its titles and of the page's heading under it.
+        if (tabs[i].tooltip) ShowTooltipAbove({r - pill, 48}, {r, 80}, tabs[i].tooltip);
         r -= pill + 12;
     }
     if (note && *note && r - 12 > x) {

@@ -7,8 +7,10 @@
 #include <cstring>
 
 #include <memory>
+#include <vector>
 
 #include "workspace/overlays/orbit_overlays.h"
+#include "workspace/overlays/view_labels.h"
 #include "workspace/windows/map_geometry.h"
 
 namespace tavrin::workspace {
@@ -152,6 +154,37 @@ TEST(GroundTrackMap, MapBoxFitsTwoToOne) {
         EXPECT_FLOAT_EQ(box.leftOffset, c.left) << c.name;
         EXPECT_FLOAT_EQ(box.width, c.width) << c.name;
         EXPECT_FLOAT_EQ(box.height, c.height) << c.name;
+    }
+}
+
+// A name of 100 x 14 pixels beside a mark of radius 9 on a map of 400 x 200 at the origin: 3 pixels
+// between the ring and the text, 2 inside the map's edge, 2 of air around a box to keep clear of.
+TEST(GroundTrackMap, CraftNamePlaces) {
+    struct Case {
+        const char* name;
+        ImVec2 marker;
+        std::vector<ScreenBox> keepOut;
+        MapLabelPlace place;
+    };
+    const Case cases[] = {
+        {"room on the right", {100, 100}, {}, {112, 212, 93, false, true}},
+        {"by the right edge: left of the mark", {350, 100}, {}, {238, 338, 93, false, true}},
+        {"the plate on the right: left of the mark", {200, 150}, {{215, 140, 300, 198}}, {88, 188, 143, false, true}},
+        {"the Sun on the right, the left edge near: above", {100, 100}, {{116, 90, 136, 110}}, {50, 150, 74, false, true}},
+        {"by the top edge: held inside the map", {200, 3}, {}, {212, 312, 2, false, true}},
+        {"top right corner, the Sun left and below: cut to the room left of the mark", {390, 5}, {{330, 5, 350, 25}},
+         {352, 378, 2, true, false}},
+        {"hemmed in on the left: cut to the room on the right", {330, 100},
+         {{200, 60, 316, 140}, {300, 60, 400, 85}, {300, 115, 400, 140}}, {342, 398, 93, false, false}},
+    };
+    for (const Case& c : cases) {
+        const MapLabelPlace got = PlaceMapLabel(c.marker, 9.0f, 100.0f, 14.0f, {0, 0}, {400, 200}, c.keepOut.data(),
+                                                static_cast<int32_t>(c.keepOut.size()));
+        EXPECT_FLOAT_EQ(got.left, c.place.left) << c.name;
+        EXPECT_FLOAT_EQ(got.right, c.place.right) << c.name;
+        EXPECT_FLOAT_EQ(got.y, c.place.y) << c.name;
+        EXPECT_EQ(got.alignRight, c.place.alignRight) << c.name;
+        EXPECT_EQ(got.whole, c.place.whole) << c.name;
     }
 }
 

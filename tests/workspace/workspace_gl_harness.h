@@ -110,6 +110,23 @@ protected:
         return rgba;
     }
 
+    // Writes the part of the back buffer the display covers as a PNG: a frame for a display smaller
+    // than the window lies in the buffer's bottom-left corner (the renderer's viewport starts there).
+    void CaptureDisplay(const char* name) {
+        int width = 0, height = 0;
+        const std::vector<uint8_t> rgba = platform::testing::ReadBackBufferTopFirst(width, height);
+        const int shownWidth = std::min(width, static_cast<int>(displaySize.x));
+        const int shownHeight = std::min(height, static_cast<int>(displaySize.y));
+        std::vector<uint8_t> shown(static_cast<size_t>(shownWidth) * static_cast<size_t>(shownHeight) * 4);
+        for (int y = 0; y < shownHeight; ++y)
+            std::copy_n(&rgba[(static_cast<size_t>(height - shownHeight + y) * static_cast<size_t>(width)) * 4],
+                        static_cast<size_t>(shownWidth) * 4, &shown[static_cast<size_t>(y) * shownWidth * 4]);
+        char message[256];
+        const std::string path = (folder / name).string();
+        EXPECT_TRUE(platform::WritePng(path.c_str(), shownWidth, shownHeight, shown.data(), message, sizeof message))
+            << message;
+    }
+
     // Runs once inside the next frame, before the workspace is drawn.
     std::function<void()> duringFrame;
     static inline GLFWwindow* sharedWindow = nullptr;
@@ -186,12 +203,13 @@ struct DrawnMonoGlyph {
     ImWchar character;
 };
 
-// The lines of text the last frame drew in `colour` with `font` pushed at its own size, as glyphs
-// read back through the font's atlas: glyphs on one baseline, left to right (a space draws no glyph).
-inline std::vector<std::vector<DrawnMonoGlyph>> DrawnFontGlyphLines(ImFont* font, ImU32 colour) {
+// The lines of text the last frame drew in `colour` with `font` pushed at its own size (or at
+// `bakedSize` pixels when given), as glyphs read back through the font's atlas: glyphs on one
+// baseline, left to right (a space draws no glyph).
+inline std::vector<std::vector<DrawnMonoGlyph>> DrawnFontGlyphLines(ImFont* font, ImU32 colour, float bakedSize = 0.0f) {
     std::map<std::pair<float, float>, ImWchar> characters;
     if (font != nullptr) {
-        ImFontBaked* baked = font->GetFontBaked(font->LegacySize);
+        ImFontBaked* baked = font->GetFontBaked(bakedSize > 0.0f ? bakedSize : font->LegacySize);
         for (const ImFontGlyph& glyph : baked->Glyphs)
             characters[{glyph.U0, glyph.V0}] = static_cast<ImWchar>(glyph.Codepoint);
     }

@@ -29,7 +29,7 @@ static void DrawMenuList(const MenuList& list, MenuBarContext& context) {
         default:
             if (ui::DrawMenuItem(entry.label, entry.shortcut, entry.ticked, entry.enabled))
                 ApplyMenuCommand(entry.command, *context.uiState, *context.queue);
-            if (!entry.enabled && entry.disabledReason != nullptr) ui::ShowTooltip(entry.disabledReason);
+            if (!entry.enabled && entry.disabledReason != nullptr) ui::ShowTooltipBesideMenu(entry.disabledReason);
             break;
         }
     }

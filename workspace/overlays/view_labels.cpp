@@ -8,6 +8,8 @@
 
 namespace tavrin::workspace {
 
+static constexpr float kViewMarkerHalf = 4.0f;  // an event's cross spans 8 pixels each way
+
 static ImU32 ItemColor(const double color[3], float alpha) {
     return ImGui::ColorConvertFloat4ToU32(ImVec4(static_cast<float>(color[0]), static_cast<float>(color[1]),
                                                  static_cast<float>(color[2]), alpha));
@@ -74,14 +76,6 @@ void DrawViewLabels(ImDrawList* drawList, const ViewOverlayItems* items, ImVec2 
         }
     }
 
-    const int32_t markerCount = std::clamp(items->markerCount, 0, kMaxViewMarkers);
-    for (int32_t m = 0; m < markerCount; ++m) {
-        const ViewMarker& marker = items->markers[m];
-        const ImU32 color = ItemColor(marker.color, 1.0f);
-        drawList->AddLine({marker.x - 4.0f, marker.y - 4.0f}, {marker.x + 4.0f, marker.y + 4.0f}, color, 1.6f);
-        drawList->AddLine({marker.x - 4.0f, marker.y + 4.0f}, {marker.x + 4.0f, marker.y - 4.0f}, color, 1.6f);
-    }
-
     const ui::UiFontSet& fonts = ui::GetUiFonts();
     const int32_t labelCount = std::clamp(items->labelCount, 0, kMaxViewLabels);
     ImFont* labelFonts[kMaxViewLabels];
@@ -101,10 +95,30 @@ void DrawViewLabels(ImDrawList* drawList, const ViewOverlayItems* items, ImVec2 
         boxes[i] = {label.x, label.y - size / 2.0f, label.x + extent.x, label.y - size / 2.0f + extent.y};
     }
     StackScreenBoxes(boxes, labelCount, 1.0f);
+    ScreenBox shown[kMaxViewLabels];
+    int32_t shownCount = 0;
+    bool drawn[kMaxViewLabels] = {};
     for (int32_t i = 0; i < labelCount; ++i) {
+        drawn[i] = ScreenBoxClearOf(boxes[i], keepOut, keepOutCount, 4.0f);  // clear of the texts' backings too
+        if (drawn[i]) shown[shownCount++] = boxes[i];
+    }
+
+    // An event's cross that a shown label covers is left out: it would strike the name through.
+    const int32_t markerCount = std::clamp(items->markerCount, 0, kMaxViewMarkers);
+    for (int32_t m = 0; m < markerCount; ++m) {
+        const ViewMarker& marker = items->markers[m];
+        const ScreenBox cross{marker.x - kViewMarkerHalf, marker.y - kViewMarkerHalf, marker.x + kViewMarkerHalf,
+                              marker.y + kViewMarkerHalf};
+        if (!ScreenBoxClearOf(cross, shown, shownCount, 1.0f)) continue;
+        const ImU32 color = ItemColor(marker.color, 1.0f);
+        drawList->AddLine({cross.x0, cross.y0}, {cross.x1, cross.y1}, color, 1.6f);
+        drawList->AddLine({cross.x0, cross.y1}, {cross.x1, cross.y0}, color, 1.6f);
+    }
+
+    for (int32_t i = 0; i < labelCount; ++i) {
+        if (!drawn[i]) continue;
         const ViewLabel& label = items->labels[i];
         const float size = label.emphasised ? 15.0f : 14.0f;
-        if (!ScreenBoxClearOf(boxes[i], keepOut, keepOutCount, 4.0f)) continue;  // clear of the texts' backings too
         drawList->AddText(labelFonts[i], ui::FontScale(labelFonts[i], size), {boxes[i].x0, boxes[i].y0},
                           ItemColor(label.color, label.emphasised ? 1.0f : 0.85f), label.text, labelEnds[i]);
     }

@@ -27,7 +27,8 @@ struct ScreenBox;
 // Draws the items clipped to both their own view rectangle and [clipMin, clipMax]; nothing for a
 // missing draw list, items that are not valid, or an empty intersection. A label that would meet one
 // of the `keepOut` boxes (the view's own texts and strips), or comes within 4 pixels of one, is left
-// out, so no label prints over them or their backings.
+// out, so no label prints over them or their backings; an event's cross that a drawn label covers is
+// left out, so none strikes a name through.
 void DrawViewLabels(ImDrawList* drawList, const ViewOverlayItems* items, ImVec2 clipMin, ImVec2 clipMax,
                     const ScreenBox* keepOut = nullptr, int32_t keepOutCount = 0);
 
@@ -57,6 +58,8 @@ void DrawWordmark(ImDrawList* drawList, ImVec2 anchor, int32_t variant);
 // The white wordmark on a dark plate (6 px wider on the left, 5 on the right, 4 above and below), so it
 // stays legible over any picture under it: a map's ice, a lit planet. Nothing without the picture.
 void DrawWordmarkOnPlate(ImDrawList* drawList, ImVec2 anchor);
+// The plate DrawWordmarkOnPlate fills for the wordmark anchored at `anchor`: what texts keep clear of.
+ScreenBox WordmarkPlateBox(ImVec2 anchor);
 // Deletes the wordmark textures and forgets the failed tries; call it while the GL context that
 // loaded them is still current (before the window goes away).
 void UnloadWordmarkTextures();

@@ -28,10 +28,14 @@ static uint32_t WordmarkTexture(int32_t variant) {
     return wordmarkCache.texture[index];
 }
 
+ScreenBox WordmarkPlateBox(ImVec2 anchor) {
+    return {anchor.x - kWordmarkWidth - 6.0f, anchor.y - kWordmarkHeight - 4.0f, anchor.x + 5.0f, anchor.y + 4.0f};
+}
+
 void DrawWordmarkOnPlate(ImDrawList* drawList, ImVec2 anchor) {
     if (!drawList || WordmarkTexture(WordmarkVariant_White) == 0) return;
-    drawList->AddRectFilled({anchor.x - kWordmarkWidth - 6.0f, anchor.y - kWordmarkHeight - 4.0f},
-                            {anchor.x + 5.0f, anchor.y + 4.0f}, IM_COL32(3, 6, 10, 215), 3.0f);
+    const ScreenBox plate = WordmarkPlateBox(anchor);
+    drawList->AddRectFilled({plate.x0, plate.y0}, {plate.x1, plate.y1}, IM_COL32(3, 6, 10, 215), 3.0f);
     DrawWordmark(drawList, anchor, WordmarkVariant_White);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include <epoxy/gl.h>
 
@@ -37,6 +38,28 @@ uint32_t MapTextureFor(const char* path) {
         mapTextureCache.texture = render::LoadTextureFile(path, true, 2048);
     }
     return mapTextureCache.texture;
+}
+
+constexpr float kSunRingRadius = 9.0f;
+constexpr float kCraftRingRadius = 8.0f;
+
+// The craft's name beside its marker, where PlaceMapLabel puts it: whole, or cut with "…" to the room
+// the map leaves it (whole on hover) rather than sliced at the map's edge or printed over a mark.
+void DrawCraftName(ImDrawList* drawList, const GroundTrack& track, ImVec2 craft, ImVec2 corner, ImVec2 size,
+                   const ScreenBox* keepOut, int32_t keepOutCount) {
+    const std::string name(track.craftName, engine::core::TextFieldLength(track.craftName, sizeof track.craftName));
+    if (name.empty()) return;
+    const ImVec2 extent = ImGui::CalcTextSize(name.c_str());
+    const MapLabelPlace place = PlaceMapLabel(craft, kCraftRingRadius + 1.0f, extent.x, extent.y, corner, size,
+                                              keepOut, keepOutCount);
+    const float room = place.right - place.left;
+    if (room < ImGui::CalcTextSize("\xE2\x80\xA6").x) return;  // not even the ellipsis has room
+    std::string shown;
+    ui::EllipsizeInPushedFont(shown, name.c_str(), room);
+    const ImVec2 drawn = ImGui::CalcTextSize(shown.c_str());
+    const ImVec2 at{place.alignRight ? place.right - drawn.x : place.left, place.y};
+    drawList->AddText(at, IM_COL32(255, 255, 255, 235), shown.c_str());
+    ui::ShowWholeOnHover(at, {at.x + drawn.x, at.y + drawn.y}, shown, name.c_str());
 }
 
 }  // namespace
@@ -104,21 +127,28 @@ void DrawGroundTrackMap(ImDrawList* drawList, const GroundTrack& track, ImVec2 c
                       false);
     DrawTrackPolyline(drawList, corner, size, track.predicted, predicted, IM_COL32(38, 217, 255, 230), 1.5f, true);
 
+    // The craft's name keeps clear of the point under the Sun and of the wordmark's plate.
+    ScreenBox keepOut[2];
+    int32_t keepOutCount = 0;
     if (track.subSolarValid) {
         const ImVec2 sun = EquirectangularPoint(track.subSolarLatitude, track.subSolarLongitude, corner, size);
         drawList->AddCircleFilled(sun, 6.0f, IM_COL32(255, 214, 102, 255));
-        drawList->AddCircle(sun, 9.0f, IM_COL32(255, 214, 102, 140), 0, 1.5f);
+        drawList->AddCircle(sun, kSunRingRadius, IM_COL32(255, 214, 102, 140), 0, 1.5f);
+        const float reach = kSunRingRadius + 1.0f;
+        keepOut[keepOutCount++] = {sun.x - reach, sun.y - reach, sun.x + reach, sun.y + reach};
+    }
+    // The mark sits in the map's bottom-right corner, on Antarctica's ice: on its plate it stays legible.
+    const ImVec2 wordmark{far.x - 8.0f, far.y - 8.0f};
+    if (withWordmark) {
+        DrawWordmarkOnPlate(drawList, wordmark);
+        keepOut[keepOutCount++] = WordmarkPlateBox(wordmark);
     }
     if (track.positionValid) {
         const ImVec2 craft = EquirectangularPoint(track.latitude, track.longitude, corner, size);
         drawList->AddCircleFilled(craft, 5.5f, IM_COL32_WHITE);
-        drawList->AddCircle(craft, 8.0f, ImGui::ColorConvertFloat4ToU32(ui::kGold), 0, 2.0f);
-        const size_t nameLength = engine::core::TextFieldLength(track.craftName, sizeof track.craftName);
-        drawList->AddText({craft.x + 11.0f, craft.y - 8.0f}, IM_COL32(255, 255, 255, 235), track.craftName,
-                          track.craftName + nameLength);
+        drawList->AddCircle(craft, kCraftRingRadius, ImGui::ColorConvertFloat4ToU32(ui::kGold), 0, 2.0f);
+        DrawCraftName(drawList, track, craft, corner, size, keepOut, keepOutCount);
     }
-    // The mark sits in the map's bottom-right corner, on Antarctica's ice: on its plate it stays legible.
-    if (withWordmark) DrawWordmarkOnPlate(drawList, {far.x - 8.0f, far.y - 8.0f});
     drawList->PopClipRect();
 
     const ImVec4 border = ui::IsDarkTheme() ? ImVec4(0.25f, 0.34f, 0.40f, 0.6f) : ImVec4(0.478f, 0.478f, 0.447f, 0.6f);

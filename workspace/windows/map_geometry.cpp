@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "workspace/overlays/orbit_overlays.h"
+#include "workspace/overlays/view_labels.h"
 
 namespace tavrin::workspace {
 
@@ -74,6 +75,48 @@ GroundTrackMapBox FitGroundTrackMap(float availableWidth, float availableHeight)
     box.width = 2.0f * height;
     box.leftOffset = std::max((availableWidth - box.width) / 2.0f, 0.0f);
     return box;
+}
+
+MapLabelPlace PlaceMapLabel(ImVec2 marker, float markerRadius, float textWidth, float textHeight, ImVec2 corner,
+                            ImVec2 size, const ScreenBox* keepOut, int32_t keepOutCount) {
+    constexpr float kGap = 3.0f;     // between the marker's ring and the text
+    constexpr float kMargin = 2.0f;  // inside the map's edge
+    constexpr float kAir = 2.0f;     // around a keep-out box
+    const float offset = markerRadius + kGap;
+    const float left = corner.x + kMargin, right = corner.x + size.x - kMargin;
+    const float top = corner.y + kMargin, bottom = corner.y + size.y - kMargin;
+    const float w = std::max(textWidth, 0.0f), h = std::max(textHeight, 0.0f);
+    // Beside the marker, the text's middle on the marker's where the map allows.
+    const float besideY = std::clamp(marker.y - h * 0.5f, top, std::max(bottom - h, top));
+    const float centredX = std::clamp(marker.x - w * 0.5f, left, std::max(right - w, left));
+    const ImVec2 places[4] = {{marker.x + offset, besideY},
+                              {marker.x - offset - w, besideY},
+                              {centredX, marker.y - offset - h},
+                              {centredX, marker.y + offset}};
+    for (const ImVec2& at : places) {
+        const ScreenBox box{at.x, at.y, at.x + w, at.y + h};
+        if (box.x0 < left || box.x1 > right || box.y0 < top || box.y1 > bottom) continue;
+        if (!ScreenBoxClearOf(box, keepOut, keepOutCount, kAir)) continue;
+        return {box.x0, box.x1, box.y0, false, true};
+    }
+    // No whole place: the side with more room, up to the map's edge or the first box in the way.
+    float rightFrom = marker.x + offset, rightTo = right;
+    float leftFrom = left, leftTo = marker.x - offset;
+    for (int32_t i = 0; keepOut && i < keepOutCount; ++i) {
+        const ScreenBox& box = keepOut[i];
+        if (!(box.y0 - kAir < besideY + h && besideY < box.y1 + kAir)) continue;  // not in the text's band
+        if (box.x1 + kAir > rightFrom) {
+            if (box.x0 - kAir <= rightFrom) rightTo = rightFrom;
+            else rightTo = std::min(rightTo, box.x0 - kAir);
+        }
+        if (box.x0 - kAir < leftTo) {
+            if (box.x1 + kAir >= leftTo) leftFrom = leftTo;
+            else leftFrom = std::max(leftFrom, box.x1 + kAir);
+        }
+    }
+    const float rightRoom = std::max(rightTo - rightFrom, 0.0f), leftRoom = std::max(leftTo - leftFrom, 0.0f);
+    if (rightRoom >= leftRoom) return {rightFrom, rightFrom + rightRoom, besideY, false, false};
+    return {leftTo - leftRoom, leftTo, besideY, true, false};
 }
 
 void FormatGroundTrackPosition(float latitude, float longitude, float altitudeKilometres, char* buffer, size_t size) {

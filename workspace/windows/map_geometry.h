@@ -16,6 +16,7 @@
 namespace tavrin::workspace {
 
 struct OrbitOverlaySet;
+struct ScreenBox;
 
 // [SECTION] Ground-track map
 constexpr int32_t kNightShadeStrips = 120;
@@ -55,6 +56,20 @@ struct GroundTrackMapBox {
     float width, height;
 };
 GroundTrackMapBox FitGroundTrackMap(float availableWidth, float availableHeight);
+
+// Where the craft's name goes on the ground-track map, beside its marker (a ring of `markerRadius`
+// around `marker`): right of it, else left, else above, else below; the first place wholly inside the
+// map that keeps clear of every `keepOut` box (the point under the Sun, the wordmark's plate). Where no
+// place holds the whole name, right or left of the marker, whichever leaves more room inside the map
+// and clear of the boxes; the caller cuts the name to that room with "…".
+struct MapLabelPlace {
+    float left, right;             // the room the text may take; the whole text when it fits
+    float y;                       // the text's top
+    bool alignRight;               // a cut text ends at `right` (left of the marker), else starts at `left`
+    bool whole;                    // the whole text fits there
+};
+MapLabelPlace PlaceMapLabel(ImVec2 marker, float markerRadius, float textWidth, float textHeight, ImVec2 corner,
+                            ImVec2 size, const ScreenBox* keepOut, int32_t keepOutCount);
 
 // "LAT %.2f° %c    LON %.2f° %c    ALT %.0f km" of a position (degrees, kilometres).
 void FormatGroundTrackPosition(float latitude, float longitude, float altitudeKilometres, char* buffer, size_t size);

@@ -198,10 +198,10 @@ void DrawStateTile(const char* label, const char* value, const ImVec4& valueColo
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     drawList->AddRectFilled(min, max, ui::ToU32Color(PanelBackgroundColor()), 4.0f);
     const bool mono = ui::PushUiFont(ui::GetUiFonts().mono);
-    drawList->PushClipRect(min, {max.x - 6.0f, max.y}, true);
-    drawList->AddText({min.x + 8.0f, min.y + 6.0f}, ui::ToU32Color(LabelGreyColor()), label);
-    drawList->AddText({min.x + 8.0f, min.y + 24.0f}, ui::ToU32Color(valueColor), value);
-    drawList->PopClipRect();
+    // A value longer than the tile ends in "…" (whole on hover) instead of being sliced at its edge.
+    const float room = max.x - 8.0f - (min.x + 8.0f);
+    ui::AddFittedText(drawList, {min.x + 8.0f, min.y + 6.0f}, room, label, ui::ToU32Color(LabelGreyColor()));
+    ui::AddFittedText(drawList, {min.x + 8.0f, min.y + 24.0f}, room, value, ui::ToU32Color(valueColor));
     ui::PopUiFont(mono);
     ImGui::Dummy({max.x - min.x, 46.0f});
     ImGui::Dummy({0.0f, 2.0f});

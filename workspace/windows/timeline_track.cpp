@@ -42,8 +42,7 @@ void TooltipOver(ImVec2 min, ImVec2 max, const char* text) {
 // A label cut to its room as it is drawn: in the font pushed for the track, at that font's own pixels.
 std::string CutToRoom(const char* text, float room) {
     std::string shown;
-    ImFont* font = ImGui::GetFont();
-    ui::EllipsizeText(shown, text, std::max(room, 0.0f), font, ui::KitSizeFor(font, ImGui::GetFontSize()));
+    ui::EllipsizeInPushedFont(shown, text, room);
     return shown;
 }
 

@@ -95,7 +95,8 @@ void DrawBottomStrip(ToolWindowContext& context, OverlayTexts& texts) {
     if (WordmarkClearOf({anchor.x - kWordmarkWidth, anchor.y - kWordmarkHeight, anchor.x, anchor.y}, texts.boxes,
                         texts.count)) {
         DrawWordmarkOnPlate(drawList, anchor);  // legible over a lit planet as over space
-        NoteBox(texts, {anchor.x - kWordmarkWidth - 6.0f, anchor.y - kWordmarkHeight - 4.0f}, {anchor.x + 5.0f, anchor.y + 4.0f});
+        const ScreenBox plate = WordmarkPlateBox(anchor);
+        NoteBox(texts, {plate.x0, plate.y0}, {plate.x1, plate.y1});
     }
     NoteBox(texts, at, end);
 
@@ -162,7 +163,8 @@ void Draw3dOverlay(ToolWindowContext& context) {
         NoteLastItem(texts);
         ui::PopUiFont(pushed);
         drawList->ChannelsSetCurrent(0);
-        const ImU32 backing = IM_COL32(3, 6, 10, 140);
+        // Near opaque: a trail or a path drawn across the view must not run through the letters.
+        const ImU32 backing = IM_COL32(3, 6, 10, 235);
         for (const OverlayTexts* set : {&titleText, &texts})
             for (int32_t i = 0; i < set->count; ++i) {
                 const ScreenBox& box = set->boxes[i];

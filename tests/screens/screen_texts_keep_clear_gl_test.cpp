@@ -1,0 +1,279 @@
+// Texts of the launcher and the Composer that must keep clear of each other, read from real frames
+// (a GL 3.3 window under the test's X server) at 1180 x 660, 1280 x 720 and 1920 x 1080: the tooltips
+// of the Composer's top bar over its titles, the Review's wrapped notes over the rows after them, and
+// the launcher's TLE import notice over its IMPORT A TLE... button. Pictures go under
+// test-screen-texts/ for a look.
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "mission/calendar_text.h"
+#include "mission/composition.h"
+#include "platform/png_writer.h"
+#include "screens/composer/composer_draft.h"
+#include "screens/composer/composer_frame.h"
+#include "screens/composer/composer_texts.h"
+#include "screens/launcher/launcher.h"
+#include "screens/launcher/launcher_window.h"
+#include "tests/platform/require_display.h"
+#include "tests/render/gl_test_context.h"
+#include "tests/screens/composer_test_support.h"
+#include "tests/ui/drawn_glyphs.h"
+#include "ui/fonts.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
+#include "ui/theme.h"
+
+namespace tavrin::screens::composer {
+namespace {
+
+using screens::DrawLauncher;
+using screens::InitLauncherResult;
+using screens::InitLauncherScreenState;
+using screens::InitLauncherState;
+using screens::LauncherPage_Welcome;
+using screens::LauncherResult;
+using screens::LauncherScreenState;
+using screens::LauncherState;
+using screens::RegisterLauncherSettings;
+using screens::UnregisterLauncherSettings;
+
+struct WindowSize {
+    const char* name;
+    ImVec2 size;
+};
+const WindowSize kSizes[] = {{"1180x660", {1180.0f, 660.0f}}, {"1280x720", {1280.0f, 720.0f}},
+                             {"1920x1080", {1920.0f, 1080.0f}}};
+
+struct Box {
+    float x0, y0, x1, y1;
+};
+bool Overlap(const Box& a, const Box& b) {
+    return std::min(a.x1, b.x1) - std::max(a.x0, b.x0) > 1.0f && std::min(a.y1, b.y1) - std::max(a.y0, b.y0) > 1.0f;
+}
+
+// Dear ImGui over the tests' 1280 x 720 GL window: light theme, the interface's fonts; frames with
+// injected mouse input, drawn into the window's bottom-left corner (a display larger than the window
+// is drawn scaled down into it, for the picture only: the frame's draw data keep the display's pixels).
+class ScreenTexts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TAVRIN_REQUIRE_GL_DISPLAY();
+        context = std::make_unique<render::testing::GlTestContext>(1280, 720);
+        ASSERT_TRUE(context->ok()) << "no GL 3.3 context";
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.DeltaTime = 1.0f / 60.0f;
+        ui::DarkThemeEnabled = 0;
+        ui::LoadFonts();
+        ui::ApplyTheme();
+        ImGui::GetStyle().HoverFlagsForTooltipMouse = ImGuiHoveredFlags_None;  // no hover delay
+        ASSERT_TRUE(ImGui_ImplOpenGL3_Init("#version 330"));
+        started = true;
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override {
+        if (!started) return;
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui::DestroyContext();
+    }
+
+    void Frame(ImVec2 size, ImVec2 mouse, const std::function<void()>& draw) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = size;
+        const float scale = std::min({1.0f, 1280.0f / size.x, 720.0f / size.y});
+        io.DisplayFramebufferScale = {scale, scale};
+        io.AddMousePosEvent(mouse.x, mouse.y);
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui::NewFrame();
+        draw();
+        ImGui::Render();
+        ui::SetClearColorForTheme();
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    }
+
+    // The part of the window the display covers, as a PNG.
+    void Capture(ImVec2 size, const std::string& name) {
+        const std::vector<unsigned char> pixels = render::testing::ReadPixels(1280, 720);
+        const float scale = ImGui::GetIO().DisplayFramebufferScale.x;
+        const int w = static_cast<int>(size.x * scale), h = static_cast<int>(size.y * scale);
+        std::vector<unsigned char> shown(static_cast<size_t>(w) * h * 4);
+        for (int y = 0; y < h; ++y)  // OpenGL's rows run bottom first
+            std::memcpy(&shown[static_cast<size_t>(y) * w * 4], &pixels[static_cast<size_t>(h - 1 - y) * 1280 * 4],
+                        static_cast<size_t>(w) * 4);
+        char message[256];
+        EXPECT_TRUE(platform::WritePng((folder / name).string(), w, h, shown.data(), message, sizeof message)) << message;
+    }
+
+    std::unique_ptr<render::testing::GlTestContext> context;
+    bool started = false;
+    std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-screen-texts";
+};
+
+ImGuiWindow* ShownTooltip() {
+    for (ImGuiWindow* window : GImGui->Windows)
+        if ((window->Flags & ImGuiWindowFlags_Tooltip) && window->Active && !window->Hidden) return window;
+    return nullptr;
+}
+
+// Every tooltip of the top bar (LAUNCHER, OPEN…, SAVE, LAUNCH MISSION), hovered anywhere on its pill,
+// lies over no letter of the bar's titles, of the rail's heading or of the page's heading under the bar.
+TEST_F(ScreenTexts, ComposerTopBarTooltipsLeaveTheTitlesClear) {
+    for (const WindowSize& size : kSizes) {
+        SCOPED_TRACE(size.name);
+        ComposerScreenState state;
+        ResetComposerVisit(state);
+        mission::ScenarioDescription draft = test::EmptyDraft();
+        ASSERT_TRUE(mission::BuildRealWorldScenario("iss-from-tle", mission::CurrentUtcDate(), draft));
+        const auto draw = [&] { DrawScenarioComposer(state, nullptr, draft); };
+        for (int i = 0; i < 3; ++i) Frame(size.size, {-1, -1}, draw);
+        int shown = 0;
+        for (const float y : {50.0f, 78.0f}) {
+            for (float x = 20.0f; x < size.size.x - 10.0f; x += 16.0f) {
+                for (int i = 0; i < 2; ++i) Frame(size.size, {x, y}, draw);
+                const ImGuiWindow* tooltip = ShownTooltip();
+                if (tooltip == nullptr) continue;
+                if (shown++ % 12 == 0)
+                    Capture(size.size, "composer-tooltip-" + std::string(size.name) + "-" + std::to_string(shown) + ".png");
+                const Box box{tooltip->Pos.x, tooltip->Pos.y, tooltip->Pos.x + tooltip->Size.x, tooltip->Pos.y + tooltip->Size.y};
+                EXPECT_GE(box.x0, 0.0f);
+                EXPECT_LE(box.x1, size.size.x) << "a tooltip runs off the window";
+                // The letters under it, the tooltip's own left out.
+                const auto under = [&](const std::vector<tavrin::testing::DrawnGlyph>& glyphs) {
+                    int count = 0;
+                    for (const tavrin::testing::DrawnGlyph& g : glyphs)
+                        if (g.y0 >= 38.0f && g.y1 <= 200.0f && Overlap(box, {g.x0, g.y0, g.x1, g.y1})) count += 1;
+                    return count;
+                };
+                const int covered = under(tavrin::testing::DrawnGlyphs()) - under(tavrin::testing::DrawnGlyphs(tooltip->DrawList));
+                EXPECT_EQ(covered, 0) << "the tooltip at (" << x << ", " << y << ") lies over a title";
+            }
+        }
+        EXPECT_GE(shown, 10) << "the top bar's tooltips were not seen";
+    }
+}
+
+// The Review of the station's preset with its engine changed: a note too long for its row goes on
+// several lines and the row grows to hold them, 6 pixels at least of the row above and below its
+// letters. The rows are read from the frame as the runs of their fill (4 pixels apart), the notes as
+// the muted letters beside the values.
+TEST_F(ScreenTexts, ReviewRowsGrowToHoldTheirWrappedNotes) {
+    for (const WindowSize& size : kSizes) {
+        SCOPED_TRACE(size.name);
+        ComposerScreenState state;
+        ResetComposerVisit(state);
+        mission::ScenarioDescription draft = test::EmptyDraft();
+        ASSERT_TRUE(mission::BuildRealWorldScenario("iss-from-tle", mission::CurrentUtcDate(), draft));
+        draft.bodies[static_cast<size_t>(FirstCraftIndex(draft))].maxThrustNewtons = 6000.0;
+        state.step = ComposerStep_Review;
+        const auto draw = [&] { DrawScenarioComposer(state, nullptr, draft); };
+        for (int i = 0; i < 3; ++i) Frame(size.size, {-1, -1}, draw);
+        state.scrollToEnd = true;  // the last rows in view
+        for (int i = 0; i < 2; ++i) Frame(size.size, {-1, -1}, draw);
+        Capture(size.size, "review-rows-" + std::string(size.name) + ".png");
+
+        // The rows' column, as the review lays it out (the page from x 304, the card 356 px to its right).
+        const float left = 304.0f;
+        const float pageRight = left + std::min(size.size.x - 272.0f - 14.0f - 52.0f, 1056.0f);
+        const float right = left + std::clamp(pageRight - left - 356.0f, 360.0f, 700.0f);
+        std::vector<float> fill;
+        const ImU32 window = ui::ToU32Color(ui::GetKitColor(ui::KitColor_Window));
+        const ImDrawData* data = ImGui::GetDrawData();
+        for (int l = 0; l < data->CmdListsCount; ++l)
+            for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+                if (v.col == window && v.pos.x > left - 2.0f && v.pos.x < right + 2.0f && v.pos.y > 150.0f)
+                    fill.push_back(v.pos.y);
+        // A rounded fill has vertices at its corners only: a row is a run of top corners and the next
+        // run of bottom corners.
+        std::sort(fill.begin(), fill.end());
+        std::vector<Box> corners;
+        for (const float y : fill) {
+            if (corners.empty() || y > corners.back().y1 + 2.0f) corners.push_back({left, y, right, y});
+            corners.back().y1 = y;
+        }
+        ASSERT_EQ(corners.size() % 2, 0u) << "a row is cut at the page's edge";
+        std::vector<Box> rows;
+        for (size_t i = 0; i + 1 < corners.size(); i += 2) rows.push_back({left, corners[i].y0, right, corners[i + 1].y1});
+        ASSERT_EQ(rows.size(), static_cast<size_t>(kReviewRowCount)) << "the review's rows are not all drawn";
+
+        const ImU32 muted = ui::ToU32Color(ui::GetKitColor(ui::KitColor_MutedText));
+        std::vector<std::vector<tavrin::testing::DrawnGlyph>> notes(rows.size());
+        for (const tavrin::testing::DrawnGlyph& g : tavrin::testing::DrawnGlyphs()) {
+            if (g.colour != muted || g.x0 < left + 120.0f || g.x1 > right) continue;
+            const float middle = (g.y0 + g.y1) * 0.5f;
+            for (size_t r = 0; r < rows.size(); ++r)
+                if (middle >= rows[r].y0 && middle <= rows[r].y1) notes[r].push_back(g);
+        }
+        int wrapped = 0;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            if (notes[r].empty()) continue;
+            float top = 1e9f, bottom = -1e9f, firstBottom = 1e9f;
+            for (const tavrin::testing::DrawnGlyph& g : notes[r]) {
+                top = std::min(top, g.y0);
+                bottom = std::max(bottom, g.y1);
+                firstBottom = std::min(firstBottom, g.y1);
+            }
+            if (bottom - firstBottom > 8.0f) wrapped += 1;  // letters on more than one line
+            EXPECT_GE(top - rows[r].y0, 6.0f) << "row " << r << ": a note reaches its row's top";
+            EXPECT_GE(rows[r].y1 - bottom, 6.0f) << "row " << r << ": a note reaches its row's bottom";
+        }
+        EXPECT_GT(wrapped, 0) << "no note was wrapped: the case shows nothing";
+    }
+}
+
+// The launcher's satellite card with a long TLE import notice: the notice scrolls in the room above
+// IMPORT A TLE..., its box ending above the button's top, whatever the window's size.
+TEST_F(ScreenTexts, TleImportNoticeStaysAboveItsButton) {
+    std::string notice;
+    for (int i = 0; i < 4; ++i)
+        notice += "The mission starts 100.0 days before the epoch of the TLE \"ISS (ZARYA)\" (2024-04-10 12:00:00), "
+                  "more than the 30 days SGP4 holds to. ";
+    for (const WindowSize& size : kSizes) {
+        SCOPED_TRACE(size.name);
+        UnregisterLauncherSettings();
+        LauncherState launcher{};
+        InitLauncherState(launcher);
+        RegisterLauncherSettings(launcher);
+        LauncherScreenState screen;
+        InitLauncherScreenState(screen);
+        LauncherResult result;
+        InitLauncherResult(result);
+        screen.currentPage = LauncherPage_Welcome;
+        screen.tleImportNotice = notice;
+        const auto draw = [&] { DrawLauncher(nullptr, launcher, screen, result); };
+        for (int i = 0; i < 4; ++i) Frame(size.size, {-1, -1}, draw);
+        Capture(size.size, "tle-notice-" + std::string(size.name) + ".png");
+        const ImGuiWindow* shown = nullptr;
+        for (ImGuiWindow* window : GImGui->Windows)
+            if (window->Active && std::strstr(window->Name, "##tle_import_notice") != nullptr) shown = window;
+        ASSERT_NE(shown, nullptr) << "the notice is not drawn";
+        // The button's top: going down the notice's left side, the first point where the button answers
+        // the mouse (where the notice lies over it, the notice takes the mouse).
+        const float x = shown->Pos.x + 20.0f;
+        float buttonTop = -1.0f;
+        for (float y = shown->Pos.y + shown->Size.y - 30.0f; y < shown->Pos.y + shown->Size.y + 80.0f && buttonTop < 0.0f;
+             y += 1.0f) {
+            Frame(size.size, {x, y}, draw);
+            for (ImGuiWindow* window : GImGui->Windows)
+                if (GImGui->HoveredId != 0 && GImGui->HoveredId == window->GetID("##start_import_tle")) buttonTop = y;
+        }
+        ASSERT_GE(buttonTop, 0.0f) << "IMPORT A TLE... does not answer under the notice: the notice lies over it";
+        EXPECT_LE(shown->Pos.y + shown->Size.y, buttonTop - 4.0f) << "the notice reaches over its button";
+        EXPECT_GT(shown->ScrollMax.y, 0.0f) << "the long notice does not scroll";
+        UnregisterLauncherSettings();
+    }
+}
+
+}  // namespace
+}  // namespace tavrin::screens::composer
