@@ -117,8 +117,10 @@ TEST(SequenceStepRanges, EachOfTheCustomDirectionsNumbersIsHeld) {
             std::string sentence;
             EXPECT_FALSE(StepInRange(step, true, "Step 3", sentence)) << kKeys[axis];
             EXPECT_EQ(sentence.rfind(std::string("Step 3's \"") + kKeys[axis] + "\" is ", 0), 0u) << sentence;
+            // Only a number is brought into range; what is no number stays refused, never made one.
             ClampSequenceStep(step);
-            EXPECT_EQ(FindStepFieldOutOfRange(step, true), -1) << kKeys[axis] << " " << value;
+            EXPECT_EQ(FindStepFieldOutOfRange(step, true), std::isfinite(value) ? -1 : StepField_Direction)
+                << kKeys[axis] << " " << value;
 
             SequenceStep prograde = step;
             prograde.attitude = AttitudeMode_Prograde;
