@@ -81,9 +81,12 @@ public:
 // notice (a tenth of a second for the remote one).
 class ThreadedAgentService final : public AgentService {
 public:
-    // Takes ownership of `backend` (may be null). A time-out of zero or less never times out.
+    // Nanoseconds of a monotonic clock, which the time-out is measured on.
+    using Clock = int64_t (*)();
+    // Takes ownership of `backend` (may be null). A time-out of zero or less never times out. The time-out
+    // runs on `clock`, the steady clock when null (a test steps a clock of its own).
     // Starts the worker; if the thread cannot start, std::system_error propagates and the back end is deleted.
-    ThreadedAgentService(AgentBackend* backend, double timeoutSeconds);
+    ThreadedAgentService(AgentBackend* backend, double timeoutSeconds, Clock clock = nullptr);
     ~ThreadedAgentService() override;
     ThreadedAgentService(const ThreadedAgentService&) = delete;
     ThreadedAgentService& operator=(const ThreadedAgentService&) = delete;
@@ -111,7 +114,8 @@ private:
     bool ready_ = false;
     bool busy_ = false;
     bool stop_ = false;
-    int64_t startTime_ = 0;             // steady-clock nanoseconds of the last Submit
+    Clock clock_;
+    int64_t startTime_ = 0;             // clock_ nanoseconds of the last Submit
     platform::CancelSignal abandon_;    // raised with every generation change and at stop; lowered
                                         // (under mutex_) when the worker takes a request
     std::thread worker_;

@@ -49,11 +49,12 @@ void InitAgentReply(AgentReply& reply) {
     reply.failed = false;
 }
 
-ThreadedAgentService::ThreadedAgentService(AgentBackend* backend, double timeoutSeconds)
+ThreadedAgentService::ThreadedAgentService(AgentBackend* backend, double timeoutSeconds, Clock clock)
     : backend_(backend),
       timeoutSeconds_(timeoutSeconds),
       request_(std::make_unique<AgentRequest>()),
-      reply_(std::make_unique<AgentReply>()) {
+      reply_(std::make_unique<AgentReply>()),
+      clock_(clock != nullptr ? clock : SteadyNowNanoseconds) {
     InitAgentRequest(*request_);
     InitAgentReply(*reply_);
     if (backend_) backend_->cancel = &abandon_;
@@ -86,13 +87,13 @@ void ThreadedAgentService::Submit(const AssistContext& context, const AssistPoli
         ready_ = false;
         InitAgentReply(*reply_);
         busy_ = true;
-        startTime_ = SteadyNowNanoseconds();
+        startTime_ = clock_();
     }
     wake_.notify_one();
 }
 
 double ThreadedAgentService::ElapsedLocked() const {
-    return static_cast<double>(SteadyNowNanoseconds() - startTime_) / 1e9;
+    return static_cast<double>(clock_() - startTime_) / 1e9;
 }
 
 bool ThreadedAgentService::Poll(AgentReply& out) {

@@ -135,19 +135,26 @@ TEST(ThreadedAgentService, LaterSubmitsReplaceQueuedAndRunningRequests) {
     EXPECT_EQ(backend->Seen(), (std::vector<std::string>{"first", "third"}));
 }
 
+// A clock the test steps: the time-out is then decided by the steps alone, never by how soon a thread
+// of a busy machine is run.
+std::atomic<int64_t> g_steppedNanoseconds{0};
+int64_t SteppedClock() { return g_steppedNanoseconds.load(); }
+
 TEST(ThreadedAgentService, TimeOutGivesOneReplyAndDropsTheLateAnswer) {
     auto* backend = new GatedBackend(true);
-    ThreadedAgentService service(backend, 0.05);
+    ThreadedAgentService service(backend, 5.0, SteppedClock);
     Submit(service, "slow");
     backend->WaitEntered(1);
     auto reply = std::make_unique<AgentReply>();
-    ASSERT_TRUE(PollUntilReply(service, *reply));
-    // The number is the elapsed time (0 here, more on a loaded machine), not the time-out.
-    const std::string text = reply->text;
-    EXPECT_EQ(text.rfind("No answer after ", 0), 0u) << text;
-    EXPECT_NE(text.find(" seconds, so I stopped waiting. The request may still be running; try again if you need it."),
-              std::string::npos)
-        << text;
+    g_steppedNanoseconds += 4'900'000'000;
+    EXPECT_FALSE(service.Poll(*reply));  // not yet
+    EXPECT_NEAR(service.ElapsedSeconds(), 4.9, 1e-9);
+    g_steppedNanoseconds += 2'400'000'000;
+    ASSERT_TRUE(service.Poll(*reply));
+    // The number is the time waited, not the time-out.
+    EXPECT_STREQ(reply->text,
+                 "No answer after 7 seconds, so I stopped waiting. The request may still be running; try again if you "
+                 "need it.");
     EXPECT_FALSE(reply->hasProposal);
     EXPECT_FALSE(service.IsBusy());
     EXPECT_EQ(service.ElapsedSeconds(), 0.0);

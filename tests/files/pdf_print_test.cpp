@@ -138,14 +138,20 @@ TEST(PdfPrint, HangingBrowserIsStoppedWithItsWholeGroup) {
     const fs::path target = folder.path / "report.pdf";
     std::ofstream(target) << "%PDF-1.4 earlier report";
     PdfPrintOptions options = DefaultPdfPrintOptions();
-    options.timeoutSeconds = 1;
     const std::string browser = (folder.path / "hang-browser").string();
     options.browserPath = browser.c_str();
-    char message[256] = "";
-    EXPECT_FALSE(PrintReportToPdf("<html></html>", target.c_str(), options, message, sizeof message));
-    EXPECT_STREQ(message, "Making the PDF took too long and was stopped.");
-    EXPECT_EQ(ReadAll(target), "%PDF-1.4 earlier report");
-    const pid_t helper = static_cast<pid_t>(std::stol(ReadAll(pidFile)));
+    // The time-out runs from the browser's start: on a busy machine it may stop the browser before the
+    // helper was started, which shows nothing. It is then doubled until the helper was there in time.
+    std::string pidText;
+    for (options.timeoutSeconds = 1; options.timeoutSeconds <= 64 && pidText.empty(); options.timeoutSeconds *= 2) {
+        char message[256] = "";
+        EXPECT_FALSE(PrintReportToPdf("<html></html>", target.c_str(), options, message, sizeof message));
+        EXPECT_STREQ(message, "Making the PDF took too long and was stopped.");
+        EXPECT_EQ(ReadAll(target), "%PDF-1.4 earlier report");
+        pidText = ReadAll(pidFile);
+    }
+    ASSERT_FALSE(pidText.empty()) << "the browser never started its helper";
+    const pid_t helper = static_cast<pid_t>(std::stol(pidText));
     for (int i = 0; i < 100 && ProcessAlive(helper); ++i) ::usleep(20000);
     EXPECT_FALSE(ProcessAlive(helper));
 }

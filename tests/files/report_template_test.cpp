@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "tests/files/file_test_helpers.h"
+
 using namespace tavrin::files;
 
 namespace {
@@ -62,7 +64,8 @@ TEST(ReportTemplate, RendersTheLanguage) {
 }
 
 TEST(ReportTemplate, FileDataUri) {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "tavrin_data_uri_test.bin";
+    const tavrin::files::testing::TempFolder folder("tavrin_data_uri");
+    const std::filesystem::path path = folder.path / "data.bin";
     struct Case { const char* bytes; const char* mime; const char* expected; };
     const Case kCases[] = {
         {"abc", "image/png", "data:image/png;base64,YWJj"},

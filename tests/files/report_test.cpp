@@ -244,7 +244,8 @@ TEST(ReportValues, DerivedTexts) {
 }
 
 TEST(ReportHtml, FallbackAndLayout) {
-    const fs::path empty = fs::temp_directory_path() / "tavrin_empty_layout.html";
+    const tavrin::files::testing::TempFolder folder("tavrin_empty_layout");
+    const fs::path empty = folder.path / "layout.html";
     std::ofstream(empty).close();
     const std::string expected =
         "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Demo - mission report</title></head>"

@@ -120,17 +120,22 @@ TEST(ChildProcess, LargeOutputNeitherStallsNorGrowsWithoutBound) {
 }
 
 TEST(ChildProcess, TimeOutEndsTheWholeProcessGroup) {
-    // The child starts a helper of its own (as a browser does) and never finishes.
+    // The child starts a helper of its own (as a browser does) and never finishes. The time-out runs from
+    // the start, so on a busy machine it may end the child before the helper was even started, which
+    // shows nothing: the time-out is then doubled until the helper was there before it ran out.
     const char* args[] = {"sh", "-c", "sleep 60 & echo $!; wait", nullptr};
-    ChildProcessOptions options{};
-    options.timeoutSeconds = 1;
-    options.ownProcessGroup = true;
-    options.captureOutput = true;
     ChildProcessResult result;
-    char message[256];
-    EXPECT_FALSE(RunChildProcess(args, options, result, message, sizeof message));
-    EXPECT_TRUE(result.timedOut);
-    const long helper = std::atol(result.output.c_str());
+    long helper = 0;
+    for (int32_t seconds = 1; seconds <= 64 && helper <= 1; seconds *= 2) {
+        ChildProcessOptions options{};
+        options.timeoutSeconds = seconds;
+        options.ownProcessGroup = true;
+        options.captureOutput = true;
+        char message[256];
+        EXPECT_FALSE(RunChildProcess(args, options, result, message, sizeof message));
+        EXPECT_TRUE(result.timedOut);
+        helper = std::atol(result.output.c_str());
+    }
     ASSERT_GT(helper, 1) << result.output;
     // Gone, or a zombie waiting for the init process to reap it: either way no longer running.
     for (int i = 0; i < 500 && ProcessState(helper) != 0 && ProcessState(helper) != 'Z'; ++i)

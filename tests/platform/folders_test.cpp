@@ -12,12 +12,13 @@ using tavrin::platform::testing::ScopedEnvironment;
 using tavrin::platform::testing::ScratchFolder;
 
 TEST(Folders, DocumentsFolderUnderHomeWithoutXdgVariables) {
+    ScratchFolder home("tavrin_home_documents");
     ScopedEnvironment environment;
-    environment.Set("HOME", "/tmp/h");
+    environment.Set("HOME", home.Path().string());
     environment.Unset("XDG_CONFIG_HOME");
     environment.Unset("XDG_DOCUMENTS_DIR");
     const fs::path reports = DocumentsFolder("Reports");
-    EXPECT_EQ(reports, fs::path("/tmp/h/Documents/Tavrin OVL/Reports"));
+    EXPECT_EQ(reports, home.Path() / "Documents" / "Tavrin OVL" / "Reports");
     EXPECT_TRUE(fs::is_directory(reports));
 }
 
@@ -68,13 +69,15 @@ TEST(Folders, DocumentsFolderFollowsUserDirsFile) {
 
 TEST(Folders, AppDataFolderDefaultsToDotConfig) {
     ScratchFolder home("tavrin_home_config");
+    ScratchFolder elsewhere("tavrin_config_elsewhere");
     ScopedEnvironment environment;
     environment.Set("HOME", home.Path().string());
     struct Case { const char* name; const char* configHome; fs::path expected; };
+    const std::string absolute = elsewhere.Path().string();
     const Case kCases[] = {
         {"unset", nullptr, home.Path() / ".config" / "Tavrin OVL"},
         {"relative value is ignored", "relative/config", home.Path() / ".config" / "Tavrin OVL"},
-        {"absolute value", "/tmp", fs::path("/tmp/Tavrin OVL")},
+        {"absolute value", absolute.c_str(), elsewhere.Path() / "Tavrin OVL"},
     };
     for (const Case& c : kCases) {
         if (c.configHome) environment.Set("XDG_CONFIG_HOME", c.configHome);
@@ -82,7 +85,6 @@ TEST(Folders, AppDataFolderDefaultsToDotConfig) {
         EXPECT_EQ(AppDataFolder(), c.expected) << c.name;
         EXPECT_TRUE(fs::is_directory(c.expected)) << c.name;
     }
-    fs::remove_all("/tmp/Tavrin OVL");
 }
 
 TEST(Folders, CacheFolderDefaultsToDotCache) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/platform/scoped_environment.h"
 #include "validation/check_case_09.h"
 
 using namespace tavrin::validation;
@@ -60,8 +61,8 @@ TEST(ReferenceCsv, ReadsNasaFiles) {
 }
 
 TEST(ReferenceCsv, CrLfAndByteOrderMarkReadLikePlainText) {
-    const fs::path folder = fs::temp_directory_path() / "tavrin_refcsv";
-    fs::create_directories(folder);
+    const tavrin::platform::testing::ScratchFolder scratch("tavrin_refcsv");
+    const fs::path& folder = scratch.Path();
     const std::string plain = "time,altitudeMsl_ft\n0.0,1.5\n0.1,2.5E1\n\n0.2,abc\n";
     const std::string windows = "\xEF\xBB\xBFtime,altitudeMsl_ft\r\n0.0,1.5\r\n0.1,2.5E1\r\n\r\n0.2,abc\r\n";
     std::ofstream(folder / "plain.csv", std::ios::binary) << plain;
@@ -74,7 +75,6 @@ TEST(ReferenceCsv, CrLfAndByteOrderMarkReadLikePlainText) {
     ASSERT_EQ(a.rows.size(), 3u);
     EXPECT_DOUBLE_EQ(a.rows[1][1], 25.0);
     EXPECT_DOUBLE_EQ(a.rows[2][1], 0.0);  // not a number reads as 0
-    fs::remove_all(folder);
 }
 
 TEST(CheckCaseCompare, SimulatorAgainstNasaIsJudgedByTheRule) {

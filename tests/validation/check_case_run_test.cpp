@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/platform/scoped_environment.h"
 #include "validation/check_case_run.h"
 
 using namespace tavrin::validation;
@@ -60,8 +61,8 @@ TEST(CheckCase09, StartsWhereNasaStartsAndWritesItsColumns) {
     EXPECT_NEAR(first[16], 0.0023769, 1e-6);        // sea-level density, slug/ft^3
     EXPECT_NEAR(result.rows.back()[0], 30.0, 1e-9);
 
-    const fs::path folder = fs::temp_directory_path() / "tavrin_checkcase_out" / "nested";
-    fs::remove_all(folder.parent_path());
+    const tavrin::platform::testing::ScratchFolder scratch("tavrin_checkcase_out");
+    const fs::path folder = scratch.Path() / "nested";
     const std::string path = (folder / "NASA_check_case_09_tavrin.csv").string();
     std::string error;
     ASSERT_TRUE(WriteCheckCaseResults(path, result, error)) << error;

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/ephemeris/calendar_time.h"
+#include "tests/platform/scoped_environment.h"
 #include "validation/tle_history.h"
 
 using namespace tavrin::validation;
@@ -28,8 +29,10 @@ TleRecord RecordAt(int day, int hour, double meanMotion) {
     return record;
 }
 
+// Written in this process's own folder: a second run of the tests at the same time has another.
 std::string WriteTemp(const char* name, const std::string& text) {
-    const fs::path path = fs::temp_directory_path() / name;
+    static const tavrin::platform::testing::ScratchFolder folder("tavrin_tle_history");
+    const fs::path path = folder.Path() / name;
     std::ofstream(path, std::ios::binary) << text;
     return path.string();
 }

@@ -7,6 +7,7 @@
 
 #include "tests/files/csv_cells_check.h"
 #include "tests/platform/csv_formula_cells.h"
+#include "tests/platform/scoped_environment.h"
 #include "validation/check_case_09.h"
 #include "validation/validation_csv.h"
 
@@ -23,10 +24,10 @@ std::string ReadAll(const std::string& path) {
     return s.str();
 }
 
-fs::path TempFolder() {
-    const fs::path folder = fs::temp_directory_path() / "tavrin_validation_csv";
-    fs::create_directories(folder);
-    return folder;
+// This process's own folder: a second run of the tests at the same time has another.
+const fs::path& TempFolder() {
+    static const tavrin::platform::testing::ScratchFolder folder("tavrin_validation_csv");
+    return folder.Path();
 }
 
 }  // namespace

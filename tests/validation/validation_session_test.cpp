@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "mission/real_world_missions.h"
+#include "tests/platform/scoped_environment.h"
 #include "validation/validation_csv.h"
 #include "validation/validation_session.h"
 
@@ -20,8 +21,14 @@ const char* const kIss2a = "2 25544  51.5908 168.3788 0125362  86.4185 359.7454 
 const char* const kIss1b = "1 25544U 98067A   98326.14429790  .00077952  13539-4  17917-3 0   156";
 const char* const kIss2b = "2 25544  51.5972 158.4535 0074160 101.2108 259.7279 15.92399966   306";
 
+// This process's own folder: a second run of the tests at the same time has another.
+const fs::path& TempFolder() {
+    static const tavrin::platform::testing::ScratchFolder folder("tavrin_validation_session");
+    return folder.Path();
+}
+
 std::string WriteTemp(const char* name, const std::string& text) {
-    const fs::path path = fs::temp_directory_path() / name;
+    const fs::path path = TempFolder() / name;
     std::ofstream(path, std::ios::binary) << text;
     return path.string();
 }
@@ -117,7 +124,7 @@ TEST(Sgp4Benchmark, BuiltInStationOverThreeDays) {
                  result.rows[1440].total, result.rows.back().total, result.rows.back().radial,
                  result.rows.back().inTrack, result.rows.back().crossTrack);
 
-    const std::string path = (fs::temp_directory_path() / "tavrin_benchmark.csv").string();
+    const std::string path = (TempFolder() / "tavrin_benchmark.csv").string();
     std::string error;
     ASSERT_TRUE(WriteBenchmarkCsv(path, {result}, error)) << error;
     std::ifstream in(path);
