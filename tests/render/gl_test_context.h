@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <vector>
 
+#include "platform/png_writer.h"
 #include "tests/platform/gl_driver_pin.h"
 
 namespace tavrin::render::testing {
@@ -63,6 +66,19 @@ inline std::vector<unsigned char> ReadPixels(int width, int height) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
+}
+
+// Writes pixels as ReadPixels gives them (bottom row first) to a PNG at `path`, top row first, making
+// its folder; false with the reason in `message`.
+inline bool WritePixelsPng(const std::filesystem::path& path, const std::vector<unsigned char>& pixels, int width,
+                           int height, char* message, size_t messageSize) {
+    std::vector<unsigned char> topFirst(pixels.size());
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (size_t y = 0; y < static_cast<size_t>(height); ++y)
+        std::memcpy(&topFirst[y * row], &pixels[(static_cast<size_t>(height) - 1 - y) * row], row);
+    std::error_code ignored;
+    std::filesystem::create_directories(path.parent_path(), ignored);
+    return platform::WritePng(path, width, height, topFirst.data(), message, messageSize);
 }
 
 // Pixel (x, y) with y counted from the top, as a picture is read.

@@ -97,13 +97,9 @@ TEST_F(LauncherInput, ChosenFileThatDoesNotOpenIsSaid) {
     ReleaseKeys(ImGuiKey_O, true);
     EXPECT_EQ(screen.notice.rfind("damaged.json could not be opened: ", 0), 0u) << screen.notice;
     const std::vector<unsigned char> pixels = tavrin::render::testing::ReadPixels(kWidth, kHeight);
-    std::vector<unsigned char> topFirst(pixels.size());
-    const size_t row = static_cast<size_t>(kWidth) * 4;
-    for (size_t y = 0; y < static_cast<size_t>(kHeight); ++y)
-        std::memcpy(&topFirst[y * row], &pixels[(static_cast<size_t>(kHeight) - 1 - y) * row], row);
     char message[160];
-    EXPECT_TRUE(tavrin::platform::WritePng((folder / "not-opened.png").string(), kWidth, kHeight, topFirst.data(),
-                                           message, sizeof message));
+    EXPECT_TRUE(tavrin::render::testing::WritePixelsPng(folder / "not-opened.png", pixels, kWidth, kHeight, message,
+                                                        sizeof message));
 }
 
 // While a file is being read the window keeps drawing, says so in its status line, and takes no
@@ -119,15 +115,11 @@ TEST_F(LauncherInput, FramesRunWhileAFileIsRead) {
     ASSERT_TRUE(screen.opening);
     EXPECT_EQ(screen.opening->path, "/nowhere/Slow Mission.json");
     const std::vector<unsigned char> pixels = tavrin::render::testing::ReadPixels(kWidth, kHeight);
-    std::vector<unsigned char> topFirst(pixels.size());
-    const size_t row = static_cast<size_t>(kWidth) * 4;
-    for (size_t y = 0; y < static_cast<size_t>(kHeight); ++y)
-        std::memcpy(&topFirst[y * row], &pixels[(static_cast<size_t>(kHeight) - 1 - y) * row], row);
     const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-launcher-input";
     std::filesystem::create_directories(folder);
     char message[160];
-    EXPECT_TRUE(tavrin::platform::WritePng((folder / "opening.png").string(), kWidth, kHeight, topFirst.data(),
-                                           message, sizeof message));
+    EXPECT_TRUE(tavrin::render::testing::WritePixelsPng(folder / "opening.png", pixels, kWidth, kHeight, message,
+                                                        sizeof message));
     {
         std::lock_guard<std::mutex> hold(screen.opening->lock);
         screen.opening->result.message = "It is not there.";
@@ -315,14 +307,9 @@ TEST_F(LauncherInput, TheCardNamesTheSavedStateAndALaterLeaveWithoutSaving) {
     EXPECT_EQ(gold.find("T+21:07:36"), gold.rfind("T+21:07:36")) << gold;
     EXPECT_EQ(gold.find("SAVEDATT+21:07:36"), gold.find("LEFTUNSAVEDATT+21:07:36") + 6) << gold;
     const std::string picture = std::string(TAVRIN_BINARY_DIR) + "/test-launcher-card/saved_and_left_unsaved.png";
-    std::filesystem::create_directories(std::filesystem::path(picture).parent_path());
     const std::vector<unsigned char> pixels = tavrin::render::testing::ReadPixels(kWidth, kHeight);
-    std::vector<unsigned char> topFirst(pixels.size());
-    const size_t row = static_cast<size_t>(kWidth) * 4;
-    for (size_t y = 0; y < static_cast<size_t>(kHeight); ++y)
-        std::memcpy(&topFirst[y * row], &pixels[(static_cast<size_t>(kHeight) - 1 - y) * row], row);
     char message[160];
-    EXPECT_TRUE(tavrin::platform::WritePng(picture, kWidth, kHeight, topFirst.data(), message, sizeof message));
+    EXPECT_TRUE(tavrin::render::testing::WritePixelsPng(picture, pixels, kWidth, kHeight, message, sizeof message));
 }
 
 // The top bar's IMPORT A TLE... clicked for real on a file of five sets of the station: the two it can
@@ -361,14 +348,9 @@ TEST_F(LauncherInput, ATleImportSaysWhatItLeavesOut) {
     EXPECT_LT(shown->Size.y, whole);
     EXPECT_GT(shown->ScrollMax.y, 0.0f);
     const std::vector<unsigned char> pixels = tavrin::render::testing::ReadPixels(kWidth, kHeight);
-    std::vector<unsigned char> topFirst(pixels.size());
-    const size_t row = static_cast<size_t>(kWidth) * 4;
-    for (size_t y = 0; y < static_cast<size_t>(kHeight); ++y)
-        std::memcpy(&topFirst[y * row], &pixels[(static_cast<size_t>(kHeight) - 1 - y) * row], row);
-    std::filesystem::create_directories(std::string(TAVRIN_BINARY_DIR) + "/test-launcher-input");
     char message[160];
-    EXPECT_TRUE(tavrin::platform::WritePng(std::string(TAVRIN_BINARY_DIR) + "/test-launcher-input/tle-notes.png",
-                                           kWidth, kHeight, topFirst.data(), message, sizeof message));
+    EXPECT_TRUE(tavrin::render::testing::WritePixelsPng(std::string(TAVRIN_BINARY_DIR) + "/test-launcher-input/tle-notes.png",
+                                                        pixels, kWidth, kHeight, message, sizeof message));
 }
 
 TEST_F(LauncherInput, NavigationRowsSwitchPages) {
@@ -437,18 +419,13 @@ TEST_F(LauncherInput, DarkThemePages) {
     tavrin::ui::ApplyTheme();
     AddRecentByKey(state, "earth-orbit", 1765000000);
     const char* const names[LauncherPage_Count] = {"welcome", "recent", "templates", "docs"};
-    std::filesystem::create_directories(std::string(TAVRIN_BINARY_DIR) + "/test-launcher-input");
     for (int32_t page = 0; page < LauncherPage_Count; ++page) {
         screen.currentPage = page;
         for (int frame = 0; frame < 4; ++frame) Frame();  // the globe is built on its third request
         const std::vector<unsigned char> pixels = tavrin::render::testing::ReadPixels(kWidth, kHeight);
-        std::vector<unsigned char> topFirst(pixels.size());
-        const size_t row = static_cast<size_t>(kWidth) * 4;
-        for (size_t y = 0; y < static_cast<size_t>(kHeight); ++y)
-            std::memcpy(&topFirst[y * row], &pixels[(static_cast<size_t>(kHeight) - 1 - y) * row], row);
         const std::string path = std::string(TAVRIN_BINARY_DIR) + "/test-launcher-input/dark-" + names[page] + ".png";
         char message[160];
-        EXPECT_TRUE(tavrin::platform::WritePng(path, kWidth, kHeight, topFirst.data(), message, sizeof message));
+        EXPECT_TRUE(tavrin::render::testing::WritePixelsPng(path, pixels, kWidth, kHeight, message, sizeof message));
         // Dark theme: the top bar and the navigation column are near black.
         const unsigned char* bar = tavrin::render::testing::PixelAt(pixels, kWidth, kHeight, 1000, 45);
         const unsigned char* column = tavrin::render::testing::PixelAt(pixels, kWidth, kHeight, 200, 600);

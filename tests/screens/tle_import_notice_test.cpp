@@ -84,14 +84,9 @@ protected:
     }
     void SavePicture(const char* name) {
         const std::vector<unsigned char> pixels = render::testing::ReadPixels(kWidth, kHeight);
-        std::vector<unsigned char> topFirst(pixels.size());
-        const size_t row = static_cast<size_t>(kWidth) * 4;
-        for (size_t y = 0; y < static_cast<size_t>(kHeight); ++y)
-            std::memcpy(&topFirst[y * row], &pixels[(static_cast<size_t>(kHeight) - 1 - y) * row], row);
-        std::filesystem::create_directories(std::string(TAVRIN_BINARY_DIR) + "/test-launcher-input");
         char message[160];
-        EXPECT_TRUE(platform::WritePng(std::string(TAVRIN_BINARY_DIR) + "/test-launcher-input/" + name, kWidth,
-                                       kHeight, topFirst.data(), message, sizeof message))
+        EXPECT_TRUE(render::testing::WritePixelsPng(std::string(TAVRIN_BINARY_DIR) + "/test-launcher-input/" + name,
+                                                    pixels, kWidth, kHeight, message, sizeof message))
             << message;
     }
 };
