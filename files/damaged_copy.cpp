@@ -1,12 +1,15 @@
 #include "files/damaged_copy.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/core/regular_file.h"
+#include "platform/atomic_file.h"
 #include "platform/move_without_replacing.h"
 
 namespace tavrin::files {
@@ -19,16 +22,8 @@ std::string CopyName(const std::string& path, int n) {
 // Reads the whole descriptor from its start; false on a read error.
 bool ReadFromStart(int descriptor, std::string& bytes) {
     bytes.clear();
-    char buffer[1 << 16];
-    off_t offset = 0;
-    for (;;) {
-        const ssize_t got = pread(descriptor, buffer, sizeof buffer, offset);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) return true;
-        bytes.append(buffer, static_cast<size_t>(got));
-        offset += got;
-    }
+    return lseek(descriptor, 0, SEEK_SET) == 0 &&
+           engine::core::ReadDescriptorUpTo(descriptor, UINT64_MAX, bytes) == engine::core::RegularFileRefusal_None;
 }
 
 // True when the copy at `name` is the opened file itself or holds the same bytes.
@@ -45,22 +40,12 @@ bool HoldsSameFile(const std::string& name, const struct stat& opened, const std
     return same;
 }
 
-bool WriteAll(int descriptor, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t put = write(descriptor, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        bytes.remove_prefix(static_cast<size_t>(put));
-    }
-    return true;
-}
-
 // A new file at `name` (made only when nothing, a link included, is there) holding `bytes`, flushed.
 // False with errno set (EEXIST when the name is taken).
 bool WriteNewCopy(const std::string& name, std::string_view bytes, mode_t mode) {
     const int descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777);
     if (descriptor < 0) return false;
-    bool written = WriteAll(descriptor, bytes);
+    bool written = platform::WriteAll(descriptor, bytes);
     while (written && fsync(descriptor) != 0) {
         if (errno != EINTR) written = false;
     }

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 namespace tavrin::platform {
-namespace {
 
 bool WriteAll(int fd, std::string_view bytes) {
     size_t done = 0;
@@ -22,8 +21,6 @@ bool WriteAll(int fd, std::string_view bytes) {
     }
     return true;
 }
-
-}  // namespace
 
 AtomicWriteResult ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string& reason) {
     reason.clear();

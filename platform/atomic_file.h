@@ -26,4 +26,8 @@ bool TryWriteFileAtomically(const std::string& path, std::string_view bytes, std
 // file merged before each write), Unconfirmed means the new bytes are in place.
 AtomicWriteResult ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string& reason);
 
+// Writes all of `bytes` to the open descriptor, again after an interrupted write; false with errno
+// set when a write fails. The one write loop of the writers of whole files.
+bool WriteAll(int fd, std::string_view bytes);
+
 }  // namespace tavrin::platform
