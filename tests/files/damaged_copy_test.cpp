@@ -17,6 +17,7 @@
 
 namespace fs = std::filesystem;
 using namespace tavrin::files;
+using tavrin::files::testing::CopiesIn;
 using tavrin::files::testing::ReadAll;
 using tavrin::files::testing::TempFolder;
 
@@ -28,13 +29,6 @@ struct stat Info(const fs::path& path) {
     struct stat info {};
     ::lstat(path.c_str(), &info);
     return info;
-}
-
-int CopiesIn(const fs::path& folder) {
-    int copies = 0;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().filename().string().find(".damaged") != std::string::npos) copies += 1;
-    return copies;
 }
 
 }  // namespace

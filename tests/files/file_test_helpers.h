@@ -1,4 +1,5 @@
-// Shared by the file tests: a private temporary folder and reading a file back whole.
+// Shared by the file tests: a private temporary folder, reading a file back whole and counting the
+// copies of damaged files kept beside it.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -34,6 +35,14 @@ inline std::string ReadAll(const std::filesystem::path& path) {
     std::string bytes;
     ReadWholeFile(path.c_str(), bytes);
     return bytes;
+}
+
+// How many copies of damaged files were kept aside in `folder` (names holding ".damaged").
+inline int CopiesIn(const std::filesystem::path& folder) {
+    int copies = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().find(".damaged") != std::string::npos) copies += 1;
+    return copies;
 }
 
 // A binary STL of one triangle spanning `scale` x 2`scale` x 0 model units.

@@ -28,6 +28,7 @@
 namespace fs = std::filesystem;
 using namespace tavrin::files;
 using tavrin::engine::core::InitSequenceStep;
+using tavrin::files::testing::CopiesIn;
 using tavrin::files::testing::ReadAll;
 using tavrin::files::testing::TempFolder;
 using tavrin::platform::testing::RunOnSmallDisk;
@@ -65,13 +66,6 @@ bool FinishRunOf(RunStore& store, const char* craft, std::string& message) {
     store.currentRun.craft = craft;
     store.currentRun.duration = 5;
     return FinishRun(store, true, message);
-}
-
-int CopiesIn(const fs::path& folder) {
-    int copies = 0;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().filename().string().find(".damaged") != std::string::npos) copies += 1;
-    return copies;
 }
 
 // Takes the platform's test observers away at the end of a scope, whatever the test does.
