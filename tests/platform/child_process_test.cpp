@@ -12,10 +12,12 @@
 #include <vector>
 #include <unistd.h>
 
+#include "tests/platform/detached_watch.h"
 #include "tests/platform/scoped_environment.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::platform;
+using tavrin::platform::testing::AwaitDetachedEnd;
 using tavrin::platform::testing::ScopedEnvironment;
 
 namespace {
@@ -160,15 +162,6 @@ TEST(ChildProcess, DetachedChildRunsWithItsArguments) {
     fs::remove(marker);
 }
 
-// Waits (up to 10 s) until the watched child has ended; how it ended in `result`.
-bool AwaitEnd(const DetachedChildWatchPtr& watch, ChildProcessResult& result) {
-    for (int i = 0; i < 1000; ++i) {
-        if (DetachedChildEnded(watch.get(), result)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
 // A detached child is watched without being waited for: asking how it ended never blocks, says
 // nothing while it runs, and then tells its status, which becomes the sentence a caller shows.
 TEST(ChildProcess, AWatchedDetachedChildTellsHowItEndedWithoutBeingWaitedFor) {
@@ -196,7 +189,7 @@ TEST(ChildProcess, AWatchedDetachedChildTellsHowItEndedWithoutBeingWaitedFor) {
             EXPECT_FALSE(DetachedChildEnded(watch.get(), result)) << c.name;
             std::ofstream(release) << "go";
         }
-        ASSERT_TRUE(AwaitEnd(watch, result)) << c.name;
+        ASSERT_TRUE(AwaitDetachedEnd(watch, result)) << c.name;
         EXPECT_TRUE(result.started) << c.name;
         EXPECT_EQ(result.exited, c.exited) << c.name;
         EXPECT_EQ(result.exitCode, c.exitCode) << c.name;

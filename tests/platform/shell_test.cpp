@@ -4,13 +4,14 @@
 
 #include <chrono>
 #include <fstream>
-#include <thread>
 
+#include "tests/platform/detached_watch.h"
 #include "tests/platform/program_stubs.h"
 #include "tests/platform/scoped_environment.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::platform;
+using tavrin::platform::testing::AwaitDetachedEnd;
 using tavrin::platform::testing::ProgramStubs;
 using tavrin::platform::testing::ScopedEnvironment;
 using tavrin::platform::testing::ScratchFolder;
@@ -196,12 +197,7 @@ TEST(Shell, AnOpenerThatFailsAfterStartingIsWatched) {
     EXPECT_STREQ(message, "");
     ASSERT_TRUE(opener);
     ChildProcessResult ending{};
-    bool ended = false;
-    for (int i = 0; i < 1000 && !ended; ++i) {
-        ended = DetachedChildEnded(opener.get(), ending);
-        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(ended);
+    ASSERT_TRUE(AwaitDetachedEnd(opener, ending));
     EXPECT_EQ(ChildEndSentence("xdg-open", ending), "The program xdg-open ended with exit status 4.");
     EXPECT_EQ(stubs.Call("xdg-open", 0), (Args{(scratch.Path() / "report.html").string()}));
 
