@@ -145,14 +145,14 @@ void DrawContent(ComposerScreenState& state, ScenarioDescription& draft, float w
     EndScrollArea();
 }
 
-void DrawFooter(ComposerScreenState& state, ScenarioDescription& draft, float x0, float width, float height,
-                float bottom) {
+// `failure`: the frame's FailedControlSentence (empty while a file is being opened).
+void DrawFooter(ComposerScreenState& state, ScenarioDescription& draft, const std::string& failure, float x0,
+                float width, float height, float bottom) {
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     FillRect(drawList, {0.0f, bottom}, {width, bottom + kFooterHeight}, GetKitColor(KitColor_Window), 0.0f);
     drawList->AddLine({0.0f, bottom}, {width, bottom}, ToU32Color(GetKitColor(KitColor_Border)), 1.0f);
     // The Composer answers to Escape only (F1 and Ctrl+O are the launcher's and the workspace's).
     const bool opening = state.loading != nullptr;
-    const std::string failure = opening ? std::string() : FailedControlSentence(state, draft);
     const bool failed = !failure.empty();
     const bool notOpened = !opening && !failed && state.openMessage[0] != '\0';
     const bool modelsLeft = !opening && !failed && !notOpened && state.saveMessage[0] != '\0';
@@ -216,7 +216,10 @@ ComposerFrameResult DrawScenarioComposer(ComposerScreenState& state, GLFWwindow*
     if (dialogOpen) FillRect(drawList, {0.0f, top}, {kRailWidth, bottom}, DimColor(), 0.0f);
     ImGui::BeginDisabled(dialogOpen);
     DrawContent(state, draft, width, top, bottom);
-    DrawFooter(state, draft, x0, width, height, bottom);
+    // A control whose use failed says so on the status line and beside the tabs; asked once a frame,
+    // since for a refused launch it asks the gate again.
+    const std::string failure = state.loading ? std::string() : FailedControlSentence(state, draft);
+    DrawFooter(state, draft, failure, x0, width, height, bottom);
     ImGui::EndDisabled();
 
     const std::string tag = ComposerTopBarTag(state, draft);
@@ -227,8 +230,6 @@ ComposerFrameResult DrawScenarioComposer(ComposerScreenState& state, GLFWwindow*
          draft.saveStatus[0] != '\0' ? draft.saveStatus : "Save the scenario as a file."},
         {"##composer_launch", "LAUNCH MISSION", true, hasRoot, "Review the mission and open it in the workspace."},
     };
-    // A control whose use failed says so beside the tabs, as the status line does.
-    const std::string failure = state.loading ? std::string() : FailedControlSentence(state, draft);
     const TopBarResult bar = DrawScreenTopBar(drawList, width, "SCENARIO COMPOSER", draft.scenarioName, tag.c_str(), tabs,
                                               3, !dialogOpen, true, failure.c_str());
     if (bar.backRequested) result.leave = true;

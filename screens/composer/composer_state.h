@@ -26,7 +26,6 @@ enum ComposerStepIndex : int32_t {
     ComposerStep_Review = 4,
 };
 
-// The body editor's tabs; tab 1 is BODY for a celestial body and VEHICLE for a vehicle.
 // The top bar's tabs, in their order.
 enum ComposerControl : int32_t {
     ComposerControl_None = -1,
@@ -35,6 +34,7 @@ enum ComposerControl : int32_t {
     ComposerControl_Launch = 2,
 };
 
+// The body editor's tabs; tab 1 is BODY for a celestial body and VEHICLE for a vehicle.
 enum EditorTabIndex : int32_t {
     EditorTab_Placement = 0,
     EditorTab_Body = 1,

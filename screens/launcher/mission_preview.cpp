@@ -144,8 +144,9 @@ void DrawMissionPreview(const RecentMission& entry, bool available, ImVec2 posit
     if (DrawStyledButton("##last_report", {x + mainWidth + 12, buttonY}, {reportWidth, 36}, "OPEN LAST REPORT", 1,
                          hasReport))
         OpenRecentReport(screen, entry.reportPath);
-    const std::string reportNote = hasReport ? std::string(entry.reportPath) : LastReportMissingNote(entry);
-    ShowTooltip(reportNote.c_str());
+    // Why it cannot be opened asks the file system again: only while the tooltip is wanted.
+    if (hasReport) ShowTooltip(entry.reportPath);
+    else if (ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip)) ShowTooltip(LastReportMissingNote(entry).c_str());
 }
 
 }  // namespace tavrin::screens

@@ -39,6 +39,19 @@ inline int32_t AddRow(ComposerScreenState& state, mission::ScenarioDescription& 
     return index;
 }
 
+// A draft of the Earth and one small satellite, added as the mission model adds them: what a TLE
+// places. `craft` is the satellite's index.
+struct EarthAndCraft {
+    ComposerScreenState state;
+    mission::ScenarioDescription draft = EmptyDraft();
+    int32_t craft = -1;
+    EarthAndCraft() {
+        AddRow(state, draft, "earth");
+        craft = AddRow(state, draft, "small-satellite");
+    }
+    const mission::ScenarioBody& Craft() const { return draft.bodies[static_cast<size_t>(craft)]; }
+};
+
 // A Dear ImGui context of 1920 x 1080 with the application's fonts and white theme. Textures are
 // "uploaded" by marking them ready; nothing is drawn anywhere.
 class HeadlessUi {

@@ -35,16 +35,7 @@ const char* const kDeltaLine2 = "2 06251  58.0579  54.0425 0030035 139.1568 221.
 const char* const kGpsLine1 = "1 28129U 03058A   06175.57071136 -.00000104  00000-0  10000-3 0   459";
 const char* const kGpsLine2 = "2 28129  54.7298 324.8098 0048506 266.2640  93.1663  2.00562768 18443";
 
-struct Fixture {
-    ComposerScreenState state;
-    mission::ScenarioDescription draft = EmptyDraft();
-    int32_t craft = -1;
-    Fixture() {
-        AddRow(state, draft, "earth");
-        craft = AddRow(state, draft, "small-satellite");
-    }
-    const mission::ScenarioBody& Craft() const { return draft.bodies[static_cast<size_t>(craft)]; }
-};
+using Fixture = test::EarthAndCraft;
 
 std::string Lines(const char* name, const char* line1, const char* line2) {
     return std::string(name) + "\n" + line1 + "\n" + line2 + "\n";

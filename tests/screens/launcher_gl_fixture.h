@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
@@ -111,6 +112,16 @@ protected:
                     return {x, 64.0f};
         }
         return {-1.0f, -1.0f};
+    }
+    // The frame last rendered, read back and written to `picture` (a path under the build folder) for
+    // a look; its pixels, bottom row first, for the test to read.
+    std::vector<unsigned char> SavePicture(const std::string& picture) {
+        const std::vector<unsigned char> pixels = tavrin::render::testing::ReadPixels(kWidth, kHeight);
+        char message[160];
+        EXPECT_TRUE(tavrin::render::testing::WritePixelsPng(std::string(TAVRIN_BINARY_DIR) + "/" + picture, pixels,
+                                                            kWidth, kHeight, message, sizeof message))
+            << message;
+        return pixels;
     }
     // Moves there, presses and releases; `result` then holds the release frame's choice.
     void Click(ImVec2 at) {

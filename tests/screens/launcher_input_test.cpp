@@ -23,7 +23,6 @@
 #include "mission/composition.h"
 #include "mission/templates.h"
 #include "platform/file_dialogs.h"
-#include "platform/png_writer.h"
 #include "screens/launcher/launcher.h"
 #include "screens/launcher/launcher_window.h"
 #include "tests/platform/program_stubs.h"
@@ -96,10 +95,7 @@ TEST_F(LauncherInput, ChosenFileThatDoesNotOpenIsSaid) {
     EXPECT_EQ(state.entryCount, 0);
     ReleaseKeys(ImGuiKey_O, true);
     EXPECT_EQ(screen.notice.rfind("damaged.json could not be opened: ", 0), 0u) << screen.notice;
-    const std::vector<unsigned char> pixels = tavrin::render::testing::ReadPixels(kWidth, kHeight);
-    char message[160];
-    EXPECT_TRUE(tavrin::render::testing::WritePixelsPng(folder / "not-opened.png", pixels, kWidth, kHeight, message,
-                                                        sizeof message));
+    SavePicture("test-launcher-input/not-opened.png");
 }
 
 // While a file is being read the window keeps drawing, says so in its status line, and takes no
@@ -114,12 +110,7 @@ TEST_F(LauncherInput, FramesRunWhileAFileIsRead) {
     EXPECT_FALSE(result.openComposer);
     ASSERT_TRUE(screen.opening);
     EXPECT_EQ(screen.opening->path, "/nowhere/Slow Mission.json");
-    const std::vector<unsigned char> pixels = tavrin::render::testing::ReadPixels(kWidth, kHeight);
-    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-launcher-input";
-    std::filesystem::create_directories(folder);
-    char message[160];
-    EXPECT_TRUE(tavrin::render::testing::WritePixelsPng(folder / "opening.png", pixels, kWidth, kHeight, message,
-                                                        sizeof message));
+    SavePicture("test-launcher-input/opening.png");
     {
         std::lock_guard<std::mutex> hold(screen.opening->lock);
         screen.opening->result.message = "It is not there.";
@@ -140,43 +131,6 @@ TEST_F(LauncherInput, ANewVisitForgetsAnEarlierNotice) {
     EXPECT_FALSE(left.openComposer);
 }
 
-// OPEN LAST REPORT says why when the report does not open: here the desktop's opener cannot be started
-// (no program on the search path), clicked for real; and, by the same call, the report gone by then.
-TEST_F(LauncherInput, AReportThatDoesNotOpenIsSaid) {
-    tavrin::platform::testing::ScratchFolder folder("tavrin_last_report");
-    const std::filesystem::path report = folder.Path() / "mission_report.html";
-    std::ofstream(report) << "<html></html>\n";
-    std::filesystem::create_directories(folder.Path() / "no-programs");
-    tavrin::platform::testing::ScopedEnvironment environment;
-    environment.Set("PATH", (folder.Path() / "no-programs").string());
-    AddRecentByKey(state, "earth-orbit", 100);
-    tavrin::engine::core::CopyTextField(state.entries[0].reportPath, sizeof state.entries[0].reportPath,
-                                        report.c_str());
-    RefreshRecentAvailability(state, true);
-    Frame();
-    // The button's place follows the preview card's text: found by sliding the mouse along its row.
-    ImVec2 button{-1.0f, -1.0f};
-    for (float y = 300.0f; y < 460.0f && button.x < 0.0f; y += 12.0f) {
-        for (float x = 120.0f; x < kWidth && button.x < 0.0f; x += 16.0f) {
-            ImGui::GetIO().AddMousePosEvent(x, y);
-            Frame();
-            for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
-                if (ImGui::GetCurrentContext()->HoveredId != 0 &&
-                    ImGui::GetCurrentContext()->HoveredId == window->GetID("##last_report"))
-                    button = {x, y};
-        }
-    }
-    ASSERT_GE(button.x, 0.0f) << "OPEN LAST REPORT was not found";
-    Click(button);
-    EXPECT_EQ(screen.notice,
-              "The report mission_report.html could not be opened: The program xdg-open could not be started.");
-    EXPECT_FALSE(result.resume || result.startTemplate || result.openComposer);
-
-    std::filesystem::remove(report);
-    OpenRecentReport(screen, report.c_str());
-    EXPECT_EQ(screen.notice, "The report mission_report.html could not be opened: The file is not there any more.");
-}
-
 // The report button's point on the preview card, found by sliding the mouse along its row (the row
 // follows the card's text); (-1, -1) when it is not there.
 ImVec2 FindLastReportButton(const std::function<void()>& frame) {
@@ -191,6 +145,32 @@ ImVec2 FindLastReportButton(const std::function<void()>& frame) {
         }
     }
     return {-1.0f, -1.0f};
+}
+
+// OPEN LAST REPORT says why when the report does not open: here the desktop's opener cannot be started
+// (no program on the search path), clicked for real; and, by the same call, the report gone by then.
+TEST_F(LauncherInput, AReportThatDoesNotOpenIsSaid) {
+    tavrin::platform::testing::ScratchFolder folder("tavrin_last_report");
+    const std::filesystem::path report = folder.Path() / "mission_report.html";
+    std::ofstream(report) << "<html></html>\n";
+    std::filesystem::create_directories(folder.Path() / "no-programs");
+    tavrin::platform::testing::ScopedEnvironment environment;
+    environment.Set("PATH", (folder.Path() / "no-programs").string());
+    AddRecentByKey(state, "earth-orbit", 100);
+    tavrin::engine::core::CopyTextField(state.entries[0].reportPath, sizeof state.entries[0].reportPath,
+                                        report.c_str());
+    RefreshRecentAvailability(state, true);
+    Frame();
+    const ImVec2 button = FindLastReportButton([this] { Frame(); });
+    ASSERT_GE(button.x, 0.0f) << "OPEN LAST REPORT was not found";
+    Click(button);
+    EXPECT_EQ(screen.notice,
+              "The report mission_report.html could not be opened: The program xdg-open could not be started.");
+    EXPECT_FALSE(result.resume || result.startTemplate || result.openComposer);
+
+    std::filesystem::remove(report);
+    OpenRecentReport(screen, report.c_str());
+    EXPECT_EQ(screen.notice, "The report mission_report.html could not be opened: The file is not there any more.");
 }
 
 // The desktop's opener starts, and then fails as xdg-open does when it finds no program for the file
@@ -306,10 +286,7 @@ TEST_F(LauncherInput, TheCardNamesTheSavedStateAndALaterLeaveWithoutSaving) {
     // The later time only once, after "LEFT UNSAVED AT": never named as the saved one.
     EXPECT_EQ(gold.find("T+21:07:36"), gold.rfind("T+21:07:36")) << gold;
     EXPECT_EQ(gold.find("SAVEDATT+21:07:36"), gold.find("LEFTUNSAVEDATT+21:07:36") + 6) << gold;
-    const std::string picture = std::string(TAVRIN_BINARY_DIR) + "/test-launcher-card/saved_and_left_unsaved.png";
-    const std::vector<unsigned char> pixels = tavrin::render::testing::ReadPixels(kWidth, kHeight);
-    char message[160];
-    EXPECT_TRUE(tavrin::render::testing::WritePixelsPng(picture, pixels, kWidth, kHeight, message, sizeof message));
+    SavePicture("test-launcher-card/saved_and_left_unsaved.png");
 }
 
 // The top bar's IMPORT A TLE... clicked for real on a file of five sets of the station: the two it can
@@ -347,10 +324,7 @@ TEST_F(LauncherInput, ATleImportSaysWhatItLeavesOut) {
     EXPECT_GT(shown->ContentSize.y, whole - 14.0f * 1.35f);  // down to the last line's own height
     EXPECT_LT(shown->Size.y, whole);
     EXPECT_GT(shown->ScrollMax.y, 0.0f);
-    const std::vector<unsigned char> pixels = tavrin::render::testing::ReadPixels(kWidth, kHeight);
-    char message[160];
-    EXPECT_TRUE(tavrin::render::testing::WritePixelsPng(std::string(TAVRIN_BINARY_DIR) + "/test-launcher-input/tle-notes.png",
-                                                        pixels, kWidth, kHeight, message, sizeof message));
+    SavePicture("test-launcher-input/tle-notes.png");
 }
 
 TEST_F(LauncherInput, NavigationRowsSwitchPages) {
@@ -422,10 +396,8 @@ TEST_F(LauncherInput, DarkThemePages) {
     for (int32_t page = 0; page < LauncherPage_Count; ++page) {
         screen.currentPage = page;
         for (int frame = 0; frame < 4; ++frame) Frame();  // the globe is built on its third request
-        const std::vector<unsigned char> pixels = tavrin::render::testing::ReadPixels(kWidth, kHeight);
-        const std::string path = std::string(TAVRIN_BINARY_DIR) + "/test-launcher-input/dark-" + names[page] + ".png";
-        char message[160];
-        EXPECT_TRUE(tavrin::render::testing::WritePixelsPng(path, pixels, kWidth, kHeight, message, sizeof message));
+        const std::vector<unsigned char> pixels =
+            SavePicture(std::string("test-launcher-input/dark-") + names[page] + ".png");
         // Dark theme: the top bar and the navigation column are near black.
         const unsigned char* bar = tavrin::render::testing::PixelAt(pixels, kWidth, kHeight, 1000, 45);
         const unsigned char* column = tavrin::render::testing::PixelAt(pixels, kWidth, kHeight, 200, 600);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,6 @@
 
 #include "mission/catalog.h"
 #include "mission/composition.h"
-#include "platform/png_writer.h"
 #include "screens/composer/composer_frame.h"
 #include "screens/composer/composer_run.h"
 #include "screens/composer/composer_steps.h"
@@ -82,13 +80,6 @@ protected:
         if (from == std::string::npos || to == std::string::npos) return "(the TLE form was not drawn whole)";
         return notes.substr(from + leadIn.size(), to - from - leadIn.size());
     }
-    void SavePicture(const char* name) {
-        const std::vector<unsigned char> pixels = render::testing::ReadPixels(kWidth, kHeight);
-        char message[160];
-        EXPECT_TRUE(render::testing::WritePixelsPng(std::string(TAVRIN_BINARY_DIR) + "/test-launcher-input/" + name,
-                                                    pixels, kWidth, kHeight, message, sizeof message))
-            << message;
-    }
 };
 
 TEST_F(TleImportNotice, TheComposerSaysWhatTheImportLeftOut) {
@@ -127,7 +118,7 @@ TEST_F(TleImportNotice, TheComposerSaysWhatTheImportLeftOut) {
             ComposerFrame();
         }
         ComposerFrame();  // the rail drawn after the click too
-        SavePicture(c.picture);
+        SavePicture(std::string("test-launcher-input/") + c.picture);
 
         const std::string said = SaidOfTheImport();
         if (c.leftOut.empty()) {

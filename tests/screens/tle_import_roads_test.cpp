@@ -86,16 +86,12 @@ void ExpectCreatedSavedAndReopened(mission::ScenarioDescription& draft, const st
 
 TEST(TleImportRoads, TheIssSetWithANegativeDragTermIsImportedCreatedSavedAndReopened) {
     // The Composer's import of a craft's orbit from the file.
-    ComposerScreenState state;
-    mission::ScenarioDescription draft = test::EmptyDraft();
-    test::AddRow(state, draft, "earth");
-    const int32_t craft = test::AddRow(state, draft, "small-satellite");
-    ApplyTleFileToBody(state, draft, craft, kNegativeDrag);
-    EXPECT_FALSE(state.tleMessageIsError) << state.tleMessage;
-    const mission::ScenarioBody& body = draft.bodies[static_cast<size_t>(craft)];
-    ASSERT_EQ(body.orbitEntry, mission::OrbitEntry_Tle);
-    EXPECT_LT(body.tleDragAreaOverMassM2PerKg, 0.0);  // signed as the set's -11606-4
-    ExpectCreatedSavedAndReopened(draft, "Composer");
+    test::EarthAndCraft f;
+    ApplyTleFileToBody(f.state, f.draft, f.craft, kNegativeDrag);
+    EXPECT_FALSE(f.state.tleMessageIsError) << f.state.tleMessage;
+    ASSERT_EQ(f.Craft().orbitEntry, mission::OrbitEntry_Tle);
+    EXPECT_LT(f.Craft().tleDragAreaOverMassM2PerKg, 0.0);  // signed as the set's -11606-4
+    ExpectCreatedSavedAndReopened(f.draft, "Composer");
 
     // The launcher's satellite card, which makes a whole mission of the file.
     mission::ScenarioDescription imported;
@@ -112,13 +108,11 @@ TEST(TleImportRoads, TheIssSetWithANegativeDragTermIsImportedCreatedSavedAndReop
 // mission the build gives the engine and the report agree: that craft flies without drag, while the
 // mission flies with it.
 TEST(TleImportRoads, ANegativeDragTermIsSaidAlikeWhereverTheCraftsDragIsSaid) {
-    ComposerScreenState state;
-    mission::ScenarioDescription draft = test::EmptyDraft();
-    test::AddRow(state, draft, "earth");
-    const int32_t craft = test::AddRow(state, draft, "small-satellite");
-    ApplyTleFileToBody(state, draft, craft, kNegativeDrag);
-    ASSERT_FALSE(state.tleMessageIsError) << state.tleMessage;
-    const mission::ScenarioBody& body = draft.bodies[static_cast<size_t>(craft)];
+    test::EarthAndCraft f;
+    const mission::ScenarioDescription& draft = f.draft;
+    ApplyTleFileToBody(f.state, f.draft, f.craft, kNegativeDrag);
+    ASSERT_FALSE(f.state.tleMessageIsError) << f.state.tleMessage;
+    const mission::ScenarioBody& body = f.Craft();
     const std::string name = body.name;
     EXPECT_EQ(mission::CraftDragOf(draft, body), mission::CraftDrag_TleTermNegative);
 
@@ -166,16 +160,12 @@ TEST(TleImportRoads, ANegativeDragTermIsSaidAlikeWhereverTheCraftsDragIsSaid) {
 }
 
 TEST(TleImportRoads, ASetWithoutItsLine2IsNamedAndTheCompleteOneImported) {
-    ComposerScreenState state;
-    mission::ScenarioDescription draft = test::EmptyDraft();
-    test::AddRow(state, draft, "earth");
-    const int32_t craft = test::AddRow(state, draft, "small-satellite");
-    ApplyTleFileToBody(state, draft, craft, kLastWithoutLine2);
+    test::EarthAndCraft f;
+    ApplyTleFileToBody(f.state, f.draft, f.craft, kLastWithoutLine2);
     // The complete set places the craft; the note under it names the incomplete one.
-    EXPECT_EQ(draft.bodies[static_cast<size_t>(craft)].orbitEntry, mission::OrbitEntry_Tle);
-    EXPECT_STREQ(draft.bodies[static_cast<size_t>(craft)].tleLine2,
-                 "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.49815328 12345");
-    EXPECT_STREQ(state.tleMessage, kLine2Missing);
+    EXPECT_EQ(f.Craft().orbitEntry, mission::OrbitEntry_Tle);
+    EXPECT_STREQ(f.Craft().tleLine2, "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.49815328 12345");
+    EXPECT_STREQ(f.state.tleMessage, kLine2Missing);
 
     mission::ScenarioDescription imported;
     mission::InitScenarioDescription(imported);

@@ -45,16 +45,18 @@ void Heading(const char* subtitle) {
 }
 
 // Under a field holding an entry that is no number ("nan", "inf"): the table's sentence, as the
-// Composer's fields say it. The entry stays as typed and Apply waits until it is mended.
-void DrawEntryRefusal(int32_t field, double value) {
+// Composer's fields say it. The entry stays as typed and Apply waits until it is mended. True when
+// a sentence was drawn.
+bool DrawEntryRefusal(int32_t field, double value) {
     const char* sentence = mission::StepEntryProblem(field, value);
-    if (sentence == nullptr) return;
+    if (sentence == nullptr) return false;
     // Drawn at a place, as the Composer lays it out; the next field then starts under its last line.
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const float width = ImGui::GetContentRegionAvail().x;
     const float height = ui::DrawFieldRefusal(at, width, sentence);
     ImGui::SetCursorScreenPos(at);
     ImGui::Dummy({width, height});
+    return true;
 }
 
 void DrawDirectionFields(SequenceStep& step) {
@@ -77,11 +79,9 @@ void DrawDirectionFields(SequenceStep& step) {
         ImGui::SetNextItemWidth(width);
         ImGui::InputDouble(ids[i], components[i], 0.0, 0.0, "%.3f");
     }
+    // One sentence for the three components: the first that is no number.
     for (const double* component : components)
-        if (mission::StepEntryProblem(mission::StepField_Direction, *component) != nullptr) {
-            DrawEntryRefusal(mission::StepField_Direction, *component);
-            break;
-        }
+        if (DrawEntryRefusal(mission::StepField_Direction, *component)) break;
 }
 
 // The fields' frames are filled darker (dark theme) or lighter (white theme) than the panel and
