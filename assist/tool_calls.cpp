@@ -35,7 +35,15 @@ std::string LeftOut(const char* tool, const char* name) {
 // another type, refuses the call (a left-out argument would otherwise stand in for what was asked).
 bool MembersFitTheSchema(const JsonValue& arguments, const workspace::WorkspaceAction& row,
                          const std::vector<ToolArgument>& expected, std::string& error) {
-    if (arguments.type != files::JsonType_Object) return true;
+    // No input at all (null, or the empty list some senders write for it) is a call without arguments;
+    // any other input that is no object of arguments (a list of anything, a number, a text) is outside
+    // every tool's schema, never a call of defaults.
+    if (arguments.type == files::JsonType_Null) return true;
+    if (arguments.type == files::JsonType_Array && arguments.items.empty()) return true;
+    if (arguments.type != files::JsonType_Object) {
+        error = std::string("The assistant gave ") + row.name + " input that is not an object of named arguments.";
+        return false;
+    }
     for (const files::JsonMember& member : arguments.members) {
         const ToolArgument* argument = nullptr;
         for (const ToolArgument& candidate : expected)
