@@ -19,6 +19,7 @@
 
 #include "platform/png_writer.h"
 #include "tests/platform/gl_test_window.h"
+#include "tests/render/gl_test_context.h"
 #include "tests/ui/drawn_glyphs.h"
 #include "tests/workspace/mission_fixture.h"
 #include "ui/fonts.h"
@@ -114,16 +115,12 @@ protected:
     // than the window lies in the buffer's bottom-left corner (the renderer's viewport starts there).
     void CaptureDisplay(const char* name) {
         int width = 0, height = 0;
-        const std::vector<uint8_t> rgba = platform::testing::ReadBackBufferTopFirst(width, height);
+        glfwGetFramebufferSize(window, &width, &height);
         const int shownWidth = std::min(width, static_cast<int>(displaySize.x));
         const int shownHeight = std::min(height, static_cast<int>(displaySize.y));
-        std::vector<uint8_t> shown(static_cast<size_t>(shownWidth) * static_cast<size_t>(shownHeight) * 4);
-        for (int y = 0; y < shownHeight; ++y)
-            std::copy_n(&rgba[(static_cast<size_t>(height - shownHeight + y) * static_cast<size_t>(width)) * 4],
-                        static_cast<size_t>(shownWidth) * 4, &shown[static_cast<size_t>(y) * shownWidth * 4]);
         char message[256];
-        const std::string path = (folder / name).string();
-        EXPECT_TRUE(platform::WritePng(path.c_str(), shownWidth, shownHeight, shown.data(), message, sizeof message))
+        EXPECT_TRUE(render::testing::WritePixelsPng(folder / name, render::testing::ReadPixels(shownWidth, shownHeight),
+                                                    shownWidth, shownHeight, message, sizeof message))
             << message;
     }
 
