@@ -397,19 +397,8 @@ TEST_F(TextsKeepClear, MenuTooltipsOpenBesideTheMenu) {
         ImGui::GetStyle().HoverFlagsForTooltipMouse = ImGuiHoveredFlags_AllowWhenDisabled;
         duringFrame = [] { ImGui::ClosePopupsExceptModals(); };  // the last size's menus
         for (int i = 0; i < 3; ++i) Frame(source);
-        const ImGuiWindow* bar = ImGui::FindWindowByName("##tavrin_menu_bar");
-        ASSERT_TRUE(bar != nullptr && bar->Active);
-        Click(source, bar->Pos.x + 24.0f, bar->Pos.y + 19.0f);
-        const ImGuiWindow* file = ImGui::FindWindowByName("###Menu_00");
-        ASSERT_TRUE(file != nullptr && file->Active) << "the File menu did not open";
-        ImGuiWindow* exports = nullptr;
-        for (float y = file->Pos.y + 4.0f; y < file->Pos.y + file->Size.y && exports == nullptr; y += 6.0f) {
-            Frame(source, file->Pos.x + 40.0f, y, false);
-            Frame(source, file->Pos.x + 40.0f, y, false);
-            exports = ImGui::FindWindowByName("###Menu_01");
-            if (exports != nullptr && !exports->Active) exports = nullptr;
-        }
-        ASSERT_NE(exports, nullptr) << "the Export sub-menu did not open";
+        const ImGuiWindow* exports = OpenFileExportMenu(source);
+        ASSERT_NE(exports, nullptr);
         const ScreenBox menu{exports->Pos.x, exports->Pos.y, exports->Pos.x + exports->Size.x,
                              exports->Pos.y + exports->Size.y};
         int32_t tooltips = 0;

@@ -4,6 +4,7 @@
 #pragma once
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
+#include <imgui_internal.h>
 #include <implot.h>
 
 #include <algorithm>
@@ -166,6 +167,30 @@ protected:
         Frame(source, x, y, false);
         Frame(source, x, y, true);
         return Frame(source, x, y, false);
+    }
+
+    // File > Export opened as the mouse opens it: a click on File, the bar's first menu, then down that
+    // menu until the sub-menu opens. The sub-menu's window, or null with the step that failed.
+    ImGuiWindow* OpenFileExportMenu(SnapshotSource& source) {
+        const ImGuiWindow* bar = ImGui::FindWindowByName("##tavrin_menu_bar");
+        if (bar == nullptr || !bar->Active) {
+            ADD_FAILURE() << "the menu bar is not drawn";
+            return nullptr;
+        }
+        Click(source, bar->Pos.x + 24.0f, bar->Pos.y + 19.0f);
+        const ImGuiWindow* file = ImGui::FindWindowByName("###Menu_00");
+        if (file == nullptr || !file->Active) {
+            ADD_FAILURE() << "the File menu did not open";
+            return nullptr;
+        }
+        for (float y = file->Pos.y + 4.0f; y < file->Pos.y + file->Size.y; y += 6.0f) {
+            Frame(source, file->Pos.x + 40.0f, y, false);
+            Frame(source, file->Pos.x + 40.0f, y, false);
+            ImGuiWindow* exports = ImGui::FindWindowByName("###Menu_01");
+            if (exports != nullptr && exports->Active) return exports;
+        }
+        ADD_FAILURE() << "the Export sub-menu did not open";
+        return nullptr;
     }
 
     static const uint8_t* Pixel(const std::vector<uint8_t>& rgba, int x, int y) {
