@@ -334,13 +334,10 @@ TEST_F(NavWindows, BrowserCutsANameToWhatItDraws) {
         EXPECT_LE(shownTo, textRight + 1.0f) << "the name runs past its row";
         const std::string spelled = fixtures::SpelledMonoGlyphs(drawn);
         const std::string whole = fixtures::WithoutSpaces(std::string(icon) + name);
-        const std::string ellipsis = "\xE2\x80\xA6";
         if (c.fits) {
             EXPECT_EQ(spelled, whole) << "a name with room for it is cut";
         } else {
-            ASSERT_GT(spelled.size(), ellipsis.size());
-            EXPECT_EQ(spelled.substr(spelled.size() - ellipsis.size()), ellipsis) << spelled;
-            EXPECT_EQ(whole.rfind(spelled.substr(0, spelled.size() - ellipsis.size()), 0), 0u) << spelled;
+            EXPECT_TRUE(fixtures::IsCutOf(spelled, whole)) << spelled;
             EXPECT_GT(shownTo - textLeft, room - 2.0f * advance) << "the cut keeps less than fits: " << spelled;
         }
     }

@@ -286,4 +286,13 @@ inline std::vector<std::string> DrawnMonoLines(ImU32 colour) {
 
 using tavrin::testing::WithoutSpaces;
 
+// Whether a label read back as `spelled` is `whole` cut with "…" (both spaces left out): a start of
+// it, at least one character, and the ellipsis.
+inline bool IsCutOf(const std::string& spelled, const std::string& whole) {
+    const std::string ellipsis = "\xE2\x80\xA6";
+    if (spelled.size() <= ellipsis.size() || spelled.compare(spelled.size() - ellipsis.size(), ellipsis.size(), ellipsis) != 0)
+        return false;
+    return whole.rfind(spelled.substr(0, spelled.size() - ellipsis.size()), 0) == 0;
+}
+
 }  // namespace tavrin::workspace::fixtures
