@@ -10,14 +10,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include "files/whole_file.h"
+#include "tests/files/file_test_helpers.h"
 #include "ui/settings_file.h"
 #include "ui/table_limits.h"
 
@@ -26,25 +25,12 @@ using namespace tavrin::ui;
 
 namespace {
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using tavrin::files::testing::ReadAll;
+using Folder = tavrin::files::testing::TempFolder;
 
 void WriteAll(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
-
-struct Folder {
-    fs::path path;
-    explicit Folder(const char* name) : path(fs::temp_directory_path() / (name + std::to_string(::getpid()))) {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~Folder() { fs::remove_all(path); }
-};
 
 struct Context {
     ImGuiContext* context;
@@ -136,7 +122,7 @@ TEST(SettingsSections, WhatTheProgramKeepsReadsAsTheLibraryReadsIt) {
 // library holds no more than the program keeps, what is written stays small, and it reads back as
 // it was written. The 850 tables of 512 columns were once read from 57 KB and written as 16.9 MB.
 TEST(SettingsSections, AHandMadeFileCannotSwellWhatIsWritten) {
-    const Folder folder("tavrin-settings-sections-");
+    const Folder folder("tavrin-settings-sections");
     const fs::path path = folder.path / "tavrin_workspace.ini";
     const std::string longName(kLongestWindowName + 1, 'w');
     const auto wideTable = [](int n) { return "[Table][" + Hex(n) + ",512]\nColumn 0 Visible=1\n\n"; };
@@ -204,7 +190,7 @@ TEST(SettingsSections, AHandMadeFileCannotSwellWhatIsWritten) {
 // column holding every field the library reads back: still a small file, read back whole as it was
 // written. (A column's "UserID" the library writes in a form its own reader does not take.)
 TEST(SettingsSections, TheLargestFileTheWriterProducesReadsBackWhole) {
-    const Folder folder("tavrin-settings-largest-");
+    const Folder folder("tavrin-settings-largest");
     const fs::path path = folder.path / "tavrin_workspace.ini";
     std::string text;
     for (int n = 0; n < kMostWindowSettings; ++n) {
