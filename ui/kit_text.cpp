@@ -192,14 +192,25 @@ void EllipsizeInPushedFont(std::string& out, const char* text, float maxWidth) {
     EllipsizeText(out, text, std::max(maxWidth, 0.0f), font, KitSizeFor(font, ImGui::GetFontSize()));
 }
 
-float AddFittedText(ImDrawList* drawList, ImVec2 position, float maxWidth, const char* text, ImU32 colour) {
+// A fitted label whose left edge (or, `endsAtX`, right edge) is at x.
+static float AddFittedTextAt(ImDrawList* drawList, float x, float y, bool endsAtX, float maxWidth, const char* text,
+                             ImU32 colour) {
     if (drawList == nullptr || text == nullptr || *text == '\0') return 0.0f;
     std::string shown;
     EllipsizeInPushedFont(shown, text, maxWidth);
-    drawList->AddText(position, colour, shown.c_str());
     const ImVec2 drawn = ImGui::CalcTextSize(shown.c_str());
+    const ImVec2 position{endsAtX ? x - drawn.x : x, y};
+    drawList->AddText(position, colour, shown.c_str());
     ShowWholeOnHover(position, {position.x + drawn.x, position.y + drawn.y}, shown, text);
     return drawn.x;
+}
+
+float AddFittedText(ImDrawList* drawList, ImVec2 position, float maxWidth, const char* text, ImU32 colour) {
+    return AddFittedTextAt(drawList, position.x, position.y, false, maxWidth, text, colour);
+}
+
+float AddFittedTextEndingAt(ImDrawList* drawList, ImVec2 end, float maxWidth, const char* text, ImU32 colour) {
+    return AddFittedTextAt(drawList, end.x, end.y, true, maxWidth, text, colour);
 }
 
 void FitLeadingParts(std::string& out, const char* text, const char* separator, float maxWidth, ImFont* font,

@@ -62,6 +62,8 @@ void EllipsizeInPushedFont(std::string& out, const char* text, float maxWidth);
 // A label drawn onto a draw list in the pushed font, cut with EllipsizeInPushedFont to `maxWidth`, whole
 // on hover when cut. Returns the width drawn.
 float AddFittedText(ImDrawList* drawList, ImVec2 position, float maxWidth, const char* text, ImU32 colour);
+// AddFittedText for a label that ends at `end` (its top right corner), such as one left of a line.
+float AddFittedTextEndingAt(ImDrawList* drawList, ImVec2 end, float maxWidth, const char* text, ImU32 colour);
 // A strip's line of parts joined by `separator`: the most leading parts that fit `maxWidth` whole,
 // measured in `font` at `pixelSize` (the size given to the draw list); an empty text when not even
 // the first part fits. A footer thus drops its last hints instead of cutting a word in half.

@@ -18,7 +18,6 @@
 
 #include "mission/calendar_text.h"
 #include "mission/composition.h"
-#include "platform/png_writer.h"
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/composer_frame.h"
 #include "screens/composer/composer_texts.h"
@@ -105,15 +104,12 @@ protected:
 
     // The part of the window the display covers, as a PNG.
     void Capture(ImVec2 size, const std::string& name) {
-        const std::vector<unsigned char> pixels = render::testing::ReadPixels(1280, 720);
         const float scale = ImGui::GetIO().DisplayFramebufferScale.x;
         const int w = static_cast<int>(size.x * scale), h = static_cast<int>(size.y * scale);
-        std::vector<unsigned char> shown(static_cast<size_t>(w) * h * 4);
-        for (int y = 0; y < h; ++y)  // OpenGL's rows run bottom first
-            std::memcpy(&shown[static_cast<size_t>(y) * w * 4], &pixels[static_cast<size_t>(h - 1 - y) * 1280 * 4],
-                        static_cast<size_t>(w) * 4);
         char message[256];
-        EXPECT_TRUE(platform::WritePng((folder / name).string(), w, h, shown.data(), message, sizeof message)) << message;
+        EXPECT_TRUE(render::testing::WritePixelsPng(folder / name, render::testing::ReadPixels(w, h), w, h, message,
+                                                    sizeof message))
+            << message;
     }
 
     std::unique_ptr<render::testing::GlTestContext> context;

@@ -200,19 +200,8 @@ TEST_F(WorkspaceChrome, DisabledExportItemsSayWhyOnHover) {
                     {"Closest Approach (CSV)...", ExportRequirement_ClosestApproach, -1.0f, 0},
                     {"Ephemeris (CCSDS OEM)...", ExportRequirement_DatedRecording, -1.0f, 0}};
     for (int i = 0; i < 3; ++i) Frame(source);
-    const ImVec2 bar = WindowCorner("##tavrin_menu_bar");
-    ASSERT_GE(bar.x, 0.0f);
-    Click(source, bar.x + 24.0f, bar.y + 19.0f);  // File, the bar's first menu
-    const ImGuiWindow* file = ImGui::FindWindowByName("###Menu_00");
-    ASSERT_TRUE(file != nullptr && file->Active) << "the File menu did not open";
-    ImGuiWindow* exports = nullptr;
-    for (float y = file->Pos.y + 4.0f; y < file->Pos.y + file->Size.y && exports == nullptr; y += 6.0f) {
-        Frame(source, file->Pos.x + 40.0f, y, false);
-        Frame(source, file->Pos.x + 40.0f, y, false);
-        exports = ImGui::FindWindowByName("###Menu_01");
-        if (exports != nullptr && !exports->Active) exports = nullptr;
-    }
-    ASSERT_NE(exports, nullptr) << "the Export sub-menu did not open";
+    ImGuiWindow* exports = OpenFileExportMenu(source);
+    ASSERT_NE(exports, nullptr);
     const ImVec2 from = exports->Pos, size = exports->Size;
     for (float y = from.y + 3.0f; y < from.y + size.y; y += 5.0f) {
         Frame(source, from.x + 60.0f, y, false);

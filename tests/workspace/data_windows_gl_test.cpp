@@ -445,13 +445,10 @@ TEST_F(DataWindows, TimelineLabelsAreCutToWhatTheyDraw) {
         EXPECT_LE(shownTo, laterX - 6.0f + 1.0f) << "the label runs past its line";
         const std::string spelled = fixtures::SpelledMonoGlyphs(label);
         const std::string whole = WithoutSpaces(kLabel);
-        const std::string ellipsis = "\xE2\x80\xA6";
         if (c.whole) {
             EXPECT_EQ(spelled, whole) << "a label with room for its text is cut";
         } else {
-            ASSERT_GT(spelled.size(), ellipsis.size());
-            EXPECT_EQ(spelled.substr(spelled.size() - ellipsis.size()), ellipsis) << spelled;
-            EXPECT_EQ(whole.rfind(spelled.substr(0, spelled.size() - ellipsis.size()), 0), 0u) << spelled;
+            EXPECT_TRUE(fixtures::IsCutOf(spelled, whole)) << spelled;
             EXPECT_GT(shownTo - shownFrom, room - 2.0f * advance) << "the cut keeps less than fits: " << spelled;
         }
     }

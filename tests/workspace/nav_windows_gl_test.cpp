@@ -172,6 +172,23 @@ protected:
         ui.maximisedWindow = id;
     }
 
+    // The Mission Sequence window maximised with step `index` open in its command inspector, the
+    // working copy as the step stands.
+    void EditStep(const FlownMission& mission, size_t index) {
+        Maximise(ToolWindow_MissionSequence);
+        ui.sequenceEditorOpen = true;
+        ui.editedStepIndex = static_cast<int32_t>(index);
+        ui.editedStep = mission.scene.sequence[index];
+    }
+
+    // The command inspector's column as the last frame drew it, or null.
+    static ImGuiWindow* Inspector() {
+        ImGuiWindow* inspector = nullptr;
+        for (ImGuiWindow* window : GImGui->Windows)
+            if (std::strstr(window->Name, "##ms_inspector") != nullptr) inspector = window;
+        return inspector;
+    }
+
     struct Input {
         float x, y;
         bool down;
@@ -317,13 +334,10 @@ TEST_F(NavWindows, BrowserCutsANameToWhatItDraws) {
         EXPECT_LE(shownTo, textRight + 1.0f) << "the name runs past its row";
         const std::string spelled = fixtures::SpelledMonoGlyphs(drawn);
         const std::string whole = fixtures::WithoutSpaces(std::string(icon) + name);
-        const std::string ellipsis = "\xE2\x80\xA6";
         if (c.fits) {
             EXPECT_EQ(spelled, whole) << "a name with room for it is cut";
         } else {
-            ASSERT_GT(spelled.size(), ellipsis.size());
-            EXPECT_EQ(spelled.substr(spelled.size() - ellipsis.size()), ellipsis) << spelled;
-            EXPECT_EQ(whole.rfind(spelled.substr(0, spelled.size() - ellipsis.size()), 0), 0u) << spelled;
+            EXPECT_TRUE(fixtures::IsCutOf(spelled, whole)) << spelled;
             EXPECT_GT(shownTo - textLeft, room - 2.0f * advance) << "the cut keeps less than fits: " << spelled;
         }
     }
@@ -514,15 +528,10 @@ TEST_F(NavWindows, SequenceWindowAddsAndEdits) {
 // it is typed, and keeps it cut on a whole character with "…", as every title is kept.
 TEST_F(NavWindows, SequenceNameTooLongForItsFieldEndsInAnEllipsis) {
     FlownMission mission("earth-orbit-epoch", 10.0);
-    Maximise(ToolWindow_MissionSequence);
-    ui.sequenceEditorOpen = true;
-    ui.editedStepIndex = 1;
-    ui.editedStep = mission.scene.sequence[1];
+    EditStep(mission, 1);
     ui.editedStep.label[0] = '\0';
     for (int i = 0; i < 2; ++i) Frame(mission);
-    ImGuiWindow* inspector = nullptr;
-    for (ImGuiWindow* window : GImGui->Windows)
-        if (std::strstr(window->Name, "##ms_inspector") != nullptr) inspector = window;
+    ImGuiWindow* inspector = Inspector();
     ASSERT_NE(inspector, nullptr) << "the inspector column is drawn";
     const ImGuiID field = inspector->GetID("##ms_label");
     duringFrame = [field] { ImGui::ActivateItemByID(field); };
@@ -544,10 +553,7 @@ TEST_F(NavWindows, SequenceInspectorShowsItsFieldsAndCutsItsSubtitle) {
     FlownMission mission("earth-orbit-epoch", 10.0);
     std::snprintf(mission.scene.sequence[1].label, sizeof mission.scene.sequence[1].label, "%s",
                   "Raise the far side to 740 km, then coast to it");
-    Maximise(ToolWindow_MissionSequence);
-    ui.sequenceEditorOpen = true;
-    ui.editedStepIndex = 1;
-    ui.editedStep = mission.scene.sequence[1];
+    EditStep(mission, 1);
     ui.editedStep.hasDuration = false;
     ui.editedStep.setAttitude = false;
     ui.editedStep.setEngine = false;
@@ -556,9 +562,7 @@ TEST_F(NavWindows, SequenceInspectorShowsItsFieldsAndCutsItsSubtitle) {
     for (int i = 0; i < 3; ++i) Frame(mission);
     const std::vector<DrawnQuad> quads = DrawnTextQuads();
     const std::vector<uint8_t> rgba = Capture("mission-sequence-inspector.png");
-    ImGuiWindow* inspector = nullptr;
-    for (ImGuiWindow* window : GImGui->Windows)
-        if (std::strstr(window->Name, "##ms_inspector") != nullptr) inspector = window;
+    ImGuiWindow* inspector = Inspector();
     ASSERT_NE(inspector, nullptr) << "the inspector column is drawn";
     const ImRect column = inspector->InnerClipRect;
 
@@ -592,10 +596,7 @@ TEST_F(NavWindows, SequenceInspectorShowsItsFieldsAndCutsItsSubtitle) {
 // goes into saves to a file that opens again with the same step.
 TEST_F(NavWindows, SequenceApplyKeepsTheStepToWhatTheFileReaderTakes) {
     FlownMission mission("earth-orbit-epoch", 10.0);
-    Maximise(ToolWindow_MissionSequence);
-    ui.sequenceEditorOpen = true;
-    ui.editedStepIndex = 1;
-    ui.editedStep = mission.scene.sequence[1];
+    EditStep(mission, 1);
     ui.editedStep.start = 1e14;
     ui.editedStep.hasDuration = true;
     ui.editedStep.duration = 1e14;
@@ -603,9 +604,7 @@ TEST_F(NavWindows, SequenceApplyKeepsTheStepToWhatTheFileReaderTakes) {
     ui.editedStep.attitude = engine::core::AttitudeMode_Custom;
     ui.editedStep.direction = {1e16, -1e16, 0.5};
     for (int i = 0; i < 2; ++i) Frame(mission);
-    ImGuiWindow* inspector = nullptr;
-    for (ImGuiWindow* window : GImGui->Windows)
-        if (std::strstr(window->Name, "##ms_inspector") != nullptr) inspector = window;
+    ImGuiWindow* inspector = Inspector();
     ASSERT_NE(inspector, nullptr) << "the inspector column is drawn";
     const ImGuiID apply = inspector->GetID("Apply##ms_apply");
     duringFrame = [apply] { ImGui::ActivateItemByID(apply); };
@@ -654,17 +653,12 @@ TEST_F(NavWindows, SequenceApplyRefusesAnEntryThatIsNoNumber) {
     ImFont* dense = ui::GetKitFonts().dense;
     for (const Case& c : kCases) {
         FlownMission mission("earth-orbit-epoch", 10.0);
-        Maximise(ToolWindow_MissionSequence);
-        ui.sequenceEditorOpen = true;
-        ui.editedStepIndex = 1;
-        ui.editedStep = mission.scene.sequence[1];
+        EditStep(mission, 1);
         ui.editedStep.setAttitude = true;
         ui.editedStep.attitude = engine::core::AttitudeMode_Custom;
         ui.editedStep.direction = {0.0, 1.0, 0.0};
         for (int i = 0; i < 2; ++i) Frame(mission);
-        ImGuiWindow* inspector = nullptr;
-        for (ImGuiWindow* window : GImGui->Windows)
-            if (std::strstr(window->Name, "##ms_inspector") != nullptr) inspector = window;
+        ImGuiWindow* inspector = Inspector();
         ASSERT_NE(inspector, nullptr) << "the inspector column is drawn";
         const ImGuiID apply = inspector->GetID("Apply##ms_apply");
         const auto typeInto = [&](const char* text) {

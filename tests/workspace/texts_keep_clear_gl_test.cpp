@@ -35,8 +35,6 @@ namespace {
 
 using fixtures::SnapshotSource;
 
-const char kEllipsis[] = "\xE2\x80\xA6";
-
 struct WindowSize {
     const char* name;
     ImVec2 size;
@@ -55,10 +53,6 @@ ScreenBox Around(const std::vector<fixtures::DrawnMonoGlyph>& glyphs) {
         box = {std::min(box.x0, g.quad.box.x0), std::min(box.y0, g.quad.box.y0), std::max(box.x1, g.quad.box.x1),
                std::max(box.y1, g.quad.box.y1)};
     return box;
-}
-
-bool EndsInEllipsis(const std::string& text) {
-    return text.size() > 3 && text.compare(text.size() - 3, 3, kEllipsis) == 0;
 }
 
 // The window of the last frame whose name holds `part`, drawn that frame.
@@ -152,8 +146,7 @@ TEST_F(TextsKeepClear, ExecutionSequenceValueEndsInAnEllipsis) {
             continue;
         }
         cut += 1;
-        ASSERT_TRUE(EndsInEllipsis(spelled)) << spelled;
-        EXPECT_EQ(fixtures::WithoutSpaces(kTitle).rfind(spelled.substr(0, spelled.size() - 3), 0), 0u) << spelled;
+        ASSERT_TRUE(fixtures::IsCutOf(spelled, fixtures::WithoutSpaces(kTitle))) << spelled;
         EXPECT_GT(box.x1 - left, right - left - 2.0f * advance) << "the cut keeps less than fits: " << spelled;
         // Hovering the cut value shows it whole.
         ImGui::GetStyle().HoverFlagsForTooltipMouse = ImGuiHoveredFlags_None;
@@ -269,8 +262,7 @@ TEST_F(TextsKeepClear, GroundTrackNameStaysInsideTheMapAndClearOfItsMarks) {
                 const std::string whole = fixtures::WithoutSpaces(c.craft);
                 if (spelled != whole) {
                     cut += 1;
-                    ASSERT_TRUE(EndsInEllipsis(spelled)) << spelled;
-                    EXPECT_EQ(whole.rfind(spelled.substr(0, spelled.size() - 3), 0), 0u) << spelled;
+                    ASSERT_TRUE(fixtures::IsCutOf(spelled, whole)) << spelled;
                 }
             }
         }
@@ -397,19 +389,8 @@ TEST_F(TextsKeepClear, MenuTooltipsOpenBesideTheMenu) {
         ImGui::GetStyle().HoverFlagsForTooltipMouse = ImGuiHoveredFlags_AllowWhenDisabled;
         duringFrame = [] { ImGui::ClosePopupsExceptModals(); };  // the last size's menus
         for (int i = 0; i < 3; ++i) Frame(source);
-        const ImGuiWindow* bar = ImGui::FindWindowByName("##tavrin_menu_bar");
-        ASSERT_TRUE(bar != nullptr && bar->Active);
-        Click(source, bar->Pos.x + 24.0f, bar->Pos.y + 19.0f);
-        const ImGuiWindow* file = ImGui::FindWindowByName("###Menu_00");
-        ASSERT_TRUE(file != nullptr && file->Active) << "the File menu did not open";
-        ImGuiWindow* exports = nullptr;
-        for (float y = file->Pos.y + 4.0f; y < file->Pos.y + file->Size.y && exports == nullptr; y += 6.0f) {
-            Frame(source, file->Pos.x + 40.0f, y, false);
-            Frame(source, file->Pos.x + 40.0f, y, false);
-            exports = ImGui::FindWindowByName("###Menu_01");
-            if (exports != nullptr && !exports->Active) exports = nullptr;
-        }
-        ASSERT_NE(exports, nullptr) << "the Export sub-menu did not open";
+        const ImGuiWindow* exports = OpenFileExportMenu(source);
+        ASSERT_NE(exports, nullptr);
         const ScreenBox menu{exports->Pos.x, exports->Pos.y, exports->Pos.x + exports->Size.x,
                              exports->Pos.y + exports->Size.y};
         int32_t tooltips = 0;

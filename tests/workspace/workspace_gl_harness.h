@@ -4,6 +4,7 @@
 #pragma once
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
+#include <imgui_internal.h>
 #include <implot.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 
 #include "platform/png_writer.h"
 #include "tests/platform/gl_test_window.h"
+#include "tests/render/gl_test_context.h"
 #include "tests/ui/drawn_glyphs.h"
 #include "tests/workspace/mission_fixture.h"
 #include "ui/fonts.h"
@@ -114,16 +116,12 @@ protected:
     // than the window lies in the buffer's bottom-left corner (the renderer's viewport starts there).
     void CaptureDisplay(const char* name) {
         int width = 0, height = 0;
-        const std::vector<uint8_t> rgba = platform::testing::ReadBackBufferTopFirst(width, height);
+        glfwGetFramebufferSize(window, &width, &height);
         const int shownWidth = std::min(width, static_cast<int>(displaySize.x));
         const int shownHeight = std::min(height, static_cast<int>(displaySize.y));
-        std::vector<uint8_t> shown(static_cast<size_t>(shownWidth) * static_cast<size_t>(shownHeight) * 4);
-        for (int y = 0; y < shownHeight; ++y)
-            std::copy_n(&rgba[(static_cast<size_t>(height - shownHeight + y) * static_cast<size_t>(width)) * 4],
-                        static_cast<size_t>(shownWidth) * 4, &shown[static_cast<size_t>(y) * shownWidth * 4]);
         char message[256];
-        const std::string path = (folder / name).string();
-        EXPECT_TRUE(platform::WritePng(path.c_str(), shownWidth, shownHeight, shown.data(), message, sizeof message))
+        EXPECT_TRUE(render::testing::WritePixelsPng(folder / name, render::testing::ReadPixels(shownWidth, shownHeight),
+                                                    shownWidth, shownHeight, message, sizeof message))
             << message;
     }
 
@@ -169,6 +167,30 @@ protected:
         Frame(source, x, y, false);
         Frame(source, x, y, true);
         return Frame(source, x, y, false);
+    }
+
+    // File > Export opened as the mouse opens it: a click on File, the bar's first menu, then down that
+    // menu until the sub-menu opens. The sub-menu's window, or null with the step that failed.
+    ImGuiWindow* OpenFileExportMenu(SnapshotSource& source) {
+        const ImGuiWindow* bar = ImGui::FindWindowByName("##tavrin_menu_bar");
+        if (bar == nullptr || !bar->Active) {
+            ADD_FAILURE() << "the menu bar is not drawn";
+            return nullptr;
+        }
+        Click(source, bar->Pos.x + 24.0f, bar->Pos.y + 19.0f);
+        const ImGuiWindow* file = ImGui::FindWindowByName("###Menu_00");
+        if (file == nullptr || !file->Active) {
+            ADD_FAILURE() << "the File menu did not open";
+            return nullptr;
+        }
+        for (float y = file->Pos.y + 4.0f; y < file->Pos.y + file->Size.y; y += 6.0f) {
+            Frame(source, file->Pos.x + 40.0f, y, false);
+            Frame(source, file->Pos.x + 40.0f, y, false);
+            ImGuiWindow* exports = ImGui::FindWindowByName("###Menu_01");
+            if (exports != nullptr && exports->Active) return exports;
+        }
+        ADD_FAILURE() << "the Export sub-menu did not open";
+        return nullptr;
     }
 
     static const uint8_t* Pixel(const std::vector<uint8_t>& rgba, int x, int y) {
@@ -263,5 +285,14 @@ inline std::vector<std::string> DrawnMonoLines(ImU32 colour) {
 }
 
 using tavrin::testing::WithoutSpaces;
+
+// Whether a label read back as `spelled` is `whole` cut with "…" (both spaces left out): a start of
+// it, at least one character, and the ellipsis.
+inline bool IsCutOf(const std::string& spelled, const std::string& whole) {
+    const std::string ellipsis = "\xE2\x80\xA6";
+    if (spelled.size() <= ellipsis.size() || spelled.compare(spelled.size() - ellipsis.size(), ellipsis.size(), ellipsis) != 0)
+        return false;
+    return whole.rfind(spelled.substr(0, spelled.size() - ellipsis.size()), 0) == 0;
+}
 
 }  // namespace tavrin::workspace::fixtures

@@ -54,12 +54,9 @@ void DrawCraftName(ImDrawList* drawList, const GroundTrack& track, ImVec2 craft,
                                               keepOut, keepOutCount);
     const float room = place.right - place.left;
     if (room < ImGui::CalcTextSize("\xE2\x80\xA6").x) return;  // not even the ellipsis has room
-    std::string shown;
-    ui::EllipsizeInPushedFont(shown, name.c_str(), room);
-    const ImVec2 drawn = ImGui::CalcTextSize(shown.c_str());
-    const ImVec2 at{place.alignRight ? place.right - drawn.x : place.left, place.y};
-    drawList->AddText(at, IM_COL32(255, 255, 255, 235), shown.c_str());
-    ui::ShowWholeOnHover(at, {at.x + drawn.x, at.y + drawn.y}, shown, name.c_str());
+    const ImU32 colour = IM_COL32(255, 255, 255, 235);
+    if (place.alignRight) ui::AddFittedTextEndingAt(drawList, {place.right, place.y}, room, name.c_str(), colour);
+    else ui::AddFittedText(drawList, {place.left, place.y}, room, name.c_str(), colour);
 }
 
 }  // namespace

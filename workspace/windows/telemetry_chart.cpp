@@ -112,16 +112,17 @@ void DrawTelemetryChart(const char* identifier, const RecordingRing& ring, int32
         // that never happened. Earlier runs are drawn faint behind the run on screen. Within a run, a
         // stretch without values (no orbit) is a gap, as in the CSV, never a line at 0.
         const int32_t newestRun = files::RecordingNewestRunStart(ring);
+        // The time axis spans each run as recorded, from its first sample to its last: a stretch
+        // without values at either end stays on it, empty, as one in the middle does.
+        ImPlot::SetupLock();   // whether the axes fit this frame is settled when the set-up ends
+        const bool fitting = ImPlot::FitThisFrame();
         for (int32_t begin = first; begin < count;) {
             const int32_t end = files::RecordingRunEnd(ring, begin);
             ImPlotSpec spec;
             spec.LineColor = emphasized ? kChartGold : kChartBlue;
             if (begin < newestRun) spec.LineColor.w = kEarlierRunAlpha;
             spec.LineWeight = emphasized ? 2.2f : 1.6f;
-            // The time axis spans the run as recorded, from its first sample to its last: a stretch
-            // without values at either end stays on it, empty, as one in the middle does.
-            ImPlot::SetupLock();   // whether the axes fit this frame is settled when the set-up ends
-            if (ImPlot::FitThisFrame()) {
+            if (fitting) {
                 ImPlot::FitPointX(ring.samples[(oldest + begin) % kRecordingRingSamples].time);
                 ImPlot::FitPointX(ring.samples[(oldest + end - 1) % kRecordingRingSamples].time);
             }

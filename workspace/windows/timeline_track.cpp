@@ -39,25 +39,15 @@ void TooltipOver(ImVec2 min, ImVec2 max, const char* text) {
     if (ImGui::IsWindowHovered() && ImGui::IsMouseHoveringRect(min, max)) ui::ShowTooltip(text);
 }
 
-// A label cut to its room as it is drawn: in the font pushed for the track, at that font's own pixels.
-std::string CutToRoom(const char* text, float room) {
-    std::string shown;
-    ui::EllipsizeInPushedFont(shown, text, room);
-    return shown;
-}
-
 }  // namespace
 
 // A marker's or flag's text right of its line, in its room: a text longer than its room ends in "…"
 // rather than being sliced through a letter, so a cut text reads as cut and shows whole on hover.
 void DrawMarkerLabel(float x, float y, float room, const char* text, const ImVec4& colour) {
     ImDrawList* drawList = ImGui::GetWindowDrawList();
-    const std::string shown = CutToRoom(text, room);
     drawList->PushClipRect({x, y - 2.0f}, {x + 6.0f + std::max(room, 0.0f), y + 18.0f}, true);
-    drawList->AddText({x + 6.0f, y}, U32(colour), shown.c_str());
+    ui::AddFittedText(drawList, {x + 6.0f, y}, room, text, U32(colour));
     drawList->PopClipRect();
-    ui::ShowWholeOnHover({x + 6.0f, y}, {x + 6.0f + ImGui::CalcTextSize(shown.c_str()).x, y + ImGui::GetFontSize()},
-                         shown, text);
 }
 
 namespace {
@@ -89,10 +79,7 @@ void DrawMarkerLines(const TrackFrame& frame, const std::vector<TimelineMarker>&
 
 // A label placed left of its line, cut to its room with an ellipsis; whole on hover when cut.
 void DrawLabelLeftOfLine(float x, float y, float room, const char* text, const ImVec4& colour) {
-    const std::string shown = CutToRoom(text, room);
-    const ImVec2 size = ImGui::CalcTextSize(shown.c_str());
-    ImGui::GetWindowDrawList()->AddText({x - 6.0f - size.x, y}, U32(colour), shown.c_str());
-    ui::ShowWholeOnHover({x - 6.0f - size.x, y}, {x - 6.0f, y + size.y}, shown, text);
+    ui::AddFittedTextEndingAt(ImGui::GetWindowDrawList(), {x - 6.0f, y}, room, text, U32(colour));
 }
 
 // Every label of the rows where the placement puts it: on its own row or the other, right or left of
