@@ -399,10 +399,16 @@ void BuildCreateDialogRows(const ScenarioDescription& draft, ReviewRow (&rows)[k
     rows[1] = {"VEHICLE", first ? std::string(first->name) : std::string("(none)"), vehicle,
                first != nullptr && EngineHasProblem(draft, craft)};
     // A craft the mission flies without drag while it flies with it is named, with why.
+    // The switch alone is not what flies: without air on the body the mission flies about, none acts.
     const std::string without = mission::CraftsWithoutDrag(draft);
-    const std::string drag =
-        without.empty() ? FormatText("Atmospheric drag %s", OnOff(draft.worldEnableAtmosphericDrag, "enabled", "disabled"))
-                        : "Drag on · " + without;
+    std::string drag = "Drag on · " + without;
+    if (!draft.worldEnableAtmosphericDrag) {
+        drag = "Atmospheric drag disabled";
+    } else if (!mission::MissionFliesWithDrag(draft)) {
+        drag = "Atmospheric drag on, but the body this mission flies about has no atmosphere: none acts";
+    } else if (without.empty()) {
+        drag = "Atmospheric drag enabled";
+    }
     rows[2] = {"MODELS", j2 ? "Point-mass · J2/J3/J4" : "Point-mass", drag};
     rows[3] = {"OUTPUT", "Mission workspace", "3D view · inspector · timeline"};
 }

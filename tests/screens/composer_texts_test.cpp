@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "mission/craft_drag.h"
 #include "screens/composer/composer_discard.h"
 #include "screens/composer/composer_run.h"
 #include "screens/composer/composer_texts.h"
@@ -155,6 +156,30 @@ TEST(ComposerTexts, EditedPropulsionNamesEachEditWithItsValues) {
 
 // The BODIES row counts catalog defaults only among bodies left as the catalog has them: an edited body
 // is named with its edit, and a body with a value to mend makes the row a problem that names it.
+// The create dialog says whether drag acts, not only how the switch stands: a mission about a body
+// without air flies without drag whatever the switch says.
+TEST(ComposerTexts, CreateDialogSaysWhetherDragActs) {
+    struct Case { const char* name; const char* central; bool dragSwitch; const char* note; };
+    const Case kCases[] = {
+        {"Earth, switch on", "earth", true, "Atmospheric drag enabled"},
+        {"Earth, switch off", "earth", false, "Atmospheric drag disabled"},
+        {"Moon, switch on", "moon", true,
+         "Atmospheric drag on, but the body this mission flies about has no atmosphere: none acts"},
+        {"Moon, switch off", "moon", false, "Atmospheric drag disabled"},
+    };
+    for (const Case& c : kCases) {
+        ComposerScreenState state;
+        mission::ScenarioDescription draft = EmptyDraft();
+        AddRow(state, draft, c.central);
+        AddRow(state, draft, "small-satellite");
+        draft.worldEnableAtmosphericDrag = c.dragSwitch;
+        ReviewRow dialog[kCreateDialogRowCount];
+        BuildCreateDialogRows(draft, dialog);
+        EXPECT_EQ(dialog[2].note, c.note) << c.name;
+        EXPECT_EQ(mission::MissionFliesWithDrag(draft), std::string(c.note) == "Atmospheric drag enabled") << c.name;
+    }
+}
+
 TEST(ComposerTexts, BodiesRowNeverCallsAnEditedOrBrokenBodyACatalogDefault) {
     struct Case {
         const char* name;
