@@ -193,6 +193,8 @@ RunsFileResult ReadRunsFile(const std::string& path, RunStore& into, std::string
     const WholeFileResult result = ReadWholeFile(path.c_str(), text, kMaxRunsFileBytes);
     if (result == WholeFileResult_Missing) return RunsFile_Missing;
     problem = result == WholeFileResult_Read ? "" : WholeFileProblem(result, kMaxRunsFileBytes);
+    // A read that failed says nothing of the bytes: another try may read them whole.
+    if (result == WholeFileResult_Unreadable) return RunsFile_Unreadable;
     JsonValue root;
     std::string error;
     if (problem.empty() && !ParseJson(text, root, error)) problem = "It is not JSON (" + error + ").";
@@ -223,7 +225,8 @@ RunsFileRead ReadRunsFileApart(const std::string& runsFolder, const std::string&
     const RunsFileResult result = ReadOwnOrEarlierRunsFile(runsFolder, earlierFolder, read.disk, read.problem, read.path);
     read.damaged = result == RunsFile_Damaged;
     read.someLeftOut = result == RunsFile_ReadWithoutSome;
-    if (read.damaged) read.disk = RunStore{};
+    read.unreadable = result == RunsFile_Unreadable;
+    if (read.damaged || read.unreadable) read.disk = RunStore{};
     return read;
 }
 
