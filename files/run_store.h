@@ -133,7 +133,9 @@ std::string EarlierRunsPath(const char* missionKey);
 // number (where two versions had one number, the runs the file gives it stay with the first). A run or
 // a version that cannot be kept (a run whose members are of the wrong kind, a version numbered below
 // 1, a version with a step outside the step table, a run with a figure that is not a finite number, a
-// version number, a run's version or a step's attitude that is no whole number) is left out, and the
+// version number, a run's version or a step's attitude that is no whole number, or any of those, a
+// run's number or its time flown past what its field holds: 32 bits for the whole numbers, so that
+// 3000000000 never reads as 2147483647, nor 1e999 as 0) is left out, and the
 // file as it was is kept aside in the same way at the next write, with a log line; a version left out
 // with a whole number keeps it taken and why in versionsLeftOut. Each record is read once, however
 // many share a number or an identity.
