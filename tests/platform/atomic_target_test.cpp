@@ -8,6 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <grp.h>
+#include <string>
+#include <sys/wait.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -207,4 +212,69 @@ TEST(AtomicTarget, AFailedFlushOrRenameLeavesNoTemporaryFile) {
             ::close(pipeEnds[1]);
         }
     }
+}
+
+namespace {
+
+// The saves a folder that may be written but not listed (mode 0300) takes: both writers, each done
+// and confirmed. "" when so, else what went otherwise.
+std::string SaveInUnlistedFolder(const fs::path& folder) {
+    char message[160];
+    if (!WriteFileAtomically((folder / "whole.json").string(), "whole", message, sizeof message))
+        return std::string("whole file: ") + message;
+    AtomicStream stream{};
+    if (!OpenAtomicStream(stream, (folder / "streamed.csv").string())) return "stream: " + stream.reason;
+    AppendAtomicStream(stream, "streamed");
+    if (!CommitAtomicStream(stream)) return "stream: " + stream.reason;
+    return std::string();
+}
+
+}  // namespace
+
+// A folder that may be written to but not listed takes saves: its flush cannot be asked for (it cannot
+// be opened), and that is no unconfirmed save. Root reads every folder, so as root the saves run in a
+// child that has given up root for "nobody", the folder made theirs; any other user runs them itself.
+TEST(AtomicTarget, AFolderThatMayBeWrittenButNotListedTakesConfirmedSaves) {
+    Scratch scratch("tavrin-atomic-unlisted");
+    const fs::path folder = scratch.path / "drop";
+    fs::create_directories(folder);
+    constexpr uid_t kNobody = 65534;
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), 0300), 0);
+    if (root) {
+        int ends[2] = {-1, -1};
+        ASSERT_EQ(::pipe(ends), 0);
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ends[0]);
+            std::string said;
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+                said = "root could not be given up";
+            else if (::opendir(folder.c_str()) != nullptr)
+                said = "the folder can still be listed";
+            else
+                said = SaveInUnlistedFolder(folder);
+            const bool sent = ::write(ends[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
+            ::_exit(sent ? 0 : 1);
+        }
+        ::close(ends[1]);
+        std::string said;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+        ::close(ends[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(said, "");
+    } else {
+        EXPECT_EQ(SaveInUnlistedFolder(folder), "");
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+    EXPECT_EQ(ReadAll(folder / "whole.json"), "whole");
+    EXPECT_EQ(ReadAll(folder / "streamed.csv"), "streamed");
 }
