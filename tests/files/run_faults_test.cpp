@@ -322,3 +322,35 @@ TEST(RunFaults, TheWriterWritesNoHistoryItsReaderRefuses) {
     ASSERT_EQ(back.runs.size(), store.runs.size()) << "read back whole";
     for (size_t i = 0; i < back.runs.size(); ++i) EXPECT_EQ(back.runs[i].craft.size(), store.runs[i].craft.size());
 }
+
+// A write refused because its text is too large for the reader writes nothing, and sets nothing aside
+// either: the damaged file stays as it is, the only place its bytes are, until a write can replace it.
+TEST(RunFaults, AWriteRefusedForItsSizeSetsNoDamagedFileAside) {
+    TempFolder folder("tavrin-run-large-damaged");
+    const fs::path own = folder.path / "own";
+    fs::create_directories(own);
+    std::ofstream(own / "runs.json", std::ios::binary) << kDamagedRuns;
+    RunStore store;
+    ::testing::internal::CaptureStderr();
+    Open(store, own, "");
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(store.damagedFile);
+    store.currentRun.craft.assign(kMaxRunsFileBytes, 'x');
+    store.currentRun.duration = 5;
+    std::string message;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(FinishRun(store, true, message));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(message.rfind("Could not write the mission's runs to " + own.string() + ". They would take ", 0), 0u)
+        << message;
+    EXPECT_EQ(CopiesIn(own), 0) << "nothing kept aside for a write that never came";
+    EXPECT_TRUE(store.damagedFile) << "kept aside at the write that lands";
+    EXPECT_EQ(ReadAll(own / "runs.json"), kDamagedRuns);
+
+    store.runs.pop_back();
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(WriteRuns(store, message)) << message;
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadAll(own / "runs.json.damaged"), kDamagedRuns);
+    EXPECT_EQ(CopiesIn(own), 1);
+}
