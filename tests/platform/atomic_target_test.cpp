@@ -8,11 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <dirent.h>
-#include <grp.h>
 #include <string>
-#include <sys/wait.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,11 +17,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/platform/another_user.h"
 #include "tests/platform/small_disk.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::platform;
+using tavrin::platform::testing::kNobody;
 using tavrin::platform::testing::RunOnSmallDisk;
+using tavrin::platform::testing::SaidByAnotherUser;
 using tavrin::platform::testing::SmallDisk;
 
 namespace {
@@ -232,48 +232,24 @@ std::string SaveInUnlistedFolder(const fs::path& folder) {
 }  // namespace
 
 // A folder that may be written to but not listed takes saves: its flush cannot be asked for (it cannot
-// be opened), and that is no unconfirmed save. Root reads every folder, so as root the saves run in a
-// child that has given up root for "nobody", the folder made theirs; any other user runs them itself.
+// be opened), and that is no unconfirmed save. The saves run as another user than root (root lists
+// every folder), whose the folder is.
 TEST(AtomicTarget, AFolderThatMayBeWrittenButNotListedTakesConfirmedSaves) {
     Scratch scratch("tavrin-atomic-unlisted");
     const fs::path folder = scratch.path / "drop";
     fs::create_directories(folder);
-    constexpr uid_t kNobody = 65534;
-    const bool root = ::geteuid() == 0;
-    if (root) {
+    if (::geteuid() == 0) {
         ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
     }
     ASSERT_EQ(::chmod(folder.c_str(), 0300), 0);
-    if (root) {
-        int ends[2] = {-1, -1};
-        ASSERT_EQ(::pipe(ends), 0);
-        std::fflush(nullptr);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(ends[0]);
-            std::string said;
-            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
-                said = "root could not be given up";
-            else if (::opendir(folder.c_str()) != nullptr)
-                said = "the folder can still be listed";
-            else
-                said = SaveInUnlistedFolder(folder);
-            const bool sent = ::write(ends[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
-            ::_exit(sent ? 0 : 1);
-        }
-        ::close(ends[1]);
-        std::string said;
-        char buffer[256];
-        for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
-        ::close(ends[0]);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        EXPECT_EQ(said, "");
-    } else {
-        EXPECT_EQ(SaveInUnlistedFolder(folder), "");
-    }
+    EXPECT_EQ(SaidByAnotherUser([&] {
+                  if (DIR* listing = ::opendir(folder.c_str())) {
+                      ::closedir(listing);
+                      return std::string("the folder can still be listed");
+                  }
+                  return SaveInUnlistedFolder(folder);
+              }),
+              "");
     ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
     EXPECT_EQ(ReadAll(folder / "whole.json"), "whole");
     EXPECT_EQ(ReadAll(folder / "streamed.csv"), "streamed");
