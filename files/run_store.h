@@ -155,7 +155,8 @@ void OpenRunsPendingRead(RunStore& store, const char* missionKey, const std::str
 RunsFileRead ReadRunsFileApart(const std::string& runsFolder, const std::string& earlierFolder = std::string());
 // Takes in what the read found: as ReadRunsInFolder would have at opening, with the store's own runs
 // and versions merged in. After a write since opening (which read the file again under its lock and
-// merged it) the read is out of date and dropped.
+// merged it) the read is out of date and dropped. A read that failed (RunsFileRead::unreadable) leaves
+// only its sentence in `notice`: the file is no damaged one, and the next write reads it again.
 void TakeInRunsRead(RunStore& store, RunsFileRead&& read);
 // An in-memory store that never touches the disk (developer captures).
 void ResetRunStoreInMemory(RunStore& store, const std::vector<SequenceStep>& sequence);
