@@ -172,6 +172,19 @@ const SessionValueRange kSessionValueRanges[] = {
     {"engine propellant", true, 0.0, M},
 };
 
+// [SECTION] Runs file numbers
+
+constexpr double kLeastInt32 = -2147483648.0;
+constexpr double kMostInt32 = 2147483647.0;
+
+const RunsNumberRange kRunsNumberRanges[RunsNumber_Count] = {
+    {"number", kLeastInt32, kMostInt32, true},
+    {"number", kLeastInt32, kMostInt32, false},
+    {"version", kLeastInt32, kMostInt32, true},
+    {"attitude", kLeastInt32, kMostInt32, true},
+    {"duration", -kMostSeconds, kMostSeconds, false},
+};
+
 template <typename T, size_t N>
 const T* Rows(const T (&rows)[N], size_t& count) {
     count = N;
@@ -235,6 +248,17 @@ const SessionValueRange* FindSessionValueRange(const char* name) {
     for (const SessionValueRange& row : kSessionValueRanges)
         if (name != nullptr && std::strcmp(row.name, name) == 0) return &row;
     return nullptr;
+}
+
+const RunsNumberRange& GetRunsNumberRange(int32_t number) {
+    return kRunsNumberRanges[number >= 0 && number < RunsNumber_Count ? number : RunsNumber_VersionNumber];
+}
+
+bool RunsNumberInRange(int32_t number, double value, const std::string& where, std::string& sentence) {
+    const RunsNumberRange& row = GetRunsNumberRange(number);
+    const ValueRange range{row.name, value, row.lowest, row.highest};
+    if (!ValuesInRange(&range, 1, where, sentence)) return false;
+    return !row.whole || WholeValue(value, row.name, where, sentence);
 }
 
 }  // namespace tavrin::mission

@@ -162,4 +162,35 @@ struct SessionValueRange {
 // The row of a session value by its name; null when there is none.
 const SessionValueRange* FindSessionValueRange(const char* name);
 
+// [SECTION] Runs file numbers
+
+// The numbers runs.json names sequence versions, runs and a step's attitude by, and a run's time
+// flown. The whole ones are kept in 32 bits: a number past them would be read as the nearest they hold
+// (3000000000 and 1e300 both as 2147483647), and one version's steps shown for another's; an infinite
+// one would pass for 0. A record holding a number outside its row is left out, never read as another.
+enum RunsFileNumber : int32_t {
+    RunsNumber_VersionNumber = 0,  // a sequence version's "number"
+    RunsNumber_RunNumber = 1,      // a run's "number" (need not be whole: one the program never gives is renumbered)
+    RunsNumber_RunVersion = 2,     // the version a run names
+    RunsNumber_StepAttitude = 3,   // a step's "attitude" as the file holds it, used or not (one in use also
+                                   // keeps to the step table)
+    RunsNumber_RunDuration = 4,    // a run's time flown, seconds, within the span of the mission clock
+    RunsNumber_Count = 5,
+};
+
+struct RunsNumberRange {
+    const char* name;  // as the file spells it
+    double lowest;
+    double highest;
+    bool whole;        // the value must have no fraction
+};
+
+// The row of `number` (RunsNumber_*); out-of-range indices give the version number's row.
+const RunsNumberRange& GetRunsNumberRange(int32_t number);
+
+// True when `value` is finite, within its row and whole where the row says so. Otherwise false with
+// ValuesInRange's sentence ("A run's "version" is 3e+09, outside -2147483648 to 2147483647.") or
+// WholeValue's.
+bool RunsNumberInRange(int32_t number, double value, const std::string& where, std::string& sentence);
+
 }  // namespace tavrin::mission
