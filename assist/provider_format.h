@@ -19,8 +19,9 @@ inline constexpr int kChatCompletionsMaxTokens = 4096;
 // One provider reply. The three tool lists always have the same length; position i is one call.
 struct ProviderReply {
     std::string answerText;
-    std::vector<std::string> toolNames;
-    std::vector<files::JsonValue> toolInputs;
+    std::vector<std::string> toolNames;        // whole, zero bytes included
+    std::vector<files::JsonValue> toolInputs;  // as the reply gave them (ParseToolCall reads or refuses
+                                               // each); an empty object for a call that gave none
     std::vector<std::string> toolIds;
     std::string message;       // why the reply was unreadable, or a remark on a readable one
     bool thoughtOnly = false;  // reasoned, but neither answered nor called a tool
@@ -41,8 +42,10 @@ std::string BeginRequestBody(const AssistConfig& config, int maxTokens);
 // Appends {"role":ROLE,"content":CONTENT} (a null content is empty).
 void WriteRoleMessage(std::string& text, const char* role, const char* content);
 void WriteJsonStringMember(std::string& text, const char* key, const std::string& value);
-// Compact JSON of a parsed value; numbers "%.17g".
+// Compact JSON of a parsed value; numbers "%.17g", texts whole (a zero byte as \u0000).
 void WriteJsonValue(std::string& text, const files::JsonValue& value);
+// The input of a call that gave none: an empty object, a call without arguments.
+files::JsonValue EmptyToolInput();
 // Appends ,"tools":TOOLS unless the tools text is empty or exactly "[]".
 void AppendToolsMember(std::string& text, const std::string& toolsText);
 

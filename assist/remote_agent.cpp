@@ -186,7 +186,7 @@ bool RemoteAgentService::Respond(const AssistContext& context, const AssistPolic
                 break;
             }
             const assist::ToolCallResult call =
-                assist::ParseToolCall(parsed.toolNames[i].c_str(), parsed.toolInputs[i], context);
+                assist::ParseToolCall(parsed.toolNames[i], parsed.toolInputs[i], context);
             if (call.ok)
                 accepted[acceptedCount++] = call.request;
             else
