@@ -267,6 +267,26 @@ TEST(ToolCallValues, EveryArgumentIsHeldToTheSchemaItWasOffered) {
     }
 }
 
+// The trajectory mode is a choice of two, and its schema says so: a whole number from 0 to 1, which
+// is what the call's reading and the plan hold it to (tool_call_road_test.cpp).
+TEST(ToolCallValues, TheTrajectoryModeSchemaAsksForAWholeNumber) {
+    const workspace::WorkspaceAction& row = *workspace::FindActionByName("set_trajectory_mode");
+    files::JsonValue schema;
+    std::string error;
+    ASSERT_TRUE(files::ParseJson(ToolInputSchema(row), schema, error)) << error;
+    const files::JsonValue* value = files::JsonFindMember(*files::JsonFindMember(schema, "properties"), "value");
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(files::JsonStringMember(*value, "type"), "integer");
+    EXPECT_EQ(files::JsonAsNumber(files::JsonFindMember(*value, "minimum"), -1), 0);
+    EXPECT_EQ(files::JsonAsNumber(files::JsonFindMember(*value, "maximum"), -1), 1);
+    // The time scale beside it stays a number of any fraction.
+    files::JsonValue scale;
+    ASSERT_TRUE(files::ParseJson(ToolInputSchema(*workspace::FindActionByName("set_time_scale")), scale, error));
+    EXPECT_EQ(files::JsonStringMember(
+                  *files::JsonFindMember(*files::JsonFindMember(scale, "properties"), "value"), "type"),
+              "number");
+}
+
 // The words the schema offers are the words a call may use: every one of its "enum" reads back as a
 // different mode, and the schema says what each optional step argument left out becomes, which is
 // what a call that leaves it out gets.
