@@ -217,7 +217,7 @@ TEST(ProviderReplies, ToolInputsKeptAsGiven) {
     EXPECT_EQ(reply.toolInputs[0].type, files::JsonType_String);
     EXPECT_EQ(reply.toolInputs[0].text, "{\"v\":2.5} x");
     EXPECT_EQ(reply.toolInputs[1].type, files::JsonType_Object);
-    EXPECT_EQ(JsonFindMember(reply.toolInputs[1], "x")->number, 1);
+    EXPECT_EQ(files::JsonAsNumber(JsonFindMember(reply.toolInputs[1], "x"), -1), 1);
     EXPECT_EQ(reply.toolInputs[2].type, files::JsonType_Number);
     EXPECT_EQ(reply.toolInputs[3].type, files::JsonType_Object);
     EXPECT_TRUE(reply.toolInputs[3].members.empty());
