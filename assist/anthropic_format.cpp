@@ -82,6 +82,7 @@ bool ParseAnthropicReply(const JsonValue& body, ProviderReply& reply) {
                 reply.toolNames.push_back(files::JsonAsString(name, ""));
                 reply.toolInputs.push_back(input ? *input : EmptyToolInput());
                 reply.toolIds.push_back(std::move(id));
+                reply.toolRefusals.push_back(RepeatedCallMember(block, {"name", "input"}, reply.toolNames.back()));
             } else if (type == "thinking" || type == "redacted_thinking") {
                 reasoned = true;
             }

@@ -58,6 +58,9 @@ bool ParseChatCompletionsReply(const JsonValue& body, ProviderReply& reply) {
         reply.toolNames.push_back(files::JsonAsString(name, ""));
         reply.toolInputs.push_back(arguments ? *arguments : EmptyToolInput());
         reply.toolIds.push_back(std::move(id));
+        std::string refusal = RepeatedCallMember(call, {"function"}, reply.toolNames.back());
+        if (refusal.empty()) refusal = RepeatedCallMember(*function, {"name", "arguments"}, reply.toolNames.back());
+        reply.toolRefusals.push_back(std::move(refusal));
     }
     return true;
 }

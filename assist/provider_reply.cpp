@@ -83,6 +83,16 @@ files::JsonValue EmptyToolInput() {
     return input;
 }
 
+std::string RepeatedCallMember(const JsonValue& block, std::initializer_list<const char*> keys,
+                               const std::string& toolName) {
+    for (const char* key : keys) {
+        int32_t count = 0;
+        for (const files::JsonMember& member : block.members) count += member.key == key ? 1 : 0;
+        if (count > 1) return "The assistant gave " + toolName + " \"" + key + "\" twice, so I did not choose one.";
+    }
+    return {};
+}
+
 void AppendToolsMember(std::string& text, const std::string& toolsText) {
     if (toolsText.empty() || toolsText == "[]") return;
     text += ',';

@@ -185,6 +185,10 @@ bool RemoteAgentService::Respond(const AssistContext& context, const AssistPolic
                 tooMany = true;
                 break;
             }
+            if (!parsed.toolRefusals[i].empty()) {
+                AppendPiece(collected, parsed.toolRefusals[i]);
+                continue;
+            }
             const assist::ToolCallResult call =
                 assist::ParseToolCall(parsed.toolNames[i], parsed.toolInputs[i], context);
             if (call.ok)

@@ -1,5 +1,5 @@
 // libFuzzer entry: a provider's reply body in either wire form (the first byte picks which). A read
-// reply keeps its three tool lists in step, a refused one says why, each call is read or refused with
+// reply keeps its four tool lists in step, a refused one says why, each call is read or refused with
 // a sentence, and the history written from it is JSON that the next request can carry.
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (reply.message.empty()) std::abort();
         return 0;
     }
-    if (reply.toolNames.size() != reply.toolInputs.size() || reply.toolNames.size() != reply.toolIds.size())
+    if (reply.toolNames.size() != reply.toolInputs.size() || reply.toolNames.size() != reply.toolIds.size() ||
+        reply.toolNames.size() != reply.toolRefusals.size())
         std::abort();
     AssistContext context;
     InitAssistContext(context);

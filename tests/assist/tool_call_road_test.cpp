@@ -156,25 +156,34 @@ std::vector<RoadCase> RoadCases() {
     return cases;
 }
 
+// The question asked of a provider whose first reply is `callReply` and whose second says "Done.".
+std::unique_ptr<AgentReply> Ask(int32_t provider, const std::string& callReply, size_t& requests) {
+    ScriptedHttpClient client;
+    AssistConfig config;
+    config.provider = provider;
+    config.apiKey = "sk-road-test-0123456789abcdef";
+    config.model = "road-model";
+    config.endpoint = "https://provider.example/v1";
+    RemoteAgentService service(std::move(config), &client);
+    client.Add(200, callReply);
+    client.Add(200, TextReply(provider, "Done."));
+    const AssistContext context = FifteenStepContext();
+    auto transcript = std::make_unique<Transcript>();
+    InitTranscript(*transcript);
+    auto reply = std::make_unique<AgentReply>();
+    EXPECT_TRUE(service.Respond(context, AssistPolicy{}, *transcript, "do it", *reply));
+    requests = client.sent.size();
+    return reply;
+}
+
 TEST(ToolCallRoad, EveryCallIsReadWholeOrRefusedByName) {
     for (const int32_t provider : {AssistProvider_Anthropic, AssistProvider_Groq}) {
         for (const RoadCase& c : RoadCases()) {
             const std::string name = std::string(provider == AssistProvider_Anthropic ? "messages: " : "chat: ") + c.name;
-            ScriptedHttpClient client;
-            AssistConfig config;
-            config.provider = provider;
-            config.apiKey = "sk-road-test-0123456789abcdef";
-            config.model = "road-model";
-            config.endpoint = "https://provider.example/v1";
-            RemoteAgentService service(std::move(config), &client);
-            client.Add(200, CallReply(provider, c.tool, c.input.empty() ? nullptr : c.input.c_str()));
-            client.Add(200, TextReply(provider, "Done."));
-            const AssistContext context = FifteenStepContext();
-            auto transcript = std::make_unique<Transcript>();
-            InitTranscript(*transcript);
-            auto reply = std::make_unique<AgentReply>();
-            ASSERT_TRUE(service.Respond(context, AssistPolicy{}, *transcript, "do it", *reply)) << name;
-            EXPECT_EQ(client.sent.size(), 2u) << name;
+            size_t requests = 0;
+            const auto reply =
+                Ask(provider, CallReply(provider, c.tool, c.input.empty() ? nullptr : c.input.c_str()), requests);
+            EXPECT_EQ(requests, 2u) << name;
             if (!c.refusal.empty()) {
                 EXPECT_EQ(std::string(reply->text), c.refusal + "\nDone.") << name;
                 EXPECT_FALSE(reply->hasProposal) << name;
@@ -189,6 +198,51 @@ TEST(ToolCallRoad, EveryCallIsReadWholeOrRefusedByName) {
             EXPECT_EQ(std::string(plan.steps[0].checkMessage), c.check) << name;
             EXPECT_EQ(plan.valid, c.check.empty()) << name << ": " << plan.message;
         }
+    }
+}
+
+// The call's own members given twice (its name, its input or arguments, its function): of two, one
+// would be taken unchecked, so the call is refused by name, and the model's next request still
+// answers it.
+TEST(ToolCallRoad, ACallGivingItsOwnMembersTwiceIsRefusedByName) {
+    constexpr int32_t A = AssistProvider_Anthropic;
+    constexpr int32_t G = AssistProvider_Groq;
+    const auto chat = [](const std::string& call) {
+        return R"({"choices":[{"message":{"content":"","tool_calls":[)" + call + "]}}]}";
+    };
+    const auto messages = [](const std::string& block) {
+        return R"({"stop_reason":"tool_use","content":[)" + block + "]}";
+    };
+    struct Case {
+        const char* name;
+        int32_t provider;
+        std::string body;
+        const char* refusal;
+    };
+    const Case kCases[] = {
+        {"input twice", A,
+         messages(R"({"type":"tool_use","id":"u0","name":"set_paused","input":{"enabled":false},"input":{"enabled":true}})"),
+         "The assistant gave set_paused \"input\" twice, so I did not choose one."},
+        {"name twice", A,
+         messages(R"({"type":"tool_use","id":"u0","name":"set_paused","name":"reset_run","input":{"enabled":true}})"),
+         "The assistant gave set_paused \"name\" twice, so I did not choose one."},
+        {"arguments twice", G,
+         chat(R"({"id":"c0","function":{"name":"set_time_scale","arguments":"{\"value\":2}","arguments":"{\"value\":9999}"}})"),
+         "The assistant gave set_time_scale \"arguments\" twice, so I did not choose one."},
+        {"function name twice", G,
+         chat(R"({"id":"c0","function":{"name":"set_paused","name":"reset_run","arguments":{"enabled":true}}})"),
+         "The assistant gave set_paused \"name\" twice, so I did not choose one."},
+        {"function twice", G,
+         chat(R"({"id":"c0","function":{"name":"set_paused","arguments":"{\"enabled\":true}"},)"
+              R"("function":{"name":"reset_run","arguments":"{}"}})"),
+         "The assistant gave set_paused \"function\" twice, so I did not choose one."},
+    };
+    for (const Case& c : kCases) {
+        size_t requests = 0;
+        const auto reply = Ask(c.provider, c.body, requests);
+        EXPECT_EQ(requests, 2u) << c.name;
+        EXPECT_EQ(std::string(reply->text), std::string(c.refusal) + "\nDone.") << c.name;
+        EXPECT_FALSE(reply->hasProposal) << c.name;
     }
 }
 
