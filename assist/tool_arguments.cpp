@@ -143,9 +143,13 @@ std::vector<ToolArgument> ToolArguments(const WorkspaceAction& row) {
     switch (row.argumentKind) {
     case workspace::ActionArgument_Boolean: arguments.push_back(Argument("enabled", ToolArgument_Switch, true)); break;
     case workspace::ActionArgument_Number:
-        arguments.push_back(Bounded(
-            Argument("value", ValueIsWholeNumber(row) ? ToolArgument_WholeNumber : ToolArgument_Number, true),
-            row.minimum, row.maximum));
+        if (ValueIsWholeNumber(row))
+            arguments.push_back(Bounded(Argument("value", ToolArgument_WholeNumber, true,
+                                                 "0 predicts where the craft goes if propulsion cuts off now; 1 if "
+                                                 "the current thrust continues."),
+                                        row.minimum, row.maximum));
+        else
+            arguments.push_back(Bounded(Argument("value", ToolArgument_Number, true), row.minimum, row.maximum));
         break;
     case workspace::ActionArgument_CameraMode:
         arguments.push_back(Bounded(Argument("mode", ToolArgument_WholeNumber, true), row.minimum, row.maximum));
