@@ -2,6 +2,8 @@
 // compact JSON writer for parsed values.
 #include "assist/provider_format.h"
 
+#include "assist/tool_arguments.h"
+
 namespace tavrin::assist {
 
 using files::JsonValue;
@@ -88,7 +90,9 @@ std::string RepeatedCallMember(const JsonValue& block, std::initializer_list<con
     for (const char* key : keys) {
         int32_t count = 0;
         for (const files::JsonMember& member : block.members) count += member.key == key ? 1 : 0;
-        if (count > 1) return "The assistant gave " + toolName + " \"" + key + "\" twice, so I did not choose one.";
+        if (count > 1)
+            return "The assistant's " + QuotedGivenText(toolName) + " call gives \"" + key +
+                   "\" twice, so I did not choose one.";
     }
     return {};
 }

@@ -222,20 +222,23 @@ TEST(ToolCallRoad, ACallGivingItsOwnMembersTwiceIsRefusedByName) {
     const Case kCases[] = {
         {"input twice", A,
          messages(R"({"type":"tool_use","id":"u0","name":"set_paused","input":{"enabled":false},"input":{"enabled":true}})"),
-         "The assistant gave set_paused \"input\" twice, so I did not choose one."},
+         "The assistant's \"set_paused\" call gives \"input\" twice, so I did not choose one."},
         {"name twice", A,
          messages(R"({"type":"tool_use","id":"u0","name":"set_paused","name":"reset_run","input":{"enabled":true}})"),
-         "The assistant gave set_paused \"name\" twice, so I did not choose one."},
+         "The assistant's \"set_paused\" call gives \"name\" twice, so I did not choose one."},
         {"arguments twice", G,
          chat(R"({"id":"c0","function":{"name":"set_time_scale","arguments":"{\"value\":2}","arguments":"{\"value\":9999}"}})"),
-         "The assistant gave set_time_scale \"arguments\" twice, so I did not choose one."},
+         "The assistant's \"set_time_scale\" call gives \"arguments\" twice, so I did not choose one."},
         {"function name twice", G,
          chat(R"({"id":"c0","function":{"name":"set_paused","name":"reset_run","arguments":{"enabled":true}}})"),
-         "The assistant gave set_paused \"name\" twice, so I did not choose one."},
+         "The assistant's \"set_paused\" call gives \"name\" twice, so I did not choose one."},
         {"function twice", G,
          chat(R"({"id":"c0","function":{"name":"set_paused","arguments":"{\"enabled\":true}"},)"
               R"("function":{"name":"reset_run","arguments":"{}"}})"),
-         "The assistant gave set_paused \"function\" twice, so I did not choose one."},
+         "The assistant's \"set_paused\" call gives \"function\" twice, so I did not choose one."},
+        {"a zero byte in a name given twice", A,
+         messages(R"({"type":"tool_use","id":"u0","name":"set_paused\u0000x","name":"reset_run","input":{}})"),
+         "The assistant's \"set_paused\\u0000x\" call gives \"name\" twice, so I did not choose one."},
     };
     for (const Case& c : kCases) {
         size_t requests = 0;
