@@ -61,7 +61,16 @@ void DetailStep(PlanStep& step, const WorkspaceAction& row, const AssistContext&
     if (row.id == workspace::ActionId_AddSequenceStep || row.id == workspace::ActionId_EditSequenceStep) {
         workspace::DescribeStepCommands(request.step, detail, size);
         char suffix[64];
-        if (request.startAfterLastStep)
+        // An edit without a start keeps the start of the step it replaces (the executor copies it), so
+        // that is the time the card states; only a new step waits for the engineer's click.
+        const bool keepsStart = row.id == workspace::ActionId_EditSequenceStep && request.startAfterLastStep;
+        const int32_t known = context.stepCount + context.omittedSteps;
+        const int32_t index = request.stepIndex;
+        if (keepsStart && index >= 0 && index < known && index < kMaxAssistKnownSteps)
+            std::snprintf(suffix, sizeof suffix, ", at T+%.0f s", context.stepStartSeconds[index]);
+        else if (keepsStart)
+            std::snprintf(suffix, sizeof suffix, ", keeps the start of step %d", index + 1);
+        else if (request.startAfterLastStep)
             std::snprintf(suffix, sizeof suffix, ", starts when you apply this");
         else
             std::snprintf(suffix, sizeof suffix, ", at T+%.0f s", request.step.start);
@@ -129,7 +138,10 @@ ActionCheck ValidateActionRequest(const ActionRequest& request, const AssistCont
     std::string sentence;
     if (row->argumentKind == workspace::ActionArgument_Number) {
         const mission::ValueRange value{"value", request.value, row->minimum, row->maximum};
-        if (!mission::ValuesInRange(&value, 1, row->name, sentence)) {
+        const bool fits = ValueIsWholeNumber(*row)
+                              ? WholeNumberInRange(request.value, row->minimum, row->maximum, row->name, "value", sentence)
+                              : mission::ValuesInRange(&value, 1, row->name, sentence);
+        if (!fits) {
             check.code = ActionCheck_OutOfRange;
             CopyTextField(check.message, sizeof check.message, sentence);
             return check;

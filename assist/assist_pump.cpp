@@ -75,9 +75,11 @@ void BuildAssistContext(const workspace::WorkspaceSnapshot& snapshot, AssistCont
         object.mass = row.mass;
         object.parentSpeed = row.relativeSpeed;
     }
+    static_assert(kMaxAssistKnownSteps == workspace::kMaxTimelineSteps);
     const int32_t stepCount = snapshot.stepCount < workspace::kMaxTimelineSteps ? snapshot.stepCount : workspace::kMaxTimelineSteps;
     for (int32_t i = 0; i < stepCount; ++i) {
         const workspace::TimelineEntry& entry = snapshot.steps[i];
+        context.stepStartSeconds[i] = entry.time;
         if (context.stepCount == kMaxAssistSteps) {
             context.omittedSteps += 1;
             continue;

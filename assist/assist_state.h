@@ -41,6 +41,7 @@ static_assert(sizeof(AssistPolicy) == 37);
 // [SECTION] Mission context
 constexpr int32_t kMaxAssistObjects = 16;
 constexpr int32_t kMaxAssistSteps = 12;
+constexpr int32_t kMaxAssistKnownSteps = 24;  // the snapshot's step entries, listed or omitted
 
 struct AssistObject {
     uint64_t id;              // the id workspace actions name
@@ -93,6 +94,9 @@ struct AssistContext {
     AssistStep steps[kMaxAssistSteps];
     int32_t stepCount;
     int32_t omittedSteps;
+    // Mission s at which each step entry starts, the listed ones first and then the omitted ones, in
+    // the order the context numbers them: what an edit that keeps a step's start will start at.
+    double stepStartSeconds[kMaxAssistKnownSteps];
     char headerMission[96];
     char selectedName[96];
     char craftName[64];           // the craft the assistant treats as controlled

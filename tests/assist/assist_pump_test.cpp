@@ -227,6 +227,7 @@ TEST(BuildAssistContext, ObjectsStepsAndSummaries) {
     for (int i = 0; i < 14; ++i) {
         snapshot->steps[i].state = i == 0 ? 2 : 0;
         std::snprintf(snapshot->steps[i].title, sizeof snapshot->steps[i].title, "Step %d", i + 1);
+        snapshot->steps[i].time = 60.0 * (i + 1);
     }
     snapshot->j2Enabled = true;
     snapshot->dragEnabled = true;
@@ -246,6 +247,16 @@ TEST(BuildAssistContext, ObjectsStepsAndSummaries) {
     EXPECT_EQ(context.stepCount, 12);
     EXPECT_EQ(context.omittedSteps, 2);
     EXPECT_STREQ(context.steps[11].label, "Step 12");
+    // Every step's start is kept, the omitted ones' too: an edit of step 14 that keeps its start has
+    // its card state that start.
+    for (int i = 0; i < 14; ++i) EXPECT_EQ(context.stepStartSeconds[i], 60.0 * (i + 1)) << i;
+    ActionRequest edit = MakeActionRequest(ActionId_EditSequenceStep);
+    edit.stepIndex = 13;
+    edit.startAfterLastStep = true;
+    const ActionPlan plan = BuildActionPlan(1, "", &edit, 1, context, AssistPolicy{});
+    EXPECT_TRUE(plan.valid) << plan.message;
+    EXPECT_STREQ(plan.steps[0].title, "+14  Edit step");
+    EXPECT_TRUE(std::string(plan.steps[0].detail).ends_with(", at T+840 s")) << plan.steps[0].detail;
     EXPECT_STREQ(context.selectedName, "Probe");
     EXPECT_STREQ(context.craftName, "Tug");  // propulsion replaces the first spacecraft
     EXPECT_STREQ(context.bodyList, "Earth · Moon");
