@@ -5,11 +5,13 @@
 // program uses.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <imgui.h>
@@ -60,11 +62,13 @@ void WriteAll(const fs::path& path, const std::string& text) {
 }
 
 // A window of the program: a context of its own with the recent list registered, as at start-up.
+// Each process has one list registered: Use() makes this window the one that acts.
 struct Window {
     ImGuiContext* context;
     std::unique_ptr<LauncherState> list = std::make_unique<LauncherState>();
     Window() {
         context = ImGui::CreateContext();
+        ImGui::SetCurrentContext(context);
         ImGui::GetIO().IniFilename = nullptr;
         InitLauncherState(*list);
         RegisterLauncherSettings(*list);
@@ -72,6 +76,10 @@ struct Window {
     ~Window() {
         UnregisterLauncherSettings();
         ImGui::DestroyContext(context);
+    }
+    void Use() {
+        ImGui::SetCurrentContext(context);
+        RegisterLauncherSettings(*list);
     }
 };
 
@@ -251,4 +259,156 @@ TEST(RecentDamagedSettings, AFileOfManyWideTablesKeepsItsMissionsAndWritesSmall)
     ASSERT_TRUE(tavrin::ui::LoadSettingsFile(path.string(), reason, kRecentShared)) << reason;
     EXPECT_EQ(Describe(*next.list), "/m/alpha.json@2000/Alpha,/m/beta.json@1000/Beta");
     fs::remove_all(folder);
+}
+
+namespace {
+
+int g_readError = 0;
+int FailTheRead(const std::string&) { return g_readError; }
+
+// The read of the settings file fails with `error` while it lives, as a network or FUSE home folder
+// fails one now and then.
+struct FailedReads {
+    explicit FailedReads(int error) {
+        g_readError = error;
+        tavrin::ui::SetSettingsReadObserver(FailTheRead);
+    }
+    ~FailedReads() { tavrin::ui::SetSettingsReadObserver(nullptr); }
+};
+
+struct Folder {
+    fs::path path;
+    explicit Folder(const char* name) : path(fs::temp_directory_path() / (name + std::to_string(::getpid()))) {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~Folder() { fs::remove_all(path); }
+};
+
+int CopiesBeside(const fs::path& path) {
+    int copies = 0;
+    for (const auto& entry : fs::directory_iterator(path.parent_path()))
+        if (entry.path().filename().string().find(".damaged") != std::string::npos) copies += 1;
+    return copies;
+}
+
+}  // namespace
+
+// One window's save meets a read error (EIO): the file it would have merged says nothing of what it
+// holds, so it is neither kept aside nor written over, and the other window's mission stays in it. The
+// window's own mission waits in its list and goes into the file at its next save. A window whose read
+// fails at start-up starts with the defaults, and its first save still merges every mission there.
+TEST(RecentDamagedSettings, AReadThatFailsKeepsTheOtherWindowsMissionsInTheFile) {
+    const Folder folder("tavrin-settings-read-fault-");
+    const fs::path path = folder.path / "tavrin_workspace.ini";
+    WriteAll(path, kSection + kBeta);
+    std::string reason;
+    Window mine;  // this process's window, which saves as the program does
+    tavrin::ui::UseSettingsFile(path.string(), kRecentShared);
+    {
+        Window other;  // another window on the same file
+        ASSERT_TRUE(tavrin::ui::LoadSettingsFile(path.string(), reason, kRecentShared)) << reason;
+        AddRecentByPath(*other.list, "/m/alpha.json", "Alpha", "", 1, 2000);
+        ASSERT_TRUE(tavrin::ui::WriteSettingsFile(path.string(), reason, kRecentShared)) << reason;
+    }
+    const std::string written = ReadAll(path);
+    ASSERT_EQ(ListInFile(path), "/m/alpha.json@2000/Alpha,/m/beta.json@1000/Beta");
+
+    mine.Use();
+    AddRecentByPath(*mine.list, "/m/gamma.json", "Gamma", "", 1, 3000);
+    ::testing::internal::CaptureStderr();
+    {
+        const FailedReads eio(EIO);
+        tavrin::ui::SaveSettingsFileNow();
+        ImGui::GetIO().WantSaveIniSettings = true;  // a later change: the library asks again
+        tavrin::ui::SaveSettingsFileIfDue();
+    }
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "[Tavrin] The settings file " + path.string() +
+                       " could not be written; the previous one is kept. The file there could not be read (The "
+                       "disk reported an error.), so it is not written over until it can be.\n")
+        << "said once for two saves";
+    EXPECT_EQ(ReadAll(path), written) << "the other window's mission is still in the file";
+    EXPECT_EQ(CopiesBeside(path), 0) << "a read that fails is no damage";
+    EXPECT_EQ(Describe(*mine.list), "/m/gamma.json@3000/Gamma,/m/beta.json@1000/Beta") << "held for the next save";
+
+    ::testing::internal::CaptureStderr();
+    tavrin::ui::SaveSettingsFileNow();
+    log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "");
+    const std::string all = "/m/gamma.json@3000/Gamma,/m/alpha.json@2000/Alpha,/m/beta.json@1000/Beta";
+    EXPECT_EQ(ListInFile(path), all);
+
+    Window late;  // starts while the read fails
+    ::testing::internal::CaptureStderr();
+    {
+        const FailedReads eio(EIO);
+        tavrin::ui::UseSettingsFile(path.string(), kRecentShared);
+    }
+    log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "[Tavrin] The settings file " + path.string() +
+                       " could not be read; the defaults stand. The disk reported an error.\n");
+    EXPECT_EQ(late.list->entryCount, 0);
+    AddRecentByKey(*late.list, "earth-orbit", 4000);
+    tavrin::ui::SaveSettingsFileNow();
+    EXPECT_EQ(ListInFile(path), "earth-orbit@4000," + all);
+    EXPECT_EQ(CopiesBeside(path), 0);
+    tavrin::ui::UseSettingsFile("");  // this process writes no settings file after the test
+}
+
+// A damaged file on a full disk that takes no second link (every inode taken) can be neither kept
+// aside nor replaced: that is said once. Room is then made elsewhere on the disk, so neither the file
+// nor its folder changes; the save at exit is made all the same, the file kept aside first, and the
+// mission added while the disk refused it is in the file.
+TEST(RecentDamagedSettings, ASaveTheFullDiskRefusedIsMadeOnceTheDiskHasRoom) {
+    const std::string text = "[Window][Main]\nPos=1,1\n\n" + kSection + kAlpha + "Mission=when|1|-\n" + kBeta;
+    const fs::path folder = fs::temp_directory_path() / ("tavrin-settings-no-inodes-" + std::to_string(::getpid()));
+    // The root folder, the file, its lock file, a folder elsewhere and two files in it take all six.
+    tavrin::platform::testing::RunOnSmallDisk(
+        folder,
+        [&](const tavrin::platform::testing::SmallDisk& disk) {
+            const fs::path path = disk.path / "tavrin_workspace.ini";
+            const fs::path elsewhere = disk.path / "elsewhere";
+            WriteAll(path, text);
+            WriteAll(path.string() + ".lock", "");
+            fs::create_directories(elsewhere);
+            WriteAll(elsewhere / "a", "a");
+            WriteAll(elsewhere / "b", "b");
+            ASSERT_NE(::link(path.c_str(), (disk.path / "probe").c_str()), 0);
+            ASSERT_EQ(errno, ENOSPC) << "the disk takes no second link";
+
+            Window window;
+            tavrin::ui::UseSettingsFile(path.string(), kRecentShared);
+            ASSERT_EQ(Describe(*window.list), "/m/alpha.json@2000/Alpha,/m/beta.json@1000/Beta");
+            AddRecentByKey(*window.list, "earth-orbit", 3000);
+            ::testing::internal::CaptureStderr();
+            for (int change = 0; change < 3; ++change) {
+                ImGui::GetIO().WantSaveIniSettings = true;
+                tavrin::ui::SaveSettingsFileIfDue();
+            }
+            std::string log = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(log, "[Tavrin] The settings file " + path.string() +
+                               " could not be written; the previous one is kept. The settings file there could not "
+                               "be read whole (Its list of recent missions could not be read whole (1 line or entry "
+                               "left out).) and could not be kept aside.\n");
+            EXPECT_EQ(ReadAll(path), text);
+
+            struct stat before {}, after {};
+            ASSERT_EQ(::stat(disk.path.c_str(), &before), 0);
+            fs::remove(elsewhere / "a");
+            fs::remove(elsewhere / "b");
+            ASSERT_EQ(::stat(disk.path.c_str(), &after), 0);
+            ASSERT_TRUE(before.st_mtim.tv_sec == after.st_mtim.tv_sec && before.st_mtim.tv_nsec == after.st_mtim.tv_nsec)
+                << "the settings file's folder is as it was";
+            ::testing::internal::CaptureStderr();
+            tavrin::ui::SaveSettingsFileNow();
+            log = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(log, "[Tavrin] The settings file " + path.string() + " could not be read whole; it was kept as " +
+                               path.string() + ".damaged. Its list of recent missions could not be read whole (1 "
+                               "line or entry left out).\n");
+            EXPECT_EQ(ListInFile(path), "earth-orbit@3000,/m/alpha.json@2000/Alpha,/m/beta.json@1000/Beta");
+            EXPECT_EQ(ReadAll(path.string() + ".damaged"), text);
+            tavrin::ui::UseSettingsFile("");
+        },
+        "size=64k,nr_inodes=6,mode=0755");
 }
