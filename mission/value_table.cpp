@@ -172,6 +172,29 @@ const SessionValueRange kSessionValueRanges[] = {
     {"engine propellant", true, 0.0, M},
 };
 
+// [SECTION] Recent-mission values
+
+// A mission's time runs from its start, and the span is the session clock's. The start date reaches
+// as far as the calendar shows a date (engine/ephemeris/calendar_time.h); a mission without one holds
+// 0. The three flags are set by any number but 0, as they always were; a count holds what its int32
+// field holds.
+constexpr double kLastCalendarJulianDate = 1e9;
+constexpr double kMostInt32 = 2147483647.0, kLeastInt32 = -2147483648.0;
+const RecentValueRange kRecentValueRanges[RecentValue_Count] = {
+    {"time", 0.0, kMostSeconds, true},
+    {"craft count", 0.0, kMostInt32, true},
+    {"dated", kLeastInt32, kMostInt32, true},
+    {"start date", 0.0, kLastCalendarJulianDate, false},
+    {"elapsed time", 0.0, kMostSeconds, false},
+    {"craft count", 0.0, kMostInt32, true},
+    {"conjunction found", kLeastInt32, kMostInt32, true},
+    {"miss distance", 0.0, kMostLengthMeters / 1e3, false},
+    {"ground position valid", kLeastInt32, kMostInt32, true},
+    {"latitude", -90.0, 90.0, false},
+    {"longitude", -180.0, 180.0, false},
+    {"saved time", 0.0, kMostSeconds, false},
+};
+
 template <typename T, size_t N>
 const T* Rows(const T (&rows)[N], size_t& count) {
     count = N;
@@ -229,6 +252,10 @@ const BodyValueRule* BodyValueRules(size_t& count) { return Rows(kBodyValueRules
 
 const SequenceStepRange& GetSequenceStepRange(int32_t field) {
     return kStepRanges[field >= 0 && field < StepField_Count ? field : StepField_Start];
+}
+
+const RecentValueRange& GetRecentValueRange(int32_t value) {
+    return kRecentValueRanges[value >= 0 && value < RecentValue_Count ? value : RecentValue_Time];
 }
 
 const SessionValueRange* FindSessionValueRange(const char* name) {

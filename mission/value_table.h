@@ -162,4 +162,34 @@ struct SessionValueRange {
 // The row of a session value by its name; null when there is none.
 const SessionValueRange* FindSessionValueRange(const char* name);
 
+// [SECTION] Recent-mission values
+
+// The numbers of an entry of the recent missions in the settings file: its "Mission=" line (and the
+// older "Recent=" form's time), then its "AsLeft=" line's in the order the line holds them.
+enum RecentValue : int32_t {
+    RecentValue_Time = 0,              // when the entry was added, seconds since 1970
+    RecentValue_CraftCount = 1,
+    RecentValue_Dated = 2,             // the "AsLeft=" line's from here on
+    RecentValue_StartDate = 3,         // Julian date
+    RecentValue_Elapsed = 4,           // mission time when it was left, seconds
+    RecentValue_LeftCraftCount = 5,
+    RecentValue_ConjunctionFound = 6,
+    RecentValue_MissDistance = 7,      // km
+    RecentValue_GroundPositionValid = 8,
+    RecentValue_Latitude = 9,          // degrees
+    RecentValue_Longitude = 10,        // degrees
+    RecentValue_SavedTime = 11,        // mission time of the saved session, seconds
+    RecentValue_Count = 12,
+};
+
+struct RecentValueRange {
+    const char* name;  // as the refusal names it
+    double lowest;
+    double highest;
+    bool whole;        // held as a whole number: a fraction is refused, never cut
+};
+
+// The row of `value` (RecentValue_*); out-of-range indices give the time's row.
+const RecentValueRange& GetRecentValueRange(int32_t value);
+
 }  // namespace tavrin::mission

@@ -17,6 +17,7 @@
 #include <imgui.h>
 
 #include "files/whole_file.h"
+#include "screens/launcher/launcher_window.h"
 #include "screens/recent/recent_missions.h"
 #include "tests/platform/small_disk.h"
 #include "ui/settings_file.h"
@@ -411,4 +412,137 @@ TEST(RecentDamagedSettings, ASaveTheFullDiskRefusedIsMadeOnceTheDiskHasRoom) {
             tavrin::ui::UseSettingsFile("");
         },
         "size=64k,nr_inodes=6,mode=0755");
+}
+
+// A line holding a zero byte ends early where the settings library reads it: read so, Beta's entry
+// line was an empty line, and Beta's name and file went to Alpha, which kept its own saved state. A
+// line holding a zero or another control byte is damage like any line that does not read: nothing
+// after it goes to the entry before it, the file is kept aside, and no entry takes another's lines.
+TEST(RecentDamagedSettings, ALineHoldingAZeroOrControlByteEndsItsEntry) {
+    const Folder folder("tavrin-settings-zero-byte-");
+    const fs::path path = folder.path / "tavrin_workspace.ini";
+    const std::string alpha =
+        "Mission=2000|1|-\nName=Alpha\nFile=/m/alpha.json\nState=/s/alpha.session.json\n"
+        "AsLeft=0|0.0|90.000|1|0|0.0|0|0.0|0.0|30.000\n";
+    const std::string gamma = "Mission=500|1|-\nName=Gamma\nFile=/m/gamma.json\n";
+    struct Case {
+        const char* name;
+        std::string betaEntryLine;
+    };
+    const Case kCases[] = {
+        {"a zero byte before it", std::string("\0Mission=1000|1|-", 17)},
+        {"a zero byte in it", std::string("Mission=1000|1|\0-", 17)},
+        {"a control byte before it", "\x01Mission=1000|1|-"},
+        {"an escape in it", "Mission=1000|1\x1b|-"},
+    };
+    int copies = 0;
+    for (const Case& c : kCases) {
+        const std::string text = kSection + alpha + c.betaEntryLine + "\nName=Beta\nFile=/m/beta.json\n" + gamma;
+        const std::string kept = "/m/alpha.json@2000/Alpha,/m/gamma.json@500/Gamma";
+        auto read = std::make_unique<LauncherState>();
+        int32_t leftOut = 0;
+        ASSERT_TRUE(ReadRecentFromSettingsText(text, *read, leftOut)) << c.name;
+        EXPECT_EQ(Describe(*read), kept) << c.name;
+        EXPECT_EQ(leftOut, 3) << c.name << ": the damaged line and Beta's two";
+
+        WriteAll(path, text);
+        std::string reason;
+        Window window;
+        ASSERT_TRUE(tavrin::ui::LoadSettingsFile(path.string(), reason, kRecentShared)) << reason;
+        EXPECT_EQ(Describe(*window.list), kept) << c.name << ": as the window reads it at start-up";
+        EXPECT_STREQ(window.list->entries[0].sessionPath, "/s/alpha.session.json") << c.name;
+        EXPECT_EQ(AsLeftCaption(window.list->entries[0]), "SAVED AT  T+ 00:00:30") << c.name;
+
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(tavrin::ui::WriteSettingsFile(path.string(), reason, kRecentShared)) << c.name << reason;
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        copies += 1;
+        const std::string aside = path.string() + ".damaged" + (copies == 1 ? "" : "-" + std::to_string(copies));
+        EXPECT_NE(log.find("it was kept as " + aside +
+                           ". Its list of recent missions could not be read whole (3 lines or entries left out).\n"),
+                  std::string::npos)
+            << c.name << log;
+        EXPECT_TRUE(ReadAll(aside) == text) << c.name << ": the file's own bytes are kept as " << aside;
+        EXPECT_EQ(ListInFile(path), kept) << c.name;
+        const std::string written = ReadAll(path);
+        EXPECT_NE(written.find("Mission=2000|1|-\nName=Alpha\nFile=/m/alpha.json\nState=/s/alpha.session.json\n"),
+                  std::string::npos)
+            << c.name << ": Alpha keeps its own name and file\n" << written;
+        EXPECT_EQ(written.find("Beta"), std::string::npos) << c.name << written;
+    }
+}
+
+// A number of an entry that is no number, has a fraction where the field holds whole numbers, or lies
+// outside its field's range is refused by name: the line is left out, the launcher never shows it
+// (a saved time of not a number or -500 read as "T+ 00:00:00", one of 1e300 as "T+ 106751991167300d"),
+// and the file's own bytes are kept aside before it is written again.
+TEST(RecentDamagedSettings, NumbersOutsideTheirRangeAreRefusedByName) {
+    const Folder folder("tavrin-settings-numbers-");
+    const fs::path path = folder.path / "tavrin_workspace.ini";
+    struct Case {
+        const char* name;
+        const char* time;     // the entry's "Mission=" time
+        const char* elapsed;  // the as-left mission time
+        const char* saved;    // the saved state's mission time
+        const char* caption;  // what the launcher's card says of Alpha; "" when Alpha is left out
+        const char* sentence; // the refusal, "" when nothing is refused
+    };
+    const std::string alphaIs = "The recent mission \"Alpha\"'s ";
+    const Case kCases[] = {
+        {"all in range", "2000", "90.000", "30.000", "SAVED AT  T+ 00:00:30", ""},
+        {"a saved time of not a number", "2000", "90.000", "nan", "NOT RUN YET",
+         "\"saved time\" is not a number, outside 0 to 1e+13."},
+        {"a saved time of -500", "2000", "90.000", "-500", "NOT RUN YET", "\"saved time\" is -500, outside 0 to 1e+13."},
+        {"a saved time of 1e300", "2000", "90.000", "1e300", "NOT RUN YET",
+         "\"saved time\" is 1e+300, outside 0 to 1e+13."},
+        {"a saved time past a double", "2000", "90.000", "1e999", "NOT RUN YET",
+         "\"saved time\" is infinite, outside 0 to 1e+13."},
+        {"a time left of -500", "2000", "-500", "30.000", "NOT RUN YET",
+         "\"elapsed time\" is -500, outside 0 to 1e+13."},
+        {"an entry's time of -5", "-5", "90.000", "30.000", "", "\"time\" is -5, outside 0 to 1e+13."},
+        {"an entry's time with a fraction", "2000.5", "90.000", "30.000", "",
+         "\"time\" is 2000.5, which is not a whole number."},
+        {"an entry's time past its field", "99999999999999999999", "90.000", "30.000", "",
+         "\"time\" is 1e+20, outside 0 to 1e+13."},
+    };
+    int copies = 0;
+    for (const Case& c : kCases) {
+        const std::string text = kSection + "Mission=" + c.time +
+                                 "|1|-\nName=Alpha\nFile=/m/alpha.json\nState=/s/alpha.session.json\n"
+                                 "AsLeft=0|0.0|" + c.elapsed + "|1|0|0.0|0|0.0|0.0|" + c.saved + "\n" + kBeta;
+        WriteAll(path, text);
+        std::string reason;
+        Window window;
+        ASSERT_TRUE(tavrin::ui::LoadSettingsFile(path.string(), reason, kRecentShared)) << reason;
+        const bool alphaKept = c.caption[0] != '\0';
+        const std::string list = alphaKept ? "/m/alpha.json@2000/Alpha,/m/beta.json@1000/Beta" : "/m/beta.json@1000/Beta";
+        EXPECT_EQ(Describe(*window.list), list) << c.name;
+        if (alphaKept) {
+            EXPECT_EQ(AsLeftCaption(window.list->entries[0]), c.caption) << c.name;
+        }
+
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(tavrin::ui::WriteSettingsFile(path.string(), reason, kRecentShared)) << c.name << reason;
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ListInFile(path), list) << c.name;
+        if (c.sentence[0] == '\0') {
+            EXPECT_EQ(log, "") << c.name;
+            EXPECT_EQ(CopiesBeside(path), copies) << c.name;
+            continue;
+        }
+        copies += 1;
+        const std::string aside = path.string() + ".damaged" + (copies == 1 ? "" : "-" + std::to_string(copies));
+        const std::string where = alphaKept ? alphaIs : "A recent mission's ";
+        EXPECT_NE(log.find("it was kept as " + aside + ". Its list of recent missions could not be read whole (" +
+                           (alphaKept ? "1 line or entry" : "5 lines or entries") + " left out). " + where +
+                           c.sentence + "\n"),
+                  std::string::npos)
+            << c.name << "\n" << log;
+        EXPECT_EQ(ReadAll(aside), text) << c.name;
+        Window next;
+        ASSERT_TRUE(tavrin::ui::LoadSettingsFile(path.string(), reason, kRecentShared)) << reason;
+        if (alphaKept) {
+            EXPECT_EQ(AsLeftCaption(next.list->entries[0]), "NOT RUN YET") << c.name << ": nothing refused came back";
+        }
+    }
 }
