@@ -169,9 +169,10 @@ bool ReadRecentNumber(std::string_view token, int32_t value, const std::string& 
     return false;
 }
 
-// A template key as the writer writes it: a whole id, never cut (a cut id names another template).
+// A template key as the writer writes it: a whole id, never cut (a cut id names another template), of
+// nothing the "Mission=" line could not give back (a blank, a bar).
 bool ReadKey(std::string_view text, char (&key)[32]) {
-    if (text.size() >= sizeof key || text.find(' ') != std::string_view::npos) return false;
+    if (text.size() >= sizeof key || text.find_first_of(" |") != std::string_view::npos) return false;
     CopyTextField(key, sizeof key, text);
     return true;
 }

@@ -511,6 +511,7 @@ TEST(RecentSection, NumbersAreReadWholeWithinTheirRange) {
         {"the older form with a time past any", "Recent=earth-moon:1e300", false,
          "A recent mission's \"time\" is 1e+300, outside 0 to 1e+13."},
         {"the older form with a key too long", "Recent=" + std::string(32, 'k') + ":1", false, ""},
+        {"the older form with a key the entry line cannot hold", "Recent=earth|moon:1", false, ""},
         {"an as-left record", asLeft + "1|2460000.5|90.000|2|1|12.5|1|-33.1|151.9|30.000", true, ""},
         {"an as-left record of nine", asLeft + "0|0.0|90.000|0|0|0.0|0|0.0|0.0", true, ""},
         {"an as-left record of eleven", asLeft + "0|0.0|90.000|0|0|0.0|0|0.0|0.0|30.000|1", false, ""},
