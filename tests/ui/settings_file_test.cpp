@@ -20,6 +20,7 @@
 #include "files/whole_file.h"
 #include "platform/atomic_target.h"
 #include "tests/platform/small_disk.h"
+#include "tests/ui/settings_handler_of_test.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::ui;
@@ -58,13 +59,7 @@ struct TestContext {
     TestContext() {
         context = ImGui::CreateContext();
         ImGui::GetIO().IniFilename = nullptr;
-        ImGuiSettingsHandler handler;
-        handler.TypeName = "TavrinTest";
-        handler.TypeHash = ImHashStr("TavrinTest");
-        handler.ReadOpenFn = OpenSection;
-        handler.ReadLineFn = ReadLine;
-        handler.WriteAllFn = WriteSection;
-        ImGui::AddSettingsHandler(&handler);
+        tavrin::ui::testing::AddSettingsHandlerOfTest("TavrinTest", OpenSection, ReadLine, WriteSection);
     }
     ~TestContext() {
         ImGui::DestroyContext(context);

@@ -18,6 +18,7 @@
 
 #include "files/whole_file.h"
 #include "tests/files/file_test_helpers.h"
+#include "tests/ui/settings_handler_of_test.h"
 #include "ui/settings_file.h"
 #include "ui/table_limits.h"
 
@@ -254,13 +255,7 @@ TEST(SettingsSections, AZeroByteReachesTheProgramsOwnReaderAsAControlByte) {
         direct = Saved();
     }
     Context ours;
-    ImGuiSettingsHandler handler;
-    handler.TypeName = "TavrinLines";
-    handler.TypeHash = ImHashStr("TavrinLines");
-    handler.ReadOpenFn = OpenLines;
-    handler.ReadLineFn = ReadLines;
-    handler.WriteAllFn = WriteNoLines;
-    ImGui::AddSettingsHandler(&handler);
+    tavrin::ui::testing::AddSettingsHandlerOfTest("TavrinLines", OpenLines, ReadLines, WriteNoLines);
     g_linesRead.clear();
     const UsedSettings used = KeepUsedSettings(text);
     ImGui::LoadIniSettingsFromMemory(used.text.data(), used.text.size());
