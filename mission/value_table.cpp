@@ -174,10 +174,10 @@ const SessionValueRange kSessionValueRanges[] = {
 
 // [SECTION] Recent-mission values
 
-// A mission's time runs from its start, and the span is the session clock's. The start date reaches
-// as far as the calendar shows a date (engine/ephemeris/calendar_time.h); a mission without one holds
-// 0. The three flags are set by any number but 0, as they always were; a count holds what its int32
-// field holds.
+// A mission's time runs from its start over the session clock's span, and an entry's time (seconds
+// since 1970) over the same. The start date reaches as far as the calendar gives a date
+// (engine/ephemeris/calendar_time.h); a mission without one holds 0. The three flags are set by any
+// number but 0, as they always were; a count holds what its int32 field holds, never below none.
 constexpr double kLastCalendarJulianDate = 1e9;
 constexpr double kMostInt32 = 2147483647.0, kLeastInt32 = -2147483648.0;
 const RecentValueRange kRecentValueRanges[RecentValue_Count] = {

@@ -1,12 +1,13 @@
-// The one table of every number a scenario, a session and a mission-sequence step can hold, with its
-// range. Every road in holds values to it: the scenario reader and writer, the mission gate, the
-// Composer's fields, the Mission Sequence window, the assistant's tool calls, the TLE import and the
-// session reader and writer. A value outside its range is refused with a sentence that names the
+// The one table of every number a scenario, a session, a mission-sequence step and a recent mission
+// in the settings file can hold, with its range. Every road in holds values to it: the scenario reader
+// and writer, the mission gate, the Composer's fields, the Mission Sequence window, the assistant's
+// tool calls, the TLE import, the session reader and writer, and the recent missions' reader, writer
+// and updaters. A value outside its range is refused with a sentence that names the
 // value as it is ("infinite" for an overflowed 1e999); no value is ever replaced by a default, so
 // what is shown is what runs and the program never writes a file it would refuse to open.
 //
 // The rows live in value_table.cpp; the checks over them sit beside their records (scenario limits,
-// body field rules, sequence step ranges, the session file's accessors).
+// body field rules, sequence step ranges, the session file's accessors, the recent missions' section).
 #pragma once
 #include <cstddef>
 #include <cstdint>
