@@ -21,7 +21,8 @@ inline AssistObject MakeObject(uint64_t id, int32_t category, const char* name, 
     return object;
 }
 
-// Earth (2), Moon (2), "ISS" spacecraft with an engine, "Station A", "Station B"; two steps.
+// Earth (2), Moon (2), "ISS" spacecraft with an engine, "Station A", "Station B"; two steps, each at its
+// own place of the sequence.
 inline AssistContext MakeTestContext() {
     AssistContext context;
     InitAssistContext(context);
@@ -34,6 +35,12 @@ inline AssistContext MakeTestContext() {
     context.stepCount = 2;
     engine::core::CopyTextField(context.steps[0].label, sizeof context.steps[0].label, "Climb");
     engine::core::CopyTextField(context.steps[1].label, sizeof context.steps[1].label, "Circularise");
+    for (int32_t i = 0; i < context.stepCount; ++i) {
+        context.stepSequenceIndex[i] = i;
+        context.sequenceSteps[i] = engine::core::InitSequenceStep();
+        engine::core::CopyTextField(context.sequenceSteps[i].label, sizeof context.sequenceSteps[i].label,
+                                    context.steps[i].label);
+    }
     return context;
 }
 

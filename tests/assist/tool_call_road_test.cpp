@@ -32,8 +32,11 @@ AssistContext FifteenStepContext() {
     AssistContext context = testing::MakeTestContext();
     context.stepCount = kMaxAssistSteps;
     context.omittedSteps = 3;
-    for (int32_t i = 0; i < context.stepCount + context.omittedSteps; ++i)
-        context.stepStartSeconds[i] = 100.0 * (i + 1);
+    for (int32_t i = 0; i < context.stepCount + context.omittedSteps; ++i) {
+        context.stepSequenceIndex[i] = i;
+        context.sequenceSteps[i] = engine::core::InitSequenceStep();
+        context.sequenceSteps[i].start = 100.0 * (i + 1);
+    }
     return context;
 }
 
