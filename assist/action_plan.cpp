@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "assist/planned_sequence.h"
 #include "assist/tool_arguments.h"
 #include "engine/core/text_field.h"
 #include "mission/sequence_step_ranges.h"
@@ -89,56 +90,6 @@ void DetailStep(PlanStep& step, const WorkspaceAction& row, const AssistContext&
         const char* name = ActionObjectName(context, request.object);
         CopyTextField(detail, size, name[0] != '\0' ? name : "Selected object");
     }
-}
-
-// The mission sequence as the plan's earlier requests leave it, seen through the context's step
-// numbers: where each numbered step then stands, and what it then holds.
-struct PlannedSequence {
-    int32_t known;                                   // numbered steps with a place kept below
-    int32_t place[kMaxAssistKnownSteps];             // -1: the sequence holds it nowhere
-    bool removedByPlan[kMaxAssistKnownSteps];
-    engine::core::SequenceStep held[kMaxAssistKnownSteps];
-};
-
-void PlanFromContext(const AssistContext& context, PlannedSequence& planned) {
-    const int64_t known = static_cast<int64_t>(context.stepCount) + context.omittedSteps;
-    planned.known = static_cast<int32_t>(known < kMaxAssistKnownSteps ? (known > 0 ? known : 0) : kMaxAssistKnownSteps);
-    for (int32_t i = 0; i < kMaxAssistKnownSteps; ++i) {
-        planned.place[i] = i < planned.known ? context.stepSequenceIndex[i] : -1;
-        planned.removedByPlan[i] = false;
-        planned.held[i] = context.sequenceSteps[i];
-    }
-}
-
-// Points an edit or a removal, which names its step as the context numbers it, at that step's place
-// in the mission sequence with the step expected there, and carries its effect onto the requests
-// after it: a removal moves the later places down, an edit changes what the place holds. False with
-// a sentence when the number names no step the sequence holds at this point of the plan.
-bool PlaceStepRequest(PlannedSequence& planned, ActionRequest& request, const char* tool, std::string& sentence) {
-    const int32_t number = request.stepIndex;
-    request.stepIndex = -1;
-    if (number < 0 || number >= planned.known || planned.place[number] < 0) {
-        sentence = std::string(tool) + " names step " + std::to_string(number + 1) +
-                   (number >= 0 && number < planned.known && planned.removedByPlan[number]
-                        ? ", which this plan removes before it."
-                        : ", which is not in the mission sequence any more.");
-        return false;
-    }
-    const int32_t place = planned.place[number];
-    request.stepIndex = place;
-    request.expectsStep = true;
-    request.expectedStep = planned.held[number];
-    if (request.action == workspace::ActionId_EditSequenceStep) {
-        engine::core::SequenceStep edited = request.step;
-        if (request.startAfterLastStep) edited.start = planned.held[number].start;
-        planned.held[number] = edited;
-        return true;
-    }
-    planned.place[number] = -1;
-    planned.removedByPlan[number] = true;
-    for (int32_t i = 0; i < planned.known; ++i)
-        if (planned.place[i] > place) planned.place[i] -= 1;
-    return true;
 }
 
 }  // namespace

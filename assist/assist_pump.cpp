@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "assist/action_plan.h"
+#include "assist/planned_sequence.h"
 #include "engine/core/text_field.h"
 #include "workspace/core/snapshot.h"
 
@@ -161,6 +162,8 @@ void PumpAssistService(AssistState& state, real::agent::AgentService& service) {
 void AutoApplyProposals(AssistState& state, workspace::ActionQueue& queue) {
     for (int32_t i = 0; i < state.cardCount;) {
         const ActionPlan& card = state.cards[i];
+        if (card.permission == ActionPermission_Automatic && WithdrawOutdatedCard(state.cards[i], state.context))
+            AppendAssistMessage(state, TranscriptRole_Notice, card.message);
         if (card.permission == ActionPermission_Automatic && card.valid &&
             EnqueueActionPlan(card, queue) == EnqueuePlan_Applied) {
             char notice[160];

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "assist/assist_config.h"
 #include "assist/assist_state.h"
 #include "engine/core/text_field.h"
 #include "platform/http_client.h"
@@ -42,6 +43,44 @@ inline AssistContext MakeTestContext() {
                                     context.steps[i].label);
     }
     return context;
+}
+
+// A provider's reply calling tools, in the Messages form (Anthropic) or the chat-completions form.
+// Each call's name and input are JSON texts put in place as they stand; a null input leaves the
+// member out.
+struct ToolCallText {
+    std::string name;
+    const char* input;
+};
+
+inline std::string CallsReply(int32_t provider, const std::vector<ToolCallText>& calls) {
+    std::string list;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const std::string id = std::to_string(i);
+        if (i > 0) list += ",";
+        if (provider == AssistProvider_Anthropic) {
+            list += R"({"type":"tool_use","id":"u)" + id + R"(","name":)" + calls[i].name;
+            if (calls[i].input) list += std::string(R"(,"input":)") + calls[i].input;
+        } else {
+            list += R"({"id":"c)" + id + R"(","type":"function","function":{"name":)" + calls[i].name;
+            if (calls[i].input) list += std::string(R"(,"arguments":)") + calls[i].input;
+            list += "}";
+        }
+        list += "}";
+    }
+    if (provider == AssistProvider_Anthropic) return R"({"stop_reason":"tool_use","content":[)" + list + "]}";
+    return R"({"choices":[{"message":{"content":"","tool_calls":[)" + list + "]}}]}";
+}
+
+inline std::string CallReply(int32_t provider, const std::string& name, const char* input) {
+    return CallsReply(provider, {{name, input}});
+}
+
+// A reply of text only.
+inline std::string TextReply(int32_t provider, const char* text) {
+    if (provider == AssistProvider_Anthropic)
+        return std::string(R"({"stop_reason":"end_turn","content":[{"type":"text","text":")") + text + "\"}]}";
+    return std::string(R"({"choices":[{"message":{"content":")") + text + R"("},"finish_reason":"stop"}]})";
 }
 
 // Replies from a script, in order; records every request. With the script used up it answers 500.

@@ -18,7 +18,9 @@ namespace {
 
 using real::agent::AgentReply;
 using real::agent::RemoteAgentService;
+using testing::CallReply;
 using testing::ScriptedHttpClient;
+using testing::TextReply;
 
 // The text a provider sends in place of an object: the object's JSON written as a JSON string.
 std::string AsText(const std::string& json) {
@@ -38,26 +40,6 @@ AssistContext FifteenStepContext() {
         context.sequenceSteps[i].start = 100.0 * (i + 1);
     }
     return context;
-}
-
-// One reply calling the tool, then one of text only. `name` and `input` are JSON texts put in place
-// as they stand; a null input leaves the member out.
-std::string CallReply(int32_t provider, const std::string& name, const char* input) {
-    if (provider == AssistProvider_Anthropic) {
-        std::string block = R"({"type":"tool_use","id":"u0","name":)" + name;
-        if (input) block += std::string(R"(,"input":)") + input;
-        return R"({"stop_reason":"tool_use","content":[)" + block + "}]}";
-    }
-    std::string function = R"({"name":)" + name;
-    if (input) function += std::string(R"(,"arguments":)") + input;
-    return R"({"choices":[{"message":{"content":"","tool_calls":[{"id":"c0","type":"function","function":)" +
-           function + "}}]}}]}";
-}
-
-std::string TextReply(int32_t provider, const char* text) {
-    if (provider == AssistProvider_Anthropic)
-        return std::string(R"({"stop_reason":"end_turn","content":[{"type":"text","text":")") + text + "\"}]}";
-    return std::string(R"({"choices":[{"message":{"content":")") + text + R"("},"finish_reason":"stop"}]})";
 }
 
 struct RoadCase {
