@@ -1,13 +1,18 @@
-// Shared fixtures of the assistant's tests: a context with a few objects and steps, and a scripted
-// HTTP client that records what it was sent.
+// Shared fixtures of the assistant's tests: a context with a few objects and steps, a scripted
+// HTTP client that records what it was sent, the replies a provider sends in either form, and one
+// question asked of a provider through them.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "assist/assist_config.h"
 #include "assist/assist_state.h"
+#include "assist/remote_agent.h"
 #include "engine/core/text_field.h"
 #include "platform/http_client.h"
 
@@ -115,5 +120,26 @@ public:
     std::deque<platform::HttpResponse> replies;
     std::vector<Sent> sent;
 };
+
+// The question "do it" asked of a provider whose first reply is `callReply` and whose second says
+// "Done."; `requests` takes how many requests were sent.
+inline std::unique_ptr<real::agent::AgentReply> AskOnce(int32_t provider, const std::string& callReply,
+                                                       const AssistContext& context, size_t* requests = nullptr) {
+    ScriptedHttpClient client;
+    AssistConfig config;
+    config.provider = provider;
+    config.apiKey = "sk-road-test-0123456789abcdef";
+    config.model = "road-model";
+    config.endpoint = "https://provider.example/v1";
+    real::agent::RemoteAgentService service(std::move(config), &client);
+    client.Add(200, callReply);
+    client.Add(200, TextReply(provider, "Done."));
+    auto transcript = std::make_unique<Transcript>();
+    InitTranscript(*transcript);
+    auto reply = std::make_unique<real::agent::AgentReply>();
+    EXPECT_TRUE(service.Respond(context, AssistPolicy{}, *transcript, "do it", *reply));
+    if (requests) *requests = client.sent.size();
+    return reply;
+}
 
 }  // namespace tavrin::assist::testing

@@ -12,7 +12,6 @@
 #include "assist/assist_prompt.h"
 #include "assist/assist_pump.h"
 #include "assist/assist_window.h"
-#include "assist/remote_agent.h"
 #include "assist_test_support.h"
 #include "engine/core/text_field.h"
 #include "tests/workspace/mission_fixture.h"
@@ -22,10 +21,7 @@ namespace {
 
 using engine::core::SequenceStep;
 using real::agent::AgentReply;
-using real::agent::RemoteAgentService;
 using testing::CallsReply;
-using testing::ScriptedHttpClient;
-using testing::TextReply;
 using testing::ToolCallText;
 using workspace::ActionQueue;
 using workspace::ActionRequest;
@@ -72,20 +68,7 @@ struct Road {
 
 // The provider calls the tools, then says "Done."; the plan comes back as the card to show.
 std::unique_ptr<AgentReply> Ask(int32_t provider, const std::vector<ToolCallText>& calls, const AssistContext& context) {
-    ScriptedHttpClient client;
-    AssistConfig config;
-    config.provider = provider;
-    config.apiKey = "sk-step-road-0123456789abcdef";
-    config.model = "road-model";
-    config.endpoint = "https://provider.example/v1";
-    RemoteAgentService service(std::move(config), &client);
-    client.Add(200, CallsReply(provider, calls));
-    client.Add(200, TextReply(provider, "Done."));
-    auto transcript = std::make_unique<Transcript>();
-    InitTranscript(*transcript);
-    auto reply = std::make_unique<AgentReply>();
-    EXPECT_TRUE(service.Respond(context, AssistPolicy{}, *transcript, "do it", *reply));
-    return reply;
+    return testing::AskOnce(provider, CallsReply(provider, calls), context);
 }
 
 const char* ProviderName(int32_t provider) { return provider == AssistProvider_Anthropic ? "messages" : "chat"; }

@@ -17,10 +17,7 @@ namespace tavrin::assist {
 namespace {
 
 using real::agent::AgentReply;
-using real::agent::RemoteAgentService;
 using testing::CallReply;
-using testing::ScriptedHttpClient;
-using testing::TextReply;
 
 // The text a provider sends in place of an object: the object's JSON written as a JSON string.
 std::string AsText(const std::string& json) {
@@ -141,24 +138,9 @@ std::vector<RoadCase> RoadCases() {
     return cases;
 }
 
-// The question asked of a provider whose first reply is `callReply` and whose second says "Done.".
+// The question asked on the mission of fifteen steps.
 std::unique_ptr<AgentReply> Ask(int32_t provider, const std::string& callReply, size_t& requests) {
-    ScriptedHttpClient client;
-    AssistConfig config;
-    config.provider = provider;
-    config.apiKey = "sk-road-test-0123456789abcdef";
-    config.model = "road-model";
-    config.endpoint = "https://provider.example/v1";
-    RemoteAgentService service(std::move(config), &client);
-    client.Add(200, callReply);
-    client.Add(200, TextReply(provider, "Done."));
-    const AssistContext context = FifteenStepContext();
-    auto transcript = std::make_unique<Transcript>();
-    InitTranscript(*transcript);
-    auto reply = std::make_unique<AgentReply>();
-    EXPECT_TRUE(service.Respond(context, AssistPolicy{}, *transcript, "do it", *reply));
-    requests = client.sent.size();
-    return reply;
+    return testing::AskOnce(provider, callReply, FifteenStepContext(), &requests);
 }
 
 TEST(ToolCallRoad, EveryCallIsReadWholeOrRefusedByName) {
