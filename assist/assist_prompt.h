@@ -37,7 +37,8 @@ bool ResolveObjectName(const AssistContext& context, const char* name, uint64_t&
 // member is held to the tool's schema (tool_arguments.h): a name it does not hold or gives twice, a
 // value of another type, a text holding a zero byte, an attitude word it does not list (case aside)
 // or a whole number (camera mode, step number) outside its range refuses the call with a sentence
-// naming the argument. The ranges of other numbers are the plan's checks.
+// naming the argument. The ranges of other numbers are the plan's checks. An edit's or a removal's
+// stepIndex is the step as the context numbers it, from 0; BuildActionPlan points it into the sequence.
 ToolCallResult ParseToolCall(std::string_view toolName, const files::JsonValue& input, const AssistContext& context);
 // The same, a null name read as "".
 ToolCallResult ParseToolCall(const char* toolName, const files::JsonValue& input, const AssistContext& context);

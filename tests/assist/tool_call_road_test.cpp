@@ -17,8 +17,7 @@ namespace tavrin::assist {
 namespace {
 
 using real::agent::AgentReply;
-using real::agent::RemoteAgentService;
-using testing::ScriptedHttpClient;
+using testing::CallReply;
 
 // The text a provider sends in place of an object: the object's JSON written as a JSON string.
 std::string AsText(const std::string& json) {
@@ -32,29 +31,12 @@ AssistContext FifteenStepContext() {
     AssistContext context = testing::MakeTestContext();
     context.stepCount = kMaxAssistSteps;
     context.omittedSteps = 3;
-    for (int32_t i = 0; i < context.stepCount + context.omittedSteps; ++i)
-        context.stepStartSeconds[i] = 100.0 * (i + 1);
-    return context;
-}
-
-// One reply calling the tool, then one of text only. `name` and `input` are JSON texts put in place
-// as they stand; a null input leaves the member out.
-std::string CallReply(int32_t provider, const std::string& name, const char* input) {
-    if (provider == AssistProvider_Anthropic) {
-        std::string block = R"({"type":"tool_use","id":"u0","name":)" + name;
-        if (input) block += std::string(R"(,"input":)") + input;
-        return R"({"stop_reason":"tool_use","content":[)" + block + "}]}";
+    for (int32_t i = 0; i < context.stepCount + context.omittedSteps; ++i) {
+        context.stepSequenceIndex[i] = i;
+        context.sequenceSteps[i] = engine::core::InitSequenceStep();
+        context.sequenceSteps[i].start = 100.0 * (i + 1);
     }
-    std::string function = R"({"name":)" + name;
-    if (input) function += std::string(R"(,"arguments":)") + input;
-    return R"({"choices":[{"message":{"content":"","tool_calls":[{"id":"c0","type":"function","function":)" +
-           function + "}}]}}]}";
-}
-
-std::string TextReply(int32_t provider, const char* text) {
-    if (provider == AssistProvider_Anthropic)
-        return std::string(R"({"stop_reason":"end_turn","content":[{"type":"text","text":")") + text + "\"}]}";
-    return std::string(R"({"choices":[{"message":{"content":")") + text + R"("},"finish_reason":"stop"}]})";
+    return context;
 }
 
 struct RoadCase {
@@ -156,24 +138,9 @@ std::vector<RoadCase> RoadCases() {
     return cases;
 }
 
-// The question asked of a provider whose first reply is `callReply` and whose second says "Done.".
+// The question asked on the mission of fifteen steps.
 std::unique_ptr<AgentReply> Ask(int32_t provider, const std::string& callReply, size_t& requests) {
-    ScriptedHttpClient client;
-    AssistConfig config;
-    config.provider = provider;
-    config.apiKey = "sk-road-test-0123456789abcdef";
-    config.model = "road-model";
-    config.endpoint = "https://provider.example/v1";
-    RemoteAgentService service(std::move(config), &client);
-    client.Add(200, callReply);
-    client.Add(200, TextReply(provider, "Done."));
-    const AssistContext context = FifteenStepContext();
-    auto transcript = std::make_unique<Transcript>();
-    InitTranscript(*transcript);
-    auto reply = std::make_unique<AgentReply>();
-    EXPECT_TRUE(service.Respond(context, AssistPolicy{}, *transcript, "do it", *reply));
-    requests = client.sent.size();
-    return reply;
+    return testing::AskOnce(provider, callReply, FifteenStepContext(), &requests);
 }
 
 TEST(ToolCallRoad, EveryCallIsReadWholeOrRefusedByName) {
