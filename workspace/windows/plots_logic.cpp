@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "ui/plot_axis.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 
@@ -58,6 +59,16 @@ ChannelStats ComputeChannelStats(const RecordingRing& ring, int32_t channel, int
         stats.hasRange = true;
     }
     return stats;
+}
+
+double ChartMagnitude(const RecordingRing& ring, int32_t channel, int32_t first) {
+    double largest = 0.0;
+    const int32_t count = files::RecordingSampleCount(ring);
+    for (int32_t k = std::max(first, 0); k < count; ++k) {
+        const TelemetrySample& sample = RecordingSampleAt(ring, k);
+        if (ChannelHasValue(sample, channel)) largest = ui::LargerMagnitude(largest, ChannelValue(sample, channel));
+    }
+    return largest;
 }
 
 void FormatChannelFigure(bool hasValue, double value, char (&out)[32]) {
