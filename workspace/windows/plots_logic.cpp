@@ -78,16 +78,24 @@ ValueStretch NextValueStretch(const RecordingRing& ring, int32_t channel, int32_
     end = std::min(end, files::RecordingSampleCount(ring));
     int32_t first = std::max(begin, 0);
     // Whole blocks with an orbit in every sample (or in none) are stepped over without reading them.
-    const auto step = [&](int32_t k, bool valued) {
+    const auto wholeBlock = [&](int32_t k, bool valued) {
         int32_t length = 0;
         const files::RecordingBlock* block =
             channel >= files::kFirstOrbitField ? files::RecordingWholeBlockAt(ring, k, end, length) : nullptr;
-        return block && block->orbitSamples == (valued ? length : 0) ? length : 1;
+        return block && block->orbitSamples == (valued ? length : 0) ? length : 0;
     };
-    while (first < end && !ChannelHasValue(RecordingSampleAt(ring, first), channel)) first += step(first, false);
+    while (first < end) {
+        if (const int32_t length = wholeBlock(first, false)) first += length;
+        else if (ChannelHasValue(RecordingSampleAt(ring, first), channel)) break;
+        else ++first;
+    }
     if (first < end && channel >= 0 && channel < files::kFirstOrbitField) return {first, end};
     int32_t last = first;
-    while (last < end && ChannelHasValue(RecordingSampleAt(ring, last), channel)) last += step(last, true);
+    while (last < end) {
+        if (const int32_t length = wholeBlock(last, true)) last += length;
+        else if (!ChannelHasValue(RecordingSampleAt(ring, last), channel)) break;
+        else ++last;
+    }
     return {first, last};
 }
 
