@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <type_traits>
 
-
 namespace tavrin::files {
 
 constexpr int32_t kMaxRecordingRings = 8;

@@ -55,6 +55,8 @@ struct TelemetryChannel {
 };
 
 constexpr int32_t kTelemetryChannelCount = 13;
+// Channel c is the ring's plotted field c: the rings keep their lows and highs by field.
+static_assert(kTelemetryChannelCount == files::kRecordedFieldCount);
 extern const TelemetryChannel kTelemetryChannels[kTelemetryChannelCount];
 
 // [SECTION] Functions
