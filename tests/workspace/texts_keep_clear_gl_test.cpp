@@ -270,6 +270,62 @@ TEST_F(TextsKeepClear, GroundTrackNameStaysInsideTheMapAndClearOfItsMarks) {
     EXPECT_GT(cut, 0) << "no name was cut: the long name's case shows nothing";
 }
 
+// A short name where the map has room for it is drawn whole, never cut: anywhere along the map's
+// middle band, at each size, in the 2D Graphics window and in the presentation's large ground track.
+// Where the name's whole place is exactly as wide as the name, the room worked out from its edges can
+// come out a hair narrower than the name itself; that hair is no reason to cut it.
+TEST_F(TextsKeepClear, GroundTrackNameWithRoomIsNeverCut) {
+    struct Place {
+        const char* name;
+        bool presentation;
+    };
+    const Place kPlaces[] = {{"2D Graphics", false}, {"presentation", true}};
+    const char* const kNames[] = {"Craft", "ISS (ZARYA)"};
+    for (const Place& place : kPlaces) {
+        for (const WindowSize& size : kSizes) {
+            for (const char* craft : kNames) {
+                int32_t cut = 0;
+                std::string cuts;
+                for (float longitude = -150.0f; longitude <= 150.0f; longitude += 3.7f) {
+                    displaySize = size.size;
+                    SnapshotSource source("iss-from-tle");
+                    const TrackCase c{"sweep", 12.5f, longitude, false, 0.0f, 0.0f, craft};
+                    const std::unique_ptr<GroundTrack> track = HandMadeTrack(c);
+                    source.sources.groundTrack = track.get();
+                    ui = MakeDefaultWorkspaceUiState();
+                    if (place.presentation) {
+                        ui.mode = WorkspaceMode_Presentation;
+                        ui.presentationView = PresentationView_GroundTrack;
+                    } else {
+                        SetToolWindowOpen(ui, ToolWindow_TrajectoryMap, true);
+                        ui.maximisedWindow = ToolWindow_TrajectoryMap;
+                    }
+                    Frame(source);
+                    Frame(source);
+                    const ScreenBox map = VerticesOf(kMapFill);
+                    ASSERT_LT(map.x0, map.x1) << "the map is not drawn";
+                    std::vector<fixtures::DrawnMonoGlyph> name;
+                    for (const std::vector<fixtures::DrawnMonoGlyph>& line : fixtures::DrawnFontGlyphLines(
+                             ImGui::GetIO().FontDefault, kNameColour, ImGui::GetStyle().FontSizeBase))
+                        for (const fixtures::DrawnMonoGlyph& glyph : line)
+                            if (glyph.quad.box.x0 >= map.x0 && glyph.quad.box.x1 <= map.x1 && glyph.quad.box.y0 >= map.y0 &&
+                                glyph.quad.box.y1 <= map.y1)
+                                name.push_back(glyph);
+                    std::sort(name.begin(), name.end(),
+                              [](const auto& a, const auto& b) { return a.quad.box.x0 < b.quad.box.x0; });
+                    if (fixtures::SpelledMonoGlyphs(name) != fixtures::WithoutSpaces(craft)) {
+                        cut += 1;
+                        char line[96];
+                        std::snprintf(line, sizeof line, " %.1f: %s", longitude, fixtures::SpelledMonoGlyphs(name).c_str());
+                        cuts += line;
+                    }
+                }
+                EXPECT_EQ(cut, 0) << place.name << ", " << size.name << ", " << craft << ":" << cuts;
+            }
+        }
+    }
+}
+
 // [SECTION] The 3D view
 
 // An event's cross where a label lies is left out, so it never strikes the name through; a cross
