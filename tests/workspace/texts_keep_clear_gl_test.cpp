@@ -328,6 +328,58 @@ TEST_F(TextsKeepClear, GroundTrackNameWithRoomIsNeverCut) {
 
 // [SECTION] The 3D view
 
+// The 3D view's legend in the workspace's own layout, with the Inspector docked beside the view: whole
+// where the view holds it, else cut with "…" inside the view (never sliced at its edge), and the whole
+// legend on hover.
+TEST_F(TextsKeepClear, ViewLegendIsWholeOrEndsInAnEllipsis) {
+    const std::string whole = fixtures::WithoutSpaces("COAST PREDICTION  \xE2\x80\x94  LIVE TRAIL  \xE2\x80\x94  SELECTED TARGET");
+    const ImU32 legendColour = ImGui::ColorConvertFloat4ToU32({0.88f, 0.93f, 0.96f, 0.62f});
+    int32_t cut = 0, kept = 0;
+    for (const WindowSize& size : kSizes) {
+        SCOPED_TRACE(size.name);
+        displaySize = size.size;
+        SnapshotSource source("earth-orbit");
+        source.predictionSettings.enabled = true;
+        ui = MakeDefaultWorkspaceUiState();
+        ui.showPathsFlown = true;
+        SetToolWindowOpen(ui, ToolWindow_Inspector, true);
+        SetToolWindowOpen(ui, ToolWindow_Graphics3D, true);
+        for (int i = 0; i < 3; ++i) Frame(source);
+        CaptureDisplay(("legend-" + std::string(size.name) + ".png").c_str());
+        const ImGuiWindow* view = ImGui::FindWindowByName("##workspace_window_9");  // 3D Graphics
+        ASSERT_TRUE(view != nullptr && view->Active) << "the 3D view is not drawn";
+        const ImGuiWindow* inspector = ImGui::FindWindowByName("##workspace_window_1");
+        ASSERT_TRUE(inspector != nullptr && inspector->Active) << "the Inspector is not drawn";
+        EXPECT_GE(inspector->Pos.x, view->Pos.x + view->Size.x - 1.0f) << "the Inspector is not beside the view";
+        std::vector<fixtures::DrawnMonoGlyph> legend;
+        for (const std::vector<fixtures::DrawnMonoGlyph>& line : fixtures::DrawnMonoGlyphLines(legendColour))
+            if (fixtures::SpelledMonoGlyphs(line).find("SEL") != std::string::npos ||
+                fixtures::SpelledMonoGlyphs(line).find("COAST") == 0)
+                legend = line;
+        ASSERT_FALSE(legend.empty()) << "the legend is not drawn";
+        const std::string spelled = fixtures::SpelledMonoGlyphs(legend);
+        const ScreenBox box = Around(legend);
+        EXPECT_LE(box.x1, view->InnerClipRect.Max.x) << "the legend runs past the view's edge: " << spelled;
+        if (spelled == whole) {
+            kept += 1;
+            continue;
+        }
+        cut += 1;
+        ASSERT_TRUE(fixtures::IsCutOf(spelled, whole)) << spelled;
+        // Hovered, the cut legend shows itself whole in a tooltip.
+        const float y = (box.y0 + box.y1) / 2.0f;
+        Frame(source, box.x0 + 20.0f, y);
+        Frame(source, box.x0 + 20.0f, y);
+        const ImGuiWindow* tip = ShownTooltip();
+        ASSERT_NE(tip, nullptr) << "no tooltip on the cut legend";
+        std::string tipText;
+        for (const tavrin::testing::DrawnGlyph& glyph : tavrin::testing::DrawnGlyphs(tip->DrawList)) (void)glyph, tipText += '.';
+        EXPECT_EQ(tipText.size(), whole.size() - 4) << "the tooltip does not hold the whole legend";
+    }
+    EXPECT_GT(cut, 0) << "no legend was cut: the narrow sizes show nothing";
+    EXPECT_GT(kept, 0) << "no legend was whole: the wide size shows nothing";
+}
+
 // An event's cross where a label lies is left out, so it never strikes the name through; a cross
 // clear of every label is drawn. The view's frame lines stand on a backing that a bright trail across
 // them does not show through.
