@@ -286,6 +286,16 @@ TEST_F(LauncherInput, TheCardNamesTheSavedStateAndALaterLeaveWithoutSaving) {
     // The later time only once, after "LEFT UNSAVED AT": never named as the saved one.
     EXPECT_EQ(gold.find("T+21:07:36"), gold.rfind("T+21:07:36")) << gold;
     EXPECT_EQ(gold.find("SAVEDATT+21:07:36"), gold.find("LEFTUNSAVEDATT+21:07:36") + 6) << gold;
+    // Read where they lie, not in the order drawn: the saved time's line, and under it, clear of it, the
+    // leave without saving's line; neither printed over the other.
+    std::vector<tavrin::testing::SpelledLine> lines;
+    for (const tavrin::testing::SpelledLine& line : tavrin::testing::SpelledGlyphLines(
+             tavrin::ui::ToU32Color(tavrin::ui::kGold), fonts.mono, tavrin::ui::FontScale(fonts.mono, 12.0f)))
+        if (line.text.find("SAVEDAT") != std::string::npos) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u) << "the card's two times do not lie on two lines of their own";
+    EXPECT_EQ(lines[0].text, "SAVEDATT+00:15:51");
+    EXPECT_EQ(lines[1].text, "LEFTUNSAVEDATT+21:07:36");
+    EXPECT_GE(lines[1].y0, lines[0].y1) << "the later leave is drawn over the saved time";
     SavePicture("test-launcher-card/saved_and_left_unsaved.png");
 }
 
