@@ -195,6 +195,52 @@ TEST_F(ComposerFiles, AFailedSaveOrLaunchIsSaidBesideItsControlAndOnTheStatusLin
     EXPECT_EQ(Spelled(ui, draw, ui::kGold, fonts.regular).find("NOT"), std::string::npos);
 }
 
+// LAUNCH MISSION refused, then mended and accepted (the create dialog opens, and is cancelled): the
+// refusal is answered. A draft refused again later says nothing until LAUNCH MISSION is clicked again;
+// that click says why once more.
+TEST_F(ComposerFiles, ALaunchRefusedThenAcceptedIsNoNewsUntilTheNextClick) {
+    test::HeadlessUi ui;
+    ComposerScreenState state;
+    mission::ScenarioDescription draft = ComposedDraft(state);
+    state.step = ComposerStep_Review;
+    const auto draw = [&] { DrawScenarioComposer(state, nullptr, draft); };
+    const auto refuse = [&] {
+        state.stepAttemptsRefused = true;  // as the field leaves it when "nan" was typed
+        state.stepAttemptsTyped = std::nan("");
+    };
+    const ui::UiFontSet& fonts = ui::GetKitFonts();
+    const auto saidNotLaunched = [&] {
+        ui.MoveMouse(600.0f, 600.0f);
+        ui.Frame(draw);
+        return Spelled(ui, draw, ui::kGold, fonts.regular).find("NOTLAUNCHED") != std::string::npos;
+    };
+    refuse();
+    ui.Frame(draw);
+    const ImVec2 launch = ui.FindItem("##tavrin_scenario_composer", "##composer_launch", 64.0f, 900.0f, 1900.0f, draw);
+    ASSERT_GE(launch.x, 0.0f) << "LAUNCH MISSION not found";
+    ui.Click(launch.x, launch.y, draw);
+    EXPECT_FALSE(state.createModalOpen);
+    EXPECT_TRUE(saidNotLaunched()) << "the refused launch is not said";
+
+    // Mended: the launch goes through and the create dialog opens; CANCEL closes it.
+    state.stepAttemptsRefused = false;
+    ui.Click(launch.x, launch.y, draw);
+    ASSERT_TRUE(state.createModalOpen) << "the mended launch did not open the create dialog";
+    const ImGuiWindow* dialog = ImGui::FindWindowByName("##create_mission_modal");
+    ASSERT_NE(dialog, nullptr);
+    const ImVec2 cancel = ui.FindItem("##create_mission_modal", "##modal_cancel", dialog->Pos.y + dialog->Size.y - 24.0f - 19.0f,
+                                      dialog->Pos.x, dialog->Pos.x + dialog->Size.x, draw);
+    ASSERT_GE(cancel.x, 0.0f) << "CANCEL not found";
+    ui.Click(cancel.x, cancel.y, draw);
+    ASSERT_FALSE(state.createModalOpen);
+
+    // Refused again without a click: no launch was asked for, so none is said to have failed.
+    refuse();
+    EXPECT_FALSE(saidNotLaunched()) << "NOT LAUNCHED is shown without a click";
+    ui.Click(launch.x, launch.y, draw);
+    EXPECT_TRUE(saidNotLaunched()) << "the next refused click is not said";
+}
+
 // A scenario someone else made names a key file as a craft's model: saving copies nothing of it, and
 // the Composer says on screen which model was left where it is and why; the next save of a draft
 // whose models all went along says nothing more.
