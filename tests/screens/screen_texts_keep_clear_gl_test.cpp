@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/composer_frame.h"
 #include "screens/composer/composer_texts.h"
+#include "platform/file_dialogs.h"
 #include "screens/launcher/launcher.h"
 #include "screens/launcher/launcher_window.h"
 #include "tests/platform/require_display.h"
@@ -269,6 +271,85 @@ TEST_F(ScreenTexts, TleImportNoticeStaysAboveItsButton) {
         EXPECT_GT(shown->ScrollMax.y, 0.0f) << "the long notice does not scroll";
         UnregisterLauncherSettings();
     }
+}
+
+// The satellite card's IMPORT A TLE... clicked for real on a file that holds no TLE, at each size: the
+// launcher stays, its status line says NOT IMPORTED with the reader's sentence, and the card says the
+// whole sentence above its button, not cut at its last line nor left to scroll.
+TEST_F(ScreenTexts, AFailedTleImportIsSaidWholeOnTheCardAndTheStatusLine) {
+    class AnswerDialogs final : public platform::FileDialogs {
+    public:
+        std::string answer;
+        bool Choose(const platform::FileDialogRequest&, std::string& path) override {
+            path = answer;
+            return true;
+        }
+    } dialogs;
+    dialogs.answer = (folder / "shopping-list.txt").string();
+    std::ofstream(dialogs.answer) << "Milk\nBread\nA dozen eggs\nTwo lemons\n";
+    platform::SetFileDialogs(&dialogs);
+    const std::string said =
+        "No TLE was found. A TLE is two lines, the first starting with \"1 \" and the second with \"2 \".";
+    const ui::UiFontSet& fonts = ui::GetUiFonts();
+    for (const WindowSize& size : kSizes) {
+        SCOPED_TRACE(size.name);
+        UnregisterLauncherSettings();
+        LauncherState launcher{};
+        InitLauncherState(launcher);
+        RegisterLauncherSettings(launcher);
+        LauncherScreenState screen;
+        InitLauncherScreenState(screen);
+        LauncherResult result;
+        InitLauncherResult(result);
+        screen.currentPage = LauncherPage_Welcome;
+        const auto draw = [&] { DrawLauncher(nullptr, launcher, screen, result); };
+        for (int i = 0; i < 3; ++i) Frame(size.size, {-1, -1}, draw);
+        // The satellite card is the middle one of the three start cards under the live Earth card.
+        const float width = std::min(size.size.x - 338.0f, 1056.0f);
+        const float x = 304.0f + (width - 48.0f) / 3.0f * 1.5f + 24.0f;
+        float buttonTop = -1.0f;
+        for (float y = 100.0f; y < size.size.y - 28.0f && buttonTop < 0.0f; y += 2.0f) {
+            Frame(size.size, {x, y}, draw);
+            ImGuiWindow* hovered = GImGui->HoveredWindow;
+            if (hovered != nullptr && GImGui->HoveredId == hovered->GetID("##start_import_tle")) buttonTop = y;
+        }
+        ASSERT_GE(buttonTop, 0.0f) << "IMPORT A TLE... was not found on the card";
+        ImGui::GetIO().AddMouseButtonEvent(0, true);
+        Frame(size.size, {x, buttonTop + 4.0f}, draw);
+        ImGui::GetIO().AddMouseButtonEvent(0, false);
+        Frame(size.size, {x, buttonTop + 4.0f}, draw);
+        EXPECT_FALSE(result.openComposer);
+        EXPECT_EQ(screen.tleImportNotice, said);
+        Frame(size.size, {-1, -1}, draw);
+        // The reading loads the letters it looks for (the font atlas may grow and move them): the frame
+        // read is drawn after.
+        const float regular = ui::FontScale(fonts.regular, 14.0f);
+        tavrin::testing::SpelledGlyphs(0, fonts.regular, regular);
+        tavrin::testing::SpelledGlyphs(0, fonts.dense, ui::FontScale(fonts.dense, 14.0f));
+        Frame(size.size, {-1, -1}, draw);
+        Capture(size.size, "tle-import-failed-" + std::string(size.name) + ".png");
+
+        const ImVec4 statusText(0.957f, 0.949f, 0.933f, 0.82f);  // the status line's text in the white theme
+        EXPECT_NE(tavrin::testing::SpelledGlyphs(ui::ToU32Color(ui::kGold), fonts.regular, regular).find("NOTIMPORTED"),
+                  std::string::npos);
+        const std::string statusLine = tavrin::testing::SpelledGlyphs(ui::ToU32Color(statusText), fonts.regular, regular);
+        EXPECT_NE(statusLine.find(tavrin::testing::WithoutSpaces(said)), std::string::npos) << statusLine;
+        // On the card: the whole sentence, every line of it above the button, and nothing to scroll.
+        const ImU32 danger = ui::ToU32Color(ui::DangerColor(1.0f));
+        EXPECT_EQ(tavrin::testing::SpelledGlyphs(danger, fonts.dense, ui::FontScale(fonts.dense, 14.0f)),
+                  tavrin::testing::WithoutSpaces(said));
+        float lowest = 0.0f;
+        for (const tavrin::testing::DrawnGlyph& glyph : tavrin::testing::DrawnGlyphs())
+            if (glyph.colour == danger) lowest = std::max(lowest, glyph.y1);
+        // The button's top as the mouse found it, to the 2 px of the search.
+        EXPECT_LE(lowest, buttonTop + 2.0f) << "the sentence runs under the button";
+        for (ImGuiWindow* window : GImGui->Windows)
+            if (window->Active && std::strstr(window->Name, "##tle_import_notice") != nullptr) {
+                EXPECT_EQ(window->ScrollMax.y, 0.0f) << "the sentence is left to scroll";
+            }
+        UnregisterLauncherSettings();
+    }
+    platform::SetFileDialogs(nullptr);
 }
 
 }  // namespace
