@@ -16,7 +16,9 @@
 #include "screens/recent/recent_missions.h"
 #include "screens/composer/composer_frame.h"
 #include "tests/screens/composer_test_support.h"
+#include "tests/platform/scoped_environment.h"
 #include "tests/ui/drawn_glyphs.h"
+#include "tests/ui/menu_choice.h"
 #include "ui/kit_text.h"
 
 namespace tavrin::screens::composer {
@@ -239,6 +241,49 @@ TEST_F(ComposerFiles, ALaunchRefusedThenAcceptedIsNoNewsUntilTheNextClick) {
     EXPECT_FALSE(saidNotLaunched()) << "NOT LAUNCHED is shown without a click";
     ui.Click(launch.x, launch.y, draw);
     EXPECT_TRUE(saidNotLaunched()) << "the next refused click is not said";
+}
+
+// The Composer's Help menu chosen for real when the desktop's opener cannot even start (no program on
+// the search path): its own guide and a page of the shared Help items each say on the status line which
+// page did not open and why; a new visit forgets it.
+TEST_F(ComposerFiles, AHelpMenuPageThatDoesNotOpenIsSaidOnTheStatusLine) {
+    test::HeadlessUi ui;
+    ComposerScreenState state;
+    mission::ScenarioDescription draft = ComposedDraft(state);
+    const auto draw = [&] { DrawScenarioComposer(state, nullptr, draft); };
+    const auto frameAt = [&](ImVec2 at, bool down) {
+        ui.MoveMouse(at.x, at.y);
+        ImGui::GetIO().AddMouseButtonEvent(0, down);
+        ui.Frame(draw);
+    };
+    platform::testing::ScratchFolder scratch("tavrin_composer_link_fails");
+    std::filesystem::create_directories(scratch.Path() / "no-programs");
+    platform::testing::ScopedEnvironment environment;
+    environment.Set("PATH", (scratch.Path() / "no-programs").string());
+    struct Case {
+        const char* item;
+        const char* page;
+    };
+    const Case kCases[] = {
+        {"Guide to Building a Scenario", "https://tavrin.example.org/docs/tavrin-ovl/scenarios-and-data/"},
+        {"Tavrin Website", "https://tavrin.example.org/"},
+    };
+    const ui::UiFontSet& fonts = ui::GetKitFonts();
+    const ImVec4 statusText(0.957f, 0.949f, 0.933f, 0.82f);  // the status line's text in the white theme
+    for (const Case& c : kCases) {
+        state.linkMessage.clear();
+        ASSERT_TRUE(tavrin::testing::ChooseMenuItem(c.item, frameAt)) << c.item << " was not found in the menus";
+        for (int i = 0; i < 100 && state.about.link != 0; ++i) ui.Frame(draw);
+        const std::string said =
+            std::string("The web page ") + c.page + " could not be opened: The program xdg-open could not be started.";
+        EXPECT_EQ(state.linkMessage, said) << c.item;
+        ui.MoveMouse(600.0f, 600.0f);
+        EXPECT_NE(Spelled(ui, draw, ui::kGold, fonts.regular).find("NOTOPENED"), std::string::npos) << c.item;
+        const std::string statusLine = Spelled(ui, draw, statusText, fonts.regular);
+        EXPECT_NE(statusLine.find(tavrin::testing::WithoutSpaces(said)), std::string::npos) << c.item << ": " << statusLine;
+    }
+    ResetComposerVisit(state);
+    EXPECT_EQ(state.linkMessage, "");
 }
 
 // A scenario someone else made names a key file as a craft's model: saving copies nothing of it, and
