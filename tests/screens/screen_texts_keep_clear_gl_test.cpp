@@ -273,9 +273,10 @@ TEST_F(ScreenTexts, TleImportNoticeStaysAboveItsButton) {
     }
 }
 
-// The satellite card's IMPORT A TLE... clicked for real on a file that holds no TLE, at each size: the
-// launcher stays, its status line says NOT IMPORTED with the reader's sentence, and the card says the
-// whole sentence above its button, not cut at its last line nor left to scroll.
+// The satellite card's IMPORT A TLE... clicked for real on a file it cannot import, at each size: a file
+// that holds no TLE, and one whose only set has a drag term no craft may fly (a sentence of four lines
+// on the card). The launcher stays, its status line says NOT IMPORTED with the sentence, and the card
+// says the whole sentence above its button, not cut at its last line nor left to scroll.
 TEST_F(ScreenTexts, AFailedTleImportIsSaidWholeOnTheCardAndTheStatusLine) {
     class AnswerDialogs final : public platform::FileDialogs {
     public:
@@ -285,69 +286,90 @@ TEST_F(ScreenTexts, AFailedTleImportIsSaidWholeOnTheCardAndTheStatusLine) {
             return true;
         }
     } dialogs;
-    dialogs.answer = (folder / "shopping-list.txt").string();
-    std::ofstream(dialogs.answer) << "Milk\nBread\nA dozen eggs\nTwo lemons\n";
     platform::SetFileDialogs(&dialogs);
-    const std::string said =
-        "No TLE was found. A TLE is two lines, the first starting with \"1 \" and the second with \"2 \".";
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* saidStart;  // the sentence's start; the launcher's notice must be it whole
+    };
+    const Case kCases[] = {
+        {"no TLE", "Milk\nBread\nA dozen eggs\nTwo lemons\n",
+         "No TLE was found. A TLE is two lines, the first starting with \"1 \" and the second with \"2 \"."},
+        {"a drag term no craft may fly",
+         "ISS (ZARYA)\n1 25544U 98067A   24003.50000000  .00016717  00000-0  99999+9 0  9001\n"
+         "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.49815328 12345\n",
+         "The TLE \"ISS (ZARYA)\" (2024-01-03 12:00:00)'s \"tleDragAreaOverMassM2PerKg\" is "},
+    };
     const ui::UiFontSet& fonts = ui::GetUiFonts();
-    for (const WindowSize& size : kSizes) {
-        SCOPED_TRACE(size.name);
-        UnregisterLauncherSettings();
-        LauncherState launcher{};
-        InitLauncherState(launcher);
-        RegisterLauncherSettings(launcher);
-        LauncherScreenState screen;
-        InitLauncherScreenState(screen);
-        LauncherResult result;
-        InitLauncherResult(result);
-        screen.currentPage = LauncherPage_Welcome;
-        const auto draw = [&] { DrawLauncher(nullptr, launcher, screen, result); };
-        for (int i = 0; i < 3; ++i) Frame(size.size, {-1, -1}, draw);
-        // The satellite card is the middle one of the three start cards under the live Earth card.
-        const float width = std::min(size.size.x - 338.0f, 1056.0f);
-        const float x = 304.0f + (width - 48.0f) / 3.0f * 1.5f + 24.0f;
-        float buttonTop = -1.0f;
-        for (float y = 100.0f; y < size.size.y - 28.0f && buttonTop < 0.0f; y += 2.0f) {
-            Frame(size.size, {x, y}, draw);
-            ImGuiWindow* hovered = GImGui->HoveredWindow;
-            if (hovered != nullptr && GImGui->HoveredId == hovered->GetID("##start_import_tle")) buttonTop = y;
-        }
-        ASSERT_GE(buttonTop, 0.0f) << "IMPORT A TLE... was not found on the card";
-        ImGui::GetIO().AddMouseButtonEvent(0, true);
-        Frame(size.size, {x, buttonTop + 4.0f}, draw);
-        ImGui::GetIO().AddMouseButtonEvent(0, false);
-        Frame(size.size, {x, buttonTop + 4.0f}, draw);
-        EXPECT_FALSE(result.openComposer);
-        EXPECT_EQ(screen.tleImportNotice, said);
-        Frame(size.size, {-1, -1}, draw);
-        // The reading loads the letters it looks for (the font atlas may grow and move them): the frame
-        // read is drawn after.
-        const float regular = ui::FontScale(fonts.regular, 14.0f);
-        tavrin::testing::SpelledGlyphs(0, fonts.regular, regular);
-        tavrin::testing::SpelledGlyphs(0, fonts.dense, ui::FontScale(fonts.dense, 14.0f));
-        Frame(size.size, {-1, -1}, draw);
-        Capture(size.size, "tle-import-failed-" + std::string(size.name) + ".png");
+    for (const Case& c : kCases) {
+        dialogs.answer = (folder / (std::string(c.name) + ".tle")).string();
+        std::ofstream(dialogs.answer) << c.text;
+        for (const WindowSize& size : kSizes) {
+            SCOPED_TRACE(std::string(c.name) + ", " + size.name);
+            UnregisterLauncherSettings();
+            LauncherState launcher{};
+            InitLauncherState(launcher);
+            RegisterLauncherSettings(launcher);
+            LauncherScreenState screen;
+            InitLauncherScreenState(screen);
+            LauncherResult result;
+            InitLauncherResult(result);
+            screen.currentPage = LauncherPage_Welcome;
+            const auto draw = [&] { DrawLauncher(nullptr, launcher, screen, result); };
+            for (int i = 0; i < 3; ++i) Frame(size.size, {-1, -1}, draw);
+            // The satellite card is the middle one of the three start cards under the live Earth card.
+            const float width = std::min(size.size.x - 338.0f, 1056.0f);
+            const float x = 304.0f + (width - 48.0f) / 3.0f * 1.5f + 24.0f;
+            const auto findButton = [&] {
+                for (float y = 300.0f; y < size.size.y - 28.0f; y += 2.0f) {
+                    Frame(size.size, {x, y}, draw);
+                    ImGuiWindow* hovered = GImGui->HoveredWindow;
+                    if (hovered != nullptr && GImGui->HoveredId == hovered->GetID("##start_import_tle")) return y;
+                }
+                return -1.0f;
+            };
+            const float clickAt = findButton();
+            ASSERT_GE(clickAt, 0.0f) << "IMPORT A TLE... was not found on the card";
+            ImGui::GetIO().AddMouseButtonEvent(0, true);
+            Frame(size.size, {x, clickAt + 4.0f}, draw);
+            ImGui::GetIO().AddMouseButtonEvent(0, false);
+            Frame(size.size, {x, clickAt + 4.0f}, draw);
+            EXPECT_FALSE(result.openComposer);
+            const std::string said = screen.tleImportNotice;
+            EXPECT_EQ(said.rfind(c.saidStart, 0), 0u) << said;
+            // The card may have grown for the sentence: its button is found again.
+            const float buttonTop = findButton();
+            ASSERT_GE(buttonTop, 0.0f) << "IMPORT A TLE... is no longer on the card";
+            // The reading loads the letters it looks for (the font atlas may grow and move them): the frame
+            // read is drawn after.
+            const float regular = ui::FontScale(fonts.regular, 14.0f);
+            tavrin::testing::SpelledGlyphs(0, fonts.regular, regular);
+            tavrin::testing::SpelledGlyphs(0, fonts.dense, ui::FontScale(fonts.dense, 14.0f));
+            Frame(size.size, {-1, -1}, draw);
+            Capture(size.size, "tle-import-failed-" + std::string(c.name[0] == 'n' ? "no-tle" : "drag") + "-" +
+                                   size.name + ".png");
 
-        const ImVec4 statusText(0.957f, 0.949f, 0.933f, 0.82f);  // the status line's text in the white theme
-        EXPECT_NE(tavrin::testing::SpelledGlyphs(ui::ToU32Color(ui::kGold), fonts.regular, regular).find("NOTIMPORTED"),
-                  std::string::npos);
-        const std::string statusLine = tavrin::testing::SpelledGlyphs(ui::ToU32Color(statusText), fonts.regular, regular);
-        EXPECT_NE(statusLine.find(tavrin::testing::WithoutSpaces(said)), std::string::npos) << statusLine;
-        // On the card: the whole sentence, every line of it above the button, and nothing to scroll.
-        const ImU32 danger = ui::ToU32Color(ui::DangerColor(1.0f));
-        EXPECT_EQ(tavrin::testing::SpelledGlyphs(danger, fonts.dense, ui::FontScale(fonts.dense, 14.0f)),
-                  tavrin::testing::WithoutSpaces(said));
-        float lowest = 0.0f;
-        for (const tavrin::testing::DrawnGlyph& glyph : tavrin::testing::DrawnGlyphs())
-            if (glyph.colour == danger) lowest = std::max(lowest, glyph.y1);
-        // The button's top as the mouse found it, to the 2 px of the search.
-        EXPECT_LE(lowest, buttonTop + 2.0f) << "the sentence runs under the button";
-        for (ImGuiWindow* window : GImGui->Windows)
-            if (window->Active && std::strstr(window->Name, "##tle_import_notice") != nullptr) {
-                EXPECT_EQ(window->ScrollMax.y, 0.0f) << "the sentence is left to scroll";
-            }
-        UnregisterLauncherSettings();
+            const ImVec4 statusText(0.957f, 0.949f, 0.933f, 0.82f);  // the status line's text in the white theme
+            EXPECT_NE(tavrin::testing::SpelledGlyphs(ui::ToU32Color(ui::kGold), fonts.regular, regular).find("NOTIMPORTED"),
+                      std::string::npos);
+            const std::string statusLine =
+                tavrin::testing::SpelledGlyphs(ui::ToU32Color(statusText), fonts.regular, regular);
+            EXPECT_NE(statusLine.find(tavrin::testing::WithoutSpaces(said)), std::string::npos) << statusLine;
+            // On the card: the whole sentence, every line of it above the button, and nothing to scroll.
+            const ImU32 danger = ui::ToU32Color(ui::DangerColor(1.0f));
+            EXPECT_EQ(tavrin::testing::SpelledGlyphs(danger, fonts.dense, ui::FontScale(fonts.dense, 14.0f)),
+                      tavrin::testing::WithoutSpaces(said));
+            float lowest = 0.0f;
+            for (const tavrin::testing::DrawnGlyph& glyph : tavrin::testing::DrawnGlyphs())
+                if (glyph.colour == danger) lowest = std::max(lowest, glyph.y1);
+            // The button's top as the mouse found it, to the 2 px of the search.
+            EXPECT_LE(lowest, buttonTop + 2.0f) << "the sentence runs under the button";
+            for (ImGuiWindow* window : GImGui->Windows)
+                if (window->Active && std::strstr(window->Name, "##tle_import_notice") != nullptr) {
+                    EXPECT_EQ(window->ScrollMax.y, 0.0f) << "the sentence is left to scroll";
+                }
+            UnregisterLauncherSettings();
+        }
     }
     platform::SetFileDialogs(nullptr);
 }
