@@ -16,7 +16,7 @@
 #include "screens/recent/recent_missions.h"
 #include "screens/composer/composer_frame.h"
 #include "tests/screens/composer_test_support.h"
-#include "tests/platform/scoped_environment.h"
+#include "tests/platform/program_stubs.h"
 #include "tests/ui/drawn_glyphs.h"
 #include "tests/ui/menu_choice.h"
 #include "ui/kit_text.h"
@@ -256,10 +256,7 @@ TEST_F(ComposerFiles, AHelpMenuPageThatDoesNotOpenIsSaidOnTheStatusLine) {
         ImGui::GetIO().AddMouseButtonEvent(0, down);
         ui.Frame(draw);
     };
-    platform::testing::ScratchFolder scratch("tavrin_composer_link_fails");
-    std::filesystem::create_directories(scratch.Path() / "no-programs");
-    platform::testing::ScopedEnvironment environment;
-    environment.Set("PATH", (scratch.Path() / "no-programs").string());
+    platform::testing::NoProgramsOnPath noPrograms("tavrin_composer_link_fails");
     struct Case {
         const char* item;
         const char* page;

@@ -226,15 +226,9 @@ TEST_F(LauncherInput, AnOpenerThatFailsAfterStartingIsSaid) {
     EXPECT_NE(gold.find("NOTOPENED"), std::string::npos) << gold;
 }
 
-// The frames run until the launcher has settled the web link it opened, as they would while the
-// engineer waits (the frame itself never waits for the opener); false when none was settled in 10 s.
+// The frames run until the launcher has settled the web link it opened.
 bool FramesUntilTheLinkIsSettled(LauncherScreenState& screen, const std::function<void()>& frame) {
-    for (int i = 0; i < 1000; ++i) {
-        frame();
-        if (screen.about.link == 0) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return tavrin::platform::testing::FramesUntil([&screen] { return screen.about.link == 0; }, frame);
 }
 
 // Where a launcher frame says a page did not open: its status line (the caption, then the sentence) and
@@ -302,10 +296,7 @@ TEST_F(LauncherInput, AGuideThatDoesNotOpenIsSaidWhereItWasClicked) {
 // The Help menu's pages chosen for real from the launcher's menu bar when the desktop's opener cannot
 // even start (no program on the search path): said at once, on the status line, naming the page.
 TEST_F(LauncherInput, AHelpMenuPageThatDoesNotOpenIsSaid) {
-    tavrin::platform::testing::ScratchFolder folder("tavrin_help_link_fails");
-    std::filesystem::create_directories(folder.Path() / "no-programs");
-    tavrin::platform::testing::ScopedEnvironment environment;
-    environment.Set("PATH", (folder.Path() / "no-programs").string());
+    tavrin::platform::testing::NoProgramsOnPath noPrograms("tavrin_help_link_fails");
     struct Case {
         const char* item;
         const char* page;

@@ -230,6 +230,25 @@ TEST_F(ScreenTexts, ReviewRowsGrowToHoldTheirWrappedNotes) {
     }
 }
 
+// The launcher on its Welcome page, its settings registered for the life of the record.
+struct WelcomeLauncher {
+    LauncherState launcher{};
+    LauncherScreenState screen;
+    LauncherResult result;
+    WelcomeLauncher() {
+        UnregisterLauncherSettings();
+        InitLauncherState(launcher);
+        RegisterLauncherSettings(launcher);
+        InitLauncherScreenState(screen);
+        InitLauncherResult(result);
+        screen.currentPage = LauncherPage_Welcome;
+    }
+    ~WelcomeLauncher() { UnregisterLauncherSettings(); }
+    WelcomeLauncher(const WelcomeLauncher&) = delete;
+    WelcomeLauncher& operator=(const WelcomeLauncher&) = delete;
+    void Draw() { DrawLauncher(nullptr, launcher, screen, result); }
+};
+
 // The launcher's satellite card with a long TLE import notice: the notice scrolls in the room above
 // IMPORT A TLE..., its box ending above the button's top, whatever the window's size.
 TEST_F(ScreenTexts, TleImportNoticeStaysAboveItsButton) {
@@ -239,17 +258,9 @@ TEST_F(ScreenTexts, TleImportNoticeStaysAboveItsButton) {
                   "more than the 30 days SGP4 holds to. ";
     for (const WindowSize& size : kSizes) {
         SCOPED_TRACE(size.name);
-        UnregisterLauncherSettings();
-        LauncherState launcher{};
-        InitLauncherState(launcher);
-        RegisterLauncherSettings(launcher);
-        LauncherScreenState screen;
-        InitLauncherScreenState(screen);
-        LauncherResult result;
-        InitLauncherResult(result);
-        screen.currentPage = LauncherPage_Welcome;
-        screen.tleImportNotice = notice;
-        const auto draw = [&] { DrawLauncher(nullptr, launcher, screen, result); };
+        WelcomeLauncher welcome;
+        welcome.screen.tleImportNotice = notice;
+        const auto draw = [&] { welcome.Draw(); };
         for (int i = 0; i < 4; ++i) Frame(size.size, {-1, -1}, draw);
         Capture(size.size, "tle-notice-" + std::string(size.name) + ".png");
         const ImGuiWindow* shown = nullptr;
@@ -269,7 +280,6 @@ TEST_F(ScreenTexts, TleImportNoticeStaysAboveItsButton) {
         ASSERT_GE(buttonTop, 0.0f) << "IMPORT A TLE... does not answer under the notice: the notice lies over it";
         EXPECT_LE(shown->Pos.y + shown->Size.y, buttonTop - 4.0f) << "the notice reaches over its button";
         EXPECT_GT(shown->ScrollMax.y, 0.0f) << "the long notice does not scroll";
-        UnregisterLauncherSettings();
     }
 }
 
@@ -306,16 +316,9 @@ TEST_F(ScreenTexts, AFailedTleImportIsSaidWholeOnTheCardAndTheStatusLine) {
         std::ofstream(dialogs.answer) << c.text;
         for (const WindowSize& size : kSizes) {
             SCOPED_TRACE(std::string(c.name) + ", " + size.name);
-            UnregisterLauncherSettings();
-            LauncherState launcher{};
-            InitLauncherState(launcher);
-            RegisterLauncherSettings(launcher);
-            LauncherScreenState screen;
-            InitLauncherScreenState(screen);
-            LauncherResult result;
-            InitLauncherResult(result);
-            screen.currentPage = LauncherPage_Welcome;
-            const auto draw = [&] { DrawLauncher(nullptr, launcher, screen, result); };
+            WelcomeLauncher welcome;
+            const LauncherScreenState& screen = welcome.screen;
+            const auto draw = [&] { welcome.Draw(); };
             for (int i = 0; i < 3; ++i) Frame(size.size, {-1, -1}, draw);
             // The satellite card is the middle one of the three start cards under the live Earth card.
             const float width = std::min(size.size.x - 338.0f, 1056.0f);
@@ -334,7 +337,7 @@ TEST_F(ScreenTexts, AFailedTleImportIsSaidWholeOnTheCardAndTheStatusLine) {
             Frame(size.size, {x, clickAt + 4.0f}, draw);
             ImGui::GetIO().AddMouseButtonEvent(0, false);
             Frame(size.size, {x, clickAt + 4.0f}, draw);
-            EXPECT_FALSE(result.openComposer);
+            EXPECT_FALSE(welcome.result.openComposer);
             const std::string said = screen.tleImportNotice;
             EXPECT_EQ(said.rfind(c.saidStart, 0), 0u) << said;
             // The card may have grown for the sentence: its button is found again.
@@ -368,7 +371,6 @@ TEST_F(ScreenTexts, AFailedTleImportIsSaidWholeOnTheCardAndTheStatusLine) {
                 if (window->Active && std::strstr(window->Name, "##tle_import_notice") != nullptr) {
                     EXPECT_EQ(window->ScrollMax.y, 0.0f) << "the sentence is left to scroll";
                 }
-            UnregisterLauncherSettings();
         }
     }
     platform::SetFileDialogs(nullptr);

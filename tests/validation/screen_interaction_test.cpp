@@ -206,15 +206,10 @@ TEST(ValidationScreenInteraction, StartPageTextsKeepApartAtEveryWindowSize) {
 
 namespace {
 
-// The frames run until the screen has settled the web link it opened, as they would while the engineer
-// waits (a frame never waits for the opener); false when none was settled in 10 s.
+// The frames run until the screen has settled the web link it opened.
 bool FramesUntilTheLinkIsSettled(HeadlessUi& headless, ValidationSession& session) {
-    for (int i = 0; i < 1000; ++i) {
-        headless.Frame(session, {5, 300}, false);
-        if (session.about.link == 0) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return tavrin::platform::testing::FramesUntil([&session] { return session.about.link == 0; },
+                                                  [&] { headless.Frame(session, {5, 300}, false); });
 }
 
 // What the frame says of a page that did not open: the status line's caption and text, and the note
@@ -286,8 +281,6 @@ TEST(ValidationScreenInteraction, AGuideThatDoesNotOpenIsSaidBesideItsTab) {
 // link under its note. Each is said at once, beside HOW TO READ THIS and on the status line.
 TEST(ValidationScreenInteraction, TheGuidesOtherRoadsSayWhenItDoesNotOpen) {
     HeadlessUi headless;
-    tavrin::platform::testing::ScratchFolder folder("tavrin_validation_guide_roads");
-    std::filesystem::create_directories(folder.Path() / "no-programs");
     struct Case {
         const char* name;
         bool withResults;
@@ -301,8 +294,7 @@ TEST(ValidationScreenInteraction, TheGuidesOtherRoadsSayWhenItDoesNotOpen) {
             ASSERT_TRUE(BenchmarkImportedTle(session)) << session.status;
         }
         const auto frameAt = [&](ImVec2 at, bool down) { headless.Frame(session, at, down); };
-        tavrin::platform::testing::ScopedEnvironment environment;
-        environment.Set("PATH", (folder.Path() / "no-programs").string());
+        tavrin::platform::testing::NoProgramsOnPath noPrograms("tavrin_validation_guide_roads");
         headless.Frame(session, {5, 300}, false);
         if (!c.withResults) {
             ASSERT_TRUE(tavrin::testing::ChooseMenuItem("Guide to the Validation Center", frameAt)) << c.name;

@@ -10,11 +10,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "tests/platform/scoped_environment.h"
+#include "tests/platform/program_stubs.h"
 #include "tests/ui/menu_choice.h"
 #include "tests/workspace/workspace_gl_harness.h"
 #include "ui/kit_text.h"
@@ -307,10 +306,7 @@ TEST_F(WorkspaceNotice, TheSimulationNoticeIsDrawnInTheStatusBar) {
 // on the search path): a page of the shared Help items and a guide of the screen's own sub-menu each say
 // on the status line, in the failure colour, which page did not open and why.
 TEST_F(WorkspaceChrome, AHelpMenuPageThatDoesNotOpenIsSaidOnTheStatusLine) {
-    platform::testing::ScratchFolder folder("tavrin_workspace_link_fails");
-    std::filesystem::create_directories(folder.Path() / "no-programs");
-    platform::testing::ScopedEnvironment environment;
-    environment.Set("PATH", (folder.Path() / "no-programs").string());
+    platform::testing::NoProgramsOnPath noPrograms("tavrin_workspace_link_fails");
     struct Case {
         const char* item;
         const char* page;

@@ -197,16 +197,46 @@ std::unique_ptr<GroundTrack> HandMadeTrack(const TrackCase& c) {
 constexpr ImU32 kMapFill = IM_COL32(18, 34, 58, 255);
 constexpr ImU32 kNameColour = IM_COL32(255, 255, 255, 235);
 
+// The two places the map is drawn: the 2D Graphics window, maximised, and presentation mode's large
+// ground track.
+struct TrackPlace {
+    const char* name;
+    bool presentation;
+};
+const TrackPlace kTrackPlaces[] = {{"2D Graphics", false}, {"presentation", true}};
+
+// A fresh workspace showing the ground track there.
+WorkspaceUiState ShowingTheTrack(const TrackPlace& place) {
+    WorkspaceUiState shown = MakeDefaultWorkspaceUiState();
+    if (place.presentation) {
+        shown.mode = WorkspaceMode_Presentation;
+        shown.presentationView = PresentationView_GroundTrack;
+    } else {
+        SetToolWindowOpen(shown, ToolWindow_TrajectoryMap, true);
+        shown.maximisedWindow = ToolWindow_TrajectoryMap;
+    }
+    return shown;
+}
+
+// The craft name's glyphs of the last frame, left to right: those in the name's colour within `reach`
+// pixels of the map (past its right edge as much as `reach` allows, so a name run over it is caught).
+std::vector<fixtures::DrawnMonoGlyph> CraftNameGlyphs(const ScreenBox& map, float reach) {
+    std::vector<fixtures::DrawnMonoGlyph> name;
+    for (const std::vector<fixtures::DrawnMonoGlyph>& line :
+         fixtures::DrawnFontGlyphLines(ImGui::GetIO().FontDefault, kNameColour, ImGui::GetStyle().FontSizeBase))
+        for (const fixtures::DrawnMonoGlyph& glyph : line)
+            if (glyph.quad.box.x0 >= map.x0 && glyph.quad.box.x1 <= map.x1 + 2.0f * reach &&
+                glyph.quad.box.y0 >= map.y0 - reach && glyph.quad.box.y1 <= map.y1 + reach)
+                name.push_back(glyph);
+    std::sort(name.begin(), name.end(), [](const auto& a, const auto& b) { return a.quad.box.x0 < b.quad.box.x0; });
+    return name;
+}
+
 // The craft's name inside the map, clear of the Sun's mark and of the wordmark's plate, whole or ending
 // in "…": in the 2D Graphics window and in the presentation's large ground track, at each size.
 TEST_F(TextsKeepClear, GroundTrackNameStaysInsideTheMapAndClearOfItsMarks) {
-    struct Place {
-        const char* name;
-        bool presentation;
-    };
-    const Place kPlaces[] = {{"2D Graphics", false}, {"presentation", true}};
     int32_t cut = 0;
-    for (const Place& place : kPlaces) {
+    for (const TrackPlace& place : kTrackPlaces) {
         for (const WindowSize& size : kSizes) {
             for (const TrackCase& c : kTrackCases) {
                 SCOPED_TRACE(std::string(place.name) + ", " + size.name + ", " + c.name);
@@ -214,14 +244,7 @@ TEST_F(TextsKeepClear, GroundTrackNameStaysInsideTheMapAndClearOfItsMarks) {
                 SnapshotSource source("iss-from-tle");
                 const std::unique_ptr<GroundTrack> track = HandMadeTrack(c);
                 source.sources.groundTrack = track.get();
-                ui = MakeDefaultWorkspaceUiState();
-                if (place.presentation) {
-                    ui.mode = WorkspaceMode_Presentation;
-                    ui.presentationView = PresentationView_GroundTrack;
-                } else {
-                    SetToolWindowOpen(ui, ToolWindow_TrajectoryMap, true);
-                    ui.maximisedWindow = ToolWindow_TrajectoryMap;
-                }
+                ui = ShowingTheTrack(place);
                 for (int i = 0; i < 3; ++i) Frame(source);
                 char picture[160];
                 std::snprintf(picture, sizeof picture, "track-%s-%s-%d.png", place.presentation ? "present" : "window",
@@ -231,15 +254,8 @@ TEST_F(TextsKeepClear, GroundTrackNameStaysInsideTheMapAndClearOfItsMarks) {
                 // The one map of the frame (in presentation the inset shows the 3D world).
                 const ScreenBox map = VerticesOf(kMapFill);
                 ASSERT_LT(map.x0, map.x1) << "the map is not drawn";
-                std::vector<fixtures::DrawnMonoGlyph> name;
-                for (const std::vector<fixtures::DrawnMonoGlyph>& line :
-                     fixtures::DrawnFontGlyphLines(ImGui::GetIO().FontDefault, kNameColour, ImGui::GetStyle().FontSizeBase))
-                    for (const fixtures::DrawnMonoGlyph& glyph : line)
-                        if (glyph.quad.box.x0 >= map.x0 && glyph.quad.box.x1 <= map.x1 + 40.0f &&
-                            glyph.quad.box.y0 >= map.y0 - 20.0f && glyph.quad.box.y1 <= map.y1 + 20.0f)
-                            name.push_back(glyph);
+                const std::vector<fixtures::DrawnMonoGlyph> name = CraftNameGlyphs(map, 20.0f);
                 ASSERT_FALSE(name.empty()) << "the craft's name is not drawn on the map";
-                std::sort(name.begin(), name.end(), [](const auto& a, const auto& b) { return a.quad.box.x0 < b.quad.box.x0; });
                 const ScreenBox box = Around(name);
                 EXPECT_GE(box.x0, map.x0) << "the name starts outside the map";
                 EXPECT_LE(box.x1, map.x1) << "the name runs past the map's edge";
@@ -275,13 +291,8 @@ TEST_F(TextsKeepClear, GroundTrackNameStaysInsideTheMapAndClearOfItsMarks) {
 // Where the name's whole place is exactly as wide as the name, the room worked out from its edges can
 // come out a hair narrower than the name itself; that hair is no reason to cut it.
 TEST_F(TextsKeepClear, GroundTrackNameWithRoomIsNeverCut) {
-    struct Place {
-        const char* name;
-        bool presentation;
-    };
-    const Place kPlaces[] = {{"2D Graphics", false}, {"presentation", true}};
     const char* const kNames[] = {"Craft", "ISS (ZARYA)"};
-    for (const Place& place : kPlaces) {
+    for (const TrackPlace& place : kTrackPlaces) {
         for (const WindowSize& size : kSizes) {
             for (const char* craft : kNames) {
                 int32_t cut = 0;
@@ -292,27 +303,12 @@ TEST_F(TextsKeepClear, GroundTrackNameWithRoomIsNeverCut) {
                     const TrackCase c{"sweep", 12.5f, longitude, false, 0.0f, 0.0f, craft};
                     const std::unique_ptr<GroundTrack> track = HandMadeTrack(c);
                     source.sources.groundTrack = track.get();
-                    ui = MakeDefaultWorkspaceUiState();
-                    if (place.presentation) {
-                        ui.mode = WorkspaceMode_Presentation;
-                        ui.presentationView = PresentationView_GroundTrack;
-                    } else {
-                        SetToolWindowOpen(ui, ToolWindow_TrajectoryMap, true);
-                        ui.maximisedWindow = ToolWindow_TrajectoryMap;
-                    }
+                    ui = ShowingTheTrack(place);
                     Frame(source);
                     Frame(source);
                     const ScreenBox map = VerticesOf(kMapFill);
                     ASSERT_LT(map.x0, map.x1) << "the map is not drawn";
-                    std::vector<fixtures::DrawnMonoGlyph> name;
-                    for (const std::vector<fixtures::DrawnMonoGlyph>& line : fixtures::DrawnFontGlyphLines(
-                             ImGui::GetIO().FontDefault, kNameColour, ImGui::GetStyle().FontSizeBase))
-                        for (const fixtures::DrawnMonoGlyph& glyph : line)
-                            if (glyph.quad.box.x0 >= map.x0 && glyph.quad.box.x1 <= map.x1 && glyph.quad.box.y0 >= map.y0 &&
-                                glyph.quad.box.y1 <= map.y1)
-                                name.push_back(glyph);
-                    std::sort(name.begin(), name.end(),
-                              [](const auto& a, const auto& b) { return a.quad.box.x0 < b.quad.box.x0; });
+                    const std::vector<fixtures::DrawnMonoGlyph> name = CraftNameGlyphs(map, 0.0f);
                     if (fixtures::SpelledMonoGlyphs(name) != fixtures::WithoutSpaces(craft)) {
                         cut += 1;
                         char line[96];
