@@ -206,6 +206,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         ReadPilotKeys(window, wantsKeyboard, windowData.keyEvents, mission.keyHistory, pilotDown);
         ClearKeyEvents(windowData.keyEvents);
         AdvanceMissionFrame(mission, pilotDown, wallDt);
+        LogDevClock(mission, now);
 
         int width = 0, height = 0;
         glfwGetFramebufferSize(window, &width, &height);

@@ -381,6 +381,7 @@ double Wobble(int32_t frame) {
 }
 
 double Jitter60(const Moment& m) { return (1.0 + 0.01 * Wobble(m.frame)) / 60.0; }
+double Jitter60AndAStall(const Moment& m) { return m.frame == 1800 ? 2.0 : Jitter60(m); }
 double HitchEveryFifth(const Moment& m) { return m.frame % 5 == 4 ? 0.1 : 1.0 / 120.0; }
 double StallEveryTenth(const Moment& m) { return m.frame % 10 == 9 ? 0.25 : 1.0 / 120.0; }
 double Frames040(const Moment&) { return 0.4; }
@@ -390,13 +391,16 @@ double Alternating(const Moment& m) { return m.frame % 2 == 0 ? 0.05 : 1.0 / 120
 double LoadInTheMiddle(const Moment& m) {
     return m.wall >= 10.0 && m.wall < 40.0 ? 0.2 + 0.1 * Wobble(m.frame) : Jitter60(m);
 }
-// Frames of a tenth of a second from 5 s to 25 s.
-double SlowFromFive(const Moment& m) { return m.wall >= 5.0 && m.wall < 25.0 ? 0.1 : 1.0 / 60.0; }
+// Frames of a tenth of a second from 5 s to 25 s, but 60 a second while paused (from 6 s to 11 s),
+// the simulation's work gone from them.
+bool PausedFromSixToEleven(double wall) { return wall >= 6.0 && wall < 11.0; }
+double SlowFromFive(const Moment& m) {
+    return m.wall >= 5.0 && m.wall < 25.0 && !PausedFromSixToEleven(m.wall) ? 0.1 : 1.0 / 60.0;
+}
 // Each nominal sub-step costs a millisecond of the next frame: a faster warp makes slower frames.
 double WorkBound(const Moment& m) { return 1.0 / 60.0 + 0.001 * m.lastSubSteps; }
 
 bool NeverPaused(double) { return false; }
-bool PausedFromSixToEleven(double wall) { return wall >= 6.0 && wall < 11.0; }
 
 struct WarpFlight {
     FakeWorld world;
@@ -427,7 +431,8 @@ struct WarpFlight {
     }
 
     // The worst departure of flown from shown over the 10 s windows starting at each whole second,
-    // leaving out windows with a paused frame or a lowering being decided (the 4 s before it).
+    // leaving out windows with a paused frame, a lowering being decided (the 4 s before it) or a
+    // stall of a second or more (no warp flies what a frame cannot hold).
     double WorstWindow(std::string& where) const {
         double worst = 0.0;
         const double end = frames.back().wallEnd;
@@ -436,7 +441,7 @@ struct WarpFlight {
             bool left = false;
             for (const FlownFrame& f : frames) {
                 if (f.wallEnd <= from || f.wallEnd > from + 10.0) continue;
-                left = left || f.paused;
+                left = left || f.paused || f.seconds >= 1.0;
                 seconds += f.seconds;
                 shown += f.shown * f.seconds;
                 flown += f.flown;
@@ -464,28 +469,32 @@ TEST(TickSchedule, TheWarpShownIsTheWarpFlownWhateverTheFrames) {
         double (*frameSeconds)(const Moment&);
         bool (*paused)(double);
         int32_t fewestLowerings, mostLowerings;
-        int32_t fewestRaises;
+        int32_t fewestRaises, mostRaises;
         double finalWarp;
     };
     const Case kCases[] = {
         // Two ticks of 32 sub-steps fit a frame; the jitter's odd third tick is caught up.
-        {"60 frames a second, 1 % jitter, the largest warp", 32768.0, 120.0, Jitter60, NeverPaused, 1, 1, 0, 19200.0},
-        {"60 frames a second, 1 % jitter, the fastest warp they fly", 19200.0, 120.0, Jitter60, NeverPaused, 0, 0, 0,
+        {"60 frames a second, 1 % jitter, the largest warp", 32768.0, 120.0, Jitter60, NeverPaused, 1, 1, 0, 0, 19200.0},
+        {"60 frames a second, 1 % jitter, the fastest warp they fly", 19200.0, 120.0, Jitter60, NeverPaused, 0, 0, 0, 0,
          19200.0},
+        // The stall's 29 ticks stay owed, as there is no room to fly them, but they do not grow.
+        {"60 frames a second, 1 % jitter and a stall of 2 s, the fastest warp they fly", 19200.0, 90.0,
+         Jitter60AndAStall, NeverPaused, 0, 0, 0, 0, 19200.0},
         {"a hitch of 0.1 s every fifth frame at 120 a second, 4096x", 4096.0, 60.0, HitchEveryFifth, NeverPaused, 0, 0,
-         0, 4096.0},
-        {"a stall of 0.25 s every tenth frame at 120 a second, 4096x", 4096.0, 60.0, StallEveryTenth, NeverPaused, 0,
          0, 0, 4096.0},
-        {"frames of 0.05 s and 1/120 s by turns, 8192x", 8192.0, 60.0, Alternating, NeverPaused, 0, 0, 0, 8192.0},
+        {"a stall of 0.25 s every tenth frame at 120 a second, 4096x", 4096.0, 60.0, StallEveryTenth, NeverPaused, 0,
+         0, 0, 0, 4096.0},
+        {"frames of 0.05 s and 1/120 s by turns, 8192x", 8192.0, 60.0, Alternating, NeverPaused, 0, 0, 0, 0, 8192.0},
         // Longer than a quarter second: one sub-step a tick, and every tick of them flown.
-        {"frames of 0.4 s at 2048x", 2048.0, 60.0, Frames040, NeverPaused, 1, 1, 0, 600.0},
-        {"frames of 0.29 s at 1024x", 1024.0, 60.0, Frames029, NeverPaused, 1, 1, 0, 600.0},
-        {"30 s of load at 2048x, then 60 frames a second", 2048.0, 70.0, LoadInTheMiddle, NeverPaused, 1, 3, 1,
+        {"frames of 0.4 s at 2048x", 2048.0, 60.0, Frames040, NeverPaused, 1, 1, 0, 0, 600.0},
+        {"frames of 0.29 s at 1024x", 1024.0, 60.0, Frames029, NeverPaused, 1, 1, 0, 0, 600.0},
+        {"30 s of load at 2048x, then 60 frames a second", 2048.0, 70.0, LoadInTheMiddle, NeverPaused, 1, 3, 1, 1,
          2048.0},
-        {"slow frames at 8192x, paused for 5 s of them", 8192.0, 45.0, SlowFromFive, PausedFromSixToEleven, 1, 2, 1,
+        // Lowered once the slow frames prove it, kept through the pause, raised once they end.
+        {"slow frames at 8192x, paused for 5 s of them", 8192.0, 45.0, SlowFromFive, PausedFromSixToEleven, 1, 1, 1, 1,
          8192.0},
         // The frames fly 3600x; a raise beyond it makes them fail, and is not tried again.
-        {"frames slowed by their own work at 8192x", 8192.0, 240.0, WorkBound, NeverPaused, 1, 3, 0, 3600.0},
+        {"frames slowed by their own work at 8192x", 8192.0, 240.0, WorkBound, NeverPaused, 1, 3, 0, 1, 3600.0},
     };
     for (const Case& c : kCases) {
         WarpFlight flight(c.warp);
@@ -494,6 +503,7 @@ TEST(TickSchedule, TheWarpShownIsTheWarpFlownWhateverTheFrames) {
         EXPECT_GE(lowerings, c.fewestLowerings) << c.name;
         EXPECT_LE(lowerings, c.mostLowerings) << c.name;
         EXPECT_GE(flight.raises, c.fewestRaises) << c.name;
+        EXPECT_LE(flight.raises, c.mostRaises) << c.name;
         EXPECT_EQ(flight.state.timeWarp, c.finalWarp) << c.name;
         EXPECT_EQ(flight.state.keeping.chosenWarp, c.warp) << c.name << ": the aim is the engineer's";
         std::string where;
