@@ -94,7 +94,8 @@ static double StretchTicksAFrame(const WarpKeeping& keeping) {
 
 static void NotePace(FramePace& pace, double seconds) {
     const double fade = std::exp(-seconds / kPaceMemorySeconds);
-    pace.ticksBrought = pace.ticksBrought * fade + std::min(seconds / kTickSeconds, double(kMostHeldTicks));
+    const double ticks = std::min(seconds / kTickSeconds, static_cast<double>(kMostHeldTicks));
+    pace.ticksBrought = pace.ticksBrought * fade + ticks;
     pace.framesBrought = pace.framesBrought * fade + 1.0;
 }
 
