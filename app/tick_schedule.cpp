@@ -97,13 +97,33 @@ static void NotePace(FramePace& pace, double seconds) {
     const double ticks = std::min(seconds / kTickSeconds, static_cast<double>(kMostHeldTicks));
     pace.ticksBrought = pace.ticksBrought * fade + ticks;
     pace.framesBrought = pace.framesBrought * fade + 1.0;
+    pace.slowestTicks = std::max(ticks, pace.slowestTicks * std::exp(-seconds / kSlowestFrameMemorySeconds));
 }
 
 static void EndFailingStretch(WarpKeeping& keeping) {
     keeping.failingFrames = 0;
     keeping.failingSeconds = 0.0;
     keeping.laterSeconds = 0.0;
+}
+
+static void ForgetFallingBehind(WarpKeeping& keeping) {
+    EndFailingStretch(keeping);
     keeping.behindSeconds = 0.0;
+    keeping.behindFrames = 0;
+    keeping.behindFramesSeconds = 0.0;
+}
+
+// What the frame fell behind (or caught up) counts, unless it opens a stretch.
+static void NoteFallingBehind(WarpKeeping& keeping, double fellBehindSeconds, double frameSeconds) {
+    keeping.behindSeconds =
+        std::max(0.0, keeping.behindSeconds + fellBehindSeconds - kBehindAllowance * frameSeconds);
+    if (keeping.behindSeconds == 0.0) {
+        keeping.behindFrames = 0;
+        keeping.behindFramesSeconds = 0.0;
+    } else if (fellBehindSeconds > 0.0) {
+        keeping.behindFrames += 1;
+        keeping.behindFramesSeconds += frameSeconds;
+    }
 }
 
 // A warp other than the one the schedule left was set by hand: it is the engineer's new aim.
@@ -129,18 +149,18 @@ static void LowerWarp(TickState& state, double warp, FrameTickReport& report) {
     state.timeWarp = warp;
     state.accumulatorSeconds = std::fmod(state.accumulatorSeconds, kTickSeconds);
     report.warpLowered = true;
-    EndFailingStretch(keeping);
+    ForgetFallingBehind(keeping);
     keeping.provenSeconds = kProvenSeconds;
     keeping.roomSeconds = 0.0;
     keeping.sinceRaiseSeconds = 1e9;
 }
 
-// The warp the frames' pace has room for, towards the aim: never a warp they failed when raised to
-// it before, unless they have become clearly faster since.
-static double WarpWithRoom(const WarpKeeping& keeping, double ticksAFrame) {
-    const double room = std::min(keeping.chosenWarp, WarpForTicks(WholeTicks(ticksAFrame)));
+// The warp even the slowest recent frames have room for, towards the aim: never a warp they failed
+// when raised to it before, unless they have become clearly faster since.
+static double WarpWithRoom(const WarpKeeping& keeping, double slowestTicks) {
+    const double room = std::min(keeping.chosenWarp, WarpForTicks(WholeTicks(slowestTicks)));
     const bool failedBefore = keeping.failedWarp > 0.0 && room >= keeping.failedWarp &&
-                              ticksAFrame > kFasterPaceForARetry * keeping.failedPace;
+                              slowestTicks > kFasterPaceForARetry * keeping.failedPace;
     return failedBefore ? 0.0 : room;
 }
 
@@ -159,34 +179,31 @@ static void KeepWarp(TickState& state, double frameSeconds, FrameTickReport& rep
     if (owed > kMostOwedTicks) state.accumulatorSeconds -= (owed - kMostOwedTicks) * kTickSeconds;
 
     const double ticksAFrame = PaceTicksAFrame(pace);
-    const double roomFor = WarpWithRoom(keeping, ticksAFrame);
+    const double roomFor = WarpWithRoom(keeping, pace.slowestTicks);
     if (roomFor > flown && keeping.provenSeconds == 0.0)
         keeping.roomSeconds += frameSeconds;
     else
         keeping.roomSeconds = 0.0;
 
+    // A stretch's first frame is left out: a lone stall owes (and gives up) at once what the frames
+    // after it may well catch up.
+    if (owed == 0 || keeping.failingFrames > 0) NoteFallingBehind(keeping, fellBehindSeconds, frameSeconds);
     if (owed == 0) {
-        // Caught up: whatever the frames fell behind by is flown.
+        // Caught up: what is still owed is flown.
         EndFailingStretch(keeping);
         if (keeping.roomSeconds < kRaiseAfterSeconds) return;
         state.timeWarp = roomFor;
         report.warpRaised = true;
         keeping.roomSeconds = 0.0;
         keeping.sinceRaiseSeconds = 0.0;
-        keeping.raisePace = ticksAFrame;
+        keeping.raisePace = pace.slowestTicks;
         return;
     }
-    // The stretch's first frame is left out of what it fell behind: a lone stall owes (and gives up)
-    // at once what the frames after it may well catch up.
-    if (keeping.failingFrames > 0) {
-        keeping.behindSeconds =
-            std::max(0.0, keeping.behindSeconds + fellBehindSeconds - kBehindAllowance * frameSeconds);
-        keeping.laterSeconds += frameSeconds;
-    }
+    if (keeping.failingFrames > 0) keeping.laterSeconds += frameSeconds;
     keeping.failingFrames += 1;
     keeping.failingSeconds += frameSeconds;
     if (fellBehindSeconds <= 0.0) return;  // owing, but no further behind
-    const bool sustained = keeping.failingFrames >= kFailingFrames && keeping.failingSeconds >= kFailingSeconds &&
+    const bool sustained = keeping.behindFrames >= kFailingFrames && keeping.behindFramesSeconds >= kFailingSeconds &&
                            keeping.behindSeconds >= kFallenBehindSeconds;
     const bool provenAgain = keeping.provenSeconds > 0.0 && WholeTicks(ticksAFrame) > TicksThatFit(flown);
     if (!sustained && !provenAgain) return;
@@ -237,13 +254,13 @@ FrameTickReport RunFrameTicks(TickState& state, const TickHooks& hooks) {
     if (report.workCapped) {
         // No frame flies the warp these settings failed: the halved one is the aim.
         keeping.chosenWarp = state.timeWarp;
-        EndFailingStretch(keeping);
+        ForgetFallingBehind(keeping);
     } else if (!counted) {
         // A mission's first frames load and draw for the first time; what they could not fly is not owed.
         state.accumulatorSeconds = std::fmod(state.accumulatorSeconds, kTickSeconds);
     } else if (state.paused) {
         // A paused frame flies nothing and proves nothing of the frames.
-        EndFailingStretch(keeping);
+        ForgetFallingBehind(keeping);
         keeping.roomSeconds = 0.0;
         keeping.provenSeconds = 0.0;
     } else {

@@ -7,21 +7,26 @@
 // wall time counts whole, however long; what is owed is bounded instead: after a
 // frame at most 29 ticks stay owed, and the rest is given up.
 //
-// The warp shown is the warp flown. Only frames that keep falling behind lower it:
-// once frames in a row have ended owing ticks for a sustained stretch, and what
-// they owe or gave up since the stretch's first frame has grown by a quarter
-// second more than 1 % of its wall time, the warp becomes the fastest whose
-// sub-steps fit the ticks such frames bring, and the time owed is given up (flown
-// now, it would run the clock faster than the warp shown). Frames that catch up
-// after a hitch or a stall, or that jitter about the fastest warp they can fly,
-// keep it. For two seconds after a lowering the frames stand proven: a faster
+// The warp shown is the warp flown. Only frames that keep falling behind lower it.
+// What the frames owe or give up counts against them, less what they catch up and
+// less 1 % of the wall time (slow drifts are forgiven), except the first frame of
+// each stretch of frames ending with ticks owed (a lone stall the frames after it
+// may well catch up). Once that has reached a quarter second, over at least six
+// frames that fell behind lasting three quarters of a second, the warp becomes the
+// fastest whose sub-steps fit the ticks the frames of the stretch bring, and the
+// time owed is given up (flown now, it would run the clock faster than the warp
+// shown). Frames that catch up after a hitch or a stall, or that jitter about the
+// fastest warp they can fly, keep it; bursts of slow frames that each give up time
+// lower it even when the frames between them catch up what is still owed. For two seconds after a lowering the frames stand proven: a faster
 // warp that they fall behind again, and whose sub-steps their pace does not fit,
 // comes down at once.
 //
-// The warp the engineer chose stays the aim: once the frames' pace has had room
-// for a faster warp for a second, the warp is raised towards the aim. A raise the
-// frames fail within ten seconds is not tried again until their pace is a tenth
-// faster than it was then, so frames that slow down with the work they are given
+// The warp the engineer chose stays the aim: once even the slowest of the recent
+// frames (a peak that fades by e every second) have had room for a faster warp for
+// two seconds, the warp is raised towards the aim: frames under load that are
+// quick for a moment do not raise it only for the next slow ones to fail. A raise the
+// frames fail within ten seconds is not tried again until they are a tenth faster
+// than they were then, so frames that slow down with the work they are given
 // do not swing the warp. A warp set by hand (any warp other than the one the
 // schedule left) is the new aim.
 //
@@ -59,19 +64,20 @@ inline constexpr int32_t kMostOwedTicks = 29;
 // that may stay owed after it. Anything beyond would be given up whatever the frame did.
 inline constexpr int32_t kMostHeldTicks = kSubStepBudget + kMostOwedTicks;
 inline constexpr int32_t kUncountedFirstFrames = 4;      // a mission's loading frames
-// A sustained stretch of falling behind: six frames in a row ending owing ticks, together three
-// quarters of a second long, that have fallen behind by a quarter second beyond the allowance.
+// Falling behind for good: a quarter second beyond the allowance, over six frames that fell
+// behind, together three quarters of a second long.
 inline constexpr int32_t kFailingFrames = 6;
 inline constexpr double kFailingSeconds = 0.75;
 inline constexpr double kFallenBehindSeconds = 0.25;
-// The part of its wall time a stretch may fall behind without counting: frames that jitter about
+// The part of the wall time the frames may fall behind without counting: frames that jitter about
 // the fastest warp they fly drift behind by a tick now and then, far slower than this.
 inline constexpr double kBehindAllowance = 0.01;
 inline constexpr double kProvenSeconds = 2.0;            // a lowering's proof of the frames' pace
 // The frames' pace, in ticks a frame, is remembered with a memory fading by e every half second, so
 // that it follows a change of pace within the stretch that proves it.
 inline constexpr double kPaceMemorySeconds = 0.5;
-inline constexpr double kRaiseAfterSeconds = 1.0;        // room the frames must show before a raise
+inline constexpr double kSlowestFrameMemorySeconds = 1.0;
+inline constexpr double kRaiseAfterSeconds = 2.0;        // room the frames must show before a raise
 inline constexpr double kRaiseProvedSeconds = 10.0;      // a raise kept this long has not failed
 inline constexpr double kFasterPaceForARetry = 0.9;      // of the ticks a frame brought at the failed raise
 
@@ -81,22 +87,25 @@ struct FramePace {
     double frameSeconds = 0.0;   // this frame's wall time, whole
     double ticksBrought = 0.0;   // fading sums for the pace: ticks the frames brought...
     double framesBrought = 0.0;  // ...and the frames that brought them
+    double slowestTicks = 0.0;   // the most ticks a recent frame brought, fading
 };
 
 // How the warp is kept: the engineer's aim, the stretch of frames falling behind, and the room for a raise.
 struct WarpKeeping {
     double chosenWarp = 0.0;         // the engineer's warp, the aim of a lowered one; 0 before the first frame
     double warpLeft = 0.0;           // the warp the schedule left after the last frame; any other was set by hand
-    int32_t failingFrames = 0;       // frames in a row that ended owing a whole tick
+    int32_t failingFrames = 0;       // frames in a row that ended owing a whole tick (a stretch)
     double failingSeconds = 0.0;     // their wall time
     double laterSeconds = 0.0;       // the wall time of those after the first
-    double behindSeconds = 0.0;      // owed or given up since the stretch's first frame, less the allowance
+    double behindSeconds = 0.0;      // owed or given up, less caught up and the allowance; never below 0
+    int32_t behindFrames = 0;        // frames that fell behind since it was last 0 (no stretch's first)...
+    double behindFramesSeconds = 0.0;  // ...and their wall time
     double provenSeconds = 0.0;      // wall time the last lowering stands proven
     double roomSeconds = 0.0;        // wall time in a row the frames' pace has had room for a faster warp
     double sinceRaiseSeconds = 1e9;  // wall time since the schedule last raised the warp...
-    double raisePace = 0.0;          // ...and the ticks a frame brought then
+    double raisePace = 0.0;          // ...and the slowest recent frame's ticks then
     double failedWarp = 0.0;         // the last raise the frames failed, 0 when none...
-    double failedPace = 0.0;         // ...and the ticks a frame brought when it was tried
+    double failedPace = 0.0;         // ...and the slowest recent frame's ticks when it was tried
 };
 
 // The part of the frame state the schedule reads and writes.

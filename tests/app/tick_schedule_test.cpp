@@ -391,6 +391,12 @@ double Alternating(const Moment& m) { return m.frame % 2 == 0 ? 0.05 : 1.0 / 120
 double LoadInTheMiddle(const Moment& m) {
     return m.wall >= 10.0 && m.wall < 40.0 ? 0.2 + 0.1 * Wobble(m.frame) : Jitter60(m);
 }
+// Load with quiet spells, as a busy machine gives: from 10 s to 40 s, a second of frames of a
+// quarter second, then a second and a half of frames of a tenth, and so on.
+double LoadWithQuietSpells(const Moment& m) {
+    if (m.wall < 10.0 || m.wall >= 40.0) return Jitter60(m);
+    return std::fmod(m.wall - 10.0, 2.5) < 1.0 ? 0.25 : 0.1;
+}
 // Frames of a tenth of a second from 5 s to 25 s, but 60 a second while paused (from 6 s to 11 s),
 // the simulation's work gone from them.
 bool PausedFromSixToEleven(double wall) { return wall >= 6.0 && wall < 11.0; }
@@ -490,6 +496,9 @@ TEST(TickSchedule, TheWarpShownIsTheWarpFlownWhateverTheFrames) {
         {"frames of 0.29 s at 1024x", 1024.0, 60.0, Frames029, NeverPaused, 1, 1, 0, 0, 600.0},
         {"30 s of load at 2048x, then 60 frames a second", 2048.0, 70.0, LoadInTheMiddle, NeverPaused, 1, 3, 1, 1,
          2048.0},
+        // Quick for a while, the frames under load have no room yet: no raise until the load ends.
+        {"30 s of load with quiet spells at 2048x, then 60 frames a second", 2048.0, 70.0, LoadWithQuietSpells,
+         NeverPaused, 1, 3, 1, 1, 2048.0},
         // Lowered once the slow frames prove it, kept through the pause, raised once they end.
         {"slow frames at 8192x, paused for 5 s of them", 8192.0, 45.0, SlowFromFive, PausedFromSixToEleven, 1, 1, 1, 1,
          8192.0},
