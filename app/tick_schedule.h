@@ -17,17 +17,17 @@
 // time owed is given up (flown now, it would run the clock faster than the warp
 // shown). Frames that catch up after a hitch or a stall, or that jitter about the
 // fastest warp they can fly, keep it; bursts of slow frames that each give up time
-// lower it even when the frames between them catch up what is still owed. For two seconds after a lowering the frames stand proven: a faster
-// warp that they fall behind again, and whose sub-steps their pace does not fit,
-// comes down at once.
+// lower it even when the frames between them catch up what is still owed. For two
+// seconds after a lowering the frames stand proven: a faster warp that they fall
+// behind again, and whose sub-steps their pace does not fit, comes down at once.
 //
 // The warp the engineer chose stays the aim: once even the slowest of the recent
-// frames (a peak that fades by e every second) have had room for a faster warp for
-// two seconds, the warp is raised towards the aim: frames under load that are
-// quick for a moment do not raise it only for the next slow ones to fail. A raise the
-// frames fail within ten seconds is not tried again until they are a tenth faster
-// than they were then, so frames that slow down with the work they are given
-// do not swing the warp. A warp set by hand (any warp other than the one the
+// frames (a peak that fades by e every second) have had room for a faster warp
+// for two seconds, the warp is raised towards the aim, so frames under load that
+// are quick for a moment do not raise it for the next slow ones to fail. A raise
+// the frames fail within ten seconds is not tried again until they are a tenth
+// faster than they were then, so frames that slow down with the work they are
+// given do not swing the warp. A warp set by hand (any warp other than the one the
 // schedule left) is the new aim.
 //
 // A mission's first frames (its models loading, its first drawing) are not
