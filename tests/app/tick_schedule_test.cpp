@@ -382,6 +382,13 @@ double Wobble(int32_t frame) {
 
 double Jitter60(const Moment& m) { return (1.0 + 0.01 * Wobble(m.frame)) / 60.0; }
 double Jitter60AndAStall(const Moment& m) { return m.frame == 1800 ? 2.0 : Jitter60(m); }
+// At 2048x a frame holds 16 ticks: after a hitch has left 8 owed, frames of 18 and 14 ticks by turns
+// fall behind and catch up again without ever paying off what the hitch left.
+double ByTurnsAboutTheFastest(const Moment& m) {
+    if (m.frame < 120) return 1.0 / 60.0;
+    if (m.frame == 120) return 0.2;
+    return m.frame % 2 == 0 ? 18.0 / 120.0 : 14.0 / 120.0;
+}
 double HitchEveryFifth(const Moment& m) { return m.frame % 5 == 4 ? 0.1 : 1.0 / 120.0; }
 double StallEveryTenth(const Moment& m) { return m.frame % 10 == 9 ? 0.25 : 1.0 / 120.0; }
 double Frames040(const Moment&) { return 0.4; }
@@ -440,25 +447,32 @@ struct WarpFlight {
     // leaving out windows with a paused frame, a lowering being decided (the 4 s before it) or a
     // stall of a second or more (no warp flies what a frame cannot hold).
     double WorstWindow(std::string& where) const {
+        // Running sums over the frames, so that each window is two look-ups.
+        std::vector<double> seconds{0.0}, shown{0.0}, flown{0.0}, left{0.0};
+        for (const FlownFrame& f : frames) {
+            seconds.push_back(seconds.back() + f.seconds);
+            shown.push_back(shown.back() + f.shown * f.seconds);
+            flown.push_back(flown.back() + f.flown);
+            left.push_back(left.back() + (f.paused || f.seconds >= 1.0 ? 1.0 : 0.0));
+        }
+        auto firstAfter = [&](double wall) {
+            return std::upper_bound(frames.begin(), frames.end(), wall,
+                                    [](double w, const FlownFrame& f) { return w < f.wallEnd; }) -
+                   frames.begin();
+        };
         double worst = 0.0;
-        const double end = frames.back().wallEnd;
-        for (double from = 1.0; from + 10.0 <= end; from += 1.0) {
-            double seconds = 0.0, shown = 0.0, flown = 0.0;
-            bool left = false;
-            for (const FlownFrame& f : frames) {
-                if (f.wallEnd <= from || f.wallEnd > from + 10.0) continue;
-                left = left || f.paused || f.seconds >= 1.0;
-                seconds += f.seconds;
-                shown += f.shown * f.seconds;
-                flown += f.flown;
-            }
-            for (double at : lowerings) left = left || (at > from - 0.5 && at - 4.0 < from + 10.0);
-            if (left || seconds == 0.0) continue;
-            const double off = std::fabs(flown / shown - 1.0);
+        for (double from = 1.0; from + 10.0 <= frames.back().wallEnd; from += 1.0) {
+            const auto a = firstAfter(from), b = firstAfter(from + 10.0);
+            bool deciding = false;
+            for (double at : lowerings) deciding = deciding || (at > from - 0.5 && at - 4.0 < from + 10.0);
+            if (deciding || left[b] > left[a] || b == a) continue;
+            const double off = std::fabs((flown[b] - flown[a]) / (shown[b] - shown[a]) - 1.0);
             if (off > worst) {
                 worst = off;
-                where = "the 10 s from " + std::to_string(from) + " s: shown " + std::to_string(shown / seconds) +
-                        ", flown " + std::to_string(flown / seconds);
+                const double span = seconds[b] - seconds[a];
+                where = "the 10 s from " + std::to_string(from) + " s: shown " +
+                        std::to_string((shown[b] - shown[a]) / span) + ", flown " +
+                        std::to_string((flown[b] - flown[a]) / span);
             }
         }
         return worst;
@@ -486,6 +500,10 @@ TEST(TickSchedule, TheWarpShownIsTheWarpFlownWhateverTheFrames) {
         // The stall's 29 ticks stay owed, as there is no room to fly them, but they do not grow.
         {"60 frames a second, 1 % jitter and a stall of 2 s, the fastest warp they fly", 19200.0, 90.0,
          Jitter60AndAStall, NeverPaused, 0, 0, 0, 0, 19200.0},
+        {"an hour of 60 frames a second, 1 % jitter, the fastest warp they fly", 19200.0, 3600.0, Jitter60,
+         NeverPaused, 0, 0, 0, 0, 19200.0},
+        {"frames of 18 and 14 ticks by turns after a hitch, 2048x", 2048.0, 60.0, ByTurnsAboutTheFastest, NeverPaused,
+         0, 0, 0, 0, 2048.0},
         {"a hitch of 0.1 s every fifth frame at 120 a second, 4096x", 4096.0, 60.0, HitchEveryFifth, NeverPaused, 0, 0,
          0, 0, 4096.0},
         {"a stall of 0.25 s every tenth frame at 120 a second, 4096x", 4096.0, 60.0, StallEveryTenth, NeverPaused, 0,
