@@ -382,6 +382,7 @@ double Wobble(int32_t frame) {
 
 double Jitter60(const Moment& m) { return (1.0 + 0.01 * Wobble(m.frame)) / 60.0; }
 double Jitter60AndAStall(const Moment& m) { return m.frame == 1800 ? 2.0 : Jitter60(m); }
+double HalfAPercentSlow60(const Moment&) { return 1.005 / 60.0; }
 // At 2048x a frame holds 16 ticks: after a hitch has left 8 owed, frames of 18 and 14 ticks by turns
 // fall behind and catch up again without ever paying off what the hitch left.
 double ByTurnsAboutTheFastest(const Moment& m) {
@@ -501,6 +502,9 @@ TEST(TickSchedule, TheWarpShownIsTheWarpFlownWhateverTheFrames) {
         {"60 frames a second, 1 % jitter and a stall of 2 s, the fastest warp they fly", 19200.0, 90.0,
          Jitter60AndAStall, NeverPaused, 0, 0, 0, 0, 19200.0},
         {"an hour of 60 frames a second, 1 % jitter, the fastest warp they fly", 19200.0, 3600.0, Jitter60,
+         NeverPaused, 0, 0, 0, 0, 19200.0},
+        // Half a percent short of the warp shown is within what it promises; half the warp is not.
+        {"60 frames a second, half a percent slow, the fastest warp they fly", 19200.0, 300.0, HalfAPercentSlow60,
          NeverPaused, 0, 0, 0, 0, 19200.0},
         {"frames of 18 and 14 ticks by turns after a hitch, 2048x", 2048.0, 60.0, ByTurnsAboutTheFastest, NeverPaused,
          0, 0, 0, 0, 2048.0},
