@@ -2,6 +2,9 @@
 // TAVRIN_DEV_SCREEN steers the open mission without input (which window is
 // maximised, whether the flight runs and how fast, whether recording is on),
 // so unattended pictures show the workspace in a chosen state.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app/host_operations.h"
@@ -84,6 +87,10 @@ void ApplyDevMissionRoute(MissionRuntime& mission, MissionHost& host) {
         Resume(host, 64.0);
     } else if (route == "workspace:run") {
         Resume(host, 64.0);
+    } else if (Begins(route, "workspace:run:")) {
+        // "workspace:run:<warp>[:clock]": resume at that warp (clamped as any warp set is).
+        const double warp = std::strtod(route.c_str() + std::strlen("workspace:run:"), nullptr);
+        if (warp > 0.0) Resume(host, warp);
     } else if (Begins(route, "workspace:present")) {
         ui.mode = WorkspaceMode_Presentation;
         if (Has(route, ":2d")) ui.presentationView = 1;
@@ -148,6 +155,13 @@ void ApplyDevFrameRoute(MissionRuntime& mission, MissionHost& host) {
             ui.sequenceEditorOpen = true;
         }
     }
+}
+
+void LogDevClock(const MissionRuntime& mission, double wallSeconds) {
+    if (!ui::DevCaptureEnabled() || !Has(ui::DevScreen(), ":clock")) return;
+    std::fprintf(stderr, "[DevClock] wall %.4f clock %.3f warp %g chosen %g paused %d\n", wallSeconds,
+                 mission.scene.world.settings.time, mission.ticks.timeWarp, mission.ticks.keeping.chosenWarp,
+                 mission.ticks.paused ? 1 : 0);
 }
 
 }  // namespace tavrin::app

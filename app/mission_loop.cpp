@@ -175,7 +175,10 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
 
     for (;;) {
         const double now = glfwGetTime();
-        const double frameDt = std::min(0.25, now - previous);
+        // The ticks count the frame's whole wall time (what they cannot fly lowers the warp); the views
+        // and the camera take at most a quarter second of it.
+        const double wallDt = now - previous;
+        const double frameDt = std::min(kFrameDtCapSeconds, wallDt);
         ui::BeginUiFrame();
         const bool wantsKeyboard = ImGui::GetIO().WantCaptureKeyboard;
         ApplyDevFrameRoute(mission, host);
@@ -202,7 +205,8 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         bool pilotDown[PilotControl_Count];
         ReadPilotKeys(window, wantsKeyboard, windowData.keyEvents, mission.keyHistory, pilotDown);
         ClearKeyEvents(windowData.keyEvents);
-        AdvanceMissionFrame(mission, pilotDown, frameDt);
+        AdvanceMissionFrame(mission, pilotDown, wallDt);
+        LogDevClock(mission, now);
 
         int width = 0, height = 0;
         glfwGetFramebufferSize(window, &width, &height);

@@ -1,5 +1,6 @@
 #include "app/mission_runtime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -240,47 +241,56 @@ static uint64_t GroundTrackBody(const MissionRuntime& mission) {
     return mission.controlledCraftId;
 }
 
-// A lowered warp is news for as long as it is the warp flown: the line saying so stands until the
-// engineer sets another warp (or a later line takes its place), so the warp shown is never left
-// unexplained, and a warp chosen again is not blamed on the frames.
-static void TakeBackWarpLoweringOnceStale(MissionRuntime& mission) {
-    if (mission.warpLoweredTo == 0.0 || mission.ticks.timeWarp == mission.warpLoweredTo) return;
-    mission.warpLoweredTo = 0.0;
-    if (mission.ui && mission.ui->statusStanding) workspace::SetStatusLine(*mission.ui, workspace::StatusKind_None, "");
+// The status line while the warp flown is below the one chosen: both warps, and why, said only of the
+// frames that fell behind (never what frames may fly now, which the next frames may disprove). It goes
+// once the warp is back at the aim or the engineer sets another (unless a later line took its place),
+// so the warp shown is never left unexplained, and a warp chosen again is not blamed on the frames.
+static void SayWarpKept(MissionRuntime& mission, const FrameTickReport& report) {
+    if (!mission.ui) return;
+    workspace::WorkspaceUiState& ui = *mission.ui;
+    if (report.workCapped) {
+        workspace::SetStatusLine(ui, workspace::StatusKind_Failure,
+                                 "The propagator settings ask for more steps than a frame can take, so the clock runs "
+                                 "behind: a coarser accuracy or a longer minimum step lets it keep time.");
+        mission.warpLineShown = false;
+        return;
+    }
+    const double flown = mission.ticks.timeWarp, chosen = mission.ticks.keeping.chosenWarp;
+    if ((report.warpLowered || report.warpRaised) && flown < chosen) {
+        char line[workspace::kWorkspaceMessageBytes];
+        std::snprintf(line, sizeof line, "Time warp lowered to %gx of the %gx chosen: the frames could not keep up.",
+                      flown, chosen);
+        workspace::SetStandingStatusLine(ui, workspace::StatusKind_Failure, line);
+        mission.warpLineShown = true;
+        return;
+    }
+    if (!report.warpRaised && !report.warpChosen) return;
+    if (mission.warpLineShown && ui.statusStanding) workspace::SetStatusLine(ui, workspace::StatusKind_None, "");
+    mission.warpLineShown = false;
 }
 
 FrameTickReport AdvanceMissionFrame(MissionRuntime& mission, const bool (&pilotDown)[PilotControl_Count],
                                     double frameDtSeconds) {
     AccumulateFrameTime(mission.ticks, frameDtSeconds);
+    const double workDtSeconds = std::min(kFrameDtCapSeconds, frameDtSeconds);
     const PilotKeys keys = DerivePilotKeys(pilotDown, mission.keyHistory);
-    const PilotCommand command = UpdatePilotControls(mission.pilot, keys, frameDtSeconds, kPilotRates);
+    const PilotCommand command = UpdatePilotControls(mission.pilot, keys, workDtSeconds, kPilotRates);
     ApplyPilotToWorld(mission, command);
     mission.attitudeKeysHeld = AttitudeKeysHeld(keys);
     mission.throttleKeysHeld = ThrottleKeysHeld(keys);
-    TakeBackWarpLoweringOnceStale(mission);
     const TickHooks hooks{&mission, HookTime, HookNextEvent, HookSubStep, HookTrialSteps, HookTickDone};
     const FrameTickReport report = RunFrameTicks(mission.ticks, hooks);
+    SayWarpKept(mission, report);
     // A timed step's burn is predicted to end with its window, unless the engineer has the engine.
     const double engineOffTime =
         mission.throttleKeysHeld ? std::numeric_limits<double>::infinity()
                                  : engine::scene::EngineHandBackTime(mission.schedule, mission.statuses,
                                                                      mission.scene.world.settings.time);
-    if (report.workCapped && mission.ui) {
-        workspace::SetStatusLine(*mission.ui, workspace::StatusKind_Failure,
-                                 "The propagator settings ask for more steps than a frame can take, so the clock runs "
-                                 "behind: a coarser accuracy or a longer minimum step lets it keep time.");
-    } else if (report.warpLowered && mission.ui) {
-        char line[workspace::kWorkspaceMessageBytes];
-        std::snprintf(line, sizeof line, "Time warp lowered to %.0fx, the fastest these frames can fly.",
-                      mission.ticks.timeWarp);
-        workspace::SetStandingStatusLine(*mission.ui, workspace::StatusKind_Failure, line);
-        mission.warpLoweredTo = mission.ticks.timeWarp;
-    }
     if (mission.lookAhead)
-        ScheduleTrajectoryPrediction(*mission.lookAhead, mission.scene, mission.controlledCraftId, frameDtSeconds,
+        ScheduleTrajectoryPrediction(*mission.lookAhead, mission.scene, mission.controlledCraftId, workDtSeconds,
                                      mission.predictionSettings, *mission.prediction, engineOffTime);
     else
-        engine::predict::PredictTrajectory(mission.scene, mission.controlledCraftId, frameDtSeconds,
+        engine::predict::PredictTrajectory(mission.scene, mission.controlledCraftId, workDtSeconds,
                                            mission.predictionSettings, *mission.prediction, engineOffTime);
     CopyPredictedPath(mission);
     workspace::BuildOrbitOverlays(mission.scene, mission.controlledCraftId, mission.renderScene->prediction,
@@ -291,11 +301,11 @@ FrameTickReport AdvanceMissionFrame(MissionRuntime& mission, const bool (&pilotD
                                   *mission.groundTrack);
     if (mission.lookAhead)
         ScheduleClosestApproach(*mission.lookAhead, mission.scene, mission.controlledCraftId, mission.referenceBodyId,
-                                frameDtSeconds, mission.closestApproachSettings, mission.schedule, mission.statuses,
+                                workDtSeconds, mission.closestApproachSettings, mission.schedule, mission.statuses,
                                 mission.closestApproach);
     else
         engine::predict::FindClosestApproach(mission.scene, mission.controlledCraftId, mission.referenceBodyId,
-                                             frameDtSeconds, mission.closestApproachSettings, mission.schedule,
+                                             workDtSeconds, mission.closestApproachSettings, mission.schedule,
                                              mission.statuses, mission.closestApproach);
     mission.overlays->closestApproachPoint = mission.closestApproach.craftPosition;
     mission.overlays->closestApproachShown = mission.closestApproach.hasResult;
@@ -330,7 +340,7 @@ void ResetMissionRun(MissionRuntime& mission) {
     mission.events.count = 0;
     mission.events.head = 0;
     for (bool& thrusting : mission.events.lastThrusting) thrusting = false;
-    mission.ticks = {0.0, mission.ticks.timeWarp, true, 0};
+    RestartTickClock(mission.ticks);
     engine::predict::ResetPrediction(*mission.prediction);
     engine::predict::ResetClosestApproach(mission.closestApproach);
     mission.pilot = ResetPilotControls();

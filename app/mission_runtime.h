@@ -48,8 +48,9 @@ struct MissionRuntime {
     uint64_t referenceBodyId;
     J2State j2;                // the J key; its body is the scene's central body
     TickState ticks;
-    // The warp the frames lowered it to, while the line saying so stands; 0 when none does.
-    double warpLoweredTo = 0.0;
+    // The status line says the frames lowered the warp below the one chosen; it is taken back when the
+    // warp is raised back to the aim or the engineer sets another.
+    bool warpLineShown = false;
     PilotControls pilot;
     PilotKeyHistory keyHistory;
     bool attitudeKeysHeld;  // this frame's overrides of the sequence
@@ -113,7 +114,8 @@ inline constexpr int32_t kOrbitOverlayPoints = 384;
 
 // One frame's simulation work: piloting with this frame's keys, then the ticks; then the views
 // derived from the flight: the prediction and its drawn copy, orbit overlays, ground track,
-// closest approach (its marker goes into the overlays) and the trails.
+// closest approach (its marker goes into the overlays) and the trails. `frameDtSeconds` is the
+// frame's whole wall time: the ticks count all of it, the rest of the work at most 0.25 s.
 FrameTickReport AdvanceMissionFrame(MissionRuntime& mission, const bool (&pilotDown)[PilotControl_Count],
                                     double frameDtSeconds);
 

@@ -3,16 +3,38 @@
 // seconds in sub-steps of at most 5 s that end exactly at the next
 // mission-sequence event. A frame may spend 64 nominal sub-steps; the ticks it
 // has no room for stay owed to the next frames, so a slow frame (a stall, a
-// model loading) costs no warp: the frames after it fly what it left. The time
-// owed is bounded: what would leave a quarter second or more owed after a frame
-// is given up. Only frames that keep failing the warp lower it: once slow frames
-// come in a sustained stretch and a frame is again left owing, the warp becomes
-// the fastest whose sub-steps fit the ticks such frames bring, and the time owed
-// is given up, so the warp shown is the one flown from then on. A mission's
-// first frames (its models loading, its first drawing) are not counted at all.
-// A frame may also spend 4096 trial steps of the integrator: once its sub-steps
-// have taken that many, the rest of the tick and the frame's wall time are given
-// up and the warp halves, so the clock falls behind instead of the window stopping.
+// model loading) costs no warp: the frames after it fly what it left. A frame's
+// wall time counts whole, however long; what is owed is bounded instead: after a
+// frame at most 29 ticks stay owed, and the rest is given up.
+//
+// The warp shown is the warp flown. Only frames that keep falling behind lower it.
+// What the frames owe or give up counts against them, less what they catch up and
+// less 1 % of the wall time (slow drifts are forgiven), except the first frame of
+// each stretch of frames ending with ticks owed (a lone stall the frames after it
+// may well catch up). Once that has reached a quarter second, over at least six
+// frames that fell behind lasting three quarters of a second, the warp becomes the
+// fastest whose sub-steps fit the ticks the frames of the stretch bring, and the
+// time owed is given up (flown now, it would run the clock faster than the warp
+// shown). Frames that catch up after a hitch or a stall, or that jitter about the
+// fastest warp they can fly, keep it; bursts of slow frames that each give up time
+// lower it even when the frames between them catch up what is still owed. For two
+// seconds after a lowering the frames stand proven: a faster warp that they fall
+// behind again, and whose sub-steps their pace does not fit, comes down at once.
+//
+// The warp the engineer chose stays the aim: once even the slowest of the recent
+// frames (a peak that fades by e every second) have had room for a faster warp
+// for two seconds, the warp is raised towards the aim, so frames under load that
+// are quick for a moment do not raise it for the next slow ones to fail. A raise
+// the frames fail within ten seconds is not tried again until they are a tenth
+// faster than they were then, so frames that slow down with the work they are
+// given do not swing the warp. A warp set by hand (any warp other than the one the
+// schedule left) is the new aim.
+//
+// A mission's first frames (its models loading, its first drawing) are not
+// counted at all. A frame may also spend 4096 trial steps of the integrator: once
+// its sub-steps have taken that many, the rest of the tick and the frame's wall
+// time are given up and the warp halves, so the clock falls behind instead of the
+// window stopping; the halved warp is then the aim, since no frame flies faster.
 //
 // The simulation itself is reached through TickHooks, so the schedule can be
 // driven by a fake world in tests and by the real scene in the frame loop.
@@ -24,7 +46,9 @@
 namespace tavrin::app {
 
 inline constexpr double kTickSeconds = 1.0 / 120.0;      // wall time per tick
-inline constexpr double kFrameDtCapSeconds = 0.25;       // longest frame counted
+// The longest frame time the frame's other work (piloting, look-aheads, the camera) is given; the
+// schedule counts a frame's wall time whole and bounds what it owes instead.
+inline constexpr double kFrameDtCapSeconds = 0.25;
 inline constexpr double kLongestSubStepSeconds = 5.0;    // simulated
 inline constexpr int32_t kSubStepBudget = 64;            // nominal sub-steps a frame
 using files::kMaxTimeWarp;                               // a session holds no other warp
@@ -32,37 +56,66 @@ using files::kMinTimeWarp;
 inline constexpr double kEventSnapSeconds = 1e-6;        // remainders below this merge
 inline constexpr int32_t kTrailEveryTicks = 4;
 inline constexpr int32_t kFrameTrialStepBudget = 4096;   // integrator trial steps a frame
-// Ticks that may stay owed after a frame: one short of a capped frame's 30, so a single stall
-// after frames that kept up never loses time, and less than a quarter second is ever owed.
+// Ticks that may stay owed after a frame: one short of a quarter second's 30, so a single stall
+// of up to a quarter second after frames that kept up never loses time, and less than a quarter
+// second is ever owed.
 inline constexpr int32_t kMostOwedTicks = 29;
+// What a frame may hold: the most its budget runs (a tick is at least one sub-step) and the most
+// that may stay owed after it. Anything beyond would be given up whatever the frame did.
+inline constexpr int32_t kMostHeldTicks = kSubStepBudget + kMostOwedTicks;
 inline constexpr int32_t kUncountedFirstFrames = 4;      // a mission's loading frames
-// Slow frames are remembered with a memory fading by e every 2 s of wall time; a sustained stretch
-// is six of them that together last three quarters of a second. A lone stall, or a few, stays below
-// it; frames slow one after the other reach it within about a second, ten of a quarter second.
-inline constexpr double kSlowFrameMemorySeconds = 2.0;
-inline constexpr double kSustainedSlowFrames = 6.0;
-inline constexpr double kSustainedSlowSeconds = 0.75;
-// The frames' pace, in ticks a frame, is remembered over a shorter time so that it follows a
-// change of pace within the stretch that proves it.
+// Falling behind for good: a quarter second beyond the allowance, over six frames that fell
+// behind, together three quarters of a second long.
+inline constexpr int32_t kFailingFrames = 6;
+inline constexpr double kFailingSeconds = 0.75;
+inline constexpr double kFallenBehindSeconds = 0.25;
+// The part of the wall time the frames may fall behind without counting: frames that jitter about
+// the fastest warp they fly drift behind by a tick now and then, far slower than this.
+inline constexpr double kBehindAllowance = 0.01;
+inline constexpr double kProvenSeconds = 2.0;            // a lowering's proof of the frames' pace
+// The frames' pace, in ticks a frame, is remembered with a memory fading by e every half second, so
+// that it follows a change of pace within the stretch that proves it.
 inline constexpr double kPaceMemorySeconds = 0.5;
+inline constexpr double kSlowestFrameMemorySeconds = 1.0;
+inline constexpr double kRaiseAfterSeconds = 2.0;        // room the frames must show before a raise
+inline constexpr double kRaiseProvedSeconds = 10.0;      // a raise kept this long has not failed
+inline constexpr double kFasterPaceForARetry = 0.9;      // of the ticks a frame brought at the failed raise
 
-// What the schedule remembers of the frames: how slow they have been and how many ticks they bring.
+// What the schedule remembers of the frames' pace.
 struct FramePace {
     int32_t framesCounted = 0;   // frames seen since the mission started (up to the uncounted first ones)
-    double frameSeconds = 0.0;   // this frame's wall time, capped
-    double slowFrames = 0.0;     // fading count of frames that brought more ticks than their budget holds
-    double slowSeconds = 0.0;    // fading sum of their wall time
+    double frameSeconds = 0.0;   // this frame's wall time, whole
     double ticksBrought = 0.0;   // fading sums for the pace: ticks the frames brought...
     double framesBrought = 0.0;  // ...and the frames that brought them
+    double slowestTicks = 0.0;   // the most ticks a recent frame brought, fading
+};
+
+// How the warp is kept: the engineer's aim, the stretch of frames falling behind, and the room for a raise.
+struct WarpKeeping {
+    double chosenWarp = 0.0;         // the engineer's warp, the aim of a lowered one; 0 before the first frame
+    double warpLeft = 0.0;           // the warp the schedule left after the last frame; any other was set by hand
+    int32_t failingFrames = 0;       // frames in a row that ended owing a whole tick (a stretch)
+    double failingSeconds = 0.0;     // their wall time
+    double laterSeconds = 0.0;       // the wall time of those after the first
+    double behindSeconds = 0.0;      // owed or given up, less caught up and the allowance; never below 0
+    int32_t behindFrames = 0;        // frames that fell behind since it was last 0 (no stretch's first)...
+    double behindFramesSeconds = 0.0;  // ...and their wall time
+    double provenSeconds = 0.0;      // wall time the last lowering stands proven
+    double roomSeconds = 0.0;        // wall time in a row the frames' pace has had room for a faster warp
+    double sinceRaiseSeconds = 1e9;  // wall time since the schedule last raised the warp...
+    double raisePace = 0.0;          // ...and the slowest recent frame's ticks then
+    double failedWarp = 0.0;         // the last raise the frames failed, 0 when none...
+    double failedPace = 0.0;         // ...and the slowest recent frame's ticks when it was tried
 };
 
 // The part of the frame state the schedule reads and writes.
 struct TickState {
     double accumulatorSeconds;  // wall time not yet spent
-    double timeWarp;            // simulated seconds per wall second, in [0.125, 32768]
+    double timeWarp;            // the warp flown: simulated seconds per wall second, in [0.125, 32768]
     bool paused;
     int32_t tickCount;          // ticks since the run started
     FramePace pace{};           // a fresh mission's or run's frames start uncounted
+    WarpKeeping keeping{};
 };
 
 // What one call of RunFrameTicks did.
@@ -71,7 +124,9 @@ struct FrameTickReport {
     int32_t ticksDrained;       // paused ticks that only spent wall time
     int32_t nominalSubSteps;    // charged against the budget
     int32_t subStepsTaken;      // actually stepped (may be more: event boundaries)
-    bool warpLowered;           // the frames kept failing the warp: it was lowered this frame
+    bool warpChosen;            // a warp set by hand since the last frame became the aim
+    bool warpLowered;           // the frames kept falling behind: it was lowered this frame
+    bool warpRaised;            // the frames had room: it was raised towards the aim this frame
     bool workCapped;            // the trial-step budget ran out: the clock fell behind this frame
     bool trailDue;              // a tick count that is a multiple of 4 was reached
 };
@@ -100,10 +155,15 @@ int32_t NominalSubSteps(double tickSpanSeconds);
 // remainder below 1e-6 s after it is merged in.
 double NextSubStepLength(double t, double next, double remaining);
 
-// Adds the frame's wall time (capped at 0.25 s) to the accumulator.
+// Adds the frame's wall time to the accumulator (a time that is not a positive finite number adds
+// none); what the accumulator holds past kMostHeldTicks is given up at once.
 void AccumulateFrameTime(TickState& state, double frameDtSeconds);
 
-// Spends the accumulator in ticks, as described on top.
+// Spends the accumulator in ticks and keeps the warp, as described on top.
 FrameTickReport RunFrameTicks(TickState& state, const TickHooks& hooks);
+
+// Back to tick 0, paused, nothing owed and the frames' memory fresh (a new run); the warp flown
+// and the engineer's aim are kept.
+void RestartTickClock(TickState& state);
 
 }  // namespace tavrin::app

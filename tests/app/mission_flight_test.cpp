@@ -115,7 +115,7 @@ TEST(ShellFlight, LargestWarpIsLoweredToTheBudget) {
     EXPECT_GE(frames, 6);
     // Two ticks a frame of 32 sub-steps of 5 s: the warp a whole frame's budget keeps, and the status says so.
     EXPECT_EQ(mission->ticks.timeWarp, 19200.0);
-    EXPECT_STREQ(mission->ui->statusText, "Time warp lowered to 19200x, the fastest these frames can fly.");
+    EXPECT_STREQ(mission->ui->statusText, "Time warp lowered to 19200x of the 32768x chosen: the frames could not keep up.");
     EXPECT_EQ(mission->ui->statusKind, tavrin::workspace::StatusKind_Failure);
 }
 
@@ -147,22 +147,41 @@ TEST(ShellFlight, AStallDoesNotLowerTheWarp) {
     }
 }
 
-// A lowered warp is said for as long as it is the warp flown, not only for the status line's usual
-// time: the line stands through 20 s of slow frames, and goes once the engineer sets another warp.
-TEST(ShellFlight, ALoweredWarpIsSaidUntilTheEngineerSetsAnother) {
+// A warp the frames lowered is said, with the warp chosen, for as long as it is the warp flown: the
+// line stands through 20 s of slow frames; once the frames are fast again the warp goes back up to
+// the one chosen and the line goes with it. Over every stretch of it the world's clock runs at the
+// warp shown. A warp the engineer sets ends the line too, and becomes the aim.
+TEST(ShellFlight, ALoweredWarpNamesBothWarpsUntilRaisedBackOrSetByHand) {
     auto mission = StartMission("earth-orbit");
     SetMissionPaused(*mission, false);
     mission->ticks.timeWarp = 2048.0;
-    for (int frame = 0; frame < 60; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
-    ASSERT_EQ(mission->ticks.timeWarp, 2048.0);
-    for (int frame = 0; frame < 100; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 0.25);  // 25 s of them
+    const double clock = mission->scene.world.settings.time;
+    // Flies frames of a given length for a time; returns the warp the world's clock flew at.
+    auto fly = [&](double frameSeconds, double seconds) {
+        const double start = mission->scene.world.settings.time;
+        const int frames = static_cast<int>(std::lround(seconds / frameSeconds));
+        for (int frame = 0; frame < frames; ++frame) AdvanceMissionFrame(*mission, kNoKeys, frameSeconds);
+        return (mission->scene.world.settings.time - start) / (frames * frameSeconds);
+    };
+    EXPECT_NEAR(fly(1.0 / 60.0, 2.0) / 2048.0, 1.0, 0.02);
+    ASSERT_GT(mission->scene.world.settings.time, clock);
+    fly(0.25, 5.0);  // the lowering decided
     EXPECT_EQ(mission->ticks.timeWarp, 1200.0);
-    EXPECT_STREQ(mission->ui->statusText, "Time warp lowered to 1200x, the fastest these frames can fly.");
+    EXPECT_STREQ(mission->ui->statusText, "Time warp lowered to 1200x of the 2048x chosen: the frames could not keep up.");
     EXPECT_TRUE(mission->ui->statusStanding);
-    // Frames fast again keep the lowered warp, and the line with it.
-    for (int frame = 0; frame < 60; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+    EXPECT_NEAR(fly(0.25, 20.0) / 1200.0, 1.0, 0.02);
     EXPECT_TRUE(mission->ui->statusStanding);
-    // The engineer presses =: the warp is theirs again and the line is no news.
+    EXPECT_EQ(mission->ticks.timeWarp, 1200.0);
+    // Fast frames again: within a few seconds the warp is back at the one chosen, and nothing is said.
+    fly(1.0 / 60.0, 5.0);
+    EXPECT_EQ(mission->ticks.timeWarp, 2048.0);
+    EXPECT_STREQ(mission->ui->statusText, "");
+    EXPECT_FALSE(mission->ui->statusStanding);
+    EXPECT_NEAR(fly(1.0 / 60.0, 10.0) / 2048.0, 1.0, 0.02);
+
+    // Lowered again; the engineer presses =: the warp is theirs, and the line is no news.
+    fly(0.25, 5.0);
+    ASSERT_EQ(mission->ticks.timeWarp, 1200.0);
     ShortcutLatches latches{};
     ShortcutInput input{};
     input.down[ShortcutKey_Equal] = true;
@@ -170,6 +189,7 @@ TEST(ShellFlight, ALoweredWarpIsSaidUntilTheEngineerSetsAnother) {
     mission->ticks.timeWarp = ApplyWarpKeys(mission->ticks.timeWarp, keys.warpUp, keys.warpDown);
     AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
     EXPECT_EQ(mission->ticks.timeWarp, 2400.0);
+    EXPECT_EQ(mission->ticks.keeping.chosenWarp, 2400.0);
     EXPECT_STREQ(mission->ui->statusText, "");
     EXPECT_FALSE(mission->ui->statusStanding);
     // A line written since is never taken back for it.
@@ -181,6 +201,23 @@ TEST(ShellFlight, ALoweredWarpIsSaidUntilTheEngineerSetsAnother) {
     mission->ticks.timeWarp = 1.0;
     AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
     EXPECT_STREQ(mission->ui->statusText, "Wrote a.csv");
+}
+
+// A restart of the run keeps the lowered warp and the warp chosen: the frames raise it back as before.
+TEST(ShellFlight, ARestartKeepsTheWarpChosen) {
+    auto mission = StartMission("earth-orbit");
+    SetMissionPaused(*mission, false);
+    mission->ticks.timeWarp = 2048.0;
+    for (int frame = 0; frame < 60; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+    for (int frame = 0; frame < 20; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 0.25);
+    ASSERT_EQ(mission->ticks.timeWarp, 1200.0);
+    ResetMissionRun(*mission);
+    EXPECT_EQ(mission->ticks.timeWarp, 1200.0);
+    EXPECT_TRUE(mission->ticks.paused);
+    SetMissionPaused(*mission, false);
+    for (int frame = 0; frame < 300; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+    EXPECT_EQ(mission->ticks.timeWarp, 2048.0);
+    EXPECT_STREQ(mission->ui->statusText, "");
 }
 
 // The real flight on frames of 1/7.5 s with = tapped every other frame through the shortcut handling:
@@ -206,7 +243,7 @@ TEST(ShellFlight, WarpShownIsTheWarpFlownOnSlowFrames) {
     const double flown = (mission->scene.world.settings.time - startClock) / (measured * frameSeconds);
     EXPECT_NEAR(shown / flown, 1.0, 0.1) << "shown " << shown << ", flown " << flown;
     EXPECT_LT(mostOwed, kFrameDtCapSeconds);
-    EXPECT_STREQ(mission->ui->statusText, "Time warp lowered to 2400x, the fastest these frames can fly.");
+    EXPECT_STREQ(mission->ui->statusText, "Time warp lowered to 2400x of the 4800x chosen: the frames could not keep up.");
 }
 
 // Settings no accuracy can meet (1e-300, no minimum step) once stopped the window for a minute; one

@@ -94,8 +94,8 @@ struct FrameDrive {
 };
 
 // One slow frame among frames that keep the warp, at 60 frames a second and at frames of exactly
-// one tick: the warp stays, the quarter second the frame counts is owed and flown by the frames
-// after it, and ten seconds later the clock runs at the warp shown with nothing owed.
+// one tick: the warp stays, what the frame could not fly is owed (up to 29 ticks) and flown by the
+// frames after it, and ten seconds later the clock runs at the warp shown with nothing owed.
 TEST(TickSchedule, AStallDoesNotLowerTheWarp) {
     const double kWarps[] = {2048.0, 4096.0, 8192.0};
     const double kPaces[] = {1.0 / 60.0, 1.0 / 120.0};
@@ -116,8 +116,10 @@ TEST(TickSchedule, AStallDoesNotLowerTheWarp) {
                 EXPECT_EQ(drive.unevenFrames, 0) << name;
                 EXPECT_LT(drive.mostOwed, kFrameDtCapSeconds) << name;
                 EXPECT_LT(drive.state.accumulatorSeconds, kTickSeconds) << name << ": still owed";
-                // Nothing of the wall time counted was lost: only the stall's time past the cap.
-                const double counted = drive.wall - (stall - std::min(stall, kFrameDtCapSeconds));
+                // Nothing of the wall time was lost but the stall's time past what it flew (the ticks
+                // its budget holds) and the 29 ticks it may leave owed.
+                const double ticksTheStallFlies = kSubStepBudget / NominalSubSteps(warp / 120.0) + kMostOwedTicks;
+                const double counted = drive.wall - std::max(0.0, stall - ticksTheStallFlies * kTickSeconds);
                 EXPECT_NEAR(drive.world.time, warp * counted, warp / 120.0 * 1.001) << name;
             }
 }
@@ -296,13 +298,25 @@ TEST(TickSchedule, PausedDrainsWithoutAdvancing) {
     EXPECT_EQ(state.tickCount, 7);
 }
 
-TEST(TickSchedule, FrameTimeIsCappedAtAQuarterSecond) {
-    FakeWorld world;
-    TickState state{0.0, 1.0, false, 0};
-    AccumulateFrameTime(state, 3.0);
-    EXPECT_DOUBLE_EQ(state.accumulatorSeconds, 0.25);
-    const FrameTickReport report = RunFrameTicks(state, HooksFor(world));
-    EXPECT_EQ(report.ticksRun, 30);
+// A frame of three seconds counts whole: it flies what its budget holds, 29 ticks stay owed to the
+// frames after it, and only the rest is given up.
+TEST(TickSchedule, ALongFrameFliesWhatItsBudgetHoldsAndOwesTheRest) {
+    struct Case { const char* name; double warp; int32_t ticksRun; };
+    const Case kCases[] = {
+        {"one sub-step a tick", 1.0, 64},
+        {"four sub-steps a tick", 2048.0, 16},
+    };
+    for (const Case& c : kCases) {
+        FakeWorld world;
+        TickState state{0.0, c.warp, false, 0};
+        state.pace.framesCounted = kUncountedFirstFrames;
+        AccumulateFrameTime(state, 3.0);
+        const FrameTickReport report = RunFrameTicks(state, HooksFor(world));
+        EXPECT_EQ(report.ticksRun, c.ticksRun) << c.name;
+        EXPECT_NEAR(world.time, c.ticksRun * c.warp / 120.0, 1e-9 * c.warp) << c.name;
+        EXPECT_NEAR(state.accumulatorSeconds, kMostOwedTicks * kTickSeconds, 1e-9) << c.name;
+        EXPECT_EQ(state.timeWarp, c.warp) << c.name;
+    }
 }
 
 TEST(TickSchedule, AccuracyStopPausesAndEndsTheTick) {
@@ -338,3 +352,192 @@ TEST(TickSchedule, WarpClampAndNominalCounts) {
 }
 
 }  // namespace
+
+// [The warp shown is the warp flown]
+// A flight of many frames whose wall times a case injects: each may depend on the frame's number, the
+// wall time so far and what the last frame ran (frames that slow down with the work they are given).
+// The warp shown over a frame's wall time is the warp left by the frame before it, the one drawn
+// while that time passed; what was flown is read from the fake world's clock.
+namespace {
+
+struct Moment {
+    int32_t frame;
+    double wall;               // wall time before this frame
+    int32_t lastSubSteps;      // nominal sub-steps the last frame ran
+};
+
+struct FlownFrame {
+    double wallEnd;
+    double seconds;
+    double shown;
+    double flown;              // simulated seconds
+    bool paused;
+};
+
+// A repeatable value in [-1, 1] for each frame: jitter without a random source.
+double Wobble(int32_t frame) {
+    const uint32_t hashed = static_cast<uint32_t>(frame) * 2654435761u;
+    return (hashed >> 8) / double(1u << 24) * 2.0 - 1.0;
+}
+
+double Jitter60(const Moment& m) { return (1.0 + 0.01 * Wobble(m.frame)) / 60.0; }
+double Jitter60AndAStall(const Moment& m) { return m.frame == 1800 ? 2.0 : Jitter60(m); }
+double HalfAPercentSlow60(const Moment&) { return 1.005 / 60.0; }
+// At 2048x a frame holds 16 ticks: after a hitch has left 8 owed, frames of 18 and 14 ticks by turns
+// fall behind and catch up again without ever paying off what the hitch left.
+double ByTurnsAboutTheFastest(const Moment& m) {
+    if (m.frame < 120) return 1.0 / 60.0;
+    if (m.frame == 120) return 0.2;
+    return m.frame % 2 == 0 ? 18.0 / 120.0 : 14.0 / 120.0;
+}
+double HitchEveryFifth(const Moment& m) { return m.frame % 5 == 4 ? 0.1 : 1.0 / 120.0; }
+double StallEveryTenth(const Moment& m) { return m.frame % 10 == 9 ? 0.25 : 1.0 / 120.0; }
+double Frames040(const Moment&) { return 0.4; }
+double Frames029(const Moment&) { return 0.29; }
+double Alternating(const Moment& m) { return m.frame % 2 == 0 ? 0.05 : 1.0 / 120.0; }
+// Every core busy from 10 s to 40 s: frames of 0.1 to 0.3 s, then 60 a second again.
+double LoadInTheMiddle(const Moment& m) {
+    return m.wall >= 10.0 && m.wall < 40.0 ? 0.2 + 0.1 * Wobble(m.frame) : Jitter60(m);
+}
+// Load with quiet spells, as a busy machine gives: from 10 s to 40 s, a second of frames of a
+// quarter second, then a second and a half of frames of a tenth, and so on.
+double LoadWithQuietSpells(const Moment& m) {
+    if (m.wall < 10.0 || m.wall >= 40.0) return Jitter60(m);
+    return std::fmod(m.wall - 10.0, 2.5) < 1.0 ? 0.25 : 0.1;
+}
+// Frames of a tenth of a second from 5 s to 25 s, but 60 a second while paused (from 6 s to 11 s),
+// the simulation's work gone from them.
+bool PausedFromSixToEleven(double wall) { return wall >= 6.0 && wall < 11.0; }
+double SlowFromFive(const Moment& m) {
+    return m.wall >= 5.0 && m.wall < 25.0 && !PausedFromSixToEleven(m.wall) ? 0.1 : 1.0 / 60.0;
+}
+// Each nominal sub-step costs a millisecond of the next frame: a faster warp makes slower frames.
+double WorkBound(const Moment& m) { return 1.0 / 60.0 + 0.001 * m.lastSubSteps; }
+
+bool NeverPaused(double) { return false; }
+
+struct WarpFlight {
+    FakeWorld world;
+    TickState state;
+    std::vector<FlownFrame> frames;
+    std::vector<double> lowerings;  // wall times
+    int32_t raises = 0;
+
+    explicit WarpFlight(double warp) : state{0.0, warp, false, 0} {}
+
+    void Fly(double seconds, double (*frameSeconds)(const Moment&), bool (*paused)(double)) {
+        Moment m{0, 0.0, 0};
+        while (m.wall < seconds) {
+            const bool pause = paused(m.wall);
+            if (state.paused && !pause) state.accumulatorSeconds = 0.0;  // as resuming does
+            state.paused = pause;
+            const double dt = frameSeconds(m);
+            const double shown = state.timeWarp, before = world.time;
+            AccumulateFrameTime(state, dt);
+            const FrameTickReport report = RunFrameTicks(state, HooksFor(world));
+            m.wall += dt;
+            frames.push_back({m.wall, dt, shown, world.time - before, pause});
+            if (report.warpLowered) lowerings.push_back(m.wall);
+            if (report.warpRaised) raises += 1;
+            m.frame += 1;
+            m.lastSubSteps = report.nominalSubSteps;
+        }
+    }
+
+    // The worst departure of flown from shown over the 10 s windows starting at each whole second,
+    // leaving out windows with a paused frame, a lowering being decided (the 4 s before it) or a
+    // stall of a second or more (no warp flies what a frame cannot hold).
+    double WorstWindow(std::string& where) const {
+        // Running sums over the frames, so that each window is two look-ups.
+        std::vector<double> seconds{0.0}, shown{0.0}, flown{0.0}, left{0.0};
+        for (const FlownFrame& f : frames) {
+            seconds.push_back(seconds.back() + f.seconds);
+            shown.push_back(shown.back() + f.shown * f.seconds);
+            flown.push_back(flown.back() + f.flown);
+            left.push_back(left.back() + (f.paused || f.seconds >= 1.0 ? 1.0 : 0.0));
+        }
+        auto firstAfter = [&](double wall) {
+            return std::upper_bound(frames.begin(), frames.end(), wall,
+                                    [](double w, const FlownFrame& f) { return w < f.wallEnd; }) -
+                   frames.begin();
+        };
+        double worst = 0.0;
+        for (double from = 1.0; from + 10.0 <= frames.back().wallEnd; from += 1.0) {
+            const auto a = firstAfter(from), b = firstAfter(from + 10.0);
+            bool deciding = false;
+            for (double at : lowerings) deciding = deciding || (at > from - 0.5 && at - 4.0 < from + 10.0);
+            if (deciding || left[b] > left[a] || b == a) continue;
+            const double off = std::fabs((flown[b] - flown[a]) / (shown[b] - shown[a]) - 1.0);
+            if (off > worst) {
+                worst = off;
+                const double span = seconds[b] - seconds[a];
+                where = "the 10 s from " + std::to_string(from) + " s: shown " +
+                        std::to_string((shown[b] - shown[a]) / span) + ", flown " +
+                        std::to_string((flown[b] - flown[a]) / span);
+            }
+        }
+        return worst;
+    }
+};
+
+}  // namespace
+
+TEST(TickSchedule, TheWarpShownIsTheWarpFlownWhateverTheFrames) {
+    struct Case {
+        const char* name;
+        double warp;
+        double seconds;
+        double (*frameSeconds)(const Moment&);
+        bool (*paused)(double);
+        int32_t fewestLowerings, mostLowerings;
+        int32_t fewestRaises, mostRaises;
+        double finalWarp;
+    };
+    const Case kCases[] = {
+        // Two ticks of 32 sub-steps fit a frame; the jitter's odd third tick is caught up.
+        {"60 frames a second, 1 % jitter, the largest warp", 32768.0, 120.0, Jitter60, NeverPaused, 1, 1, 0, 0, 19200.0},
+        {"60 frames a second, 1 % jitter, the fastest warp they fly", 19200.0, 120.0, Jitter60, NeverPaused, 0, 0, 0, 0,
+         19200.0},
+        // The stall's 29 ticks stay owed, as there is no room to fly them, but they do not grow.
+        {"60 frames a second, 1 % jitter and a stall of 2 s, the fastest warp they fly", 19200.0, 90.0,
+         Jitter60AndAStall, NeverPaused, 0, 0, 0, 0, 19200.0},
+        {"an hour of 60 frames a second, 1 % jitter, the fastest warp they fly", 19200.0, 3600.0, Jitter60,
+         NeverPaused, 0, 0, 0, 0, 19200.0},
+        // Half a percent short of the warp shown is within what it promises; half the warp is not.
+        {"60 frames a second, half a percent slow, the fastest warp they fly", 19200.0, 300.0, HalfAPercentSlow60,
+         NeverPaused, 0, 0, 0, 0, 19200.0},
+        {"frames of 18 and 14 ticks by turns after a hitch, 2048x", 2048.0, 60.0, ByTurnsAboutTheFastest, NeverPaused,
+         0, 0, 0, 0, 2048.0},
+        {"a hitch of 0.1 s every fifth frame at 120 a second, 4096x", 4096.0, 60.0, HitchEveryFifth, NeverPaused, 0, 0,
+         0, 0, 4096.0},
+        {"a stall of 0.25 s every tenth frame at 120 a second, 4096x", 4096.0, 60.0, StallEveryTenth, NeverPaused, 0,
+         0, 0, 0, 4096.0},
+        {"frames of 0.05 s and 1/120 s by turns, 8192x", 8192.0, 60.0, Alternating, NeverPaused, 0, 0, 0, 0, 8192.0},
+        // Longer than a quarter second: one sub-step a tick, and every tick of them flown.
+        {"frames of 0.4 s at 2048x", 2048.0, 60.0, Frames040, NeverPaused, 1, 1, 0, 0, 600.0},
+        {"frames of 0.29 s at 1024x", 1024.0, 60.0, Frames029, NeverPaused, 1, 1, 0, 0, 600.0},
+        {"30 s of load at 2048x, then 60 frames a second", 2048.0, 70.0, LoadInTheMiddle, NeverPaused, 1, 3, 1, 1,
+         2048.0},
+        // Quick for a while, the frames under load have no room yet: no raise until the load ends.
+        {"30 s of load with quiet spells at 2048x, then 60 frames a second", 2048.0, 70.0, LoadWithQuietSpells,
+         NeverPaused, 1, 3, 1, 1, 2048.0},
+        // Lowered once the slow frames prove it, kept through the pause, raised once they end.
+        {"slow frames at 8192x, paused for 5 s of them", 8192.0, 45.0, SlowFromFive, PausedFromSixToEleven, 1, 1, 1, 1,
+         8192.0},
+        // The frames fly 3600x; a raise beyond it makes them fail, and is not tried again.
+        {"frames slowed by their own work at 8192x", 8192.0, 240.0, WorkBound, NeverPaused, 1, 3, 0, 1, 3600.0},
+    };
+    for (const Case& c : kCases) {
+        WarpFlight flight(c.warp);
+        flight.Fly(c.seconds, c.frameSeconds, c.paused);
+        const int32_t lowerings = static_cast<int32_t>(flight.lowerings.size());
+        EXPECT_GE(lowerings, c.fewestLowerings) << c.name;
+        EXPECT_LE(lowerings, c.mostLowerings) << c.name;
+        EXPECT_GE(flight.raises, c.fewestRaises) << c.name;
+        EXPECT_LE(flight.raises, c.mostRaises) << c.name;
+        EXPECT_EQ(flight.state.timeWarp, c.finalWarp) << c.name;
+        EXPECT_EQ(flight.state.keeping.chosenWarp, c.warp) << c.name << ": the aim is the engineer's";
+        std::string where;
+        EXPECT_LE(flight.WorstWindow(where), 0.02) << c.name << ": " << where;
+    }
+}
