@@ -32,6 +32,7 @@ void ClearStore(RunStore& store) {
     store.runsOnDisk.clear();
     store.readPending = false;
     store.earlierRunsFolder.clear();
+    store.versionsRenumbered.clear();
 }
 
 std::string RunsFolderOfSession(const std::string& sessionFileName) {
@@ -54,7 +55,7 @@ void OpenRunsPendingRead(RunStore& store, const char* missionKey, const std::str
     EnsureSequenceVersion(store, sequence);
 }
 
-void TakeInRunsRead(RunStore& store, RunsFileRead&& read) {
+void TakeInRunsRead(RunStore& store, const RunsFileRead& read) {
     if (!store.readPending) return;
     store.readPending = false;
     if (read.damaged) {
@@ -123,8 +124,19 @@ bool EnsureSequenceVersion(RunStore& store, const std::vector<SequenceStep>& seq
 void BeginRun(RunStore& store) {
     std::set<int32_t> taken;
     for (const RunRecord& run : store.runs) taken.insert(run.number);
+    BeginRunNumbered(store, NextFreeNumber(taken));
+}
+
+int32_t RunNumberAfter(const RunStore& store, int32_t archived) {
+    if (archived < kMostRunNumber) return archived < 0 ? 1 : archived + 1;
+    std::set<int32_t> taken;
+    for (const RunRecord& run : store.runs) taken.insert(run.number);
+    return NumberAfter(archived, taken);
+}
+
+void BeginRunNumbered(RunStore& store, int32_t number) {
     store.currentRun = RunRecord{};
-    store.currentRun.number = NextFreeNumber(taken);
+    store.currentRun.number = number;
     store.currentRun.version = store.currentVersion;
     store.currentRun.status = RunStatus_Running;
     store.currentRun.identity = MakeRunIdentity();
@@ -162,22 +174,24 @@ void UpdateRunSummary(RunStore& store, const RunFigures& figures) {
     }
 }
 
+bool ArchiveCurrentRun(RunStore& store, bool completed) {
+    RunRecord& run = store.currentRun;
+    if (run.number <= 0 || !(run.duration > 0)) return false;
+    run.status = completed ? RunStatus_Complete : RunStatus_Stopped;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M", &local);
+    run.endedAt = stamp;
+    if (run.identity.empty()) run.identity = MakeRunIdentity();  // a run not begun by BeginRun
+    store.runs.push_back(run);
+    return true;
+}
+
 bool FinishRun(RunStore& store, bool completed, std::string& message) {
     message.clear();
-    bool written = true;
-    RunRecord& run = store.currentRun;
-    if (run.number > 0 && run.duration > 0) {
-        run.status = completed ? RunStatus_Complete : RunStatus_Stopped;
-        const std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        char stamp[32];
-        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M", &local);
-        run.endedAt = stamp;
-        if (run.identity.empty()) run.identity = MakeRunIdentity();  // a run not begun by BeginRun
-        store.runs.push_back(run);
-        written = WriteRuns(store, message);
-    }
+    const bool written = !ArchiveCurrentRun(store, completed) || WriteRuns(store, message);
     BeginRun(store);
     return written;
 }

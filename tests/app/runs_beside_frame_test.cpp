@@ -1,0 +1,205 @@
+// A finished run on a mission with a long history never stops the window: the frame archives it
+// (shown at once, kept in memory) and the merge and the write of runs.json run beside the frame. Here
+// the write is held at a gate these tests open, while frames go on; then it lands in the file.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "app/mission_runs.h"
+#include "app/mission_runtime.h"
+#include "files/run_store.h"
+#include "platform/atomic_file.h"
+#include "tests/files/file_test_helpers.h"
+#include "workspace/core/ui_state.h"
+
+using namespace tavrin;
+using namespace tavrin::app;
+using tavrin::files::testing::TempFolder;
+
+namespace {
+
+const bool kNoKeys[PilotControl_Count] = {};
+
+// Holds the writes of one window just before each begins, until the test opens it. A write that came
+// to it in the frame's own thread is noted and let through: waiting there would stop the test.
+struct WriteGate {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool open = false;
+    int reached = 0;
+    bool reachedInFrame = false;
+    const std::thread::id frame = std::this_thread::get_id();
+
+    std::function<void()> Hook() {
+        return [this] {
+            std::unique_lock<std::mutex> hold(lock);
+            reached += 1;
+            changed.notify_all();
+            if (std::this_thread::get_id() == frame) {
+                reachedInFrame = true;
+                return;
+            }
+            changed.wait(hold, [this] { return open; });
+        };
+    }
+    void WaitUntilReached(int count) {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return reached >= count; });
+    }
+    void Open() {
+        std::lock_guard<std::mutex> hold(lock);
+        open = true;
+        changed.notify_all();
+    }
+};
+
+// One window on a mission whose runs are kept in `folder`, its opening read taken in.
+struct Window {
+    std::unique_ptr<workspace::WorkspaceUiState> ui =
+        std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
+    std::unique_ptr<MissionRuntime> mission = StartMission("earth-orbit");
+
+    explicit Window(const std::string& folder) {
+        mission->ui = ui.get();
+        OpenMissionRuns(*mission, false, folder.c_str());
+        TakeInMissionRunsRead(*mission, true);
+    }
+    // Frames as the workspace's loop makes them: the flight, then the runs.
+    void Frames(int count, bool flying = true) {
+        SetMissionPaused(*mission, !flying);
+        for (int i = 0; i < count; ++i) {
+            AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+            UpdateMissionRuns(*mission);
+        }
+    }
+    // A flight, then the reset that finishes it (the frame's road: F, or the host's reset).
+    std::string FlyAndReset() {
+        Frames(10);
+        const std::string identity = mission->runs.currentRun.identity;
+        ResetMissionRun(*mission);
+        UpdateMissionRuns(*mission);
+        return identity;
+    }
+    std::string Shown() const { return ui->runHistoryFailed ? ui->runHistoryMessage : ""; }
+};
+
+// A history of `count` runs flown with the mission's sequence, written as the program writes it.
+void WriteHistory(const std::string& folder, size_t count) {
+    const std::unique_ptr<MissionRuntime> mission = StartMission("earth-orbit");
+    files::RunStore store;
+    store.versions.push_back({1, mission->description->missionSequence});
+    store.runs.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        files::RunRecord& run = store.runs[i];
+        run.number = static_cast<int32_t>(i + 1);
+        run.version = 1;
+        run.status = files::RunStatus_Stopped;
+        run.duration = 30.0;
+        char identity[40];
+        std::snprintf(identity, sizeof identity, "%032zx", i + 1);
+        run.identity = identity;
+    }
+    std::filesystem::create_directories(folder);
+    std::string reason;
+    ASSERT_TRUE(platform::TryWriteFileAtomically(folder + "/runs.json", files::BuildRunsText(store), reason)) << reason;
+}
+
+// runs.json as a window opening it now reads it: its runs by identity, with their numbers.
+std::map<std::string, int32_t> RunsInFile(const std::string& folder) {
+    const files::RunsFileRead read = files::ReadRunsFileApart(folder);
+    std::map<std::string, int32_t> numbers;
+    for (const files::RunRecord& run : read.disk.runs) numbers[run.identity] = run.number;
+    return numbers;
+}
+
+}  // namespace
+
+// 100,000 runs: the run finished is in the store the windows show while its write waits at the gate
+// and frames go on (a write in the frame would have reached the gate there, or changed the file at
+// once); a second run finished meanwhile waits for the first write; both land, numbered after the
+// history, once the gate opens.
+TEST(RunsBesideFrame, ARunFinishedOnALongHistoryIsShownWhileItsWriteWaitsThenLands) {
+    const TempFolder temp("tavrin-runs-beside-frame");
+    const std::string folder = (temp.path / "runs").string();
+    constexpr size_t kHistory = 100'000;
+    WriteHistory(folder, kHistory);
+    const auto fileSize = std::filesystem::file_size(folder + "/runs.json");
+    WriteGate gate;
+    Window window(folder);
+    ASSERT_EQ(window.mission->runs.runs.size(), kHistory);
+    window.mission->runsWriter->beforeWrite = gate.Hook();
+
+    const std::string first = window.FlyAndReset();
+    EXPECT_EQ(std::filesystem::file_size(folder + "/runs.json"), fileSize) << "the write went past the gate";
+    gate.WaitUntilReached(1);
+    EXPECT_FALSE(gate.reachedInFrame) << "the runs were written in the frame";
+    window.Frames(30);
+    const std::string second = window.FlyAndReset();
+    window.Frames(30, false);
+    const files::RunStore& runs = window.mission->runs;
+    ASSERT_EQ(runs.runs.size(), kHistory + 2) << "both runs are shown while the first write waits";
+    EXPECT_EQ(runs.runs[kHistory].identity, first);
+    EXPECT_EQ(runs.runs[kHistory + 1].identity, second);
+    EXPECT_EQ(runs.currentRun.number, static_cast<int32_t>(kHistory + 3));
+    EXPECT_TRUE(MissionRunsWriteOnItsWay(*window.mission));
+    EXPECT_EQ(std::filesystem::file_size(folder + "/runs.json"), fileSize) << "nothing is written past the gate";
+
+    gate.Open();
+    LandMissionRunsWrites(*window.mission, true);
+    EXPECT_FALSE(MissionRunsWriteOnItsWay(*window.mission));
+    EXPECT_FALSE(gate.reachedInFrame);
+    EXPECT_EQ(window.Shown(), "");
+    const std::map<std::string, int32_t> file = RunsInFile(folder);
+    ASSERT_EQ(file.size(), kHistory + 2);
+    EXPECT_EQ(file.at(first), static_cast<int32_t>(kHistory + 1));
+    EXPECT_EQ(file.at(second), static_cast<int32_t>(kHistory + 2));
+    EXPECT_EQ(runs.runs.size(), kHistory + 2);
+    EXPECT_EQ(runs.currentRun.number, static_cast<int32_t>(kHistory + 3));
+}
+
+// Two windows on one mission: the first one's write waits at the gate while the second finishes a
+// run and writes it; when the first write goes on it merges the second window's run in under the
+// lock, its own run renumbered after it, and the first window then shows both.
+TEST(RunsBesideFrame, TwoWindowsMergeWhileAWriteIsOnItsWay) {
+    const TempFolder temp("tavrin-runs-beside-two");
+    const std::string folder = (temp.path / "runs").string();
+    WriteHistory(folder, 3);
+    WriteGate gate;
+    Window first(folder), second(folder);
+    first.mission->runsWriter->beforeWrite = gate.Hook();
+
+    const std::string held = first.FlyAndReset();
+    gate.WaitUntilReached(1);
+    const std::string written = second.FlyAndReset();
+    LandMissionRunsWrites(*second.mission, true);
+    EXPECT_EQ(RunsInFile(folder).count(written), 1u);
+    EXPECT_EQ(RunsInFile(folder).count(held), 0u);
+    first.Frames(5, false);
+    ASSERT_EQ(first.mission->runs.runs.size(), 4u) << "the held run is shown";
+    EXPECT_EQ(first.mission->runs.runs.back().identity, held);
+    EXPECT_EQ(first.mission->runs.runs.back().number, 4);
+
+    gate.Open();
+    LandMissionRunsWrites(*first.mission, true);
+    const std::map<std::string, int32_t> file = RunsInFile(folder);
+    ASSERT_EQ(file.size(), 5u);
+    EXPECT_EQ(file.at(written), 4);
+    EXPECT_EQ(file.at(held), 5) << "the waiting window's run is numbered after the other's";
+    const files::RunStore& runs = first.mission->runs;
+    ASSERT_EQ(runs.runs.size(), 5u);
+    std::set<std::string> shown;
+    for (const files::RunRecord& run : runs.runs) shown.insert(run.identity);
+    EXPECT_EQ(shown.count(written), 1u);
+    EXPECT_EQ(shown.count(held), 1u);
+    EXPECT_EQ(runs.currentRun.number, 6);
+    EXPECT_FALSE(gate.reachedInFrame);
+}
