@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -120,14 +121,13 @@ void MergeRunsOnDisk(RunStore& store, const RunStore& disk) {
     store.currentRun.version = VersionNumberNow(versionNumbers, store.currentRun.version);
 
     // Runs are matched by identity, never by their figures: two windows may finish runs of the same
-    // figures in the same minute, and both are kept. The sets look into the identities where they
-    // are kept (the store's own only until its runs move below).
-    const std::unordered_set<std::string_view> seen(store.runsOnDisk.begin(), store.runsOnDisk.end());
-    std::unordered_set<std::string_view> kept;
-    kept.reserve(store.runs.size());
-    for (const RunRecord& run : store.runs) kept.insert(run.identity);
-    std::unordered_set<std::string_view> onDisk;
-    onDisk.reserve(disk.runs.size());
+    // figures in the same minute, and both are kept. One table marks each identity (it looks into the
+    // texts where they are kept, the store's own only until its runs move below).
+    enum : uint8_t { Mark_Seen = 1, Mark_Kept = 2, Mark_OnDisk = 4 };
+    std::unordered_map<std::string_view, uint8_t> marks;
+    marks.reserve(store.runsOnDisk.size() + store.runs.size() + disk.runs.size());
+    for (const std::string& identity : store.runsOnDisk) marks[identity] |= Mark_Seen;
+    for (const RunRecord& run : store.runs) marks[run.identity] |= Mark_Kept;
     std::vector<RunRecord> merged;
     // Room for the runs the frame archives before the next merge: appending them never moves the history.
     merged.reserve(disk.runs.size() + store.runs.size() + kRunsRoomAhead);
@@ -135,15 +135,24 @@ void MergeRunsOnDisk(RunStore& store, const RunStore& disk) {
     taken.reserve(disk.runs.size() + store.runs.size());
     int32_t highest = 0;
     for (const RunRecord& run : disk.runs) {
-        onDisk.insert(run.identity);
-        if (seen.count(run.identity) != 0 && kept.count(run.identity) == 0) continue;  // this window removed it
+        uint8_t& mark = marks[run.identity];
+        const bool removedHere = (mark & Mark_Seen) != 0 && (mark & Mark_Kept) == 0;  // this window removed it
+        mark |= Mark_OnDisk;
+        if (removedHere) continue;
         merged.push_back(run);
         taken.insert(run.number);
         highest = std::max(highest, run.number);
     }
-    for (RunRecord& run : store.runs) {
-        if (onDisk.count(run.identity) != 0) continue;                  // already there
-        if (seen.count(run.identity) != 0) continue;                    // another window removed it
+    // Decided before any run moves, so the table never looks into a text that moved.
+    std::vector<uint8_t> added(store.runs.size(), 0);
+    for (size_t i = 0; i < store.runs.size(); ++i) {
+        const uint8_t mark = marks[store.runs[i].identity];
+        // Already there, or another window removed it.
+        added[i] = (mark & (Mark_OnDisk | Mark_Seen)) == 0 ? 1 : 0;
+    }
+    for (size_t i = 0; i < store.runs.size(); ++i) {
+        if (added[i] == 0) continue;
+        RunRecord& run = store.runs[i];
         run.version = VersionNumberNow(versionNumbers, run.version);
         if (taken.count(run.number) != 0) run.number = NumberAfter(highest, taken);
         taken.insert(run.number);
