@@ -4,6 +4,7 @@
 // run_set_aside, run_merge, run_write).
 #include "files/run_store.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -37,6 +38,16 @@ void ClearStore(RunStore& store) {
 
 std::string RunsFolderOfSession(const std::string& sessionFileName) {
     return (platform::DocumentsFolder(platform::kRunsFolder) / SessionStem(sessionFileName)).string();
+}
+
+// Every version number in use: a version's, a version left out's, or one a run names.
+std::set<int32_t> VersionNumbersTaken(const RunStore& store) {
+    std::set<int32_t> taken;
+    for (const SequenceVersion& version : store.versions) taken.insert(version.number);
+    for (const RunRecord& run : store.runs)
+        if (run.version >= 1 && run.version <= kMostRunNumber) taken.insert(run.version);
+    for (const VersionLeftOut& left : store.versionsLeftOut) taken.insert(left.number);
+    return taken;
 }
 
 }  // namespace
@@ -100,21 +111,23 @@ bool EnsureSequenceVersion(RunStore& store, const std::vector<SequenceStep>& seq
         current && SameSequenceSteps(current->steps, sequence)) {
         return false;
     }
-    std::set<int32_t> taken;
+    int32_t highest = 0;
     for (const SequenceVersion& version : store.versions) {
         if (SameSequenceSteps(version.steps, sequence)) {
             store.currentVersion = version.number;
             return true;
         }
-        taken.insert(version.number);
+        highest = std::max(highest, version.number);
     }
     // A number a run names stays its version's, kept or not: a new version given it would pass for
-    // the sequence that run flew (and be flown again in its place).
+    // the sequence that run flew (and be flown again in its place). Only the highest counts (the new
+    // one is numbered after it), so the runs are only looked over, never gathered, but at the last
+    // number the program gives.
     for (const RunRecord& run : store.runs)
-        if (run.version >= 1 && run.version <= kMostRunNumber) taken.insert(run.version);
-    for (const VersionLeftOut& left : store.versionsLeftOut) taken.insert(left.number);
+        if (run.version <= kMostRunNumber) highest = std::max(highest, run.version);
+    for (const VersionLeftOut& left : store.versionsLeftOut) highest = std::max(highest, left.number);
     SequenceVersion made;
-    made.number = NextFreeNumber(taken);
+    made.number = highest < kMostRunNumber ? highest + 1 : NextFreeNumber(VersionNumbersTaken(store));
     made.steps = sequence;
     store.versions.push_back(std::move(made));
     store.currentVersion = store.versions.back().number;

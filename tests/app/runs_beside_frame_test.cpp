@@ -53,7 +53,7 @@ struct WriteGate {
     }
     void WaitUntilReached(int count) {
         std::unique_lock<std::mutex> hold(lock);
-        changed.wait(hold, [&] { return reached >= count; });
+        changed.wait(hold, [&] { return reached >= count || open; });
     }
     void Open() {
         std::lock_guard<std::mutex> hold(lock);
@@ -202,4 +202,28 @@ TEST(RunsBesideFrame, TwoWindowsMergeWhileAWriteIsOnItsWay) {
     EXPECT_EQ(shown.count(held), 1u);
     EXPECT_EQ(runs.currentRun.number, 6);
     EXPECT_FALSE(gate.reachedInFrame);
+}
+
+// Leaving the mission (the frame loop's last call) waits for the write: when it returns the run is
+// in the file and nothing is left on its way, even with the write held at the gate until the worker
+// reached it.
+TEST(RunsBesideFrame, LeavingWaitsForTheWriteToLand) {
+    const TempFolder temp("tavrin-runs-beside-leave");
+    const std::string folder = (temp.path / "runs").string();
+    WriteHistory(folder, 3);
+    WriteGate gate;
+    Window window(folder);
+    window.mission->runsWriter->beforeWrite = gate.Hook();
+    window.Frames(10);
+    const std::string left = window.mission->runs.currentRun.identity;
+    std::thread opener([&gate] {
+        gate.WaitUntilReached(1);
+        gate.Open();
+    });
+    FinishMissionRun(*window.mission);
+    EXPECT_FALSE(MissionRunsWriteOnItsWay(*window.mission));
+    gate.Open();  // should the leave not have waited, the opener must not wait for ever
+    opener.join();
+    EXPECT_FALSE(gate.reachedInFrame);
+    EXPECT_EQ(RunsInFile(folder).count(left), 1u);
 }
