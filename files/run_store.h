@@ -1,7 +1,8 @@
 // The runs of one mission: every distinct content of the mission sequence is a numbered version, every
 // flight from a (re)start to the next reset, re-run or leaving is a run with a few summary figures.
 // Kept in "runs.json" in a folder of its own per mission under the "Runs" documents folder.
-// Main thread only, apart from ReadRunsFileApart (the read a mission opening leaves to a worker).
+// Main thread only, apart from ReadRunsFileApart (the read a mission opening leaves to a worker) and a
+// store of its own the runs writer keeps on its worker (run_write_beside_frame.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -139,7 +139,7 @@ TEST(RunsBesideFrame, ARunFinishedOnALongHistoryIsShownWhileItsWriteWaitsThenLan
     window.mission->runsWriter->beforeWrite = gate.Hook();
 
     const std::string first = window.FlyAndReset();
-    EXPECT_EQ(std::filesystem::file_size(folder + "/runs.json"), fileSize) << "the write went past the gate";
+    ASSERT_EQ(std::filesystem::file_size(folder + "/runs.json"), fileSize) << "the runs were written in the frame";
     gate.WaitUntilReached(1);
     EXPECT_FALSE(gate.reachedInFrame) << "the runs were written in the frame";
     window.Frames(30);
@@ -178,6 +178,7 @@ TEST(RunsBesideFrame, TwoWindowsMergeWhileAWriteIsOnItsWay) {
     first.mission->runsWriter->beforeWrite = gate.Hook();
 
     const std::string held = first.FlyAndReset();
+    ASSERT_EQ(RunsInFile(folder).count(held), 0u) << "the runs were written in the frame";
     gate.WaitUntilReached(1);
     const std::string written = second.FlyAndReset();
     LandMissionRunsWrites(*second.mission, true);
