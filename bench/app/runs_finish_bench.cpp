@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -51,6 +52,13 @@ double Milliseconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
 }
 
+// The frame thread's own work, apart from what the machine's load took from it.
+double ThreadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
 void BM_FinishRunFramePause(benchmark::State& state) {
     const size_t count = static_cast<size_t>(state.range(0));
     const std::string folder = (std::filesystem::temp_directory_path() /
@@ -62,7 +70,7 @@ void BM_FinishRunFramePause(benchmark::State& state) {
     OpenMissionRuns(*mission, false, folder.c_str());
     TakeInMissionRunsRead(*mission, true);
     const bool keys[PilotControl_Count] = {};
-    double longest = 0.0, finishFrame = 0.0;
+    double longest = 0.0, finishFrame = 0.0, longestCpu = 0.0;
     for (auto _ : state) {
         SetMissionPaused(*mission, false);
         for (int i = 0; i < 3; ++i) {
@@ -70,22 +78,27 @@ void BM_FinishRunFramePause(benchmark::State& state) {
             UpdateMissionRuns(*mission);
         }
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadCpuMilliseconds();
         ResetMissionRun(*mission);
         UpdateMissionRuns(*mission);
         const double pause = Milliseconds(start);
+        longestCpu = std::max(longestCpu, ThreadCpuMilliseconds() - cpuStart);
         finishFrame = std::max(finishFrame, pause);
         longest = std::max(longest, pause);
         // The frames after it, until the write has landed (at once when it was made in the frame).
         while (MissionRunsWriteOnItsWay(*mission)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(4));
             const auto frame = std::chrono::steady_clock::now();
+            const double cpuFrame = ThreadCpuMilliseconds();
             UpdateMissionRuns(*mission);
             longest = std::max(longest, Milliseconds(frame));
+            longestCpu = std::max(longestCpu, ThreadCpuMilliseconds() - cpuFrame);
         }
         state.SetIterationTime(pause / 1e3);
     }
     state.counters["finishFrameMs"] = finishFrame;
     state.counters["longestFrameMs"] = longest;
+    state.counters["longestFrameCpuMs"] = longestCpu;
     state.counters["runsShown"] = static_cast<double>(mission->runs.runs.size());
     mission.reset();
     std::filesystem::remove_all(folder);
