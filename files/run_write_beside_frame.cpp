@@ -112,9 +112,6 @@ void SendOrder(RunsWriter& writer, RunStore& store) {
     writer.next = RunsWriteOrder{};
     writer.due = false;
     writer.versionsSent = store.versions.size();
-    // As a write in the frame would: the file is read again under its lock, so a read still on its
-    // way is out of date.
-    if (order->write) store.readPending = false;
     writer.job = StartReadBesideFrame<RunsWriteLanded>(store.runsFolder, [target = &writer, order](const std::string&) {
         return CarryOutOrder(target->archive, *order, target->beforeWrite);
     });
@@ -182,7 +179,9 @@ RunsWriterPtr OpenRunsWriter(const RunStore& store) {
 }
 
 void HandRunsReadToWriter(RunsWriter& writer, RunStore& store, RunsFileRead&& read) {
-    if (!store.readPending) return;  // a write since opening read the file again
+    // A write since opening that read the file again made it out of date; the worker's store, which
+    // made those writes, drops it too when one is still on its way.
+    if (!store.readPending) return;
     writer.next.hasRead = true;
     writer.next.read = std::move(read);
     NoteStore(writer, store);

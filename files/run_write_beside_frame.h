@@ -80,7 +80,8 @@ using RunsWriterPtr = std::unique_ptr<RunsWriter, RunsWriterStop>;
 RunsWriterPtr OpenRunsWriter(const RunStore& store);
 
 // The opening read landed in the frame: taken in by the worker's store (merged there, as
-// TakeInRunsRead does) and copied back, unless a write since opening made it out of date (dropped).
+// TakeInRunsRead does) and copied back, unless a write since opening made it out of date (dropped; the
+// store's readPending says so once that write has landed).
 void HandRunsReadToWriter(RunsWriter& writer, RunStore& store, RunsFileRead&& read);
 // Archives the store's current run when it flew (ArchiveCurrentRun: shown at once) and hands it to
 // the worker, then begins the next run, numbered without a look at the history. True when a run was
