@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "assist/planned_sequence.h"
 #include "assist/tool_arguments.h"
 #include "engine/core/text_field.h"
 #include "mission/sequence_step_ranges.h"
@@ -46,7 +48,7 @@ void TitleStep(PlanStep& step, const WorkspaceAction& row, int32_t& newStepCount
     case workspace::ActionId_RemoveSequenceStep: {
         // ...and which step an edit overwrites or a removal takes away.
         const char* unlabelled = row.id == workspace::ActionId_EditSequenceStep ? "Edit step" : "Remove step";
-        std::snprintf(step.title, sizeof step.title, "+%02d  %s", request.stepIndex + 1, hasLabel ? label : unlabelled);
+        std::snprintf(step.title, sizeof step.title, "+%02d  %s", step.stepNumber, hasLabel ? label : unlabelled);
         break;
     }
     default: CopyTextField(step.title, sizeof step.title, row.title ? row.title : ""); break;
@@ -61,13 +63,20 @@ void DetailStep(PlanStep& step, const WorkspaceAction& row, const AssistContext&
     if (row.id == workspace::ActionId_AddSequenceStep || row.id == workspace::ActionId_EditSequenceStep) {
         workspace::DescribeStepCommands(request.step, detail, size);
         char suffix[64];
-        if (request.startAfterLastStep)
+        // An edit without a start keeps the start of the step it replaces (the executor copies it), so
+        // that is the time the card states; only a new step waits for the engineer's click.
+        const bool keepsStart = row.id == workspace::ActionId_EditSequenceStep && request.startAfterLastStep;
+        if (keepsStart && request.expectsStep)
+            std::snprintf(suffix, sizeof suffix, ", at T+%.0f s", request.expectedStep.start);
+        else if (keepsStart)
+            std::snprintf(suffix, sizeof suffix, ", keeps the start of step %d", step.stepNumber);
+        else if (request.startAfterLastStep)
             std::snprintf(suffix, sizeof suffix, ", starts when you apply this");
         else
             std::snprintf(suffix, sizeof suffix, ", at T+%.0f s", request.step.start);
         if (std::strlen(detail) + std::strlen(suffix) < size) std::strcat(detail, suffix);
     } else if (row.id == workspace::ActionId_RemoveSequenceStep) {
-        std::snprintf(detail, size, "Removes step %d", request.stepIndex + 1);
+        std::snprintf(detail, size, "Removes step %d", step.stepNumber);
     } else if (row.argumentKind == workspace::ActionArgument_Boolean) {
         CopyTextField(detail, size, request.flag ? "On" : "Off");
     } else if (row.argumentKind == workspace::ActionArgument_Number) {
@@ -129,7 +138,10 @@ ActionCheck ValidateActionRequest(const ActionRequest& request, const AssistCont
     std::string sentence;
     if (row->argumentKind == workspace::ActionArgument_Number) {
         const mission::ValueRange value{"value", request.value, row->minimum, row->maximum};
-        if (!mission::ValuesInRange(&value, 1, row->name, sentence)) {
+        const bool fits = ValueIsWholeNumber(*row)
+                              ? WholeNumberInRange(request.value, row->minimum, row->maximum, row->name, "value", sentence)
+                              : mission::ValuesInRange(&value, 1, row->name, sentence);
+        if (!fits) {
             check.code = ActionCheck_OutOfRange;
             CopyTextField(check.message, sizeof check.message, sentence);
             return check;
@@ -171,6 +183,8 @@ ActionPlan BuildActionPlan(uint64_t planNumber, const char* summary, const Actio
     plan.id = planNumber;
     CopyTextField(plan.summary, sizeof plan.summary, summary ? summary : "");
     int32_t newStepCounter = context.stepCount + context.omittedSteps;
+    PlannedSequence planned;
+    PlanFromContext(context, planned);
     bool allChecksPass = true;
     for (int32_t i = 0; requests && i < count; ++i) {
         if (plan.stepCount == kMaxPlanSteps) {
@@ -193,6 +207,19 @@ ActionPlan BuildActionPlan(uint64_t planNumber, const char* summary, const Actio
         }
         step.risk = row->risk;
         if (row->risk > plan.highestRisk) plan.highestRisk = row->risk;
+        if (row->argumentKind == workspace::ActionArgument_SequenceStep && row->id != workspace::ActionId_AddSequenceStep) {
+            // The engineer reads the number; the executor goes by the place. Mapped here, at the
+            // check, so the card and what runs come from the one context the model was shown.
+            step.stepNumber = step.request.stepIndex + 1;
+            std::string sentence;
+            if (check.code == ActionCheck_Acceptable && !PlaceStepRequest(planned, step.request, row->name, sentence)) {
+                step.check = ActionCheck_NoSuchStep;
+                CopyTextField(step.checkMessage, sizeof step.checkMessage, sentence);
+                allChecksPass = false;
+            } else if (check.code != ActionCheck_Acceptable) {
+                step.request.stepIndex = -1;
+            }
+        }
         TitleStep(step, *row, newStepCounter);
         DetailStep(step, *row, context);
     }

@@ -33,9 +33,14 @@ enum EnqueuePlanResult : uint8_t {
     EnqueuePlan_NoRoom = 2,     // the queue cannot take every step this frame
 };
 
+// An edit or a removal names its step as the context numbers it (stepIndex 0 is the context's step 1).
 ActionCheck ValidateActionRequest(const workspace::ActionRequest& request, const AssistContext& context);
 // Checks every request, titles and describes each step and judges the plan. Requests beyond the
-// eighth are only counted in omittedSteps (and make the plan invalid).
+// eighth are only counted in omittedSteps (and make the plan invalid). The requests name steps as the
+// context numbers them; in the plan an edit or a removal points at the step's place in the mission
+// sequence (after the plan's earlier removals) with the step expected there, which the executor
+// checks, and the card keeps the number. A step the sequence no longer holds, or one an earlier
+// request of the plan removes, is refused.
 ActionPlan BuildActionPlan(uint64_t planNumber, const char* summary, const workspace::ActionRequest* requests,
                            int32_t count, const AssistContext& context, const AssistPolicy& policy);
 // "Suggested: title, detail" for one step; "Suggested:" and one "- " line per step otherwise.

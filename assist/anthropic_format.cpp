@@ -77,10 +77,12 @@ bool ParseAnthropicReply(const JsonValue& body, ProviderReply& reply) {
                 if (!name) continue;
                 std::string id = files::JsonStringMember(block, "id");
                 if (id.empty()) id = "toolu_" + std::to_string(reply.toolNames.size());
+                // As given, for ParseToolCall to read or refuse; none at all is a call without arguments.
                 const JsonValue* input = JsonFindMember(block, "input");
                 reply.toolNames.push_back(files::JsonAsString(name, ""));
-                reply.toolInputs.push_back(input ? *input : JsonValue{});
+                reply.toolInputs.push_back(input ? *input : EmptyToolInput());
                 reply.toolIds.push_back(std::move(id));
+                reply.toolRefusals.push_back(RepeatedCallMember(block, {"name", "input"}, reply.toolNames.back()));
             } else if (type == "thinking" || type == "redacted_thinking") {
                 reasoned = true;
             }

@@ -3,8 +3,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "assist/action_plan.h"
+#include "assist/planned_sequence.h"
 #include "engine/core/text_field.h"
 #include "workspace/core/snapshot.h"
 
@@ -75,9 +77,16 @@ void BuildAssistContext(const workspace::WorkspaceSnapshot& snapshot, AssistCont
         object.mass = row.mass;
         object.parentSpeed = row.relativeSpeed;
     }
+    static_assert(kMaxAssistKnownSteps == workspace::kMaxTimelineSteps);
+    for (int32_t& place : context.stepSequenceIndex) place = -1;
     const int32_t stepCount = snapshot.stepCount < workspace::kMaxTimelineSteps ? snapshot.stepCount : workspace::kMaxTimelineSteps;
     for (int32_t i = 0; i < stepCount; ++i) {
         const workspace::TimelineEntry& entry = snapshot.steps[i];
+        const std::vector<engine::core::SequenceStep>* sequence = snapshot.missionSequence;
+        const bool placed = sequence != nullptr && entry.sequenceIndex >= 0 &&
+                            static_cast<size_t>(entry.sequenceIndex) < sequence->size();
+        context.stepSequenceIndex[i] = placed ? entry.sequenceIndex : -1;
+        if (placed) context.sequenceSteps[i] = (*sequence)[static_cast<size_t>(entry.sequenceIndex)];
         if (context.stepCount == kMaxAssistSteps) {
             context.omittedSteps += 1;
             continue;
@@ -153,6 +162,8 @@ void PumpAssistService(AssistState& state, real::agent::AgentService& service) {
 void AutoApplyProposals(AssistState& state, workspace::ActionQueue& queue) {
     for (int32_t i = 0; i < state.cardCount;) {
         const ActionPlan& card = state.cards[i];
+        if (card.permission == ActionPermission_Automatic && WithdrawOutdatedCard(state.cards[i], state.context))
+            AppendAssistMessage(state, TranscriptRole_Notice, card.message);
         if (card.permission == ActionPermission_Automatic && card.valid &&
             EnqueueActionPlan(card, queue) == EnqueuePlan_Applied) {
             char notice[160];

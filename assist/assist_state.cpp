@@ -9,6 +9,7 @@ namespace tavrin::assist {
 
 void InitAssistContext(AssistContext& context) {
     context = AssistContext{};
+    for (int32_t& place : context.stepSequenceIndex) place = -1;
     context.paused = true;
     context.timeScale = 1.0;
 }

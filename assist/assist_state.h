@@ -41,6 +41,7 @@ static_assert(sizeof(AssistPolicy) == 37);
 // [SECTION] Mission context
 constexpr int32_t kMaxAssistObjects = 16;
 constexpr int32_t kMaxAssistSteps = 12;
+constexpr int32_t kMaxAssistKnownSteps = 24;  // the snapshot's step entries, listed or omitted
 
 struct AssistObject {
     uint64_t id;              // the id workspace actions name
@@ -93,6 +94,13 @@ struct AssistContext {
     AssistStep steps[kMaxAssistSteps];
     int32_t stepCount;
     int32_t omittedSteps;
+    // For each step entry, the listed ones first and then the omitted ones, in the order the context
+    // numbers them: its place in the mission sequence (the Mission Sequence window's own mapping; -1
+    // when the sequence holds it nowhere) and the step held there. The numbers follow the start
+    // times and the sequence its order of adding, so an edit or a removal is pointed at the place
+    // and checked, when it runs, against the step.
+    int32_t stepSequenceIndex[kMaxAssistKnownSteps];
+    engine::core::SequenceStep sequenceSteps[kMaxAssistKnownSteps];
     char headerMission[96];
     char selectedName[96];
     char craftName[64];           // the craft the assistant treats as controlled
@@ -105,7 +113,8 @@ constexpr int32_t kMaxPlanSteps = 8;
 constexpr size_t kPlanSummaryBytes = 2048;
 
 struct PlanStep {
-    workspace::ActionRequest request;  // as proposed
+    workspace::ActionRequest request;  // as proposed; an edit or a removal points at its place in the sequence
+    int32_t stepNumber;                // the step an edit or a removal names, from 1 as the context numbers it
     uint8_t risk;                      // ActionRisk of its row; 0 when the id is no action
     uint8_t check;                     // ActionCheck code; 0 acceptable
     char title[64];
@@ -147,7 +156,7 @@ struct AssistState {
 static_assert(std::is_trivially_copyable_v<AssistState>);
 
 // [SECTION] Functions
-// Everything zero or empty, but paused true and time scale 1.
+// Everything zero or empty, but paused true, time scale 1 and no step placed in the sequence (-1).
 void InitAssistContext(AssistContext& context);
 // The context preset, every permission "ask", an empty transcript, empty cards, prompts and status.
 void InitAssistState(AssistState& state);

@@ -4,6 +4,7 @@
 
 #include "assist/action_plan.h"
 #include "assist/assist_window.h"
+#include "assist/planned_sequence.h"
 #include "engine/core/text_field.h"
 
 namespace tavrin::assist {
@@ -37,6 +38,8 @@ bool AnyValidProposal(const AssistState& state) {
 int32_t ApplyAllProposals(AssistState& state, workspace::ActionQueue& queue) {
     int32_t applied = 0;
     for (int32_t i = state.cardCount - 1; i >= 0; --i) {
+        if (WithdrawOutdatedCard(state.cards[i], state.context))
+            AppendAssistMessage(state, TranscriptRole_Notice, state.cards[i].message);
         if (!state.cards[i].valid) continue;
         const uint8_t result = EnqueueActionPlan(state.cards[i], queue);
         if (result == EnqueuePlan_Applied) {
@@ -59,6 +62,8 @@ int32_t ApplyAllProposals(AssistState& state, workspace::ActionQueue& queue) {
 void ApplyProposalCard(AssistState& state, int32_t index, workspace::ActionQueue& queue, int32_t& indexToRemove) {
     if (index < 0 || index >= state.cardCount) return;
     const ActionPlan& card = state.cards[index];
+    if (WithdrawOutdatedCard(state.cards[index], state.context))
+        AppendAssistMessage(state, TranscriptRole_Notice, card.message);
     switch (EnqueueActionPlan(card, queue)) {
     case EnqueuePlan_Applied: {
         char notice[96];

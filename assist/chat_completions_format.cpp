@@ -52,16 +52,15 @@ bool ParseChatCompletionsReply(const JsonValue& body, ProviderReply& reply) {
         if (!name) continue;
         std::string id = files::JsonStringMember(call, "id");
         if (id.empty()) id = "call_" + std::to_string(reply.toolNames.size());
-        const std::string arguments = files::JsonAsString(JsonFindMember(*function, "arguments"), "{}");
-        JsonValue input;
-        std::string error;
-        if (!files::ParseJson(arguments, input, error)) {
-            reply.message = "The assistant sent arguments I could not read.";
-            continue;
-        }
+        // The arguments as given (a text holding them, or an object some servers send): ParseToolCall
+        // reads both, and refuses anything else by the tool's name. None at all is a call without them.
+        const JsonValue* arguments = JsonFindMember(*function, "arguments");
         reply.toolNames.push_back(files::JsonAsString(name, ""));
-        reply.toolInputs.push_back(std::move(input));
+        reply.toolInputs.push_back(arguments ? *arguments : EmptyToolInput());
         reply.toolIds.push_back(std::move(id));
+        std::string refusal = RepeatedCallMember(call, {"function"}, reply.toolNames.back());
+        if (refusal.empty()) refusal = RepeatedCallMember(*function, {"name", "arguments"}, reply.toolNames.back());
+        reply.toolRefusals.push_back(std::move(refusal));
     }
     return true;
 }

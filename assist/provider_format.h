@@ -4,6 +4,7 @@
 //   chat-completions form     (provider Groq, or any endpoint of that form)
 // All JSON is written compactly by appending; keys and string values through AppendJsonString.
 #pragma once
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,16 @@ namespace tavrin::assist {
 inline constexpr int kAnthropicMaxTokens = 16000;
 inline constexpr int kChatCompletionsMaxTokens = 4096;
 
-// One provider reply. The three tool lists always have the same length; position i is one call.
+// One provider reply. The four tool lists always have the same length; position i is one call.
 struct ProviderReply {
     std::string answerText;
-    std::vector<std::string> toolNames;
-    std::vector<files::JsonValue> toolInputs;
+    std::vector<std::string> toolNames;        // whole, zero bytes included
+    std::vector<files::JsonValue> toolInputs;  // as the reply gave them (ParseToolCall reads or refuses
+                                               // each); an empty object for a call that gave none
     std::vector<std::string> toolIds;
+    // "" for a call to read; else why it is refused as it stands (its name or input given twice). The
+    // call stays in the lists so the history still answers it.
+    std::vector<std::string> toolRefusals;
     std::string message;       // why the reply was unreadable, or a remark on a readable one
     bool thoughtOnly = false;  // reasoned, but neither answered nor called a tool
     bool truncated = false;    // the answer hit the provider's length limit
@@ -41,8 +46,14 @@ std::string BeginRequestBody(const AssistConfig& config, int maxTokens);
 // Appends {"role":ROLE,"content":CONTENT} (a null content is empty).
 void WriteRoleMessage(std::string& text, const char* role, const char* content);
 void WriteJsonStringMember(std::string& text, const char* key, const std::string& value);
-// Compact JSON of a parsed value; numbers "%.17g".
+// Compact JSON of a parsed value; numbers "%.17g", texts whole (a zero byte as \u0000).
 void WriteJsonValue(std::string& text, const files::JsonValue& value);
+// The input of a call that gave none: an empty object, a call without arguments.
+files::JsonValue EmptyToolInput();
+// "" when no key of `keys` is given twice in the call's `block`; else the refusal naming the tool and
+// that key (of two values one would be taken unchecked).
+std::string RepeatedCallMember(const files::JsonValue& block, std::initializer_list<const char*> keys,
+                               const std::string& toolName);
 // Appends ,"tools":TOOLS unless the tools text is empty or exactly "[]".
 void AppendToolsMember(std::string& text, const std::string& toolsText);
 

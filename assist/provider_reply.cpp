@@ -2,6 +2,8 @@
 // compact JSON writer for parsed values.
 #include "assist/provider_format.h"
 
+#include "assist/tool_arguments.h"
+
 namespace tavrin::assist {
 
 using files::JsonValue;
@@ -54,7 +56,7 @@ void WriteJsonValue(std::string& text, const JsonValue& value) {
     switch (value.type) {
     case files::JsonType_Boolean: text += value.boolean ? "true" : "false"; break;
     case files::JsonType_Number: files::AppendJsonNumber(text, value.number); break;
-    case files::JsonType_String: files::AppendJsonString(text, value.text.c_str()); break;
+    case files::JsonType_String: files::AppendJsonString(text, std::string_view(value.text)); break;
     case files::JsonType_Array:
         text += '[';
         for (size_t i = 0; i < value.items.size(); ++i) {
@@ -67,7 +69,7 @@ void WriteJsonValue(std::string& text, const JsonValue& value) {
         text += '{';
         for (size_t i = 0; i < value.members.size(); ++i) {
             if (i > 0) text += ',';
-            files::AppendJsonString(text, value.members[i].key.c_str());
+            files::AppendJsonString(text, std::string_view(value.members[i].key));
             text += ':';
             WriteJsonValue(text, value.members[i].value);
         }
@@ -75,6 +77,24 @@ void WriteJsonValue(std::string& text, const JsonValue& value) {
         break;
     default: text += "null"; break;
     }
+}
+
+files::JsonValue EmptyToolInput() {
+    JsonValue input;
+    input.type = files::JsonType_Object;
+    return input;
+}
+
+std::string RepeatedCallMember(const JsonValue& block, std::initializer_list<const char*> keys,
+                               const std::string& toolName) {
+    for (const char* key : keys) {
+        int32_t count = 0;
+        for (const files::JsonMember& member : block.members) count += member.key == key ? 1 : 0;
+        if (count > 1)
+            return "The assistant's " + QuotedGivenText(toolName) + " call gives \"" + key +
+                   "\" twice, so I did not choose one.";
+    }
+    return {};
 }
 
 void AppendToolsMember(std::string& text, const std::string& toolsText) {
@@ -129,11 +149,19 @@ void WriteChatCompletionsHistory(std::string& history, const ProviderReply& repl
         history += ',';
         files::AppendJsonString(history, "function");
         history += ":{";
-        WriteJsonStringMember(history, "name", reply.toolNames[i]);
+        // The call as the model made it, refused or not: its name whole and its arguments text as sent.
+        files::AppendJsonString(history, "name");
+        history += ':';
+        files::AppendJsonString(history, std::string_view(reply.toolNames[i]));
         history += ',';
         std::string arguments;
-        WriteJsonValue(arguments, reply.toolInputs[i]);
-        WriteJsonStringMember(history, "arguments", arguments);
+        if (reply.toolInputs[i].type == files::JsonType_String)
+            arguments = reply.toolInputs[i].text;
+        else
+            WriteJsonValue(arguments, reply.toolInputs[i]);
+        files::AppendJsonString(history, "arguments");
+        history += ':';
+        files::AppendJsonString(history, std::string_view(arguments));
         history += "}}";
     }
     history += "]}";

@@ -185,8 +185,12 @@ bool RemoteAgentService::Respond(const AssistContext& context, const AssistPolic
                 tooMany = true;
                 break;
             }
+            if (!parsed.toolRefusals[i].empty()) {
+                AppendPiece(collected, parsed.toolRefusals[i]);
+                continue;
+            }
             const assist::ToolCallResult call =
-                assist::ParseToolCall(parsed.toolNames[i].c_str(), parsed.toolInputs[i], context);
+                assist::ParseToolCall(parsed.toolNames[i], parsed.toolInputs[i], context);
             if (call.ok)
                 accepted[acceptedCount++] = call.request;
             else

@@ -26,17 +26,11 @@ constexpr AttitudeWord kAttitudeWords[] = {
     {"surface-prograde", engine::core::AttitudeMode_SurfacePrograde},
 };
 
-// What a text given for an argument is called in a refusal: quoted, cut at 40 bytes on a whole character.
-std::string QuotedText(const std::string& text) {
-    const size_t length = engine::core::Utf8CutLength(text, 40);
-    return "\"" + text.substr(0, length) + (length < text.size() ? "\xE2\x80\xA6\"" : "\"");
-}
-
 std::string GivenText(const JsonValue& value) {
     switch (value.type) {
     case files::JsonType_Boolean: return value.boolean ? "true" : "false";
     case files::JsonType_Number: return mission::ValueText(value.number);
-    case files::JsonType_String: return QuotedText(value.text);
+    case files::JsonType_String: return QuotedGivenText(value.text);
     case files::JsonType_Array: return "a list";
     case files::JsonType_Object: return "an object";
     default: return "null";
@@ -103,6 +97,20 @@ void AddStepArguments(std::vector<ToolArgument>& arguments, bool editsAStep) {
 
 }  // namespace
 
+std::string QuotedGivenText(std::string_view text) {
+    std::string shown;
+    for (const char c : text) {
+        if (c == '\0')
+            shown += "\\u0000";
+        else
+            shown += c;
+    }
+    const size_t length = engine::core::Utf8CutLength(shown, 40);
+    return "\"" + shown.substr(0, length) + (length < shown.size() ? "\xE2\x80\xA6\"" : "\"");
+}
+
+bool ValueIsWholeNumber(const WorkspaceAction& row) { return row.id == workspace::ActionId_SetTrajectoryMode; }
+
 const AttitudeWord* AttitudeWords(size_t& count) {
     count = sizeof kAttitudeWords / sizeof kAttitudeWords[0];
     return kAttitudeWords;
@@ -135,7 +143,13 @@ std::vector<ToolArgument> ToolArguments(const WorkspaceAction& row) {
     switch (row.argumentKind) {
     case workspace::ActionArgument_Boolean: arguments.push_back(Argument("enabled", ToolArgument_Switch, true)); break;
     case workspace::ActionArgument_Number:
-        arguments.push_back(Bounded(Argument("value", ToolArgument_Number, true), row.minimum, row.maximum));
+        if (ValueIsWholeNumber(row))
+            arguments.push_back(Bounded(Argument("value", ToolArgument_WholeNumber, true,
+                                                 "0 predicts where the craft goes if propulsion cuts off now; 1 if "
+                                                 "the current thrust continues."),
+                                        row.minimum, row.maximum));
+        else
+            arguments.push_back(Bounded(Argument("value", ToolArgument_Number, true), row.minimum, row.maximum));
         break;
     case workspace::ActionArgument_CameraMode:
         arguments.push_back(Bounded(Argument("mode", ToolArgument_WholeNumber, true), row.minimum, row.maximum));
@@ -166,9 +180,10 @@ bool ArgumentHasItsType(const ToolArgument& argument, const JsonValue& value, co
     }
     default: fits = value.type == files::JsonType_String; break;
     }
-    if (fits) return true;
+    const bool zeroByte = fits && value.type == files::JsonType_String && value.text.find('\0') != std::string::npos;
+    if (fits && !zeroByte) return true;
     sentence = std::string(tool) + "'s \"" + argument.name + "\" is " + GivenText(value) + "; it must be " +
-               WantedText(argument.kind) + ".";
+               (zeroByte ? "a text without a zero byte" : WantedText(argument.kind)) + ".";
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/json.h"
@@ -34,6 +35,13 @@ struct ToolArgument {
 
 // The arguments of the row's tool, in the schema's order.
 std::vector<ToolArgument> ToolArguments(const workspace::WorkspaceAction& row);
+// True when the row's number argument names a choice rather than a quantity (the trajectory mode:
+// 0 predicts a coast, 1 the burn continued): a whole number of its range, never a fraction to round.
+bool ValueIsWholeNumber(const workspace::WorkspaceAction& row);
+
+// A text the assistant gave, as a refusal shows it: quoted, a zero byte written \u0000 (so the
+// sentence is not cut there), cut at 40 bytes on a whole character with "…".
+std::string QuotedGivenText(std::string_view text);
 
 // The attitude words the schema offers, in its order, with the mode each names.
 struct AttitudeWord {
@@ -47,7 +55,9 @@ bool AttitudeFromWord(const std::string& word, int32_t& mode);
 const char* AttitudeWordOf(int32_t mode);
 
 // True when the member's JSON type is the argument's (and an attitude is one of the words). Otherwise
-// false with "<tool>'s "<name>" is <what was given>; it must be <what the schema says>."
+// false with "<tool>'s "<name>" is <what was given>; it must be <what the schema says>." A text
+// holding a zero byte is refused ("...; it must be a text without a zero byte."): every reader of the
+// field would stop there and take the start for the whole.
 bool ArgumentHasItsType(const ToolArgument& argument, const files::JsonValue& value, const char* tool,
                         std::string& sentence);
 

@@ -31,29 +31,49 @@ std::string LeftOut(const char* tool, const char* name) {
     return std::string(tool) + " needs \"" + name + "\", and the assistant left it out.";
 }
 
-// Every member the call gave, against the schema offered: a name it does not hold, or a value of
-// another type, refuses the call (a left-out argument would otherwise stand in for what was asked).
-bool MembersFitTheSchema(const JsonValue& arguments, const workspace::WorkspaceAction& row,
-                         const std::vector<ToolArgument>& expected, std::string& error) {
-    // No input at all (null, or the empty list some senders write for it) is a call without arguments;
-    // any other input that is no object of arguments (a list of anything, a number, a text) is outside
-    // every tool's schema, never a call of defaults.
-    if (arguments.type == files::JsonType_Null) return true;
-    if (arguments.type == files::JsonType_Array && arguments.items.empty()) return true;
-    if (arguments.type != files::JsonType_Object) {
-        error = std::string("The assistant gave ") + row.name + " input that is not an object of named arguments.";
-        return false;
-    }
-    for (const files::JsonMember& member : arguments.members) {
-        const ToolArgument* argument = nullptr;
-        for (const ToolArgument& candidate : expected)
-            if (member.key == candidate.name) argument = &candidate;
-        if (argument == nullptr) {
-            const std::string key = member.key.substr(0, engine::core::Utf8CutLength(member.key, 40));
-            error = std::string("The assistant gave ") + row.name + " \"" + key + "\", which that tool does not take.";
+// The call's input as its object of arguments. Providers send it as an object (the Messages form's
+// "input", and some chat-completions servers) or as a text holding one (chat-completions
+// "arguments"); both come here. A text is read whole: what follows its value could only be a second
+// set of arguments nobody would check. Anything else (a number, a list, null, a text of another
+// value) is outside every tool's schema, never a call of defaults.
+bool ReadToolArguments(const JsonValue& given, const workspace::WorkspaceAction& row, JsonValue& parsed,
+                       const JsonValue*& arguments, std::string& error) {
+    arguments = &given;
+    if (given.type == files::JsonType_String) {
+        std::string reason;
+        if (!files::ParseJsonWhole(given.text, parsed, reason)) {
+            error = std::string("The assistant gave ") + row.name + " arguments I could not read: " + reason + ".";
             return false;
         }
-        if (!ArgumentHasItsType(*argument, member.value, row.name, error)) return false;
+        arguments = &parsed;
+    }
+    if (arguments->type == files::JsonType_Object) return true;
+    error = std::string("The assistant gave ") + row.name + " input that is not an object of named arguments.";
+    return false;
+}
+
+// Every member the call gave, against the schema offered: a name it does not hold, a value of
+// another type, or a name given twice refuses the call (a left-out argument would otherwise stand in
+// for what was asked, and of two values one would be flown unchecked).
+bool MembersFitTheSchema(const JsonValue& arguments, const workspace::WorkspaceAction& row,
+                         const std::vector<ToolArgument>& expected, std::string& error) {
+    std::vector<char> given(expected.size(), 0);
+    for (const files::JsonMember& member : arguments.members) {
+        size_t index = expected.size();
+        for (size_t i = 0; i < expected.size(); ++i)
+            if (member.key == expected[i].name) index = i;
+        if (index == expected.size()) {
+            error = std::string("The assistant gave ") + row.name + " " + QuotedGivenText(member.key) +
+                    ", which that tool does not take.";
+            return false;
+        }
+        if (!ArgumentHasItsType(expected[index], member.value, row.name, error)) return false;
+        if (given[index]) {
+            error = std::string("The assistant gave ") + row.name + " \"" + expected[index].name +
+                    "\" twice, so I did not choose one.";
+            return false;
+        }
+        given[index] = 1;
     }
     return true;
 }
@@ -133,18 +153,27 @@ bool ResolveObjectName(const AssistContext& context, const char* name, uint64_t&
     return false;
 }
 
-ToolCallResult ParseToolCall(const char* toolName, const JsonValue& arguments, const AssistContext& context) {
+ToolCallResult ParseToolCall(const char* toolName, const JsonValue& input, const AssistContext& context) {
+    return ParseToolCall(std::string_view(toolName ? toolName : ""), input, context);
+}
+
+ToolCallResult ParseToolCall(std::string_view toolName, const JsonValue& input, const AssistContext& context) {
     ToolCallResult result;
-    const workspace::WorkspaceAction* row = workspace::FindActionByName(toolName);
+    // The name whole: a zero byte would end it early, and "reset_run\0..." would name reset_run.
+    const std::string name(toolName);
+    const workspace::WorkspaceAction* row =
+        name.find('\0') == std::string::npos ? workspace::FindActionByName(name.c_str()) : nullptr;
     if (!row) {
-        result.error = "The assistant asked for \"";
-        result.error += toolName ? toolName : "";
-        result.error += "\", which is not something this workspace does.";
+        result.error = "The assistant asked for " + QuotedGivenText(name) + ", which is not something this workspace does.";
         return result;
     }
     workspace::ActionRequest& request = result.request;
     request.action = row->id;
     const std::vector<ToolArgument> expected = ToolArguments(*row);
+    JsonValue parsed;
+    const JsonValue* given = nullptr;
+    if (!ReadToolArguments(input, *row, parsed, given, result.error)) return result;
+    const JsonValue& arguments = *given;
     if (!MembersFitTheSchema(arguments, *row, expected, result.error)) return result;
     if (row->needsObject) {
         const std::string objectName = files::JsonAsString(JsonFindMember(arguments, "object_name"), "");

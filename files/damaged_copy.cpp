@@ -1,5 +1,6 @@
 #include "files/damaged_copy.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -10,10 +11,14 @@
 
 #include "engine/core/regular_file.h"
 #include "platform/atomic_file.h"
+#include "platform/atomic_target.h"
 #include "platform/move_without_replacing.h"
 
 namespace tavrin::files {
 namespace {
+
+// Tests only (SetDamagedCopyTestHooks); null in the program.
+std::atomic<const DamagedCopyTestHooks*> g_testHooks{nullptr};
 
 std::string CopyName(const std::string& path, int n) {
     return path + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n));
@@ -40,22 +45,42 @@ bool HoldsSameFile(const std::string& name, const struct stat& opened, const std
     return same;
 }
 
-// A new file at `name` (made only when nothing, a link included, is there) holding `bytes`, flushed.
-// False with errno set (EEXIST when the name is taken).
-bool WriteNewCopy(const std::string& name, std::string_view bytes, mode_t mode) {
-    const int descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777);
+// Where no rename refuses to replace and no second link can be made (some FUSE and network folders):
+// the name is taken only while free; the file's lock keeps its other writers out meanwhile.
+bool RenameIfFree(const std::string& from, const std::string& to) {
+    struct stat there{};
+    if (lstat(to.c_str(), &there) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return errno == ENOENT && rename(from.c_str(), to.c_str()) == 0;
+}
+
+// A copy of `bytes` given the name `name` only where nothing (a link included) is there, whole and
+// flushed to the disk before it takes the name: written first under a temporary name beside `path`.
+// False with errno set (EEXIST when the name is taken); the temporary file is gone either way.
+bool WriteNewCopy(const std::string& path, const std::string& name, std::string_view bytes, mode_t mode,
+                  const DamagedCopyTestHooks* hooks) {
+    std::string temporary, reason;
+    const int descriptor =
+        platform::CreateAtomicTemporary(platform::AtomicTarget{path, true, mode & 0777u}, temporary, reason);
     if (descriptor < 0) return false;
+    if (hooks != nullptr && hooks->copyMade != nullptr) hooks->copyMade();
     bool written = platform::WriteAll(descriptor, bytes);
     while (written && fsync(descriptor) != 0) {
         if (errno != EINTR) written = false;
     }
-    const int error = errno;
-    close(descriptor);
-    if (!written) {
-        unlink(name.c_str());
-        errno = error;
+    if (written && hooks != nullptr && hooks->copyFlushed != nullptr) hooks->copyFlushed();
+    bool named = false;
+    if (written) {
+        named = platform::MoveWithoutReplacing(temporary.c_str(), name.c_str());
+        if (!named && errno != EEXIST && errno != ENOENT) named = RenameIfFree(temporary, name);
     }
-    return written;
+    const int error = errno;
+    if (!named) unlink(temporary.c_str());
+    close(descriptor);
+    errno = error;
+    return named;
 }
 
 // Something other than a regular file at `path` (a symbolic link, a pipe, a device) holds no bytes of
@@ -75,7 +100,10 @@ DamagedCopyResult MoveEntryAside(const std::string& path, std::string& keptAs) {
 
 }  // namespace
 
+void SetDamagedCopyTestHooks(const DamagedCopyTestHooks* hooks) { g_testHooks.store(hooks); }
+
 DamagedCopyResult KeepDamagedCopy(const std::string& path, std::string& keptAs, const DamagedCopyTestHooks* hooks) {
+    if (hooks == nullptr) hooks = g_testHooks.load();
     struct stat entry{};
     if (lstat(path.c_str(), &entry) != 0) return errno == ENOENT ? DamagedCopy_Gone : DamagedCopy_NotKept;
     if (!S_ISREG(entry.st_mode)) return MoveEntryAside(path, keptAs);
@@ -118,7 +146,7 @@ DamagedCopyResult KeepDamagedCopy(const std::string& path, std::string& keptAs, 
         if (errno == EEXIST) continue;
         linkFailed = true;  // no hard links here (or no /proc): a copy of the same bytes
         if (!haveBytes && !(haveBytes = ReadFromStart(descriptor, bytes))) break;
-        if (WriteNewCopy(aside, bytes, opened.st_mode)) {
+        if (WriteNewCopy(path, aside, bytes, opened.st_mode, hooks)) {
             keptAs = aside;
             result = DamagedCopy_Kept;
             break;

@@ -22,13 +22,25 @@ enum DamagedCopyResult {
 // the first free name of the pattern above: a hard link to the opened file, or, where the file system
 // takes none, a copy read from it, flushed to the disk. When an earlier copy already holds the file
 // (the same file, or the same bytes: a write after it failed), that copy is named and no other is
-// made, so failed writes do not pile up copies. An entry that is no regular file (a symbolic link, a
-// pipe, a device) holds no bytes to lose: it is moved to that name itself, never followed.
-// `hooks` is for tests only.
+// made, so failed writes do not pile up copies. A copy is written under a temporary name beside the
+// file (".<file>.tavrin-save-XXXXXX", made new, never through a link) and takes its ".damaged" name
+// only once whole and flushed, so no one ever sees it half made: a kill in between leaves only a
+// temporary file, which a later save in the folder clears away. An entry that is no regular file (a
+// symbolic link, a pipe, a device) holds no bytes to lose: it is moved to that name itself, never
+// followed. `hooks` is for tests only.
 struct DamagedCopyTestHooks {
     bool copyRoad = false;  // copy the bytes even where a second link could be made
+    // Called on the copy road once the copy's file is made, before its bytes are written, and once
+    // they are written and flushed, before the copy takes its name: a test ends the process there.
+    void (*copyMade)() = nullptr;
+    void (*copyFlushed)() = nullptr;
 };
 DamagedCopyResult KeepDamagedCopy(const std::string& path, std::string& keptAs,
                                   const DamagedCopyTestHooks* hooks = nullptr);
+
+// Tests only: the hooks of every KeepDamagedCopy given none, so a test takes the copy road through a
+// writer's real road (the runs file's, the settings file's). Null: none. Set it from one thread while
+// no copy is made.
+void SetDamagedCopyTestHooks(const DamagedCopyTestHooks* hooks);
 
 }  // namespace tavrin::files

@@ -123,6 +123,10 @@ constexpr size_t kJsonTreeFloorBytes = size_t{16} << 20;
 // Text after the first value is not examined. The text is read twice: once to check it and size
 // every list (refusing a tree past the memory budget above), then to build the tree in place.
 bool ParseJson(std::string_view text, JsonValue& out, std::string& error);
+// ParseJson of a text that must be one value whole: anything after the value but white space is
+// refused with "text after the value". For a text that is a value in its own right (a tool call's
+// arguments), where what follows could only be a second value no reader would look at.
+bool ParseJsonWhole(std::string_view text, JsonValue& out, std::string& error);
 
 // True when ParseJson would read `text` (its first pass alone, nothing built: the syntax, the nesting
 // and the memory budget above); false with the reader's error text. For a writer that must never

@@ -386,7 +386,10 @@ bool JsonTextReadable(std::string_view text, std::string& error) {
     return CountJson(text, counts, error);
 }
 
-bool ParseJson(std::string_view text, JsonValue& out, std::string& error) {
+namespace {
+
+// Both passes; with `whole`, the text after the value may only be white space.
+bool ParseJsonText(std::string_view text, bool whole, JsonValue& out, std::string& error) {
     std::vector<uint32_t> counts;
     if (!CountJson(text, counts, error)) return false;
     const size_t budget = kJsonTreeFloorBytes + text.size() * kJsonTreeBytesPerTextByte;
@@ -395,7 +398,21 @@ bool ParseJson(std::string_view text, JsonValue& out, std::string& error) {
         error = building.error;
         return false;
     }
-    return true;
+    if (!whole) return true;
+    SkipWhitespace(building);
+    if (building.position == building.end) return true;
+    error = "text after the value";
+    return false;
+}
+
+}  // namespace
+
+bool ParseJson(std::string_view text, JsonValue& out, std::string& error) {
+    return ParseJsonText(text, false, out, error);
+}
+
+bool ParseJsonWhole(std::string_view text, JsonValue& out, std::string& error) {
+    return ParseJsonText(text, true, out, error);
 }
 
 }  // namespace tavrin::files

@@ -7,6 +7,7 @@
 #include "files/run_identity.h"
 #include "files/run_numbering.h"
 #include "files/run_text.h"
+#include "files/value_ranges.h"
 #include "files/whole_file.h"
 #include "mission/sequence_step_ranges.h"
 #include "mission/value_table.h"
@@ -75,6 +76,14 @@ bool RunFiguresFinite(const RunRecord& run) {
     return true;
 }
 
+// The number of `key` in `object` held to its row of the table, when the object holds it (one it does not
+// hold takes its default). False with the sentence.
+bool MemberInRange(const JsonValue& object, const char* key, int32_t row, const std::string& where,
+                   std::string& sentence) {
+    const JsonValue* member = JsonFindMember(object, key);
+    return member == nullptr || RunsNumberInRange(row, member->number, where, sentence);
+}
+
 // Notes why the first record left out was, when it is the first.
 void NoteFirstReason(std::string& firstReason, const std::string& reason) {
     if (firstReason.empty()) firstReason = reason;
@@ -82,7 +91,8 @@ void NoteFirstReason(std::string& firstReason, const std::string& reason) {
 
 // Reads the runs, numbered as the program numbers them (the others after the last, in file order);
 // the number of runs left out (not an object of the writer's kinds, a figure not a finite number, or a
-// version that is no whole number, which names no version the program gave: 2.5 is not version 2).
+// number, a version or a time flown outside its row of the table: a version that is no whole number
+// names no version the program gave, 2.5 is not version 2, and 3000000000 is not 2147483647).
 int32_t ReadRunsInto(RunStore& store, const JsonValue& root, std::string& firstReason) {
     const JsonValue* runs = JsonFindMember(root, "runs");
     if (runs == nullptr || runs->type != JsonType_Array) return 0;
@@ -94,14 +104,16 @@ int32_t ReadRunsInto(RunStore& store, const JsonValue& root, std::string& firstR
             leftOut += 1;
             continue;
         }
-        RunRecord run = ReadRunRecord(item);
-        if (!RunFiguresFinite(run)) {
+        std::string reason;
+        if (!MemberInRange(item, "number", RunsNumber_RunNumber, "A run", reason) ||
+            !MemberInRange(item, "version", RunsNumber_RunVersion, "A run", reason) ||
+            !MemberInRange(item, "duration", RunsNumber_RunDuration, "A run", reason)) {
+            NoteFirstReason(firstReason, reason);
             leftOut += 1;
             continue;
         }
-        std::string reason;
-        if (!mission::WholeValue(JsonAsReadNumber(JsonFindMember(item, "version"), 0), "version", "A run", reason)) {
-            NoteFirstReason(firstReason, reason);
+        RunRecord run = ReadRunRecord(item);
+        if (!RunFiguresFinite(run)) {
             leftOut += 1;
             continue;
         }
@@ -114,15 +126,15 @@ int32_t ReadRunsInto(RunStore& store, const JsonValue& root, std::string& firstR
 }
 
 // A version's step held to the step table, as the Mission Sequence window holds one: the attitude as
-// written (the step keeps it put into 0..7), then every value the step uses. False with the sentence.
+// written (the step keeps it put into 0..7; one not in use still a whole number it can hold), then
+// every value the step uses. False with the sentence.
 bool ReadStepInRange(const JsonValue& object, const std::string& where, SequenceStep& step, std::string& sentence) {
     step = ReadSequenceStep(object);
-    if (step.setAttitude) {
-        const double attitude = JsonAsReadNumber(JsonFindMember(object, "attitude"), 0);
-        if (!mission::StepValueInRange(mission::StepField_Attitude, attitude, "attitude", where, sentence) ||
-            !mission::WholeValue(attitude, "attitude", where, sentence))
-            return false;
-    }
+    const double attitude = JsonAsReadNumber(JsonFindMember(object, "attitude"), 0);
+    if (step.setAttitude &&
+        !mission::StepValueInRange(mission::StepField_Attitude, attitude, "attitude", where, sentence))
+        return false;
+    if (!MemberInRange(object, "attitude", RunsNumber_StepAttitude, where, sentence)) return false;
     return mission::StepInRange(step, true, where, sentence);
 }
 
@@ -141,8 +153,9 @@ bool ReadVersionSteps(const JsonValue& item, SequenceVersion& version, std::stri
 // Reads the versions after the runs: one numbered as no other can be is renumbered after the last,
 // and the runs flown with it follow it. Versions with a step outside the table are numbered with the
 // others (so the runs flown with one keep naming it), then set apart into versionsLeftOut. The number
-// of versions left out (numbered below 1 or with a fraction, which no run of the program names, or
-// with a step outside the table); `firstReason` says why, when nothing before said why.
+// of versions left out (numbered below 1, with a fraction or past 32 bits, which no run of the
+// program names, or with a step outside the table); `firstReason` says why, when nothing before said
+// why.
 int32_t ReadVersionsInto(RunStore& store, const JsonValue& root, std::string& firstReason) {
     const JsonValue* versions = JsonFindMember(root, "versions");
     if (versions == nullptr || versions->type != JsonType_Array) return 0;
@@ -154,7 +167,7 @@ int32_t ReadVersionsInto(RunStore& store, const JsonValue& root, std::string& fi
         const JsonValue* number = JsonFindMember(item, "number");
         version.number = JsonAsInt32(number, 0);
         std::string reason;
-        if (!mission::WholeValue(JsonAsReadNumber(number, 0), "number", "A sequence version", reason)) {
+        if (!MemberInRange(item, "number", RunsNumber_VersionNumber, "A sequence version", reason)) {
             NoteFirstReason(firstReason, reason);
             leftOut += 1;
             continue;
@@ -193,6 +206,8 @@ RunsFileResult ReadRunsFile(const std::string& path, RunStore& into, std::string
     const WholeFileResult result = ReadWholeFile(path.c_str(), text, kMaxRunsFileBytes);
     if (result == WholeFileResult_Missing) return RunsFile_Missing;
     problem = result == WholeFileResult_Read ? "" : WholeFileProblem(result, kMaxRunsFileBytes);
+    // A read that failed says nothing of the bytes: another try may read them whole.
+    if (result == WholeFileResult_Unreadable) return RunsFile_Unreadable;
     JsonValue root;
     std::string error;
     if (problem.empty() && !ParseJson(text, root, error)) problem = "It is not JSON (" + error + ").";
@@ -223,7 +238,8 @@ RunsFileRead ReadRunsFileApart(const std::string& runsFolder, const std::string&
     const RunsFileResult result = ReadOwnOrEarlierRunsFile(runsFolder, earlierFolder, read.disk, read.problem, read.path);
     read.damaged = result == RunsFile_Damaged;
     read.someLeftOut = result == RunsFile_ReadWithoutSome;
-    if (read.damaged) read.disk = RunStore{};
+    read.unreadable = result == RunsFile_Unreadable;
+    if (read.damaged || read.unreadable) read.disk = RunStore{};
     return read;
 }
 

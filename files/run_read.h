@@ -13,10 +13,17 @@ constexpr const char* kRunsFileName = "runs.json";
 // The runs file of a runs folder: "<folder>/runs.json", UTF-8.
 std::string RunsFileIn(const std::string& folder);
 
-enum RunsFileResult { RunsFile_Missing, RunsFile_Read, RunsFile_Damaged, RunsFile_ReadWithoutSome };
+enum RunsFileResult {
+    RunsFile_Missing,
+    RunsFile_Read,
+    RunsFile_Damaged,           // there, but what it holds cannot be read (not JSON, not a regular file, ...)
+    RunsFile_ReadWithoutSome,
+    RunsFile_Unreadable,        // there, but opening or reading it failed (an I/O error, permissions):
+                                // not damage, and nothing is known of what it holds
+};
 
-// Reads runs.json at `path` into the (empty) versions and runs of `into`; for a damaged file, or one
-// with records left out, `problem` says why.
+// Reads runs.json at `path` into the (empty) versions and runs of `into`; for a damaged or unreadable
+// file, or one with records left out, `problem` says why.
 RunsFileResult ReadRunsFile(const std::string& path, RunStore& into, std::string& problem);
 
 // The runs file of `runsFolder`; while it has none, that of `earlierFolder` (where an earlier version

@@ -76,6 +76,13 @@ void TakeInRunsRead(RunStore& store, const RunsFileRead& read) {
         std::fprintf(stderr, "[RealWorld] %s\n", store.notice.c_str());
         return;
     }
+    if (read.unreadable) {
+        // Its runs stay in it: the next write reads it again and merges them before writing anything.
+        store.notice = "The mission's earlier runs could not be read from " + read.path + ". " + read.problem +
+                       " The file is left as it is and read again at the next save.";
+        std::fprintf(stderr, "[RealWorld] %s\n", store.notice.c_str());
+        return;
+    }
     if (read.someLeftOut) {
         store.damagedFile = true;
         store.notice = "Not every earlier run of the mission could be read from " + read.path + ". " + read.problem +

@@ -93,8 +93,8 @@ struct RunStore {
     double currentRunStartTime = 0; // s, the mission clock at that first tick (a continued mission's is
                                     // where it was saved)
     bool persistent = false;        // false: nothing is read or written
-    bool damagedFile = false;       // runs.json exists but could not be read, or held a record that could not
-                                    // be kept: set aside (the runs read from it stay) before the next write
+    bool damagedFile = false;       // runs.json exists but what it holds could not be read, or held a record
+                                    // that could not be kept: set aside (the runs read from it stay) before the next write
     std::string notice;             // why runs.json could not be read, for the engineer; empty when it was
     // The identities of the archived runs runs.json held when this window last read or wrote it: against
     // them a write tells the runs another window added or removed from those this one did.
@@ -117,10 +117,12 @@ struct RunStore {
 // thread: a long history takes longer than a frame to read.
 struct RunsFileRead {
     std::string path;
-    bool damaged = false;           // there but unreadable; `problem` says why
+    bool damaged = false;           // there, but what it holds cannot be read; `problem` says why
     bool someLeftOut = false;       // read, but records that could not be kept were left out; `problem` says so
+    bool unreadable = false;        // there, but opening or reading it failed (an I/O error): not damage,
+                                    // nothing is set aside; `problem` says why
     std::string problem;
-    RunStore disk;                  // its versions and runs (empty when the file is missing or damaged)
+    RunStore disk;                  // its versions and runs (empty when the file is missing, damaged or unreadable)
 };
 
 // The runs folder of a mission: "Runs/<session file stem>".
@@ -132,14 +134,18 @@ std::string EarlierRunsPath(const char* missionKey);
 // Resets the store and fills it from the mission's runs.json, then makes `sequence` the current version.
 // A missing file gives an empty store. So does one that cannot be read (not a regular file, too large,
 // not JSON, or a member of another type than the writer gives it): its sentence goes into `notice` and
-// the log, and the file is kept aside ("runs.json.damaged", "-2", ...) at the next write. Single records
+// the log, and the file is kept aside ("runs.json.damaged", "-2", ...) at the next write. A file whose
+// open or read fails (an I/O error, a network folder's hiccup) is not damage: its sentence goes into
+// `notice`, nothing is set aside, and the next write reads it again before anything else. Single records
 // are never lost quietly: a run numbered as the program never numbers (0, negative, fractional, above
 // kMostRunNumber, or the number of a run before it) is renumbered after the last; so is a version
 // numbered above kMostRunNumber or as a version before it, and the runs flown with it follow its new
 // number (where two versions had one number, the runs the file gives it stay with the first). A run or
 // a version that cannot be kept (a run whose members are of the wrong kind, a version numbered below
 // 1, a version with a step outside the step table, a run with a figure that is not a finite number, a
-// version number, a run's version or a step's attitude that is no whole number) is left out, and the
+// version number, a run's version or a step's attitude that is no whole number, or any of those, a
+// run's number or its time flown past what its field holds: 32 bits for the whole numbers, so that
+// 3000000000 never reads as 2147483647, nor 1e999 as 0) is left out, and the
 // file as it was is kept aside in the same way at the next write, with a log line; a version left out
 // with a whole number keeps it taken and why in versionsLeftOut. Each record is read once, however
 // many share a number or an identity.
@@ -159,7 +165,8 @@ void OpenRunsPendingRead(RunStore& store, const char* missionKey, const std::str
 RunsFileRead ReadRunsFileApart(const std::string& runsFolder, const std::string& earlierFolder = std::string());
 // Takes in what the read found: as ReadRunsInFolder would have at opening, with the store's own runs
 // and versions merged in. After a write since opening (which read the file again under its lock and
-// merged it) the read is out of date and dropped.
+// merged it) the read is out of date and dropped. A read that failed (RunsFileRead::unreadable) leaves
+// only its sentence in `notice`: the file is no damaged one, and the next write reads it again.
 // `read` is left as it was.
 void TakeInRunsRead(RunStore& store, const RunsFileRead& read);
 // An in-memory store that never touches the disk (developer captures).
@@ -194,8 +201,12 @@ bool RemoveRun(RunStore& store, int32_t index, std::string& message);
 // folder's flush: false with "The mission's runs were written to <folder>, but the disk did not
 // confirm they are kept." and the reason. Another window may have written the file since
 // this one read it: under the file's lock ("runs.json.lock") it is read again and what the other added
-// is merged in first (MergeRunsOnDisk), so the store then holds both windows' runs. A lock that cannot
-// be had (a read-only folder, a holder that hangs) is logged and the merge and write go on without it.
+// is merged in first (MergeRunsOnDisk), so the store then holds both windows' runs. When that read
+// fails (an I/O error) the file is not taken for damaged: nothing is written or set aside, false with
+// "Could not write the mission's runs to <folder>. The runs file <path> could not be read." and the
+// reason, and the store stays as it was (what it knew the file held included), so its next write
+// tries again. A lock that cannot be had (a read-only folder, a holder that hangs) is logged and the
+// merge and write go on without it.
 bool WriteRuns(RunStore& store, std::string& message);
 const SequenceVersion* FindSequenceVersion(const RunStore& store, int32_t number);
 // The version of that number left out when runs.json was read, or null.

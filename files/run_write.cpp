@@ -20,12 +20,18 @@ namespace {
 
 // Under the lock: takes in what another window wrote since this one last read or wrote the file. A
 // damaged file is kept aside as at reading; a missing one (never written, or deleted) has nothing to
-// give, and this window's runs are written as they are.
-void TakeInRunsOnDisk(RunStore& store) {
+// give, and this window's runs are written as they are. A file whose read failed is no damaged one:
+// false with why, and the store is left as it was, what it knew the file held included, so the runs
+// another window wrote there are neither written over nor, at a later write, taken for removed.
+bool TakeInRunsOnDisk(RunStore& store, std::string& reason) {
     RunStore disk;
     std::string problem, path;
     const RunsFileResult result =
         ReadOwnOrEarlierRunsFile(store.runsFolder, store.earlierRunsFolder, disk, problem, path);
+    if (result == RunsFile_Unreadable) {
+        reason = "The runs file " + path + " could not be read. " + problem;
+        return false;
+    }
     store.damagedFile = result == RunsFile_Damaged || result == RunsFile_ReadWithoutSome;
     if (result == RunsFile_Damaged) {
         std::fprintf(stderr, "[RealWorld] The runs file %s could not be read again before writing it. %s\n",
@@ -39,6 +45,8 @@ void TakeInRunsOnDisk(RunStore& store) {
     // Known from now on, whether the write below lands or not: a run another window removed stays
     // removed at this window's next write even when this one fails (a full disk).
     store.runsOnDisk = RunIdentities(disk.runs);
+    store.readPending = false;  // the file was just read again: a read still on its way is out of date
+    return true;
 }
 
 // A text the reader would refuse is never written: the next opening would find no runs at all, and
@@ -70,10 +78,10 @@ bool WriteRuns(RunStore& store, std::string& message) {
         // that takes no lock file usually takes no runs file either: the write below then says so.
         std::fprintf(stderr, "[RealWorld] %s The runs are merged and written without it.\n", lock.reason.c_str());
     }
-    TakeInRunsOnDisk(store);
-    store.readPending = false;  // the file was just read again: a read still on its way is out of date
-    const std::string text = BuildRunsText(store);
-    std::string reason = WhyReaderWouldRefuse(text);
+    std::string reason;
+    const bool merged = TakeInRunsOnDisk(store, reason);
+    const std::string text = merged ? BuildRunsText(store) : std::string();
+    if (merged) reason = WhyReaderWouldRefuse(text);
     if (reason.empty()) SetDamagedFileAside(store);
     if (reason.empty() && store.damagedFile) reason = "The unreadable runs file there could not be kept aside.";
     if (reason.empty()) {

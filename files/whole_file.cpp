@@ -1,5 +1,6 @@
 #include "files/whole_file.h"
 
+#include <atomic>
 #include <cerrno>
 #include <unistd.h>
 
@@ -7,6 +8,12 @@
 #include "platform/file_error_reason.h"
 
 namespace tavrin::files {
+namespace {
+
+// Tests only (SetWholeFileReadObserver); null in the program.
+std::atomic<WholeFileReadObserver> g_readObserver{nullptr};
+
+}  // namespace
 
 WholeFileResult ReadWholeFile(const char* path, std::string& bytes, uint64_t maxBytes) {
     std::string read;
@@ -16,6 +23,12 @@ WholeFileResult ReadWholeFile(const char* path, std::string& bytes, uint64_t max
     case engine::core::RegularFileRefusal_NotRegular: return WholeFileResult_NotRegular;
     case engine::core::RegularFileRefusal_TooLarge: return WholeFileResult_TooLarge;
     case engine::core::RegularFileRefusal_Unreadable: return WholeFileResult_Unreadable;
+    }
+    if (const WholeFileReadObserver observer = g_readObserver.load()) {
+        if (const int error = observer(path)) {
+            errno = error;
+            return WholeFileResult_Unreadable;
+        }
     }
     if (bytes.empty()) bytes.swap(read);
     else bytes += read;
@@ -29,6 +42,8 @@ bool RegularFileOpensForReading(const char* path) {
     ::close(fd);
     return true;
 }
+
+void SetWholeFileReadObserver(WholeFileReadObserver observer) { g_readObserver.store(observer); }
 
 std::string WholeFileProblem(WholeFileResult result, uint64_t maxBytes) {
     switch (result) {

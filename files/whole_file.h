@@ -34,4 +34,12 @@ bool RegularFileOpensForReading(const char* path);
 // right after ReadWholeFile, since an unreadable file's reason is taken from errno.
 std::string WholeFileProblem(WholeFileResult result, uint64_t maxBytes);
 
+// Tests only: called with the path after each ReadWholeFile has read a file whole; a value other than 0
+// is taken as the errno of a read that failed there (the bytes are dropped and the result is
+// Unreadable), as a network or FUSE home folder fails one read now and then (EIO). So a test meets the
+// failed read on the reader's real road. Null: nothing is called. Set it from one thread while no read
+// runs.
+using WholeFileReadObserver = int (*)(const char* path);
+void SetWholeFileReadObserver(WholeFileReadObserver observer);
+
 }  // namespace tavrin::files

@@ -172,6 +172,41 @@ const SessionValueRange kSessionValueRanges[] = {
     {"engine propellant", true, 0.0, M},
 };
 
+// [SECTION] Runs file numbers
+
+constexpr double kLeastInt32 = -2147483648.0;
+constexpr double kMostInt32 = 2147483647.0;
+
+const RunsNumberRange kRunsNumberRanges[RunsNumber_Count] = {
+    {"number", kLeastInt32, kMostInt32, true},
+    {"number", kLeastInt32, kMostInt32, false},
+    {"version", kLeastInt32, kMostInt32, true},
+    {"attitude", kLeastInt32, kMostInt32, true},
+    {"duration", -kMostSeconds, kMostSeconds, false},
+};
+
+// [SECTION] Recent-mission values
+
+// A mission's time runs from its start over the session clock's span, and an entry's time (seconds
+// since 1970) over the same. The start date reaches as far as the calendar gives a date
+// (engine/ephemeris/calendar_time.h); a mission without one holds 0. The three flags are set by any
+// number but 0, as they always were; a count holds what its int32 field holds, never below none.
+constexpr double kLastCalendarJulianDate = 1e9;
+const RecentValueRange kRecentValueRanges[RecentValue_Count] = {
+    {"time", 0.0, kMostSeconds, true},
+    {"craft count", 0.0, kMostInt32, true},
+    {"dated", kLeastInt32, kMostInt32, true},
+    {"start date", 0.0, kLastCalendarJulianDate, false},
+    {"elapsed time", 0.0, kMostSeconds, false},
+    {"craft count", 0.0, kMostInt32, true},
+    {"conjunction found", kLeastInt32, kMostInt32, true},
+    {"miss distance", 0.0, kMostLengthMeters / 1e3, false},
+    {"ground position valid", kLeastInt32, kMostInt32, true},
+    {"latitude", -90.0, 90.0, false},
+    {"longitude", -180.0, 180.0, false},
+    {"saved time", 0.0, kMostSeconds, false},
+};
+
 template <typename T, size_t N>
 const T* Rows(const T (&rows)[N], size_t& count) {
     count = N;
@@ -231,10 +266,32 @@ const SequenceStepRange& GetSequenceStepRange(int32_t field) {
     return kStepRanges[field >= 0 && field < StepField_Count ? field : StepField_Start];
 }
 
+const RecentValueRange& GetRecentValueRange(int32_t value) {
+    return kRecentValueRanges[value >= 0 && value < RecentValue_Count ? value : RecentValue_Time];
+}
+
 const SessionValueRange* FindSessionValueRange(const char* name) {
     for (const SessionValueRange& row : kSessionValueRanges)
         if (name != nullptr && std::strcmp(row.name, name) == 0) return &row;
     return nullptr;
+}
+
+const RunsNumberRange& GetRunsNumberRange(int32_t number) {
+    return kRunsNumberRanges[number >= 0 && number < RunsNumber_Count ? number : RunsNumber_VersionNumber];
+}
+
+bool NumberRowHolds(const NumberRange& row, double value, const std::string& where, std::string& sentence) {
+    const ValueRange range{row.name, value, row.lowest, row.highest};
+    if (!ValuesInRange(&range, 1, where, sentence)) return false;
+    return !row.whole || WholeValue(value, row.name, where, sentence);
+}
+
+bool RunsNumberInRange(int32_t number, double value, const std::string& where, std::string& sentence) {
+    return NumberRowHolds(GetRunsNumberRange(number), value, where, sentence);
+}
+
+bool RecentValueInRange(int32_t value, double number, const std::string& where, std::string& sentence) {
+    return NumberRowHolds(GetRecentValueRange(value), number, where, sentence);
 }
 
 }  // namespace tavrin::mission

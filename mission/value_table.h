@@ -1,12 +1,13 @@
-// The one table of every number a scenario, a session and a mission-sequence step can hold, with its
-// range. Every road in holds values to it: the scenario reader and writer, the mission gate, the
-// Composer's fields, the Mission Sequence window, the assistant's tool calls, the TLE import and the
-// session reader and writer. A value outside its range is refused with a sentence that names the
+// The one table of every number a scenario, a session, a mission-sequence step and a recent mission
+// in the settings file can hold, with its range. Every road in holds values to it: the scenario reader
+// and writer, the mission gate, the Composer's fields, the Mission Sequence window, the assistant's
+// tool calls, the TLE import, the session reader and writer, and the recent missions' reader, writer
+// and updaters. A value outside its range is refused with a sentence that names the
 // value as it is ("infinite" for an overflowed 1e999); no value is ever replaced by a default, so
 // what is shown is what runs and the program never writes a file it would refuse to open.
 //
 // The rows live in value_table.cpp; the checks over them sit beside their records (scenario limits,
-// body field rules, sequence step ranges, the session file's accessors).
+// body field rules, sequence step ranges, the session file's accessors, the recent missions' section).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -161,5 +162,69 @@ struct SessionValueRange {
 };
 // The row of a session value by its name; null when there is none.
 const SessionValueRange* FindSessionValueRange(const char* name);
+
+// [SECTION] Runs file numbers
+
+// The numbers runs.json names sequence versions, runs and a step's attitude by, and a run's time
+// flown. The whole ones are kept in 32 bits: a number past them would be read as the nearest they hold
+// (3000000000 and 1e300 both as 2147483647), and one version's steps shown for another's; an infinite
+// one would pass for 0. A record holding a number outside its row is left out, never read as another.
+enum RunsFileNumber : int32_t {
+    RunsNumber_VersionNumber = 0,  // a sequence version's "number"
+    RunsNumber_RunNumber = 1,      // a run's "number" (need not be whole: one the program never gives is renumbered)
+    RunsNumber_RunVersion = 2,     // the version a run names
+    RunsNumber_StepAttitude = 3,   // a step's "attitude" as the file holds it, used or not (one in use also
+                                   // keeps to the step table)
+    RunsNumber_RunDuration = 4,    // a run's time flown, seconds, within the span of the mission clock
+    RunsNumber_Count = 5,
+};
+
+// A row of the runs file's and the recent missions' numbers.
+struct NumberRange {
+    const char* name;  // as the file spells it, or as the refusal names it
+    double lowest;
+    double highest;
+    bool whole;        // held as a whole number: a fraction is refused, never cut
+};
+using RunsNumberRange = NumberRange;
+
+// True when `value` is finite, within the row and whole where the row says so. Otherwise false with
+// ValuesInRange's sentence or WholeValue's.
+bool NumberRowHolds(const NumberRange& row, double value, const std::string& where, std::string& sentence);
+
+// The row of `number` (RunsNumber_*); out-of-range indices give the version number's row.
+const RunsNumberRange& GetRunsNumberRange(int32_t number);
+
+// True when `value` is finite, within its row and whole where the row says so. Otherwise false with
+// ValuesInRange's sentence ("A run's "version" is 3e+09, outside -2147483648 to 2147483647.") or
+// WholeValue's.
+bool RunsNumberInRange(int32_t number, double value, const std::string& where, std::string& sentence);
+
+// [SECTION] Recent-mission values
+
+// The numbers of an entry of the recent missions in the settings file: its "Mission=" line (and the
+// older "Recent=" form's time), then its "AsLeft=" line's in the order the line holds them.
+enum RecentValue : int32_t {
+    RecentValue_Time = 0,              // when the entry was added, seconds since 1970
+    RecentValue_CraftCount = 1,
+    RecentValue_Dated = 2,             // the "AsLeft=" line's from here on
+    RecentValue_StartDate = 3,         // Julian date
+    RecentValue_Elapsed = 4,           // mission time when it was left, seconds
+    RecentValue_LeftCraftCount = 5,
+    RecentValue_ConjunctionFound = 6,
+    RecentValue_MissDistance = 7,      // km
+    RecentValue_GroundPositionValid = 8,
+    RecentValue_Latitude = 9,          // degrees
+    RecentValue_Longitude = 10,        // degrees
+    RecentValue_SavedTime = 11,        // mission time of the saved session, seconds
+    RecentValue_Count = 12,
+};
+
+using RecentValueRange = NumberRange;
+
+// The row of `value` (RecentValue_*); out-of-range indices give the time's row.
+const RecentValueRange& GetRecentValueRange(int32_t value);
+// NumberRowHolds for the row of `value`.
+bool RecentValueInRange(int32_t value, double number, const std::string& where, std::string& sentence);
 
 }  // namespace tavrin::mission

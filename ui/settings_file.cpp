@@ -1,8 +1,7 @@
 #include "ui/settings_file.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <sys/stat.h>
 
 #include <imgui.h>
 
@@ -18,60 +17,43 @@ namespace {
 
 enum WriteOutcome {
     WriteOutcome_Written = 0,
-    WriteOutcome_NotWritten = 1,  // this write failed (a full disk, a refused size): the next request tries again
-    WriteOutcome_Stuck = 2,       // the file there could be neither read whole nor kept aside
-    WriteOutcome_Unconfirmed = 3, // the new file is in place, but the disk did not confirm it is kept
+    WriteOutcome_NotWritten = 1,  // this write failed (a full disk, a refused size, a file that did not read)
+    WriteOutcome_Unconfirmed = 2, // the new file is in place, but the disk did not confirm it is kept
 };
-
-// The settings file and its folder as a write found them: while neither changes, a write that was
-// stuck on the file would be stuck again.
-struct OnDiskLook {
-    bool fileThere;
-    struct stat file;
-    bool folderThere;
-    struct stat folder;
-};
-
-bool SameTime(const struct timespec& a, const struct timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-
-bool SameEntry(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mode == b.st_mode && a.st_uid == b.st_uid &&
-           a.st_size == b.st_size && SameTime(a.st_mtim, b.st_mtim) && SameTime(a.st_ctim, b.st_ctim);
-}
-
-OnDiskLook LookAt(const std::string& path) {
-    OnDiskLook look{};
-    look.fileThere = lstat(path.c_str(), &look.file) == 0;
-    std::string folder = std::filesystem::path(path).parent_path().string();
-    if (folder.empty()) folder = ".";
-    look.folderThere = stat(folder.c_str(), &look.folder) == 0;
-    return look;
-}
-
-bool SameLook(const OnDiskLook& a, const OnDiskLook& b) {
-    return a.fileThere == b.fileThere && a.folderThere == b.folderThere && (!a.fileThere || SameEntry(a.file, b.file)) &&
-           (!a.folderThere || SameEntry(a.folder, b.folder));
-}
 
 // The settings file of this process: set once by UseSettingsFile; empty until then (nothing is written).
 std::string g_settingsPath;
 SharedSettings g_shared{};  // set with the path; the parts merged before each write
-// Set when a write found the file neither readable whole nor keepable aside, with how the file and its
-// folder looked then. That was said once; the library asks again at every change of a window, and
-// each attempt would wait on the lock, read the file and say it again for nothing.
-bool g_stuck = false;
-OnDiskLook g_stuckLook{};
+// The last failure said of a save; a save that fails again the same way says nothing more. A save is
+// tried whenever one is due all the same: what the disk refused a moment ago it may take now.
+std::string g_failureSaid;
 
-// Under the lock: reads the file again and hands it to `takeIn`. A file that cannot be read whole is
-// kept aside, so the write that follows loses nothing of it; false when it could not be.
+// The one read of the settings file, at start-up and before each write.
+files::WholeFileResult ReadSettingsText(const std::string& path, std::string& text) {
+    return files::ReadWholeFile(path.c_str(), text, files::kMaxSettingsFileBytes);
+}
+
+// Under the lock: reads the file again and hands it to `takeIn`. A file whose text cannot be taken
+// whole is kept aside, so the write that follows loses nothing of it; false when it could not be, and
+// false too when the file could not be read at all: a read that fails says nothing of what the file
+// holds, and a write over it would drop what other windows saved there.
 bool TakeInFileOnDisk(const std::string& path, const SharedSettings& shared, std::string& reason) {
     std::string disk, problem;
-    const files::WholeFileResult read = files::ReadWholeFile(path.c_str(), disk, files::kMaxSettingsFileBytes);
+    const files::WholeFileResult read = ReadSettingsText(path, disk);
     if (read == files::WholeFileResult_Missing) return true;
+    if (read == files::WholeFileResult_Unreadable) {
+        reason = "The file there could not be read (" + files::WholeFileProblem(read, files::kMaxSettingsFileBytes) +
+                 "), so it is not written over until it can be.";
+        return false;
+    }
     if (read != files::WholeFileResult_Read) {
         problem = files::WholeFileProblem(read, files::kMaxSettingsFileBytes);
-    } else if (!shared.takeIn || shared.takeIn(disk, problem)) {
-        return true;
+    } else {
+        const bool taken = !shared.takeIn || shared.takeIn(disk, problem);
+        // No writer of this file writes a zero byte (the library writes C strings): one is damage, which
+        // the library's own reading would take for the end of its line.
+        if (taken && disk.find('\0') == std::string::npos) return true;
+        if (taken) problem = "It holds a zero byte.";
     }
     std::string aside;
     const files::DamagedCopyResult kept = files::KeepDamagedCopy(path, aside);
@@ -96,7 +78,7 @@ WriteOutcome WriteSettings(const std::string& path, std::string& reason, const S
     if (!lock.held) {
         std::fprintf(stderr, "[Tavrin] %s The settings are merged and written without it.\n", lock.reason.c_str());
     }
-    if (!TakeInFileOnDisk(path, shared, reason)) return WriteOutcome_Stuck;
+    if (!TakeInFileOnDisk(path, shared, reason)) return WriteOutcome_NotWritten;
     size_t size = 0;
     const char* text = ImGui::SaveIniSettingsToMemory(&size);
     const std::string_view written(text ? text : "", text ? size : 0);
@@ -117,22 +99,22 @@ WriteOutcome WriteSettings(const std::string& path, std::string& reason, const S
 
 void SaveAndLog() {
     ImGui::GetIO().WantSaveIniSettings = false;
-    if (g_stuck && SameLook(g_stuckLook, LookAt(g_settingsPath))) return;
-    g_stuck = false;
     std::string reason;
     const WriteOutcome outcome = WriteSettings(g_settingsPath, reason, g_shared);
-    if (outcome == WriteOutcome_Written) return;
+    if (outcome == WriteOutcome_Written) {
+        g_failureSaid.clear();
+        return;
+    }
     if (outcome == WriteOutcome_Unconfirmed) {
+        g_failureSaid.clear();
         std::fprintf(stderr, "[Tavrin] The settings file %s was written, but the disk did not confirm it is kept. %s\n",
                      g_settingsPath.c_str(), reason.c_str());
         return;
     }
+    if (reason == g_failureSaid) return;
+    g_failureSaid = reason;
     std::fprintf(stderr, "[Tavrin] The settings file %s could not be written; the previous one is kept. %s\n",
                  g_settingsPath.c_str(), reason.c_str());
-    if (outcome == WriteOutcome_Stuck) {
-        g_stuck = true;
-        g_stuckLook = LookAt(g_settingsPath);
-    }
 }
 
 void LogLeftOut(const std::string& path, const UsedSettings& used) {
@@ -156,7 +138,7 @@ void LogLeftOut(const std::string& path, const UsedSettings& used) {
 
 bool LoadSettingsFile(const std::string& path, std::string& problem, const SharedSettings& shared) {
     std::string text;
-    const files::WholeFileResult result = files::ReadWholeFile(path.c_str(), text, files::kMaxSettingsFileBytes);
+    const files::WholeFileResult result = ReadSettingsText(path, text);
     if (result == files::WholeFileResult_Missing) return true;
     if (result != files::WholeFileResult_Read) {
         problem = files::WholeFileProblem(result, files::kMaxSettingsFileBytes);
@@ -177,7 +159,7 @@ bool WriteSettingsFile(const std::string& path, std::string& reason, const Share
 void UseSettingsFile(const std::string& path, const SharedSettings& shared) {
     g_settingsPath = path;
     g_shared = shared;
-    g_stuck = false;
+    g_failureSaid.clear();
     ImGui::GetIO().IniFilename = nullptr;
     std::string problem;
     if (!LoadSettingsFile(path, problem, shared)) {
@@ -194,5 +176,6 @@ void SaveSettingsFileIfDue() {
 void SaveSettingsFileNow() {
     if (!g_settingsPath.empty()) SaveAndLog();
 }
+
 
 }  // namespace tavrin::ui

@@ -14,12 +14,16 @@
 // `noteOnDisk`, which remembers it as what this window last saw on disk. The other sections (window
 // layout) stay this window's own: the last window to write decides them.
 //
-// A file that cannot be read whole before a write (larger than its limit, unreadable, or holding
-// shared entries that `takeIn` could not keep) is kept aside without leaving its place: its bytes get a
-// second name ("tavrin_workspace.ini.damaged", then "-2", "-3", ...; see files/damaged_copy.h) with a
-// log line saying why and where, and the new file, holding what could be read merged with this
-// window's own, then replaces it in one rename. A write that fails after that leaves the file as it
-// was, so the next start still reads every entry it holds.
+// A file whose text cannot be taken whole before a write (larger than its limit, holding a zero byte,
+// or holding shared entries that `takeIn` could not keep) is kept aside without leaving its place: its
+// bytes get a second name ("tavrin_workspace.ini.damaged", then "-2", "-3", ...; see
+// files/damaged_copy.h) with a log line saying why and where, and the new file, holding what could be
+// read merged with this window's own, then replaces it in one rename. A write that fails after that
+// leaves the file as it was, so the next start still reads every entry it holds.
+//
+// A file that cannot be read at all (an open or read error, as a network or FUSE home folder gives now
+// and then) is no damage: it says nothing of what the file holds, so nothing is kept aside and nothing
+// is written over it; what this window holds waits for its next save.
 //
 // What is read goes to the library only as far as the program uses it (ui/settings_sections.h), so
 // a hand-made file is read in time in proportion to its size and cannot swell what is written; and a
@@ -44,17 +48,18 @@ bool LoadSettingsFile(const std::string& path, std::string& problem, const Share
 // True too when the new file is in place but the disk did not confirm the folder's flush: `reason`
 // then says so (it is empty after a confirmed write).
 // The shared parts are merged first as above. A lock that cannot be had (a read-only folder, a holder
-// that hangs) is logged and the merge and write go on without it; a file on disk that cannot be read
-// again whole is kept aside as above (and when it cannot be, nothing is written: false with the reason).
+// that hangs) is logged and the merge and write go on without it; a file on disk whose text cannot be
+// taken whole is kept aside as above (and when it cannot be, nothing is written: false with the
+// reason); one that cannot be read is not written over (false, the reason saying it could not be read).
 bool WriteSettingsFile(const std::string& path, std::string& reason, const SharedSettings& shared = {});
 
 // The process's settings file, remembered for the two calls below (main thread only): turns off the
 // library's own reading and writing and reads the file, logging a file it could not read.
 void UseSettingsFile(const std::string& path, const SharedSettings& shared = {});
-// Writes the file when the library asks for it (io.WantSaveIniSettings); a failure is logged once per
-// attempt and the library's request is cleared either way. A file that could be neither read whole
-// nor kept aside is said once: it is not tried again (no lock wait, no read, no log line) until it or
-// its folder changes.
+// Writes the file when the library asks for it (io.WantSaveIniSettings, after a change); the library's
+// request is cleared either way. A save that fails is tried again at the next request and at shutdown
+// (SaveSettingsFileNow), so what was added while the disk refused it is written once it takes it; the
+// failure is said once, not again while later saves fail the same way.
 void SaveSettingsFileIfDue();
 void SaveSettingsFileNow();
 

@@ -1,5 +1,6 @@
 #include "ui/settings_sections.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -129,6 +130,12 @@ UsedSettings KeepUsedSettings(std::string_view text) {
         if (lines == nullptr) continue;
         if (kind == SectionKind_Docking && ++dockLines > kMostDockNodes) {
             used.dockNodesLeftOut += 1;
+            continue;
+        }
+        if (kind == SectionKind_Whole && line.find('\0') != std::string_view::npos) {
+            std::string shown(line);
+            std::replace(shown.begin(), shown.end(), '\0', kZeroByteStandIn);
+            AppendLine(*lines, shown);
             continue;
         }
         AppendLine(*lines, line);

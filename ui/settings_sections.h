@@ -13,7 +13,10 @@
 //
 // A section met again for the same window or table replaces the earlier one, as the library does;
 // every other section (the program's own handlers') goes on whole. Lines are split and headers read
-// as the library reads them, so what goes on reads the same.
+// as the library reads them, so what goes on reads the same, with one exception: a zero byte inside a
+// line of the program's own sections goes on as kZeroByteStandIn. The library would end the line
+// there and hand the section's reader the part before it as if it were the whole line (a line of
+// nothing, or the front of another's); the reader sees a control byte instead and refuses the line.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -25,6 +28,7 @@ constexpr int32_t kMostWindowSettings = 1000;
 constexpr int32_t kLongestWindowName = 1024;
 constexpr int32_t kMostTableSettings = 64;
 constexpr int32_t kMostDockNodes = 1000;
+constexpr char kZeroByteStandIn = '\x1A';  // SUB, the control character that stands for a damaged one
 
 struct UsedSettings {
     std::string text;       // what goes on to the library

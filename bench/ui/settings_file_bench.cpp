@@ -16,6 +16,7 @@
 #include <imgui_internal.h>
 
 #include "files/whole_file.h"
+#include "tests/ui/settings_handler_of_test.h"
 #include "ui/settings_file.h"
 
 namespace {
@@ -68,13 +69,7 @@ ImGuiContext* NewContext() {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     if (std::getenv("TAVRIN_BENCH_DOCKING") != nullptr) io.ConfigFlags |= ImGuiConfigFlags_DockingEnable;
-    ImGuiSettingsHandler handler;
-    handler.TypeName = "BenchOwn";
-    handler.TypeHash = ImHashStr("BenchOwn");
-    handler.ReadOpenFn = OpenOwn;
-    handler.ReadLineFn = ReadOwn;
-    handler.WriteAllFn = WriteOwn;
-    ImGui::AddSettingsHandler(&handler);
+    tavrin::ui::testing::AddSettingsHandlerOfTest("BenchOwn", OpenOwn, ReadOwn, WriteOwn);
     return context;
 }
 

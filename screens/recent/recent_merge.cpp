@@ -32,9 +32,10 @@ struct Candidate {
 
 }  // namespace
 
-bool ReadRecentFromSettingsText(std::string_view text, LauncherState& out, int32_t& leftOut) {
+bool ReadRecentFromSettingsText(std::string_view text, LauncherState& out, int32_t& leftOut, std::string* refusal) {
     InitLauncherState(out);
     leftOut = 0;
+    if (refusal != nullptr) refusal->clear();
     // The settings library's own reading: lines end at '\n' or '\r', ";" starts a comment, a line
     // "[type][name]" opens a section, and lines go to the open section until the next header.
     bool found = false, inSection = false, continuation = false;
@@ -58,7 +59,8 @@ bool ReadRecentFromSettingsText(std::string_view text, LauncherState& out, int32
             if (inSection) leftOut += before;  // a second section starts the list again
             found = found || inSection;
         } else if (inSection) {
-            if (!ReadRecentLine(out, continuation, line.c_str())) leftOut += 1;
+            // Given whole: a zero byte inside is damage the line's reader must see, not the line's end.
+            if (!ReadRecentLine(out, continuation, std::string_view(line), refusal)) leftOut += 1;
         }
     }
     const int32_t read = out.entryCount;
@@ -122,13 +124,15 @@ bool TakeInRecentFromSettings(std::string_view diskText, std::string& problem) {
     if (store.registered == nullptr) return true;
     const auto disk = std::make_unique<LauncherState>();
     int32_t leftOut = 0;
+    std::string refusal;
     // A file without the section (written before there was a list) has nothing to give.
-    if (!ReadRecentFromSettingsText(diskText, *disk, leftOut)) return true;
+    if (!ReadRecentFromSettingsText(diskText, *disk, leftOut, &refusal)) return true;
     MergeRecentLists(*store.registered, *disk, store.entryIsCurrent);
     store.refreshedOnce = false;  // positions may have moved: the next availability refresh is not put off
     if (leftOut == 0) return true;
     problem = "Its list of recent missions could not be read whole (" + std::to_string(leftOut) +
               (leftOut == 1 ? " line or entry" : " lines or entries") + " left out).";
+    if (!refusal.empty()) problem += " " + refusal;
     return false;
 }
 

@@ -149,8 +149,10 @@ void NoteRecentMission(const char* path, const mission::ScenarioDescription& sce
 // Each writes into entry 0, only while it is current; a path of kRecentPathBytes or more is left
 // out with a log line.
 void SetRecentReport(const char* path);
-// The saved state's path and the mission time it holds.
+// The saved state's path and the mission time it holds; a time outside its range (see Numbers) is
+// said in the log and not kept, the path is.
 void SetRecentState(const char* path, double elapsedSeconds);
+// A record holding a number outside its range is said in the log and not kept.
 void SetRecentAsLeft(const AsLeftRecord& record);
 // The scenario file of the mission being flown, from its current entry; empty when it has none (a
 // built-in template, a new Composer mission not yet saved).
@@ -183,14 +185,35 @@ void AppendRecentSection(const LauncherState& state, const char* typeName, std::
 bool OpenRecentSection(LauncherState& state, bool& continuation, const char* sectionName);
 // One line of an accepted section; malformed lines are ignored, and so are
 // "File=", "Report=" and "State=" paths that are not absolute or do not fit
-// (never cut: a cut path names another file). The detail lines after an entry
-// line that does not read are ignored with it. True when the line was taken
-// (an empty line included), false when what it holds is lost: malformed, a
-// path refused, an entry past the twelfth.
+// (never cut: a cut path names another file), a key that does not fit, and a
+// line holding a number that does not read whole or lies outside its range
+// (see Numbers below). The detail lines after an entry line that does not read
+// are ignored with it; so are those after a line holding a control byte, a
+// line of no field and a field given twice, any of which may be what is left
+// of another entry's line. True when the line was taken (an empty line
+// included), false when what it holds is lost: malformed, a value refused, an
+// entry past the twelfth.
 bool ReadRecentLine(LauncherState& state, bool& continuation, const char* line);
+// The same for a line as a text read whole holds it, where a zero byte is damage rather than its end;
+// `refusal`, when not null and still empty, gets the sentence naming a number refused.
+bool ReadRecentLine(LauncherState& state, bool& continuation, std::string_view line, std::string* refusal);
 // Removes the entries with neither a template key nor a scenario path (what is
 // left of an entry whose path was refused); run once the section is read.
 void DropEmptyRecentEntries(LauncherState& state);
+
+// [SECTION] Numbers
+// Every number of an entry is held to its row of the value table (mission/value_table.h,
+// RecentValue_*): finite, whole where the row says so, within its range. The reader refuses a line
+// holding one outside, the updaters refuse it with a log line, and the writer leaves it out, so the
+// program never writes a file it would refuse.
+
+// False with "<where>'s "<name>" is <value>, outside <lowest> to <highest>." (or "..., which is not a
+// whole number.") when `number` does not fit the row `value`.
+bool RecentNumberFits(int32_t value, double number, const std::string& where, std::string& sentence);
+// The as-left record's nine numbers, in the order of its "AsLeft=" line.
+bool AsLeftNumbersFit(const AsLeftRecord& record, const std::string& where, std::string& sentence);
+// Where a refusal says the number lies: "The recent mission "<title>"", or "A recent mission".
+std::string RecentEntryWhere(const RecentMission& entry);
 
 // [SECTION] Sharing the list with other windows
 // Every window of the user writes the same settings file. Before a window writes it, it reads the
@@ -207,7 +230,9 @@ void AppendRecentEntry(const RecentMission& entry, std::string& out);
 // what the text holds that the list could not keep: lines not taken (ReadRecentLine), entries dropped
 // for naming no mission, and the entries of an earlier section that a second one replaced. The
 // program never writes a file with any of them, so a count above 0 means the file is damaged.
-bool ReadRecentFromSettingsText(std::string_view text, LauncherState& out, int32_t& leftOut);
+// `refusal`, when not null, gets the sentence naming the first number refused ("" when none was).
+bool ReadRecentFromSettingsText(std::string_view text, LauncherState& out, int32_t& leftOut,
+                                std::string* refusal = nullptr);
 // Merges `disk` (the list in the file now) into `state`, against `state.onDisk`:
 // - an entry another window added, or changed while this one did not, comes in;
 // - an entry both changed keeps the newer (by its time; this window's on a tie);

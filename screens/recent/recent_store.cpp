@@ -17,6 +17,7 @@
 #include "mission/composition.h"
 #include "mission/scenario_description.h"
 #include "mission/templates.h"
+#include "mission/value_table.h"
 
 namespace tavrin::screens {
 
@@ -119,8 +120,13 @@ void SetRecentReport(const char* path) {
 void SetRecentState(const char* path, double elapsedSeconds) {
     RecentMission* entry = CurrentRecentEntry();
     if (entry == nullptr || !SetCurrentEntryPath(entry->sessionPath, path, "saved state")) return;
-    entry->stateTimeKnown = 1;
-    entry->stateElapsedSeconds = elapsedSeconds;
+    // The session resumes from its own clock; only the time the launcher names goes unknown.
+    std::string sentence;
+    const bool fits =
+        RecentNumberFits(mission::RecentValue_SavedTime, elapsedSeconds, RecentEntryWhere(*entry), sentence);
+    if (!fits) std::fprintf(stderr, "[Launcher] %s It is not kept with the saved state.\n", sentence.c_str());
+    entry->stateTimeKnown = fits ? 1 : 0;
+    entry->stateElapsedSeconds = fits ? elapsedSeconds : 0.0;
 }
 
 std::string CurrentRecentScenarioPath() {
@@ -131,6 +137,11 @@ std::string CurrentRecentScenarioPath() {
 void SetRecentAsLeft(const AsLeftRecord& record) {
     RecentMission* entry = CurrentRecentEntry();
     if (entry == nullptr) return;
+    std::string sentence;
+    if (!AsLeftNumbersFit(record, RecentEntryWhere(*entry), sentence)) {
+        std::fprintf(stderr, "[Launcher] %s Where the mission was left is not kept.\n", sentence.c_str());
+        return;
+    }
     entry->asLeftValid = 1;
     entry->asLeft = record;
     MarkRecentSettingsDirty();

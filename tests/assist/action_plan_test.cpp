@@ -206,6 +206,7 @@ TEST(BuildActionPlan, NewStepsAreNumberedAfterTheExistingOnes) {
     AssistContext context = MakeTestContext();
     context.stepCount = 4;
     context.omittedSteps = 1;
+    for (int32_t i = 0; i < 5; ++i) context.stepSequenceIndex[i] = i;
     ActionRequest requests[3] = {Request(ActionId_AddSequenceStep), Request(ActionId_AddSequenceStep),
                                  WithStepIndex(ActionId_RemoveSequenceStep, 2)};
     engine::core::CopyTextField(requests[1].step.label, sizeof requests[1].step.label, "Circularise");

@@ -250,7 +250,8 @@ TEST(ParseToolCall, Cases) {
         {"edit_sequence_step", "{\"label\":\"x\"}", false, "The assistant did not say which step it meant."},
         {"set_pressure_drag_coefficient", "{\"value\":2}", false, "No object was named."},
         {"set_pressure_drag_coefficient", "{\"object_name\":\"ISS\",\"value\":2}", true, ""},
-        {"reset_run", "[]", true, ""},
+        {"reset_run", "{}", true, ""},
+        {"reset_run", "[]", false, "The assistant gave reset_run input that is not an object of named arguments."},
     };
     for (const Case& c : kCases) {
         const ToolCallResult result = ParseToolCall(c.tool, Parse(c.arguments), context);

@@ -223,10 +223,16 @@ TEST(BuildAssistContext, ObjectsStepsAndSummaries) {
     AddRow(*snapshot, 4, ObjectCategory_CelestialBody, "");
     AddRow(*snapshot, 5, ObjectCategory_CelestialBody, "Moon");
     for (int i = 0; i < 15; ++i) AddRow(*snapshot, 100 + i, ObjectCategory_Vehicle, "Debris");
+    // The sequence holds the steps in the reverse of their starts' order.
+    std::vector<engine::core::SequenceStep> sequence(14, engine::core::InitSequenceStep());
+    snapshot->missionSequence = &sequence;
     snapshot->stepCount = 14;
     for (int i = 0; i < 14; ++i) {
         snapshot->steps[i].state = i == 0 ? 2 : 0;
         std::snprintf(snapshot->steps[i].title, sizeof snapshot->steps[i].title, "Step %d", i + 1);
+        snapshot->steps[i].time = 60.0 * (i + 1);
+        snapshot->steps[i].sequenceIndex = 13 - i;
+        sequence[static_cast<size_t>(13 - i)].start = 60.0 * (i + 1);
     }
     snapshot->j2Enabled = true;
     snapshot->dragEnabled = true;
@@ -246,6 +252,22 @@ TEST(BuildAssistContext, ObjectsStepsAndSummaries) {
     EXPECT_EQ(context.stepCount, 12);
     EXPECT_EQ(context.omittedSteps, 2);
     EXPECT_STREQ(context.steps[11].label, "Step 12");
+    // Every step's place and content is kept, the omitted ones' too: an edit of step 14 that keeps
+    // its start has its card state that start, and goes to that step's place.
+    for (int i = 0; i < 14; ++i) {
+        EXPECT_EQ(context.stepSequenceIndex[i], 13 - i) << i;
+        EXPECT_EQ(context.sequenceSteps[i].start, 60.0 * (i + 1)) << i;
+    }
+    for (int i = 14; i < kMaxAssistKnownSteps; ++i) EXPECT_EQ(context.stepSequenceIndex[i], -1) << i;
+    ActionRequest edit = MakeActionRequest(ActionId_EditSequenceStep);
+    edit.stepIndex = 13;
+    edit.startAfterLastStep = true;
+    const ActionPlan plan = BuildActionPlan(1, "", &edit, 1, context, AssistPolicy{});
+    EXPECT_TRUE(plan.valid) << plan.message;
+    EXPECT_STREQ(plan.steps[0].title, "+14  Edit step");
+    EXPECT_TRUE(std::string(plan.steps[0].detail).ends_with(", at T+840 s")) << plan.steps[0].detail;
+    EXPECT_EQ(plan.steps[0].request.stepIndex, 0);
+    EXPECT_EQ(plan.steps[0].request.expectedStep.start, 840.0);
     EXPECT_STREQ(context.selectedName, "Probe");
     EXPECT_STREQ(context.craftName, "Tug");  // propulsion replaces the first spacecraft
     EXPECT_STREQ(context.bodyList, "Earth · Moon");

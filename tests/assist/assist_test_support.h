@@ -1,12 +1,18 @@
-// Shared fixtures of the assistant's tests: a context with a few objects and steps, and a scripted
-// HTTP client that records what it was sent.
+// Shared fixtures of the assistant's tests: a context with a few objects and steps, a scripted
+// HTTP client that records what it was sent, the replies a provider sends in either form, and one
+// question asked of a provider through them.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "assist/assist_config.h"
 #include "assist/assist_state.h"
+#include "assist/remote_agent.h"
 #include "engine/core/text_field.h"
 #include "platform/http_client.h"
 
@@ -21,7 +27,8 @@ inline AssistObject MakeObject(uint64_t id, int32_t category, const char* name, 
     return object;
 }
 
-// Earth (2), Moon (2), "ISS" spacecraft with an engine, "Station A", "Station B"; two steps.
+// Earth (2), Moon (2), "ISS" spacecraft with an engine, "Station A", "Station B"; two steps, each at its
+// own place of the sequence.
 inline AssistContext MakeTestContext() {
     AssistContext context;
     InitAssistContext(context);
@@ -34,7 +41,51 @@ inline AssistContext MakeTestContext() {
     context.stepCount = 2;
     engine::core::CopyTextField(context.steps[0].label, sizeof context.steps[0].label, "Climb");
     engine::core::CopyTextField(context.steps[1].label, sizeof context.steps[1].label, "Circularise");
+    for (int32_t i = 0; i < context.stepCount; ++i) {
+        context.stepSequenceIndex[i] = i;
+        context.sequenceSteps[i] = engine::core::InitSequenceStep();
+        engine::core::CopyTextField(context.sequenceSteps[i].label, sizeof context.sequenceSteps[i].label,
+                                    context.steps[i].label);
+    }
     return context;
+}
+
+// A provider's reply calling tools, in the Messages form (Anthropic) or the chat-completions form.
+// Each call's name and input are JSON texts put in place as they stand; a null input leaves the
+// member out.
+struct ToolCallText {
+    std::string name;
+    const char* input;
+};
+
+inline std::string CallsReply(int32_t provider, const std::vector<ToolCallText>& calls) {
+    std::string list;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const std::string id = std::to_string(i);
+        if (i > 0) list += ",";
+        if (provider == AssistProvider_Anthropic) {
+            list += R"({"type":"tool_use","id":"u)" + id + R"(","name":)" + calls[i].name;
+            if (calls[i].input) list += std::string(R"(,"input":)") + calls[i].input;
+        } else {
+            list += R"({"id":"c)" + id + R"(","type":"function","function":{"name":)" + calls[i].name;
+            if (calls[i].input) list += std::string(R"(,"arguments":)") + calls[i].input;
+            list += "}";
+        }
+        list += "}";
+    }
+    if (provider == AssistProvider_Anthropic) return R"({"stop_reason":"tool_use","content":[)" + list + "]}";
+    return R"({"choices":[{"message":{"content":"","tool_calls":[)" + list + "]}}]}";
+}
+
+inline std::string CallReply(int32_t provider, const std::string& name, const char* input) {
+    return CallsReply(provider, {{name, input}});
+}
+
+// A reply of text only.
+inline std::string TextReply(int32_t provider, const char* text) {
+    if (provider == AssistProvider_Anthropic)
+        return std::string(R"({"stop_reason":"end_turn","content":[{"type":"text","text":")") + text + "\"}]}";
+    return std::string(R"({"choices":[{"message":{"content":")") + text + R"("},"finish_reason":"stop"}]})";
 }
 
 // Replies from a script, in order; records every request. With the script used up it answers 500.
@@ -69,5 +120,26 @@ public:
     std::deque<platform::HttpResponse> replies;
     std::vector<Sent> sent;
 };
+
+// The question "do it" asked of a provider whose first reply is `callReply` and whose second says
+// "Done."; `requests` takes how many requests were sent.
+inline std::unique_ptr<real::agent::AgentReply> AskOnce(int32_t provider, const std::string& callReply,
+                                                       const AssistContext& context, size_t* requests = nullptr) {
+    ScriptedHttpClient client;
+    AssistConfig config;
+    config.provider = provider;
+    config.apiKey = "sk-road-test-0123456789abcdef";
+    config.model = "road-model";
+    config.endpoint = "https://provider.example/v1";
+    real::agent::RemoteAgentService service(std::move(config), &client);
+    client.Add(200, callReply);
+    client.Add(200, TextReply(provider, "Done."));
+    auto transcript = std::make_unique<Transcript>();
+    InitTranscript(*transcript);
+    auto reply = std::make_unique<real::agent::AgentReply>();
+    EXPECT_TRUE(service.Respond(context, AssistPolicy{}, *transcript, "do it", *reply));
+    if (requests) *requests = client.sent.size();
+    return reply;
+}
 
 }  // namespace tavrin::assist::testing

@@ -180,10 +180,12 @@ TEST(ProviderReplies, Cases) {
          true, "", {"set_paused", "reset_run"}, {"c1", "call_1"}, "", false, false},
         {"chat reasoning only", G, R"({"choices":[{"message":{"content":"","reasoning":"thinking..."}}]})", true, "", {},
          {}, "", true, false},
-        {"chat bad arguments dropped", G,
+        // Arguments are kept as given, readable or not, for the call's reader to read or refuse by the
+        // tool's name (tool_call_road_test.cpp); only a call without a name is passed over.
+        {"chat arguments kept as given", G,
          R"({"choices":[{"message":{"tool_calls":[{"function":{"name":"a","arguments":"{oops"}},)"
          R"({"function":{"name":"b","arguments":{"x":1}}},{"function":{}}]}}]})",
-         true, "", {"b"}, {"call_0"}, "The assistant sent arguments I could not read.", false, false},
+         true, "", {"a", "b"}, {"call_0", "call_1"}, "", false, false},
     };
     for (const ReplyCase& c : kCases) {
         AssistConfig config = Config(c.provider, "m");
@@ -200,21 +202,32 @@ TEST(ProviderReplies, Cases) {
     }
 }
 
-TEST(ProviderReplies, ToolInputsKeptAndObjectArgumentsReadAsEmpty) {
+// What a call gave is what reaches its reader: a text stays the text, an object keeps its members,
+// a number stays a number; a call that gave nothing has an empty object, in both forms.
+TEST(ProviderReplies, ToolInputsKeptAsGiven) {
     AssistConfig config = Config(AssistProvider_Groq, "m");
     ProviderReply reply;
     ASSERT_TRUE(ParseAssistReply(
         config,
-        R"({"choices":[{"message":{"tool_calls":[{"function":{"name":"a","arguments":"{\"v\":2.5}"}},{"function":{"name":"b","arguments":{"x":1}}}]}}]})",
+        R"({"choices":[{"message":{"tool_calls":[{"function":{"name":"a","arguments":"{\"v\":2.5} x"}},)"
+        R"({"function":{"name":"b","arguments":{"x":1}}},{"function":{"name":"c","arguments":5}},)"
+        R"({"function":{"name":"d"}}]}}]})",
         reply));
-    ASSERT_EQ(reply.toolInputs.size(), 2u);
-    EXPECT_EQ(JsonFindMember(reply.toolInputs[0], "v")->number, 2.5);
+    ASSERT_EQ(reply.toolInputs.size(), 4u);
+    EXPECT_EQ(reply.toolInputs[0].type, files::JsonType_String);
+    EXPECT_EQ(reply.toolInputs[0].text, "{\"v\":2.5} x");
     EXPECT_EQ(reply.toolInputs[1].type, files::JsonType_Object);
-    EXPECT_TRUE(reply.toolInputs[1].members.empty());
+    EXPECT_EQ(files::JsonAsNumber(JsonFindMember(reply.toolInputs[1], "x"), -1), 1);
+    EXPECT_EQ(reply.toolInputs[2].type, files::JsonType_Number);
+    EXPECT_EQ(reply.toolInputs[3].type, files::JsonType_Object);
+    EXPECT_TRUE(reply.toolInputs[3].members.empty());
 
     config.provider = AssistProvider_Anthropic;
-    ASSERT_TRUE(ParseAssistReply(config, R"({"content":[{"type":"tool_use","name":"n"}]})", reply));
-    EXPECT_EQ(reply.toolInputs[0].type, files::JsonType_Null);
+    ASSERT_TRUE(ParseAssistReply(
+        config, R"({"content":[{"type":"tool_use","name":"n"},{"type":"tool_use","name":"m","input":"{}"}]})", reply));
+    EXPECT_EQ(reply.toolInputs[0].type, files::JsonType_Object);
+    EXPECT_TRUE(reply.toolInputs[0].members.empty());
+    EXPECT_EQ(reply.toolInputs[1].type, files::JsonType_String);
 }
 
 TEST(ProviderHistory, AnthropicSendsContentBackAndResultsInOrder) {
@@ -252,16 +265,21 @@ TEST(ProviderHistory, ChatCompletionsAssistantMessageThenToolMessages) {
         config,
         R"({"choices":[{"message":{"content":null,"tool_calls":[)"
         R"({"id":"c1","function":{"name":"set_time_scale","arguments":"{ \"value\" : 10 }"}},)"
-        R"({"id":"c2","function":{"name":"reset_run","arguments":"{}"}}]}}]})",
+        R"({"id":"c2","function":{"name":"reset_run","arguments":"{}"}},)"
+        R"({"id":"c3","function":{"name":"set_paused\u0000x","arguments":{"enabled":true}}}]}}]})",
         reply));
     std::string history;
     WriteAssistHistory(history, AssistProvider_Groq, reply, "Queued.");
+    // Each call as the model made it: its arguments text as sent (an object as compact JSON), its
+    // name whole.
     EXPECT_EQ(history,
               R"(,{"role":"assistant","content":"","tool_calls":[)"
-              R"({"id":"c1","type":"function","function":{"name":"set_time_scale","arguments":"{\"value\":10}"}},)"
-              R"({"id":"c2","type":"function","function":{"name":"reset_run","arguments":"{}"}}]})"
+              R"({"id":"c1","type":"function","function":{"name":"set_time_scale","arguments":"{ \"value\" : 10 }"}},)"
+              R"({"id":"c2","type":"function","function":{"name":"reset_run","arguments":"{}"}},)"
+              R"({"id":"c3","type":"function","function":{"name":"set_paused\u0000x","arguments":"{\"enabled\":true}"}}]})"
               R"(,{"role":"tool","tool_call_id":"c1","content":"Queued."})"
-              R"(,{"role":"tool","tool_call_id":"c2","content":"Queued."})");
+              R"(,{"role":"tool","tool_call_id":"c2","content":"Queued."})"
+              R"(,{"role":"tool","tool_call_id":"c3","content":"Queued."})");
 }
 
 TEST(ProviderJson, WriteJsonValueRoundTrips) {

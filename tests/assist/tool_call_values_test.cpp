@@ -193,13 +193,14 @@ std::vector<CallCase> CallCases() {
         refused(tool, "{\"step_index\":\"2\"}",
                 std::string(tool) + "'s \"step_index\" is \"2\"; it must be a whole number.");
     }
-    // Input that is no object of named arguments is outside every schema, never a call of defaults;
-    // no input at all is a call without arguments.
-    for (const char* given : {"[{\"attitude\":\"retrograde\"}]", "[1]", "5", "\"retrograde\"", "true"})
+    // Input that is no object of named arguments is outside every schema, never a call of defaults
+    // (a provider that gave none has its reader pass an empty object, tool_call_road_test.cpp).
+    for (const char* given : {"[{\"attitude\":\"retrograde\"}]", "[1]", "5", "true", "null", "[]", "\"5\""})
         refused("add_sequence_step", given,
                 "The assistant gave add_sequence_step input that is not an object of named arguments.");
-    applied("add_sequence_step", "null", {});
-    applied("add_sequence_step", "[]", {});
+    refused("add_sequence_step", "\"retrograde\"",
+            "The assistant gave add_sequence_step arguments I could not read: expected number.");
+    applied("add_sequence_step", "{}", {});
     // A camera mode the same way.
     applied("set_camera_mode", "{\"mode\":1}", {.choice = 1});
     refused("set_camera_mode", "{\"mode\":2.5}", "set_camera_mode's \"mode\" is 2.5; it must be a whole number from 0 to 8.");
@@ -264,6 +265,26 @@ TEST(ToolCallValues, EveryArgumentIsHeldToTheSchemaItWasOffered) {
             EXPECT_EQ(request.flag, c.applied.flag == 1) << name;
         }
     }
+}
+
+// The trajectory mode is a choice of two, and its schema says so: a whole number from 0 to 1, which
+// is what the call's reading and the plan hold it to (tool_call_road_test.cpp).
+TEST(ToolCallValues, TheTrajectoryModeSchemaAsksForAWholeNumber) {
+    const workspace::WorkspaceAction& row = *workspace::FindActionByName("set_trajectory_mode");
+    files::JsonValue schema;
+    std::string error;
+    ASSERT_TRUE(files::ParseJson(ToolInputSchema(row), schema, error)) << error;
+    const files::JsonValue* value = files::JsonFindMember(*files::JsonFindMember(schema, "properties"), "value");
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(files::JsonStringMember(*value, "type"), "integer");
+    EXPECT_EQ(files::JsonAsNumber(files::JsonFindMember(*value, "minimum"), -1), 0);
+    EXPECT_EQ(files::JsonAsNumber(files::JsonFindMember(*value, "maximum"), -1), 1);
+    // The time scale beside it stays a number of any fraction.
+    files::JsonValue scale;
+    ASSERT_TRUE(files::ParseJson(ToolInputSchema(*workspace::FindActionByName("set_time_scale")), scale, error));
+    EXPECT_EQ(files::JsonStringMember(
+                  *files::JsonFindMember(*files::JsonFindMember(scale, "properties"), "value"), "type"),
+              "number");
 }
 
 // The words the schema offers are the words a call may use: every one of its "enum" reads back as a

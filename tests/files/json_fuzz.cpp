@@ -41,7 +41,15 @@ void WriteValue(std::string& out, const JsonValue& value) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     JsonValue value;
     std::string error;
-    if (!ParseJson(std::string_view(reinterpret_cast<const char*>(data), size), value, error)) return 0;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    JsonValue whole;
+    std::string wholeError;
+    const bool readWhole = ParseJsonWhole(text, whole, wholeError);
+    // The whole read refuses only more than ParseJson: never takes a text the other refuses.
+    if (!ParseJson(text, value, error)) {
+        if (readWhole) std::abort();
+        return 0;
+    }
     std::string written;
     WriteValue(written, value);
     JsonValue again;

@@ -58,6 +58,44 @@ TEST(JsonRead, AcceptsAndRefusesAsSpecified) {
     }
 }
 
+// A text that must be one value whole: anything after it but the four white-space bytes is refused,
+// while ParseJson, which the files and provider replies are read with, still takes the first value.
+TEST(JsonRead, WholeReadRefusesTextAfterTheValue) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* wholeError;  // nullptr when ParseJsonWhole reads it
+    };
+    const Case kCases[] = {
+        {"object alone", "{\"a\":1}", nullptr},
+        {"white space either side", " \t{\"a\":1} \r\n\t", nullptr},
+        {"a second object", "{\"a\":1}{\"a\":2}", "text after the value"},
+        {"a second object after a blank", "{\"a\":0.5} {\"a\":7}", "text after the value"},
+        {"a word", "{} trailing", "text after the value"},
+        {"a letter after null", "nullx", "text after the value"},
+        {"a second number", "1 2", "text after the value"},
+        {"a closing brace too many", "{\"a\":1}}", "text after the value"},
+        {"a vertical tab", "{\"a\":1}\v", "text after the value"},
+        {"a zero byte", std::string("{\"a\":1}\0", 8), "text after the value"},
+    };
+    for (const Case& c : kCases) {
+        JsonValue first, whole;
+        std::string error;
+        EXPECT_TRUE(ParseJson(c.text, first, error)) << c.name << ": " << error;
+        error.clear();
+        EXPECT_EQ(ParseJsonWhole(c.text, whole, error), c.wholeError == nullptr) << c.name;
+        EXPECT_EQ(error, c.wholeError ? c.wholeError : "") << c.name;
+    }
+    // A text ParseJson refuses is refused whole with the same sentence.
+    for (const char* text : {"", "[1,2,]", "{\"a\" 1}", "tru"}) {
+        JsonValue first, whole;
+        std::string firstError, wholeError;
+        EXPECT_FALSE(ParseJson(text, first, firstError)) << text;
+        EXPECT_FALSE(ParseJsonWhole(text, whole, wholeError)) << text;
+        EXPECT_EQ(wholeError, firstError) << text;
+    }
+}
+
 TEST(JsonRead, Numbers) {
     struct Case { const char* text; double expected; };
     const Case kCases[] = {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "files/damaged_copy.h"
 #include "files/run_store.h"
 #include "files/whole_file.h"
 #include "platform/atomic_target.h"
@@ -79,6 +80,7 @@ struct Observers {
 int FailFlush(const std::string&, int) { return EIO; }
 int FailRename(const std::string&) { return EIO; }
 int KillAtFlush(const std::string&, int) { return ::raise(SIGKILL); }
+void Kill() { ::raise(SIGKILL); }
 int KillAtRename(const std::string&) { return ::raise(SIGKILL); }
 
 enum Fault { Fault_DiskFull, Fault_Rename, Fault_Flush, Fault_KillBeforeRename, Fault_KillAfterRename };
@@ -175,6 +177,56 @@ TEST(RunFaults, ADamagedFileKeepsEveryReadableRunWhicheverStepOfTheWriteFails) {
     }, "size=1m,mode=0755");
 }
 
+// Where hard links are refused the damaged file's bytes are copied; a window killed while it makes the
+// copy leaves no copy half made under the copy's name, and the next save keeps the file aside under
+// the first name, not beside an empty one.
+TEST(RunFaults, ACopyKeptAsideIsNeverSeenHalfMadeWhereLinksAreRefused) {
+    struct Case {
+        const char* name;
+        DamagedCopyTestHooks hooks;
+    };
+    const Case kCases[] = {
+        {"killed once the copy's file is made", {true, Kill, nullptr}},
+        {"killed once its bytes are flushed", {true, nullptr, Kill}},
+    };
+    const DamagedCopyTestHooks copyRoad{true};
+    TempFolder folder("tavrin-run-copy-kill");
+    for (const Case& c : kCases) {
+        const fs::path own = folder.path / c.name;
+        fs::create_directories(own);
+        std::ofstream(own / "runs.json", std::ios::binary) << kDamagedRuns;
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SetDamagedCopyTestHooks(&c.hooks);
+            RunStore store;
+            Open(store, own, "");
+            std::string message;
+            FinishRunOf(store, "New", message);
+            ::_exit(3);  // the copy was never made
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << c.name << ": not killed at the step";
+        EXPECT_EQ(CopiesIn(own), 0) << c.name << ": no copy under its name until it is whole";
+        EXPECT_EQ(ReadAll(own / "runs.json"), kDamagedRuns) << c.name;
+
+        SetDamagedCopyTestHooks(&copyRoad);
+        RunStore store;
+        Open(store, own, "");
+        std::string message;
+        ::testing::internal::CaptureStderr();
+        const bool written = FinishRunOf(store, "New", message);
+        ::testing::internal::GetCapturedStderr();
+        SetDamagedCopyTestHooks(nullptr);
+        ASSERT_TRUE(written) << c.name << ": " << message;
+        EXPECT_EQ(ReadAll(own / "runs.json.damaged"), kDamagedRuns) << c.name;
+        EXPECT_EQ(CopiesIn(own), 1) << c.name << ": no \".damaged-2\" beside an empty first";
+        EXPECT_EQ(Crafts(store), (std::vector<std::string>{"New", "Readable"})) << c.name;
+    }
+}
+
 // A run written while the disk fails the folder's flush is in the file: the window knows it, so
 // removing it afterwards holds, in the file and against another window's next write.
 TEST(RunFaults, ARemovalAfterAWriteWhoseFolderFlushFailedHolds) {
@@ -269,4 +321,36 @@ TEST(RunFaults, TheWriterWritesNoHistoryItsReaderRefuses) {
     EXPECT_FALSE(back.damagedFile) << back.notice;
     ASSERT_EQ(back.runs.size(), store.runs.size()) << "read back whole";
     for (size_t i = 0; i < back.runs.size(); ++i) EXPECT_EQ(back.runs[i].craft.size(), store.runs[i].craft.size());
+}
+
+// A write refused because its text is too large for the reader writes nothing, and sets nothing aside
+// either: the damaged file stays as it is, the only place its bytes are, until a write can replace it.
+TEST(RunFaults, AWriteRefusedForItsSizeSetsNoDamagedFileAside) {
+    TempFolder folder("tavrin-run-large-damaged");
+    const fs::path own = folder.path / "own";
+    fs::create_directories(own);
+    std::ofstream(own / "runs.json", std::ios::binary) << kDamagedRuns;
+    RunStore store;
+    ::testing::internal::CaptureStderr();
+    Open(store, own, "");
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(store.damagedFile);
+    store.currentRun.craft.assign(kMaxRunsFileBytes, 'x');
+    store.currentRun.duration = 5;
+    std::string message;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(FinishRun(store, true, message));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(message.rfind("Could not write the mission's runs to " + own.string() + ". They would take ", 0), 0u)
+        << message;
+    EXPECT_EQ(CopiesIn(own), 0) << "nothing kept aside for a write that never came";
+    EXPECT_TRUE(store.damagedFile) << "kept aside at the write that lands";
+    EXPECT_EQ(ReadAll(own / "runs.json"), kDamagedRuns);
+
+    store.runs.pop_back();
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(WriteRuns(store, message)) << message;
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadAll(own / "runs.json.damaged"), kDamagedRuns);
+    EXPECT_EQ(CopiesIn(own), 1);
 }

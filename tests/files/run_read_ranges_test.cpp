@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "files/run_store.h"
 #include "tests/files/file_test_helpers.h"
@@ -202,4 +203,89 @@ TEST(RunReadRanges, AVersionNumberedWithAFractionNeverTakesAnotherVersionsRuns) 
                                 "not a whole number."),
               std::string::npos)
         << alone.notice;
+}
+
+// Every number that names a version, a run or an attitude, and a run's time flown, is read whole or
+// the record is left out: never the nearest number a field holds (3000000000 and 1e300 both as
+// 2147483647, one version's steps shown for the other's), never 0 for an infinite one. Each record left
+// out says why, and the file as read is kept aside whole at the next write.
+TEST(RunReadRanges, NumbersPastWhatTheirFieldsHoldAreNeverReadAsAnother) {
+    struct Kept {
+        int32_t run;
+        double start;  // the first step's start of the version the run names; -1: no version kept for it
+    };
+    struct Case {
+        const char* name;
+        std::string versions;
+        std::string runs;
+        std::vector<Kept> kept;
+        const char* notice;
+    };
+    const auto version = [](const char* number, const char* start) {
+        return std::string("{\"number\": ") + number + ", \"steps\": [" + StepText("\"start\": 30", start) + "]}";
+    };
+    const auto run = [](int number, const char* versionNumber) {
+        return RunText(number, 1, "\"version\": 1,", (std::string("\"version\": ") + versionNumber + ",").c_str());
+    };
+    const std::string firstVersion = version("1", "\"start\": 30");
+    const Case kCases[] = {
+        {"3000000000 and 1e300",
+         firstVersion + ", " + version("3000000000", "\"start\": 10") + ", " + version("1e300", "\"start\": 20"),
+         run(1, "1") + ", " + run(2, "3000000000") + ", " + run(3, "1e300"), {{1, 30}},
+         "4 records of it could not be kept. A run's \"version\" is 3e+09, outside -2147483648 to 2147483647."},
+        {"2147483647 and 2147483648",
+         version("2147483647", "\"start\": 10") + ", " + version("2147483648", "\"start\": 20"),
+         run(1, "2147483647") + ", " + run(2, "2147483648"), {{1, 10}},
+         "2 records of it could not be kept. A run's \"version\" is 2147483648, outside -2147483648 to 2147483647."},
+        {"a run's version of 1e999", firstVersion, run(1, "1") + ", " + run(2, "1e999"), {{1, 30}},
+         "1 record of it could not be kept. A run's \"version\" is infinite, outside -2147483648 to 2147483647."},
+        {"a run numbered 1e300", firstVersion,
+         run(1, "1") + ", " + RunText(2, 1, "\"number\": 2,", "\"number\": 1e300,"), {{1, 30}},
+         "1 record of it could not be kept. A run's \"number\" is 1e+300, outside -2147483648 to 2147483647."},
+        {"a run's time flown past the clock", firstVersion,
+         run(1, "1") + ", " + RunText(2, 1, "\"duration\": 125", "\"duration\": 1e14"), {{1, 30}},
+         "1 record of it could not be kept. A run's \"duration\" is 1e+14, outside -1e+13 to 1e+13."},
+        {"a version numbered 1e999", firstVersion + ", " + version("1e999", "\"start\": 10"), run(1, "1"), {{1, 30}},
+         "1 record of it could not be kept. A sequence version's \"number\" is infinite, outside -2147483648 to "
+         "2147483647."},
+        {"an attitude not in use past 32 bits",
+         firstVersion + ", {\"number\": 2, \"steps\": [" +
+             StepText("\"setAttitude\": true, \"attitude\": 4", "\"setAttitude\": false, \"attitude\": 1e300") + "]}",
+         run(1, "1") + ", " + run(2, "2"), {{1, 30}, {2, -1}},
+         "1 record of it could not be kept. Sequence version 2 cannot be flown: Step 1's \"attitude\" is 1e+300, "
+         "outside -2147483648 to 2147483647."},
+    };
+    TempFolder folder("tavrin-runs-number-ranges");
+    for (const Case& c : kCases) {
+        const fs::path runsFolder = folder.path / c.name;
+        fs::create_directories(runsFolder);
+        const std::string text = "{\"versions\": [" + c.versions + "], \"runs\": [" + c.runs + "]}";
+        std::ofstream(runsFolder / "runs.json", std::ios::binary) << text;
+        const auto expectKept = [&](const RunStore& store, const char* when) {
+            ASSERT_EQ(store.runs.size(), c.kept.size()) << c.name << when;
+            for (size_t i = 0; i < c.kept.size(); ++i) {
+                EXPECT_EQ(store.runs[i].number, c.kept[i].run) << c.name << when;
+                const SequenceVersion* flown = FindSequenceVersion(store, store.runs[i].version);
+                EXPECT_EQ(flown == nullptr ? -1.0 : flown->steps.at(0).start, c.kept[i].start)
+                    << c.name << when << ": run " << c.kept[i].run << " shown with another version's steps";
+            }
+        };
+        RunStore store;
+        ::testing::internal::CaptureStderr();
+        ReadRunsInFolder(store, "k", runsFolder.string(), {});
+        ::testing::internal::GetCapturedStderr();
+        expectKept(store, "");
+        EXPECT_TRUE(store.damagedFile) << c.name;
+        EXPECT_NE(store.notice.find(c.notice), std::string::npos) << c.name << ": " << store.notice;
+
+        std::string message;
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(WriteRuns(store, message)) << c.name << ": " << message;
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ReadAll(runsFolder / "runs.json.damaged"), text) << c.name << ": the original kept aside";
+        RunStore again;
+        ReadRunsInFolder(again, "k", runsFolder.string(), {});
+        EXPECT_FALSE(again.damagedFile) << c.name << ": " << again.notice;
+        expectKept(again, " (written back)");
+    }
 }

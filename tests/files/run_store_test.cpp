@@ -486,7 +486,8 @@ std::string OldRun(const std::string& number, const char* craft) {
 }  // namespace
 
 // Numbers the program never gives are renumbered after the last run, in file order; none is dropped,
-// and no two runs share a number afterwards (2147483647 once made the next two runs share it).
+// and no two runs share a number afterwards (2147483647 once made the next two runs share it). One past
+// what a 32-bit number holds is no number a run can have: that run is left out (RunReadRanges).
 TEST(RunStore, HandEditedRunNumbersAreRenumberedAfterTheLastAndNoneIsDropped) {
     TempFolder folder("tavrin-runs-numbers");
     struct Case {
@@ -500,7 +501,6 @@ TEST(RunStore, HandEditedRunNumbersAreRenumberedAfterTheLastAndNoneIsDropped) {
         {"zero", {{"0", "A"}, {"4", "B"}}, {5, 4}, 6},
         {"fractional", {{"1", "A"}, {"2.5", "B"}}, {1, 2}, 3},
         {"the largest int", {{"2147483647", "A"}, {"3", "B"}}, {4, 3}, 5},
-        {"beyond any int", {{"1e300", "A"}, {"1", "B"}}, {2, 1}, 3},
         {"the last the program gives", {{"999999999", "A"}}, {999999999}, 1},
         {"one past it", {{"1000000000", "A"}, {"7", "B"}}, {8, 7}, 9},
         {"a number twice", {{"3", "A"}, {"3", "B"}, {"1", "C"}}, {3, 4, 1}, 5},

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,5 +53,45 @@ TEST(AtomicFile, FailureKeepsPreviousFile) {
     EXPECT_STREQ(message, "The file could not be written. The folder cannot be written to.");
     ::chmod(folder.c_str(), 0700);
     EXPECT_EQ(ReadAll(path), "kept");
+    fs::remove_all(folder);
+}
+
+namespace {
+
+int FailFolderFlush(const std::string&, int) { return EIO; }
+
+// Takes the folder flush's test observer away at the end of a scope, whatever the test does.
+struct FlushObserver {
+    explicit FlushObserver(tavrin::platform::FolderSyncObserver observer) {
+        tavrin::platform::SetFolderSyncObserver(observer);
+    }
+    ~FlushObserver() { tavrin::platform::SetFolderSyncObserver(nullptr); }
+};
+
+}  // namespace
+
+// A save whose new file is in place but whose folder flush the disk did not confirm is not reported
+// done, by either writer the scenario, session, PNG and PDF saves go through: a power cut may still
+// bring back the old file.
+TEST(AtomicFile, AFolderFlushTheDiskDidNotConfirmIsNoFinishedSave) {
+    const fs::path folder = fs::temp_directory_path() / ("tavrin_atomic_flush_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string path = (folder / "mission.json").string();
+    {
+        const FlushObserver failing(FailFolderFlush);
+        char message[160];
+        EXPECT_FALSE(WriteFileAtomically(path, "first", message, sizeof message));
+        EXPECT_STREQ(message, "The file was written, but the disk did not confirm it is kept. The disk reported an "
+                              "error.");
+        EXPECT_EQ(ReadAll(path), "first") << "the new file is in place";
+        std::string reason;
+        EXPECT_FALSE(tavrin::platform::TryWriteFileAtomically(path, "second", reason));
+        EXPECT_EQ(reason, "The disk reported an error.");
+        EXPECT_EQ(ReadAll(path), "second");
+    }
+    char message[160];
+    EXPECT_TRUE(WriteFileAtomically(path, "third", message, sizeof message)) << message;
+    EXPECT_STREQ(message, "");
     fs::remove_all(folder);
 }

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <dirent.h>
+#include <string>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,11 +17,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/platform/another_user.h"
 #include "tests/platform/small_disk.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::platform;
+using tavrin::platform::testing::kNobody;
 using tavrin::platform::testing::RunOnSmallDisk;
+using tavrin::platform::testing::SaidByAnotherUser;
 using tavrin::platform::testing::SmallDisk;
 
 namespace {
@@ -207,4 +212,45 @@ TEST(AtomicTarget, AFailedFlushOrRenameLeavesNoTemporaryFile) {
             ::close(pipeEnds[1]);
         }
     }
+}
+
+namespace {
+
+// The saves a folder that may be written but not listed (mode 0300) takes: both writers, each done
+// and confirmed. "" when so, else what went otherwise.
+std::string SaveInUnlistedFolder(const fs::path& folder) {
+    char message[160];
+    if (!WriteFileAtomically((folder / "whole.json").string(), "whole", message, sizeof message))
+        return std::string("whole file: ") + message;
+    AtomicStream stream{};
+    if (!OpenAtomicStream(stream, (folder / "streamed.csv").string())) return "stream: " + stream.reason;
+    AppendAtomicStream(stream, "streamed");
+    if (!CommitAtomicStream(stream)) return "stream: " + stream.reason;
+    return std::string();
+}
+
+}  // namespace
+
+// A folder that may be written to but not listed takes saves: its flush cannot be asked for (it cannot
+// be opened), and that is no unconfirmed save. The saves run as another user than root (root lists
+// every folder), whose the folder is.
+TEST(AtomicTarget, AFolderThatMayBeWrittenButNotListedTakesConfirmedSaves) {
+    Scratch scratch("tavrin-atomic-unlisted");
+    const fs::path folder = scratch.path / "drop";
+    fs::create_directories(folder);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), 0300), 0);
+    EXPECT_EQ(SaidByAnotherUser([&] {
+                  if (DIR* listing = ::opendir(folder.c_str())) {
+                      ::closedir(listing);
+                      return std::string("the folder can still be listed");
+                  }
+                  return SaveInUnlistedFolder(folder);
+              }),
+              "");
+    ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+    EXPECT_EQ(ReadAll(folder / "whole.json"), "whole");
+    EXPECT_EQ(ReadAll(folder / "streamed.csv"), "streamed");
 }

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/platform/another_user.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/platform/small_disk.h"
 
@@ -113,28 +114,12 @@ TEST(FileLock, ALockFileThatCannotBeMadeOrIsNoRegularFileSaysWhy) {
 // "nobody" (65534) when this runs as root, since root opens any file whatever its mode. Without root
 // the lock file of mode 0000 refuses its own owner the same way.
 std::string LockReasonOfAnotherUser(const std::string& target) {
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeEnds[0]);
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    return tavrin::platform::testing::SaidByAnotherUser([&] {
         FileLock lock;
         std::string reason;
         const bool held = LockFileFor(target, 0.0, lock, reason);
-        const std::string said = (held ? "held: " : "") + reason;
-        const bool sent = ::write(pipeEnds[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
-        ::_exit(sent ? 0 : 3);
-    }
-    ::close(pipeEnds[1]);
-    std::string said;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child failed: " + said;
-    return said;
+        return (held ? "held: " : "") + reason;
+    });
 }
 
 TEST(FileLock, ALockFileThatMayNotBeOpenedIsNamedWithWhyNotItsFolder) {

@@ -5,16 +5,19 @@
 // program uses.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <imgui.h>
 
 #include "files/whole_file.h"
+#include "screens/launcher/launcher_window.h"
 #include "screens/recent/recent_missions.h"
 #include "tests/platform/small_disk.h"
 #include "ui/settings_file.h"
@@ -60,11 +63,13 @@ void WriteAll(const fs::path& path, const std::string& text) {
 }
 
 // A window of the program: a context of its own with the recent list registered, as at start-up.
+// Each process has one list registered: Use() makes this window the one that acts.
 struct Window {
     ImGuiContext* context;
     std::unique_ptr<LauncherState> list = std::make_unique<LauncherState>();
     Window() {
         context = ImGui::CreateContext();
+        ImGui::SetCurrentContext(context);
         ImGui::GetIO().IniFilename = nullptr;
         InitLauncherState(*list);
         RegisterLauncherSettings(*list);
@@ -72,6 +77,10 @@ struct Window {
     ~Window() {
         UnregisterLauncherSettings();
         ImGui::DestroyContext(context);
+    }
+    void Use() {
+        ImGui::SetCurrentContext(context);
+        RegisterLauncherSettings(*list);
     }
 };
 
@@ -251,4 +260,289 @@ TEST(RecentDamagedSettings, AFileOfManyWideTablesKeepsItsMissionsAndWritesSmall)
     ASSERT_TRUE(tavrin::ui::LoadSettingsFile(path.string(), reason, kRecentShared)) << reason;
     EXPECT_EQ(Describe(*next.list), "/m/alpha.json@2000/Alpha,/m/beta.json@1000/Beta");
     fs::remove_all(folder);
+}
+
+namespace {
+
+int g_readError = 0;
+int FailTheRead(const char*) { return g_readError; }
+
+// The read of the settings file fails with `error` while it lives, as a network or FUSE home folder
+// fails one now and then.
+struct FailedReads {
+    explicit FailedReads(int error) {
+        g_readError = error;
+        tavrin::files::SetWholeFileReadObserver(FailTheRead);
+    }
+    ~FailedReads() { tavrin::files::SetWholeFileReadObserver(nullptr); }
+};
+
+struct Folder {
+    fs::path path;
+    explicit Folder(const char* name) : path(fs::temp_directory_path() / (name + std::to_string(::getpid()))) {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~Folder() { fs::remove_all(path); }
+};
+
+int CopiesBeside(const fs::path& path) {
+    int copies = 0;
+    for (const auto& entry : fs::directory_iterator(path.parent_path()))
+        if (entry.path().filename().string().find(".damaged") != std::string::npos) copies += 1;
+    return copies;
+}
+
+}  // namespace
+
+// One window's save meets a read error (EIO): the file it would have merged says nothing of what it
+// holds, so it is neither kept aside nor written over, and the other window's mission stays in it. The
+// window's own mission waits in its list and goes into the file at its next save. A window whose read
+// fails at start-up starts with the defaults, and its first save still merges every mission there.
+TEST(RecentDamagedSettings, AReadThatFailsKeepsTheOtherWindowsMissionsInTheFile) {
+    const Folder folder("tavrin-settings-read-fault-");
+    const fs::path path = folder.path / "tavrin_workspace.ini";
+    WriteAll(path, kSection + kBeta);
+    std::string reason;
+    Window mine;  // this process's window, which saves as the program does
+    tavrin::ui::UseSettingsFile(path.string(), kRecentShared);
+    {
+        Window other;  // another window on the same file
+        ASSERT_TRUE(tavrin::ui::LoadSettingsFile(path.string(), reason, kRecentShared)) << reason;
+        AddRecentByPath(*other.list, "/m/alpha.json", "Alpha", "", 1, 2000);
+        ASSERT_TRUE(tavrin::ui::WriteSettingsFile(path.string(), reason, kRecentShared)) << reason;
+    }
+    const std::string written = ReadAll(path);
+    ASSERT_EQ(ListInFile(path), "/m/alpha.json@2000/Alpha,/m/beta.json@1000/Beta");
+
+    mine.Use();
+    AddRecentByPath(*mine.list, "/m/gamma.json", "Gamma", "", 1, 3000);
+    ::testing::internal::CaptureStderr();
+    {
+        const FailedReads eio(EIO);
+        tavrin::ui::SaveSettingsFileNow();
+        ImGui::GetIO().WantSaveIniSettings = true;  // a later change: the library asks again
+        tavrin::ui::SaveSettingsFileIfDue();
+    }
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "[Tavrin] The settings file " + path.string() +
+                       " could not be written; the previous one is kept. The file there could not be read (The "
+                       "disk reported an error.), so it is not written over until it can be.\n")
+        << "said once for two saves";
+    EXPECT_EQ(ReadAll(path), written) << "the other window's mission is still in the file";
+    EXPECT_EQ(CopiesBeside(path), 0) << "a read that fails is no damage";
+    EXPECT_EQ(Describe(*mine.list), "/m/gamma.json@3000/Gamma,/m/beta.json@1000/Beta") << "held for the next save";
+
+    ::testing::internal::CaptureStderr();
+    tavrin::ui::SaveSettingsFileNow();
+    log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "");
+    const std::string all = "/m/gamma.json@3000/Gamma,/m/alpha.json@2000/Alpha,/m/beta.json@1000/Beta";
+    EXPECT_EQ(ListInFile(path), all);
+
+    Window late;  // starts while the read fails
+    ::testing::internal::CaptureStderr();
+    {
+        const FailedReads eio(EIO);
+        tavrin::ui::UseSettingsFile(path.string(), kRecentShared);
+    }
+    log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "[Tavrin] The settings file " + path.string() +
+                       " could not be read; the defaults stand. The disk reported an error.\n");
+    EXPECT_EQ(late.list->entryCount, 0);
+    AddRecentByKey(*late.list, "earth-orbit", 4000);
+    tavrin::ui::SaveSettingsFileNow();
+    EXPECT_EQ(ListInFile(path), "earth-orbit@4000," + all);
+    EXPECT_EQ(CopiesBeside(path), 0);
+    tavrin::ui::UseSettingsFile("");  // this process writes no settings file after the test
+}
+
+// A damaged file on a full disk that takes no second link (every inode taken) can be neither kept
+// aside nor replaced: that is said once. Room is then made elsewhere on the disk, so neither the file
+// nor its folder changes; the save at exit is made all the same, the file kept aside first, and the
+// mission added while the disk refused it is in the file.
+TEST(RecentDamagedSettings, ASaveTheFullDiskRefusedIsMadeOnceTheDiskHasRoom) {
+    const std::string text = "[Window][Main]\nPos=1,1\n\n" + kSection + kAlpha + "Mission=when|1|-\n" + kBeta;
+    const fs::path folder = fs::temp_directory_path() / ("tavrin-settings-no-inodes-" + std::to_string(::getpid()));
+    // The root folder, the file, its lock file, a folder elsewhere and two files in it take all six.
+    tavrin::platform::testing::RunOnSmallDisk(
+        folder,
+        [&](const tavrin::platform::testing::SmallDisk& disk) {
+            const fs::path path = disk.path / "tavrin_workspace.ini";
+            const fs::path elsewhere = disk.path / "elsewhere";
+            WriteAll(path, text);
+            WriteAll(path.string() + ".lock", "");
+            fs::create_directories(elsewhere);
+            WriteAll(elsewhere / "a", "a");
+            WriteAll(elsewhere / "b", "b");
+            ASSERT_NE(::link(path.c_str(), (disk.path / "probe").c_str()), 0);
+            ASSERT_EQ(errno, ENOSPC) << "the disk takes no second link";
+
+            Window window;
+            tavrin::ui::UseSettingsFile(path.string(), kRecentShared);
+            ASSERT_EQ(Describe(*window.list), "/m/alpha.json@2000/Alpha,/m/beta.json@1000/Beta");
+            AddRecentByKey(*window.list, "earth-orbit", 3000);
+            ::testing::internal::CaptureStderr();
+            for (int change = 0; change < 3; ++change) {
+                ImGui::GetIO().WantSaveIniSettings = true;
+                tavrin::ui::SaveSettingsFileIfDue();
+            }
+            std::string log = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(log, "[Tavrin] The settings file " + path.string() +
+                               " could not be written; the previous one is kept. The settings file there could not "
+                               "be read whole (Its list of recent missions could not be read whole (1 line or entry "
+                               "left out).) and could not be kept aside.\n");
+            EXPECT_EQ(ReadAll(path), text);
+
+            struct stat before {}, after {};
+            ASSERT_EQ(::stat(disk.path.c_str(), &before), 0);
+            fs::remove(elsewhere / "a");
+            fs::remove(elsewhere / "b");
+            ASSERT_EQ(::stat(disk.path.c_str(), &after), 0);
+            ASSERT_TRUE(before.st_mtim.tv_sec == after.st_mtim.tv_sec && before.st_mtim.tv_nsec == after.st_mtim.tv_nsec)
+                << "the settings file's folder is as it was";
+            ::testing::internal::CaptureStderr();
+            tavrin::ui::SaveSettingsFileNow();
+            log = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(log, "[Tavrin] The settings file " + path.string() + " could not be read whole; it was kept as " +
+                               path.string() + ".damaged. Its list of recent missions could not be read whole (1 "
+                               "line or entry left out).\n");
+            EXPECT_EQ(ListInFile(path), "earth-orbit@3000,/m/alpha.json@2000/Alpha,/m/beta.json@1000/Beta");
+            EXPECT_EQ(ReadAll(path.string() + ".damaged"), text);
+            tavrin::ui::UseSettingsFile("");
+        },
+        "size=64k,nr_inodes=6,mode=0755");
+}
+
+// A line holding a zero byte ends early where the settings library reads it: read so, Beta's entry
+// line was an empty line, and Beta's name and file went to Alpha, which kept its own saved state. A
+// line holding a zero or another control byte is damage like any line that does not read: nothing
+// after it goes to the entry before it, the file is kept aside, and no entry takes another's lines.
+TEST(RecentDamagedSettings, ALineHoldingAZeroOrControlByteEndsItsEntry) {
+    const Folder folder("tavrin-settings-zero-byte-");
+    const fs::path path = folder.path / "tavrin_workspace.ini";
+    const std::string alpha =
+        "Mission=2000|1|-\nName=Alpha\nFile=/m/alpha.json\nState=/s/alpha.session.json\n"
+        "AsLeft=0|0.0|90.000|1|0|0.0|0|0.0|0.0|30.000\n";
+    const std::string gamma = "Mission=500|1|-\nName=Gamma\nFile=/m/gamma.json\n";
+    struct Case {
+        const char* name;
+        std::string betaEntryLine;
+    };
+    const Case kCases[] = {
+        {"a zero byte before it", std::string("\0Mission=1000|1|-", 17)},
+        {"a zero byte in it", std::string("Mission=1000|1|\0-", 17)},
+        {"a control byte before it", "\x01Mission=1000|1|-"},
+        {"an escape in it", "Mission=1000|1\x1b|-"},
+    };
+    int copies = 0;
+    for (const Case& c : kCases) {
+        const std::string text = kSection + alpha + c.betaEntryLine + "\nName=Beta\nFile=/m/beta.json\n" + gamma;
+        const std::string kept = "/m/alpha.json@2000/Alpha,/m/gamma.json@500/Gamma";
+        auto read = std::make_unique<LauncherState>();
+        int32_t leftOut = 0;
+        ASSERT_TRUE(ReadRecentFromSettingsText(text, *read, leftOut)) << c.name;
+        EXPECT_EQ(Describe(*read), kept) << c.name;
+        EXPECT_EQ(leftOut, 3) << c.name << ": the damaged line and Beta's two";
+
+        WriteAll(path, text);
+        std::string reason;
+        Window window;
+        ASSERT_TRUE(tavrin::ui::LoadSettingsFile(path.string(), reason, kRecentShared)) << reason;
+        EXPECT_EQ(Describe(*window.list), kept) << c.name << ": as the window reads it at start-up";
+        EXPECT_STREQ(window.list->entries[0].sessionPath, "/s/alpha.session.json") << c.name;
+        EXPECT_EQ(AsLeftCaption(window.list->entries[0]), "SAVED AT  T+ 00:00:30") << c.name;
+
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(tavrin::ui::WriteSettingsFile(path.string(), reason, kRecentShared)) << c.name << reason;
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        copies += 1;
+        const std::string aside = path.string() + ".damaged" + (copies == 1 ? "" : "-" + std::to_string(copies));
+        EXPECT_NE(log.find("it was kept as " + aside +
+                           ". Its list of recent missions could not be read whole (3 lines or entries left out).\n"),
+                  std::string::npos)
+            << c.name << log;
+        EXPECT_TRUE(ReadAll(aside) == text) << c.name << ": the file's own bytes are kept as " << aside;
+        EXPECT_EQ(ListInFile(path), kept) << c.name;
+        const std::string written = ReadAll(path);
+        EXPECT_NE(written.find("Mission=2000|1|-\nName=Alpha\nFile=/m/alpha.json\nState=/s/alpha.session.json\n"),
+                  std::string::npos)
+            << c.name << ": Alpha keeps its own name and file\n" << written;
+        EXPECT_EQ(written.find("Beta"), std::string::npos) << c.name << written;
+    }
+}
+
+// A number of an entry that is no number, has a fraction where the field holds whole numbers, or lies
+// outside its field's range is refused by name: the line is left out, the launcher never shows it
+// (a saved time of not a number or -500 read as "T+ 00:00:00", one of 1e300 as "T+ 106751991167300d"),
+// and the file's own bytes are kept aside before it is written again.
+TEST(RecentDamagedSettings, NumbersOutsideTheirRangeAreRefusedByName) {
+    const Folder folder("tavrin-settings-numbers-");
+    const fs::path path = folder.path / "tavrin_workspace.ini";
+    struct Case {
+        const char* name;
+        const char* time;     // the entry's "Mission=" time
+        const char* elapsed;  // the as-left mission time
+        const char* saved;    // the saved state's mission time
+        const char* caption;  // what the launcher's card says of Alpha; "" when Alpha is left out
+        const char* sentence; // the refusal, "" when nothing is refused
+    };
+    const std::string alphaIs = "The recent mission \"Alpha\"'s ";
+    const Case kCases[] = {
+        {"all in range", "2000", "90.000", "30.000", "SAVED AT  T+ 00:00:30", ""},
+        {"a saved time of not a number", "2000", "90.000", "nan", "NOT RUN YET",
+         "\"saved time\" is not a number, outside 0 to 1e+13."},
+        {"a saved time of -500", "2000", "90.000", "-500", "NOT RUN YET", "\"saved time\" is -500, outside 0 to 1e+13."},
+        {"a saved time of 1e300", "2000", "90.000", "1e300", "NOT RUN YET",
+         "\"saved time\" is 1e+300, outside 0 to 1e+13."},
+        {"a saved time past a double", "2000", "90.000", "1e999", "NOT RUN YET",
+         "\"saved time\" is infinite, outside 0 to 1e+13."},
+        {"a time left of -500", "2000", "-500", "30.000", "NOT RUN YET",
+         "\"elapsed time\" is -500, outside 0 to 1e+13."},
+        {"an entry's time of -5", "-5", "90.000", "30.000", "", "\"time\" is -5, outside 0 to 1e+13."},
+        {"an entry's time with a fraction", "2000.5", "90.000", "30.000", "",
+         "\"time\" is 2000.5, which is not a whole number."},
+        {"an entry's time past its field", "99999999999999999999", "90.000", "30.000", "",
+         "\"time\" is 1e+20, outside 0 to 1e+13."},
+    };
+    int copies = 0;
+    for (const Case& c : kCases) {
+        const std::string text = kSection + "Mission=" + c.time +
+                                 "|1|-\nName=Alpha\nFile=/m/alpha.json\nState=/s/alpha.session.json\n"
+                                 "AsLeft=0|0.0|" + c.elapsed + "|1|0|0.0|0|0.0|0.0|" + c.saved + "\n" + kBeta;
+        WriteAll(path, text);
+        std::string reason;
+        Window window;
+        ASSERT_TRUE(tavrin::ui::LoadSettingsFile(path.string(), reason, kRecentShared)) << reason;
+        const bool alphaKept = c.caption[0] != '\0';
+        const std::string list = alphaKept ? "/m/alpha.json@2000/Alpha,/m/beta.json@1000/Beta" : "/m/beta.json@1000/Beta";
+        EXPECT_EQ(Describe(*window.list), list) << c.name;
+        if (alphaKept) {
+            EXPECT_EQ(AsLeftCaption(window.list->entries[0]), c.caption) << c.name;
+        }
+
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(tavrin::ui::WriteSettingsFile(path.string(), reason, kRecentShared)) << c.name << reason;
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ListInFile(path), list) << c.name;
+        if (c.sentence[0] == '\0') {
+            EXPECT_EQ(log, "") << c.name;
+            EXPECT_EQ(CopiesBeside(path), copies) << c.name;
+            continue;
+        }
+        copies += 1;
+        const std::string aside = path.string() + ".damaged" + (copies == 1 ? "" : "-" + std::to_string(copies));
+        const std::string where = alphaKept ? alphaIs : "A recent mission's ";
+        EXPECT_NE(log.find("it was kept as " + aside + ". Its list of recent missions could not be read whole (" +
+                           (alphaKept ? "1 line or entry" : "5 lines or entries") + " left out). " + where +
+                           c.sentence + "\n"),
+                  std::string::npos)
+            << c.name << "\n" << log;
+        EXPECT_EQ(ReadAll(aside), text) << c.name;
+        Window next;
+        ASSERT_TRUE(tavrin::ui::LoadSettingsFile(path.string(), reason, kRecentShared)) << reason;
+        if (alphaKept) {
+            EXPECT_EQ(AsLeftCaption(next.list->entries[0]), "NOT RUN YET") << c.name << ": nothing refused came back";
+        }
+    }
 }

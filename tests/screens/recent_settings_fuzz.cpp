@@ -47,9 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         RecentTitle(state->entries[i]);
         RecentSubtitle(state->entries[i]);
         RecentStartDateText(state->entries[i]);
-        // The older one-line form takes any key up to its colon. The current form ends a key at its
-        // first blank (and the writer turns control characters into blanks) and writes "-" for no
-        // key, so a key holding either cannot come back whole; no template id is like that.
+        // The older one-line form's key "-" is written as the current form's "no key", so it cannot
+        // come back whole; no template id is like that. (A key holding a blank, a bar or a control
+        // character is refused by the reader in either form.)
         if (!CouldBeTemplateId(state->entries[i].key)) return 0;
     }
     const std::string written = Write(*state);

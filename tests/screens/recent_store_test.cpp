@@ -3,11 +3,13 @@
 // updaters' guards and the texts shown for an entry.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -399,6 +401,187 @@ TEST_F(RecentStoreTest, UpdatersWriteOnlyIntoTheCurrentEntry) {
     EXPECT_EQ(state.entries[0].stateElapsedSeconds, 951.0);
     EXPECT_EQ(state.entries[0].asLeftValid, 1);
     EXPECT_EQ(state.entries[1].reportPath[0], 0);
+}
+
+// A mission time or a record that the settings file could not hold (the reader would refuse it) is
+// said in the log and not kept; the saved state's path is kept without its time, and the record the
+// entry held before stays.
+TEST_F(RecentStoreTest, UpdatersKeepOnlyNumbersTheFileCanHold) {
+    LauncherState state = Fresh();
+    RegisterLauncherSettings(state);
+    AddRecentByPath(state, "/m/a.json", "Alpha", "", 1, 1700000000);
+    GetRecentStore().entryIsCurrent = true;
+    const double nan = std::nan("");
+    struct Case { const char* name; double saved; const char* said; };
+    const Case kCases[] = {
+        {"not a number", nan, "\"saved time\" is not a number, outside 0 to 1e+13."},
+        {"before the mission's start", -500.0, "\"saved time\" is -500, outside 0 to 1e+13."},
+        {"past any mission", 1e300, "\"saved time\" is 1e+300, outside 0 to 1e+13."},
+    };
+    for (const Case& c : kCases) {
+        SetRecentState("/s/a.json", 951.0);
+        ::testing::internal::CaptureStderr();
+        SetRecentState("/s/b.json", c.saved);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_STREQ(state.entries[0].sessionPath, "/s/b.json") << c.name;
+        EXPECT_EQ(state.entries[0].stateTimeKnown, 0) << c.name;
+        EXPECT_EQ(log, std::string("[Launcher] The recent mission \"Alpha\"'s ") + c.said +
+                           " It is not kept with the saved state.\n")
+            << c.name;
+    }
+
+    SetRecentAsLeft(SampleAsLeft());
+    struct Record { const char* name; AsLeftRecord record; const char* said; };
+    std::vector<Record> records;
+    for (const double elapsed : {nan, -500.0, 1e300}) {
+        AsLeftRecord left = SampleAsLeft();
+        left.elapsedSeconds = elapsed;
+        records.push_back({"elapsed", left, "\"elapsed time\" is"});
+    }
+    AsLeftRecord south = SampleAsLeft();
+    south.latitudeDegrees = -91.0;
+    records.push_back({"latitude", south, "\"latitude\" is -91, outside -90 to 90."});
+    AsLeftRecord undated = SampleAsLeft();
+    undated.startJulianDate = std::numeric_limits<double>::infinity();
+    records.push_back({"start date", undated, "\"start date\" is infinite, outside 0 to 1e+09."});
+    for (const Record& r : records) {
+        ::testing::internal::CaptureStderr();
+        SetRecentAsLeft(r.record);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(state.entries[0].asLeft.elapsedSeconds, SampleAsLeft().elapsedSeconds) << r.name;
+        EXPECT_EQ(state.entries[0].asLeft.latitudeDegrees, SampleAsLeft().latitudeDegrees) << r.name;
+        EXPECT_NE(log.find(std::string("[Launcher] The recent mission \"Alpha\"'s ") + r.said), std::string::npos)
+            << r.name << log;
+        EXPECT_NE(log.find("Where the mission was left is not kept.\n"), std::string::npos) << r.name << log;
+    }
+}
+
+// What no road in lets through is not written either: an entry whose own numbers lie outside their
+// rows is left out, and a record or a saved time outside them leaves its line or value out.
+TEST(RecentSection, TheWriterLeavesOutWhatTheReaderWouldRefuse) {
+    LauncherState state = Fresh();
+    AddRecentByKey(state, "earth-orbit", 1700000000);
+    AddRecentByKey(state, "moon-transfer", 1700000100);
+    state.entries[0].time = -5;
+    state.entries[1].asLeftValid = 1;
+    state.entries[1].asLeft = SampleAsLeft();
+    state.entries[1].stateTimeKnown = 1;
+    state.entries[1].stateElapsedSeconds = std::nan("");
+    std::string text;
+    AppendRecentSection(state, "TavrinLauncher", text);
+    EXPECT_EQ(text.find("moon-transfer"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nAsLeft=1|2460000.12345679|90061.235|2|1|12.345679|1|-33.1235|151.9877\n"),
+              std::string::npos)
+        << text;
+    state.entries[1].asLeft.missDistanceKm = -1.0;
+    text.clear();
+    AppendRecentSection(state, "TavrinLauncher", text);
+    EXPECT_EQ(text, "[TavrinLauncher][Recent]\nMission=1700000000|0|earth-orbit\n\n");
+}
+
+// Every number of a line is read whole (a fraction where the field holds whole numbers, a trailing
+// letter, a "+", a blank are refused, never cut) and within its row's range; the first number refused
+// is named. A key too long for its field, or holding a blank, is refused rather than cut.
+TEST(RecentSection, NumbersAreReadWholeWithinTheirRange) {
+    const std::string asLeft = "Mission=1|0|a\nAsLeft=";
+    struct Case { const char* name; std::string lines; bool taken; const char* refusal; };
+    const Case kCases[] = {
+        {"an entry", "Mission=1700000000|2|earth-orbit", true, ""},
+        {"an entry at the first second", "Mission=0|0|earth-orbit", true, ""},
+        {"an entry of no key", "Mission=1700000000|2\nFile=/m/a.json", true, ""},
+        {"an entry of an empty key", "Mission=1700000000|2|\nFile=/m/a.json", true, ""},
+        {"a time before 1970", "Mission=-1|2|-", false, "A recent mission's \"time\" is -1, outside 0 to 1e+13."},
+        {"a time of not a number", "Mission=nan|2|-", false,
+         "A recent mission's \"time\" is not a number, outside 0 to 1e+13."},
+        {"a time with a fraction", "Mission=17.5|2|-", false,
+         "A recent mission's \"time\" is 17.5, which is not a whole number."},
+        {"a time with a letter after it", "Mission=17x|2|-", false, ""},
+        {"a time with a plus", "Mission=+17|2|-", false, ""},
+        {"a time with a blank", "Mission= 17|2|-", false, ""},
+        {"a craft count with a fraction", "Mission=17|2.5|-", false,
+         "A recent mission's \"craft count\" is 2.5, which is not a whole number."},
+        {"a craft count below none", "Mission=17|-1|-", false,
+         "A recent mission's \"craft count\" is -1, outside 0 to 2147483647."},
+        {"a craft count past its field", "Mission=17|2147483648|-", false,
+         "A recent mission's \"craft count\" is 2147483648, outside 0 to 2147483647."},
+        {"a key too long to keep", "Mission=17|2|" + std::string(32, 'k'), false, ""},
+        {"a key of 31 bytes", "Mission=17|2|" + std::string(31, 'k'), true, ""},
+        {"a key with a blank", "Mission=17|2|earth orbit", false, ""},
+        {"the older form", "Recent=earth-moon:1690000000", true, ""},
+        {"the older form with a time past any", "Recent=earth-moon:1e300", false,
+         "A recent mission's \"time\" is 1e+300, outside 0 to 1e+13."},
+        {"the older form with a key too long", "Recent=" + std::string(32, 'k') + ":1", false, ""},
+        {"the older form with a key the entry line cannot hold", "Recent=earth|moon:1", false, ""},
+        {"an as-left record", asLeft + "1|2460000.5|90.000|2|1|12.5|1|-33.1|151.9|30.000", true, ""},
+        {"an as-left record of nine", asLeft + "0|0.0|90.000|0|0|0.0|0|0.0|0.0", true, ""},
+        {"an as-left record of eleven", asLeft + "0|0.0|90.000|0|0|0.0|0|0.0|0.0|30.000|1", false, ""},
+        {"an as-left record with a trailing bar", asLeft + "0|0.0|90.000|0|0|0.0|0|0.0|0.0|", false, ""},
+        {"a saved time of not a number", asLeft + "0|0.0|90.000|0|0|0.0|0|0.0|0.0|nan", false,
+         "The recent mission \"a\"'s \"saved time\" is not a number, outside 0 to 1e+13."},
+        {"a saved time of -500", asLeft + "0|0.0|90.000|0|0|0.0|0|0.0|0.0|-500", false,
+         "The recent mission \"a\"'s \"saved time\" is -500, outside 0 to 1e+13."},
+        {"a saved time of 1e300", asLeft + "0|0.0|90.000|0|0|0.0|0|0.0|0.0|1e300", false,
+         "The recent mission \"a\"'s \"saved time\" is 1e+300, outside 0 to 1e+13."},
+        {"an elapsed time of infinity", asLeft + "0|0.0|inf|0|0|0.0|0|0.0|0.0", false,
+         "The recent mission \"a\"'s \"elapsed time\" is infinite, outside 0 to 1e+13."},
+        {"a start date before the calendar", asLeft + "1|-1.0|90.000|0|0|0.0|0|0.0|0.0", false,
+         "The recent mission \"a\"'s \"start date\" is -1, outside 0 to 1e+09."},
+        {"a craft count left with a fraction", asLeft + "0|0.0|90.000|1.5|0|0.0|0|0.0|0.0", false,
+         "The recent mission \"a\"'s \"craft count\" is 1.5, which is not a whole number."},
+        {"a flag with a fraction", asLeft + "0.5|0.0|90.000|0|0|0.0|0|0.0|0.0", false,
+         "The recent mission \"a\"'s \"dated\" is 0.5, which is not a whole number."},
+        {"a miss distance below none", asLeft + "0|0.0|90.000|0|1|-0.5|0|0.0|0.0", false,
+         "The recent mission \"a\"'s \"miss distance\" is -0.5, outside 0 to 1e+12."},
+        {"a latitude past the pole", asLeft + "0|0.0|90.000|0|0|0.0|1|90.5|0.0", false,
+         "The recent mission \"a\"'s \"latitude\" is 90.5, outside -90 to 90."},
+        {"a longitude past the date line", asLeft + "0|0.0|90.000|0|0|0.0|1|0.0|-180.5", false,
+         "The recent mission \"a\"'s \"longitude\" is -180.5, outside -180 to 180."},
+    };
+    for (const Case& c : kCases) {
+        LauncherState read = Fresh();
+        int32_t leftOut = -1;
+        std::string refusal = "unset";
+        ASSERT_TRUE(ReadRecentFromSettingsText("[TavrinLauncher][Recent]\n" + c.lines + "\n", read, leftOut, &refusal))
+            << c.name;
+        EXPECT_EQ(leftOut, c.taken ? 0 : 1) << c.name;
+        EXPECT_EQ(refusal, c.refusal) << c.name;
+        // The library's road reads the same.
+        const LauncherState library = ReadSection("[X][Recent]\n" + c.lines + "\n");
+        EXPECT_EQ(library.entryCount, read.entryCount) << c.name;
+        EXPECT_EQ(library.entries[0].asLeftValid, read.entries[0].asLeftValid) << c.name;
+    }
+}
+
+// Lines after one that may be what is left of another entry's line never go to the entry before it:
+// a line of no field, a field given twice and a line holding a control byte end the entry. A path
+// refused is known for what it is, and the entry's later lines still go to it.
+TEST(RecentSection, NoEntryTakesLinesOfAnother) {
+    const std::string alpha = "Mission=2000|1|-\nName=Alpha\nFile=/m/alpha.json\n";
+    const std::string betaDetails = "Name=Beta\nFile=/m/beta.json\nState=/s/beta.json\n";
+    struct Case { const char* name; std::string text; const char* names; const char* alphaState; int32_t leftOut; };
+    const Case kCases[] = {
+        {"Beta's entry line misspelt", alpha + "Mxssion=1000|1|-\n" + betaDetails, "Alpha", "", 4},
+        {"Beta's entry line lost", alpha + betaDetails, "Alpha", "", 3},
+        {"Beta's entry line lost after Alpha's state", alpha + "State=/s/alpha.json\nName=Beta\n", "Alpha",
+         "/s/alpha.json", 1},
+        {"a tab in Beta's entry line", alpha + "Mission=1000|1|-\t\n" + betaDetails, "Alpha", "", 4},
+        {"a relative path goes alone", alpha + "Report=r.html\nState=/s/alpha.json\n", "Alpha", "/s/alpha.json", 1},
+        {"Beta read whole", alpha + "Mission=1000|1|-\n" + betaDetails, "Alpha,Beta", "", 0},
+    };
+    for (const Case& c : kCases) {
+        LauncherState read = Fresh();
+        int32_t leftOut = -1;
+        ASSERT_TRUE(ReadRecentFromSettingsText("[TavrinLauncher][Recent]\n" + c.text, read, leftOut)) << c.name;
+        std::string names;
+        for (int32_t i = 0; i < read.entryCount; ++i) names += std::string(i ? "," : "") + read.entries[i].name;
+        EXPECT_EQ(names, c.names) << c.name;
+        EXPECT_STREQ(read.entries[0].scenarioPath, "/m/alpha.json") << c.name;
+        EXPECT_STREQ(read.entries[0].sessionPath, c.alphaState) << c.name;
+        EXPECT_EQ(leftOut, c.leftOut) << c.name;
+        const LauncherState library = ReadSection("[X][Recent]\n" + c.text);
+        EXPECT_STREQ(library.entries[0].name, "Alpha") << c.name;
+        EXPECT_STREQ(library.entries[0].sessionPath, c.alphaState) << c.name;
+    }
 }
 
 TEST_F(RecentStoreTest, AvailabilityFollowsFilesAndTemplates) {

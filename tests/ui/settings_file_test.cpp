@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "files/whole_file.h"
 #include "platform/atomic_target.h"
 #include "tests/platform/small_disk.h"
+#include "tests/ui/settings_handler_of_test.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::ui;
@@ -57,13 +59,7 @@ struct TestContext {
     TestContext() {
         context = ImGui::CreateContext();
         ImGui::GetIO().IniFilename = nullptr;
-        ImGuiSettingsHandler handler;
-        handler.TypeName = "TavrinTest";
-        handler.TypeHash = ImHashStr("TavrinTest");
-        handler.ReadOpenFn = OpenSection;
-        handler.ReadLineFn = ReadLine;
-        handler.WriteAllFn = WriteSection;
-        ImGui::AddSettingsHandler(&handler);
+        tavrin::ui::testing::AddSettingsHandlerOfTest("TavrinTest", OpenSection, ReadLine, WriteSection);
     }
     ~TestContext() {
         ImGui::DestroyContext(context);
@@ -210,8 +206,8 @@ TEST(SettingsFile, AWriteWhoseFolderFlushFailsIsKnownAsWhatTheFileHolds) {
 
 // A file that can be neither read whole (past its limit) nor kept aside (every name for a copy taken)
 // is said once: the library's later requests (here one every few frames, as while a window is dragged)
-// and the save at shutdown try nothing more, until the folder changes; then it is kept aside and the
-// settings are written.
+// and the save at shutdown try again and fail the same way without a word more; once a name is free
+// it is kept aside and the settings are written.
 TEST(SettingsFile, AFileThatCanBeNeitherReadWholeNorKeptAsideIsSaidOnce) {
     const fs::path folder = fs::temp_directory_path() / ("tavrin-settings-stuck-" + std::to_string(::getpid()));
     fs::remove_all(folder);
@@ -263,5 +259,70 @@ TEST(SettingsFile, AFileThatCanBeNeitherReadWholeNorKeptAsideIsSaidOnce) {
     EXPECT_EQ(fs::file_size(copyName(500)), tavrin::files::kMaxSettingsFileBytes + 1);
     EXPECT_NE(ReadAll(path).find("[TavrinTest][Data]\nValue=9\n"), std::string::npos);
     UseSettingsFile("");  // this process writes no settings file after the test
+    fs::remove_all(folder);
+}
+
+// A read that fails (an open or read error, as a network or FUSE home folder gives now and then) is
+// no damage: the file there is neither kept aside nor written over, and the write says it could not
+// be read; once the file reads again the settings are written.
+int g_readError = 0;
+int FailTheRead(const char*) { return g_readError; }
+
+TEST(SettingsFile, AFileThatCannotBeReadIsNeitherKeptAsideNorWrittenOver) {
+    const fs::path folder = fs::temp_directory_path() / ("tavrin-settings-unread-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path path = folder / "tavrin_workspace.ini";
+    struct Case { const char* name; int error; const char* why; };
+    const Case kCases[] = {
+        {"an input or output error", EIO, "The disk reported an error."},
+        {"a refused permission", EACCES, "It cannot be read with your permissions."},
+        {"a file system that went away", ENOTCONN, "The system reported: Transport endpoint is not connected."},
+    };
+    for (const Case& c : kCases) {
+        const std::string before = "[TavrinTest][Data]\nValue=5\n";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << before;
+        TestContext test;
+        g_value = 8;
+        std::string reason;
+        g_readError = c.error;
+        tavrin::files::SetWholeFileReadObserver(FailTheRead);
+        EXPECT_FALSE(LoadSettingsFile(path.string(), reason)) << c.name;
+        EXPECT_EQ(reason, c.why) << c.name;
+        EXPECT_EQ(g_value, 8) << c.name << ": nothing was read";
+        EXPECT_FALSE(WriteSettingsFile(path.string(), reason)) << c.name;
+        EXPECT_EQ(reason, std::string("The file there could not be read (") + c.why +
+                              "), so it is not written over until it can be.")
+            << c.name;
+        tavrin::files::SetWholeFileReadObserver(nullptr);
+        EXPECT_EQ(ReadAll(path), before) << c.name;
+        EXPECT_FALSE(fs::exists(path.string() + ".damaged")) << c.name;
+        ASSERT_TRUE(WriteSettingsFile(path.string(), reason)) << c.name << ": " << reason;
+        EXPECT_NE(ReadAll(path).find("Value=8\n"), std::string::npos) << c.name;
+    }
+    fs::remove_all(folder);
+}
+
+// No writer of the file writes a zero byte (the library writes C strings), and the library's reading
+// takes one for the end of its line: a file holding one is kept aside before it is written again.
+TEST(SettingsFile, AZeroByteAnywhereIsDamage) {
+    const fs::path folder = fs::temp_directory_path() / ("tavrin-settings-zero-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path path = folder / "tavrin_workspace.ini";
+    const std::string before("[Window][Main]\nPos=1,1\0\n[TavrinTest][Data]\nValue=5\n", 51);
+    std::ofstream(path, std::ios::binary) << before;
+    TestContext test;
+    std::string reason;
+    ASSERT_TRUE(LoadSettingsFile(path.string(), reason)) << reason;
+    EXPECT_EQ(g_value, 5);
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(WriteSettingsFile(path.string(), reason)) << reason;
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "[Tavrin] The settings file " + path.string() + " could not be read whole; it was kept as " +
+                       path.string() + ".damaged. It holds a zero byte.\n");
+    EXPECT_EQ(ReadAll(path.string() + ".damaged"), before);
+    EXPECT_EQ(ReadAll(path).find('\0'), std::string::npos);
+    EXPECT_NE(ReadAll(path).find("Value=5\n"), std::string::npos);
     fs::remove_all(folder);
 }

@@ -11,12 +11,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include "files/whole_file.h"
 #include "tests/files/file_test_helpers.h"
+#include "tests/ui/settings_handler_of_test.h"
 #include "ui/settings_file.h"
 #include "ui/table_limits.h"
 
@@ -224,4 +226,40 @@ TEST(SettingsSections, TheLargestFileTheWriterProducesReadsBackWhole) {
     ASSERT_TRUE(LoadSettingsFile(path.string(), reason)) << reason;
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "nothing of it is left out";
     EXPECT_TRUE(Saved() == written) << "Compared as a yes or no: the text is some megabytes";
+}
+
+namespace {
+
+// A section of the program's own, whose reader keeps every line the library hands it, whole as a C
+// string.
+std::vector<std::string> g_linesRead;
+void* OpenLines(ImGuiContext*, ImGuiSettingsHandler*, const char*) { return &g_linesRead; }
+void ReadLines(ImGuiContext*, ImGuiSettingsHandler*, void*, const char* line) { g_linesRead.emplace_back(line); }
+void WriteNoLines(ImGuiContext*, ImGuiSettingsHandler*, ImGuiTextBuffer*) {}
+
+}  // namespace
+
+// The library ends a line at a zero byte and hands a section's reader the part before it as if it
+// were the whole line: a line of nothing, or the front of another's. In the program's own sections
+// the zero comes through as a control byte, which the reader refuses; the library's own sections
+// read as the library reads them.
+TEST(SettingsSections, AZeroByteReachesTheProgramsOwnReaderAsAControlByte) {
+    const std::string text = std::string("[TavrinLines][Data]\nName=Al\0pha\n\0Mission=1\nPlain\n"
+                                         "[Window][Main]\nPos=10,20\0junk\nSize=300,200\n",
+                                         92);
+    ASSERT_EQ(text.back(), '\n');
+    std::string direct;
+    {
+        Context library;
+        ImGui::LoadIniSettingsFromMemory(text.data(), text.size());
+        direct = Saved();
+    }
+    Context ours;
+    tavrin::ui::testing::AddSettingsHandlerOfTest("TavrinLines", OpenLines, ReadLines, WriteNoLines);
+    g_linesRead.clear();
+    const UsedSettings used = KeepUsedSettings(text);
+    ImGui::LoadIniSettingsFromMemory(used.text.data(), used.text.size());
+    const std::vector<std::string> expected = {"Name=Al\x1Apha", "\x1AMission=1", "Plain"};
+    EXPECT_EQ(g_linesRead, expected);
+    EXPECT_EQ(Saved(), direct) << "the window section reads as the library reads it";
 }

@@ -68,8 +68,26 @@ bool ValidStepIndex(const ActionTargets& targets, int32_t index) {
            static_cast<size_t>(index) < targets.scenario->missionSequence.size();
 }
 
+// A step named before the sequence changed is refused rather than looked for: the place it had may
+// now hold another step, and equal steps elsewhere could not be told from it.
+bool HoldsTheStepExpected(ActionTargets& targets, const ActionRequest& request, const char* verb) {
+    if (!request.expectsStep) return ValidStepIndex(targets, request.stepIndex);
+    if (ValidStepIndex(targets, request.stepIndex) &&
+        engine::scene::SameSequenceStep(targets.scenario->missionSequence[static_cast<size_t>(request.stepIndex)],
+                                        request.expectedStep))
+        return true;
+    if (targets.uiState != nullptr) {
+        char sentence[160];
+        std::snprintf(sentence, sizeof sentence,
+                      "The step at T+%.0f s is no longer in the mission sequence as it was proposed, so it was not %s.",
+                      request.expectedStep.start, verb);
+        SetStatusLine(*targets.uiState, StatusKind_Failure, sentence);
+    }
+    return false;
+}
+
 void EditSequenceStep(ActionTargets& targets, const ActionRequest& request) {
-    if (!ValidStepIndex(targets, request.stepIndex)) return;
+    if (!HoldsTheStepExpected(targets, request, "edited")) return;
     SequenceStep& slot = targets.scenario->missionSequence[static_cast<size_t>(request.stepIndex)];
     SequenceStep step = request.step;
     if (request.startAfterLastStep) step.start = slot.start;
@@ -79,7 +97,7 @@ void EditSequenceStep(ActionTargets& targets, const ActionRequest& request) {
 }
 
 void RemoveSequenceStep(ActionTargets& targets, const ActionRequest& request) {
-    if (!ValidStepIndex(targets, request.stepIndex)) return;
+    if (!HoldsTheStepExpected(targets, request, "removed")) return;
     std::vector<SequenceStep>& sequence = targets.scenario->missionSequence;
     sequence.erase(sequence.begin() + request.stepIndex);
     RebuildSchedule(targets);

@@ -109,6 +109,11 @@ struct ActionRequest {
     bool startAfterLastStep;
     int32_t stepIndex;              // position in the mission sequence from 0; -1 none
     engine::core::SequenceStep step;  // the content to add or put in place
+    // edit and remove made frames before they run (the assistant's cards): the step the requester was
+    // shown at stepIndex. The sequence may change in between, and that place would then hold another
+    // step, so the executor leaves it when it does not hold this one.
+    bool expectsStep;
+    engine::core::SequenceStep expectedStep;
 };
 
 // The frame's requests: reset at the start of the frame's drawing, filled while windows draw,
