@@ -228,3 +228,43 @@ TEST(RunsBesideFrame, LeavingWaitsForTheWriteToLand) {
     EXPECT_FALSE(gate.reachedInFrame);
     EXPECT_EQ(RunsInFile(folder).count(left), 1u);
 }
+
+// The other writes take the same road: a new sequence version and a removed run wait at the gate
+// while the frames go on, the store showing both at once, and land together.
+TEST(RunsBesideFrame, ANewVersionAndARemovalAreWrittenBesideTheFrameToo) {
+    const TempFolder temp("tavrin-runs-beside-edits");
+    const std::string folder = (temp.path / "runs").string();
+    WriteHistory(folder, 3);
+    const std::string before = files::testing::ReadAll(folder + "/runs.json");
+    WriteGate gate;
+    Window window(folder);
+    window.mission->runsWriter->beforeWrite = gate.Hook();
+    const files::RunStore& runs = window.mission->runs;
+    const std::string removed = runs.runs[0].identity;
+
+    window.mission->description->missionSequence.push_back(engine::core::InitSequenceStep());
+    window.Frames(1, false);  // the frame makes version 2 and hands its write over
+    EXPECT_EQ(runs.currentVersion, 2);
+    ASSERT_EQ(files::testing::ReadAll(folder + "/runs.json"), before) << "the runs were written in the frame";
+    gate.WaitUntilReached(1);
+    std::string message;
+    ASSERT_TRUE(RemoveMissionRun(*window.mission, 0, message)) << message;
+    EXPECT_EQ(files::testing::ReadAll(folder + "/runs.json"), before) << "the runs were written in the frame";
+    window.Frames(10, false);
+    ASSERT_EQ(runs.runs.size(), 2u) << "the removal is shown while the writes wait";
+    EXPECT_NE(runs.runs[0].identity, removed);
+    EXPECT_FALSE(RemoveMissionRun(*window.mission, 2, message));
+    EXPECT_EQ(message, "There is no such run.");
+
+    gate.Open();
+    LandMissionRunsWrites(*window.mission, true);
+    EXPECT_FALSE(gate.reachedInFrame);
+    const files::RunsFileRead read = files::ReadRunsFileApart(folder);
+    ASSERT_EQ(read.disk.runs.size(), 2u);
+    EXPECT_EQ(RunsInFile(folder).count(removed), 0u);
+    ASSERT_EQ(read.disk.versions.size(), 2u);
+    EXPECT_EQ(read.disk.versions[1].number, 2);
+    EXPECT_EQ(read.disk.versions[1].steps.size(), window.mission->description->missionSequence.size());
+    EXPECT_EQ(runs.runs.size(), 2u);
+    EXPECT_EQ(runs.currentVersion, 2);
+}
