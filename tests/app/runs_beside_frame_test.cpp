@@ -268,3 +268,48 @@ TEST(RunsBesideFrame, ANewVersionAndARemovalAreWrittenBesideTheFrameToo) {
     EXPECT_EQ(runs.runs.size(), 2u);
     EXPECT_EQ(runs.currentVersion, 2);
 }
+
+// Versions keep naming their steps across a write on its way: the waiting window makes a version
+// after its order went, another window writes a different version under the same number meanwhile;
+// when the write lands the waiting window's version is numbered after the other's, and its run flown
+// with it follows it into the file.
+TEST(RunsBesideFrame, AVersionMadeWhileAWriteIsOnItsWayFollowsTheMerge) {
+    const TempFolder temp("tavrin-runs-beside-versions");
+    const std::string folder = (temp.path / "runs").string();
+    WriteHistory(folder, 3);
+    WriteGate gate;
+    Window first(folder), second(folder);
+    first.mission->runsWriter->beforeWrite = gate.Hook();
+    first.FlyAndReset();
+    gate.WaitUntilReached(1);
+
+    const auto edit = [](Window& window, double start) {
+        engine::core::SequenceStep step = engine::core::InitSequenceStep();
+        step.start = start;
+        window.mission->description->missionSequence.push_back(step);
+    };
+    edit(second, 500.0);
+    second.FlyAndReset();
+    LandMissionRunsWrites(*second.mission, true);
+    edit(first, 900.0);
+    const std::string flown = first.FlyAndReset();
+    ASSERT_EQ(first.mission->runs.runs.back().version, 2) << "the waiting window numbered its version 2";
+
+    gate.Open();
+    LandMissionRunsWrites(*first.mission, true);
+    const files::RunStore& runs = first.mission->runs;
+    EXPECT_EQ(runs.currentVersion, 3);
+    EXPECT_EQ(runs.runs.back().identity, flown);
+    EXPECT_EQ(runs.runs.back().version, 3);
+    const files::RunsFileRead read = files::ReadRunsFileApart(folder);
+    ASSERT_EQ(read.disk.runs.size(), 6u);
+    const files::RunRecord& written = read.disk.runs.back();
+    EXPECT_EQ(written.identity, flown);
+    const files::SequenceVersion* version = files::FindSequenceVersion(read.disk, written.version);
+    ASSERT_NE(version, nullptr);
+    EXPECT_TRUE(files::SameSequenceSteps(version->steps, first.mission->description->missionSequence))
+        << "the run names the steps it flew";
+    const files::SequenceVersion* other = files::FindSequenceVersion(read.disk, 2);
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(files::SameSequenceSteps(other->steps, second.mission->description->missionSequence));
+}
