@@ -25,12 +25,8 @@ std::string BuildAltitudeChartSvg(const RecordingRing& ring) {
     const TelemetrySample& oldest = at(0);
     const TelemetrySample& newest = at(n - 1);
     const double t0 = oldest.time, t1 = newest.time;
-    double lowest = oldest.altitude, highest = oldest.altitude;
-    for (int32_t k = 1; k < n; ++k) {
-        const double altitude = at(k).altitude;
-        lowest = std::min(lowest, altitude);
-        highest = std::max(highest, altitude);
-    }
+    const RecordedFieldRange altitudes = FindRecordedFieldRange(ring, 0, first, first + n);
+    const double lowest = altitudes.low, highest = altitudes.high;
     if (!(t0 < t1)) return {};
     const double pad = std::max(50.0, 0.08 * (highest - lowest));
     const double top = highest + pad, bottom = lowest - pad, span = top - bottom;

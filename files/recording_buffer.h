@@ -39,7 +39,33 @@ struct TelemetrySample {
     float eccentricity;
 };
 
-// One body's ring. The oldest sample is at `head` when the ring has wrapped, else at 0.
+// The 13 plotted fields of a sample, in the order of the workspace's channel table: altitude, speed,
+// drag acceleration, drag force, thrust, throttle, propellant fraction, mass, then the five orbit
+// fields, which hold a value only in a sample with an orbit.
+constexpr int32_t kRecordedFieldCount = 13;
+constexpr int32_t kFirstOrbitField = 8;
+
+// A ring's slots in blocks of 50, and again in blocks of 2,500: each block keeps the lowest and
+// highest of every plotted field of the samples written into it since its first slot was last
+// written, so a frame's lows and highs read about 240 samples and blocks at most, never the whole ring.
+constexpr int32_t kRecordingFineBlockSamples = 50;
+constexpr int32_t kRecordingFineBlocks = kRecordingRingSamples / kRecordingFineBlockSamples;
+constexpr int32_t kRecordingCoarseBlockSamples = 2500;
+constexpr int32_t kRecordingCoarseBlocks = kRecordingRingSamples / kRecordingCoarseBlockSamples;
+static_assert(kRecordingFineBlocks * kRecordingFineBlockSamples == kRecordingRingSamples &&
+              kRecordingCoarseBlocks * kRecordingCoarseBlockSamples == kRecordingRingSamples &&
+              kRecordingCoarseBlockSamples % kRecordingFineBlockSamples == 0);
+
+struct RecordingBlock {
+    double low[kRecordedFieldCount];    // SI, as in the sample; the orbit fields over `orbitSamples` only
+    double high[kRecordedFieldCount];
+    int32_t samples;                    // written since the block's first slot, up to the block's size
+    int32_t orbitSamples;               // of those, the ones with an orbit
+};
+
+// One body's ring. The oldest sample is at `head` when the ring has wrapped, else at 0. The fields
+// after `wrapped` are kept by AppendRecordingSample as samples arrive; code that writes samples,
+// count or head any other way calls RecountRecordingRing once afterwards.
 struct RecordingRing {
     uint64_t bodyId;
     char bodyName[kRecordingNameBytes];     // UTF-8, zero-terminated
@@ -48,6 +74,9 @@ struct RecordingRing {
     int32_t head;                   // where the next sample goes
     bool inUse;
     bool wrapped;
+    int32_t newestRunCount;         // samples of the newest run held, 1 to count (0 when empty)
+    RecordingBlock fineBlocks[kRecordingFineBlocks];
+    RecordingBlock coarseBlocks[kRecordingCoarseBlocks];
 };
 
 struct RecordingBuffer {
@@ -71,32 +100,54 @@ inline int32_t RecordingSampleCount(const RecordingRing& ring) {
     return ring.count > kRecordingRingSamples ? kRecordingRingSamples : ring.count;
 }
 
-// A ring holds one run after another: a reset puts the clock back to T+0, so a run ends where the
-// time goes backwards. One past the last sample (in time order) of the run that holds sample `begin`
-// counted from `begin`; `begin` must be below the ring's count.
-inline int32_t RecordingRunEnd(const RecordingRing& ring, int32_t begin) {
-    const int32_t count = RecordingSampleCount(ring);
-    int32_t end = begin + 1;
-    while (end < count && ring.samples[RecordingSampleIndex(ring, end)].time >=
-                              ring.samples[RecordingSampleIndex(ring, end - 1)].time) {
-        ++end;
-    }
-    return end;
-}
-
-// The first sample (in time order) of the newest run; 0 for an empty ring.
+// The newest run's first sample (in time order), read from what the ring keeps; 0 for an empty ring.
+// A kept count outside 1 to the ring's count (a damaged ring) is read as the nearest of the two.
 inline int32_t RecordingNewestRunStart(const RecordingRing& ring) {
-    int32_t k = RecordingSampleCount(ring) - 1;
-    while (k > 0 && ring.samples[RecordingSampleIndex(ring, k - 1)].time <= ring.samples[RecordingSampleIndex(ring, k)].time) {
-        --k;
-    }
-    return k > 0 ? k : 0;
+    const int32_t count = RecordingSampleCount(ring);
+    const int32_t kept = ring.newestRunCount < 1 ? 1 : ring.newestRunCount > count ? count : ring.newestRunCount;
+    return count > 0 ? count - kept : 0;
 }
 
 // How many samples the newest run holds; 0 for an empty ring.
 inline int32_t RecordingNewestRunCount(const RecordingRing& ring) {
     return RecordingSampleCount(ring) - RecordingNewestRunStart(ring);
 }
+
+// A ring holds one run after another: a reset puts the clock back to T+0, so a run ends where the
+// time goes backwards. One past the last sample (in time order) of the run that holds sample `begin`
+// counted from `begin`; `begin` must be below the ring's count. The newest run's end is the count
+// itself; an earlier run's is found by walking it.
+int32_t RecordingRunEnd(const RecordingRing& ring, int32_t begin);
+
+// Field `field` (0 to 12, see kRecordedFieldCount) of a sample, in SI; 0 for another number.
+double RecordedField(const TelemetrySample& sample, int32_t field);
+// Whether the sample holds a value of the field: the orbit fields have none without an orbit.
+bool RecordedFieldHasValue(const TelemetrySample& sample, int32_t field);
+
+// The lowest and highest value of a field over the samples from logical index `first` to before
+// `end` (0 = oldest; both clamped to the ring) that hold one; `hasValue` false when none does.
+struct RecordedFieldRange {
+    double low, high;
+    bool hasValue;
+};
+RecordedFieldRange FindRecordedFieldRange(const RecordingRing& ring, int32_t field, int32_t first, int32_t end);
+
+// The largest kept block that stands for the samples from logical index `first` to before `end`'s
+// side of it: its first slot is `first`'s slot, it lies before `end`, and it has been written whole
+// since its first slot was. `length` receives its size (50 or 2,500); null when there is none.
+const RecordingBlock* RecordingWholeBlockAt(const RecordingRing& ring, int32_t first, int32_t end, int32_t& length);
+
+// Writes the sample at head in constant time, keeping the newest run and the blocks; once the ring is
+// full each sample replaces the oldest.
+void AppendRecordingSample(RecordingRing& ring, const TelemetrySample& sample);
+
+// Empties the ring (count, head, wrapped and what is kept); body, name and in-use stay.
+void EmptyRecordingRing(RecordingRing& ring);
+
+// Works out again, once, what AppendRecordingSample keeps (newest run, blocks) from the samples,
+// count, head and wrapped flag as they stand: for a ring filled by other code. A damaged count or
+// head is put back in range first.
+void RecountRecordingRing(RecordingRing& ring);
 
 static_assert(std::is_trivially_copyable_v<RecordingBuffer>);
 

@@ -4,26 +4,20 @@
 
 #include <imgui.h>
 
-#include "platform/child_process.h"
 #include "ui/kit_controls.h"
 #include "ui/palette.h"
 #include "ui/web_links.h"
 
 namespace tavrin::ui {
 
-bool OpenHttpsLink(const char* link) {
-    if (!IsHttpsLink(link)) return false;
-    const char* args[] = {"xdg-open", link, nullptr};
-    char message[256];
-    return platform::StartDetachedChildProcess(args, message, sizeof message);
-}
+bool OpenHttpsLink(const char* link, WebLinkTicket& ticket) { return OpenWebLink(link, ticket); }
 
 static std::string SiteLink(const char* path) { return std::string(kWebSiteHost) + path; }
 
-void OpenUrl(const char* text) { OpenHttpsLink(SiteLink(text ? text : "").c_str()); }
+void OpenUrl(const char* text, WebLinkTicket& ticket) { OpenHttpsLink(SiteLink(text ? text : "").c_str(), ticket); }
 
-void OpenVersionedLink(const char* text) {
-    OpenHttpsLink(AppendVersionQuery(SiteLink(text ? text : "").c_str(), kAppVersionText).c_str());
+void OpenVersionedLink(const char* text, WebLinkTicket& ticket) {
+    OpenHttpsLink(AppendVersionQuery(SiteLink(text ? text : "").c_str(), kAppVersionText).c_str(), ticket);
 }
 
 std::string AboutDetailsText() {
@@ -33,14 +27,14 @@ std::string AboutDetailsText() {
 }
 
 void DrawHelpMenu(AboutBoxState& about) {
-    if (DrawMenuItem("User Guide", nullptr, false, true)) OpenUrl("/docs/tavrin-ovl/");
+    if (DrawMenuItem("User Guide", nullptr, false, true)) OpenUrl("/docs/tavrin-ovl/", about.link);
     ImGui::Separator();
-    if (DrawMenuItem("Contact Support", nullptr, false, true)) OpenVersionedLink("/support/?topic=support");
-    if (DrawMenuItem("Report a Problem", nullptr, false, true)) OpenVersionedLink("/support/?topic=problem");
-    if (DrawMenuItem("Send Feedback", nullptr, false, true)) OpenVersionedLink("/support/?topic=feedback");
+    if (DrawMenuItem("Contact Support", nullptr, false, true)) OpenVersionedLink("/support/?topic=support", about.link);
+    if (DrawMenuItem("Report a Problem", nullptr, false, true)) OpenVersionedLink("/support/?topic=problem", about.link);
+    if (DrawMenuItem("Send Feedback", nullptr, false, true)) OpenVersionedLink("/support/?topic=feedback", about.link);
     ImGui::Separator();
-    if (DrawMenuItem("My Account", nullptr, false, true)) OpenUrl("/portal/");
-    if (DrawMenuItem("Tavrin Website", nullptr, false, true)) OpenUrl("/");
+    if (DrawMenuItem("My Account", nullptr, false, true)) OpenUrl("/portal/", about.link);
+    if (DrawMenuItem("Tavrin Website", nullptr, false, true)) OpenUrl("/", about.link);
     ImGui::Separator();
     if (DrawMenuItem("About Tavrin OVL", nullptr, false, true)) about.requested = true;
 }

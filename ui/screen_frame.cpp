@@ -122,13 +122,14 @@ void EndScreenWindow() {
 }
 
 TopBarResult DrawScreenFrame(const char* title, const char* subtitle, const char* tag, const TopBarTab* tabs,
-                             int32_t tabCount, const char* statusCaption, const char* statusText, const AppMenuSet& set) {
+                             int32_t tabCount, const char* statusCaption, const char* statusText, const AppMenuSet& set,
+                             const char* note) {
     DrawAppMenuBar(set);
     BeginScreenWindow("##tavrin_screen_frame");
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     const ImVec2 work = ImGui::GetMainViewport()->WorkSize;
     FillRect(drawList, {0, 90}, {work.x, work.y - 28}, GetKitColor(KitColor_Page), 0);
-    const TopBarResult result = DrawScreenTopBar(drawList, work.x, title, subtitle, tag, tabs, tabCount, true, true);
+    const TopBarResult result = DrawScreenTopBar(drawList, work.x, title, subtitle, tag, tabs, tabCount, true, true, note);
     DrawScreenStatusLine(drawList, work.x, work.y, statusCaption, statusText);
     EndScreenWindow();
     return result;

@@ -46,8 +46,10 @@ float MenuBarHeight();
 void DrawAppMenuBar(const AppMenuSet& set);
 void BeginScreenWindow(const char* identifier);
 void EndScreenWindow();
+// `note` as for DrawScreenTopBar.
 TopBarResult DrawScreenFrame(const char* title, const char* subtitle, const char* tag, const TopBarTab* tabs,
-                             int32_t tabCount, const char* statusCaption, const char* statusText, const AppMenuSet& set);
+                             int32_t tabCount, const char* statusCaption, const char* statusText, const AppMenuSet& set,
+                             const char* note = nullptr);
 // `note` (may be null or empty) is said just left of the tabs in the danger colour: what the last use of
 // one of them failed on. It takes its room before the subtitle and the tag, cut with "…" when it must be
 // (whole when hovered).

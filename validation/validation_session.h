@@ -28,7 +28,8 @@ struct ValidationSession {
     std::string status;                 // the last command's sentence
     bool statusWarns = false;           // it tells of a run cut short: shown in the warning colour
     std::string exportMessage;
-    ui::AboutBoxState about{};          // the Help menu's About box
+    ui::AboutBoxState about{};          // the Help menu's About box, and the web link last opened
+    std::string linkMessage;            // why the last web link did not open; empty when it did
     int32_t page = 0;                   // the result page shown; kept across visits to come back to it
     std::vector<engine::tle::TleRecord> importedTles;  // sorted by epoch, one per distinct epoch
     double vettingThreshold = 0.003;    // rev/day^2

@@ -40,6 +40,7 @@ std::unique_ptr<RecordingBuffer> FullRecording() {
         s.altitude = 420000;
         s.hasOrbit = 1;
     }
+    RecountRecordingRing(ring);
     return recording;
 }
 

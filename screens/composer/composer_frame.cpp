@@ -52,9 +52,11 @@ void DrawComposerStepMenu(void* userData) {
         if (DrawMenuItem(ComposerStepRow(i).name, nullptr, data.state->step == i, true)) data.state->step = i;
 }
 
-void DrawComposerHelpMenu(void*) {
+void DrawComposerHelpMenu(void* userData) {
+    ComposerMenuData& data = *static_cast<ComposerMenuData*>(userData);
     if (DrawMenuItem("Guide to Building a Scenario", nullptr, false, true))
-        OpenHttpsLink((std::string(ui::kWebSiteHost) + "/docs/tavrin-ovl/scenarios-and-data/").c_str());
+        OpenHttpsLink((std::string(ui::kWebSiteHost) + "/docs/tavrin-ovl/scenarios-and-data/").c_str(),
+                      data.state->about.link);
 }
 
 // What the failed use of a top bar control says, beside the control and on the status line; empty
@@ -155,15 +157,17 @@ void DrawFooter(ComposerScreenState& state, ScenarioDescription& draft, const st
     const bool opening = state.loading != nullptr;
     const bool failed = !failure.empty();
     const bool notOpened = !opening && !failed && state.openMessage[0] != '\0';
-    const bool modelsLeft = !opening && !failed && !notOpened && state.saveMessage[0] != '\0';
+    const bool linkFailed = !opening && !failed && !notOpened && !state.linkMessage.empty();
+    const bool modelsLeft = !opening && !failed && !notOpened && !linkFailed && state.saveMessage[0] != '\0';
     const char* caption = opening      ? "OPENING"
                           : failed     ? FailedControlCaption(state.failedControl)
-                          : notOpened  ? "NOT OPENED"
+                          : notOpened || linkFailed ? "NOT OPENED"
                           : modelsLeft ? "SAVED"
                                        : "DRAFT";
     const char* text = opening       ? PathFileName(state.loading->path.c_str())
                        : failed     ? failure.c_str()
                        : notOpened  ? state.openMessage
+                       : linkFailed ? state.linkMessage.c_str()
                        : modelsLeft ? state.saveMessage
                                     : ComposerStepRow(state.step).footerHint;
     DrawScreenStatusLine(drawList, width, height, caption, text,
@@ -198,6 +202,9 @@ ComposerFrameResult DrawScenarioComposer(ComposerScreenState& state, GLFWwindow*
     menus.userData = &menuData;
     menus.about = &state.about;
     DrawAppMenuBar(menus);
+    // A page of the Help menu that did not open is said on the status line.
+    std::string linkSentence;
+    if (ui::TakeWebLinkEnd(state.about.link, linkSentence)) state.linkMessage = linkSentence;
 
     BeginScreenWindow("##tavrin_scenario_composer");
     ImDrawList* drawList = ImGui::GetWindowDrawList();

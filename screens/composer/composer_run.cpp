@@ -32,6 +32,7 @@ void ResetComposerVisit(ComposerScreenState& state) {
     state.closeAfterDiscard = false;
     state.loadAfterDiscard = false;
     state.about = {};
+    state.linkMessage.clear();
     state.loading.reset();  // a file asked for on an earlier visit is no longer wanted
 }
 

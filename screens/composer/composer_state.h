@@ -81,7 +81,8 @@ struct ComposerScreenState {
     bool scrollToEnd = false;              // developer captures: the page stays scrolled to its end
     bool scrollEditorToEnd = false;        // developer captures: the page shows the columns from their top,
                                            // the body editor's fields scrolled to their end
-    ui::AboutBoxState about{};             // closed on every visit
+    ui::AboutBoxState about{};             // closed on every visit, with the web link last opened
+    std::string linkMessage;               // why that link did not open; empty when it did
     files::ScenarioReadWorkerPtr loading;  // a scenario file on its way into the draft; null when none
 };
 

@@ -65,7 +65,7 @@ float GuideNaturalHeight(const GuideTile& tile, float columnWidth) {
            ScaledLineHeight(16) + 16;
 }
 
-float DrawGuideTile(const GuideTile& tile, ImVec2 position, float width) {
+float DrawGuideTile(const GuideTile& tile, ImVec2 position, float width, ui::WebLinkTicket& link) {
     const UiFontSet& fonts = GetUiFonts();
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     const float descriptionHeight =
@@ -87,11 +87,11 @@ float DrawGuideTile(const GuideTile& tile, ImVec2 position, float width) {
                     GetKitColor(KitColor_MutedText), fonts.dense, 14.0f, 1.35f);
     DrawArrowGlyph(drawList, {max.x - 30, middle}, ToU32Color(GetKitColor(KitColor_LinkGold)));
     if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    if (clicked) OpenUrl(tile.path);
+    if (clicked) OpenUrl(tile.path, link);
     return height;
 }
 
-void DrawReferenceRow(const ReferenceLink& link, ImVec2 position, float width) {
+void DrawReferenceRow(const ReferenceLink& link, ImVec2 position, float width, ui::WebLinkTicket& ticket) {
     const UiFontSet& fonts = GetUiFonts();
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     const float height = g_docsFit.referenceRowHeight;
@@ -109,10 +109,10 @@ void DrawReferenceRow(const ReferenceLink& link, ImVec2 position, float width) {
     DrawTextAt({position.x + 16, blockTop + ScaledLineHeight(14)}, text.c_str(), GetKitColor(KitColor_MutedText),
                fonts.dense, 12.0f);
     DrawArrowGlyph(drawList, {position.x + width - 30, middle}, ToU32Color(GetKitColor(KitColor_LinkGold)));
-    if (clicked) OpenUrl(link.path);
+    if (clicked) OpenUrl(link.path, ticket);
 }
 
-float DrawSupportPanel(ImVec2 position, float width, bool draw) {
+float DrawSupportPanel(ImVec2 position, float width, bool draw, ui::WebLinkTicket* link) {
     const UiFontSet& fonts = GetUiFonts();
     static const char* const kText = "Open a support request and a person at Zorva replies by email.";
     const float textWidth = width - 32;
@@ -130,12 +130,12 @@ float DrawSupportPanel(ImVec2 position, float width, bool draw) {
     const float buttonY = textY + textHeight + 16;
     if (DrawStyledButton("##docs_support", {position.x + 16, buttonY}, {sideBySide ? supportWidth : textWidth, 34},
                          "CONTACT SUPPORT", 0, true))
-        OpenVersionedLink("/support/?topic=support");
+        OpenVersionedLink("/support/?topic=support", *link);
     const ImVec2 problemAt = sideBySide ? ImVec2(position.x + 16 + supportWidth + 8, buttonY)
                                         : ImVec2(position.x + 16, buttonY + 42);
     if (DrawStyledButton("##docs_problem", problemAt, {sideBySide ? problemWidth : textWidth, 34}, "REPORT A PROBLEM", 5,
                          true))
-        OpenVersionedLink("/support/?topic=problem");
+        OpenVersionedLink("/support/?topic=problem", *link);
     return height;
 }
 
@@ -181,23 +181,29 @@ float DrawShortcutsPanel(const PageLayout& layout, float top, bool draw) {
 
 }  // namespace
 
-float DrawDocumentation(const PageLayout& layout) {
+float DrawDocumentation(LauncherScreenState& screen, const PageLayout& layout) {
     const float left = layout.left, right = layout.right, width = layout.width;
-    const float y0 = DrawPageHeading(layout, "DOCUMENTATION", "Learn Tavrin OVL",
-                                     "Short guides in the order a new mission planner needs them. Each opens on the "
-                                     "Zorva website in your browser.");
+    ui::WebLinkTicket& link = screen.about.link;
+    float y0 = DrawPageHeading(layout, "DOCUMENTATION", "Learn Tavrin OVL",
+                               "Short guides in the order a new mission planner needs them. Each opens on the "
+                               "Zorva website in your browser.");
+    // A guide that did not open says so here, where it was clicked, as well as on the status line.
+    if (!screen.notice.empty())
+        y0 += DrawWrappedText({left, y0}, width, screen.notice.c_str(), DangerColor(1.0f), GetUiFonts().dense, 14.0f,
+                              1.35f) +
+              12;
     const float guideButtonWidth = MeasureChipWidth("OPEN THE FULL GUIDE", 1) + 16;
     if (right - guideButtonWidth > left + MeasureSpacedText("Learn Tavrin OVL", 24.0f) + 24 &&
         DrawStyledButton("##docs_full_guide", {right - guideButtonWidth, layout.top + 52}, {guideButtonWidth, 28},
                          "OPEN THE FULL GUIDE", 1, true))
-        OpenUrl("/docs/tavrin-ovl/");
+        OpenUrl("/docs/tavrin-ovl/", link);
 
     const float rightWidth = std::clamp(0.38f * width, 280.0f, 372.0f);
     const bool narrow = width < 760;
     const float guideWidth = narrow ? width : width - rightWidth - 32;
     const float available = layout.bottom - y0 - 16 - SpacingUnit() - 12;
     const float shortcutsHeight = DrawShortcutsPanel(layout, 0, false);
-    const float supportHeight = DrawSupportPanel({0, 0}, narrow ? width : rightWidth, false);
+    const float supportHeight = DrawSupportPanel({0, 0}, narrow ? width : rightWidth, false, nullptr);
     float tileHeights[4];
     for (int i = 0; i < 4; ++i) tileHeights[i] = GuideNaturalHeight(kGuides[i], guideWidth);
     bool withShortcuts = true;
@@ -211,7 +217,7 @@ float DrawDocumentation(const PageLayout& layout) {
     float tileY = y0 + SpacingUnit() + 12;
     float lastTileBottom = tileY;
     for (const GuideTile& tile : kGuides) {
-        lastTileBottom = tileY + DrawGuideTile(tile, {left, tileY}, guideWidth);
+        lastTileBottom = tileY + DrawGuideTile(tile, {left, tileY}, guideWidth, link);
         tileY = lastTileBottom + 12;
     }
     const float columnX = narrow ? left : right - rightWidth;
@@ -224,7 +230,7 @@ float DrawDocumentation(const PageLayout& layout) {
     const ImVec2 boxMax = {columnX + columnWidth, boxTop + 5 * rowHeight};
     FillRect(drawList, {columnX, boxTop}, boxMax, GetKitColor(KitColor_Popup), 3.0f);
     for (int i = 0; i < 5; ++i) {
-        DrawReferenceRow(kReferences[i], {columnX, boxTop + rowHeight * static_cast<float>(i)}, columnWidth);
+        DrawReferenceRow(kReferences[i], {columnX, boxTop + rowHeight * static_cast<float>(i)}, columnWidth, link);
         if (i < 4) {
             const float lineY = boxTop + rowHeight * static_cast<float>(i + 1);
             drawList->AddLine({columnX, lineY}, {boxMax.x, lineY}, ToU32Color(GetKitColor(KitColor_Border)), 1.0f);
@@ -232,7 +238,7 @@ float DrawDocumentation(const PageLayout& layout) {
     }
     StrokeRect(drawList, {columnX, boxTop}, boxMax, GetKitColor(KitColor_Border), 3.0f);
     const float supportTop = boxMax.y + 12;
-    const float supportBottom = supportTop + DrawSupportPanel({columnX, supportTop}, columnWidth, true);
+    const float supportBottom = supportTop + DrawSupportPanel({columnX, supportTop}, columnWidth, true, &link);
     const float columnsBottom = std::max(supportBottom, lastTileBottom);
     if (!withShortcuts) return columnsBottom;
     const float shortcutsTop = columnsBottom + 24;

@@ -55,6 +55,7 @@ struct LauncherScreenState {
     // null when none is watched. reportOpened is the report it was given.
     platform::DetachedChildWatchPtr reportOpener;
     std::string reportOpened;
+    bool tleImportFailed;           // tleImportNotice says why the last import made no mission
 };
 // The Welcome page, no notices, the pages' heights guessed until measured.
 void InitLauncherScreenState(LauncherScreenState& screen);
@@ -114,6 +115,9 @@ void OpenRecentReport(LauncherScreenState& screen, const char* reportPath);
 // The frame's part: once the opener OpenRecentReport started has ended, an ending other than status 0
 // becomes the notice; true when it ended this frame. Never waits for it.
 bool TakeReportOpenerEnd(LauncherScreenState& screen);
+// The frame's part for the web links the launcher opened (its guides, its Help menu's pages): one that
+// did not open becomes the notice, as a report does; true when one was settled this frame. Never waits.
+bool TakeLauncherLinkEnd(LauncherScreenState& screen);
 // The open dialog for a scenario file; true when one was chosen (its read started).
 bool OpenScenarioDialog(GLFWwindow* window, LauncherScreenState& screen);
 // A scenario file for the Composer is read beside the frame, as a large one takes longer than a frame;
@@ -127,8 +131,9 @@ void FinishScenarioOpen(LauncherScreenState& screen, LauncherResult& result);
 // What a finished read of `path` gives: the draft and the recent entry, or the notice saying why not.
 void LandScenarioRead(LauncherScreenState& screen, const std::string& path, files::ScenarioFileRead& read,
                       LauncherResult& result);
-// A file of TLEs becomes a new mission for the Composer; failures leave a notice. What a successful
-// import left out stays on the satellite card and goes with the result to the Composer.
+// A file of TLEs becomes a new mission for the Composer; a failure leaves its notice (and
+// tleImportFailed) for the satellite card and the status line. What a successful import left out stays
+// on the satellite card and goes with the result to the Composer.
 void ImportTleMission(GLFWwindow* window, LauncherScreenState& screen, LauncherResult& result);
 // The import's work on a file's text, for tests: true with the draft filled and `message` empty or
 // saying what was not imported, which stays as the satellite card's notice: the reader's sentence on a

@@ -18,6 +18,7 @@
 #include "platform/folders.h"
 #include "platform/shell.h"
 #include "screens/launcher/launcher.h"
+#include "ui/web_links.h"
 
 namespace tavrin::screens {
 
@@ -78,6 +79,13 @@ bool TakeReportOpenerEnd(LauncherScreenState& screen) {
     // the engineer can see, so the notice says so.
     if (!reason.empty()) screen.notice = "The report " + FileNotOpenedSentence(screen.reportOpened.c_str(), reason.c_str());
     screen.reportOpened.clear();
+    return true;
+}
+
+bool TakeLauncherLinkEnd(LauncherScreenState& screen) {
+    std::string sentence;
+    if (!ui::TakeWebLinkEnd(screen.about.link, sentence)) return false;
+    if (!sentence.empty()) screen.notice = sentence;
     return true;
 }
 
@@ -202,13 +210,18 @@ bool BuildTleMission(const std::string& text, mission::ScenarioDescription& draf
 void ImportTleMission(GLFWwindow* window, LauncherScreenState& screen, LauncherResult& result) {
     std::string& notice = screen.tleImportNotice;
     notice.clear();
+    screen.tleImportFailed = false;
     std::string path;
     if (!platform::ShowOpenFileDialog(window, "Import a TLE", "TLE files (*.tle, *.txt)", "*.tle;*.txt", nullptr, path))
         return;
+    // The import is the news now: an earlier notice would stand on the status line in its place.
+    screen.notice.clear();
     std::string text;
-    if (!mission::ReadTleFileText(path, text, notice)) return;
     mission::ScenarioDescription draft;
-    if (!BuildTleMission(text, draft, notice)) return;
+    if (!mission::ReadTleFileText(path, text, notice) || !BuildTleMission(text, draft, notice)) {
+        screen.tleImportFailed = true;
+        return;
+    }
     result.openComposer = true;
     mission::MoveScenarioDescription(result.draft, std::move(draft));
     // The launcher is left at once: the Composer says what was left out, or the engineer would only

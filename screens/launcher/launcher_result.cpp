@@ -49,7 +49,7 @@ void CopyLauncherResult(LauncherResult& destination, const LauncherResult& sourc
 }
 
 void InitLauncherScreenState(LauncherScreenState& screen) {
-    screen = {0, -1, {760, 760, 760, 760}, {}, {}, {}, {}, -1, {}, {}, {}};
+    screen = {0, -1, {760, 760, 760, 760}, {}, {}, {}, {}, -1, {}, {}, {}, false};
 }
 
 void ShowLauncherNotice(LauncherScreenState& screen, const char* text) {

@@ -58,6 +58,15 @@ void DrawLauncherHelpMenu(void* userData) {
     if (DrawMenuItem("Documentation", "F1", false, true)) data->screen->currentPage = LauncherPage_Docs;
 }
 
+// The status line's shortcuts, or none when a sentence needs the whole line: a notice is never run
+// under them.
+const char* StatusShortcuts(const char* caption, const std::string& sentence) {
+    const UiFontSet& fonts = GetUiFonts();
+    const float used = TextSize(caption, fonts.regular, 14.0f).x + 28 + TextSize(sentence.c_str(), fonts.regular, 14.0f).x;
+    const float hint = 16 + TextSize(kScreenShortcutsHint, fonts.mono, 12.0f).x + 12;
+    return used + hint <= ImGui::GetMainViewport()->WorkSize.x ? kScreenShortcutsHint : "";
+}
+
 void DrawLauncherNavigation(LauncherScreenState& screen, ImVec2 origin, float top, float height) {
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     const UiFontSet& fonts = GetUiFonts();
@@ -207,7 +216,7 @@ void DrawLauncher(GLFWwindow* window, LauncherState& state, LauncherScreenState&
         case LauncherPage_Welcome: pageBottom = DrawWelcomePage(window, state, screen, layout, result); break;
         case LauncherPage_Recent: pageBottom = DrawRecentMissions(window, state, screen, layout, result); break;
         case LauncherPage_Templates: pageBottom = DrawTemplates(screen, layout, result); break;
-        default: pageBottom = DrawDocumentation(layout); break;
+        default: pageBottom = DrawDocumentation(screen, layout); break;
     }
     EndScrollArea();
     screen.pageContentHeights[page] = std::max(bottom - top, pageBottom - contentTop + 16);
@@ -215,12 +224,19 @@ void DrawLauncher(GLFWwindow* window, LauncherState& state, LauncherScreenState&
     DrawLauncherTopBar(window, screen, drawList, origin, work.x, result);
     TakeScenarioOpen(screen, result);  // a file read beside the frames lands once its read is done
     TakeReportOpenerEnd(screen);
-    // A file that could not be opened is said on every page, not only beside the recent list.
+    TakeLauncherLinkEnd(screen);
+    // A file or page that could not be opened, or a TLE file that could not be imported, is said on every
+    // page, not only where it was asked.
     const std::string& notice = screen.notice;
+    const float statusY = origin.y + work.y;
     if (screen.opening)
-        DrawScreenStatusLine(drawList, work.x, origin.y + work.y, "OPENING", PathFileName(screen.opening->path.c_str()));
-    else if (notice.empty()) DrawScreenStatusLine(drawList, work.x, origin.y + work.y, "READY", "Select an action to begin.");
-    else DrawScreenStatusLine(drawList, work.x, origin.y + work.y, "NOT OPENED", notice.c_str());
+        DrawScreenStatusLine(drawList, work.x, statusY, "OPENING", PathFileName(screen.opening->path.c_str()));
+    else if (!notice.empty())
+        DrawScreenStatusLine(drawList, work.x, statusY, "NOT OPENED", notice.c_str(), StatusShortcuts("NOT OPENED", notice));
+    else if (screen.tleImportFailed)
+        DrawScreenStatusLine(drawList, work.x, statusY, "NOT IMPORTED", screen.tleImportNotice.c_str(),
+                             StatusShortcuts("NOT IMPORTED", screen.tleImportNotice));
+    else DrawScreenStatusLine(drawList, work.x, statusY, "READY", "Select an action to begin.");
     EndScreenWindow();
 }
 

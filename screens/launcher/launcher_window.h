@@ -35,7 +35,7 @@ float DrawWelcomePage(GLFWwindow* window, LauncherState& state, LauncherScreenSt
 float DrawRecentMissions(GLFWwindow* window, LauncherState& state, LauncherScreenState& screen,
                          const ui::PageLayout& layout, LauncherResult& result);
 float DrawTemplates(LauncherScreenState& screen, const ui::PageLayout& layout, LauncherResult& result);
-float DrawDocumentation(const ui::PageLayout& layout);
+float DrawDocumentation(LauncherScreenState& screen, const ui::PageLayout& layout);
 
 // The live Earth card at the top of the Welcome page; returns the height it was given.
 float DrawLiveEarthCard(const ui::PageLayout& layout, float top, float height, LauncherResult& result);

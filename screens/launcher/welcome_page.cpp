@@ -34,6 +34,10 @@ const FeaturedRow kFeaturedRows[3] = {
     {"earth-surface-launch", "from Cape Canaveral"},
 };
 
+// The start cards' header (eyebrow and title) and the room of their button below the text, in pixels.
+float StartCardHeaderHeight() { return 16 + ScaledLineHeight(12) + 4 + ScaledLineHeight(16) + 8; }
+constexpr float kStartCardButtonRoom = 8 + 36 + 16;
+
 // The card frame with its eyebrow and title; returns the y below the title.
 float DrawStartCardFrame(ImVec2 position, ImVec2 size, const char* eyebrow, const char* title) {
     ImDrawList* drawList = ImGui::GetWindowDrawList();
@@ -44,7 +48,7 @@ float DrawStartCardFrame(ImVec2 position, ImVec2 size, const char* eyebrow, cons
     std::string shortened;
     EllipsizeText(shortened, title, size.x - 32, fonts.bold, 16.0f);
     DrawTextAt({position.x + 16, titleY}, shortened.c_str(), GetKitColor(KitColor_StrongText), fonts.bold, 16.0f);
-    return titleY + ScaledLineHeight(16) + 8;
+    return position.y + StartCardHeaderHeight();
 }
 
 void DrawContinueCard(LauncherState& state, LauncherScreenState& screen, ImVec2 position, ImVec2 size,
@@ -93,13 +97,25 @@ void DrawContinueCard(LauncherState& state, LauncherScreenState& screen, ImVec2 
     }
 }
 
+// The height the satellite card needs to say a failed import whole: the sentence is why nothing
+// happened, so it is never cut nor left to scroll. 0 when there is no failure to say.
+float FailedImportCardHeight(const LauncherScreenState& screen, float cardWidth) {
+    if (!screen.tleImportFailed || screen.tleImportNotice.empty()) return 0;
+    return StartCardHeaderHeight() +
+           MeasureWrappedText(screen.tleImportNotice.c_str(), cardWidth - 32, GetUiFonts().dense, 14.0f, 1.35f) +
+           kStartCardButtonRoom;
+}
+
 void DrawSatelliteCard(GLFWwindow* window, LauncherScreenState& screen, ImVec2 position, ImVec2 size,
                        LauncherResult& result) {
     const UiFontSet& fonts = GetUiFonts();
     const float y = DrawStartCardFrame(position, size, "YOUR SATELLITE", "Fly your own satellite");
     const std::string& notice = screen.tleImportNotice;
     const float buttonTop = position.y + size.y - 16 - 36;
-    if (!notice.empty()) {
+    if (screen.tleImportFailed && !notice.empty()) {
+        // The card was made tall enough for it (FailedImportCardHeight).
+        DrawWrappedText({position.x + 16, y}, size.x - 32, notice.c_str(), DangerColor(1.0f), fonts.dense, 14.0f, 1.35f);
+    } else if (!notice.empty()) {
         // The notice may name several sets of the file, each with its reason: it scrolls in the room
         // above the button rather than run under it.
         ImGui::SetCursorScreenPos({position.x + 16, y});
@@ -207,8 +223,9 @@ float DrawWelcomePage(GLFWwindow* window, LauncherState& state, LauncherScreenSt
     const float gap = available < 720 ? 16.0f : 24.0f;
     const float fullProof = DrawProofPanel(layout, 0, sgp4Proof, result, false, false);
     const bool compact = fullProof + 3 * gap + 184 + 276 > available;
-    const float cardHeight = compact ? 176.0f : 184.0f;
     const bool narrow = layout.width < 760;
+    const float cardWidth = narrow ? layout.width : (layout.width - 48) / 3;
+    const float cardHeight = std::max(compact ? 176.0f : 184.0f, FailedImportCardHeight(screen, cardWidth));
     const float cardBlock = narrow ? 3 * cardHeight + 24 : cardHeight;
     const float proof = DrawProofPanel(layout, 0, sgp4Proof, result, false, compact);
     const float liveHeight = std::clamp(available - 3 * gap - cardBlock - proof, 232.0f, 372.0f);
@@ -216,7 +233,7 @@ float DrawWelcomePage(GLFWwindow* window, LauncherState& state, LauncherScreenSt
     DrawLiveEarthCard(layout, liveTop, liveHeight, result);
 
     const float cardsTop = liveTop + liveHeight + gap;
-    const ImVec2 cardSize = narrow ? ImVec2(layout.width, cardHeight) : ImVec2((layout.width - 48) / 3, cardHeight);
+    const ImVec2 cardSize = {cardWidth, cardHeight};
     ImVec2 positions[3];
     for (int i = 0; i < 3; ++i)
         positions[i] = narrow ? ImVec2(layout.left, cardsTop + i * (cardHeight + 12))

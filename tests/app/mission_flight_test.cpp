@@ -409,6 +409,14 @@ TEST(ShellFlight, RecordingTakesOneSampleASimulatedSecond) {
     ResetMissionRun(*mission);
     EXPECT_EQ(mission->recording->nextSampleTime, 0.0);
     EXPECT_EQ(ring->count, tavrin::workspace::FindRecordingRing(*mission->recording, mission->controlledCraftId)->count);
+    // The run flown after it is the newest: it starts where the first one's samples end, and the
+    // span on screen is its own.
+    const int32_t firstRun = ring->count;
+    SetMissionPaused(*mission, false);
+    for (int i = 0; i < 150; ++i) AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0 + 1e-9);
+    ASSERT_GT(ring->count, firstRun + 30);
+    EXPECT_EQ(tavrin::files::RecordingNewestRunStart(*ring), firstRun);
+    EXPECT_NEAR(tavrin::workspace::RecordingSpanSeconds(ring), std::floor(mission->scene.world.settings.time + 1e-6), 1e-6);
 }
 
 }  // namespace

@@ -77,6 +77,7 @@ TEST(CsvInASpreadsheet, ANameFromOutsideStaysTextInEveryReadingOfEveryMissionCsv
             std::snprintf(ring.bodyName, sizeof ring.bodyName, "%s", body == 0 ? n.text.c_str() : "Beta");
             for (int k = 0; k < 3; ++k) ring.samples[ring.count++] = Sample(k);
             ring.head = ring.count;
+            RecountRecordingRing(ring);
         }
         char message[256] = "";
         for (const bool dated : {true, false}) {

@@ -149,6 +149,7 @@ TEST(ReportModel, ChartTleSourcesAndReportText) {
             ring.samples[k].time = k;
             ring.samples[k].altitude = 1000.0 * k;
         }
+        RecountRecordingRing(ring);
     }
     ReportWorkspaceView view;
     view.recording = recording.get();

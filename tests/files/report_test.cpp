@@ -31,6 +31,7 @@ std::unique_ptr<RecordingRing> MakeRing(int32_t count) {
         ring->samples[k].time = 10.0 + k;
         ring->samples[k].altitude = 400000.0 + ((k * 37) % 101) * 25.0;
     }
+    RecountRecordingRing(*ring);
     return ring;
 }
 
@@ -81,10 +82,12 @@ TEST(AltitudeChart, EdgeCases) {
     EXPECT_EQ(BuildAltitudeChartSvg(*MakeRing(1)), "");
     auto equalTimes = MakeRing(2);
     equalTimes->samples[1].time = equalTimes->samples[0].time;
+    RecountRecordingRing(*equalTimes);
     EXPECT_EQ(BuildAltitudeChartSvg(*equalTimes), "");
 
     auto constant = MakeRing(3);
     for (int k = 0; k < 3; ++k) constant->samples[k].altitude = 300000;
+    RecountRecordingRing(*constant);
     const std::string flat = BuildAltitudeChartSvg(*constant);
     // A band of 50 m each side: the middle grid line is the altitude itself, at mid-height.
     EXPECT_NE(flat.find("y1=\"109.0\" x2=\"826.0\" y2=\"109.0\" stroke=\"#e3e7ec\"/><text x=\"58.0\" y=\"113.0\" "
@@ -97,6 +100,7 @@ TEST(AltitudeChart, EdgeCases) {
     full->head = 5;
     for (int32_t k = 0; k < kRecordingRingSamples; ++k)
         full->samples[(5 + k) % kRecordingRingSamples].time = 100.0 + k;
+    RecountRecordingRing(*full);
     const std::string wrapped = BuildAltitudeChartSvg(*full);
     EXPECT_EQ(CountPoints(wrapped), static_cast<size_t>((kRecordingRingSamples + 207) / 208 + 1));
     EXPECT_NE(wrapped.find(">T+ 00:01:40</text>"), std::string::npos);
@@ -117,6 +121,7 @@ TEST(AltitudeChart, DrawsTheNewestRunOnly) {
         ring->samples[ring->count++].altitude = 300000.0 + k;
     }
     ring->head = ring->count;
+    RecountRecordingRing(*ring);
     const std::string svg = BuildAltitudeChartSvg(*ring);
     EXPECT_NE(svg.find(">T+ 00:00:00</text><text x=\"826.0\" y=\"230.0\" text-anchor=\"end\" fill=\"#5a6472\">T+ 00:01:40<"),
               std::string::npos);
@@ -138,6 +143,7 @@ TEST(AltitudeChart, DrawsTheNewestRunOnly) {
     // The newest run alone holds fewer than 2 samples: there is no chart.
     ring->count -= 100;
     ring->head = ring->count;
+    RecountRecordingRing(*ring);
     EXPECT_EQ(BuildAltitudeChartSvg(*ring), "");
 }
 

@@ -66,6 +66,7 @@ void AddRing(RecordingBuffer& recording, const char* name, const std::vector<Tel
     std::snprintf(ring.bodyName, sizeof ring.bodyName, "%s", name);
     for (const TelemetrySample& s : samples) ring.samples[ring.count++] = s;
     ring.head = ring.count;
+    RecountRecordingRing(ring);
 }
 
 ExportContext MakeContext(bool dated) {

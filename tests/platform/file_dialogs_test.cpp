@@ -174,7 +174,9 @@ TEST(FileDialogs, SaveDialogAppendsTheExtensionAndAsksBeforeReplacing) {
         }
         if (c.zenityCalls == 3) {
             // Shown again on the name that was not to be replaced.
-            EXPECT_EQ(f.stubs.Call("zenity", 2)[4], "--filename=" + typed + ".csv") << c.name;
+            const Args again = f.stubs.Call("zenity", 2);
+            ASSERT_GE(again.size(), 5u) << c.name;
+            EXPECT_EQ(again[4], "--filename=" + typed + ".csv") << c.name;
         }
     }
 }
@@ -197,7 +199,9 @@ TEST(FileDialogs, SaveDialogOffersTheDefaultNameCutTo259Units) {
         EXPECT_FALSE(ShowSaveFileDialog(nullptr, "Save", "All", "*.*", "json", f.folder.string().c_str(),
                                         c.offered.c_str(), path));
         EXPECT_EQ(path, "earlier") << c.name;
-        EXPECT_EQ(f.stubs.Call("zenity", call)[4], "--filename=" + f.folder.string() + "/" + c.expected) << c.name;
+        const Args shown = f.stubs.Call("zenity", call);
+        ASSERT_GE(shown.size(), 5u) << c.name;
+        EXPECT_EQ(shown[4], "--filename=" + f.folder.string() + "/" + c.expected) << c.name;
         ++call;
     }
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -65,5 +66,30 @@ private:
     std::filesystem::path bin_;
     std::filesystem::path calls_;
 };
+
+// A search path with no program on it, for the life of this object: a helper the code starts (the
+// desktop's opener) cannot be started at all.
+class NoProgramsOnPath {
+public:
+    explicit NoProgramsOnPath(const std::string& name) : folder_(name) {
+        std::filesystem::create_directories(folder_.Path() / "no-programs");
+        environment_.Set("PATH", (folder_.Path() / "no-programs").string());
+    }
+
+private:
+    ScratchFolder folder_;
+    ScopedEnvironment environment_;
+};
+
+// Runs `frame` until `done` says so, as the frames run on while the engineer waits for a program that
+// was started without waiting (a frame never waits for it); false when it was not done in 10 s.
+inline bool FramesUntil(const std::function<bool()>& done, const std::function<void()>& frame) {
+    for (int i = 0; i < 1000; ++i) {
+        frame();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
 
 }  // namespace tavrin::platform::testing

@@ -272,7 +272,7 @@ TEST(ComposerChecks, ANewVisitForgetsTheLastDraftsMessages) {
     state.tleChoices.resize(3);
     state.tleChoiceBody = 4;
     state.editorTab = EditorTab_Model;
-    state.about = {true, true};  // asked for and copied, never shown
+    state.about = {true, true, 0};  // asked for and copied, never shown
     ResetComposerVisit(state);
     EXPECT_EQ(state.step, ComposerStep_Mission);
     EXPECT_FALSE(state.createModalOpen || state.discardPromptOpen || state.tleMessageIsError);

@@ -16,7 +16,9 @@
 #include "screens/recent/recent_missions.h"
 #include "screens/composer/composer_frame.h"
 #include "tests/screens/composer_test_support.h"
+#include "tests/platform/program_stubs.h"
 #include "tests/ui/drawn_glyphs.h"
+#include "tests/ui/menu_choice.h"
 #include "ui/kit_text.h"
 
 namespace tavrin::screens::composer {
@@ -193,6 +195,92 @@ TEST_F(ComposerFiles, AFailedSaveOrLaunchIsSaidBesideItsControlAndOnTheStatusLin
     ui.Frame(draw);
     EXPECT_EQ(Spelled(ui, draw, barRed, fonts.dense), "");
     EXPECT_EQ(Spelled(ui, draw, ui::kGold, fonts.regular).find("NOT"), std::string::npos);
+}
+
+// LAUNCH MISSION refused, then mended and accepted (the create dialog opens, and is cancelled): the
+// refusal is answered. A draft refused again later says nothing until LAUNCH MISSION is clicked again;
+// that click says why once more.
+TEST_F(ComposerFiles, ALaunchRefusedThenAcceptedIsNoNewsUntilTheNextClick) {
+    test::HeadlessUi ui;
+    ComposerScreenState state;
+    mission::ScenarioDescription draft = ComposedDraft(state);
+    state.step = ComposerStep_Review;
+    const auto draw = [&] { DrawScenarioComposer(state, nullptr, draft); };
+    const auto refuse = [&] {
+        state.stepAttemptsRefused = true;  // as the field leaves it when "nan" was typed
+        state.stepAttemptsTyped = std::nan("");
+    };
+    const ui::UiFontSet& fonts = ui::GetKitFonts();
+    const auto saidNotLaunched = [&] {
+        ui.MoveMouse(600.0f, 600.0f);
+        ui.Frame(draw);
+        return Spelled(ui, draw, ui::kGold, fonts.regular).find("NOTLAUNCHED") != std::string::npos;
+    };
+    refuse();
+    ui.Frame(draw);
+    const ImVec2 launch = ui.FindItem("##tavrin_scenario_composer", "##composer_launch", 64.0f, 900.0f, 1900.0f, draw);
+    ASSERT_GE(launch.x, 0.0f) << "LAUNCH MISSION not found";
+    ui.Click(launch.x, launch.y, draw);
+    EXPECT_FALSE(state.createModalOpen);
+    EXPECT_TRUE(saidNotLaunched()) << "the refused launch is not said";
+
+    // Mended: the launch goes through and the create dialog opens; CANCEL closes it.
+    state.stepAttemptsRefused = false;
+    ui.Click(launch.x, launch.y, draw);
+    ASSERT_TRUE(state.createModalOpen) << "the mended launch did not open the create dialog";
+    const ImGuiWindow* dialog = ImGui::FindWindowByName("##create_mission_modal");
+    ASSERT_NE(dialog, nullptr);
+    const ImVec2 cancel = ui.FindItem("##create_mission_modal", "##modal_cancel", dialog->Pos.y + dialog->Size.y - 24.0f - 19.0f,
+                                      dialog->Pos.x, dialog->Pos.x + dialog->Size.x, draw);
+    ASSERT_GE(cancel.x, 0.0f) << "CANCEL not found";
+    ui.Click(cancel.x, cancel.y, draw);
+    ASSERT_FALSE(state.createModalOpen);
+
+    // Refused again without a click: no launch was asked for, so none is said to have failed.
+    refuse();
+    EXPECT_FALSE(saidNotLaunched()) << "NOT LAUNCHED is shown without a click";
+    ui.Click(launch.x, launch.y, draw);
+    EXPECT_TRUE(saidNotLaunched()) << "the next refused click is not said";
+}
+
+// The Composer's Help menu chosen for real when the desktop's opener cannot even start (no program on
+// the search path): its own guide and a page of the shared Help items each say on the status line which
+// page did not open and why; a new visit forgets it.
+TEST_F(ComposerFiles, AHelpMenuPageThatDoesNotOpenIsSaidOnTheStatusLine) {
+    test::HeadlessUi ui;
+    ComposerScreenState state;
+    mission::ScenarioDescription draft = ComposedDraft(state);
+    const auto draw = [&] { DrawScenarioComposer(state, nullptr, draft); };
+    const auto frameAt = [&](ImVec2 at, bool down) {
+        ui.MoveMouse(at.x, at.y);
+        ImGui::GetIO().AddMouseButtonEvent(0, down);
+        ui.Frame(draw);
+    };
+    platform::testing::NoProgramsOnPath noPrograms("tavrin_composer_link_fails");
+    struct Case {
+        const char* item;
+        const char* page;
+    };
+    const Case kCases[] = {
+        {"Guide to Building a Scenario", "https://tavrin.example.org/docs/tavrin-ovl/scenarios-and-data/"},
+        {"Tavrin Website", "https://tavrin.example.org/"},
+    };
+    const ui::UiFontSet& fonts = ui::GetKitFonts();
+    const ImVec4 statusText(0.957f, 0.949f, 0.933f, 0.82f);  // the status line's text in the white theme
+    for (const Case& c : kCases) {
+        state.linkMessage.clear();
+        ASSERT_TRUE(tavrin::testing::ChooseMenuItem(c.item, frameAt)) << c.item << " was not found in the menus";
+        for (int i = 0; i < 100 && state.about.link != 0; ++i) ui.Frame(draw);
+        const std::string said =
+            std::string("The web page ") + c.page + " could not be opened: The program xdg-open could not be started.";
+        EXPECT_EQ(state.linkMessage, said) << c.item;
+        ui.MoveMouse(600.0f, 600.0f);
+        EXPECT_NE(Spelled(ui, draw, ui::kGold, fonts.regular).find("NOTOPENED"), std::string::npos) << c.item;
+        const std::string statusLine = Spelled(ui, draw, statusText, fonts.regular);
+        EXPECT_NE(statusLine.find(tavrin::testing::WithoutSpaces(said)), std::string::npos) << c.item << ": " << statusLine;
+    }
+    ResetComposerVisit(state);
+    EXPECT_EQ(state.linkMessage, "");
 }
 
 // A scenario someone else made names a key file as a craft's model: saving copies nothing of it, and

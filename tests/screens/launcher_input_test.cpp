@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -31,6 +32,7 @@
 #include "tests/render/gl_test_context.h"
 #include "tests/screens/launcher_gl_fixture.h"
 #include "tests/ui/drawn_glyphs.h"
+#include "tests/ui/menu_choice.h"
 #include "ui/fonts.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
@@ -224,6 +226,105 @@ TEST_F(LauncherInput, AnOpenerThatFailsAfterStartingIsSaid) {
     EXPECT_NE(gold.find("NOTOPENED"), std::string::npos) << gold;
 }
 
+// The frames run until the launcher has settled the web link it opened.
+bool FramesUntilTheLinkIsSettled(LauncherScreenState& screen, const std::function<void()>& frame) {
+    return tavrin::platform::testing::FramesUntil([&screen] { return screen.about.link == 0; }, frame);
+}
+
+// Where a launcher frame says a page did not open: its status line (the caption, then the sentence) and
+// the page's own notice in red.
+struct LinkNoticeGlyphs {
+    std::string caption;
+    std::string statusLine;
+    std::string red;
+};
+LinkNoticeGlyphs ReadLinkNotice(const std::function<void()>& frame) {
+    const tavrin::ui::UiFontSet& fonts = tavrin::ui::GetUiFonts();
+    tavrin::testing::SpelledGlyphs(0, fonts.dense, tavrin::ui::FontScale(fonts.dense, 14.0f));  // letters loaded
+    tavrin::testing::SpelledGlyphs(0, fonts.regular, tavrin::ui::FontScale(fonts.regular, 14.0f));
+    frame();
+    const float regular = tavrin::ui::FontScale(fonts.regular, 14.0f);
+    const ImVec4 statusText(0.957f, 0.949f, 0.933f, 0.82f);  // the status line's text in the white theme
+    return {tavrin::testing::SpelledGlyphs(tavrin::ui::ToU32Color(tavrin::ui::kGold), fonts.regular, regular),
+            tavrin::testing::SpelledGlyphs(tavrin::ui::ToU32Color(statusText), fonts.regular, regular),
+            tavrin::testing::SpelledGlyphs(tavrin::ui::ToU32Color(tavrin::ui::DangerColor(1.0f)), fonts.dense,
+                                           tavrin::ui::FontScale(fonts.dense, 14.0f))};
+}
+
+// A guide tile of the Documentation page clicked for real while the desktop's opener starts, and then
+// fails as xdg-open does when it finds no browser (status 4). The click's frame does not wait: the
+// frames run on and nothing is said while it runs; the frame after it ended says which page did not
+// open and why, on the status line and on the page, above the guides.
+TEST_F(LauncherInput, AGuideThatDoesNotOpenIsSaidWhereItWasClicked) {
+    tavrin::platform::testing::ScratchFolder folder("tavrin_guide_fails");
+    const std::filesystem::path release = folder.Path() / "release";
+    tavrin::platform::testing::ScopedEnvironment environment;
+    tavrin::platform::testing::ProgramStubs stubs(folder.Path(), environment);
+    stubs.Add("xdg-open", "while [ ! -e '" + release.string() + "' ]; do sleep 0.01; done; exit 4");
+    screen.currentPage = LauncherPage_Docs;
+    Frame();
+    ImVec2 tile{-1.0f, -1.0f};
+    for (float y = 200.0f; y < kHeight && tile.x < 0.0f; y += 10.0f) {
+        ImGui::GetIO().AddMousePosEvent(400.0f, y);
+        Frame();
+        ImGuiWindow* hovered = ImGui::GetCurrentContext()->HoveredWindow;
+        if (hovered != nullptr && ImGui::GetCurrentContext()->HoveredId == hovered->GetID("##guide_first_orbit"))
+            tile = {400.0f, y};
+    }
+    ASSERT_GE(tile.x, 0.0f) << "the first guide's tile was not found";
+    Click(tile);
+    ASSERT_TRUE(stubs.AwaitCall("xdg-open"));
+    const std::string page = "https://tavrin.example.org/docs/tavrin-ovl/tutorials/first-orbit/";
+    EXPECT_EQ(stubs.Call("xdg-open", 0), std::vector<std::string>{page});
+    Frame();
+    Frame();
+    EXPECT_TRUE(screen.notice.empty()) << screen.notice;
+    EXPECT_NE(screen.about.link, 0u) << "the opener is not watched";
+
+    std::ofstream(release) << "go";
+    ASSERT_TRUE(FramesUntilTheLinkIsSettled(screen, [this] { Frame(); }));
+    const std::string said = "The web page " + page + " could not be opened: The program xdg-open ended with exit status 4.";
+    EXPECT_EQ(screen.notice, said);
+    const LinkNoticeGlyphs drawn = ReadLinkNotice([this] { Frame(); });
+    EXPECT_NE(drawn.caption.find("NOTOPENED"), std::string::npos) << drawn.caption;
+    EXPECT_NE(drawn.statusLine.find(tavrin::testing::WithoutSpaces(said)), std::string::npos) << drawn.statusLine;
+    EXPECT_NE(drawn.red.find(tavrin::testing::WithoutSpaces(said)), std::string::npos) << drawn.red;
+    EXPECT_EQ(screen.currentPage, LauncherPage_Docs);
+    SavePicture("test-launcher-input/guide-not-opened.png");
+}
+
+// The Help menu's pages chosen for real from the launcher's menu bar when the desktop's opener cannot
+// even start (no program on the search path): said at once, on the status line, naming the page.
+TEST_F(LauncherInput, AHelpMenuPageThatDoesNotOpenIsSaid) {
+    tavrin::platform::testing::NoProgramsOnPath noPrograms("tavrin_help_link_fails");
+    struct Case {
+        const char* item;
+        const char* page;
+    };
+    const Case kCases[] = {
+        {"User Guide", "https://tavrin.example.org/docs/tavrin-ovl/"},
+        {"Send Feedback", "https://tavrin.example.org/support/?topic=feedback&version=0.1.1-alpha"},
+    };
+    const auto frameAt = [this](ImVec2 at, bool down) {
+        ImGui::GetIO().AddMousePosEvent(at.x, at.y);
+        ImGui::GetIO().AddMouseButtonEvent(0, down);
+        Frame();
+    };
+    for (const Case& c : kCases) {
+        screen.notice.clear();
+        ASSERT_TRUE(tavrin::testing::ChooseMenuItem(c.item, frameAt)) << c.item << " was not found in the menus";
+        ASSERT_TRUE(FramesUntilTheLinkIsSettled(screen, [this] { Frame(); })) << c.item;
+        const std::string said =
+            std::string("The web page ") + c.page + " could not be opened: The program xdg-open could not be started.";
+        EXPECT_EQ(screen.notice, said) << c.item;
+        const LinkNoticeGlyphs drawn = ReadLinkNotice([this] { Frame(); });
+        EXPECT_NE(drawn.caption.find("NOTOPENED"), std::string::npos) << c.item << ": " << drawn.caption;
+        EXPECT_NE(drawn.statusLine.find(tavrin::testing::WithoutSpaces(said)), std::string::npos)
+            << c.item << ": " << drawn.statusLine;
+    }
+    SavePicture("test-launcher-input/help-page-not-opened.png");
+}
+
 // A report recorded for the entry that has moved since: the button stays off, and its tooltip says the
 // report moved, where it was, instead of saying none was ever written.
 TEST_F(LauncherInput, AReportThatMovedIsSaidAsMoved) {
@@ -286,6 +387,16 @@ TEST_F(LauncherInput, TheCardNamesTheSavedStateAndALaterLeaveWithoutSaving) {
     // The later time only once, after "LEFT UNSAVED AT": never named as the saved one.
     EXPECT_EQ(gold.find("T+21:07:36"), gold.rfind("T+21:07:36")) << gold;
     EXPECT_EQ(gold.find("SAVEDATT+21:07:36"), gold.find("LEFTUNSAVEDATT+21:07:36") + 6) << gold;
+    // Read where they lie, not in the order drawn: the saved time's line, and under it, clear of it, the
+    // leave without saving's line; neither printed over the other.
+    std::vector<tavrin::testing::SpelledLine> lines;
+    for (const tavrin::testing::SpelledLine& line : tavrin::testing::SpelledGlyphLines(
+             tavrin::ui::ToU32Color(tavrin::ui::kGold), fonts.mono, tavrin::ui::FontScale(fonts.mono, 12.0f)))
+        if (line.text.find("SAVEDAT") != std::string::npos) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u) << "the card's two times do not lie on two lines of their own";
+    EXPECT_EQ(lines[0].text, "SAVEDATT+00:15:51");
+    EXPECT_EQ(lines[1].text, "LEFTUNSAVEDATT+21:07:36");
+    EXPECT_GE(lines[1].y0, lines[0].y1) << "the later leave is drawn over the saved time";
     SavePicture("test-launcher-card/saved_and_left_unsaved.png");
 }
 

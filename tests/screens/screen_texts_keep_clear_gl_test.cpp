@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/composer_frame.h"
 #include "screens/composer/composer_texts.h"
+#include "platform/file_dialogs.h"
 #include "screens/launcher/launcher.h"
 #include "screens/launcher/launcher_window.h"
 #include "tests/platform/require_display.h"
@@ -228,6 +230,25 @@ TEST_F(ScreenTexts, ReviewRowsGrowToHoldTheirWrappedNotes) {
     }
 }
 
+// The launcher on its Welcome page, its settings registered for the life of the record.
+struct WelcomeLauncher {
+    LauncherState launcher{};
+    LauncherScreenState screen;
+    LauncherResult result;
+    WelcomeLauncher() {
+        UnregisterLauncherSettings();
+        InitLauncherState(launcher);
+        RegisterLauncherSettings(launcher);
+        InitLauncherScreenState(screen);
+        InitLauncherResult(result);
+        screen.currentPage = LauncherPage_Welcome;
+    }
+    ~WelcomeLauncher() { UnregisterLauncherSettings(); }
+    WelcomeLauncher(const WelcomeLauncher&) = delete;
+    WelcomeLauncher& operator=(const WelcomeLauncher&) = delete;
+    void Draw() { DrawLauncher(nullptr, launcher, screen, result); }
+};
+
 // The launcher's satellite card with a long TLE import notice: the notice scrolls in the room above
 // IMPORT A TLE..., its box ending above the button's top, whatever the window's size.
 TEST_F(ScreenTexts, TleImportNoticeStaysAboveItsButton) {
@@ -237,17 +258,9 @@ TEST_F(ScreenTexts, TleImportNoticeStaysAboveItsButton) {
                   "more than the 30 days SGP4 holds to. ";
     for (const WindowSize& size : kSizes) {
         SCOPED_TRACE(size.name);
-        UnregisterLauncherSettings();
-        LauncherState launcher{};
-        InitLauncherState(launcher);
-        RegisterLauncherSettings(launcher);
-        LauncherScreenState screen;
-        InitLauncherScreenState(screen);
-        LauncherResult result;
-        InitLauncherResult(result);
-        screen.currentPage = LauncherPage_Welcome;
-        screen.tleImportNotice = notice;
-        const auto draw = [&] { DrawLauncher(nullptr, launcher, screen, result); };
+        WelcomeLauncher welcome;
+        welcome.screen.tleImportNotice = notice;
+        const auto draw = [&] { welcome.Draw(); };
         for (int i = 0; i < 4; ++i) Frame(size.size, {-1, -1}, draw);
         Capture(size.size, "tle-notice-" + std::string(size.name) + ".png");
         const ImGuiWindow* shown = nullptr;
@@ -267,8 +280,100 @@ TEST_F(ScreenTexts, TleImportNoticeStaysAboveItsButton) {
         ASSERT_GE(buttonTop, 0.0f) << "IMPORT A TLE... does not answer under the notice: the notice lies over it";
         EXPECT_LE(shown->Pos.y + shown->Size.y, buttonTop - 4.0f) << "the notice reaches over its button";
         EXPECT_GT(shown->ScrollMax.y, 0.0f) << "the long notice does not scroll";
-        UnregisterLauncherSettings();
     }
+}
+
+// The satellite card's IMPORT A TLE... clicked for real on a file it cannot import, at each size: a file
+// that holds no TLE, and one whose only set has a drag term no craft may fly (a sentence of four lines
+// on the card). The launcher stays, its status line says NOT IMPORTED with the sentence, and the card
+// says the whole sentence above its button, not cut at its last line nor left to scroll.
+TEST_F(ScreenTexts, AFailedTleImportIsSaidWholeOnTheCardAndTheStatusLine) {
+    class AnswerDialogs final : public platform::FileDialogs {
+    public:
+        std::string answer;
+        bool Choose(const platform::FileDialogRequest&, std::string& path) override {
+            path = answer;
+            return true;
+        }
+    } dialogs;
+    platform::SetFileDialogs(&dialogs);
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* saidStart;  // the sentence's start; the launcher's notice must be it whole
+    };
+    const Case kCases[] = {
+        {"no TLE", "Milk\nBread\nA dozen eggs\nTwo lemons\n",
+         "No TLE was found. A TLE is two lines, the first starting with \"1 \" and the second with \"2 \"."},
+        {"a drag term no craft may fly",
+         "ISS (ZARYA)\n1 25544U 98067A   24003.50000000  .00016717  00000-0  99999+9 0  9001\n"
+         "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.49815328 12345\n",
+         "The TLE \"ISS (ZARYA)\" (2024-01-03 12:00:00)'s \"tleDragAreaOverMassM2PerKg\" is "},
+    };
+    const ui::UiFontSet& fonts = ui::GetUiFonts();
+    for (const Case& c : kCases) {
+        dialogs.answer = (folder / (std::string(c.name) + ".tle")).string();
+        std::ofstream(dialogs.answer) << c.text;
+        for (const WindowSize& size : kSizes) {
+            SCOPED_TRACE(std::string(c.name) + ", " + size.name);
+            WelcomeLauncher welcome;
+            const LauncherScreenState& screen = welcome.screen;
+            const auto draw = [&] { welcome.Draw(); };
+            for (int i = 0; i < 3; ++i) Frame(size.size, {-1, -1}, draw);
+            // The satellite card is the middle one of the three start cards under the live Earth card.
+            const float width = std::min(size.size.x - 338.0f, 1056.0f);
+            const float x = 304.0f + (width - 48.0f) / 3.0f * 1.5f + 24.0f;
+            const auto findButton = [&] {
+                for (float y = 300.0f; y < size.size.y - 28.0f; y += 2.0f) {
+                    Frame(size.size, {x, y}, draw);
+                    ImGuiWindow* hovered = GImGui->HoveredWindow;
+                    if (hovered != nullptr && GImGui->HoveredId == hovered->GetID("##start_import_tle")) return y;
+                }
+                return -1.0f;
+            };
+            const float clickAt = findButton();
+            ASSERT_GE(clickAt, 0.0f) << "IMPORT A TLE... was not found on the card";
+            ImGui::GetIO().AddMouseButtonEvent(0, true);
+            Frame(size.size, {x, clickAt + 4.0f}, draw);
+            ImGui::GetIO().AddMouseButtonEvent(0, false);
+            Frame(size.size, {x, clickAt + 4.0f}, draw);
+            EXPECT_FALSE(welcome.result.openComposer);
+            const std::string said = screen.tleImportNotice;
+            EXPECT_EQ(said.rfind(c.saidStart, 0), 0u) << said;
+            // The card may have grown for the sentence: its button is found again.
+            const float buttonTop = findButton();
+            ASSERT_GE(buttonTop, 0.0f) << "IMPORT A TLE... is no longer on the card";
+            // The reading loads the letters it looks for (the font atlas may grow and move them): the frame
+            // read is drawn after.
+            const float regular = ui::FontScale(fonts.regular, 14.0f);
+            tavrin::testing::SpelledGlyphs(0, fonts.regular, regular);
+            tavrin::testing::SpelledGlyphs(0, fonts.dense, ui::FontScale(fonts.dense, 14.0f));
+            Frame(size.size, {-1, -1}, draw);
+            Capture(size.size, "tle-import-failed-" + std::string(c.name[0] == 'n' ? "no-tle" : "drag") + "-" +
+                                   size.name + ".png");
+
+            const ImVec4 statusText(0.957f, 0.949f, 0.933f, 0.82f);  // the status line's text in the white theme
+            EXPECT_NE(tavrin::testing::SpelledGlyphs(ui::ToU32Color(ui::kGold), fonts.regular, regular).find("NOTIMPORTED"),
+                      std::string::npos);
+            const std::string statusLine =
+                tavrin::testing::SpelledGlyphs(ui::ToU32Color(statusText), fonts.regular, regular);
+            EXPECT_NE(statusLine.find(tavrin::testing::WithoutSpaces(said)), std::string::npos) << statusLine;
+            // On the card: the whole sentence, every line of it above the button, and nothing to scroll.
+            const ImU32 danger = ui::ToU32Color(ui::DangerColor(1.0f));
+            EXPECT_EQ(tavrin::testing::SpelledGlyphs(danger, fonts.dense, ui::FontScale(fonts.dense, 14.0f)),
+                      tavrin::testing::WithoutSpaces(said));
+            float lowest = 0.0f;
+            for (const tavrin::testing::DrawnGlyph& glyph : tavrin::testing::DrawnGlyphs())
+                if (glyph.colour == danger) lowest = std::max(lowest, glyph.y1);
+            // The button's top as the mouse found it, to the 2 px of the search.
+            EXPECT_LE(lowest, buttonTop + 2.0f) << "the sentence runs under the button";
+            for (ImGuiWindow* window : GImGui->Windows)
+                if (window->Active && std::strstr(window->Name, "##tle_import_notice") != nullptr) {
+                    EXPECT_EQ(window->ScrollMax.y, 0.0f) << "the sentence is left to scroll";
+                }
+        }
+    }
+    platform::SetFileDialogs(nullptr);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 //     refused at Create.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,6 +20,7 @@
 
 #include <unistd.h>
 
+#include "engine/core/text_field.h"
 #include "files/report_html.h"
 #include "files/report_model.h"
 #include "files/scenario_file.h"
@@ -157,6 +159,95 @@ TEST(TleImportRoads, ANegativeDragTermIsSaidAlikeWhereverTheCraftsDragIsSaid) {
     const std::string html = files::RenderMissionReport(snapshot);
     EXPECT_NE(html.find("On. " + name + " flies without drag: its TLE"), std::string::npos);
     EXPECT_NE(html.find("drag term (B*) is negative."), std::string::npos);
+}
+
+// The report's drag row, through the whole road (the Composer's draft created, the mission built, the
+// report written): a mission that flies with drag names only the craft that fly without it, each with
+// why, and they are the craft the engine is given no drag area. A craft placed by its elements, by a
+// TLE with a positive drag term, or placed by a TLE and then moved to a position and velocity of its own
+// (its TLE's fields kept, not flown) flies with drag and is never named; a mission without drag says
+// Off and names none.
+TEST(TleImportRoads, TheReportsDragRowNamesOnlyTheCraftWithoutDrag) {
+    constexpr const char* kLine2 = "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.49815328 12345\n";
+    const std::string kPositive =
+        std::string("POSITIVE\n1 25544U 98067A   24001.50000000  .00016717  00000-0  30270-3 0  9001\n") + kLine2;
+    const std::string kZero =
+        std::string("ZERO\n1 25544U 98067A   24001.50000000  .00016717  00000-0  00000-0 0  9006\n") + kLine2;
+    const std::string kNegative =
+        std::string("NEGATIVE\n1 25544U 98067A   24001.50000000  .00016717  00000-0 -11606-4 0  9005\n") + kLine2;
+    struct Craft {
+        std::string tle;   // empty: the catalog's placement
+        bool movedOffTle;  // placed by the TLE, then by a state of its own
+    };
+    const Craft kElements{"", false}, kPositiveSet{kPositive, false}, kZeroSet{kZero, false},
+        kNegativeSet{kNegative, false}, kNegativeMovedOff{kNegative, true};
+    struct Case {
+        const char* name;
+        std::vector<Craft> craft;
+        bool dragSwitch;
+        const char* row;  // the report's "Atmospheric drag" value; "%0" .. "%3" stand for the craft's names
+    };
+    const Case kCases[] = {
+        {"placed by its elements", {kElements}, true, "On"},
+        {"a positive drag term", {kPositiveSet}, true, "On"},
+        {"no drag term", {kZeroSet}, true, "On. %0 flies without drag: its TLE carries no drag term (B* is 0)."},
+        {"a negative drag term", {kNegativeSet}, true, "On. %0 flies without drag: its TLE's drag term (B*) is negative."},
+        {"a negative drag term no longer flown", {kNegativeMovedOff}, true, "On"},
+        {"all of them, only two named",
+         {kElements, kPositiveSet, kZeroSet, kNegativeSet, kNegativeMovedOff},
+         true,
+         "On. %2 flies without drag: its TLE carries no drag term (B* is 0); %3 flies without drag: its TLE's drag "
+         "term (B*) is negative."},
+        {"the mission without drag", {kElements, kPositiveSet, kNegativeSet}, false, "Off"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ComposerScreenState state;
+        mission::ScenarioDescription draft = test::EmptyDraft();
+        test::AddRow(state, draft, "earth");
+        std::vector<std::string> names;
+        for (const Craft& craft : c.craft) {
+            const int32_t index = test::AddRow(state, draft, "small-satellite");
+            if (!craft.tle.empty()) {
+                ApplyTleTextToBody(state, draft, index, craft.tle);
+                ASSERT_FALSE(state.tleMessageIsError) << state.tleMessage;
+            }
+            mission::ScenarioBody& body = draft.bodies[static_cast<size_t>(index)];
+            ASSERT_EQ(body.orbitEntry == mission::OrbitEntry_Tle, !craft.tle.empty()) << body.name;
+            if (craft.movedOffTle) body.useOrbitPlacement = false;
+            names.push_back(std::string(body.name) + (craft.movedOffTle ? " (own state)" : ""));
+            engine::core::CopyTextField(body.name, sizeof body.name, names.back().c_str());
+        }
+        draft.worldEnableAtmosphericDrag = c.dragSwitch;
+        std::string row = c.row;
+        for (size_t i = 0; i < names.size(); ++i)
+            for (size_t at; (at = row.find("%" + std::to_string(i))) != std::string::npos;) row.replace(at, 2, names[i]);
+
+        mission::ScenarioDescription created = draft;
+        const ComposerResult setup = CommitComposerDraft(created);
+        ASSERT_TRUE(setup.created) << setup.refusal;
+        EXPECT_EQ(setup.setup.atmosphericDrag, c.dragSwitch);
+        engine::scene::SimulationScene scene =
+            mission::BuildMissionFromSetup(setup.setup, mission::kCustomScenarioId, created.scenarioName, true, "");
+        files::ReportWorkspaceView view;
+        view.composerMade = true;
+        view.dragOn = scene.world.settings.atmosphericDrag;
+        const std::string html = files::RenderMissionReport(files::BuildReportModel(scene, view, 0.0, &created));
+        const std::string kOpen = "<dt>Atmospheric drag</dt><dd>";
+        const size_t from = html.find(kOpen);
+        ASSERT_NE(from, std::string::npos) << "the report has no drag row";
+        const size_t to = html.find("</dd>", from);
+        const std::string said = html.substr(from + kOpen.size(), to - from - kOpen.size());
+        EXPECT_EQ(said, row);
+        // What the engine is given agrees: a craft named has no drag area, every other one has one.
+        for (const mission::BodySpec& spec : setup.setup.bodies) {
+            if (spec.name == nullptr || std::find(names.begin(), names.end(), spec.name) == names.end()) continue;
+            const bool named = said.find(std::string(spec.name) + " flies without drag") != std::string::npos;
+            if (c.dragSwitch) {
+                EXPECT_EQ(spec.body.dragAreaM2 > 0.0, !named) << spec.name;
+            }
+        }
+    }
 }
 
 TEST(TleImportRoads, ASetWithoutItsLine2IsNamedAndTheCompleteOneImported) {

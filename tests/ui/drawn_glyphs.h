@@ -4,6 +4,7 @@
 #pragma once
 #include <imgui.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -67,6 +68,47 @@ inline std::string SpelledGlyphs(ImU32 colour, ImFont* font, float bakedSize) {
         if (found != byPicture.end()) spelled += found->second;
     }
     return spelled;
+}
+
+// A line of text as it lies on the screen: what its glyphs spell left to right, and the box around them.
+struct SpelledLine {
+    std::string text;
+    float x0, y0, x1, y1;
+};
+
+// The lines the frame's glyphs of `colour` in `font` (at `bakedSize`) form where they lie, top to
+// bottom, each spelled left to right, whatever order they were drawn in: glyphs whose bottoms lie within
+// a few pixels (descenders) of a line's first one belong to it. Glyphs drawn over one another come out
+// as one line of mixed letters, never as two clean ones.
+inline std::vector<SpelledLine> SpelledGlyphLines(ImU32 colour, ImFont* font, float bakedSize) {
+    ImFontBaked* baked = font->GetFontBaked(bakedSize);
+    std::map<std::pair<float, float>, char> byPicture;
+    for (int c = '!'; c <= '~'; ++c)
+        if (const ImFontGlyph* glyph = baked->FindGlyph(static_cast<ImWchar>(c)); glyph != nullptr)
+            byPicture.emplace(std::make_pair(glyph->U0, glyph->V0), static_cast<char>(c));
+    std::vector<std::pair<DrawnGlyph, char>> glyphs;
+    for (const DrawnGlyph& glyph : DrawnGlyphs()) {
+        const auto found = byPicture.find({glyph.uv0.x, glyph.uv0.y});
+        if (glyph.colour == colour && found != byPicture.end()) glyphs.emplace_back(glyph, found->second);
+    }
+    std::stable_sort(glyphs.begin(), glyphs.end(), [](const auto& a, const auto& b) { return a.first.y1 < b.first.y1; });
+    std::vector<std::vector<std::pair<DrawnGlyph, char>>> rows;
+    for (const auto& glyph : glyphs) {
+        if (rows.empty() || glyph.first.y1 > rows.back().front().first.y1 + 6.0f) rows.emplace_back();
+        rows.back().push_back(glyph);
+    }
+    std::vector<SpelledLine> lines;
+    for (auto& row : rows) {
+        std::stable_sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.first.x0 < b.first.x0; });
+        SpelledLine line{"", row.front().first.x0, row.front().first.y0, row.front().first.x1, row.front().first.y1};
+        for (const auto& [glyph, character] : row) {
+            line.text += character;
+            line.x0 = std::min(line.x0, glyph.x0), line.y0 = std::min(line.y0, glyph.y0);
+            line.x1 = std::max(line.x1, glyph.x1), line.y1 = std::max(line.y1, glyph.y1);
+        }
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 // A text with its spaces left out, as glyph readers spell it (a space draws no glyph).

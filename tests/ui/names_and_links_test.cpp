@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <string>
 
+#include "tests/platform/program_stubs.h"
 #include "ui/dev_switches.h"
 #include "ui/export_names.h"
 #include "ui/web_links.h"
@@ -69,6 +71,63 @@ TEST(WebLinks, VersionQuery) {
         {"https://x/", "\xC3\xA9", "https://x/?version=%C3%A9"},
     };
     for (const Case& c : kCases) EXPECT_EQ(AppendVersionQuery(c.link, c.version), c.result);
+}
+
+// How a link handed to the desktop's opener is settled, one opener (a stand-in xdg-open) per case: a
+// link that is no https:// one is refused without running anything; an opener that ends with status 0
+// opened it and leaves nothing to say; one that fails says so with the link; an opener that cannot start
+// is said at once. A second link under the same ticket replaces the first.
+TEST(WebLinks, AnOpenedLinkIsSettledByHowItsOpenerEnded) {
+    struct Case {
+        const char* name;
+        const char* link;
+        const char* opener;  // the stand-in's shell body; null: no program on the search path
+        bool started;
+        const char* said;
+    };
+    const Case kCases[] = {
+        {"not https", "http://tavrin.example.org/", "exit 0", false,
+         "The web page http://tavrin.example.org/ could not be opened: Only https:// links are opened."},
+        {"opened", "https://tavrin.example.org/docs/", "exit 0", true, ""},
+        {"no browser", "https://tavrin.example.org/docs/", "exit 3", true,
+         "The web page https://tavrin.example.org/docs/ could not be opened: The program xdg-open ended with exit status "
+         "3."},
+        {"no opener", "https://tavrin.example.org/docs/", nullptr, false,
+         "The web page https://tavrin.example.org/docs/ could not be opened: The program xdg-open could not be "
+         "started."},
+    };
+    for (const Case& c : kCases) {
+        tavrin::platform::testing::ScratchFolder folder("tavrin_web_link_case");
+        tavrin::platform::testing::ScopedEnvironment environment;
+        tavrin::platform::testing::ProgramStubs stubs(folder.Path(), environment);
+        if (c.opener != nullptr) stubs.Add("xdg-open", c.opener);
+        else environment.Set("PATH", (folder.Path() / "calls").string());  // a folder of no programs
+        WebLinkTicket ticket = 0;
+        EXPECT_EQ(OpenWebLink(c.link, ticket), c.started) << c.name;
+        ASSERT_NE(ticket, 0u) << c.name;
+        std::string sentence = "earlier";
+        EXPECT_TRUE(tavrin::platform::testing::FramesUntil([&] { return TakeWebLinkEnd(ticket, sentence); }, [] {}))
+            << c.name;
+        EXPECT_EQ(ticket, 0u) << c.name;
+        EXPECT_EQ(sentence, c.said) << c.name;
+        EXPECT_EQ(stubs.WasCalled("xdg-open"), c.started) << c.name;
+        EXPECT_FALSE(TakeWebLinkEnd(ticket, sentence)) << c.name << ": settled twice";
+    }
+
+    // Two links under one ticket: the second is the one heard of.
+    tavrin::platform::testing::ScratchFolder folder("tavrin_web_link_twice");
+    tavrin::platform::testing::ScopedEnvironment environment;
+    tavrin::platform::testing::ProgramStubs stubs(folder.Path(), environment);
+    stubs.Add("xdg-open", "exit 5");
+    WebLinkTicket ticket = 0;
+    OpenWebLink("ftp://first/", ticket);
+    OpenWebLink("https://tavrin.example.org/second/", ticket);
+    std::string sentence;
+    ASSERT_TRUE(tavrin::platform::testing::FramesUntil([&] { return TakeWebLinkEnd(ticket, sentence); }, [] {}));
+    EXPECT_EQ(sentence,
+              "The web page https://tavrin.example.org/second/ could not be opened: The program xdg-open ended with exit "
+              "status 5.");
+    EXPECT_FALSE(TakeWebLinkEnd(ticket, sentence));
 }
 
 TEST(DevSwitches, Parsing) {

@@ -3,10 +3,22 @@
 // the way the engineer would.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <implot.h>
 
+#include "tests/platform/program_stubs.h"
+#include "tests/platform/scoped_environment.h"
 #include "tests/ui/drawn_glyphs.h"
+#include "tests/ui/menu_choice.h"
+#include "ui/palette.h"
 #include "ui/fonts.h"
 #include "ui/kit_text.h"
 #include "validation/screen/check_case_page.h"
@@ -189,5 +201,125 @@ TEST(ValidationScreenInteraction, StartPageTextsKeepApartAtEveryWindowSize) {
                                   << ") and (" << b.x0 << ", " << b.y0 << ")";
             }
         EXPECT_EQ(meetings, 0) << c.width << " x " << c.height << " import kind " << c.importKind;
+    }
+}
+
+namespace {
+
+// The frames run until the screen has settled the web link it opened.
+bool FramesUntilTheLinkIsSettled(HeadlessUi& headless, ValidationSession& session) {
+    return tavrin::platform::testing::FramesUntil([&session] { return session.about.link == 0; },
+                                                  [&] { headless.Frame(session, {5, 300}, false); });
+}
+
+// What the frame says of a page that did not open: the status line's caption and text, and the note
+// left of the top bar's tabs, in the red made for the bar (cut with "…" when the bar is short of room).
+struct SaidOfTheLink {
+    std::string caption;
+    std::string statusLine;
+    std::string note;
+};
+SaidOfTheLink ReadSaidOfTheLink(HeadlessUi& headless, ValidationSession& session) {
+    const ui::UiFontSet& fonts = ui::GetUiFonts();
+    const float regular = ui::FontScale(fonts.regular, 14.0f), dense = ui::FontScale(fonts.dense, 14.0f);
+    tavrin::testing::SpelledGlyphs(0, fonts.regular, regular);  // the letters loaded before the frame read
+    tavrin::testing::SpelledGlyphs(0, fonts.dense, dense);
+    headless.Frame(session, {5, 300}, false);
+    const bool dark = ui::IsDarkTheme();
+    const ImVec4 statusText = dark ? ImVec4(0.88f, 0.93f, 0.96f, 0.82f) : ImVec4(0.957f, 0.949f, 0.933f, 0.82f);
+    return {tavrin::testing::SpelledGlyphs(ui::ToU32Color(ui::kGold), fonts.regular, regular),
+            tavrin::testing::SpelledGlyphs(ui::ToU32Color(statusText), fonts.regular, regular),
+            tavrin::testing::SpelledGlyphs(ui::ToU32Color(ui::StatusToneColorFor(4, 1.0f, !dark)), fonts.dense, dense)};
+}
+
+}  // namespace
+
+// HOW TO READ THIS in the top bar clicked while the desktop's opener starts and then fails as xdg-open
+// does when it finds no browser (status 4). The frames run on and nothing is said while it runs; the
+// frame after it ended says which page did not open and why, beside the tab and on the status line.
+TEST(ValidationScreenInteraction, AGuideThatDoesNotOpenIsSaidBesideItsTab) {
+    HeadlessUi headless;
+    ValidationSession session;
+    InitValidationSession(session);
+    tavrin::platform::testing::ScratchFolder folder("tavrin_validation_guide_fails");
+    const std::filesystem::path release = folder.Path() / "release";
+    tavrin::platform::testing::ScopedEnvironment environment;
+    tavrin::platform::testing::ProgramStubs stubs(folder.Path(), environment);
+    stubs.Add("xdg-open", "while [ ! -e '" + release.string() + "' ]; do sleep 0.01; done; exit 4");
+    headless.Frame(session, {5, 300}, false);
+    ImGuiWindow* frame = ImGui::FindWindowByName("##tavrin_screen_frame");
+    ASSERT_NE(frame, nullptr);
+    const ImGuiID tab = frame->GetID("##vc_bar_guide");
+    ImVec2 at{-1.0f, -1.0f};
+    for (float x = 1590.0f; x > 800.0f && at.x < 0.0f; x -= 8.0f) {
+        headless.Frame(session, {x, 64.0f}, false);
+        if (ImGui::GetCurrentContext()->HoveredId == tab) at = {x, 64.0f};
+    }
+    ASSERT_GE(at.x, 0.0f) << "HOW TO READ THIS was not found";
+    headless.Click(session, at);
+    ASSERT_TRUE(stubs.AwaitCall("xdg-open"));
+    EXPECT_EQ(stubs.Call("xdg-open", 0), std::vector<std::string>{ValidationGuideLink()});
+    headless.Frame(session, {5, 300}, false);
+    headless.Frame(session, {5, 300}, false);
+    EXPECT_EQ(session.linkMessage, "");
+    EXPECT_NE(session.about.link, 0u) << "the opener is not watched";
+
+    std::ofstream(release) << "go";
+    ASSERT_TRUE(FramesUntilTheLinkIsSettled(headless, session));
+    const std::string said =
+        "The web page " + ValidationGuideLink() + " could not be opened: The program xdg-open ended with exit status 4.";
+    EXPECT_EQ(session.linkMessage, said);
+    const SaidOfTheLink drawn = ReadSaidOfTheLink(headless, session);
+    EXPECT_NE(drawn.caption.find("NOTOPENED"), std::string::npos) << drawn.caption;
+    EXPECT_NE(drawn.statusLine.find(tavrin::testing::WithoutSpaces(said)), std::string::npos) << drawn.statusLine;
+    ASSERT_GT(drawn.note.size(), 10u) << "nothing is said beside the tab";
+    EXPECT_EQ(tavrin::testing::WithoutSpaces(said).rfind(drawn.note, 0), 0u) << drawn.note;
+}
+
+// The guide's other roads, when the desktop's opener cannot even start (no program on the search
+// path): the Help menu's "Guide to the Validation Center" and the result page's "How to read this"
+// link under its note. Each is said at once, beside HOW TO READ THIS and on the status line.
+TEST(ValidationScreenInteraction, TheGuidesOtherRoadsSayWhenItDoesNotOpen) {
+    HeadlessUi headless;
+    struct Case {
+        const char* name;
+        bool withResults;
+    };
+    const Case kCases[] = {{"Help menu", false}, {"note card", true}};
+    for (const Case& c : kCases) {
+        ValidationSession session;
+        InitValidationSession(session);
+        if (c.withResults) {
+            ASSERT_TRUE(ImportTleFile("data/tle/iss_25544.tle", session)) << session.status;
+            ASSERT_TRUE(BenchmarkImportedTle(session)) << session.status;
+        }
+        const auto frameAt = [&](ImVec2 at, bool down) { headless.Frame(session, at, down); };
+        tavrin::platform::testing::NoProgramsOnPath noPrograms("tavrin_validation_guide_roads");
+        headless.Frame(session, {5, 300}, false);
+        if (!c.withResults) {
+            ASSERT_TRUE(tavrin::testing::ChooseMenuItem("Guide to the Validation Center", frameAt)) << c.name;
+        } else {
+            // The note card's link: down the card's left side, 20 px in, until it is hovered.
+            const float width = 1600.0f - 64.0f;
+            const float x = 1600.0f - 32.0f - NoteCardWidth(width) + 24.0f;
+            bool clicked = false;
+            for (float y = 300.0f; y < 900.0f && !clicked; y += 3.0f) {
+                headless.Frame(session, {x, y}, false);
+                ImGuiWindow* hovered = ImGui::GetCurrentContext()->HoveredWindow;
+                if (hovered == nullptr || ImGui::GetCurrentContext()->HoveredId != hovered->GetID("##vc_note_guide"))
+                    continue;
+                headless.Click(session, {x, y});
+                clicked = true;
+            }
+            ASSERT_TRUE(clicked) << c.name << ": the note card's link was not found";
+        }
+        ASSERT_TRUE(FramesUntilTheLinkIsSettled(headless, session)) << c.name;
+        const std::string said =
+            "The web page " + ValidationGuideLink() + " could not be opened: The program xdg-open could not be started.";
+        EXPECT_EQ(session.linkMessage, said) << c.name;
+        const SaidOfTheLink drawn = ReadSaidOfTheLink(headless, session);
+        EXPECT_NE(drawn.statusLine.find(tavrin::testing::WithoutSpaces(said)), std::string::npos)
+            << c.name << ": " << drawn.statusLine;
+        EXPECT_GT(drawn.note.size(), 10u) << c.name << ": nothing is said beside HOW TO READ THIS";
     }
 }

@@ -388,6 +388,7 @@ TEST_F(ExportFolder, TelemetryAndReports) {
     for (int i = 0; i < 3; ++i) ring.samples[i].time = i;
     ring.count = 3;
     ring.head = 3;
+    files::RecountRecordingRing(ring);
     f.recording->ringCount = 1;
     f.Run({MakeActionRequest(ActionId_ExportTelemetry)});
     EXPECT_EQ(f.ui.statusKind, StatusKind_Success) << f.ui.statusText;

@@ -82,6 +82,7 @@ TEST_F(ChartTicks, TinyRangesStillPrintDistinctTicks) {
             ring->samples[k].time = k;
             ring->samples[k].altitude = c.base + (k % 2 ? c.wobble : 0.0) + c.climb * k;
         }
+        files::RecountRecordingRing(*ring);
         ImPlotRange range;
         const std::vector<std::string> labels = YTicks(*ring, range);
         if (&c == &kCases[0]) Capture("astronaut-on-the-pad.png");

@@ -13,8 +13,11 @@
 #include <memory>
 #include <string>
 
+#include "tests/platform/program_stubs.h"
+#include "tests/ui/menu_choice.h"
 #include "tests/workspace/workspace_gl_harness.h"
 #include "ui/kit_text.h"
+#include "ui/palette.h"
 #include "workspace/chrome/presentation_mode.h"
 #include "workspace/overlays/ground_track.h"
 #include "workspace/chrome/tool_catalogue.h"
@@ -297,4 +300,39 @@ TEST_F(WorkspaceNotice, TheSimulationNoticeIsDrawnInTheStatusBar) {
     for (int i = 0; i < 3; ++i) Frame(source);
     EXPECT_GT(warningColumns(Capture("status_with_notice.png"), first, last), 100);
     EXPECT_GT(last - first, 500) << "the whole sentence, some 130 characters";
+}
+
+// The workspace's Help menu chosen for real, when the desktop's opener cannot even start (no program
+// on the search path): a page of the shared Help items and a guide of the screen's own sub-menu each say
+// on the status line, in the failure colour, which page did not open and why.
+TEST_F(WorkspaceChrome, AHelpMenuPageThatDoesNotOpenIsSaidOnTheStatusLine) {
+    platform::testing::NoProgramsOnPath noPrograms("tavrin_workspace_link_fails");
+    struct Case {
+        const char* item;
+        const char* page;
+    };
+    const Case kCases[] = {
+        {"User Guide", "https://tavrin.example.org/docs/tavrin-ovl/"},
+        {"Closest Approach", "https://tavrin.example.org/docs/tavrin-ovl/mission/conjunction/"},
+    };
+    SnapshotSource source("earth-orbit");
+    for (int i = 0; i < 2; ++i) Frame(source);
+    const auto frameAt = [&](ImVec2 at, bool down) { Frame(source, at.x, at.y, down); };
+    for (const Case& c : kCases) {
+        SetStatusLine(ui, StatusKind_None, "");
+        ASSERT_TRUE(tavrin::testing::ChooseMenuItem(c.item, frameAt)) << c.item << " was not found in the menus";
+        for (int i = 0; i < 100 && ui.about.link != 0; ++i) Frame(source);
+        EXPECT_EQ(ui.about.link, 0u) << c.item << ": the link was not settled";
+        const std::string said =
+            std::string("The web page ") + c.page + " could not be opened: The program xdg-open could not be started.";
+        EXPECT_EQ(std::string(ui.statusText), said) << c.item;
+        EXPECT_EQ(ui.statusKind, StatusKind_Failure) << c.item;
+        Frame(source, 600.0f, 400.0f);
+        std::string drawn;
+        for (const std::vector<fixtures::DrawnMonoGlyph>& line : fixtures::DrawnFontGlyphLines(
+                 ImGui::GetIO().FontDefault, ui::ToU32Color(ui::DangerColor(1.0f)), ImGui::GetStyle().FontSizeBase))
+            drawn += fixtures::SpelledMonoGlyphs(line);
+        EXPECT_NE(drawn.find(fixtures::WithoutSpaces(said)), std::string::npos) << c.item << ": " << drawn;
+    }
+    Capture("help_page_not_opened.png");
 }

@@ -620,6 +620,13 @@ TEST_F(NavWindows, SequenceApplyKeepsTheStepToWhatTheFileReaderTakes) {
     EXPECT_EQ(edit->step.direction.x, 1e15);
     EXPECT_EQ(edit->step.direction.y, -1e15);
     EXPECT_EQ(edit->step.direction.z, 0.5);
+    // The inspector's fields then read what was applied, not what was typed: nothing is left waiting.
+    duringFrame = nullptr;
+    Frame(mission);
+    EXPECT_TRUE(engine::core::SequenceStepsEqual(ui.editedStep, edit->step))
+        << "the inspector keeps the typed start " << ui.editedStep.start << " after Apply";
+    EXPECT_EQ(ui.editedStep.start, 1e13);
+    EXPECT_EQ(ui.editedStep.direction.x, 1e15);
 
     mission::ScenarioDescription d;
     mission::InitScenarioDescription(d);
@@ -642,12 +649,14 @@ TEST_F(NavWindows, SequenceApplyRefusesAnEntryThatIsNoNumber) {
         const char* typed;
         int32_t stepField;
         double engine::core::Vec3::*component;  // null for the start
+        const char* alsoField;                  // a second component given the same entry, or null
     };
     const Case kCases[] = {
-        {"##ms_custom_x", "nan", mission::StepField_Direction, &engine::core::Vec3::x},
-        {"##ms_custom_y", "inf", mission::StepField_Direction, &engine::core::Vec3::y},
-        {"##ms_custom_z", "-inf", mission::StepField_Direction, &engine::core::Vec3::z},
-        {"##ms_start", "nan", mission::StepField_Start, nullptr},
+        {"##ms_custom_x", "nan", mission::StepField_Direction, &engine::core::Vec3::x, nullptr},
+        {"##ms_custom_y", "inf", mission::StepField_Direction, &engine::core::Vec3::y, nullptr},
+        {"##ms_custom_z", "-inf", mission::StepField_Direction, &engine::core::Vec3::z, nullptr},
+        {"##ms_custom_x", "nan", mission::StepField_Direction, &engine::core::Vec3::x, "##ms_custom_z"},
+        {"##ms_start", "nan", mission::StepField_Start, nullptr, nullptr},
     };
     const ImU32 danger = ui::ToU32Color(ui::DangerColor(1.0f));
     ImFont* dense = ui::GetKitFonts().dense;
@@ -661,11 +670,11 @@ TEST_F(NavWindows, SequenceApplyRefusesAnEntryThatIsNoNumber) {
         ImGuiWindow* inspector = Inspector();
         ASSERT_NE(inspector, nullptr) << "the inspector column is drawn";
         const ImGuiID apply = inspector->GetID("Apply##ms_apply");
-        const auto typeInto = [&](const char* text) {
-            const ImGuiID field = inspector->GetID(c.field);
+        const auto typeIntoField = [&](const char* name, const char* text) {
+            const ImGuiID field = inspector->GetID(name);
             duringFrame = [field] { ImGui::ActivateItemByID(field); };
             for (int i = 0; i < 2; ++i) Frame(mission);
-            ASSERT_EQ(GImGui->ActiveId, field) << c.field << " takes the keys";
+            ASSERT_EQ(GImGui->ActiveId, field) << name << " takes the keys";
             const std::string typed = text;
             duringFrame = [typed] { ImGui::GetIO().AddInputCharactersUTF8(typed.c_str()); };
             Frame(mission);
@@ -674,6 +683,10 @@ TEST_F(NavWindows, SequenceApplyRefusesAnEntryThatIsNoNumber) {
             Frame(mission);
             io.AddKeyEvent(ImGuiKey_Enter, false);
             for (int i = 0; i < 2; ++i) Frame(mission);
+        };
+        const auto typeInto = [&](const char* text) {
+            typeIntoField(c.field, text);
+            if (c.alsoField) typeIntoField(c.alsoField, text);
         };
         const auto entered = [&] {
             return c.component ? ui.editedStep.direction.*c.component : ui.editedStep.start;
@@ -694,6 +707,9 @@ TEST_F(NavWindows, SequenceApplyRefusesAnEntryThatIsNoNumber) {
         const std::string red = tavrin::testing::SpelledGlyphs(danger, dense, ui::FontScale(dense, 12.0f));
         EXPECT_NE(red.find(tavrin::testing::WithoutSpaces(sentence)), std::string::npos)
             << c.field << " " << c.typed << ": the frame's red text is \"" << red << "\"";
+        // One sentence for the direction however many of its components are refused.
+        EXPECT_EQ(red.find(tavrin::testing::WithoutSpaces(sentence)), red.rfind(tavrin::testing::WithoutSpaces(sentence)))
+            << c.field << " " << c.typed << ": the refusal is drawn more than once: \"" << red << "\"";
         if (c.component == &engine::core::Vec3::x) Capture("mission-sequence-refused-entry.png");
 
         const engine::core::SequenceStep before = mission.scene.sequence[1];

@@ -23,6 +23,7 @@ std::unique_ptr<RecordingRing> MakeRing(int32_t count, bool wrapped, int32_t hea
         sample.time = 100.0 + k;
         sample.altitude = 1000.0 + 10.0 * k;
     }
+    tavrin::files::RecountRecordingRing(*ring);
     return ring;
 }
 
@@ -66,6 +67,7 @@ TEST(RingSparkline, MapsTimeAndAltitudeIntoTheRectangle) {
     // A flat line keeps a 1 m altitude span instead of dividing by zero.
     auto flat = MakeRing(3, false, 3);
     for (int32_t k = 0; k < 3; ++k) flat->samples[k].altitude = 500.0;
+    tavrin::files::RecountRecordingRing(*flat);
     ASSERT_EQ(RingSparklinePoints(flat.get(), {0, 0}, {10, 10}, points, 800), 3);
     EXPECT_FLOAT_EQ(points[1].y, 10.0f);
     // A damaged count beyond the ring's size is clamped, never read past.

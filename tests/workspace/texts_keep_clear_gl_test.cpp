@@ -197,16 +197,46 @@ std::unique_ptr<GroundTrack> HandMadeTrack(const TrackCase& c) {
 constexpr ImU32 kMapFill = IM_COL32(18, 34, 58, 255);
 constexpr ImU32 kNameColour = IM_COL32(255, 255, 255, 235);
 
+// The two places the map is drawn: the 2D Graphics window, maximised, and presentation mode's large
+// ground track.
+struct TrackPlace {
+    const char* name;
+    bool presentation;
+};
+const TrackPlace kTrackPlaces[] = {{"2D Graphics", false}, {"presentation", true}};
+
+// A fresh workspace showing the ground track there.
+WorkspaceUiState ShowingTheTrack(const TrackPlace& place) {
+    WorkspaceUiState shown = MakeDefaultWorkspaceUiState();
+    if (place.presentation) {
+        shown.mode = WorkspaceMode_Presentation;
+        shown.presentationView = PresentationView_GroundTrack;
+    } else {
+        SetToolWindowOpen(shown, ToolWindow_TrajectoryMap, true);
+        shown.maximisedWindow = ToolWindow_TrajectoryMap;
+    }
+    return shown;
+}
+
+// The craft name's glyphs of the last frame, left to right: those in the name's colour within `reach`
+// pixels of the map (past its right edge as much as `reach` allows, so a name run over it is caught).
+std::vector<fixtures::DrawnMonoGlyph> CraftNameGlyphs(const ScreenBox& map, float reach) {
+    std::vector<fixtures::DrawnMonoGlyph> name;
+    for (const std::vector<fixtures::DrawnMonoGlyph>& line :
+         fixtures::DrawnFontGlyphLines(ImGui::GetIO().FontDefault, kNameColour, ImGui::GetStyle().FontSizeBase))
+        for (const fixtures::DrawnMonoGlyph& glyph : line)
+            if (glyph.quad.box.x0 >= map.x0 && glyph.quad.box.x1 <= map.x1 + 2.0f * reach &&
+                glyph.quad.box.y0 >= map.y0 - reach && glyph.quad.box.y1 <= map.y1 + reach)
+                name.push_back(glyph);
+    std::sort(name.begin(), name.end(), [](const auto& a, const auto& b) { return a.quad.box.x0 < b.quad.box.x0; });
+    return name;
+}
+
 // The craft's name inside the map, clear of the Sun's mark and of the wordmark's plate, whole or ending
 // in "…": in the 2D Graphics window and in the presentation's large ground track, at each size.
 TEST_F(TextsKeepClear, GroundTrackNameStaysInsideTheMapAndClearOfItsMarks) {
-    struct Place {
-        const char* name;
-        bool presentation;
-    };
-    const Place kPlaces[] = {{"2D Graphics", false}, {"presentation", true}};
     int32_t cut = 0;
-    for (const Place& place : kPlaces) {
+    for (const TrackPlace& place : kTrackPlaces) {
         for (const WindowSize& size : kSizes) {
             for (const TrackCase& c : kTrackCases) {
                 SCOPED_TRACE(std::string(place.name) + ", " + size.name + ", " + c.name);
@@ -214,14 +244,7 @@ TEST_F(TextsKeepClear, GroundTrackNameStaysInsideTheMapAndClearOfItsMarks) {
                 SnapshotSource source("iss-from-tle");
                 const std::unique_ptr<GroundTrack> track = HandMadeTrack(c);
                 source.sources.groundTrack = track.get();
-                ui = MakeDefaultWorkspaceUiState();
-                if (place.presentation) {
-                    ui.mode = WorkspaceMode_Presentation;
-                    ui.presentationView = PresentationView_GroundTrack;
-                } else {
-                    SetToolWindowOpen(ui, ToolWindow_TrajectoryMap, true);
-                    ui.maximisedWindow = ToolWindow_TrajectoryMap;
-                }
+                ui = ShowingTheTrack(place);
                 for (int i = 0; i < 3; ++i) Frame(source);
                 char picture[160];
                 std::snprintf(picture, sizeof picture, "track-%s-%s-%d.png", place.presentation ? "present" : "window",
@@ -231,15 +254,8 @@ TEST_F(TextsKeepClear, GroundTrackNameStaysInsideTheMapAndClearOfItsMarks) {
                 // The one map of the frame (in presentation the inset shows the 3D world).
                 const ScreenBox map = VerticesOf(kMapFill);
                 ASSERT_LT(map.x0, map.x1) << "the map is not drawn";
-                std::vector<fixtures::DrawnMonoGlyph> name;
-                for (const std::vector<fixtures::DrawnMonoGlyph>& line :
-                     fixtures::DrawnFontGlyphLines(ImGui::GetIO().FontDefault, kNameColour, ImGui::GetStyle().FontSizeBase))
-                    for (const fixtures::DrawnMonoGlyph& glyph : line)
-                        if (glyph.quad.box.x0 >= map.x0 && glyph.quad.box.x1 <= map.x1 + 40.0f &&
-                            glyph.quad.box.y0 >= map.y0 - 20.0f && glyph.quad.box.y1 <= map.y1 + 20.0f)
-                            name.push_back(glyph);
+                const std::vector<fixtures::DrawnMonoGlyph> name = CraftNameGlyphs(map, 20.0f);
                 ASSERT_FALSE(name.empty()) << "the craft's name is not drawn on the map";
-                std::sort(name.begin(), name.end(), [](const auto& a, const auto& b) { return a.quad.box.x0 < b.quad.box.x0; });
                 const ScreenBox box = Around(name);
                 EXPECT_GE(box.x0, map.x0) << "the name starts outside the map";
                 EXPECT_LE(box.x1, map.x1) << "the name runs past the map's edge";
@@ -270,7 +286,95 @@ TEST_F(TextsKeepClear, GroundTrackNameStaysInsideTheMapAndClearOfItsMarks) {
     EXPECT_GT(cut, 0) << "no name was cut: the long name's case shows nothing";
 }
 
+// A short name where the map has room for it is drawn whole, never cut: anywhere along the map's
+// middle band, at each size, in the 2D Graphics window and in the presentation's large ground track.
+// Where the name's whole place is exactly as wide as the name, the room worked out from its edges can
+// come out a hair narrower than the name itself; that hair is no reason to cut it.
+TEST_F(TextsKeepClear, GroundTrackNameWithRoomIsNeverCut) {
+    const char* const kNames[] = {"Craft", "ISS (ZARYA)"};
+    for (const TrackPlace& place : kTrackPlaces) {
+        for (const WindowSize& size : kSizes) {
+            for (const char* craft : kNames) {
+                int32_t cut = 0;
+                std::string cuts;
+                for (float longitude = -150.0f; longitude <= 150.0f; longitude += 3.7f) {
+                    displaySize = size.size;
+                    SnapshotSource source("iss-from-tle");
+                    const TrackCase c{"sweep", 12.5f, longitude, false, 0.0f, 0.0f, craft};
+                    const std::unique_ptr<GroundTrack> track = HandMadeTrack(c);
+                    source.sources.groundTrack = track.get();
+                    ui = ShowingTheTrack(place);
+                    Frame(source);
+                    Frame(source);
+                    const ScreenBox map = VerticesOf(kMapFill);
+                    ASSERT_LT(map.x0, map.x1) << "the map is not drawn";
+                    const std::vector<fixtures::DrawnMonoGlyph> name = CraftNameGlyphs(map, 0.0f);
+                    if (fixtures::SpelledMonoGlyphs(name) != fixtures::WithoutSpaces(craft)) {
+                        cut += 1;
+                        char line[96];
+                        std::snprintf(line, sizeof line, " %.1f: %s", longitude, fixtures::SpelledMonoGlyphs(name).c_str());
+                        cuts += line;
+                    }
+                }
+                EXPECT_EQ(cut, 0) << place.name << ", " << size.name << ", " << craft << ":" << cuts;
+            }
+        }
+    }
+}
+
 // [SECTION] The 3D view
+
+// The 3D view's legend in the workspace's own layout, with the Inspector docked beside the view: whole
+// where the view holds it, else cut with "…" inside the view (never sliced at its edge), and the whole
+// legend on hover.
+TEST_F(TextsKeepClear, ViewLegendIsWholeOrEndsInAnEllipsis) {
+    const std::string whole = fixtures::WithoutSpaces("COAST PREDICTION  \xE2\x80\x94  LIVE TRAIL  \xE2\x80\x94  SELECTED TARGET");
+    const ImU32 legendColour = ImGui::ColorConvertFloat4ToU32({0.88f, 0.93f, 0.96f, 0.62f});
+    int32_t cut = 0, kept = 0;
+    for (const WindowSize& size : kSizes) {
+        SCOPED_TRACE(size.name);
+        displaySize = size.size;
+        SnapshotSource source("earth-orbit");
+        source.predictionSettings.enabled = true;
+        ui = MakeDefaultWorkspaceUiState();
+        ui.showPathsFlown = true;
+        SetToolWindowOpen(ui, ToolWindow_Inspector, true);
+        SetToolWindowOpen(ui, ToolWindow_Graphics3D, true);
+        for (int i = 0; i < 3; ++i) Frame(source);
+        CaptureDisplay(("legend-" + std::string(size.name) + ".png").c_str());
+        const ImGuiWindow* view = ImGui::FindWindowByName("##workspace_window_9");  // 3D Graphics
+        ASSERT_TRUE(view != nullptr && view->Active) << "the 3D view is not drawn";
+        const ImGuiWindow* inspector = ImGui::FindWindowByName("##workspace_window_1");
+        ASSERT_TRUE(inspector != nullptr && inspector->Active) << "the Inspector is not drawn";
+        EXPECT_GE(inspector->Pos.x, view->Pos.x + view->Size.x - 1.0f) << "the Inspector is not beside the view";
+        std::vector<fixtures::DrawnMonoGlyph> legend;
+        for (const std::vector<fixtures::DrawnMonoGlyph>& line : fixtures::DrawnMonoGlyphLines(legendColour))
+            if (fixtures::SpelledMonoGlyphs(line).find("SEL") != std::string::npos ||
+                fixtures::SpelledMonoGlyphs(line).find("COAST") == 0)
+                legend = line;
+        ASSERT_FALSE(legend.empty()) << "the legend is not drawn";
+        const std::string spelled = fixtures::SpelledMonoGlyphs(legend);
+        const ScreenBox box = Around(legend);
+        EXPECT_LE(box.x1, view->InnerClipRect.Max.x) << "the legend runs past the view's edge: " << spelled;
+        if (spelled == whole) {
+            kept += 1;
+            continue;
+        }
+        cut += 1;
+        ASSERT_TRUE(fixtures::IsCutOf(spelled, whole)) << spelled;
+        // Hovered, the cut legend shows itself whole in a tooltip.
+        const float y = (box.y0 + box.y1) / 2.0f;
+        Frame(source, box.x0 + 20.0f, y);
+        Frame(source, box.x0 + 20.0f, y);
+        const ImGuiWindow* tip = ShownTooltip();
+        ASSERT_NE(tip, nullptr) << "no tooltip on the cut legend";
+        std::string tipText;
+        for (const tavrin::testing::DrawnGlyph& glyph : tavrin::testing::DrawnGlyphs(tip->DrawList)) (void)glyph, tipText += '.';
+        EXPECT_EQ(tipText.size(), whole.size() - 4) << "the tooltip does not hold the whole legend";
+    }
+    EXPECT_GT(cut, 0) << "no legend was cut: the narrow sizes show nothing";
+    EXPECT_GT(kept, 0) << "no legend was whole: the wide size shows nothing";
+}
 
 // An event's cross where a label lies is left out, so it never strikes the name through; a cross
 // clear of every label is drawn. The view's frame lines stand on a backing that a bright trail across

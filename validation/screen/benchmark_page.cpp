@@ -109,11 +109,11 @@ BenchmarkPageModel MakeBenchmarkPageModel(const ValidationSession& session) {
     return model;
 }
 
-void DrawBenchmarkResult(const ValidationSession& session, float left, float right, float top, float bottom) {
+bool DrawBenchmarkResult(const ValidationSession& session, float left, float right, float top, float bottom) {
     const BenchmarkPageModel model = MakeBenchmarkPageModel(session);
     if (!model.hasRows) {
         DrawPageError({left, top}, right - left, model.error.c_str());
-        return;
+        return false;
     }
     const ResultPageParts parts = {model.cards, nullptr, "##vc_benchmark_chart", model.chartTitle.c_str(), "hours",
                                    &model.hours, &model.series, "##vc_benchmark_rows", &model.table, 166.0f,
@@ -121,7 +121,7 @@ void DrawBenchmarkResult(const ValidationSession& session, float left, float rig
                                    "For this run Tavrin uses the same Earth constants as SGP4 (WGS-72), so what is left "
                                    "is the difference between the two models and not between two sets of constants.",
                                    &session.exportMessage, &model.footer, &model.warning};
-    DrawResultPage(parts, left, right, top, bottom);
+    return DrawResultPage(parts, left, right, top, bottom);
 }
 
 }  // namespace tavrin::validation

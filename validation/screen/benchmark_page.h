@@ -31,7 +31,7 @@ BenchmarkPageModel MakeBenchmarkPageModel(const ValidationSession& session);
 // "Stopped early at %.1f h of the 72 h asked for: " and the result's error.
 std::string BenchmarkStoppedSentence(const BenchmarkResult& result);
 
-// Page area in screen pixels.
-void DrawBenchmarkResult(const ValidationSession& session, float left, float right, float top, float bottom);
+// Page area in screen pixels; true when its note card's "how to read this" was clicked.
+bool DrawBenchmarkResult(const ValidationSession& session, float left, float right, float top, float bottom);
 
 }  // namespace tavrin::validation

@@ -75,7 +75,7 @@ CheckCasePageModel MakeCheckCasePageModel(const ValidationSession& session) {
     return model;
 }
 
-void DrawCheckCaseResult(const ValidationSession& session, float left, float right, float top, float bottom) {
+bool DrawCheckCaseResult(const ValidationSession& session, float left, float right, float top, float bottom) {
     const CheckCasePageModel model = MakeCheckCasePageModel(session);
     const float chartTop = top + 132.0f;
     const float footer = ui::ScaledLineHeight(12.0f) + 12.0f;
@@ -90,7 +90,7 @@ void DrawCheckCaseResult(const ValidationSession& session, float left, float rig
         "Earth: WGS-84 gravity with J2, the Earth turning, the U.S. 1976 atmosphere. A quantity agrees when Tavrin's "
         "largest gap from one simulator is smaller than the largest gap between NASA's own.",
         &session.exportMessage, &model.footer, nullptr};
-    DrawResultPage(parts, left, right, top, bottom);
+    return DrawResultPage(parts, left, right, top, bottom);
 }
 
 }  // namespace tavrin::validation

@@ -23,6 +23,6 @@ CheckCasePageModel MakeCheckCasePageModel(const ValidationSession& session);
 // (never fewer than 3).
 int32_t CheckCaseTableRows(size_t quantityCount, float room);
 
-void DrawCheckCaseResult(const ValidationSession& session, float left, float right, float top, float bottom);
+bool DrawCheckCaseResult(const ValidationSession& session, float left, float right, float top, float bottom);
 
 }  // namespace tavrin::validation

@@ -139,7 +139,7 @@ void DrawExcludedEpochs(const ValidationSession& session) {
     ImGui::TreePop();
 }
 
-void DrawForwardPrediction(const ValidationSession& session, float left, float right, float top, float bottom) {
+bool DrawForwardPrediction(const ValidationSession& session, float left, float right, float top, float bottom) {
     const float width = right - left;
     const ForwardPageModel model = MakeForwardPageModel(session);
     if (!model.scored) {
@@ -148,7 +148,7 @@ void DrawForwardPrediction(const ValidationSession& session, float left, float r
         ImGui::PushTextWrapPos(right);
         DrawExcludedEpochs(session);
         ImGui::PopTextWrapPos();
-        return;
+        return false;
     }
     const ResultPageParts parts = {model.cards, nullptr, "##vc_forward_chart", "Distance from each later TLE  (km)",
                                    "days", &model.days, &model.series, "##vc_forward_rows", &model.table, 166.0f,
@@ -157,7 +157,7 @@ void DrawForwardPrediction(const ValidationSession& session, float left, float r
                                    "behind the truth it is scored against. Matching SGP4 here is credible; beating it is "
                                    "not the claim.",
                                    &session.exportMessage, &model.footer, &model.warning};
-    DrawResultPage(parts, left, right, top, bottom);
+    return DrawResultPage(parts, left, right, top, bottom);
 }
 
 }  // namespace tavrin::validation

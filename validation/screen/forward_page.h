@@ -35,7 +35,7 @@ struct VettingSummary {
 ForwardPageModel MakeForwardPageModel(const ValidationSession& session);
 VettingSummary MakeVettingSummary(const ValidationSession& session);
 
-void DrawForwardPrediction(const ValidationSession& session, float left, float right, float top, float bottom);
+bool DrawForwardPrediction(const ValidationSession& session, float left, float right, float top, float bottom);
 // With the user-interface library's own widgets at the cursor.
 void DrawExcludedEpochs(const ValidationSession& session);
 

@@ -60,7 +60,7 @@ size_t ChartPointCount(const ChartSeries& series, const std::vector<double>& x) 
 
 std::string ValidationGuideLink() { return std::string(ui::kWebSiteHost) + "/docs/tavrin-ovl/validation-center/"; }
 
-void OpenValidationGuide() { ui::OpenHttpsLink(ValidationGuideLink().c_str()); }
+void OpenValidationGuide(ui::WebLinkTicket& link) { ui::OpenWebLink(ValidationGuideLink().c_str(), link); }
 
 void DrawMetricCard(ImVec2 position, ImVec2 size, const char* label, const char* value, const char* caption,
                     bool highlighted) {
@@ -216,7 +216,7 @@ void DrawDataTable(const char* identifier, ImVec2 position, ImVec2 size, const R
     ui::StrokeRect(drawList, position, end, GetValidationColor(ValidationColor_CardBorder), 3.0f);
 }
 
-void DrawNoteCard(ImVec2 position, ImVec2 size, const char* title, const char* body) {
+bool DrawNoteCard(ImVec2 position, ImVec2 size, const char* title, const char* body) {
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     ui::FillRect(drawList, position, ui::AddVec2(position, size), GetValidationColor(ValidationColor_HeaderBand), 3.0f);
     const ui::UiFontSet& fonts = ui::GetUiFonts();
@@ -227,7 +227,7 @@ void DrawNoteCard(ImVec2 position, ImVec2 size, const char* title, const char* b
     y += ui::DrawWrappedText({x, y}, size.x - 40.0f, body, GetValidationColor(ValidationColor_MutedText), fonts.dense,
                              12.0f, 1.35f);
     y += 8.0f;
-    if (ui::DrawTextLink("##vc_note_guide", {x, y}, "How to read this  \xE2\x86\x92", 14.0f)) OpenValidationGuide();
+    return ui::DrawTextLink("##vc_note_guide", {x, y}, "How to read this  \xE2\x86\x92", 14.0f);
 }
 
 void DrawFooterLine(ImVec2 position, const std::string& exportMessage, const std::string& ownSentence) {
@@ -244,7 +244,7 @@ float ResultChartHeight(float chartTop, float bottom, float tableHeight) {
     return std::max(160.0f, bottom - chartTop - 24.0f - tableHeight - footer);
 }
 
-void DrawResultPage(const ResultPageParts& parts, float left, float right, float top, float bottom) {
+bool DrawResultPage(const ResultPageParts& parts, float left, float right, float top, float bottom) {
     const float width = right - left;
     const float cardWidth = (width - 72.0f) / 4.0f;
     for (int i = 0; i < 4; ++i) {
@@ -266,8 +266,9 @@ void DrawResultPage(const ResultPageParts& parts, float left, float right, float
     const float tableTop = chartTop + chartHeight + 24.0f;
     const float note = NoteCardWidth(width);
     DrawDataTable(parts.tableIdentifier, {left, tableTop}, {ResultTableWidth(width), parts.tableHeight}, *parts.table);
-    DrawNoteCard({right - note, tableTop}, {note, parts.tableHeight}, parts.noteTitle, parts.noteBody);
+    const bool guideAsked = DrawNoteCard({right - note, tableTop}, {note, parts.tableHeight}, parts.noteTitle, parts.noteBody);
     DrawFooterLine({left, tableTop + parts.tableHeight + 12.0f}, *parts.exportMessage, *parts.footer);
+    return guideAsked;
 }
 
 float DrawPageError(ImVec2 position, float width, const char* text) {

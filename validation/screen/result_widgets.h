@@ -9,6 +9,8 @@
 
 #include <imgui.h>
 
+#include "ui/web_links.h"
+
 namespace tavrin::validation {
 
 // One line of a chart; plotted for as many points as the shorter of its values and the x values.
@@ -54,9 +56,10 @@ std::vector<float> WidestTableTexts(const ResultTable& table, ImFont* font, floa
 // How many points a series plots against the x values.
 size_t ChartPointCount(const ChartSeries& series, const std::vector<double>& x);
 
-// The Validation Center's guide on the documentation site, opened by every "how to read this".
+// The Validation Center's guide on the documentation site, opened by every "how to read this" and
+// watched under the screen's link ticket.
 std::string ValidationGuideLink();
-void OpenValidationGuide();
+void OpenValidationGuide(ui::WebLinkTicket& link);
 
 // [SECTION] Widgets
 void DrawMetricCard(ImVec2 position, ImVec2 size, const char* label, const char* value, const char* caption,
@@ -64,7 +67,8 @@ void DrawMetricCard(ImVec2 position, ImVec2 size, const char* label, const char*
 void DrawLineChart(const char* identifier, ImVec2 position, ImVec2 size, const char* title, const char* xAxisLabel,
                    const std::vector<double>& x, const std::vector<ChartSeries>& series);
 void DrawDataTable(const char* identifier, ImVec2 position, ImVec2 size, const ResultTable& table);
-void DrawNoteCard(ImVec2 position, ImVec2 size, const char* title, const char* body);
+// True when its "How to read this" link was clicked.
+bool DrawNoteCard(ImVec2 position, ImVec2 size, const char* title, const char* body);
 // The session's export message when there is one, else the page's own sentence.
 void DrawFooterLine(ImVec2 position, const std::string& exportMessage, const std::string& ownSentence);
 // What a result page shows, laid out the same way on every page: four cards along the top, the chart
@@ -95,7 +99,8 @@ float ResultTableWidth(float pageWidth);
 // Height of a page's chart when the table below it is `tableHeight` high (at least 160).
 float ResultChartHeight(float chartTop, float bottom, float tableHeight);
 
-void DrawResultPage(const ResultPageParts& parts, float left, float right, float top, float bottom);
+// True when the note card's "how to read this" was clicked.
+bool DrawResultPage(const ResultPageParts& parts, float left, float right, float top, float bottom);
 
 // A failure sentence wrapped to `width`, dense 14 px in the danger colour; returns its height.
 float DrawPageError(ImVec2 position, float width, const char* text);

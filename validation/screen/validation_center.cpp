@@ -120,6 +120,11 @@ std::string TleHistoryPath() {
     return (platform::ExecutableFolder() / "data" / "tle" / "zarya" / "zarya.txt").string();
 }
 
+void TakeValidationLinkEnd(ValidationSession& session) {
+    std::string sentence;
+    if (ui::TakeWebLinkEnd(session.about.link, sentence)) session.linkMessage = sentence;
+}
+
 void ClearValidationResults(ValidationSession& session) {
     session.benchmarkOk = false;
     session.forwardPredictionOk = false;
@@ -159,12 +164,19 @@ void ApplyValidationDevRoute(const std::string& route, ValidationSession& sessio
 
 // [SECTION] Menus and tabs
 
-void DrawValidationFileMenu(void* leaveFlag) {
-    if (ui::DrawMenuItem("Back to Launcher", nullptr, false, true)) *static_cast<bool*>(leaveFlag) = true;
+// What the Validation Center's menu callbacks are given.
+struct ValidationMenuData {
+    bool* leave;
+    ValidationSession* session;
+};
+
+void DrawValidationFileMenu(void* userData) {
+    if (ui::DrawMenuItem("Back to Launcher", nullptr, false, true)) *static_cast<ValidationMenuData*>(userData)->leave = true;
 }
 
-void DrawValidationHelpMenu(void*) {
-    if (ui::DrawMenuItem("Guide to the Validation Center", nullptr, false, true)) OpenValidationGuide();
+void DrawValidationHelpMenu(void* userData) {
+    if (ui::DrawMenuItem("Guide to the Validation Center", nullptr, false, true))
+        OpenValidationGuide(static_cast<ValidationMenuData*>(userData)->session->about.link);
 }
 
 bool DrawPageTab(const char* identifier, float x, float y, const char* label, bool selected, bool enabled,
@@ -236,10 +248,11 @@ static void DrawResultTabs(ValidationSession& session, float left, float right, 
 
 bool DrawValidationPage(GLFWwindow* window, ValidationSession& session) {
     bool leave = false;
+    ValidationMenuData menuData{&leave, &session};
     ui::AppMenuSet menus{};
     menus.menus[ui::AppMenu_File] = DrawValidationFileMenu;
     menus.menus[ui::AppMenu_Help] = DrawValidationHelpMenu;
-    menus.userData = &leave;
+    menus.userData = &menuData;
     menus.hideUnavailableMenus = false;
     menus.about = &session.about;
 
@@ -252,8 +265,13 @@ bool DrawValidationPage(GLFWwindow* window, ValidationSession& session) {
     ui::TopBarTab bar[kMaxValidationBarItems];
     for (int32_t i = 0; i < itemCount; ++i) bar[i] = {items[i].identifier, items[i].label, false, true, items[i].tooltip};
     const std::string context = ValidationContextLine(session, page);
-    const ui::TopBarResult top = ui::DrawScreenFrame("VALIDATION CENTER", context.c_str(), nullptr, bar, itemCount,
-                                                     "VALIDATION", "Compare Tavrin against SGP4 and against NASA.", menus);
+    // A guide that did not open is said beside HOW TO READ THIS and on the status line.
+    TakeValidationLinkEnd(session);
+    const bool linkFailed = !session.linkMessage.empty();
+    const ui::TopBarResult top = ui::DrawScreenFrame(
+        "VALIDATION CENTER", context.c_str(), nullptr, bar, itemCount, linkFailed ? "NOT OPENED" : "VALIDATION",
+        linkFailed ? session.linkMessage.c_str() : "Compare Tavrin against SGP4 and against NASA.", menus,
+        session.linkMessage.c_str());
     if (top.backRequested) leave = true;
     if (top.tabClicked >= 0 && top.tabClicked < itemCount) {
         switch (items[top.tabClicked].code) {
@@ -261,7 +279,7 @@ bool DrawValidationPage(GLFWwindow* window, ValidationSession& session) {
         case 1: ImportTleWithDialog(window, session); break;
         case 2: ExportPageCsv(window, session, page); break;
         case 3: ExportVettingCsv(window, session); break;
-        default: OpenValidationGuide(); break;
+        default: OpenValidationGuide(session.about.link); break;
         }
     }
 
@@ -281,12 +299,14 @@ bool DrawValidationPage(GLFWwindow* window, ValidationSession& session) {
         const float tabTop = contentTop + 20.0f;
         DrawResultTabs(session, left, right, tabTop, page);
         const float pageTop = tabTop + 46.0f, pageBottom = contentBottom - 16.0f;
+        bool guideAsked = false;
         switch (page) {
-        case ValidationPage_Forward: DrawForwardPrediction(session, left, right, pageTop, pageBottom); break;
+        case ValidationPage_Forward: guideAsked = DrawForwardPrediction(session, left, right, pageTop, pageBottom); break;
         case ValidationPage_Playback: DrawPlaybackPlaceholder(left, right, pageTop, pageBottom); break;
-        case ValidationPage_CheckCase: DrawCheckCaseResult(session, left, right, pageTop, pageBottom); break;
-        default: DrawBenchmarkResult(session, left, right, pageTop, pageBottom); break;
+        case ValidationPage_CheckCase: guideAsked = DrawCheckCaseResult(session, left, right, pageTop, pageBottom); break;
+        default: guideAsked = DrawBenchmarkResult(session, left, right, pageTop, pageBottom); break;
         }
+        if (guideAsked) OpenValidationGuide(session.about.link);
     }
     ui::EndOverlayWindow();
     ImGui::PopStyleVar(2);
@@ -297,6 +317,8 @@ bool DrawValidationPage(GLFWwindow* window, ValidationSession& session) {
 
 bool RunValidationCenter(GLFWwindow* window, ValidationSession& session) {
     ClearValidationResults(session);
+    session.about = {};  // a link of an earlier visit is no news on this one
+    session.linkMessage.clear();
     if (ui::DevCaptureEnabled()) ApplyValidationDevRoute(ui::DevScreen(), session);
     while (!glfwWindowShouldClose(window)) {
         ui::BeginUiFrame();

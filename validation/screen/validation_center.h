@@ -51,6 +51,9 @@ bool RunValidationCenter(GLFWwindow* window, ValidationSession& session);
 bool DrawValidationPage(GLFWwindow* window, ValidationSession& session);
 // Clears the three ok flags and the export message; the results' data stay.
 void ClearValidationResults(ValidationSession& session);
+// The frame's part for the web link the screen last opened: how it ended becomes linkMessage (empty
+// when it opened). Never waits.
+void TakeValidationLinkEnd(ValidationSession& session);
 void ImportTleWithDialog(GLFWwindow* window, ValidationSession& session);
 // The developer routes at entry ("validation:nasa", "validation:iss", "validation:forward",
 // "validation:playback", and "validation:iss:decay", a benchmark SGP4 stops early); any other text

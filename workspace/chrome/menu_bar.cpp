@@ -1,5 +1,7 @@
 #include "workspace/chrome/menu_bar.h"
 
+#include <string>
+
 #include <imgui.h>
 
 #include "ui/kit_controls.h"
@@ -62,6 +64,10 @@ void DrawMenuBar(const WorkspaceSnapshot& snapshot, WorkspaceUiState& uiState, A
     set.hideUnavailableMenus = false;
     set.about = &uiState.about;
     ui::DrawAppMenuBar(set);
+    // A page of the Help menu that did not open says so on the status line, as a failed command does.
+    std::string sentence;
+    if (ui::TakeWebLinkEnd(uiState.about.link, sentence) && !sentence.empty())
+        SetStatusLine(uiState, StatusKind_Failure, sentence.c_str());
 }
 
 }  // namespace tavrin::workspace

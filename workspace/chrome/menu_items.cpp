@@ -176,7 +176,7 @@ void ApplyMenuCommand(const MenuCommand& command, WorkspaceUiState& uiState, Act
     case MenuCommand_ResetLayout: ResetLayoutSizes(uiState); break;
     case MenuCommand_OpenGuide:
         // Exactly as built: the site and the path, no version query.
-        if (command.link) ui::OpenHttpsLink((std::string(ui::kWebSiteHost) + command.link).c_str());
+        if (command.link) ui::OpenHttpsLink((std::string(ui::kWebSiteHost) + command.link).c_str(), uiState.about.link);
         break;
     default: break;
     }

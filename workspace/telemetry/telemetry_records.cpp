@@ -25,25 +25,6 @@ const TelemetryChannel kTelemetryChannels[kTelemetryChannelCount] = {
 
 namespace {
 
-double ChannelField(const TelemetrySample& sample, int32_t channel) {
-    switch (channel) {
-        case 0: return sample.altitude;
-        case 1: return sample.speed;
-        case 2: return sample.dragAcceleration;
-        case 3: return sample.dragForce;
-        case 4: return sample.thrust;
-        case 5: return sample.throttle;
-        case 6: return sample.propellantFraction;
-        case 7: return sample.mass;
-        case 8: return static_cast<double>(sample.periapsisAltitude);
-        case 9: return static_cast<double>(sample.apoapsisAltitude);
-        case 10: return static_cast<double>(sample.inclination);
-        case 11: return static_cast<double>(sample.raan);
-        case 12: return static_cast<double>(sample.eccentricity);
-        default: return 0.0;
-    }
-}
-
 int32_t RingsInUse(const RecordingBuffer& buffer) {
     if (buffer.ringCount < 0) return 0;
     return buffer.ringCount > kMaxRecordingRings ? kMaxRecordingRings : buffer.ringCount;
@@ -53,12 +34,11 @@ int32_t RingsInUse(const RecordingBuffer& buffer) {
 
 double ChannelValue(const TelemetrySample& sample, int32_t channel) {
     if (channel < 0 || channel >= kTelemetryChannelCount) return 0.0;
-    return ChannelField(sample, channel) * kTelemetryChannels[channel].scale;
+    return files::RecordedField(sample, channel) * kTelemetryChannels[channel].scale;
 }
 
 bool ChannelHasValue(const TelemetrySample& sample, int32_t channel) {
-    if (channel < 0 || channel >= kTelemetryChannelCount) return false;
-    return channel < 8 || sample.hasOrbit != 0;
+    return files::RecordedFieldHasValue(sample, channel);
 }
 
 bool ChannelApplies(int32_t channel, bool hasTelemetry, bool hasParent, bool hasDrag, bool hasEngine) {
@@ -116,11 +96,17 @@ int32_t FirstSampleInRange(const RecordingRing& ring, double rangeSeconds) {
     if (!(rangeSeconds > 0.0) || count <= 0) return 0;
     const double cutoff = RecordingSampleAt(ring, count - 1).time - rangeSeconds;
     // The range is of the run on screen: an earlier run (the clock went back at its end) is never in it.
+    // Within the run the times never go back, so the last sample older than the cutoff is found by
+    // halving, whatever the length of the recording.
     const int32_t runStart = files::RecordingNewestRunStart(ring);
-    for (int32_t i = count - 1; i >= runStart; --i) {
-        if (RecordingSampleAt(ring, i).time < cutoff) return i + 1 < count - 1 ? i + 1 : count - 1;
+    int32_t low = runStart, high = count;   // the first sample not older than the cutoff is in [low, high]
+    while (low < high) {
+        const int32_t middle = low + (high - low) / 2;
+        if (RecordingSampleAt(ring, middle).time < cutoff) low = middle + 1;
+        else high = middle;
     }
-    return runStart;
+    if (low == runStart) return runStart;
+    return low < count - 1 ? low : count - 1;
 }
 
 void RecordingBufferFree::operator()(RecordingBuffer* buffer) const { std::free(buffer); }
@@ -138,26 +124,10 @@ RecordingRing* ClaimRecordingRing(RecordingBuffer& buffer, uint64_t bodyId, cons
     RecordingRing& ring = buffer.rings[inUse];
     ring.bodyId = bodyId;
     engine::core::CopyTextField(ring.bodyName, sizeof ring.bodyName, name ? name : "");
-    ring.count = 0;
-    ring.head = 0;
+    files::EmptyRecordingRing(ring);
     ring.inUse = true;
-    ring.wrapped = false;
     buffer.ringCount = inUse + 1;
     return &ring;
-}
-
-void AppendRecordingSample(RecordingRing& ring, const TelemetrySample& sample) {
-    // A damaged head or count is put back in range rather than written through.
-    if (ring.head < 0 || ring.head >= kRecordingRingSamples) ring.head = 0;
-    if (ring.count < 0) ring.count = 0;
-    ring.samples[ring.head] = sample;
-    ring.head = (ring.head + 1) % kRecordingRingSamples;
-    if (ring.count < kRecordingRingSamples) {
-        ring.count += 1;
-    } else {
-        ring.count = kRecordingRingSamples;
-        ring.wrapped = true;
-    }
 }
 
 void StartRecording(RecordingBuffer& buffer, double missionTime) {
@@ -170,9 +140,7 @@ void StopRecording(RecordingBuffer& buffer) { buffer.recording = false; }
 bool ClearRecordingOfBody(RecordingBuffer& buffer, uint64_t bodyId) {
     RecordingRing* ring = FindRecordingRing(buffer, bodyId);
     if (!ring) return false;
-    ring->count = 0;
-    ring->head = 0;
-    ring->wrapped = false;
+    files::EmptyRecordingRing(*ring);
     return true;
 }
 

@@ -55,6 +55,8 @@ struct TelemetryChannel {
 };
 
 constexpr int32_t kTelemetryChannelCount = 13;
+// Channel c is the ring's plotted field c: the rings keep their lows and highs by field.
+static_assert(kTelemetryChannelCount == files::kRecordedFieldCount);
 extern const TelemetryChannel kTelemetryChannels[kTelemetryChannelCount];
 
 // [SECTION] Functions
@@ -105,8 +107,10 @@ RecordingBufferPtr AllocateRecordingBuffer();
 // character boundary); null when all 8 rings are in use.
 RecordingRing* ClaimRecordingRing(RecordingBuffer& buffer, uint64_t bodyId, const char* name);
 
-// Writes the sample at head in constant time; once the ring is full each sample replaces the oldest.
-void AppendRecordingSample(RecordingRing& ring, const TelemetrySample& sample);
+// Writes the sample at head in constant time, keeping what the readers need of the ring; once the
+// ring is full each sample replaces the oldest. A ring filled any other way is recounted once.
+using files::AppendRecordingSample;
+using files::RecountRecordingRing;
 
 // Effects of the recording actions. Start: recording on, the next tick takes a sample. Stop:
 // recording off, samples kept. Clear: the body's ring is emptied but stays claimed (false when the

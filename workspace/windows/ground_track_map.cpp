@@ -52,7 +52,9 @@ void DrawCraftName(ImDrawList* drawList, const GroundTrack& track, ImVec2 craft,
     const ImVec2 extent = ImGui::CalcTextSize(name.c_str());
     const MapLabelPlace place = PlaceMapLabel(craft, kCraftRingRadius + 1.0f, extent.x, extent.y, corner, size,
                                               keepOut, keepOutCount);
-    const float room = place.right - place.left;
+    // A whole place is exactly as wide as the name; the room worked out from its edges can come out a
+    // hair narrower than the measure (float rounding), which must not cut a name that fits.
+    const float room = place.whole ? extent.x + 1.0f : place.right - place.left;
     if (room < ImGui::CalcTextSize("\xE2\x80\xA6").x) return;  // not even the ellipsis has room
     const ImU32 colour = IM_COL32(255, 255, 255, 235);
     if (place.alignRight) ui::AddFittedTextEndingAt(drawList, {place.right, place.y}, room, name.c_str(), colour);

@@ -29,12 +29,8 @@ int32_t RingSparklinePoints(const files::RecordingRing* ring, ImVec2 topLeft, Im
     if (!ring || !points || capacity <= 0) return 0;
     const int32_t count = files::RecordingSampleCount(*ring);
     if (count < 2) return 0;
-    double lowest = 0.0, highest = 0.0;
-    for (int32_t k = 0; k < count; ++k) {
-        const double altitude = ring->samples[files::RecordingSampleIndex(*ring, k)].altitude;
-        if (k == 0 || altitude < lowest) lowest = altitude;
-        if (k == 0 || altitude > highest) highest = altitude;
-    }
+    const files::RecordedFieldRange altitudes = files::FindRecordedFieldRange(*ring, 0, 0, count);
+    const double lowest = altitudes.low, highest = altitudes.high;
     const double firstTime = ring->samples[files::RecordingSampleIndex(*ring, 0)].time;
     const double lastTime = ring->samples[files::RecordingSampleIndex(*ring, count - 1)].time;
     const double timeSpan = std::max(lastTime - firstTime, 1e-6);

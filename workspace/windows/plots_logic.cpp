@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "ui/plot_axis.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 
@@ -48,16 +49,24 @@ ChannelStats ComputeChannelStats(const RecordingRing& ring, int32_t channel, int
     stats.newestTime = newest.time;
     stats.hasNewest = ChannelHasValue(newest, channel);
     if (stats.hasNewest) stats.newest = ChannelValue(newest, channel);
-    // A sample without a value is a gap, not a 0: it takes no part in the low and the high.
-    for (int32_t k = first; k < count; ++k) {
-        const TelemetrySample& sample = RecordingSampleAt(ring, k);
-        if (!ChannelHasValue(sample, channel)) continue;
-        const double value = ChannelValue(sample, channel);
-        stats.low = stats.hasRange ? std::min(stats.low, value) : value;
-        stats.high = stats.hasRange ? std::max(stats.high, value) : value;
+    // A sample without a value is a gap, not a 0: it takes no part in the low and the high. The
+    // channels' scales are positive, so the lowest value shown is the lowest recorded, scaled.
+    const files::RecordedFieldRange range = files::FindRecordedFieldRange(ring, channel, first, count);
+    if (range.hasValue) {
+        stats.low = range.low * kTelemetryChannels[channel].scale;
+        stats.high = range.high * kTelemetryChannels[channel].scale;
         stats.hasRange = true;
     }
     return stats;
+}
+
+double ChartMagnitude(const RecordingRing& ring, int32_t channel, int32_t first) {
+    if (channel < 0 || channel >= kTelemetryChannelCount) return 0.0;
+    const files::RecordedFieldRange range =
+        files::FindRecordedFieldRange(ring, channel, first, files::RecordingSampleCount(ring));
+    if (!range.hasValue) return 0.0;
+    const double scale = kTelemetryChannels[channel].scale;
+    return ui::LargerMagnitude(ui::LargerMagnitude(0.0, range.low * scale), range.high * scale);
 }
 
 void FormatChannelFigure(bool hasValue, double value, char (&out)[32]) {
@@ -68,9 +77,25 @@ void FormatChannelFigure(bool hasValue, double value, char (&out)[32]) {
 ValueStretch NextValueStretch(const RecordingRing& ring, int32_t channel, int32_t begin, int32_t end) {
     end = std::min(end, files::RecordingSampleCount(ring));
     int32_t first = std::max(begin, 0);
-    while (first < end && !ChannelHasValue(RecordingSampleAt(ring, first), channel)) ++first;
+    // Whole blocks with an orbit in every sample (or in none) are stepped over without reading them.
+    const auto wholeBlock = [&](int32_t k, bool valued) {
+        int32_t length = 0;
+        const files::RecordingBlock* block =
+            channel >= files::kFirstOrbitField ? files::RecordingWholeBlockAt(ring, k, end, length) : nullptr;
+        return block && block->orbitSamples == (valued ? length : 0) ? length : 0;
+    };
+    while (first < end) {
+        if (const int32_t length = wholeBlock(first, false)) first += length;
+        else if (ChannelHasValue(RecordingSampleAt(ring, first), channel)) break;
+        else ++first;
+    }
+    if (first < end && channel >= 0 && channel < files::kFirstOrbitField) return {first, end};
     int32_t last = first;
-    while (last < end && ChannelHasValue(RecordingSampleAt(ring, last), channel)) ++last;
+    while (last < end) {
+        if (const int32_t length = wholeBlock(last, true)) last += length;
+        else if (!ChannelHasValue(RecordingSampleAt(ring, last), channel)) break;
+        else ++last;
+    }
     return {first, last};
 }
 

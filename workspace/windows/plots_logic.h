@@ -33,6 +33,10 @@ struct ChannelStats {
 // ring keeps earlier runs before it: see RecordingNewestRunStart).
 ChannelStats ComputeChannelStats(const RecordingRing& ring, int32_t channel, int32_t first);
 
+// The largest magnitude of the channel's values from logical index `first` to the newest, over every
+// run the chart draws; 0 when none has a value. The chart keeps its ticks distinct by it.
+double ChartMagnitude(const RecordingRing& ring, int32_t channel, int32_t first);
+
 // A channel's figure in the charts' texts: "%.3f", or an em dash where the sample has no value.
 void FormatChannelFigure(bool hasValue, double value, char (&out)[32]);
 

@@ -102,12 +102,7 @@ void DrawTelemetryChart(const char* identifier, const RecordingRing& ring, int32
     if (ImPlot::BeginPlot(identifier, size, ImPlotFlags_NoTitle | ImPlotFlags_NoLegend | ImPlotFlags_NoMenus)) {
         const TelemetryChannel& info = kTelemetryChannels[channel];
         ImPlot::SetupAxes("T+ s", info.unit, ImPlotAxisFlags_AutoFit, ImPlotAxisFlags_AutoFit);
-        double largest = 0.0;
-        for (int32_t k = first; k < count; ++k) {
-            const TelemetrySample& sample = ring.samples[(oldest + k) % kRecordingRingSamples];
-            if (ChannelHasValue(sample, channel)) largest = ui::LargerMagnitude(largest, ChannelValue(sample, channel));
-        }
-        ui::KeepTicksDistinct(ImAxis_Y1, largest);
+        ui::KeepTicksDistinct(ImAxis_Y1, ChartMagnitude(ring, channel, first));
         // One line per run: a line from the end of one run to T+0 of the next would be a flight
         // that never happened. Earlier runs are drawn faint behind the run on screen. Within a run, a
         // stretch without values (no orbit) is a gap, as in the CSV, never a line at 0.

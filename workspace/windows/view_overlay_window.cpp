@@ -159,7 +159,11 @@ void Draw3dOverlay(ToolWindowContext& context) {
         char legend[96];
         FormatOverlayLegend(snapshot.trajectoryShown, context.uiState == nullptr || context.uiState->showPathsFlown,
                             legend, sizeof legend);
-        ImGui::TextColored(OverlayTextColor(0.62f), "%s", legend);
+        // A narrow view (the Inspector docked beside it) cuts it with an ellipsis, never at the view's edge.
+        std::string shownLegend;
+        ui::EllipsizeText(shownLegend, legend, ImGui::GetContentRegionAvail().x, nullptr, 0.0f);
+        ImGui::TextColored(OverlayTextColor(0.62f), "%s", shownLegend.c_str());
+        ui::ShowWholeOnHover(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), shownLegend, legend);
         NoteLastItem(texts);
         ui::PopUiFont(pushed);
         drawList->ChannelsSetCurrent(0);

@@ -1,0 +1,80 @@
+// What one frame reads of the recording while every ring is recorded, with 8 full rings against 8
+// short ones: a frame must cost the same however long the recording is. Per ring, as the windows do
+// every frame: the recorded span (run bar and Recording window), the Recording window's sparkline,
+// the Plots window's first sample in range, its header's newest run and its summary card, and a
+// pop-out's figures, its chart's scale and the stretches its lines are drawn in (everything but
+// ImPlot itself); the plot body's ring also gets the 10-minute range.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "workspace/telemetry/telemetry_records.h"
+#include "workspace/windows/panel_drawing.h"
+#include "workspace/windows/plots_logic.h"
+
+namespace {
+
+using namespace tavrin::workspace;
+
+// A few samples of an earlier run, then the present run up to `samples` in all: the ring holds two
+// runs, as after a re-run, and a full ring has wrapped.
+RecordingBufferPtr MakeRecording(int32_t samples) {
+    RecordingBufferPtr buffer = AllocateRecordingBuffer();
+    for (uint64_t body = 1; body <= static_cast<uint64_t>(kMaxRecordingRings); ++body) {
+        RecordingRing* ring = ClaimRecordingRing(*buffer, body, "Craft");
+        for (int32_t i = 0; i < samples; ++i) {
+            TelemetrySample sample{};
+            sample.time = i < 50 ? i : i - 50;
+            sample.altitude = 4.0e5 + 2.0e4 * std::sin(i * 1e-3);
+            sample.speed = 7660.0 + i * 1e-3;
+            sample.hasOrbit = !(i >= 40000 && i < 40700) && !(i >= 70003 && i < 70123);
+            sample.periapsisAltitude = static_cast<float>(sample.altitude - 1e3);
+            AppendRecordingSample(*ring, sample);
+        }
+    }
+    return buffer;
+}
+
+double ReadRing(const RecordingRing& ring, double rangeSeconds) {
+    double sink = RecordingSpanSeconds(&ring);
+    ImVec2 points[2 * kSparklinePointBudget];
+    sink += RingSparklinePoints(&ring, {0.0f, 0.0f}, {600.0f, 80.0f}, points, 2 * kSparklinePointBudget);
+    const int32_t first = FirstSampleInRange(ring, rangeSeconds);
+    sink += tavrin::files::RecordingNewestRunStart(ring);
+    for (const int32_t channel : {0, 8}) {
+        const ChannelStats stats = ComputeChannelStats(ring, channel, first);
+        sink += stats.low + stats.high;
+        sink += ChartMagnitude(ring, channel, first);
+        // The chart's lines: each run from the first sample in range, cut where the channel has no value.
+        const int32_t count = tavrin::files::RecordingSampleCount(ring);
+        for (int32_t begin = first; begin < count;) {
+            const int32_t end = tavrin::files::RecordingRunEnd(ring, begin);
+            for (ValueStretch stretch = NextValueStretch(ring, channel, begin, end); stretch.first < end;
+                 stretch = NextValueStretch(ring, channel, stretch.last, end)) {
+                sink += stretch.last - stretch.first;
+            }
+            begin = end;
+        }
+    }
+    return sink;
+}
+
+void BM_RingReadersOfOneFrame(benchmark::State& state) {
+    const RecordingBufferPtr buffer = MakeRecording(static_cast<int32_t>(state.range(0)));
+    for (auto _ : state) {
+        double sink = ReadRing(buffer->rings[0], 600.0);
+        for (const RecordingRing& ring : buffer->rings) sink += ReadRing(ring, 0.0);
+        benchmark::DoNotOptimize(sink);
+    }
+    state.counters["samples_per_ring"] = buffer->rings[0].count;
+}
+// 1,000 samples (17 minutes of flight), 10,000 and 30,000, against full rings that have wrapped: the
+// cost levels off once a ring spans a few of its 2,500-sample blocks.
+BENCHMARK(BM_RingReadersOfOneFrame)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(kRecordingRingSamples + 5000)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,275 @@
+// What a ring keeps as samples arrive (its newest run, the lows and highs of its blocks) against slow
+// walks over the samples, through every road that writes a ring: pushes, resets of the clock, wraps,
+// emptying, filling by other code with one recount, and damaged counts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "files/recording_buffer.h"
+
+using namespace tavrin::files;
+
+namespace {
+
+// [SECTION] Slow references: walk every sample in time order.
+
+int32_t WalkNewestRunStart(const RecordingRing& ring) {
+    const int32_t count = RecordingSampleCount(ring);
+    int32_t start = count > 0 ? count - 1 : 0;
+    while (start > 0 && ring.samples[RecordingSampleIndex(ring, start - 1)].time <=
+                            ring.samples[RecordingSampleIndex(ring, start)].time) {
+        --start;
+    }
+    return start;
+}
+
+RecordedFieldRange WalkRange(const RecordingRing& ring, int32_t field, int32_t first, int32_t end) {
+    RecordedFieldRange range{};
+    for (int32_t k = std::max(first, 0); k < std::min(end, RecordingSampleCount(ring)); ++k) {
+        const TelemetrySample& sample = ring.samples[RecordingSampleIndex(ring, k)];
+        if (field >= kFirstOrbitField && sample.hasOrbit == 0) continue;
+        const double value = RecordedField(sample, field);
+        range.low = range.hasValue ? std::min(range.low, value) : value;
+        range.high = range.hasValue ? std::max(range.high, value) : value;
+        range.hasValue = true;
+    }
+    return range;
+}
+
+// [SECTION] Rings filled by a script of steps
+
+enum StepKind { Step_Run, Step_Empty, Step_HandFill };
+
+// A run: `samples` samples from `startTime`, `timeStep` apart. An orbit in the samples whose index
+// within the step falls in the first `orbitOn` of every `orbitPeriod` (none when the period is 0).
+// Empty: EmptyRecordingRing. HandFill: the same as a run, written straight into the slots, then one
+// recount.
+struct Step {
+    StepKind kind;
+    int32_t samples;
+    double startTime;
+    double timeStep;
+    int32_t orbitPeriod, orbitOn;
+};
+
+struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    int32_t newestRunStart;   // expected at the end (also checked against the walk all along)
+};
+
+TelemetrySample MakeSample(const Step& step, int32_t i, uint32_t& noise) {
+    noise = noise * 1664525u + 1013904223u;
+    TelemetrySample sample{};
+    sample.time = step.startTime + step.timeStep * i;
+    sample.altitude = 4.0e5 + static_cast<double>(noise % 100000u) - 5.0e4;
+    sample.speed = 7.6e3 + static_cast<double>((noise >> 8) % 1000u) * 0.25;
+    sample.mass = 1.0e3 - i * 1e-3;
+    sample.hasOrbit = step.orbitPeriod > 0 && i % step.orbitPeriod < step.orbitOn ? 1 : 0;
+    if (sample.hasOrbit != 0) {
+        sample.periapsisAltitude = static_cast<float>(sample.altitude - static_cast<double>(noise % 777u));
+        sample.eccentricity = static_cast<float>((noise % 1000u) * 1e-5);
+    }
+    return sample;
+}
+
+void ExpectSameRange(const RecordedFieldRange& kept, const RecordedFieldRange& walked, const char* what) {
+    EXPECT_EQ(kept.hasValue, walked.hasValue) << what;
+    if (kept.hasValue && walked.hasValue) {
+        EXPECT_EQ(kept.low, walked.low) << what;
+        EXPECT_EQ(kept.high, walked.high) << what;
+    }
+}
+
+// Everything the readers take from what is kept, against the walks.
+void ExpectKeptAsWalked(const RecordingRing& ring, const std::string& where) {
+    const int32_t count = RecordingSampleCount(ring);
+    const int32_t start = WalkNewestRunStart(ring);
+    ASSERT_EQ(RecordingNewestRunStart(ring), start) << where;
+    EXPECT_EQ(RecordingNewestRunCount(ring), count - start) << where;
+    const int32_t ranges[][2] = {{0, count}, {start, count}, {count - 600, count}, {37, count - 41},
+                                 {start + 3, start + 2600}, {count - 51, count - 50}};
+    for (const int32_t field : {0, 1, 7, 8, 12}) {
+        for (const auto& r : ranges) {
+            const std::string what = where + " field " + std::to_string(field) + " [" + std::to_string(r[0]) +
+                                     ", " + std::to_string(r[1]) + ")";
+            ExpectSameRange(FindRecordedFieldRange(ring, field, r[0], r[1]), WalkRange(ring, field, r[0], r[1]),
+                            what.c_str());
+        }
+    }
+    for (int32_t begin = 0; begin < count;) {
+        int32_t walkedEnd = begin + 1;
+        while (walkedEnd < count && ring.samples[RecordingSampleIndex(ring, walkedEnd)].time >=
+                                        ring.samples[RecordingSampleIndex(ring, walkedEnd - 1)].time) {
+            ++walkedEnd;
+        }
+        ASSERT_EQ(RecordingRunEnd(ring, begin), walkedEnd) << where << " run from " << begin;
+        begin = walkedEnd;
+    }
+}
+
+// Checked after a push only near a step's ends, near the ring's wrap and now and then: each check
+// walks the whole ring.
+bool WorthChecking(const RecordingRing& ring, int32_t i, int32_t samples, int64_t pushed) {
+    const int64_t fromWrap = pushed - kRecordingRingSamples;
+    return i < 3 || samples - i <= 3 || (fromWrap >= -2 && fromWrap <= 2) || i % 7919 == 0 ||
+           (ring.head % kRecordingFineBlockSamples == 0 && i % 97 == 0);
+}
+
+void Play(RecordingRing& ring, const Case& c) {
+    uint32_t noise = 12345;
+    int64_t pushed = 0;
+    for (size_t s = 0; s < c.steps.size(); ++s) {
+        const Step& step = c.steps[s];
+        const std::string where = std::string(c.name) + ", step " + std::to_string(s);
+        if (step.kind == Step_Empty) {
+            EmptyRecordingRing(ring);
+            pushed = 0;
+            ExpectKeptAsWalked(ring, where);
+            continue;
+        }
+        if (step.kind == Step_HandFill) {
+            for (int32_t i = 0; i < step.samples; ++i) {
+                ring.samples[ring.head] = MakeSample(step, i, noise);
+                ring.head = (ring.head + 1) % kRecordingRingSamples;
+                if (ring.count == kRecordingRingSamples) ring.wrapped = true;
+                else ring.count += 1;
+            }
+            pushed += step.samples;
+            RecountRecordingRing(ring);
+            ExpectKeptAsWalked(ring, where + " recounted");
+            continue;
+        }
+        for (int32_t i = 0; i < step.samples; ++i) {
+            AppendRecordingSample(ring, MakeSample(step, i, noise));
+            ++pushed;
+            if (WorthChecking(ring, i, step.samples, pushed)) {
+                ExpectKeptAsWalked(ring, where + " sample " + std::to_string(i));
+                if (::testing::Test::HasFatalFailure()) return;
+            }
+        }
+    }
+}
+
+const int32_t N = kRecordingRingSamples;
+
+const Case kCases[] = {
+    {"one short run", {{Step_Run, 10, 0.0, 1.0, 0, 0}}, 0},
+    {"three runs, the clock back to T+0 twice", {{Step_Run, 300, 0, 1, 7, 3}, {Step_Run, 120, 0, 1, 0, 0},
+                                                  {Step_Run, 40, 5, 1, 1, 1}}, 420},
+    {"equal times stay in one run", {{Step_Run, 60, 4, 0.0, 0, 0}, {Step_Run, 60, 4, 1, 0, 0}}, 0},
+    {"a clock a hair back starts a run", {{Step_Run, 80, 0, 1, 0, 0}, {Step_Run, 5, 78.999999, 1, 0, 0}}, 80},
+    {"a run longer than the ring", {{Step_Run, N + 777, 0, 1, 5000, 2600}}, 0},
+    {"the newest run's start falls off the oldest end",
+     {{Step_Run, 60000, 0, 1, 0, 0}, {Step_Run, 50000, 0, 1, 120, 60}, {Step_Run, 50001, 50000, 1, 0, 0}}, 0},
+    {"an earlier run falls off while the newest run's start stays",
+     {{Step_Run, 60000, 0, 1, 0, 0}, {Step_Run, 45000, 0, 1, 2500, 2500}}, N - 45000},
+    {"a reset just as the ring fills", {{Step_Run, N, 0, 1, 50, 25}, {Step_Run, 30, 0, 1, 0, 0}}, N - 30},
+    {"a reset just after the ring wraps", {{Step_Run, N + 1, 0, 1, 0, 0}, {Step_Run, 3, 0, 1, 0, 0}}, N - 3},
+    {"emptied, then filled again", {{Step_Run, 5000, 0, 1, 3, 1}, {Step_Empty, 0, 0, 0, 0, 0},
+                                     {Step_Run, 260, 100, 1, 0, 0}}, 0},
+    {"emptied once full, then filled past the old blocks",
+     {{Step_Run, N + 123, 0, 1, 50, 50}, {Step_Empty, 0, 0, 0, 0, 0}, {Step_Run, 7500, 0, 1, 0, 0},
+      {Step_Run, 10, 0, 1, 0, 0}}, 7500},
+    {"filled by other code, recounted, then pushed on",
+     {{Step_HandFill, 70000, 0, 1, 2500, 1250}, {Step_HandFill, 40033, 0, 1, 0, 0},
+      {Step_Run, 3000, 40033, 1, 50, 49}, {Step_Run, 10, 1, 1, 0, 0}}, N - 10},
+    {"filled by other code across the wrap, a run longer than the ring", {{Step_HandFill, N + 61, 0, 1, 10, 9},
+                                                                          {Step_Run, 2490, N + 61, 1, 0, 0}}, 0},
+};
+
+std::unique_ptr<RecordingRing> MakeRing() {
+    auto ring = std::make_unique<RecordingRing>();   // value-initialised: all zero
+    ring->inUse = true;
+    return ring;
+}
+
+}  // namespace
+
+TEST(RecordingBuffer, KeptAsTheWalkFindsAcrossEveryRoad) {
+    for (const Case& c : kCases) {
+        auto ring = MakeRing();
+        Play(*ring, c);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(RecordingNewestRunStart(*ring), c.newestRunStart) << c.name;
+        ExpectKeptAsWalked(*ring, std::string(c.name) + " at the end");
+
+        // A recount works out from the samples what the pushes kept.
+        auto recounted = std::make_unique<RecordingRing>(*ring);
+        RecountRecordingRing(*recounted);
+        EXPECT_EQ(recounted->newestRunCount, ring->newestRunCount) << c.name;
+        for (int32_t b = 0; b < kRecordingFineBlocks; ++b) {
+            ASSERT_EQ(recounted->fineBlocks[b].samples, ring->fineBlocks[b].samples) << c.name << " block " << b;
+            ASSERT_EQ(recounted->fineBlocks[b].orbitSamples, ring->fineBlocks[b].orbitSamples) << c.name;
+        }
+        for (int32_t b = 0; b < kRecordingCoarseBlocks; ++b) {
+            ASSERT_EQ(recounted->coarseBlocks[b].samples, ring->coarseBlocks[b].samples) << c.name << " block " << b;
+        }
+    }
+}
+
+// The readers read what the ring keeps, not the samples: a sample changed behind the ring's back
+// (here, a time put back in the middle of the newest run, and a low altitude inside a whole block)
+// changes nothing until the ring is recounted. A reader that walked the samples would see both.
+TEST(RecordingBuffer, ReadersTakeWhatIsKept) {
+    auto ring = MakeRing();
+    uint32_t noise = 1;
+    const Step run = {Step_Run, 20000, 0, 1, 0, 0};
+    for (int32_t i = 0; i < run.samples; ++i) AppendRecordingSample(*ring, MakeSample(run, i, noise));
+    ASSERT_EQ(RecordingNewestRunStart(*ring), 0);
+    ring->samples[15000].time = -1.0;
+    ring->samples[5000].altitude = -9.0e9;
+    EXPECT_EQ(RecordingNewestRunStart(*ring), 0);
+    EXPECT_GT(FindRecordedFieldRange(*ring, 0, 0, ring->count).low, 0.0);
+    RecountRecordingRing(*ring);
+    EXPECT_EQ(RecordingNewestRunStart(*ring), 15000);
+    EXPECT_EQ(FindRecordedFieldRange(*ring, 0, 0, ring->count).low, -9.0e9);
+}
+
+// Damaged counts, heads and kept values read as something within the ring, never past it, and the
+// next push or a recount puts them right.
+TEST(RecordingBuffer, DamagedValuesStayInsideTheRing) {
+    struct Damage {
+        const char* name;
+        int32_t count, head, newestRunCount, blockSamples;
+        bool wrapped;
+    };
+    const Damage kDamages[] = {
+        {"kept run longer than the count", 40, 40, 1 << 30, 50, false},
+        {"kept run negative", 40, 40, -7, 50, false},
+        {"count past the ring", N + 9, 3, N + 9, 50, true},
+        {"count negative", -4, 0, 3, 50, false},
+        {"head past the ring", N, N + 77, 12, 50, true},
+        {"head negative", 500, -3, 12, 50, false},
+        {"block sample counts damaged", 5000, 5000, 100, 1 << 30, false},
+        {"block sample counts negative", 5000, 5000, 100, -50, false},
+    };
+    for (const Damage& d : kDamages) {
+        auto ring = MakeRing();
+        uint32_t noise = 3;
+        const Step run = {Step_Run, 6000, 0, 1, 2, 1};
+        for (int32_t i = 0; i < run.samples; ++i) AppendRecordingSample(*ring, MakeSample(run, i, noise));
+        ring->count = d.count;
+        ring->head = d.head;
+        ring->wrapped = d.wrapped;
+        ring->newestRunCount = d.newestRunCount;
+        for (RecordingBlock& block : ring->fineBlocks) block.samples = d.blockSamples;
+        const int32_t count = RecordingSampleCount(*ring);
+        const int32_t start = RecordingNewestRunStart(*ring);
+        EXPECT_GE(start, 0) << d.name;
+        EXPECT_LE(start, count) << d.name;
+        EXPECT_TRUE(count == 0 || start < count) << d.name;
+        for (const int32_t field : {0, 8}) {
+            const RecordedFieldRange range = FindRecordedFieldRange(*ring, field, -5, N + 5);
+            EXPECT_TRUE(!range.hasValue || std::isfinite(range.low)) << d.name;
+        }
+        for (int32_t begin = 0; begin < count; begin = RecordingRunEnd(*ring, begin)) {}
+        AppendRecordingSample(*ring, MakeSample(run, run.samples, noise));
+        EXPECT_GE(RecordingNewestRunStart(*ring), 0) << d.name;
+        RecountRecordingRing(*ring);
+        ExpectKeptAsWalked(*ring, d.name);
+    }
+}

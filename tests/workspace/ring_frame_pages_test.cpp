@@ -1,0 +1,149 @@
+// What a frame reads of a full ring, counted by the memory pages of its samples that get touched: the
+// samples are locked away and every first touch of a page is let through and counted by a fault
+// handler, so the count is the machine's, not the code's. A reader that walked the ring would touch
+// all of its 3,500 pages.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "workspace/telemetry/telemetry_records.h"
+#include "workspace/windows/panel_drawing.h"
+#include "workspace/windows/plots_logic.h"
+
+namespace tavrin::workspace {
+namespace {
+
+// The locked pages and the ones touched since they were locked; the handler only reads and writes
+// these plain fields.
+struct TouchedPages {
+    uintptr_t first, end;       // the locked span, whole pages
+    uintptr_t pageSize;
+    int32_t touched;
+    struct sigaction previous;
+};
+TouchedPages g_pages{};
+
+void OnFault(int signal, siginfo_t* info, void* context) {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
+    if (address >= g_pages.first && address < g_pages.end) {
+        const uintptr_t page = address & ~(g_pages.pageSize - 1);
+        if (mprotect(reinterpret_cast<void*>(page), g_pages.pageSize, PROT_READ | PROT_WRITE) == 0) {
+            g_pages.touched += 1;
+            return;
+        }
+    }
+    // Not ours: the fault goes where it would have gone.
+    sigaction(signal, &g_pages.previous, nullptr);
+    (void)context;
+}
+
+// A ring in pages of its own, filled through the recorder's append.
+class RingPages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pageSize = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        bytes = (sizeof(RecordingRing) + pageSize - 1) / pageSize * pageSize;
+        void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(memory, MAP_FAILED);
+        ring = static_cast<RecordingRing*>(memory);   // zeroed pages: an empty ring
+        ring->inUse = true;
+    }
+    void TearDown() override {
+        Unlock();
+        if (ring) munmap(ring, bytes);
+    }
+
+    // Locks the whole pages that hold only samples; the kept fields after them stay readable.
+    void Lock() {
+        const uintptr_t begin = reinterpret_cast<uintptr_t>(&ring->samples[0]);
+        const uintptr_t end = reinterpret_cast<uintptr_t>(&ring->samples[kRecordingRingSamples]);
+        g_pages.pageSize = pageSize;
+        g_pages.first = (begin + pageSize - 1) & ~(pageSize - 1);
+        g_pages.end = end & ~(pageSize - 1);
+        g_pages.touched = 0;
+        struct sigaction action{};
+        action.sa_sigaction = OnFault;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        ASSERT_EQ(sigaction(SIGSEGV, &action, &g_pages.previous), 0);
+        ASSERT_EQ(mprotect(reinterpret_cast<void*>(g_pages.first), g_pages.end - g_pages.first, PROT_NONE), 0);
+        locked = true;
+    }
+    int32_t Unlock() {
+        if (!locked) return 0;
+        mprotect(reinterpret_cast<void*>(g_pages.first), g_pages.end - g_pages.first, PROT_READ | PROT_WRITE);
+        sigaction(SIGSEGV, &g_pages.previous, nullptr);
+        locked = false;
+        return g_pages.touched;
+    }
+    int32_t LockedPages() const { return static_cast<int32_t>((g_pages.end - g_pages.first) / pageSize); }
+
+    size_t pageSize = 0, bytes = 0;
+    RecordingRing* ring = nullptr;
+    bool locked = false;
+};
+
+TelemetrySample SampleAt(double time, int32_t i) {
+    TelemetrySample sample{};
+    sample.time = time;
+    sample.altitude = 4.0e5 + 2.0e4 * std::sin(i * 1e-3);
+    sample.speed = 7.66e3 + i * 1e-3;
+    sample.hasOrbit = !(i >= 40000 && i < 40700) && !(i >= 70003 && i < 70123);   // two stretches without one
+    sample.periapsisAltitude = static_cast<float>(sample.altitude - 1.0e3);
+    return sample;
+}
+
+// One frame's reads of a full ring that holds the end of an earlier run and a long newest run, for
+// every channel and every time range the Plots window offers: the run bar's and the Recording
+// window's span, the Plots header (first sample in range, newest run), the summary card, the chart's
+// scale, its newest run's end and its stretches with values, and the pop-outs' figures.
+TEST_F(RingPages, AFrameTouchesAFewPagesOfAFullRing) {
+    for (int32_t i = 0; i < 30000; ++i) AppendRecordingSample(*ring, SampleAt(i, i));
+    for (int32_t i = 0; i < kRecordingRingSamples - 1234; ++i) AppendRecordingSample(*ring, SampleAt(i, i));
+    ASSERT_TRUE(ring->wrapped);
+    ASSERT_EQ(files::RecordingNewestRunStart(*ring), 1234);
+
+    Lock();
+    double sink = RecordingSpanSeconds(ring);
+    const int32_t count = files::RecordingSampleCount(*ring);
+    for (const double range : {0.0, 600.0, 3600.0, 21600.0}) {
+        const int32_t first = FirstSampleInRange(*ring, range);
+        sink += files::RecordingNewestRunStart(*ring) + first;
+        for (int32_t channel = 0; channel < kTelemetryChannelCount; ++channel) {
+            const ChannelStats stats = ComputeChannelStats(*ring, channel, first);
+            sink += stats.low + stats.high + stats.newest + ChartMagnitude(*ring, channel, first);
+            const int32_t newest = std::max(first, files::RecordingNewestRunStart(*ring));
+            sink += files::RecordingRunEnd(*ring, newest);
+            for (ValueStretch stretch = NextValueStretch(*ring, channel, newest, count); stretch.first < count;
+                 stretch = NextValueStretch(*ring, channel, stretch.last, count)) {
+                sink += stretch.last - stretch.first;
+            }
+        }
+    }
+    const int32_t touched = Unlock();
+    EXPECT_TRUE(std::isfinite(sink));
+    // Both ends of each range and of each stretch, and the halving steps: some 40 of the 3,500 pages.
+    EXPECT_LT(touched, 100) << "of " << LockedPages() << " pages";
+}
+
+// The Recording window's sparkline takes every 250th sample of a full ring (401 points at most), and
+// its altitude band from the kept blocks: one page per point and a few at the ring's two ends (the
+// samples outside whole blocks), never the pages in between.
+TEST_F(RingPages, TheSparklineTouchesOnlyThePagesOfItsPoints) {
+    for (int32_t i = 0; i < kRecordingRingSamples + 777; ++i) AppendRecordingSample(*ring, SampleAt(i, i));
+    Lock();
+    ImVec2 points[2 * kSparklinePointBudget];
+    const int32_t drawn = RingSparklinePoints(ring, {0.0f, 0.0f}, {600.0f, 80.0f}, points, 2 * kSparklinePointBudget);
+    const int32_t touched = Unlock();
+    EXPECT_EQ(drawn, kSparklinePointBudget);
+    EXPECT_LE(touched, drawn + 16) << "of " << LockedPages() << " pages";
+}
+
+}  // namespace
+}  // namespace tavrin::workspace
