@@ -58,12 +58,8 @@ bool ReplayRun(MissionHost& host, int32_t runIndex, std::string& message) {
     ResetMissionRun(mission);
     files::EnsureSequenceVersion(runs, mission.description->missionSequence);
     runs.currentRun.version = runs.currentVersion;
-    std::string written;
-    if (!files::WriteRuns(runs, written)) {
-        // The sequence is back all the same; only keeping it failed.
-        message = "That run's sequence is back, but it could not be kept. " + written;
-        return false;
-    }
+    // The sequence is back all the same; only keeping it may fail, which the write says when it lands.
+    WriteMissionRuns(mission, "That run's sequence is back, but it could not be kept.");
     return true;
 }
 
@@ -183,7 +179,7 @@ bool HostOpenWrittenFile(MissionHost& host, uint32_t kind, const char* path, std
 }
 
 bool HostRemoveRun(MissionHost& host, int32_t runIndex, std::string& message) {
-    return files::RemoveRun(host.mission->runs, runIndex, message);
+    return RemoveMissionRun(*host.mission, runIndex, message);
 }
 
 }  // namespace tavrin::app

@@ -56,7 +56,9 @@ bool HostRerun(MissionHost& host);
 // with: that sequence becomes the mission's, the schedule is rebuilt, the run reset. False
 // with "There is no such run.", "The sequence that run was flown with was not kept." or, for a
 // version the runs file held with a step outside its range, "The sequence that run was flown with
-// cannot be flown again. " and the step's sentence; the mission is then left as it was.
+// cannot be flown again. " and the step's sentence; the mission is then left as it was. The runs file
+// keeps the version by a write beside the frame; one that fails is said in the run history window
+// ("That run's sequence is back, but it could not be kept. " and why).
 bool ReplayRun(MissionHost& host, int32_t runIndex, std::string& message);
 // Makes the body the selection; the camera turns to it when a view target names the body the
 // view then follows. Nothing for id 0.

@@ -45,6 +45,7 @@ void OpenMissionRuns(MissionRuntime& mission, bool inMemoryOnly, const char* run
     const std::string key = MissionRunsKey(mission);
     const bool folderGiven = runsFolder && *runsFolder;
     mission.runsRead.reset();
+    mission.runsWriter.reset();  // lands what a mission opened before in this runtime left due
     mission.runsAwaitFile = !inMemoryOnly && !folderGiven && key.empty();
     if (inMemoryOnly || mission.runsAwaitFile) {
         // Kept in memory: a mission with no file yet starts with no runs, and they follow it to its
@@ -63,6 +64,7 @@ void OpenMissionRuns(MissionRuntime& mission, bool inMemoryOnly, const char* run
             composed && !folderGiven ? files::NamedRunsFolder(mission.description->scenarioName) : std::string();
         files::OpenRunsPendingRead(runs, key.c_str(), folder, sequence);
         runs.earlierRunsFolder = earlier;
+        mission.runsWriter = files::OpenRunsWriter(runs);
         mission.runsRead = files::StartReadBesideFrame<files::RunsFileRead>(folder, [named, earlier](const std::string& own) {
             files::AdoptNamedRuns(named, own, earlier);
             return files::ReadRunsFileApart(own, earlier);
@@ -91,18 +93,51 @@ void KeepMissionRunsWithFile(MissionRuntime& mission, const std::string& scenari
     runs.notice.clear();
     runs.runsOnDisk.clear();  // whatever the file's folder already holds is merged in as another window's
     mission.runsAwaitFile = false;
-    std::string message;
-    if (!files::WriteRuns(runs, message)) ShowRunsProblem(mission, message);
+    // Runs flown in memory go to a writer of their own (a copy: one session's runs).
+    if (!mission.runsWriter) mission.runsWriter = files::OpenRunsWriter(runs);
+    files::MoveRunsBesideFrame(*mission.runsWriter, runs);
 }
 
 void TakeInMissionRunsRead(MissionRuntime& mission, bool wait) {
-    if (!mission.runsRead) return;
-    files::RunsFileRead read;
-    if (wait) files::JoinRead(*mission.runsRead);
-    if (!files::TakeFinishedRead(*mission.runsRead, read)) return;
-    mission.runsRead.reset();
-    files::TakeInRunsRead(mission.runs, std::move(read));
-    ShowRunsProblem(mission, mission.runs.notice);
+    if (mission.runsRead) {
+        files::RunsFileRead read;
+        if (wait) files::JoinRead(*mission.runsRead);
+        if (files::TakeFinishedRead(*mission.runsRead, read)) {
+            mission.runsRead.reset();
+            if (mission.runsWriter) {
+                files::HandRunsReadToWriter(*mission.runsWriter, mission.runs, std::move(read));
+            } else {
+                files::TakeInRunsRead(mission.runs, read);
+                ShowRunsProblem(mission, mission.runs.notice);
+            }
+        }
+    }
+    LandMissionRunsWrites(mission, wait);
+}
+
+void LandMissionRunsWrites(MissionRuntime& mission, bool wait) {
+    if (!mission.runsWriter) return;
+    std::string message;
+    if (files::TakeInRunsWrites(*mission.runsWriter, mission.runs, wait, message)) ShowRunsProblem(mission, message);
+}
+
+bool MissionRunsWriteOnItsWay(const MissionRuntime& mission) {
+    return mission.runsWriter && files::RunsWriteOnItsWay(*mission.runsWriter);
+}
+
+void WriteMissionRuns(MissionRuntime& mission, const std::string& failurePrefix) {
+    if (mission.runsWriter) {
+        files::WriteRunsBesideFrame(*mission.runsWriter, mission.runs, failurePrefix);
+        return;
+    }
+    std::string message;
+    if (!files::WriteRuns(mission.runs, message))
+        ShowRunsProblem(mission, failurePrefix.empty() ? message : failurePrefix + " " + message);
+}
+
+bool RemoveMissionRun(MissionRuntime& mission, int32_t index, std::string& message) {
+    if (mission.runsWriter) return files::RemoveRunBesideFrame(*mission.runsWriter, mission.runs, index, message);
+    return files::RemoveRun(mission.runs, index, message);
 }
 
 files::RunFigures MissionRunFigures(const MissionRuntime& mission) {
@@ -139,10 +174,7 @@ files::RunFigures MissionRunFigures(const MissionRuntime& mission) {
 void UpdateMissionRuns(MissionRuntime& mission) {
     TakeInMissionRunsRead(mission, false);
     files::RunStore& runs = mission.runs;
-    if (files::EnsureSequenceVersion(runs, mission.description->missionSequence)) {
-        std::string message;
-        if (!files::WriteRuns(runs, message)) ShowRunsProblem(mission, message);
-    }
+    if (files::EnsureSequenceVersion(runs, mission.description->missionSequence)) WriteMissionRuns(mission);
     // Before its first tick a run has flown nothing, so an edit then is simply what it will fly.
     if (!runs.currentRunFlown) runs.currentRun.version = runs.currentVersion;
     files::UpdateRunSummary(runs, MissionRunFigures(mission));
@@ -152,28 +184,36 @@ void NoteMissionRunTick(MissionRuntime& mission) {
     files::RunStore& runs = mission.runs;
     if (runs.currentRunFlown) return;
     const files::RunFigures start = MissionRunFigures(mission);
-    if (files::NoteRunFirstTick(runs, mission.description->missionSequence, start)) {
-        std::string message;
-        if (!files::WriteRuns(runs, message)) ShowRunsProblem(mission, message);
-    }
+    if (files::NoteRunFirstTick(runs, mission.description->missionSequence, start)) WriteMissionRuns(mission);
     // The run's first sample: a re-run resumes at once, so the frame's own summary comes only after
     // its ticks, and the start (where a fired ball is fastest) would be missed.
     files::UpdateRunSummary(runs, start);
 }
 
-void FinishMissionRun(MissionRuntime& mission) {
+void ArchiveMissionRun(MissionRuntime& mission) {
     files::RunStore& runs = mission.runs;
     // A run is time flown: a continued mission left before its clock moved (its duration is still the
-    // saved clock) or a reset before the first tick repeats the last record with nothing used.
+    // saved clock) or a reset before the first tick repeats the last record with nothing used. The
+    // next run keeps the number, which is above every archived one's: no look at the history.
     if (!runs.currentRunFlown || !(runs.currentRun.duration > runs.currentRunStartTime)) {
-        files::BeginRun(runs);
+        if (runs.currentRun.number > 0) files::BeginRunNumbered(runs, runs.currentRun.number);
+        else files::BeginRun(runs);
         return;
     }
     bool complete = !mission.statuses.empty();
     for (const engine::core::EventStatus& status : mission.statuses)
         if (status.state != engine::core::EventState_Done && status.state != engine::core::EventState_Missed) complete = false;
+    if (mission.runsWriter) {
+        files::FinishRunBesideFrame(*mission.runsWriter, runs, complete);
+        return;
+    }
     std::string message;
     if (!files::FinishRun(runs, complete, message)) ShowRunsProblem(mission, message);
+}
+
+void FinishMissionRun(MissionRuntime& mission) {
+    ArchiveMissionRun(mission);
+    LandMissionRunsWrites(mission, true);
 }
 
 }  // namespace tavrin::app

@@ -1,8 +1,11 @@
 // The runs of the open mission: opened when the mission starts (in memory only
 // under developer capture; the file read beside the frame), the current run's figures handed over every frame,
 // the runs file rewritten when the sequence becomes a new version, and the run
-// archived when the flight restarts or the mission is left.
+// archived when the flight restarts or the mission is left. Every write of a persistent mission's
+// runs file is made beside the frame (files/run_write_beside_frame.h): a long history takes longer
+// than a frame to merge and write. Only leaving the mission waits for the writes to land.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "files/run_store.h"
@@ -32,9 +35,24 @@ void OpenMissionRuns(MissionRuntime& mission, bool inMemoryOnly, const char* run
 void KeepMissionRunsWithFile(MissionRuntime& mission, const std::string& scenarioFile);
 
 // Takes in the mission's runs.json once its read has landed (at once with `wait`: tests and tools;
-// the frame never waits). Until then the store holds only what this window flew, and merges it with
-// the file's when the read lands.
+// the frame never waits): the writer merges it with what this window flew meanwhile, and the store
+// shows the history when that lands (with `wait`, at once). Until then the store holds only what
+// this window flew.
 void TakeInMissionRunsRead(MissionRuntime& mission, bool wait);
+
+// Takes in the runs writes that landed (with `wait`, waits for every one due: leaving, tests), saying
+// a failed one in the run history window; the run it could not write stays for the next write.
+void LandMissionRunsWrites(MissionRuntime& mission, bool wait);
+// True while a write of the mission's runs is on its way or due.
+bool MissionRunsWriteOnItsWay(const MissionRuntime& mission);
+
+// Writes the mission's runs after a change of the store (beside the frame when it is persistent);
+// a failure is said in the run history window, after `failurePrefix` when one is given.
+void WriteMissionRuns(MissionRuntime& mission, const std::string& failurePrefix = std::string());
+
+// Removes an archived run (by its place in the store's runs) and writes the file beside the frame;
+// false with "There is no such run." for a place out of range.
+bool RemoveMissionRun(MissionRuntime& mission, int32_t index, std::string& message);
 
 // The live figures of the controlled craft, relative to the reference body, in SI units. It has an
 // apoapsis and a periapsis only in orbit as the workspace's descriptions say (InOrbitAbove).
@@ -50,6 +68,10 @@ void NoteMissionRunTick(MissionRuntime& mission);
 
 // Archives the current run when its clock moved since its first tick: "complete" when every step is
 // done or missed, else "stopped". A run that flew no time is dropped and the next one keeps its number.
+// The run is in the store at once and written beside the frame (the frame never waits for it).
+void ArchiveMissionRun(MissionRuntime& mission);
+// Leaving the mission: ArchiveMissionRun, then waits until every write of its runs has landed, so
+// no run is lost at the exit.
 void FinishMissionRun(MissionRuntime& mission);
 
 // Shows a sentence about the runs file (it could not be read or written) in the run history window;

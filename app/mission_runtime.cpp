@@ -325,7 +325,7 @@ void SetMissionPaused(MissionRuntime& mission, bool paused) {
 }
 
 void ResetMissionRun(MissionRuntime& mission) {
-    FinishMissionRun(mission);
+    ArchiveMissionRun(mission);
     SimulationScene& scene = mission.scene;
     mission.highestClock = 0.0;
     scene.world.settings.time = 0.0;

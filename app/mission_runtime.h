@@ -20,6 +20,7 @@
 #include "files/read_beside_frame.h"
 #include "files/recording_buffer.h"
 #include "files/run_store.h"
+#include "files/run_write_beside_frame.h"
 #include "mission/scenario_description.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/overlays/view_overlay_items.h"
@@ -79,6 +80,7 @@ struct MissionRuntime {
     std::string scenarioFile;
     bool runsAwaitFile = false;        // composed, no file yet: its runs are kept in memory until saved
     files::ReadBesideFramePtr<files::RunsFileRead> runsRead;        // its runs.json on the way, taken in by UpdateMissionRuns
+    files::RunsWriterPtr runsWriter;   // writes its runs.json beside the frame (a persistent store's)
     RecordingBufferPtr recording;
     files::RecordingBuffer* recordingHolder;  // the same buffer, through a plain pointer the snapshot reads
     CentreTrack centreTrack;           // the reference body at each recorded second, for the ephemeris export
@@ -127,8 +129,8 @@ void StopMissionLookAheads(MissionRuntime& mission);
 // Turns the prediction on or off (V); both look-aheads start again.
 void TogglePrediction(MissionRuntime& mission);
 
-// Archives the current run ("complete" when every step is done or missed, else "stopped"),
-// then puts the flight back to T+0, paused (F, J and the host's reset). The recording keeps
+// Archives the current run ("complete" when every step is done or missed, else "stopped"; written
+// beside the frame), then puts the flight back to T+0, paused (F, J and the host's reset). The recording keeps
 // its rings; its next sample is due at T+0.
 void ResetMissionRun(MissionRuntime& mission);
 

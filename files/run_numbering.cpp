@@ -4,14 +4,6 @@
 
 namespace tavrin::files {
 
-int32_t NumberAfter(int32_t highest, const std::set<int32_t>& taken) {
-    if (highest < kMostRunNumber) return highest < 0 ? 1 : highest + 1;
-    // Every number up to the last one given: the first free one (there are far more than a file holds).
-    int32_t number = 1;
-    while (taken.count(number) != 0) ++number;
-    return number;
-}
-
 int32_t NextFreeNumber(const std::set<int32_t>& taken) { return NumberAfter(taken.empty() ? 0 : *taken.rbegin(), taken); }
 
 bool IsProgramNumber(const JsonValue* number) {

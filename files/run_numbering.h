@@ -12,8 +12,16 @@
 
 namespace tavrin::files {
 
-// The number after `highest`; once that would pass kMostRunNumber, the first one not `taken`.
-int32_t NumberAfter(int32_t highest, const std::set<int32_t>& taken);
+// The number after `highest`; once that would pass kMostRunNumber, the first one not `taken` (any set
+// of numbers with count(): the merge keeps a hash set).
+template <typename Numbers>
+int32_t NumberAfter(int32_t highest, const Numbers& taken) {
+    if (highest < kMostRunNumber) return highest < 0 ? 1 : highest + 1;
+    // Every number up to the last one given: the first free one (there are far more than a file holds).
+    int32_t number = 1;
+    while (taken.count(number) != 0) ++number;
+    return number;
+}
 // The next number for a set of numbers in use: NumberAfter its highest.
 int32_t NextFreeNumber(const std::set<int32_t>& taken);
 

@@ -4,6 +4,7 @@
 // run_set_aside, run_merge, run_write).
 #include "files/run_store.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -32,10 +33,21 @@ void ClearStore(RunStore& store) {
     store.runsOnDisk.clear();
     store.readPending = false;
     store.earlierRunsFolder.clear();
+    store.versionsRenumbered.clear();
 }
 
 std::string RunsFolderOfSession(const std::string& sessionFileName) {
     return (platform::DocumentsFolder(platform::kRunsFolder) / SessionStem(sessionFileName)).string();
+}
+
+// Every version number in use: a version's, a version left out's, or one a run names.
+std::set<int32_t> VersionNumbersTaken(const RunStore& store) {
+    std::set<int32_t> taken;
+    for (const SequenceVersion& version : store.versions) taken.insert(version.number);
+    for (const RunRecord& run : store.runs)
+        if (run.version >= 1 && run.version <= kMostRunNumber) taken.insert(run.version);
+    for (const VersionLeftOut& left : store.versionsLeftOut) taken.insert(left.number);
+    return taken;
 }
 
 }  // namespace
@@ -54,7 +66,7 @@ void OpenRunsPendingRead(RunStore& store, const char* missionKey, const std::str
     EnsureSequenceVersion(store, sequence);
 }
 
-void TakeInRunsRead(RunStore& store, RunsFileRead&& read) {
+void TakeInRunsRead(RunStore& store, const RunsFileRead& read) {
     if (!store.readPending) return;
     store.readPending = false;
     if (read.damaged) {
@@ -106,21 +118,23 @@ bool EnsureSequenceVersion(RunStore& store, const std::vector<SequenceStep>& seq
         current && SameSequenceSteps(current->steps, sequence)) {
         return false;
     }
-    std::set<int32_t> taken;
+    int32_t highest = 0;
     for (const SequenceVersion& version : store.versions) {
         if (SameSequenceSteps(version.steps, sequence)) {
             store.currentVersion = version.number;
             return true;
         }
-        taken.insert(version.number);
+        highest = std::max(highest, version.number);
     }
     // A number a run names stays its version's, kept or not: a new version given it would pass for
-    // the sequence that run flew (and be flown again in its place).
+    // the sequence that run flew (and be flown again in its place). Only the highest counts (the new
+    // one is numbered after it), so the runs are only looked over, never gathered, but at the last
+    // number the program gives.
     for (const RunRecord& run : store.runs)
-        if (run.version >= 1 && run.version <= kMostRunNumber) taken.insert(run.version);
-    for (const VersionLeftOut& left : store.versionsLeftOut) taken.insert(left.number);
+        if (run.version <= kMostRunNumber) highest = std::max(highest, run.version);
+    for (const VersionLeftOut& left : store.versionsLeftOut) highest = std::max(highest, left.number);
     SequenceVersion made;
-    made.number = NextFreeNumber(taken);
+    made.number = highest < kMostRunNumber ? highest + 1 : NextFreeNumber(VersionNumbersTaken(store));
     made.steps = sequence;
     store.versions.push_back(std::move(made));
     store.currentVersion = store.versions.back().number;
@@ -130,8 +144,19 @@ bool EnsureSequenceVersion(RunStore& store, const std::vector<SequenceStep>& seq
 void BeginRun(RunStore& store) {
     std::set<int32_t> taken;
     for (const RunRecord& run : store.runs) taken.insert(run.number);
+    BeginRunNumbered(store, NextFreeNumber(taken));
+}
+
+int32_t RunNumberAfter(const RunStore& store, int32_t archived) {
+    if (archived < kMostRunNumber) return archived < 0 ? 1 : archived + 1;
+    std::set<int32_t> taken;
+    for (const RunRecord& run : store.runs) taken.insert(run.number);
+    return NumberAfter(archived, taken);
+}
+
+void BeginRunNumbered(RunStore& store, int32_t number) {
     store.currentRun = RunRecord{};
-    store.currentRun.number = NextFreeNumber(taken);
+    store.currentRun.number = number;
     store.currentRun.version = store.currentVersion;
     store.currentRun.status = RunStatus_Running;
     store.currentRun.identity = MakeRunIdentity();
@@ -169,22 +194,24 @@ void UpdateRunSummary(RunStore& store, const RunFigures& figures) {
     }
 }
 
+bool ArchiveCurrentRun(RunStore& store, bool completed) {
+    RunRecord& run = store.currentRun;
+    if (run.number <= 0 || !(run.duration > 0)) return false;
+    run.status = completed ? RunStatus_Complete : RunStatus_Stopped;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M", &local);
+    run.endedAt = stamp;
+    if (run.identity.empty()) run.identity = MakeRunIdentity();  // a run not begun by BeginRun
+    store.runs.push_back(run);
+    return true;
+}
+
 bool FinishRun(RunStore& store, bool completed, std::string& message) {
     message.clear();
-    bool written = true;
-    RunRecord& run = store.currentRun;
-    if (run.number > 0 && run.duration > 0) {
-        run.status = completed ? RunStatus_Complete : RunStatus_Stopped;
-        const std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        char stamp[32];
-        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M", &local);
-        run.endedAt = stamp;
-        if (run.identity.empty()) run.identity = MakeRunIdentity();  // a run not begun by BeginRun
-        store.runs.push_back(run);
-        written = WriteRuns(store, message);
-    }
+    const bool written = !ArchiveCurrentRun(store, completed) || WriteRuns(store, message);
     BeginRun(store);
     return written;
 }

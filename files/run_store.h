@@ -1,10 +1,12 @@
 // The runs of one mission: every distinct content of the mission sequence is a numbered version, every
 // flight from a (re)start to the next reset, re-run or leaving is a run with a few summary figures.
 // Kept in "runs.json" in a folder of its own per mission under the "Runs" documents folder.
-// Main thread only, apart from ReadRunsFileApart (the read a mission opening leaves to a worker).
+// Main thread only, apart from ReadRunsFileApart (the read a mission opening leaves to a worker) and a
+// store of its own the runs writer keeps on its worker (run_write_beside_frame.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +42,10 @@ enum RunStatus : int32_t {
 // the file (negative, fractional, 2147483647 put there by hand) is renumbered after the last when
 // read, and so is a version numbered above it.
 constexpr int32_t kMostRunNumber = 999'999'999;
+
+// Room a history is given beyond its runs wherever it is built whole (a merge, the writer's copy for
+// the frame): the runs the frame archives meanwhile are appended without moving the history.
+constexpr size_t kRunsRoomAhead = 1024;
 
 struct RunRecord {
     int32_t number = 0;             // 1 to kMostRunNumber
@@ -101,6 +107,10 @@ struct RunStore {
     // runs folder has no runs.json, that folder's is read in its place, and the first write puts what
     // it held in the mission's own folder. It is never written.
     std::string earlierRunsFolder;
+    // The last merge's renumbering of this store's versions (number before -> number after, every
+    // version it held): what refers to a version by number elsewhere (the frame's copy of the store
+    // while the file is written beside it) follows it.
+    std::map<int32_t, int32_t> versionsRenumbered;
 };
 
 // What reading runs.json found, kept apart from any store so that the read can run on a worker
@@ -157,11 +167,17 @@ RunsFileRead ReadRunsFileApart(const std::string& runsFolder, const std::string&
 // and versions merged in. After a write since opening (which read the file again under its lock and
 // merged it) the read is out of date and dropped. A read that failed (RunsFileRead::unreadable) leaves
 // only its sentence in `notice`: the file is no damaged one, and the next write reads it again.
-void TakeInRunsRead(RunStore& store, RunsFileRead&& read);
+// `read` is left as it was.
+void TakeInRunsRead(RunStore& store, const RunsFileRead& read);
 // An in-memory store that never touches the disk (developer captures).
 void ResetRunStoreInMemory(RunStore& store, const std::vector<SequenceStep>& sequence);
 
 void BeginRun(RunStore& store);
+// BeginRun with the number given (the caller knows the highest without a look at the history).
+void BeginRunNumbered(RunStore& store, int32_t number);
+// The number of the run begun after `archived` (the highest archived run): the next, or at the last
+// number the program gives the first free one (found in the runs).
+int32_t RunNumberAfter(const RunStore& store, int32_t archived);
 // Called just before the current run's first tick flies (nothing once it has): the run takes the
 // sequence version in force now and its starting figures, so a sequence edited while paused at the
 // start, or a first frame that already covers a burn, never mislabels or miscounts the run.
@@ -174,6 +190,9 @@ bool EnsureSequenceVersion(RunStore& store, const std::vector<SequenceStep>& seq
 // write's sentence when the file could not be written or the disk did not confirm it (the run stays
 // archived in memory).
 bool FinishRun(RunStore& store, bool completed, std::string& message);
+// FinishRun's first half: when the current run flew, it is stamped and appended to the runs (true);
+// nothing is written and no run begun.
+bool ArchiveCurrentRun(RunStore& store, bool completed);
 bool RemoveRun(RunStore& store, int32_t index, std::string& message);
 // True when written or not persistent; false with "Could not write the mission's runs to <folder>."
 // and the reason ("The disk is full."), also logged, the file before kept: so too when the text would

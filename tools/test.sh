@@ -130,8 +130,9 @@ if [ "${TAVRIN_TEST_SANITIZE:-1}" != 0 ]; then
     unset LSAN_OPTIONS ASAN_OPTIONS UBSAN_OPTIONS
 
     # ThreadSanitizer on the code that runs threads: the assistant's worker, remote agent and pump, the
-    # HTTP client with the loopback server of its tests, the look-ahead worker beside the frame, and the
-    # reads of a mission's runs file and of a scenario file beside it (the launcher's and the Composer's).
+    # HTTP client with the loopback server of its tests, the look-ahead worker beside the frame, the
+    # read and the writes of a mission's runs file beside it, and the reads of a scenario file beside it
+    # (the launcher's and the Composer's).
     # Only those test programs are built.
     echo "== thread build"
     cmake --build "$here/build-tsan" -j "$jobs" --target test_platform test_assist test_app test_screens
@@ -141,5 +142,5 @@ if [ "${TAVRIN_TEST_SANITIZE:-1}" != 0 ]; then
     # bits it stops with "unexpected memory mapping", so its tests run without address randomisation.
     # The GL window tests stay out: the driver's threads are not instrumented and they need no check here.
     run_ctest "$here/build-tsan" setarch "$(uname -m)" -R ctest -L '^(assist|platform)$' -E '^(AssistWindowGl|GlBringUp)\.'
-    run_ctest "$here/build-tsan" setarch "$(uname -m)" -R ctest -R '^(LookAheadWorker\.|RunsReporting\.TheRunsFileIsReadBesideTheFrame$|LauncherTest\.AScenarioReadLandsOnALaterFrame$|ComposerFrame\.AFileReadBesideTheFramesLandsOnALaterFrame$)'
+    run_ctest "$here/build-tsan" setarch "$(uname -m)" -R ctest -R '^(LookAheadWorker\.|RunsReporting\.TheRunsFileIsReadBesideTheFrame$|RunsBesideFrame\.|LauncherTest\.AScenarioReadLandsOnALaterFrame$|ComposerFrame\.AFileReadBesideTheFramesLandsOnALaterFrame$)'
 fi

@@ -1,5 +1,6 @@
 // A runs file that cannot be read or written is said in the run history window, wherever the write
-// happens: a new sequence version, the end of a run, flying an archived run again.
+// happens (a new sequence version, the end of a run, flying an archived run again), once the write
+// made beside the frame has landed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,8 @@
 #include "app/host_operations.h"
 #include "app/mission_runs.h"
 #include "app/mission_runtime.h"
+#include "files/run_read.h"
+#include "files/run_store.h"
 #include "tests/platform/small_disk.h"
 #include "workspace/core/ui_state.h"
 
@@ -89,26 +92,66 @@ TEST(RunsReporting, FailedWritesAreSaidEverywhere) {
         Flight flight(folder);
         flight.Fly();
         ResetMissionRun(*flight.mission);  // archives run 1 while the disk still has room
+        LandMissionRunsWrites(*flight.mission, true);
         ASSERT_EQ(flight.mission->runs.runs.size(), 1u);
         EXPECT_EQ(flight.Shown(), "");
         ASSERT_TRUE(disk.Fill());
         const std::string expected = "Could not write the mission's runs to " + folder + ". The disk is full.";
 
         flight.Fly();
-        ResetMissionRun(*flight.mission);  // the end of a run
+        ResetMissionRun(*flight.mission);  // the end of a run, written beside the frame
+        LandMissionRunsWrites(*flight.mission, true);
         EXPECT_EQ(flight.Shown(), expected);
 
         flight.ui->runHistoryFailed = false;
         flight.mission->description->missionSequence.push_back(engine::core::InitSequenceStep());
         UpdateMissionRuns(*flight.mission);  // a new sequence version
+        LandMissionRunsWrites(*flight.mission, true);
         EXPECT_EQ(flight.Shown(), expected);
 
+        flight.ui->runHistoryFailed = false;
         MissionHost host{};
         host.mission = flight.mission.get();
         const size_t flownSteps = flight.mission->description->missionSequence.size() - 1;
         std::string message;
-        EXPECT_FALSE(ReplayRun(host, 0, message));  // an archived run's sequence flown again
-        EXPECT_EQ(message, "That run's sequence is back, but it could not be kept. " + expected);
+        EXPECT_TRUE(ReplayRun(host, 0, message)) << message;  // an archived run's sequence flown again
         EXPECT_EQ(flight.mission->description->missionSequence.size(), flownSteps) << "the sequence is back all the same";
+        LandMissionRunsWrites(*flight.mission, true);
+        EXPECT_EQ(flight.Shown(), "That run's sequence is back, but it could not be kept. " + expected);
+    });
+}
+
+// A write that fails (a full disk) keeps the run it could not write, in the store and for the next
+// write, which puts it in the file once there is room.
+TEST(RunsReporting, AFailedWriteKeepsTheRunForTheNext) {
+    const std::filesystem::path mountPoint =
+        std::filesystem::temp_directory_path() / ("tavrin-runs-kept-" + std::to_string(::getpid()));
+    RunOnSmallDisk(mountPoint, [&](const SmallDisk& disk) {
+        const std::string folder = (disk.path / "runs").string();
+        Flight flight(folder);
+        flight.Fly();
+        ResetMissionRun(*flight.mission);
+        LandMissionRunsWrites(*flight.mission, true);
+        ASSERT_TRUE(disk.Fill());
+        flight.Fly();
+        const std::string unwritten = flight.mission->runs.currentRun.identity;
+        ResetMissionRun(*flight.mission);
+        LandMissionRunsWrites(*flight.mission, true);
+        EXPECT_EQ(flight.Shown().rfind("Could not write the mission's runs to ", 0), 0u) << flight.Shown();
+        ASSERT_EQ(flight.mission->runs.runs.size(), 2u);
+        EXPECT_EQ(flight.mission->runs.runs[1].identity, unwritten);
+        EXPECT_EQ(files::ReadRunsFileApart(folder).disk.runs.size(), 1u);
+
+        std::filesystem::remove(disk.path / "filler");
+        flight.ui->runHistoryFailed = false;
+        flight.Fly();
+        ResetMissionRun(*flight.mission);
+        LandMissionRunsWrites(*flight.mission, true);
+        EXPECT_EQ(flight.Shown(), "");
+        const files::RunsFileRead read = files::ReadRunsFileApart(folder);
+        ASSERT_EQ(read.disk.runs.size(), 3u);
+        EXPECT_EQ(read.disk.runs[1].identity, unwritten);
+        EXPECT_EQ(read.disk.runs[1].number, 2);
+        EXPECT_EQ(flight.mission->runs.runs.size(), 3u);
     });
 }

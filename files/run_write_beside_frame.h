@@ -1,0 +1,108 @@
+// A mission's runs.json written beside the frame: the write reads the whole file again under its
+// lock, merges it and writes it back, which takes longer than a frame for a long history (a second
+// at 100,000 runs), so it runs on a thread of its own and the frame never waits for it.
+//
+// The worker keeps a store of its own (`RunsWriter::archive`): the history as it merges and writes
+// it. The frame's store (the one the windows show) hands it only what changed since its last order
+// (the runs archived, the identities removed, its few versions, the current run's number), and takes
+// back a copy of the merged history made on the worker, swapped in whole when the write has landed;
+// the history it held before is freed on the worker. A run archived in the frame is in the frame's
+// store at once (shown, and kept in memory), and in the worker's store from its order on: a write
+// that fails keeps it there for the next one, as WriteRuns keeps a run it could not write.
+// One write runs at a time; what the frame changes meanwhile goes into the next order, sent when the
+// write before has landed. The frame's store and the writer are the main thread's; the archive is the
+// worker's while a write runs (the frame touches it only while none does).
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "files/read_beside_frame.h"
+#include "files/run_store.h"
+
+namespace tavrin::files {
+
+// What the frame hands the worker: what its store changed since the order before.
+struct RunsWriteOrder {
+    std::string missionKey, runsFolder, earlierRunsFolder;  // where the runs are kept now
+    bool moved = false;               // kept in another folder from now on: what it holds is another window's
+    bool hasRead = false;             // `read` is the opening read, for the worker's store to take in
+    RunsFileRead read;
+    std::vector<RunRecord> finished;  // runs archived since, oldest first
+    std::vector<std::string> removed; // identities of runs removed since
+    std::vector<SequenceVersion> versions;  // the store's versions, whole (a mission has a few)
+    int32_t currentVersion = 0;
+    RunRecord currentRun;             // for its number, version and identity
+    bool write = false;               // the file is to change; else the order only takes the read in
+    std::string failurePrefix;        // put before the write's sentence when it fails
+    std::vector<RunRecord> spent;     // the frame's history before its last landing, freed by the worker
+};
+
+// What a write gives back to the frame.
+struct RunsWriteLanded {
+    bool wrote = false;               // the order wrote (or tried to)
+    bool written = true;              // false: `message` says why (WriteRuns's sentence)
+    std::string message;
+    bool readTaken = false;           // the order took the opening read in: `notice` and `damagedFile` are its
+    std::string notice;
+    bool damagedFile = false;
+    bool readPending = true;
+    std::vector<RunRecord> runs;      // the worker's history, copied for the frame
+    std::vector<SequenceVersion> versions;
+    std::vector<VersionLeftOut> versionsLeftOut;
+    std::map<int32_t, int32_t> versionsRenumbered;  // the order's version number -> the number now
+    std::set<int32_t> versionNumbersTaken;         // by a version, a version left out or a run
+    int32_t highestRunNumber = 0;
+};
+
+struct RunsWriter {
+    RunStore archive;                 // the worker's store
+    ReadBesideFramePtr<RunsWriteLanded> job;  // the write on its way
+    RunsWriteOrder next;              // what the frame changed since the job's order
+    bool due = false;                 // `next` is to be sent
+    size_t versionsSent = 0;          // the frame's versions the job's order held (later ones are new since)
+    // Run on the worker just before each write (tests hold a write there); empty: nothing.
+    std::function<void()> beforeWrite;
+};
+
+// Stops the writer: waits for the write on its way and makes the one due, if any, in this thread
+// (the frame is going: a run it archived is never lost), then frees it.
+struct RunsWriterStop {
+    void operator()(RunsWriter* writer) const;
+};
+using RunsWriterPtr = std::unique_ptr<RunsWriter, RunsWriterStop>;
+
+// A writer for a persistent store, its own store a copy of it (a store just opened holds no runs; one
+// made persistent when first saved holds what it flew in memory).
+RunsWriterPtr OpenRunsWriter(const RunStore& store);
+
+// The opening read landed in the frame: taken in by the worker's store (merged there, as
+// TakeInRunsRead does) and copied back, unless a write since opening made it out of date (dropped; the
+// store's readPending says so once that write has landed).
+void HandRunsReadToWriter(RunsWriter& writer, RunStore& store, RunsFileRead&& read);
+// Archives the store's current run when it flew (ArchiveCurrentRun: shown at once) and hands it to
+// the worker, then begins the next run, numbered without a look at the history. True when a run was
+// archived.
+bool FinishRunBesideFrame(RunsWriter& writer, RunStore& store, bool completed);
+// Removes the run at `index` from the store and from the file beside the frame; false with "There is
+// no such run." for an index out of range.
+bool RemoveRunBesideFrame(RunsWriter& writer, RunStore& store, int32_t index, std::string& message);
+// The store changed otherwise (a new sequence version, the current one chosen): the file is written
+// beside the frame. `failurePrefix` comes before the write's sentence should it fail.
+void WriteRunsBesideFrame(RunsWriter& writer, RunStore& store, const std::string& failurePrefix = std::string());
+// The store's runs are kept in its (new) runsFolder from now on: whatever that folder holds is merged
+// in as another window's, and the file written there.
+void MoveRunsBesideFrame(RunsWriter& writer, RunStore& store);
+
+// Takes in the write that landed, if one did (with `wait`, every write due, waiting for each: the
+// exit, tests), and sends the next order when one is due. True when something is to be said, in
+// `message`: a write failed (its sentence, the run kept for the next), or the opening read taken in
+// found the file damaged (its notice, also in `store.notice`).
+bool TakeInRunsWrites(RunsWriter& writer, RunStore& store, bool wait, std::string& message);
+// True while a write is on its way or due.
+bool RunsWriteOnItsWay(const RunsWriter& writer);
+
+}  // namespace tavrin::files
