@@ -195,6 +195,10 @@ TEST(HostOperations, ReplayRefusesAVersionWithAStepOutsideTheTable) {
             EXPECT_TRUE(tavrin::files::SameSequenceSteps(mission->description->missionSequence, sequence))
                 << c.name << ": the mission is left as it was";
         }
+        // The replay's write lands beside the frame: it is done before the folder is emptied for the next case.
+        ::testing::internal::CaptureStderr();
+        LandMissionRunsWrites(*mission, true);
+        ::testing::internal::GetCapturedStderr();
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
