@@ -10,14 +10,40 @@ namespace {
 double TimeAt(const RecordingRing& ring, int32_t k) { return RecordingSampleAt(ring, k).time; }
 
 // Logical index of the first sample from `begin` on that lies past `column`; `last` when none does.
-// Within a stretch the times never go back, so halving finds it whatever the stretch's length.
+// Within a stretch the times never go back. The search starts at `guess` (the previous column's
+// length on from `begin`: samples come evenly, so it is mostly right), steps doubling away from it
+// until the column's end is passed, then halves: it reads near the column's end, never across the
+// rest of the stretch.
 int32_t ColumnEnd(const RecordingRing& ring, const ChartColumns& columns, int32_t column, int32_t begin,
-                  int32_t last) {
-    int32_t low = begin, high = last;
+                  int32_t last, int32_t guess) {
+    const auto past = [&](int32_t k) { return ChartColumnOf(columns, TimeAt(ring, k)) > column; };
+    int32_t low = begin, high = last;   // below `low` all lie in the column; `high` is past it or `last`
+    if (begin >= last) return last;
+    const int32_t start = std::clamp(guess, begin, last - 1);
+    if (past(start)) {
+        high = start;
+        for (int32_t step = 1; high - step >= low; step *= 2) {
+            if (!past(high - step)) {
+                low = high - step + 1;
+                break;
+            }
+            high -= step;
+        }
+    } else {
+        low = start + 1;
+        for (int32_t step = 1; low < last; step *= 2) {
+            const int32_t probe = step < last - low ? low + step - 1 : last - 1;
+            if (past(probe)) {
+                high = probe;
+                break;
+            }
+            low = probe + 1;
+        }
+    }
     while (low < high) {
         const int32_t middle = low + (high - low) / 2;
-        if (ChartColumnOf(columns, TimeAt(ring, middle)) <= column) low = middle + 1;
-        else high = middle;
+        if (past(middle)) high = middle;
+        else low = middle + 1;
     }
     return low;
 }
@@ -62,8 +88,10 @@ int32_t ThinChartStretch(const RecordingRing& ring, int32_t channel, const Chart
     if (first >= last) return 0;
     const double scale = kTelemetryChannels[channel].scale;
     AddPoint(points, count, TimeAt(ring, first), ChannelValue(RecordingSampleAt(ring, first), channel));
-    for (int32_t begin = first; begin < last;) {
-        const int32_t end = ColumnEnd(ring, columns, ChartColumnOf(columns, TimeAt(ring, begin)), begin + 1, last);
+    for (int32_t begin = first, length = 1; begin < last;) {
+        const int32_t column = ChartColumnOf(columns, TimeAt(ring, begin));
+        const int32_t end = ColumnEnd(ring, columns, column, begin + 1, last, begin + length);
+        length = end - begin;
         // Whole kept blocks inside the column answer for their samples; only its ragged ends are read.
         const files::RecordedFieldRange range = files::FindRecordedFieldRange(ring, channel, begin, end);
         if (range.hasValue) {
