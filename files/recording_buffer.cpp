@@ -147,12 +147,17 @@ RecordedFieldRange FindRecordedFieldRange(const RecordingRing& ring, int32_t fie
             k += length;
             continue;
         }
-        const TelemetrySample& sample = ring.samples[RecordingSampleIndex(ring, k)];
-        if (RecordedFieldHasValue(sample, field)) {
-            const double value = RecordedField(sample, field);
-            MergeAt(range, value, value, k);
+        // The samples up to the next fine block's first slot, which a wrap never splits.
+        const int32_t slot = RecordingSampleIndex(ring, k);
+        const int32_t run = std::min(end - k, kRecordingFineBlockSamples - slot % kRecordingFineBlockSamples);
+        for (int32_t i = 0; i < run; ++i) {
+            const TelemetrySample& sample = ring.samples[slot + i];
+            if (RecordedFieldHasValue(sample, field)) {
+                const double value = RecordedField(sample, field);
+                MergeAt(range, value, value, k + i);
+            }
         }
-        ++k;
+        k += run;
     }
     return range;
 }
