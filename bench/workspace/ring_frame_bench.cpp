@@ -9,8 +9,8 @@
 #include <cmath>
 
 #include <imgui.h>
-#include <implot.h>
 
+#include "tests/workspace/headless_ui.h"
 #include "workspace/telemetry/telemetry_records.h"
 #include "workspace/windows/panel_drawing.h"
 #include "workspace/windows/plots_logic.h"
@@ -84,31 +84,21 @@ BENCHMARK(BM_RingReadersOfOneFrame)
 // The Plots window's focused chart itself, 900 × 420 pixels at "ALL", drawn into a headless
 // interface frame (no GL: the draw list is built and thrown away): the ring's reads and ImPlot's
 // work on the points it is handed. 1,000 samples are drawn one by one; past about two a pixel column
-// the chart is handed each column's low and high, so a full ring costs about what 2,000 samples do.
+// the plot is handed each column's low and high (some 1,800 points from 2,000 samples to a full
+// ring). What still grows up to a column of about 100 samples is the reading of the samples at the
+// columns' edges, outside whole kept blocks: at most a block's worth a column, whatever the ring holds.
 void BM_TelemetryChartFrame(benchmark::State& state) {
     const RecordingBufferPtr buffer = MakeRecording(static_cast<int32_t>(state.range(0)));
-    ImGui::CreateContext();
-    ImPlot::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1600, 900);
-    io.DeltaTime = 1.0f / 60.0f;
-    io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
+    tavrin::workspace::bench::HeadlessUi ui;
     int vertices = 0;
     for (auto _ : state) {
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos({0, 0});
-        ImGui::SetNextWindowSize({1000, 500});
-        ImGui::Begin("bench");
+        ui.Begin();
         DrawTelemetryChart("##bench_chart", buffer->rings[0], 0, 0.0, {900.0f, 420.0f}, true);
         vertices = ImGui::GetWindowDrawList()->VtxBuffer.Size;
-        ImGui::End();
-        ImGui::EndFrame();
+        ui.End();
     }
     state.counters["vertices"] = vertices;
     state.counters["samples"] = buffer->rings[0].count;
-    ImPlot::DestroyContext();
-    ImGui::DestroyContext();
 }
 BENCHMARK(BM_TelemetryChartFrame)
     ->Arg(1000)

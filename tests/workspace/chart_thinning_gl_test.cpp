@@ -34,16 +34,6 @@ void FillRing(RecordingBuffer& buffer, uint64_t bodyId, int32_t earlier, int32_t
     }
 }
 
-const ImPlotPlot* TallestPlot() {
-    ImPlotContext* context = ImPlot::GetCurrentContext();
-    const ImPlotPlot* tallest = nullptr;
-    for (int i = 0; context != nullptr && i < context->Plots.GetBufSize(); ++i) {
-        const ImPlotPlot* plot = context->Plots.GetByIndex(i);
-        if (tallest == nullptr || plot->PlotRect.GetHeight() > tallest->PlotRect.GetHeight()) tallest = plot;
-    }
-    return tallest;
-}
-
 // Vertices of the frame's draw data in the gold of an emphasized chart line (any alpha: earlier runs
 // are faint) inside a rectangle.
 int32_t GoldVerticesIn(const ImRect& box) {
@@ -91,7 +81,7 @@ TEST_F(ChartThinningGl, AFullRingAtAllIsDrawnByTheChartsWidth) {
         for (int i = 0; i < 3; ++i) Frame(source);
         Capture(c.picture);
 
-        const ImPlotPlot* plot = TallestPlot();
+        const ImPlotPlot* plot = fixtures::TallestPlot();
         ASSERT_NE(plot, nullptr);
         const float width = plot->PlotRect.GetWidth();
         ASSERT_GT(width, 400.0f);
