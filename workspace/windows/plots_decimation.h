@@ -1,7 +1,8 @@
 // What a telemetry chart hands the plot: a long stretch of samples is thinned to the lowest and
 // highest value of each pixel column (the min/max envelope, so spikes and extremes stay), from the
-// ring's kept blocks where a column covers whole ones, so a frame's work follows the chart's width,
-// not the length of the recording. A short stretch is drawn sample for sample.
+// ring's kept blocks where a column covers whole ones: the points handed over follow the chart's
+// width, and the samples read are those at the columns' edges outside whole blocks (at most about a
+// block's worth a column), not the length of the recording. A short stretch is drawn sample for sample.
 #pragma once
 
 #include <cstdint>
@@ -34,13 +35,13 @@ ChartColumns MakeChartColumns(double startTime, double endTime, float widthPixel
 int32_t ChartColumnOf(const ChartColumns& columns, double time);
 
 // Whether the samples from logical index `first` to before `last` (one stretch of one run: times never
-// go back) are more than two per column they span, so the chart thins them.
+// go back) are more than two per column they span and its two ends, so the chart thins them.
 bool ChartStretchIsThinned(const RecordingRing& ring, const ChartColumns& columns, int32_t first, int32_t last);
 
 // The thinned points of a stretch in time order: its first sample, then for each column it spans the
 // lowest and the highest value of its samples there (one point when they are the same place), placed at
-// the sample holding it or at the first sample in that column of the kept block holding it, then its
-// last sample. Every sample of the stretch must hold a value of the channel (NextValueStretch). Writes
+// the sample holding it or at the first sample of the kept block holding it (a block lying wholly in
+// the column), then its last sample. Every sample of the stretch must hold a value of the channel (NextValueStretch). Writes
 // at most kMaxChartPoints; returns how many.
 int32_t ThinChartStretch(const RecordingRing& ring, int32_t channel, const ChartColumns& columns, int32_t first,
                          int32_t last, ChartPoint (&points)[kMaxChartPoints]);
