@@ -41,8 +41,8 @@ bool ChartStretchIsThinned(const RecordingRing& ring, const ChartColumns& column
 // The thinned points of a stretch in time order: its first sample, then for each column it spans the
 // lowest and the highest value of its samples there (one point when they are the same place), placed at
 // the sample holding it or at the first sample of the kept block holding it (a block lying wholly in
-// the column), then its last sample. Every sample of the stretch must hold a value of the channel (NextValueStretch). Writes
-// at most kMaxChartPoints; returns how many.
+// the column), then its last sample. Every sample of the stretch must hold a value of the channel
+// (NextValueStretch). Writes at most kMaxChartPoints; returns how many.
 int32_t ThinChartStretch(const RecordingRing& ring, int32_t channel, const ChartColumns& columns, int32_t first,
                          int32_t last, ChartPoint (&points)[kMaxChartPoints]);
 

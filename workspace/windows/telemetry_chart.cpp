@@ -58,9 +58,9 @@ ImPlotPoint ThinnedPointAt(int index, void* points) {
 
 // One line per run: a line from the end of one run to T+0 of the next would be a flight that never
 // happened. Earlier runs are drawn faint behind the run on screen. Within a run, a stretch without
-// values (no orbit) is a gap, as in the CSV, never a line at 0. A stretch of more samples than the
-// chart has pixel columns for is handed over thinned to its lows and highs per column, so what a
-// frame draws follows the chart's width, not the recording's length.
+// values (no orbit) is a gap, as in the CSV, never a line at 0. A stretch of more than about two
+// samples a pixel column is handed over thinned to its low and high in each column, so what a frame
+// draws follows the chart's width, not the recording's length.
 void DrawChartRuns(const RecordingRing& ring, int32_t channel, int32_t first, const ChartColumns& columns,
                    bool emphasized) {
     const TelemetryChannel& info = kTelemetryChannels[channel];
