@@ -10,11 +10,13 @@ void MergeValue(double& low, double& high, bool first, double value) {
     high = first ? value : std::max(high, value);
 }
 
-void KeepBlock(RecordingBlock& block, bool firstSlot, int32_t size, const TelemetrySample& sample) {
+void KeepBlock(RecordingBlock& block, bool firstSlot, int32_t size, const TelemetrySample& sample, bool runStart) {
     if (firstSlot || block.samples < 0 || block.samples >= size) {
         block.samples = 0;
         block.orbitSamples = 0;
+        block.runStarts = 0;
     }
+    if (runStart) block.runStarts += 1;
     for (int32_t field = 0; field < kFirstOrbitField; ++field) {
         MergeValue(block.low[field], block.high[field], block.samples == 0, RecordedField(sample, field));
     }
@@ -29,16 +31,42 @@ void KeepBlock(RecordingBlock& block, bool firstSlot, int32_t size, const Teleme
 
 // The blocks of `slot` take the sample just written there; a block starts again at its first slot,
 // so it never mixes the samples a wrap has overwritten with the ones that replaced them.
-void KeepBlocks(RecordingRing& ring, int32_t slot, const TelemetrySample& sample) {
+// `runStart`: the sample's time is below that of the sample written before it (or there was none).
+void KeepBlocks(RecordingRing& ring, int32_t slot, const TelemetrySample& sample, bool runStart) {
     KeepBlock(ring.fineBlocks[slot / kRecordingFineBlockSamples], slot % kRecordingFineBlockSamples == 0,
-              kRecordingFineBlockSamples, sample);
+              kRecordingFineBlockSamples, sample, runStart);
     KeepBlock(ring.coarseBlocks[slot / kRecordingCoarseBlockSamples], slot % kRecordingCoarseBlockSamples == 0,
-              kRecordingCoarseBlockSamples, sample);
+              kRecordingCoarseBlockSamples, sample, runStart);
+}
+
+// How many samples from logical index `k` on a whole kept block before `end` holds in which no run
+// starts: the largest such block starting at `k`'s slot, or 0.
+int32_t RunFreeBlockAt(const RecordingRing& ring, int32_t k, int32_t end) {
+    int32_t length = 0;
+    const RecordingBlock* block = RecordingWholeBlockAt(ring, k, end, length);
+    if (!block) return 0;
+    if (block->runStarts == 0) return length;
+    if (length == kRecordingFineBlockSamples) return 0;
+    const RecordingBlock& fine = ring.fineBlocks[RecordingSampleIndex(ring, k) / kRecordingFineBlockSamples];
+    return fine.samples == kRecordingFineBlockSamples && fine.runStarts == 0 ? kRecordingFineBlockSamples : 0;
+}
+
+// Only a strictly lower or higher value moves a place, so each place is the earliest of its value.
+void MergeAt(RecordedFieldRange& range, double low, double high, int32_t at) {
+    if (!range.hasValue || low < range.low) {
+        range.low = low;
+        range.lowAt = at;
+    }
+    if (!range.hasValue || high > range.high) {
+        range.high = high;
+        range.highAt = at;
+    }
+    range.hasValue = true;
 }
 
 void ClearBlocks(RecordingRing& ring) {
-    for (RecordingBlock& block : ring.fineBlocks) block.samples = block.orbitSamples = 0;
-    for (RecordingBlock& block : ring.coarseBlocks) block.samples = block.orbitSamples = 0;
+    for (RecordingBlock& block : ring.fineBlocks) block.samples = block.orbitSamples = block.runStarts = 0;
+    for (RecordingBlock& block : ring.coarseBlocks) block.samples = block.orbitSamples = block.runStarts = 0;
 }
 
 }  // namespace
@@ -72,11 +100,18 @@ int32_t RecordingRunEnd(const RecordingRing& ring, int32_t begin) {
     const int32_t newest = RecordingNewestRunStart(ring);
     if (begin >= newest) return count;
     int32_t end = begin + 1;
-    while (end < newest && ring.samples[RecordingSampleIndex(ring, end)].time >=
-                               ring.samples[RecordingSampleIndex(ring, end - 1)].time) {
+    while (end < newest) {
+        if (const int32_t length = RunFreeBlockAt(ring, end, newest)) {
+            end += length;
+            continue;
+        }
+        if (ring.samples[RecordingSampleIndex(ring, end)].time <
+            ring.samples[RecordingSampleIndex(ring, end - 1)].time) {
+            break;
+        }
         ++end;
     }
-    return end;
+    return std::min(end, newest);
 }
 
 const RecordingBlock* RecordingWholeBlockAt(const RecordingRing& ring, int32_t first, int32_t end, int32_t& length) {
@@ -107,19 +142,22 @@ RecordedFieldRange FindRecordedFieldRange(const RecordingRing& ring, int32_t fie
         int32_t length = 0;
         if (const RecordingBlock* block = RecordingWholeBlockAt(ring, k, end, length)) {
             if ((field < kFirstOrbitField ? block->samples : block->orbitSamples) > 0) {
-                MergeValue(range.low, range.high, !range.hasValue, block->low[field]);
-                MergeValue(range.low, range.high, false, block->high[field]);
-                range.hasValue = true;
+                MergeAt(range, block->low[field], block->high[field], k);
             }
             k += length;
             continue;
         }
-        const TelemetrySample& sample = ring.samples[RecordingSampleIndex(ring, k)];
-        if (RecordedFieldHasValue(sample, field)) {
-            MergeValue(range.low, range.high, !range.hasValue, RecordedField(sample, field));
-            range.hasValue = true;
+        // The samples up to the next fine block's first slot, which a wrap never splits.
+        const int32_t slot = RecordingSampleIndex(ring, k);
+        const int32_t run = std::min(end - k, kRecordingFineBlockSamples - slot % kRecordingFineBlockSamples);
+        for (int32_t i = 0; i < run; ++i) {
+            const TelemetrySample& sample = ring.samples[slot + i];
+            if (RecordedFieldHasValue(sample, field)) {
+                const double value = RecordedField(sample, field);
+                MergeAt(range, value, value, k + i);
+            }
         }
-        ++k;
+        k += run;
     }
     return range;
 }
@@ -133,7 +171,7 @@ void AppendRecordingSample(RecordingRing& ring, const TelemetrySample& sample) {
     const bool sameRun = before > 0 && ring.samples[RecordingSampleIndex(ring, before - 1)].time <= sample.time;
     const int32_t runBefore = RecordingNewestRunCount(ring);
     ring.samples[ring.head] = sample;
-    KeepBlocks(ring, ring.head, sample);
+    KeepBlocks(ring, ring.head, sample, !sameRun);
     ring.head = (ring.head + 1) % kRecordingRingSamples;
     if (ring.count < kRecordingRingSamples) {
         ring.count += 1;
@@ -167,7 +205,8 @@ void RecountRecordingRing(RecordingRing& ring) {
     ClearBlocks(ring);
     for (int32_t k = 0; k < count; ++k) {
         const int32_t slot = RecordingSampleIndex(ring, k);
-        KeepBlocks(ring, slot, ring.samples[slot]);
+        const bool runStart = k == 0 || ring.samples[slot].time < ring.samples[RecordingSampleIndex(ring, k - 1)].time;
+        KeepBlocks(ring, slot, ring.samples[slot], runStart);
     }
 }
 

@@ -61,6 +61,7 @@ struct RecordingBlock {
     double high[kRecordedFieldCount];
     int32_t samples;                    // written since the block's first slot, up to the block's size
     int32_t orbitSamples;               // of those, the ones with an orbit
+    int32_t runStarts;                  // of those, the ones that start a run (see RecordingRunEnd)
 };
 
 // One body's ring. The oldest sample is at `head` when the ring has wrapped, else at 0. The fields
@@ -116,7 +117,8 @@ inline int32_t RecordingNewestRunCount(const RecordingRing& ring) {
 // A ring holds one run after another: a reset puts the clock back to T+0, so a run ends where the
 // time goes backwards. One past the last sample (in time order) of the run that holds sample `begin`
 // counted from `begin`; `begin` must be below the ring's count. The newest run's end is the count
-// itself; an earlier run's is found by walking it.
+// itself; an earlier run's is found by stepping over the kept blocks in which no run starts, so it
+// reads a few blocks and samples, not the run.
 int32_t RecordingRunEnd(const RecordingRing& ring, int32_t begin);
 
 // Field `field` (0 to 12, see kRecordedFieldCount) of a sample, in SI; 0 for another number.
@@ -126,8 +128,12 @@ bool RecordedFieldHasValue(const TelemetrySample& sample, int32_t field);
 
 // The lowest and highest value of a field over the samples from logical index `first` to before
 // `end` (0 = oldest; both clamped to the ring) that hold one; `hasValue` false when none does.
+// `lowAt` and `highAt` say where they were found, to within a kept block: the logical index of the
+// sample holding the value, or of the first sample of the kept block that holds it (the earliest
+// such place when the value occurs more than once).
 struct RecordedFieldRange {
     double low, high;
+    int32_t lowAt, highAt;
     bool hasValue;
 };
 RecordedFieldRange FindRecordedFieldRange(const RecordingRing& ring, int32_t field, int32_t first, int32_t end);

@@ -10,6 +10,7 @@
 
 #include <imgui.h>
 
+#include "tests/workspace/headless_ui.h"
 #include "workspace/overlays/view_labels.h"
 #include "workspace/overlays/view_overlay_items.h"
 #include "workspace/overlays/ground_track.h"
@@ -21,28 +22,7 @@ using namespace tavrin::workspace;
 
 namespace {
 
-// A headless interface context: the renderer would upload the font atlas; nobody does here.
-struct HeadlessUi {
-    HeadlessUi() {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(1600, 900);
-        io.DeltaTime = 1.0f / 60.0f;
-        io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
-    }
-    ~HeadlessUi() { ImGui::DestroyContext(); }
-    void Begin() {
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos({0, 0});
-        ImGui::SetNextWindowSize({1600, 900});
-        ImGui::Begin("bench");
-    }
-    void End() {
-        ImGui::End();
-        ImGui::EndFrame();
-    }
-};
+using bench::HeadlessUi;
 
 // Three and a half low orbits: the track crosses the map's edge several times.
 void FillTrack(GroundTrackPoint* points, int32_t count, float phase) {

@@ -8,9 +8,13 @@
 
 #include <cmath>
 
+#include <imgui.h>
+
+#include "tests/workspace/headless_ui.h"
 #include "workspace/telemetry/telemetry_records.h"
 #include "workspace/windows/panel_drawing.h"
 #include "workspace/windows/plots_logic.h"
+#include "workspace/windows/telemetry_chart.h"
 
 namespace {
 
@@ -72,6 +76,33 @@ void BM_RingReadersOfOneFrame(benchmark::State& state) {
 // cost levels off once a ring spans a few of its 2,500-sample blocks.
 BENCHMARK(BM_RingReadersOfOneFrame)
     ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(kRecordingRingSamples + 5000)
+    ->Unit(benchmark::kMicrosecond);
+
+// The Plots window's focused chart itself, 900 × 420 pixels at "ALL", drawn into a headless
+// interface frame (no GL: the draw list is built and thrown away): the ring's reads and ImPlot's
+// work on the points it is handed. 1,000 samples are drawn one by one; past about two a pixel column
+// the plot is handed each column's low and high (some 1,800 points from 2,000 samples to a full
+// ring). What still grows up to a column of about 100 samples is the reading of the samples at the
+// columns' edges, outside whole kept blocks: at most a block's worth a column, whatever the ring holds.
+void BM_TelemetryChartFrame(benchmark::State& state) {
+    const RecordingBufferPtr buffer = MakeRecording(static_cast<int32_t>(state.range(0)));
+    tavrin::workspace::bench::HeadlessUi ui;
+    int vertices = 0;
+    for (auto _ : state) {
+        ui.Begin();
+        DrawTelemetryChart("##bench_chart", buffer->rings[0], 0, 0.0, {900.0f, 420.0f}, true);
+        vertices = ImGui::GetWindowDrawList()->VtxBuffer.Size;
+        ui.End();
+    }
+    state.counters["vertices"] = vertices;
+    state.counters["samples"] = buffer->rings[0].count;
+}
+BENCHMARK(BM_TelemetryChartFrame)
+    ->Arg(1000)
+    ->Arg(2000)
     ->Arg(10000)
     ->Arg(30000)
     ->Arg(kRecordingRingSamples + 5000)

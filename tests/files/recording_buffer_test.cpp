@@ -32,6 +32,8 @@ RecordedFieldRange WalkRange(const RecordingRing& ring, int32_t field, int32_t f
         const TelemetrySample& sample = ring.samples[RecordingSampleIndex(ring, k)];
         if (field >= kFirstOrbitField && sample.hasOrbit == 0) continue;
         const double value = RecordedField(sample, field);
+        if (!range.hasValue || value < range.low) range.lowAt = k;
+        if (!range.hasValue || value > range.high) range.highAt = k;
         range.low = range.hasValue ? std::min(range.low, value) : value;
         range.high = range.hasValue ? std::max(range.high, value) : value;
         range.hasValue = true;
@@ -81,6 +83,12 @@ void ExpectSameRange(const RecordedFieldRange& kept, const RecordedFieldRange& w
     if (kept.hasValue && walked.hasValue) {
         EXPECT_EQ(kept.low, walked.low) << what;
         EXPECT_EQ(kept.high, walked.high) << what;
+        // Where: the sample the walk found first holding each, or the first sample of the kept block
+        // that holds that sample.
+        EXPECT_TRUE(walked.lowAt >= kept.lowAt && walked.lowAt < kept.lowAt + kRecordingCoarseBlockSamples)
+            << what << ": low found at " << kept.lowAt << ", walked to " << walked.lowAt;
+        EXPECT_TRUE(walked.highAt >= kept.highAt && walked.highAt < kept.highAt + kRecordingCoarseBlockSamples)
+            << what << ": high found at " << kept.highAt << ", walked to " << walked.highAt;
     }
 }
 

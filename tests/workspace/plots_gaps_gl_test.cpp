@@ -43,17 +43,6 @@ void FillRing(RecordingBuffer& buffer, uint64_t bodyId, OrbitAt orbit) {
     }
 }
 
-// The tallest chart of the frame: the focused one.
-const ImPlotPlot* FocusedPlot() {
-    ImPlotContext* context = ImPlot::GetCurrentContext();
-    const ImPlotPlot* tallest = nullptr;
-    for (int i = 0; context != nullptr && i < context->Plots.GetBufSize(); ++i) {
-        const ImPlotPlot* plot = context->Plots.GetByIndex(i);
-        if (tallest == nullptr || plot->PlotRect.GetHeight() > tallest->PlotRect.GetHeight()) tallest = plot;
-    }
-    return tallest;
-}
-
 class PlotsGaps : public fixtures::WorkspaceFrameTest {
 protected:
     PlotsGaps() : WorkspaceFrameTest("test-plots-gaps") {}
@@ -115,7 +104,7 @@ TEST_F(PlotsGaps, StretchesWithoutAValueStayEmpty) {
         const char* const kPictures[] = {"perigee-with-gaps.png", "perigee-never.png", "perigee-middle-only.png"};
         const std::vector<uint8_t> rgba = Capture(kPictures[&c - kCases]);
 
-        const ImPlotPlot* plot = FocusedPlot();
+        const ImPlotPlot* plot = fixtures::TallestPlot();
         ASSERT_NE(plot, nullptr);
         ASSERT_GT(plot->PlotRect.GetWidth(), 400.0f);
         const ImPlotRange& axis = plot->Axes[ImAxis_X1].Range;

@@ -14,6 +14,7 @@
 
 #include "workspace/telemetry/telemetry_records.h"
 #include "workspace/windows/panel_drawing.h"
+#include "workspace/windows/plots_decimation.h"
 #include "workspace/windows/plots_logic.h"
 
 namespace tavrin::workspace {
@@ -130,6 +131,41 @@ TEST_F(RingPages, AFrameTouchesAFewPagesOfAFullRing) {
     EXPECT_TRUE(std::isfinite(sink));
     // Both ends of each range and of each stretch, and the halving steps: some 40 of the 3,500 pages.
     EXPECT_LT(touched, 100) << "of " << LockedPages() << " pages";
+}
+
+// A chart of a full ring at "ALL" behind which lie two earlier runs: the runs' ends, stepped over
+// by the kept blocks in which no run starts, and each stretch thinned to its columns, reading near
+// each column's two edges only: some 2.4 pages a column, 440 of the 3,500, where walking the earlier
+// runs touches 1,670 and handing every sample to the plot would touch them all.
+TEST_F(RingPages, AChartAtAllReadsByItsWidth) {
+    for (int32_t i = 0; i < 20000; ++i) AppendRecordingSample(*ring, SampleAt(i, i));
+    for (int32_t i = 0; i < 25000; ++i) AppendRecordingSample(*ring, SampleAt(i, i));
+    for (int32_t i = 0; i < 60000; ++i) AppendRecordingSample(*ring, SampleAt(i, i));
+    ASSERT_TRUE(ring->wrapped);
+    constexpr float kWidth = 120.0f;
+    // The earlier runs' kept samples span 16 and 50 of the columns, the newest run all 120.
+    constexpr int32_t kColumnsSpanned = 16 + 50 + 120;
+    for (const int32_t channel : {0, 8}) {
+        Lock();
+        const int32_t count = files::RecordingSampleCount(*ring);
+        const ChartColumns columns = MakeChartColumns(0.0, 59999.0, kWidth);
+        ChartPoint points[kMaxChartPoints];
+        int32_t drawn = 0, runs = 0;
+        for (int32_t begin = 0; begin < count; runs += 1) {
+            const int32_t end = files::RecordingRunEnd(*ring, begin);
+            for (ValueStretch stretch = NextValueStretch(*ring, channel, begin, end); stretch.first < end;
+                 stretch = NextValueStretch(*ring, channel, stretch.last, end)) {
+                if (ChartStretchIsThinned(*ring, columns, stretch.first, stretch.last)) {
+                    drawn += ThinChartStretch(*ring, channel, columns, stretch.first, stretch.last, points);
+                }
+            }
+            begin = end;
+        }
+        const int32_t touched = Unlock();
+        EXPECT_EQ(runs, 3) << "channel " << channel;
+        EXPECT_GT(drawn, static_cast<int32_t>(kWidth)) << "channel " << channel;
+        EXPECT_LT(touched, 3 * kColumnsSpanned) << "channel " << channel << ", of " << LockedPages() << " pages";
+    }
 }
 
 // The Recording window's sparkline takes every 250th sample of a full ring (401 points at most), and

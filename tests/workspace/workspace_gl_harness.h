@@ -6,6 +6,7 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_internal.h>
 #include <implot.h>
+#include <implot_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -293,6 +294,17 @@ inline bool IsCutOf(const std::string& spelled, const std::string& whole) {
     if (spelled.size() <= ellipsis.size() || spelled.compare(spelled.size() - ellipsis.size(), ellipsis.size(), ellipsis) != 0)
         return false;
     return whole.rfind(spelled.substr(0, spelled.size() - ellipsis.size()), 0) == 0;
+}
+
+// The tallest chart of the frame: in the Plots window, the focused one.
+inline const ImPlotPlot* TallestPlot() {
+    ImPlotContext* context = ImPlot::GetCurrentContext();
+    const ImPlotPlot* tallest = nullptr;
+    for (int i = 0; context != nullptr && i < context->Plots.GetBufSize(); ++i) {
+        const ImPlotPlot* plot = context->Plots.GetByIndex(i);
+        if (tallest == nullptr || plot->PlotRect.GetHeight() > tallest->PlotRect.GetHeight()) tallest = plot;
+    }
+    return tallest;
 }
 
 }  // namespace tavrin::workspace::fixtures

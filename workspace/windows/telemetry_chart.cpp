@@ -13,6 +13,7 @@
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
 #include "workspace/windows/data_window_style.h"
+#include "workspace/windows/plots_decimation.h"
 #include "workspace/windows/plots_logic.h"
 
 namespace tavrin::workspace {
@@ -26,6 +27,65 @@ constexpr float kEarlierRunAlpha = 0.4f;
 
 const RecordingRing* RingOf(const WorkspaceSnapshot& snapshot, uint64_t bodyId) {
     return snapshot.recording ? FindRecordingRing(*snapshot.recording, bodyId) : nullptr;
+}
+
+// The times the chart spans: from the earliest first sample to the latest last sample of the runs it
+// draws (each run starts again at its own first time).
+struct ChartTimeSpan {
+    double startTime, endTime;
+    bool hasSamples;
+};
+
+ChartTimeSpan FindChartTimeSpan(const RecordingRing& ring, int32_t first) {
+    ChartTimeSpan span{};
+    const int32_t count = files::RecordingSampleCount(ring);
+    for (int32_t begin = std::max(first, 0); begin < count;) {
+        const int32_t end = files::RecordingRunEnd(ring, begin);
+        const double from = RecordingSampleAt(ring, begin).time;
+        const double to = RecordingSampleAt(ring, end - 1).time;
+        span.startTime = span.hasSamples ? std::min(span.startTime, from) : from;
+        span.endTime = span.hasSamples ? std::max(span.endTime, to) : to;
+        span.hasSamples = true;
+        begin = end;
+    }
+    return span;
+}
+
+ImPlotPoint ThinnedPointAt(int index, void* points) {
+    const ChartPoint& point = static_cast<const ChartPoint*>(points)[index];
+    return ImPlotPoint(point.time, point.value);
+}
+
+// One line per run: a line from the end of one run to T+0 of the next would be a flight that never
+// happened. Earlier runs are drawn faint behind the run on screen. Within a run, a stretch without
+// values (no orbit) is a gap, as in the CSV, never a line at 0. A stretch of more than about two
+// samples a pixel column is handed over thinned to its low and high in each column, so what a frame
+// draws follows the chart's width, not the recording's length.
+void DrawChartRuns(const RecordingRing& ring, int32_t channel, int32_t first, const ChartColumns& columns,
+                   bool emphasized) {
+    const TelemetryChannel& info = kTelemetryChannels[channel];
+    const int32_t count = files::RecordingSampleCount(ring);
+    const int32_t oldest = RecordingOldestSlot(ring);
+    const int32_t newestRun = files::RecordingNewestRunStart(ring);
+    ChartPoint points[kMaxChartPoints];
+    for (int32_t begin = std::max(first, 0); begin < count;) {
+        const int32_t end = files::RecordingRunEnd(ring, begin);
+        ImPlotSpec spec;
+        spec.LineColor = emphasized ? kChartGold : kChartBlue;
+        if (begin < newestRun) spec.LineColor.w = kEarlierRunAlpha;
+        spec.LineWeight = emphasized ? 2.2f : 1.6f;
+        for (ValueStretch stretch = NextValueStretch(ring, channel, begin, end); stretch.first < end;
+             stretch = NextValueStretch(ring, channel, stretch.last, end)) {
+            if (ChartStretchIsThinned(ring, columns, stretch.first, stretch.last)) {
+                const int32_t drawn = ThinChartStretch(ring, channel, columns, stretch.first, stretch.last, points);
+                ImPlot::PlotLineG(info.name, ThinnedPointAt, points, drawn, spec);
+            } else {
+                ChartSource source{&ring, (oldest + stretch.first) % kRecordingRingSamples, channel};
+                ImPlot::PlotLineG(info.name, ChartPointAt, &source, stretch.last - stretch.first, spec);
+            }
+        }
+        begin = end;
+    }
 }
 
 // The content of one pop-out window: header, chart over the whole recording, footer.
@@ -88,9 +148,7 @@ ImPlotPoint ChartPointAt(int index, void* source) {
 void DrawTelemetryChart(const char* identifier, const RecordingRing& ring, int32_t channel, double rangeSeconds,
                         ImVec2 size, bool emphasized) {
     channel = ClampChannel(channel);
-    const int32_t count = files::RecordingSampleCount(ring);
     const int32_t first = FirstSampleInRange(ring, rangeSeconds);
-    const int32_t oldest = RecordingOldestSlot(ring);
 
     ImPlot::PushStyleColor(ImPlotCol_FrameBg, kChartBackground);
     ImPlot::PushStyleColor(ImPlotCol_PlotBg, kChartBackground);
@@ -103,31 +161,16 @@ void DrawTelemetryChart(const char* identifier, const RecordingRing& ring, int32
         const TelemetryChannel& info = kTelemetryChannels[channel];
         ImPlot::SetupAxes("T+ s", info.unit, ImPlotAxisFlags_AutoFit, ImPlotAxisFlags_AutoFit);
         ui::KeepTicksDistinct(ImAxis_Y1, ChartMagnitude(ring, channel, first));
-        // One line per run: a line from the end of one run to T+0 of the next would be a flight
-        // that never happened. Earlier runs are drawn faint behind the run on screen. Within a run, a
-        // stretch without values (no orbit) is a gap, as in the CSV, never a line at 0.
-        const int32_t newestRun = files::RecordingNewestRunStart(ring);
         // The time axis spans each run as recorded, from its first sample to its last: a stretch
         // without values at either end stays on it, empty, as one in the middle does.
         ImPlot::SetupLock();   // whether the axes fit this frame is settled when the set-up ends
-        const bool fitting = ImPlot::FitThisFrame();
-        for (int32_t begin = first; begin < count;) {
-            const int32_t end = files::RecordingRunEnd(ring, begin);
-            ImPlotSpec spec;
-            spec.LineColor = emphasized ? kChartGold : kChartBlue;
-            if (begin < newestRun) spec.LineColor.w = kEarlierRunAlpha;
-            spec.LineWeight = emphasized ? 2.2f : 1.6f;
-            if (fitting) {
-                ImPlot::FitPointX(ring.samples[(oldest + begin) % kRecordingRingSamples].time);
-                ImPlot::FitPointX(ring.samples[(oldest + end - 1) % kRecordingRingSamples].time);
-            }
-            for (ValueStretch stretch = NextValueStretch(ring, channel, begin, end); stretch.first < end;
-                 stretch = NextValueStretch(ring, channel, stretch.last, end)) {
-                ChartSource source{&ring, (oldest + stretch.first) % kRecordingRingSamples, channel};
-                ImPlot::PlotLineG(info.name, ChartPointAt, &source, stretch.last - stretch.first, spec);
-            }
-            begin = end;
+        const ChartTimeSpan span = FindChartTimeSpan(ring, first);
+        if (ImPlot::FitThisFrame() && span.hasSamples) {
+            ImPlot::FitPointX(span.startTime);
+            ImPlot::FitPointX(span.endTime);
         }
+        const ChartColumns columns = MakeChartColumns(span.startTime, span.endTime, ImPlot::GetPlotSize().x);
+        DrawChartRuns(ring, channel, first, columns, emphasized);
         ImPlot::EndPlot();
     }
     ImPlot::PopStyleVar();

@@ -25,7 +25,8 @@ struct ChartSource {
 ImPlotPoint ChartPointAt(int index, void* source);
 
 // One chart of a channel over the last `rangeSeconds` of the ring (0: all of it); gold and heavier
-// when emphasized.
+// when emphasized. A stretch of more than about two samples a pixel column is handed to the plot as
+// each column's low and high (ThinChartStretch), a shorter one through ChartPointAt sample by sample.
 void DrawTelemetryChart(const char* identifier, const RecordingRing& ring, int32_t channel, double rangeSeconds,
                         ImVec2 size, bool emphasized);
 

@@ -1,0 +1,160 @@
+// The points a chart hands the plot for a long stretch, held to a walk over the raw samples: every
+// pixel column keeps the lowest and the highest value of its samples (spikes of one sample included),
+// takes at most two points (the stretch's ends aside), and nothing lands in a column without samples.
+// A stretch of few samples is not thinned at all.
+#include "workspace/windows/plots_decimation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "workspace/windows/plots_logic.h"
+
+namespace tavrin::workspace {
+namespace {
+
+constexpr int32_t kAltitude = 0, kSpeed = 1, kPerigee = 8;
+
+// An orbit's altitude with noise and spikes of a single sample, up and down, now and then on a block's
+// edge; no orbit for a while in the middle of each run.
+TelemetrySample MakeSample(double time, int32_t i, uint32_t& noise) {
+    noise = noise * 1664525u + 1013904223u;
+    TelemetrySample sample{};
+    sample.time = time;
+    const double wiggle = static_cast<double>(noise >> 8) / static_cast<double>(1u << 24) - 0.5;
+    sample.altitude = 4.0e5 + 2.0e4 * std::sin(time * 2.0 * M_PI / 5400.0) + 80.0 * wiggle;
+    if (i % 997 == 0) sample.altitude += (i % 2 == 0 ? 3.0e4 : -3.0e4);
+    if (i % 2500 == 2499 || i % 50 == 0) sample.altitude += 1.0e3 * wiggle;
+    sample.speed = 7660.0 - 0.01 * time + (i % 4001 == 17 ? 50.0 : 0.0);
+    sample.hasOrbit = !(time >= 9000.0 && time < 9700.0) && !(time >= 40003.0 && time < 40123.0);
+    sample.periapsisAltitude = static_cast<float>(sample.altitude - 1.0e3);
+    return sample;
+}
+
+// A full ring that has wrapped: the end of an earlier run, then a run of 85,000 samples from T+0.
+RecordingRing* FillFullRing(RecordingBuffer& buffer) {
+    RecordingRing* ring = ClaimRecordingRing(buffer, 1, "Craft");
+    uint32_t noise = 7;
+    int32_t i = 0;
+    for (int32_t k = 0; k < 20000; ++k, ++i) AppendRecordingSample(*ring, MakeSample(k, i, noise));
+    for (int32_t k = 0; k < 85000; ++k, ++i) AppendRecordingSample(*ring, MakeSample(k, i, noise));
+    return ring;
+}
+
+struct Stretch { int32_t first, last; };
+
+// The chart's stretches found by walking the samples: a run ends where the time goes back, a stretch
+// where the channel has no value.
+std::vector<Stretch> WalkStretches(const RecordingRing& ring, int32_t channel) {
+    std::vector<Stretch> stretches;
+    const int32_t count = files::RecordingSampleCount(ring);
+    for (int32_t k = 0; k < count; ++k) {
+        const TelemetrySample& sample = RecordingSampleAt(ring, k);
+        if (!ChannelHasValue(sample, channel)) continue;
+        const bool joins = !stretches.empty() && stretches.back().last == k &&
+                           sample.time >= RecordingSampleAt(ring, k - 1).time;
+        if (joins) stretches.back().last = k + 1;
+        else stretches.push_back({k, k + 1});
+    }
+    return stretches;
+}
+
+struct Extremes { double low, high; int32_t samples; };
+
+TEST(ChartThinning, EveryColumnKeepsItsLowAndHighInAtMostTwoPoints) {
+    RecordingBufferPtr buffer = AllocateRecordingBuffer();
+    const RecordingRing* ring = FillFullRing(*buffer);
+    ASSERT_TRUE(ring->wrapped);
+    ASSERT_EQ(files::RecordingNewestRunStart(*ring), 15000);
+    struct Case { const char* name; int32_t channel; float width; };
+    const Case kCases[] = {
+        {"altitude over 600 columns", kAltitude, 600.0f},
+        {"altitude over 1,283 columns", kAltitude, 1283.0f},
+        {"altitude over 41 columns", kAltitude, 41.0f},
+        {"perigee with gaps over 347 columns", kPerigee, 347.0f},
+        {"speed over 997 columns", kSpeed, 997.0f},
+        {"a chart wider than the columns kept", kAltitude, 5000.0f},
+    };
+    // The axis spans both runs: the earlier run's kept part and the newest run from T+0.
+    const double start = 0.0, end = 84999.0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const ChartColumns columns = MakeChartColumns(start, end, c.width);
+        const int32_t count = std::min(static_cast<int32_t>(c.width), kMaxChartColumns);
+        ASSERT_EQ(columns.count, count);
+        const auto columnOf = [&](double time) {
+            const double at = std::floor((time - start) / (end - start) * count);
+            return static_cast<int32_t>(std::clamp(at, 0.0, count - 1.0));
+        };
+        int32_t thinned = 0;
+        for (const Stretch& s : WalkStretches(*ring, c.channel)) {
+            if (!ChartStretchIsThinned(*ring, columns, s.first, s.last)) continue;
+            thinned += 1;
+            std::map<int32_t, Extremes> expected;
+            for (int32_t k = s.first; k < s.last; ++k) {
+                const TelemetrySample& sample = RecordingSampleAt(*ring, k);
+                const double value = ChannelValue(sample, c.channel);
+                auto [at, added] = expected.try_emplace(columnOf(sample.time), Extremes{value, value, 0});
+                at->second.low = std::min(at->second.low, value);
+                at->second.high = std::max(at->second.high, value);
+                at->second.samples += 1;
+            }
+            ChartPoint points[kMaxChartPoints];
+            const int32_t drawn = ThinChartStretch(*ring, c.channel, columns, s.first, s.last, points);
+            const std::string where = "stretch from " + std::to_string(s.first);
+            ASSERT_LE(drawn, 2 * static_cast<int32_t>(expected.size()) + 2) << where;
+            EXPECT_EQ(points[0].time, RecordingSampleAt(*ring, s.first).time) << where << ": not from its first sample";
+            EXPECT_EQ(points[drawn - 1].time, RecordingSampleAt(*ring, s.last - 1).time) << where << ": nor to its last";
+            std::map<int32_t, Extremes> kept;
+            for (int32_t p = 0; p < drawn; ++p) {
+                if (p > 0) {
+                    ASSERT_GE(points[p].time, points[p - 1].time) << where << " point " << p;
+                }
+                auto [at, added] = kept.try_emplace(columnOf(points[p].time), Extremes{points[p].value, points[p].value, 0});
+                at->second.low = std::min(at->second.low, points[p].value);
+                at->second.high = std::max(at->second.high, points[p].value);
+                at->second.samples += 1;
+            }
+            ASSERT_EQ(kept.size(), expected.size()) << where << ": a column without samples got points, or one with lost them";
+            const int32_t firstColumn = expected.begin()->first, lastColumn = expected.rbegin()->first;
+            for (const auto& [column, want] : expected) {
+                const Extremes& got = kept[column];
+                ASSERT_EQ(got.low, want.low) << where << " column " << column;
+                ASSERT_EQ(got.high, want.high) << where << " column " << column;
+                const int32_t ends = (column == firstColumn) + (column == lastColumn);
+                ASSERT_LE(got.samples, 2 + ends) << where << " column " << column;
+            }
+        }
+        EXPECT_GT(thinned, 0) << "nothing was thinned";
+    }
+}
+
+// Below two samples a column (and the ends) a stretch is drawn sample for sample, as it always was.
+TEST(ChartThinning, FewSamplesAreDrawnEveryOne) {
+    RecordingBufferPtr buffer = AllocateRecordingBuffer();
+    RecordingRing* ring = ClaimRecordingRing(*buffer, 1, "Craft");
+    uint32_t noise = 3;
+    for (int32_t k = 0; k < 5000; ++k) AppendRecordingSample(*ring, MakeSample(k, k, noise));
+    struct Case { const char* name; int32_t samples; float width; bool thinned; };
+    const Case kCases[] = {
+        {"500 samples over 600 pixels", 500, 600.0f, false},
+        {"1,202 samples over 600 pixels", 1202, 600.0f, false},
+        {"1,203 samples over 600 pixels", 1203, 600.0f, true},
+        {"5,000 samples over 3,000 pixels", 5000, 3000.0f, true},   // the columns stop at 2,048
+        {"5,000 samples over 2,600 pixels", 5000, 2600.0f, true},
+        {"3 samples over 1 pixel", 3, 1.0f, false},
+        {"5 samples over 1 pixel", 5, 1.0f, true},
+    };
+    for (const Case& c : kCases) {
+        const ChartColumns columns = MakeChartColumns(0.0, c.samples - 1.0, c.width);
+        EXPECT_EQ(ChartStretchIsThinned(*ring, columns, 0, c.samples), c.thinned) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace tavrin::workspace
