@@ -18,16 +18,16 @@
 #include "app/mission_runtime.h"
 #include "files/run_store.h"
 #include "platform/atomic_file.h"
+#include "tests/app/runs_window_fixture.h"
 #include "tests/files/file_test_helpers.h"
 #include "workspace/core/ui_state.h"
 
 using namespace tavrin;
 using namespace tavrin::app;
 using tavrin::files::testing::TempFolder;
+using namespace tavrin::app::testing;
 
 namespace {
-
-const bool kNoKeys[PilotControl_Count] = {};
 
 // Holds the writes of one window just before each begins, until the test opens it. A write that came
 // to it in the frame's own thread is noted and let through: waiting there would stop the test.
@@ -61,65 +61,6 @@ struct WriteGate {
         changed.notify_all();
     }
 };
-
-// One window on a mission whose runs are kept in `folder`, its opening read taken in.
-struct Window {
-    std::unique_ptr<workspace::WorkspaceUiState> ui =
-        std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
-    std::unique_ptr<MissionRuntime> mission = StartMission("earth-orbit");
-
-    explicit Window(const std::string& folder) {
-        mission->ui = ui.get();
-        OpenMissionRuns(*mission, false, folder.c_str());
-        TakeInMissionRunsRead(*mission, true);
-    }
-    // Frames as the workspace's loop makes them: the flight, then the runs.
-    void Frames(int count, bool flying = true) {
-        SetMissionPaused(*mission, !flying);
-        for (int i = 0; i < count; ++i) {
-            AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
-            UpdateMissionRuns(*mission);
-        }
-    }
-    // A flight, then the reset that finishes it (the frame's road: F, or the host's reset).
-    std::string FlyAndReset() {
-        Frames(10);
-        const std::string identity = mission->runs.currentRun.identity;
-        ResetMissionRun(*mission);
-        UpdateMissionRuns(*mission);
-        return identity;
-    }
-    std::string Shown() const { return ui->runHistoryFailed ? ui->runHistoryMessage : ""; }
-};
-
-// A history of `count` runs flown with the mission's sequence, written as the program writes it.
-void WriteHistory(const std::string& folder, size_t count) {
-    const std::unique_ptr<MissionRuntime> mission = StartMission("earth-orbit");
-    files::RunStore store;
-    store.versions.push_back({1, mission->description->missionSequence});
-    store.runs.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        files::RunRecord& run = store.runs[i];
-        run.number = static_cast<int32_t>(i + 1);
-        run.version = 1;
-        run.status = files::RunStatus_Stopped;
-        run.duration = 30.0;
-        char identity[40];
-        std::snprintf(identity, sizeof identity, "%032zx", i + 1);
-        run.identity = identity;
-    }
-    std::filesystem::create_directories(folder);
-    std::string reason;
-    ASSERT_TRUE(platform::TryWriteFileAtomically(folder + "/runs.json", files::BuildRunsText(store), reason)) << reason;
-}
-
-// runs.json as a window opening it now reads it: its runs by identity, with their numbers.
-std::map<std::string, int32_t> RunsInFile(const std::string& folder) {
-    const files::RunsFileRead read = files::ReadRunsFileApart(folder);
-    std::map<std::string, int32_t> numbers;
-    for (const files::RunRecord& run : read.disk.runs) numbers[run.identity] = run.number;
-    return numbers;
-}
 
 }  // namespace
 
