@@ -45,13 +45,14 @@ void CopyForFrame(const RunStore& archive, RunsWriteOrder& order, RunsWriteLande
     landed.runs = std::move(runs);
     landed.versions = archive.versions;
     landed.versionsLeftOut = archive.versionsLeftOut;
-    landed.runsOfVersion = archive.runsOfVersion;
     landed.readPending = archive.readPending;
     landed.damagedFile = archive.damagedFile;
     for (const SequenceVersion& version : archive.versions) landed.versionNumbersTaken.insert(version.number);
     for (const VersionLeftOut& left : archive.versionsLeftOut) landed.versionNumbersTaken.insert(left.number);
     for (const RunRecord& run : archive.runs) {
         if (run.version >= 1 && run.version <= kMostRunNumber) landed.versionNumbersTaken.insert(run.version);
+        // Counted from the runs as copied, whatever became of the write (one that failed merged nothing).
+        CountRunVersion(landed.runsOfVersion, run.version, 1);
         landed.highestRunNumber = std::max(landed.highestRunNumber, run.number);
     }
 }
@@ -72,8 +73,7 @@ RunsWriteLanded CarryOutOrder(RunStore& archive, RunsWriteOrder& order, const st
     archive.versions = std::move(order.versions);
     archive.currentVersion = order.currentVersion;
     archive.currentRun = order.currentRun;
-    EraseRunsNamed(archive.runs, order.removed, &archive.runsOfVersion);
-    for (const RunRecord& run : order.finished) CountRunVersion(archive.runsOfVersion, run.version, 1);
+    EraseRunsNamed(archive.runs, order.removed, nullptr);
     archive.runs.insert(archive.runs.end(), std::make_move_iterator(order.finished.begin()),
                         std::make_move_iterator(order.finished.end()));
     std::map<int32_t, int32_t> renumbered;

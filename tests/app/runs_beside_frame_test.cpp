@@ -193,6 +193,7 @@ TEST(RunsBesideFrame, ANewVersionAndARemovalAreWrittenBesideTheFrameToo) {
     EXPECT_EQ(files::testing::ReadAll(folder + "/runs.json"), before) << "the runs were written in the frame";
     window.Frames(10, false);
     ASSERT_EQ(runs.runs.size(), 2u) << "the removal is shown while the writes wait";
+    EXPECT_EQ(runs.runsOfVersion, WalkedRunsOfVersion(runs));
     EXPECT_NE(runs.runs[0].identity, removed);
     EXPECT_FALSE(RemoveMissionRun(*window.mission, 2, message));
     EXPECT_EQ(message, "There is no such run.");
@@ -207,6 +208,7 @@ TEST(RunsBesideFrame, ANewVersionAndARemovalAreWrittenBesideTheFrameToo) {
     EXPECT_EQ(read.disk.versions[1].number, 2);
     EXPECT_EQ(read.disk.versions[1].steps.size(), window.mission->description->missionSequence.size());
     EXPECT_EQ(runs.runs.size(), 2u);
+    EXPECT_EQ(runs.runsOfVersion, WalkedRunsOfVersion(runs)) << "the removal made while the write waited is counted";
     EXPECT_EQ(runs.currentVersion, 2);
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,5 +126,37 @@ TEST(RunsHighestVersion, StaysRightAsRunsComeAndGo) {
         FinishMissionRun(*window->mission);
         const files::RunsFileRead read = files::ReadRunsFileApart(folder);
         ASSERT_NE(files::FindSequenceVersion(read.disk, c.editedVersion), nullptr) << "the edit is in the file";
+    }
+}
+
+// A window that keeps its runs in memory archives and removes them in the frame, with no writer to
+// hand it a count: its own keeps up, each run counted as it is archived and dropped as it is removed.
+TEST(RunsHighestVersion, StaysRightInAWindowKeepingItsRunsInMemory) {
+    Window window("", true);
+    const files::RunStore& runs = window.mission->runs;
+    const auto edit = [&window](double start) {
+        engine::core::SequenceStep step = engine::core::InitSequenceStep();
+        step.start = start;
+        window.mission->description->missionSequence.push_back(step);
+        window.Frames(1, false);
+    };
+    struct Row { const char* name; std::function<void()> act; int32_t highest; };
+    const Row kRows[] = {
+        {"a run archived", [&window] { window.FlyAndReset(); }, 1},
+        {"the sequence edited", [&] { edit(100.0); }, 1},
+        {"a run of the new version archived", [&window] { window.FlyAndReset(); }, 2},
+        {"edited again, a run archived", [&] { edit(200.0); window.FlyAndReset(); }, 3},
+        {"the last run removed",
+         [&window, &runs] {
+             std::string message;
+             ASSERT_TRUE(RemoveMissionRun(*window.mission, static_cast<int32_t>(runs.runs.size()) - 1, message));
+         },
+         2},
+        {"the first removed", [&window] { std::string message; ASSERT_TRUE(RemoveMissionRun(*window.mission, 0, message)); }, 2},
+    };
+    for (const Row& row : kRows) {
+        row.act();
+        EXPECT_EQ(files::HighestRunVersion(runs), WalkedHighest(runs)) << row.name;
+        EXPECT_EQ(files::HighestRunVersion(runs), row.highest) << row.name;
     }
 }

@@ -21,15 +21,16 @@ namespace tavrin::app::testing {
 
 inline constexpr bool kNoKeys[PilotControl_Count] = {};
 
-// One window on a mission whose runs are kept in `folder`, its opening read taken in.
+// One window on a mission whose runs are kept in `folder`, its opening read taken in (with `inMemory`,
+// as under developer capture: kept in memory only, `folder` unused).
 struct Window {
     std::unique_ptr<workspace::WorkspaceUiState> ui =
         std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
     std::unique_ptr<MissionRuntime> mission = StartMission("earth-orbit");
 
-    explicit Window(const std::string& folder) {
+    explicit Window(const std::string& folder, bool inMemory = false) {
         mission->ui = ui.get();
-        OpenMissionRuns(*mission, false, folder.c_str());
+        OpenMissionRuns(*mission, inMemory, folder.c_str());
         TakeInMissionRunsRead(*mission, true);
     }
     // Frames as the workspace's loop makes them: the flight, then the runs.
@@ -80,6 +81,14 @@ inline std::map<std::string, int32_t> RunsInFile(const std::string& folder) {
     std::map<std::string, int32_t> numbers;
     for (const files::RunRecord& run : read.disk.runs) numbers[run.identity] = run.number;
     return numbers;
+}
+
+// How many of the store's runs name each version, by a walk: what RunStore::runsOfVersion is to hold.
+inline std::map<int32_t, int32_t> WalkedRunsOfVersion(const files::RunStore& store) {
+    std::map<int32_t, int32_t> counts;
+    for (const files::RunRecord& run : store.runs)
+        if (run.version >= 1 && run.version <= files::kMostRunNumber) counts[run.version] += 1;
+    return counts;
 }
 
 // A history of `count` runs flown with the mission's sequence.
