@@ -95,6 +95,10 @@ TEST(RunsBesideFrame, ARunFinishedOnALongHistoryIsShownWhileItsWriteWaitsThenLan
     EXPECT_EQ(std::filesystem::file_size(folder + "/runs.json"), fileSize) << "nothing is written past the gate";
 
     gate.Open();
+    // The first write lands with the second run still to be sent: the window counts it over the
+    // history the write gave back.
+    LandTheWriteOnItsWay(window);
+    EXPECT_EQ(runs.runsOfVersion, WalkedRunsOfVersion(runs));
     LandMissionRunsWrites(*window.mission, true);
     EXPECT_FALSE(MissionRunsWriteOnItsWay(*window.mission));
     EXPECT_FALSE(gate.reachedInFrame);
@@ -199,6 +203,10 @@ TEST(RunsBesideFrame, ANewVersionAndARemovalAreWrittenBesideTheFrameToo) {
     EXPECT_EQ(message, "There is no such run.");
 
     gate.Open();
+    // The version's write lands before the removal is sent: the history it gives back still holds
+    // the run removed, which the window leaves out, and uncounts, as it takes it in.
+    LandTheWriteOnItsWay(window);
+    EXPECT_EQ(runs.runsOfVersion, WalkedRunsOfVersion(runs));
     LandMissionRunsWrites(*window.mission, true);
     EXPECT_FALSE(gate.reachedInFrame);
     const files::RunsFileRead read = files::ReadRunsFileApart(folder);

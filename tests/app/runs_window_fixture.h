@@ -14,6 +14,7 @@
 #include "app/mission_runs.h"
 #include "app/mission_runtime.h"
 #include "files/run_store.h"
+#include "files/run_write_beside_frame.h"
 #include "platform/atomic_file.h"
 #include "workspace/core/ui_state.h"
 
@@ -89,6 +90,14 @@ inline std::map<int32_t, int32_t> WalkedRunsOfVersion(const files::RunStore& sto
     for (const files::RunRecord& run : store.runs)
         if (run.version >= 1 && run.version <= files::kMostRunNumber) counts[run.version] += 1;
     return counts;
+}
+
+// Takes in the write on its way alone, once it has landed (the next one due is sent, not waited
+// for): what the window shows between two landings.
+inline void LandTheWriteOnItsWay(Window& window) {
+    ASSERT_TRUE(window.mission->runsWriter && window.mission->runsWriter->job);
+    files::JoinRead(*window.mission->runsWriter->job);
+    LandMissionRunsWrites(*window.mission, false);
 }
 
 // A history of `count` runs flown with the mission's sequence.
