@@ -160,6 +160,7 @@ void MergeRunsOnDisk(RunStore& store, const RunStore& disk) {
         merged.push_back(std::move(run));
     }
     store.runs = std::move(merged);
+    CountRunVersions(store);
     if (store.currentRun.number <= highest) store.currentRun.number = NumberAfter(highest, taken);
     store.versionsRenumbered = std::move(versionNumbers);
 }

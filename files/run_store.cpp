@@ -34,6 +34,7 @@ void ClearStore(RunStore& store) {
     store.readPending = false;
     store.earlierRunsFolder.clear();
     store.versionsRenumbered.clear();
+    store.runsOfVersion.clear();
 }
 
 std::string RunsFolderOfSession(const std::string& sessionFileName) {
@@ -128,10 +129,9 @@ bool EnsureSequenceVersion(RunStore& store, const std::vector<SequenceStep>& seq
     }
     // A number a run names stays its version's, kept or not: a new version given it would pass for
     // the sequence that run flew (and be flown again in its place). Only the highest counts (the new
-    // one is numbered after it), so the runs are only looked over, never gathered, but at the last
-    // number the program gives.
-    for (const RunRecord& run : store.runs)
-        if (run.version <= kMostRunNumber) highest = std::max(highest, run.version);
+    // one is numbered after it), kept as the runs come and go: the history is gathered only at the
+    // last number the program gives.
+    highest = std::max(highest, HighestRunVersion(store));
     for (const VersionLeftOut& left : store.versionsLeftOut) highest = std::max(highest, left.number);
     SequenceVersion made;
     made.number = highest < kMostRunNumber ? highest + 1 : NextFreeNumber(VersionNumbersTaken(store));
@@ -206,6 +206,7 @@ bool ArchiveCurrentRun(RunStore& store, bool completed) {
     run.endedAt = stamp;
     if (run.identity.empty()) run.identity = MakeRunIdentity();  // a run not begun by BeginRun
     store.runs.push_back(run);
+    CountRunVersion(store.runsOfVersion, run.version, 1);
     return true;
 }
 
@@ -221,6 +222,7 @@ bool RemoveRun(RunStore& store, int32_t index, std::string& message) {
         message = "There is no such run.";
         return false;
     }
+    CountRunVersion(store.runsOfVersion, store.runs[static_cast<size_t>(index)].version, -1);
     store.runs.erase(store.runs.begin() + index);
     return WriteRuns(store, message);
 }
@@ -240,5 +242,21 @@ const VersionLeftOut* FindVersionLeftOut(const RunStore& store, int32_t number) 
 }
 
 bool RunVersionDiffers(const RunStore& store, const RunRecord& run) { return run.version != store.currentVersion; }
+
+int32_t HighestRunVersion(const RunStore& store) {
+    return store.runsOfVersion.empty() ? 0 : store.runsOfVersion.rbegin()->first;
+}
+
+void CountRunVersion(std::map<int32_t, int32_t>& runsOfVersion, int32_t version, int32_t delta) {
+    if (version < 1 || version > kMostRunNumber) return;
+    const auto at = runsOfVersion.try_emplace(version, 0).first;
+    at->second += delta;
+    if (at->second <= 0) runsOfVersion.erase(at);
+}
+
+void CountRunVersions(RunStore& store) {
+    store.runsOfVersion.clear();
+    for (const RunRecord& run : store.runs) CountRunVersion(store.runsOfVersion, run.version, 1);
+}
 
 }  // namespace tavrin::files

@@ -111,6 +111,10 @@ struct RunStore {
     // version it held): what refers to a version by number elsewhere (the frame's copy of the store
     // while the file is written beside it) follows it.
     std::map<int32_t, int32_t> versionsRenumbered;
+    // How many archived runs name each version number (1 to kMostRunNumber): kept as runs are archived,
+    // removed and merged in, so that a new version is numbered after the highest a run names without a
+    // look at the history (a mission has a few versions and may have 100,000 runs).
+    std::map<int32_t, int32_t> runsOfVersion;
 };
 
 // What reading runs.json found, kept apart from any store so that the read can run on a worker
@@ -212,6 +216,13 @@ const SequenceVersion* FindSequenceVersion(const RunStore& store, int32_t number
 // The version of that number left out when runs.json was read, or null.
 const VersionLeftOut* FindVersionLeftOut(const RunStore& store, int32_t number);
 bool RunVersionDiffers(const RunStore& store, const RunRecord& run);
+// The highest version number an archived run names (runsOfVersion), 0 for none.
+int32_t HighestRunVersion(const RunStore& store);
+// Counts a run naming `version` into `runsOfVersion` (`delta` 1 as it arrives, -1 as it goes); a
+// number outside 1..kMostRunNumber names no version and is not counted.
+void CountRunVersion(std::map<int32_t, int32_t>& runsOfVersion, int32_t version, int32_t delta);
+// Counts the versions of the store's runs anew: where the history is built whole (a merge, a read).
+void CountRunVersions(RunStore& store);
 
 // The text of runs.json for the store.
 std::string BuildRunsText(const RunStore& store);

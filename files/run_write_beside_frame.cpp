@@ -13,10 +13,16 @@ namespace {
 
 // [SECTION] The worker
 
-void EraseRunsNamed(std::vector<RunRecord>& runs, const std::vector<std::string>& identities) {
+// `runsOfVersion`, when given, stops counting the runs erased.
+void EraseRunsNamed(std::vector<RunRecord>& runs, const std::vector<std::string>& identities,
+                    std::map<int32_t, int32_t>* runsOfVersion) {
     if (identities.empty()) return;
     const std::unordered_set<std::string_view> named(identities.begin(), identities.end());
-    std::erase_if(runs, [&named](const RunRecord& run) { return named.count(run.identity) != 0; });
+    std::erase_if(runs, [&named, runsOfVersion](const RunRecord& run) {
+        if (named.count(run.identity) == 0) return false;
+        if (runsOfVersion) CountRunVersion(*runsOfVersion, run.version, -1);
+        return true;
+    });
 }
 
 // Where the worker's store's versions went in its last merge, after those before: `renumbered` maps
@@ -45,6 +51,8 @@ void CopyForFrame(const RunStore& archive, RunsWriteOrder& order, RunsWriteLande
     for (const VersionLeftOut& left : archive.versionsLeftOut) landed.versionNumbersTaken.insert(left.number);
     for (const RunRecord& run : archive.runs) {
         if (run.version >= 1 && run.version <= kMostRunNumber) landed.versionNumbersTaken.insert(run.version);
+        // Counted from the runs as copied, whatever became of the write (one that failed merged nothing).
+        CountRunVersion(landed.runsOfVersion, run.version, 1);
         landed.highestRunNumber = std::max(landed.highestRunNumber, run.number);
     }
 }
@@ -65,7 +73,7 @@ RunsWriteLanded CarryOutOrder(RunStore& archive, RunsWriteOrder& order, const st
     archive.versions = std::move(order.versions);
     archive.currentVersion = order.currentVersion;
     archive.currentRun = order.currentRun;
-    EraseRunsNamed(archive.runs, order.removed);
+    EraseRunsNamed(archive.runs, order.removed, nullptr);
     archive.runs.insert(archive.runs.end(), std::make_move_iterator(order.finished.begin()),
                         std::make_move_iterator(order.finished.end()));
     std::map<int32_t, int32_t> renumbered;
@@ -149,14 +157,16 @@ void TakeInLanded(RunsWriter& writer, RunStore& store, RunsWriteLanded& landed) 
     store.currentVersion = VersionNumberNow(renumbered, store.currentVersion);
     store.currentRun.version = VersionNumberNow(renumbered, store.currentRun.version);
     int32_t highest = landed.highestRunNumber;
+    store.runsOfVersion = std::move(landed.runsOfVersion);
     for (RunRecord& run : writer.next.finished) {
         run.version = VersionNumberNow(renumbered, run.version);
         highest = std::max(highest, run.number);
+        CountRunVersion(store.runsOfVersion, run.version, 1);
     }
     writer.next.spent = std::move(store.runs);
     store.runs = std::move(landed.runs);
     store.runs.insert(store.runs.end(), writer.next.finished.begin(), writer.next.finished.end());
-    EraseRunsNamed(store.runs, writer.next.removed);  // a walk only after a removal
+    EraseRunsNamed(store.runs, writer.next.removed, &store.runsOfVersion);  // a walk only after a removal
     if (store.currentRun.number <= highest) store.currentRun.number = RunNumberAfter(store, highest);
     store.readPending = landed.readPending;
     store.damagedFile = landed.damagedFile;
@@ -213,6 +223,7 @@ bool RemoveRunBesideFrame(RunsWriter& writer, RunStore& store, int32_t index, st
         return false;
     }
     std::string identity = std::move(store.runs[static_cast<size_t>(index)].identity);
+    CountRunVersion(store.runsOfVersion, store.runs[static_cast<size_t>(index)].version, -1);
     store.runs.erase(store.runs.begin() + index);
     std::vector<RunRecord>& finished = writer.next.finished;
     const auto held = std::find_if(finished.begin(), finished.end(),

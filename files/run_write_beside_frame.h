@@ -55,6 +55,7 @@ struct RunsWriteLanded {
     std::vector<VersionLeftOut> versionsLeftOut;
     std::map<int32_t, int32_t> versionsRenumbered;  // the order's version number -> the number now
     std::set<int32_t> versionNumbersTaken;         // by a version, a version left out or a run
+    std::map<int32_t, int32_t> runsOfVersion;      // RunStore::runsOfVersion of `runs`, counted as they are copied
     int32_t highestRunNumber = 0;
 };
 

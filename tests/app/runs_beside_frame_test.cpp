@@ -18,16 +18,16 @@
 #include "app/mission_runtime.h"
 #include "files/run_store.h"
 #include "platform/atomic_file.h"
+#include "tests/app/runs_window_fixture.h"
 #include "tests/files/file_test_helpers.h"
 #include "workspace/core/ui_state.h"
 
 using namespace tavrin;
 using namespace tavrin::app;
 using tavrin::files::testing::TempFolder;
+using namespace tavrin::app::testing;
 
 namespace {
-
-const bool kNoKeys[PilotControl_Count] = {};
 
 // Holds the writes of one window just before each begins, until the test opens it. A write that came
 // to it in the frame's own thread is noted and let through: waiting there would stop the test.
@@ -62,65 +62,6 @@ struct WriteGate {
     }
 };
 
-// One window on a mission whose runs are kept in `folder`, its opening read taken in.
-struct Window {
-    std::unique_ptr<workspace::WorkspaceUiState> ui =
-        std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
-    std::unique_ptr<MissionRuntime> mission = StartMission("earth-orbit");
-
-    explicit Window(const std::string& folder) {
-        mission->ui = ui.get();
-        OpenMissionRuns(*mission, false, folder.c_str());
-        TakeInMissionRunsRead(*mission, true);
-    }
-    // Frames as the workspace's loop makes them: the flight, then the runs.
-    void Frames(int count, bool flying = true) {
-        SetMissionPaused(*mission, !flying);
-        for (int i = 0; i < count; ++i) {
-            AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
-            UpdateMissionRuns(*mission);
-        }
-    }
-    // A flight, then the reset that finishes it (the frame's road: F, or the host's reset).
-    std::string FlyAndReset() {
-        Frames(10);
-        const std::string identity = mission->runs.currentRun.identity;
-        ResetMissionRun(*mission);
-        UpdateMissionRuns(*mission);
-        return identity;
-    }
-    std::string Shown() const { return ui->runHistoryFailed ? ui->runHistoryMessage : ""; }
-};
-
-// A history of `count` runs flown with the mission's sequence, written as the program writes it.
-void WriteHistory(const std::string& folder, size_t count) {
-    const std::unique_ptr<MissionRuntime> mission = StartMission("earth-orbit");
-    files::RunStore store;
-    store.versions.push_back({1, mission->description->missionSequence});
-    store.runs.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        files::RunRecord& run = store.runs[i];
-        run.number = static_cast<int32_t>(i + 1);
-        run.version = 1;
-        run.status = files::RunStatus_Stopped;
-        run.duration = 30.0;
-        char identity[40];
-        std::snprintf(identity, sizeof identity, "%032zx", i + 1);
-        run.identity = identity;
-    }
-    std::filesystem::create_directories(folder);
-    std::string reason;
-    ASSERT_TRUE(platform::TryWriteFileAtomically(folder + "/runs.json", files::BuildRunsText(store), reason)) << reason;
-}
-
-// runs.json as a window opening it now reads it: its runs by identity, with their numbers.
-std::map<std::string, int32_t> RunsInFile(const std::string& folder) {
-    const files::RunsFileRead read = files::ReadRunsFileApart(folder);
-    std::map<std::string, int32_t> numbers;
-    for (const files::RunRecord& run : read.disk.runs) numbers[run.identity] = run.number;
-    return numbers;
-}
-
 }  // namespace
 
 // 100,000 runs: the run finished is in the store the windows show while its write waits at the gate
@@ -154,6 +95,10 @@ TEST(RunsBesideFrame, ARunFinishedOnALongHistoryIsShownWhileItsWriteWaitsThenLan
     EXPECT_EQ(std::filesystem::file_size(folder + "/runs.json"), fileSize) << "nothing is written past the gate";
 
     gate.Open();
+    // The first write lands with the second run still to be sent: the window counts it over the
+    // history the write gave back.
+    LandTheWriteOnItsWay(window);
+    EXPECT_EQ(runs.runsOfVersion, WalkedRunsOfVersion(runs));
     LandMissionRunsWrites(*window.mission, true);
     EXPECT_FALSE(MissionRunsWriteOnItsWay(*window.mission));
     EXPECT_FALSE(gate.reachedInFrame);
@@ -252,11 +197,16 @@ TEST(RunsBesideFrame, ANewVersionAndARemovalAreWrittenBesideTheFrameToo) {
     EXPECT_EQ(files::testing::ReadAll(folder + "/runs.json"), before) << "the runs were written in the frame";
     window.Frames(10, false);
     ASSERT_EQ(runs.runs.size(), 2u) << "the removal is shown while the writes wait";
+    EXPECT_EQ(runs.runsOfVersion, WalkedRunsOfVersion(runs));
     EXPECT_NE(runs.runs[0].identity, removed);
     EXPECT_FALSE(RemoveMissionRun(*window.mission, 2, message));
     EXPECT_EQ(message, "There is no such run.");
 
     gate.Open();
+    // The version's write lands before the removal is sent: the history it gives back still holds
+    // the run removed, which the window leaves out, and uncounts, as it takes it in.
+    LandTheWriteOnItsWay(window);
+    EXPECT_EQ(runs.runsOfVersion, WalkedRunsOfVersion(runs));
     LandMissionRunsWrites(*window.mission, true);
     EXPECT_FALSE(gate.reachedInFrame);
     const files::RunsFileRead read = files::ReadRunsFileApart(folder);
@@ -266,6 +216,7 @@ TEST(RunsBesideFrame, ANewVersionAndARemovalAreWrittenBesideTheFrameToo) {
     EXPECT_EQ(read.disk.versions[1].number, 2);
     EXPECT_EQ(read.disk.versions[1].steps.size(), window.mission->description->missionSequence.size());
     EXPECT_EQ(runs.runs.size(), 2u);
+    EXPECT_EQ(runs.runsOfVersion, WalkedRunsOfVersion(runs)) << "the removal made while the write waited is counted";
     EXPECT_EQ(runs.currentVersion, 2);
 }
 

@@ -21,6 +21,7 @@
 #include "tests/workspace/mission_fixture.h"
 #include "workspace/core/action_executor.h"
 #include "tests/workspace/workspace_gl_harness.h"
+#include "workspace/windows/data_window_style.h"
 #include "workspace/windows/plots_logic.h"
 #include "ui/fonts.h"
 #include "ui/kit_text.h"
@@ -506,3 +507,116 @@ TEST_F(DataWindows, RunHistoryListsTheRunsAnotherWindowKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// The list pane's own window ("##runs_history" inside the maximised window), whose draw list holds
+// the run cards and nothing else.
+ImGuiWindow* RunHistoryListWindow() {
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+        if (window->Active && std::strstr(window->Name, "##runs_history") != nullptr) return window;
+    return nullptr;
+}
+
+struct CardTitle {
+    std::string text;
+    float y0, y1;  // the top and bottom of its glyphs on the screen
+};
+
+// The run cards the last frame drew in the list pane, by the titles their glyphs spell ("Run 10000 ·
+// v02" spelled without its spaces), top to bottom, with where each title lies.
+std::vector<CardTitle> DrawnRunCardTitles(const ImGuiWindow& list) {
+    std::vector<CardTitle> titles;
+    // Drawn at the interface's text size, not the size the face was loaded at.
+    const ImU32 strong = ui::ToU32Color(StrongTextColor());
+    for (const auto& drawn : fixtures::DrawnFontGlyphLines(ui::GetUiFonts().regular, strong, ImGui::GetFontSize())) {
+        // The other panes' lines on the same baseline are left out.
+        std::vector<fixtures::DrawnMonoGlyph> line;
+        for (const auto& glyph : drawn)
+            if (glyph.quad.box.x0 >= list.Pos.x && glyph.quad.box.x1 <= list.Pos.x + list.Size.x) line.push_back(glyph);
+        if (line.empty()) continue;
+        const std::string spelled = fixtures::SpelledMonoGlyphs(line);
+        if (spelled.rfind("Run", 0) != 0) continue;
+        float y0 = line.front().quad.box.y0, y1 = line.front().quad.box.y1;
+        for (const auto& glyph : line) {
+            y0 = std::min(y0, glyph.quad.box.y0);
+            y1 = std::max(y1, glyph.quad.box.y1);
+        }
+        titles.push_back({spelled, y0, y1});
+    }
+    return titles;
+}
+
+// `count` kept runs in all: the mission's two, then quickly made copies of its last, numbered on.
+void KeepManyRuns(FlownMission& mission, size_t count) {
+    files::RunRecord run = mission.runs.runs.back();
+    mission.runs.runs.reserve(count);
+    while (mission.runs.runs.size() < count) {
+        run.number = static_cast<int32_t>(mission.runs.runs.size() + 1);
+        mission.runs.runs.push_back(run);
+    }
+    mission.runs.currentRun.number = static_cast<int32_t>(count + 1);
+}
+
+}  // namespace
+
+// A long history draws only the cards in view: with 10,000 kept runs the list's draw list holds what
+// it holds with 40 (a screenful either way), its cards are the first ones, in order, and Compare
+// (which chooses the last run) brings the last run's card into view, outlined in gold.
+TEST_F(DataWindows, RunHistoryDrawsOnlyTheCardsInView) {
+    struct Drawn {
+        int vertices = 0;
+        std::vector<CardTitle> titles;
+    };
+    const auto drawList = [this](FlownMission& mission, const char* picture) {
+        for (int i = 0; i < 3; ++i) Frame(mission);
+        Capture(picture);
+        Drawn drawn;
+        const ImGuiWindow* list = RunHistoryListWindow();
+        EXPECT_NE(list, nullptr);
+        if (list == nullptr) return drawn;
+        drawn.vertices = list->DrawList->VtxBuffer.Size;
+        drawn.titles = DrawnRunCardTitles(*list);
+        return drawn;
+    };
+    FlownMission screenful("earth-orbit-epoch", 10.0);
+    KeepManyRuns(screenful, 40);
+    Maximise(screenful, ToolWindow_IterationWorkflow);
+    const Drawn few = drawList(screenful, "run_history_40.png");
+
+    FlownMission mission("earth-orbit-epoch", 10.0);
+    constexpr size_t kKept = 10'000;
+    KeepManyRuns(mission, kKept);
+    Maximise(mission, ToolWindow_IterationWorkflow);
+    const Drawn many = drawList(mission, "run_history_10000_top.png");
+    ASSERT_GE(many.titles.size(), 5u) << "a screenful of cards";
+    EXPECT_LE(many.titles.size(), few.titles.size() + 2) << "cards past the view are drawn";
+    EXPECT_EQ(many.titles.front().text, "Run01·v01");
+    for (size_t i = 0; i < many.titles.size(); ++i) {
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "Run%02zu·v01", i + 1);
+        EXPECT_EQ(many.titles[i].text, expected) << "card " << i;
+    }
+    // The list's vertices: the screenful's and a few more (wider numbers, the scroll bar), never a
+    // share of 10,000 cards (each card alone is some 60).
+    EXPECT_GT(few.vertices, 0);
+    EXPECT_LT(many.vertices, few.vertices + 400) << "40 runs: " << few.vertices;
+
+    const ImVec2 compare = FirstToolbarControl(mission.f.ui);
+    Click(mission, compare.x, compare.y);
+    EXPECT_EQ(mission.f.ui.selectedRun, static_cast<int32_t>(kKept - 1));
+    const Drawn last = drawList(mission, "run_history_10000_last.png");
+    EXPECT_LT(last.vertices, few.vertices + 400);
+    const ImGuiWindow* list = RunHistoryListWindow();
+    ASSERT_NE(list, nullptr);
+    const auto chosen = std::find_if(last.titles.begin(), last.titles.end(), [](const auto& title) {
+        return title.text == "Run10000·v01";
+    });
+    ASSERT_NE(chosen, last.titles.end()) << "the last run's card is not drawn";
+    EXPECT_GE(chosen->y0, list->InnerClipRect.Min.y) << "the last run's card lies above the list's view";
+    EXPECT_LE(chosen->y1, list->InnerClipRect.Max.y) << "the last run's card lies below the list's view";
+    const auto next = chosen + 1;
+    ASSERT_NE(next, last.titles.end()) << "the run on screen follows the last kept one";
+    EXPECT_EQ(next->text, "Run10001·v02");
+    EXPECT_LE(last.titles.size(), few.titles.size() + 2);
+}

@@ -134,6 +134,7 @@ struct WorkspaceUiState {
     PopoutSlot popouts[kPopoutSlotCount];  // all free; freed per mission
     ToolWindowState toolWindows[kToolWindowCount];
     int32_t selectedRun;            // -1 none
+    bool selectedRunScroll;         // the run history list brings the chosen run into view at its next frame
     int32_t presentationView;
     bool presentationHide;
     char runHistoryMessage[kWorkspaceMessageBytes];

@@ -25,6 +25,11 @@ namespace tavrin::workspace {
 
 namespace {
 
+// A run card's fixed height and the gap below it: the list draws only the cards in view, placed by
+// their index, so a history of 100,000 runs costs a frame what a screenful does.
+constexpr float kRunCardHeight = 64.0f;
+constexpr float kRunCardGap = 10.0f;
+
 int32_t KeptRunCount(const files::RunStore& store) {
     return static_cast<int32_t>(std::min<size_t>(store.runs.size(), INT32_MAX));
 }
@@ -51,8 +56,8 @@ void DrawRunCard(WorkspaceUiState& ui, const files::RunStore& store, const files
     ImGui::PushID(index + 1);
     const float width = std::max(ImGui::GetContentRegionAvail().x, 40.0f);
     const ImVec2 min = ImGui::GetCursorScreenPos();
-    const ImVec2 max = {min.x + width, min.y + 64.0f};
-    if (ImGui::InvisibleButton("##run", {width, 64.0f})) ui.selectedRun = index;
+    const ImVec2 max = {min.x + width, min.y + kRunCardHeight};
+    if (ImGui::InvisibleButton("##run", {width, kRunCardHeight})) ui.selectedRun = index;
     const bool hovered = ImGui::IsItemHovered();
     const bool chosen = ui.selectedRun == index;
     ImDrawList* drawList = ImGui::GetWindowDrawList();
@@ -71,7 +76,7 @@ void DrawRunCard(WorkspaceUiState& ui, const files::RunStore& store, const files
     drawList->AddText({min.x + 10.0f, min.y + 36.0f},
                       ui::ToU32Color(chosen || onScreen ? ui::GoldColor(1.0f) : LabelGreyColor()), text);
     ui::PopUiFont(mono);
-    ImGui::Dummy({width, 10.0f});
+    ImGui::Dummy({width, kRunCardGap});
     ImGui::PopID();
 }
 
@@ -136,6 +141,7 @@ void DrawRunHistoryToolbar(ToolWindowContext& context, const files::RunStore& st
     const bool kept = KeptRunCount(store) > 0;
     if (ui::DrawChipButton("##runs_compare", "Compare", chosen, kept, 24.0f) && kept && !chosen) {
         ui.selectedRun = KeptRunCount(store) - 1;
+        ui.selectedRunScroll = true;
     }
     ImGui::SameLine(0.0f, 4.0f);
     if (ui::DrawChipButton("##runs_rerun_bar", "Re-run current", false, true, 24.0f)) {
@@ -174,8 +180,26 @@ void DrawRunHistoryList(WorkspaceUiState& ui, const files::RunStore& store) {
     ImGui::Spacing();
     ui::DrawRule();
     ImGui::Spacing();
-    for (int32_t i = 0; i < KeptRunCount(store); ++i) DrawRunCard(ui, store, store.runs[static_cast<size_t>(i)], i);
-    DrawRunCard(ui, store, store.currentRun, -1);
+    // The kept runs, oldest first, then the run on screen; each card one step of the list.
+    const int32_t kept = KeptRunCount(store);
+    const int32_t cards = kept < INT32_MAX ? kept + 1 : kept;
+    const float step = kRunCardHeight + kRunCardGap + 2.0f * ImGui::GetStyle().ItemSpacing.y;
+    const float listTop = ImGui::GetCursorPosY();
+    if (ui.selectedRunScroll) {
+        // Takes effect as the list's window begins its next frame, the chosen card in the middle.
+        const int32_t card = ui.selectedRun >= 0 && ui.selectedRun < kept ? ui.selectedRun : cards - 1;
+        ImGui::SetScrollY(listTop + step * static_cast<float>(card) - 0.5f * (ImGui::GetWindowHeight() - step));
+        ui.selectedRunScroll = false;
+    }
+    ImGuiListClipper clipper;
+    clipper.Begin(cards, step);
+    while (clipper.Step()) {
+        for (int32_t i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+            if (i < kept) DrawRunCard(ui, store, store.runs[static_cast<size_t>(i)], i);
+            else DrawRunCard(ui, store, store.currentRun, -1);
+        }
+    }
+    clipper.End();
     DrawWrappedHint("A result is linked to the exact sequence version that produced it.");
 }
 

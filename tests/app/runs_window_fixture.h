@@ -1,0 +1,108 @@
+// One window on a mission whose runs are kept in a folder of the test's, driven by the frame loop's
+// own calls, and histories of runs written as the program writes them, for the tests of the runs
+// written beside the frame.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/mission_runs.h"
+#include "app/mission_runtime.h"
+#include "files/run_store.h"
+#include "files/run_write_beside_frame.h"
+#include "platform/atomic_file.h"
+#include "workspace/core/ui_state.h"
+
+namespace tavrin::app::testing {
+
+inline constexpr bool kNoKeys[PilotControl_Count] = {};
+
+// One window on a mission whose runs are kept in `folder`, its opening read taken in (with `inMemory`,
+// as under developer capture: kept in memory only, `folder` unused).
+struct Window {
+    std::unique_ptr<workspace::WorkspaceUiState> ui =
+        std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
+    std::unique_ptr<MissionRuntime> mission = StartMission("earth-orbit");
+
+    explicit Window(const std::string& folder, bool inMemory = false) {
+        mission->ui = ui.get();
+        OpenMissionRuns(*mission, inMemory, folder.c_str());
+        TakeInMissionRunsRead(*mission, true);
+    }
+    // Frames as the workspace's loop makes them: the flight, then the runs.
+    void Frames(int count, bool flying = true) {
+        SetMissionPaused(*mission, !flying);
+        for (int i = 0; i < count; ++i) {
+            AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+            UpdateMissionRuns(*mission);
+        }
+    }
+    // A flight, then the reset that finishes it (the frame's road: F, or the host's reset).
+    std::string FlyAndReset() {
+        Frames(10);
+        const std::string identity = mission->runs.currentRun.identity;
+        ResetMissionRun(*mission);
+        UpdateMissionRuns(*mission);
+        return identity;
+    }
+    std::string Shown() const { return ui->runHistoryFailed ? ui->runHistoryMessage : ""; }
+};
+
+// A history of runs, the i-th naming versions[i] (the file's only version is 1, the mission's sequence),
+// written as the program writes it.
+inline void WriteHistoryNaming(const std::string& folder, const std::vector<int32_t>& versions) {
+    const size_t count = versions.size();
+    const std::unique_ptr<MissionRuntime> mission = StartMission("earth-orbit");
+    files::RunStore store;
+    store.versions.push_back({1, mission->description->missionSequence});
+    store.runs.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        files::RunRecord& run = store.runs[i];
+        run.number = static_cast<int32_t>(i + 1);
+        run.version = versions[i];
+        run.status = files::RunStatus_Stopped;
+        run.duration = 30.0;
+        char identity[40];
+        std::snprintf(identity, sizeof identity, "%032zx", i + 1);
+        run.identity = identity;
+    }
+    std::filesystem::create_directories(folder);
+    std::string reason;
+    ASSERT_TRUE(platform::TryWriteFileAtomically(folder + "/runs.json", files::BuildRunsText(store), reason)) << reason;
+}
+
+// runs.json as a window opening it now reads it: its runs by identity, with their numbers.
+inline std::map<std::string, int32_t> RunsInFile(const std::string& folder) {
+    const files::RunsFileRead read = files::ReadRunsFileApart(folder);
+    std::map<std::string, int32_t> numbers;
+    for (const files::RunRecord& run : read.disk.runs) numbers[run.identity] = run.number;
+    return numbers;
+}
+
+// How many of the store's runs name each version, by a walk: what RunStore::runsOfVersion is to hold.
+inline std::map<int32_t, int32_t> WalkedRunsOfVersion(const files::RunStore& store) {
+    std::map<int32_t, int32_t> counts;
+    for (const files::RunRecord& run : store.runs)
+        if (run.version >= 1 && run.version <= files::kMostRunNumber) counts[run.version] += 1;
+    return counts;
+}
+
+// Takes in the write on its way alone, once it has landed (the next one due is sent, not waited
+// for): what the window shows between two landings.
+inline void LandTheWriteOnItsWay(Window& window) {
+    ASSERT_TRUE(window.mission->runsWriter && window.mission->runsWriter->job);
+    files::JoinRead(*window.mission->runsWriter->job);
+    LandMissionRunsWrites(*window.mission, false);
+}
+
+// A history of `count` runs flown with the mission's sequence.
+inline void WriteHistory(const std::string& folder, size_t count) {
+    WriteHistoryNaming(folder, std::vector<int32_t>(count, 1));
+}
+
+}  // namespace tavrin::app::testing
