@@ -205,11 +205,8 @@ void DropEmptyRecentEntries(LauncherState& state);
 // Every number of an entry is held to its row of the value table (mission/value_table.h,
 // RecentValue_*): finite, whole where the row says so, within its range. The reader refuses a line
 // holding one outside, the updaters refuse it with a log line, and the writer leaves it out, so the
-// program never writes a file it would refuse.
+// program never writes a file it would refuse (one number: mission::RecentValueInRange).
 
-// False with "<where>'s "<name>" is <value>, outside <lowest> to <highest>." (or "..., which is not a
-// whole number.") when `number` does not fit the row `value`.
-bool RecentNumberFits(int32_t value, double number, const std::string& where, std::string& sentence);
 // The as-left record's nine numbers, in the order of its "AsLeft=" line.
 bool AsLeftNumbersFit(const AsLeftRecord& record, const std::string& where, std::string& sentence);
 // Where a refusal says the number lies: "The recent mission "<title>"", or "A recent mission".

@@ -53,17 +53,13 @@ bool OpenRecentSection(LauncherState& state, bool& continuation, const char* sec
 
 // [SECTION] Numbers
 
-bool RecentNumberFits(int32_t value, double number, const std::string& where, std::string& sentence) {
-    return mission::RecentValueInRange(value, number, where, sentence);
-}
-
 bool AsLeftNumbersFit(const AsLeftRecord& left, const std::string& where, std::string& sentence) {
     const double values[] = {static_cast<double>(left.dated), left.startJulianDate, left.elapsedSeconds,
                              static_cast<double>(left.craftCount), static_cast<double>(left.conjunctionFound),
                              left.missDistanceKm, static_cast<double>(left.groundPositionValid),
                              left.latitudeDegrees, left.longitudeDegrees};
     for (int32_t i = 0; i < 9; ++i)
-        if (!RecentNumberFits(mission::RecentValue_Dated + i, values[i], where, sentence)) return false;
+        if (!mission::RecentValueInRange(mission::RecentValue_Dated + i, values[i], where, sentence)) return false;
     return true;
 }
 
@@ -79,8 +75,8 @@ void AppendRecentEntry(const RecentMission& entry, std::string& out) {
     // The updaters refuse what the reader would, and say so; what gets past them is not written, so
     // the program never writes a file it would refuse.
     std::string refused;
-    if (!RecentNumberFits(mission::RecentValue_Time, static_cast<double>(entry.time), "", refused) ||
-        !RecentNumberFits(mission::RecentValue_CraftCount, entry.craftCount, "", refused))
+    if (!mission::RecentValueInRange(mission::RecentValue_Time, static_cast<double>(entry.time), "", refused) ||
+        !mission::RecentValueInRange(mission::RecentValue_CraftCount, entry.craftCount, "", refused))
         return;
     AppendFormatted(out, "Mission=%lld|%d|", static_cast<long long>(entry.time), entry.craftCount);
     AppendTextLine(out, "", entry.key[0] ? entry.key : "-", sizeof entry.key);
@@ -96,7 +92,7 @@ void AppendRecentEntry(const RecentMission& entry, std::string& out) {
                         left.missDistanceKm, left.groundPositionValid ? 1 : 0, left.latitudeDegrees,
                         left.longitudeDegrees);
         if (entry.stateTimeKnown &&
-            RecentNumberFits(mission::RecentValue_SavedTime, entry.stateElapsedSeconds, "", refused))
+            mission::RecentValueInRange(mission::RecentValue_SavedTime, entry.stateElapsedSeconds, "", refused))
             AppendFormatted(out, "|%.3f", entry.stateElapsedSeconds);
         out += '\n';
         AppendTextLine(out, "Craft=", left.craftNames, sizeof left.craftNames);
@@ -161,7 +157,7 @@ bool ReadRecentNumber(std::string_view token, int32_t value, const std::string& 
                       std::string* refusal) {
     if (!ReadNumberToken(token, number)) return false;
     std::string sentence;
-    if (RecentNumberFits(value, number, where, sentence)) return true;
+    if (mission::RecentValueInRange(value, number, where, sentence)) return true;
     if (refusal != nullptr && refusal->empty()) *refusal = sentence;
     return false;
 }

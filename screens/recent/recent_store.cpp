@@ -123,7 +123,7 @@ void SetRecentState(const char* path, double elapsedSeconds) {
     // The session resumes from its own clock; only the time the launcher names goes unknown.
     std::string sentence;
     const bool fits =
-        RecentNumberFits(mission::RecentValue_SavedTime, elapsedSeconds, RecentEntryWhere(*entry), sentence);
+        mission::RecentValueInRange(mission::RecentValue_SavedTime, elapsedSeconds, RecentEntryWhere(*entry), sentence);
     if (!fits) std::fprintf(stderr, "[Launcher] %s It is not kept with the saved state.\n", sentence.c_str());
     entry->stateTimeKnown = fits ? 1 : 0;
     entry->stateElapsedSeconds = fits ? elapsedSeconds : 0.0;
