@@ -50,6 +50,9 @@ std::string BuildAnthropicRequest(const AssistConfig& config, const std::string&
 }
 
 bool ParseAnthropicReply(const JsonValue& body, ProviderReply& reply) {
+    // Every member read is read once: of two, the one taken would be a guess (a refusal passed over,
+    // half an answer shown as the whole).
+    if (RefuseRepeatedReplyMember(body, {"stop_reason", "content"}, reply)) return false;
     const std::string stopReason = files::JsonAsString(JsonFindMember(body, "stop_reason"), "");
     if (stopReason == "refusal") {
         reply.message = "The model declined to answer that.";
@@ -66,8 +69,10 @@ bool ParseAnthropicReply(const JsonValue& body, ProviderReply& reply) {
     bool reasoned = false;
     if (content->type == files::JsonType_Array) {
         for (const JsonValue& block : content->items) {
+            if (RefuseRepeatedReplyMember(block, {"type"}, reply)) return false;
             const std::string type = files::JsonStringMember(block, "type");
             if (type == "text") {
+                if (RefuseRepeatedReplyMember(block, {"text"}, reply)) return false;
                 const JsonValue* text = JsonFindMember(block, "text");
                 if (!text) continue;
                 if (!reply.answerText.empty()) reply.answerText += '\n';
@@ -82,7 +87,7 @@ bool ParseAnthropicReply(const JsonValue& body, ProviderReply& reply) {
                 reply.toolNames.push_back(files::JsonAsString(name, ""));
                 reply.toolInputs.push_back(input ? *input : EmptyToolInput());
                 reply.toolIds.push_back(std::move(id));
-                reply.toolRefusals.push_back(RepeatedCallMember(block, {"name", "input"}, reply.toolNames.back()));
+                reply.toolRefusals.push_back(RepeatedCallMember(block, {"name", "input", "id"}, reply.toolNames.back()));
             } else if (type == "thinking" || type == "redacted_thinking") {
                 reasoned = true;
             }

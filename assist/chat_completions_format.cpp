@@ -32,14 +32,18 @@ std::string BuildChatCompletionsRequest(const AssistConfig& config, const std::s
 }
 
 bool ParseChatCompletionsReply(const JsonValue& body, ProviderReply& reply) {
+    // Every member read is read once, at each level: of two, the one taken would be a guess.
+    if (RefuseRepeatedReplyMember(body, {"choices"}, reply)) return false;
     const JsonValue* choices = JsonFindMember(body, "choices");
     const JsonValue* choice =
         choices && choices->type == files::JsonType_Array && !choices->items.empty() ? &choices->items[0] : nullptr;
+    if (choice && RefuseRepeatedReplyMember(*choice, {"message", "finish_reason"}, reply)) return false;
     const JsonValue* message = choice ? JsonFindMember(*choice, "message") : nullptr;
     if (!message) {
         reply.message = "The provider replied in a shape I did not recognise.";
         return false;
     }
+    if (RefuseRepeatedReplyMember(*message, {"content", "reasoning", "tool_calls"}, reply)) return false;
     if (const JsonValue* content = JsonFindMember(*message, "content")) reply.answerText = files::JsonAsString(content, "");
     if (const JsonValue* finish = JsonFindMember(*choice, "finish_reason"))
         reply.truncated = files::JsonAsString(finish, "") == "length";
@@ -58,7 +62,7 @@ bool ParseChatCompletionsReply(const JsonValue& body, ProviderReply& reply) {
         reply.toolNames.push_back(files::JsonAsString(name, ""));
         reply.toolInputs.push_back(arguments ? *arguments : EmptyToolInput());
         reply.toolIds.push_back(std::move(id));
-        std::string refusal = RepeatedCallMember(call, {"function"}, reply.toolNames.back());
+        std::string refusal = RepeatedCallMember(call, {"function", "id"}, reply.toolNames.back());
         if (refusal.empty()) refusal = RepeatedCallMember(*function, {"name", "arguments"}, reply.toolNames.back());
         reply.toolRefusals.push_back(std::move(refusal));
     }

@@ -50,10 +50,17 @@ void WriteJsonStringMember(std::string& text, const char* key, const std::string
 void WriteJsonValue(std::string& text, const files::JsonValue& value);
 // The input of a call that gave none: an empty object, a call without arguments.
 files::JsonValue EmptyToolInput();
+// The first key of `keys` that `object` gives more than once, or null. The one check of repeated
+// members a reply's readers make: of two values one would be taken unchecked.
+const char* RepeatedMember(const files::JsonValue& object, std::initializer_list<const char*> keys);
 // "" when no key of `keys` is given twice in the call's `block`; else the refusal naming the tool and
-// that key (of two values one would be taken unchecked).
+// that key. The call alone is refused: it stays in the lists so the history still answers it.
 std::string RepeatedCallMember(const files::JsonValue& block, std::initializer_list<const char*> keys,
                                const std::string& toolName);
+// True when `object` gives a key of `keys` (a member the reader takes) more than once: the reply is
+// then cleared and refused whole, `reply.message` naming the key.
+bool RefuseRepeatedReplyMember(const files::JsonValue& object, std::initializer_list<const char*> keys,
+                               ProviderReply& reply);
 // Appends ,"tools":TOOLS unless the tools text is empty or exactly "[]".
 void AppendToolsMember(std::string& text, const std::string& toolsText);
 

@@ -85,16 +85,29 @@ files::JsonValue EmptyToolInput() {
     return input;
 }
 
-std::string RepeatedCallMember(const JsonValue& block, std::initializer_list<const char*> keys,
-                               const std::string& toolName) {
+const char* RepeatedMember(const JsonValue& object, std::initializer_list<const char*> keys) {
     for (const char* key : keys) {
         int32_t count = 0;
-        for (const files::JsonMember& member : block.members) count += member.key == key ? 1 : 0;
-        if (count > 1)
-            return "The assistant's " + QuotedGivenText(toolName) + " call gives \"" + key +
-                   "\" twice, so I did not choose one.";
+        for (const files::JsonMember& member : object.members) count += member.key == key ? 1 : 0;
+        if (count > 1) return key;
     }
-    return {};
+    return nullptr;
+}
+
+std::string RepeatedCallMember(const JsonValue& block, std::initializer_list<const char*> keys,
+                               const std::string& toolName) {
+    const char* key = RepeatedMember(block, keys);
+    if (key == nullptr) return {};
+    return "The assistant's " + QuotedGivenText(toolName) + " call gives \"" + key + "\" twice, so I did not choose one.";
+}
+
+bool RefuseRepeatedReplyMember(const JsonValue& object, std::initializer_list<const char*> keys,
+                               ProviderReply& reply) {
+    const char* key = RepeatedMember(object, keys);
+    if (key == nullptr) return false;
+    reply = ProviderReply{};
+    reply.message = std::string("The assistant's reply gave \"") + key + "\" twice, so I did not choose one.";
+    return true;
 }
 
 void AppendToolsMember(std::string& text, const std::string& toolsText) {

@@ -178,6 +178,19 @@ TEST(ProviderReplies, Cases) {
          R"({"id":"c1","type":"function","function":{"name":"set_paused","arguments":"{\"enabled\":true}"}},)"
          R"({"function":{"name":"reset_run"}}]}}]})",
          true, "", {"set_paused", "reset_run"}, {"c1", "call_1"}, "", false, false},
+        // A member the reader takes, given twice at any level, refuses the reply whole by its name.
+        {"anthropic content twice", A, R"({"content":[{"type":"text","text":"a"}],"content":[]})", false, "", {}, {},
+         "The assistant's reply gave \"content\" twice, so I did not choose one.", false, false},
+        {"anthropic text twice after a call", A,
+         R"({"content":[{"type":"tool_use","name":"reset_run","input":{}},{"type":"text","text":"a","text":"b"}]})",
+         false, "", {}, {}, "The assistant's reply gave \"text\" twice, so I did not choose one.", false, false},
+        {"chat message twice", G, R"({"choices":[{"message":{"content":"a"},"message":{"content":"b"}}]})", false, "",
+         {}, {}, "The assistant's reply gave \"message\" twice, so I did not choose one.", false, false},
+        {"chat tool calls twice", G, R"({"choices":[{"message":{"tool_calls":[],"tool_calls":[]}}]})", false, "", {},
+         {}, "The assistant's reply gave \"tool_calls\" twice, so I did not choose one.", false, false},
+        {"chat a second choice may repeat", G,
+         R"({"choices":[{"message":{"content":"a"}},{"message":{"content":"b","content":"c"}}]})", true, "a", {}, {},
+         "", false, false},
         {"chat reasoning only", G, R"({"choices":[{"message":{"content":"","reasoning":"thinking..."}}]})", true, "", {},
          {}, "", true, false},
         // Arguments are kept as given, readable or not, for the call's reader to read or refuse by the

@@ -252,6 +252,50 @@ TEST(RemoteAgentService, FailureSentences) {
     }
 }
 
+// A reply that gives a member twice, at any level its reader takes one, is refused by that member's
+// name in either form: of the two, the one read would be a guess and the other silently dropped.
+TEST(RemoteAgentService, AReplyGivingAMemberTwiceIsRefusedByName) {
+    constexpr int32_t A = AssistProvider_Anthropic;
+    constexpr int32_t G = AssistProvider_Groq;
+    struct Case {
+        const char* name;
+        int32_t provider;
+        const char* body;
+        const char* repeated;
+    };
+    const Case kCases[] = {
+        {"messages: content", A,
+         R"({"content":[{"type":"text","text":"Half."}],"content":[{"type":"text","text":"Other half."}]})",
+         "content"},
+        {"messages: stop reason", A,
+         R"({"stop_reason":"end_turn","stop_reason":"refusal","content":[{"type":"text","text":"x"}]})",
+         "stop_reason"},
+        {"messages: a block's type", A, R"({"content":[{"type":"text","type":"tool_use","text":"x"}]})", "type"},
+        {"messages: a block's text", A, R"({"content":[{"type":"text","text":"Go.","text":"Stop."}]})", "text"},
+        {"chat: choices", G,
+         R"({"choices":[{"message":{"content":"a"}}],"choices":[{"message":{"content":"b"}}]})", "choices"},
+        {"chat: message", G, R"({"choices":[{"message":{"content":"a"},"message":{"content":"b"}}]})", "message"},
+        {"chat: finish reason", G,
+         R"({"choices":[{"message":{"content":"a"},"finish_reason":"stop","finish_reason":"length"}]})",
+         "finish_reason"},
+        {"chat: content", G, R"({"choices":[{"message":{"content":"Go.","content":"Stop."}}]})", "content"},
+        {"chat: reasoning", G, R"({"choices":[{"message":{"reasoning":"a","reasoning":"b"}}]})", "reasoning"},
+        {"chat: tool calls", G,
+         R"({"choices":[{"message":{"tool_calls":[{"id":"c0","function":{"name":"start_recording","arguments":"{}"}}],)"
+         R"("tool_calls":[{"id":"c1","function":{"name":"reset_run","arguments":"{}"}}]}}]})",
+         "tool_calls"},
+    };
+    for (const Case& c : kCases) {
+        Fixture f(c.provider);
+        f.client.Add(200, c.body);
+        ASSERT_TRUE(f.Ask("hi")) << c.name;
+        EXPECT_EQ(f.Text(), std::string("The assistant's reply gave \"") + c.repeated + "\" twice, so I did not choose one.")
+            << c.name;
+        EXPECT_FALSE(f.reply->hasProposal) << c.name;
+        EXPECT_EQ(f.client.sent.size(), 1u) << c.name << ": nothing of it goes on to a further pass";
+    }
+}
+
 TEST(RemoteAgentService, LaterFailureKeepsWhatWasGathered) {
     Fixture f;
     f.client.Add(200, ChatCalls("First part.", {"start_recording|{}", "set_paused|{\"enabled\":true}"}));

@@ -168,7 +168,7 @@ TEST(ToolCallRoad, EveryCallIsReadWholeOrRefusedByName) {
     }
 }
 
-// The call's own members given twice (its name, its input or arguments, its function): of two, one
+// The call's own members given twice (its name, its input or arguments, its function, its id): of two, one
 // would be taken unchecked, so the call is refused by name, and the model's next request still
 // answers it.
 TEST(ToolCallRoad, ACallGivingItsOwnMembersTwiceIsRefusedByName) {
@@ -203,6 +203,12 @@ TEST(ToolCallRoad, ACallGivingItsOwnMembersTwiceIsRefusedByName) {
          chat(R"({"id":"c0","function":{"name":"set_paused","arguments":"{\"enabled\":true}"},)"
               R"("function":{"name":"reset_run","arguments":"{}"}})"),
          "The assistant's \"set_paused\" call gives \"function\" twice, so I did not choose one."},
+        {"id twice", A,
+         messages(R"({"type":"tool_use","id":"u0","id":"u1","name":"set_paused","input":{"enabled":true}})"),
+         "The assistant's \"set_paused\" call gives \"id\" twice, so I did not choose one."},
+        {"call id twice", G,
+         chat(R"({"id":"c0","id":"c1","function":{"name":"set_paused","arguments":"{\"enabled\":true}"}})"),
+         "The assistant's \"set_paused\" call gives \"id\" twice, so I did not choose one."},
         {"a zero byte in a name given twice", A,
          messages(R"({"type":"tool_use","id":"u0","name":"set_paused\u0000x","name":"reset_run","input":{}})"),
          "The assistant's \"set_paused\\u0000x\" call gives \"name\" twice, so I did not choose one."},
