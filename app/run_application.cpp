@@ -96,7 +96,8 @@ int RunApplication() {
     // (never by the library, which would rewrite it in place). The recent list is shared with the
     // user's other windows: merged with the file on disk before each write.
     ui::UseSettingsFile((platform::AppDataFolder() / "tavrin_workspace.ini").string(),
-                        {screens::TakeInRecentFromSettings, screens::NoteRecentSettingsOnDisk});
+                        {screens::TakeInRecentFromSettings, screens::NoteRecentSettingsOnDisk,
+                         screens::kRecentSettingsType});
 
     mission::ScenarioDescription description;
     mission::InitScenarioDescription(description);

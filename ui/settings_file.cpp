@@ -10,6 +10,7 @@
 #include "platform/atomic_file.h"
 #include "platform/atomic_target.h"
 #include "platform/file_lock.h"
+#include "ui/settings_late_read.h"
 #include "ui/settings_sections.h"
 
 namespace tavrin::ui {
@@ -28,19 +29,47 @@ SharedSettings g_shared{};  // set with the path; the parts merged before each w
 // tried whenever one is due all the same: what the disk refused a moment ago it may take now.
 std::string g_failureSaid;
 
+// A start whose read of the file failed (a read error: the file is there, what it holds unknown). The
+// window began from the defaults; its first save reads the file in before writing over it, keeping
+// what the window changed since `text`, its settings at that start (ui/settings_late_read.h).
+struct UnreadStart {
+    bool pending;
+    std::string text;
+};
+UnreadStart g_unreadStart{};
+
 // The one read of the settings file, at start-up and before each write.
 files::WholeFileResult ReadSettingsText(const std::string& path, std::string& text) {
     return files::ReadWholeFile(path.c_str(), text, files::kMaxSettingsFileBytes);
 }
 
+void LogLeftOut(const std::string& path, const UsedSettings& used);
+
+// The file read in at last after a start that could not read it: what it holds goes to the library,
+// but for what this window changed since, and for the shared sections, which `takeIn` merges.
+void ReadInAfterUnreadStart(const std::string& path, std::string_view disk, const SharedSettings& shared) {
+    const UsedSettings used = KeepUsedSettings(disk);
+    LogLeftOut(path, used);
+    const std::string late =
+        FileTextBesideChanges(used.text, g_unreadStart.text, SettingsTextNow(), shared.type ? shared.type : "");
+    ImGui::LoadIniSettingsFromMemory(late.data(), late.size());
+    std::fprintf(stderr, "[Tavrin] The settings file %s could be read now; what it holds is taken in.\n", path.c_str());
+}
+
 // Under the lock: reads the file again and hands it to `takeIn`. A file whose text cannot be taken
 // whole is kept aside, so the write that follows loses nothing of it; false when it could not be, and
 // false too when the file could not be read at all: a read that fails says nothing of what the file
-// holds, and a write over it would drop what other windows saved there.
-bool TakeInFileOnDisk(const std::string& path, const SharedSettings& shared, std::string& reason) {
+// holds, and a write over it would drop what other windows saved there. `unreadStart`, when not
+// null, is the start that could not read the file: the file is read in first, and it is cleared once
+// the file was read or kept aside.
+bool TakeInFileOnDisk(const std::string& path, const SharedSettings& shared, UnreadStart* unreadStart,
+                      std::string& reason) {
     std::string disk, problem;
     const files::WholeFileResult read = ReadSettingsText(path, disk);
-    if (read == files::WholeFileResult_Missing) return true;
+    if (read == files::WholeFileResult_Missing) {
+        if (unreadStart) unreadStart->pending = false;
+        return true;
+    }
     if (read == files::WholeFileResult_Unreadable) {
         reason = "The file there could not be read (" + files::WholeFileProblem(read, files::kMaxSettingsFileBytes) +
                  "), so it is not written over until it can be.";
@@ -49,7 +78,14 @@ bool TakeInFileOnDisk(const std::string& path, const SharedSettings& shared, std
     if (read != files::WholeFileResult_Read) {
         problem = files::WholeFileProblem(read, files::kMaxSettingsFileBytes);
     } else {
+        if (unreadStart) {
+            ReadInAfterUnreadStart(path, disk, shared);
+            unreadStart->pending = false;
+        }
         const bool taken = !shared.takeIn || shared.takeIn(disk, problem);
+        // What was taken in is the file's until this window writes its own: a write that then fails
+        // leaves it counted as the file's, so what another window removes from the file stays removed.
+        if (shared.noteOnDisk) shared.noteOnDisk(disk);
         // No writer of this file writes a zero byte (the library writes C strings): one is damage, which
         // the library's own reading would take for the end of its line.
         if (taken && disk.find('\0') == std::string::npos) return true;
@@ -65,20 +101,27 @@ bool TakeInFileOnDisk(const std::string& path, const SharedSettings& shared, std
         std::fprintf(stderr, "[Tavrin] The settings file %s could not be read whole; it was kept as %s. %s\n",
                      path.c_str(), aside.c_str(), problem.c_str());
     }
+    if (unreadStart) unreadStart->pending = false;  // its bytes are kept whole
     return true;
 }
 
-WriteOutcome WriteSettings(const std::string& path, std::string& reason, const SharedSettings& shared) {
+WriteOutcome WriteSettings(const std::string& path, std::string& reason, const SharedSettings& shared,
+                           UnreadStart* unreadStart = nullptr) {
     // The library's request is answered here whatever comes of it: a write that fails waits for the next.
     ImGui::GetIO().WantSaveIniSettings = false;
     // A path that names no file to write (a device, a pipe, a folder) gets no lock file beside it either.
     platform::AtomicTarget target{};
     if (!platform::ResolveAtomicTarget(path, target, reason)) return WriteOutcome_NotWritten;
+    // Without the lock another window may read, merge and write between this window's read and its
+    // rename, and one of the two saves would be lost though both said they were made: nothing is
+    // written until the lock can be had, and what waits is written at the next save that has it.
     const platform::ScopedFileLock lock(path, platform::kFileLockWaitSeconds);
     if (!lock.held) {
-        std::fprintf(stderr, "[Tavrin] %s The settings are merged and written without it.\n", lock.reason.c_str());
+        reason = lock.reason + " The settings are not written without it, so that no other window's save is lost.";
+        return WriteOutcome_NotWritten;
     }
-    if (!TakeInFileOnDisk(path, shared, reason)) return WriteOutcome_NotWritten;
+    if (!TakeInFileOnDisk(path, shared, unreadStart && unreadStart->pending ? unreadStart : nullptr, reason))
+        return WriteOutcome_NotWritten;
     size_t size = 0;
     const char* text = ImGui::SaveIniSettingsToMemory(&size);
     const std::string_view written(text ? text : "", text ? size : 0);
@@ -100,7 +143,7 @@ WriteOutcome WriteSettings(const std::string& path, std::string& reason, const S
 void SaveAndLog() {
     ImGui::GetIO().WantSaveIniSettings = false;
     std::string reason;
-    const WriteOutcome outcome = WriteSettings(g_settingsPath, reason, g_shared);
+    const WriteOutcome outcome = WriteSettings(g_settingsPath, reason, g_shared, &g_unreadStart);
     if (outcome == WriteOutcome_Written) {
         g_failureSaid.clear();
         return;
@@ -134,21 +177,26 @@ void LogLeftOut(const std::string& path, const UsedSettings& used) {
                  path.c_str(), parts.c_str());
 }
 
-}  // namespace
-
-bool LoadSettingsFile(const std::string& path, std::string& problem, const SharedSettings& shared) {
+files::WholeFileResult LoadSettingsText(const std::string& path, std::string& problem, const SharedSettings& shared) {
     std::string text;
     const files::WholeFileResult result = ReadSettingsText(path, text);
-    if (result == files::WholeFileResult_Missing) return true;
+    if (result == files::WholeFileResult_Missing) return result;
     if (result != files::WholeFileResult_Read) {
         problem = files::WholeFileProblem(result, files::kMaxSettingsFileBytes);
-        return false;
+        return result;
     }
     const UsedSettings used = KeepUsedSettings(text);
     LogLeftOut(path, used);
     ImGui::LoadIniSettingsFromMemory(used.text.data(), used.text.size());
     if (shared.noteOnDisk) shared.noteOnDisk(text);
-    return true;
+    return result;
+}
+
+}  // namespace
+
+bool LoadSettingsFile(const std::string& path, std::string& problem, const SharedSettings& shared) {
+    const files::WholeFileResult result = LoadSettingsText(path, problem, shared);
+    return result == files::WholeFileResult_Read || result == files::WholeFileResult_Missing;
 }
 
 bool WriteSettingsFile(const std::string& path, std::string& reason, const SharedSettings& shared) {
@@ -160,12 +208,15 @@ void UseSettingsFile(const std::string& path, const SharedSettings& shared) {
     g_settingsPath = path;
     g_shared = shared;
     g_failureSaid.clear();
+    g_unreadStart = UnreadStart{};
     ImGui::GetIO().IniFilename = nullptr;
     std::string problem;
-    if (!LoadSettingsFile(path, problem, shared)) {
-        std::fprintf(stderr, "[Tavrin] The settings file %s could not be read; the defaults stand. %s\n", path.c_str(),
-                     problem.c_str());
-    }
+    const files::WholeFileResult result = LoadSettingsText(path, problem, shared);
+    if (result == files::WholeFileResult_Read || result == files::WholeFileResult_Missing) return;
+    std::fprintf(stderr, "[Tavrin] The settings file %s could not be read; the defaults stand. %s\n", path.c_str(),
+                 problem.c_str());
+    // A file there that did not read says nothing of what it holds: it is read in before it is written.
+    if (result == files::WholeFileResult_Unreadable) g_unreadStart = {true, SettingsTextNow()};
 }
 
 void SaveSettingsFileIfDue() {

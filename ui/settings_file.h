@@ -23,7 +23,15 @@
 //
 // A file that cannot be read at all (an open or read error, as a network or FUSE home folder gives now
 // and then) is no damage: it says nothing of what the file holds, so nothing is kept aside and nothing
-// is written over it; what this window holds waits for its next save.
+// is written over it; what this window holds waits for its next save. A window whose read at start-up
+// failed so began from the defaults: its first save that reads the file takes in what the file holds
+// (the engineer's window places and preferences) before it writes, keeping what the window changed
+// meanwhile (ui/settings_late_read.h).
+//
+// Without the lock nothing is written: another window's read, merge and write could come between this
+// window's read and its rename, and one of two saves that both said they were made would be lost. The
+// save fails with the lock's reason, and what waits (recent missions, layout) is written at the next
+// save that has the lock.
 //
 // What is read goes to the library only as far as the program uses it (ui/settings_sections.h), so
 // a hand-made file is read in time in proportion to its size and cannot swell what is written; and a
@@ -38,7 +46,13 @@ struct SharedSettings {
     // Under the lock, before the text is built; may be null. False, with `problem` saying what, when
     // the text held what could not be taken in (what could be is merged all the same).
     bool (*takeIn)(std::string_view diskText, std::string& problem);
-    void (*noteOnDisk)(std::string_view fileText);   // after reading at start-up and after each write; may be null
+    // After reading at start-up, after each read before a write (what was taken in is the file's until
+    // this window writes its own, so a write that fails leaves another window's later removal standing)
+    // and after each write; may be null.
+    void (*noteOnDisk)(std::string_view fileText);
+    // The settings type of the shared sections (takeIn merges them; a late read leaves them to it); may
+    // be null.
+    const char* type;
 };
 
 // Reads `path` into the current context's settings. A missing file is no failure (there is nothing to
@@ -47,14 +61,16 @@ bool LoadSettingsFile(const std::string& path, std::string& problem, const Share
 // Writes the current context's settings to `path` atomically; false with the reason, the old file kept.
 // True too when the new file is in place but the disk did not confirm the folder's flush: `reason`
 // then says so (it is empty after a confirmed write).
-// The shared parts are merged first as above. A lock that cannot be had (a read-only folder, a holder
-// that hangs) is logged and the merge and write go on without it; a file on disk whose text cannot be
-// taken whole is kept aside as above (and when it cannot be, nothing is written: false with the
-// reason); one that cannot be read is not written over (false, the reason saying it could not be read).
+// The shared parts are merged first as above. A lock that cannot be had (a read-only folder, a lock
+// file that is a folder or a link, a file system that refuses locks, a holder that hangs) writes
+// nothing: false with the reason; a file on disk whose text cannot be taken whole is kept aside as
+// above (and when it cannot be, nothing is written: false with the reason); one that cannot be read is
+// not written over (false, the reason saying it could not be read).
 bool WriteSettingsFile(const std::string& path, std::string& reason, const SharedSettings& shared = {});
 
 // The process's settings file, remembered for the two calls below (main thread only): turns off the
-// library's own reading and writing and reads the file, logging a file it could not read.
+// library's own reading and writing and reads the file, logging a file it could not read (one that
+// failed to read is read in at the first save that can read it, as above).
 void UseSettingsFile(const std::string& path, const SharedSettings& shared = {});
 // Writes the file when the library asks for it (io.WantSaveIniSettings, after a change); the library's
 // request is cleared either way. A save that fails is tried again at the next request and at shutdown

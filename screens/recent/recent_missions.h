@@ -215,7 +215,8 @@ std::string RecentEntryWhere(const RecentMission& entry);
 // [SECTION] Sharing the list with other windows
 // Every window of the user writes the same settings file. Before a window writes it, it reads the
 // file again under its lock and merges the list there into its own, so one window's write never drops
-// an entry another window added or its resume pointer ("State=").
+// an entry another window added or its resume pointer ("State="). Without the lock nothing is
+// written: the list's changes wait in the window for a save that has it (ui/settings_file.h).
 
 inline constexpr const char kRecentSettingsType[] = "TavrinLauncher";
 
@@ -238,7 +239,8 @@ bool ReadRecentFromSettingsText(std::string_view text, LauncherState& out, int32
 // - then newest first, cut to twelve. With `frontIsCurrent` entry 0 (the mission being flown, which
 //   the updaters write into) stays first whatever the times say.
 void MergeRecentLists(LauncherState& state, const LauncherState& disk, bool frontIsCurrent);
-// Remembers the list of a settings text just read or written as `state.onDisk`.
+// Remembers the list of a settings text just read or written as `state.onDisk` (read before a write:
+// what was merged in from it counts as the file's even when that write then fails).
 void NoteRecentOnDisk(LauncherState& state, std::string_view settingsText);
 // The two above for the registered list, as the settings file's writer calls them (main thread).
 // Taking in is false, with `problem` saying what, when the text held what the list could not keep

@@ -27,7 +27,8 @@ using namespace tavrin::screens;
 
 namespace {
 
-constexpr tavrin::ui::SharedSettings kRecentShared{TakeInRecentFromSettings, NoteRecentSettingsOnDisk};
+constexpr tavrin::ui::SharedSettings kRecentShared{TakeInRecentFromSettings, NoteRecentSettingsOnDisk,
+                                                  kRecentSettingsType};
 
 std::string ReadAll(const fs::path& path) {
     std::string bytes;

@@ -3,6 +3,7 @@
 // entry newer on disk wins, and a removal in either window stays.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,7 @@
 
 #include "files/whole_file.h"
 #include "mission/scenario_description.h"
+#include "platform/atomic_target.h"
 #include "screens/recent/recent_missions.h"
 #include "tests/platform/small_disk.h"
 #include "ui/settings_file.h"
@@ -25,7 +27,8 @@ using namespace tavrin::screens;
 
 namespace {
 
-constexpr tavrin::ui::SharedSettings kRecentShared{TakeInRecentFromSettings, NoteRecentSettingsOnDisk};
+constexpr tavrin::ui::SharedSettings kRecentShared{TakeInRecentFromSettings, NoteRecentSettingsOnDisk,
+                                                  kRecentSettingsType};
 
 // A template entry from "key@time" or "key@time:session" ("" and "-" give an empty list).
 RecentMission Entry(const std::string& spec) {
@@ -248,12 +251,85 @@ TEST_F(RecentWindows, AReadOnlyFolderKeepsTheListInTheWindowAndSaysWhy) {
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(tavrin::ui::WriteSettingsFile(path, reason, kRecentShared));
     const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(reason, "The disk is read-only.");
-    EXPECT_NE(log.find("The lock file " + path + ".lock could not be made. The disk is read-only."),
-              std::string::npos)
-        << log;
+    EXPECT_EQ(reason, "The lock file " + path +
+                          ".lock could not be made. The disk is read-only. The settings are not written without it, "
+                          "so that no other window's save is lost.");
+    EXPECT_EQ(log, "") << "the caller says it, once";
     EXPECT_EQ(Describe(*first).substr(0, 14), "/m/first.json@") << "the entry stays for a later write";
     EXPECT_FALSE(fs::exists(path));
+}
+
+// A save whose rename is refused leaves the file as it was, and what the window took in from it (the
+// other window's mission) counts as the file's, not as this window's own: the other window then
+// removes that mission, and this window's next save does not bring it back. Its own mission, which
+// the refused save never wrote, is written then.
+TEST_F(RecentWindows, AMissionAnotherWindowRemovesAfterAFailedSaveStaysGone) {
+    const std::string path = (folder / "tavrin_workspace.ini").string();
+    {
+        auto earlier = std::make_unique<LauncherState>();
+        InitLauncherState(*earlier);
+        AddRecentByKey(*earlier, "earth-orbit", 1000);
+        RegisterLauncherSettings(*earlier);
+        Write(*earlier, path);
+    }
+    Open(*first, path);
+    Open(*second, path);
+    FlyMission(*second, "/m/second.json", "/s/second.session.json");
+    Write(*second, path);
+
+    FlyMission(*first, "/m/first.json", "/s/first.session.json");
+    const std::string before = OnDisk(path);
+    std::string reason;
+    tavrin::platform::SetRenameObserver([](const std::string&) { return EPERM; });
+    const bool saved = tavrin::ui::WriteSettingsFile(path, reason, kRecentShared);
+    tavrin::platform::SetRenameObserver(nullptr);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(OnDisk(path), before) << "the refused save left the file as it was";
+    EXPECT_EQ(WithoutTimes(Describe(*first)),
+              "/m/first.json:/s/first.session.json,/m/second.json:/s/second.session.json,earth-orbit")
+        << "the other window's mission was taken in";
+
+    RegisterLauncherSettings(*second);
+    RemoveRecentMission(*second, 0);
+    Write(*second, path);
+    ASSERT_EQ(WithoutTimes(OnDisk(path)), "earth-orbit");
+    Write(*first, path);
+    EXPECT_EQ(WithoutTimes(OnDisk(path)), "/m/first.json:/s/first.session.json,earth-orbit");
+    EXPECT_EQ(WithoutTimes(Describe(*first)), "/m/first.json:/s/first.session.json,earth-orbit");
+}
+
+// A lock file that is a folder cannot be locked: a window's save then writes nothing and says so, so
+// nothing is said saved that another window's save could drop. Its mission waits in its list; once the
+// lock can be had, the other window's save and then its own keep both.
+TEST_F(RecentWindows, WithoutTheLockAWindowsMissionWaitsAndIsWrittenOnceItCanBeHad) {
+    const std::string path = (folder / "tavrin_workspace.ini").string();
+    {
+        auto earlier = std::make_unique<LauncherState>();
+        InitLauncherState(*earlier);
+        AddRecentByKey(*earlier, "earth-orbit", 1000);
+        RegisterLauncherSettings(*earlier);
+        Write(*earlier, path);
+    }
+    Open(*first, path);
+    Open(*second, path);
+    fs::remove(path + ".lock");  // the earlier write's, left in place as every lock file is
+    fs::create_directory(path + ".lock");
+    FlyMission(*first, "/m/first.json", "/s/first.session.json");
+    std::string reason;
+    EXPECT_FALSE(tavrin::ui::WriteSettingsFile(path, reason, kRecentShared));
+    EXPECT_EQ(reason, "The lock file " + path +
+                          ".lock is not a regular file, so it was not used. The settings are not written without "
+                          "it, so that no other window's save is lost.");
+    EXPECT_EQ(WithoutTimes(OnDisk(path)), "earth-orbit") << "nothing written";
+    FlyMission(*second, "/m/second.json", "/s/second.session.json");
+    EXPECT_FALSE(tavrin::ui::WriteSettingsFile(path, reason, kRecentShared));
+    EXPECT_EQ(WithoutTimes(OnDisk(path)), "earth-orbit") << "nothing written";
+
+    fs::remove(path + ".lock");
+    Write(*second, path);
+    Write(*first, path);
+    EXPECT_EQ(WithoutTimes(OnDisk(path)),
+              "/m/first.json:/s/first.session.json,/m/second.json:/s/second.session.json,earth-orbit");
 }
 
 }  // namespace

@@ -118,28 +118,46 @@ TEST(SettingsFile, AFullDiskKeepsThePreviousFile) {
     });
 }
 
-// A lock path that is a link is never followed: a dangling one would have the open make a file in
-// another folder. The link is logged and the settings are written without the lock.
-TEST(SettingsFile, ADanglingLockLinkMakesNoFileAndTheSettingsAreStillWritten) {
+// Without the lock another window could read, merge and write between this write's read and its
+// rename, and one of two saves that both said they were made would be lost: a lock file that cannot be
+// used (a link, never followed: a dangling one would have the open make a file in another folder; a
+// folder) writes nothing, says why, and leaves the file as it was. Once the lock can be had the
+// settings are written.
+TEST(SettingsFile, WithoutTheLockNothingIsWritten) {
     const fs::path folder = fs::temp_directory_path() / ("tavrin-settings-link-" + std::to_string(::getpid()));
     const fs::path elsewhere = folder / "elsewhere";
-    fs::create_directories(elsewhere);
     const fs::path path = folder / "tavrin_workspace.ini";
-    fs::create_symlink(elsewhere / "made-through-link", path.string() + ".lock");
-    TestContext test;
-    g_value = 11;
-    std::string reason;
-    ::testing::internal::CaptureStderr();
-    const bool written = WriteSettingsFile(path.string(), reason);
-    const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(written) << reason;
-    EXPECT_NE(ReadAll(path).find("[TavrinTest][Data]\nValue=11\n"), std::string::npos);
-    EXPECT_NE(log.find("[Tavrin] The lock file " + path.string() +
-                       ".lock is a link, so it was not used. The settings are merged and written without it."),
-              std::string::npos)
-        << log;
-    EXPECT_TRUE(fs::is_empty(elsewhere)) << "nothing made through the link";
-    EXPECT_TRUE(fs::is_symlink(path.string() + ".lock"));
+    const std::string lockPath = path.string() + ".lock";
+    struct Case {
+        const char* name;
+        void (*make)(const fs::path& lock, const fs::path& elsewhere);
+        const char* why;
+    };
+    const Case kCases[] = {
+        {"a dangling link", [](const fs::path& lock, const fs::path& to) { fs::create_symlink(to / "made", lock); },
+         "is a link, so it was not used."},
+        {"a folder", [](const fs::path& lock, const fs::path&) { fs::create_directory(lock); },
+         "is not a regular file, so it was not used."},
+    };
+    for (const Case& c : kCases) {
+        fs::remove_all(folder);
+        fs::create_directories(elsewhere);
+        const std::string before = "[TavrinTest][Data]\nValue=5\n";
+        std::ofstream(path, std::ios::binary) << before;
+        c.make(lockPath, elsewhere);
+        TestContext test;
+        g_value = 11;
+        std::string reason;
+        EXPECT_FALSE(WriteSettingsFile(path.string(), reason)) << c.name;
+        EXPECT_EQ(reason, "The lock file " + lockPath + " " + c.why +
+                              " The settings are not written without it, so that no other window's save is lost.")
+            << c.name;
+        EXPECT_EQ(ReadAll(path), before) << c.name;
+        EXPECT_TRUE(fs::is_empty(elsewhere)) << c.name << ": nothing made through the link";
+        fs::remove(lockPath);
+        ASSERT_TRUE(WriteSettingsFile(path.string(), reason)) << c.name << ": " << reason;
+        EXPECT_NE(ReadAll(path).find("[TavrinTest][Data]\nValue=11\n"), std::string::npos) << c.name;
+    }
     fs::remove_all(folder);
 }
 
