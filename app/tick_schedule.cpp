@@ -114,6 +114,13 @@ static void NoteFlown(WarpKeeping& keeping, double frameSeconds, double flownSec
     bucket.mostNeededTicks = std::max(bucket.mostNeededTicks, neededTicks);
 }
 
+// The ticks a frame had to fly: those it held beyond the ones that may stay owed, so that none is
+// given up, and those it brought beyond the fifth of a second a lowered warp may leave owed.
+static int32_t NeededTicks(int32_t held, double frameSeconds) {
+    const double brought = std::min(frameSeconds / kTickSeconds, static_cast<double>(kMostHeldTicks));
+    return std::max(held - kMostOwedTicks, static_cast<int32_t>(brought + 1e-6) - kMostOwedAfterASlowFrameTicks);
+}
+
 // The buckets of the last 20 s (the newest first, the one that crosses 20 s included), as one.
 static FlownBucket FlownWindow(const WarpKeeping& keeping) {
     FlownBucket window{};
@@ -212,7 +219,7 @@ static void KeepWarp(TickState& state, int32_t held, double frameSeconds, FrameT
     const int32_t owed = TicksHeld(state.accumulatorSeconds);
     if (owed > kMostOwedTicks) state.accumulatorSeconds -= (owed - kMostOwedTicks) * kTickSeconds;
     NoteFlown(keeping, frameSeconds, report.ticksRun * (warp / 120.0), frameSeconds - report.ticksRun * kTickSeconds,
-              held - kMostOwedTicks);
+              NeededTicks(held, frameSeconds));
 
     // Room: for a faster warp, or, while the warp flown is named, for the warp shown.
     const double roomFor = WarpWithRoom(keeping, pace.slowestTicks);

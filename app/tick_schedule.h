@@ -14,8 +14,8 @@
 // at least six frames that fell behind lasting three quarters of a second, leaving out the one frame
 // that fell furthest behind (a lone stall: lowering the warp for good would not pay for one frame).
 // The warp then becomes the fastest whose sub-steps fit the most ticks a frame of the window had to
-// fly (those it held beyond the 29 that may stay owed), so stalls that recur are flown whole, and the
-// time owed is given up (flown later, it would run the clock faster than the warp shown). Frames
+// fly (those it held beyond the 29 that may stay owed, and those it brought beyond a fifth of a
+// second), so stalls that recur are flown whole, and the time owed is given up (flown later, it would run the clock faster than the warp shown). Frames
 // that catch up after a hitch or jitter about the fastest warp they fly keep it, and a slowdown of a
 // few percent for a few seconds only owes: what is owed never reaches a quarter second.
 //
@@ -69,6 +69,10 @@ inline constexpr int32_t kMostOwedTicks = 29;
 // What a frame may hold: the most its budget runs (a tick is at least one sub-step) and the most
 // that may stay owed after it. Anything beyond would be given up whatever the frame did.
 inline constexpr int32_t kMostHeldTicks = kSubStepBudget + kMostOwedTicks;
+// A lowered warp leaves at most this many ticks owed after a frame like the slowest that lowered it
+// (when the frames before it kept up): a fifth of a second, 2 % of ten seconds, so that the clock
+// keeps to the warp shown over any ten seconds.
+inline constexpr int32_t kMostOwedAfterASlowFrameTicks = 24;
 inline constexpr int32_t kUncountedFirstFrames = 4;      // a mission's loading frames
 // Falling short for good: a quarter second beyond the allowance, over six frames that fell behind,
 // together three quarters of a second long.
@@ -106,7 +110,7 @@ struct FlownBucket {
     double furthestBehindSeconds;  // the one frame that fell furthest behind
     int32_t behindFrames;          // frames that fell behind...
     double behindFramesSeconds;    // ...and their wall time
-    int32_t mostNeededTicks;       // the most ticks a frame had to fly: those it held beyond the ones that may stay owed
+    int32_t mostNeededTicks;       // the most ticks a frame had to fly (see NeededTicks)
 };
 
 // How the warp is kept: the engineer's aim, what the frames flew, and the room for a raise.
