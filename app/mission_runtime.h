@@ -49,8 +49,8 @@ struct MissionRuntime {
     uint64_t referenceBodyId;
     J2State j2;                // the J key; its body is the scene's central body
     TickState ticks;
-    // The status line says the frames lowered the warp below the one chosen; it is taken back when the
-    // warp is raised back to the aim or the engineer sets another.
+    // The status line says the frames lowered the warp below the one chosen or fly less than it; it is
+    // taken back when the warp is back at the aim and flown in full, or the engineer sets another.
     bool warpLineShown = false;
     PilotControls pilot;
     PilotKeyHistory keyHistory;

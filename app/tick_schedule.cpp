@@ -75,10 +75,6 @@ static double WarpForTicks(int32_t ticks) {
     return ClampTimeWarp(stepsPerTick * kLongestSubStepSeconds / kTickSeconds);
 }
 
-static double PaceTicksAFrame(const FramePace& pace) {
-    return pace.framesBrought > 0.0 ? pace.ticksBrought / pace.framesBrought : 0.0;
-}
-
 // Ticks a frame brings, as the whole count a frame must hold.
 static int32_t WholeTicks(double ticksAFrame) {
     // A pace a hair above a whole count is that count: frame times carry rounding too.
@@ -86,44 +82,66 @@ static int32_t WholeTicks(double ticksAFrame) {
     return wanted < 1.0 ? 1 : wanted < kSubStepBudget ? static_cast<int32_t>(wanted) : kSubStepBudget;
 }
 
-// The ticks the frames of a failing stretch brought, after its first (a stall may have opened it).
-static double StretchTicksAFrame(const WarpKeeping& keeping) {
-    if (keeping.failingFrames > 1) return keeping.laterSeconds / (keeping.failingFrames - 1) / kTickSeconds;
-    return keeping.failingSeconds / kTickSeconds;
-}
-
 static void NotePace(FramePace& pace, double seconds) {
-    const double fade = std::exp(-seconds / kPaceMemorySeconds);
     const double ticks = std::min(seconds / kTickSeconds, static_cast<double>(kMostHeldTicks));
-    pace.ticksBrought = pace.ticksBrought * fade + ticks;
-    pace.framesBrought = pace.framesBrought * fade + 1.0;
     pace.slowestTicks = std::max(ticks, pace.slowestTicks * std::exp(-seconds / kSlowestFrameMemorySeconds));
 }
 
-static void EndFailingStretch(WarpKeeping& keeping) {
-    keeping.failingFrames = 0;
-    keeping.failingSeconds = 0.0;
-    keeping.laterSeconds = 0.0;
+// The warp was lowered (or the frames proved nothing): what was flown before no longer counts. The
+// window is in wall time, so it holds across a raise or a warp set by hand.
+static void ForgetFlown(WarpKeeping& keeping) {
+    keeping.newestBucket = 0;
+    keeping.bucketCount = 0;
 }
 
-static void ForgetFallingBehind(WarpKeeping& keeping) {
-    EndFailingStretch(keeping);
-    keeping.behindSeconds = 0.0;
-    keeping.behindFrames = 0;
-    keeping.behindFramesSeconds = 0.0;
-}
-
-// What the frame fell behind (or caught up) counts, unless it opens a stretch.
-static void NoteFallingBehind(WarpKeeping& keeping, double fellBehindSeconds, double frameSeconds) {
-    keeping.behindSeconds =
-        std::max(0.0, keeping.behindSeconds + fellBehindSeconds - kBehindAllowance * frameSeconds);
-    if (keeping.behindSeconds == 0.0) {
-        keeping.behindFrames = 0;
-        keeping.behindFramesSeconds = 0.0;
-    } else if (fellBehindSeconds > 0.0) {
-        keeping.behindFrames += 1;
-        keeping.behindFramesSeconds += frameSeconds;
+// Adds a frame to the newest bucket, opening another once it holds half a second.
+static void NoteFlown(WarpKeeping& keeping, double frameSeconds, double flownSeconds, double behindSeconds,
+                      int32_t neededTicks) {
+    if (keeping.bucketCount == 0 || keeping.buckets[keeping.newestBucket].wallSeconds >= kFlownBucketSeconds) {
+        keeping.newestBucket = keeping.bucketCount == 0 ? 0 : (keeping.newestBucket + 1) % kFlownBuckets;
+        keeping.bucketCount = std::min(keeping.bucketCount + 1, kFlownBuckets);
+        keeping.buckets[keeping.newestBucket] = {};
     }
+    FlownBucket& bucket = keeping.buckets[keeping.newestBucket];
+    bucket.wallSeconds += frameSeconds;
+    bucket.flownSeconds += flownSeconds;
+    bucket.behindSeconds += behindSeconds;
+    bucket.furthestBehindSeconds = std::max(bucket.furthestBehindSeconds, behindSeconds);
+    if (behindSeconds > 0.0) {
+        bucket.behindFrames += 1;
+        bucket.behindFramesSeconds += frameSeconds;
+    }
+    bucket.mostNeededTicks = std::max(bucket.mostNeededTicks, neededTicks);
+}
+
+// The ticks a frame had to fly: those it held beyond the ones that may stay owed, so that none is
+// given up, and those it brought beyond the fifth of a second a lowered warp may leave owed.
+static int32_t NeededTicks(int32_t held, double frameSeconds) {
+    const double brought = std::min(frameSeconds / kTickSeconds, static_cast<double>(kMostHeldTicks));
+    return std::max(held - kMostOwedTicks, static_cast<int32_t>(brought + 1e-6) - kMostOwedAfterASlowFrameTicks);
+}
+
+// The buckets of the last 20 s (the newest first, the one that crosses 20 s included), as one.
+static FlownBucket FlownWindow(const WarpKeeping& keeping) {
+    FlownBucket window{};
+    for (int32_t i = 0; i < keeping.bucketCount && window.wallSeconds < kFlownWindowSeconds; ++i) {
+        const FlownBucket& bucket = keeping.buckets[(keeping.newestBucket - i + kFlownBuckets) % kFlownBuckets];
+        window.wallSeconds += bucket.wallSeconds;
+        window.flownSeconds += bucket.flownSeconds;
+        window.behindSeconds += bucket.behindSeconds;
+        window.furthestBehindSeconds = std::max(window.furthestBehindSeconds, bucket.furthestBehindSeconds);
+        window.behindFrames += bucket.behindFrames;
+        window.behindFramesSeconds += bucket.behindFramesSeconds;
+        window.mostNeededTicks = std::max(window.mostNeededTicks, bucket.mostNeededTicks);
+    }
+    return window;
+}
+
+// The frames fell short of the warp for good: more than the allowance behind, without their furthest.
+static bool FellShort(const FlownBucket& window) {
+    return window.behindSeconds - window.furthestBehindSeconds >=
+               kFallenBehindSeconds + kBehindAllowance * window.wallSeconds &&
+           window.behindFrames >= kFailingFrames && window.behindFramesSeconds >= kFailingSeconds;
 }
 
 // A warp other than the one the schedule left was set by hand: it is the engineer's new aim.
@@ -132,15 +150,26 @@ static void TakeChosenWarp(TickState& state, FrameTickReport& report) {
     if (state.timeWarp == keeping.warpLeft) return;
     keeping.chosenWarp = state.timeWarp;
     keeping.warpLeft = state.timeWarp;
+    keeping.flownWarp = 0.0;
     keeping.roomSeconds = 0.0;
     keeping.sinceRaiseSeconds = 1e9;
     keeping.failedWarp = 0.0;
     report.warpChosen = true;
 }
 
-// The frames kept falling behind: the warp comes down to what they fly, and the time owed at the warp
-// they failed is given up. A lowering soon after a raise means the raise failed: it is remembered.
-static void LowerWarp(TickState& state, double warp, FrameTickReport& report) {
+static void NameFlownWarp(WarpKeeping& keeping, double flownWarp, FrameTickReport& report) {
+    const bool changed = flownWarp == 0.0 || keeping.flownWarp == 0.0
+                             ? flownWarp != keeping.flownWarp
+                             : std::fabs(flownWarp / keeping.flownWarp - 1.0) > kFlownWarpChange;
+    if (!changed) return;
+    keeping.flownWarp = flownWarp;
+    report.warpFlownNamed = true;
+}
+
+// The frames fell short: the warp comes down to what they fly, and the time owed at the warp they
+// failed is given up. A lowering soon after a raise means the raise failed: it is remembered.
+static void LowerWarp(TickState& state, int32_t ticks, FrameTickReport& report) {
+    const double warp = WarpForTicks(ticks);
     WarpKeeping& keeping = state.keeping;
     if (keeping.sinceRaiseSeconds < kRaiseProvedSeconds) {
         keeping.failedWarp = state.timeWarp;
@@ -149,10 +178,23 @@ static void LowerWarp(TickState& state, double warp, FrameTickReport& report) {
     state.timeWarp = warp;
     state.accumulatorSeconds = std::fmod(state.accumulatorSeconds, kTickSeconds);
     report.warpLowered = true;
-    ForgetFallingBehind(keeping);
     keeping.provenSeconds = kProvenSeconds;
+    keeping.provenTicks = ticks;
+    ForgetFlown(keeping);
+    NameFlownWarp(keeping, 0.0, report);  // the warp it is lowered to is measured afresh
     keeping.roomSeconds = 0.0;
     keeping.sinceRaiseSeconds = 1e9;
+}
+
+static void RaiseWarp(TickState& state, double warp, FrameTickReport& report) {
+    WarpKeeping& keeping = state.keeping;
+    state.timeWarp = warp;
+    report.warpRaised = true;
+    keeping.provenSeconds = 0.0;
+    NameFlownWarp(keeping, 0.0, report);
+    keeping.roomSeconds = 0.0;
+    keeping.sinceRaiseSeconds = 0.0;
+    keeping.raisePace = state.pace.slowestTicks;
 }
 
 // The warp even the slowest recent frames have room for, towards the aim: never a warp they failed
@@ -164,53 +206,55 @@ static double WarpWithRoom(const WarpKeeping& keeping, double slowestTicks) {
     return failedBefore ? 0.0 : room;
 }
 
-// After a counted, unpaused frame: bounds what stays owed, then lowers the warp when the frames keep
-// falling behind it, or raises it towards the aim when they have had room for long enough.
-static void KeepWarp(TickState& state, double frameSeconds, FrameTickReport& report) {
+// After a counted, unpaused frame that held `held` ticks: bounds what stays owed, then raises the warp
+// towards the aim when the frames have had room for long enough, or lowers it (or names the warp
+// flown) when they fell short of it over the window.
+static void KeepWarp(TickState& state, int32_t held, double frameSeconds, FrameTickReport& report) {
     FramePace& pace = state.pace;
     WarpKeeping& keeping = state.keeping;
     NotePace(pace, frameSeconds);
-    keeping.provenSeconds = std::max(0.0, keeping.provenSeconds - frameSeconds);
     keeping.sinceRaiseSeconds += frameSeconds;
-    const double flown = state.timeWarp;
-    // What this frame added to the time owed or given up: it brought its wall time and flew its ticks.
-    const double fellBehindSeconds = frameSeconds - report.ticksRun * kTickSeconds;
+    keeping.provenSeconds = std::max(0.0, keeping.provenSeconds - frameSeconds);
+    const double warp = state.timeWarp;
     const int32_t owed = TicksHeld(state.accumulatorSeconds);
     if (owed > kMostOwedTicks) state.accumulatorSeconds -= (owed - kMostOwedTicks) * kTickSeconds;
+    NoteFlown(keeping, frameSeconds, report.ticksRun * (warp / 120.0), frameSeconds - report.ticksRun * kTickSeconds,
+              NeededTicks(held, frameSeconds));
 
-    const double ticksAFrame = PaceTicksAFrame(pace);
+    // Room: for a faster warp, or, while the warp flown is named, for the warp shown.
     const double roomFor = WarpWithRoom(keeping, pace.slowestTicks);
-    if (roomFor > flown && keeping.provenSeconds == 0.0)
+    const bool framesFit = pace.slowestTicks <= TicksThatFit(warp) + 0.01;
+    if (roomFor > warp || (keeping.flownWarp > 0.0 && framesFit))
         keeping.roomSeconds += frameSeconds;
     else
         keeping.roomSeconds = 0.0;
-
-    // A stretch's first frame is left out: a lone stall owes (and gives up) at once what the frames
-    // after it may well catch up.
-    if (owed == 0 || keeping.failingFrames > 0) NoteFallingBehind(keeping, fellBehindSeconds, frameSeconds);
-    if (owed == 0) {
-        // Caught up: what is still owed is flown.
-        EndFailingStretch(keeping);
-        if (keeping.roomSeconds < kRaiseAfterSeconds) return;
-        state.timeWarp = roomFor;
-        report.warpRaised = true;
-        keeping.roomSeconds = 0.0;
-        keeping.sinceRaiseSeconds = 0.0;
-        keeping.raisePace = pace.slowestTicks;
+    if (owed == 0 && keeping.roomSeconds >= kRaiseAfterSeconds) {
+        // Caught up and room to spare: what is still owed has been flown at this warp.
+        if (roomFor > warp) {
+            RaiseWarp(state, roomFor, report);
+        } else {
+            NameFlownWarp(keeping, 0.0, report);
+            keeping.roomSeconds = 0.0;
+        }
         return;
     }
-    if (keeping.failingFrames > 0) keeping.laterSeconds += frameSeconds;
-    keeping.failingFrames += 1;
-    keeping.failingSeconds += frameSeconds;
-    if (fellBehindSeconds <= 0.0) return;  // owing, but no further behind
-    const bool sustained = keeping.behindFrames >= kFailingFrames && keeping.behindFramesSeconds >= kFailingSeconds &&
-                           keeping.behindSeconds >= kFallenBehindSeconds;
-    const bool provenAgain = keeping.provenSeconds > 0.0 && WholeTicks(ticksAFrame) > TicksThatFit(flown);
-    if (!sustained && !provenAgain) return;
-    // The ticks such frames bring, and at least one more than fit at the warp they failed.
-    const int32_t ticks = WholeTicks(sustained ? StretchTicksAFrame(keeping) : ticksAFrame);
-    const double kept = WarpForTicks(std::max(TicksThatFit(flown) + 1, ticks));
-    if (kept < flown) LowerWarp(state, kept, report);  // else a tick is one sub-step already
+
+    // Soon after a lowering, a faster warp that leaves ticks unflown fails what the frames proved.
+    if (keeping.provenSeconds > 0.0 && report.ticksRun < held && TicksThatFit(warp) < keeping.provenTicks) {
+        LowerWarp(state, keeping.provenTicks, report);
+        return;
+    }
+    const FlownBucket window = FlownWindow(keeping);
+    if (!FellShort(window)) return;
+    // The ticks the frames had to fly, and at least one more than fit at the warp they fell short of.
+    const int32_t ticks = std::max(TicksThatFit(warp) + 1, std::min(window.mostNeededTicks, kSubStepBudget));
+    if (WarpForTicks(ticks) < warp) {
+        LowerWarp(state, ticks, report);
+        return;
+    }
+    // No slower warp gives a frame more ticks: what the frames fly is named, and measured afresh.
+    NameFlownWarp(keeping, window.flownSeconds / window.wallSeconds, report);
+    ForgetFlown(keeping);
 }
 
 FrameTickReport RunFrameTicks(TickState& state, const TickHooks& hooks) {
@@ -254,17 +298,18 @@ FrameTickReport RunFrameTicks(TickState& state, const TickHooks& hooks) {
     if (report.workCapped) {
         // No frame flies the warp these settings failed: the halved one is the aim.
         keeping.chosenWarp = state.timeWarp;
-        ForgetFallingBehind(keeping);
+        ForgetFlown(keeping);
+        NameFlownWarp(keeping, 0.0, report);
     } else if (!counted) {
         // A mission's first frames load and draw for the first time; what they could not fly is not owed.
         state.accumulatorSeconds = std::fmod(state.accumulatorSeconds, kTickSeconds);
     } else if (state.paused) {
         // A paused frame flies nothing and proves nothing of the frames.
-        ForgetFallingBehind(keeping);
+        ForgetFlown(keeping);
         keeping.roomSeconds = 0.0;
         keeping.provenSeconds = 0.0;
     } else {
-        KeepWarp(state, frameSeconds, report);
+        KeepWarp(state, held, frameSeconds, report);
     }
     keeping.warpLeft = state.timeWarp;
     return report;
@@ -275,6 +320,7 @@ void RestartTickClock(TickState& state) {
     state = {0.0, state.timeWarp, true, 0};
     state.keeping.chosenWarp = kept.chosenWarp;
     state.keeping.warpLeft = kept.warpLeft;
+    state.keeping.flownWarp = kept.flownWarp;  // named until the frames have room again
 }
 
 }  // namespace tavrin::app

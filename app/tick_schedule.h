@@ -7,19 +7,25 @@
 // wall time counts whole, however long; what is owed is bounded instead: after a
 // frame at most 29 ticks stay owed, and the rest is given up.
 //
-// The warp shown is the warp flown. Only frames that keep falling behind lower it.
-// What the frames owe or give up counts against them, less what they catch up and
-// less 1 % of the wall time (slow drifts are forgiven), except the first frame of
-// each stretch of frames ending with ticks owed (a lone stall the frames after it
-// may well catch up). Once that has reached a quarter second, over at least six
-// frames that fell behind lasting three quarters of a second, the warp becomes the
-// fastest whose sub-steps fit the ticks the frames of the stretch bring, and the
-// time owed is given up (flown now, it would run the clock faster than the warp
-// shown). Frames that catch up after a hitch or a stall, or that jitter about the
-// fastest warp they can fly, keep it; bursts of slow frames that each give up time
-// lower it even when the frames between them catch up what is still owed. For two
-// seconds after a lowering the frames stand proven: a faster warp that they fall
-// behind again, and whose sub-steps their pace does not fit, comes down at once.
+// The warp shown is the warp flown. What the frames flew is held against their wall time over the
+// last 20 s since the warp last changed: each frame adds its wall time less the ticks it flew, so what
+// it owes, what it gives up and what it catches up all count, the frames that stall included. The
+// frames fall short for good once that reaches a quarter second beyond 0.5 % of the wall time, over
+// at least six frames that fell behind lasting three quarters of a second, leaving out the one frame
+// that fell furthest behind (a lone stall: lowering the warp for good would not pay for one frame).
+// The warp then becomes the fastest whose sub-steps fit the most ticks a frame of the window had to
+// fly (those it held beyond the 29 that may stay owed, and those it brought beyond a fifth of a
+// second), so stalls that recur are flown whole, and the time owed is given up (flown later, it would run the clock faster than the warp shown). Frames
+// that catch up after a hitch or jitter about the fastest warp they fly keep it, and a slowdown of a
+// few percent for a few seconds only owes: what is owed never reaches a quarter second.
+//
+// A frame flies at most 64 ticks whatever the warp, so frames longer than about half a second fly
+// less than any warp. When the frames fall short and no slower warp gives a frame more ticks, the
+// warp is kept and the warp they flew over the window is named instead (flownWarp), until the frames
+// have had room for two seconds.
+//
+// For two seconds after a lowering the frames stand proven: a faster warp (set by hand) that leaves
+// ticks unflown and whose sub-steps do not fit the ticks the lowering was for comes down at once.
 //
 // The warp the engineer chose stays the aim: once even the slowest of the recent
 // frames (a peak that fades by e every second) have had room for a faster warp
@@ -63,19 +69,27 @@ inline constexpr int32_t kMostOwedTicks = 29;
 // What a frame may hold: the most its budget runs (a tick is at least one sub-step) and the most
 // that may stay owed after it. Anything beyond would be given up whatever the frame did.
 inline constexpr int32_t kMostHeldTicks = kSubStepBudget + kMostOwedTicks;
+// A lowered warp leaves at most this many ticks owed after a frame like the slowest that lowered it
+// (when the frames before it kept up): a fifth of a second, 2 % of ten seconds, so that the clock
+// keeps to the warp shown over any ten seconds.
+inline constexpr int32_t kMostOwedAfterASlowFrameTicks = 24;
 inline constexpr int32_t kUncountedFirstFrames = 4;      // a mission's loading frames
-// Falling behind for good: a quarter second beyond the allowance, over six frames that fell
-// behind, together three quarters of a second long.
+// Falling short for good: a quarter second beyond the allowance, over six frames that fell behind,
+// together three quarters of a second long.
 inline constexpr int32_t kFailingFrames = 6;
 inline constexpr double kFailingSeconds = 0.75;
 inline constexpr double kFallenBehindSeconds = 0.25;
 // The part of the wall time the frames may fall behind without counting: frames that jitter about
 // the fastest warp they fly drift behind by a tick now and then, far slower than this.
-inline constexpr double kBehindAllowance = 0.01;
+inline constexpr double kBehindAllowance = 0.005;
+// What was flown is held against the wall time over this window, kept in buckets of half a second.
+inline constexpr double kFlownWindowSeconds = 20.0;
+inline constexpr double kFlownBucketSeconds = 0.5;
+inline constexpr int32_t kFlownBuckets = 40;
 inline constexpr double kProvenSeconds = 2.0;            // a lowering's proof of the frames' pace
-// The frames' pace, in ticks a frame, is remembered with a memory fading by e every half second, so
-// that it follows a change of pace within the stretch that proves it.
-inline constexpr double kPaceMemorySeconds = 0.5;
+// A warp flown that is named stays named until the frames fly one this much apart.
+inline constexpr double kFlownWarpChange = 0.02;
+// The slowest recent frame is remembered with a memory fading by e every second.
 inline constexpr double kSlowestFrameMemorySeconds = 1.0;
 inline constexpr double kRaiseAfterSeconds = 2.0;        // room the frames must show before a raise
 inline constexpr double kRaiseProvedSeconds = 10.0;      // a raise kept this long has not failed
@@ -85,22 +99,30 @@ inline constexpr double kFasterPaceForARetry = 0.9;      // of the ticks a frame
 struct FramePace {
     int32_t framesCounted = 0;   // frames seen since the mission started (up to the uncounted first ones)
     double frameSeconds = 0.0;   // this frame's wall time, whole
-    double ticksBrought = 0.0;   // fading sums for the pace: ticks the frames brought...
-    double framesBrought = 0.0;  // ...and the frames that brought them
     double slowestTicks = 0.0;   // the most ticks a recent frame brought, fading
 };
 
-// How the warp is kept: the engineer's aim, the stretch of frames falling behind, and the room for a raise.
+// What the frames flew against their wall time in half a second of them.
+struct FlownBucket {
+    double wallSeconds;            // the frames' wall time
+    double flownSeconds;           // simulated seconds they flew
+    double behindSeconds;          // wall time they did not fly: owed or given up, less what they caught up
+    double furthestBehindSeconds;  // the one frame that fell furthest behind
+    int32_t behindFrames;          // frames that fell behind...
+    double behindFramesSeconds;    // ...and their wall time
+    int32_t mostNeededTicks;       // the most ticks a frame had to fly (see NeededTicks)
+};
+
+// How the warp is kept: the engineer's aim, what the frames flew, and the room for a raise.
 struct WarpKeeping {
     double chosenWarp = 0.0;         // the engineer's warp, the aim of a lowered one; 0 before the first frame
     double warpLeft = 0.0;           // the warp the schedule left after the last frame; any other was set by hand
-    int32_t failingFrames = 0;       // frames in a row that ended owing a whole tick (a stretch)
-    double failingSeconds = 0.0;     // their wall time
-    double laterSeconds = 0.0;       // the wall time of those after the first
-    double behindSeconds = 0.0;      // owed or given up, less caught up and the allowance; never below 0
-    int32_t behindFrames = 0;        // frames that fell behind since it was last 0 (no stretch's first)...
-    double behindFramesSeconds = 0.0;  // ...and their wall time
-    double provenSeconds = 0.0;      // wall time the last lowering stands proven
+    FlownBucket buckets[kFlownBuckets]{};  // a ring, newest at newestBucket
+    int32_t newestBucket = 0;
+    int32_t bucketCount = 0;         // buckets filled since the warp last changed
+    double flownWarp = 0.0;          // the warp flown while frames too long fly less than any warp; else 0
+    double provenSeconds = 0.0;      // wall time the last lowering stands proven...
+    int32_t provenTicks = 0;         // ...and the ticks a frame had to fly that it was lowered for
     double roomSeconds = 0.0;        // wall time in a row the frames' pace has had room for a faster warp
     double sinceRaiseSeconds = 1e9;  // wall time since the schedule last raised the warp...
     double raisePace = 0.0;          // ...and the slowest recent frame's ticks then
@@ -127,6 +149,7 @@ struct FrameTickReport {
     bool warpChosen;            // a warp set by hand since the last frame became the aim
     bool warpLowered;           // the frames kept falling behind: it was lowered this frame
     bool warpRaised;            // the frames had room: it was raised towards the aim this frame
+    bool warpFlownNamed;        // keeping.flownWarp was set, changed by more than 2 % or cleared this frame
     bool workCapped;            // the trial-step budget ran out: the clock fell behind this frame
     bool trailDue;              // a tick count that is a multiple of 4 was reached
 };

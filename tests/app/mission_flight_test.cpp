@@ -203,6 +203,65 @@ TEST(ShellFlight, ALoweredWarpNamesBothWarpsUntilRaisedBackOrSetByHand) {
     EXPECT_STREQ(mission->ui->statusText, "Wrote a.csv");
 }
 
+// A raise that stops short of the warp chosen keeps the line, with the warp it reached: the warp
+// shown is still below the engineer's. Frames of a quarter second lower 32768x to 1200x; 60 frames a
+// second fly 19200x, not 32768x.
+TEST(ShellFlight, ARaiseThatStopsShortOfTheWarpChosenKeepsTheLine) {
+    auto mission = StartMission("earth-orbit");
+    SetMissionPaused(*mission, false);
+    mission->ticks.timeWarp = 32768.0;
+    for (int frame = 0; frame < 20; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 0.25);
+    ASSERT_EQ(mission->ticks.timeWarp, 1200.0);
+    ASSERT_STREQ(mission->ui->statusText,
+                 "Time warp lowered to 1200x of the 32768x chosen: the frames could not keep up.");
+    int raisedAt = -1;
+    for (int frame = 0; frame < 600; ++frame)
+        if (AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0).warpRaised && raisedAt < 0) raisedAt = frame;
+    EXPECT_GE(raisedAt, 0);
+    EXPECT_EQ(mission->ticks.timeWarp, 19200.0);
+    EXPECT_EQ(mission->ticks.keeping.chosenWarp, 32768.0);
+    EXPECT_STREQ(mission->ui->statusText,
+                 "Time warp lowered to 19200x of the 32768x chosen: the frames could not keep up.");
+    EXPECT_TRUE(mission->ui->statusStanding);
+}
+
+// Frames of a second fly 64 ticks of the 120 they bring, at any warp: the warp is not lowered for it
+// (no slower warp gives a frame more ticks; 2048x comes down to 600x, where a tick is one sub-step),
+// and the status line names the warp the world's clock flies. Frames of 1/60 s again end the line
+// within a few seconds.
+TEST(ShellFlight, FramesTooLongForAnyWarpNameTheWarpFlown) {
+    struct Case { const char* name; double warp; double shownWarp; const char* line; };
+    const Case kCases[] = {
+        {"1x", 1.0, 1.0,
+         "Time warp 0.533x flown of the 1x chosen: the frames could not keep up, and frames over half a second long "
+         "fly no warp in full."},
+        {"16x", 16.0, 16.0,
+         "Time warp 8.53x flown of the 16x chosen: the frames could not keep up, and frames over half a second long "
+         "fly no warp in full."},
+        {"2048x", 2048.0, 600.0,
+         "Time warp lowered to 600x of the 2048x chosen, 320x flown: the frames could not keep up, and frames over "
+         "half a second long fly no warp in full."},
+    };
+    for (const Case& c : kCases) {
+        auto mission = StartMission("earth-orbit");
+        SetMissionPaused(*mission, false);
+        mission->ticks.timeWarp = c.warp;
+        for (int frame = 0; frame < 30; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 1.0);
+        const double start = mission->scene.world.settings.time;
+        for (int frame = 0; frame < 10; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 1.0);
+        const double flown = (mission->scene.world.settings.time - start) / 10.0;
+        EXPECT_NEAR(flown / (c.shownWarp * 64.0 / 120.0), 1.0, 1e-6) << c.name << ": flown " << flown;
+        EXPECT_EQ(mission->ticks.timeWarp, c.shownWarp) << c.name;
+        EXPECT_NEAR(mission->ticks.keeping.flownWarp / flown, 1.0, 0.02) << c.name;
+        EXPECT_STREQ(mission->ui->statusText, c.line) << c.name;
+        EXPECT_TRUE(mission->ui->statusStanding) << c.name;
+        for (int frame = 0; frame < 300; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+        EXPECT_EQ(mission->ticks.timeWarp, c.warp) << c.name;
+        EXPECT_EQ(mission->ticks.keeping.flownWarp, 0.0) << c.name;
+        EXPECT_STREQ(mission->ui->statusText, "") << c.name;
+    }
+}
+
 // A restart of the run keeps the lowered warp and the warp chosen: the frames raise it back as before.
 TEST(ShellFlight, ARestartKeepsTheWarpChosen) {
     auto mission = StartMission("earth-orbit");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -369,7 +370,8 @@ struct Moment {
 struct FlownFrame {
     double wallEnd;
     double seconds;
-    double shown;
+    double shown;              // the warp left by the frame before, or the warp flown it named
+    double warp;               // the warp left by the frame before
     double flown;              // simulated seconds
     bool paused;
 };
@@ -411,6 +413,15 @@ bool PausedFromSixToEleven(double wall) { return wall >= 6.0 && wall < 11.0; }
 double SlowFromFive(const Moment& m) {
     return m.wall >= 5.0 && m.wall < 25.0 && !PausedFromSixToEleven(m.wall) ? 0.1 : 1.0 / 60.0;
 }
+// Stalls that recur, as a busy machine or a heavy redraw gives: quick frames, then a stall, again and again.
+double NineQuickThenAStallOf06(const Moment& m) { return m.frame % 10 == 9 ? 0.6 : 1.0 / 60.0; }
+double FiftyNineQuickThenAStallOf05(const Moment& m) { return m.frame % 60 == 59 ? 0.5 : 1.0 / 60.0; }
+double NineteenAt20ThenAStallOf06(const Moment& m) { return m.frame % 20 == 19 ? 0.6 : 1.0 / 20.0; }
+// Frames longer than a frame's 64 ticks: no warp is flown in full.
+double Frames1(const Moment&) { return 1.0; }
+// A slowdown of 3 % from 5 s, for 3 s or for good, at 60 frames a second.
+double ThreePercentSlowFor3(const Moment& m) { return m.wall >= 5.0 && m.wall < 8.0 ? 1.03 / 60.0 : 1.0 / 60.0; }
+double ThreePercentSlowFromFive(const Moment& m) { return m.wall >= 5.0 ? 1.03 / 60.0 : 1.0 / 60.0; }
 // Each nominal sub-step costs a millisecond of the next frame: a faster warp makes slower frames.
 double WorkBound(const Moment& m) { return 1.0 / 60.0 + 0.001 * m.lastSubSteps; }
 
@@ -421,6 +432,7 @@ struct WarpFlight {
     TickState state;
     std::vector<FlownFrame> frames;
     std::vector<double> lowerings;  // wall times
+    std::vector<double> namings;    // wall times the warp flown was named, changed or cleared
     int32_t raises = 0;
 
     explicit WarpFlight(double warp) : state{0.0, warp, false, 0} {}
@@ -432,12 +444,14 @@ struct WarpFlight {
             if (state.paused && !pause) state.accumulatorSeconds = 0.0;  // as resuming does
             state.paused = pause;
             const double dt = frameSeconds(m);
-            const double shown = state.timeWarp, before = world.time;
+            const double named = state.keeping.flownWarp;
+            const double warp = state.timeWarp, shown = named > 0.0 ? named : warp, before = world.time;
             AccumulateFrameTime(state, dt);
             const FrameTickReport report = RunFrameTicks(state, HooksFor(world));
             m.wall += dt;
-            frames.push_back({m.wall, dt, shown, world.time - before, pause});
+            frames.push_back({m.wall, dt, shown, warp, world.time - before, pause});
             if (report.warpLowered) lowerings.push_back(m.wall);
+            if (report.warpFlownNamed) namings.push_back(m.wall);
             if (report.warpRaised) raises += 1;
             m.frame += 1;
             m.lastSubSteps = report.nominalSubSteps;
@@ -445,16 +459,21 @@ struct WarpFlight {
     }
 
     // The worst departure of flown from shown over the 10 s windows starting at each whole second,
-    // leaving out windows with a paused frame, a lowering being decided (the 4 s before it) or a
-    // stall of a second or more (no warp flies what a frame cannot hold).
+    // leaving out windows with a paused frame, a decision being made (the 10 s before a lowering or
+    // the warp flown being named: frames a few percent slow owe for that long before they give up
+    // what lowers the warp) or a lone stall of a second or more (no warp flies what a frame
+    // cannot hold, and one frame is not worth a warp for good).
     double WorstWindow(std::string& where) const {
         // Running sums over the frames, so that each window is two look-ups.
         std::vector<double> seconds{0.0}, shown{0.0}, flown{0.0}, left{0.0};
-        for (const FlownFrame& f : frames) {
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const FlownFrame& f = frames[i];
+            const bool lone = f.seconds >= 1.0 && (i == 0 || frames[i - 1].seconds < 1.0) &&
+                              (i + 1 == frames.size() || frames[i + 1].seconds < 1.0);
             seconds.push_back(seconds.back() + f.seconds);
             shown.push_back(shown.back() + f.shown * f.seconds);
             flown.push_back(flown.back() + f.flown);
-            left.push_back(left.back() + (f.paused || f.seconds >= 1.0 ? 1.0 : 0.0));
+            left.push_back(left.back() + (f.paused || lone ? 1.0 : 0.0));
         }
         auto firstAfter = [&](double wall) {
             return std::upper_bound(frames.begin(), frames.end(), wall,
@@ -465,7 +484,8 @@ struct WarpFlight {
         for (double from = 1.0; from + 10.0 <= frames.back().wallEnd; from += 1.0) {
             const auto a = firstAfter(from), b = firstAfter(from + 10.0);
             bool deciding = false;
-            for (double at : lowerings) deciding = deciding || (at > from - 0.5 && at - 4.0 < from + 10.0);
+            for (const std::vector<double>* decisions : {&lowerings, &namings})
+                for (double at : *decisions) deciding = deciding || (at > from - 0.5 && at - 10.0 < from + 10.0);
             if (deciding || left[b] > left[a] || b == a) continue;
             const double off = std::fabs((flown[b] - flown[a]) / (shown[b] - shown[a]) - 1.0);
             if (off > worst) {
@@ -477,6 +497,29 @@ struct WarpFlight {
             }
         }
         return worst;
+    }
+
+    // How far the clock ran ahead of the warp, from any lowering to the end of the flight: time owed
+    // at the warp lowered from must not be flown at the next.
+    double MostAheadAfterALowering() const {
+        double most = 0.0;
+        for (double at : lowerings) {
+            double ahead = 0.0;
+            for (const FlownFrame& f : frames)
+                if (f.wallEnd > at) ahead += f.flown - f.warp * f.seconds;
+            most = std::max(most, ahead);
+        }
+        return most;
+    }
+
+    // The warp shown and the warp flown over the last 20 s of the flight, for the table printed.
+    void SettledWarps(double& shownWarp, double& flownWarp) const {
+        double seconds = 0.0, shown = 0.0, flown = 0.0;
+        for (const FlownFrame& f : frames)
+            if (f.wallEnd > frames.back().wallEnd - 20.0) seconds += f.seconds, shown += f.shown * f.seconds,
+                                                          flown += f.flown;
+        shownWarp = shown / seconds;
+        flownWarp = flown / seconds;
     }
 };
 
@@ -492,6 +535,7 @@ TEST(TickSchedule, TheWarpShownIsTheWarpFlownWhateverTheFrames) {
         int32_t fewestLowerings, mostLowerings;
         int32_t fewestRaises, mostRaises;
         double finalWarp;
+        double finalFlownNamed = 0.0;  // the warp flown the schedule names at the end, 0 when the warp shown is flown
     };
     const Case kCases[] = {
         // Two ticks of 32 sub-steps fit a frame; the jitter's odd third tick is caught up.
@@ -526,7 +570,27 @@ TEST(TickSchedule, TheWarpShownIsTheWarpFlownWhateverTheFrames) {
          8192.0},
         // The frames fly 3600x; a raise beyond it makes them fail, and is not tried again.
         {"frames slowed by their own work at 8192x", 8192.0, 240.0, WorkBound, NeverPaused, 1, 3, 0, 1, 3600.0},
+        // Stalls that recur: every tick they give up counts, the stall's own included, and the warp comes
+        // down to one whose frames fly the stalls whole (their ticks beyond the 29 that may stay owed).
+        {"9 frames of 1/60 s then a stall of 0.6 s, again and again, 4096x", 4096.0, 60.0, NineQuickThenAStallOf06,
+         NeverPaused, 1, 1, 0, 0, 600.0},
+        {"59 frames of 1/60 s then a stall of 0.5 s, again and again, 4096x", 4096.0, 90.0,
+         FiftyNineQuickThenAStallOf05, NeverPaused, 1, 1, 0, 0, 600.0},
+        {"19 frames of 1/20 s then a stall of 0.6 s, again and again, 4096x", 4096.0, 90.0,
+         NineteenAt20ThenAStallOf06, NeverPaused, 1, 1, 0, 0, 600.0},
+        {"9 frames of 1/60 s then a stall of 0.6 s, again and again, the largest warp", 32768.0, 60.0,
+         NineQuickThenAStallOf06, NeverPaused, 1, 2, 0, 0, 600.0},
+        // A frame flies 64 ticks at most: no warp is flown in full, and the warp flown is named.
+        {"frames of 1 s at 1x", 1.0, 60.0, Frames1, NeverPaused, 0, 0, 0, 0, 1.0, 64.0 / 120.0},
+        {"frames of 1 s at 16x", 16.0, 60.0, Frames1, NeverPaused, 0, 0, 0, 0, 16.0, 16.0 * 64.0 / 120.0},
+        {"frames of 1 s at 600x", 600.0, 60.0, Frames1, NeverPaused, 0, 0, 0, 0, 600.0, 320.0},
+        {"frames of 1 s at 2048x", 2048.0, 60.0, Frames1, NeverPaused, 1, 1, 0, 0, 600.0, 320.0},
+        // A slowdown of a few percent for a few seconds only owes; for good, it lowers the warp.
+        {"3 s of frames 3 % slow at 19200x", 19200.0, 60.0, ThreePercentSlowFor3, NeverPaused, 0, 0, 0, 0, 19200.0},
+        {"frames 3 % slow for good at 19200x", 19200.0, 90.0, ThreePercentSlowFromFive, NeverPaused, 1, 1, 0, 0,
+         12600.0},
     };
+    std::printf("| %-78s | %7s | %9s | %9s |\n", "frames", "chosen", "shown", "flown");
     for (const Case& c : kCases) {
         WarpFlight flight(c.warp);
         flight.Fly(c.seconds, c.frameSeconds, c.paused);
@@ -537,7 +601,13 @@ TEST(TickSchedule, TheWarpShownIsTheWarpFlownWhateverTheFrames) {
         EXPECT_LE(flight.raises, c.mostRaises) << c.name;
         EXPECT_EQ(flight.state.timeWarp, c.finalWarp) << c.name;
         EXPECT_EQ(flight.state.keeping.chosenWarp, c.warp) << c.name << ": the aim is the engineer's";
+        EXPECT_NEAR(flight.state.keeping.flownWarp, c.finalFlownNamed, 0.001 * c.finalFlownNamed) << c.name;
         std::string where;
         EXPECT_LE(flight.WorstWindow(where), 0.02) << c.name << ": " << where;
+        EXPECT_LE(flight.MostAheadAfterALowering(), (1 + flight.raises) * c.warp / 120.0)
+            << c.name << ": time owed at a lowering was flown at the warp lowered to";
+        double shown = 0.0, flown = 0.0;
+        flight.SettledWarps(shown, flown);
+        std::printf("| %-78s | %6gx | %8.5gx | %8.5gx |\n", c.name, c.warp, shown, flown);
     }
 }
