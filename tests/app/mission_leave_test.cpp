@@ -117,7 +117,7 @@ struct LeaveScript {
     int32_t lockDescriptor = -1;
     int32_t framesWaiting = 0;         // frames drawn with the prompt up while the write waited for the lock
     int32_t framesPrompted = 0;        // frames drawn with the prompt up, any form
-    int32_t framesFailedForm = 0;      // frames drawn with the failed write's form up (its buttons there)
+    int32_t framesFailedForm = 0;      // times the failed write's form came up (each answered)
     bool pictured = false;
     const char* pictureDue = nullptr;  // taken once this frame is drawn
     int32_t pressedAt = 0;
@@ -183,27 +183,32 @@ struct LeaveScript {
                 pictured = true;
             }
             if (framesWaiting >= kWaitingFrames) LetLockGo();
-            return;
         }
-        // The failed form: the write landed unwritten, nothing on its way.
+        // The failed form: the write landed unwritten, nothing on its way. On a road where it has no
+        // place it is counted and answered by leaving, so the expectations say what went wrong.
+        // The button let go is taken in the frame after: until then the frame shown is the one before.
+        if (pressed && frame <= phaseFrame + 1) return;
         if (prompt == nullptr || files::RunsWriteOnItsWay(*writer) || !writer->unwritten) return;
         framesFailedForm += 1;
-        if (!pictured) {
+        if (!pictured && road != LeaveRoad_LockHeld && road != LeaveRoad_RetriedAtLeaving) {
             pictureDue = road == LeaveRoad_TryAgain ? "write_failed_try_again.png" : "write_failed_leave.png";
             pictured = true;
         }
-        if (road == LeaveRoad_TryAgain) gRunsReadsFail = false;  // the disk is well again
+        if (PressingTryAgain()) gRunsReadsFail = false;  // the disk is well again
         Enter(Phase_Press);
     }
+    // "Try again" once on its road; any other time "Leave without them".
+    bool PressingTryAgain() const { return road == LeaveRoad_TryAgain && !pressed; }
 
     // The mouse goes over the button until the frame draws it hovered (the pointer's own motion may
     // come in between); then it is pressed, and let go the frame after.
     void Press() {
         ImGuiWindow* prompt = PromptShown();
-        const char* label = road == LeaveRoad_TryAgain ? workspace::kRunsLeaveTryAgain : workspace::kRunsLeaveWithout;
+        const char* label = PressingTryAgain() ? workspace::kRunsLeaveTryAgain : workspace::kRunsLeaveWithout;
         if (pressedAt > 0) {
             ImGui::GetIO().AddMouseButtonEvent(0, false);
             pressed = true;
+            pressedAt = 0;
             Enter(Phase_Leaving);
             return;
         }
@@ -214,7 +219,7 @@ struct LeaveScript {
             return;
         }
         ASSERT_LT(frame, phaseFrame + 30) << "the mouse never came over \"" << label << "\"";
-        const ImVec2 at = ButtonCentre(*prompt, road == LeaveRoad_TryAgain ? 0 : 1);
+        const ImVec2 at = ButtonCentre(*prompt, PressingTryAgain() ? 0 : 1);
         ImGui::GetIO().AddMousePosEvent(at.x, at.y);
         glfwSetCursorPos(window, at.x, at.y);
     }
@@ -332,7 +337,7 @@ TEST(MissionLeave, RunsNotYetWrittenAreWrittenBeforeTheMissionIsLeftOrLeftByTheE
             EXPECT_EQ(script.framesFailedForm, 0) << c.name;
             break;
         case LeaveRoad_TryAgain:
-            EXPECT_GE(script.framesFailedForm, 1) << c.name << ": the failed write was put to the engineer";
+            EXPECT_EQ(script.framesFailedForm, 1) << c.name << ": the failed write was put to the engineer, once";
             EXPECT_TRUE(script.pressed) << c.name;
             break;
         case LeaveRoad_LeaveWithout:
@@ -344,6 +349,7 @@ TEST(MissionLeave, RunsNotYetWrittenAreWrittenBeforeTheMissionIsLeftOrLeftByTheE
             // The frames went on while the write waited, the prompt up all along: no frame count ties
             // this to the lock's wait in seconds.
             EXPECT_GE(script.framesWaiting, LeaveScript::kWaitingFrames) << c.name;
+            EXPECT_EQ(script.framesFailedForm, 0) << c.name;
             EXPECT_EQ(log.find("Could not write the mission's runs"), std::string::npos) << c.name << log;
             break;
         default: break;
