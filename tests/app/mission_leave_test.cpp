@@ -4,7 +4,8 @@
 // window drawing on: a run whose write failed (a read of runs.json under its lock fails, EIO, as a
 // network home folder fails one now and then) is written at leaving once the disk is well again; one
 // whose write still fails there is put to the engineer before the window goes, with "Try again" (which
-// writes it) and "Leave without them" (which leaves it unwritten, by the engineer's word); and a write
+// writes it) and "Leave without them" (which leaves it unwritten, by the engineer's word); a removal
+// whose write failed is written at leaving the same way; and a write
 // that waits for another window's lock says so while the frames go on. The frames are driven from
 // inside the loop through a hook the interface library calls at the start of each frame; the buttons
 // are pressed with the mouse, as the engineer presses them. Pictures of the prompt are written under
@@ -76,6 +77,7 @@ enum LeaveRoad {
     LeaveRoad_TryAgain,              // still failing at leaving; well again before "Try again"
     LeaveRoad_LeaveWithout,          // still failing; "Leave without them"
     LeaveRoad_LockHeld,              // another holder keeps the lock while leaving, then lets it go
+    LeaveRoad_RemovalRetried,        // a removal's write failed; the disk is well again before leaving
 };
 
 enum Phase {
@@ -157,8 +159,18 @@ struct LeaveScript {
     }
 
     void Fly() {
-        if (frame == 2) app::SetMissionPaused(*mission, false);
         const files::RunStore& runs = mission->runs;
+        if (road == LeaveRoad_RemovalRetried) {
+            // Nothing is flown: leaving archives no run, and only what failed is written then.
+            if (runs.runs.size() != 1) return;  // the history's opening read is still on its way
+            failedRun = runs.runs[0].identity;
+            gRunsReadsFail = true;
+            std::string message;
+            ASSERT_TRUE(app::RemoveMissionRun(*mission, 0, message)) << message;
+            Enter(Phase_FailedWrite);
+            return;
+        }
+        if (frame == 2) app::SetMissionPaused(*mission, false);
         if (!runs.currentRunFlown || !(runs.currentRun.duration > runs.currentRunStartTime)) return;
         failedRun = runs.currentRun.identity;
         if (road == LeaveRoad_LockHeld) {
@@ -190,7 +202,7 @@ struct LeaveScript {
         if (pressed && frame <= phaseFrame + 1) return;
         if (prompt == nullptr || files::RunsWriteOnItsWay(*writer) || !writer->unwritten) return;
         framesFailedForm += 1;
-        if (!pictured && road != LeaveRoad_LockHeld && road != LeaveRoad_RetriedAtLeaving) {
+        if (!pictured && (road == LeaveRoad_TryAgain || road == LeaveRoad_LeaveWithout)) {
             pictureDue = road == LeaveRoad_TryAgain ? "write_failed_try_again.png" : "write_failed_leave.png";
             pictured = true;
         }
@@ -230,7 +242,8 @@ struct LeaveScript {
         case Phase_Fly: Fly(); break;
         case Phase_FailedWrite:
             if (!files::RunsWriteOnItsWay(*Writer()) && Writer()->unwritten) {
-                if (road == LeaveRoad_RetriedAtLeaving) gRunsReadsFail = false;  // well again before leaving
+                // Well again before leaving.
+                if (road == LeaveRoad_RetriedAtLeaving || road == LeaveRoad_RemovalRetried) gRunsReadsFail = false;
                 Enter(Phase_CloseOnce);
             }
             break;
@@ -285,12 +298,15 @@ TEST(MissionLeave, RunsNotYetWrittenAreWrittenBeforeTheMissionIsLeftOrLeftByTheE
     struct Case {
         const char* name;
         int32_t road;
-        bool runInFile;   // the run whose write failed (or waited) is in runs.json once the window is gone
+        bool runInFile;   // the run whose write failed (or waited, or was removed) is in runs.json once the window is gone
+        size_t runs;      // runs in runs.json then
     };
-    const Case kCases[] = {{"the disk is well again at leaving: the leave writes the run", LeaveRoad_RetriedAtLeaving, true},
-                           {"still failing at leaving: the prompt, then Try again writes it", LeaveRoad_TryAgain, true},
-                           {"still failing at leaving: Leave without them", LeaveRoad_LeaveWithout, false},
-                           {"another holder keeps the lock: the window waits, drawing", LeaveRoad_LockHeld, true}};
+    const Case kCases[] = {
+        {"the disk is well again at leaving: the leave writes the run", LeaveRoad_RetriedAtLeaving, true, 2},
+        {"still failing at leaving: the prompt, then Try again writes it", LeaveRoad_TryAgain, true, 2},
+        {"still failing at leaving: Leave without them", LeaveRoad_LeaveWithout, false, 1},
+        {"another holder keeps the lock: the window waits, drawing", LeaveRoad_LockHeld, true, 2},
+        {"a removal whose write failed is written at leaving", LeaveRoad_RemovalRetried, false, 0}};
     for (const Case& c : kCases) {
         auto ui = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
         mission::ScenarioDescription description;
@@ -331,9 +347,10 @@ TEST(MissionLeave, RunsNotYetWrittenAreWrittenBeforeTheMissionIsLeftOrLeftByTheE
         EXPECT_TRUE(left.quit) << c.name;
         ASSERT_FALSE(script.failedRun.empty()) << c.name;
         EXPECT_EQ(app::testing::RunsInFile(folder).count(script.failedRun), c.runInFile ? 1u : 0u) << c.name << "\n" << log;
-        EXPECT_EQ(app::testing::RunsInFile(folder).size(), c.runInFile ? 2u : 1u) << c.name << ": the history stays";
+        EXPECT_EQ(app::testing::RunsInFile(folder).size(), c.runs) << c.name;
         switch (c.road) {
         case LeaveRoad_RetriedAtLeaving:
+        case LeaveRoad_RemovalRetried:
             EXPECT_EQ(script.framesFailedForm, 0) << c.name;
             break;
         case LeaveRoad_TryAgain:
