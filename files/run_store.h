@@ -120,6 +120,10 @@ struct RunStore {
     // removals and versions it held are still to be written, by the next write. A write whose flush the
     // disk did not confirm is in place and counts as written.
     bool unwritten = false;
+    // Runs a composed mission once kept under its name, whose move into runsFolder could not take the
+    // lock when the mission opened (AdoptNamedRuns): the first write that holds the lock moves them
+    // first (AdoptNamedRunsUnderLock), and merges them in as another window's. Empty: none waits.
+    std::string namedRunsFolder;
 };
 
 // What reading runs.json found, kept apart from any store so that the read can run on a worker

@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "files/named_runs.h"
 #include "files/run_identity.h"
 #include "files/run_merge.h"
 #include "files/run_read.h"
@@ -82,6 +83,10 @@ bool WriteRuns(RunStore& store, std::string& message, std::atomic<bool>* waiting
         return false;
     }
     store.unwritten = true;  // until the new file is in place
+    if (!store.namedRunsFolder.empty()) {
+        AdoptNamedRunsUnderLock(store.namedRunsFolder, store.runsFolder, store.earlierRunsFolder);
+        store.namedRunsFolder.clear();  // moved now, or never to be (the mission's own history wins)
+    }
     std::string reason;
     const bool merged = TakeInRunsOnDisk(store, reason);
     const std::string text = merged ? BuildRunsText(store) : std::string();
