@@ -17,6 +17,7 @@
 #include "app/key_events.h"
 #include "app/main_window.h"
 #include "app/mission_assist.h"
+#include "app/mission_leave.h"
 #include "app/mission_runs.h"
 #include "app/mission_runtime.h"
 #include "app/mission_view.h"
@@ -172,6 +173,8 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
     ApplyDevStartActions(targets, callbacks);
     // The look-aheads run beside the frame from here on; the worker is joined when the loop ends.
     StartMissionLookAheads(mission);
+    // Leaving lasts frames: until the runs have reached their file, or the engineer leaves without them.
+    MissionLeaving leavingRuns{};
 
     for (;;) {
         const double now = glfwGetTime();
@@ -183,8 +186,11 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         const bool wantsKeyboard = ImGui::GetIO().WantCaptureKeyboard;
         ApplyDevFrameRoute(mission, host);
 
+        // While the mission is being left no key acts: the flight is over, only its runs are on their way.
+        const bool leaving = leavingRuns.stage != MissionLeave_None;
         const ShortcutActions keys =
-            DecideShortcuts(ReadShortcutKeys(window, wantsKeyboard, ui, windowData.keyEvents, latches), latches);
+            leaving ? ShortcutActions{}
+                    : DecideShortcuts(ReadShortcutKeys(window, wantsKeyboard, ui, windowData.keyEvents, latches), latches);
         ApplyCloseKeys(window, ui, keys);
         if (keys.leavePresentation) ui.mode = workspace::WorkspaceMode_Engineering;
         if (keys.togglePause) HostSetPaused(host, !mission.ticks.paused);
@@ -202,8 +208,8 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         if (keys.fixedCameraMode) render::SetCameraMode(view.camera, keys.fixedCameraMode);
         FollowSelectionAsCraft(mission);
 
-        bool pilotDown[PilotControl_Count];
-        ReadPilotKeys(window, wantsKeyboard, windowData.keyEvents, mission.keyHistory, pilotDown);
+        bool pilotDown[PilotControl_Count] = {};
+        if (!leaving) ReadPilotKeys(window, wantsKeyboard, windowData.keyEvents, mission.keyHistory, pilotDown);
         ClearKeyEvents(windowData.keyEvents);
         AdvanceMissionFrame(mission, pilotDown, wallDt);
         LogDevClock(mission, now);
@@ -224,9 +230,10 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
 
         const workspace::ActionQueue queue =
             workspace::DrawWorkspaceFrame(*snapshot, ui, &assistState, &kAssistOperations);
+        DrawMissionLeaving(mission, leavingRuns);
         reportView = ReportViewOfSnapshot(*snapshot, mission);
         RefreshActionTargets(targets, mission);
-        workspace::ExecuteActionQueue(queue, targets, callbacks);
+        if (!leaving) workspace::ExecuteActionQueue(queue, targets, callbacks);
 
         ImGui::Render();
         glViewport(0, 0, width, height);
@@ -245,8 +252,9 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
 
         bool shouldClose = glfwWindowShouldClose(window);
         // Also on a close request the prompt then intercepts: a later quit has its record.
-        if (leave || shouldClose) NoteMissionAsLeft(mission, &reportView, host.closestApproachHorizon);
-        const ExitPromptState prompt = EndFrameCloseRequest(window, ui, leave, quit, shouldClose);
+        if (!leaving && (leave || shouldClose)) NoteMissionAsLeft(mission, &reportView, host.closestApproachHorizon);
+        // A close request while the mission is being left stands: the program quits once it is left.
+        const ExitPromptState prompt = EndFrameCloseRequest(window, ui, leave || leaving, quit, shouldClose);
         frameCount += 1;
         if (now - rateTime >= 0.25) {
             frameRate = frameCount / (now - rateTime);
@@ -254,7 +262,8 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
             frameCount = 0;
         }
         previous = now;
-        if (FrameLoopShouldEnd(prompt, shouldClose)) break;
+        if (!leaving && FrameLoopShouldEnd(prompt, shouldClose)) BeginLeavingMission(mission, leavingRuns);
+        if (leavingRuns.stage == MissionLeave_Done) break;
     }
     // The callbacks must not reach the camera once it is gone.
     windowData.camera = nullptr;

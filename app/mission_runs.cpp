@@ -64,6 +64,7 @@ void OpenMissionRuns(MissionRuntime& mission, bool inMemoryOnly, const char* run
             composed && !folderGiven ? files::NamedRunsFolder(mission.description->scenarioName) : std::string();
         files::OpenRunsPendingRead(runs, key.c_str(), folder, sequence);
         runs.earlierRunsFolder = earlier;
+        runs.namedRunsFolder = named;  // moved by the read beside the frame, or else by the first write
         mission.runsWriter = files::OpenRunsWriter(runs);
         mission.runsRead = files::StartReadBesideFrame<files::RunsFileRead>(folder, [named, earlier](const std::string& own) {
             files::AdoptNamedRuns(named, own, earlier);

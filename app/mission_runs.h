@@ -3,7 +3,7 @@
 // the runs file rewritten when the sequence becomes a new version, and the run
 // archived when the flight restarts or the mission is left. Every write of a persistent mission's
 // runs file is made beside the frame (files/run_write_beside_frame.h): a long history takes longer
-// than a frame to merge and write. Only leaving the mission waits for the writes to land.
+// than a frame to merge and write. Leaving the mission waits for the writes to land, frame by frame.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -70,8 +70,8 @@ void NoteMissionRunTick(MissionRuntime& mission);
 // done or missed, else "stopped". A run that flew no time is dropped and the next one keeps its number.
 // The run is in the store at once and written beside the frame (the frame never waits for it).
 void ArchiveMissionRun(MissionRuntime& mission);
-// Leaving the mission: ArchiveMissionRun, then waits until every write of its runs has landed, so
-// no run is lost at the exit.
+// ArchiveMissionRun, then waits until every write of its runs has landed (tests and tools). The frame
+// loop leaves over frames instead (app/mission_leave.h), and calls this once nothing is on its way.
 void FinishMissionRun(MissionRuntime& mission);
 
 // Shows a sentence about the runs file (it could not be read or written) in the run history window;

@@ -27,34 +27,9 @@ bool SomethingAt(const std::string& path) {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-}  // namespace
-
-std::string NamedRunsKey(const char* scenarioName) {
-    return std::string("custom-") + (scenarioName ? scenarioName : "");
-}
-
-std::string NamedRunsFolder(const char* scenarioName) {
-    const std::string key = NamedRunsKey(scenarioName);
-    if (key.size() >= kSlugBytes) return std::string();
-    return (platform::DocumentsFolder(platform::kRunsFolder) / SessionStem(EarlierSessionFileName(key.c_str()))).string();
-}
-
-bool AdoptNamedRuns(const std::string& namedFolder, const std::string& ownFolder, const std::string& earlierFolder,
-                    const platform::MoveTestHooks* hooks) {
-    if (namedFolder.empty() || ownFolder.empty()) return false;
-    const std::string from = RunsFileIn(namedFolder);
-    const std::string to = RunsFileIn(ownFolder);
-    if (from == to || !SomethingAt(from)) return false;
-    std::error_code ignored;
-    std::filesystem::create_directories(ownFolder, ignored);
-    // The lock every write of the mission's runs takes: a window writing them now reads them again
-    // after the move, and never writes its older read over the runs moved in.
-    const platform::ScopedFileLock lock(to, platform::kFileLockWaitSeconds);
-    if (!lock.held) {
-        std::fprintf(stderr, "[Files] %s The runs kept under the mission's name stay in %s.\n", lock.reason.c_str(),
-                     namedFolder.c_str());
-        return false;
-    }
+// The checks and the move, under the own runs file's lock.
+bool MoveNamedRunsFile(const std::string& from, const std::string& to, const std::string& ownFolder,
+                       const std::string& earlierFolder, const platform::MoveTestHooks* hooks) {
     struct stat named {};
     if (::lstat(from.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return false;
     struct stat own {};
@@ -80,6 +55,48 @@ bool AdoptNamedRuns(const std::string& namedFolder, const std::string& ownFolder
     }
     std::fprintf(stderr, "[Files] The runs kept under the mission's name now belong to its file: %s\n", to.c_str());
     return true;
+}
+
+}  // namespace
+
+std::string NamedRunsKey(const char* scenarioName) {
+    return std::string("custom-") + (scenarioName ? scenarioName : "");
+}
+
+std::string NamedRunsFolder(const char* scenarioName) {
+    const std::string key = NamedRunsKey(scenarioName);
+    if (key.size() >= kSlugBytes) return std::string();
+    return (platform::DocumentsFolder(platform::kRunsFolder) / SessionStem(EarlierSessionFileName(key.c_str()))).string();
+}
+
+bool AdoptNamedRuns(const std::string& namedFolder, const std::string& ownFolder, const std::string& earlierFolder,
+                    const platform::MoveTestHooks* hooks) {
+    if (namedFolder.empty() || ownFolder.empty()) return false;
+    const std::string from = RunsFileIn(namedFolder);
+    const std::string to = RunsFileIn(ownFolder);
+    if (from == to || !SomethingAt(from)) return false;
+    std::error_code ignored;
+    std::filesystem::create_directories(ownFolder, ignored);
+    // The lock every write of the mission's runs takes: a window writing them now reads them again
+    // after the move, and never writes its older read over the runs moved in.
+    const platform::ScopedFileLock lock(to, platform::kFileLockWaitSeconds);
+    if (!lock.held) {
+        // Not moved without it: the runs stay under the name, and the mission's first write that can
+        // take the lock moves them (WriteRuns, RunStore::namedRunsFolder).
+        std::fprintf(stderr, "[Files] %s The runs kept under the mission's name stay in %s until the lock can be taken.\n",
+                     lock.reason.c_str(), namedFolder.c_str());
+        return false;
+    }
+    return MoveNamedRunsFile(from, to, ownFolder, earlierFolder, hooks);
+}
+
+bool AdoptNamedRunsUnderLock(const std::string& namedFolder, const std::string& ownFolder,
+                             const std::string& earlierFolder, const platform::MoveTestHooks* hooks) {
+    if (namedFolder.empty() || ownFolder.empty()) return false;
+    const std::string from = RunsFileIn(namedFolder);
+    const std::string to = RunsFileIn(ownFolder);
+    if (from == to || !SomethingAt(from)) return false;
+    return MoveNamedRunsFile(from, to, ownFolder, earlierFolder, hooks);
 }
 
 }  // namespace tavrin::files

@@ -27,7 +27,13 @@ std::string NamedRunsFolder(const char* scenarioName);
 // missions ever hold them. A move stopped between the steps of the link road (the window killed)
 // leaves the file under both names: the named one is then left for no other mission, and this
 // mission's next opening finishes the move. True when the runs moved. Any thread; `hooks` for tests.
+// Without the lock (a lock file that is a folder, a holder that kept it too long) nothing moves: the
+// runs stay under the name, logged, for a write that can take it (AdoptNamedRunsUnderLock).
 bool AdoptNamedRuns(const std::string& namedFolder, const std::string& ownFolder, const std::string& earlierFolder,
                     const platform::MoveTestHooks* hooks = nullptr);
+// The same checks and move for a caller that already holds the own runs file's lock (WriteRuns, for
+// a mission whose opening could not take it).
+bool AdoptNamedRunsUnderLock(const std::string& namedFolder, const std::string& ownFolder,
+                             const std::string& earlierFolder, const platform::MoveTestHooks* hooks = nullptr);
 
 }  // namespace tavrin::files

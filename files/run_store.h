@@ -4,6 +4,7 @@
 // Main thread only, apart from ReadRunsFileApart (the read a mission opening leaves to a worker) and a
 // store of its own the runs writer keeps on its worker (run_write_beside_frame.h).
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -115,6 +116,14 @@ struct RunStore {
     // removed and merged in, so that a new version is numbered after the highest a run names without a
     // look at the history (a mission has a few versions and may have 100,000 runs).
     std::map<int32_t, int32_t> runsOfVersion;
+    // The last write did not put the file in place (it failed, or the lock could not be had): the runs,
+    // removals and versions it held are still to be written, by the next write. A write whose flush the
+    // disk did not confirm is in place and counts as written.
+    bool unwritten = false;
+    // Runs a composed mission once kept under its name, whose move into runsFolder could not take the
+    // lock when the mission opened (AdoptNamedRuns): the first write that holds the lock moves them
+    // first (AdoptNamedRunsUnderLock), and merges them in as another window's. Empty: none waits.
+    std::string namedRunsFolder;
 };
 
 // What reading runs.json found, kept apart from any store so that the read can run on a worker
@@ -209,9 +218,14 @@ bool RemoveRun(RunStore& store, int32_t index, std::string& message);
 // fails (an I/O error) the file is not taken for damaged: nothing is written or set aside, false with
 // "Could not write the mission's runs to <folder>. The runs file <path> could not be read." and the
 // reason, and the store stays as it was (what it knew the file held included), so its next write
-// tries again. A lock that cannot be had (a read-only folder, a holder that hangs) is logged and the
-// merge and write go on without it.
-bool WriteRuns(RunStore& store, std::string& message);
+// tries again. A lock that cannot be had (a lock file that is a folder, a file system that takes no
+// locks, a holder that kept it past kFileLockWaitSeconds) writes nothing either: without it another
+// window's write at that moment could be lost. False with "Could not write the mission's runs to
+// <folder>: without the lock on its runs file another window's runs could be lost." and the lock's
+// sentence; the store stays as it was, for the next write. `unwritten` tells the caller whether what
+// the store holds is still to be written. `waitingForLock`, when given, is set while another window
+// holds the lock and this call waits for it.
+bool WriteRuns(RunStore& store, std::string& message, std::atomic<bool>* waitingForLock = nullptr);
 const SequenceVersion* FindSequenceVersion(const RunStore& store, int32_t number);
 // The version of that number left out when runs.json was read, or null.
 const VersionLeftOut* FindVersionLeftOut(const RunStore& store, int32_t number);

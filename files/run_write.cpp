@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "files/named_runs.h"
 #include "files/run_identity.h"
 #include "files/run_merge.h"
 #include "files/run_read.h"
@@ -66,17 +67,25 @@ std::string WhyReaderWouldRefuse(const std::string& text) {
 
 }  // namespace
 
-bool WriteRuns(RunStore& store, std::string& message) {
+bool WriteRuns(RunStore& store, std::string& message, std::atomic<bool>* waitingForLock) {
     if (!store.persistent) return true;
     std::error_code ignored;
     std::filesystem::create_directories(store.runsFolder, ignored);
     const std::string path = RunsFileIn(store.runsFolder);
-    const platform::ScopedFileLock lock(path, platform::kFileLockWaitSeconds);
+    const platform::ScopedFileLock lock(path, platform::kFileLockWaitSeconds, waitingForLock);
     if (!lock.held) {
-        // Without the lock a write from another window at this very moment could still be lost; the
-        // file is read again and merged all the same, which leaves only that instant open. A folder
-        // that takes no lock file usually takes no runs file either: the write below then says so.
-        std::fprintf(stderr, "[RealWorld] %s The runs are merged and written without it.\n", lock.reason.c_str());
+        // Two windows that merge and write at the same moment without it each write a file without the
+        // other's run, and both would say theirs was saved: nothing is written, nothing said saved.
+        message = "Could not write the mission's runs to " + store.runsFolder +
+                  ": without the lock on its runs file another window's runs could be lost. " + lock.reason;
+        std::fprintf(stderr, "[RealWorld] %s\n", message.c_str());
+        store.unwritten = true;
+        return false;
+    }
+    store.unwritten = true;  // until the new file is in place
+    if (!store.namedRunsFolder.empty()) {
+        AdoptNamedRunsUnderLock(store.namedRunsFolder, store.runsFolder, store.earlierRunsFolder);
+        store.namedRunsFolder.clear();  // moved now, or never to be (the mission's own history wins)
     }
     std::string reason;
     const bool merged = TakeInRunsOnDisk(store, reason);
@@ -88,7 +97,10 @@ bool WriteRuns(RunStore& store, std::string& message) {
         const platform::AtomicWriteResult written = platform::ReplaceFileAtomically(path, text, reason);
         // Once the new file is in place it is what the next merge reads, whatever the disk said of
         // its folder: a run removed now stays removed, and none is taken for another window's.
-        if (written != platform::AtomicWrite_Failed) store.runsOnDisk = RunIdentities(store.runs);
+        if (written != platform::AtomicWrite_Failed) {
+            store.runsOnDisk = RunIdentities(store.runs);
+            store.unwritten = false;
+        }
         if (written == platform::AtomicWrite_Done) return true;
         if (written == platform::AtomicWrite_Unconfirmed) {
             message = "The mission's runs were written to " + store.runsFolder +

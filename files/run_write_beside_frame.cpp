@@ -57,7 +57,8 @@ void CopyForFrame(const RunStore& archive, RunsWriteOrder& order, RunsWriteLande
     }
 }
 
-RunsWriteLanded CarryOutOrder(RunStore& archive, RunsWriteOrder& order, const std::function<void()>& beforeWrite) {
+RunsWriteLanded CarryOutOrder(RunStore& archive, RunsWriteOrder& order, const std::function<void()>& beforeWrite,
+                              std::atomic<bool>* waitingForLock) {
     RunsWriteLanded landed;
     if (order.moved) {
         // Whatever the new folder holds is merged in as another window's; nothing of it is known yet.
@@ -89,7 +90,8 @@ RunsWriteLanded CarryOutOrder(RunStore& archive, RunsWriteOrder& order, const st
         if (beforeWrite) beforeWrite();
         archive.versionsRenumbered.clear();
         landed.wrote = true;
-        landed.written = WriteRuns(archive, landed.message);
+        landed.written = WriteRuns(archive, landed.message, waitingForLock);
+        landed.unwritten = archive.unwritten;
         FollowMerge(renumbered, archive);
         if (!landed.written && !order.failurePrefix.empty()) landed.message = order.failurePrefix + " " + landed.message;
     }
@@ -121,7 +123,7 @@ void SendOrder(RunsWriter& writer, RunStore& store) {
     writer.due = false;
     writer.versionsSent = store.versions.size();
     writer.job = StartReadBesideFrame<RunsWriteLanded>(store.runsFolder, [target = &writer, order](const std::string&) {
-        return CarryOutOrder(target->archive, *order, target->beforeWrite);
+        return CarryOutOrder(target->archive, *order, target->beforeWrite, &target->waitingForLock);
     });
 }
 
@@ -178,7 +180,7 @@ void TakeInLanded(RunsWriter& writer, RunStore& store, RunsWriteLanded& landed) 
 void RunsWriterStop::operator()(RunsWriter* writer) const {
     if (writer == nullptr) return;
     writer->job.reset();  // joins the write on its way
-    if (writer->due && writer->next.write) CarryOutOrder(writer->archive, writer->next, nullptr);
+    if (writer->due && writer->next.write) CarryOutOrder(writer->archive, writer->next, nullptr, nullptr);
     delete writer;
 }
 
@@ -259,6 +261,10 @@ bool TakeInRunsWrites(RunsWriter& writer, RunStore& store, bool wait, std::strin
             if (!TakeFinishedRead(*writer.job, landed)) return said;
             writer.job.reset();
             TakeInLanded(writer, store, landed);
+            if (landed.wrote) {
+                writer.unwritten = landed.unwritten;
+                writer.unwrittenWhy = landed.unwritten ? landed.message : std::string();
+            }
             if (landed.wrote && !landed.written) {
                 message = landed.message;
                 said = true;
@@ -273,5 +279,13 @@ bool TakeInRunsWrites(RunsWriter& writer, RunStore& store, bool wait, std::strin
 }
 
 bool RunsWriteOnItsWay(const RunsWriter& writer) { return writer.job != nullptr || writer.due; }
+
+bool RunsWriteWaitsForLock(const RunsWriter& writer) { return writer.job != nullptr && writer.waitingForLock.load(); }
+
+bool RetryRunsWriteBesideFrame(RunsWriter& writer, RunStore& store) {
+    if (!writer.unwritten) return false;
+    WriteRunsBesideFrame(writer, store);
+    return true;
+}
 
 }  // namespace tavrin::files

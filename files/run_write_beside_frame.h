@@ -13,6 +13,7 @@
 // write before has landed. The frame's store and the writer are the main thread's; the archive is the
 // worker's while a write runs (the frame touches it only while none does).
 #pragma once
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,6 +46,7 @@ struct RunsWriteOrder {
 struct RunsWriteLanded {
     bool wrote = false;               // the order wrote (or tried to)
     bool written = true;              // false: `message` says why (WriteRuns's sentence)
+    bool unwritten = false;           // the file is not in place: what the worker's store holds waits for the next write
     std::string message;
     bool readTaken = false;           // the order took the opening read in: `notice` and `damagedFile` are its
     std::string notice;
@@ -67,6 +69,12 @@ struct RunsWriter {
     size_t versionsSent = 0;          // the frame's versions the job's order held (later ones are new since)
     // Run on the worker just before each write (tests hold a write there); empty: nothing.
     std::function<void()> beforeWrite;
+    // Set by the worker while its write waits for the lock another window holds (the frame says so).
+    std::atomic<bool> waitingForLock{false};
+    // The last write landed without putting the file in place (RunStore::unwritten): the runs, removals
+    // and versions it held wait in the worker's store for the next write; `unwrittenWhy` is its sentence.
+    bool unwritten = false;
+    std::string unwrittenWhy;
 };
 
 // Stops the writer: waits for the write on its way and makes the one due, if any, in this thread
@@ -105,5 +113,11 @@ void MoveRunsBesideFrame(RunsWriter& writer, RunStore& store);
 bool TakeInRunsWrites(RunsWriter& writer, RunStore& store, bool wait, std::string& message);
 // True while a write is on its way or due.
 bool RunsWriteOnItsWay(const RunsWriter& writer);
+// True while the write on its way waits for the lock of the runs file that another window holds.
+bool RunsWriteWaitsForLock(const RunsWriter& writer);
+// The last write that landed left the file without what the store holds (writer.unwritten): the
+// store's whole picture is written again beside the frame (leaving the mission, the engineer's retry).
+// False when nothing waits to be written.
+bool RetryRunsWriteBesideFrame(RunsWriter& writer, RunStore& store);
 
 }  // namespace tavrin::files

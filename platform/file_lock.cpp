@@ -47,7 +47,8 @@ std::string LockOpenFailure(const std::string& lockPath, int error) {
 
 std::string LockPathFor(const std::string& path) { return path + ".lock"; }
 
-bool LockFileFor(const std::string& path, double waitSeconds, FileLock& lock, std::string& reason) {
+bool LockFileFor(const std::string& path, double waitSeconds, FileLock& lock, std::string& reason,
+                 std::atomic<bool>* waiting) {
     UnlockFile(lock);
     reason.clear();
     const std::string lockPath = LockPathFor(path);
@@ -68,6 +69,7 @@ bool LockFileFor(const std::string& path, double waitSeconds, FileLock& lock, st
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(waitSeconds);
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (waiting) waiting->store(false);
             lock.descriptor = fd;
             return true;
         }
@@ -80,10 +82,12 @@ bool LockFileFor(const std::string& path, double waitSeconds, FileLock& lock, st
             reason = "Another window kept the lock file " + lockPath + " locked.";
             break;
         }
+        if (waiting) waiting->store(true);
         // Short steps: a holder that writes again at once (a quick run after run) frees the lock only
         // for moments, and a waiter that looks seldom would keep missing them.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    if (waiting) waiting->store(false);
     ::close(fd);
     return false;
 }

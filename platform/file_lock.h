@@ -6,6 +6,7 @@
 // would let a third window lock a new file while a second still holds the old one). The kernel lets
 // the lock go when its holder closes the descriptor or dies, so a crashed window never blocks the rest.
 #pragma once
+#include <atomic>
 #include <string>
 
 namespace tavrin::platform {
@@ -26,8 +27,11 @@ std::string LockPathFor(const std::string& path);
 // Takes the exclusive lock of `path` (on LockPathFor(path)), waiting up to `waitSeconds`. False with a
 // sentence in `reason` when the lock file cannot be made or opened (a read-only folder, say), is a
 // link (never followed, dangling or not) or not a regular file (a folder, a FIFO), or another holder
-// kept it for the whole wait; the caller then logs the sentence and goes on without it.
-bool LockFileFor(const std::string& path, double waitSeconds, FileLock& lock, std::string& reason);
+// kept it for the whole wait; the caller then logs the sentence and goes on without it, or (a mission's
+// runs) writes nothing. `waiting`, when given, is set while another holder keeps the lock and this
+// call waits for it (a window shows that it waits), and cleared before the call returns.
+bool LockFileFor(const std::string& path, double waitSeconds, FileLock& lock, std::string& reason,
+                 std::atomic<bool>* waiting = nullptr);
 
 // Lets the lock go; nothing when it is not held.
 void UnlockFile(FileLock& lock);
@@ -37,7 +41,9 @@ struct ScopedFileLock {
     FileLock lock;
     bool held = false;
     std::string reason;
-    ScopedFileLock(const std::string& path, double waitSeconds) { held = LockFileFor(path, waitSeconds, lock, reason); }
+    ScopedFileLock(const std::string& path, double waitSeconds, std::atomic<bool>* waiting = nullptr) {
+        held = LockFileFor(path, waitSeconds, lock, reason, waiting);
+    }
     ~ScopedFileLock() { UnlockFile(lock); }
     ScopedFileLock(const ScopedFileLock&) = delete;
     ScopedFileLock& operator=(const ScopedFileLock&) = delete;

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "files/run_store.h"
 #include "platform/file_lock.h"
 #include "tests/files/file_test_helpers.h"
 
@@ -181,4 +182,45 @@ TEST(NamedRuns, AMoveKilledBetweenItsStepsIsFinishedByItsMissionOnly) {
     EXPECT_FALSE(fs::exists(f.named / "runs.json"));
     EXPECT_EQ(ReadAll(f.own / "runs.json"), kRuns);
     EXPECT_EQ(Links(f.own / "runs.json"), 1u);
+}
+
+// The move could not take the lock when the mission opened (its lock file is a folder): nothing moved,
+// and the window's own writes wait for the lock too. Once it can be had, the first write moves the
+// runs kept under the name into the mission's folder and merges them with the window's own: none is
+// left under the name for another mission, none stranded there by the mission's own file.
+TEST(NamedRuns, RunsLeftUnderTheNameForWantOfTheLockMoveAtTheFirstWriteThatHoldsIt) {
+    TempFolder folder("tavrin-named-runs-no-lock");
+    const Folders f(folder.path);
+    const fs::path lockPath = f.own / "runs.json.lock";
+    fs::create_directories(lockPath);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(f.Adopt());
+    RunStore store;
+    ReadRunsInFolder(store, "k", f.own.string(), {});
+    store.namedRunsFolder = f.named.string();
+    BeginRun(store);
+    store.currentRun.craft = "Own";
+    store.currentRun.duration = 5;
+    std::string message;
+    EXPECT_FALSE(FinishRun(store, true, message));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("[Files] The lock file " + lockPath.string() + " is not a regular file, so it was not used. "
+                       "The runs kept under the mission's name stay in " + f.named.string() +
+                       " until the lock can be taken."),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(ReadAll(f.named / "runs.json"), kRuns) << "nothing moved without the lock";
+    EXPECT_FALSE(fs::exists(f.own / "runs.json"));
+
+    fs::remove(lockPath);
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(WriteRuns(store, message)) << message;
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(fs::exists(f.named / "runs.json")) << "the runs are no longer under the name";
+    EXPECT_TRUE(store.namedRunsFolder.empty());
+    RunStore back;
+    ReadRunsInFolder(back, "k", f.own.string(), {});
+    ASSERT_EQ(back.runs.size(), 2u);
+    EXPECT_EQ(back.runs[0].identity, "a1") << "the run kept under the name";
+    EXPECT_EQ(back.runs[1].craft, "Own");
 }

@@ -229,28 +229,69 @@ TEST(RunsFileMerge, AFileDamagedSinceOpeningIsKeptAsideAndTheWindowsRunsWritten)
     ExpectRunsWithTheirSequences(ReadBack(runs.string(), base), {{"Before", base}, {"After", base}}, "damaged later");
 }
 
-// A lock path that is a link is never followed (a dangling one would have the open make its target
-// in another folder): it is logged, and the runs are merged and written without the lock.
-TEST(RunsFileMerge, ADanglingLockLinkMakesNoFileAndTheRunsAreStillMerged) {
-    TempFolder folder("tavrin-runs-no-lock");
-    const fs::path runs = folder.path / "runs", elsewhere = folder.path / "elsewhere";
-    fs::create_directories(runs);
-    fs::create_directories(elsewhere);
-    fs::create_symlink(elsewhere / "made-through-link", runs / "runs.json.lock");
-    const Sequence a = OneBurn(30, "A"), b = OneBurn(40, "B");
-    RunStore first = OpenWindow(runs.string(), a), second = OpenWindow(runs.string(), b);
-    ::testing::internal::CaptureStderr();
-    FlyRun(first, a, "First", 1);
-    FlyRun(second, b, "Second", 2);
-    const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("[RealWorld] The lock file " + (runs / "runs.json.lock").string() +
-                       " is a link, so it was not used. The runs are merged and written without it."),
-              std::string::npos)
-        << log;
-    EXPECT_FALSE(fs::exists(fs::symlink_status(elsewhere / "made-through-link"))) << "nothing made through the link";
-    EXPECT_TRUE(fs::is_empty(elsewhere));
-    EXPECT_TRUE(fs::is_symlink(runs / "runs.json.lock"));
-    ExpectRunsWithTheirSequences(ReadBack(runs.string(), a), {{"First", a}, {"Second", b}}, "without a lock");
+// A flight whose writes do not go through: false from the run's write, with its sentence.
+bool FlyRunUnwritten(RunStore& store, const Sequence& sequence, const std::string& craft, double seconds,
+                     std::string& message) {
+    RunFigures figures;
+    figures.elapsed = seconds;
+    figures.craftName = craft;
+    if (NoteRunFirstTick(store, sequence, figures)) WriteRuns(store, message);
+    UpdateRunSummary(store, figures);
+    return FinishRun(store, true, message);
+}
+
+// A lock path that cannot be locked (a link, never followed: a dangling one would have the open make its
+// target in another folder; a folder) keeps every window from writing: two windows that merged and
+// wrote without it at the same moment would each say its run was saved, and one run would be lost. So
+// neither window's run is said saved; each stays in its window with why, and both land in the file at
+// the next write once the lock can be had.
+TEST(RunsFileMerge, WithoutTheLockNoWindowWritesAndBothRunsLandOnceItCanBeHad) {
+    struct Case {
+        const char* name;
+        bool link;                // a dangling link, else a folder
+        const char* why;          // the lock's sentence, after the lock file's path
+    };
+    const Case cases[] = {{"a dangling link", true, " is a link, so it was not used."},
+                          {"a folder", false, " is not a regular file, so it was not used."}};
+    for (const Case& c : cases) {
+        TempFolder folder("tavrin-runs-no-lock");
+        const fs::path runs = folder.path / "runs", elsewhere = folder.path / "elsewhere";
+        const fs::path lockPath = runs / "runs.json.lock";
+        fs::create_directories(runs);
+        fs::create_directories(elsewhere);
+        if (c.link) fs::create_symlink(elsewhere / "made-through-link", lockPath);
+        else fs::create_directories(lockPath);
+        const Sequence a = OneBurn(30, "A"), b = OneBurn(40, "B");
+        RunStore first = OpenWindow(runs.string(), a), second = OpenWindow(runs.string(), b);
+        std::string firstMessage, secondMessage;
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(FlyRunUnwritten(first, a, "First", 1, firstMessage)) << c.name;
+        EXPECT_FALSE(FlyRunUnwritten(second, b, "Second", 2, secondMessage)) << c.name;
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        const std::string said = "Could not write the mission's runs to " + runs.string() +
+                                 ": without the lock on its runs file another window's runs could be lost. The lock file " +
+                                 lockPath.string() + c.why;
+        EXPECT_EQ(firstMessage, said) << c.name;
+        EXPECT_EQ(secondMessage, said) << c.name;
+        EXPECT_NE(log.find("[RealWorld] " + said), std::string::npos) << c.name << ": " << log;
+        EXPECT_FALSE(fs::exists(runs / "runs.json")) << c.name << ": nothing written without the lock";
+        EXPECT_TRUE(fs::is_empty(elsewhere)) << c.name << ": nothing made through the link";
+        // Each window keeps its run, and knows it is still to be written.
+        ASSERT_EQ(first.runs.size(), 1u) << c.name;
+        ASSERT_EQ(second.runs.size(), 1u) << c.name;
+        EXPECT_EQ(first.runs[0].craft, "First") << c.name;
+        EXPECT_EQ(second.runs[0].craft, "Second") << c.name;
+        EXPECT_TRUE(first.unwritten && second.unwritten) << c.name;
+
+        fs::remove(lockPath);  // the lock can be had again: the next writes land both runs
+        std::string message;
+        EXPECT_TRUE(WriteRuns(first, message)) << c.name << ": " << message;
+        EXPECT_TRUE(WriteRuns(second, message)) << c.name << ": " << message;
+        EXPECT_FALSE(first.unwritten || second.unwritten) << c.name;
+        ExpectRunsWithTheirSequences(ReadBack(runs.string(), a), {{"First", a}, {"Second", b}}, c.name);
+        EXPECT_TRUE(fs::is_regular_file(lockPath)) << c.name;
+        EXPECT_TRUE(fs::is_empty(elsewhere)) << c.name;
+    }
 }
 
 // Runs are told apart by who they are, not by what they hold: two windows that finish runs of the very
@@ -299,7 +340,11 @@ TEST(RunsFileMerge, AReadOnlyFolderKeepsTheRunsInTheWindowAndSaysWhy) {
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(FinishRun(store, true, message));
     ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(message, "Could not write the mission's runs to " + runs.string() + ". The disk is read-only.");
+    // No lock file can be made there, and no runs are written without the lock.
+    EXPECT_EQ(message, "Could not write the mission's runs to " + runs.string() +
+                           ": without the lock on its runs file another window's runs could be lost. The lock file " +
+                           (runs / "runs.json.lock").string() + " could not be made. The disk is read-only.");
+    EXPECT_TRUE(store.unwritten);
     ASSERT_EQ(store.runs.size(), 1u) << "the run stays in the window for a later write";
     EXPECT_EQ(store.runs[0].craft, "Kestrel");
     EXPECT_EQ(store.currentRun.number, 2);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
@@ -11,6 +12,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <thread>
 
 #include "tests/platform/another_user.h"
 #include "tests/platform/scoped_environment.h"
@@ -56,6 +59,40 @@ TEST(FileLock, OneHolderAtATimeAndTheWaitIsBounded) {
     ScopedFileLock scoped(target, 0.0);
     EXPECT_TRUE(scoped.held) << scoped.reason;
     EXPECT_TRUE(fs::exists(target + ".lock")) << "left in place for the next writer";
+}
+
+// A waiter says it waits while another holder keeps the lock (a window shows it), and no longer once
+// it holds the lock or gave up; one that finds the lock free never says so.
+TEST(FileLock, AWaiterSaysItWaitsWhileAnotherHolderKeepsTheLock) {
+    ScratchFolder folder("tavrin-file-lock-waiting");
+    const std::string target = (folder.Path() / "runs.json").string();
+    std::atomic<bool> waiting{false};
+    {
+        ScopedFileLock free(target, 0.0, &waiting);
+        EXPECT_TRUE(free.held) << free.reason;
+        EXPECT_FALSE(waiting.load());
+    }
+    FileLock holder;
+    std::string reason;
+    ASSERT_TRUE(LockFileFor(target, 0.0, holder, reason)) << reason;
+    bool held = false;
+    std::string waiterReason;
+    std::thread waiter([&] {
+        ScopedFileLock lock(target, 600.0, &waiting);
+        held = lock.held;
+        waiterReason = lock.reason;
+    });
+    while (!waiting.load()) std::this_thread::yield();  // the waiter found the lock held
+    UnlockFile(holder);
+    waiter.join();
+    EXPECT_TRUE(held) << waiterReason;
+    EXPECT_FALSE(waiting.load()) << "it holds the lock now";
+
+    ASSERT_TRUE(LockFileFor(target, 0.0, holder, reason)) << reason;
+    FileLock second;
+    EXPECT_FALSE(LockFileFor(target, 0.05, second, reason, &waiting));
+    EXPECT_FALSE(waiting.load()) << "it gave up";
+    UnlockFile(holder);
 }
 
 TEST(FileLock, ALockFileThatCannotBeMadeOrIsNoRegularFileSaysWhy) {

@@ -1,0 +1,379 @@
+// Leaving a mission while its runs are not all in its runs file, on the frame loop itself in a real GL
+// window under the test's X server. The window is closed as the engineer closes it (the close button,
+// then again on the exit prompt: quit without saving the mission); leaving then lasts frames, the
+// window drawing on: a run whose write failed (a read of runs.json under its lock fails, EIO, as a
+// network home folder fails one now and then) is written at leaving once the disk is well again; one
+// whose write still fails there is put to the engineer before the window goes, with "Try again" (which
+// writes it) and "Leave without them" (which leaves it unwritten, by the engineer's word); a removal
+// whose write failed is written at leaving the same way; and a write
+// that waits for another window's lock says so while the frames go on. The frames are driven from
+// inside the loop through a hook the interface library calls at the start of each frame; the buttons
+// are pressed with the mouse, as the engineer presses them. Pictures of the prompt are written under
+// the build folder for a look.
+#include <gtest/gtest.h>
+
+#include <epoxy/gl.h>
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_internal.h>
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/mission_loop.h"
+#include "app/mission_runs.h"
+#include "app/mission_runtime.h"
+#include "files/run_store.h"
+#include "files/run_write_beside_frame.h"
+#include "files/saved_mission_state.h"
+#include "files/whole_file.h"
+#include "mission/calendar_text.h"
+#include "mission/scenario_description.h"
+#include "mission/templates.h"
+#include "platform/file_lock.h"
+#include "platform/png_writer.h"
+#include "tests/app/loop_window.h"
+#include "tests/app/runs_window_fixture.h"
+#include "tests/platform/gl_test_window.h"
+#include "tests/platform/scoped_environment.h"
+#include "workspace/core/runs_leave_prompt.h"
+#include "workspace/core/ui_state.h"
+
+using namespace tavrin;
+using platform::testing::ScopedEnvironment;
+using platform::testing::ScratchFolder;
+
+namespace {
+
+constexpr const char* kPromptWindow = "Leaving the Mission###workspace_runs_leave";
+
+// Every read of a runs file fails while set, as the disk fails it; other files read as they are.
+std::atomic<bool> gRunsReadsFail{false};
+int FailRunsRead(const char* path) {
+    const size_t length = std::strlen(path);
+    const bool runs = length >= 9 && std::strcmp(path + length - 9, "runs.json") == 0;
+    return runs && gRunsReadsFail.load() ? EIO : 0;
+}
+struct FailingRunsReads {
+    FailingRunsReads() { files::SetWholeFileReadObserver(FailRunsRead); }
+    ~FailingRunsReads() {
+        files::SetWholeFileReadObserver(nullptr);
+        gRunsReadsFail = false;
+    }
+};
+
+enum LeaveRoad {
+    LeaveRoad_RetriedAtLeaving = 0,  // the disk is well again before leaving
+    LeaveRoad_TryAgain,              // still failing at leaving; well again before "Try again"
+    LeaveRoad_LeaveWithout,          // still failing; "Leave without them"
+    LeaveRoad_LockHeld,              // another holder keeps the lock while leaving, then lets it go
+    LeaveRoad_RemovalRetried,        // a removal's write failed; the disk is well again before leaving
+};
+
+enum Phase {
+    Phase_Fly = 0,        // the flight runs until its clock moved
+    Phase_FailedWrite,    // the run was reset with reads failing: its write is on its way
+    Phase_CloseOnce,      // the write failed (or, holding the lock, the run flew): the close button
+    Phase_CloseAgain,     // the prompt is open: the close button again, quit without saving
+    Phase_Leaving,        // the loop is leaving: the road's own steps
+    Phase_Press,          // a button of the prompt is being pressed
+};
+
+// The interface of the frame just drawn (the 3D view left out), as a PNG under the build folder:
+// called when the frame's drawing is complete, before the loop draws it on the window.
+void PictureInterface(GLFWwindow* window, const char* name) {
+    int width = 0, height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    glViewport(0, 0, width, height);
+    glClearColor(0.035f, 0.052f, 0.07f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    const std::vector<uint8_t> rgba = platform::testing::ReadBackBufferTopFirst(width, height);
+    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "mission_leave_pictures";
+    std::filesystem::create_directories(folder);
+    char message[256];
+    EXPECT_TRUE(platform::WritePng((folder / name).string().c_str(), width, height, rgba.data(), message, sizeof message))
+        << message;
+}
+
+// What the frames of one loop do and see.
+struct LeaveScript {
+    GLFWwindow* window = nullptr;
+    app::MissionRuntime* mission = nullptr;
+    int32_t road = LeaveRoad_RetriedAtLeaving;
+    std::string lockPath;              // the runs file's lock, held by the script on the lock road
+    int32_t frame = 0;
+    int32_t phase = Phase_Fly;
+    int32_t phaseFrame = 0;            // the frame the phase began
+    std::string failedRun;             // the identity of the run whose write failed (or that flew, holding the lock)
+    int32_t lockDescriptor = -1;
+    int32_t framesWaiting = 0;         // frames drawn with the prompt up while the write waited for the lock
+    int32_t framesPrompted = 0;        // frames drawn with the prompt up, any form
+    int32_t framesFailedForm = 0;      // times the failed write's form came up (each answered)
+    bool pictured = false;
+    const char* pictureDue = nullptr;  // taken once this frame is drawn
+    int32_t pressedAt = 0;
+    bool pressed = false;
+    bool gaveUp = false;
+
+    static constexpr int32_t kLastFrame = 600;
+    static constexpr int32_t kWaitingFrames = 8;
+
+    void Enter(int32_t next) {
+        phase = next;
+        phaseFrame = frame;
+    }
+    files::RunsWriter* Writer() const { return mission->runsWriter.get(); }
+
+    // The prompt drawn in the frame just shown.
+    ImGuiWindow* PromptShown() const {
+        ImGuiWindow* prompt = ImGui::FindWindowByName(kPromptWindow);
+        return prompt != nullptr && prompt->WasActive ? prompt : nullptr;
+    }
+    // The centre of the prompt's button `index` (0 Try again, 1 Leave without them), from its layout.
+    static ImVec2 ButtonCentre(const ImGuiWindow& prompt, int32_t index) {
+        const ImGuiStyle& style = ImGui::GetStyle();
+        const float left = prompt.Pos.x + style.WindowPadding.x;
+        const float y = prompt.Pos.y + prompt.Size.y - style.WindowPadding.y - 14.0f;
+        return index == 0 ? ImVec2(left + 70.0f, y) : ImVec2(left + 140.0f + style.ItemSpacing.x + 80.0f, y);
+    }
+
+    void HoldLock() {
+        lockDescriptor = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(lockDescriptor, 0) << std::strerror(errno);
+        ASSERT_EQ(::flock(lockDescriptor, LOCK_EX), 0) << std::strerror(errno);
+    }
+    void LetLockGo() {
+        if (lockDescriptor >= 0) ::close(lockDescriptor);
+        lockDescriptor = -1;
+    }
+
+    void Fly() {
+        const files::RunStore& runs = mission->runs;
+        if (road == LeaveRoad_RemovalRetried) {
+            // Nothing is flown: leaving archives no run, and only what failed is written then.
+            if (runs.runs.size() != 1) return;  // the history's opening read is still on its way
+            failedRun = runs.runs[0].identity;
+            gRunsReadsFail = true;
+            std::string message;
+            ASSERT_TRUE(app::RemoveMissionRun(*mission, 0, message)) << message;
+            Enter(Phase_FailedWrite);
+            return;
+        }
+        if (frame == 2) app::SetMissionPaused(*mission, false);
+        if (!runs.currentRunFlown || !(runs.currentRun.duration > runs.currentRunStartTime)) return;
+        failedRun = runs.currentRun.identity;
+        if (road == LeaveRoad_LockHeld) {
+            HoldLock();
+            app::SetMissionPaused(*mission, true);  // the run is archived at leaving, with the lock held
+            Enter(Phase_CloseOnce);
+            return;
+        }
+        gRunsReadsFail = true;
+        app::ResetMissionRun(*mission);  // F: the run is archived and written beside the frame
+        Enter(Phase_FailedWrite);
+    }
+
+    void Leaving() {
+        ImGuiWindow* prompt = PromptShown();
+        if (prompt != nullptr) framesPrompted += 1;
+        files::RunsWriter* writer = Writer();
+        if (road == LeaveRoad_LockHeld) {
+            if (prompt != nullptr && lockDescriptor >= 0 && files::RunsWriteWaitsForLock(*writer)) framesWaiting += 1;
+            if (framesWaiting == 2 && !pictured) {
+                pictureDue = "waiting_for_lock.png";
+                pictured = true;
+            }
+            if (framesWaiting >= kWaitingFrames) LetLockGo();
+        }
+        // The failed form: the write landed unwritten, nothing on its way. On a road where it has no
+        // place it is counted and answered by leaving, so the expectations say what went wrong.
+        // The button let go is taken in the frame after: until then the frame shown is the one before.
+        if (pressed && frame <= phaseFrame + 1) return;
+        if (prompt == nullptr || files::RunsWriteOnItsWay(*writer) || !writer->unwritten) return;
+        framesFailedForm += 1;
+        if (!pictured && (road == LeaveRoad_TryAgain || road == LeaveRoad_LeaveWithout)) {
+            pictureDue = road == LeaveRoad_TryAgain ? "write_failed_try_again.png" : "write_failed_leave.png";
+            pictured = true;
+        }
+        if (PressingTryAgain()) gRunsReadsFail = false;  // the disk is well again
+        Enter(Phase_Press);
+    }
+    // "Try again" once on its road; any other time "Leave without them".
+    bool PressingTryAgain() const { return road == LeaveRoad_TryAgain && !pressed; }
+
+    // The mouse goes over the button until the frame draws it hovered (the pointer's own motion may
+    // come in between); then it is pressed, and let go the frame after.
+    void Press() {
+        ImGuiWindow* prompt = PromptShown();
+        const char* label = PressingTryAgain() ? workspace::kRunsLeaveTryAgain : workspace::kRunsLeaveWithout;
+        if (pressedAt > 0) {
+            ImGui::GetIO().AddMouseButtonEvent(0, false);
+            pressed = true;
+            pressedAt = 0;
+            Enter(Phase_Leaving);
+            return;
+        }
+        ASSERT_NE(prompt, nullptr) << "the prompt went before its button was pressed";
+        if (ImGui::GetCurrentContext()->HoveredIdPreviousFrame == ImHashStr(label, 0, prompt->ID)) {
+            ImGui::GetIO().AddMouseButtonEvent(0, true);
+            pressedAt = frame;
+            return;
+        }
+        ASSERT_LT(frame, phaseFrame + 30) << "the mouse never came over \"" << label << "\"";
+        const ImVec2 at = ButtonCentre(*prompt, PressingTryAgain() ? 0 : 1);
+        ImGui::GetIO().AddMousePosEvent(at.x, at.y);
+        glfwSetCursorPos(window, at.x, at.y);
+    }
+
+    void OnFrame() {
+        frame += 1;
+        switch (phase) {
+        case Phase_Fly: Fly(); break;
+        case Phase_FailedWrite:
+            if (!files::RunsWriteOnItsWay(*Writer()) && Writer()->unwritten) {
+                // Well again before leaving.
+                if (road == LeaveRoad_RetriedAtLeaving || road == LeaveRoad_RemovalRetried) gRunsReadsFail = false;
+                Enter(Phase_CloseOnce);
+            }
+            break;
+        case Phase_CloseOnce:
+            glfwSetWindowShouldClose(window, GLFW_TRUE);
+            Enter(Phase_CloseAgain);
+            break;
+        case Phase_CloseAgain:
+            if (frame == phaseFrame + 3) {
+                glfwSetWindowShouldClose(window, GLFW_TRUE);
+                Enter(Phase_Leaving);
+            }
+            break;
+        case Phase_Leaving: Leaving(); break;
+        case Phase_Press: Press(); break;
+        default: break;
+        }
+        if (frame >= kLastFrame && !gaveUp) {
+            gaveUp = true;
+            LetLockGo();
+            gRunsReadsFail = false;
+        }
+        // A prompt nobody answers would keep the loop, and the test, running for ever.
+        if (frame >= kLastFrame * 2) {
+            ADD_FAILURE() << "the mission was never left (phase " << phase << ")";
+            std::abort();
+        }
+    }
+};
+
+void CallScript(ImGuiContext*, ImGuiContextHook* hook) { static_cast<LeaveScript*>(hook->UserData)->OnFrame(); }
+void CallPicture(ImGuiContext*, ImGuiContextHook* hook) {
+    LeaveScript& script = *static_cast<LeaveScript*>(hook->UserData);
+    if (script.pictureDue == nullptr) return;
+    PictureInterface(script.window, script.pictureDue);
+    script.pictureDue = nullptr;
+}
+
+TEST(MissionLeave, RunsNotYetWrittenAreWrittenBeforeTheMissionIsLeftOrLeftByTheEngineersWord) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    ScratchFolder home("tavrin_mission_leave");
+    ScopedEnvironment environment;
+    environment.Set("HOME", home.Path().string());
+    environment.Unset("XDG_CONFIG_HOME");
+    environment.Unset("XDG_DOCUMENTS_DIR");
+    environment.Unset("TAVRIN_DEV_CAPTURE");
+    environment.Unset("TAVRIN_DEV_SCREEN");
+    app::testing::LoopWindow shell;
+    ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(shell));
+    const FailingRunsReads failing;
+
+    struct Case {
+        const char* name;
+        int32_t road;
+        bool runInFile;   // the run whose write failed (or waited, or was removed) is in runs.json once the window is gone
+        size_t runs;      // runs in runs.json then
+    };
+    const Case kCases[] = {
+        {"the disk is well again at leaving: the leave writes the run", LeaveRoad_RetriedAtLeaving, true, 2},
+        {"still failing at leaving: the prompt, then Try again writes it", LeaveRoad_TryAgain, true, 2},
+        {"still failing at leaving: Leave without them", LeaveRoad_LeaveWithout, false, 1},
+        {"another holder keeps the lock: the window waits, drawing", LeaveRoad_LockHeld, true, 2},
+        {"a removal whose write failed is written at leaving", LeaveRoad_RemovalRetried, false, 0}};
+    for (const Case& c : kCases) {
+        auto ui = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
+        mission::ScenarioDescription description;
+        mission::InitScenarioDescription(description);
+        engine::scene::SimulationScene scene =
+            mission::BuildTemplateMission(mission::TemplateIndexFromText("earth-orbit"), mission::CurrentUtcDate());
+        auto flown = app::StartNextMission(scene, description, *ui);
+        const std::string folder = files::RunsPath(app::MissionRunsKey(*flown).c_str());
+        std::filesystem::remove_all(folder);
+        // A history is there: each write reads it again under the lock first (the read that fails).
+        ASSERT_NO_FATAL_FAILURE(app::testing::WriteHistory(folder, 1));
+        files::SavedMissionHolder saved;
+        LeaveScript script;
+        script.window = shell.window;
+        script.mission = flown.get();
+        script.road = c.road;
+        script.lockPath = platform::LockPathFor(folder + "/runs.json");
+        ImGuiContextHook hook{};
+        hook.Type = ImGuiContextHookType_NewFramePost;
+        hook.Callback = CallScript;
+        hook.UserData = &script;
+        const ImGuiID hookId = ImGui::AddContextHook(shell.context, &hook);
+        ImGuiContextHook pictureHook{};
+        pictureHook.Type = ImGuiContextHookType_RenderPost;
+        pictureHook.Callback = CallPicture;
+        pictureHook.UserData = &script;
+        const ImGuiID pictureHookId = ImGui::AddContextHook(shell.context, &pictureHook);
+        ::testing::internal::CaptureStderr();
+        const app::MissionLoopResult left = app::RunMissionLoop(shell.window, *flown, shell.data, saved);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        ImGui::RemoveContextHook(shell.context, hookId);
+        ImGui::RemoveContextHook(shell.context, pictureHookId);
+        glfwSetWindowShouldClose(shell.window, GLFW_FALSE);
+        script.LetLockGo();
+        gRunsReadsFail = false;
+
+        EXPECT_FALSE(script.gaveUp) << c.name << ": the loop ran on past any sane end (phase " << script.phase << ")";
+        EXPECT_TRUE(left.quit) << c.name;
+        ASSERT_FALSE(script.failedRun.empty()) << c.name;
+        EXPECT_EQ(app::testing::RunsInFile(folder).count(script.failedRun), c.runInFile ? 1u : 0u) << c.name << "\n" << log;
+        EXPECT_EQ(app::testing::RunsInFile(folder).size(), c.runs) << c.name;
+        switch (c.road) {
+        case LeaveRoad_RetriedAtLeaving:
+        case LeaveRoad_RemovalRetried:
+            EXPECT_EQ(script.framesFailedForm, 0) << c.name;
+            break;
+        case LeaveRoad_TryAgain:
+            EXPECT_EQ(script.framesFailedForm, 1) << c.name << ": the failed write was put to the engineer, once";
+            EXPECT_TRUE(script.pressed) << c.name;
+            break;
+        case LeaveRoad_LeaveWithout:
+            EXPECT_GE(script.framesFailedForm, 1) << c.name;
+            EXPECT_TRUE(script.pressed) << c.name;
+            EXPECT_NE(log.find("was left without the runs its runs file lacks."), std::string::npos) << c.name << log;
+            break;
+        case LeaveRoad_LockHeld:
+            // The frames went on while the write waited, the prompt up all along: no frame count ties
+            // this to the lock's wait in seconds.
+            EXPECT_GE(script.framesWaiting, LeaveScript::kWaitingFrames) << c.name;
+            EXPECT_EQ(script.framesFailedForm, 0) << c.name;
+            EXPECT_EQ(log.find("Could not write the mission's runs"), std::string::npos) << c.name << log;
+            break;
+        default: break;
+        }
+        // A modal left open would keep blocking the windows of the screen that comes next.
+        EXPECT_EQ(ImGui::GetCurrentContext()->OpenPopupStack.Size, 0) << c.name << ": a popup is still open";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+#include "workspace/core/runs_leave_prompt.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "ui/kit_controls.h"
+#include "ui/palette.h"
+
+namespace tavrin::workspace {
+namespace {
+
+// The title is the visible text; the "###" part keeps one window whichever form it takes.
+constexpr const char* kTitle = "Leaving the Mission###workspace_runs_leave";
+
+}  // namespace
+
+int32_t DrawRunsLeavePrompt(int32_t shown, const char* why) {
+    if (!ImGui::IsPopupOpen(kTitle)) ImGui::OpenPopup(kTitle);
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x * 0.5f, viewport->Pos.y + viewport->Size.y * 0.5f),
+                            ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowBgAlpha(1.0f);
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize |
+                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;
+    int32_t answer = RunsLeaveAnswer_None;
+    // No close box: the runs are written, or the engineer says to leave without them.
+    if (!ImGui::BeginPopupModal(kTitle, nullptr, flags)) return answer;
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 420.0f);
+    if (shown != RunsLeaveShown_Failed) {
+        ImGui::PushStyleColor(ImGuiCol_Text, ui::MutedTextColor());
+        ImGui::TextUnformatted(shown == RunsLeaveShown_WaitingForLock ? kRunsLeaveWaiting : kRunsLeaveSaving);
+        ImGui::PopStyleColor();
+        ImGui::PopTextWrapPos();
+        ImGui::EndPopup();
+        return answer;
+    }
+    ImGui::PushStyleColor(ImGuiCol_Text, ui::MutedTextColor());
+    ImGui::TextUnformatted(kRunsLeaveFailed);
+    ImGui::PopStyleColor();
+    if (why != nullptr && why[0] != '\0') {
+        ImGui::Spacing();
+        ImGui::PushStyleColor(ImGuiCol_Text, ui::WarningColor(1.0f));
+        ImGui::TextUnformatted(why);
+        ImGui::PopStyleColor();
+    }
+    ImGui::PopTextWrapPos();
+    ImGui::Spacing();
+    if (ui::DrawToggleButton(kRunsLeaveTryAgain, true, ImVec2(140.0f, 28.0f))) answer = RunsLeaveAnswer_TryAgain;
+    ImGui::SameLine();
+    if (ui::DrawToggleButton(kRunsLeaveWithout, false, ImVec2(160.0f, 28.0f))) answer = RunsLeaveAnswer_LeaveWithout;
+    ImGui::EndPopup();
+    return answer;
+}
+
+void CloseRunsLeavePrompt() {
+    // A modal left open would keep blocking the next screen's windows: it is closed, not just left out.
+    ImGuiContext& context = *ImGui::GetCurrentContext();
+    const ImGuiID id = ImGui::GetID(kTitle);
+    for (int level = 0; level < context.OpenPopupStack.Size; ++level) {
+        if (context.OpenPopupStack[level].PopupId != id) continue;
+        ImGui::ClosePopupToLevel(level, true);
+        return;
+    }
+}
+
+}  // namespace tavrin::workspace

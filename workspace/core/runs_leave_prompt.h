@@ -1,0 +1,39 @@
+// The prompt that stands while the mission is being left and its runs are still on their way to the
+// mission's runs file: it says what leaving waits for (the write, or another window's lock on the
+// file), and, when the write failed, why, whole, with two answers: try again, or leave without them.
+// The shell keeps what it shows and carries out the answer (app/mission_leave.h); the window behind
+// it keeps drawing and takes no input meanwhile.
+#pragma once
+#include <cstdint>
+
+namespace tavrin::workspace {
+
+enum RunsLeaveShown : int32_t {
+    RunsLeaveShown_Saving = 0,      // the write is on its way
+    RunsLeaveShown_WaitingForLock,  // it waits for the lock another window holds
+    RunsLeaveShown_Failed,          // it failed: why, and the answers
+};
+
+enum RunsLeaveAnswer : int32_t {
+    RunsLeaveAnswer_None = 0,
+    RunsLeaveAnswer_TryAgain,
+    RunsLeaveAnswer_LeaveWithout,   // the runs not yet written are left unwritten
+};
+
+inline constexpr const char* kRunsLeaveSaving = "Saving the mission's runs\xE2\x80\xA6";
+inline constexpr const char* kRunsLeaveWaiting =
+    "Waiting for another Tavrin OVL window that holds the mission's runs file\xE2\x80\xA6";
+inline constexpr const char* kRunsLeaveFailed =
+    "The mission's runs could not be written. Leaving without them loses the runs, removals and sequence "
+    "versions not yet written.";
+inline constexpr const char* kRunsLeaveTryAgain = "Try again";
+inline constexpr const char* kRunsLeaveWithout = "Leave without them";
+
+// Draws the prompt, modal and centred, in the form `shown` (RunsLeaveShown); `why` is the failed
+// write's sentence, shown whole. Returns the engineer's answer (RunsLeaveAnswer), None but on the
+// frame a button of the failed form is pressed.
+int32_t DrawRunsLeavePrompt(int32_t shown, const char* why);
+// Closes the prompt when it is open (leaving is over: the interface goes on to another screen).
+void CloseRunsLeavePrompt();
+
+}  // namespace tavrin::workspace
