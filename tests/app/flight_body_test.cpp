@@ -18,6 +18,7 @@
 #include "assist/assist_pump.h"
 #include "engine/scene/flight_parent.h"
 #include "files/report_model.h"
+#include "mission/templates.h"
 #include "tests/workspace/workspace_gl_harness.h"
 #include "ui/kit_text.h"
 #include "workspace/core/snapshot.h"
@@ -31,6 +32,14 @@ using engine::core::Vec3;
 using engine::scene::SceneBody;
 
 const bool kNoKeys[PilotControl_Count] = {};
+
+// The Earth-Moon mission as the launcher starts it, on a fixed date: the Moon's distance, and so where
+// the craft meets it, changes with the date.
+std::unique_ptr<MissionRuntime> StartEarthMoonMission() {
+    engine::scene::SimulationScene built = mission::BuildTemplateMission(
+        mission::TemplateIndexById("earth-moon"), engine::ephemeris::MakeCalendarTime(2026, 12, 15, 12, 0, 0.0));
+    return StartMission(built, nullptr);
+}
 
 const SceneBody* BodyNamed(const MissionRuntime& mission, const char* name) {
     for (const SceneBody& body : mission.scene.bodies)
@@ -114,7 +123,7 @@ TEST(FlightBody, EveryViewNamesTheBodyWhoseSphereHoldsTheCraft) {
     const char* const kBodies[] = {"Earth", "Moon", "Sun"};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        auto mission = StartMission("earth-moon");
+        auto mission = StartEarthMoonMission();
         ASSERT_EQ(mission->missionId, "earth-moon");
         workspace::StartRecording(*mission->recording, 0.0);
         const double s = Scale(*mission);
@@ -225,7 +234,7 @@ protected:
 // km above the Sun, as at T+133,000 s before), continuous from second to second but for one step
 // where the craft enters the Moon's sphere. Pictures before and after.
 TEST_F(FlightBodyPictures, EarthMoonMissionNamesOneBodyInEveryViewIntoTheMoonsSphere) {
-    auto mission = StartMission("earth-moon");
+    auto mission = StartEarthMoonMission();
     ASSERT_EQ(mission->missionId, "earth-moon");
     const SceneBody* earth = BodyNamed(*mission, "Earth");
     const SceneBody* moon = BodyNamed(*mission, "Moon");
@@ -288,11 +297,11 @@ TEST_F(FlightBodyPictures, EarthMoonMissionNamesOneBodyInEveryViewIntoTheMoonsSp
     }
     EXPECT_EQ(disagreements, 0);
     EXPECT_GT(samplesChecked, 300000) << "a sample a second";
-    // One step, inward through the Moon's sphere: above the Earth some 390,000 km before it, about
-    // the sphere's radius less the Moon's above the Moon after.
+    // One step, inward through the Moon's sphere: above the Earth some 386,000 km before it, and
+    // after it above the Moon by the sphere's radius less the Moon's.
     EXPECT_EQ(steps, 1);
-    EXPECT_GT(enteredAt, 280000.0);
-    EXPECT_NEAR(altitudeBefore / 1000.0, 392000.0, 10000.0);
+    EXPECT_NEAR(enteredAt, 296700.0, 1000.0);
+    EXPECT_NEAR(altitudeBefore / 1000.0, 386000.0, 2000.0);
     EXPECT_NEAR((altitudeAfter + moon->radius * s) / sphereAtEntry, 1.0, 0.01);
     for (const Moment& m : moments) EXPECT_TRUE(m.drawn) << m.name;
     std::printf("[FlightBody] %d samples; the craft entered the Moon's sphere (%.0f km) at T+%.0f s: %.0f km above "
