@@ -13,12 +13,24 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// One gravitating body of positive mass, in the order of the spheres (most massive first).
+// What the spheres need of each body, by body index, read from the scene once (a scene body is a
+// large record: the passes below would otherwise walk the whole list again and again). A sphere's
+// parent is a body index, -1 for the root and for a body that is no sphere; its distance from the
+// parent is in world units (infinity for the root, 0 for no sphere); ratio is its mass over the
+// parent's. The radius is distance * ratio^(2/5).
 struct Sphere {
-    int32_t body;      // index into the scene's bodies
-    int32_t parent;    // position of its parent in the order, -1 for the root
-    double radius;     // world units; infinity for the root
+    core::Vec3 position;
+    double mass;
+    double distance;
+    double ratio;
+    int32_t parent;
+    bool sphere;       // gravitating with a finite mass above 0
 };
+
+double RadiusOf(const Sphere& sphere) {
+    if (sphere.distance == kInfinity) return kInfinity;
+    return sphere.parent >= 0 ? sphere.distance * std::pow(sphere.ratio, 0.4) : 0.0;
+}
 
 // A fixed array for a usual mission, a heap one past it, so a question allocates nothing per frame.
 template <typename T>
@@ -46,56 +58,82 @@ bool IsSphereBody(const SceneBody& body) {
     return body.gravitating && std::isfinite(body.mass) && body.mass > 0.0;
 }
 
-bool Holds(const SceneEnginePart& scene, const Sphere& sphere, const core::Vec3& position) {
-    if (sphere.parent < 0) return true;
-    const double distance = core::Length(position - scene.bodies[static_cast<size_t>(sphere.body)].position);
-    return distance < sphere.radius;
+// The order of the spheres: the more massive first, an earlier body first on equal masses. A parent
+// always comes before its children, so the parents never run in a circle.
+bool Precedes(const Sphere* spheres, size_t a, size_t b) {
+    return spheres[a].mass != spheres[b].mass ? spheres[a].mass > spheres[b].mass : a < b;
 }
 
-// Among the first `count` spheres, the position of the smallest that holds `position` and does not
-// belong to body `excluded` (an index, -1 none); an earlier sphere wins a tie. -1 when none does.
-int32_t SmallestHolding(const SceneEnginePart& scene, Sphere* spheres, int32_t count, const core::Vec3& position,
-                        int32_t excluded) {
-    int32_t best = -1;
-    for (int32_t i = 0; i < count; ++i) {
-        const Sphere& sphere = spheres[i];
-        if (sphere.body == excluded || !Holds(scene, sphere, position)) continue;
-        if (best < 0 || sphere.radius < spheres[best].radius) best = i;
+// d < a * ratio^(2/5) taken as d^5 < a^5 * ratio^2 (d below a first): no power is taken of the
+// many spheres that do not hold the point.
+bool Holds(const Sphere& sphere, const core::Vec3& position) {
+    if (sphere.distance == kInfinity) return true;
+    if (sphere.parent < 0) return false;
+    const double d = core::Length(position - sphere.position);
+    if (!(d < sphere.distance)) return false;
+    const double d2 = d * d, a2 = sphere.distance * sphere.distance;
+    return d2 * d2 * d < a2 * a2 * sphere.distance * sphere.ratio * sphere.ratio;
+}
+
+// The body of the smallest sphere that holds `position`, among the `count` spheres, those before
+// `before` in the order of the spheres (all of them for -1) and other than body `excluded` (-1
+// none); the earlier in that order wins a tie. -1 when none does.
+int64_t SmallestHolding(const Sphere* spheres, size_t count, const core::Vec3& position, int64_t before,
+                        int64_t excluded) {
+    int64_t best = -1;
+    double bestRadius = 0.0;
+    for (size_t i = 0; i < count; ++i) {
+        if (!spheres[i].sphere || static_cast<int64_t>(i) == excluded) continue;
+        if (before >= 0 && !Precedes(spheres, i, static_cast<size_t>(before))) continue;
+        if (!Holds(spheres[i], position)) continue;
+        const double radius = RadiusOf(spheres[i]);
+        if (best < 0 || radius < bestRadius || (radius == bestRadius && Precedes(spheres, i, static_cast<size_t>(best)))) {
+            best = static_cast<int64_t>(i);
+            bestRadius = radius;
+        }
     }
     return best;
 }
 
-// The spheres of every gravitating body of positive mass, most massive first (an earlier body in
-// the scene wins a tie), each with its parent and radius; returns how many. `slotOfBody` gets each
-// body's position in that order (-1 for a body that is no sphere).
-int32_t BuildSpheres(const SceneEnginePart& scene, Sphere* spheres, int32_t* slotOfBody) {
-    const size_t bodyCount = scene.bodies.size();
-    int32_t count = 0;
-    for (size_t i = 0; i < bodyCount; ++i) {
-        slotOfBody[i] = -1;
-        if (IsSphereBody(scene.bodies[i])) spheres[count++] = {static_cast<int32_t>(i), -1, kInfinity};
-    }
-    std::sort(spheres, spheres + count, [&scene](const Sphere& a, const Sphere& b) {
-        const double ma = scene.bodies[static_cast<size_t>(a.body)].mass;
-        const double mb = scene.bodies[static_cast<size_t>(b.body)].mass;
-        return ma != mb ? ma > mb : a.body < b.body;
-    });
-    for (int32_t i = 0; i < count; ++i) slotOfBody[spheres[i].body] = i;
-    // Parents come before their children in this order, so each sphere is known before it is needed.
-    for (int32_t i = 1; i < count; ++i) {
-        Sphere& sphere = spheres[i];
-        const SceneBody& body = scene.bodies[static_cast<size_t>(sphere.body)];
-        int32_t parent = -1;
-        if (const SceneBody* held = FindRailsOrCarrier(scene, body)) {
-            const int32_t slot = slotOfBody[held - scene.bodies.data()];
-            if (slot >= 0 && slot < i) parent = slot;
+void SetParent(Sphere* spheres, size_t body, size_t parent) {
+    Sphere& sphere = spheres[body];
+    const double distance = core::Length(sphere.position - spheres[parent].position);
+    sphere.parent = static_cast<int32_t>(parent);
+    sphere.distance = std::isfinite(distance) ? distance : 0.0;
+    sphere.ratio = sphere.mass / spheres[parent].mass;
+}
+
+// The spheres of every gravitating body of positive mass. A body riding rails about (or carried by)
+// a body before it in the order of the spheres has that body as its parent; the others (usually the
+// few bodies not on rails) take, in that order, the smallest sphere before them that holds them, the
+// first of them being the root. Linear in the bodies but for those others.
+void BuildSpheres(const SceneEnginePart& scene, Sphere* spheres, int32_t* others) {
+    const std::vector<SceneBody>& bodies = scene.bodies;
+    const size_t count = bodies.size();
+    for (size_t i = 0; i < count; ++i)
+        spheres[i] = {bodies[i].position, bodies[i].mass, 0.0, 0.0, -1, IsSphereBody(bodies[i])};
+    size_t otherCount = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (!spheres[i].sphere) continue;
+        const SceneBody* held = FindRailsOrCarrier(scene, bodies[i]);
+        const size_t parent = held != nullptr ? static_cast<size_t>(held - bodies.data()) : 0;
+        if (held != nullptr && spheres[parent].sphere && Precedes(spheres, parent, i)) {
+            SetParent(spheres, i, parent);
+        } else {
+            others[otherCount++] = static_cast<int32_t>(i);
         }
-        if (parent < 0) parent = SmallestHolding(scene, spheres, i, body.position, -1);
-        sphere.parent = parent;
-        const SceneBody& parentBody = scene.bodies[static_cast<size_t>(spheres[parent].body)];
-        sphere.radius = LaplaceRadius(core::Length(body.position - parentBody.position), body.mass, parentBody.mass);
     }
-    return count;
+    std::sort(others, others + otherCount,
+              [spheres](int32_t a, int32_t b) { return Precedes(spheres, static_cast<size_t>(a), static_cast<size_t>(b)); });
+    for (size_t k = 0; k < otherCount; ++k) {
+        const size_t body = static_cast<size_t>(others[k]);
+        const int64_t parent = SmallestHolding(spheres, count, spheres[body].position, static_cast<int64_t>(body), -1);
+        if (parent < 0) {
+            spheres[body].distance = kInfinity;  // nothing comes before it: the root
+        } else {
+            SetParent(spheres, body, static_cast<size_t>(parent));
+        }
+    }
 }
 
 }  // namespace
@@ -117,25 +155,23 @@ const SceneBody* FindRailsOrCarrier(const SceneEnginePart& scene, const SceneBod
 const SceneBody* FindSphereBody(const SceneEnginePart& scene, const core::Vec3& position, uint64_t excludedId) {
     const size_t bodyCount = scene.bodies.size();
     SmallArray<Sphere> spheres(bodyCount);
-    SmallArray<int32_t> slotOfBody(bodyCount);
-    const int32_t count = BuildSpheres(scene, spheres.begin(), slotOfBody.begin());
-    const int64_t excluded = FindBodyIndex(scene.bodies, excludedId);
-    const int32_t best = SmallestHolding(scene, spheres.begin(), count, position, static_cast<int32_t>(excluded));
-    return best >= 0 ? &scene.bodies[static_cast<size_t>(spheres[static_cast<size_t>(best)].body)] : nullptr;
+    SmallArray<int32_t> others(bodyCount);
+    BuildSpheres(scene, spheres.begin(), others.begin());
+    const int64_t best = SmallestHolding(spheres.begin(), bodyCount, position, -1, FindBodyIndex(scene.bodies, excludedId));
+    return best >= 0 ? &scene.bodies[static_cast<size_t>(best)] : nullptr;
 }
 
 const SceneBody* FindFlightParent(const SceneEnginePart& scene, const SceneBody& body) {
     if (const SceneBody* held = FindRailsOrCarrier(scene, body)) return held;
     if (!IsSphereBody(body)) return FindSphereBody(scene, body.position, body.id);
-    const size_t bodyCount = scene.bodies.size();
-    SmallArray<Sphere> spheres(bodyCount);
-    SmallArray<int32_t> slotOfBody(bodyCount);
-    BuildSpheres(scene, spheres.begin(), slotOfBody.begin());
     const int64_t index = FindBodyIndex(scene.bodies, body.id);
     if (index < 0) return nullptr;  // not one of this scene's bodies
-    const int32_t slot = slotOfBody[static_cast<size_t>(index)];
-    const int32_t parent = slot >= 0 ? spheres[static_cast<size_t>(slot)].parent : -1;
-    return parent >= 0 ? &scene.bodies[static_cast<size_t>(spheres[static_cast<size_t>(parent)].body)] : nullptr;
+    const size_t bodyCount = scene.bodies.size();
+    SmallArray<Sphere> spheres(bodyCount);
+    SmallArray<int32_t> others(bodyCount);
+    BuildSpheres(scene, spheres.begin(), others.begin());
+    const int32_t parent = spheres[static_cast<size_t>(index)].parent;
+    return parent >= 0 ? &scene.bodies[static_cast<size_t>(parent)] : nullptr;
 }
 
 double SphereOfInfluenceRadius(const SceneEnginePart& scene, uint64_t bodyId) {
@@ -143,9 +179,9 @@ double SphereOfInfluenceRadius(const SceneEnginePart& scene, uint64_t bodyId) {
     if (index < 0 || !IsSphereBody(scene.bodies[static_cast<size_t>(index)])) return 0.0;
     const size_t bodyCount = scene.bodies.size();
     SmallArray<Sphere> spheres(bodyCount);
-    SmallArray<int32_t> slotOfBody(bodyCount);
-    BuildSpheres(scene, spheres.begin(), slotOfBody.begin());
-    return spheres[static_cast<size_t>(slotOfBody[static_cast<size_t>(index)])].radius;
+    SmallArray<int32_t> others(bodyCount);
+    BuildSpheres(scene, spheres.begin(), others.begin());
+    return RadiusOf(spheres[static_cast<size_t>(index)]);
 }
 
 }  // namespace tavrin::engine::scene

@@ -15,8 +15,9 @@
 // it. A craft between the Earth and the Moon therefore flies about the Earth until it enters the
 // Moon's sphere (about 66,000 km), and about the Sun only outside the Earth's (about 925,000 km).
 //
-// Cost: each question sorts the gravitating bodies by mass once and looks at each a few times, with
-// room for a usual mission on the stack (nothing is allocated up to 256 bodies).
+// Cost: each question looks at every body a few times, and at every gravitating body once more for
+// each of the few bodies not on rails (the Sun and the Earth of a dated mission); room for a usual
+// mission is on the stack (nothing is allocated up to 256 bodies).
 #pragma once
 
 #include <cstdint>
