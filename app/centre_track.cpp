@@ -24,7 +24,10 @@ void NoteCentreState(CentreTrack& track, double time, const engine::core::Vec3& 
         return;
     }
     points.insert(at, {time, position, velocity});
-    if (points.size() > kMaxCentreTrackPoints) points.erase(points.begin(), points.begin() + (points.size() - kMaxCentreTrackPoints));
+    if (points.size() > kMaxCentreTrackPoints) {
+        const size_t drop = points.size() - kMaxCentreTrackPoints + kCentreTrackDropPoints;
+        points.erase(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(drop));
+    }
 }
 
 bool CentreStateAt(const CentreTrack& track, double time, engine::core::Vec3& position, engine::core::Vec3& velocity) {

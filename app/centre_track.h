@@ -17,8 +17,11 @@ struct CentreTrackPoint {
     engine::core::Vec3 velocity;        // m/s
 };
 
-// Kept well above a recording's 100,000 seconds; past it the earliest points go.
+// Kept well above a recording's 100,000 seconds; past it the earliest eighth goes at once, so that a
+// long flight moves the track once in 25,000 samples, not at every one (between 175,000 and 200,000
+// points then stay).
 inline constexpr size_t kMaxCentreTrackPoints = 200000;
+inline constexpr size_t kCentreTrackDropPoints = kMaxCentreTrackPoints / 8;
 
 struct CentreTrack {
     std::vector<CentreTrackPoint> points;

@@ -5,6 +5,7 @@
 #include "files/named_runs.h"
 #include "mission/templates.h"
 #include "screens/recent/recent_missions.h"
+#include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 
 #include <cmath>
@@ -145,8 +146,10 @@ files::RunFigures MissionRunFigures(const MissionRuntime& mission) {
     files::RunFigures figures;
     figures.elapsed = mission.scene.world.settings.time;
     const SceneBody* craft = engine::scene::FindSceneBody(mission.scene, mission.controlledCraftId);
-    const SceneBody* reference = engine::scene::FindSceneBody(mission.scene, mission.referenceBodyId);
     if (!craft) return figures;
+    // The body the craft flies about, as the Inspector and the recording name it.
+    const SceneBody* reference = engine::scene::FindSceneBody(
+        mission.scene, workspace::FindReferenceBody(mission.scene, craft->id, craft->id, mission.referenceBodyId));
     figures.craftName = craft->name;
     const engine::core::PhysicsWorld& world = mission.scene.world;
     if (craft->engineLinked && craft->engineIndex >= 0 && craft->engineIndex < world.bodyCount &&

@@ -3,6 +3,7 @@
 
 #include "engine/core/quat.h"
 #include "engine/predict/trajectory_prediction.h"
+#include "engine/scene/flight_parent.h"
 
 namespace tavrin::engine::predict {
 
@@ -65,21 +66,7 @@ void ResetPrediction(TrajectoryPrediction& prediction) {
 }
 
 const scene::SceneBody* FindCentralBody(const scene::SceneEnginePart& scene, const scene::SceneBody& body) {
-    if (body.attached && body.attachParentId != 0)
-        if (const scene::SceneBody* parent = scene::FindSceneBody(scene, body.attachParentId)) return parent;
-    if (body.onRails && body.railsEnabled && body.onCircularOrbit)
-        if (const scene::SceneBody* parent = scene::FindSceneBody(scene, body.railsParentId)) return parent;
-    const scene::SceneBody* nearest = nullptr;
-    double nearestDistance = 0.0;
-    for (const scene::SceneBody& candidate : scene.bodies) {
-        if (!candidate.gravitating || &candidate == &body) continue;
-        const double distance = core::LengthSquared(candidate.position - body.position);
-        if (nearest == nullptr || distance < nearestDistance) {
-            nearest = &candidate;
-            nearestDistance = distance;
-        }
-    }
-    return nearest;
+    return scene::FindFlightParent(scene, body);
 }
 
 PathSample MakePredictionSample(const scene::SceneEnginePart& scene, const scene::SceneBody& body) {

@@ -118,8 +118,8 @@ void ResetPrediction(TrajectoryPrediction& prediction);
 const char* PredictionModeName(int32_t mode);      // "Coast", ...; "Unknown" for other values
 const char* PredictionStatusName(int32_t status);  // "Horizon reached", ...; "Not generated" otherwise
 
-// The body's central body: its attachment parent, else its circular-rails parent, else the nearest
-// other gravitating body (first in list order on a tie); null when none.
+// The body's central body: the body it flies about (FindFlightParent: its carrier or rails parent,
+// else the innermost sphere of influence that holds it); null when none.
 const scene::SceneBody* FindCentralBody(const scene::SceneEnginePart& scene, const scene::SceneBody& body);
 
 // The body's PathSample at the scene world's present time.

@@ -31,4 +31,21 @@ TEST(CentreTrack, AnswersEachSampleTimeWithTheCentreThen) {
     }
 }
 
+// A flight recorded past the cap keeps its latest seconds: the earliest eighth goes at once, and the
+// next point is added without another drop until the cap is passed again.
+TEST(CentreTrack, PastTheCapTheEarliestEighthGoes) {
+    CentreTrack track;
+    const double last = static_cast<double>(kMaxCentreTrackPoints);  // one point past the cap
+    for (double t = 0.0; t <= last; t += 1.0) NoteCentreState(track, t, {t, 0, 0}, {1.0, 0, 0});
+    ASSERT_EQ(track.points.size(), kMaxCentreTrackPoints - kCentreTrackDropPoints);
+    EXPECT_DOUBLE_EQ(track.points.front().time, last - static_cast<double>(track.points.size() - 1));
+    EXPECT_DOUBLE_EQ(track.points.back().time, last);
+    NoteCentreState(track, last + 1.0, {last + 1.0, 0, 0}, {1.0, 0, 0});
+    EXPECT_EQ(track.points.size(), kMaxCentreTrackPoints - kCentreTrackDropPoints + 1) << "no drop below the cap";
+    Vec3 position{}, velocity{};
+    EXPECT_FALSE(CentreStateAt(track, 1000.0, position, velocity)) << "an early second is gone";
+    ASSERT_TRUE(CentreStateAt(track, last - 10.0, position, velocity));
+    EXPECT_DOUBLE_EQ(position.x, last - 10.0);
+}
+
 }  // namespace

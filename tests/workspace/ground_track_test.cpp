@@ -178,7 +178,7 @@ TEST(GroundTrackFlown, TrailSamplesOverTheChosenBodyOnly) {
     auto track = FreshTrack();
     ComputeGroundTrack(scene, 2, *render, nullptr, *track);
     ASSERT_TRUE(track->valid);
-    EXPECT_EQ(track->body, 1u) << "the newest trail sample names the Earth";
+    EXPECT_EQ(track->body, 1u) << "the craft flies about the Earth";
     ASSERT_EQ(track->flownCount, 3);
     EXPECT_NEAR(track->flown[0].longitude, 90.0, 1e-4);
     EXPECT_NEAR(track->flown[1].latitude, 45.0, 1e-4);
@@ -186,22 +186,31 @@ TEST(GroundTrackFlown, TrailSamplesOverTheChosenBodyOnly) {
     EXPECT_NEAR(track->flown[2].longitude, 0.0, 1e-4);
 }
 
-TEST(GroundTrackFlown, NewestSampleWithoutCentralFallsBackToTheStrongestPull) {
-    SimulationScene scene = MakeEmptyScene();
-    // The Moon is far lighter but so close that its pull (m / d^2) wins.
-    AddPlanet(scene, 1, "Earth", {0, 0, 0}, 5.97e24, 6378137.0);
-    AddPlanet(scene, 3, "Moon", {3.84e8, 0, 0}, 7.3e22, 1737000.0);
-    AddCraft(scene, 2, "Craft", {3.84e8 - 2e6, 0, 0});
-    auto render = MakeRenderScene(3);
-    render::TrailRing& trail = render->trails[2];
-    PushTrail(trail, MakePathSample(1, {0, 0, 7e6}));
-    PushTrail(trail, MakePathSample(3, {0, 0, 2e6}));
-    PushTrail(trail, MakePathSample(0, {1, 1, 1}));
-    auto track = FreshTrack();
-    ComputeGroundTrack(scene, 2, *render, nullptr, *track);
-    EXPECT_EQ(track->body, 3u);
-    ASSERT_EQ(track->flownCount, 2) << "one trail sample over the Moon and the present point";
-    EXPECT_NEAR(track->flown[0].longitude, 90.0, 1e-4);
+// The track is drawn over the body whose sphere of influence holds the craft now (the Moon's reaches
+// about 66,000 km), whatever the trail's newest sample, taken a few frames ago, names.
+TEST(GroundTrackFlown, CentralBodyIsTheSphereThatHoldsTheCraftNow) {
+    struct Case { const char* name; uint64_t newestCentral; };
+    const Case kCases[] = {
+        {"newest sample without a central body", 0},
+        {"newest sample still over the Earth", 1},
+    };
+    for (const Case& c : kCases) {
+        SimulationScene scene = MakeEmptyScene();
+        AddPlanet(scene, 1, "Earth", {0, 0, 0}, 5.97e24, 6378137.0);
+        AddPlanet(scene, 3, "Moon", {3.84e8, 0, 0}, 7.3e22, 1737000.0);
+        AddCraft(scene, 2, "Craft", {3.84e8 - 2e6, 0, 0});
+        auto render = MakeRenderScene(3);
+        render::TrailRing& trail = render->trails[2];
+        PushTrail(trail, MakePathSample(1, {0, 0, 7e6}));
+        PushTrail(trail, MakePathSample(3, {0, 0, 2e6}));
+        PushTrail(trail, MakePathSample(c.newestCentral, {1, 1, 1}));
+        auto track = FreshTrack();
+        ComputeGroundTrack(scene, 2, *render, nullptr, *track);
+        EXPECT_EQ(track->body, 3u) << c.name;
+        EXPECT_STREQ(track->bodyName, "Moon") << c.name;
+        ASSERT_EQ(track->flownCount, 2) << c.name << ": one trail sample over the Moon and the present point";
+        EXPECT_NEAR(track->flown[0].longitude, 90.0, 1e-4) << c.name;
+    }
 }
 
 TEST(GroundTrackFlown, FullTrailGivesOldestFirstPlusThePresent) {

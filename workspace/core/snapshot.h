@@ -329,8 +329,9 @@ uint64_t ResolvePlotBody(const WorkspaceUiState& uiState, const engine::scene::S
 // A requested id resolved to a body: 0 and unknown workspace codes give the first non-zero of d, b, c;
 // the mission, trajectory and validation objects b, d, c; the gravity model c, d, b; a body id itself.
 uint64_t ResolveViewBody(uint64_t requested, uint64_t b, uint64_t c, uint64_t d);
-// The body a body's motion is referred to (rails parent, attachment parent, strongest gravity source,
-// else the fallback body for the fallback owner); 0 when no body has the id.
+// The body a body's motion is referred to: its rails parent or carrier; for a body that is no gravity
+// source the body it flies about (engine/scene/flight_parent.h); else the fallback body for the
+// fallback owner; 0 when no body has the id.
 uint64_t FindReferenceBody(const engine::scene::SimulationScene& scene, uint64_t bodyId, uint64_t fallbackOwnerId,
                            uint64_t fallbackBodyId);
 // The step's commands, " + " joined, then " + hold %.0f s" or " + latched".

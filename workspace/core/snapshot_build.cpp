@@ -9,6 +9,7 @@
 #include "engine/core/contacts.h"
 #include "engine/core/text_field.h"
 #include "engine/ephemeris/orbital_elements.h"
+#include "engine/scene/flight_parent.h"
 #include "workspace/core/craft_description.h"
 #include "workspace/core/snapshot.h"
 
@@ -350,23 +351,11 @@ uint64_t FindReferenceBody(const SimulationScene& scene, uint64_t bodyId, uint64
                            uint64_t fallbackBodyId) {
     const SceneBody* body = engine::scene::FindSceneBody(scene, bodyId);
     if (body == nullptr) return 0;
-    if (body->onRails && body->railsParentId != 0) return body->railsParentId;
-    if (body->attached && body->attachParentId != 0) return body->attachParentId;
-    if (!body->gravitating) {
-        uint64_t strongest = 0;
-        double strongestPull = 0.0;
-        for (const SceneBody& source : scene.bodies) {
-            if (!source.gravitating || source.id == body->id || !(source.mass > 0.0)) continue;
-            double distanceSquared = engine::core::LengthSquared(source.position - body->position);
-            if (!(distanceSquared >= 1e-12)) distanceSquared = 1e-12;
-            const double pull = source.mass / distanceSquared;
-            if (strongest == 0 || pull > strongestPull) {
-                strongest = source.id;
-                strongestPull = pull;
-            }
-        }
-        if (strongest != 0) return strongest;
-    }
+    if (const SceneBody* held = engine::scene::FindRailsOrCarrier(scene, *body)) return held->id;
+    // A free gravity source is the centre of its own row; any other free body flies about the body
+    // whose sphere of influence holds it, the rule every view names the craft's body by.
+    if (!body->gravitating)
+        if (const SceneBody* parent = engine::scene::FindFlightParent(scene, *body)) return parent->id;
     return bodyId == fallbackOwnerId ? fallbackBodyId : 0;
 }
 

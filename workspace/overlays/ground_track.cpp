@@ -5,6 +5,7 @@
 
 #include "engine/core/quat.h"
 #include "engine/core/text_field.h"
+#include "engine/scene/flight_parent.h"
 
 namespace tavrin::workspace {
 
@@ -33,35 +34,6 @@ const render::TrailRing* FindCraftTrail(const SimulationScene& scene, const Scen
 
 int32_t TrailCount(const render::TrailRing& trail) {
     return std::clamp(trail.count, 0, render::kTrailCapacity);
-}
-
-// The body whose pull on the craft is strongest (mass over squared distance); the first candidate
-// is taken whatever its value and an earlier body wins a tie.
-const SceneBody* StrongestPull(const SimulationScene& scene, const SceneBody& craft) {
-    const SceneBody* best = nullptr;
-    double bestPull = 0.0;
-    for (const SceneBody& body : scene.bodies) {
-        if (!body.gravitating || &body == &craft) continue;
-        const double distanceSquared = engine::core::LengthSquared(body.position - craft.position);
-        const double pull = distanceSquared > 0.0 ? body.mass / distanceSquared : 0.0;
-        if (!best || pull > bestPull) {
-            best = &body;
-            bestPull = pull;
-        }
-    }
-    return best;
-}
-
-const SceneBody* ChooseCentralBody(const SimulationScene& scene, const SceneBody& craft,
-                                   const render::TrailRing* trail) {
-    if (trail && TrailCount(*trail) > 0) {
-        const int32_t head = std::clamp(trail->head, 0, render::kTrailCapacity - 1);
-        const PathSample& newest = trail->samples[(head + render::kTrailCapacity - 1) % render::kTrailCapacity];
-        if (newest.hasCentral) {
-            if (const SceneBody* body = engine::scene::FindSceneBody(scene, newest.centralBodyId)) return body;
-        }
-    }
-    return StrongestPull(scene, craft);
 }
 
 bool AddPoint(GroundTrackPoint* points, int32_t& count, Vec3 rotating) {
@@ -125,7 +97,9 @@ void ComputeGroundTrack(const SimulationScene& scene, uint64_t craftId, const re
     const SceneBody* craft = craftId != 0 ? engine::scene::FindSceneBody(scene, craftId) : nullptr;
     if (!craft || craft->gravitating) return;
     const render::TrailRing* trail = FindCraftTrail(scene, *craft, renderScene);
-    const SceneBody* central = ChooseCentralBody(scene, *craft, trail);
+    // The body the craft flies about now, by the rule every view follows; the trail's newest sample
+    // may be a few frames old and name the body the craft has just left.
+    const SceneBody* central = engine::scene::FindFlightParent(scene, *craft);
     if (!central) return;
 
     track.valid = true;
