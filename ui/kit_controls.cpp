@@ -324,24 +324,6 @@ void ShowTooltipAbove(ImVec2 min, ImVec2 max, const char* text) {
     ImGui::SetTooltip("%s", text);
 }
 
-void ShowWholeTextAbove(ImVec2 min, ImVec2 max, const char* text) {
-    if (text == nullptr || !ImGui::IsMouseHoveringRect(min, max, false)) return;
-    if (!ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) return;
-    const ImGuiStyle& style = ImGui::GetStyle();
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    const float left = viewport->WorkPos.x, right = viewport->WorkPos.x + viewport->WorkSize.x;
-    const float wrap = std::max(std::min(720.0f, viewport->WorkSize.x - 2.0f * style.WindowPadding.x - 16.0f), 80.0f);
-    const ImVec2 textSize = ImGui::CalcTextSize(text, nullptr, false, wrap);
-    const ImVec2 size = {textSize.x + 2.0f * style.WindowPadding.x, textSize.y + 2.0f * style.WindowPadding.y};
-    const float x = std::clamp(min.x, left, std::max(right - size.x, left));
-    ImGui::SetNextWindowPos({x, std::max(min.y - 4.0f - size.y, viewport->Pos.y)}, ImGuiCond_Always);
-    if (!ImGui::BeginTooltip()) return;
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap);
-    ImGui::TextUnformatted(text);
-    ImGui::PopTextWrapPos();
-    ImGui::EndTooltip();
-}
-
 void SetTooltipBeside(ImVec2 columnMin, ImVec2 columnMax, float lineTop, const char* text) {
     if (text == nullptr) return;
     const ImGuiStyle& style = ImGui::GetStyle();

@@ -46,9 +46,6 @@ void ShowTooltipOver(ImVec2 min, ImVec2 max, const char* text);
 // ShowTooltipOver for an item of a bar whose titles, and the page under it, must stay readable: the
 // tooltip opens above [min, max] (kept on the screen) rather than under the pointer.
 void ShowTooltipAbove(ImVec2 min, ImVec2 max, const char* text);
-// ShowTooltipAbove for a sentence cut short where it lies (a status line): the whole sentence, wrapped to
-// the screen's width (at most 720 px), above [min, max] and kept on the screen.
-void ShowWholeTextAbove(ImVec2 min, ImVec2 max, const char* text);
 // ShowTooltip for an item of a menu: the tooltip opens beside the menu at the item's height (right of
 // it where the screen has room, else left), never over the items below the one hovered.
 void ShowTooltipBesideMenu(const char* text);

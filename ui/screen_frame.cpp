@@ -9,7 +9,6 @@
 #include "ui/fonts.h"
 #include "ui/help_about.h"
 #include "ui/icons.h"
-#include "ui/kit_controls.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
 #include "ui/theme.h"
@@ -265,7 +264,7 @@ void DrawScreenStatusLine(ImDrawList* drawList, float width, float height, const
         std::string shown;
         EllipsizeText(shown, said, room, fonts.regular, 14.0f);
         DrawTextAt({textX, y}, shown.c_str(), textColor, fonts.regular, 14.0f);
-        ShowWholeTextAbove({textX, height - 28}, {textX + room, height}, said);
+        ShowWholeOnHover({textX, height - 28}, {textX + room, height}, shown, said);
     }
     if (!withHint) return;
     ImVec4 hintColor = textColor;

@@ -87,7 +87,7 @@ void DrawLauncherStatusNotice(ImDrawList* drawList, float width, float bottom, c
     else EllipsizeText(shown, sentence.c_str(), std::max(right - textX, 0.0f), fonts.regular, 14.0f);
     DrawScreenStatusLine(drawList, width, bottom, caption, shown.c_str(),
                          whole && copy == nullptr ? StatusShortcuts(caption, sentence) : "");
-    if (!whole) ShowWholeTextAbove({textX, bottom - 28}, {right, bottom}, sentence.c_str());
+    ShowWholeOnHover({textX, bottom - 28}, {right, bottom}, shown, sentence.c_str());
     if (copy != nullptr) {
         const float height = TextSize(copyLabel, fonts.dense, 14.0f).y;
         DrawLinkCopy("##status_copy_link", {width - 12 - copyWidth, bottom - 28 + (28 - height) / 2}, *copy);
