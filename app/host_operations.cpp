@@ -119,7 +119,7 @@ bool SaveMissionWithState(MissionHost& host, const char* missionKey, std::string
     if (keyed) {
         state.catalogId = mission::kCustomScenarioId;
         state.composerFile = files::ScenarioPathForSession(sessionPath);
-        char error[192] = "There is no scenario to save.";
+        char error[engine::core::kSentenceBytes] = "There is no scenario to save.";
         if (!mission.description ||
             !files::SaveScenario(*mission.description, state.composerFile.c_str(), error, sizeof error)) {
             message = std::string("The mission could not be saved with its state: ") + error;

@@ -28,6 +28,7 @@
 #include "app/window_close.h"
 #include "app/workspace_wiring.h"
 #include "assist/assist_pump.h"
+#include "engine/core/text_field.h"
 #include "ui/dev_switches.h"
 #include "ui/export_names.h"
 #include "ui/palette.h"
@@ -80,8 +81,7 @@ static void CameraScroll(void* camera, double offset) {
 static void TakeDuePicture(GLFWwindow* window, MissionHost& host, workspace::WorkspaceUiState& ui) {
     std::string path;
     if (!PendingPictureDue(host.picture, path)) return;
-    char message[256] = "";
-    // The status line cuts the sentence on a whole character when the path is long.
+    char message[engine::core::kSentenceBytes] = "";
     if (ui::SaveWindowPicture(window, path.c_str(), message, sizeof message)) {
         std::string whyNotShown;
         const bool shown = HostOpenWrittenFile(host, ui::ExportKind_Picture, path.c_str(), whyNotShown);

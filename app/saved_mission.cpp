@@ -48,7 +48,7 @@ bool OpenSavedMission(const char* path, mission::ScenarioDescription& descriptio
         return OpenBuiltInMission(state, description, holder, scene, notice);
     mission::ScenarioDescription composed;
     mission::InitScenarioDescription(composed);
-    char message[512] = "";
+    char message[engine::core::kSentenceBytes] = "";
     if (!files::ReadScenarioFile(state.composerFile.c_str(), composed, message, sizeof message)) {
         notice = std::string("The saved mission could not be read: ") + message;
         return false;

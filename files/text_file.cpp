@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/text_field.h"
 #include "platform/atomic_file.h"
 #include "platform/atomic_target.h"
 #include "platform/message.h"
@@ -19,7 +20,7 @@ bool WriteTextFile(const char* path, std::string_view text, char* message, size_
         platform::SetMessage(message, messageSize, "The file could not be opened for writing. " + reason);
         return false;
     }
-    char writeMessage[256];
+    char writeMessage[engine::core::kSentenceBytes];
     if (!platform::WriteFileAtomically(target, text, writeMessage, sizeof writeMessage)) {
         platform::SetMessage(message, messageSize, writeMessage);  // says why after the sentence
         return false;

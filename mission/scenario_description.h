@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/mission_records.h"
+#include "engine/core/text_field.h"
 #include "engine/core/vec3.h"
 
 namespace tavrin::mission {
@@ -93,7 +94,7 @@ struct ScenarioDescription {
     int32_t gravityFieldDegree = 0;
     int32_t gravityFieldOrder = 0;
     bool lastSaveSucceeded = false;         // not stored
-    char saveStatus[192] = {};              // "Saved to %s" or "Save failed: %s"; not stored
+    char saveStatus[engine::core::kSentenceBytes] = {};  // "Saved to %s" or "Save failed: %s"; not stored
 };
 
 // Every default (empty lists, empty texts except the name and the start date).

@@ -77,6 +77,32 @@ bool IsOpenableFolder(const fs::path& path) {
 
 std::string FileUriFromPath(const fs::path& path) { return "file://" + PercentEncode(path.string(), "-._~/"); }
 
+std::string DesktopOpenerEndSentence(const ChildProcessResult& ending, int32_t opened) {
+    const bool webPage = opened == DesktopOpened_WebPage;
+    if (ending.exited) {
+        // xdg-open's own statuses: 2 a file that is not there, 3 a tool it needs not found, 4 the
+        // opening failed (no program is set up for it, or the one set up did not start).
+        switch (ending.exitCode) {
+        case 0: return std::string();
+        case 2:
+            if (!webPage) return "The file is not there any more.";
+            break;
+        case 3:
+            return webPage ? "A program the desktop needs to open web pages is not installed."
+                           : "A program the desktop needs to open files is not installed.";
+        case 4:
+            return webPage ? "No web browser is set up to open it, or the browser could not start."
+                           : "No program is set up to open this kind of file, or the program could not start.";
+        default: break;
+        }
+    }
+    return ChildEndSentence("xdg-open", ending);
+}
+
+const char* WebOpenerMissingSentence() {
+    return "No web browser is set up to open it: xdg-open is not installed.";
+}
+
 bool OpenWithShell(const fs::path& path) { return OpenWithShell(path, nullptr, 0); }
 
 bool OpenWithShell(const fs::path& path, char* message, size_t messageSize) {

@@ -4,6 +4,7 @@
 // looks like a path (a URL, an option, a command) is ever handed over.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -29,6 +30,17 @@ bool OpenWithShell(const std::filesystem::path& path, char* message, size_t mess
 // (through dbus-send) when a session bus is there, else xdg-open on the file's folder. False when the
 // path is not an absolute path of an existing regular file or neither way could start.
 bool RevealInExplorer(const std::filesystem::path& path);
+
+// What the desktop's opener (xdg-open) was given: a file of the program's, or a web page.
+enum DesktopOpened : int32_t { DesktopOpened_File = 0, DesktopOpened_WebPage = 1 };
+
+// Why the desktop's opener did not open what it was given, in words the engineer knows: its exit
+// status 2 (the file is gone), 3 (a program it needs is not installed) and 4 (no program, or for a web
+// page no browser, is set up to open it, or the one set up failed) as plain sentences; any other ending
+// as ChildEndSentence says it. Empty when it ended with status 0.
+std::string DesktopOpenerEndSentence(const ChildProcessResult& ending, int32_t opened);
+// The sentence for a web page when the desktop's opener could not even be started.
+const char* WebOpenerMissingSentence();
 
 // "file://" URI of an absolute path: every byte but unreserved characters and "/" percent-encoded
 // (so a comma, which dbus-send reads as an array separator, can never split it).

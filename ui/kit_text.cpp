@@ -184,7 +184,15 @@ void ShowWholeOnHover(ImVec2 min, ImVec2 max, const std::string& shown, const ch
     if (!ImGui::IsMouseHoveringRect(min, max, false)) return;
     if (!ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem | ImGuiHoveredFlags_ChildWindows))
         return;
-    ImGui::SetTooltip("%s", whole);
+    // Wrapped to the screen (at most 720 px): a sentence naming two long paths must not run off it.
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    const float margins = 2.0f * ImGui::GetStyle().WindowPadding.x + 16.0f;
+    const float wrap = std::max(std::min(720.0f, viewport->WorkSize.x - margins), 80.0f);
+    if (!ImGui::BeginTooltip()) return;
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap);
+    ImGui::TextUnformatted(whole);
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
 }
 
 void EllipsizeInPushedFont(std::string& out, const char* text, float maxWidth) {

@@ -52,8 +52,8 @@ void EllipsizeText(std::string& out, const char* text, float maxWidth, ImFont* f
 // The one way a label is fitted into its room: shortened with EllipsizeText to maxWidth and drawn at
 // `position`; when it was cut, hovering it shows the whole text in a tooltip. Returns the width drawn.
 float DrawFittedText(ImVec2 position, float maxWidth, const char* text, const ImVec4& color, ImFont* font, float size);
-// The hover of a cut label drawn some other way (into a draw list): a tooltip with `whole` while the
-// mouse is inside [min, max] and `shown` is not the whole text.
+// The hover of a cut label drawn some other way (into a draw list): a tooltip with `whole`, wrapped to
+// the screen, while the mouse is inside [min, max] and `shown` is not the whole text.
 void ShowWholeOnHover(ImVec2 min, ImVec2 max, const std::string& shown, const char* whole);
 // EllipsizeText for a text drawn in the font pushed now at its own pixels (what ImGui::CalcTextSize
 // measures): the kit scales the size it is given by the font's metric factor, so it is handed the

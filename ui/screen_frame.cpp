@@ -1,5 +1,6 @@
 #include "ui/screen_frame.h"
 
+#include <algorithm>
 #include <ctime>
 #include <string>
 
@@ -248,14 +249,28 @@ void DrawScreenStatusLine(ImDrawList* drawList, float width, float height, const
         DrawTextAt({12, y}, caption, kGold, fonts.regular, 14.0f);
         textX = size.x + 28;
     }
-    DrawTextAt({textX, y}, text, textColor, fonts.regular, 14.0f);
-    if (shortcuts == nullptr || shortcuts[0] == '\0') return;
-    const char* hint = shortcuts;
-    ImVec2 hintSize;
-    MeasureText(hintSize, hint, fonts.mono, 12.0f);
+    const bool withHint = shortcuts != nullptr && shortcuts[0] != '\0';
+    ImVec2 hintSize{};
+    if (withHint) MeasureText(hintSize, shortcuts, fonts.mono, 12.0f);
+    // A sentence longer than its room is cut with an ellipsis there and shown whole over the line while
+    // the mouse is on it: the line never runs under the shortcuts or off the window.
+    const float room = std::max((withHint ? width - 12 - hintSize.x - 16 : width - 12) - textX, 0.0f);
+    const char* said = text ? text : "";
+    ImVec2 textSize;
+    MeasureText(textSize, said, fonts.regular, 14.0f);
+    if (textSize.x <= room) {
+        DrawTextAt({textX, y}, said, textColor, fonts.regular, 14.0f);
+    } else {
+        std::string shown;
+        EllipsizeText(shown, said, room, fonts.regular, 14.0f);
+        DrawTextAt({textX, y}, shown.c_str(), textColor, fonts.regular, 14.0f);
+        ShowWholeOnHover({textX, height - 28}, {textX + room, height}, shown, said);
+    }
+    if (!withHint) return;
     ImVec4 hintColor = textColor;
     hintColor.w = 0.72f;
-    DrawTextAt({width - 12 - hintSize.x, height - 28 + (28 - hintSize.y) * 0.5f}, hint, hintColor, fonts.mono, 12.0f);
+    DrawTextAt({width - 12 - hintSize.x, height - 28 + (28 - hintSize.y) * 0.5f}, shortcuts, hintColor, fonts.mono,
+               12.0f);
 }
 
 float ScreenContentTop() { return ImGui::GetMainViewport()->WorkPos.y + 90; }

@@ -58,7 +58,8 @@ TopBarResult DrawScreenTopBar(ImDrawList* drawList, float width, const char* tit
                               const char* note = nullptr);
 // The shortcuts the launcher and the workspace answer to, shown at the status line's right end.
 inline constexpr const char* kScreenShortcutsHint = "F1 HELP   \xC2\xB7   CTRL+N NEW   \xC2\xB7   CTRL+O OPEN";
-// `shortcuts` names only keys the screen answers to (null or empty: none shown).
+// `shortcuts` names only keys the screen answers to (null or empty: none shown). A text longer than
+// the line's room is cut with an ellipsis and shown whole in a tooltip while the mouse is on the line.
 void DrawScreenStatusLine(ImDrawList* drawList, float width, float height, const char* caption, const char* text,
                           const char* shortcuts = kScreenShortcutsHint);
 float ScreenContentTop();

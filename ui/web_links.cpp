@@ -6,6 +6,7 @@
 
 #include "platform/child_process.h"
 #include "platform/percent_encode.h"
+#include "platform/shell.h"
 
 namespace tavrin::ui {
 
@@ -56,7 +57,7 @@ bool OpenWebLink(const char* link, WebLinkTicket& ticket) {
         const char* args[] = {"xdg-open", link, nullptr};
         char message[256] = "";
         started = platform::StartDetachedChildProcess(args, message, sizeof message, opening.opener);
-        if (!started) opening.failure = WebLinkNotOpenedSentence(link, message);
+        if (!started) opening.failure = WebLinkNotOpenedSentence(link, platform::WebOpenerMissingSentence());
     }
     std::lock_guard<std::mutex> hold(g_webLinkOpenings.lock);
     std::vector<WebLinkOpening>& entries = g_webLinkOpenings.entries;
@@ -75,7 +76,13 @@ bool OpenWebLink(const char* link, WebLinkTicket& ticket) {
 }
 
 bool TakeWebLinkEnd(WebLinkTicket& ticket, std::string& sentence) {
+    std::string link;
+    return TakeWebLinkEnd(ticket, sentence, link);
+}
+
+bool TakeWebLinkEnd(WebLinkTicket& ticket, std::string& sentence, std::string& link) {
     sentence.clear();
+    link.clear();
     if (ticket == 0) return false;
     std::lock_guard<std::mutex> hold(g_webLinkOpenings.lock);
     std::vector<WebLinkOpening>& entries = g_webLinkOpenings.entries;
@@ -87,11 +94,12 @@ bool TakeWebLinkEnd(WebLinkTicket& ticket, std::string& sentence) {
             if (!platform::DetachedChildEnded(opening.opener.get(), ending)) return false;
             // The desktop found no browser for the link, or the one it started failed: the click did
             // nothing the engineer can see.
-            const std::string reason = platform::ChildEndSentence("xdg-open", ending);
+            const std::string reason = platform::DesktopOpenerEndSentence(ending, platform::DesktopOpened_WebPage);
             if (!reason.empty()) sentence = WebLinkNotOpenedSentence(opening.link.c_str(), reason.c_str());
         } else {
             sentence = opening.failure;
         }
+        link = opening.link;
         entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
         ticket = 0;
         return true;

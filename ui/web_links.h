@@ -30,7 +30,10 @@ std::string WebLinkNotOpenedSentence(const char* link, const char* reason);
 // `ticket`. Main thread.
 bool OpenWebLink(const char* link, WebLinkTicket& ticket);
 // The frame's part: true once the link under `ticket` is settled (the ticket is then 0), with
-// `sentence` saying why it did not open, or empty when its opener ended with status 0. Never waits.
+// `sentence` saying why it did not open in plain words (no web browser set up to open it, ...), or empty
+// when its opener ended with status 0. Never waits.
 bool TakeWebLinkEnd(WebLinkTicket& ticket, std::string& sentence);
+// The same, and `link` is the link that was settled (for the engineer to copy when it did not open).
+bool TakeWebLinkEnd(WebLinkTicket& ticket, std::string& sentence, std::string& link);
 
 }  // namespace tavrin::ui

@@ -7,6 +7,11 @@
 
 namespace tavrin::engine::core {
 
+// The room a record keeps for one sentence the program says (a status line, a save's message, a
+// notice): two paths of the system's longest (4096 bytes each) and the words around them, so a
+// sentence is cut only past what any real one holds.
+constexpr size_t kSentenceBytes = 2 * 4096 + 1024;
+
 // Longest prefix of `text` of at most `maxBytes` bytes that ends on a whole UTF-8 character.
 size_t Utf8CutLength(std::string_view text, size_t maxBytes);
 

@@ -15,7 +15,7 @@
 namespace tavrin::screens::composer {
 
 void SaveComposerDraftTo(ComposerScreenState& state, mission::ScenarioDescription& draft, const char* path) {
-    char message[512] = {};
+    char message[engine::core::kSentenceBytes] = {};
     std::string leftBehind;
     // A field holding an entry the draft could not take leaves the draft with the number before it:
     // a file of that number is not the scenario the Composer shows.

@@ -183,15 +183,18 @@ float DrawShortcutsPanel(const PageLayout& layout, float top, bool draw) {
 
 float DrawDocumentation(LauncherScreenState& screen, const PageLayout& layout) {
     const float left = layout.left, right = layout.right, width = layout.width;
-    ui::WebLinkTicket& link = screen.about.link;
+    ui::WebLinkTicket& link = screen.docsLink;
     float y0 = DrawPageHeading(layout, "DOCUMENTATION", "Learn Tavrin OVL",
                                "Short guides in the order a new mission planner needs them. Each opens on the "
                                "Zorva website in your browser.");
-    // A guide that did not open says so here, where it was clicked, as well as on the status line.
-    if (!screen.notice.empty())
-        y0 += DrawWrappedText({left, y0}, width, screen.notice.c_str(), DangerColor(1.0f), GetUiFonts().dense, 14.0f,
+    // A link of this page that did not open says so here, where it was clicked, with the link to copy.
+    LauncherLinkNotice& said = screen.docsLinkNotice;
+    if (!said.sentence.empty()) {
+        y0 += DrawWrappedText({left, y0}, width, said.sentence.c_str(), DangerColor(1.0f), GetUiFonts().dense, 14.0f,
                               1.35f) +
-              12;
+              6;
+        y0 += DrawLinkCopy("##docs_copy_link", {left, y0}, said) + 12;
+    }
     const float guideButtonWidth = MeasureChipWidth("OPEN THE FULL GUIDE", 1) + 16;
     if (right - guideButtonWidth > left + MeasureSpacedText("Learn Tavrin OVL", 24.0f) + 24 &&
         DrawStyledButton("##docs_full_guide", {right - guideButtonWidth, layout.top + 52}, {guideButtonWidth, 28},

@@ -41,6 +41,22 @@ void CopyLauncherResult(LauncherResult& destination, const LauncherResult& sourc
 // what starts afresh), and every function that reads or writes it takes it.
 enum LauncherPage : int32_t { LauncherPage_Welcome = 0, LauncherPage_Recent, LauncherPage_Templates,
                               LauncherPage_Docs, LauncherPage_Count };
+// Which of the launcher's notices its status line says: the newest failure, until the next action.
+enum LauncherStatusNotice : int32_t {
+    LauncherStatusNotice_None = 0,
+    LauncherStatusNotice_NotOpened,      // `notice`: a file, a recent entry or a report did not open
+    LauncherStatusNotice_NotImported,    // `tleImportNotice`: the last TLE import made no mission
+    LauncherStatusNotice_LinkNotOpened,  // `menuLinkNotice`: a page of the Help menu did not open
+};
+
+// A web page that did not open, said where its link was clicked: why, and the link for the engineer
+// to copy into a browser by hand. Empty when there is nothing to say.
+struct LauncherLinkNotice {
+    std::string sentence;
+    std::string link;
+    bool copied;                    // the link was put on the clipboard since it was said
+};
+
 struct LauncherScreenState {
     int32_t currentPage;            // 0 to 3; kept across visits
     int32_t lastShownPage;          // -1 on entry, so a visit starts scrolled to the top
@@ -48,7 +64,11 @@ struct LauncherScreenState {
     std::string notice;             // shown on the Recent Missions page
     std::string nextVisitNotice;    // handed over by ShowLauncherNotice for the next visit alone
     std::string tleImportNotice;    // shown on the Welcome page's satellite card
-    ui::AboutBoxState about;        // closed on entry
+    ui::AboutBoxState about;        // closed on entry; its link is the Help menu's
+    ui::WebLinkTicket docsLink;     // the Documentation page's last link, until its opener ends
+    LauncherLinkNotice menuLinkNotice;  // a Help menu page that did not open: said on the status line
+    LauncherLinkNotice docsLinkNotice;  // a Documentation page link that did not open: said on that page
+    int32_t statusNotice;           // LauncherStatusNotice: what the status line says
     int32_t templateFilter;         // TemplateCategory of the templates page (-1 all); kept across visits
     files::ScenarioReadWorkerPtr opening;  // a scenario file on its way to the Composer; null when none
     // The desktop's opener of the last report, watched until it ends (it may fail after it started);
@@ -66,8 +86,12 @@ LauncherResult RunLauncher(GLFWwindow* window, LauncherState& state, LauncherScr
 // Hands the launcher a message for its next visit, which opens on Recent Missions.
 void ShowLauncherNotice(LauncherScreenState& screen, const char* text);
 // The start of a visit: scrolled to the top, the About box closed, and no notice but one handed over
-// for this visit (a file that failed to open on an earlier visit is no news on this one).
+// for this visit (a file that failed to open, a TLE that was not imported or a page that did not open on
+// an earlier visit is no news on this one).
 void BeginLauncherVisit(LauncherScreenState& screen);
+// An action of the engineer's (an open, an import, a link): what the launcher said of the one before
+// is no longer news, on its page or on the status line. Links still on their way keep their watch.
+void BeginLauncherAction(LauncherScreenState& screen);
 
 // The developer start of a launcher visit, as a plain decision for the loop.
 struct LauncherDevStart {
@@ -115,8 +139,9 @@ void OpenRecentReport(LauncherScreenState& screen, const char* reportPath);
 // The frame's part: once the opener OpenRecentReport started has ended, an ending other than status 0
 // becomes the notice; true when it ended this frame. Never waits for it.
 bool TakeReportOpenerEnd(LauncherScreenState& screen);
-// The frame's part for the web links the launcher opened (its guides, its Help menu's pages): one that
-// did not open becomes the notice, as a report does; true when one was settled this frame. Never waits.
+// The frame's part for the web links the launcher opened: a page of the Help menu that did not open is
+// said on the status line, a link of the Documentation page on that page alone, each with its link to
+// copy; true when one was settled this frame. Never waits.
 bool TakeLauncherLinkEnd(LauncherScreenState& screen);
 // The open dialog for a scenario file; true when one was chosen (its read started).
 bool OpenScenarioDialog(GLFWwindow* window, LauncherScreenState& screen);

@@ -34,7 +34,7 @@ static void NoteOpenedScenario(const char* path, const mission::ScenarioDescript
 }
 
 void OpenRecentMission(LauncherScreenState& screen, const RecentMission& entry, LauncherResult& result) {
-    screen.notice.clear();
+    BeginLauncherAction(screen);
     if (RecentSessionIsThere(entry)) {
         result.resume = true;
         result.sessionPath = entry.sessionPath;
@@ -51,8 +51,15 @@ void OpenRecentMission(LauncherScreenState& screen, const RecentMission& entry, 
     }
 }
 
+// A file, an entry or a report that did not open: said on the Recent Missions page and, as the newest
+// news, on the status line.
+static void SayNotOpened(LauncherScreenState& screen, std::string sentence) {
+    screen.notice = std::move(sentence);
+    screen.statusNotice = LauncherStatusNotice_NotOpened;
+}
+
 void OpenRecentReport(LauncherScreenState& screen, const char* reportPath) {
-    screen.notice.clear();
+    BeginLauncherAction(screen);
     screen.reportOpener.reset();
     screen.reportOpened.clear();
     const char* path = reportPath != nullptr ? reportPath : "";
@@ -67,30 +74,44 @@ void OpenRecentReport(LauncherScreenState& screen, const char* reportPath) {
                                     RecentFileIsThere(path) ? "It is not a report this program writes."
                                                             : "The file is not there any more.");
     }
-    screen.notice = "The report " + FileNotOpenedSentence(path, reason);
+    SayNotOpened(screen, "The report " + FileNotOpenedSentence(path, reason));
 }
 
 bool TakeReportOpenerEnd(LauncherScreenState& screen) {
     platform::ChildProcessResult ending{};
     if (!platform::DetachedChildEnded(screen.reportOpener.get(), ending)) return false;
     screen.reportOpener.reset();
-    const std::string reason = platform::ChildEndSentence("xdg-open", ending);
+    const std::string reason = platform::DesktopOpenerEndSentence(ending, platform::DesktopOpened_File);
     // The desktop found no program for the report, or the one it started failed: the click did nothing
     // the engineer can see, so the notice says so.
-    if (!reason.empty()) screen.notice = "The report " + FileNotOpenedSentence(screen.reportOpened.c_str(), reason.c_str());
+    if (!reason.empty())
+        SayNotOpened(screen, "The report " + FileNotOpenedSentence(screen.reportOpened.c_str(), reason.c_str()));
     screen.reportOpened.clear();
     return true;
 }
 
 bool TakeLauncherLinkEnd(LauncherScreenState& screen) {
-    std::string sentence;
-    if (!ui::TakeWebLinkEnd(screen.about.link, sentence)) return false;
-    if (!sentence.empty()) screen.notice = sentence;
-    return true;
+    std::string sentence, link;
+    bool settled = false;
+    // The Help menu closes on its click: its page is said on the status line, the launcher's own line.
+    if (ui::TakeWebLinkEnd(screen.about.link, sentence, link)) {
+        settled = true;
+        if (!sentence.empty()) {
+            screen.menuLinkNotice = {sentence, link, false};
+            screen.statusNotice = LauncherStatusNotice_LinkNotOpened;
+        }
+    }
+    // A link of the Documentation page is said there, above its guides, and nowhere else.
+    if (ui::TakeWebLinkEnd(screen.docsLink, sentence, link)) {
+        settled = true;
+        if (!sentence.empty()) screen.docsLinkNotice = {sentence, link, false};
+    }
+    return settled;
 }
 
 bool OpenScenarioDialog(GLFWwindow* window, LauncherScreenState& screen) {
     if (screen.opening) return false;  // one file at a time
+    BeginLauncherAction(screen);
     const std::string folder = platform::DocumentsFolder(platform::kScenariosFolder).string();
     std::string path;
     if (!platform::ShowOpenFileDialog(window, "Open Scenario", "Scenario Files (*.json)", "*.json", folder.c_str(),
@@ -102,7 +123,7 @@ bool OpenScenarioDialog(GLFWwindow* window, LauncherScreenState& screen) {
 
 void StartScenarioOpen(LauncherScreenState& screen, const std::string& path) {
     if (screen.opening) return;
-    screen.notice.clear();
+    BeginLauncherAction(screen);
     screen.opening = files::StartScenarioRead(path);
 }
 
@@ -135,7 +156,7 @@ void LandScenarioRead(LauncherScreenState& screen, const std::string& path, file
                       LauncherResult& result) {
     if (!read.read) {
         // The engineer chose this file: doing nothing would leave them guessing why.
-        screen.notice = FileNotOpenedSentence(path.c_str(), read.message.c_str());
+        SayNotOpened(screen, FileNotOpenedSentence(path.c_str(), read.message.c_str()));
         return;
     }
     screen.notice.clear();
@@ -208,18 +229,17 @@ bool BuildTleMission(const std::string& text, mission::ScenarioDescription& draf
 }
 
 void ImportTleMission(GLFWwindow* window, LauncherScreenState& screen, LauncherResult& result) {
+    // The import is the news now: what was said of an earlier action would stand in its place.
+    BeginLauncherAction(screen);
     std::string& notice = screen.tleImportNotice;
-    notice.clear();
-    screen.tleImportFailed = false;
     std::string path;
     if (!platform::ShowOpenFileDialog(window, "Import a TLE", "TLE files (*.tle, *.txt)", "*.tle;*.txt", nullptr, path))
         return;
-    // The import is the news now: an earlier notice would stand on the status line in its place.
-    screen.notice.clear();
     std::string text;
     mission::ScenarioDescription draft;
     if (!mission::ReadTleFileText(path, text, notice) || !BuildTleMission(text, draft, notice)) {
         screen.tleImportFailed = true;
+        screen.statusNotice = LauncherStatusNotice_NotImported;
         return;
     }
     result.openComposer = true;

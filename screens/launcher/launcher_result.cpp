@@ -49,7 +49,13 @@ void CopyLauncherResult(LauncherResult& destination, const LauncherResult& sourc
 }
 
 void InitLauncherScreenState(LauncherScreenState& screen) {
-    screen = {0, -1, {760, 760, 760, 760}, {}, {}, {}, {}, -1, {}, {}, {}, false};
+    screen = LauncherScreenState{};
+    screen.currentPage = LauncherPage_Welcome;
+    screen.lastShownPage = -1;
+    for (float& height : screen.pageContentHeights) height = 760;
+    screen.templateFilter = -1;
+    screen.statusNotice = LauncherStatusNotice_None;
+    screen.tleImportFailed = false;
 }
 
 void ShowLauncherNotice(LauncherScreenState& screen, const char* text) {
@@ -57,11 +63,23 @@ void ShowLauncherNotice(LauncherScreenState& screen, const char* text) {
     screen.currentPage = LauncherPage_Recent;
 }
 
+void BeginLauncherAction(LauncherScreenState& screen) {
+    screen.notice.clear();
+    screen.tleImportNotice.clear();
+    screen.tleImportFailed = false;
+    screen.menuLinkNotice = {};
+    screen.docsLinkNotice = {};
+    screen.statusNotice = LauncherStatusNotice_None;
+}
+
 void BeginLauncherVisit(LauncherScreenState& screen) {
     screen.lastShownPage = -1;
     screen.about = {};
+    screen.docsLink = 0;
+    BeginLauncherAction(screen);
     screen.notice = std::move(screen.nextVisitNotice);
     screen.nextVisitNotice.clear();
+    if (!screen.notice.empty()) screen.statusNotice = LauncherStatusNotice_NotOpened;
     screen.opening.reset();  // a file asked for on an earlier visit is no longer wanted
     screen.reportOpener.reset();  // nor how an earlier visit's report opener ended
     screen.reportOpened.clear();

@@ -67,6 +67,33 @@ const char* StatusShortcuts(const char* caption, const std::string& sentence) {
     return used + hint <= ImGui::GetMainViewport()->WorkSize.x ? kScreenShortcutsHint : "";
 }
 
+// A notice on the status line: the caption, then the sentence, whole where it fits, else cut with an
+// ellipsis and whole in a tooltip over the line; a link that did not open is offered to copy at the
+// line's right end.
+void DrawLauncherStatusNotice(ImDrawList* drawList, float width, float bottom, const char* caption,
+                              const std::string& sentence, LauncherLinkNotice* copy) {
+    const UiFontSet& fonts = GetUiFonts();
+    const float textX = TextSize(caption, fonts.regular, 14.0f).x + 28;
+    float right = width - 12;
+    float copyWidth = 0;
+    const char* copyLabel = copy == nullptr ? nullptr : copy->copied ? kLinkCopiedLabel : kCopyLinkLabel;
+    if (copyLabel != nullptr) {
+        copyWidth = TextSize(copyLabel, fonts.dense, 14.0f).x;
+        right -= copyWidth + 16;
+    }
+    const bool whole = TextSize(sentence.c_str(), fonts.regular, 14.0f).x <= right - textX;
+    std::string shown;
+    if (whole) shown = sentence;
+    else EllipsizeText(shown, sentence.c_str(), std::max(right - textX, 0.0f), fonts.regular, 14.0f);
+    DrawScreenStatusLine(drawList, width, bottom, caption, shown.c_str(),
+                         whole && copy == nullptr ? StatusShortcuts(caption, sentence) : "");
+    ShowWholeOnHover({textX, bottom - 28}, {right, bottom}, shown, sentence.c_str());
+    if (copy != nullptr) {
+        const float height = TextSize(copyLabel, fonts.dense, 14.0f).y;
+        DrawLinkCopy("##status_copy_link", {width - 12 - copyWidth, bottom - 28 + (28 - height) / 2}, *copy);
+    }
+}
+
 void DrawLauncherNavigation(LauncherScreenState& screen, ImVec2 origin, float top, float height) {
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     const UiFontSet& fonts = GetUiFonts();
@@ -180,6 +207,8 @@ void DrawLauncher(GLFWwindow* window, LauncherState& state, LauncherScreenState&
     menus.userData = &menuData;
     menus.hideUnavailableMenus = true;
     menus.about = &screen.about;
+    // A link opened this frame (the Help menu's or a guide's) is an action: what was said before goes.
+    const ui::WebLinkTicket menuLinkBefore = screen.about.link, docsLinkBefore = screen.docsLink;
     DrawAppMenuBar(menus);
 
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
@@ -222,20 +251,25 @@ void DrawLauncher(GLFWwindow* window, LauncherState& state, LauncherScreenState&
     screen.pageContentHeights[page] = std::max(bottom - top, pageBottom - contentTop + 16);
 
     DrawLauncherTopBar(window, screen, drawList, origin, work.x, result);
+    if ((screen.about.link != 0 && screen.about.link != menuLinkBefore) ||
+        (screen.docsLink != 0 && screen.docsLink != docsLinkBefore))
+        BeginLauncherAction(screen);
     TakeScenarioOpen(screen, result);  // a file read beside the frames lands once its read is done
     TakeReportOpenerEnd(screen);
     TakeLauncherLinkEnd(screen);
-    // A file or page that could not be opened, or a TLE file that could not be imported, is said on every
-    // page, not only where it was asked.
-    const std::string& notice = screen.notice;
+    // The newest failure of a file, an import or a Help menu page is said on every page, until the next
+    // action; a guide of the Documentation page is said on that page alone.
     const float statusY = origin.y + work.y;
+    const int32_t said = screen.statusNotice;
     if (screen.opening)
         DrawScreenStatusLine(drawList, work.x, statusY, "OPENING", PathFileName(screen.opening->path.c_str()));
-    else if (!notice.empty())
-        DrawScreenStatusLine(drawList, work.x, statusY, "NOT OPENED", notice.c_str(), StatusShortcuts("NOT OPENED", notice));
-    else if (screen.tleImportFailed)
-        DrawScreenStatusLine(drawList, work.x, statusY, "NOT IMPORTED", screen.tleImportNotice.c_str(),
-                             StatusShortcuts("NOT IMPORTED", screen.tleImportNotice));
+    else if (said == LauncherStatusNotice_NotOpened && !screen.notice.empty())
+        DrawLauncherStatusNotice(drawList, work.x, statusY, "NOT OPENED", screen.notice, nullptr);
+    else if (said == LauncherStatusNotice_NotImported && screen.tleImportFailed)
+        DrawLauncherStatusNotice(drawList, work.x, statusY, "NOT IMPORTED", screen.tleImportNotice, nullptr);
+    else if (said == LauncherStatusNotice_LinkNotOpened && !screen.menuLinkNotice.sentence.empty())
+        DrawLauncherStatusNotice(drawList, work.x, statusY, "NOT OPENED", screen.menuLinkNotice.sentence,
+                                 &screen.menuLinkNotice);
     else DrawScreenStatusLine(drawList, work.x, statusY, "READY", "Select an action to begin.");
     EndScreenWindow();
 }
@@ -252,6 +286,20 @@ void DrawArrowGlyph(ImDrawList* drawList, ImVec2 position, ImU32 color) {
 void DrawCardFrame(ImDrawList* drawList, ImVec2 min, ImVec2 max) {
     FillRect(drawList, min, max, GetKitColor(KitColor_Popup), 3.0f);
     StrokeRect(drawList, min, max, GetKitColor(KitColor_Border), 3.0f);
+}
+
+float DrawLinkCopy(const char* identifier, ImVec2 position, LauncherLinkNotice& notice) {
+    const UiFontSet& fonts = GetUiFonts();
+    if (notice.copied) {
+        DrawTextAt(position, kLinkCopiedLabel, SuccessColor(1.0f), fonts.dense, 14.0f);
+        return TextSize(kLinkCopiedLabel, fonts.dense, 14.0f).y;
+    }
+    if (DrawTextLink(identifier, position, kCopyLinkLabel, 14.0f)) {
+        ImGui::SetClipboardText(notice.link.c_str());
+        notice.copied = true;
+    }
+    ShowTooltip(notice.link.c_str());
+    return TextSize(kCopyLinkLabel, fonts.dense, 14.0f).y;
 }
 
 ImVec2 TextSize(const char* text, ImFont* font, float size) {

@@ -44,6 +44,11 @@ void DrawMissionPreview(const RecentMission& entry, bool available, ImVec2 posit
                         LauncherScreenState& screen, LauncherResult& result);
 
 // [SECTION] Shared drawing
+// Where a web page that did not open is said: the link offered to copy (by hand into a browser), and
+// once copied, said so. Returns the line's height.
+inline constexpr const char* kCopyLinkLabel = "Copy the link";
+inline constexpr const char* kLinkCopiedLabel = "Link copied.";
+float DrawLinkCopy(const char* identifier, ImVec2 position, LauncherLinkNotice& notice);
 // A right-pointing arrow 14 px long ending at (x + 14, y).
 void DrawArrowGlyph(ImDrawList* drawList, ImVec2 position, ImU32 color);
 // A card: popup fill and border outline, rounding 3.

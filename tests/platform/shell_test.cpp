@@ -201,8 +201,46 @@ TEST(Shell, AnOpenerThatFailsAfterStartingIsWatched) {
     EXPECT_EQ(ChildEndSentence("xdg-open", ending), "The program xdg-open ended with exit status 4.");
     EXPECT_EQ(stubs.Call("xdg-open", 0), (Args{(scratch.Path() / "report.html").string()}));
 
+    EXPECT_EQ(DesktopOpenerEndSentence(ending, DesktopOpened_File),
+              "No program is set up to open this kind of file, or the program could not start.");
     // A file that is not handed over starts nothing to watch.
     DetachedChildWatchPtr none;
     EXPECT_FALSE(OpenWithShell(scratch.Path() / "absent.html", message, sizeof message, none));
     EXPECT_FALSE(none);
+}
+
+// How the desktop's opener ended, said in words the engineer knows, for a file and for a web page:
+// xdg-open's own statuses in plain sentences, anything else as the program's ending.
+TEST(Shell, AnOpenersEndingIsSaidInPlainWords) {
+    struct Case {
+        const char* name;
+        bool exited;
+        int32_t code;  // the exit status, or the signal
+        int32_t opened;
+        const char* said;
+    };
+    const Case kCases[] = {
+        {"opened", true, 0, DesktopOpened_WebPage, ""},
+        {"a file opened", true, 0, DesktopOpened_File, ""},
+        {"no browser set up", true, 4, DesktopOpened_WebPage,
+         "No web browser is set up to open it, or the browser could not start."},
+        {"no program for the file", true, 4, DesktopOpened_File,
+         "No program is set up to open this kind of file, or the program could not start."},
+        {"a tool of the opener missing, page", true, 3, DesktopOpened_WebPage,
+         "A program the desktop needs to open web pages is not installed."},
+        {"a tool of the opener missing, file", true, 3, DesktopOpened_File,
+         "A program the desktop needs to open files is not installed."},
+        {"the file gone", true, 2, DesktopOpened_File, "The file is not there any more."},
+        {"status 2 for a page", true, 2, DesktopOpened_WebPage, "The program xdg-open ended with exit status 2."},
+        {"another status", true, 7, DesktopOpened_WebPage, "The program xdg-open ended with exit status 7."},
+        {"a signal", false, 9, DesktopOpened_WebPage, "The program xdg-open was ended by signal 9."},
+    };
+    for (const Case& c : kCases) {
+        ChildProcessResult ending{};
+        ending.started = true;
+        ending.exited = c.exited;
+        ending.exitCode = c.exited ? c.code : 0;
+        ending.signalNumber = c.exited ? 0 : c.code;
+        EXPECT_EQ(DesktopOpenerEndSentence(ending, c.opened), c.said) << c.name;
+    }
 }

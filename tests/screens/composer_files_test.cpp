@@ -272,7 +272,8 @@ TEST_F(ComposerFiles, AHelpMenuPageThatDoesNotOpenIsSaidOnTheStatusLine) {
         ASSERT_TRUE(tavrin::testing::ChooseMenuItem(c.item, frameAt)) << c.item << " was not found in the menus";
         for (int i = 0; i < 100 && state.about.link != 0; ++i) ui.Frame(draw);
         const std::string said =
-            std::string("The web page ") + c.page + " could not be opened: The program xdg-open could not be started.";
+            std::string("The web page ") + c.page +
+            " could not be opened: No web browser is set up to open it: xdg-open is not installed.";
         EXPECT_EQ(state.linkMessage, said) << c.item;
         ui.MoveMouse(600.0f, 600.0f);
         EXPECT_NE(Spelled(ui, draw, ui::kGold, fonts.regular).find("NOTOPENED"), std::string::npos) << c.item;

@@ -177,7 +177,7 @@ TEST_F(LauncherInput, AReportThatDoesNotOpenIsSaid) {
 
 // The desktop's opener starts, and then fails as xdg-open does when it finds no program for the file
 // (status 4). The click's frame does not wait for it: the frames run on while it runs, and the frame
-// after it ended says so on the status line, in the notice above the card.
+// after it ended says so, in plain words, on the status line, in the notice above the card.
 TEST_F(LauncherInput, AnOpenerThatFailsAfterStartingIsSaid) {
     tavrin::platform::testing::ScratchFolder folder("tavrin_last_report_fails");
     const std::filesystem::path report = folder.Path() / "mission_report.html";
@@ -208,7 +208,8 @@ TEST_F(LauncherInput, AnOpenerThatFailsAfterStartingIsSaid) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(tavrin::platform::DetachedChildEnded(screen.reportOpener.get(), ending));
     Frame();
-    const char* kSaid = "The report mission_report.html could not be opened: The program xdg-open ended with exit status 4.";
+    const char* kSaid = "The report mission_report.html could not be opened: No program is set up to open this kind of "
+                        "file, or the program could not start.";
     EXPECT_EQ(screen.notice, kSaid);
     EXPECT_FALSE(screen.reportOpener);
     // Drawn: the status line under its caption, and the notice above the card in red. The reading loads
@@ -226,9 +227,22 @@ TEST_F(LauncherInput, AnOpenerThatFailsAfterStartingIsSaid) {
     EXPECT_NE(gold.find("NOTOPENED"), std::string::npos) << gold;
 }
 
-// The frames run until the launcher has settled the web link it opened.
+// The frames run until the launcher has settled the web links it opened (its Help menu's, its guides').
 bool FramesUntilTheLinkIsSettled(LauncherScreenState& screen, const std::function<void()>& frame) {
-    return tavrin::platform::testing::FramesUntil([&screen] { return screen.about.link == 0; }, frame);
+    return tavrin::platform::testing::FramesUntil(
+        [&screen] { return screen.about.link == 0 && screen.docsLink == 0; }, frame);
+}
+
+// Slides the mouse over the line [x0, x1) at y until the control `identifier` of the launcher's screen
+// window answers; its point, or (-1, -1).
+ImVec2 FindOnLine(const char* identifier, float x0, float x1, float y, const std::function<void()>& frame) {
+    for (float x = x0; x < x1; x += 4.0f) {
+        ImGui::GetIO().AddMousePosEvent(x, y);
+        frame();
+        ImGuiWindow* hovered = ImGui::GetCurrentContext()->HoveredWindow;
+        if (hovered != nullptr && ImGui::GetCurrentContext()->HoveredId == hovered->GetID(identifier)) return {x, y};
+    }
+    return {-1.0f, -1.0f};
 }
 
 // Where a launcher frame says a page did not open: its status line (the caption, then the sentence) and
@@ -254,7 +268,8 @@ LinkNoticeGlyphs ReadLinkNotice(const std::function<void()>& frame) {
 // A guide tile of the Documentation page clicked for real while the desktop's opener starts, and then
 // fails as xdg-open does when it finds no browser (status 4). The click's frame does not wait: the
 // frames run on and nothing is said while it runs; the frame after it ended says which page did not
-// open and why, on the status line and on the page, above the guides.
+// open and why, in plain words, on the page above the guides, where it was clicked, with the link to
+// copy; and nowhere else: not on the status line, not on another page.
 TEST_F(LauncherInput, AGuideThatDoesNotOpenIsSaidWhereItWasClicked) {
     tavrin::platform::testing::ScratchFolder folder("tavrin_guide_fails");
     const std::filesystem::path release = folder.Path() / "release";
@@ -278,23 +293,45 @@ TEST_F(LauncherInput, AGuideThatDoesNotOpenIsSaidWhereItWasClicked) {
     EXPECT_EQ(stubs.Call("xdg-open", 0), std::vector<std::string>{page});
     Frame();
     Frame();
-    EXPECT_TRUE(screen.notice.empty()) << screen.notice;
-    EXPECT_NE(screen.about.link, 0u) << "the opener is not watched";
+    EXPECT_TRUE(screen.docsLinkNotice.sentence.empty()) << screen.docsLinkNotice.sentence;
+    EXPECT_NE(screen.docsLink, 0u) << "the opener is not watched";
 
     std::ofstream(release) << "go";
     ASSERT_TRUE(FramesUntilTheLinkIsSettled(screen, [this] { Frame(); }));
-    const std::string said = "The web page " + page + " could not be opened: The program xdg-open ended with exit status 4.";
-    EXPECT_EQ(screen.notice, said);
+    const std::string said = "The web page " + page +
+                             " could not be opened: No web browser is set up to open it, or the browser could not "
+                             "start.";
+    EXPECT_EQ(screen.docsLinkNotice.sentence, said);
+    EXPECT_TRUE(screen.notice.empty()) << screen.notice;
     const LinkNoticeGlyphs drawn = ReadLinkNotice([this] { Frame(); });
-    EXPECT_NE(drawn.caption.find("NOTOPENED"), std::string::npos) << drawn.caption;
-    EXPECT_NE(drawn.statusLine.find(tavrin::testing::WithoutSpaces(said)), std::string::npos) << drawn.statusLine;
+    EXPECT_EQ(drawn.caption.find("NOTOPENED"), std::string::npos) << drawn.caption;
+    EXPECT_NE(drawn.caption.find("READY"), std::string::npos) << drawn.caption;
+    EXPECT_EQ(drawn.statusLine.find("xdg-open"), std::string::npos) << drawn.statusLine;
+    EXPECT_EQ(drawn.statusLine.find("browser"), std::string::npos) << drawn.statusLine;
     EXPECT_NE(drawn.red.find(tavrin::testing::WithoutSpaces(said)), std::string::npos) << drawn.red;
     EXPECT_EQ(screen.currentPage, LauncherPage_Docs);
     SavePicture("test-launcher-input/guide-not-opened.png");
+
+    // The link, offered under the sentence, goes to the clipboard for a browser the engineer starts.
+    ImVec2 copy{-1.0f, -1.0f};
+    for (float y = 150.0f; y < 400.0f && copy.x < 0.0f; y += 6.0f)
+        copy = FindOnLine("##docs_copy_link", 304.0f, 420.0f, y, [this] { Frame(); });
+    ASSERT_GE(copy.x, 0.0f) << "the link is not offered to copy";
+    ImGui::SetClipboardText("");
+    Click(copy);
+    EXPECT_STREQ(ImGui::GetClipboardText(), page.c_str());
+    EXPECT_TRUE(screen.docsLinkNotice.copied);
+
+    // Said where it was clicked alone: Recent Missions says nothing of it.
+    screen.currentPage = LauncherPage_Recent;
+    const LinkNoticeGlyphs elsewhere = ReadLinkNotice([this] { Frame(); });
+    EXPECT_EQ(elsewhere.red.find("browser"), std::string::npos) << elsewhere.red;
+    EXPECT_EQ(elsewhere.statusLine.find("browser"), std::string::npos) << elsewhere.statusLine;
 }
 
 // The Help menu's pages chosen for real from the launcher's menu bar when the desktop's opener cannot
-// even start (no program on the search path): said at once, on the status line, naming the page.
+// even start (no program on the search path): said at once, in plain words, on the status line, naming
+// the page, with the link to copy there; and not on the Documentation page, as if a guide had failed.
 TEST_F(LauncherInput, AHelpMenuPageThatDoesNotOpenIsSaid) {
     tavrin::platform::testing::NoProgramsOnPath noPrograms("tavrin_help_link_fails");
     struct Case {
@@ -310,19 +347,109 @@ TEST_F(LauncherInput, AHelpMenuPageThatDoesNotOpenIsSaid) {
         ImGui::GetIO().AddMouseButtonEvent(0, down);
         Frame();
     };
+    screen.currentPage = LauncherPage_Docs;
     for (const Case& c : kCases) {
-        screen.notice.clear();
         ASSERT_TRUE(tavrin::testing::ChooseMenuItem(c.item, frameAt)) << c.item << " was not found in the menus";
         ASSERT_TRUE(FramesUntilTheLinkIsSettled(screen, [this] { Frame(); })) << c.item;
-        const std::string said =
-            std::string("The web page ") + c.page + " could not be opened: The program xdg-open could not be started.";
-        EXPECT_EQ(screen.notice, said) << c.item;
+        const std::string said = std::string("The web page ") + c.page +
+                                 " could not be opened: No web browser is set up to open it: xdg-open is not "
+                                 "installed.";
+        EXPECT_EQ(screen.menuLinkNotice.sentence, said) << c.item;
+        EXPECT_TRUE(screen.docsLinkNotice.sentence.empty()) << c.item << ": " << screen.docsLinkNotice.sentence;
         const LinkNoticeGlyphs drawn = ReadLinkNotice([this] { Frame(); });
         EXPECT_NE(drawn.caption.find("NOTOPENED"), std::string::npos) << c.item << ": " << drawn.caption;
-        EXPECT_NE(drawn.statusLine.find(tavrin::testing::WithoutSpaces(said)), std::string::npos)
-            << c.item << ": " << drawn.statusLine;
+        // The line holds the sentence whole, or cut with its whole in the tooltip over it.
+        std::string shown = drawn.statusLine;
+        if (shown.find(tavrin::testing::WithoutSpaces(said)) == std::string::npos) {
+            ImGui::GetIO().AddMousePosEvent(400.0f, kHeight - 14.0f);
+            Frame();
+            Frame();
+            shown = tavrin::testing::SpelledTooltip();
+        }
+        EXPECT_NE(shown.find(tavrin::testing::WithoutSpaces(said)), std::string::npos) << c.item << ": " << shown;
+        EXPECT_EQ(drawn.red.find("xdg-open"), std::string::npos) << c.item << ": said on the Documentation page";
+        // The link is offered to copy at the status line's right end.
+        const ImVec2 copy =
+            FindOnLine("##status_copy_link", kWidth - 200.0f, kWidth, kHeight - 14.0f, [this] { Frame(); });
+        ASSERT_GE(copy.x, 0.0f) << c.item << ": the link is not offered to copy";
+        Click(copy);
+        EXPECT_STREQ(ImGui::GetClipboardText(), c.page) << c.item;
     }
     SavePicture("test-launcher-input/help-page-not-opened.png");
+}
+
+// A launcher notice belongs to its moment, clicked for real: a file that does not open, then a TLE
+// import that fails, then the file again, then a visit elsewhere. Each failure stands alone on the
+// status line while it is the newest (the older one never over it) and on its own page; what the
+// import said is gone after the next action and after a visit to another screen.
+TEST_F(LauncherInput, ANoticeIsSaidUntilTheNextAction) {
+    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-launcher-input";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path damaged = folder / "damaged-moment.json";
+    std::ofstream(damaged) << "{\"bodies\": [";
+    const std::filesystem::path noTle = folder / "shopping.tle";
+    std::ofstream(noTle) << "Milk\nBread\n";
+    const auto openDamaged = [&] {
+        dialogs.answer = damaged.string();
+        PressKeys(ImGuiKey_O, true);
+        if (screen.opening) FrameAfterTheRead();
+        ReleaseKeys(ImGuiKey_O, true);
+    };
+    const auto importNoTle = [&] {
+        dialogs.answer = noTle.string();
+        const ImVec2 button = FindTopBarButton("##bar_import_tle");
+        ASSERT_GE(button.x, 0.0f) << "IMPORT A TLE was not found";
+        Click(button);
+    };
+    const auto onPage = [&](int32_t page) {
+        screen.currentPage = page;
+        return ReadLinkNotice([this] { Frame(); });
+    };
+    const std::string notImported =
+        tavrin::testing::WithoutSpaces("No TLE was found. A TLE is two lines, the first starting with \"1 \"");
+
+    openDamaged();
+    const std::string notOpened = tavrin::testing::WithoutSpaces(screen.notice);
+    ASSERT_EQ(screen.notice.rfind("damaged-moment.json could not be opened: ", 0), 0u) << screen.notice;
+    LinkNoticeGlyphs drawn = onPage(LauncherPage_Recent);
+    EXPECT_NE(drawn.caption.find("NOTOPENED"), std::string::npos) << drawn.caption;
+    EXPECT_NE(drawn.statusLine.find(notOpened), std::string::npos) << drawn.statusLine;
+
+    // The import fails: it is the news, on the status line and the satellite card; the file's sentence
+    // is said nowhere any more.
+    importNoTle();
+    EXPECT_FALSE(result.openComposer);
+    EXPECT_EQ(screen.currentPage, LauncherPage_Welcome);
+    EXPECT_TRUE(screen.notice.empty()) << screen.notice;
+    for (const int32_t page : {LauncherPage_Welcome, LauncherPage_Recent}) {
+        drawn = onPage(page);
+        EXPECT_NE(drawn.caption.find("NOTIMPORTED"), std::string::npos) << page << ": " << drawn.caption;
+        EXPECT_EQ(drawn.caption.find("NOTOPENED"), std::string::npos) << page << ": " << drawn.caption;
+        EXPECT_NE(drawn.statusLine.find(notImported), std::string::npos) << page << ": " << drawn.statusLine;
+        EXPECT_EQ(drawn.statusLine.find(notOpened), std::string::npos) << page << ": the older notice stands";
+        EXPECT_EQ(drawn.red.find(notOpened), std::string::npos) << page << ": the older notice stands";
+    }
+    SavePicture("test-launcher-input/not-imported-after-not-opened.png");
+
+    // The next action (the file again) fails: NOT OPENED is the news; what the import said is gone, from
+    // the status line and from the satellite card.
+    openDamaged();
+    for (const int32_t page : {LauncherPage_Welcome, LauncherPage_Recent}) {
+        drawn = onPage(page);
+        EXPECT_NE(drawn.caption.find("NOTOPENED"), std::string::npos) << page << ": " << drawn.caption;
+        EXPECT_EQ(drawn.caption.find("NOTIMPORTED"), std::string::npos) << page << ": " << drawn.caption;
+        EXPECT_NE(drawn.statusLine.find(notOpened), std::string::npos) << page << ": " << drawn.statusLine;
+        EXPECT_EQ(drawn.red.find(notImported), std::string::npos) << page << ": the import's notice stays";
+    }
+
+    // The import fails again, and the engineer goes to another screen and comes back: nothing of it.
+    importNoTle();
+    ASSERT_TRUE(screen.tleImportFailed);
+    BeginLauncherVisit(screen);
+    drawn = onPage(LauncherPage_Welcome);
+    EXPECT_NE(drawn.caption.find("READY"), std::string::npos) << drawn.caption;
+    EXPECT_EQ(drawn.red.find(notImported), std::string::npos) << drawn.red;
+    EXPECT_EQ(drawn.statusLine.find(notImported), std::string::npos) << drawn.statusLine;
 }
 
 // A report recorded for the entry that has moved since: the button stays off, and its tooltip says the

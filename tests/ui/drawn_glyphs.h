@@ -3,6 +3,7 @@
 // tests read what a screen really drew, with or without a GPU behind the frame, and what its letters spell.
 #pragma once
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <map>
@@ -109,6 +110,32 @@ inline std::vector<SpelledLine> SpelledGlyphLines(ImU32 colour, ImFont* font, fl
         lines.push_back(line);
     }
     return lines;
+}
+
+// What the tooltip of the last rendered frame spells in its text colour (printable ASCII, spaces not
+// spelled), read from its own draw list in whichever interface font it was drawn (the font pushed where
+// it was asked) at its size; empty when no tooltip is shown.
+inline std::string SpelledTooltip() {
+    ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+    if (tip == nullptr || !tip->WasActive) return std::string();
+    const ImU32 text = ImGui::GetColorU32(ImGuiCol_Text);
+    const std::vector<DrawnGlyph> glyphs = DrawnGlyphs(tip->DrawList);
+    std::string best;
+    for (ImFont* font : ImGui::GetIO().Fonts->Fonts) {
+        ImFontBaked* baked = font->GetFontBaked(tip->FontRefSize);
+        std::map<std::pair<float, float>, char> byPicture;
+        for (int c = '!'; c <= '~'; ++c)
+            if (const ImFontGlyph* glyph = baked->FindGlyph(static_cast<ImWchar>(c)); glyph != nullptr)
+                byPicture.emplace(std::make_pair(glyph->U0, glyph->V0), static_cast<char>(c));
+        std::string spelled;
+        for (const DrawnGlyph& glyph : glyphs) {
+            if (glyph.colour != text) continue;
+            const auto found = byPicture.find({glyph.uv0.x, glyph.uv0.y});
+            if (found != byPicture.end()) spelled += found->second;
+        }
+        if (spelled.size() > best.size()) best = spelled;
+    }
+    return best;
 }
 
 // A text with its spaces left out, as glyph readers spell it (a space draws no glyph).

@@ -89,12 +89,15 @@ TEST(WebLinks, AnOpenedLinkIsSettledByHowItsOpenerEnded) {
         {"not https", "http://tavrin.example.org/", "exit 0", false,
          "The web page http://tavrin.example.org/ could not be opened: Only https:// links are opened."},
         {"opened", "https://tavrin.example.org/docs/", "exit 0", true, ""},
-        {"no browser", "https://tavrin.example.org/docs/", "exit 3", true,
-         "The web page https://tavrin.example.org/docs/ could not be opened: The program xdg-open ended with exit status "
-         "3."},
+        {"a program the opener needs is missing", "https://tavrin.example.org/docs/", "exit 3", true,
+         "The web page https://tavrin.example.org/docs/ could not be opened: A program the desktop needs to open web "
+         "pages is not installed."},
+        {"no browser set up", "https://tavrin.example.org/docs/", "exit 4", true,
+         "The web page https://tavrin.example.org/docs/ could not be opened: No web browser is set up to open it, or "
+         "the browser could not start."},
         {"no opener", "https://tavrin.example.org/docs/", nullptr, false,
-         "The web page https://tavrin.example.org/docs/ could not be opened: The program xdg-open could not be "
-         "started."},
+         "The web page https://tavrin.example.org/docs/ could not be opened: No web browser is set up to open it: "
+         "xdg-open is not installed."},
     };
     for (const Case& c : kCases) {
         tavrin::platform::testing::ScratchFolder folder("tavrin_web_link_case");

@@ -267,7 +267,8 @@ TEST(ValidationScreenInteraction, AGuideThatDoesNotOpenIsSaidBesideItsTab) {
     std::ofstream(release) << "go";
     ASSERT_TRUE(FramesUntilTheLinkIsSettled(headless, session));
     const std::string said =
-        "The web page " + ValidationGuideLink() + " could not be opened: The program xdg-open ended with exit status 4.";
+        "The web page " + ValidationGuideLink() +
+        " could not be opened: No web browser is set up to open it, or the browser could not start.";
     EXPECT_EQ(session.linkMessage, said);
     const SaidOfTheLink drawn = ReadSaidOfTheLink(headless, session);
     EXPECT_NE(drawn.caption.find("NOTOPENED"), std::string::npos) << drawn.caption;
@@ -315,7 +316,8 @@ TEST(ValidationScreenInteraction, TheGuidesOtherRoadsSayWhenItDoesNotOpen) {
         }
         ASSERT_TRUE(FramesUntilTheLinkIsSettled(headless, session)) << c.name;
         const std::string said =
-            "The web page " + ValidationGuideLink() + " could not be opened: The program xdg-open could not be started.";
+            "The web page " + ValidationGuideLink() +
+            " could not be opened: No web browser is set up to open it: xdg-open is not installed.";
         EXPECT_EQ(session.linkMessage, said) << c.name;
         const SaidOfTheLink drawn = ReadSaidOfTheLink(headless, session);
         EXPECT_NE(drawn.statusLine.find(tavrin::testing::WithoutSpaces(said)), std::string::npos)

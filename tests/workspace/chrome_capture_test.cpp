@@ -324,7 +324,8 @@ TEST_F(WorkspaceChrome, AHelpMenuPageThatDoesNotOpenIsSaidOnTheStatusLine) {
         for (int i = 0; i < 100 && ui.about.link != 0; ++i) Frame(source);
         EXPECT_EQ(ui.about.link, 0u) << c.item << ": the link was not settled";
         const std::string said =
-            std::string("The web page ") + c.page + " could not be opened: The program xdg-open could not be started.";
+            std::string("The web page ") + c.page +
+            " could not be opened: No web browser is set up to open it: xdg-open is not installed.";
         EXPECT_EQ(std::string(ui.statusText), said) << c.item;
         EXPECT_EQ(ui.statusKind, StatusKind_Failure) << c.item;
         Frame(source, 600.0f, 400.0f);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <imgui.h>
 
@@ -67,7 +68,12 @@ void DrawStatusBar(const WorkspaceSnapshot& snapshot, WorkspaceUiState& uiState,
         if (UpdateStatusLineMemory(uiState.statusLine, uiState.statusText, uiState.statusStanding, ImGui::GetTime())) {
             ImGui::SameLine(0.0f, 16.0f);
             const ImVec4 tone = uiState.statusKind == StatusKind_Failure ? ui::DangerColor(1.0f) : ui::SuccessColor(1.0f);
-            ImGui::TextColored(tone, "%s", uiState.statusLine.text);
+            // A sentence longer than the room before the shortcuts is cut there and shown whole on hover.
+            const float room = reminderLeft - 16.0f - ImGui::GetCursorPosX();
+            std::string shown;
+            ui::EllipsizeInPushedFont(shown, uiState.statusLine.text, room);
+            ImGui::TextColored(tone, "%s", shown.c_str());
+            ui::ShowWholeOnHover(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), shown, uiState.statusLine.text);
         }
         ImGui::SameLine();
         const float left = ImGui::GetCursorScreenPos().x + 16.0f;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/mission_records.h"
+#include "engine/core/text_field.h"
 #include "engine/core/pilot_controls.h"
 #include "engine/predict/closest_approach.h"
 #include "engine/predict/trajectory_prediction.h"
@@ -44,7 +45,7 @@ enum ExportFileKind : int32_t {
     ExportFile_Picture = 6,
 };
 
-constexpr size_t kExportErrorBytes = 256;
+constexpr size_t kExportErrorBytes = engine::core::kSentenceBytes;  // a sentence naming paths
 
 // Live state the executor changes; any pointer may be null, and a request whose target is null is
 // passed over.

@@ -122,7 +122,7 @@ const char* ToolWindowKey(int32_t windowId) {
 }
 
 void SetWorkspaceMessage(char (&field)[kWorkspaceMessageBytes], const char* text) {
-    engine::core::CopyTextField(field, sizeof field, text != nullptr ? text : "");
+    engine::core::CopyTextFieldMarkingCut(field, sizeof field, text != nullptr ? text : "");
 }
 
 void SetStatusLine(WorkspaceUiState& state, int32_t kind, const char* text) {

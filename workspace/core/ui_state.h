@@ -15,6 +15,7 @@
 #include <type_traits>
 
 #include "engine/core/mission_records.h"
+#include "engine/core/text_field.h"
 #include "ui/help_about.h"
 #include "workspace/telemetry/telemetry_records.h"  // kTelemetryChannelCount
 
@@ -59,7 +60,7 @@ struct ToolWindowInfo {
 };
 
 // [SECTION] Records
-constexpr size_t kWorkspaceMessageBytes = 192;
+constexpr size_t kWorkspaceMessageBytes = engine::core::kSentenceBytes;
 constexpr size_t kStopReasonBytes = 160;
 constexpr int32_t kPopoutSlotCount = 16;
 constexpr int32_t kExportProductCount = 6;
@@ -96,7 +97,7 @@ enum LayoutSplitterKind : int32_t {
 // The status line last seen and when it last changed; kept in the workspace's state, across
 // missions, so a mission that is left and reopened does not show an old outcome as new.
 struct StatusLineMemory {
-    char text[192];
+    char text[kWorkspaceMessageBytes];
     double changedAt;   // user-interface time, s
 };
 
@@ -186,7 +187,8 @@ const char* ToolWindowTitle(int32_t windowId);           // "Workspace Window" f
 const char* ToolWindowIcon(int32_t windowId);            // U+F2D0 for an unknown id
 const char* ToolWindowKey(int32_t windowId);             // "Unknown" for an unknown id
 
-// Writes a sentence into one of the fixed 192-byte texts (cut on whole characters).
+// Writes a sentence into one of the fixed message texts; one longer than any real sentence is cut on a
+// whole character and ends in "…".
 void SetWorkspaceMessage(char (&field)[kWorkspaceMessageBytes], const char* text);
 void SetStatusLine(WorkspaceUiState& state, int32_t kind, const char* text);
 // A line about a state that lasts rather than an outcome: the status bar keeps it past its usual

@@ -52,9 +52,8 @@ void DrawWindowStatusStrip(const char* state, const char* hint, const ImVec4& hi
                             ui::ToU32Color(fill));
     const bool pushed = ui::PushUiFont(ui::GetUiFonts().mono);
     drawList->AddText({origin.x, origin.y + 5.0f}, ui::ToU32Color(ui::GoldColor(1.0f)), state);
-    drawList->PushClipRect({origin.x + 260.0f, origin.y}, {origin.x + width, origin.y + 26.0f}, true);
-    drawList->AddText({origin.x + 260.0f, origin.y + 5.0f}, ui::ToU32Color(hintColor), hint);
-    drawList->PopClipRect();
+    // A message longer than the strip is cut at its end and shown whole on hover.
+    ui::AddFittedText(drawList, {origin.x + 260.0f, origin.y + 5.0f}, width - 260.0f, hint, ui::ToU32Color(hintColor));
     ui::PopUiFont(pushed);
     ImGui::Dummy({width, 26.0f});
 }
