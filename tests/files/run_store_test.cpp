@@ -635,3 +635,41 @@ TEST(RunStore, EveryRunHasAnIdentityAndOldRecordsGetTheSameOneInEveryRead) {
     for (const RunRecord& run : first.runs)
         EXPECT_NE(written.find("\"id\": \"" + run.identity + "\""), std::string::npos) << run.identity;
 }
+
+// Every identity fits the fixed field that holds a chosen run: an "id" no window gives (longer than
+// any, or holding a control byte the field would stop at) is given one made from it, the same in every
+// read; two such runs with the same "id" are still two runs; ids a window gives are kept as they are.
+TEST(RunStore, EveryIdentityFitsItsFieldTheSameInEveryRead) {
+    TempFolder folder("tavrin-runs-identity-fits");
+    const fs::path runsFolder = folder.path / "runs";
+    fs::create_directories(runsFolder);
+    const auto run = [](const std::string& number, const std::string& id) {
+        return "{\"number\": " + number + ", \"version\": 1, \"duration\": 10, \"id\": \"" + id + "\"}";
+    };
+    const std::string longId(300, 'q');
+    const std::string fits(kMostReadRunIdentityBytes, 'f');
+    std::ofstream(runsFolder / "runs.json", std::ios::binary)
+        << "{\"versions\": [], \"runs\": [" + run("1", longId) + ", " + run("2", longId) + ", " +
+               run("3", "ab\\u0000cd") + ", " + run("4", fits) + ", " + run("5", "0123456789abcdef0123456789abcdef") +
+               "]}";
+    RunStore first, second;
+    ReadRunsInFolder(first, "k", runsFolder.string(), {});
+    ReadRunsInFolder(second, "k", runsFolder.string(), {});
+    ASSERT_EQ(first.runs.size(), 5u);
+    ASSERT_EQ(second.runs.size(), 5u);
+    EXPECT_FALSE(first.damagedFile) << first.notice;
+    std::set<std::string> identities;
+    for (size_t i = 0; i < first.runs.size(); ++i) {
+        const std::string& identity = first.runs[i].identity;
+        EXPECT_EQ(identity, second.runs[i].identity) << i;
+        EXPECT_LT(identity.size(), kRunIdentityBytes) << i;
+        EXPECT_EQ(identity.find('\0'), std::string::npos) << i;
+        identities.insert(identity);
+        EXPECT_EQ(FindRunNamed(first, identity.c_str(), 0), static_cast<int32_t>(i)) << i;
+    }
+    EXPECT_EQ(identities.size(), 5u) << "two runs of one long id are two runs";
+    EXPECT_EQ(first.runs[3].identity, fits);
+    EXPECT_EQ(first.runs[4].identity, "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(FindRunNamed(first, "gone", 4), -1);
+    EXPECT_EQ(FindRunNamed(first, "", 0), -1);
+}

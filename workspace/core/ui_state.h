@@ -16,6 +16,7 @@
 
 #include "engine/core/mission_records.h"
 #include "ui/help_about.h"
+#include "workspace/core/workspace_actions.h"       // kRunIdentityTextBytes
 #include "workspace/telemetry/telemetry_records.h"  // kTelemetryChannelCount
 
 namespace tavrin::workspace {
@@ -134,6 +135,10 @@ struct WorkspaceUiState {
     PopoutSlot popouts[kPopoutSlotCount];  // all free; freed per mission
     ToolWindowState toolWindows[kToolWindowCount];
     int32_t selectedRun;            // -1 none
+    // Who the chosen run is: the run history follows it when a landing moves the runs, and lets the
+    // choice go when it is gone. Empty with an index set (a choice made by its place alone): the
+    // run there, taken as the choice at the window's next frame.
+    char selectedRunIdentity[kRunIdentityTextBytes];
     bool selectedRunScroll;         // the run history list brings the chosen run into view at its next frame
     int32_t presentationView;
     bool presentationHide;
