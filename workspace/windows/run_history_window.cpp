@@ -46,6 +46,7 @@ static_assert(kRunIdentityTextBytes == files::kRunIdentityBytes, "the choice hol
 // Chooses the kept run at `index` by its identity (-1: the run on screen, no choice).
 void ChooseRun(WorkspaceUiState& ui, const files::RunStore& store, int32_t index) {
     ui.selectedRun = index >= 0 && index < KeptRunCount(store) ? index : -1;
+    ui.selectedRunSeenAt = ui.selectedRun;
     ui.selectedRunIdentity[0] = '\0';
     if (ui.selectedRun < 0) return;
     const std::string& identity = store.runs[static_cast<size_t>(index)].identity;
@@ -56,15 +57,12 @@ void ChooseRun(WorkspaceUiState& ui, const files::RunStore& store, int32_t index
 // The choice follows its run: a write landing may have merged another window's runs in before it, or
 // taken out runs another window removed. Where the run still is, one look; gone, no run is chosen.
 void FollowChosenRun(WorkspaceUiState& ui, const files::RunStore& store) {
-    if (ui.selectedRun < 0) {
-        ui.selectedRunIdentity[0] = '\0';
-        return;
-    }
-    if (ui.selectedRunIdentity[0] == '\0') {
-        ChooseRun(ui, store, ui.selectedRun);
+    if (ui.selectedRun < 0 || ui.selectedRun != ui.selectedRunSeenAt || ui.selectedRunIdentity[0] == '\0') {
+        ChooseRun(ui, store, ui.selectedRun);  // none, or chosen by its place since
         return;
     }
     ui.selectedRun = files::FindRunNamed(store, ui.selectedRunIdentity, ui.selectedRun);
+    ui.selectedRunSeenAt = ui.selectedRun;
     if (ui.selectedRun < 0) ui.selectedRunIdentity[0] = '\0';
 }
 
