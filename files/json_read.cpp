@@ -1,6 +1,7 @@
-// The JSON reader. Lenient where the program's own files and the providers' replies need it (text after
-// the first value, a leading plus, unknown escapes), strict elsewhere (no trailing commas, only four
-// whitespace bytes).
+// The JSON reader. Lenient where the providers' replies need it (text after the first value, a key
+// given twice, a leading plus, unknown escapes), strict elsewhere (no trailing commas, only four
+// whitespace bytes). The program's own files are read whole (ParseJsonStrict): no text after the
+// value, no key given twice.
 #include "files/json.h"
 
 #include <algorithm>
