@@ -37,9 +37,22 @@ bool HostRerun(MissionHost& host) {
     return true;
 }
 
-bool ReplayRun(MissionHost& host, int32_t runIndex, std::string& message) {
+// The run a request names: by its identity when it gives one (the runs may have moved since it was
+// asked for: a landing merges another window's in, or takes out one it removed), else by its place.
+// False with the sentence when the run named is gone.
+static bool FindRunAsked(const files::RunStore& runs, const char* runIdentity, int32_t& runIndex,
+                         std::string& message) {
+    if (runIdentity == nullptr || runIdentity[0] == '\0') return true;
+    runIndex = files::FindRunNamed(runs, runIdentity, runIndex);
+    if (runIndex >= 0) return true;
+    message = "That run is no longer in the run history.";
+    return false;
+}
+
+bool ReplayRun(MissionHost& host, int32_t runIndex, std::string& message, const char* runIdentity) {
     MissionRuntime& mission = *host.mission;
     files::RunStore& runs = mission.runs;
+    if (!FindRunAsked(runs, runIdentity, runIndex, message)) return false;
     if (runIndex < 0 || static_cast<size_t>(runIndex) >= runs.runs.size()) {
         message = "There is no such run.";
         return false;
@@ -178,7 +191,8 @@ bool HostOpenWrittenFile(MissionHost& host, uint32_t kind, const char* path, std
     return false;
 }
 
-bool HostRemoveRun(MissionHost& host, int32_t runIndex, std::string& message) {
+bool HostRemoveRun(MissionHost& host, int32_t runIndex, std::string& message, const char* runIdentity) {
+    if (!FindRunAsked(host.mission->runs, runIdentity, runIndex, message)) return false;
     return RemoveMissionRun(*host.mission, runIndex, message);
 }
 

@@ -59,7 +59,9 @@ bool HostRerun(MissionHost& host);
 // cannot be flown again. " and the step's sentence; the mission is then left as it was. The runs file
 // keeps the version by a write beside the frame; one that fails is said in the run history window
 // ("That run's sequence is back, but it could not be kept. " and why).
-bool ReplayRun(MissionHost& host, int32_t runIndex, std::string& message);
+// With `runIdentity` (who the run at `runIndex` was when the engineer asked), the run of that
+// identity wherever the runs are now: "That run is no longer in the run history." when it is gone.
+bool ReplayRun(MissionHost& host, int32_t runIndex, std::string& message, const char* runIdentity = nullptr);
 // Makes the body the selection; the camera turns to it when a view target names the body the
 // view then follows. Nothing for id 0.
 void HostSelectBody(MissionHost& host, uint64_t bodyId);
@@ -87,7 +89,8 @@ bool PendingPictureDue(PendingPicture& picture, std::string& path);
 // program; any other file is shown in the file manager. False, with a sentence in `message`, when the
 // desktop could not be asked to.
 bool HostOpenWrittenFile(MissionHost& host, uint32_t kind, const char* path, std::string& message);
-// Removes archived run `runIndex` and rewrites the runs file.
-bool HostRemoveRun(MissionHost& host, int32_t runIndex, std::string& message);
+// Removes archived run `runIndex` and rewrites the runs file; with `runIdentity`, the run of that
+// identity wherever it is now, as ReplayRun finds it.
+bool HostRemoveRun(MissionHost& host, int32_t runIndex, std::string& message, const char* runIdentity = nullptr);
 
 }  // namespace tavrin::app

@@ -64,16 +64,16 @@ static bool Leave(void* user, const char* scenarioPath, char* error, size_t erro
 
 static bool Rerun(void* user, char*, size_t) { return HostRerun(Host(user)); }
 
-static bool RestoreRunSequence(void* user, int32_t index, char* error, size_t errorSize) {
+static bool RestoreRunSequence(void* user, int32_t index, const char* identity, char* error, size_t errorSize) {
     std::string message;
-    const bool done = ReplayRun(Host(user), index, message);
+    const bool done = ReplayRun(Host(user), index, message, identity);
     if (!done) platform::SetMessage(error, errorSize, message);
     return done;
 }
 
-static bool RemoveRun(void* user, int32_t index, char* error, size_t errorSize) {
+static bool RemoveRun(void* user, int32_t index, const char* identity, char* error, size_t errorSize) {
     std::string message;
-    const bool done = HostRemoveRun(Host(user), index, message);
+    const bool done = HostRemoveRun(Host(user), index, message, identity);
     if (!done) platform::SetMessage(error, errorSize, message);
     return done;
 }

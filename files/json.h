@@ -127,6 +127,10 @@ bool ParseJson(std::string_view text, JsonValue& out, std::string& error);
 // refused with "text after the value". For a text that is a value in its own right (a tool call's
 // arguments), where what follows could only be a second value no reader would look at.
 bool ParseJsonWhole(std::string_view text, JsonValue& out, std::string& error);
+// ParseJsonWhole that also refuses an object giving a key twice, at any depth ("the key "runs" given
+// twice"). For a file the program writes and merges before writing it again: of two values the
+// reader would take the first, and the next write would drop the other unseen.
+bool ParseJsonStrict(std::string_view text, JsonValue& out, std::string& error);
 
 // True when ParseJson would read `text` (its first pass alone, nothing built: the syntax, the nesting
 // and the memory budget above); false with the reader's error text. For a writer that must never

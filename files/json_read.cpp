@@ -1,8 +1,10 @@
-// The JSON reader. Lenient where the program's own files and the providers' replies need it (text after
-// the first value, a leading plus, unknown escapes), strict elsewhere (no trailing commas, only four
-// whitespace bytes).
+// The JSON reader. Lenient where the providers' replies need it (text after the first value, a key
+// given twice, a leading plus, unknown escapes), strict elsewhere (no trailing commas, only four
+// whitespace bytes). The program's own files are read whole (ParseJsonStrict): no text after the
+// value, no key given twice.
 #include "files/json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -25,6 +27,7 @@ struct JsonParser {
     size_t treeBytes;         // counting: what the tree will take
     size_t treeBudget;
     std::string scratch;      // counting: strings are decoded here and dropped
+    bool distinctKeys;        // building: an object giving a key twice is refused
 };
 
 bool Fail(JsonParser& parser, const char* message) {
@@ -297,6 +300,39 @@ bool ParseJsonArray(JsonParser& parser, JsonValue& out) {
     }
 }
 
+// The first key the object's members give twice, or null. A few members are compared pairwise; a
+// long object's keys are sorted, so a hostile file of a million members costs a sort, not a square.
+const std::string* RepeatedKey(const JsonValue& object) {
+    const size_t count = object.members.size();
+    if (count <= 16) {
+        for (size_t i = 1; i < count; ++i)
+            for (size_t k = 0; k < i; ++k)
+                if (object.members[i].key == object.members[k].key) return &object.members[i].key;
+        return nullptr;
+    }
+    std::vector<const std::string*> keys;
+    keys.reserve(count);
+    for (const JsonMember& member : object.members) keys.push_back(&member.key);
+    std::sort(keys.begin(), keys.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+    for (size_t i = 1; i < count; ++i)
+        if (*keys[i] == *keys[i - 1]) return keys[i];
+    return nullptr;
+}
+
+// Closes an object with its "}"; with distinct keys, one it gives twice fails it, the key named when
+// it is short and printable.
+bool CloseJsonObject(JsonParser& parser, const JsonValue& out) {
+    if (!ExpectJsonChar(parser, '}')) return false;
+    if (!parser.build || !parser.distinctKeys) return true;
+    const std::string* key = RepeatedKey(out);
+    if (key == nullptr) return true;
+    const bool printable = key->size() <= 40 && std::none_of(key->begin(), key->end(), [](char c) {
+        return static_cast<unsigned char>(c) < 32;
+    });
+    parser.error = printable ? "the key \"" + *key + "\" given twice" : std::string("a key given twice");
+    return false;
+}
+
 bool ParseJsonObject(JsonParser& parser, JsonValue& out) {
     if (!ExpectJsonChar(parser, '{')) return false;
     out.type = JsonType_Object;
@@ -322,7 +358,7 @@ bool ParseJsonObject(JsonParser& parser, JsonValue& out) {
             ++parser.position;
             continue;
         }
-        return ExpectJsonChar(parser, '}');
+        return CloseJsonObject(parser, out);
     }
 }
 
@@ -372,7 +408,7 @@ bool ParseJsonValue(JsonParser& parser, JsonValue& out) {
 // The counting pass: checks the text and sizes every list in `counts`; false with the error.
 bool CountJson(std::string_view text, std::vector<uint32_t>& counts, std::string& error) {
     const size_t budget = kJsonTreeFloorBytes + text.size() * kJsonTreeBytesPerTextByte;
-    JsonParser counting{text.data(), text.data() + text.size(), {}, 0, false, &counts, 0, 0, budget, {}};
+    JsonParser counting{text.data(), text.data() + text.size(), {}, 0, false, &counts, 0, 0, budget, {}, false};
     JsonValue root;  // counting reads into it only the root's own number, flag or nothing
     if (ParseJsonValue(counting, root)) return true;
     error = counting.error;
@@ -388,12 +424,13 @@ bool JsonTextReadable(std::string_view text, std::string& error) {
 
 namespace {
 
-// Both passes; with `whole`, the text after the value may only be white space.
-bool ParseJsonText(std::string_view text, bool whole, JsonValue& out, std::string& error) {
+// Both passes; with `whole`, the text after the value may only be white space; with `distinctKeys`,
+// no object may give a key twice.
+bool ParseJsonText(std::string_view text, bool whole, bool distinctKeys, JsonValue& out, std::string& error) {
     std::vector<uint32_t> counts;
     if (!CountJson(text, counts, error)) return false;
     const size_t budget = kJsonTreeFloorBytes + text.size() * kJsonTreeBytesPerTextByte;
-    JsonParser building{text.data(), text.data() + text.size(), {}, 0, true, &counts, 0, 0, budget, {}};
+    JsonParser building{text.data(), text.data() + text.size(), {}, 0, true, &counts, 0, 0, budget, {}, distinctKeys};
     if (!ParseJsonValue(building, out)) {
         error = building.error;
         return false;
@@ -408,11 +445,15 @@ bool ParseJsonText(std::string_view text, bool whole, JsonValue& out, std::strin
 }  // namespace
 
 bool ParseJson(std::string_view text, JsonValue& out, std::string& error) {
-    return ParseJsonText(text, false, out, error);
+    return ParseJsonText(text, false, false, out, error);
 }
 
 bool ParseJsonWhole(std::string_view text, JsonValue& out, std::string& error) {
-    return ParseJsonText(text, true, out, error);
+    return ParseJsonText(text, true, false, out, error);
+}
+
+bool ParseJsonStrict(std::string_view text, JsonValue& out, std::string& error) {
+    return ParseJsonText(text, true, true, out, error);
 }
 
 }  // namespace tavrin::files

@@ -44,6 +44,13 @@ enum RunStatus : int32_t {
 // read, and so is a version numbered above it.
 constexpr int32_t kMostRunNumber = 999'999'999;
 
+// Room for a run's identity and its zero in a fixed field (the run history's choice, a request naming
+// a run). The program gives 32 hexadecimal digits, an old record "old" and 16, a copy of a repeated
+// one "-" and its number after; an "id" read that no window gives (over kMostReadRunIdentityBytes, or
+// holding a control byte) is given one made from it (IdentifyRunRead), so every identity fits.
+constexpr size_t kRunIdentityBytes = 64;
+constexpr size_t kMostReadRunIdentityBytes = 40;
+
 // Room a history is given beyond its runs wherever it is built whole (a merge, the writer's copy for
 // the frame): the runs the frame archives meanwhile are appended without moving the history.
 constexpr size_t kRunsRoomAhead = 1024;
@@ -227,6 +234,10 @@ bool RemoveRun(RunStore& store, int32_t index, std::string& message);
 // holds the lock and this call waits for it.
 bool WriteRuns(RunStore& store, std::string& message, std::atomic<bool>* waitingForLock = nullptr);
 const SequenceVersion* FindSequenceVersion(const RunStore& store, int32_t number);
+// The index of the archived run named `identity` (null or empty names none), looked for from `near`
+// outward: where the caller last saw it, so a run still in its place costs one look and one a landing
+// moved a few; -1 when no run has it (removed, here or in another window).
+int32_t FindRunNamed(const RunStore& store, const char* identity, int32_t near);
 // The version of that number left out when runs.json was read, or null.
 const VersionLeftOut* FindVersionLeftOut(const RunStore& store, int32_t number);
 bool RunVersionDiffers(const RunStore& store, const RunRecord& run);

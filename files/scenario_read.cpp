@@ -211,7 +211,8 @@ bool ReadScenarioText(std::string_view text, const std::string& folder, Scenario
                       char* message, size_t messageSize) {
     JsonValue root;
     std::string error;
-    if (!ParseJson(text, root, error)) {
+    // Read whole: a value given twice would be read as its first, the other never seen.
+    if (!ParseJsonStrict(text, root, error)) {
         platform::SetMessage(message, messageSize, error);
         return false;
     }

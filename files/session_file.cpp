@@ -335,7 +335,8 @@ bool WriteSession(const SavedMissionState& state, const char* path, std::string&
 bool ParseSessionText(std::string_view text, SavedMissionState& state, std::string& message) {
     JsonValue root;
     std::string error;
-    if (!ParseJson(text, root, error)) {
+    // Read whole: a value given twice would be read as its first, the other never seen.
+    if (!ParseJsonStrict(text, root, error)) {
         message = "The saved state could not be read: " + error;
         return false;
     }

@@ -27,43 +27,6 @@ using namespace tavrin::app;
 using tavrin::files::testing::TempFolder;
 using namespace tavrin::app::testing;
 
-namespace {
-
-// Holds the writes of one window just before each begins, until the test opens it. A write that came
-// to it in the frame's own thread is noted and let through: waiting there would stop the test.
-struct WriteGate {
-    std::mutex lock;
-    std::condition_variable changed;
-    bool open = false;
-    int reached = 0;
-    bool reachedInFrame = false;
-    const std::thread::id frame = std::this_thread::get_id();
-
-    std::function<void()> Hook() {
-        return [this] {
-            std::unique_lock<std::mutex> hold(lock);
-            reached += 1;
-            changed.notify_all();
-            if (std::this_thread::get_id() == frame) {
-                reachedInFrame = true;
-                return;
-            }
-            changed.wait(hold, [this] { return open; });
-        };
-    }
-    void WaitUntilReached(int count) {
-        std::unique_lock<std::mutex> hold(lock);
-        changed.wait(hold, [&] { return reached >= count || open; });
-    }
-    void Open() {
-        std::lock_guard<std::mutex> hold(lock);
-        open = true;
-        changed.notify_all();
-    }
-};
-
-}  // namespace
-
 // 100,000 runs: the run finished is in the store the windows show while its write waits at the gate
 // and frames go on (a write in the frame would have reached the gate there, or changed the file at
 // once); a second run finished meanwhile waits for the first write; both land, numbered after the
@@ -263,4 +226,62 @@ TEST(RunsBesideFrame, AVersionMadeWhileAWriteIsOnItsWayFollowsTheMerge) {
     const files::SequenceVersion* other = files::FindSequenceVersion(read.disk, 2);
     ASSERT_NE(other, nullptr);
     EXPECT_TRUE(files::SameSequenceSteps(other->steps, second.mission->description->missionSequence));
+}
+
+namespace {
+
+bool Shows(const files::RunStore& runs, const std::string& identity) {
+    for (const files::RunRecord& run : runs.runs)
+        if (run.identity == identity) return true;
+    return false;
+}
+
+}  // namespace
+
+// A removed run never shows again, whichever write is on its way when it is removed: one removed while
+// a write that still holds it waits (the history that write gives back has it), and a run finished and
+// removed before its own write was sent. Each landing leaves both out, and neither reaches the file.
+TEST(RunsBesideFrame, ARunRemovedWhileAWriteIsOnItsWayNeverShowsAgainNorReachesTheFile) {
+    const TempFolder temp("tavrin-runs-beside-removed");
+    const std::string folder = (temp.path / "runs").string();
+    WriteHistory(folder, 3);
+    WriteGate gate;
+    Window window(folder);
+    window.mission->runsWriter->beforeWrite = gate.Hook();
+    const files::RunStore& runs = window.mission->runs;
+    const std::string old = runs.runs[0].identity;
+
+    const std::string sent = window.FlyAndReset();  // its write goes, and waits at the gate
+    gate.WaitUntilReached(1);
+    const std::string unsent = window.FlyAndReset();  // its write waits for the one on its way
+    ASSERT_EQ(runs.runs.size(), 5u);
+    std::string message;
+    ASSERT_TRUE(RemoveMissionRun(*window.mission, 0, message)) << message;                 // in the history sent
+    ASSERT_TRUE(RemoveMissionRun(*window.mission, 3, message)) << message;                 // the run not yet sent
+    ASSERT_EQ(runs.runs.size(), 3u);
+    EXPECT_FALSE(Shows(runs, old));
+    EXPECT_FALSE(Shows(runs, unsent));
+
+    gate.Open();
+    LandTheWriteOnItsWay(window);  // the first write's history: both runs are still in it
+    EXPECT_FALSE(Shows(runs, old)) << "a run removed while the write was on its way shows again";
+    EXPECT_FALSE(Shows(runs, unsent)) << "a run removed before its write was sent shows again";
+    EXPECT_TRUE(Shows(runs, sent));
+    EXPECT_EQ(runs.runs.size(), 3u);
+    EXPECT_EQ(runs.runsOfVersion, WalkedRunsOfVersion(runs));
+    LandMissionRunsWrites(*window.mission, true);
+    EXPECT_FALSE(Shows(runs, old));
+    EXPECT_FALSE(Shows(runs, unsent)) << "a run removed before its write was sent was written back";
+    EXPECT_EQ(runs.runs.size(), 3u);
+    const std::map<std::string, int32_t> file = RunsInFile(folder);
+    EXPECT_EQ(file.size(), 3u);
+    EXPECT_EQ(file.count(old), 0u);
+    EXPECT_EQ(file.count(unsent), 0u) << "a run removed before its write was sent is kept for good";
+    EXPECT_EQ(file.count(sent), 1u);
+    EXPECT_FALSE(gate.reachedInFrame);
+
+    // A window opening the mission now finds neither.
+    Window later(folder);
+    EXPECT_FALSE(Shows(later.mission->runs, old));
+    EXPECT_FALSE(Shows(later.mission->runs, unsent));
 }

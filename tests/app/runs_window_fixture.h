@@ -4,11 +4,15 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/mission_runs.h"
@@ -51,6 +55,39 @@ struct Window {
         return identity;
     }
     std::string Shown() const { return ui->runHistoryFailed ? ui->runHistoryMessage : ""; }
+};
+
+// Holds the writes of one window just before each begins, until the test opens it. A write that came
+// to it in the frame's own thread is noted and let through: waiting there would stop the test.
+struct WriteGate {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool open = false;
+    int reached = 0;
+    bool reachedInFrame = false;
+    const std::thread::id frame = std::this_thread::get_id();
+
+    std::function<void()> Hook() {
+        return [this] {
+            std::unique_lock<std::mutex> hold(lock);
+            reached += 1;
+            changed.notify_all();
+            if (std::this_thread::get_id() == frame) {
+                reachedInFrame = true;
+                return;
+            }
+            changed.wait(hold, [this] { return open; });
+        };
+    }
+    void WaitUntilReached(int count) {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return reached >= count || open; });
+    }
+    void Open() {
+        std::lock_guard<std::mutex> hold(lock);
+        open = true;
+        changed.notify_all();
+    }
 };
 
 // A history of runs, the i-th naming versions[i] (the file's only version is 1, the mission's sequence),

@@ -96,6 +96,43 @@ TEST(JsonRead, WholeReadRefusesTextAfterTheValue) {
     }
 }
 
+// The program's own merged files are read strictly: a key given twice in any object, however deep and
+// however long the object, is refused and named, as is text after the value; keys that differ only in
+// case, or the same key in two objects, are no repeat. ParseJson and ParseJsonWhole keep both.
+TEST(JsonRead, StrictReadRefusesAKeyGivenTwiceAtAnyDepth) {
+    std::string manyMembers = "{";
+    for (int i = 0; i < 5000; ++i) manyMembers += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* strictError;  // nullptr when ParseJsonStrict reads it
+    };
+    const Case kCases[] = {
+        {"distinct keys", R"({"a": 1, "A": 2, "b": {"a": 3}, "c": [{"a": 4}, {"a": 5}]})", nullptr},
+        {"a key twice at the root", R"({"runs": [], "versions": [], "runs": []})", "the key \"runs\" given twice"},
+        {"a key twice in an object in an array", R"({"runs": [{"number": 1}, {"number": 2, "id": "x", "number": 3}]})",
+         "the key \"number\" given twice"},
+        {"the empty key twice", R"([{"": 1, "": 2}])", "the key \"\" given twice"},
+        {"a long object with its first key last", manyMembers + "\"k0\": 1}", "the key \"k0\" given twice"},
+        {"a long object of distinct keys", manyMembers + "\"last\": 1}", nullptr},
+        {"a long key twice", "{\"" + std::string(41, 'x') + "\": 1, \"" + std::string(41, 'x') + "\": 2}",
+         "a key given twice"},
+        {"a key of a line feed twice", "{\"a\\n\": 1, \"a\\n\": 2}", "a key given twice"},
+        {"two values", R"({"a": 1} {"b": 2})", "text after the value"},
+    };
+    for (const Case& c : kCases) {
+        JsonValue first, whole, strict;
+        std::string error;
+        EXPECT_TRUE(ParseJson(c.text, first, error)) << c.name << ": " << error;
+        if (std::string(c.strictError ? c.strictError : "") != "text after the value") {
+            EXPECT_TRUE(ParseJsonWhole(c.text, whole, error)) << c.name << ": " << error;
+        }
+        error.clear();
+        EXPECT_EQ(ParseJsonStrict(c.text, strict, error), c.strictError == nullptr) << c.name;
+        EXPECT_EQ(error, c.strictError ? c.strictError : "") << c.name;
+    }
+}
+
 TEST(JsonRead, Numbers) {
     struct Case { const char* text; double expected; };
     const Case kCases[] = {

@@ -260,6 +260,12 @@ TEST(RunStore, EveryDamagedOrMistypedFileIsKept) {
         {"run identity as a number", swapped("\"id\": \"0123", "\"id\": 1, \"x\": \"0123"), "runs.json.damaged-7", 1},
         {"version numbered 0", swapped("{\"number\": 2, \"steps\"", "{\"number\": 0, \"steps\""),
          "runs.json.damaged-8", 2},
+        // Read whole or not at all: the first value or the first "runs" alone would be taken, and the
+        // next write would drop the rest with no copy kept.
+        {"two files joined", good + good, "runs.json.damaged-9", 0},
+        {"runs given twice", swapped("\"runs\": [", "\"runs\": [], \"runs\": ["), "runs.json.damaged-10", 0},
+        {"a run's flag given twice", swapped("\"hasOrbit\": true", "\"hasOrbit\": true, \"hasOrbit\": false"),
+         "runs.json.damaged-11", 0},
     };
     for (const Case& c : kCases) {
         std::ofstream(runsFolder / "runs.json", std::ios::binary | std::ios::trunc) << c.text;
@@ -290,6 +296,60 @@ TEST(RunStore, EveryDamagedOrMistypedFileIsKept) {
     EXPECT_FALSE(sparse.damagedFile);
     ASSERT_EQ(sparse.runs.size(), 1u);
     EXPECT_EQ(sparse.runs[0].number, 3);
+}
+
+// Two windows on one folder; between them runs.json is made a file no window writes: two runs files
+// joined, or "runs" given twice (the first empty). The window writing next reads it again under the
+// lock, finds it damaged and keeps its bytes aside before writing; its notice says why at its next
+// opening. No run is taken from half the file and the other half dropped unseen.
+TEST(RunStore, AFileJoinedOrGivingRunsTwiceIsKeptAsideByTheNextWrite) {
+    struct Case {
+        const char* name;
+        const char* problem;  // the notice's reason
+        std::string (*damage)(const std::string& text);
+    };
+    const Case kCases[] = {
+        {"two files joined", "It is not JSON (text after the value).",
+         [](const std::string& text) { return text + text; }},
+        {"runs given twice", "It is not JSON (the key \"runs\" given twice).",
+         [](const std::string& text) {
+             std::string joined = text;
+             return joined.replace(joined.find("\"runs\": ["), 9, "\"runs\": [], \"runs\": [");
+         }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder("tavrin-runs-joined");
+        const fs::path runs = folder.path / "runs";
+        RunStore first, second;
+        std::string message;
+        ReadRunsInFolder(first, "k", runs.string(), {});
+        ReadRunsInFolder(second, "k", runs.string(), {});
+        BeginRun(second);
+        second.currentRun.duration = 5;
+        ASSERT_TRUE(FinishRun(second, true, message)) << message;
+        const std::string damaged = c.damage(ReadAll(runs / "runs.json"));
+        std::ofstream(runs / "runs.json", std::ios::binary | std::ios::trunc) << damaged;
+
+        RunStore opened;
+        ::testing::internal::CaptureStderr();
+        ReadRunsInFolder(opened, "k", runs.string(), {});
+        EXPECT_TRUE(opened.damagedFile);
+        EXPECT_TRUE(opened.runs.empty());
+        EXPECT_EQ(opened.notice, "The mission's earlier runs could not be read from " + (runs / "runs.json").string() +
+                                     ". " + c.problem + " The file is kept aside at the next save and a new history begins.");
+        BeginRun(first);
+        first.currentRun.duration = 7;
+        ASSERT_TRUE(FinishRun(first, true, message)) << message;
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ReadAll(runs / "runs.json.damaged"), damaged) << "the file's bytes are kept aside whole";
+        EXPECT_EQ(tavrin::files::testing::CopiesIn(runs), 1);
+        RunStore back;
+        ReadRunsInFolder(back, "k", runs.string(), {});
+        EXPECT_FALSE(back.damagedFile) << back.notice;
+        ASSERT_EQ(back.runs.size(), 1u);
+        EXPECT_EQ(back.runs[0].identity, first.runs.back().identity);
+    }
 }
 
 TEST(RunStore, ReadsStepsLeniently) {
@@ -574,4 +634,42 @@ TEST(RunStore, EveryRunHasAnIdentityAndOldRecordsGetTheSameOneInEveryRead) {
     const std::string written = ReadAll(runsFolder / "runs.json");
     for (const RunRecord& run : first.runs)
         EXPECT_NE(written.find("\"id\": \"" + run.identity + "\""), std::string::npos) << run.identity;
+}
+
+// Every identity fits the fixed field that holds a chosen run: an "id" no window gives (longer than
+// any, or holding a control byte the field would stop at) is given one made from it, the same in every
+// read; two such runs with the same "id" are still two runs; ids a window gives are kept as they are.
+TEST(RunStore, EveryIdentityFitsItsFieldTheSameInEveryRead) {
+    TempFolder folder("tavrin-runs-identity-fits");
+    const fs::path runsFolder = folder.path / "runs";
+    fs::create_directories(runsFolder);
+    const auto run = [](const std::string& number, const std::string& id) {
+        return "{\"number\": " + number + ", \"version\": 1, \"duration\": 10, \"id\": \"" + id + "\"}";
+    };
+    const std::string longId(300, 'q');
+    const std::string fits(kMostReadRunIdentityBytes, 'f');
+    std::ofstream(runsFolder / "runs.json", std::ios::binary)
+        << "{\"versions\": [], \"runs\": [" + run("1", longId) + ", " + run("2", longId) + ", " +
+               run("3", "ab\\u0000cd") + ", " + run("4", fits) + ", " + run("5", "0123456789abcdef0123456789abcdef") +
+               "]}";
+    RunStore first, second;
+    ReadRunsInFolder(first, "k", runsFolder.string(), {});
+    ReadRunsInFolder(second, "k", runsFolder.string(), {});
+    ASSERT_EQ(first.runs.size(), 5u);
+    ASSERT_EQ(second.runs.size(), 5u);
+    EXPECT_FALSE(first.damagedFile) << first.notice;
+    std::set<std::string> identities;
+    for (size_t i = 0; i < first.runs.size(); ++i) {
+        const std::string& identity = first.runs[i].identity;
+        EXPECT_EQ(identity, second.runs[i].identity) << i;
+        EXPECT_LT(identity.size(), kRunIdentityBytes) << i;
+        EXPECT_EQ(identity.find('\0'), std::string::npos) << i;
+        identities.insert(identity);
+        EXPECT_EQ(FindRunNamed(first, identity.c_str(), 0), static_cast<int32_t>(i)) << i;
+    }
+    EXPECT_EQ(identities.size(), 5u) << "two runs of one long id are two runs";
+    EXPECT_EQ(first.runs[3].identity, fits);
+    EXPECT_EQ(first.runs[4].identity, "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(FindRunNamed(first, "gone", 4), -1);
+    EXPECT_EQ(FindRunNamed(first, "", 0), -1);
 }

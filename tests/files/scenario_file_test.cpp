@@ -138,6 +138,11 @@ TEST(ScenarioFile, ReadingRulesAndRefusals) {
         {"no bodies", "{\"scenarioName\":\"x\"}", false, "Missing 'bodies' array."},
         {"root not object", "[1]", false, "Missing 'bodies' array."},
         {"bad JSON", "{\"bodies\":[", false, "unexpected end of input"},
+        // Read whole: of two values, one would be flown unseen.
+        {"bodies given twice", "{\"bodies\":[],\"bodies\":[" + earth + "]}", false, "the key \"bodies\" given twice"},
+        {"a body's name given twice", "{\"bodies\":[{\"catalogId\":\"earth\",\"name\":\"A\",\"name\":\"B\"}]}", false,
+         "the key \"name\" given twice"},
+        {"two scenarios joined", "{\"bodies\":[]}{\"bodies\":[" + earth + "]}", false, "text after the value"},
         {"unknown id", "{\"bodies\":[" + earth + ",{\"catalogId\":\"warp-drive\"}]}", false, "Unknown catalog id in file."},
         {"missing id", "{\"bodies\":[{\"name\":\"x\"}]}", false, "Unknown catalog id in file."},
         // A whole number outside its choices is refused by name, not clamped to one.

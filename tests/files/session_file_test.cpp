@@ -188,6 +188,9 @@ TEST(SessionFile, RefusesDamagedAndForeignFiles) {
     const Case kCases[] = {
         {"intact", good, true, ""},
         {"not JSON", "{\"format\": ", false, "The saved state could not be read: unexpected end of input"},
+        {"two states joined", good + good, false, "The saved state could not be read: text after the value"},
+        {"clock given twice", WithMember(good, "format", "1, \"clock\": \"00\""), false,
+         "The saved state could not be read: the key \"clock\" given twice"},
         {"format 1.7 taken as 1", WithMember(good, "format", "1.7"), true, ""},
         {"format 2", WithMember(good, "format", "2"), false, kForeign},
         {"format missing", WithoutMember(good, "format"), false, kForeign},

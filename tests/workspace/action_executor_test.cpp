@@ -80,12 +80,12 @@ ActionHostCallbacks MakeCallbacks(FakeHost& host) {
         if (!Host(u).runAnswer) std::snprintf(error, size, "%s", "No run to keep.");
         return Host(u).runAnswer;
     };
-    c.restoreRunSequence = [](void* u, int32_t index, char*, size_t) {
-        Host(u).calls.push_back("restore " + std::to_string(index));
+    c.restoreRunSequence = [](void* u, int32_t index, const char* identity, char*, size_t) {
+        Host(u).calls.push_back("restore " + std::to_string(index) + (identity[0] ? std::string(" ") + identity : ""));
         return Host(u).runAnswer;
     };
-    c.removeRun = [](void* u, int32_t index, char* error, size_t size) {
-        Host(u).calls.push_back("remove " + std::to_string(index));
+    c.removeRun = [](void* u, int32_t index, const char* identity, char* error, size_t size) {
+        Host(u).calls.push_back("remove " + std::to_string(index) + (identity[0] ? std::string(" ") + identity : ""));
         if (!Host(u).runAnswer) std::snprintf(error, size, "%s", "There is no such run.");
         return Host(u).runAnswer;
     };
@@ -120,6 +120,13 @@ ActionRequest Flag(int32_t action, bool flag) {
 ActionRequest Value(int32_t action, double value) {
     ActionRequest r = MakeActionRequest(action);
     r.value = value;
+    return r;
+}
+
+// A request naming its run by place and by who it is, as the run history pushes it.
+ActionRequest Named(int32_t action, double value, const char* identity) {
+    ActionRequest r = Value(action, value);
+    std::snprintf(r.runIdentity, sizeof r.runIdentity, "%s", identity);
     return r;
 }
 
@@ -569,6 +576,10 @@ TEST(ActionExecutor, RunHistory) {
          "That run's sequence is back. Re-run it to bring its results up to date.", false},
         {"remove -0.5", Value(ActionId_DeleteRun, -0.5), true, "remove 0", "Run removed.", false},
         {"remove refused", Value(ActionId_DeleteRun, 4.0), false, "remove 4", "There is no such run.", true},
+        // The run's identity goes to the host with its place, which finds the run by it.
+        {"restore named", Named(ActionId_RestoreRunSequence, 3.0, "00ff"), true, "restore 3 00ff",
+         "That run's sequence is back. Re-run it to bring its results up to date.", false},
+        {"remove named", Named(ActionId_DeleteRun, 1.0, "abc-2"), true, "remove 1 abc-2", "Run removed.", false},
     };
     for (const Case& c : kCases) {
         ExecutorFixture f;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -128,7 +129,14 @@ int32_t RunIndexFromValue(double value) {
     return static_cast<int32_t>(std::trunc(value));
 }
 
+// The identity a request names its run by, cut at its field's end should a producer have filled it
+// to the brim.
+std::string RunIdentityOf(const ActionRequest& request) {
+    return std::string(request.runIdentity, strnlen(request.runIdentity, sizeof request.runIdentity));
+}
+
 void RunHistory(ActionTargets& targets, const ActionHostCallbacks& host, const ActionRequest& request) {
+    const std::string identity = RunIdentityOf(request);
     char error[kExportErrorBytes] = {};
     bool ok = false;
     const char* success = "";
@@ -140,11 +148,13 @@ void RunHistory(ActionTargets& targets, const ActionHostCallbacks& host, const A
     case ActionId_RestoreRunSequence:
         success = "That run's sequence is back. Re-run it to bring its results up to date.";
         ok = host.restoreRunSequence != nullptr &&
-             host.restoreRunSequence(host.user, RunIndexFromValue(request.value), error, sizeof error);
+             host.restoreRunSequence(host.user, RunIndexFromValue(request.value), identity.c_str(), error,
+                                     sizeof error);
         break;
     default:
         success = "Run removed.";
-        ok = host.removeRun != nullptr && host.removeRun(host.user, RunIndexFromValue(request.value), error, sizeof error);
+        ok = host.removeRun != nullptr &&
+             host.removeRun(host.user, RunIndexFromValue(request.value), identity.c_str(), error, sizeof error);
         break;
     }
     if (targets.uiState == nullptr) return;

@@ -90,8 +90,9 @@ struct ActionHostCallbacks {
     // Saves the mission with its state; `scenarioPath` is the scenario file just written, or null.
     bool (*leave)(void* user, const char* scenarioPath, char* error, size_t errorSize);
     bool (*rerun)(void* user, char* error, size_t errorSize);
-    bool (*restoreRunSequence)(void* user, int32_t runIndex, char* error, size_t errorSize);
-    bool (*removeRun)(void* user, int32_t runIndex, char* error, size_t errorSize);
+    // `runIdentity`: who the run at `runIndex` was when asked for ("" for whichever run is there).
+    bool (*restoreRunSequence)(void* user, int32_t runIndex, const char* runIdentity, char* error, size_t errorSize);
+    bool (*removeRun)(void* user, int32_t runIndex, const char* runIdentity, char* error, size_t errorSize);
 };
 
 // Which drag value SetBodyDragProperty replaces.

@@ -22,6 +22,7 @@ WorkspaceUiState MakeDefaultWorkspaceUiState() {
     state.toolWindows[ToolWindow_Graphics3D].open = true;
     state.toolWindows[ToolWindow_TrajectoryMap].open = true;
     state.selectedRun = -1;
+    state.selectedRunSeenAt = -1;
     state.exportProducts[0] = true;
     state.exportProducts[3] = true;
     state.mapLabelsShown = true;

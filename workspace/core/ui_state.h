@@ -17,6 +17,7 @@
 #include "engine/core/mission_records.h"
 #include "engine/core/text_field.h"
 #include "ui/help_about.h"
+#include "workspace/core/workspace_actions.h"       // kRunIdentityTextBytes
 #include "workspace/telemetry/telemetry_records.h"  // kTelemetryChannelCount
 
 namespace tavrin::workspace {
@@ -135,6 +136,11 @@ struct WorkspaceUiState {
     PopoutSlot popouts[kPopoutSlotCount];  // all free; freed per mission
     ToolWindowState toolWindows[kToolWindowCount];
     int32_t selectedRun;            // -1 none
+    // Who the chosen run is, and where the run history last saw it: the window follows it when a
+    // landing moves the runs, and lets the choice go when it is gone. An index set elsewhere since
+    // (or with no identity) is a choice by its place: the run there, taken at the window's next frame.
+    char selectedRunIdentity[kRunIdentityTextBytes];
+    int32_t selectedRunSeenAt;      // -1
     bool selectedRunScroll;         // the run history list brings the chosen run into view at its next frame
     int32_t presentationView;
     bool presentationHide;

@@ -95,6 +95,8 @@ struct WorkspaceAction {
 // [SECTION] Requests and the queue
 constexpr size_t kActionTextBytes = 512;
 constexpr int32_t kMaxActionRequests = 32;
+// Room for a kept run's identity and its zero (files::kRunIdentityBytes).
+constexpr size_t kRunIdentityTextBytes = 64;
 
 // One request; a plain record copied whole. Start every request from MakeDefaultActionRequest().
 struct ActionRequest {
@@ -114,6 +116,11 @@ struct ActionRequest {
     // step, so the executor leaves it when it does not hold this one.
     bool expectsStep;
     engine::core::SequenceStep expectedStep;
+    // restore_run_sequence and delete_run: who the run at `value` was when it was asked for. A write
+    // landing in between may have moved the runs (another window's merged in), so the executor's host
+    // takes the run of this identity wherever it is now, and refuses when it is gone; empty: the run
+    // at `value`, whichever it is.
+    char runIdentity[kRunIdentityTextBytes];
 };
 
 // The frame's requests: reset at the start of the frame's drawing, filled while windows draw,

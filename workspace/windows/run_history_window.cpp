@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -40,9 +41,36 @@ const files::RunRecord* ChosenRun(const WorkspaceUiState& ui, const files::RunSt
     return &store.runs[static_cast<size_t>(ui.selectedRun)];
 }
 
-void PushRunIndex(ActionQueue& queue, int32_t action, int32_t index) {
+static_assert(kRunIdentityTextBytes == files::kRunIdentityBytes, "the choice holds any run's identity");
+
+// Chooses the kept run at `index` by its identity (-1: the run on screen, no choice).
+void ChooseRun(WorkspaceUiState& ui, const files::RunStore& store, int32_t index) {
+    ui.selectedRun = index >= 0 && index < KeptRunCount(store) ? index : -1;
+    ui.selectedRunSeenAt = ui.selectedRun;
+    ui.selectedRunIdentity[0] = '\0';
+    if (ui.selectedRun < 0) return;
+    const std::string& identity = store.runs[static_cast<size_t>(index)].identity;
+    std::snprintf(ui.selectedRunIdentity, sizeof ui.selectedRunIdentity, "%.*s",
+                  static_cast<int>(std::min(identity.size(), sizeof ui.selectedRunIdentity - 1)), identity.c_str());
+}
+
+// The choice follows its run: a write landing may have merged another window's runs in before it, or
+// taken out runs another window removed. Where the run still is, one look; gone, no run is chosen.
+void FollowChosenRun(WorkspaceUiState& ui, const files::RunStore& store) {
+    if (ui.selectedRun < 0 || ui.selectedRun != ui.selectedRunSeenAt || ui.selectedRunIdentity[0] == '\0') {
+        ChooseRun(ui, store, ui.selectedRun);  // none, or chosen by its place since
+        return;
+    }
+    ui.selectedRun = files::FindRunNamed(store, ui.selectedRunIdentity, ui.selectedRun);
+    ui.selectedRunSeenAt = ui.selectedRun;
+    if (ui.selectedRun < 0) ui.selectedRunIdentity[0] = '\0';
+}
+
+// A request naming the chosen run by its place and by who it is.
+void PushChosenRun(ActionQueue& queue, int32_t action, const WorkspaceUiState& ui) {
     ActionRequest request;
-    MakeValueRequest(request, action, index);
+    MakeValueRequest(request, action, ui.selectedRun);
+    std::memcpy(request.runIdentity, ui.selectedRunIdentity, sizeof request.runIdentity);
     PushActionRequest(queue, request);
 }
 
@@ -57,7 +85,7 @@ void DrawRunCard(WorkspaceUiState& ui, const files::RunStore& store, const files
     const float width = std::max(ImGui::GetContentRegionAvail().x, 40.0f);
     const ImVec2 min = ImGui::GetCursorScreenPos();
     const ImVec2 max = {min.x + width, min.y + kRunCardHeight};
-    if (ImGui::InvisibleButton("##run", {width, kRunCardHeight})) ui.selectedRun = index;
+    if (ImGui::InvisibleButton("##run", {width, kRunCardHeight})) ChooseRun(ui, store, index);
     const bool hovered = ImGui::IsItemHovered();
     const bool chosen = ui.selectedRun == index;
     ImDrawList* drawList = ImGui::GetWindowDrawList();
@@ -140,17 +168,17 @@ void DrawRunHistoryToolbar(ToolWindowContext& context, const files::RunStore& st
     const bool chosen = ChosenRun(ui, store) != nullptr;
     const bool kept = KeptRunCount(store) > 0;
     if (ui::DrawChipButton("##runs_compare", "Compare", chosen, kept, 24.0f) && kept && !chosen) {
-        ui.selectedRun = KeptRunCount(store) - 1;
+        ChooseRun(ui, store, KeptRunCount(store) - 1);
         ui.selectedRunScroll = true;
     }
     ImGui::SameLine(0.0f, 4.0f);
     if (ui::DrawChipButton("##runs_rerun_bar", "Re-run current", false, true, 24.0f)) {
         PushActionOnly(queue, ActionId_RerunSequence);
-        ui.selectedRun = -1;
+        ChooseRun(ui, store, -1);
     }
     ImGui::SameLine(0.0f, 4.0f);
     if (ui::DrawChipButton("##runs_restore_bar", "Restore run", false, chosen, 24.0f) && chosen) {
-        PushRunIndex(queue, ActionId_RestoreRunSequence, ui.selectedRun);
+        PushChosenRun(queue, ActionId_RestoreRunSequence, ui);
     }
     ImGui::SameLine(0.0f, 4.0f);
     if (ui::DrawChipButton("##runs_open_sequence_bar", "Open sequence", false, true, 24.0f)) {
@@ -158,8 +186,8 @@ void DrawRunHistoryToolbar(ToolWindowContext& context, const files::RunStore& st
     }
     ImGui::SameLine(0.0f, 4.0f);
     if (ui::DrawChipButton("##runs_delete", "Remove run", false, chosen, 24.0f) && chosen) {
-        PushRunIndex(queue, ActionId_DeleteRun, ui.selectedRun);
-        ui.selectedRun = -1;
+        PushChosenRun(queue, ActionId_DeleteRun, ui);
+        ChooseRun(ui, store, -1);
     }
     ImGui::SameLine(0.0f, 12.0f);
     const bool mono = ui::PushUiFont(ui::GetUiFonts().mono);
@@ -267,7 +295,7 @@ void DrawNextActionPanel(ToolWindowContext& context, const files::RunStore& stor
     const float width = ImGui::GetContentRegionAvail().x;
     if (ui::DrawToggleButton("Re-run current sequence##runs_rerun", true, {width, 34.0f})) {
         PushActionOnly(*context.queue, ActionId_RerunSequence);
-        ui.selectedRun = -1;
+        ChooseRun(ui, store, -1);
     }
     if (chosen) {
         std::snprintf(text, sizeof text, "Restore Run %02d##runs_restore", chosen->number);
@@ -276,7 +304,7 @@ void DrawNextActionPanel(ToolWindowContext& context, const files::RunStore& stor
     }
     ImGui::BeginDisabled(!chosen);
     if (ui::DrawToggleButton(text, false, {width, 34.0f}) && chosen) {
-        PushRunIndex(*context.queue, ActionId_RestoreRunSequence, ui.selectedRun);
+        PushChosenRun(*context.queue, ActionId_RestoreRunSequence, ui);
     }
     ImGui::EndDisabled();
     if (ui::DrawToggleButton("Open Mission Sequence##runs_open_sequence", false, {width, 34.0f})) {
@@ -293,7 +321,7 @@ void DrawRunHistoryWindow(ToolWindowContext& context) {
         if (!store) {
             ImGui::TextColored(ui::MutedTextColor(), "Runs are kept once a mission is open.");
         } else {
-            if (ui.selectedRun >= KeptRunCount(*store)) ui.selectedRun = -1;
+            FollowChosenRun(ui, *store);
             const bool stale = files::RunVersionDiffers(*store, store->currentRun);
             DrawRunHistoryToolbar(context, *store, stale);
             const ImVec2 avail = ImGui::GetContentRegionAvail();
