@@ -128,30 +128,6 @@ void ClearKept(RecordingRing& ring) {
 
 }  // namespace
 
-double RecordedField(const TelemetrySample& sample, int32_t field) {
-    switch (field) {
-        case 0: return sample.altitude;
-        case 1: return sample.speed;
-        case 2: return sample.dragAcceleration;
-        case 3: return sample.dragForce;
-        case 4: return sample.thrust;
-        case 5: return sample.throttle;
-        case 6: return sample.propellantFraction;
-        case 7: return sample.mass;
-        case 8: return static_cast<double>(sample.periapsisAltitude);
-        case 9: return static_cast<double>(sample.apoapsisAltitude);
-        case 10: return static_cast<double>(sample.inclination);
-        case 11: return static_cast<double>(sample.raan);
-        case 12: return static_cast<double>(sample.eccentricity);
-        default: return 0.0;
-    }
-}
-
-bool RecordedFieldHasValue(const TelemetrySample& sample, int32_t field) {
-    if (field < 0 || field >= kRecordedFieldCount) return false;
-    return field < kFirstOrbitField || sample.hasOrbit != 0;
-}
-
 int32_t RecordingRunEnd(const RecordingRing& ring, int32_t begin) {
     const int32_t count = RecordingSampleCount(ring);
     const int32_t newest = RecordingNewestRunStart(ring);

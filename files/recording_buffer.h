@@ -137,9 +137,31 @@ int32_t RecordingRunEnd(const RecordingRing& ring, int32_t begin);
 bool RecordingRunStartsAt(const RecordingRing& ring, int32_t k);
 
 // Field `field` (0 to 12, see kRecordedFieldCount) of a sample, in SI; 0 for another number.
-double RecordedField(const TelemetrySample& sample, int32_t field);
+// Inline: the chart's merge of many runs reads it for every sample.
+inline double RecordedField(const TelemetrySample& sample, int32_t field) {
+    switch (field) {
+        case 0: return sample.altitude;
+        case 1: return sample.speed;
+        case 2: return sample.dragAcceleration;
+        case 3: return sample.dragForce;
+        case 4: return sample.thrust;
+        case 5: return sample.throttle;
+        case 6: return sample.propellantFraction;
+        case 7: return sample.mass;
+        case 8: return static_cast<double>(sample.periapsisAltitude);
+        case 9: return static_cast<double>(sample.apoapsisAltitude);
+        case 10: return static_cast<double>(sample.inclination);
+        case 11: return static_cast<double>(sample.raan);
+        case 12: return static_cast<double>(sample.eccentricity);
+        default: return 0.0;
+    }
+}
+
 // Whether the sample holds a value of the field: the orbit fields have none without an orbit.
-bool RecordedFieldHasValue(const TelemetrySample& sample, int32_t field);
+inline bool RecordedFieldHasValue(const TelemetrySample& sample, int32_t field) {
+    if (field < 0 || field >= kRecordedFieldCount) return false;
+    return field < kFirstOrbitField || sample.hasOrbit != 0;
+}
 
 // The lowest and highest value of a field over the samples from logical index `first` to before
 // `end` (0 = oldest; both clamped to the ring) that hold one (a value that is no number is none);
