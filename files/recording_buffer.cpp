@@ -24,20 +24,21 @@ void RestartBlock(RecordingBlock& block) {
     block.latestTime = -std::numeric_limits<double>::infinity();
     block.samples = 0;
     block.orbitSamples = 0;
+    block.numberlessSamples = 0;
 }
 
 void KeepBlock(RecordingBlock& block, bool firstSlot, int32_t size, const TelemetrySample& sample) {
     // An emptied block (samples 0) still holds its old lows and highs.
     if (firstSlot || block.samples <= 0 || block.samples >= size) RestartBlock(block);
-    for (int32_t field = 0; field < kFirstOrbitField; ++field) {
-        MergeValue(block.low[field], block.high[field], RecordedField(sample, field));
+    bool numberless = false;
+    for (int32_t field = 0; field < kRecordedFieldCount; ++field) {
+        if (!RecordedFieldHasValue(sample, field)) continue;
+        const double value = RecordedField(sample, field);
+        MergeValue(block.low[field], block.high[field], value);
+        numberless = numberless || std::isnan(value);
     }
-    if (sample.hasOrbit != 0) {
-        for (int32_t field = kFirstOrbitField; field < kRecordedFieldCount; ++field) {
-            MergeValue(block.low[field], block.high[field], RecordedField(sample, field));
-        }
-        block.orbitSamples += 1;
-    }
+    if (sample.hasOrbit != 0) block.orbitSamples += 1;
+    if (numberless) block.numberlessSamples += 1;
     MergeValue(block.earliestTime, block.latestTime, sample.time);
     block.samples += 1;
 }
@@ -120,8 +121,8 @@ void VisitKept(const RecordingRing& ring, int32_t first, int32_t end, OnBlock on
 }
 
 void ClearKept(RecordingRing& ring) {
-    for (RecordingBlock& block : ring.fineBlocks) block.samples = block.orbitSamples = 0;
-    for (RecordingBlock& block : ring.coarseBlocks) block.samples = block.orbitSamples = 0;
+    for (RecordingBlock& block : ring.fineBlocks) block.samples = block.orbitSamples = block.numberlessSamples = 0;
+    for (RecordingBlock& block : ring.coarseBlocks) block.samples = block.orbitSamples = block.numberlessSamples = 0;
     std::memset(ring.runStartSlots, 0, sizeof ring.runStartSlots);
     std::memset(ring.runStartWordsUsed, 0, sizeof ring.runStartWordsUsed);
 }

@@ -65,6 +65,7 @@ struct RecordingBlock {
     double earliestTime, latestTime;    // s; of the samples written (a run may start inside the block)
     int32_t samples;                    // written since the block's first slot, up to the block's size
     int32_t orbitSamples;               // of those, the ones with an orbit
+    int32_t numberlessSamples;          // of those, the ones with a plotted field that is no number
 };
 
 // Which slots hold a sample that starts a run, one bit a slot (bit s % 64 of word s / 64), and which

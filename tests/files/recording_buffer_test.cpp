@@ -274,6 +274,7 @@ const Case kCases[] = {
 void ExpectSameBlock(const RecordingBlock& recounted, const RecordingBlock& pushed, const char* name, int32_t b) {
     ASSERT_EQ(recounted.samples, pushed.samples) << name << " block " << b;
     ASSERT_EQ(recounted.orbitSamples, pushed.orbitSamples) << name << " block " << b;
+    ASSERT_EQ(recounted.numberlessSamples, pushed.numberlessSamples) << name << " block " << b;
     if (pushed.samples <= 0) return;
     for (int32_t field = 0; field < kRecordedFieldCount; ++field) {
         EXPECT_EQ(recounted.low[field], pushed.low[field]) << name << " block " << b << " field " << field;

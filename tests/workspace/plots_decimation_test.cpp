@@ -243,6 +243,7 @@ TEST(ChartThinning, EarlierRunsAreMergedByColumnAsTheWalkFindsThem) {
         {"a full ring as 10 runs, perigee with gaps over 347 columns", {N + 5000, 10000, 0.0, 0}, kPerigee, 347.0f},
         {"a full ring as 10 runs, altitude over 41 columns", {N + 5000, 10000, 0.0, 0}, kAltitude, 41.0f},
         {"1,000 runs with values that are no number", {N, 100, 0.0, 7}, kAltitude, 600.0f},
+        {"a few long runs with a value that is no number now and then", {N + 5000, 40000, 0.0, 1999}, kAltitude, 41.0f},
         {"300 runs apart on the axis, nothing between them", {60000, 200, 400.0, 0}, kSpeed, 997.0f},
         {"a few short runs, drawn sample for sample", {900, 60, 0.0, 0}, kAltitude, 600.0f},
         {"a few short runs with gaps", {900, 60, 0.0, 9}, kPerigee, 600.0f},

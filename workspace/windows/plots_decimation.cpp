@@ -139,14 +139,15 @@ bool SlotStartsRun(const RecordingRing& ring, int32_t slot) {
     return (ring.runStartSlots[slot / 64] >> (slot % 64) & 1u) != 0;
 }
 
-// The whole kept block at `k` (before `end`) whose samples all hold a value and lie in one column,
-// or null; `length` receives its size.
+// The whole kept block at `k` (before `end`) whose samples all hold a value (a number) and lie in one
+// column, or null; `length` receives its size.
 const files::RecordingBlock* BlockInOneColumn(const RecordingRing& ring, int32_t channel, const ColumnMap& map,
                                               int32_t k, int32_t end, int32_t& length) {
     const files::RecordingBlock* block = files::RecordingWholeBlockAt(ring, k, end, length);
     const auto fits = [&](const files::RecordingBlock* b) {
         return b && ColumnAt(map, b->earliestTime) == ColumnAt(map, b->latestTime) &&
-               (channel < files::kFirstOrbitField || b->orbitSamples == length) && b->low[channel] <= b->high[channel];
+               (channel < files::kFirstOrbitField || b->orbitSamples == length) && b->numberlessSamples == 0 &&
+               b->low[channel] <= b->high[channel];
     };
     if (fits(block)) return block;
     // A 2,500-sample block across columns: its first 50 may still lie in one.
