@@ -121,17 +121,25 @@ ColumnMap MakeColumnMap(const ChartColumns& columns) {
     return {columns.startTime, span, columns.count / span, columns.count};
 }
 
-// floor((time - start) / span × count), held to the columns. A pass over every sample multiplies
-// instead of dividing; near a column's edge, where the two may round to either side, it divides.
-int32_t ColumnAt(const ColumnMap& map, double time) {
+// floor((time - start) / span × count), held to the columns, by division as ChartColumnOf has
+// always worked it out.
+int32_t ColumnByDivision(const ColumnMap& map, double time) {
     if (map.count <= 1) return 0;
-    double at = (time - map.startTime) * map.columnsPerSecond;
-    if (at > -0.5 && at < map.count + 0.5) {
-        const int32_t nearest = static_cast<int32_t>(at + 0.5);
-        if (std::fabs(at - nearest) < 1e-6) at = (time - map.startTime) / map.span * map.count;
-    }
+    const double at = (time - map.startTime) / map.span * map.count;
     if (!(at >= 1.0)) return 0;   // the first column, before the axis, or a time that is no number
     return at >= map.count - 1 ? map.count - 1 : static_cast<int32_t>(at);
+}
+
+// The same column, for a pass over every sample: it multiplies instead of dividing, and divides
+// only near a column's edge (where the two may round to either side) or the axis's ends.
+inline int32_t ColumnAt(const ColumnMap& map, double time) {
+    const double at = (time - map.startTime) * map.columnsPerSecond;
+    if (at >= 1.0 && at < map.count - 1) {   // false for a time that is no number
+        const int32_t whole = static_cast<int32_t>(at);
+        const double fraction = at - whole;
+        if (fraction > 1e-6 && fraction < 1.0 - 1e-6) return whole;
+    }
+    return ColumnByDivision(map, time);
 }
 
 // Whether the sample in `slot` starts a run, for a sample that is not the oldest held.
