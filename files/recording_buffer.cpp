@@ -244,7 +244,8 @@ void RecountRecordingRing(RecordingRing& ring) {
     for (int32_t k = 0; k < count; ++k) {
         const int32_t slot = RecordingSampleIndex(ring, k);
         // As the append tells it: a run goes on while the time does not go back.
-        const bool runStart = k == 0 || !(ring.samples[RecordingSampleIndex(ring, k - 1)].time <= ring.samples[slot].time);
+        const double before = k > 0 ? ring.samples[RecordingSampleIndex(ring, k - 1)].time : 0.0;
+        const bool runStart = k == 0 || !(before <= ring.samples[slot].time);
         KeepSample(ring, slot, ring.samples[slot], runStart);
     }
 }

@@ -163,7 +163,8 @@ void BM_RunEndsOfEveryRun(benchmark::State& state) {
     }
     state.counters["runs"] = runs;
     state.counters["per_run"] =
-        benchmark::Counter(static_cast<double>(runs), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(runs),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RunEndsOfEveryRun)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

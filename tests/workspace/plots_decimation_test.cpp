@@ -221,7 +221,9 @@ WalkedColumns WalkEarlierRuns(const RecordingRing& ring, int32_t channel, const 
         const ChartPoint point{sample.time, value};
         if (previous) {
             walked.neighbours.push_back({last, point});
-            for (int32_t c = ChartColumnOf(columns, last.time); c < column; ++c) walked.crossed[static_cast<size_t>(c)] = true;
+            for (int32_t c = ChartColumnOf(columns, last.time); c < column; ++c) {
+                walked.crossed[static_cast<size_t>(c)] = true;
+            }
         }
         last = point;
         previous = true;
@@ -316,7 +318,8 @@ TEST(ChartThinning, EarlierRunsAreMergedByColumnAsTheWalkFindsThem) {
             }
             if (allCrossed) {
                 expectedJoins += 1;
-                EXPECT_TRUE(std::find(joins.begin(), joins.end(), std::make_pair(previousColumn, column)) != joins.end())
+                const auto pair = std::make_pair(previousColumn, column);
+                EXPECT_TRUE(std::find(joins.begin(), joins.end(), pair) != joins.end())
                     << "columns " << previousColumn << " and " << column << " are not joined";
             }
             previousColumn = column;

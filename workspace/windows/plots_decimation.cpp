@@ -225,7 +225,8 @@ constexpr std::array<MergeSamplesFunction, files::kRecordedFieldCount> kMergeSam
 
 // The points of the merged columns: each column's low and high, joined to the next column that holds
 // a value while lines cross every edge between them.
-int32_t ColumnSegments(const ColumnPass& pass, int32_t columnCount, double scale, ChartPoint (&points)[kMaxChartPoints]) {
+int32_t ColumnSegments(const ColumnPass& pass, int32_t columnCount, double scale,
+                       ChartPoint (&points)[kMaxChartPoints]) {
     int32_t count = 0, crossing = 0;
     bool joined = false;
     ChartPoint last{};
@@ -253,7 +254,8 @@ int32_t EarlierRunsByColumn(const RecordingRing& ring, int32_t channel, const Ch
     ColumnPass pass;
     pass.map = MakeColumnMap(columns);
     for (int32_t c = 0; c < columns.count; ++c) {
-        pass.envelope[c] = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), 0.0, 0.0};
+        constexpr double kInfinity = std::numeric_limits<double>::infinity();
+        pass.envelope[c] = {kInfinity, -kInfinity, 0.0, 0.0};
         pass.crossings[c] = 0;
     }
     pass.inStretch = false;
