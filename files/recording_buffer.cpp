@@ -1,54 +1,88 @@
 #include "files/recording_buffer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace tavrin::files {
 namespace {
 
-void MergeValue(double& low, double& high, bool first, double value) {
-    low = first ? value : std::min(low, value);
-    high = first ? value : std::max(high, value);
+// Comparisons with a value that is no number are false, so it moves neither.
+void MergeValue(double& low, double& high, double value) {
+    if (value < low) low = value;
+    if (value > high) high = value;
 }
 
-void KeepBlock(RecordingBlock& block, bool firstSlot, int32_t size, const TelemetrySample& sample, bool runStart) {
-    if (firstSlot || block.samples < 0 || block.samples >= size) {
-        block.samples = 0;
-        block.orbitSamples = 0;
-        block.runStarts = 0;
+void RestartBlock(RecordingBlock& block) {
+    for (int32_t field = 0; field < kRecordedFieldCount; ++field) {
+        block.low[field] = std::numeric_limits<double>::infinity();
+        block.high[field] = -std::numeric_limits<double>::infinity();
     }
-    if (runStart) block.runStarts += 1;
-    for (int32_t field = 0; field < kFirstOrbitField; ++field) {
-        MergeValue(block.low[field], block.high[field], block.samples == 0, RecordedField(sample, field));
+    block.earliestTime = std::numeric_limits<double>::infinity();
+    block.latestTime = -std::numeric_limits<double>::infinity();
+    block.samples = 0;
+    block.orbitSamples = 0;
+    block.numberlessSamples = 0;
+}
+
+void KeepBlock(RecordingBlock& block, bool firstSlot, int32_t size, const TelemetrySample& sample) {
+    // An emptied block (samples 0) still holds its old lows and highs.
+    if (firstSlot || block.samples <= 0 || block.samples >= size) RestartBlock(block);
+    bool numberless = false;
+    for (int32_t field = 0; field < kRecordedFieldCount; ++field) {
+        if (!RecordedFieldHasValue(sample, field)) continue;
+        const double value = RecordedField(sample, field);
+        MergeValue(block.low[field], block.high[field], value);
+        numberless = numberless || std::isnan(value);
     }
-    if (sample.hasOrbit != 0) {
-        for (int32_t field = kFirstOrbitField; field < kRecordedFieldCount; ++field) {
-            MergeValue(block.low[field], block.high[field], block.orbitSamples == 0, RecordedField(sample, field));
-        }
-        block.orbitSamples += 1;
-    }
+    if (sample.hasOrbit != 0) block.orbitSamples += 1;
+    if (numberless) block.numberlessSamples += 1;
+    MergeValue(block.earliestTime, block.latestTime, sample.time);
     block.samples += 1;
+}
+
+void KeepRunStart(RecordingRing& ring, int32_t slot, bool runStart) {
+    const int32_t word = slot / 64;
+    const uint64_t bit = uint64_t{1} << (slot % 64);
+    ring.runStartSlots[word] = runStart ? ring.runStartSlots[word] | bit : ring.runStartSlots[word] & ~bit;
+    const uint64_t wordBit = uint64_t{1} << (word % 64);
+    uint64_t& used = ring.runStartWordsUsed[word / 64];
+    used = ring.runStartSlots[word] != 0 ? used | wordBit : used & ~wordBit;
 }
 
 // The blocks of `slot` take the sample just written there; a block starts again at its first slot,
 // so it never mixes the samples a wrap has overwritten with the ones that replaced them.
 // `runStart`: the sample's time is below that of the sample written before it (or there was none).
-void KeepBlocks(RecordingRing& ring, int32_t slot, const TelemetrySample& sample, bool runStart) {
+void KeepSample(RecordingRing& ring, int32_t slot, const TelemetrySample& sample, bool runStart) {
     KeepBlock(ring.fineBlocks[slot / kRecordingFineBlockSamples], slot % kRecordingFineBlockSamples == 0,
-              kRecordingFineBlockSamples, sample, runStart);
+              kRecordingFineBlockSamples, sample);
     KeepBlock(ring.coarseBlocks[slot / kRecordingCoarseBlockSamples], slot % kRecordingCoarseBlockSamples == 0,
-              kRecordingCoarseBlockSamples, sample, runStart);
+              kRecordingCoarseBlockSamples, sample);
+    KeepRunStart(ring, slot, runStart);
 }
 
-// How many samples from logical index `k` on a whole kept block before `end` holds in which no run
-// starts: the largest such block starting at `k`'s slot, or 0.
-int32_t RunFreeBlockAt(const RecordingRing& ring, int32_t k, int32_t end) {
-    int32_t length = 0;
-    const RecordingBlock* block = RecordingWholeBlockAt(ring, k, end, length);
-    if (!block) return 0;
-    if (block->runStarts == 0) return length;
-    if (length == kRecordingFineBlockSamples) return 0;
-    const RecordingBlock& fine = ring.fineBlocks[RecordingSampleIndex(ring, k) / kRecordingFineBlockSamples];
-    return fine.samples == kRecordingFineBlockSamples && fine.runStarts == 0 ? kRecordingFineBlockSamples : 0;
+// The first slot from `from` to before `to` that holds a run start; `to` when none does.
+int32_t NextRunStartSlot(const RecordingRing& ring, int32_t from, int32_t to) {
+    if (from >= to) return to;
+    int32_t word = from / 64;
+    uint64_t bits = ring.runStartSlots[word] & (~uint64_t{0} << (from % 64));
+    while (bits == 0) {
+        word += 1;
+        if (word * 64 >= to) return to;
+        // The next word with a bit set, from the words' own bits.
+        int32_t summary = word / 64;
+        uint64_t used = ring.runStartWordsUsed[summary] & (~uint64_t{0} << (word % 64));
+        while (used == 0) {
+            summary += 1;
+            if (summary * 64 * 64 >= to) return to;
+            used = ring.runStartWordsUsed[summary];
+        }
+        word = summary * 64 + std::countr_zero(used);
+        bits = ring.runStartSlots[word];
+    }
+    return std::min(word * 64 + static_cast<int32_t>(std::countr_zero(bits)), to);
 }
 
 // Only a strictly lower or higher value moves a place, so each place is the earliest of its value.
@@ -64,54 +98,57 @@ void MergeAt(RecordedFieldRange& range, double low, double high, int32_t at) {
     range.hasValue = true;
 }
 
-void ClearBlocks(RecordingRing& ring) {
-    for (RecordingBlock& block : ring.fineBlocks) block.samples = block.orbitSamples = block.runStarts = 0;
-    for (RecordingBlock& block : ring.coarseBlocks) block.samples = block.orbitSamples = block.runStarts = 0;
-}
-
-}  // namespace
-
-double RecordedField(const TelemetrySample& sample, int32_t field) {
-    switch (field) {
-        case 0: return sample.altitude;
-        case 1: return sample.speed;
-        case 2: return sample.dragAcceleration;
-        case 3: return sample.dragForce;
-        case 4: return sample.thrust;
-        case 5: return sample.throttle;
-        case 6: return sample.propellantFraction;
-        case 7: return sample.mass;
-        case 8: return static_cast<double>(sample.periapsisAltitude);
-        case 9: return static_cast<double>(sample.apoapsisAltitude);
-        case 10: return static_cast<double>(sample.inclination);
-        case 11: return static_cast<double>(sample.raan);
-        case 12: return static_cast<double>(sample.eccentricity);
-        default: return 0.0;
+// Visits the samples from logical index `first` to before `end` (clamped to the ring) once each:
+// as whole kept blocks where they lie in one, `onBlock(block, k)`, else one by one,
+// `onSample(sample, k)`.
+template <typename OnBlock, typename OnSample>
+void VisitKept(const RecordingRing& ring, int32_t first, int32_t end, OnBlock onBlock, OnSample onSample) {
+    const int32_t count = RecordingSampleCount(ring);
+    end = std::clamp(end, 0, count);
+    for (int32_t k = std::clamp(first, 0, count); k < end;) {
+        int32_t length = 0;
+        if (const RecordingBlock* block = RecordingWholeBlockAt(ring, k, end, length)) {
+            onBlock(*block, k);
+            k += length;
+            continue;
+        }
+        // The samples up to the next fine block's first slot, which a wrap never splits.
+        const int32_t slot = RecordingSampleIndex(ring, k);
+        const int32_t run = std::min(end - k, kRecordingFineBlockSamples - slot % kRecordingFineBlockSamples);
+        for (int32_t i = 0; i < run; ++i) onSample(ring.samples[slot + i], k + i);
+        k += run;
     }
 }
 
-bool RecordedFieldHasValue(const TelemetrySample& sample, int32_t field) {
-    if (field < 0 || field >= kRecordedFieldCount) return false;
-    return field < kFirstOrbitField || sample.hasOrbit != 0;
+void ClearKept(RecordingRing& ring) {
+    for (RecordingBlock& block : ring.fineBlocks) block.samples = block.orbitSamples = block.numberlessSamples = 0;
+    for (RecordingBlock& block : ring.coarseBlocks) block.samples = block.orbitSamples = block.numberlessSamples = 0;
+    std::memset(ring.runStartSlots, 0, sizeof ring.runStartSlots);
+    std::memset(ring.runStartWordsUsed, 0, sizeof ring.runStartWordsUsed);
 }
+
+}  // namespace
 
 int32_t RecordingRunEnd(const RecordingRing& ring, int32_t begin) {
     const int32_t count = RecordingSampleCount(ring);
     const int32_t newest = RecordingNewestRunStart(ring);
     if (begin >= newest) return count;
-    int32_t end = begin + 1;
-    while (end < newest) {
-        if (const int32_t length = RunFreeBlockAt(ring, end, newest)) {
-            end += length;
-            continue;
-        }
-        if (ring.samples[RecordingSampleIndex(ring, end)].time <
-            ring.samples[RecordingSampleIndex(ring, end - 1)].time) {
-            break;
-        }
-        ++end;
-    }
-    return std::min(end, newest);
+    // The next run start after `begin` and before the newest run's, in time order: the slots from
+    // begin + 1 on, in two parts where the ring wraps.
+    const int32_t from = std::max(begin, 0) + 1;
+    if (from >= newest) return newest;
+    const int32_t slot = RecordingSampleIndex(ring, from);
+    const int32_t length = newest - from;
+    const int32_t firstPart = std::min(length, kRecordingRingSamples - slot);
+    const int32_t found = NextRunStartSlot(ring, slot, slot + firstPart);
+    if (found < slot + firstPart) return from + (found - slot);
+    return from + firstPart + NextRunStartSlot(ring, 0, length - firstPart);
+}
+
+bool RecordingRunStartsAt(const RecordingRing& ring, int32_t k) {
+    if (k <= 0 || k >= RecordingSampleCount(ring)) return k == 0;
+    const int32_t slot = RecordingSampleIndex(ring, k);
+    return (ring.runStartSlots[slot / 64] >> (slot % 64) & 1u) != 0;
 }
 
 const RecordingBlock* RecordingWholeBlockAt(const RecordingRing& ring, int32_t first, int32_t end, int32_t& length) {
@@ -136,30 +173,30 @@ const RecordingBlock* RecordingWholeBlockAt(const RecordingRing& ring, int32_t f
 RecordedFieldRange FindRecordedFieldRange(const RecordingRing& ring, int32_t field, int32_t first, int32_t end) {
     RecordedFieldRange range{};
     if (field < 0 || field >= kRecordedFieldCount) return range;
-    const int32_t count = RecordingSampleCount(ring);
-    end = std::clamp(end, 0, count);
-    for (int32_t k = std::clamp(first, 0, count); k < end;) {
-        int32_t length = 0;
-        if (const RecordingBlock* block = RecordingWholeBlockAt(ring, k, end, length)) {
-            if ((field < kFirstOrbitField ? block->samples : block->orbitSamples) > 0) {
-                MergeAt(range, block->low[field], block->high[field], k);
-            }
-            k += length;
-            continue;
-        }
-        // The samples up to the next fine block's first slot, which a wrap never splits.
-        const int32_t slot = RecordingSampleIndex(ring, k);
-        const int32_t run = std::min(end - k, kRecordingFineBlockSamples - slot % kRecordingFineBlockSamples);
-        for (int32_t i = 0; i < run; ++i) {
-            const TelemetrySample& sample = ring.samples[slot + i];
-            if (RecordedFieldHasValue(sample, field)) {
-                const double value = RecordedField(sample, field);
-                MergeAt(range, value, value, k + i);
-            }
-        }
-        k += run;
-    }
+    VisitKept(
+        ring, first, end,
+        [&](const RecordingBlock& block, int32_t k) {
+            if (block.low[field] <= block.high[field]) MergeAt(range, block.low[field], block.high[field], k);
+        },
+        [&](const TelemetrySample& sample, int32_t k) {
+            const double value = RecordedField(sample, field);
+            if (RecordedFieldHasValue(sample, field) && !std::isnan(value)) MergeAt(range, value, value, k);
+        });
     return range;
+}
+
+RecordedTimeSpan FindRecordedTimeSpan(const RecordingRing& ring, int32_t first, int32_t end) {
+    RecordedTimeSpan span{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), false};
+    VisitKept(
+        ring, first, end,
+        [&](const RecordingBlock& block, int32_t) {
+            MergeValue(span.earliest, span.latest, block.earliestTime);
+            MergeValue(span.earliest, span.latest, block.latestTime);
+        },
+        [&](const TelemetrySample& sample, int32_t) { MergeValue(span.earliest, span.latest, sample.time); });
+    span.hasSamples = span.earliest <= span.latest;
+    if (!span.hasSamples) span.earliest = span.latest = 0.0;
+    return span;
 }
 
 void AppendRecordingSample(RecordingRing& ring, const TelemetrySample& sample) {
@@ -171,7 +208,7 @@ void AppendRecordingSample(RecordingRing& ring, const TelemetrySample& sample) {
     const bool sameRun = before > 0 && ring.samples[RecordingSampleIndex(ring, before - 1)].time <= sample.time;
     const int32_t runBefore = RecordingNewestRunCount(ring);
     ring.samples[ring.head] = sample;
-    KeepBlocks(ring, ring.head, sample, !sameRun);
+    KeepSample(ring, ring.head, sample, !sameRun);
     ring.head = (ring.head + 1) % kRecordingRingSamples;
     if (ring.count < kRecordingRingSamples) {
         ring.count += 1;
@@ -188,7 +225,7 @@ void EmptyRecordingRing(RecordingRing& ring) {
     ring.head = 0;
     ring.wrapped = false;
     ring.newestRunCount = 0;
-    ClearBlocks(ring);
+    ClearKept(ring);
 }
 
 void RecountRecordingRing(RecordingRing& ring) {
@@ -201,12 +238,15 @@ void RecountRecordingRing(RecordingRing& ring) {
         --start;
     }
     ring.newestRunCount = count > 0 ? count - std::max(start, 0) : 0;
-    // The blocks as the appends would have left them: the held samples again in the order taken.
-    ClearBlocks(ring);
+    // The blocks and run starts as the appends would have left them: the held samples again in the
+    // order taken.
+    ClearKept(ring);
     for (int32_t k = 0; k < count; ++k) {
         const int32_t slot = RecordingSampleIndex(ring, k);
-        const bool runStart = k == 0 || ring.samples[slot].time < ring.samples[RecordingSampleIndex(ring, k - 1)].time;
-        KeepBlocks(ring, slot, ring.samples[slot], runStart);
+        // As the append tells it: a run goes on while the time does not go back.
+        const double before = k > 0 ? ring.samples[RecordingSampleIndex(ring, k - 1)].time : 0.0;
+        const bool runStart = k == 0 || !(before <= ring.samples[slot].time);
+        KeepSample(ring, slot, ring.samples[slot], runStart);
     }
 }
 

@@ -56,13 +56,23 @@ static_assert(kRecordingFineBlocks * kRecordingFineBlockSamples == kRecordingRin
               kRecordingCoarseBlocks * kRecordingCoarseBlockSamples == kRecordingRingSamples &&
               kRecordingCoarseBlockSamples % kRecordingFineBlockSamples == 0);
 
+// A value that is no number (NaN) is no value: it moves no low or high, as a walk over the samples
+// that compares each value with the lowest and highest so far passes it by. A field none of the
+// block's samples holds a value of reads low above high.
 struct RecordingBlock {
     double low[kRecordedFieldCount];    // SI, as in the sample; the orbit fields over `orbitSamples` only
     double high[kRecordedFieldCount];
+    double earliestTime, latestTime;    // s; of the samples written (a run may start inside the block)
     int32_t samples;                    // written since the block's first slot, up to the block's size
     int32_t orbitSamples;               // of those, the ones with an orbit
-    int32_t runStarts;                  // of those, the ones that start a run (see RecordingRunEnd)
+    int32_t numberlessSamples;          // of those, the ones with a plotted field that is no number
 };
+
+// Which slots hold a sample that starts a run, one bit a slot (bit s % 64 of word s / 64), and which
+// of those words have a bit set (one bit a word, likewise): the next run start is found in a few
+// dozen words, never by reading samples. Kept as samples arrive, like the blocks.
+constexpr int32_t kRecordingRunStartWords = (kRecordingRingSamples + 63) / 64;
+constexpr int32_t kRecordingRunStartSummaryWords = (kRecordingRunStartWords + 63) / 64;
 
 // One body's ring. The oldest sample is at `head` when the ring has wrapped, else at 0. The fields
 // after `wrapped` are kept by AppendRecordingSample as samples arrive; code that writes samples,
@@ -78,6 +88,8 @@ struct RecordingRing {
     int32_t newestRunCount;         // samples of the newest run held, 1 to count (0 when empty)
     RecordingBlock fineBlocks[kRecordingFineBlocks];
     RecordingBlock coarseBlocks[kRecordingCoarseBlocks];
+    uint64_t runStartSlots[kRecordingRunStartWords];            // bit set: the slot's sample starts a run
+    uint64_t runStartWordsUsed[kRecordingRunStartSummaryWords];  // bit set: that word of runStartSlots is not 0
 };
 
 struct RecordingBuffer {
@@ -117,17 +129,44 @@ inline int32_t RecordingNewestRunCount(const RecordingRing& ring) {
 // A ring holds one run after another: a reset puts the clock back to T+0, so a run ends where the
 // time goes backwards. One past the last sample (in time order) of the run that holds sample `begin`
 // counted from `begin`; `begin` must be below the ring's count. The newest run's end is the count
-// itself; an earlier run's is found by stepping over the kept blocks in which no run starts, so it
-// reads a few blocks and samples, not the run.
+// itself; an earlier run's is the next run start the ring keeps: no sample is read, however many
+// runs the ring holds.
 int32_t RecordingRunEnd(const RecordingRing& ring, int32_t begin);
 
+// Whether the sample at logical index `k` starts a run: the oldest sample held does, a later one
+// when its time is below that of the sample before it. Read from what the ring keeps.
+bool RecordingRunStartsAt(const RecordingRing& ring, int32_t k);
+
 // Field `field` (0 to 12, see kRecordedFieldCount) of a sample, in SI; 0 for another number.
-double RecordedField(const TelemetrySample& sample, int32_t field);
+// Inline: the chart's merge of many runs reads it for every sample.
+inline double RecordedField(const TelemetrySample& sample, int32_t field) {
+    switch (field) {
+        case 0: return sample.altitude;
+        case 1: return sample.speed;
+        case 2: return sample.dragAcceleration;
+        case 3: return sample.dragForce;
+        case 4: return sample.thrust;
+        case 5: return sample.throttle;
+        case 6: return sample.propellantFraction;
+        case 7: return sample.mass;
+        case 8: return static_cast<double>(sample.periapsisAltitude);
+        case 9: return static_cast<double>(sample.apoapsisAltitude);
+        case 10: return static_cast<double>(sample.inclination);
+        case 11: return static_cast<double>(sample.raan);
+        case 12: return static_cast<double>(sample.eccentricity);
+        default: return 0.0;
+    }
+}
+
 // Whether the sample holds a value of the field: the orbit fields have none without an orbit.
-bool RecordedFieldHasValue(const TelemetrySample& sample, int32_t field);
+inline bool RecordedFieldHasValue(const TelemetrySample& sample, int32_t field) {
+    if (field < 0 || field >= kRecordedFieldCount) return false;
+    return field < kFirstOrbitField || sample.hasOrbit != 0;
+}
 
 // The lowest and highest value of a field over the samples from logical index `first` to before
-// `end` (0 = oldest; both clamped to the ring) that hold one; `hasValue` false when none does.
+// `end` (0 = oldest; both clamped to the ring) that hold one (a value that is no number is none);
+// `hasValue` false when none does.
 // `lowAt` and `highAt` say where they were found, to within a kept block: the logical index of the
 // sample holding the value, or of the first sample of the kept block that holds it (the earliest
 // such place when the value occurs more than once).
@@ -137,6 +176,15 @@ struct RecordedFieldRange {
     bool hasValue;
 };
 RecordedFieldRange FindRecordedFieldRange(const RecordingRing& ring, int32_t field, int32_t first, int32_t end);
+
+// The earliest and latest time of the samples from logical index `first` to before `end` (clamped
+// to the ring), whichever runs they belong to; `hasSamples` false when there are none. Read from the
+// kept blocks as FindRecordedFieldRange reads them.
+struct RecordedTimeSpan {
+    double earliest, latest;   // s
+    bool hasSamples;
+};
+RecordedTimeSpan FindRecordedTimeSpan(const RecordingRing& ring, int32_t first, int32_t end);
 
 // The largest kept block that stands for the samples from logical index `first` to before `end`'s
 // side of it: its first slot is `first`'s slot, it lies before `end`, and it has been written whole

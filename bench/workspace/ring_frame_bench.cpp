@@ -1,11 +1,14 @@
 // What one frame reads of the recording while every ring is recorded, with 8 full rings against 8
-// short ones: a frame must cost the same however long the recording is. Per ring, as the windows do
-// every frame: the recorded span (run bar and Recording window), the Recording window's sparkline,
-// the Plots window's first sample in range, its header's newest run and its summary card, and a
-// pop-out's figures, its chart's scale and the stretches its lines are drawn in (everything but
-// ImPlot itself); the plot body's ring also gets the 10-minute range.
+// short ones, and with full rings that hold 1 to 1,000 runs: a frame must cost the same however long
+// the recording is and however many runs it holds. Per ring, as the windows do every frame: the
+// recorded span (run bar and Recording window), the Recording window's sparkline, the Plots window's
+// first sample in range, its header's newest run and its summary card, and a pop-out's figures, its
+// chart's scale and time axis, the newest run's end and the stretches its line is drawn in
+// (everything but ImPlot itself and the merging of the earlier runs, which the chart benchmarks
+// below take in); the plot body's ring also gets the 10-minute range.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <imgui.h>
@@ -44,20 +47,19 @@ double ReadRing(const RecordingRing& ring, double rangeSeconds) {
     ImVec2 points[2 * kSparklinePointBudget];
     sink += RingSparklinePoints(&ring, {0.0f, 0.0f}, {600.0f, 80.0f}, points, 2 * kSparklinePointBudget);
     const int32_t first = FirstSampleInRange(ring, rangeSeconds);
-    sink += tavrin::files::RecordingNewestRunStart(ring);
+    const int32_t newest = std::max(first, tavrin::files::RecordingNewestRunStart(ring));
+    const int32_t count = tavrin::files::RecordingSampleCount(ring);
+    const tavrin::files::RecordedTimeSpan span = tavrin::files::FindRecordedTimeSpan(ring, first, count);
+    sink += newest + span.earliest + span.latest;
     for (const int32_t channel : {0, 8}) {
         const ChannelStats stats = ComputeChannelStats(ring, channel, first);
         sink += stats.low + stats.high;
         sink += ChartMagnitude(ring, channel, first);
-        // The chart's lines: each run from the first sample in range, cut where the channel has no value.
-        const int32_t count = tavrin::files::RecordingSampleCount(ring);
-        for (int32_t begin = first; begin < count;) {
-            const int32_t end = tavrin::files::RecordingRunEnd(ring, begin);
-            for (ValueStretch stretch = NextValueStretch(ring, channel, begin, end); stretch.first < end;
-                 stretch = NextValueStretch(ring, channel, stretch.last, end)) {
-                sink += stretch.last - stretch.first;
-            }
-            begin = end;
+        // The chart's newest run, cut where the channel has no value.
+        const int32_t end = tavrin::files::RecordingRunEnd(ring, newest);
+        for (ValueStretch stretch = NextValueStretch(ring, channel, newest, end); stretch.first < end;
+             stretch = NextValueStretch(ring, channel, stretch.last, end)) {
+            sink += stretch.last - stretch.first;
         }
     }
     return sink;
@@ -107,5 +109,82 @@ BENCHMARK(BM_TelemetryChartFrame)
     ->Arg(30000)
     ->Arg(kRecordingRingSamples + 5000)
     ->Unit(benchmark::kMicrosecond);
+
+// [SECTION] Full rings of many runs
+
+// 8 full rings that have wrapped, each holding `runs` runs from T+0 (the Iteration Workflow's
+// re-runs, each a little higher than the one before), of lengths that vary by a fifth about their
+// mean; the oldest run has lost its start.
+RecordingBufferPtr MakeRunsRecording(int32_t runs) {
+    RecordingBufferPtr buffer = AllocateRecordingBuffer();
+    const int32_t mean = kRecordingRingSamples / runs;
+    for (uint64_t body = 1; body <= static_cast<uint64_t>(kMaxRecordingRings); ++body) {
+        RecordingRing* ring = ClaimRecordingRing(*buffer, body, "Craft");
+        uint32_t noise = 7u * static_cast<uint32_t>(body);
+        for (int32_t run = 0, written = 0; written < kRecordingRingSamples + mean / 2; ++run) {
+            noise = noise * 1664525u + 1013904223u;
+            const int32_t length = runs == 1 ? kRecordingRingSamples + mean / 2
+                                             : mean - mean / 10 + static_cast<int32_t>(noise % (mean / 5 + 1));
+            for (int32_t i = 0; i < length; ++i, ++written) {
+                TelemetrySample sample{};
+                sample.time = i;
+                sample.altitude = 4.0e5 + 2.0e4 * std::sin(i * 1e-3) + run * 10.0;
+                sample.speed = 7660.0 + i * 1e-3;
+                sample.hasOrbit = i % 5000 < 4900;
+                sample.periapsisAltitude = static_cast<float>(sample.altitude - 1e3);
+                AppendRecordingSample(*ring, sample);
+            }
+        }
+    }
+    return buffer;
+}
+
+// A frame's readers over 8 full rings of 1, 10, 100 and 1,000 runs: as much for each.
+void BM_RingReadersOfManyRuns(benchmark::State& state) {
+    const RecordingBufferPtr buffer = MakeRunsRecording(static_cast<int32_t>(state.range(0)));
+    for (auto _ : state) {
+        double sink = ReadRing(buffer->rings[0], 600.0);
+        for (const RecordingRing& ring : buffer->rings) sink += ReadRing(ring, 0.0);
+        benchmark::DoNotOptimize(sink);
+    }
+}
+BENCHMARK(BM_RingReadersOfManyRuns)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// Every run's end of one full ring, as the ring keeps them: the time a run is the same for 10 runs
+// as for 1,000 (no sample is read).
+void BM_RunEndsOfEveryRun(benchmark::State& state) {
+    const RecordingBufferPtr buffer = MakeRunsRecording(static_cast<int32_t>(state.range(0)));
+    const RecordingRing& ring = buffer->rings[0];
+    int32_t runs = 0;
+    for (auto _ : state) {
+        runs = 0;
+        for (int32_t begin = 0; begin < ring.count; begin = tavrin::files::RecordingRunEnd(ring, begin)) runs += 1;
+        benchmark::DoNotOptimize(runs);
+    }
+    state.counters["runs"] = runs;
+    state.counters["per_run"] =
+        benchmark::Counter(static_cast<double>(runs),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RunEndsOfEveryRun)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The Plots window's focused chart at "ALL" (900 × 420 pixels, headless as above) over a full ring of
+// 1 to 1,000 runs: the earlier runs are merged into one faint line of at most two segments a column,
+// the newest drawn over them. What grows from 1 run to 10 is the merge reading the earlier runs'
+// samples once (where a kept block does not lie in one column); past that, the number of runs
+// changes nothing.
+void BM_TelemetryChartOfManyRuns(benchmark::State& state) {
+    const RecordingBufferPtr buffer = MakeRunsRecording(static_cast<int32_t>(state.range(0)));
+    tavrin::workspace::bench::HeadlessUi ui;
+    int vertices = 0;
+    for (auto _ : state) {
+        ui.Begin();
+        DrawTelemetryChart("##bench_chart", buffer->rings[0], 0, 0.0, {900.0f, 420.0f}, true);
+        vertices = ImGui::GetWindowDrawList()->VtxBuffer.Size;
+        ui.End();
+    }
+    state.counters["vertices"] = vertices;
+}
+BENCHMARK(BM_TelemetryChartOfManyRuns)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -32,6 +32,7 @@ RecordedFieldRange WalkRange(const RecordingRing& ring, int32_t field, int32_t f
         const TelemetrySample& sample = ring.samples[RecordingSampleIndex(ring, k)];
         if (field >= kFirstOrbitField && sample.hasOrbit == 0) continue;
         const double value = RecordedField(sample, field);
+        if (std::isnan(value)) continue;   // no number, no value
         if (!range.hasValue || value < range.low) range.lowAt = k;
         if (!range.hasValue || value > range.high) range.highAt = k;
         range.low = range.hasValue ? std::min(range.low, value) : value;
@@ -41,20 +42,39 @@ RecordedFieldRange WalkRange(const RecordingRing& ring, int32_t field, int32_t f
     return range;
 }
 
+RecordedTimeSpan WalkTimeSpan(const RecordingRing& ring, int32_t first, int32_t end) {
+    RecordedTimeSpan span{};
+    for (int32_t k = std::max(first, 0); k < std::min(end, RecordingSampleCount(ring)); ++k) {
+        const double time = ring.samples[RecordingSampleIndex(ring, k)].time;
+        span.earliest = span.hasSamples ? std::min(span.earliest, time) : time;
+        span.latest = span.hasSamples ? std::max(span.latest, time) : time;
+        span.hasSamples = true;
+    }
+    return span;
+}
+
 // [SECTION] Rings filled by a script of steps
 
-enum StepKind { Step_Run, Step_Empty, Step_HandFill };
+enum StepKind { Step_Run, Step_Runs, Step_Empty, Step_HandFill };
+
+// Where samples hold a value that is no number (NaN): at the first slot of two fine blocks in three
+// (altitude, perigee; speed too at a coarse block's first slot), or scattered through the step.
+enum NanPlace { Nan_None, Nan_BlockFirst, Nan_Anywhere };
 
 // A run: `samples` samples from `startTime`, `timeStep` apart. An orbit in the samples whose index
 // within the step falls in the first `orbitOn` of every `orbitPeriod` (none when the period is 0).
-// Empty: EmptyRecordingRing. HandFill: the same as a run, written straight into the slots, then one
-// recount.
+// Runs: `samples` samples in `runs` runs, each from `startTime` again, of lengths that vary from
+// about half to one and a half times their mean (a re-run after re-run, as the Iteration Workflow
+// flies them). Empty: EmptyRecordingRing. HandFill: the same as a run, written straight into the
+// slots, then one recount.
 struct Step {
     StepKind kind;
     int32_t samples;
     double startTime;
     double timeStep;
     int32_t orbitPeriod, orbitOn;
+    int32_t runs = 0;
+    NanPlace nan = Nan_None;
 };
 
 struct Case {
@@ -63,7 +83,8 @@ struct Case {
     int32_t newestRunStart;   // expected at the end (also checked against the walk all along)
 };
 
-TelemetrySample MakeSample(const Step& step, int32_t i, uint32_t& noise) {
+// Sample `i` of a step, written to `slot`; `i` counts from the run's first sample.
+TelemetrySample MakeSample(const Step& step, int32_t i, int32_t slot, uint32_t& noise) {
     noise = noise * 1664525u + 1013904223u;
     TelemetrySample sample{};
     sample.time = step.startTime + step.timeStep * i;
@@ -75,7 +96,26 @@ TelemetrySample MakeSample(const Step& step, int32_t i, uint32_t& noise) {
         sample.periapsisAltitude = static_cast<float>(sample.altitude - static_cast<double>(noise % 777u));
         sample.eccentricity = static_cast<float>((noise % 1000u) * 1e-5);
     }
+    const double nan = std::nan("");
+    if (step.nan == Nan_BlockFirst && slot % kRecordingFineBlockSamples == 0 &&
+        slot / kRecordingFineBlockSamples % 3 != 1) {
+        sample.altitude = nan;
+        sample.periapsisAltitude = std::nanf("");
+        if (slot % kRecordingCoarseBlockSamples == 0) sample.speed = nan;
+    }
+    if (step.nan == Nan_Anywhere) {
+        if (noise % 37u == 5u) sample.altitude = nan;
+        if (noise % 53u == 7u) sample.speed = nan;
+        if (noise % 101u == 0u) sample.eccentricity = std::nanf("");
+    }
     return sample;
+}
+
+// The samples of each run of a Runs step: about the mean, none shorter than 1.
+int32_t RunLength(const Step& step, int32_t run, uint32_t& noise) {
+    noise = noise * 22695477u + 1u;
+    const int32_t mean = std::max(step.samples / std::max(step.runs, 1), 1);
+    return std::max(1, mean / 2 + static_cast<int32_t>((noise >> 4) % static_cast<uint32_t>(mean + 1)) + (run & 1));
 }
 
 void ExpectSameRange(const RecordedFieldRange& kept, const RecordedFieldRange& walked, const char* what) {
@@ -108,23 +148,38 @@ void ExpectKeptAsWalked(const RecordingRing& ring, const std::string& where) {
                             what.c_str());
         }
     }
+    for (const auto& r : ranges) {
+        const RecordedTimeSpan walked = WalkTimeSpan(ring, r[0], r[1]);
+        const RecordedTimeSpan kept = FindRecordedTimeSpan(ring, r[0], r[1]);
+        ASSERT_EQ(kept.hasSamples, walked.hasSamples) << where << " times from " << r[0];
+        EXPECT_EQ(kept.earliest, walked.earliest) << where << " times from " << r[0];
+        EXPECT_EQ(kept.latest, walked.latest) << where << " times from " << r[0];
+    }
+    // Every run's end, and every sample's run start, as the clock going back tells them.
     for (int32_t begin = 0; begin < count;) {
         int32_t walkedEnd = begin + 1;
         while (walkedEnd < count && ring.samples[RecordingSampleIndex(ring, walkedEnd)].time >=
                                         ring.samples[RecordingSampleIndex(ring, walkedEnd - 1)].time) {
+            ASSERT_FALSE(RecordingRunStartsAt(ring, walkedEnd)) << where << " sample " << walkedEnd;
             ++walkedEnd;
         }
+        ASSERT_TRUE(RecordingRunStartsAt(ring, begin)) << where << " sample " << begin;
         ASSERT_EQ(RecordingRunEnd(ring, begin), walkedEnd) << where << " run from " << begin;
         begin = walkedEnd;
     }
 }
 
 // Checked after a push only near a step's ends, near the ring's wrap and now and then: each check
-// walks the whole ring.
-bool WorthChecking(const RecordingRing& ring, int32_t i, int32_t samples, int64_t pushed) {
+// walks the whole ring. A step of many runs is checked at the ends of a few of its runs.
+bool WorthChecking(const RecordingRing& ring, const Step& step, int32_t run, int32_t i, int32_t length,
+                   int32_t pushedInStep, int64_t pushed) {
     const int64_t fromWrap = pushed - kRecordingRingSamples;
-    return i < 3 || samples - i <= 3 || (fromWrap >= -2 && fromWrap <= 2) || i % 7919 == 0 ||
-           (ring.head % kRecordingFineBlockSamples == 0 && i % 97 == 0);
+    if (fromWrap >= -2 && fromWrap <= 2) return true;
+    if (step.kind == Step_Runs) {
+        const bool runEnd = i == length - 1;
+        return runEnd && (run < 2 || run % 97 == 0 || step.samples - pushedInStep <= 3);
+    }
+    return i < 3 || length - i <= 3 || i % 7919 == 0 || (ring.head % kRecordingFineBlockSamples == 0 && i % 97 == 0);
 }
 
 void Play(RecordingRing& ring, const Case& c) {
@@ -141,7 +196,7 @@ void Play(RecordingRing& ring, const Case& c) {
         }
         if (step.kind == Step_HandFill) {
             for (int32_t i = 0; i < step.samples; ++i) {
-                ring.samples[ring.head] = MakeSample(step, i, noise);
+                ring.samples[ring.head] = MakeSample(step, i, ring.head, noise);
                 ring.head = (ring.head + 1) % kRecordingRingSamples;
                 if (ring.count == kRecordingRingSamples) ring.wrapped = true;
                 else ring.count += 1;
@@ -151,12 +206,19 @@ void Play(RecordingRing& ring, const Case& c) {
             ExpectKeptAsWalked(ring, where + " recounted");
             continue;
         }
-        for (int32_t i = 0; i < step.samples; ++i) {
-            AppendRecordingSample(ring, MakeSample(step, i, noise));
-            ++pushed;
-            if (WorthChecking(ring, i, step.samples, pushed)) {
-                ExpectKeptAsWalked(ring, where + " sample " + std::to_string(i));
-                if (::testing::Test::HasFatalFailure()) return;
+        const int32_t runs = step.kind == Step_Runs ? step.runs : 1;
+        uint32_t lengths = 777;
+        for (int32_t run = 0, pushedInStep = 0; run < runs && pushedInStep < step.samples; ++run) {
+            const int32_t length = step.kind == Step_Runs && run < runs - 1
+                                       ? std::min(RunLength(step, run, lengths), step.samples - pushedInStep)
+                                       : step.samples - pushedInStep;
+            for (int32_t i = 0; i < length; ++i, ++pushedInStep) {
+                AppendRecordingSample(ring, MakeSample(step, i, ring.head, noise));
+                ++pushed;
+                if (WorthChecking(ring, step, run, i, length, pushedInStep + 1, pushed)) {
+                    ExpectKeptAsWalked(ring, where + " run " + std::to_string(run) + " sample " + std::to_string(i));
+                    if (::testing::Test::HasFatalFailure()) return;
+                }
             }
         }
     }
@@ -187,7 +249,40 @@ const Case kCases[] = {
       {Step_Run, 3000, 40033, 1, 50, 49}, {Step_Run, 10, 1, 1, 0, 0}}, N - 10},
     {"filled by other code across the wrap, a run longer than the ring", {{Step_HandFill, N + 61, 0, 1, 10, 9},
                                                                           {Step_Run, 2490, N + 61, 1, 0, 0}}, 0},
+    // A full ring as 10, 100 and 1,000 re-runs from T+1 (then one of a known 30 from T+0), and as runs of one
+    // to two samples; each wraps.
+    {"a full ring as 10 runs", {{Step_Runs, N + 4321, 1, 1, 700, 650, 10}, {Step_Run, 30, 0, 1, 0, 0}}, N - 30},
+    {"a full ring as 100 runs", {{Step_Runs, N + 777, 1, 1, 60, 55, 100}, {Step_Run, 30, 0, 1, 0, 0}}, N - 30},
+    {"a full ring as 1,000 runs", {{Step_Runs, N + 99, 1, 1, 7, 6, 1000}, {Step_Run, 30, 0, 1, 0, 0}}, N - 30},
+    {"1,000 runs, then emptied and 1,000 more without a wrap",
+     {{Step_Runs, N, 1, 1, 0, 0, 1000}, {Step_Empty, 0, 0, 0, 0, 0}, {Step_Runs, 40000, 5, 1, 3, 2, 1000},
+      {Step_Run, 30, 0, 1, 0, 0}}, 40000},
+    // (A run of one sample at T+10 after another goes on as one run: the clock did not go back.)
+    {"runs of one and two samples", {{Step_Runs, 3000, 10, 1, 2, 1, 2000}, {Step_Run, 30, 0, 1, 0, 0}}, 3000},
+    {"runs filled by other code, recounted", {{Step_Runs, 50000, 1, 1, 0, 0, 300}, {Step_HandFill, 30, 0, 1, 0, 0}},
+     50000},
+    // Values that are no number: at blocks' first places, and anywhere, in one run and in many.
+    {"NaN at blocks' first places, one run", {{Step_Run, N + 5050, 0, 1, 0, 0, 0, Nan_BlockFirst}}, 0},
+    {"NaN at blocks' first places, 100 runs",
+     {{Step_Runs, N + 50, 1, 1, 9, 8, 100, Nan_BlockFirst}, {Step_Run, 30, 0, 1, 0, 0}}, N - 30},
+    {"NaN anywhere, 1,000 runs", {{Step_Runs, N + 300, 1, 1, 5, 4, 1000, Nan_Anywhere}, {Step_Run, 30, 0, 1, 0, 0}},
+     N - 30},
+    {"NaN at blocks' first places, filled by other code",
+     {{Step_HandFill, 70000, 0, 1, 0, 0, 0, Nan_BlockFirst}, {Step_Run, 10, 0, 1, 0, 0}}, 70000},
 };
+
+void ExpectSameBlock(const RecordingBlock& recounted, const RecordingBlock& pushed, const char* name, int32_t b) {
+    ASSERT_EQ(recounted.samples, pushed.samples) << name << " block " << b;
+    ASSERT_EQ(recounted.orbitSamples, pushed.orbitSamples) << name << " block " << b;
+    ASSERT_EQ(recounted.numberlessSamples, pushed.numberlessSamples) << name << " block " << b;
+    if (pushed.samples <= 0) return;
+    for (int32_t field = 0; field < kRecordedFieldCount; ++field) {
+        EXPECT_EQ(recounted.low[field], pushed.low[field]) << name << " block " << b << " field " << field;
+        EXPECT_EQ(recounted.high[field], pushed.high[field]) << name << " block " << b << " field " << field;
+    }
+    EXPECT_EQ(recounted.earliestTime, pushed.earliestTime) << name << " block " << b;
+    EXPECT_EQ(recounted.latestTime, pushed.latestTime) << name << " block " << b;
+}
 
 std::unique_ptr<RecordingRing> MakeRing() {
     auto ring = std::make_unique<RecordingRing>();   // value-initialised: all zero
@@ -210,12 +305,12 @@ TEST(RecordingBuffer, KeptAsTheWalkFindsAcrossEveryRoad) {
         RecountRecordingRing(*recounted);
         EXPECT_EQ(recounted->newestRunCount, ring->newestRunCount) << c.name;
         for (int32_t b = 0; b < kRecordingFineBlocks; ++b) {
-            ASSERT_EQ(recounted->fineBlocks[b].samples, ring->fineBlocks[b].samples) << c.name << " block " << b;
-            ASSERT_EQ(recounted->fineBlocks[b].orbitSamples, ring->fineBlocks[b].orbitSamples) << c.name;
+            ExpectSameBlock(recounted->fineBlocks[b], ring->fineBlocks[b], c.name, b);
         }
         for (int32_t b = 0; b < kRecordingCoarseBlocks; ++b) {
-            ASSERT_EQ(recounted->coarseBlocks[b].samples, ring->coarseBlocks[b].samples) << c.name << " block " << b;
+            ExpectSameBlock(recounted->coarseBlocks[b], ring->coarseBlocks[b], c.name, b);
         }
+        ExpectKeptAsWalked(*recounted, std::string(c.name) + " recounted at the end");
     }
 }
 
@@ -226,7 +321,7 @@ TEST(RecordingBuffer, ReadersTakeWhatIsKept) {
     auto ring = MakeRing();
     uint32_t noise = 1;
     const Step run = {Step_Run, 20000, 0, 1, 0, 0};
-    for (int32_t i = 0; i < run.samples; ++i) AppendRecordingSample(*ring, MakeSample(run, i, noise));
+    for (int32_t i = 0; i < run.samples; ++i) AppendRecordingSample(*ring, MakeSample(run, i, ring->head, noise));
     ASSERT_EQ(RecordingNewestRunStart(*ring), 0);
     ring->samples[15000].time = -1.0;
     ring->samples[5000].altitude = -9.0e9;
@@ -259,7 +354,7 @@ TEST(RecordingBuffer, DamagedValuesStayInsideTheRing) {
         auto ring = MakeRing();
         uint32_t noise = 3;
         const Step run = {Step_Run, 6000, 0, 1, 2, 1};
-        for (int32_t i = 0; i < run.samples; ++i) AppendRecordingSample(*ring, MakeSample(run, i, noise));
+        for (int32_t i = 0; i < run.samples; ++i) AppendRecordingSample(*ring, MakeSample(run, i, ring->head, noise));
         ring->count = d.count;
         ring->head = d.head;
         ring->wrapped = d.wrapped;
@@ -275,7 +370,7 @@ TEST(RecordingBuffer, DamagedValuesStayInsideTheRing) {
             EXPECT_TRUE(!range.hasValue || std::isfinite(range.low)) << d.name;
         }
         for (int32_t begin = 0; begin < count; begin = RecordingRunEnd(*ring, begin)) {}
-        AppendRecordingSample(*ring, MakeSample(run, run.samples, noise));
+        AppendRecordingSample(*ring, MakeSample(run, run.samples, ring->head, noise));
         EXPECT_GE(RecordingNewestRunStart(*ring), 0) << d.name;
         RecountRecordingRing(*ring);
         ExpectKeptAsWalked(*ring, d.name);

@@ -113,5 +113,73 @@ TEST_F(ChartThinningGl, AFullRingAtAllIsDrawnByTheChartsWidth) {
     }
 }
 
+// A full ring as 1,000 re-runs from T+0 (the Iteration Workflow's way of working), of lengths that vary
+// from 50 to 150 samples, each a little higher than the one before, with a spike of a single sample
+// now and then and a value that is no number at the first place of some kept blocks: at "ALL" the
+// earlier runs are one faint line of at most two segments a pixel column, the newest drawn over it,
+// and the y axis still reaches every spike.
+TEST_F(ChartThinningGl, AThousandRunsAtAllAreDrawnByTheChartsWidth) {
+    fixtures::SnapshotSource source("earth-orbit");
+    const uint64_t craft = source.scene.targetBodyId;
+    RecordingRing* ring = ClaimRecordingRing(*source.recording, craft, "Craft");
+    ASSERT_NE(ring, nullptr);
+    uint32_t noise = 5;
+    int32_t runs = 0;
+    for (int32_t written = 0; written < kRecordingRingSamples + 2345; ++runs) {
+        noise = noise * 1664525u + 1013904223u;
+        const int32_t length = 50 + static_cast<int32_t>((noise >> 8) % 101u);
+        for (int32_t k = 0; k < length; ++k, ++written) {
+            TelemetrySample sample{};
+            sample.time = k;
+            sample.altitude = 4.0e5 + 2.0e4 * std::sin(k * 2.0 * M_PI / 5400.0) + 20.0 * runs;
+            if (written % 4999 == 17) sample.altitude = 9.0e5;
+            if (written % 6007 == 11) sample.altitude = 1.0e5;
+            if (ring->head % files::kRecordingFineBlockSamples == 0 && runs % 3 == 0) sample.altitude = std::nan("");
+            sample.speed = 7660.0;
+            sample.mass = 1000.0;
+            AppendRecordingSample(*ring, sample);
+        }
+    }
+    ASSERT_TRUE(ring->wrapped);
+    int32_t held = 0;
+    for (int32_t begin = 0; begin < ring->count; begin = files::RecordingRunEnd(*ring, begin)) held += 1;
+    ASSERT_GT(held, 900) << "runs held";
+
+    ui = MakeDefaultWorkspaceUiState();
+    ui.viewBodyId = craft;
+    ui.focusedChannel = 0;
+    ui.timeRange = 0.0;   // "ALL"
+    for (bool& shown : ui.channelShown) shown = false;
+    SetToolWindowOpen(ui, ToolWindow_Plots, true);
+    ui.maximisedWindow = ToolWindow_Plots;
+    for (int i = 0; i < 3; ++i) Frame(source);
+    Capture("thousand-runs-all.png");
+
+    const ImPlotPlot* plot = fixtures::TallestPlot();
+    ASSERT_NE(plot, nullptr);
+    const float width = plot->PlotRect.GetWidth();
+    ASSERT_GT(width, 400.0f);
+    ImRect box = plot->PlotRect;
+    box.Expand(4.0f);
+    const int32_t vertices = GoldVerticesIn(box);
+    ASSERT_EQ(vertices % 4, 0) << "not four vertices to a segment: the count below means nothing";
+    const int32_t segments = vertices / 4;
+    const int32_t newest = files::RecordingNewestRunCount(*ring);
+    // The earlier runs at most two segments a column, the newest (short) run sample for sample.
+    EXPECT_LE(segments, 2 * static_cast<int32_t>(width) + newest) << "of " << held << " runs";
+    EXPECT_GE(segments, 100) << "the earlier runs are not there";
+    double low = 1e300, high = -1e300;
+    for (int32_t k = 0; k < files::RecordingSampleCount(*ring); ++k) {
+        const double value = ChannelValue(RecordingSampleAt(*ring, k), 0);
+        if (std::isnan(value)) continue;
+        low = std::min(low, value);
+        high = std::max(high, value);
+    }
+    ASSERT_GE(high, 899.0) << "no spike was held";
+    const ImPlotRange& y = plot->Axes[ImAxis_Y1].Range;
+    EXPECT_GE(y.Max, high) << "the spike up is lost";
+    EXPECT_LE(y.Min, low) << "the spike down is lost";
+}
+
 }  // namespace
 }  // namespace tavrin::workspace

@@ -158,3 +158,175 @@ TEST(ChartThinning, FewSamplesAreDrawnEveryOne) {
 
 }  // namespace
 }  // namespace tavrin::workspace
+
+namespace tavrin::workspace {
+namespace {
+
+// [SECTION] The runs behind the newest, merged by column
+
+// Runs from T+`start` (re-runs from T+0 when it is 0), of lengths about `mean` (a half to one and a
+// half of it), `total` samples in all, a spike of one sample up now and then; `nanEvery` > 0 puts a
+// value that is no number in every so many samples; `spread` > 0 starts run r at r × spread instead,
+// so that runs lie apart on the time axis with nothing between them.
+struct RunsFill {
+    int32_t total, mean;
+    double spread;
+    int32_t nanEvery;
+};
+
+void FillRuns(RecordingRing& ring, const RunsFill& fill) {
+    uint32_t noise = 11;
+    for (int32_t written = 0, run = 0; written < fill.total; ++run) {
+        noise = noise * 1664525u + 1013904223u;
+        const int32_t length = std::max(2, fill.mean / 2 + static_cast<int32_t>((noise >> 8) % (fill.mean + 1u)));
+        for (int32_t i = 0; i < length && written < fill.total; ++i, ++written) {
+            TelemetrySample sample = MakeSample(fill.spread * run + i, written, noise);
+            sample.altitude += 37.0 * (run % 29);
+            if (fill.nanEvery > 0 && written % fill.nanEvery == fill.nanEvery / 2) sample.altitude = std::nan("");
+            AppendRecordingSample(ring, sample);
+        }
+    }
+}
+
+struct Segment { ChartPoint from, to; };
+
+// What the walk finds over the earlier runs: each column's lowest and highest value (as ChannelValue
+// scales it), the
+// edges between columns that some run's line crosses (two neighbours of one run, both with values,
+// in different columns), and the segments between neighbours.
+struct WalkedColumns {
+    std::map<int32_t, Extremes> extremes;
+    std::vector<bool> crossed;   // edge c: between column c and c + 1
+    std::vector<Segment> neighbours;
+};
+
+WalkedColumns WalkEarlierRuns(const RecordingRing& ring, int32_t channel, const ChartColumns& columns, int32_t end) {
+    WalkedColumns walked;
+    walked.crossed.assign(static_cast<size_t>(columns.count), false);
+    bool previous = false;
+    ChartPoint last{};
+    for (int32_t k = 0; k < end; ++k) {
+        const TelemetrySample& sample = RecordingSampleAt(ring, k);
+        const double value = ChannelValue(sample, channel);
+        if (k > 0 && sample.time < RecordingSampleAt(ring, k - 1).time) previous = false;
+        if (!ChannelHasValue(sample, channel) || std::isnan(value)) {
+            previous = false;
+            continue;
+        }
+        const int32_t column = ChartColumnOf(columns, sample.time);
+        auto [at, added] = walked.extremes.try_emplace(column, Extremes{value, value, 0});
+        at->second.low = std::min(at->second.low, value);
+        at->second.high = std::max(at->second.high, value);
+        at->second.samples += 1;
+        const ChartPoint point{sample.time, value};
+        if (previous) {
+            walked.neighbours.push_back({last, point});
+            for (int32_t c = ChartColumnOf(columns, last.time); c < column; ++c) {
+                walked.crossed[static_cast<size_t>(c)] = true;
+            }
+        }
+        last = point;
+        previous = true;
+    }
+    return walked;
+}
+
+TEST(ChartThinning, EarlierRunsAreMergedByColumnAsTheWalkFindsThem) {
+    struct Case {
+        const char* name;
+        RunsFill fill;
+        int32_t channel;
+        float width;
+    };
+    const int32_t N = kRecordingRingSamples;
+    const Case kCases[] = {
+        {"a full ring as 1,000 runs, altitude over 880 columns", {N + 3210, 100, 0.0, 0}, kAltitude, 880.0f},
+        {"a full ring as 100 runs, altitude over 1,283 columns", {N + 77, 1000, 0.0, 0}, kAltitude, 1283.0f},
+        {"a full ring as 10 runs, perigee with gaps over 347 columns", {N + 5000, 10000, 0.0, 0}, kPerigee, 347.0f},
+        {"a full ring as 10 runs, altitude over 41 columns", {N + 5000, 10000, 0.0, 0}, kAltitude, 41.0f},
+        {"1,000 runs with values that are no number", {N, 100, 0.0, 7}, kAltitude, 600.0f},
+        {"a few long runs with a value that is no number now and then", {N + 5000, 40000, 0.0, 1999}, kAltitude, 41.0f},
+        {"300 runs apart on the axis, nothing between them", {60000, 200, 400.0, 0}, kSpeed, 997.0f},
+        {"a few short runs, drawn sample for sample", {900, 60, 0.0, 0}, kAltitude, 600.0f},
+        {"a few short runs with gaps", {900, 60, 0.0, 9}, kPerigee, 600.0f},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        RecordingBufferPtr buffer = AllocateRecordingBuffer();
+        RecordingRing& ring = *ClaimRecordingRing(*buffer, 1, "Craft");
+        FillRuns(ring, c.fill);
+        const int32_t count = files::RecordingSampleCount(ring);
+        const int32_t newest = files::RecordingNewestRunStart(ring);
+        const files::RecordedTimeSpan span = files::FindRecordedTimeSpan(ring, 0, count);
+        const ChartColumns columns = MakeChartColumns(span.earliest, span.latest, c.width);
+        const WalkedColumns walked = WalkEarlierRuns(ring, c.channel, columns, newest);
+
+        static ChartPoint points[kMaxChartPoints];
+        const int32_t drawn = EarlierRunSegments(ring, c.channel, columns, 0, newest, points);
+        ASSERT_EQ(drawn % 2, 0) << "segments are two points each";
+        ASSERT_LE(drawn, 4 * columns.count) << "more than two segments a column";
+        if (newest <= 2 * columns.count) {
+            // Sample for sample: a segment between each two neighbours of a run that both hold a value.
+            ASSERT_EQ(drawn, 2 * static_cast<int32_t>(walked.neighbours.size()));
+            for (size_t s = 0; s < walked.neighbours.size(); ++s) {
+                EXPECT_EQ(points[2 * s].time, walked.neighbours[s].from.time) << "segment " << s;
+                EXPECT_EQ(points[2 * s].value, walked.neighbours[s].from.value) << "segment " << s;
+                EXPECT_EQ(points[2 * s + 1].time, walked.neighbours[s].to.time) << "segment " << s;
+                EXPECT_EQ(points[2 * s + 1].value, walked.neighbours[s].to.value) << "segment " << s;
+            }
+            continue;
+        }
+        // Merged: each column with samples keeps their low and high, no other column gets a point, a
+        // column holds at most its two, and a segment from one column to another crosses only edges
+        // that some run's line crosses; every such pair of neighbouring columns is joined.
+        std::map<int32_t, Extremes> kept;
+        std::map<int32_t, std::vector<ChartPoint>> pointsOf;
+        std::vector<std::pair<int32_t, int32_t>> joins;
+        for (int32_t p = 0; p < drawn; p += 2) {
+            const int32_t a = ChartColumnOf(columns, points[p].time), b = ChartColumnOf(columns, points[p + 1].time);
+            for (int32_t q = p; q < p + 2; ++q) {
+                const int32_t column = q == p ? a : b;
+                auto [at, added] = kept.try_emplace(column, Extremes{points[q].value, points[q].value, 0});
+                at->second.low = std::min(at->second.low, points[q].value);
+                at->second.high = std::max(at->second.high, points[q].value);
+                std::vector<ChartPoint>& mine = pointsOf[column];
+                const bool known = std::any_of(mine.begin(), mine.end(), [&](const ChartPoint& point) {
+                    return point.time == points[q].time && point.value == points[q].value;
+                });
+                if (!known) mine.push_back(points[q]);
+            }
+            if (a != b) {
+                ASSERT_LT(a, b) << "a segment goes back in time";
+                joins.push_back({a, b});
+                for (int32_t edge = a; edge < b; ++edge) {
+                    ASSERT_TRUE(walked.crossed[static_cast<size_t>(edge)]) << "joined across edge " << edge;
+                }
+            }
+        }
+        ASSERT_EQ(kept.size(), walked.extremes.size()) << "a column without samples got points, or one with lost them";
+        for (const auto& [column, want] : walked.extremes) {
+            ASSERT_EQ(kept[column].low, want.low) << "column " << column;
+            ASSERT_EQ(kept[column].high, want.high) << "column " << column;
+            ASSERT_LE(pointsOf[column].size(), 2u) << "column " << column;
+        }
+        int32_t previousColumn = -1;
+        int32_t expectedJoins = 0;
+        for (const auto& [column, want] : walked.extremes) {
+            bool allCrossed = previousColumn >= 0;
+            for (int32_t edge = std::max(previousColumn, 0); allCrossed && edge < column; ++edge) {
+                allCrossed = walked.crossed[static_cast<size_t>(edge)];
+            }
+            if (allCrossed) {
+                expectedJoins += 1;
+                const auto pair = std::make_pair(previousColumn, column);
+                EXPECT_TRUE(std::find(joins.begin(), joins.end(), pair) != joins.end())
+                    << "columns " << previousColumn << " and " << column << " are not joined";
+            }
+            previousColumn = column;
+        }
+        EXPECT_EQ(static_cast<int32_t>(joins.size()), expectedJoins);
+    }
+}
+
+}  // namespace
+}  // namespace tavrin::workspace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -76,6 +77,28 @@ TEST(PlotsChannels, StatsOverTheRangeOnly) {
     const ChannelStats whole = ComputeChannelStats(*ring, 0, 0);
     EXPECT_DOUBLE_EQ(whole.high, 12100.0);
     EXPECT_EQ(ComputeChannelStats(*ring, 0, 9000).count, 0) << "first past the end";
+}
+
+// An altitude of about 400 km with a spike to 900 km, and a value that is no number at the first
+// place of the kept blocks around it (of 50 and of 2,500 samples): the figures still show the spike
+// and the lowest value, as a walk over the samples finds them.
+TEST(PlotsChannels, AValueThatIsNoNumberHidesNoLowOrHigh) {
+    RecordingBufferPtr buffer = AllocateRecordingBuffer();
+    RecordingRing* ring = ClaimRecordingRing(*buffer, 1, "Craft");
+    for (int32_t i = 0; i < 6000; ++i) {
+        TelemetrySample sample{};
+        sample.time = i;
+        sample.altitude = 4.0e5 + (i % 7) * 10.0;
+        if (i == 2510) sample.altitude = 9.0e5;
+        if (i == 3333) sample.altitude = 3.5e5;
+        if (i % 50 == 0) sample.altitude = std::nan("");
+        AppendRecordingSample(*ring, sample);
+    }
+    const ChannelStats stats = ComputeChannelStats(*ring, 0, 0);
+    ASSERT_TRUE(stats.hasRange);
+    EXPECT_DOUBLE_EQ(stats.high, 900.0) << "km";
+    EXPECT_DOUBLE_EQ(stats.low, 350.0) << "km";
+    EXPECT_DOUBLE_EQ(ComputeChannelStats(*ring, 0, FirstSampleInRange(*ring, 3600.0)).high, 900.0);
 }
 
 TEST(PlotsChannels, EachRunIsItsOwnLineAndTheFiguresAreOfTheRunOnScreen) {

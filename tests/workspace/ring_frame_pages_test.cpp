@@ -165,7 +165,62 @@ TEST_F(RingPages, AChartAtAllReadsByItsWidth) {
         EXPECT_EQ(runs, 3) << "channel " << channel;
         EXPECT_GT(drawn, static_cast<int32_t>(kWidth)) << "channel " << channel;
         EXPECT_LT(touched, 3 * kColumnsSpanned) << "channel " << channel << ", of " << LockedPages() << " pages";
+
+        // As the chart draws them: the two earlier runs merged by column into one line, read where a
+        // kept block crosses a column's edge only.
+        Lock();
+        const int32_t newest = files::RecordingNewestRunStart(*ring);
+        const int32_t merged = EarlierRunSegments(*ring, channel, columns, 0, newest, points);
+        const int32_t touchedByMerge = Unlock();
+        EXPECT_GT(merged, 2 * (16 + 50)) << "channel " << channel;
+        EXPECT_LT(touchedByMerge, 3 * (16 + 50)) << "channel " << channel << ", of " << LockedPages() << " pages";
     }
+}
+
+// A full ring as 1,000 re-runs from T+0 (50 to 150 samples each, the oldest cut by the wrap): a
+// frame's reads, for every channel and every time range, touch a few pages as with one run, and
+// every run's end, from the run starts the ring keeps, touches none at all. Stepping through the
+// samples of each block that holds a run start touched nearly every page.
+TEST_F(RingPages, AFrameOfAThousandRunsTouchesAFewPages) {
+    uint32_t noise = 9;
+    int32_t runs = 0;
+    for (int32_t written = 0; written < kRecordingRingSamples + 3333; ++runs) {
+        noise = noise * 1664525u + 1013904223u;
+        const int32_t length = 50 + static_cast<int32_t>((noise >> 8) % 101u);
+        for (int32_t k = 0; k < length; ++k, ++written) AppendRecordingSample(*ring, SampleAt(k, written));
+    }
+    ASSERT_TRUE(ring->wrapped);
+
+    Lock();
+    int32_t held = 0;
+    for (int32_t begin = 0; begin < ring->count; begin = files::RecordingRunEnd(*ring, begin)) held += 1;
+    const int32_t touchedByRunEnds = Unlock();
+    EXPECT_GT(held, 900);
+    EXPECT_EQ(touchedByRunEnds, 0) << "the runs' ends read samples";
+
+    Lock();
+    double sink = RecordingSpanSeconds(ring);
+    const int32_t count = files::RecordingSampleCount(*ring);
+    for (const double range : {0.0, 600.0, 3600.0, 21600.0}) {
+        const int32_t first = FirstSampleInRange(*ring, range);
+        const files::RecordedTimeSpan span = files::FindRecordedTimeSpan(*ring, first, count);
+        sink += files::RecordingNewestRunStart(*ring) + first + span.earliest + span.latest;
+        for (int32_t channel = 0; channel < kTelemetryChannelCount; ++channel) {
+            const ChannelStats stats = ComputeChannelStats(*ring, channel, first);
+            sink += stats.low + stats.high + stats.newest + ChartMagnitude(*ring, channel, first);
+            const int32_t newest = std::max(first, files::RecordingNewestRunStart(*ring));
+            sink += files::RecordingRunEnd(*ring, newest);
+            for (ValueStretch stretch = NextValueStretch(*ring, channel, newest, count); stretch.first < count;
+                 stretch = NextValueStretch(*ring, channel, stretch.last, count)) {
+                sink += stretch.last - stretch.first;
+            }
+        }
+    }
+    const int32_t touched = Unlock();
+    EXPECT_TRUE(std::isfinite(sink));
+    // The newest run's few pages and both ends of the ring outside whole blocks: some 10 of the 3,500.
+    // (The sparkline's pages are counted on their own below.)
+    EXPECT_LT(touched, 60) << "of " << LockedPages() << " pages";
 }
 
 // The Recording window's sparkline takes every 250th sample of a full ring (401 points at most), and

@@ -13,8 +13,9 @@ namespace tavrin::workspace {
 
 // Widest chart thinned at one point per pixel column; a wider one shares columns between pixels.
 constexpr int32_t kMaxChartColumns = 2048;
-// Points a thinned stretch can take: two per column and the stretch's two ends.
-constexpr int32_t kMaxChartPoints = 2 * kMaxChartColumns + 2;
+// Points one line of a chart can take: a thinned stretch two per column and its two ends; the
+// earlier runs, drawn as segments, two segments (four points) per column.
+constexpr int32_t kMaxChartPoints = 4 * kMaxChartColumns + 2;
 
 // The chart's time axis, from `startTime` to `endTime` (s), cut into `count` columns of equal time.
 struct ChartColumns {
@@ -45,5 +46,16 @@ bool ChartStretchIsThinned(const RecordingRing& ring, const ChartColumns& column
 // (NextValueStretch). Writes at most kMaxChartPoints; returns how many.
 int32_t ThinChartStretch(const RecordingRing& ring, int32_t channel, const ChartColumns& columns, int32_t first,
                          int32_t last, ChartPoint (&points)[kMaxChartPoints]);
+
+// The runs behind the newest one (the samples from logical index `first` to before `end`, the newest
+// run's start), as line segments of two points each, for one faint line however many runs there
+// are. While they hold at most two samples a column, sample for sample: a segment between each two
+// neighbours of one run that both hold a value. Past that, merged by column: each column's lowest and
+// highest value of any of the runs there, at the times of the samples holding them (a kept block
+// lying wholly in the column answers for its samples, placed at its earliest time), joined to the
+// next column that holds a value where the line of some run crosses every column between. A value
+// that is no number is a gap. Writes at most kMaxChartPoints; returns how many.
+int32_t EarlierRunSegments(const RecordingRing& ring, int32_t channel, const ChartColumns& columns, int32_t first,
+                           int32_t end, ChartPoint (&points)[kMaxChartPoints]);
 
 }  // namespace tavrin::workspace

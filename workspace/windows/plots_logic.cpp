@@ -79,10 +79,16 @@ ValueStretch NextValueStretch(const RecordingRing& ring, int32_t channel, int32_
     int32_t first = std::max(begin, 0);
     // Whole blocks with an orbit in every sample (or in none) are stepped over without reading them.
     const auto wholeBlock = [&](int32_t k, bool valued) {
+        if (channel < files::kFirstOrbitField) return 0;
         int32_t length = 0;
-        const files::RecordingBlock* block =
-            channel >= files::kFirstOrbitField ? files::RecordingWholeBlockAt(ring, k, end, length) : nullptr;
-        return block && block->orbitSamples == (valued ? length : 0) ? length : 0;
+        const files::RecordingBlock* block = files::RecordingWholeBlockAt(ring, k, end, length);
+        if (block && block->orbitSamples == (valued ? length : 0)) return length;
+        // A 2,500-sample block that holds both: its first 50 may still be all one or the other.
+        if (block && length > files::kRecordingFineBlockSamples) {
+            block = files::RecordingWholeBlockAt(ring, k, std::min(end, k + files::kRecordingFineBlockSamples), length);
+            if (block && block->orbitSamples == (valued ? length : 0)) return length;
+        }
+        return 0;
     };
     while (first < end) {
         if (const int32_t length = wholeBlock(first, false)) first += length;

@@ -30,25 +30,9 @@ const RecordingRing* RingOf(const WorkspaceSnapshot& snapshot, uint64_t bodyId) 
 }
 
 // The times the chart spans: from the earliest first sample to the latest last sample of the runs it
-// draws (each run starts again at its own first time).
-struct ChartTimeSpan {
-    double startTime, endTime;
-    bool hasSamples;
-};
-
-ChartTimeSpan FindChartTimeSpan(const RecordingRing& ring, int32_t first) {
-    ChartTimeSpan span{};
-    const int32_t count = files::RecordingSampleCount(ring);
-    for (int32_t begin = std::max(first, 0); begin < count;) {
-        const int32_t end = files::RecordingRunEnd(ring, begin);
-        const double from = RecordingSampleAt(ring, begin).time;
-        const double to = RecordingSampleAt(ring, end - 1).time;
-        span.startTime = span.hasSamples ? std::min(span.startTime, from) : from;
-        span.endTime = span.hasSamples ? std::max(span.endTime, to) : to;
-        span.hasSamples = true;
-        begin = end;
-    }
-    return span;
+// draws (each run starts again at its own first time), as the ring keeps them.
+files::RecordedTimeSpan FindChartTimeSpan(const RecordingRing& ring, int32_t first) {
+    return files::FindRecordedTimeSpan(ring, first, files::RecordingSampleCount(ring));
 }
 
 ImPlotPoint ThinnedPointAt(int index, void* points) {
@@ -56,35 +40,40 @@ ImPlotPoint ThinnedPointAt(int index, void* points) {
     return ImPlotPoint(point.time, point.value);
 }
 
-// One line per run: a line from the end of one run to T+0 of the next would be a flight that never
-// happened. Earlier runs are drawn faint behind the run on screen. Within a run, a stretch without
-// values (no orbit) is a gap, as in the CSV, never a line at 0. A stretch of more than about two
-// samples a pixel column is handed over thinned to its low and high in each column, so what a frame
-// draws follows the chart's width, not the recording's length.
+// A line from the end of one run to T+0 of the next would be a flight that never happened: the runs
+// behind the newest are drawn faint as segments (EarlierRunSegments: sample for sample while few,
+// else each column's low and high over all of them), in one line however many runs the ring holds.
+// The newest run is drawn over them. Within it, a stretch without values (no orbit) is a gap, as in
+// the CSV, never a line at 0, and a stretch of more than about two samples a pixel column is handed
+// over thinned to its low and high in each column. So what a frame draws follows the chart's width,
+// not the recording's length nor its number of runs.
 void DrawChartRuns(const RecordingRing& ring, int32_t channel, int32_t first, const ChartColumns& columns,
                    bool emphasized) {
     const TelemetryChannel& info = kTelemetryChannels[channel];
     const int32_t count = files::RecordingSampleCount(ring);
     const int32_t oldest = RecordingOldestSlot(ring);
-    const int32_t newestRun = files::RecordingNewestRunStart(ring);
+    first = std::max(first, 0);
+    const int32_t newestRun = std::max(first, files::RecordingNewestRunStart(ring));
     ChartPoint points[kMaxChartPoints];
-    for (int32_t begin = std::max(first, 0); begin < count;) {
-        const int32_t end = files::RecordingRunEnd(ring, begin);
-        ImPlotSpec spec;
-        spec.LineColor = emphasized ? kChartGold : kChartBlue;
-        if (begin < newestRun) spec.LineColor.w = kEarlierRunAlpha;
-        spec.LineWeight = emphasized ? 2.2f : 1.6f;
-        for (ValueStretch stretch = NextValueStretch(ring, channel, begin, end); stretch.first < end;
-             stretch = NextValueStretch(ring, channel, stretch.last, end)) {
-            if (ChartStretchIsThinned(ring, columns, stretch.first, stretch.last)) {
-                const int32_t drawn = ThinChartStretch(ring, channel, columns, stretch.first, stretch.last, points);
-                ImPlot::PlotLineG(info.name, ThinnedPointAt, points, drawn, spec);
-            } else {
-                ChartSource source{&ring, (oldest + stretch.first) % kRecordingRingSamples, channel};
-                ImPlot::PlotLineG(info.name, ChartPointAt, &source, stretch.last - stretch.first, spec);
-            }
+    ImPlotSpec spec;
+    spec.LineColor = emphasized ? kChartGold : kChartBlue;
+    spec.LineWeight = emphasized ? 2.2f : 1.6f;
+    if (first < newestRun) {
+        ImPlotSpec earlier = spec;
+        earlier.LineColor.w = kEarlierRunAlpha;
+        earlier.Flags = ImPlotLineFlags_Segments;
+        const int32_t drawn = EarlierRunSegments(ring, channel, columns, first, newestRun, points);
+        if (drawn > 0) ImPlot::PlotLineG(info.name, ThinnedPointAt, points, drawn, earlier);
+    }
+    for (ValueStretch stretch = NextValueStretch(ring, channel, newestRun, count); stretch.first < count;
+         stretch = NextValueStretch(ring, channel, stretch.last, count)) {
+        if (ChartStretchIsThinned(ring, columns, stretch.first, stretch.last)) {
+            const int32_t drawn = ThinChartStretch(ring, channel, columns, stretch.first, stretch.last, points);
+            ImPlot::PlotLineG(info.name, ThinnedPointAt, points, drawn, spec);
+        } else {
+            ChartSource source{&ring, (oldest + stretch.first) % kRecordingRingSamples, channel};
+            ImPlot::PlotLineG(info.name, ChartPointAt, &source, stretch.last - stretch.first, spec);
         }
-        begin = end;
     }
 }
 
@@ -164,12 +153,12 @@ void DrawTelemetryChart(const char* identifier, const RecordingRing& ring, int32
         // The time axis spans each run as recorded, from its first sample to its last: a stretch
         // without values at either end stays on it, empty, as one in the middle does.
         ImPlot::SetupLock();   // whether the axes fit this frame is settled when the set-up ends
-        const ChartTimeSpan span = FindChartTimeSpan(ring, first);
+        const files::RecordedTimeSpan span = FindChartTimeSpan(ring, first);
         if (ImPlot::FitThisFrame() && span.hasSamples) {
-            ImPlot::FitPointX(span.startTime);
-            ImPlot::FitPointX(span.endTime);
+            ImPlot::FitPointX(span.earliest);
+            ImPlot::FitPointX(span.latest);
         }
-        const ChartColumns columns = MakeChartColumns(span.startTime, span.endTime, ImPlot::GetPlotSize().x);
+        const ChartColumns columns = MakeChartColumns(span.earliest, span.latest, ImPlot::GetPlotSize().x);
         DrawChartRuns(ring, channel, first, columns, emphasized);
         ImPlot::EndPlot();
     }
