@@ -95,6 +95,7 @@ protected:
         if (duringFrame) duringFrame();
         duringFrame = nullptr;
         const ActionQueue queue = DrawWorkspaceFrame(snapshot, ui, nullptr);
+        if (afterWorkspace) afterWorkspace();
         ImGui::Render();
         glViewport(0, 0, kWidth, kHeight);
         ui::SetClearColorForTheme();
@@ -128,6 +129,8 @@ protected:
 
     // Runs once inside the next frame, before the workspace is drawn.
     std::function<void()> duringFrame;
+    // Runs in every frame after the workspace is drawn, as the shell draws its prompts, until cleared.
+    std::function<void()> afterWorkspace;
     static inline GLFWwindow* sharedWindow = nullptr;
     GLFWwindow* window = nullptr;
     int32_t savedTheme = 0;

@@ -176,6 +176,12 @@ int32_t ApplySplitterMouse(WorkspaceUiState& uiState, const WorkspaceLayout& lay
 }
 
 void UpdateLayoutSplitters(WorkspaceUiState& uiState, const WorkspaceLayout& layout, float width, float height) {
+    // A popup or a prompt stands over the layout: the splitters behind it neither highlight nor take a
+    // press, and a drag under way ends (the mouse outside a modal is over no window, yet belongs to it).
+    if (uiState.exitPromptOpen || ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) {
+        uiState.draggedSplitter = LayoutSplitter_None;
+        return;
+    }
     const ImGuiIO& io = ImGui::GetIO();
     SplitterMouse mouse{};
     mouse.x = io.MousePos.x;
