@@ -178,6 +178,21 @@ protected:
         std::string reason;
         ASSERT_TRUE(tavrin::ui::WriteSettingsFile(path, reason, kRecentShared)) << reason;
     }
+    // The settings file as an earlier session left it, with the template entry "earth-orbit"; both
+    // windows start up from it. Gives the file's path.
+    std::string OpenBothOnATemplateEntry() {
+        const std::string path = (folder / "tavrin_workspace.ini").string();
+        {
+            auto earlier = std::make_unique<LauncherState>();
+            InitLauncherState(*earlier);
+            AddRecentByKey(*earlier, "earth-orbit", 1000);
+            RegisterLauncherSettings(*earlier);
+            Write(*earlier, path);
+        }
+        Open(*first, path);
+        Open(*second, path);
+        return path;
+    }
     std::string OnDisk(const std::string& path) {
         std::string text;
         tavrin::files::ReadWholeFile(path.c_str(), text);
@@ -200,16 +215,7 @@ std::string WithoutTimes(std::string list) {
 }
 
 TEST_F(RecentWindows, TwoWindowsEachOpeningADifferentMissionKeepBoth) {
-    const std::string path = (folder / "tavrin_workspace.ini").string();
-    {
-        auto earlier = std::make_unique<LauncherState>();
-        InitLauncherState(*earlier);
-        AddRecentByKey(*earlier, "earth-orbit", 1000);
-        RegisterLauncherSettings(*earlier);
-        Write(*earlier, path);
-    }
-    Open(*first, path);
-    Open(*second, path);
+    const std::string path = OpenBothOnATemplateEntry();
     FlyMission(*first, "/m/first.json", "/s/first.session.json");
     Write(*first, path);
     FlyMission(*second, "/m/second.json", "/s/second.session.json");
@@ -264,16 +270,7 @@ TEST_F(RecentWindows, AReadOnlyFolderKeepsTheListInTheWindowAndSaysWhy) {
 // removes that mission, and this window's next save does not bring it back. Its own mission, which
 // the refused save never wrote, is written then.
 TEST_F(RecentWindows, AMissionAnotherWindowRemovesAfterAFailedSaveStaysGone) {
-    const std::string path = (folder / "tavrin_workspace.ini").string();
-    {
-        auto earlier = std::make_unique<LauncherState>();
-        InitLauncherState(*earlier);
-        AddRecentByKey(*earlier, "earth-orbit", 1000);
-        RegisterLauncherSettings(*earlier);
-        Write(*earlier, path);
-    }
-    Open(*first, path);
-    Open(*second, path);
+    const std::string path = OpenBothOnATemplateEntry();
     FlyMission(*second, "/m/second.json", "/s/second.session.json");
     Write(*second, path);
 
@@ -302,16 +299,7 @@ TEST_F(RecentWindows, AMissionAnotherWindowRemovesAfterAFailedSaveStaysGone) {
 // nothing is said saved that another window's save could drop. Its mission waits in its list; once the
 // lock can be had, the other window's save and then its own keep both.
 TEST_F(RecentWindows, WithoutTheLockAWindowsMissionWaitsAndIsWrittenOnceItCanBeHad) {
-    const std::string path = (folder / "tavrin_workspace.ini").string();
-    {
-        auto earlier = std::make_unique<LauncherState>();
-        InitLauncherState(*earlier);
-        AddRecentByKey(*earlier, "earth-orbit", 1000);
-        RegisterLauncherSettings(*earlier);
-        Write(*earlier, path);
-    }
-    Open(*first, path);
-    Open(*second, path);
+    const std::string path = OpenBothOnATemplateEntry();
     fs::remove(path + ".lock");  // the earlier write's, left in place as every lock file is
     fs::create_directory(path + ".lock");
     FlyMission(*first, "/m/first.json", "/s/first.session.json");
