@@ -35,6 +35,29 @@ using testing::Window;
 using testing::WriteGate;
 using testing::WriteHistory;
 
+// Opens the gate as the test ends, before the windows it holds are closed (they wait for their
+// writes), should an assertion end the test early.
+struct OpenAtEnd {
+    WriteGate& gate;
+    ~OpenAtEnd() { gate.Open(); }
+};
+
+// The tester's two windows on a history of three runs, the first's writes held at the gate.
+struct TwoWindows {
+    const TempFolder temp;
+    const std::string folder = WrittenHistory((temp.path / "runs").string());
+    WriteGate gate;
+    Window first{folder}, second{folder};
+    const OpenAtEnd opener{gate};
+    const files::RunStore& runs = first.mission->runs;
+
+    explicit TwoWindows(const char* tempName) : temp(tempName) { first.mission->runsWriter->beforeWrite = gate.Hook(); }
+    static std::string WrittenHistory(const std::string& folder) {
+        WriteHistory(folder, 3);
+        return folder;
+    }
+};
+
 class RunHistoryChoice : public workspace::fixtures::WorkspaceGlTest {
 protected:
     RunHistoryChoice() : WorkspaceGlTest("test-run-history-choice") {}
@@ -70,6 +93,17 @@ protected:
         bool leave = false, quit = false;
         workspace::ActionTargets targets = MakeActionTargets(*window.mission, nullptr, &leave, &quit);
         workspace::ExecuteActionQueue(queue, targets, MakeHostCallbacks(host));
+    }
+
+    // The first window finishes a run, whose write waits at the gate, and Compare chooses the last
+    // run. Gives the run flown.
+    std::string FlyAndChooseByCompare(TwoWindows& windows) {
+        Window& first = windows.first;
+        const std::string flown = first.FlyAndReset();
+        windows.gate.WaitUntilReached(1);
+        for (int i = 0; i < 3; ++i) Frame(first);
+        Click(first, CompareChip(*first.ui));
+        return flown;
     }
 
     // "Compare", the toolbar's first chip.
@@ -120,13 +154,6 @@ protected:
     std::unique_ptr<workspace::WorkspaceSnapshot> snapshot = std::make_unique<workspace::WorkspaceSnapshot>();
 };
 
-// Opens the gate as the test ends, before the windows it holds are closed (they wait for their
-// writes), should an assertion end the test early.
-struct OpenAtEnd {
-    WriteGate& gate;
-    ~OpenAtEnd() { gate.Open(); }
-};
-
 int32_t IndexOf(const files::RunStore& runs, const std::string& identity) {
     for (size_t i = 0; i < runs.runs.size(); ++i)
         if (runs.runs[i].identity == identity) return static_cast<int32_t>(i);
@@ -138,26 +165,19 @@ int32_t IndexOf(const files::RunStore& runs, const std::string& identity) {
 // place of the list; the choice follows its run, and "Remove run" removes it alone: the second
 // window's run is still in runs.json.
 TEST_F(RunHistoryChoice, TheChosenRunStaysChosenAcrossALandingAndIsTheOneRemoved) {
-    const TempFolder temp("tavrin-run-history-choice");
-    const std::string folder = (temp.path / "runs").string();
-    WriteHistory(folder, 3);
-    WriteGate gate;
-    Window first(folder), second(folder);
-    first.mission->runsWriter->beforeWrite = gate.Hook();
-    const OpenAtEnd opener{gate};
-    const files::RunStore& runs = first.mission->runs;
+    TwoWindows windows("tavrin-run-history-choice");
+    Window &first = windows.first, &second = windows.second;
+    const std::string& folder = windows.folder;
+    const files::RunStore& runs = windows.runs;
 
-    const std::string chosen = first.FlyAndReset();
-    gate.WaitUntilReached(1);
-    for (int i = 0; i < 3; ++i) Frame(first);
-    Click(first, CompareChip(*first.ui));
+    const std::string chosen = FlyAndChooseByCompare(windows);
     ASSERT_EQ(first.ui->selectedRun, 3) << "Compare chooses the last run";
     ASSERT_EQ(runs.runs[3].identity, chosen);
 
     const std::string other = second.FlyAndReset();
     LandMissionRunsWrites(*second.mission, true);
     ASSERT_EQ(RunsInFile(folder).count(other), 1u);
-    gate.Open();
+    windows.gate.Open();
     LandMissionRunsWrites(*first.mission, true);
     ASSERT_EQ(runs.runs.size(), 5u);
     ASSERT_EQ(runs.runs[3].identity, other) << "the landing put the other window's run in the chosen place";
@@ -179,26 +199,19 @@ TEST_F(RunHistoryChoice, TheChosenRunStaysChosenAcrossALandingAndIsTheOneRemoved
     EXPECT_EQ(file.count(chosen), 0u) << "the run the engineer chose is still in runs.json";
     EXPECT_EQ(file.count(other), 1u) << "the other window's run was removed in its place";
     EXPECT_EQ(file.size(), 4u);
-    EXPECT_FALSE(gate.reachedInFrame);
+    EXPECT_FALSE(windows.gate.reachedInFrame);
 }
 
 // Requests pushed by the window before a landing and carried out after it: "Remove run" removes the
 // run chosen, wherever the landing moved it; "Restore run" for a run removed meanwhile is refused with
 // a sentence, and no other run's sequence is restored nor any run removed.
 TEST_F(RunHistoryChoice, ARequestQueuedBeforeALandingActsOnItsOwnRunOrIsRefused) {
-    const TempFolder temp("tavrin-run-history-queued");
-    const std::string folder = (temp.path / "runs").string();
-    WriteHistory(folder, 3);
-    WriteGate gate;
-    Window first(folder), second(folder);
-    first.mission->runsWriter->beforeWrite = gate.Hook();
-    const OpenAtEnd opener{gate};
-    const files::RunStore& runs = first.mission->runs;
+    TwoWindows windows("tavrin-run-history-queued");
+    Window &first = windows.first, &second = windows.second;
+    const std::string& folder = windows.folder;
+    const files::RunStore& runs = windows.runs;
 
-    const std::string chosen = first.FlyAndReset();
-    gate.WaitUntilReached(1);
-    for (int i = 0; i < 3; ++i) Frame(first);
-    Click(first, CompareChip(*first.ui));
+    const std::string chosen = FlyAndChooseByCompare(windows);
     ASSERT_EQ(first.ui->selectedRun, 3);
     Frame(first);
     ImVec2 remove;
@@ -209,7 +222,7 @@ TEST_F(RunHistoryChoice, ARequestQueuedBeforeALandingActsOnItsOwnRunOrIsRefused)
 
     const std::string other = second.FlyAndReset();
     LandMissionRunsWrites(*second.mission, true);
-    gate.Open();
+    windows.gate.Open();
     LandMissionRunsWrites(*first.mission, true);
     ASSERT_EQ(runs.runs[3].identity, other);
     Execute(first, removal);
