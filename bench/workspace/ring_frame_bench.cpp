@@ -65,13 +65,32 @@ double ReadRing(const RecordingRing& ring, double rangeSeconds) {
     return sink;
 }
 
-void BM_RingReadersOfOneFrame(benchmark::State& state) {
-    const RecordingBufferPtr buffer = MakeRecording(static_cast<int32_t>(state.range(0)));
+// Each iteration a frame's readers of every ring, the first also at the plot body's 10-minute range.
+void ReadEveryRingEachFrame(benchmark::State& state, const RecordingBuffer& buffer) {
     for (auto _ : state) {
-        double sink = ReadRing(buffer->rings[0], 600.0);
-        for (const RecordingRing& ring : buffer->rings) sink += ReadRing(ring, 0.0);
+        double sink = ReadRing(buffer.rings[0], 600.0);
+        for (const RecordingRing& ring : buffer.rings) sink += ReadRing(ring, 0.0);
         benchmark::DoNotOptimize(sink);
     }
+}
+
+// Each iteration the focused chart of `ring`'s first channel at "ALL", 900 x 420 pixels, in a headless
+// interface frame. Gives the vertices of the last frame's draw list.
+int DrawChartEachFrame(benchmark::State& state, const RecordingRing& ring) {
+    tavrin::workspace::bench::HeadlessUi ui;
+    int vertices = 0;
+    for (auto _ : state) {
+        ui.Begin();
+        DrawTelemetryChart("##bench_chart", ring, 0, 0.0, {900.0f, 420.0f}, true);
+        vertices = ImGui::GetWindowDrawList()->VtxBuffer.Size;
+        ui.End();
+    }
+    return vertices;
+}
+
+void BM_RingReadersOfOneFrame(benchmark::State& state) {
+    const RecordingBufferPtr buffer = MakeRecording(static_cast<int32_t>(state.range(0)));
+    ReadEveryRingEachFrame(state, *buffer);
     state.counters["samples_per_ring"] = buffer->rings[0].count;
 }
 // 1,000 samples (17 minutes of flight), 10,000 and 30,000, against full rings that have wrapped: the
@@ -91,15 +110,7 @@ BENCHMARK(BM_RingReadersOfOneFrame)
 // columns' edges, outside whole kept blocks: at most a block's worth a column, whatever the ring holds.
 void BM_TelemetryChartFrame(benchmark::State& state) {
     const RecordingBufferPtr buffer = MakeRecording(static_cast<int32_t>(state.range(0)));
-    tavrin::workspace::bench::HeadlessUi ui;
-    int vertices = 0;
-    for (auto _ : state) {
-        ui.Begin();
-        DrawTelemetryChart("##bench_chart", buffer->rings[0], 0, 0.0, {900.0f, 420.0f}, true);
-        vertices = ImGui::GetWindowDrawList()->VtxBuffer.Size;
-        ui.End();
-    }
-    state.counters["vertices"] = vertices;
+    state.counters["vertices"] = DrawChartEachFrame(state, buffer->rings[0]);
     state.counters["samples"] = buffer->rings[0].count;
 }
 BENCHMARK(BM_TelemetryChartFrame)
@@ -142,11 +153,7 @@ RecordingBufferPtr MakeRunsRecording(int32_t runs) {
 // A frame's readers over 8 full rings of 1, 10, 100 and 1,000 runs: as much for each.
 void BM_RingReadersOfManyRuns(benchmark::State& state) {
     const RecordingBufferPtr buffer = MakeRunsRecording(static_cast<int32_t>(state.range(0)));
-    for (auto _ : state) {
-        double sink = ReadRing(buffer->rings[0], 600.0);
-        for (const RecordingRing& ring : buffer->rings) sink += ReadRing(ring, 0.0);
-        benchmark::DoNotOptimize(sink);
-    }
+    ReadEveryRingEachFrame(state, *buffer);
 }
 BENCHMARK(BM_RingReadersOfManyRuns)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
@@ -175,15 +182,7 @@ BENCHMARK(BM_RunEndsOfEveryRun)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benc
 // changes nothing.
 void BM_TelemetryChartOfManyRuns(benchmark::State& state) {
     const RecordingBufferPtr buffer = MakeRunsRecording(static_cast<int32_t>(state.range(0)));
-    tavrin::workspace::bench::HeadlessUi ui;
-    int vertices = 0;
-    for (auto _ : state) {
-        ui.Begin();
-        DrawTelemetryChart("##bench_chart", buffer->rings[0], 0, 0.0, {900.0f, 420.0f}, true);
-        vertices = ImGui::GetWindowDrawList()->VtxBuffer.Size;
-        ui.End();
-    }
-    state.counters["vertices"] = vertices;
+    state.counters["vertices"] = DrawChartEachFrame(state, buffer->rings[0]);
 }
 BENCHMARK(BM_TelemetryChartOfManyRuns)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
