@@ -51,6 +51,31 @@ int32_t GoldVerticesIn(const ImRect& box) {
 class ChartThinningGl : public fixtures::WorkspaceFrameTest {
 protected:
     ChartThinningGl() : WorkspaceFrameTest("test-chart-thinning") {}
+
+    // The Plots window maximised, only the craft's first channel shown and focused, at "ALL": three
+    // frames drawn and `picture` written. Gives the chart's plot and the segments of its gold lines.
+    void DrawFocusedChartAtAll(fixtures::SnapshotSource& source, uint64_t craft, const char* picture,
+                               const ImPlotPlot*& plot, int32_t& segments) {
+        ui = MakeDefaultWorkspaceUiState();
+        ui.viewBodyId = craft;
+        ui.focusedChannel = 0;
+        ui.timeRange = 0.0;   // "ALL"
+        for (bool& shown : ui.channelShown) shown = false;
+        SetToolWindowOpen(ui, ToolWindow_Plots, true);
+        ui.maximisedWindow = ToolWindow_Plots;
+        for (int i = 0; i < 3; ++i) Frame(source);
+        Capture(picture);
+
+        plot = fixtures::TallestPlot();
+        ASSERT_NE(plot, nullptr);
+        ASSERT_GT(plot->PlotRect.GetWidth(), 400.0f);
+        // A line's outer edge pokes a little past the plot's box at its lowest and highest points.
+        ImRect box = plot->PlotRect;
+        box.Expand(4.0f);
+        const int32_t vertices = GoldVerticesIn(box);
+        ASSERT_EQ(vertices % 4, 0) << "not four vertices to a segment: the count below means nothing";
+        segments = vertices / 4;
+    }
 };
 
 TEST_F(ChartThinningGl, AFullRingAtAllIsDrawnByTheChartsWidth) {
@@ -71,26 +96,10 @@ TEST_F(ChartThinningGl, AFullRingAtAllIsDrawnByTheChartsWidth) {
         fixtures::SnapshotSource source("earth-orbit");
         const uint64_t craft = source.scene.targetBodyId;
         FillRing(*source.recording, craft, c.earlier, c.samples);
-        ui = MakeDefaultWorkspaceUiState();
-        ui.viewBodyId = craft;
-        ui.focusedChannel = 0;
-        ui.timeRange = 0.0;   // "ALL"
-        for (bool& shown : ui.channelShown) shown = false;
-        SetToolWindowOpen(ui, ToolWindow_Plots, true);
-        ui.maximisedWindow = ToolWindow_Plots;
-        for (int i = 0; i < 3; ++i) Frame(source);
-        Capture(c.picture);
-
-        const ImPlotPlot* plot = fixtures::TallestPlot();
-        ASSERT_NE(plot, nullptr);
+        const ImPlotPlot* plot = nullptr;
+        int32_t segments = 0;
+        ASSERT_NO_FATAL_FAILURE(DrawFocusedChartAtAll(source, craft, c.picture, plot, segments));
         const float width = plot->PlotRect.GetWidth();
-        ASSERT_GT(width, 400.0f);
-        // A line's outer edge pokes a little past the plot's box at its lowest and highest points.
-        ImRect box = plot->PlotRect;
-        box.Expand(4.0f);
-        const int32_t vertices = GoldVerticesIn(box);
-        ASSERT_EQ(vertices % 4, 0) << "not four vertices to a segment: the count below means nothing";
-        const int32_t segments = vertices / 4;
         const int32_t held = std::min(c.earlier + c.samples, kRecordingRingSamples);
         const int32_t runs = c.earlier > 0 && held > c.samples ? 2 : 1;
         if (c.thinned) {
@@ -145,25 +154,10 @@ TEST_F(ChartThinningGl, AThousandRunsAtAllAreDrawnByTheChartsWidth) {
     for (int32_t begin = 0; begin < ring->count; begin = files::RecordingRunEnd(*ring, begin)) held += 1;
     ASSERT_GT(held, 900) << "runs held";
 
-    ui = MakeDefaultWorkspaceUiState();
-    ui.viewBodyId = craft;
-    ui.focusedChannel = 0;
-    ui.timeRange = 0.0;   // "ALL"
-    for (bool& shown : ui.channelShown) shown = false;
-    SetToolWindowOpen(ui, ToolWindow_Plots, true);
-    ui.maximisedWindow = ToolWindow_Plots;
-    for (int i = 0; i < 3; ++i) Frame(source);
-    Capture("thousand-runs-all.png");
-
-    const ImPlotPlot* plot = fixtures::TallestPlot();
-    ASSERT_NE(plot, nullptr);
+    const ImPlotPlot* plot = nullptr;
+    int32_t segments = 0;
+    ASSERT_NO_FATAL_FAILURE(DrawFocusedChartAtAll(source, craft, "thousand-runs-all.png", plot, segments));
     const float width = plot->PlotRect.GetWidth();
-    ASSERT_GT(width, 400.0f);
-    ImRect box = plot->PlotRect;
-    box.Expand(4.0f);
-    const int32_t vertices = GoldVerticesIn(box);
-    ASSERT_EQ(vertices % 4, 0) << "not four vertices to a segment: the count below means nothing";
-    const int32_t segments = vertices / 4;
     const int32_t newest = files::RecordingNewestRunCount(*ring);
     // The earlier runs at most two segments a column, the newest (short) run sample for sample.
     EXPECT_LE(segments, 2 * static_cast<int32_t>(width) + newest) << "of " << held << " runs";

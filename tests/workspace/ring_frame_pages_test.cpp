@@ -100,6 +100,34 @@ TelemetrySample SampleAt(double time, int32_t i) {
     return sample;
 }
 
+// A frame's reads of `ring` for every channel and every time range the Plots window offers: the
+// recording's span (run bar and Recording window), the Plots header (first sample in range, newest
+// run), the summary card, the chart's scale, its newest run's end and its stretches with values; with
+// `recordedSpan`, also the time axis's span of the samples in range. Gives a sum of all read.
+double ReadEveryRangeAndChannel(const RecordingRing& ring, bool recordedSpan) {
+    double sink = RecordingSpanSeconds(&ring);
+    const int32_t count = files::RecordingSampleCount(ring);
+    for (const double range : {0.0, 600.0, 3600.0, 21600.0}) {
+        const int32_t first = FirstSampleInRange(ring, range);
+        sink += files::RecordingNewestRunStart(ring) + first;
+        if (recordedSpan) {
+            const files::RecordedTimeSpan span = files::FindRecordedTimeSpan(ring, first, count);
+            sink += span.earliest + span.latest;
+        }
+        for (int32_t channel = 0; channel < kTelemetryChannelCount; ++channel) {
+            const ChannelStats stats = ComputeChannelStats(ring, channel, first);
+            sink += stats.low + stats.high + stats.newest + ChartMagnitude(ring, channel, first);
+            const int32_t newest = std::max(first, files::RecordingNewestRunStart(ring));
+            sink += files::RecordingRunEnd(ring, newest);
+            for (ValueStretch stretch = NextValueStretch(ring, channel, newest, count); stretch.first < count;
+                 stretch = NextValueStretch(ring, channel, stretch.last, count)) {
+                sink += stretch.last - stretch.first;
+            }
+        }
+    }
+    return sink;
+}
+
 // One frame's reads of a full ring that holds the end of an earlier run and a long newest run, for
 // every channel and every time range the Plots window offers: the run bar's and the Recording
 // window's span, the Plots header (first sample in range, newest run), the summary card, the chart's
@@ -111,22 +139,7 @@ TEST_F(RingPages, AFrameTouchesAFewPagesOfAFullRing) {
     ASSERT_EQ(files::RecordingNewestRunStart(*ring), 1234);
 
     Lock();
-    double sink = RecordingSpanSeconds(ring);
-    const int32_t count = files::RecordingSampleCount(*ring);
-    for (const double range : {0.0, 600.0, 3600.0, 21600.0}) {
-        const int32_t first = FirstSampleInRange(*ring, range);
-        sink += files::RecordingNewestRunStart(*ring) + first;
-        for (int32_t channel = 0; channel < kTelemetryChannelCount; ++channel) {
-            const ChannelStats stats = ComputeChannelStats(*ring, channel, first);
-            sink += stats.low + stats.high + stats.newest + ChartMagnitude(*ring, channel, first);
-            const int32_t newest = std::max(first, files::RecordingNewestRunStart(*ring));
-            sink += files::RecordingRunEnd(*ring, newest);
-            for (ValueStretch stretch = NextValueStretch(*ring, channel, newest, count); stretch.first < count;
-                 stretch = NextValueStretch(*ring, channel, stretch.last, count)) {
-                sink += stretch.last - stretch.first;
-            }
-        }
-    }
+    const double sink = ReadEveryRangeAndChannel(*ring, false);
     const int32_t touched = Unlock();
     EXPECT_TRUE(std::isfinite(sink));
     // Both ends of each range and of each stretch, and the halving steps: some 40 of the 3,500 pages.
@@ -199,23 +212,7 @@ TEST_F(RingPages, AFrameOfAThousandRunsTouchesAFewPages) {
     EXPECT_EQ(touchedByRunEnds, 0) << "the runs' ends read samples";
 
     Lock();
-    double sink = RecordingSpanSeconds(ring);
-    const int32_t count = files::RecordingSampleCount(*ring);
-    for (const double range : {0.0, 600.0, 3600.0, 21600.0}) {
-        const int32_t first = FirstSampleInRange(*ring, range);
-        const files::RecordedTimeSpan span = files::FindRecordedTimeSpan(*ring, first, count);
-        sink += files::RecordingNewestRunStart(*ring) + first + span.earliest + span.latest;
-        for (int32_t channel = 0; channel < kTelemetryChannelCount; ++channel) {
-            const ChannelStats stats = ComputeChannelStats(*ring, channel, first);
-            sink += stats.low + stats.high + stats.newest + ChartMagnitude(*ring, channel, first);
-            const int32_t newest = std::max(first, files::RecordingNewestRunStart(*ring));
-            sink += files::RecordingRunEnd(*ring, newest);
-            for (ValueStretch stretch = NextValueStretch(*ring, channel, newest, count); stretch.first < count;
-                 stretch = NextValueStretch(*ring, channel, stretch.last, count)) {
-                sink += stretch.last - stretch.first;
-            }
-        }
-    }
+    const double sink = ReadEveryRangeAndChannel(*ring, true);
     const int32_t touched = Unlock();
     EXPECT_TRUE(std::isfinite(sink));
     // The newest run's few pages and both ends of the ring outside whole blocks: some 10 of the 3,500.
