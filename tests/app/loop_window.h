@@ -13,10 +13,19 @@
 #include <imgui_impl_opengl3.h>
 #include <implot.h>
 
+#include <initializer_list>
+#include <memory>
+
 #include "app/main_window.h"
+#include "app/mission_runtime.h"
+#include "mission/calendar_text.h"
+#include "mission/scenario_description.h"
+#include "mission/templates.h"
 #include "tests/platform/gl_test_window.h"
+#include "tests/platform/scoped_environment.h"
 #include "ui/fonts.h"
 #include "ui/theme.h"
+#include "workspace/core/ui_state.h"
 
 namespace tavrin::app::testing {
 
@@ -54,5 +63,42 @@ inline void OpenLoopWindow(LoopWindow& shell) {
     shell.glBackend = ImGui_ImplOpenGL3_Init("#version 330");
     ASSERT_TRUE(shell.glBackend);
 }
+
+// A loop window for a test that runs as a user's program would in a home of its own: HOME is a
+// scratch folder named after `homeName`, no configuration folder is named apart, no developer switch
+// is set and `alsoUnset` are unset too. As the test ends the window is closed, then all put back.
+//
+//   ScratchHomeLoopWindow loop("tavrin_my_test");
+//   ASSERT_NO_FATAL_FAILURE(OpenLoopWindow(loop.shell));
+struct ScratchHomeLoopWindow {
+    tavrin::platform::testing::ScratchFolder home;
+    tavrin::platform::testing::ScopedEnvironment environment;
+    LoopWindow shell;
+
+    explicit ScratchHomeLoopWindow(const char* homeName, std::initializer_list<const char*> alsoUnset = {})
+        : home(homeName) {
+        environment.Set("HOME", home.Path().string());
+        for (const char* name : {"XDG_CONFIG_HOME", "TAVRIN_DEV_CAPTURE", "TAVRIN_DEV_SCREEN"}) environment.Unset(name);
+        for (const char* name : alsoUnset) environment.Unset(name);
+    }
+};
+
+// The "earth-orbit" template started as the shell starts its next mission, on a workspace state of its
+// own. The mission keeps pointing at the description: they go together.
+struct NextMission {
+    std::unique_ptr<workspace::WorkspaceUiState> ui =
+        std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
+    mission::ScenarioDescription description;
+    std::unique_ptr<MissionRuntime> flown;
+
+    NextMission() {
+        mission::InitScenarioDescription(description);
+        engine::scene::SimulationScene scene =
+            mission::BuildTemplateMission(mission::TemplateIndexFromText("earth-orbit"), mission::CurrentUtcDate());
+        flown = StartNextMission(scene, description, *ui);
+    }
+    NextMission(const NextMission&) = delete;
+    NextMission& operator=(const NextMission&) = delete;
+};
 
 }  // namespace tavrin::app::testing

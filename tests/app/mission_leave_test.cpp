@@ -45,13 +45,10 @@
 #include "tests/app/loop_window.h"
 #include "tests/app/runs_window_fixture.h"
 #include "tests/platform/gl_test_window.h"
-#include "tests/platform/scoped_environment.h"
 #include "workspace/core/runs_leave_prompt.h"
 #include "workspace/core/ui_state.h"
 
 using namespace tavrin;
-using platform::testing::ScopedEnvironment;
-using platform::testing::ScratchFolder;
 
 namespace {
 
@@ -284,14 +281,8 @@ void CallPicture(ImGuiContext*, ImGuiContextHook* hook) {
 
 TEST(MissionLeave, RunsNotYetWrittenAreWrittenBeforeTheMissionIsLeftOrLeftByTheEngineersWord) {
     TAVRIN_REQUIRE_GL_DISPLAY();
-    ScratchFolder home("tavrin_mission_leave");
-    ScopedEnvironment environment;
-    environment.Set("HOME", home.Path().string());
-    environment.Unset("XDG_CONFIG_HOME");
-    environment.Unset("XDG_DOCUMENTS_DIR");
-    environment.Unset("TAVRIN_DEV_CAPTURE");
-    environment.Unset("TAVRIN_DEV_SCREEN");
-    app::testing::LoopWindow shell;
+    app::testing::ScratchHomeLoopWindow loop("tavrin_mission_leave", {"XDG_DOCUMENTS_DIR"});
+    app::testing::LoopWindow& shell = loop.shell;
     ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(shell));
     const FailingRunsReads failing;
 
@@ -308,20 +299,15 @@ TEST(MissionLeave, RunsNotYetWrittenAreWrittenBeforeTheMissionIsLeftOrLeftByTheE
         {"another holder keeps the lock: the window waits, drawing", LeaveRoad_LockHeld, true, 2},
         {"a removal whose write failed is written at leaving", LeaveRoad_RemovalRetried, false, 0}};
     for (const Case& c : kCases) {
-        auto ui = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
-        mission::ScenarioDescription description;
-        mission::InitScenarioDescription(description);
-        engine::scene::SimulationScene scene =
-            mission::BuildTemplateMission(mission::TemplateIndexFromText("earth-orbit"), mission::CurrentUtcDate());
-        auto flown = app::StartNextMission(scene, description, *ui);
-        const std::string folder = files::RunsPath(app::MissionRunsKey(*flown).c_str());
+        app::testing::NextMission next;
+        const std::string folder = files::RunsPath(app::MissionRunsKey(*next.flown).c_str());
         std::filesystem::remove_all(folder);
         // A history is there: each write reads it again under the lock first (the read that fails).
         ASSERT_NO_FATAL_FAILURE(app::testing::WriteHistory(folder, 1));
         files::SavedMissionHolder saved;
         LeaveScript script;
         script.window = shell.window;
-        script.mission = flown.get();
+        script.mission = next.flown.get();
         script.road = c.road;
         script.lockPath = platform::LockPathFor(folder + "/runs.json");
         ImGuiContextHook hook{};
@@ -335,7 +321,7 @@ TEST(MissionLeave, RunsNotYetWrittenAreWrittenBeforeTheMissionIsLeftOrLeftByTheE
         pictureHook.UserData = &script;
         const ImGuiID pictureHookId = ImGui::AddContextHook(shell.context, &pictureHook);
         ::testing::internal::CaptureStderr();
-        const app::MissionLoopResult left = app::RunMissionLoop(shell.window, *flown, shell.data, saved);
+        const app::MissionLoopResult left = app::RunMissionLoop(shell.window, *next.flown, shell.data, saved);
         const std::string log = ::testing::internal::GetCapturedStderr();
         ImGui::RemoveContextHook(shell.context, hookId);
         ImGui::RemoveContextHook(shell.context, pictureHookId);

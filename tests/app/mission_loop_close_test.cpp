@@ -23,14 +23,11 @@
 #include "mission/templates.h"
 #include "tests/app/loop_window.h"
 #include "tests/platform/gl_test_window.h"
-#include "tests/platform/scoped_environment.h"
 #include "ui/fonts.h"
 #include "ui/theme.h"
 #include "workspace/core/ui_state.h"
 
 using namespace tavrin;
-using platform::testing::ScopedEnvironment;
-using platform::testing::ScratchFolder;
 
 namespace {
 
@@ -89,13 +86,8 @@ void CallScript(ImGuiContext*, ImGuiContextHook* hook) { static_cast<CloseScript
 
 TEST(MissionLoopClose, ACloseRequestOpensTheExitPromptInsteadOfEndingTheLoop) {
     TAVRIN_REQUIRE_GL_DISPLAY();
-    ScratchFolder home("tavrin_loop_close");
-    ScopedEnvironment environment;
-    environment.Set("HOME", home.Path().string());
-    environment.Unset("XDG_CONFIG_HOME");
-    environment.Unset("TAVRIN_DEV_CAPTURE");
-    environment.Unset("TAVRIN_DEV_SCREEN");
-    app::testing::LoopWindow shell;
+    app::testing::ScratchHomeLoopWindow loop("tavrin_loop_close");
+    app::testing::LoopWindow& shell = loop.shell;
     ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(shell));
     const GLFWkeyfun keyCallback = glfwSetKeyCallback(shell.window, nullptr);
     glfwSetKeyCallback(shell.window, keyCallback);
@@ -106,20 +98,15 @@ TEST(MissionLoopClose, ACloseRequestOpensTheExitPromptInsteadOfEndingTheLoop) {
                            {"Esc", CloseRoad_Escape},
                            {"Esc, Esc again on the prompt, then the close button", CloseRoad_EscapeThenEscape}};
     for (const Case& c : kCases) {
-        auto ui = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
-        mission::ScenarioDescription description;
-        mission::InitScenarioDescription(description);
-        engine::scene::SimulationScene scene =
-            mission::BuildTemplateMission(mission::TemplateIndexFromText("earth-orbit"), mission::CurrentUtcDate());
-        auto flown = app::StartNextMission(scene, description, *ui);
+        app::testing::NextMission next;
         files::SavedMissionHolder saved;
-        CloseScript script{shell.window, keyCallback, ui.get(), c.road};
+        CloseScript script{shell.window, keyCallback, next.ui.get(), c.road};
         ImGuiContextHook hook{};
         hook.Type = ImGuiContextHookType_NewFramePost;
         hook.Callback = CallScript;
         hook.UserData = &script;
         const ImGuiID hookId = ImGui::AddContextHook(shell.context, &hook);
-        const app::MissionLoopResult left = app::RunMissionLoop(shell.window, *flown, shell.data, saved);
+        const app::MissionLoopResult left = app::RunMissionLoop(shell.window, *next.flown, shell.data, saved);
         ImGui::RemoveContextHook(shell.context, hookId);
         glfwSetWindowShouldClose(shell.window, GLFW_FALSE);
 

@@ -22,7 +22,6 @@
 #include "screens/launcher/launcher.h"
 #include "screens/recent/recent_missions.h"
 #include "tests/app/loop_window.h"
-#include "tests/platform/scoped_environment.h"
 #include "tests/screens/tle_history_sentences.h"
 #include "tests/ui/drawn_glyphs.h"
 #include "ui/fonts.h"
@@ -31,8 +30,6 @@
 #include "validation/validation_session.h"
 
 using namespace tavrin;
-using platform::testing::ScopedEnvironment;
-using platform::testing::ScratchFolder;
 using screens::test::kHundredDaysBefore;
 using screens::test::kSixtyFiveDaysAfter;
 using screens::test::kTleFormLeadInEnd;
@@ -184,14 +181,8 @@ void AfterRenderHook(ImGuiContext*, ImGuiContextHook* hook) {
 
 TEST(TleImportFlow, TheComposerSaysWhatTheLaunchersImportLeftOut) {
     TAVRIN_REQUIRE_GL_DISPLAY();
-    ScratchFolder home("tavrin_tle_import_flow");
-    ScopedEnvironment environment;
-    environment.Set("HOME", home.Path().string());
-    environment.Unset("XDG_CONFIG_HOME");
-    environment.Unset("TAVRIN_DEV_CAPTURE");
-    environment.Unset("TAVRIN_DEV_SCREEN");
-    environment.Unset("TAVRIN_SCENARIO");
-    app::testing::LoopWindow shell;
+    app::testing::ScratchHomeLoopWindow loop("tavrin_tle_import_flow", {"TAVRIN_SCENARIO"});
+    app::testing::LoopWindow& shell = loop.shell;
     ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(shell));
     AnswerDialog dialog;
     dialog.answer = std::string(TAVRIN_SOURCE_DIR) + "/" + screens::test::kTleHistoryFarAndExtremeDrag;
