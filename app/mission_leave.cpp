@@ -27,10 +27,15 @@ void BeginLeavingMission(MissionRuntime& mission, MissionLeaving& leaving) {
 
 void StepLeavingMission(MissionRuntime& mission, MissionLeaving& leaving) {
     if (leaving.stage == MissionLeave_None || leaving.stage == MissionLeave_Done) return;
-    LandMissionRunsWrites(mission, false);
+    // The opening read still on its way is waited for as a write is (it may wait for another window's
+    // lock), and taken in once it lands: the mission never goes with its thread still reading.
+    TakeInMissionRunsRead(mission, false);
     const files::RunsWriter* writer = mission.runsWriter.get();
     leaving.waitingForLock = false;
-    if (writer && files::RunsWriteOnItsWay(*writer)) {
+    if (mission.runsRead) {
+        leaving.stage = MissionLeave_Writing;
+        leaving.waitingForLock = mission.runsReadWaitsForLock.load();
+    } else if (writer && files::RunsWriteOnItsWay(*writer)) {
         leaving.stage = MissionLeave_Writing;
         leaving.waitingForLock = files::RunsWriteWaitsForLock(*writer);
     } else if (writer && writer->unwritten) {

@@ -3,7 +3,8 @@
 // removal and sequence version not yet written (a write that failed earlier included) is written
 // beside the frame while the window keeps drawing and says what it waits for. A write that still
 // fails is put to the engineer with its reason, whole: try again, or leave without them. Nothing is
-// left unwritten without the engineer's word.
+// left unwritten without the engineer's word. The runs file's opening read, when still on its way, is
+// waited for the same way (taken in when it lands) before the mission goes.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -21,7 +22,7 @@ enum MissionLeaveStage : int32_t {
 
 struct MissionLeaving {
     int32_t stage = MissionLeave_None;  // MissionLeaveStage
-    bool waitingForLock = false;        // Writing: the write waits for the lock another window holds
+    bool waitingForLock = false;        // Writing: the write (or opening read) waits for the lock another window holds
     std::string why;                    // Failed: the write's sentence, whole
     int32_t tries = 0;                  // writes of what waited, the first at leaving included
 };
@@ -30,7 +31,8 @@ struct MissionLeaving {
 // failed to write is written again, and the stage is taken at once (Done when nothing is on its way).
 void BeginLeavingMission(MissionRuntime& mission, MissionLeaving& leaving);
 
-// Once a frame while leaving: takes in the writes that landed (never waits) and sets the stage.
+// Once a frame while leaving: takes in the opening read and the writes that landed (never waits) and
+// sets the stage.
 void StepLeavingMission(MissionRuntime& mission, MissionLeaving& leaving);
 
 // The engineer's answers to a failed write.

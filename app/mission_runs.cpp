@@ -8,6 +8,7 @@
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -67,8 +68,10 @@ void OpenMissionRuns(MissionRuntime& mission, bool inMemoryOnly, const char* run
         runs.earlierRunsFolder = earlier;
         runs.namedRunsFolder = named;  // moved by the read beside the frame, or else by the first write
         mission.runsWriter = files::OpenRunsWriter(runs);
-        mission.runsRead = files::StartReadBesideFrame<files::RunsFileRead>(folder, [named, earlier](const std::string& own) {
-            files::AdoptNamedRuns(named, own, earlier);
+        mission.runsReadWaitsForLock = false;
+        std::atomic<bool>* waiting = &mission.runsReadWaitsForLock;
+        mission.runsRead = files::StartReadBesideFrame<files::RunsFileRead>(folder, [named, earlier, waiting](const std::string& own) {
+            files::AdoptNamedRuns(named, own, earlier, nullptr, waiting);
             return files::ReadRunsFileApart(own, earlier);
         });
     }

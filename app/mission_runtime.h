@@ -3,6 +3,7 @@
 // one frame (piloting, fixed ticks with sub-steps at sequence events, engine
 // events, trails). No window is needed, so the flight can be tested and timed.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -79,6 +80,9 @@ struct MissionRuntime {
     // A composed mission's scenario file, its runs' key (MissionRunsKey); empty until it has one.
     std::string scenarioFile;
     bool runsAwaitFile = false;        // composed, no file yet: its runs are kept in memory until saved
+    // Set by the opening read while it waits for the runs file's lock another window holds (declared
+    // before the read, which is joined before it goes).
+    std::atomic<bool> runsReadWaitsForLock{false};
     files::ReadBesideFramePtr<files::RunsFileRead> runsRead;        // its runs.json on the way, taken in by UpdateMissionRuns
     files::RunsWriterPtr runsWriter;   // writes its runs.json beside the frame (a persistent store's)
     RecordingBufferPtr recording;

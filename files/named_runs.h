@@ -3,6 +3,7 @@
 // first mission of that name to open takes up the runs kept under the name, so they stay readable and
 // are never shown to a second mission as its own.
 #pragma once
+#include <atomic>
 #include <string>
 
 #include "platform/move_without_replacing.h"
@@ -29,8 +30,9 @@ std::string NamedRunsFolder(const char* scenarioName);
 // mission's next opening finishes the move. True when the runs moved. Any thread; `hooks` for tests.
 // Without the lock (a lock file that is a folder, a holder that kept it too long) nothing moves: the
 // runs stay under the name, logged, for a write that can take it (AdoptNamedRunsUnderLock).
+// `waiting`, when given, is set while another window holds the lock and the move waits for it.
 bool AdoptNamedRuns(const std::string& namedFolder, const std::string& ownFolder, const std::string& earlierFolder,
-                    const platform::MoveTestHooks* hooks = nullptr);
+                    const platform::MoveTestHooks* hooks = nullptr, std::atomic<bool>* waiting = nullptr);
 // The same checks and move for a caller that already holds the own runs file's lock (WriteRuns, for
 // a mission whose opening could not take it).
 bool AdoptNamedRunsUnderLock(const std::string& namedFolder, const std::string& ownFolder,

@@ -6,7 +6,8 @@
 // whose write still fails there is put to the engineer before the window goes, with "Try again" (which
 // writes it) and "Leave without them" (which leaves it unwritten, by the engineer's word); a removal
 // whose write failed is written at leaving the same way; and a write
-// that waits for another window's lock says so while the frames go on. The frames are driven from
+// that waits for another window's lock says so while the frames go on; so does the runs file's opening
+// read, when the mission is left before it landed. The frames are driven from
 // inside the loop through a hook the interface library calls at the start of each frame; the buttons
 // are pressed with the mouse, as the engineer presses them. Pictures of the prompt are written under
 // the build folder for a look.
@@ -23,9 +24,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +36,7 @@
 #include "app/mission_loop.h"
 #include "app/mission_runs.h"
 #include "app/mission_runtime.h"
+#include "files/named_runs.h"
 #include "files/run_store.h"
 #include "files/run_write_beside_frame.h"
 #include "files/saved_mission_state.h"
@@ -41,6 +45,7 @@
 #include "mission/scenario_description.h"
 #include "mission/templates.h"
 #include "platform/file_lock.h"
+#include "platform/folders.h"
 #include "platform/png_writer.h"
 #include "tests/app/loop_window.h"
 #include "tests/app/runs_window_fixture.h"
@@ -360,6 +365,103 @@ TEST(MissionLeave, RunsNotYetWrittenAreWrittenBeforeTheMissionIsLeftOrLeftByTheE
         // A modal left open would keep blocking the windows of the screen that comes next.
         EXPECT_EQ(ImGui::GetCurrentContext()->OpenPopupStack.Size, 0) << c.name << ": a popup is still open";
     }
+}
+
+// The frames of a mission left at once, its opening read of the runs waiting for the lock the test
+// holds: the window is closed as the engineer closes it, and the lock let go once the leave has drawn
+// enough frames with the prompt up while the read waited.
+struct OpeningReadScript {
+    GLFWwindow* window = nullptr;
+    app::MissionRuntime* mission = nullptr;
+    int32_t lockDescriptor = -1;
+    int32_t frame = 0;
+    int32_t framesWaiting = 0;  // frames drawn with the prompt up while the read waited for the lock
+    const char* pictureDue = nullptr;
+
+    static constexpr int32_t kWaitingFrames = 8;
+
+    void LetLockGo() {
+        if (lockDescriptor >= 0) ::close(lockDescriptor);
+        lockDescriptor = -1;
+    }
+    void OnFrame() {
+        frame += 1;
+        if (frame == 1 || frame == 4) glfwSetWindowShouldClose(window, GLFW_TRUE);  // then quit on the exit prompt
+        ImGuiWindow* prompt = ImGui::FindWindowByName(kPromptWindow);
+        if (prompt != nullptr && prompt->WasActive && lockDescriptor >= 0 && mission->runsRead &&
+            mission->runsReadWaitsForLock.load()) {
+            framesWaiting += 1;
+            if (framesWaiting == 2) pictureDue = "opening_read_waiting_for_lock.png";
+        }
+        if (framesWaiting >= kWaitingFrames) LetLockGo();
+        if (frame >= 2000) {
+            ADD_FAILURE() << "the mission was never left";
+            std::abort();
+        }
+    }
+};
+
+// A composed mission whose runs an earlier version kept under its name: its opening read moves them to
+// its own runs file under that file's lock, which another window (the test) holds. Left at once, the
+// window keeps drawing and says it waits for the other window; once the lock is let go the read moves
+// the runs, is taken in, and only then is the mission left.
+TEST(MissionLeave, AnOpeningReadWaitingForAnotherWindowsLockIsWaitedForWhileTheWindowDraws) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    app::testing::ScratchHomeLoopWindow loop("tavrin_mission_leave_opening_read", {"XDG_DOCUMENTS_DIR"});
+    app::testing::LoopWindow& shell = loop.shell;
+    ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(shell));
+
+    app::testing::NextMission next;
+    app::MissionRuntime& mission = *next.flown;
+    mission.missionId = mission::kCustomScenarioId;
+    std::snprintf(next.description.scenarioName, sizeof next.description.scenarioName, "%s", "Relay Leave");
+    mission.scenarioFile = (platform::DocumentsFolder(platform::kScenariosFolder) / "Relay Leave.json").string();
+    const std::string named = files::NamedRunsFolder(next.description.scenarioName);
+    ASSERT_FALSE(named.empty());
+    ASSERT_NO_FATAL_FAILURE(app::testing::WriteHistory(named, 3));
+    const std::map<std::string, int32_t> kept = app::testing::RunsInFile(named);
+    ASSERT_EQ(kept.size(), 3u);
+    const std::string own = files::RunsPath(app::MissionRunsKey(mission).c_str());
+    std::filesystem::create_directories(own);
+
+    OpeningReadScript script;
+    script.window = shell.window;
+    script.mission = &mission;
+    script.lockDescriptor = ::open(platform::LockPathFor(own + "/runs.json").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(script.lockDescriptor, 0) << std::strerror(errno);
+    ASSERT_EQ(::flock(script.lockDescriptor, LOCK_EX), 0) << std::strerror(errno);
+    ImGuiContextHook hook{};
+    hook.Type = ImGuiContextHookType_NewFramePost;
+    hook.Callback = [](ImGuiContext*, ImGuiContextHook* h) { static_cast<OpeningReadScript*>(h->UserData)->OnFrame(); };
+    hook.UserData = &script;
+    const ImGuiID hookId = ImGui::AddContextHook(shell.context, &hook);
+    ImGuiContextHook pictureHook{};
+    pictureHook.Type = ImGuiContextHookType_RenderPost;
+    pictureHook.Callback = [](ImGuiContext*, ImGuiContextHook* h) {
+        OpeningReadScript& s = *static_cast<OpeningReadScript*>(h->UserData);
+        if (s.pictureDue == nullptr) return;
+        PictureInterface(s.window, s.pictureDue);
+        s.pictureDue = nullptr;
+    };
+    pictureHook.UserData = &script;
+    const ImGuiID pictureHookId = ImGui::AddContextHook(shell.context, &pictureHook);
+    files::SavedMissionHolder saved;
+    const app::MissionLoopResult left = app::RunMissionLoop(shell.window, mission, shell.data, saved);
+    ImGui::RemoveContextHook(shell.context, hookId);
+    ImGui::RemoveContextHook(shell.context, pictureHookId);
+    glfwSetWindowShouldClose(shell.window, GLFW_FALSE);
+    const bool lockStillHeld = script.lockDescriptor >= 0;
+    script.LetLockGo();
+
+    EXPECT_TRUE(left.quit);
+    EXPECT_FALSE(lockStillHeld) << "the mission was left while its opening read still waited for the lock";
+    EXPECT_GE(script.framesWaiting, OpeningReadScript::kWaitingFrames);
+    EXPECT_TRUE(mission.runsRead == nullptr) << "the opening read was still on its way when the mission was left";
+    // The runs kept under the name moved to the mission's own runs file, and the store took them in.
+    EXPECT_EQ(app::testing::RunsInFile(own), kept);
+    EXPECT_TRUE(app::testing::RunsInFile(named).empty());
+    EXPECT_EQ(mission.runs.runs.size(), kept.size());
+    EXPECT_EQ(ImGui::GetCurrentContext()->OpenPopupStack.Size, 0) << "a popup is still open";
 }
 
 }  // namespace
