@@ -378,7 +378,9 @@ struct OpeningReadScript {
     int32_t framesWaiting = 0;  // frames drawn with the prompt up while the read waited for the lock
     const char* pictureDue = nullptr;
 
-    static constexpr int32_t kWaitingFrames = 8;
+    // Few: the read waits for the lock at most kFileLockWaitSeconds from the loop's start, the first
+    // frames (the textures loaded) included.
+    static constexpr int32_t kWaitingFrames = 4;
 
     void LetLockGo() {
         if (lockDescriptor >= 0) ::close(lockDescriptor);
@@ -446,7 +448,9 @@ TEST(MissionLeave, AnOpeningReadWaitingForAnotherWindowsLockIsWaitedForWhileTheW
     pictureHook.UserData = &script;
     const ImGuiID pictureHookId = ImGui::AddContextHook(shell.context, &pictureHook);
     files::SavedMissionHolder saved;
+    ::testing::internal::CaptureStderr();
     const app::MissionLoopResult left = app::RunMissionLoop(shell.window, mission, shell.data, saved);
+    const std::string log = ::testing::internal::GetCapturedStderr();
     ImGui::RemoveContextHook(shell.context, hookId);
     ImGui::RemoveContextHook(shell.context, pictureHookId);
     glfwSetWindowShouldClose(shell.window, GLFW_FALSE);
@@ -454,6 +458,9 @@ TEST(MissionLeave, AnOpeningReadWaitingForAnotherWindowsLockIsWaitedForWhileTheW
     script.LetLockGo();
 
     EXPECT_TRUE(left.quit);
+    ASSERT_EQ(log.find("until the lock can be taken"), std::string::npos)
+        << "the read stopped waiting for the lock before the leave's frames were drawn (frames this slow do not "
+           "show the wait)\n" << log;
     EXPECT_FALSE(lockStillHeld) << "the mission was left while its opening read still waited for the lock";
     EXPECT_GE(script.framesWaiting, OpeningReadScript::kWaitingFrames);
     EXPECT_TRUE(mission.runsRead == nullptr) << "the opening read was still on its way when the mission was left";
