@@ -70,8 +70,9 @@ void OpenMissionRuns(MissionRuntime& mission, bool inMemoryOnly, const char* run
         mission.runsWriter = files::OpenRunsWriter(runs);
         mission.runsReadWaitsForLock = false;
         std::atomic<bool>* waiting = &mission.runsReadWaitsForLock;
-        mission.runsRead = files::StartReadBesideFrame<files::RunsFileRead>(folder, [named, earlier, waiting](const std::string& own) {
-            files::AdoptNamedRuns(named, own, earlier, nullptr, waiting);
+        const double waitSeconds = mission.runsReadLockWaitSeconds;
+        mission.runsRead = files::StartReadBesideFrame<files::RunsFileRead>(folder, [named, earlier, waiting, waitSeconds](const std::string& own) {
+            files::AdoptNamedRuns(named, own, earlier, nullptr, waiting, waitSeconds);
             return files::ReadRunsFileApart(own, earlier);
         });
     }

@@ -23,6 +23,7 @@
 #include "files/run_store.h"
 #include "files/run_write_beside_frame.h"
 #include "mission/scenario_description.h"
+#include "platform/file_lock.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/overlays/view_overlay_items.h"
 #include "workspace/overlays/ground_track.h"
@@ -83,6 +84,8 @@ struct MissionRuntime {
     // Set by the opening read while it waits for the runs file's lock another window holds (declared
     // before the read, which is joined before it goes).
     std::atomic<bool> runsReadWaitsForLock{false};
+    // How long the opening read waits for that lock before it leaves the move to the first write.
+    double runsReadLockWaitSeconds = platform::kFileLockWaitSeconds;
     files::ReadBesideFramePtr<files::RunsFileRead> runsRead;        // its runs.json on the way, taken in by UpdateMissionRuns
     files::RunsWriterPtr runsWriter;   // writes its runs.json beside the frame (a persistent store's)
     RecordingBufferPtr recording;

@@ -70,7 +70,7 @@ std::string NamedRunsFolder(const char* scenarioName) {
 }
 
 bool AdoptNamedRuns(const std::string& namedFolder, const std::string& ownFolder, const std::string& earlierFolder,
-                    const platform::MoveTestHooks* hooks, std::atomic<bool>* waiting) {
+                    const platform::MoveTestHooks* hooks, std::atomic<bool>* waiting, double waitSeconds) {
     if (namedFolder.empty() || ownFolder.empty()) return false;
     const std::string from = RunsFileIn(namedFolder);
     const std::string to = RunsFileIn(ownFolder);
@@ -79,7 +79,7 @@ bool AdoptNamedRuns(const std::string& namedFolder, const std::string& ownFolder
     std::filesystem::create_directories(ownFolder, ignored);
     // The lock every write of the mission's runs takes: a window writing them now reads them again
     // after the move, and never writes its older read over the runs moved in.
-    const platform::ScopedFileLock lock(to, platform::kFileLockWaitSeconds, waiting);
+    const platform::ScopedFileLock lock(to, waitSeconds, waiting);
     if (!lock.held) {
         // Not moved without it: the runs stay under the name, and the mission's first write that can
         // take the lock moves them (WriteRuns, RunStore::namedRunsFolder).

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <string>
 
+#include "platform/file_lock.h"
 #include "platform/move_without_replacing.h"
 
 namespace tavrin::files {
@@ -30,9 +31,11 @@ std::string NamedRunsFolder(const char* scenarioName);
 // mission's next opening finishes the move. True when the runs moved. Any thread; `hooks` for tests.
 // Without the lock (a lock file that is a folder, a holder that kept it too long) nothing moves: the
 // runs stay under the name, logged, for a write that can take it (AdoptNamedRunsUnderLock).
-// `waiting`, when given, is set while another window holds the lock and the move waits for it.
+// `waiting`, when given, is set while another window holds the lock and the move waits for it, at most
+// `waitSeconds`.
 bool AdoptNamedRuns(const std::string& namedFolder, const std::string& ownFolder, const std::string& earlierFolder,
-                    const platform::MoveTestHooks* hooks = nullptr, std::atomic<bool>* waiting = nullptr);
+                    const platform::MoveTestHooks* hooks = nullptr, std::atomic<bool>* waiting = nullptr,
+                    double waitSeconds = platform::kFileLockWaitSeconds);
 // The same checks and move for a caller that already holds the own runs file's lock (WriteRuns, for
 // a mission whose opening could not take it).
 bool AdoptNamedRunsUnderLock(const std::string& namedFolder, const std::string& ownFolder,

@@ -378,9 +378,8 @@ struct OpeningReadScript {
     int32_t framesWaiting = 0;  // frames drawn with the prompt up while the read waited for the lock
     const char* pictureDue = nullptr;
 
-    // Few: the read waits for the lock at most kFileLockWaitSeconds from the loop's start, the first
-    // frames (the textures loaded) included.
-    static constexpr int32_t kWaitingFrames = 4;
+    // The read is given far longer than these frames take, however slow the machine (see the test).
+    static constexpr int32_t kWaitingFrames = 8;
 
     void LetLockGo() {
         if (lockDescriptor >= 0) ::close(lockDescriptor);
@@ -426,6 +425,9 @@ TEST(MissionLeave, AnOpeningReadWaitingForAnotherWindowsLockIsWaitedForWhileTheW
     const std::string own = files::RunsPath(app::MissionRunsKey(mission).c_str());
     std::filesystem::create_directories(own);
 
+    // The lock is let go after a few frames; the read waits for it well past the mission's first frames
+    // (its textures loaded) and the leave's, on any machine, rather than the usual ten seconds.
+    mission.runsReadLockWaitSeconds = 600.0;
     OpeningReadScript script;
     script.window = shell.window;
     script.mission = &mission;
