@@ -83,6 +83,37 @@ struct ScratchHomeLoopWindow {
     }
 };
 
+// The pointer and the focus callbacks GLFW calls, on top the interface's chained with the shell's, taken
+// over for the script. The X server is shared with whatever runs beside the test: another program's
+// window mapped over this one sends it a leave and an enter (with the server's own pointer, parked
+// mid-screen) and may take the focus, which clears the interface's mouse. One of those landing
+// between the script's move and its press put the press elsewhere or dropped it. While the script runs,
+// the window's own events from the server are dropped, and the script calls the taken callbacks (or
+// gives the interface its events itself). Calling the taken enter callback first tells the interface
+// the pointer is over the window, so it takes no position from the server's pointer either.
+struct ScriptedPointer {
+    GLFWwindow* window;
+    GLFWcursorposfun move = nullptr;
+    GLFWmousebuttonfun button = nullptr;
+    GLFWcursorenterfun enter = nullptr;
+    GLFWwindowfocusfun focus = nullptr;
+
+    explicit ScriptedPointer(GLFWwindow* shellWindow) : window(shellWindow) {
+        move = glfwSetCursorPosCallback(window, [](GLFWwindow*, double, double) {});
+        button = glfwSetMouseButtonCallback(window, [](GLFWwindow*, int, int, int) {});
+        enter = glfwSetCursorEnterCallback(window, [](GLFWwindow*, int) {});
+        focus = glfwSetWindowFocusCallback(window, [](GLFWwindow*, int) {});
+    }
+    ~ScriptedPointer() {
+        glfwSetCursorPosCallback(window, move);
+        glfwSetMouseButtonCallback(window, button);
+        glfwSetCursorEnterCallback(window, enter);
+        glfwSetWindowFocusCallback(window, focus);
+    }
+    ScriptedPointer(const ScriptedPointer&) = delete;
+    ScriptedPointer& operator=(const ScriptedPointer&) = delete;
+};
+
 // The "earth-orbit" template started as the shell starts its next mission, on a workspace state of its
 // own. The mission keeps pointing at the description: they go together.
 struct NextMission {

@@ -235,7 +235,6 @@ struct LeaveScript {
         ASSERT_LT(frame, phaseFrame + 30) << "the mouse never came over \"" << label << "\"";
         const ImVec2 at = ButtonCentre(*prompt, PressingTryAgain() ? 0 : 1);
         ImGui::GetIO().AddMousePosEvent(at.x, at.y);
-        glfwSetCursorPos(window, at.x, at.y);
     }
 
     void OnFrame() {
@@ -290,6 +289,10 @@ TEST(MissionLeave, RunsNotYetWrittenAreWrittenBeforeTheMissionIsLeftOrLeftByTheE
     app::testing::LoopWindow& shell = loop.shell;
     ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(shell));
     const FailingRunsReads failing;
+    // The mouse is the script's alone: other programs on the X server move its pointer and focus.
+    const app::testing::ScriptedPointer pointer(shell.window);
+    ASSERT_TRUE(pointer.enter != nullptr);
+    pointer.enter(shell.window, GLFW_TRUE);
 
     struct Case {
         const char* name;

@@ -145,35 +145,6 @@ struct FlowScript {
     }
 };
 
-// The pointer and the focus callbacks GLFW calls, on top the interface's chained with the shell's, taken
-// over for the script. The X server is shared with whatever runs beside the test: another program's
-// window mapped over this one sends it a leave and an enter (with the server's own pointer, parked
-// mid-screen) and may take the focus, which clears the interface's mouse. One of those landing
-// between the script's move and its press put the press elsewhere or dropped it. While the flow runs,
-// the window's own events from the server are dropped, and the script calls the taken callbacks.
-struct ScriptedPointer {
-    GLFWwindow* window;
-    GLFWcursorposfun move = nullptr;
-    GLFWmousebuttonfun button = nullptr;
-    GLFWcursorenterfun enter = nullptr;
-    GLFWwindowfocusfun focus = nullptr;
-
-    explicit ScriptedPointer(GLFWwindow* shellWindow) : window(shellWindow) {
-        move = glfwSetCursorPosCallback(window, [](GLFWwindow*, double, double) {});
-        button = glfwSetMouseButtonCallback(window, [](GLFWwindow*, int, int, int) {});
-        enter = glfwSetCursorEnterCallback(window, [](GLFWwindow*, int) {});
-        focus = glfwSetWindowFocusCallback(window, [](GLFWwindow*, int) {});
-    }
-    ~ScriptedPointer() {
-        glfwSetCursorPosCallback(window, move);
-        glfwSetMouseButtonCallback(window, button);
-        glfwSetCursorEnterCallback(window, enter);
-        glfwSetWindowFocusCallback(window, focus);
-    }
-    ScriptedPointer(const ScriptedPointer&) = delete;
-    ScriptedPointer& operator=(const ScriptedPointer&) = delete;
-};
-
 void OnFrameHook(ImGuiContext*, ImGuiContextHook* hook) { static_cast<FlowScript*>(hook->UserData)->OnFrame(); }
 void AfterRenderHook(ImGuiContext*, ImGuiContextHook* hook) {
     static_cast<FlowScript*>(hook->UserData)->AfterRender();
@@ -204,7 +175,7 @@ TEST(TleImportFlow, TheComposerSaysWhatTheLaunchersImportLeftOut) {
     app::ScreenFlowContext context = app::InitScreenFlowContext(description, shell.window, *launcher, *launcherScreen,
                                                                 leaveReason, saved, validation, *composer);
 
-    const ScriptedPointer pointer(shell.window);
+    const app::testing::ScriptedPointer pointer(shell.window);
     ASSERT_TRUE(pointer.move != nullptr && pointer.button != nullptr && pointer.enter != nullptr &&
                 pointer.focus != nullptr);
     pointer.enter(shell.window, GLFW_TRUE);  // the pointer is over the window: its position comes from its moves
