@@ -137,12 +137,18 @@ TEST(ScenarioFile, ReadingRulesAndRefusals) {
         {"empty bodies", "{\"bodies\":[]}", true, ""},
         {"no bodies", "{\"scenarioName\":\"x\"}", false, "Missing 'bodies' array."},
         {"root not object", "[1]", false, "Missing 'bodies' array."},
-        {"bad JSON", "{\"bodies\":[", false, "unexpected end of input"},
+        {"bad JSON", "{\"bodies\":[", false, "the text ends at line 1, column 12 before its value is complete."},
         // Read whole: of two values, one would be flown unseen.
-        {"bodies given twice", "{\"bodies\":[],\"bodies\":[" + earth + "]}", false, "the key \"bodies\" given twice"},
+        {"bodies given twice", "{\"bodies\":[],\"bodies\":[" + earth + "]}", false,
+         "the key \"bodies\" is given twice, the second time at line 1, column 14."},
         {"a body's name given twice", "{\"bodies\":[{\"catalogId\":\"earth\",\"name\":\"A\",\"name\":\"B\"}]}", false,
-         "the key \"name\" given twice"},
-        {"two scenarios joined", "{\"bodies\":[]}{\"bodies\":[" + earth + "]}", false, "text after the value"},
+         "the key \"name\" is given twice, the second time at line 1, column 44."},
+        {"two scenarios joined", "{\"bodies\":[]}{\"bodies\":[" + earth + "]}", false, "text follows the value at line 1, column 14."},
+        // A number damaged inside is refused where it stands, never read as its first part.
+        {"a number running on", "{\"propagatorAccuracy\":1e-1e-10,\"bodies\":[]}", false,
+         "the number \"1e-1\" at line 1, column 23 runs on into \"e-10\"."},
+        {"a mass of two points", "{\"bodies\":[{\"catalogId\":\"earth\",\"massKg\":5.97.2}]}", false,
+         "the number \"5.97\" at line 1, column 42 runs on into \".2\"."},
         {"unknown id", "{\"bodies\":[" + earth + ",{\"catalogId\":\"warp-drive\"}]}", false, "Unknown catalog id in file."},
         {"missing id", "{\"bodies\":[{\"name\":\"x\"}]}", false, "Unknown catalog id in file."},
         // A whole number outside its choices is refused by name, not clamped to one.
