@@ -662,15 +662,20 @@ TEST(RunStore, EveryIdentityFitsItsFieldTheSameInEveryRead) {
     };
     const std::string longId(300, 'q');
     const std::string fits(kMostReadRunIdentityBytes, 'f');
+    // Past what a window gives but within the field, or filling it: made from, as any past the bound,
+    // so a copy's "-2" still fits, and an identity filling the field is never cut by the choice.
+    const std::string justPast(kMostReadRunIdentityBytes + 1, 'p');
+    const std::string fieldLess(kRunIdentityBytes - 1, 'l'), fieldWhole(kRunIdentityBytes, 'w');
     std::ofstream(runsFolder / "runs.json", std::ios::binary)
         << "{\"versions\": [], \"runs\": [" + run("1", longId) + ", " + run("2", longId) + ", " +
                run("3", "ab\\u0000cd") + ", " + run("4", fits) + ", " + run("5", "0123456789abcdef0123456789abcdef") +
-               "]}";
+               ", " + run("6", justPast) + ", " + run("7", fieldLess) + ", " + run("8", fieldLess) + ", " +
+               run("9", fieldWhole) + "]}";
     RunStore first, second;
     ReadRunsInFolder(first, "k", runsFolder.string(), {});
     ReadRunsInFolder(second, "k", runsFolder.string(), {});
-    ASSERT_EQ(first.runs.size(), 5u);
-    ASSERT_EQ(second.runs.size(), 5u);
+    ASSERT_EQ(first.runs.size(), 9u);
+    ASSERT_EQ(second.runs.size(), 9u);
     EXPECT_FALSE(first.damagedFile) << first.notice;
     std::set<std::string> identities;
     for (size_t i = 0; i < first.runs.size(); ++i) {
@@ -681,7 +686,7 @@ TEST(RunStore, EveryIdentityFitsItsFieldTheSameInEveryRead) {
         identities.insert(identity);
         EXPECT_EQ(FindRunNamed(first, identity.c_str(), 0), static_cast<int32_t>(i)) << i;
     }
-    EXPECT_EQ(identities.size(), 5u) << "two runs of one long id are two runs";
+    EXPECT_EQ(identities.size(), 9u) << "two runs of one long id are two runs";
     EXPECT_EQ(first.runs[3].identity, fits);
     EXPECT_EQ(first.runs[4].identity, "0123456789abcdef0123456789abcdef");
     EXPECT_EQ(FindRunNamed(first, "gone", 4), -1);
