@@ -32,8 +32,9 @@ std::string LockPathFor(const std::string& path);
 // sentence in `reason` when the lock file cannot be made or opened (a read-only folder, say), is a
 // link (never followed, dangling or not) or not a regular file (a folder, a FIFO), or another holder
 // kept it for the whole wait, or it was removed or replaced each time it was locked until the wait
-// ended; the caller then logs the sentence and goes on without it, or (a mission's runs) writes nothing. `waiting`, when given, is set while another holder keeps the lock and this
-// call waits for it (a window shows that it waits), and cleared before the call returns.
+// ended; the caller then logs the sentence and goes on without it, or (a mission's runs) writes
+// nothing. `waiting`, when given, is set while another holder keeps the lock and this call waits for
+// it (a window shows that it waits), and cleared before the call returns.
 bool LockFileFor(const std::string& path, double waitSeconds, FileLock& lock, std::string& reason,
                  std::atomic<bool>* waiting = nullptr);
 

@@ -357,7 +357,8 @@ TEST_F(RecentWindows, ASaveWaitingWhileTheLockFileIsDeletedWaitsForTheWindowThat
         ended = true;
     });
     // The save has opened the lock file, beside the holder, and waits for it.
-    EXPECT_TRUE(WaitUntil([&] { return DescriptorsOpenOn(lockPath) >= 2; }, 10.0)) << "the save never came for the lock";
+    EXPECT_TRUE(WaitUntil([&] { return DescriptorsOpenOn(lockPath) >= 2; }, 10.0))
+        << "the save never came for the lock";
     fs::remove(lockPath);
     EXPECT_TRUE(platform::LockFileFor(path, 0.0, third, reason)) << reason;
     std::string text;
