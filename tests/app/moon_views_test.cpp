@@ -113,6 +113,10 @@ protected:
     bool DrawInspectorAtClearance(MissionRuntime& mission, const char* value, const ImVec4& colour,
                                   const std::string& stem) {
         DrawWindow(mission, workspace::ToolWindow_Inspector, stem + "-top.png");
+        // Back to the top where an earlier look left it scrolled.
+        for (int i = 0; i < 3; ++i) DrawFrame(*snapshot, *mission.ui, 800.0f, 500.0f, false, 100.0f);
+        for (int i = 0; i < 2; ++i) DrawFrame(*snapshot, *mission.ui, 800.0f, 500.0f, false);
+        Capture((stem + "-top.png").c_str());
         topLines = MonoLines(ui::GetKitColor(ui::KitColor_StrongText));
         for (int frame = 0; frame < 60; ++frame) {
             if (HasLine(MonoLines(colour), WithoutSpaces(value))) {
