@@ -50,6 +50,7 @@ void ResetWorkspaceUiForMission(WorkspaceUiState& state) {
     state.stopReason[0] = '\0';
     state.runHistoryMessage[0] = '\0';
     state.runHistoryFailed = false;
+    SetRunsUnwritten(state, false, 0, 0, "");
 }
 
 ToolWindowState* GetToolWindowState(WorkspaceUiState& state, int32_t windowId) {
@@ -130,6 +131,13 @@ void SetStatusLine(WorkspaceUiState& state, int32_t kind, const char* text) {
     state.statusKind = kind;
     SetWorkspaceMessage(state.statusText, text);
     state.statusStanding = false;
+}
+
+void SetRunsUnwritten(WorkspaceUiState& state, bool unwritten, int32_t runs, int32_t removals, const char* why) {
+    state.runsUnwritten = unwritten;
+    state.unwrittenRunCount = unwritten ? runs : 0;
+    state.unwrittenRemovalCount = unwritten ? removals : 0;
+    SetWorkspaceMessage(state.runsUnwrittenWhy, unwritten ? why : "");
 }
 
 void SetStandingStatusLine(WorkspaceUiState& state, int32_t kind, const char* text) {
