@@ -47,6 +47,8 @@ void ResetWorkspaceUiForMission(WorkspaceUiState& state) {
     state.statusKind = StatusKind_None;
     state.statusText[0] = '\0';
     state.statusStanding = false;
+    state.exportOutcomeKind = StatusKind_None;
+    state.exportOutcome[0] = '\0';
     state.stopReason[0] = '\0';
     state.runHistoryMessage[0] = '\0';
     state.runHistoryFailed = false;
@@ -131,6 +133,12 @@ void SetStatusLine(WorkspaceUiState& state, int32_t kind, const char* text) {
     state.statusKind = kind;
     SetWorkspaceMessage(state.statusText, text);
     state.statusStanding = false;
+}
+
+void SetExportOutcome(WorkspaceUiState& state, int32_t kind, const char* text) {
+    SetStatusLine(state, kind, text);
+    state.exportOutcomeKind = kind;
+    SetWorkspaceMessage(state.exportOutcome, text);
 }
 
 void SetRunsUnwritten(WorkspaceUiState& state, bool unwritten, int32_t runs, int32_t removals, const char* why) {
