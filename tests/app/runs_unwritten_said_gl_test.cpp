@@ -7,7 +7,7 @@
 // Pictures of both states go under the build folder.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
