@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "files/report_format.h"
+#include "files/report_template.h"
 
 namespace tavrin::files {
 namespace {
@@ -13,6 +14,102 @@ constexpr double kLeft = 64, kRight = 826, kTop = 12, kPlotWidth = 762, kPlotHei
 // Appends "%.1f" without consulting the locale.
 void AppendOne(std::string& out, double value) { AppendFixed(out, value, 1); }
 
+// The newest run's samples and where they are drawn: time across, altitude up.
+struct ChartFrame {
+    const RecordingRing& ring;
+    int32_t first;                 // logical index of the run's first sample
+    int32_t count;                 // samples of the run
+    double t0, t1;                 // s, its first and last time
+    double top, bottom, span;      // m, the altitudes at the plot's top and bottom, and between them
+
+    const TelemetrySample& At(int32_t i) const { return ring.samples[RecordingSampleIndex(ring, first + i)]; }
+    double X(double time) const { return (time - t0) / (t1 - t0) * kPlotWidth + kLeft; }
+    double Y(double altitude) const { return (top - altitude) / span * kPlotHeight + kTop; }
+};
+
+void AppendGrid(std::string& svg, const ChartFrame& frame) {
+    for (int j = 0; j < 3; ++j) {
+        const double v = frame.bottom + j * frame.span * 0.5;
+        svg += "<line x1=\"";
+        AppendOne(svg, kLeft);
+        svg += "\" y1=\"";
+        AppendOne(svg, frame.Y(v));
+        svg += "\" x2=\"";
+        AppendOne(svg, kRight);
+        svg += "\" y2=\"";
+        AppendOne(svg, frame.Y(v));
+        svg += "\" stroke=\"#e3e7ec\"/><text x=\"";
+        AppendOne(svg, 58);
+        svg += "\" y=\"";
+        AppendOne(svg, frame.Y(v) + 4);
+        svg += "\" text-anchor=\"end\" fill=\"#5a6472\">";
+        AppendOne(svg, v / 1000);
+        svg += " km</text>";
+    }
+}
+
+// A body's name at the top of the plot, from x on, in the marks' colour; nothing for no name.
+void AppendBodyName(std::string& svg, double x, const char* name) {
+    if (name[0] == '\0') return;
+    svg += "<text x=\"";
+    AppendOne(svg, x);
+    svg += "\" y=\"";
+    AppendOne(svg, kTop + 11);
+    svg += "\" fill=\"#6a4fa3\">";
+    svg += HtmlEscape(name);
+    svg += "</text>";
+}
+
+// A dashed line down the plot where the body the altitude is measured from changes, and its name.
+void AppendBodyMark(std::string& svg, double x, const char* name) {
+    svg += "<line x1=\"";
+    AppendOne(svg, x);
+    svg += "\" y1=\"";
+    AppendOne(svg, kTop);
+    svg += "\" x2=\"";
+    AppendOne(svg, x);
+    svg += "\" y2=\"";
+    AppendOne(svg, kTop + kPlotHeight);
+    svg += "\" stroke=\"#8a6fc0\" stroke-dasharray=\"4 3\"/>";
+    AppendBodyName(svg, x + 4, name);
+}
+
+// The samples from `begin` to before `end`, every `step`-th and the last: at most about 480 points
+// over the whole run.
+void AppendLine(std::string& svg, const ChartFrame& frame, int32_t begin, int32_t end, int32_t step) {
+    svg += "<polyline fill=\"none\" stroke=\"#2e5fa3\" stroke-width=\"1.6\" points=\"";
+    for (int32_t i = begin; i < end; i += step) {
+        const TelemetrySample& sample = frame.At(i);
+        AppendOne(svg, frame.X(sample.time));
+        svg += ',';
+        AppendOne(svg, frame.Y(sample.altitude));
+        svg += ' ';
+    }
+    AppendOne(svg, frame.X(frame.At(end - 1).time));
+    svg += ',';
+    AppendOne(svg, frame.Y(frame.At(end - 1).altitude));
+    svg += "\"/>";
+}
+
+// One line for each part of the run measured from one body. Where the body changes (the craft enters
+// the Moon's sphere) the altitude jumps: the line breaks there, a mark names the new body, and the
+// first part is named too once there is a change (after the body its last sample was measured from:
+// its first ones may have known none).
+void AppendParts(std::string& svg, const ChartFrame& frame) {
+    const int32_t step = std::max(1, frame.count / 480);
+    for (int32_t begin = 0; begin < frame.count;) {
+        const int32_t end =
+            NextAltitudeBodyChange(frame.ring, frame.first + begin + 1, frame.first + frame.count) - frame.first;
+        const TelemetrySample& start = frame.At(begin);
+        if (begin > 0)
+            AppendBodyMark(svg, frame.X(start.time), RecordingAltitudeBodyName(frame.ring, start.altitudeBody));
+        else if (end < frame.count)
+            AppendBodyName(svg, kLeft + 4, RecordingAltitudeBodyName(frame.ring, frame.At(end - 1).altitudeBody));
+        AppendLine(svg, frame, begin, end, step);
+        begin = end;
+    }
+}
+
 }  // namespace
 
 std::string BuildAltitudeChartSvg(const RecordingRing& ring) {
@@ -21,63 +118,33 @@ std::string BuildAltitudeChartSvg(const RecordingRing& ring) {
     const int32_t first = RecordingNewestRunStart(ring);
     const int32_t n = RecordingSampleCount(ring) - first;
     if (n <= 1) return {};
-    const auto at = [&](int32_t i) -> const TelemetrySample& { return ring.samples[RecordingSampleIndex(ring, first + i)]; };
-    const TelemetrySample& oldest = at(0);
-    const TelemetrySample& newest = at(n - 1);
-    const double t0 = oldest.time, t1 = newest.time;
+    ChartFrame frame{ring, first, n, 0.0, 0.0, 0.0, 0.0, 0.0};
+    frame.t0 = frame.At(0).time;
+    frame.t1 = frame.At(n - 1).time;
+    if (!(frame.t0 < frame.t1)) return {};
     const RecordedFieldRange altitudes = FindRecordedFieldRange(ring, 0, first, first + n);
-    const double lowest = altitudes.low, highest = altitudes.high;
-    if (!(t0 < t1)) return {};
-    const double pad = std::max(50.0, 0.08 * (highest - lowest));
-    const double top = highest + pad, bottom = lowest - pad, span = top - bottom;
-    const auto y = [&](double v) { return (top - v) / span * kPlotHeight + kTop; };
-    const auto x = [&](double t) { return (t - t0) / (t1 - t0) * kPlotWidth + kLeft; };
+    const double pad = std::max(50.0, 0.08 * (altitudes.high - altitudes.low));
+    frame.top = altitudes.high + pad;
+    frame.bottom = altitudes.low - pad;
+    frame.span = frame.top - frame.bottom;
 
     std::string svg = "<svg viewBox=\"0 0 840 240\" width=\"100%\" role=\"img\" aria-label=\"Altitude over time\" "
                       "style=\"max-width:840px;font:11px Segoe UI,Arial,sans-serif\">";
     static_assert(kWidth == 840 && kHeight == 240);
-    for (int j = 0; j < 3; ++j) {
-        const double v = bottom + j * span * 0.5;
-        svg += "<line x1=\"";
-        AppendOne(svg, kLeft);
-        svg += "\" y1=\"";
-        AppendOne(svg, y(v));
-        svg += "\" x2=\"";
-        AppendOne(svg, kRight);
-        svg += "\" y2=\"";
-        AppendOne(svg, y(v));
-        svg += "\" stroke=\"#e3e7ec\"/><text x=\"";
-        AppendOne(svg, 58);
-        svg += "\" y=\"";
-        AppendOne(svg, y(v) + 4);
-        svg += "\" text-anchor=\"end\" fill=\"#5a6472\">";
-        AppendOne(svg, v / 1000);
-        svg += " km</text>";
-    }
-    svg += "<polyline fill=\"none\" stroke=\"#2e5fa3\" stroke-width=\"1.6\" points=\"";
-    const int32_t step = std::max(1, n / 480);
-    for (int32_t i = 0; i < n; i += step) {
-        const TelemetrySample& sample = at(i);
-        AppendOne(svg, x(sample.time));
-        svg += ',';
-        AppendOne(svg, y(sample.altitude));
-        svg += ' ';
-    }
-    AppendOne(svg, x(t1));
-    svg += ',';
-    AppendOne(svg, y(newest.altitude));
-    svg += "\"/><text x=\"";
+    AppendGrid(svg, frame);
+    AppendParts(svg, frame);
+    svg += "<text x=\"";
     AppendOne(svg, kLeft);
     svg += "\" y=\"";
     AppendOne(svg, 230);
     svg += "\" fill=\"#5a6472\">";
-    svg += FormatElapsed(t0);
+    svg += FormatElapsed(frame.t0);
     svg += "</text><text x=\"";
     AppendOne(svg, kRight);
     svg += "\" y=\"";
     AppendOne(svg, 230);
     svg += "\" text-anchor=\"end\" fill=\"#5a6472\">";
-    svg += FormatElapsed(t1);
+    svg += FormatElapsed(frame.t1);
     svg += "</text></svg>";
     return svg;
 }

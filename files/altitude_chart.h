@@ -6,9 +6,10 @@
 
 namespace tavrin::files {
 
-// The newest run only (a ring keeps earlier runs before it: see RecordingNewestRunStart). At most about
-// 480 points however long the run is; empty when that run has fewer than 2 samples or its first and
-// last times do not increase.
+// The newest run only (a ring keeps earlier runs before it: see RecordingNewestRunStart), its line
+// broken where the body the altitude is measured from changes (NextAltitudeBodyChange), with a dashed
+// mark named after the new body, the first part then named too. At most about 480 points however long
+// the run is; empty when that run has fewer than 2 samples or its first and last times do not increase.
 std::string BuildAltitudeChartSvg(const RecordingRing& ring);
 
 }  // namespace tavrin::files

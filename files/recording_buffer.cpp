@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/core/text_field.h"
+
 namespace tavrin::files {
 namespace {
 
@@ -43,46 +45,66 @@ void KeepBlock(RecordingBlock& block, bool firstSlot, int32_t size, const Teleme
     block.samples += 1;
 }
 
-void KeepRunStart(RecordingRing& ring, int32_t slot, bool runStart) {
+// Sets or clears a slot's bit in a per-slot bit list and its word's bit in the list's summary.
+void KeepSlotBit(uint64_t* slots, uint64_t* wordsUsed, int32_t slot, bool on) {
     const int32_t word = slot / 64;
     const uint64_t bit = uint64_t{1} << (slot % 64);
-    ring.runStartSlots[word] = runStart ? ring.runStartSlots[word] | bit : ring.runStartSlots[word] & ~bit;
+    slots[word] = on ? slots[word] | bit : slots[word] & ~bit;
     const uint64_t wordBit = uint64_t{1} << (word % 64);
-    uint64_t& used = ring.runStartWordsUsed[word / 64];
-    used = ring.runStartSlots[word] != 0 ? used | wordBit : used & ~wordBit;
+    uint64_t& used = wordsUsed[word / 64];
+    used = slots[word] != 0 ? used | wordBit : used & ~wordBit;
 }
 
 // The blocks of `slot` take the sample just written there; a block starts again at its first slot,
 // so it never mixes the samples a wrap has overwritten with the ones that replaced them.
-// `runStart`: the sample's time is below that of the sample written before it (or there was none).
-void KeepSample(RecordingRing& ring, int32_t slot, const TelemetrySample& sample, bool runStart) {
+// `previous`: the sample written before it, null when there was none; a run starts where the time
+// goes below that sample's, and the body altitudes are measured from changes where both are known
+// and differ within a run.
+void KeepSample(RecordingRing& ring, int32_t slot, const TelemetrySample& sample, const TelemetrySample* previous) {
     KeepBlock(ring.fineBlocks[slot / kRecordingFineBlockSamples], slot % kRecordingFineBlockSamples == 0,
               kRecordingFineBlockSamples, sample);
     KeepBlock(ring.coarseBlocks[slot / kRecordingCoarseBlockSamples], slot % kRecordingCoarseBlockSamples == 0,
               kRecordingCoarseBlockSamples, sample);
-    KeepRunStart(ring, slot, runStart);
+    const bool runStart = previous == nullptr || !(previous->time <= sample.time);
+    KeepSlotBit(ring.runStartSlots, ring.runStartWordsUsed, slot, runStart);
+    const bool bodyChange = !runStart && previous->altitudeBody != 0 && sample.altitudeBody != 0 &&
+                            previous->altitudeBody != sample.altitudeBody;
+    KeepSlotBit(ring.bodyChangeSlots, ring.bodyChangeWordsUsed, slot, bodyChange);
 }
 
-// The first slot from `from` to before `to` that holds a run start; `to` when none does.
-int32_t NextRunStartSlot(const RecordingRing& ring, int32_t from, int32_t to) {
+// The first slot from `from` to before `to` whose bit is set in a per-slot bit list; `to` when none is.
+int32_t NextSetSlot(const uint64_t* slots, const uint64_t* wordsUsed, int32_t from, int32_t to) {
     if (from >= to) return to;
     int32_t word = from / 64;
-    uint64_t bits = ring.runStartSlots[word] & (~uint64_t{0} << (from % 64));
+    uint64_t bits = slots[word] & (~uint64_t{0} << (from % 64));
     while (bits == 0) {
         word += 1;
         if (word * 64 >= to) return to;
         // The next word with a bit set, from the words' own bits.
         int32_t summary = word / 64;
-        uint64_t used = ring.runStartWordsUsed[summary] & (~uint64_t{0} << (word % 64));
+        uint64_t used = wordsUsed[summary] & (~uint64_t{0} << (word % 64));
         while (used == 0) {
             summary += 1;
             if (summary * 64 * 64 >= to) return to;
-            used = ring.runStartWordsUsed[summary];
+            used = wordsUsed[summary];
         }
         word = summary * 64 + std::countr_zero(used);
-        bits = ring.runStartSlots[word];
+        bits = slots[word];
     }
     return std::min(word * 64 + static_cast<int32_t>(std::countr_zero(bits)), to);
+}
+
+// The first sample from logical index `from` to before `end` (both within the ring's count) whose slot's
+// bit is set; `end` when none is. The slots from `from` on, in two parts where the ring wraps.
+int32_t NextSetSample(const RecordingRing& ring, const uint64_t* slots, const uint64_t* wordsUsed, int32_t from,
+                      int32_t end) {
+    if (from >= end) return end;
+    const int32_t slot = RecordingSampleIndex(ring, from);
+    const int32_t length = end - from;
+    const int32_t firstPart = std::min(length, kRecordingRingSamples - slot);
+    const int32_t found = NextSetSlot(slots, wordsUsed, slot, slot + firstPart);
+    if (found < slot + firstPart) return from + (found - slot);
+    return from + firstPart + NextSetSlot(slots, wordsUsed, 0, length - firstPart);
 }
 
 // Only a strictly lower or higher value moves a place, so each place is the earliest of its value.
@@ -125,6 +147,8 @@ void ClearKept(RecordingRing& ring) {
     for (RecordingBlock& block : ring.coarseBlocks) block.samples = block.orbitSamples = block.numberlessSamples = 0;
     std::memset(ring.runStartSlots, 0, sizeof ring.runStartSlots);
     std::memset(ring.runStartWordsUsed, 0, sizeof ring.runStartWordsUsed);
+    std::memset(ring.bodyChangeSlots, 0, sizeof ring.bodyChangeSlots);
+    std::memset(ring.bodyChangeWordsUsed, 0, sizeof ring.bodyChangeWordsUsed);
 }
 
 }  // namespace
@@ -133,16 +157,34 @@ int32_t RecordingRunEnd(const RecordingRing& ring, int32_t begin) {
     const int32_t count = RecordingSampleCount(ring);
     const int32_t newest = RecordingNewestRunStart(ring);
     if (begin >= newest) return count;
-    // The next run start after `begin` and before the newest run's, in time order: the slots from
-    // begin + 1 on, in two parts where the ring wraps.
-    const int32_t from = std::max(begin, 0) + 1;
-    if (from >= newest) return newest;
-    const int32_t slot = RecordingSampleIndex(ring, from);
-    const int32_t length = newest - from;
-    const int32_t firstPart = std::min(length, kRecordingRingSamples - slot);
-    const int32_t found = NextRunStartSlot(ring, slot, slot + firstPart);
-    if (found < slot + firstPart) return from + (found - slot);
-    return from + firstPart + NextRunStartSlot(ring, 0, length - firstPart);
+    // The next run start after `begin` and before the newest run's, in time order.
+    return NextSetSample(ring, ring.runStartSlots, ring.runStartWordsUsed, std::max(begin, 0) + 1, newest);
+}
+
+int32_t NextAltitudeBodyChange(const RecordingRing& ring, int32_t begin, int32_t end) {
+    const int32_t count = RecordingSampleCount(ring);
+    end = std::clamp(end, 0, count);
+    // The oldest sample held starts a run (RecordingRunStartsAt): the one before it is gone.
+    return NextSetSample(ring, ring.bodyChangeSlots, ring.bodyChangeWordsUsed, std::clamp(begin, 1, std::max(end, 1)),
+                         end);
+}
+
+uint8_t RecordingAltitudeBodyPlace(RecordingRing& ring, uint64_t bodyId, const char* name) {
+    if (bodyId == 0) return 0;
+    const int32_t count = std::clamp(ring.altitudeBodyCount, 0, kMaxRecordingAltitudeBodies);
+    for (int32_t i = 0; i < count; ++i)
+        if (ring.altitudeBodies[i].bodyId == bodyId) return static_cast<uint8_t>(i + 1);
+    if (count == kMaxRecordingAltitudeBodies) return 0;
+    ring.altitudeBodies[count].bodyId = bodyId;
+    engine::core::CopyTextField(ring.altitudeBodies[count].name, sizeof ring.altitudeBodies[count].name,
+                                name != nullptr ? name : "");
+    ring.altitudeBodyCount = count + 1;
+    return static_cast<uint8_t>(count + 1);
+}
+
+const char* RecordingAltitudeBodyName(const RecordingRing& ring, uint8_t place) {
+    if (place == 0 || place > std::clamp(ring.altitudeBodyCount, 0, kMaxRecordingAltitudeBodies)) return "";
+    return ring.altitudeBodies[place - 1].name;
 }
 
 bool RecordingRunStartsAt(const RecordingRing& ring, int32_t k) {
@@ -208,7 +250,8 @@ void AppendRecordingSample(RecordingRing& ring, const TelemetrySample& sample) {
     const bool sameRun = before > 0 && ring.samples[RecordingSampleIndex(ring, before - 1)].time <= sample.time;
     const int32_t runBefore = RecordingNewestRunCount(ring);
     ring.samples[ring.head] = sample;
-    KeepSample(ring, ring.head, sample, !sameRun);
+    // The sample before it is the newest held: a full ring writes over its oldest.
+    KeepSample(ring, ring.head, sample, before > 0 ? &ring.samples[RecordingSampleIndex(ring, before - 1)] : nullptr);
     ring.head = (ring.head + 1) % kRecordingRingSamples;
     if (ring.count < kRecordingRingSamples) {
         ring.count += 1;
@@ -222,6 +265,7 @@ void AppendRecordingSample(RecordingRing& ring, const TelemetrySample& sample) {
 
 void EmptyRecordingRing(RecordingRing& ring) {
     ring.count = 0;
+    ring.altitudeBodyCount = 0;
     ring.head = 0;
     ring.wrapped = false;
     ring.newestRunCount = 0;
@@ -244,9 +288,7 @@ void RecountRecordingRing(RecordingRing& ring) {
     for (int32_t k = 0; k < count; ++k) {
         const int32_t slot = RecordingSampleIndex(ring, k);
         // As the append tells it: a run goes on while the time does not go back.
-        const double before = k > 0 ? ring.samples[RecordingSampleIndex(ring, k - 1)].time : 0.0;
-        const bool runStart = k == 0 || !(before <= ring.samples[slot].time);
-        KeepSample(ring, slot, ring.samples[slot], runStart);
+        KeepSample(ring, slot, ring.samples[slot], k > 0 ? &ring.samples[RecordingSampleIndex(ring, k - 1)] : nullptr);
     }
 }
 

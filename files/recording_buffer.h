@@ -30,6 +30,9 @@ struct TelemetrySample {
     double throttle;                // 0 to 1
     double propellantFraction;      // 0 to 1
     uint8_t hasOrbit;               // the five orbit fields below are valid
+    uint8_t altitudeBody;           // the body the altitude and orbit are measured from: 1 to
+                                    // kMaxRecordingAltitudeBodies, its place in the ring's list of them
+                                    // plus one; 0 when not known (in the padding after the orbit flag)
     uint16_t run;                   // number of the run it was recorded in (as the run history counts
                                     // them), held at kMaxRecordedRunNumber above it; 0 when not known
     float periapsisAltitude;        // m
@@ -74,6 +77,14 @@ struct RecordingBlock {
 constexpr int32_t kRecordingRunStartWords = (kRecordingRingSamples + 63) / 64;
 constexpr int32_t kRecordingRunStartSummaryWords = (kRecordingRunStartWords + 63) / 64;
 
+// A body altitudes of one ring are measured from. The sampler names it as it takes each sample (the
+// body the recorded body flies about), so a chart can say where that body changes.
+constexpr int32_t kMaxRecordingAltitudeBodies = 16;
+struct RecordingAltitudeBody {
+    uint64_t bodyId;
+    char name[kRecordingNameBytes];         // UTF-8, zero-terminated
+};
+
 // One body's ring. The oldest sample is at `head` when the ring has wrapped, else at 0. The fields
 // after `wrapped` are kept by AppendRecordingSample as samples arrive; code that writes samples,
 // count or head any other way calls RecountRecordingRing once afterwards.
@@ -90,6 +101,15 @@ struct RecordingRing {
     RecordingBlock coarseBlocks[kRecordingCoarseBlocks];
     uint64_t runStartSlots[kRecordingRunStartWords];            // bit set: the slot's sample starts a run
     uint64_t runStartWordsUsed[kRecordingRunStartSummaryWords];  // bit set: that word of runStartSlots is not 0
+    // The bodies the samples' altitudes are measured from, in the order first met; kept until the
+    // ring is emptied.
+    RecordingAltitudeBody altitudeBodies[kMaxRecordingAltitudeBodies];
+    int32_t altitudeBodyCount;
+    // Which slots hold a sample whose altitude is measured from another body than the sample before
+    // it in the same run (both known), laid out as the run starts are: the changes in a span are found
+    // in a few dozen words, never by reading samples.
+    uint64_t bodyChangeSlots[kRecordingRunStartWords];
+    uint64_t bodyChangeWordsUsed[kRecordingRunStartSummaryWords];
 };
 
 struct RecordingBuffer {
@@ -132,6 +152,19 @@ inline int32_t RecordingNewestRunCount(const RecordingRing& ring) {
 // itself; an earlier run's is the next run start the ring keeps: no sample is read, however many
 // runs the ring holds.
 int32_t RecordingRunEnd(const RecordingRing& ring, int32_t begin);
+
+// The place (1 to kMaxRecordingAltitudeBodies) of the body with this id in the ring's list of the
+// bodies altitudes are measured from, added with its name (cut on a whole character) when new; 0 for
+// body 0 and when the list is full.
+uint8_t RecordingAltitudeBodyPlace(RecordingRing& ring, uint64_t bodyId, const char* name);
+
+// The name of the body at that place in the list; "" for 0 or a place not in it.
+const char* RecordingAltitudeBodyName(const RecordingRing& ring, uint8_t place);
+
+// The first sample from logical index `begin` to before `end` (clamped to the ring) whose altitude is
+// measured from another body than that of the sample before it in the same run, both known (never the
+// oldest sample held, which starts a run); `end` when there is none. Read from what the ring keeps: no sample is read, however long the span.
+int32_t NextAltitudeBodyChange(const RecordingRing& ring, int32_t begin, int32_t end);
 
 // Whether the sample at logical index `k` starts a run: the oldest sample held does, a later one
 // when its time is below that of the sample before it. Read from what the ring keeps.

@@ -5,6 +5,10 @@
 // The lock is flock on "<file>.lock", made owner-only (0600) when missing and left in place afterwards (removing it
 // would let a third window lock a new file while a second still holds the old one). The kernel lets
 // the lock go when its holder closes the descriptor or dies, so a crashed window never blocks the rest.
+// A lock counts only on the file the path names once it is taken: one deleted or replaced while a
+// window waits for it (by hand, by a tool that clears stray lock files) is let go, and the file there
+// now is locked in its place, so a waiter never holds a file that newcomers no longer lock. A lock file
+// deleted while a window holds it is beyond this: a window that comes meanwhile locks the new one.
 #pragma once
 #include <atomic>
 #include <string>
@@ -27,9 +31,10 @@ std::string LockPathFor(const std::string& path);
 // Takes the exclusive lock of `path` (on LockPathFor(path)), waiting up to `waitSeconds`. False with a
 // sentence in `reason` when the lock file cannot be made or opened (a read-only folder, say), is a
 // link (never followed, dangling or not) or not a regular file (a folder, a FIFO), or another holder
-// kept it for the whole wait; the caller then logs the sentence and goes on without it, or (a mission's
-// runs) writes nothing. `waiting`, when given, is set while another holder keeps the lock and this
-// call waits for it (a window shows that it waits), and cleared before the call returns.
+// kept it for the whole wait, or it was removed or replaced each time it was locked until the wait
+// ended; the caller then logs the sentence and goes on without it, or (a mission's runs) writes
+// nothing. `waiting`, when given, is set while another holder keeps the lock and this call waits for
+// it (a window shows that it waits), and cleared before the call returns.
 bool LockFileFor(const std::string& path, double waitSeconds, FileLock& lock, std::string& reason,
                  std::atomic<bool>* waiting = nullptr);
 

@@ -5,7 +5,8 @@
 // first sample in range, its header's newest run and its summary card, and a pop-out's figures, its
 // chart's scale and time axis, the newest run's end and the stretches its line is drawn in
 // (everything but ImPlot itself and the merging of the earlier runs, which the chart benchmarks
-// below take in); the plot body's ring also gets the 10-minute range.
+// below take in), and the marks where the body the altitude is measured from changes; the plot body's
+// ring also gets the 10-minute range.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,13 +25,17 @@ namespace {
 using namespace tavrin::workspace;
 
 // A few samples of an earlier run, then the present run up to `samples` in all: the ring holds two
-// runs, as after a re-run, and a full ring has wrapped.
+// runs, as after a re-run, and a full ring has wrapped. Its altitudes are measured from the Earth,
+// then for the last third from the Moon.
 RecordingBufferPtr MakeRecording(int32_t samples) {
     RecordingBufferPtr buffer = AllocateRecordingBuffer();
     for (uint64_t body = 1; body <= static_cast<uint64_t>(kMaxRecordingRings); ++body) {
         RecordingRing* ring = ClaimRecordingRing(*buffer, body, "Craft");
+        const uint8_t earth = tavrin::files::RecordingAltitudeBodyPlace(*ring, 100, "Earth");
+        const uint8_t moon = tavrin::files::RecordingAltitudeBodyPlace(*ring, 101, "Moon");
         for (int32_t i = 0; i < samples; ++i) {
             TelemetrySample sample{};
+            sample.altitudeBody = i < samples - samples / 3 ? earth : moon;
             sample.time = i < 50 ? i : i - 50;
             sample.altitude = 4.0e5 + 2.0e4 * std::sin(i * 1e-3);
             sample.speed = 7660.0 + i * 1e-3;
@@ -61,6 +66,8 @@ double ReadRing(const RecordingRing& ring, double rangeSeconds) {
              stretch = NextValueStretch(ring, channel, stretch.last, end)) {
             sink += stretch.last - stretch.first;
         }
+        ChartBodyMark marks[kMaxChartBodyMarks];
+        sink += FindChartBodyMarks(ring, channel, first, marks);
     }
     return sink;
 }
@@ -119,6 +126,37 @@ BENCHMARK(BM_TelemetryChartFrame)
     ->Arg(10000)
     ->Arg(30000)
     ->Arg(kRecordingRingSamples + 5000)
+    ->Unit(benchmark::kMicrosecond);
+
+// The marks of one full ring's altitude chart where its body changes every `state.range(0)` samples
+// (100,000 changes at 1: a craft that crosses a sphere's edge at every sample): a chart marks at most
+// its first 32 in range, found from the kept bits, so the time stays flat from 1 change to 100,000.
+void BM_ChartBodyMarksOfManyChanges(benchmark::State& state) {
+    RecordingBufferPtr buffer = AllocateRecordingBuffer();
+    RecordingRing& ring = *ClaimRecordingRing(*buffer, 1, "Craft");
+    const uint8_t places[2] = {tavrin::files::RecordingAltitudeBodyPlace(ring, 100, "Earth"),
+                               tavrin::files::RecordingAltitudeBodyPlace(ring, 101, "Moon")};
+    const int32_t every = static_cast<int32_t>(state.range(0));
+    for (int32_t i = 0; i < kRecordingRingSamples + 5000; ++i) {
+        TelemetrySample sample{};
+        sample.time = i;
+        sample.altitude = 4.0e5;
+        sample.altitudeBody = places[(i / every) % 2];
+        AppendRecordingSample(ring, sample);
+    }
+    int32_t found = 0;
+    for (auto _ : state) {
+        ChartBodyMark marks[kMaxChartBodyMarks];
+        found = FindChartBodyMarks(ring, 0, 0, marks);
+        benchmark::DoNotOptimize(marks);
+    }
+    state.counters["marks"] = found;
+}
+BENCHMARK(BM_ChartBodyMarksOfManyChanges)
+    ->Arg(kRecordingRingSamples * 2)
+    ->Arg(50000)
+    ->Arg(1000)
+    ->Arg(1)
     ->Unit(benchmark::kMicrosecond);
 
 // [SECTION] Full rings of many runs

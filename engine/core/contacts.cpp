@@ -117,15 +117,6 @@ static bool BoundsOverlap(const BodyBounds& a, const BodyBounds& b) {
            a.min.z <= b.max.z && b.min.z <= a.max.z;
 }
 
-static const DisplacementMap* FindTerrainSlot(const PhysicsWorld& world, const gravity::GravitySource& source) {
-    if (!source.hasTerrain) return nullptr;
-    const int32_t slots = std::clamp(world.terrainCount, int32_t{0}, kMaxTerrainSlots);
-    for (int32_t k = 0; k < slots; ++k) {
-        if (world.terrain[k].bodyId == source.id && IsTerrainSlotUsable(world.terrain[k])) return &world.terrain[k];
-    }
-    return nullptr;
-}
-
 void ResolveContacts(PhysicsWorld& world, const gravity::GravitySource* sources, int32_t sourceCount) {
     world.contactCount = 0;
     const int32_t count = ActiveBodyCount(world);
@@ -148,7 +139,7 @@ void ResolveContacts(PhysicsWorld& world, const gravity::GravitySource* sources,
                 if (full()) return;
                 if (ResolveSurfaceContact(world.current[i], world.properties[i], world.shapes[i], sources[s],
                                           world.settings.surfaceRestitution, world.settings.contactSlop,
-                                          FindTerrainSlot(world, sources[s]), i, world.contacts[world.contactCount])) {
+                                          FindSourceTerrain(world, sources[s]), i, world.contacts[world.contactCount])) {
                     world.contactCount += 1;
                 }
             }

@@ -22,6 +22,10 @@ BodyBounds ComputeBodyBounds(const RigidBodyState& state, const CollisionShape& 
 bool IsTerrainSlotUsable(const DisplacementMap& slot);
 // Height (world units) of the terrain above the source's sphere of radius `radius` under `bodyPosition`.
 double TerrainHeight(const gravity::GravitySource& source, Vec3 bodyPosition, const DisplacementMap& slot);
+// The usable slot that raises this source's surface: the first bound to its id, for a source that has
+// terrain; null for none. The contact pass and every figure measured from a displaced surface (the
+// craft's clearance) read the surface through it.
+const DisplacementMap* FindSourceTerrain(const PhysicsWorld& world, const gravity::GravitySource& source);
 
 // [SECTION] Tests and the pass
 bool ResolveGroundContact(RigidBodyState& state, const RigidBodyProperties& properties, const CollisionShape& shape,

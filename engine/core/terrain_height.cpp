@@ -13,6 +13,15 @@ bool IsTerrainSlotUsable(const DisplacementMap& slot) {
     return slot.heights->size() >= static_cast<size_t>(slot.width) * static_cast<size_t>(slot.height);
 }
 
+const DisplacementMap* FindSourceTerrain(const PhysicsWorld& world, const gravity::GravitySource& source) {
+    if (!source.hasTerrain) return nullptr;
+    const int32_t slots = std::clamp(world.terrainCount, int32_t{0}, kMaxTerrainSlots);
+    for (int32_t k = 0; k < slots; ++k) {
+        if (world.terrain[k].bodyId == source.id && IsTerrainSlotUsable(world.terrain[k])) return &world.terrain[k];
+    }
+    return nullptr;
+}
+
 // Bilinear sample of the grid at texture coordinates (u, v); the bias when the grid cannot be read.
 static float SampleGrid(const DisplacementMap& slot, double u, double v) {
     if (!IsTerrainSlotUsable(slot)) return slot.bias;

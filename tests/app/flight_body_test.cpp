@@ -19,11 +19,13 @@
 #include "engine/scene/flight_parent.h"
 #include "files/report_model.h"
 #include "mission/templates.h"
+#include "tests/app/earth_moon_mission.h"
 #include "tests/workspace/workspace_gl_harness.h"
 #include "ui/kit_text.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/telemetry/telemetry_records.h"
+#include "workspace/windows/plots_logic.h"
 
 namespace tavrin::app {
 namespace {
@@ -33,21 +35,9 @@ using engine::scene::SceneBody;
 
 const bool kNoKeys[PilotControl_Count] = {};
 
-// The Earth-Moon mission as the launcher starts it, on a fixed date: the Moon's distance, and so where
-// the craft meets it, changes with the date.
-std::unique_ptr<MissionRuntime> StartEarthMoonMission() {
-    engine::scene::SimulationScene built = mission::BuildTemplateMission(
-        mission::TemplateIndexById("earth-moon"), engine::ephemeris::MakeCalendarTime(2026, 12, 15, 12, 0, 0.0));
-    return StartMission(built, nullptr);
-}
-
-const SceneBody* BodyNamed(const MissionRuntime& mission, const char* name) {
-    for (const SceneBody& body : mission.scene.bodies)
-        if (std::strcmp(body.name, name) == 0) return &body;
-    return nullptr;
-}
-
-double Scale(const MissionRuntime& mission) { return engine::core::LengthScale(mission.scene.world.settings); }
+using earth_moon::BodyNamed;
+using earth_moon::Scale;
+using earth_moon::StartEarthMoonMission;
 
 // The craft's trail: the k-th drawn body has the k-th ring.
 const render::TrailRing* CraftTrail(const MissionRuntime& mission) {
@@ -135,11 +125,9 @@ TEST(FlightBody, EveryViewNamesTheBodyWhoseSphereHoldsTheCraft) {
         if (c.toward) direction = BodyNamed(*mission, c.toward)->position - from->position;
         direction = direction / engine::core::Length(direction);
         const Vec3 sideways = engine::core::Cross(direction, Vec3{0.0, 0.0, 1.0});
-        SceneBody& craft = *engine::scene::FindSceneBody(mission->scene, mission->controlledCraftId);
-        craft.position = from->position + direction * (c.distanceMetres / s);
-        craft.velocity = body->velocity + sideways / engine::core::Length(sideways) * (500.0 / s);
-        mission->scene.world.current[craft.physicsIndex].position = craft.position;
-        mission->scene.world.current[craft.physicsIndex].velocity = craft.velocity;
+        const SceneBody& craft =
+            earth_moon::PlaceCraft(*mission, from->position + direction * (c.distanceMetres / s),
+                                body->velocity + sideways / engine::core::Length(sideways) * (500.0 / s));
         const double placedAltitude = (engine::core::Length(craft.position - body->position) - body->radius) * s;
         SetMissionPaused(*mission, false);  // the trail takes its point
         AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
@@ -232,7 +220,8 @@ protected:
 // frame the object row, the ground track, the drawn path and (when it took a point) the trail name
 // the body the rule names; every recorded altitude is above the Earth or the Moon (never 147 million
 // km above the Sun, as at T+133,000 s before), continuous from second to second but for one step
-// where the craft enters the Moon's sphere. Pictures before and after.
+// where the craft enters the Moon's sphere, which the altitude chart marks with the Moon's name.
+// Pictures before and after.
 TEST_F(FlightBodyPictures, EarthMoonMissionNamesOneBodyInEveryViewIntoTheMoonsSphere) {
     auto mission = StartEarthMoonMission();
     ASSERT_EQ(mission->missionId, "earth-moon");
@@ -304,6 +293,11 @@ TEST_F(FlightBodyPictures, EarthMoonMissionNamesOneBodyInEveryViewIntoTheMoonsSp
     EXPECT_NEAR(altitudeBefore / 1000.0, 386000.0, 2000.0);
     EXPECT_NEAR((altitudeAfter + moon->radius * s) / sphereAtEntry, 1.0, 0.01);
     for (const Moment& m : moments) EXPECT_TRUE(m.drawn) << m.name;
+    // The altitude chart marks that one step, named after the Moon, from the samples as recorded.
+    workspace::ChartBodyMark marks[workspace::kMaxChartBodyMarks];
+    ASSERT_EQ(workspace::FindChartBodyMarks(CraftRing(*mission), 0, 0, marks), 1);
+    EXPECT_STREQ(marks[0].bodyName, "Moon");
+    EXPECT_EQ(marks[0].time, enteredAt);
     std::printf("[FlightBody] %d samples; the craft entered the Moon's sphere (%.0f km) at T+%.0f s: %.0f km above "
                 "the Earth, then %.0f km above the Moon\n",
                 samplesChecked, sphereAtEntry / 1000.0, enteredAt, altitudeBefore / 1000.0, altitudeAfter / 1000.0);

@@ -3,9 +3,11 @@
 // emptying, filling by other code with one recount, and damaged counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "files/recording_buffer.h"
@@ -53,6 +55,22 @@ RecordedTimeSpan WalkTimeSpan(const RecordingRing& ring, int32_t first, int32_t 
     return span;
 }
 
+// Whether the body the altitude is measured from changes at sample k: the sample before it is of the
+// same run (the clock did not go back) and both name a body, another one.
+bool WalkBodyChangeAt(const RecordingRing& ring, int32_t k) {
+    if (k <= 0 || k >= RecordingSampleCount(ring)) return false;
+    const TelemetrySample& before = ring.samples[RecordingSampleIndex(ring, k - 1)];
+    const TelemetrySample& sample = ring.samples[RecordingSampleIndex(ring, k)];
+    return before.time <= sample.time && before.altitudeBody != 0 && sample.altitudeBody != 0 &&
+           before.altitudeBody != sample.altitudeBody;
+}
+
+int32_t WalkNextBodyChange(const RecordingRing& ring, int32_t begin, int32_t end) {
+    for (int32_t k = std::max(begin, 0); k < end; ++k)
+        if (WalkBodyChangeAt(ring, k)) return k;
+    return end;
+}
+
 // [SECTION] Rings filled by a script of steps
 
 enum StepKind { Step_Run, Step_Runs, Step_Empty, Step_HandFill };
@@ -92,6 +110,9 @@ TelemetrySample MakeSample(const Step& step, int32_t i, int32_t slot, uint32_t& 
     sample.speed = 7.6e3 + static_cast<double>((noise >> 8) % 1000u) * 0.25;
     sample.mass = 1.0e3 - i * 1e-3;
     sample.hasOrbit = step.orbitPeriod > 0 && i % step.orbitPeriod < step.orbitOn ? 1 : 0;
+    // Stretches of samples measured from no known body or from bodies 1, 2 and 3, changing within runs
+    // and (by the slot) from one run to the next.
+    sample.altitudeBody = static_cast<uint8_t>((i / 97 + slot / 193) % 4);
     if (sample.hasOrbit != 0) {
         sample.periapsisAltitude = static_cast<float>(sample.altitude - static_cast<double>(noise % 777u));
         sample.eccentricity = static_cast<float>((noise % 1000u) * 1e-5);
@@ -166,6 +187,17 @@ void ExpectKeptAsWalked(const RecordingRing& ring, const std::string& where) {
         ASSERT_TRUE(RecordingRunStartsAt(ring, begin)) << where << " sample " << begin;
         ASSERT_EQ(RecordingRunEnd(ring, begin), walkedEnd) << where << " run from " << begin;
         begin = walkedEnd;
+    }
+    // Every change of the body altitudes are measured from, and the first in a few spans.
+    for (int32_t k = NextAltitudeBodyChange(ring, 0, count), walked = WalkNextBodyChange(ring, 0, count);;
+         k = NextAltitudeBodyChange(ring, k + 1, count), walked = WalkNextBodyChange(ring, walked + 1, count)) {
+        ASSERT_EQ(k, walked) << where << " body change";
+        if (k >= count) break;
+    }
+    for (const auto& r : ranges) {
+        const int32_t end = std::clamp(r[1], 0, count);
+        EXPECT_EQ(NextAltitudeBodyChange(ring, r[0], r[1]), WalkNextBodyChange(ring, r[0], end))
+            << where << " body change in [" << r[0] << ", " << r[1] << ")";
     }
 }
 
@@ -330,6 +362,41 @@ TEST(RecordingBuffer, ReadersTakeWhatIsKept) {
     RecountRecordingRing(*ring);
     EXPECT_EQ(RecordingNewestRunStart(*ring), 15000);
     EXPECT_EQ(FindRecordedFieldRange(*ring, 0, 0, ring->count).low, -9.0e9);
+}
+
+// The bodies altitudes are measured from, by place in the ring's list: a body keeps the place it was
+// first given, body 0 and a seventeenth body get none, a long name is cut on a whole character, and an
+// emptied ring starts its list again. A damaged count reads within the list.
+TEST(RecordingBuffer, AltitudeBodiesKeepTheirPlaces) {
+    auto ring = MakeRing();
+    EXPECT_EQ(RecordingAltitudeBodyPlace(*ring, 301, "Earth"), 1);
+    EXPECT_EQ(RecordingAltitudeBodyPlace(*ring, 302, "Moon"), 2);
+    EXPECT_EQ(RecordingAltitudeBodyPlace(*ring, 301, "Renamed"), 1);
+    EXPECT_EQ(RecordingAltitudeBodyPlace(*ring, 0, "None"), 0);
+    EXPECT_STREQ(RecordingAltitudeBodyName(*ring, 1), "Earth");
+    EXPECT_STREQ(RecordingAltitudeBodyName(*ring, 2), "Moon");
+    EXPECT_STREQ(RecordingAltitudeBodyName(*ring, 0), "");
+    EXPECT_STREQ(RecordingAltitudeBodyName(*ring, 3), "");
+    // 62 bytes, then a two-byte character that does not fit the field's 63: cut before it.
+    const std::string longName = std::string(62, 'x') + "\xC3\xA9" + "tail";
+    EXPECT_EQ(RecordingAltitudeBodyPlace(*ring, 303, longName.c_str()), 3);
+    EXPECT_EQ(std::string(RecordingAltitudeBodyName(*ring, 3)), std::string(62, 'x'));
+    for (uint64_t id = 304; id < 304 + kMaxRecordingAltitudeBodies - 3; ++id)
+        EXPECT_NE(RecordingAltitudeBodyPlace(*ring, id, "Moonlet"), 0) << id;
+    EXPECT_EQ(ring->altitudeBodyCount, kMaxRecordingAltitudeBodies);
+    EXPECT_EQ(RecordingAltitudeBodyPlace(*ring, 999, "One too many"), 0);
+    EXPECT_EQ(RecordingAltitudeBodyPlace(*ring, 302, "Moon"), 2) << "a body already listed keeps its place";
+
+    ring->altitudeBodyCount = 1 << 20;
+    EXPECT_STREQ(RecordingAltitudeBodyName(*ring, 255), "");
+    EXPECT_EQ(RecordingAltitudeBodyPlace(*ring, 1000, "Damaged"), 0);
+    ring->altitudeBodyCount = -3;
+    EXPECT_STREQ(RecordingAltitudeBodyName(*ring, 1), "");
+    EXPECT_EQ(RecordingAltitudeBodyPlace(*ring, 1001, "After damage"), 1);
+
+    EmptyRecordingRing(*ring);
+    EXPECT_EQ(ring->altitudeBodyCount, 0);
+    EXPECT_EQ(RecordingAltitudeBodyPlace(*ring, 302, "Moon"), 1);
 }
 
 // Damaged counts, heads and kept values read as something within the ring, never past it, and the

@@ -8,6 +8,9 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "files/altitude_chart.h"
 #include "files/closest_approach_csv.h"
@@ -145,6 +148,67 @@ TEST(AltitudeChart, DrawsTheNewestRunOnly) {
     ring->head = ring->count;
     RecountRecordingRing(*ring);
     EXPECT_EQ(BuildAltitudeChartSvg(*ring), "");
+}
+
+// A flight that enters the Moon's sphere: 120 s measured from the Earth some 380,000 km up, then 80 s
+// from the Moon some 60,000 km up. The chart breaks its line where the body changes, draws a dashed
+// mark there named after the Moon, and names the Earth's part at its start; a name is escaped. A
+// change back and forth in an earlier run is not marked, nor is a change from a body not known.
+TEST(AltitudeChart, BreaksAndNamesWhereTheBodyChanges) {
+    auto ring = MakeRing(0);
+    const uint8_t earth = RecordingAltitudeBodyPlace(*ring, 3, "Earth");
+    const uint8_t moon = RecordingAltitudeBodyPlace(*ring, 4, "Moon <M&M>");
+    auto push = [&](double time, double altitude, uint8_t body) {
+        TelemetrySample sample{};
+        sample.time = time;
+        sample.altitude = altitude;
+        sample.altitudeBody = body;
+        AppendRecordingSample(*ring, sample);
+    };
+    for (int32_t k = 0; k < 40; ++k) push(k, 1.0e6, k < 20 ? earth : moon);   // an earlier run
+    for (int32_t k = 0; k < 5; ++k) push(k, 3.9e8, 0);                          // no body known yet
+    for (int32_t k = 5; k < 120; ++k) push(k, 3.8e8 + k * 1000.0, earth);
+    for (int32_t k = 120; k < 200; ++k) push(k, 6.0e7 - k * 1000.0, moon);
+    ASSERT_EQ(RecordingNewestRunStart(*ring), 40);
+    EXPECT_EQ(NextAltitudeBodyChange(*ring, 40, ring->count), 40 + 120);
+
+    const std::string svg = BuildAltitudeChartSvg(*ring);
+    // T+0 to T+199 across 762 pixels from x = 64: the change at T+120 is at x = 523.5.
+    const std::string mark = "<line x1=\"523.5\" y1=\"12.0\" x2=\"523.5\" y2=\"206.0\" stroke=\"#8a6fc0\" "
+                             "stroke-dasharray=\"4 3\"/><text x=\"527.5\" y=\"23.0\" fill=\"#6a4fa3\">"
+                             "Moon &lt;M&amp;M&gt;</text>";
+    EXPECT_NE(svg.find(mark), std::string::npos) << svg;
+    EXPECT_EQ(svg.find("stroke-dasharray"), svg.rfind("stroke-dasharray")) << "one mark";
+    EXPECT_NE(svg.find("<text x=\"68.0\" y=\"23.0\" fill=\"#6a4fa3\">Earth</text>"), std::string::npos) << svg;
+    // Two lines: the Earth's ends at T+119, the Moon's begins at T+120; none joins them.
+    std::vector<std::pair<double, double>> lines;   // first and last x of each
+    for (size_t at = svg.find("points=\""); at != std::string::npos; at = svg.find("points=\"", at + 1)) {
+        std::istringstream points(svg.substr(at + 8, svg.find('"', at + 8) - at - 8));
+        double x = 0.0, y = 0.0, firstX = -1.0;
+        char comma = 0;
+        while (points >> x >> comma >> y)
+            if (firstX < 0.0) firstX = x;
+        lines.push_back({firstX, x});
+    }
+    ASSERT_EQ(lines.size(), 2u) << svg;
+    EXPECT_EQ(lines[0].first, 64.0);
+    EXPECT_NEAR(lines[0].second, 64.0 + 119.0 / 199.0 * 762.0, 0.06);
+    EXPECT_EQ(lines[1].first, 523.5);
+    EXPECT_EQ(lines[1].second, 826.0);
+
+    // Without a change there is one line and no name: the layout of a single body stays as it was.
+    auto single = MakeRing(0);
+    const uint8_t only = RecordingAltitudeBodyPlace(*single, 3, "Earth");
+    for (int32_t k = 0; k < 50; ++k) {
+        TelemetrySample sample{};
+        sample.time = k;
+        sample.altitude = 4.0e5 + k;
+        sample.altitudeBody = only;
+        AppendRecordingSample(*single, sample);
+    }
+    const std::string plain = BuildAltitudeChartSvg(*single);
+    EXPECT_EQ(plain.find("Earth"), std::string::npos);
+    EXPECT_EQ(plain.find("points=\""), plain.rfind("points=\""));
 }
 
 // Names come from scenario files and element sets others made: none may reach a spreadsheet as a

@@ -2,15 +2,19 @@
 // both windows' runs and sequence versions stay, numbered without clashes, each run still naming the
 // steps it was flown with. Also with two real processes writing at the same time.
 #include "files/run_merge.h"
+#include "files/run_read.h"
 #include "files/run_store.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -19,6 +23,7 @@
 
 #include "platform/child_process.h"
 #include "tests/files/file_test_helpers.h"
+#include "tests/platform/lock_file_swaps.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/platform/small_disk.h"
 
@@ -356,6 +361,9 @@ TEST(RunsFileMerge, AReadOnlyFolderKeepsTheRunsInTheWindowAndSaysWhy) {
 // a folder of its own; started by the test below it shares the folder named in the environment.
 constexpr int kWriterRuns = 120;
 constexpr const char* kSharedFolderVariable = "TAVRIN_TEST_SHARED_RUNS_FOLDER";
+// Milliseconds each writer flies between two runs (none when not set): time in which a third window
+// may take the lock.
+constexpr const char* kWriterPauseVariable = "TAVRIN_TEST_WRITER_PAUSE_MS";
 
 TEST(RunsFileWriter, FliesItsRunsIntoTheSharedFile) {
     TempFolder own("tavrin-runs-writer");
@@ -363,8 +371,13 @@ TEST(RunsFileWriter, FliesItsRunsIntoTheSharedFile) {
     const std::string runs = shared != nullptr ? shared : (own.path / "runs").string();
     const std::string me = "writer " + std::to_string(::getpid());
     const Sequence common = OneBurn(10, "Common"), mine = OneBurn(20, me.c_str());
+    const char* pause = std::getenv(kWriterPauseVariable);
+    const auto between = std::chrono::milliseconds(pause != nullptr ? std::atoi(pause) : 0);
     RunStore store = OpenWindow(runs, common);
-    for (int i = 0; i < kWriterRuns; ++i) FlyRun(store, i % 2 == 0 ? common : mine, me + " run " + std::to_string(i), i + 1);
+    for (int i = 0; i < kWriterRuns; ++i) {
+        FlyRun(store, i % 2 == 0 ? common : mine, me + " run " + std::to_string(i), i + 1);
+        std::this_thread::sleep_for(between);
+    }
     const RunStore file = ReadBack(runs, common);
     for (int i = 0; i < kWriterRuns; ++i) {
         const std::string craft = me + " run " + std::to_string(i);
@@ -376,15 +389,19 @@ TEST(RunsFileWriter, FliesItsRunsIntoTheSharedFile) {
     }
 }
 
-TEST(RunsFileMerge, TwoProcessesWritingAtOnceLoseNothing) {
-    TempFolder folder("tavrin-runs-processes");
-    const std::string runs = (folder.path / "runs").string();
+// Two writer processes on the shared folder `runs`, each pausing `pauseMilliseconds` between its runs;
+// `meanwhile` runs on this thread until both ended
+// (it is told how many still run). True when both finished; else why not in `said`.
+bool RunTwoWriters(const std::string& runs, int pauseMilliseconds,
+                   const std::function<void(const std::atomic<int>& running)>& meanwhile, std::string& said) {
     tavrin::platform::testing::ScopedEnvironment environment;
     environment.Set(kSharedFolderVariable, runs);
+    environment.Set(kWriterPauseVariable, std::to_string(pauseMilliseconds));
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     const char* args[] = {self.c_str(), "--gtest_filter=RunsFileWriter.FliesItsRunsIntoTheSharedFile", nullptr};
     bool finished[2] = {false, false};
     std::string messages[2];
+    std::atomic<int> running{2};
     std::vector<std::thread> writers;
     for (int i = 0; i < 2; ++i) {
         writers.emplace_back([&, i] {
@@ -396,13 +413,18 @@ TEST(RunsFileMerge, TwoProcessesWritingAtOnceLoseNothing) {
             char message[256] = "";
             finished[i] = tavrin::platform::RunChildProcess(args, options, result, message, sizeof message);
             messages[i] = std::string(message) + "\n" + result.output + result.errorOutput;
+            running -= 1;
         });
     }
+    meanwhile(running);
     for (std::thread& writer : writers) writer.join();
-    ASSERT_TRUE(finished[0]) << messages[0];
-    ASSERT_TRUE(finished[1]) << messages[1];
-    EXPECT_FALSE(fs::exists(runs + "/runs.json.damaged")) << "a file written whole never reads as damaged";
+    said = messages[0] + "\n" + messages[1];
+    return finished[0] && finished[1];
+}
 
+// Every run both writers flew is in the file once, numbered 1 to the last, with its sequence.
+void ExpectEveryWritersRun(const std::string& runs) {
+    EXPECT_FALSE(fs::exists(runs + "/runs.json.damaged")) << "a file written whole never reads as damaged";
     const RunStore file = ReadBack(runs, OneBurn(10, "Common"));
     ASSERT_EQ(file.runs.size(), 2u * kWriterRuns);
     std::set<int32_t> numbers;
@@ -420,6 +442,36 @@ TEST(RunsFileMerge, TwoProcessesWritingAtOnceLoseNothing) {
     EXPECT_EQ(writersSeen.size(), 2u);
     EXPECT_EQ(*numbers.rbegin(), 2 * kWriterRuns) << "numbered 1 to " << 2 * kWriterRuns;
     EXPECT_EQ(file.versions.size(), 3u) << "the common sequence once, and one of each writer's own";
+}
+
+TEST(RunsFileMerge, TwoProcessesWritingAtOnceLoseNothing) {
+    TempFolder folder("tavrin-runs-processes");
+    const std::string runs = (folder.path / "runs").string();
+    std::string said;
+    ASSERT_TRUE(RunTwoWriters(runs, 0, [](const std::atomic<int>&) {}, said)) << said;
+    ExpectEveryWritersRun(runs);
+}
+
+// The lock file deleted, replaced or renamed over again and again while the two write (by a third
+// window that holds the lock as it does so, so that writers queue on the old file while newcomers lock
+// the new one): still no run is lost, none numbered twice. (A lock file made a folder refuses the
+// writes of that moment, each writer's own test asserts every write, so that swap is left out here.)
+TEST(RunsFileMerge, TwoProcessesWritingWhileTheLockFileIsSwappedLoseNothing) {
+    TempFolder folder("tavrin-runs-swapped");
+    const std::string runs = (folder.path / "runs").string();
+    fs::create_directories(runs);
+    int swapped = 0;
+    std::string said;
+    const bool finished = RunTwoWriters(
+        runs, 2,
+        [&](const std::atomic<int>& running) {
+            while (running.load() > 0)
+                swapped += tavrin::platform::testing::SwapLockFileUnderItsLock(RunsFileIn(runs), swapped, 3) ? 1 : 0;
+        },
+        said);
+    ASSERT_TRUE(finished) << said;
+    ExpectEveryWritersRun(runs);
+    EXPECT_GE(swapped, 20) << "the lock file was swapped too seldom to show anything";
 }
 
 }  // namespace

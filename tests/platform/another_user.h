@@ -16,6 +16,7 @@
 namespace tavrin::platform::testing {
 
 constexpr uid_t kNobody = 65534;
+constexpr unsigned kAnotherUserSeconds = 20;  // far longer than any child here takes
 
 // What `say` returns in the child; "the child failed: " and what it said when it could not say it.
 inline std::string SaidByAnotherUser(const std::function<std::string()>& say) {
@@ -26,6 +27,7 @@ inline std::string SaidByAnotherUser(const std::function<std::string()>& say) {
     if (child < 0) return "no child";
     if (child == 0) {
         ::close(ends[0]);
+        ::alarm(kAnotherUserSeconds);  // a child that hangs ends, and the test fails rather than waits
         if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
             ::_exit(2);
         const std::string said = say();

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "tests/platform/another_user.h"
+#include "tests/platform/bounded_wait.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/platform/small_disk.h"
 
@@ -23,6 +24,7 @@ namespace fs = std::filesystem;
 using namespace tavrin::platform;
 using tavrin::platform::testing::ScratchFolder;
 using tavrin::platform::testing::SmallDisk;
+using tavrin::platform::testing::WaitUntil;
 
 namespace {
 
@@ -78,11 +80,13 @@ TEST(FileLock, AWaiterSaysItWaitsWhileAnotherHolderKeepsTheLock) {
     bool held = false;
     std::string waiterReason;
     std::thread waiter([&] {
-        ScopedFileLock lock(target, 600.0, &waiting);
+        ScopedFileLock lock(target, kFileLockWaitSeconds, &waiting);
         held = lock.held;
         waiterReason = lock.reason;
     });
-    while (!waiting.load()) std::this_thread::yield();  // the waiter found the lock held
+    // The waiter found the lock held. A waiter that never says so fails here in seconds; the holder
+    // lets go all the same, so the waiter ends and the test goes on.
+    EXPECT_TRUE(WaitUntil([&] { return waiting.load(); }, 5.0)) << "the waiter never said it waits";
     UnlockFile(holder);
     waiter.join();
     EXPECT_TRUE(held) << waiterReason;

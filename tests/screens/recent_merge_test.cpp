@@ -3,6 +3,7 @@
 // entry newer on disk wins, and a removal in either window stays.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -17,13 +19,17 @@
 
 #include "files/whole_file.h"
 #include "mission/scenario_description.h"
+#include "platform/atomic_file.h"
 #include "platform/atomic_target.h"
+#include "platform/file_lock.h"
 #include "screens/recent/recent_missions.h"
+#include "tests/platform/bounded_wait.h"
 #include "tests/platform/small_disk.h"
 #include "ui/settings_file.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::screens;
+using tavrin::platform::testing::WaitUntil;
 
 namespace {
 
@@ -318,6 +324,57 @@ TEST_F(RecentWindows, WithoutTheLockAWindowsMissionWaitsAndIsWrittenOnceItCanBeH
     Write(*first, path);
     EXPECT_EQ(WithoutTimes(OnDisk(path)),
               "/m/first.json:/s/first.session.json,/m/second.json:/s/second.session.json,earth-orbit");
+}
+
+// The descriptors of this process open on `path`. A file deleted since says so after its name, and is
+// no longer counted.
+int DescriptorsOpenOn(const std::string& path) {
+    int count = 0;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd", error)) {
+        std::error_code ignored;
+        if (fs::read_symlink(entry.path(), ignored) == path) count += 1;
+    }
+    return count;
+}
+
+// A window's save waits for the lock another window holds; meanwhile the lock file is deleted (by
+// hand, by a tool that clears stray lock files), a third window locks the new lock file there and
+// saves its mission, and the first holder lets go. The waiting save then waits for the third window
+// instead of writing under the deleted file's lock, and every window's mission is kept.
+TEST_F(RecentWindows, ASaveWaitingWhileTheLockFileIsDeletedWaitsForTheWindowThatLockedTheNewOne) {
+    namespace platform = tavrin::platform;
+    const std::string path = OpenBothOnATemplateEntry();
+    const std::string lockPath = platform::LockPathFor(path);
+    platform::FileLock holder, third;
+    std::string reason;
+    ASSERT_TRUE(platform::LockFileFor(path, 0.0, holder, reason)) << reason;
+    FlyMission(*first, "/m/first.json", "/s/first.session.json");
+    std::atomic<bool> saved{false}, ended{false};
+    std::string saveReason;
+    std::thread save([&] {
+        saved = tavrin::ui::WriteSettingsFile(path, saveReason, kRecentShared);
+        ended = true;
+    });
+    // The save has opened the lock file, beside the holder, and waits for it.
+    EXPECT_TRUE(WaitUntil([&] { return DescriptorsOpenOn(lockPath) >= 2; }, 10.0))
+        << "the save never came for the lock";
+    fs::remove(lockPath);
+    EXPECT_TRUE(platform::LockFileFor(path, 0.0, third, reason)) << reason;
+    std::string text;
+    EXPECT_EQ(tavrin::files::ReadWholeFile(path.c_str(), text), tavrin::files::WholeFileResult_Read);
+    UnlockFile(holder);
+    EXPECT_FALSE(WaitUntil([&] { return ended.load(); }, 0.5)) << "the save wrote while another window held the lock";
+    // The third window saves as a window does under the lock: what it read, with its own mission.
+    const std::string section = "[TavrinLauncher][Recent]\n";
+    const size_t at = text.find(section);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.insert(at + section.size(), "Mission=2000|0|\nFile=/m/third.json\n");
+    EXPECT_NE(platform::ReplaceFileAtomically(path, text, reason), platform::AtomicWrite_Failed) << reason;
+    UnlockFile(third);
+    save.join();
+    EXPECT_TRUE(saved) << saveReason;
+    EXPECT_EQ(WithoutTimes(OnDisk(path)), "/m/first.json:/s/first.session.json,/m/third.json,earth-orbit");
 }
 
 }  // namespace

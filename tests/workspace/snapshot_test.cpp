@@ -228,6 +228,46 @@ TEST(WorkspaceSnapshot, ObjectTableStopsAt96Rows) {
     EXPECT_STREQ(snapshot->objects[95].name, ("Marker " + std::to_string(95 - 4 - static_cast<int>(before))).c_str());
 }
 
+// A gravity source on rails is described against the body its rails go round: the Moon's row names
+// the Earth as parent and reference, and its altitude and speed are taken against the Earth (worked
+// out here from the two bodies' states), never against the scene's root.
+TEST(WorkspaceSnapshot, BodyOnRailsIsDescribedAgainstItsRailsParent) {
+    for (const char* id : {"earth-moon", "earth-surface-launch"}) {
+        SCOPED_TRACE(id);
+        MissionFixture m(id);
+        const auto snapshot = m.Build();
+        const double s = engine::core::LengthScale(m.scene.world.settings);
+        int32_t onRails = 0;
+        for (const engine::scene::SceneBody& body : m.scene.bodies) {
+            if (!body.gravitating || !body.onRails || !body.railsEnabled || body.railsParentId == 0) continue;
+            const engine::scene::SceneBody* parent = engine::scene::FindSceneBody(m.scene, body.railsParentId);
+            const WorkspaceObjectRow* row = FindObjectRow(*snapshot, body.id);
+            ASSERT_TRUE(parent && row) << body.name;
+            onRails += 1;
+            EXPECT_EQ(row->referenceId, parent->id) << body.name;
+            EXPECT_STREQ(row->referenceName, parent->name) << body.name;
+            EXPECT_STREQ(row->parentName, parent->name) << body.name;
+            ASSERT_TRUE(row->hasAltitude) << body.name;
+            const double distance = engine::core::Length(body.position - parent->position) * s;
+            EXPECT_NEAR(row->altitude, distance - parent->radius * s, 1e-6 * distance) << body.name;
+            const double speed = engine::core::Length(body.velocity - parent->velocity) * s;
+            EXPECT_NEAR(row->relativeSpeed, speed, 1e-6 * speed + 1e-9) << body.name;
+        }
+        const engine::scene::SceneBody* moon = nullptr;
+        for (const engine::scene::SceneBody& body : m.scene.bodies)
+            if (std::strcmp(body.name, "Moon") == 0) moon = &body;
+        ASSERT_NE(moon, nullptr);
+        EXPECT_TRUE(moon->onRails && moon->railsEnabled) << "the Moon rides rails about the Earth";
+        EXPECT_GE(onRails, 1);
+        const WorkspaceObjectRow* row = FindObjectRow(*snapshot, moon->id);
+        ASSERT_NE(row, nullptr);
+        EXPECT_STREQ(row->referenceName, "Earth");
+        // The Moon's distance from the Earth (356,000 to 407,000 km) less the Earth's radius.
+        EXPECT_GT(row->altitude, 340.0e6);
+        EXPECT_LT(row->altitude, 402.0e6);
+    }
+}
+
 TEST(SnapshotFormat, MissionClock) {
     struct Case { double seconds; const char* text; };
     const Case kCases[] = {

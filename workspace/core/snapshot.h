@@ -177,7 +177,7 @@ struct WorkspaceSummary {
     double propellantPercent;
     double thrustMeganewtons;
     double craftSpeed;                       // m/s
-    double surfaceClearance;                 // m
+    double surfaceClearance;                 // m, from the displaced surface of the body the craft flies about
     double propellantRemaining, propellantCapacity, dryMass;  // kg
     double specificImpulse;                  // s
     double maxThrust;                        // N

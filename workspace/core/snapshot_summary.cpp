@@ -6,6 +6,7 @@
 
 #include "engine/core/contacts.h"
 #include "engine/ephemeris/calendar_time.h"
+#include "engine/scene/flight_parent.h"
 #include "mission/scenario_description.h"
 #include "mission/templates.h"
 #include "render/camera/camera_controller.h"
@@ -58,26 +59,39 @@ int32_t CraftEngineIndex(const SimulationScene& scene, const SceneBody* craft) {
     return index;
 }
 
-// Distance from the craft's lowest point to the primary body's displaced surface, metres.
-double SurfaceClearance(const SimulationScene& scene, const SceneBody* craft, const SceneBody* primary, double scale) {
-    if (craft == nullptr || primary == nullptr || !primary->gravitating || !craft->physicsLinked) return 0.0;
+// The body the craft's clearance is measured from: the body it flies about, by the rule every view
+// names it by (FindReferenceBody); a craft carried by another craft flies about what its carrier
+// flies about. The mission's primary body when the rule names no gravity source.
+const SceneBody* ClearanceBody(const SimulationScene& scene, const SceneBody& craft, uint64_t primaryBodyId) {
+    uint64_t id = FindReferenceBody(scene, craft.id, craft.id, primaryBodyId);
+    // A chain of carriers is short; the bound only keeps a damaged scene (a loop) from spinning.
+    for (int32_t hop = 0; hop < 8 && id != 0; ++hop) {
+        const SceneBody* body = engine::scene::FindSceneBody(scene, id);
+        if (body == nullptr) break;
+        if (body->gravitating) return body;
+        const SceneBody* next = engine::scene::FindFlightParent(scene, *body);
+        id = next != nullptr && next->id != body->id ? next->id : 0;
+    }
+    return engine::scene::FindSceneBody(scene, primaryBodyId);
+}
+
+// Distance from the craft's lowest point to the displaced surface of the body it flies about, metres:
+// the surface the contact pass meets (FindSourceTerrain), less the craft's extent toward the body.
+double SurfaceClearance(const SimulationScene& scene, const SceneBody* craft, uint64_t primaryBodyId, double scale) {
+    if (craft == nullptr || !craft->physicsLinked) return 0.0;
     if (!engine::scene::IsWorldBodyIndex(scene.world, craft->physicsIndex)) return 0.0;
-    const Vec3 towardPrimary = primary->position - craft->position;
-    double clearance = engine::core::Length(towardPrimary) - primary->radius;
+    const SceneBody* body = ClearanceBody(scene, *craft, primaryBodyId);
+    if (body == nullptr || !body->gravitating) return 0.0;
+    const Vec3 towardBody = body->position - craft->position;
+    double clearance = engine::core::Length(towardBody) - body->radius;
     for (const engine::gravity::GravitySource& source : scene.gravitySources) {
-        if (source.id != primary->id) continue;
-        const int32_t slots = scene.world.terrainCount < engine::core::kMaxTerrainSlots ? scene.world.terrainCount
-                                                                                          : engine::core::kMaxTerrainSlots;
-        for (int32_t i = 0; i < slots; ++i) {
-            const engine::core::DisplacementMap& map = scene.world.terrain[i];
-            if (map.bodyId != primary->id || !engine::core::IsTerrainSlotUsable(map)) continue;
-            clearance -= engine::core::TerrainHeight(source, craft->position, map);
-            break;
-        }
+        if (source.id != body->id) continue;
+        if (const engine::core::DisplacementMap* terrain = engine::core::FindSourceTerrain(scene.world, source))
+            clearance -= engine::core::TerrainHeight(source, craft->position, *terrain);
         break;
     }
     const int32_t index = craft->physicsIndex;
-    Vec3 direction = towardPrimary;
+    Vec3 direction = towardBody;
     if (!(engine::core::Length(direction) > 1e-12)) direction = {1.0, 0.0, 0.0};
     clearance -= engine::core::ShapeExtentAlong(scene.world.current[index], scene.world.shapes[index], direction);
     return clearance * scale;
@@ -208,9 +222,8 @@ void BuildWorkspaceSummaryInto(const WorkspaceSources& sources, WorkspaceSnapsho
             scene->scenarioId != nullptr && std::strcmp(scene->scenarioId, mission::kCustomScenarioId) == 0;
         summary.dragEnabled = scene->world.settings.atmosphericDrag;
         const SceneBody* craft = engine::scene::FindSceneBody(*scene, sources.craftId);
-        const SceneBody* primary = engine::scene::FindSceneBody(*scene, sources.primaryBodyId);
         if (craft != nullptr) summary.craftSpeed = engine::core::Length(craft->velocity) * scale;
-        summary.surfaceClearance = SurfaceClearance(*scene, craft, primary, scale);
+        summary.surfaceClearance = SurfaceClearance(*scene, craft, sources.primaryBodyId, scale);
         FillEngineFigures(sources, *scene, craft, summary);
         FillRecordingFigures(sources, *scene, summary);
     } else {

@@ -126,9 +126,10 @@ void AddWorkspaceEvents(const WorkspaceSummary& summary, WorkspaceSnapshot& snap
         AddTimelineEntry(snapshot, selected, kEventEntryIdBase + 5, clearanceObject, TimelineKind_Clearance,
                          TimelineState_Warning, "Contact", clearanceDetail, "Warning", now + span, scale);
     } else {
-        char distance[32];
-        FormatShortDistance(summary.surfaceClearance, distance);
+        // Below the surface the sentence says how far down: "below by -5.00 km" would say it twice.
         const bool below = summary.surfaceClearance < 0.0;
+        char distance[32];
+        FormatShortDistance(below ? -summary.surfaceClearance : summary.surfaceClearance, distance);
         std::snprintf(clearanceDetail, sizeof clearanceDetail,
                       below ? "Craft is below the displaced surface by %s." : "Surface clearance is %s.", distance);
         AddTimelineEntry(snapshot, selected, kEventEntryIdBase + 5, clearanceObject, TimelineKind_Clearance,

@@ -41,6 +41,11 @@ bool ChannelHasValue(const TelemetrySample& sample, int32_t channel) {
     return files::RecordedFieldHasValue(sample, channel);
 }
 
+bool ChannelMeasuredFromBody(int32_t channel) {
+    return channel >= 0 && channel < kTelemetryChannelCount &&
+           kTelemetryChannels[channel].appliesTo == ChannelAppliesTo_Orbiting;
+}
+
 bool ChannelApplies(int32_t channel, bool hasTelemetry, bool hasParent, bool hasDrag, bool hasEngine) {
     if (!hasTelemetry || channel < 0 || channel >= kTelemetryChannelCount) return false;
     switch (kTelemetryChannels[channel].appliesTo) {

@@ -32,7 +32,8 @@ using files::kRecordingNameBytes;      // 64
 constexpr double kRecordingSampleIntervalSeconds = 1.0;
 
 static_assert(sizeof(TelemetrySample) == 144 && offsetof(TelemetrySample, hasOrbit) == 120 &&
-              offsetof(TelemetrySample, run) == 122 && offsetof(TelemetrySample, eccentricity) == 140);
+              offsetof(TelemetrySample, altitudeBody) == 121 && offsetof(TelemetrySample, run) == 122 &&
+              offsetof(TelemetrySample, eccentricity) == 140);
 static_assert(std::is_trivially_copyable_v<RecordingBuffer>);
 
 // [SECTION] Channel table
@@ -66,6 +67,10 @@ double ChannelValue(const TelemetrySample& sample, int32_t channel);
 // Whether the sample holds a value of the channel: the orbit channels (perigee to eccentricity) have
 // none while the body has no orbit, and the CSV leaves those cells empty; a chart leaves a gap.
 bool ChannelHasValue(const TelemetrySample& sample, int32_t channel);
+
+// Whether a channel's values are measured from the body the recorded body flies about (the altitude
+// and the orbit channels): where that body changes, its charts mark the change.
+bool ChannelMeasuredFromBody(int32_t channel);
 
 // Whether a channel is offered for an object with these telemetry flags.
 bool ChannelApplies(int32_t channel, bool hasTelemetry, bool hasParent, bool hasDrag, bool hasEngine);

@@ -110,6 +110,11 @@ void SampleBody(const TelemetrySamplerInputs& inputs, uint64_t bodyId) {
     RecordingRing* ring = FindRecordingRing(*inputs.buffer, bodyId);
     if (!ring) ring = ClaimRecordingRing(*inputs.buffer, bodyId, body->name);
     if (!ring || !ring->inUse) return;  // a ninth body is never recorded
+    // The body the altitude was measured from goes with the sample, so the charts can mark where it
+    // changes (the craft entering the Moon's sphere) as the samples arrive.
+    const SceneBody* reference = referenceId != 0 ? engine::scene::FindSceneBody(scene, referenceId) : nullptr;
+    if (reference && reference->gravitating)
+        sample.altitudeBody = files::RecordingAltitudeBodyPlace(*ring, reference->id, reference->name);
     AppendRecordingSample(*ring, sample);
 }
 

@@ -69,6 +69,19 @@ double ChartMagnitude(const RecordingRing& ring, int32_t channel, int32_t first)
     return ui::LargerMagnitude(ui::LargerMagnitude(0.0, range.low * scale), range.high * scale);
 }
 
+int32_t FindChartBodyMarks(const RecordingRing& ring, int32_t channel, int32_t first,
+                           ChartBodyMark (&marks)[kMaxChartBodyMarks]) {
+    if (!ChannelMeasuredFromBody(channel)) return 0;
+    const int32_t count = files::RecordingSampleCount(ring);
+    int32_t found = 0;
+    for (int32_t k = files::NextAltitudeBodyChange(ring, std::max(first, files::RecordingNewestRunStart(ring)), count);
+         k < count && found < kMaxChartBodyMarks; k = files::NextAltitudeBodyChange(ring, k + 1, count)) {
+        const TelemetrySample& sample = RecordingSampleAt(ring, k);
+        marks[found++] = {sample.time, k, files::RecordingAltitudeBodyName(ring, sample.altitudeBody)};
+    }
+    return found;
+}
+
 void FormatChannelFigure(bool hasValue, double value, char (&out)[32]) {
     if (hasValue) std::snprintf(out, sizeof out, "%.3f", value);
     else std::snprintf(out, sizeof out, "%s", "\xE2\x80\x94");

@@ -37,6 +37,22 @@ ChannelStats ComputeChannelStats(const RecordingRing& ring, int32_t channel, int
 // run the chart draws; 0 when none has a value. The chart keeps its ticks distinct by it.
 double ChartMagnitude(const RecordingRing& ring, int32_t channel, int32_t first);
 
+// Where the body a chart's figures are measured from changes (the craft enters the Moon's sphere, and
+// its altitude falls by 322,000 km): the chart draws a line there named after the new body, and its
+// line breaks there.
+constexpr int32_t kMaxChartBodyMarks = 32;
+struct ChartBodyMark {
+    double time;                   // s, of the first sample measured from the new body
+    int32_t sample;                // that sample's logical index (0 = oldest)
+    const char* bodyName;          // the new body's name, held by the ring ("" when not known)
+};
+
+// The changes of the run on screen from logical index `first` on (the earlier runs behind it are only
+// drawn faint), in time order, at most kMaxChartBodyMarks: the first ones. None for a channel measured
+// from no body. Read from what the ring keeps, so a frame's cost does not grow with the recording.
+int32_t FindChartBodyMarks(const RecordingRing& ring, int32_t channel, int32_t first,
+                           ChartBodyMark (&marks)[kMaxChartBodyMarks]);
+
 // A channel's figure in the charts' texts: "%.3f", or an em dash where the sample has no value.
 void FormatChannelFigure(bool hasValue, double value, char (&out)[32]);
 

@@ -40,18 +40,58 @@ ImPlotPoint ThinnedPointAt(int index, void* points) {
     return ImPlotPoint(point.time, point.value);
 }
 
+// One stretch of the newest run (samples from logical index `first` to before `last`, all with a value):
+// thinned to each pixel column's low and high when long, else sample for sample.
+void DrawStretch(const RecordingRing& ring, int32_t channel, int32_t first, int32_t last, const ChartColumns& columns,
+                 const ImPlotSpec& spec, ChartPoint (&points)[kMaxChartPoints]) {
+    const TelemetryChannel& info = kTelemetryChannels[channel];
+    if (ChartStretchIsThinned(ring, columns, first, last)) {
+        const int32_t drawn = ThinChartStretch(ring, channel, columns, first, last, points);
+        ImPlot::PlotLineG(info.name, ThinnedPointAt, points, drawn, spec);
+    } else {
+        ChartSource source{&ring, (RecordingOldestSlot(ring) + first) % kRecordingRingSamples, channel};
+        ImPlot::PlotLineG(info.name, ChartPointAt, &source, last - first, spec);
+    }
+}
+
+// A line at each change of the body the figures are measured from, its new body's name beside it at
+// the top of the chart; the body of the part before the first change named at the chart's left.
+void DrawBodyMarks(const ChartBodyMark* marks, int32_t count, const char* firstBodyName) {
+    if (count <= 0) return;
+    double times[kMaxChartBodyMarks];
+    for (int32_t i = 0; i < count; ++i) times[i] = marks[i].time;
+    ImPlotSpec spec;
+    spec.LineColor = ChartBodyMarkColor();
+    spec.LineWeight = 1.0f;
+    ImPlot::PlotInfLines("##body_changes", times, count, spec);
+    const ImPlotRect limits = ImPlot::GetPlotLimits();
+    ImDrawList* drawList = ImPlot::GetPlotDrawList();
+    ImPlot::PushPlotClipRect();
+    const bool mono = ui::PushUiFont(ui::GetUiFonts().mono);
+    const ImU32 colour = ui::ToU32Color(ChartBodyMarkColor());
+    const ImVec2 corner = ImPlot::PlotToPixels(limits.X.Min, limits.Y.Max);
+    drawList->AddText({corner.x + 4.0f, corner.y + 2.0f}, colour, firstBodyName);
+    for (int32_t i = 0; i < count; ++i) {
+        const ImVec2 at = ImPlot::PlotToPixels(marks[i].time, limits.Y.Max);
+        drawList->AddText({at.x + 4.0f, at.y + 2.0f}, colour, marks[i].bodyName);
+    }
+    ui::PopUiFont(mono);
+    ImPlot::PopPlotClipRect();
+}
+
 // A line from the end of one run to T+0 of the next would be a flight that never happened: the runs
 // behind the newest are drawn faint as segments (EarlierRunSegments: sample for sample while few,
 // else each column's low and high over all of them), in one line however many runs the ring holds.
 // The newest run is drawn over them. Within it, a stretch without values (no orbit) is a gap, as in
 // the CSV, never a line at 0, and a stretch of more than about two samples a pixel column is handed
-// over thinned to its low and high in each column. So what a frame draws follows the chart's width,
+// over thinned to its low and high in each column. Where the body the figures are measured from
+// changes, the line breaks and a mark stands, named after the new body (the first part's body named at
+// the left). So what a frame draws follows the chart's width,
 // not the recording's length nor its number of runs.
 void DrawChartRuns(const RecordingRing& ring, int32_t channel, int32_t first, const ChartColumns& columns,
                    bool emphasized) {
     const TelemetryChannel& info = kTelemetryChannels[channel];
     const int32_t count = files::RecordingSampleCount(ring);
-    const int32_t oldest = RecordingOldestSlot(ring);
     first = std::max(first, 0);
     const int32_t newestRun = std::max(first, files::RecordingNewestRunStart(ring));
     ChartPoint points[kMaxChartPoints];
@@ -65,16 +105,23 @@ void DrawChartRuns(const RecordingRing& ring, int32_t channel, int32_t first, co
         const int32_t drawn = EarlierRunSegments(ring, channel, columns, first, newestRun, points);
         if (drawn > 0) ImPlot::PlotLineG(info.name, ThinnedPointAt, points, drawn, earlier);
     }
+    ChartBodyMark marks[kMaxChartBodyMarks];
+    const int32_t markCount = FindChartBodyMarks(ring, channel, newestRun, marks);
+    int32_t nextMark = 0;
     for (ValueStretch stretch = NextValueStretch(ring, channel, newestRun, count); stretch.first < count;
          stretch = NextValueStretch(ring, channel, stretch.last, count)) {
-        if (ChartStretchIsThinned(ring, columns, stretch.first, stretch.last)) {
-            const int32_t drawn = ThinChartStretch(ring, channel, columns, stretch.first, stretch.last, points);
-            ImPlot::PlotLineG(info.name, ThinnedPointAt, points, drawn, spec);
-        } else {
-            ChartSource source{&ring, (oldest + stretch.first) % kRecordingRingSamples, channel};
-            ImPlot::PlotLineG(info.name, ChartPointAt, &source, stretch.last - stretch.first, spec);
+        for (int32_t from = stretch.first; from < stretch.last;) {
+            while (nextMark < markCount && marks[nextMark].sample <= from) nextMark += 1;
+            const int32_t to = nextMark < markCount ? std::min(marks[nextMark].sample, stretch.last) : stretch.last;
+            DrawStretch(ring, channel, from, to, columns, spec, points);
+            from = to;
         }
     }
+    // A change is never a run's first sample, so the sample before the first change is of this run.
+    const char* firstBodyName =
+        markCount > 0 ? files::RecordingAltitudeBodyName(ring, RecordingSampleAt(ring, marks[0].sample - 1).altitudeBody)
+                      : "";
+    DrawBodyMarks(marks, markCount, firstBodyName);
 }
 
 // The content of one pop-out window: header, chart over the whole recording, footer.
@@ -127,6 +174,8 @@ void DrawPopoutContent(int32_t slot, int32_t channel, const RecordingRing* ring,
 }
 
 }  // namespace
+
+ImVec4 ChartBodyMarkColor() { return {0.72f, 0.62f, 0.92f, 1.0f}; }
 
 ImPlotPoint ChartPointAt(int index, void* source) {
     const ChartSource& chart = *static_cast<const ChartSource*>(source);

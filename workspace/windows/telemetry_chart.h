@@ -30,6 +30,10 @@ ImPlotPoint ChartPointAt(int index, void* source);
 void DrawTelemetryChart(const char* identifier, const RecordingRing& ring, int32_t channel, double rangeSeconds,
                         ImVec2 size, bool emphasized);
 
+// The colour of a chart's mark where the body its figures are measured from changes, and of the
+// new body's name beside it.
+ImVec4 ChartBodyMarkColor();
+
 // A chart's caption in the monospaced font and label grey.
 void DrawChartCaption(const char* text);
 

@@ -1,0 +1,223 @@
+// A lock file deleted, made a folder, replaced or renamed over while windows wait for its lock: a
+// waiter holds the lock only on the file the path names once it has it, so no two windows ever hold
+// the lock of one path at once. Each holder proves it by a marker file made with O_EXCL (a second
+// holder finds it there) and, under load, by a counter it reads and writes back: neither is counted by
+// the lock code itself.
+#include "platform/file_lock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/child_process.h"
+#include "tests/platform/bounded_wait.h"
+#include "tests/platform/lock_file_swaps.h"
+#include "tests/platform/scoped_environment.h"
+
+namespace fs = std::filesystem;
+using namespace tavrin::platform;
+using namespace tavrin::platform::testing;
+
+namespace {
+
+// Made by a holder on entry and removed on leaving: false when it is there already, so another
+// window holds the lock at this moment.
+bool EnterHeld(const std::string& marker) {
+    const int fd = ::open(marker.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+void LeaveHeld(const std::string& marker) { ::unlink(marker.c_str()); }
+
+// What is done to the lock file while a window waits for it, besides the swaps of lock_file_swaps.h.
+void MakeItAFolder(const fs::path& lockPath) {
+    fs::remove(lockPath);
+    fs::create_directory(lockPath);
+}
+void MakeItALink(const fs::path& lockPath) {
+    fs::remove(lockPath);
+    fs::create_symlink(lockPath.parent_path() / "made-through-link", lockPath);
+}
+void LeaveItAlone(const fs::path&) {}
+
+// A holder keeps the lock; a second window waits for it; the lock file is done something to; the
+// holder lets go. The waiter then holds the lock of the file the path names (or gives up with the
+// sentence for what is there), and a third window that comes for the lock while the waiter holds it
+// waits in its turn: never two holders at once.
+TEST(FileLockSwap, AWaiterLocksTheFileThePathNamesOnceItIsDeletedOrReplaced) {
+    struct Case {
+        const char* name;
+        LockFileSwap act;
+        const char* refused;  // after the lock file's path, when nobody may take the lock; else ""
+        bool madeAnew;        // the lock code made the lock file there (owner-only)
+    };
+    const Case cases[] = {
+        {"left alone", LeaveItAlone, "", false},
+        {"deleted", DeleteLockFile, "", true},
+        {"made a folder and back", MakeLockFileAFolderAndBack, "", true},
+        {"replaced by a new file", ReplaceLockFile, "", false},
+        {"another file renamed over it", RenameAnotherFileOverLockFile, "", false},
+        {"made a folder", MakeItAFolder, " is not a regular file, so it was not used.", false},
+        {"made a link", MakeItALink, " is a link, so it was not used.", false},
+    };
+    ScratchFolder folder("tavrin-file-lock-swap");
+    for (const Case& c : cases) {
+        const std::string target = (folder.Path() / (std::string(c.name) + ".json")).string();
+        const fs::path lockPath = LockPathFor(target);
+        const std::string marker = target + ".held";
+        FileLock holder;
+        std::string reason;
+        ASSERT_TRUE(LockFileFor(target, 0.0, holder, reason)) << c.name << ": " << reason;
+
+        std::atomic<bool> waiting{false}, held{false}, ended{false}, letGo{false};
+        std::atomic<int> together{0};  // a holder found another one inside
+        std::string waiterReason;
+        std::thread waiter([&] {
+            ScopedFileLock lock(target, kFileLockWaitSeconds, &waiting);
+            if (lock.held) {
+                if (!EnterHeld(marker)) together += 1;
+                held = true;
+                WaitUntil([&] { return letGo.load(); }, 10.0);
+                LeaveHeld(marker);
+            }
+            waiterReason = lock.reason;
+            ended = true;
+        });
+        EXPECT_TRUE(WaitUntil([&] { return waiting.load(); }, 5.0)) << c.name << ": the waiter never waited";
+        c.act(lockPath);
+        UnlockFile(holder);
+        EXPECT_TRUE(WaitUntil([&] { return held.load() || ended.load(); }, 10.0)) << c.name;
+
+        // A third window comes for the lock while the waiter holds it (or after it gave up).
+        FileLock third;
+        const bool thirdHeld = LockFileFor(target, 0.1, third, reason);
+        if (thirdHeld) {
+            if (EnterHeld(marker)) LeaveHeld(marker);
+            else together += 1;
+        }
+        UnlockFile(third);
+        const std::string said = c.refused[0] ? "The lock file " + lockPath.string() + c.refused
+                                              : "Another window kept the lock file " + lockPath.string() + " locked.";
+        EXPECT_FALSE(thirdHeld) << c.name << ": taken while the waiter holds it";
+        EXPECT_EQ(reason, said) << c.name;
+        letGo = true;
+        waiter.join();
+        EXPECT_EQ(together.load(), 0) << c.name << ": two windows held the lock at once";
+        EXPECT_EQ(held.load(), c.refused[0] == 0) << c.name << ": " << waiterReason;
+        EXPECT_EQ(waiterReason, c.refused[0] ? said : "") << c.name;
+
+        // Once the waiter let go, the next window takes the lock at once, or is refused as it was.
+        ScopedFileLock after(target, 0.0);
+        EXPECT_EQ(after.held, c.refused[0] == 0) << c.name << ": " << after.reason;
+        if (c.madeAnew) {
+            struct stat info {};
+            ASSERT_EQ(::lstat(lockPath.c_str(), &info), 0) << c.name;
+            EXPECT_TRUE(S_ISREG(info.st_mode)) << c.name;
+            EXPECT_EQ(info.st_mode & 0777, 0600u) << c.name;
+        }
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder.Path() / "made-through-link"))) << "nothing made through a link";
+}
+
+// The stress road: holders in several processes count under the lock (a read, a pause, a write back of
+// a counter file) while another window, holding the lock in its turn, keeps doing something to the
+// lock file and letting go: waiters left on the old file then meet newcomers on the new one. Run alone
+// it counts in a folder of its own; started by the test below it shares the folder named in the
+// environment.
+constexpr int kCounterCycles = 250;
+constexpr int kCounterProcesses = 3;
+constexpr const char* kSharedCounterFolder = "TAVRIN_TEST_SHARED_LOCK_FOLDER";
+
+int ReadCounter(int fd) {
+    char text[32] = "";
+    const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+    return n > 0 ? std::atoi(text) : 0;
+}
+
+void WriteCounter(int fd, int value) {
+    const std::string text = std::to_string(value);
+    ASSERT_EQ(::ftruncate(fd, 0), 0);
+    ASSERT_EQ(::pwrite(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+}
+
+TEST(FileLockCounter, CountsUnderTheLock) {
+    ScratchFolder own("tavrin-file-lock-counter");
+    const char* shared = std::getenv(kSharedCounterFolder);
+    const fs::path folder = shared != nullptr ? fs::path(shared) : own.Path();
+    const std::string target = (folder / "counted.json").string(), marker = target + ".held";
+    const int counter = ::open((folder / "counter").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(counter, 0);
+    int together = 0, counted = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (counted < kCounterCycles && std::chrono::steady_clock::now() < deadline) {
+        {
+            ScopedFileLock lock(target, kFileLockWaitSeconds);
+            if (!lock.held) continue;  // the lock file was a folder for a moment: try again
+            if (!EnterHeld(marker)) together += 1;
+            const int value = ReadCounter(counter);
+            // A holder keeps the lock a moment, as a window's read and write do: a second holder now
+            // would read the same value, and the others queue meanwhile.
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            WriteCounter(counter, value + 1);
+            LeaveHeld(marker);
+            counted += 1;
+        }
+        // Then works a moment without it, as a window does between two writes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::close(counter);
+    EXPECT_EQ(counted, kCounterCycles) << "the cycles did not end within 20 s";
+    EXPECT_EQ(together, 0) << "another window held the lock at the same time";
+}
+
+TEST(FileLockSwap, ProcessesCountingWhileTheLockFileIsSwappedLoseNoCount) {
+    ScratchFolder folder("tavrin-file-lock-swapped");
+    ScopedEnvironment environment;
+    environment.Set(kSharedCounterFolder, folder.Path().string());
+    const std::string target = (folder.Path() / "counted.json").string();
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const char* args[] = {self.c_str(), "--gtest_filter=FileLockCounter.CountsUnderTheLock", nullptr};
+    bool finished[kCounterProcesses] = {};
+    std::string said[kCounterProcesses];
+    std::atomic<int> running{kCounterProcesses};
+    std::vector<std::thread> counters;
+    for (int i = 0; i < kCounterProcesses; ++i) {
+        counters.emplace_back([&, i] {
+            ChildProcessOptions options{};
+            options.timeoutSeconds = 30;
+            options.captureOutput = true;
+            options.captureErrors = true;
+            ChildProcessResult result{};
+            char message[256] = "";
+            finished[i] = RunChildProcess(args, options, result, message, sizeof message);
+            said[i] = std::string(message) + "\n" + result.output + result.errorOutput;
+            running -= 1;
+        });
+    }
+    // Another window takes the lock, deletes or replaces the lock file (or makes it a folder and back),
+    // and lets go, again and again while they count.
+    int swapped = 0;
+    while (running.load() > 0) swapped += SwapLockFileUnderItsLock(target, swapped) ? 1 : 0;
+    for (std::thread& counter : counters) counter.join();
+    for (int i = 0; i < kCounterProcesses; ++i) EXPECT_TRUE(finished[i]) << said[i];
+    std::ifstream in(folder.Path() / "counter");
+    int total = 0;
+    in >> total;
+    EXPECT_EQ(total, kCounterProcesses * kCounterCycles) << "counts lost over " << swapped << " swaps";
+    EXPECT_GE(swapped, 20) << "the lock file was swapped too seldom to show anything";
+}
+
+}  // namespace
