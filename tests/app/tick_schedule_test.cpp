@@ -659,8 +659,8 @@ TEST(TickSchedule, TheClockFliesTheMostTheFramesAllowAndShowsWhatItFlies) {
          PausedFromSixToEleven, 30.0},
         {"frames slowed by their own work, 8192x", 8192.0, 240.0, WorkBound},
     };
-    std::printf("| %-62s | %7s | %9s | %9s | %9s | %7s |\n", "frames", "chosen", "one warp", "flown", "shown",
-                "changes");
+    std::printf("| %-62s | %7s | %9s | %9s | %9s | %7s | %7s |\n", "frames", "chosen", "one warp", "flown", "shown",
+                "in force", "changes");
     for (const WarpRow& row : kRows) {
         WarpFlight flight(row.warp);
         flight.Fly(row);
@@ -668,8 +668,8 @@ TEST(TickSchedule, TheClockFliesTheMostTheFramesAllowAndShowsWhatItFlies) {
         const double best = MostOneWarpFlies(row, bestWarp);
         const double flown = flight.FlownOverTheLastTwentySeconds();
         const double shown = flight.frames.back().shown;
-        std::printf("| %-62s | %6gx | %8.5gx | %8.5gx | %8.5gx | %7d |\n", row.name, row.warp, best, flown, shown,
-                    flight.changes);
+        std::printf("| %-62s | %6gx | %8.5gx | %8.5gx | %8.5gx | %6gx | %7d |\n", row.name, row.warp, best, flown, shown,
+                    flight.state.timeWarp, flight.changes);
         EXPECT_GE(flown, 0.95 * best) << row.name << ": " << bestWarp << "x flies " << best << "x";
         EXPECT_NEAR(shown / flown, 1.0, 0.03) << row.name << ": shown " << shown << "x, flown " << flown << "x";
         EXPECT_EQ(flight.state.keeping.chosenWarp, row.warp) << row.name << ": the aim is the engineer's";
