@@ -294,7 +294,11 @@ TEST_F(SettingsFileRoad, TheLauncherSaysAnUnreadSettingsFileUntilItIsReadIn) {
     ASSERT_GT(line.text.size(), 40u) << line.text;
     EXPECT_EQ(whole.rfind(line.text, 0), 0u) << "the line shows a start of the sentence: " << line.text;
     EXPECT_LT(line.text.size(), whole.size()) << "the line is cut where it ends";
-    // Whole over the line.
+    // Whole over the line. The pointer is the script's: another program's on the shared X server (its
+    // window mapped over this one, its focus) would otherwise move or clear the interface's mouse.
+    const app::testing::ScriptedPointer pointer(shell.window);
+    ASSERT_TRUE(pointer.enter != nullptr);
+    pointer.enter(shell.window, GLFW_TRUE);
     int height = 0, width = 0;
     glfwGetWindowSize(shell.window, &width, &height);
     launcherFrames(4, 0.5f * static_cast<float>(width), static_cast<float>(height) - 14.0f);
