@@ -94,22 +94,6 @@ enum Phase {
     Phase_Press,          // a button of the prompt is being pressed
 };
 
-// The interface of the frame just drawn (the 3D view left out), as a PNG under the build folder:
-// called when the frame's drawing is complete, before the loop draws it on the window.
-void PictureInterface(GLFWwindow* window, const char* name) {
-    int width = 0, height = 0;
-    glfwGetFramebufferSize(window, &width, &height);
-    glViewport(0, 0, width, height);
-    glClearColor(0.035f, 0.052f, 0.07f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    const std::vector<uint8_t> rgba = platform::testing::ReadBackBufferTopFirst(width, height);
-    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "mission_leave_pictures";
-    std::filesystem::create_directories(folder);
-    char message[256];
-    EXPECT_TRUE(platform::WritePng((folder / name).string().c_str(), width, height, rgba.data(), message, sizeof message))
-        << message;
-}
 
 // What the frames of one loop do and see.
 struct LeaveScript {
@@ -307,7 +291,7 @@ void CallPicture(ImGuiContext*, ImGuiContextHook* hook) {
         script.reasonDrawn = SpelledInPrompt(ui::ToU32Color(ui::WarningColor(1.0f)));
     }
     if (script.pictureDue == nullptr) return;
-    PictureInterface(script.window, script.pictureDue);
+    app::testing::PictureInterface(script.window, "mission_leave_pictures", script.pictureDue);
     script.pictureDue = nullptr;
 }
 
@@ -481,7 +465,7 @@ TEST(MissionLeave, AnOpeningReadWaitingForAnotherWindowsLockIsWaitedForWhileTheW
     pictureHook.Callback = [](ImGuiContext*, ImGuiContextHook* h) {
         OpeningReadScript& s = *static_cast<OpeningReadScript*>(h->UserData);
         if (s.pictureDue == nullptr) return;
-        PictureInterface(s.window, s.pictureDue);
+        app::testing::PictureInterface(s.window, "mission_leave_pictures", s.pictureDue);
         s.pictureDue = nullptr;
     };
     pictureHook.UserData = &script;

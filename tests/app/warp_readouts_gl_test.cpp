@@ -137,19 +137,7 @@ struct SecondFrames {
                 break;
             }
         // The interface as this frame drew it (the 3D scene under it left out).
-        int width = 0, height = 0;
-        glfwGetFramebufferSize(window, &width, &height);
-        glViewport(0, 0, width, height);
-        glClearColor(0.035f, 0.052f, 0.07f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        const std::vector<uint8_t> rgba = platform::testing::ReadBackBufferTopFirst(width, height);
-        const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "warp_pictures";
-        std::filesystem::create_directories(folder);
-        char message[256];
-        EXPECT_TRUE(platform::WritePng((folder / "frames_of_a_second.png").string().c_str(), width, height, rgba.data(),
-                                       message, sizeof message))
-            << message;
+        app::testing::PictureInterface(window, "warp_pictures", "frames_of_a_second.png");
     }
 };
 

@@ -66,23 +66,7 @@ bool ChooseScenario(void*, int32_t, std::string& path) {
     return true;
 }
 
-// What the windows whose name begins with `name` spell in `colour`, in the interface font at their size.
-std::string SpelledIn(const char* name, ImU32 colour) {
-    std::string spelled;
-    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
-        if (!window->WasActive || std::strncmp(window->Name, name, std::strlen(name)) != 0) continue;
-        ImFontBaked* baked = ImGui::GetIO().FontDefault->GetFontBaked(window->FontRefSize);
-        std::map<std::pair<float, float>, char> byPicture;
-        for (int c = '!'; c <= '~'; ++c)
-            if (const ImFontGlyph* glyph = baked->FindGlyph(static_cast<ImWchar>(c)); glyph != nullptr)
-                byPicture.emplace(std::make_pair(glyph->U0, glyph->V0), static_cast<char>(c));
-        for (const tavrin::testing::DrawnGlyph& glyph : tavrin::testing::DrawnGlyphs(window->DrawList))
-            if (const auto found = byPicture.find({glyph.uv0.x, glyph.uv0.y});
-                glyph.colour == colour && found != byPicture.end())
-                spelled += found->second;
-    }
-    return spelled;
-}
+using tavrin::testing::SpelledInWindows;
 
 class WholeSaveSentence : public workspace::fixtures::WorkspaceGlTest {
 protected:
@@ -141,7 +125,7 @@ TEST_F(WholeSaveSentence, AFailedSaveOfTheMissionsStateUnderALongHomeIsSaidWhole
     // The exit prompt: the sentence wrapped in it, whole on the screen.
     for (int i = 0; i < 3; ++i) Frame(*mission);
     Capture("exit_prompt.png");
-    const std::string prompt = SpelledIn("Return to Launcher", ui::ToU32Color(ui::WarningColor(1.0f)));
+    const std::string prompt = SpelledInWindows("Return to Launcher", ui::ToU32Color(ui::WarningColor(1.0f)));
     EXPECT_NE(prompt.find(WithoutSpaces(said)), std::string::npos) << prompt;
 
     // The status line: cut on the line, whole over it.
