@@ -159,9 +159,9 @@ void ApplyDevFrameRoute(MissionRuntime& mission, MissionHost& host) {
 
 void LogDevClock(const MissionRuntime& mission, double wallSeconds) {
     if (!ui::DevCaptureEnabled() || !Has(ui::DevScreen(), ":clock")) return;
-    std::fprintf(stderr, "[DevClock] wall %.4f clock %.3f warp %g chosen %g paused %d\n", wallSeconds,
+    std::fprintf(stderr, "[DevClock] wall %.4f clock %.3f warp %g chosen %g flown %g paused %d\n", wallSeconds,
                  mission.scene.world.settings.time, mission.ticks.timeWarp, mission.ticks.keeping.chosenWarp,
-                 mission.ticks.paused ? 1 : 0);
+                 mission.ticks.keeping.flownWarp, mission.ticks.paused ? 1 : 0);
 }
 
 }  // namespace tavrin::app

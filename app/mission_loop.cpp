@@ -87,7 +87,7 @@ static void TakeDuePicture(GLFWwindow* window, MissionHost& host, workspace::Wor
         const bool shown = HostOpenWrittenFile(host, ui::ExportKind_Picture, path.c_str(), whyNotShown);
         workspace::SetWrittenStatusLine(ui, "Wrote ", path.c_str(), shown, whyNotShown.c_str());
     } else {
-        workspace::SetStatusLine(ui, workspace::StatusKind_Failure, (std::string("Export failed: ") + message).c_str());
+        workspace::SetExportOutcome(ui, workspace::StatusKind_Failure, (std::string("Export failed: ") + message).c_str());
     }
 }
 

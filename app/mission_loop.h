@@ -37,7 +37,8 @@ void ApplyDevFrameRoute(MissionRuntime& mission, MissionHost& host);
 // With ":burn" in the route, one burn is added to the mission sequence through the executor.
 void ApplyDevStartActions(workspace::ActionTargets& targets, const workspace::ActionHostCallbacks& callbacks);
 // With ":clock" in the route, one line a frame on standard error: the wall clock, the mission clock,
-// the warp flown and the warp chosen, so the warp shown can be checked against the clock it flies.
+// the warp in force, the warp chosen and the warp flown named (0 when none), so the warp shown can be
+// checked against the clock it flies.
 void LogDevClock(const MissionRuntime& mission, double wallSeconds);
 
 // "T+ %lldd %02lld:%02lld:%02lld", or "T+ %02lld:%02lld:%02lld" under a day.

@@ -48,6 +48,8 @@ void OpenMissionRuns(MissionRuntime& mission, bool inMemoryOnly, const char* run
     const bool folderGiven = runsFolder && *runsFolder;
     mission.runsRead.reset();
     mission.runsWriter.reset();  // lands what a mission opened before in this runtime left due
+    mission.runsWritesSeen = 0;
+    mission.runsFailureShown.clear();
     mission.runsAwaitFile = !inMemoryOnly && !folderGiven && key.empty();
     if (inMemoryOnly || mission.runsAwaitFile) {
         // Kept in memory: a mission with no file yet starts with no runs, and they follow it to its
@@ -121,10 +123,34 @@ void TakeInMissionRunsRead(MissionRuntime& mission, bool wait) {
     LandMissionRunsWrites(mission, wait);
 }
 
+// After a landing: a failed write's sentence in the run history stands only while it is true, so once
+// a later write has put every run in the file (and the disk confirmed it) it gives way to a word that
+// they are written; and the status line says what the file still lacks, whichever window is open.
+static void SayRunsWritten(MissionRuntime& mission, bool failureSaid) {
+    const files::RunsWriter& writer = *mission.runsWriter;
+    if (mission.ui == nullptr || writer.writesLanded == mission.runsWritesSeen) return;
+    mission.runsWritesSeen = writer.writesLanded;
+    workspace::WorkspaceUiState& ui = *mission.ui;
+    if (failureSaid) {
+        mission.runsFailureShown = ui.runHistoryMessage;
+    } else if (writer.written && !mission.runsFailureShown.empty()) {
+        // Only the sentence it said: another since (a removal, a re-run) is that action's own.
+        if (ui.runHistoryFailed && mission.runsFailureShown == ui.runHistoryMessage) {
+            workspace::SetWorkspaceMessage(ui.runHistoryMessage, kRunsWrittenNow);
+            ui.runHistoryFailed = false;
+        }
+        mission.runsFailureShown.clear();
+    }
+    workspace::SetRunsUnwritten(ui, writer.unwritten, writer.unwrittenRuns, writer.unwrittenRemovals,
+                                writer.unwrittenWhy.c_str());
+}
+
 void LandMissionRunsWrites(MissionRuntime& mission, bool wait) {
     if (!mission.runsWriter) return;
     std::string message;
-    if (files::TakeInRunsWrites(*mission.runsWriter, mission.runs, wait, message)) ShowRunsProblem(mission, message);
+    const bool said = files::TakeInRunsWrites(*mission.runsWriter, mission.runs, wait, message);
+    if (said) ShowRunsProblem(mission, message);
+    SayRunsWritten(mission, said && !mission.runsWriter->written);
 }
 
 bool MissionRunsWriteOnItsWay(const MissionRuntime& mission) {

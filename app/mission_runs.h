@@ -40,8 +40,14 @@ void KeepMissionRunsWithFile(MissionRuntime& mission, const std::string& scenari
 // this window flew.
 void TakeInMissionRunsRead(MissionRuntime& mission, bool wait);
 
+// What the run history says once a write has put in the runs file what an earlier one could not.
+inline constexpr const char* kRunsWrittenNow = "The mission's runs are all written now.";
+
 // Takes in the runs writes that landed (with `wait`, waits for every one due: leaving, tests), saying
-// a failed one in the run history window; the run it could not write stays for the next write.
+// a failed one in the run history window; the run it could not write stays for the next write. The
+// workspace's state then tells what the file lacks (WorkspaceUiState::runsUnwritten, for the status
+// line), and a failed write's sentence still shown gives way to kRunsWrittenNow once a later write
+// landed whole.
 void LandMissionRunsWrites(MissionRuntime& mission, bool wait);
 // True while a write of the mission's runs is on its way or due.
 bool MissionRunsWriteOnItsWay(const MissionRuntime& mission);

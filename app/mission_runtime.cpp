@@ -15,6 +15,7 @@
 #include "engine/scene/event_schedule.h"
 #include "mission/calendar_text.h"
 #include "mission/templates.h"
+#include "ui/unit_format.h"
 
 namespace tavrin::app {
 
@@ -241,17 +242,13 @@ static uint64_t GroundTrackBody(const MissionRuntime& mission) {
     return mission.controlledCraftId;
 }
 
-// A warp flown as the status line names it: three figures, whole above 100.
-static void FormatWarpFlown(double warp, char* text, size_t size) {
-    std::snprintf(text, size, warp >= 100.0 ? "%.0f" : "%.3g", warp);
-}
-
-// The status line while the warp is below the one chosen, or the frames fly less than the warp
-// shown: the warps, and why, said only of the frames that fell short (never what frames may fly
-// now, which the next frames may disprove). It stands while the warp is below the aim, a raise that
-// stops short of it included; it goes once the warp is back at the aim and flown in full, or the
-// engineer sets another (unless a later line took its place), so the warp shown is never left
-// unexplained, and a warp chosen again is not blamed on the frames.
+// The status line while the warp is below the one chosen, or the frames fly less than the warp in
+// force: the warps, the warp flown, and why, said only of the frames that fell short (never what
+// frames may fly now, which the next frames may disprove). It is said again as the warp flown moves
+// 2 %; it stands while the warp is below the aim, a raise that stops short of it included, or a warp
+// flown is named; it goes once the warp is back at the aim and flown in full, or the engineer sets
+// another (unless a later line took its place), so the warp shown is never left unexplained, and a
+// warp chosen again is not blamed on the frames.
 static void SayWarpKept(MissionRuntime& mission, const FrameTickReport& report) {
     if (!mission.ui) return;
     workspace::WorkspaceUiState& ui = *mission.ui;
@@ -262,24 +259,24 @@ static void SayWarpKept(MissionRuntime& mission, const FrameTickReport& report) 
         mission.warpLineShown = false;
         return;
     }
-    const double shown = mission.ticks.timeWarp, chosen = mission.ticks.keeping.chosenWarp;
+    const double warp = mission.ticks.timeWarp, chosen = mission.ticks.keeping.chosenWarp;
     const double flown = mission.ticks.keeping.flownWarp;
     const bool kept = report.warpLowered || report.warpRaised || report.warpFlownNamed;
-    if (kept && (shown < chosen || flown > 0.0)) {
+    if (kept && (warp < chosen || flown > 0.0)) {
         char line[workspace::kWorkspaceMessageBytes], flownText[32];
-        FormatWarpFlown(flown, flownText, sizeof flownText);
+        ui::FormatWarpFlown(flown, flownText, sizeof flownText);
         if (flown == 0.0)
             std::snprintf(line, sizeof line,
-                          "Time warp lowered to %gx of the %gx chosen: the frames could not keep up.", shown, chosen);
-        else if (shown < chosen)
+                          "Time warp lowered to %gx of the %gx chosen: the frames could not keep up.", warp, chosen);
+        else if (warp < chosen)
             std::snprintf(line, sizeof line,
                           "Time warp lowered to %gx of the %gx chosen, %sx flown: the frames could not keep up, and "
-                          "frames over half a second long fly no warp in full.",
-                          shown, chosen, flownText);
+                          "no other warp flies more.",
+                          warp, chosen, flownText);
         else
             std::snprintf(line, sizeof line,
-                          "Time warp %sx flown of the %gx chosen: the frames could not keep up, and frames over half "
-                          "a second long fly no warp in full.",
+                          "Time warp %sx flown of the %gx chosen: the frames could not keep up, and no slower warp "
+                          "flies more.",
                           flownText, chosen);
         workspace::SetStandingStatusLine(ui, workspace::StatusKind_Failure, line);
         mission.warpLineShown = true;

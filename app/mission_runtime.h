@@ -88,6 +88,10 @@ struct MissionRuntime {
     double runsReadLockWaitSeconds = platform::kFileLockWaitSeconds;
     files::ReadBesideFramePtr<files::RunsFileRead> runsRead;        // its runs.json on the way, taken in by UpdateMissionRuns
     files::RunsWriterPtr runsWriter;   // writes its runs.json beside the frame (a persistent store's)
+    // What the run history said of the last failed write, as its field holds it (empty: nothing stands),
+    // and the writer's landings already looked at (RunsWriter::writesLanded).
+    std::string runsFailureShown;
+    int32_t runsWritesSeen = 0;
     RecordingBufferPtr recording;
     files::RecordingBuffer* recordingHolder;  // the same buffer, through a plain pointer the snapshot reads
     CentreTrack centreTrack;           // the reference body at each recorded second, for the ephemeris export

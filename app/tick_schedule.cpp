@@ -30,6 +30,8 @@ void AccumulateFrameTime(TickState& state, double frameDtSeconds) {
     state.accumulatorSeconds = std::min(state.accumulatorSeconds + seconds, kMostHeldTicks * kTickSeconds);
 }
 
+// [SECTION] The tick budget
+
 // Sub-steps one tick; returns false when the flight asked to pause. Stops early, with
 // report.workCapped set, once the frame's trial steps reach their budget.
 static bool RunTickSubSteps(double tickSpan, const TickHooks& hooks, int32_t& trialStepsLeft,
@@ -63,85 +65,167 @@ static int32_t TicksHeld(double accumulatorSeconds) {
     return ticks;
 }
 
+// After a frame, what is owed beyond kMostOwedTicks is given up.
+static void GiveUpBeyondOwed(double& accumulatorSeconds) {
+    const int32_t owed = TicksHeld(accumulatorSeconds);
+    if (owed > kMostOwedTicks) accumulatorSeconds -= (owed - kMostOwedTicks) * kTickSeconds;
+}
+
 // Ticks a frame's budget holds at this warp.
 static int32_t TicksThatFit(double timeWarp) {
     return std::max(1, kSubStepBudget / NominalSubSteps(timeWarp / 120.0));
 }
 
-// The fastest warp whose sub-steps fit a frame's budget across this many ticks. Warps between two
-// counts of nominal sub-steps fly alike, so it is the top of the count that fits.
-static double WarpForTicks(int32_t ticks) {
-    const int32_t stepsPerTick = std::max(1, kSubStepBudget / std::max(1, ticks));
-    return ClampTimeWarp(stepsPerTick * kLongestSubStepSeconds / kTickSeconds);
+// [SECTION] The warp classes
+
+// The counts of ticks a frame's budget holds at some warp (64 / n for n sub-steps a tick, n up to
+// the 55 of the largest warp), from the most to the fewest: their warps from the slowest.
+static constexpr int32_t kClassTicks[kWarpClasses] = {64, 32, 21, 16, 12, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
+
+// The fastest warp whose ticks a frame holds this class's count of.
+static double ClassTopWarp(int32_t index) {
+    const int32_t subStepsATick = kSubStepBudget / kClassTicks[index];
+    return ClampTimeWarp(subStepsATick * kLongestSubStepSeconds / kTickSeconds);
 }
 
-// Ticks a frame brings, as the whole count a frame must hold.
-static int32_t WholeTicks(double ticksAFrame) {
-    // A pace a hair above a whole count is that count: frame times carry rounding too.
-    const double wanted = std::ceil(ticksAFrame - 0.01);
-    return wanted < 1.0 ? 1 : wanted < kSubStepBudget ? static_cast<int32_t>(wanted) : kSubStepBudget;
+static int32_t ClassOf(double warp) {
+    const int32_t ticks = TicksThatFit(warp);
+    int32_t index = 0;
+    while (index + 1 < kWarpClasses && kClassTicks[index] > ticks) index += 1;
+    return index;
 }
 
-static void NotePace(FramePace& pace, double seconds) {
-    const double ticks = std::min(seconds / kTickSeconds, static_cast<double>(kMostHeldTicks));
-    pace.slowestTicks = std::max(ticks, pace.slowestTicks * std::exp(-seconds / kSlowestFrameMemorySeconds));
+// Each class's accumulator takes the frame's wall time and spends it as RunFrameTicks would at the
+// class's warp; returns the ticks flown into `ticks`.
+static void FlyClasses(WarpKeeping& keeping, double frameSeconds, int32_t (&ticks)[kWarpClasses]) {
+    for (int32_t i = 0; i < kWarpClasses; ++i) {
+        double& owed = keeping.classOwedSeconds[i];
+        owed = std::min(owed + frameSeconds, kMostHeldTicks * kTickSeconds);
+        ticks[i] = std::min(TicksHeld(owed), kClassTicks[i]);
+        for (int32_t tick = 0; tick < ticks[i]; ++tick) owed -= kTickSeconds;
+        GiveUpBeyondOwed(owed);
+    }
 }
 
-// The warp was lowered (or the frames proved nothing): what was flown before no longer counts. The
-// window is in wall time, so it holds across a raise or a warp set by hand.
-static void ForgetFlown(WarpKeeping& keeping) {
-    keeping.newestBucket = 0;
-    keeping.bucketCount = 0;
-}
+// [SECTION] What the frames flew
 
-// Adds a frame to the newest bucket, opening another once it holds half a second.
-static void NoteFlown(WarpKeeping& keeping, double frameSeconds, double flownSeconds, double behindSeconds,
-                      int32_t neededTicks) {
-    if (keeping.bucketCount == 0 || keeping.buckets[keeping.newestBucket].wallSeconds >= kFlownBucketSeconds) {
+// Adds a counted frame to the newest bucket, opening another once it holds a tenth of a second or the
+// warp has changed since it opened.
+static void NoteFrame(WarpKeeping& keeping, double frameSeconds, double flownSeconds) {
+    int32_t ticks[kWarpClasses];
+    FlyClasses(keeping, frameSeconds, ticks);
+    if (keeping.bucketCount == 0 || keeping.warpChanged ||
+        keeping.buckets[keeping.newestBucket].wallSeconds >= kFlownBucketSeconds) {
         keeping.newestBucket = keeping.bucketCount == 0 ? 0 : (keeping.newestBucket + 1) % kFlownBuckets;
         keeping.bucketCount = std::min(keeping.bucketCount + 1, kFlownBuckets);
+        keeping.bucketsSinceChange = keeping.warpChanged ? 1 : std::min(keeping.bucketsSinceChange + 1, kFlownBuckets);
         keeping.buckets[keeping.newestBucket] = {};
+        keeping.warpChanged = false;
     }
     FlownBucket& bucket = keeping.buckets[keeping.newestBucket];
     bucket.wallSeconds += frameSeconds;
     bucket.flownSeconds += flownSeconds;
-    bucket.behindSeconds += behindSeconds;
-    bucket.furthestBehindSeconds = std::max(bucket.furthestBehindSeconds, behindSeconds);
-    if (behindSeconds > 0.0) {
-        bucket.behindFrames += 1;
-        bucket.behindFramesSeconds += frameSeconds;
-    }
-    bucket.mostNeededTicks = std::max(bucket.mostNeededTicks, neededTicks);
+    for (int32_t i = 0; i < kWarpClasses; ++i)
+        bucket.classTicks[i] = static_cast<int16_t>(bucket.classTicks[i] + ticks[i]);
 }
 
-// The ticks a frame had to fly: those it held beyond the ones that may stay owed, so that none is
-// given up, and those it brought beyond the fifth of a second a lowered warp may leave owed.
-static int32_t NeededTicks(int32_t held, double frameSeconds) {
-    const double brought = std::min(frameSeconds / kTickSeconds, static_cast<double>(kMostHeldTicks));
-    return std::max(held - kMostOwedTicks, static_cast<int32_t>(brought + 1e-6) - kMostOwedAfterASlowFrameTicks);
+static const FlownBucket& NewestBucket(const WarpKeeping& keeping, int32_t age) {
+    return keeping.buckets[(keeping.newestBucket - age + kFlownBuckets) % kFlownBuckets];
 }
 
-// The buckets of the last 20 s (the newest first, the one that crosses 20 s included), as one.
-static FlownBucket FlownWindow(const WarpKeeping& keeping) {
-    FlownBucket window{};
-    for (int32_t i = 0; i < keeping.bucketCount && window.wallSeconds < kFlownWindowSeconds; ++i) {
-        const FlownBucket& bucket = keeping.buckets[(keeping.newestBucket - i + kFlownBuckets) % kFlownBuckets];
+// The newest buckets that hold `seconds`, as one: their wall time and each class's ticks.
+struct WarpWindow {
+    double wallSeconds;
+    double classTicks[kWarpClasses];
+};
+
+static WarpWindow SumWindow(const WarpKeeping& keeping, double seconds) {
+    WarpWindow window{};
+    for (int32_t age = 0; age < keeping.bucketCount && window.wallSeconds < seconds; ++age) {
+        const FlownBucket& bucket = NewestBucket(keeping, age);
         window.wallSeconds += bucket.wallSeconds;
-        window.flownSeconds += bucket.flownSeconds;
-        window.behindSeconds += bucket.behindSeconds;
-        window.furthestBehindSeconds = std::max(window.furthestBehindSeconds, bucket.furthestBehindSeconds);
-        window.behindFrames += bucket.behindFrames;
-        window.behindFramesSeconds += bucket.behindFramesSeconds;
-        window.mostNeededTicks = std::max(window.mostNeededTicks, bucket.mostNeededTicks);
+        for (int32_t i = 0; i < kWarpClasses; ++i) window.classTicks[i] += bucket.classTicks[i];
     }
     return window;
 }
 
-// The frames fell short of the warp for good: more than the allowance behind, without their furthest.
-static bool FellShort(const FlownBucket& window) {
-    return window.behindSeconds - window.furthestBehindSeconds >=
-               kFallenBehindSeconds + kBehindAllowance * window.wallSeconds &&
-           window.behindFrames >= kFailingFrames && window.behindFramesSeconds >= kFailingSeconds;
+// Mission time a wall second that this warp flew over the window, by the budget.
+static double WindowFlies(const WarpWindow& window, double warp) {
+    return window.classTicks[ClassOf(warp)] * (warp / 120.0) / window.wallSeconds;
+}
+
+// Of the warps the frames could keep (the aim, and the fastest of each class below it), the one that
+// flew the most over the window; the slowest of those that flew as much.
+static double MostFlying(const WarpWindow& window, double aim) {
+    double best = aim, most = WindowFlies(window, aim);
+    for (int32_t i = kWarpClasses - 1; i >= 0; --i) {
+        const double warp = ClassTopWarp(i);
+        if (warp >= aim) continue;
+        const double flies = WindowFlies(window, warp);
+        if (flies >= most) best = warp, most = flies;
+    }
+    return best;
+}
+
+// The warp flown, by the mission clock, over the frames since the warp last changed, at most 20 s and
+// at least 5 s of them (after a lowering, the frames before it as the budget flies them at the warp
+// now in force); a negative value while less than 5 s of frames is known.
+static double MeasuredFlownWarp(const WarpKeeping& keeping, double warp) {
+    const int32_t index = ClassOf(warp);
+    const int32_t usable =
+        keeping.lowered ? keeping.bucketCount : std::min(keeping.bucketCount, keeping.bucketsSinceChange);
+    double wall = 0.0, flown = 0.0;
+    for (int32_t age = 0; age < usable && wall < kFlownWindowSeconds; ++age) {
+        if (age >= keeping.bucketsSinceChange && wall >= kRecentSeconds) break;
+        const FlownBucket& bucket = NewestBucket(keeping, age);
+        flown += age < keeping.bucketsSinceChange ? bucket.flownSeconds : bucket.classTicks[index] * (warp / 120.0);
+        wall += bucket.wallSeconds;
+    }
+    return wall >= kRecentSeconds ? flown / wall : -1.0;
+}
+
+// [SECTION] The warp kept
+
+// The warp flown is measured afresh: none is named, and the next one named is reported.
+static void ForgetFlownWarp(WarpKeeping& keeping) {
+    keeping.flownWarp = 0.0;
+    keeping.flownWarpReported = 0.0;
+}
+
+// Names the warp flown, as measured, once it is 2 % below the warp and until it is within 1 %;
+// reports it when named or no longer, and when it has moved 2 % since it was last reported.
+static void NameFlownWarp(WarpKeeping& keeping, double warp, FrameTickReport& report) {
+    const double flown = MeasuredFlownWarp(keeping, warp);
+    if (flown < 0.0) return;
+    const double below = keeping.flownWarp > 0.0 ? kWarpMargin / 2.0 : kWarpMargin;
+    keeping.flownWarp = flown < warp * (1.0 - below) ? flown : 0.0;
+    const double said = keeping.flownWarpReported;
+    const bool news = keeping.flownWarp == 0.0 || said == 0.0 ? keeping.flownWarp != said
+                                                             : std::fabs(keeping.flownWarp / said - 1.0) > kWarpMargin;
+    if (!news) return;
+    keeping.flownWarpReported = keeping.flownWarp;
+    report.warpFlownNamed = true;
+}
+
+// From here on the frames fly another warp: what is owed beyond the last `keepSeconds` (a frame's own
+// time, not yet spent) was owed at the warp before and is given up, and the frames since are measured
+// apart from those before.
+static void ChangeWarp(TickState& state, double warp, double keepSeconds) {
+    const double owed = std::max(0.0, state.accumulatorSeconds - keepSeconds);
+    state.accumulatorSeconds = std::min(state.accumulatorSeconds, keepSeconds) + std::fmod(owed, kTickSeconds);
+    state.timeWarp = warp;
+    state.keeping.lowered = false;
+    state.keeping.warpChanged = true;
+    state.keeping.bucketsSinceChange = 0;
+}
+
+// The schedule changes the warp: a warp flown named at the one it leaves is no longer news of it.
+static void KeptWarp(TickState& state, double warp, FrameTickReport& report) {
+    const bool lowered = warp < state.timeWarp;
+    ChangeWarp(state, warp, 0.0);
+    state.keeping.lowered = lowered;
+    if (state.keeping.flownWarp > 0.0) report.warpFlownNamed = true;
+    ForgetFlownWarp(state.keeping);
 }
 
 // A warp other than the one the schedule left was set by hand: it is the engineer's new aim.
@@ -150,111 +234,29 @@ static void TakeChosenWarp(TickState& state, FrameTickReport& report) {
     if (state.timeWarp == keeping.warpLeft) return;
     keeping.chosenWarp = state.timeWarp;
     keeping.warpLeft = state.timeWarp;
-    keeping.flownWarp = 0.0;
-    keeping.roomSeconds = 0.0;
-    keeping.sinceRaiseSeconds = 1e9;
-    keeping.failedWarp = 0.0;
+    ChangeWarp(state, state.timeWarp, state.pace.frameSeconds);
+    ForgetFlownWarp(keeping);  // measured afresh at the warp chosen
     report.warpChosen = true;
 }
 
-static void NameFlownWarp(WarpKeeping& keeping, double flownWarp, FrameTickReport& report) {
-    const bool changed = flownWarp == 0.0 || keeping.flownWarp == 0.0
-                             ? flownWarp != keeping.flownWarp
-                             : std::fabs(flownWarp / keeping.flownWarp - 1.0) > kFlownWarpChange;
-    if (!changed) return;
-    keeping.flownWarp = flownWarp;
-    report.warpFlownNamed = true;
-}
-
-// The frames fell short: the warp comes down to what they fly, and the time owed at the warp they
-// failed is given up. A lowering soon after a raise means the raise failed: it is remembered.
-static void LowerWarp(TickState& state, int32_t ticks, FrameTickReport& report) {
-    const double warp = WarpForTicks(ticks);
+// After a counted, unpaused frame: the frame is noted, the warp kept as described on top, and the
+// warp flown named.
+static void KeepWarp(TickState& state, double frameSeconds, double flownSeconds, FrameTickReport& report) {
     WarpKeeping& keeping = state.keeping;
-    if (keeping.sinceRaiseSeconds < kRaiseProvedSeconds) {
-        keeping.failedWarp = state.timeWarp;
-        keeping.failedPace = keeping.raisePace;
-    }
-    state.timeWarp = warp;
-    state.accumulatorSeconds = std::fmod(state.accumulatorSeconds, kTickSeconds);
-    report.warpLowered = true;
-    keeping.provenSeconds = kProvenSeconds;
-    keeping.provenTicks = ticks;
-    ForgetFlown(keeping);
-    NameFlownWarp(keeping, 0.0, report);  // the warp it is lowered to is measured afresh
-    keeping.roomSeconds = 0.0;
-    keeping.sinceRaiseSeconds = 1e9;
-}
-
-static void RaiseWarp(TickState& state, double warp, FrameTickReport& report) {
-    WarpKeeping& keeping = state.keeping;
-    state.timeWarp = warp;
-    report.warpRaised = true;
-    keeping.provenSeconds = 0.0;
-    NameFlownWarp(keeping, 0.0, report);
-    keeping.roomSeconds = 0.0;
-    keeping.sinceRaiseSeconds = 0.0;
-    keeping.raisePace = state.pace.slowestTicks;
-}
-
-// The warp even the slowest recent frames have room for, towards the aim: never a warp they failed
-// when raised to it before, unless they have become clearly faster since.
-static double WarpWithRoom(const WarpKeeping& keeping, double slowestTicks) {
-    const double room = std::min(keeping.chosenWarp, WarpForTicks(WholeTicks(slowestTicks)));
-    const bool failedBefore = keeping.failedWarp > 0.0 && room >= keeping.failedWarp &&
-                              slowestTicks > kFasterPaceForARetry * keeping.failedPace;
-    return failedBefore ? 0.0 : room;
-}
-
-// After a counted, unpaused frame that held `held` ticks: bounds what stays owed, then raises the warp
-// towards the aim when the frames have had room for long enough, or lowers it (or names the warp
-// flown) when they fell short of it over the window.
-static void KeepWarp(TickState& state, int32_t held, double frameSeconds, FrameTickReport& report) {
-    FramePace& pace = state.pace;
-    WarpKeeping& keeping = state.keeping;
-    NotePace(pace, frameSeconds);
-    keeping.sinceRaiseSeconds += frameSeconds;
-    keeping.provenSeconds = std::max(0.0, keeping.provenSeconds - frameSeconds);
+    NoteFrame(keeping, frameSeconds, flownSeconds);
+    const WarpWindow recent = SumWindow(keeping, kRecentSeconds), window = SumWindow(keeping, kFlownWindowSeconds);
+    if (recent.wallSeconds < kRecentSeconds) return;  // too little to judge any warp on
     const double warp = state.timeWarp;
-    const int32_t owed = TicksHeld(state.accumulatorSeconds);
-    if (owed > kMostOwedTicks) state.accumulatorSeconds -= (owed - kMostOwedTicks) * kTickSeconds;
-    NoteFlown(keeping, frameSeconds, report.ticksRun * (warp / 120.0), frameSeconds - report.ticksRun * kTickSeconds,
-              NeededTicks(held, frameSeconds));
-
-    // Room: for a faster warp, or, while the warp flown is named, for the warp shown.
-    const double roomFor = WarpWithRoom(keeping, pace.slowestTicks);
-    const bool framesFit = pace.slowestTicks <= TicksThatFit(warp) + 0.01;
-    if (roomFor > warp || (keeping.flownWarp > 0.0 && framesFit))
-        keeping.roomSeconds += frameSeconds;
-    else
-        keeping.roomSeconds = 0.0;
-    if (owed == 0 && keeping.roomSeconds >= kRaiseAfterSeconds) {
-        // Caught up and room to spare: what is still owed has been flown at this warp.
-        if (roomFor > warp) {
-            RaiseWarp(state, roomFor, report);
-        } else {
-            NameFlownWarp(keeping, 0.0, report);
-            keeping.roomSeconds = 0.0;
-        }
-        return;
+    const double up = MostFlying(recent, keeping.chosenWarp), down = MostFlying(window, keeping.chosenWarp);
+    if (up > warp && WindowFlies(recent, up) >= (1.0 + kWarpMargin) * WindowFlies(recent, warp)) {
+        KeptWarp(state, up, report);
+        report.warpRaised = true;
+    } else if (down < warp && WindowFlies(window, down) >= WindowFlies(window, warp) &&
+               WindowFlies(recent, down) >= WindowFlies(recent, warp)) {
+        KeptWarp(state, down, report);
+        report.warpLowered = true;
     }
-
-    // Soon after a lowering, a faster warp that leaves ticks unflown fails what the frames proved.
-    if (keeping.provenSeconds > 0.0 && report.ticksRun < held && TicksThatFit(warp) < keeping.provenTicks) {
-        LowerWarp(state, keeping.provenTicks, report);
-        return;
-    }
-    const FlownBucket window = FlownWindow(keeping);
-    if (!FellShort(window)) return;
-    // The ticks the frames had to fly, and at least one more than fit at the warp they fell short of.
-    const int32_t ticks = std::max(TicksThatFit(warp) + 1, std::min(window.mostNeededTicks, kSubStepBudget));
-    if (WarpForTicks(ticks) < warp) {
-        LowerWarp(state, ticks, report);
-        return;
-    }
-    // No slower warp gives a frame more ticks: what the frames fly is named, and measured afresh.
-    NameFlownWarp(keeping, window.flownSeconds / window.wallSeconds, report);
-    ForgetFlown(keeping);
+    NameFlownWarp(keeping, state.timeWarp, report);
 }
 
 FrameTickReport RunFrameTicks(TickState& state, const TickHooks& hooks) {
@@ -266,6 +268,7 @@ FrameTickReport RunFrameTicks(TickState& state, const TickHooks& hooks) {
     if (!counted) pace.framesCounted += 1;
     int32_t budget = kSubStepBudget;
     int32_t trialStepsLeft = kFrameTrialStepBudget;
+    const double clockBefore = hooks.simulatedTime(hooks.user);
     const int32_t held = TicksHeld(state.accumulatorSeconds);
     for (int32_t tick = 0; tick < held; ++tick) {
         if (state.paused) {
@@ -288,7 +291,6 @@ FrameTickReport RunFrameTicks(TickState& state, const TickHooks& hooks) {
             // The frame's wall time is given up rather than owed: catching up would only ask for
             // more of the work there is no room for.
             state.accumulatorSeconds = 0.0;
-            state.timeWarp = ClampTimeWarp(state.timeWarp / 2.0);
             break;
         }
     }
@@ -297,19 +299,14 @@ FrameTickReport RunFrameTicks(TickState& state, const TickHooks& hooks) {
     WarpKeeping& keeping = state.keeping;
     if (report.workCapped) {
         // No frame flies the warp these settings failed: the halved one is the aim.
+        KeptWarp(state, ClampTimeWarp(state.timeWarp / 2.0), report);
         keeping.chosenWarp = state.timeWarp;
-        ForgetFlown(keeping);
-        NameFlownWarp(keeping, 0.0, report);
     } else if (!counted) {
         // A mission's first frames load and draw for the first time; what they could not fly is not owed.
         state.accumulatorSeconds = std::fmod(state.accumulatorSeconds, kTickSeconds);
-    } else if (state.paused) {
-        // A paused frame flies nothing and proves nothing of the frames.
-        ForgetFlown(keeping);
-        keeping.roomSeconds = 0.0;
-        keeping.provenSeconds = 0.0;
-    } else {
-        KeepWarp(state, held, frameSeconds, report);
+    } else if (!state.paused) {
+        GiveUpBeyondOwed(state.accumulatorSeconds);
+        KeepWarp(state, frameSeconds, hooks.simulatedTime(hooks.user) - clockBefore, report);
     }
     keeping.warpLeft = state.timeWarp;
     return report;
@@ -320,7 +317,8 @@ void RestartTickClock(TickState& state) {
     state = {0.0, state.timeWarp, true, 0};
     state.keeping.chosenWarp = kept.chosenWarp;
     state.keeping.warpLeft = kept.warpLeft;
-    state.keeping.flownWarp = kept.flownWarp;  // named until the frames have room again
+    state.keeping.flownWarp = kept.flownWarp;  // until 5 s of the new run's frames measure it
+    state.keeping.flownWarpReported = kept.flownWarpReported;
 }
 
 }  // namespace tavrin::app

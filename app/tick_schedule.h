@@ -1,49 +1,26 @@
-// The fixed-tick schedule of the workspace frame loop. Wall time accumulates and
-// is spent in ticks of 1/120 s; each tick covers timeWarp / 120 simulated
-// seconds in sub-steps of at most 5 s that end exactly at the next
-// mission-sequence event. A frame may spend 64 nominal sub-steps; the ticks it
-// has no room for stay owed to the next frames, so a slow frame (a stall, a
-// model loading) costs no warp: the frames after it fly what it left. A frame's
-// wall time counts whole, however long; what is owed is bounded instead: after a
-// frame at most 29 ticks stay owed, and the rest is given up.
+// The fixed-tick schedule of the workspace frame loop. Wall time accumulates and is spent in ticks of
+// 1/120 s; each tick covers timeWarp / 120 simulated seconds in sub-steps of at most 5 s that end
+// exactly at the next mission-sequence event. A frame spends at most 64 nominal sub-steps; the ticks
+// it has no room for stay owed to the next frames, at most 29 after a frame, and the rest is given up.
 //
-// The warp shown is the warp flown. What the frames flew is held against their wall time over the
-// last 20 s since the warp last changed: each frame adds its wall time less the ticks it flew, so what
-// it owes, what it gives up and what it catches up all count, the frames that stall included. The
-// frames fall short for good once that reaches a quarter second beyond 0.5 % of the wall time, over
-// at least six frames that fell behind lasting three quarters of a second, leaving out the one frame
-// that fell furthest behind (a lone stall: lowering the warp for good would not pay for one frame).
-// The warp then becomes the fastest whose sub-steps fit the most ticks a frame of the window had to
-// fly (those it held beyond the 29 that may stay owed, and those it brought beyond a fifth of a
-// second), so stalls that recur are flown whole, and the time owed is given up (flown later, it would run the clock faster than the warp shown). Frames
-// that catch up after a hitch or jitter about the fastest warp they fly keep it, and a slowdown of a
-// few percent for a few seconds only owes: what is owed never reaches a quarter second.
+// The warp kept: each frame's wall time is also flown, in count only, through that budget at every
+// warp the frames could keep (the engineer's, and below it the fastest of each count of ticks a frame
+// holds: 600x, 1200x, 1800x, ...). The warp in force gives way to a slower one that flew at least as
+// much mission time over the last 20 s and over the last 5 s (the one that flew the most over 20 s,
+// the slowest of those that flew as much), and to a faster one, up to the engineer's, that flew 2 %
+// more over the last 5 s. No warp is judged on less than 5 s of frames; what is owed when the warp
+// changes is given up, never flown at another warp.
 //
-// A frame flies at most 64 ticks whatever the warp, so frames longer than about half a second fly
-// less than any warp. When the frames fall short and no slower warp gives a frame more ticks, the
-// warp is kept and the warp they flew over the window is named instead (flownWarp), until the frames
-// have had room for two seconds.
+// The warp flown (flownWarp) is measured: the mission clock's advance over the frames since the warp
+// last changed, at most 20 s and at least 5 s of them (after a lowering, the frames before it counted
+// as the budget flies them at the new warp). It is named once 2 % below the warp, until within 1 %.
 //
-// For two seconds after a lowering the frames stand proven: a faster warp (set by hand) that leaves
-// ticks unflown and whose sub-steps do not fit the ticks the lowering was for comes down at once.
+// A warp set by hand (any warp other than the one the schedule left) is the engineer's new aim. A
+// mission's first frames and paused frames are not counted. A frame that spends 4096 integrator trial
+// steps gives up the rest of its tick and its wall time and halves the warp (then the aim), so the
+// clock falls behind instead of the window stopping.
 //
-// The warp the engineer chose stays the aim: once even the slowest of the recent
-// frames (a peak that fades by e every second) have had room for a faster warp
-// for two seconds, the warp is raised towards the aim, so frames under load that
-// are quick for a moment do not raise it for the next slow ones to fail. A raise
-// the frames fail within ten seconds is not tried again until they are a tenth
-// faster than they were then, so frames that slow down with the work they are
-// given do not swing the warp. A warp set by hand (any warp other than the one the
-// schedule left) is the new aim.
-//
-// A mission's first frames (its models loading, its first drawing) are not
-// counted at all. A frame may also spend 4096 trial steps of the integrator: once
-// its sub-steps have taken that many, the rest of the tick and the frame's wall
-// time are given up and the warp halves, so the clock falls behind instead of the
-// window stopping; the halved warp is then the aim, since no frame flies faster.
-//
-// The simulation itself is reached through TickHooks, so the schedule can be
-// driven by a fake world in tests and by the real scene in the frame loop.
+// The simulation is reached through TickHooks: a fake world in tests, the real scene in the frame loop.
 #pragma once
 #include <cstdint>
 
@@ -69,71 +46,52 @@ inline constexpr int32_t kMostOwedTicks = 29;
 // What a frame may hold: the most its budget runs (a tick is at least one sub-step) and the most
 // that may stay owed after it. Anything beyond would be given up whatever the frame did.
 inline constexpr int32_t kMostHeldTicks = kSubStepBudget + kMostOwedTicks;
-// A lowered warp leaves at most this many ticks owed after a frame like the slowest that lowered it
-// (when the frames before it kept up): a fifth of a second, 2 % of ten seconds, so that the clock
-// keeps to the warp shown over any ten seconds.
-inline constexpr int32_t kMostOwedAfterASlowFrameTicks = 24;
 inline constexpr int32_t kUncountedFirstFrames = 4;      // a mission's loading frames
-// Falling short for good: a quarter second beyond the allowance, over six frames that fell behind,
-// together three quarters of a second long.
-inline constexpr int32_t kFailingFrames = 6;
-inline constexpr double kFailingSeconds = 0.75;
-inline constexpr double kFallenBehindSeconds = 0.25;
-// The part of the wall time the frames may fall behind without counting: frames that jitter about
-// the fastest warp they fly drift behind by a tick now and then, far slower than this.
-inline constexpr double kBehindAllowance = 0.005;
-// What was flown is held against the wall time over this window, kept in buckets of half a second.
+// What the frames flew is kept over 20 s (the window) and its last 5 s.
 inline constexpr double kFlownWindowSeconds = 20.0;
-inline constexpr double kFlownBucketSeconds = 0.5;
-inline constexpr int32_t kFlownBuckets = 40;
-inline constexpr double kProvenSeconds = 2.0;            // a lowering's proof of the frames' pace
-// A warp flown that is named stays named until the frames fly one this much apart.
-inline constexpr double kFlownWarpChange = 0.02;
-// The slowest recent frame is remembered with a memory fading by e every second.
-inline constexpr double kSlowestFrameMemorySeconds = 1.0;
-inline constexpr double kRaiseAfterSeconds = 2.0;        // room the frames must show before a raise
-inline constexpr double kRaiseProvedSeconds = 10.0;      // a raise kept this long has not failed
-inline constexpr double kFasterPaceForARetry = 0.9;      // of the ticks a frame brought at the failed raise
+inline constexpr double kRecentSeconds = 5.0;            // also the least any warp is judged on
+// Buckets fine enough that the window's edge falls within a tenth of a second of 20 s.
+inline constexpr double kFlownBucketSeconds = 0.1;
+inline constexpr int32_t kFlownBuckets = 201;            // 20 s of full buckets and the one filling
+// A raise flies this much more; the warp flown is named this much below the warp (and until it is half
+// as much below), and reported again when it moves this much.
+inline constexpr double kWarpMargin = 0.02;
+// The warps a frame's budget tells apart: the fastest of each count of ticks a frame holds.
+inline constexpr int32_t kWarpClasses = 15;
 
 // What the schedule remembers of the frames' pace.
 struct FramePace {
     int32_t framesCounted = 0;   // frames seen since the mission started (up to the uncounted first ones)
     double frameSeconds = 0.0;   // this frame's wall time, whole
-    double slowestTicks = 0.0;   // the most ticks a recent frame brought, fading
 };
 
-// What the frames flew against their wall time in half a second of them.
+// A tenth of a second of frames: their wall time, what the mission clock flew in it, and the ticks
+// the budget flew at the fastest warp of each class.
 struct FlownBucket {
-    double wallSeconds;            // the frames' wall time
-    double flownSeconds;           // simulated seconds they flew
-    double behindSeconds;          // wall time they did not fly: owed or given up, less what they caught up
-    double furthestBehindSeconds;  // the one frame that fell furthest behind
-    int32_t behindFrames;          // frames that fell behind...
-    double behindFramesSeconds;    // ...and their wall time
-    int32_t mostNeededTicks;       // the most ticks a frame had to fly (see NeededTicks)
+    double wallSeconds;
+    double flownSeconds;
+    int16_t classTicks[kWarpClasses];  // under 0.1 s of frames and one more: some 200 ticks at most
 };
 
-// How the warp is kept: the engineer's aim, what the frames flew, and the room for a raise.
+// How the warp is kept: the engineer's aim, what the frames flew, and the warp flown.
 struct WarpKeeping {
     double chosenWarp = 0.0;         // the engineer's warp, the aim of a lowered one; 0 before the first frame
     double warpLeft = 0.0;           // the warp the schedule left after the last frame; any other was set by hand
-    FlownBucket buckets[kFlownBuckets]{};  // a ring, newest at newestBucket
+    double classOwedSeconds[kWarpClasses]{};  // each class's accumulator, as the real one at that warp
+    FlownBucket buckets[kFlownBuckets]{};     // a ring, newest at newestBucket
     int32_t newestBucket = 0;
-    int32_t bucketCount = 0;         // buckets filled since the warp last changed
-    double flownWarp = 0.0;          // the warp flown while frames too long fly less than any warp; else 0
-    double provenSeconds = 0.0;      // wall time the last lowering stands proven...
-    int32_t provenTicks = 0;         // ...and the ticks a frame had to fly that it was lowered for
-    double roomSeconds = 0.0;        // wall time in a row the frames' pace has had room for a faster warp
-    double sinceRaiseSeconds = 1e9;  // wall time since the schedule last raised the warp...
-    double raisePace = 0.0;          // ...and the slowest recent frame's ticks then
-    double failedWarp = 0.0;         // the last raise the frames failed, 0 when none...
-    double failedPace = 0.0;         // ...and the slowest recent frame's ticks when it was tried
+    int32_t bucketCount = 0;         // buckets filled since the mission or the run started
+    int32_t bucketsSinceChange = 0;  // the newest of them, flown at the warp in force
+    bool warpChanged = false;        // the next counted frame opens a bucket of its own
+    bool lowered = false;            // the warp in force was the schedule's lowering
+    double flownWarp = 0.0;          // the warp flown while named (2 % below the warp); else 0
+    double flownWarpReported = 0.0;  // ...and as last reported (FrameTickReport::warpFlownNamed)
 };
 
 // The part of the frame state the schedule reads and writes.
 struct TickState {
     double accumulatorSeconds;  // wall time not yet spent
-    double timeWarp;            // the warp flown: simulated seconds per wall second, in [0.125, 32768]
+    double timeWarp;            // the warp in force: simulated seconds per wall second, in [0.125, 32768]
     bool paused;
     int32_t tickCount;          // ticks since the run started
     FramePace pace{};           // a fresh mission's or run's frames start uncounted
@@ -147,9 +105,9 @@ struct FrameTickReport {
     int32_t nominalSubSteps;    // charged against the budget
     int32_t subStepsTaken;      // actually stepped (may be more: event boundaries)
     bool warpChosen;            // a warp set by hand since the last frame became the aim
-    bool warpLowered;           // the frames kept falling behind: it was lowered this frame
-    bool warpRaised;            // the frames had room: it was raised towards the aim this frame
-    bool warpFlownNamed;        // keeping.flownWarp was set, changed by more than 2 % or cleared this frame
+    bool warpLowered;           // a slower warp flew more: it was lowered this frame
+    bool warpRaised;            // a faster warp flew more: it was raised towards the aim this frame
+    bool warpFlownNamed;        // keeping.flownWarp was named, moved 2 % since last reported, or cleared
     bool workCapped;            // the trial-step budget ran out: the clock fell behind this frame
     bool trailDue;              // a tick count that is a multiple of 4 was reached
 };
@@ -185,8 +143,8 @@ void AccumulateFrameTime(TickState& state, double frameDtSeconds);
 // Spends the accumulator in ticks and keeps the warp, as described on top.
 FrameTickReport RunFrameTicks(TickState& state, const TickHooks& hooks);
 
-// Back to tick 0, paused, nothing owed and the frames' memory fresh (a new run); the warp flown
-// and the engineer's aim are kept.
+// Back to tick 0, paused, nothing owed and the frames' memory fresh (a new run); the warp, the warp
+// flown and the engineer's aim are kept.
 void RestartTickClock(TickState& state);
 
 }  // namespace tavrin::app

@@ -155,6 +155,7 @@ workspace::WorkspaceSources MakeWorkspaceSources(const MissionRuntime& mission, 
     sources.frameRate = frameRate;
     sources.paused = &mission.ticks.paused;
     sources.timeWarp = &mission.ticks.timeWarp;
+    sources.flownWarp = &mission.ticks.keeping.flownWarp;
     sources.camera = view ? &view->camera : nullptr;
     sources.predictionSettings = &mission.predictionSettings;
     sources.prediction = mission.prediction.get();

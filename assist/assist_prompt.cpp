@@ -6,6 +6,7 @@
 
 #include "engine/core/c_locale.h"
 #include "engine/core/text_field.h"
+#include "ui/unit_format.h"
 
 namespace tavrin::assist {
 
@@ -128,8 +129,11 @@ std::string BuildMissionContext(const AssistContext& c) {
     engine::core::ScopedCLocale cLocale;  // numbers with a point whatever the process locale
     std::string text = "MISSION CONTEXT (what the engineer is looking at right now)\n";
     AppendContextLine(text, "Mission: %s", OrDefault(c.missionName, "unnamed"));
-    AppendContextLine(text, "Clock: %s (%s, time scale %gx)", OrDefault(c.clockText, "T+0"),
-                      c.paused ? "paused" : "running", c.timeScale);
+    char warp[32], scale[64];
+    std::snprintf(warp, sizeof warp, "%gx", c.timeScale);
+    ui::FormatWarpShown(warp, c.flownTimeScale, "x", scale, sizeof scale);
+    AppendContextLine(text, "Clock: %s (%s, time scale %s)", OrDefault(c.clockText, "T+0"),
+                      c.paused ? "paused" : "running", scale);
     AppendContextLine(text, "Model fidelity: %s", OrDefault(c.modelFidelity, "unknown"));
     AppendContextLine(text, "Evidence badge: %s", OrDefault(c.evidenceBadge, "Unvalidated"));
     if (c.realismNote[0] != '\0') AppendContextLine(text, "Realism note: %s", c.realismNote);

@@ -37,6 +37,7 @@ void BuildAssistContext(const workspace::WorkspaceSnapshot& snapshot, AssistCont
     CopyTextField(context.clockText, snapshot.clockText);
     context.paused = snapshot.paused;
     context.timeScale = snapshot.timeWarp;
+    context.flownTimeScale = snapshot.flownWarp;
     CopyTextField(context.modelFidelity, snapshot.modelLabel);
     CopyTextField(context.evidenceBadge, snapshot.evidenceBadge);
     CopyTextField(context.realismNote, snapshot.realismNote);

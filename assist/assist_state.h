@@ -68,6 +68,7 @@ struct AssistContext {
     char clockText[32];
     bool paused;
     double timeScale;
+    double flownTimeScale;        // the time scale flown while the frames fly less; else 0
     char modelFidelity[32];
     char evidenceBadge[32];
     char realismNote[160];

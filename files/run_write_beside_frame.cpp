@@ -1,6 +1,7 @@
 #include "files/run_write_beside_frame.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <string_view>
 #include <unordered_set>
@@ -92,6 +93,7 @@ RunsWriteLanded CarryOutOrder(RunStore& archive, RunsWriteOrder& order, const st
         landed.wrote = true;
         landed.written = WriteRuns(archive, landed.message, waitingForLock);
         landed.unwritten = archive.unwritten;
+        if (archive.unwritten) CountUnwrittenRuns(archive, landed.runsUnwritten, landed.removalsUnwritten);
         FollowMerge(renumbered, archive);
         if (!landed.written && !order.failurePrefix.empty()) landed.message = order.failurePrefix + " " + landed.message;
     }
@@ -253,7 +255,7 @@ void MoveRunsBesideFrame(RunsWriter& writer, RunStore& store) {
 }
 
 bool TakeInRunsWrites(RunsWriter& writer, RunStore& store, bool wait, std::string& message) {
-    bool said = false;
+    bool said = false, failureSaid = false;
     for (;;) {
         if (writer.job) {
             if (wait) JoinRead(*writer.job);
@@ -264,11 +266,21 @@ bool TakeInRunsWrites(RunsWriter& writer, RunStore& store, bool wait, std::strin
             if (landed.wrote) {
                 writer.unwritten = landed.unwritten;
                 writer.unwrittenWhy = landed.unwritten ? landed.message : std::string();
+                writer.unwrittenRuns = landed.runsUnwritten;
+                writer.unwrittenRemovals = landed.removalsUnwritten;
+                writer.written = landed.written;
+                writer.writesLanded += 1;
             }
-            if (landed.wrote && !landed.written) {
+            const bool failed = landed.wrote && !landed.written;
+            if (failed) {
                 message = landed.message;
-                said = true;
-            } else if (landed.readTaken && !landed.notice.empty()) {
+                said = failureSaid = true;
+            } else if (landed.wrote && failureSaid) {
+                // A later write of this wait put it all in place: the failure before it no longer stands.
+                message.clear();
+                said = failureSaid = false;
+            }
+            if (!failed && landed.readTaken && !landed.notice.empty()) {
                 message = landed.notice;
                 said = true;
             }
@@ -276,6 +288,14 @@ bool TakeInRunsWrites(RunsWriter& writer, RunStore& store, bool wait, std::strin
         SendOrder(writer, store);
         if (!wait || !writer.job) return said;
     }
+}
+
+void CountUnwrittenRuns(const RunStore& store, int32_t& runs, int32_t& removals) {
+    const std::unordered_set<std::string_view> onDisk(store.runsOnDisk.begin(), store.runsOnDisk.end());
+    size_t kept = 0;
+    for (const RunRecord& run : store.runs) kept += onDisk.count(run.identity);
+    runs = static_cast<int32_t>(std::min<size_t>(store.runs.size() - kept, INT32_MAX));
+    removals = static_cast<int32_t>(std::min<size_t>(onDisk.size() - std::min(kept, onDisk.size()), INT32_MAX));
 }
 
 bool RunsWriteOnItsWay(const RunsWriter& writer) { return writer.job != nullptr || writer.due; }

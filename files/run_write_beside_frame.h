@@ -47,6 +47,8 @@ struct RunsWriteLanded {
     bool wrote = false;               // the order wrote (or tried to)
     bool written = true;              // false: `message` says why (WriteRuns's sentence)
     bool unwritten = false;           // the file is not in place: what the worker's store holds waits for the next write
+    int32_t runsUnwritten = 0;        // then: runs the store holds that the file lacks (CountUnwrittenRuns)
+    int32_t removalsUnwritten = 0;    // and runs the file holds that the store removed
     std::string message;
     bool readTaken = false;           // the order took the opening read in: `notice` and `damagedFile` are its
     std::string notice;
@@ -75,6 +77,14 @@ struct RunsWriter {
     // and versions it held wait in the worker's store for the next write; `unwrittenWhy` is its sentence.
     bool unwritten = false;
     std::string unwrittenWhy;
+    // Then: how many of this window's runs the file lacks, and how many runs it removed that the file
+    // still holds (counted on the worker: the frame never walks the history).
+    int32_t unwrittenRuns = 0;
+    int32_t unwrittenRemovals = 0;
+    // The last write that landed put the file in place and the disk confirmed it: a sentence said of
+    // an earlier failed write no longer stands.
+    bool written = true;
+    int32_t writesLanded = 0;         // writes landed so far: the frame looks at the above when it grows
 };
 
 // Stops the writer: waits for the write on its way and makes the one due, if any, in this thread
@@ -108,9 +118,14 @@ void MoveRunsBesideFrame(RunsWriter& writer, RunStore& store);
 
 // Takes in the write that landed, if one did (with `wait`, every write due, waiting for each: the
 // exit, tests), and sends the next order when one is due. True when something is to be said, in
-// `message`: a write failed (its sentence, the run kept for the next), or the opening read taken in
-// found the file damaged (its notice, also in `store.notice`).
+// `message`: a write failed (its sentence, the run kept for the next; not when a later write of the
+// same wait put everything in place), or the opening read taken in found the file damaged (its notice,
+// also in `store.notice`).
 bool TakeInRunsWrites(RunsWriter& writer, RunStore& store, bool wait, std::string& message);
+// Of a store whose last write left the file without what it holds (RunStore::unwritten): the runs
+// it holds that the file lacked as this window last knew it (its own, not yet written), and the runs the
+// file held that it removed since. A walk of the history: for the worker, never the frame.
+void CountUnwrittenRuns(const RunStore& store, int32_t& runs, int32_t& removals);
 // True while a write is on its way or due.
 bool RunsWriteOnItsWay(const RunsWriter& writer);
 // True while the write on its way waits for the lock of the runs file that another window holds.

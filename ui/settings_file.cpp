@@ -35,6 +35,7 @@ std::string g_failureSaid;
 struct UnreadStart {
     bool pending;
     std::string text;
+    std::string sentence;  // what the screens say of it while it is pending (UnreadSettingsSentence)
 };
 UnreadStart g_unreadStart{};
 
@@ -216,7 +217,16 @@ void UseSettingsFile(const std::string& path, const SharedSettings& shared) {
     std::fprintf(stderr, "[Tavrin] The settings file %s could not be read; the defaults stand. %s\n", path.c_str(),
                  problem.c_str());
     // A file there that did not read says nothing of what it holds: it is read in before it is written.
-    if (result == files::WholeFileResult_Unreadable) g_unreadStart = {true, SettingsTextNow()};
+    if (result == files::WholeFileResult_Unreadable)
+        g_unreadStart = {true, SettingsTextNow(),
+                         "The settings file " + path +
+                             " could not be read: the saved layout and preferences will be read in once it can be. " +
+                             problem};
+}
+
+const std::string& UnreadSettingsSentence() {
+    static const std::string none;
+    return g_unreadStart.pending ? g_unreadStart.sentence : none;
 }
 
 void SaveSettingsFileIfDue() {

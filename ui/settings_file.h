@@ -78,5 +78,10 @@ void UseSettingsFile(const std::string& path, const SharedSettings& shared = {})
 // failure is said once, not again while later saves fail the same way.
 void SaveSettingsFileIfDue();
 void SaveSettingsFileNow();
+// While the file could not be read at start-up (a read error) and has not been read in since: the
+// sentence saying what could not be read, that the saved layout and preferences will be read in once
+// it can be, and why ("The settings file <path> could not be read: ... The disk reported an error.").
+// Empty otherwise: the screens say it while it stands.
+const std::string& UnreadSettingsSentence();
 
 }  // namespace tavrin::ui

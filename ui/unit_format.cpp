@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
+
+#include "engine/core/text_field.h"
 
 namespace tavrin::ui {
 
@@ -85,6 +88,20 @@ std::string FormatGroupedInteger(int64_t value) {
         grouped.push_back(digits[i]);
     }
     return grouped;
+}
+
+void FormatWarpFlown(double warp, char* buffer, size_t size) {
+    std::snprintf(buffer, size, warp >= 100.0 ? "%.0f" : "%.3g", warp);
+}
+
+void FormatWarpShown(const char* warpText, double flownWarp, const char* times, char* buffer, size_t size) {
+    std::string text = warpText;
+    if (flownWarp > 0.0) {
+        char flown[32];
+        FormatWarpFlown(flownWarp, flown, sizeof flown);
+        text = text + " \xC2\xB7 " + flown + times + " flown";
+    }
+    engine::core::CopyTextField(buffer, size, text);
 }
 
 }  // namespace tavrin::ui

@@ -16,6 +16,12 @@ void FormatMass(double kilograms, char* buffer, size_t size);         // "n/a", 
 void FormatSpeed(double metresPerSecond, char* buffer, size_t size);  // "7.660 km/s", "12.0 m/s"
 void FormatClock(double seconds, char* buffer, size_t size);          // "59:59", "1:00:00"
 
+// A time warp flown, as every readout names it: three figures, whole from 100 ("320", "8.53", "0.533").
+void FormatWarpFlown(double warp, char* buffer, size_t size);
+// A readout's warp text followed by the warp flown beside it when one is named (flownWarp > 0), with
+// the readout's own times sign: "600x" and 320 give "600x · 320x flown". Cut on a whole character.
+void FormatWarpShown(const char* warpText, double flownWarp, const char* times, char* buffer, size_t size);
+
 // "1,234,567", "-12,345"; exact for every 64-bit value, INT64_MIN included.
 std::string FormatGroupedInteger(int64_t value);
 

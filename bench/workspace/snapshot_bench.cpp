@@ -35,7 +35,7 @@ struct Mission {
     engine::predict::ClosestApproach approach{};
     engine::core::PilotControls controls{};
     bool j2 = true, paused = false;
-    double frameRate = 60.0, warp = 1.0, furthest = 0.0;
+    double frameRate = 60.0, warp = 1.0, flown = 0.0, furthest = 0.0;
     WorkspaceSources sources{};
 
     explicit Mission(int32_t index, int32_t steps) {
@@ -49,7 +49,7 @@ struct Mission {
         engine::scene::BuildEventSchedule(scenario.missionSequence, schedule, statuses);
         engine::predict::ResetPrediction(*prediction);
         sources = WorkspaceSources{&scene, nullptr, nullptr, nullptr, nullptr, &ui, scene.targetBodyId,
-                                   scene.centralBodyId, &j2, &frameRate, &paused, &warp, nullptr, &settings,
+                                   scene.centralBodyId, &j2, &frameRate, &paused, &warp, &flown, nullptr, &settings,
                                    prediction.get(), &approach, true, &controls, nullptr, &furthest, &schedule,
                                    &statuses, &scenario};
     }

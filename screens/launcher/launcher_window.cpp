@@ -14,6 +14,7 @@
 #include "ui/kit_controls.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
+#include "ui/settings_file.h"
 
 namespace tavrin::screens {
 
@@ -258,7 +259,8 @@ void DrawLauncher(GLFWwindow* window, LauncherState& state, LauncherScreenState&
     TakeReportOpenerEnd(screen);
     TakeLauncherLinkEnd(screen);
     // The newest failure of a file, an import or a Help menu page is said on every page, until the next
-    // action; a guide of the Documentation page is said on that page alone.
+    // action; a guide of the Documentation page is said on that page alone. A settings file that could
+    // not be read at start-up is said while it stands, when nothing newer is.
     const float statusY = origin.y + work.y;
     const int32_t said = screen.statusNotice;
     if (screen.opening)
@@ -270,6 +272,8 @@ void DrawLauncher(GLFWwindow* window, LauncherState& state, LauncherScreenState&
     else if (said == LauncherStatusNotice_LinkNotOpened && !screen.menuLinkNotice.sentence.empty())
         DrawLauncherStatusNotice(drawList, work.x, statusY, "NOT OPENED", screen.menuLinkNotice.sentence,
                                  &screen.menuLinkNotice);
+    else if (!ui::UnreadSettingsSentence().empty())
+        DrawLauncherStatusNotice(drawList, work.x, statusY, "NOT READ", ui::UnreadSettingsSentence(), nullptr);
     else DrawScreenStatusLine(drawList, work.x, statusY, "READY", "Select an action to begin.");
     EndScreenWindow();
 }

@@ -13,14 +13,17 @@
 #include <imgui_impl_opengl3.h>
 #include <implot.h>
 
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include "app/main_window.h"
 #include "app/mission_runtime.h"
 #include "mission/calendar_text.h"
 #include "mission/scenario_description.h"
 #include "mission/templates.h"
+#include "platform/png_writer.h"
 #include "tests/platform/gl_test_window.h"
 #include "tests/platform/scoped_environment.h"
 #include "ui/fonts.h"
@@ -82,6 +85,23 @@ struct ScratchHomeLoopWindow {
         for (const char* name : alsoUnset) environment.Unset(name);
     }
 };
+
+// The interface of the frame just drawn (the 3D view left out), as a PNG `name` in `folder` under the
+// build folder: called when the frame's drawing is complete, before the loop draws it on the window.
+inline void PictureInterface(GLFWwindow* window, const char* folder, const char* name) {
+    int width = 0, height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    glViewport(0, 0, width, height);
+    glClearColor(0.035f, 0.052f, 0.07f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    const std::vector<uint8_t> rgba = platform::testing::ReadBackBufferTopFirst(width, height);
+    const std::filesystem::path where = std::filesystem::path(TAVRIN_BINARY_DIR) / folder;
+    std::filesystem::create_directories(where);
+    char message[256];
+    EXPECT_TRUE(platform::WritePng((where / name).string().c_str(), width, height, rgba.data(), message, sizeof message))
+        << message;
+}
 
 // The pointer and the focus callbacks GLFW calls, on top the interface's chained with the shell's, taken
 // over for the script. The X server is shared with whatever runs beside the test: another program's

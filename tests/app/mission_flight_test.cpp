@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "app/mission_runtime.h"
 #include "app/shortcuts.h"
@@ -99,20 +102,21 @@ TEST(ShellFlight, PilotKeysDriveTheEngineAndMarkBurns) {
 }
 
 // Frames of 1/60 s at the largest warp: two ticks of 55 sub-steps each do not fit a frame. The first
-// slow frames keep the warp, owing what they could not fly; the stretch of them lowers it, and the
-// status line says so.
+// frames keep the warp, owing what they could not fly; once the 5 s a warp is judged on have passed,
+// it comes down to the warp that flies the most on them, and the status line says so.
 TEST(ShellFlight, LargestWarpIsLoweredToTheBudget) {
     auto mission = StartMission("earth-orbit");
     for (int frame = 0; frame < kUncountedFirstFrames; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
     SetMissionPaused(*mission, false);
     mission->ticks.timeWarp = 32768.0;
     int frames = 0;
-    for (; frames < 120 && mission->ticks.timeWarp == 32768.0; ++frames) {
+    for (; frames < 600 && mission->ticks.timeWarp == 32768.0; ++frames) {
         const FrameTickReport report = AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
         EXPECT_LE(report.nominalSubSteps, 64) << frames;
         EXPECT_EQ(report.warpLowered, mission->ticks.timeWarp != 32768.0) << frames;
     }
     EXPECT_GE(frames, 6);
+    EXPECT_LE(frames, (kRecentSeconds + 1.0) * 60.0);
     // Two ticks a frame of 32 sub-steps of 5 s: the warp a whole frame's budget keeps, and the status says so.
     EXPECT_EQ(mission->ticks.timeWarp, 19200.0);
     EXPECT_STREQ(mission->ui->statusText, "Time warp lowered to 19200x of the 32768x chosen: the frames could not keep up.");
@@ -120,8 +124,10 @@ TEST(ShellFlight, LargestWarpIsLoweredToTheBudget) {
 }
 
 // The real flight at 60 frames a second with one slow frame: a stall in the flight, or the mission's
-// first frame loading its models with the warp set before it. The warp stays, nothing is said, and ten
-// seconds on the world's clock runs at the warp shown.
+// first frame loading its models with the warp set before it. The warp stays, and ten seconds on the
+// world's clock runs at it. What a stall of 2 s gave up (its ticks beyond those its budget flies and
+// the 29 that stay owed) is named in the warp flown while it lies in the last 20 s; nothing is said
+// once it has left them.
 TEST(ShellFlight, AStallDoesNotLowerTheWarp) {
     struct Case { const char* name; double warp; int stallFrame; double stallSeconds; };
     const Case kCases[] = {
@@ -134,9 +140,12 @@ TEST(ShellFlight, AStallDoesNotLowerTheWarp) {
         auto mission = StartMission("earth-orbit");
         SetMissionPaused(*mission, false);
         mission->ticks.timeWarp = c.warp;
-        const int frames = c.stallFrame + 1 + 600;
-        for (int frame = 0; frame < frames; ++frame)
-            AdvanceMissionFrame(*mission, kNoKeys, frame == c.stallFrame ? c.stallSeconds : pace);
+        const int frames = c.stallFrame + 1 + 1200;
+        for (int frame = 0; frame < frames; ++frame) {
+            const FrameTickReport report =
+                AdvanceMissionFrame(*mission, kNoKeys, frame == c.stallFrame ? c.stallSeconds : pace);
+            EXPECT_FALSE(report.warpLowered) << c.name << ", frame " << frame;
+        }
         const double startClock = mission->scene.world.settings.time;
         for (int frame = 0; frame < 120; ++frame) AdvanceMissionFrame(*mission, kNoKeys, pace);
         const double flown = (mission->scene.world.settings.time - startClock) / (120 * pace);
@@ -147,10 +156,24 @@ TEST(ShellFlight, AStallDoesNotLowerTheWarp) {
     }
 }
 
-// A warp the frames lowered is said, with the warp chosen, for as long as it is the warp flown: the
-// line stands through 20 s of slow frames; once the frames are fast again the warp goes back up to
-// the one chosen and the line goes with it. Over every stretch of it the world's clock runs at the
-// warp shown. A warp the engineer sets ends the line too, and becomes the aim.
+// The warp flown a status line of the warp names ("..., 1260x flown: ..." or "Time warp 5.33x flown
+// of ..."); 0 when it names none.
+double FlownInLine(const char* line) {
+    const std::string text = line;
+    const size_t flown = text.find("x flown");
+    if (flown == std::string::npos) return 0.0;
+    size_t start = flown;
+    while (start > 0 && (std::isdigit(static_cast<unsigned char>(text[start - 1])) || text[start - 1] == '.')) --start;
+    return std::atof(text.substr(start, flown - start).c_str());
+}
+
+bool Begins(const char* text, const char* start) { return std::string(text).rfind(start, 0) == 0; }
+
+// A warp the frames lowered is said, with the warp chosen and the warp flown, for as long as it
+// stands: through 20 s of quarter-second frames, of whose 30 ticks 1800x flies 21 (1260x, more than
+// 1200x flown in full); once the frames are fast again the warp goes back up to the one chosen within
+// 5 s and the line goes with it. Over every stretch the world's clock runs at the warp flown the line
+// names. A warp the engineer sets ends the line too, and becomes the aim.
 TEST(ShellFlight, ALoweredWarpNamesBothWarpsUntilRaisedBackOrSetByHand) {
     auto mission = StartMission("earth-orbit");
     SetMissionPaused(*mission, false);
@@ -165,36 +188,43 @@ TEST(ShellFlight, ALoweredWarpNamesBothWarpsUntilRaisedBackOrSetByHand) {
     };
     EXPECT_NEAR(fly(1.0 / 60.0, 2.0) / 2048.0, 1.0, 0.02);
     ASSERT_GT(mission->scene.world.settings.time, clock);
-    fly(0.25, 5.0);  // the lowering decided
-    EXPECT_EQ(mission->ticks.timeWarp, 1200.0);
-    EXPECT_STREQ(mission->ui->statusText, "Time warp lowered to 1200x of the 2048x chosen: the frames could not keep up.");
+    fly(0.25, 10.0);  // the lowering decided
+    EXPECT_EQ(mission->ticks.timeWarp, 1800.0);
+    EXPECT_TRUE(Begins(mission->ui->statusText, "Time warp lowered to 1800x of the 2048x chosen, "))
+        << mission->ui->statusText;
     EXPECT_TRUE(mission->ui->statusStanding);
-    EXPECT_NEAR(fly(0.25, 20.0) / 1200.0, 1.0, 0.02);
+    const double slow = fly(0.25, 20.0);
+    EXPECT_NEAR(slow / 1260.0, 1.0, 0.02);
+    EXPECT_NEAR(FlownInLine(mission->ui->statusText) / slow, 1.0, 0.03) << mission->ui->statusText;
+    EXPECT_NEAR(mission->ticks.keeping.flownWarp / slow, 1.0, 0.03);
     EXPECT_TRUE(mission->ui->statusStanding);
-    EXPECT_EQ(mission->ticks.timeWarp, 1200.0);
-    // Fast frames again: within a few seconds the warp is back at the one chosen, and nothing is said.
+    EXPECT_EQ(mission->ticks.timeWarp, 1800.0);
+    // Fast frames again: within 5 s the warp is back at the one chosen, and nothing is said.
     fly(1.0 / 60.0, 5.0);
     EXPECT_EQ(mission->ticks.timeWarp, 2048.0);
     EXPECT_STREQ(mission->ui->statusText, "");
     EXPECT_FALSE(mission->ui->statusStanding);
     EXPECT_NEAR(fly(1.0 / 60.0, 10.0) / 2048.0, 1.0, 0.02);
+    EXPECT_EQ(mission->ticks.keeping.flownWarp, 0.0);
 
-    // Lowered again; the engineer presses =: the warp is theirs, and the line is no news.
-    fly(0.25, 5.0);
-    ASSERT_EQ(mission->ticks.timeWarp, 1200.0);
+    // Lowered again; the engineer presses -: the warp is theirs (900x, which these frames fly in
+    // full), and the line is no news.
+    fly(0.25, 20.0);
+    ASSERT_EQ(mission->ticks.timeWarp, 1800.0);
     ShortcutLatches latches{};
     ShortcutInput input{};
-    input.down[ShortcutKey_Equal] = true;
+    input.down[ShortcutKey_Minus] = true;
     const ShortcutActions keys = DecideShortcuts(input, latches);
     mission->ticks.timeWarp = ApplyWarpKeys(mission->ticks.timeWarp, keys.warpUp, keys.warpDown);
-    AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
-    EXPECT_EQ(mission->ticks.timeWarp, 2400.0);
-    EXPECT_EQ(mission->ticks.keeping.chosenWarp, 2400.0);
+    AdvanceMissionFrame(*mission, kNoKeys, 0.25);
+    EXPECT_EQ(mission->ticks.timeWarp, 900.0);
+    EXPECT_EQ(mission->ticks.keeping.chosenWarp, 900.0);
+    EXPECT_EQ(mission->ticks.keeping.flownWarp, 0.0);
     EXPECT_STREQ(mission->ui->statusText, "");
     EXPECT_FALSE(mission->ui->statusStanding);
     // A line written since is never taken back for it.
     mission->ticks.timeWarp = 32768.0;
-    for (int frame = 0; frame < 120 && mission->ticks.timeWarp == 32768.0; ++frame)
+    for (int frame = 0; frame < 1200 && mission->ticks.timeWarp == 32768.0; ++frame)
         AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
     ASSERT_TRUE(mission->ui->statusStanding);
     tavrin::workspace::SetStatusLine(*mission->ui, tavrin::workspace::StatusKind_Success, "Wrote a.csv");
@@ -204,16 +234,18 @@ TEST(ShellFlight, ALoweredWarpNamesBothWarpsUntilRaisedBackOrSetByHand) {
 }
 
 // A raise that stops short of the warp chosen keeps the line, with the warp it reached: the warp
-// shown is still below the engineer's. Frames of a quarter second lower 32768x to 1200x; 60 frames a
-// second fly 19200x, not 32768x.
+// shown is still below the engineer's. Frames of a quarter second lower 32768x to 2400x (16 of their
+// 30 ticks of 20 s: 1280x, as much as 19200x, 9600x and 4800x fly); 60 frames a second fly 19200x,
+// not 32768x.
 TEST(ShellFlight, ARaiseThatStopsShortOfTheWarpChosenKeepsTheLine) {
     auto mission = StartMission("earth-orbit");
     SetMissionPaused(*mission, false);
     mission->ticks.timeWarp = 32768.0;
-    for (int frame = 0; frame < 20; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 0.25);
-    ASSERT_EQ(mission->ticks.timeWarp, 1200.0);
-    ASSERT_STREQ(mission->ui->statusText,
-                 "Time warp lowered to 1200x of the 32768x chosen: the frames could not keep up.");
+    for (int frame = 0; frame < 40; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 0.25);
+    ASSERT_EQ(mission->ticks.timeWarp, 2400.0);
+    ASSERT_TRUE(Begins(mission->ui->statusText, "Time warp lowered to 2400x of the 32768x chosen, "))
+        << mission->ui->statusText;
+    EXPECT_NEAR(FlownInLine(mission->ui->statusText) / 1280.0, 1.0, 0.03) << mission->ui->statusText;
     int raisedAt = -1;
     for (int frame = 0; frame < 600; ++frame)
         if (AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0).warpRaised && raisedAt < 0) raisedAt = frame;
@@ -225,22 +257,20 @@ TEST(ShellFlight, ARaiseThatStopsShortOfTheWarpChosenKeepsTheLine) {
     EXPECT_TRUE(mission->ui->statusStanding);
 }
 
-// Frames of a second fly 64 ticks of the 120 they bring, at any warp: the warp is not lowered for it
-// (no slower warp gives a frame more ticks; 2048x comes down to 600x, where a tick is one sub-step),
-// and the status line names the warp the world's clock flies. Frames of 1/60 s again end the line
-// within a few seconds.
+// Frames of a second fly 64 ticks of the 120 they bring, at any warp up to 600x: no slower warp flies
+// more at 1x and 16x, 2048x comes down to 600x (as much as 1200x flies, 32 ticks of 10 s), and the
+// status line names the warp the world's clock flies. Frames of 1/60 s again end the line once the
+// frames of a second have left the last 20 s, or the warp is raised back.
 TEST(ShellFlight, FramesTooLongForAnyWarpNameTheWarpFlown) {
     struct Case { const char* name; double warp; double shownWarp; const char* line; };
     const Case kCases[] = {
         {"1x", 1.0, 1.0,
-         "Time warp 0.533x flown of the 1x chosen: the frames could not keep up, and frames over half a second long "
-         "fly no warp in full."},
+         "Time warp 0.533x flown of the 1x chosen: the frames could not keep up, and no slower warp flies more."},
         {"16x", 16.0, 16.0,
-         "Time warp 8.53x flown of the 16x chosen: the frames could not keep up, and frames over half a second long "
-         "fly no warp in full."},
+         "Time warp 8.53x flown of the 16x chosen: the frames could not keep up, and no slower warp flies more."},
         {"2048x", 2048.0, 600.0,
-         "Time warp lowered to 600x of the 2048x chosen, 320x flown: the frames could not keep up, and frames over "
-         "half a second long fly no warp in full."},
+         "Time warp lowered to 600x of the 2048x chosen, 320x flown: the frames could not keep up, and no other "
+         "warp flies more."},
     };
     for (const Case& c : kCases) {
         auto mission = StartMission("earth-orbit");
@@ -252,14 +282,42 @@ TEST(ShellFlight, FramesTooLongForAnyWarpNameTheWarpFlown) {
         const double flown = (mission->scene.world.settings.time - start) / 10.0;
         EXPECT_NEAR(flown / (c.shownWarp * 64.0 / 120.0), 1.0, 1e-6) << c.name << ": flown " << flown;
         EXPECT_EQ(mission->ticks.timeWarp, c.shownWarp) << c.name;
-        EXPECT_NEAR(mission->ticks.keeping.flownWarp / flown, 1.0, 0.02) << c.name;
+        EXPECT_NEAR(mission->ticks.keeping.flownWarp / flown, 1.0, 0.01) << c.name;
         EXPECT_STREQ(mission->ui->statusText, c.line) << c.name;
         EXPECT_TRUE(mission->ui->statusStanding) << c.name;
-        for (int frame = 0; frame < 300; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+        for (int frame = 0; frame < 1260; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
         EXPECT_EQ(mission->ticks.timeWarp, c.warp) << c.name;
         EXPECT_EQ(mission->ticks.keeping.flownWarp, 0.0) << c.name;
         EXPECT_STREQ(mission->ui->statusText, "") << c.name;
     }
+}
+
+// A warp chosen again by hand while paused, after a warp flown was named, is measured afresh: nothing
+// is named of it while paused, and once the frames fly it the status line names what they fly, even
+// when that is the warp flown named before.
+TEST(ShellFlight, AWarpChosenAgainWhilePausedIsMeasuredAfresh) {
+    auto mission = StartMission("earth-orbit");
+    SetMissionPaused(*mission, false);
+    mission->ticks.timeWarp = 10.0;
+    for (int frame = 0; frame < 10; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 1.0);
+    const char* const line =
+        "Time warp 5.33x flown of the 10x chosen: the frames could not keep up, and no slower warp flies more.";
+    ASSERT_STREQ(mission->ui->statusText, line);
+    SetMissionPaused(*mission, true);
+    AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+    for (double warp : {20.0, 10.0}) {
+        mission->ticks.timeWarp = warp;
+        AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+        EXPECT_EQ(mission->ticks.keeping.chosenWarp, warp);
+        EXPECT_EQ(mission->ticks.keeping.flownWarp, 0.0) << warp << "x: nothing is flown at it yet";
+        EXPECT_STREQ(mission->ui->statusText, "") << warp << "x";
+    }
+    SetMissionPaused(*mission, false);
+    int frames = 0;
+    for (; frames < 10 && mission->ui->statusText[0] == '\0'; ++frames) AdvanceMissionFrame(*mission, kNoKeys, 1.0);
+    EXPECT_LE(frames, kRecentSeconds + 1.0);
+    EXPECT_STREQ(mission->ui->statusText, line);
+    EXPECT_NEAR(mission->ticks.keeping.flownWarp, 10.0 * 64.0 / 120.0, 0.01);
 }
 
 // A restart of the run keeps the lowered warp and the warp chosen: the frames raise it back as before.
@@ -268,13 +326,13 @@ TEST(ShellFlight, ARestartKeepsTheWarpChosen) {
     SetMissionPaused(*mission, false);
     mission->ticks.timeWarp = 2048.0;
     for (int frame = 0; frame < 60; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
-    for (int frame = 0; frame < 20; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 0.25);
-    ASSERT_EQ(mission->ticks.timeWarp, 1200.0);
+    for (int frame = 0; frame < 40; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 0.25);
+    ASSERT_EQ(mission->ticks.timeWarp, 1800.0);
     ResetMissionRun(*mission);
-    EXPECT_EQ(mission->ticks.timeWarp, 1200.0);
+    EXPECT_EQ(mission->ticks.timeWarp, 1800.0);
     EXPECT_TRUE(mission->ticks.paused);
     SetMissionPaused(*mission, false);
-    for (int frame = 0; frame < 300; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+    for (int frame = 0; frame < 420; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
     EXPECT_EQ(mission->ticks.timeWarp, 2048.0);
     EXPECT_STREQ(mission->ui->statusText, "");
 }
@@ -287,7 +345,7 @@ TEST(ShellFlight, WarpShownIsTheWarpFlownOnSlowFrames) {
     ShortcutLatches latches{};
     const double frameSeconds = 1.0 / 7.5;
     double startClock = 0.0, shownSum = 0.0, mostOwed = 0.0;
-    const int frames = 60, measured = 30;
+    const int frames = 120, measured = 30;
     for (int frame = 0; frame < frames; ++frame) {
         ShortcutInput input{};
         input.down[ShortcutKey_Equal] = frame % 2 == 0;
@@ -296,7 +354,8 @@ TEST(ShellFlight, WarpShownIsTheWarpFlownOnSlowFrames) {
         if (frame == frames - measured) startClock = mission->scene.world.settings.time;
         AdvanceMissionFrame(*mission, kNoKeys, frameSeconds);
         mostOwed = std::max(mostOwed, mission->ticks.accumulatorSeconds);
-        if (frame >= frames - measured) shownSum += mission->ticks.timeWarp;
+        const double named = mission->ticks.keeping.flownWarp;
+        if (frame >= frames - measured) shownSum += named > 0.0 ? named : mission->ticks.timeWarp;
     }
     const double shown = shownSum / measured;
     const double flown = (mission->scene.world.settings.time - startClock) / (measured * frameSeconds);

@@ -3,14 +3,14 @@
 // then again on the exit prompt: quit without saving the mission); leaving then lasts frames, the
 // window drawing on: a run whose write failed (a read of runs.json under its lock fails, EIO, as a
 // network home folder fails one now and then) is written at leaving once the disk is well again; one
-// whose write still fails there is put to the engineer before the window goes, with "Try again" (which
-// writes it) and "Leave without them" (which leaves it unwritten, by the engineer's word); a removal
-// whose write failed is written at leaving the same way; and a write
-// that waits for another window's lock says so while the frames go on; so does the runs file's opening
-// read, when the mission is left before it landed. The frames are driven from
-// inside the loop through a hook the interface library calls at the start of each frame; the buttons
-// are pressed with the mouse, as the engineer presses them. Pictures of the prompt are written under
-// the build folder for a look.
+// whose write still fails there is put to the engineer before the window goes, its reason whole on the
+// prompt (read back from what the prompt drew), with "Try again" (which writes it) and "Leave without
+// them" (which leaves it unwritten, by the engineer's word); a removal whose write failed is written at
+// leaving the same way; and a write that waits for another window's lock says so while the frames go
+// on; so does the runs file's opening read, when the mission is left before it landed. The frames are
+// driven from inside the loop through a hook the interface library calls at the start of each frame;
+// the buttons are pressed with the mouse, as the engineer presses them. Pictures of the prompt are
+// written under the build folder for a look.
 #include <gtest/gtest.h>
 
 #include <epoxy/gl.h>
@@ -50,6 +50,9 @@
 #include "tests/app/loop_window.h"
 #include "tests/app/runs_window_fixture.h"
 #include "tests/platform/gl_test_window.h"
+#include "tests/ui/drawn_glyphs.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 #include "workspace/core/runs_leave_prompt.h"
 #include "workspace/core/ui_state.h"
 
@@ -91,22 +94,6 @@ enum Phase {
     Phase_Press,          // a button of the prompt is being pressed
 };
 
-// The interface of the frame just drawn (the 3D view left out), as a PNG under the build folder:
-// called when the frame's drawing is complete, before the loop draws it on the window.
-void PictureInterface(GLFWwindow* window, const char* name) {
-    int width = 0, height = 0;
-    glfwGetFramebufferSize(window, &width, &height);
-    glViewport(0, 0, width, height);
-    glClearColor(0.035f, 0.052f, 0.07f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    const std::vector<uint8_t> rgba = platform::testing::ReadBackBufferTopFirst(width, height);
-    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "mission_leave_pictures";
-    std::filesystem::create_directories(folder);
-    char message[256];
-    EXPECT_TRUE(platform::WritePng((folder / name).string().c_str(), width, height, rgba.data(), message, sizeof message))
-        << message;
-}
 
 // What the frames of one loop do and see.
 struct LeaveScript {
@@ -124,6 +111,8 @@ struct LeaveScript {
     int32_t framesFailedForm = 0;      // times the failed write's form came up (each answered)
     bool pictured = false;
     const char* pictureDue = nullptr;  // taken once this frame is drawn
+    std::string reasonWanted;          // the failed write's sentence, when the failed form was last drawn
+    std::string reasonDrawn;           // what the prompt then spelled in the reason's colour
     int32_t pressedAt = 0;
     bool pressed = false;
     bool gaveUp = false;
@@ -275,11 +264,34 @@ struct LeaveScript {
     }
 };
 
+// What the prompt drawn in the frame just rendered spells in `colour` (its own font at its size, in
+// drawing order; a space draws no glyph).
+std::string SpelledInPrompt(ImU32 colour) {
+    const ImGuiWindow* prompt = ImGui::FindWindowByName(kPromptWindow);
+    if (prompt == nullptr || !prompt->WasActive) return std::string();
+    ImFontBaked* baked = ImGui::GetIO().FontDefault->GetFontBaked(prompt->FontRefSize);
+    std::map<std::pair<float, float>, char> byPicture;
+    for (int c = '!'; c <= '~'; ++c)
+        if (const ImFontGlyph* glyph = baked->FindGlyph(static_cast<ImWchar>(c)); glyph != nullptr)
+            byPicture.emplace(std::make_pair(glyph->U0, glyph->V0), static_cast<char>(c));
+    std::string spelled;
+    for (const tavrin::testing::DrawnGlyph& glyph : tavrin::testing::DrawnGlyphs(prompt->DrawList))
+        if (const auto found = byPicture.find({glyph.uv0.x, glyph.uv0.y}); glyph.colour == colour && found != byPicture.end())
+            spelled += found->second;
+    return spelled;
+}
+
 void CallScript(ImGuiContext*, ImGuiContextHook* hook) { static_cast<LeaveScript*>(hook->UserData)->OnFrame(); }
 void CallPicture(ImGuiContext*, ImGuiContextHook* hook) {
     LeaveScript& script = *static_cast<LeaveScript*>(hook->UserData);
+    // The failed write's form as drawn: the reason is read back from the prompt's glyphs.
+    const files::RunsWriter* writer = script.mission->runsWriter.get();
+    if (script.PromptShown() != nullptr && writer != nullptr && writer->unwritten && !files::RunsWriteOnItsWay(*writer)) {
+        script.reasonWanted = writer->unwrittenWhy;
+        script.reasonDrawn = SpelledInPrompt(ui::ToU32Color(ui::WarningColor(1.0f)));
+    }
     if (script.pictureDue == nullptr) return;
-    PictureInterface(script.window, script.pictureDue);
+    app::testing::PictureInterface(script.window, "mission_leave_pictures", script.pictureDue);
     script.pictureDue = nullptr;
 }
 
@@ -350,10 +362,16 @@ TEST(MissionLeave, RunsNotYetWrittenAreWrittenBeforeTheMissionIsLeftOrLeftByTheE
         case LeaveRoad_TryAgain:
             EXPECT_EQ(script.framesFailedForm, 1) << c.name << ": the failed write was put to the engineer, once";
             EXPECT_TRUE(script.pressed) << c.name;
+            ASSERT_NE(script.reasonWanted.find("could not be read"), std::string::npos) << c.name << script.reasonWanted;
+            EXPECT_EQ(script.reasonDrawn, tavrin::testing::WithoutSpaces(script.reasonWanted))
+                << c.name << ": the prompt shows the failed write's reason whole";
             break;
         case LeaveRoad_LeaveWithout:
             EXPECT_GE(script.framesFailedForm, 1) << c.name;
             EXPECT_TRUE(script.pressed) << c.name;
+            ASSERT_FALSE(script.reasonWanted.empty()) << c.name;
+            EXPECT_EQ(script.reasonDrawn, tavrin::testing::WithoutSpaces(script.reasonWanted))
+                << c.name << ": the prompt shows the failed write's reason whole";
             EXPECT_NE(log.find("was left without the runs its runs file lacks."), std::string::npos) << c.name << log;
             break;
         case LeaveRoad_LockHeld:
@@ -447,7 +465,7 @@ TEST(MissionLeave, AnOpeningReadWaitingForAnotherWindowsLockIsWaitedForWhileTheW
     pictureHook.Callback = [](ImGuiContext*, ImGuiContextHook* h) {
         OpeningReadScript& s = *static_cast<OpeningReadScript*>(h->UserData);
         if (s.pictureDue == nullptr) return;
-        PictureInterface(s.window, s.pictureDue);
+        app::testing::PictureInterface(s.window, "mission_leave_pictures", s.pictureDue);
         s.pictureDue = nullptr;
     };
     pictureHook.UserData = &script;

@@ -1,8 +1,9 @@
 // Two windows on one mission whose runs file's lock cannot be had (its lock file is a folder, say). Two
 // windows that merged and wrote without it at the same moment would both say their run was saved and
 // one run would be missing from runs.json; so neither window writes: each keeps its run, shown with the
-// sentence that says why, and writes it once the lock can be had, at its next write or, here, at
-// leaving (the frame loop's own leaving steps, taken frame by frame without a window).
+// sentence that says why (in the run history, and shortly on the status line), and writes it once the
+// lock can be had, at its next write or, here, at leaving (the frame loop's own leaving steps, taken
+// frame by frame without a window); then neither says the write failed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,6 +60,11 @@ TEST(RunsWithoutLock, NeitherWindowSaysSavedAndBothRunsLandOnceTheLockCanBeHad) 
         EXPECT_TRUE(window->mission->runsWriter->unwritten);
         EXPECT_EQ(window->mission->runsWriter->unwrittenWhy, said);
         EXPECT_EQ(window->mission->runs.runs.size(), 1u) << "the run stays in the window";
+        // The status line says so too, whichever window is open: one run the file lacks, and why.
+        EXPECT_TRUE(window->ui->runsUnwritten);
+        EXPECT_EQ(window->ui->unwrittenRunCount, 1);
+        EXPECT_EQ(window->ui->unwrittenRemovalCount, 0);
+        EXPECT_EQ(std::string(window->ui->runsUnwrittenWhy), said);
     }
     EXPECT_EQ(first.mission->runs.runs[0].identity, firstRun);
     EXPECT_EQ(second.mission->runs.runs[0].identity, secondRun);
@@ -85,4 +91,10 @@ TEST(RunsWithoutLock, NeitherWindowSaysSavedAndBothRunsLandOnceTheLockCanBeHad) 
     EXPECT_EQ(inFile.count(secondRun), 1u);
     EXPECT_EQ(inFile.size(), 2u);
     EXPECT_FALSE(first.mission->runsWriter->unwritten || second.mission->runsWriter->unwritten);
+    // Written: neither window says the write failed any more, nor that anything waits.
+    for (Window* window : {&first, &second}) {
+        EXPECT_EQ(window->Shown(), "");
+        EXPECT_STREQ(window->ui->runHistoryMessage, kRunsWrittenNow);
+        EXPECT_FALSE(window->ui->runsUnwritten);
+    }
 }

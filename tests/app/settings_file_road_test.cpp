@@ -4,6 +4,7 @@
 //   - A start whose read of the file fails (EIO) begins from the defaults, but the save at exit does
 //     not write them over the engineer's window places and preferences: the file is read in first,
 //     and what the window changed meanwhile is kept with them.
+//   - The launcher says so on its status line until the file has been read in.
 //   - Frames in which nothing changes neither read nor write the file; a save that fails is tried
 //     again at the next change or at exit, not at every frame.
 #include <gtest/gtest.h>
@@ -16,13 +17,24 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <imgui.h>
 #include <imgui_internal.h>
+#include <imgui_impl_opengl3.h>
+#include <epoxy/gl.h>
+#include <GLFW/glfw3.h>
 
 #include "files/whole_file.h"
+#include "platform/png_writer.h"
+#include "screens/launcher/launcher.h"
+#include "screens/launcher/launcher_window.h"
+#include "tests/ui/drawn_glyphs.h"
+#include "ui/fonts.h"
+#include "ui/kit_text.h"
+#include "ui/theme.h"
 #include "platform/atomic_target.h"
 #include "screens/recent/recent_missions.h"
 #include "tests/app/loop_window.h"
@@ -46,6 +58,22 @@ std::string ReadAll(const fs::path& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The frame just drawn, drawn again into the back buffer and written as a PNG under the build folder.
+void PictureLauncher(GLFWwindow* window, const char* name) {
+    int width = 0, height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    glViewport(0, 0, width, height);
+    ui::SetClearColorForTheme();
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    const std::vector<uint8_t> rgba = platform::testing::ReadBackBufferTopFirst(width, height);
+    const fs::path folder = fs::path(TAVRIN_BINARY_DIR) / "settings_road_pictures";
+    fs::create_directories(folder);
+    char message[256];
+    EXPECT_TRUE(platform::WritePng((folder / name).string().c_str(), width, height, rgba.data(), message, sizeof message))
+        << message;
 }
 
 // Reads of the settings file, and saves that came as far as their rename, through the file layer's
@@ -209,6 +237,86 @@ TEST_F(SettingsFileRoad, FramesWithNothingChangedNeitherReadNorWriteTheFile) {
     ui::SaveSettingsFileNow();
     EXPECT_EQ(g_renames, 1);
     EXPECT_NE(ReadAll(path).find("\nPlots=1\n"), std::string::npos) << "written at exit";
+}
+
+// What the launcher's status line spells in the frame last drawn: its caption (gold) and its text, in
+// the regular face at 14 px; spaces draw no glyph and are not spelled.
+struct LauncherStatusLine {
+    std::string caption, text;
+    float textTop = 0.0f;
+};
+LauncherStatusLine ReadLauncherStatusLine() {
+    const ui::UiFontSet& fonts = ui::GetUiFonts();
+    const float size = ui::FontScale(fonts.regular, 14.0f);
+    const ImVec4 text = ui::IsDarkTheme() ? ImVec4(0.88f, 0.93f, 0.96f, 0.82f) : ImVec4(0.957f, 0.949f, 0.933f, 0.82f);
+    LauncherStatusLine line;
+    line.caption = tavrin::testing::SpelledGlyphs(ui::ToU32Color(ui::kGold), fonts.regular, size);
+    line.text = tavrin::testing::SpelledGlyphs(ui::ToU32Color(text), fonts.regular, size);
+    return line;
+}
+
+// The launcher after a start whose read of the settings file failed: its status line says what could
+// not be read and that the saved layout and preferences will be read in once it can be (whole over the
+// line where the line cuts it); once a save has read the file in, it is gone and the launcher is ready.
+TEST_F(SettingsFileRoad, TheLauncherSaysAnUnreadSettingsFileUntilItIsReadIn) {
+    // A configuration folder named at some length: the sentence is longer than the line.
+    path = folder / std::string(120, 'c') / "tavrin_workspace.ini";
+    g_watched = path.string();
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << kEngineersFile;
+    g_readError = EIO;
+    ::testing::internal::CaptureStderr();
+    ui::UseSettingsFile(path.string(), kShared);
+    const std::string said = "The settings file " + path.string() +
+                             " could not be read: the saved layout and preferences will be read in once it can be. "
+                             "The disk reported an error.";
+    EXPECT_EQ(ui::UnreadSettingsSentence(), said);
+    screens::LauncherScreenState screen;
+    screens::InitLauncherScreenState(screen);
+    screen.currentPage = screens::LauncherPage_Recent;
+    screens::LauncherResult result;
+    screens::InitLauncherResult(result);
+    const auto launcherFrames = [&](int count, float mouseX = -1.0f, float mouseY = -1.0f) {
+        for (int i = 0; i < count; ++i) {
+            ui::BeginUiFrame();
+            ImGui::GetIO().AddMousePosEvent(mouseX, mouseY);
+            screens::DrawLauncher(shell.window, *launcher, screen, result);
+            ui::EndUiFrame(shell.window, nullptr);
+        }
+    };
+    // Letters the status line draws are baked by the frames before the one read.
+    launcherFrames(3);
+    PictureLauncher(shell.window, "launcher_unread_settings.png");
+    const std::string whole = tavrin::testing::WithoutSpaces(said);
+    LauncherStatusLine line = ReadLauncherStatusLine();
+    EXPECT_NE(line.caption.find("NOTREAD"), std::string::npos) << line.caption;
+    EXPECT_EQ(line.caption.find("READY"), std::string::npos) << line.caption;
+    ASSERT_GT(line.text.size(), 40u) << line.text;
+    EXPECT_EQ(whole.rfind(line.text, 0), 0u) << "the line shows a start of the sentence: " << line.text;
+    EXPECT_LT(line.text.size(), whole.size()) << "the line is cut where it ends";
+    // Whole over the line. The pointer is the script's: another program's on the shared X server (its
+    // window mapped over this one, its focus) would otherwise move or clear the interface's mouse.
+    const app::testing::ScriptedPointer pointer(shell.window);
+    ASSERT_TRUE(pointer.enter != nullptr);
+    pointer.enter(shell.window, GLFW_TRUE);
+    int height = 0, width = 0;
+    glfwGetWindowSize(shell.window, &width, &height);
+    launcherFrames(4, 0.5f * static_cast<float>(width), static_cast<float>(height) - 14.0f);
+    EXPECT_EQ(tavrin::testing::SpelledTooltip(), whole);
+    PictureLauncher(shell.window, "launcher_unread_settings_hovered.png");
+    launcherFrames(1);
+
+    // The file reads again, and the next save reads it in: the line no longer speaks of it.
+    g_readError = 0;
+    Change();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ui::UnreadSettingsSentence(), "");
+    launcherFrames(3);
+    PictureLauncher(shell.window, "launcher_settings_read.png");
+    line = ReadLauncherStatusLine();
+    EXPECT_NE(line.caption.find("READY"), std::string::npos) << line.caption;
+    EXPECT_EQ(line.text.find("settingsfile"), std::string::npos) << line.text;
+    EXPECT_EQ(ui::DarkThemeEnabled, 1) << "the engineer's theme was read in";
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ struct FakeWorld {
     int pauseAtStep = -1;           // sub-step index that reports an accuracy stop
     int ticksDone = 0;
     int trialStepsPerSubStep = 1;
+    bool keepSteps = true;          // long flights need not keep every sub-step
 };
 
 double WorldTime(void* user) { return static_cast<FakeWorld*>(user)->time; }
@@ -33,6 +34,7 @@ double NextEvent(void* user, double t) {
 bool SubStep(void* user, double h) {
     FakeWorld& world = *static_cast<FakeWorld*>(user);
     world.time += h;
+    if (!world.keepSteps) return true;
     world.steps.push_back(h);
     return static_cast<int>(world.steps.size()) - 1 != world.pauseAtStep;
 }
@@ -160,18 +162,20 @@ TEST(TickSchedule, AMissionsFirstFramesDoNotCount) {
 }
 
 // Frames too slow for the warp over a sustained stretch: a few of them do not lower it, the stretch
-// does, to the fastest warp whose sub-steps fit the ticks those frames bring; from then on the clock
-// runs at the warp shown and never more than a quarter second is owed.
-TEST(TickSchedule, SustainedSlowFramesLowerTheWarpToWhatTheyFly) {
-    struct Case { const char* name; double warp; double frameSeconds; double lowered; };
+// does (at the latest once the last 20 s hold nothing else), to the warp that flies the most on them
+// (the slowest of those that fly as much). From then on the clock runs at the warp shown, the warp
+// flown named beside it where the frames fly less, and never more than a quarter second is owed.
+TEST(TickSchedule, SustainedSlowFramesLowerTheWarpToTheOneThatFliesTheMost) {
+    struct Case { const char* name; double warp; double frameSeconds; double lowered; double flown; };
     const Case kCases[] = {
-        // 30 ticks a frame fit 2 sub-steps each: 10 s a tick.
-        {"a quarter second a frame at 2048x", 2048.0, 0.25, 1200.0},
-        {"a quarter second a frame at 8192x", 8192.0, 0.25, 1200.0},
+        // 30 ticks a frame: 1800x flies 21 of them (three sub-steps each), 1200x all 30.
+        {"a quarter second a frame at 2048x", 2048.0, 0.25, 1800.0, 1800.0 * 21.0 / 30.0},
+        // 2400x flies 16 ticks of 20 s; 19200x, 9600x and 4800x fly as much, 2 of 160 s, 4 of 80 s, 8 of 40 s.
+        {"a quarter second a frame at 8192x", 8192.0, 0.25, 2400.0, 2400.0 * 16.0 / 30.0},
         // 4.8 ticks a frame: five of 12 sub-steps fit.
-        {"25 frames a second at 8192x", 8192.0, 1.0 / 25.0, 7200.0},
+        {"25 frames a second at 8192x", 8192.0, 1.0 / 25.0, 7200.0, 7200.0},
         // Two ticks a frame of 32 sub-steps: the largest warp is more than 60 frames a second fly.
-        {"60 frames a second at the largest warp", 32768.0, 1.0 / 60.0, 19200.0},
+        {"60 frames a second at the largest warp", 32768.0, 1.0 / 60.0, 19200.0, 19200.0},
     };
     for (const Case& c : kCases) {
         FrameDrive drive(c.warp);
@@ -184,11 +188,14 @@ TEST(TickSchedule, SustainedSlowFramesLowerTheWarpToWhatTheyFly) {
             slowFrames += 1;
         }
         EXPECT_GE(slowFrames, 6) << c.name << ": a few slow frames lowered the warp";
-        EXPECT_LE(slowFrames * c.frameSeconds, 3.0) << c.name << ": lowered only after " << slowFrames << " frames";
-        drive.Fly(c.frameSeconds, 10.0);
+        EXPECT_LE(slowFrames * c.frameSeconds, kFlownWindowSeconds) << c.name << ": lowered only after " << slowFrames
+                                                                    << " frames";
+        drive.Fly(c.frameSeconds, kFlownWindowSeconds);
         const double flown = drive.Flown(c.frameSeconds, 5.0);
+        const double shown = drive.state.keeping.flownWarp > 0.0 ? drive.state.keeping.flownWarp : drive.state.timeWarp;
         EXPECT_EQ(drive.state.timeWarp, c.lowered) << c.name;
-        EXPECT_NEAR(flown / drive.state.timeWarp, 1.0, 0.02) << c.name << ": flown " << flown;
+        EXPECT_NEAR(flown / c.flown, 1.0, 0.02) << c.name << ": flown " << flown;
+        EXPECT_NEAR(shown / flown, 1.0, 0.02) << c.name << ": shown " << shown << ", flown " << flown;
         EXPECT_LT(drive.mostOwed, kFrameDtCapSeconds) << c.name;
     }
 }
@@ -237,14 +244,16 @@ TEST(TickSchedule, TrialStepBudgetMakesTheClockFallBehind) {
 }
 
 // Frames too slow for the warp asked: the engineer taps = (down one frame, up the next) through the
-// shortcut handling while each frame lasts 1/7.5 s or 1/20 s. The warp shown after each frame must be
-// the one the world's clock runs at, and the wall time owed must never pile up.
+// shortcut handling while each frame lasts 1/7.5 s or 1/20 s. The warp shown after each frame (the
+// warp flown where it is named) must be the one the world's clock runs at, and the wall time owed
+// must never pile up.
 TEST(TickSchedule, WarpShownIsTheWarpFlownOnSlowFrames) {
     struct Case { const char* name; double frameSeconds; double lowestKeptWarp; };
     const Case kCases[] = {
-        // 64 sub-steps of 5 s spread over the ticks of one frame: 16 ticks of 4, 6 ticks of 10.
-        {"7.5 frames a second", 1.0 / 7.5, 1800.0},
-        {"20 frames a second", 1.0 / 20.0, 5400.0},
+        // 64 sub-steps of 5 s spread over the ticks of one frame: 16 ticks of 4 (2400x flown in full).
+        {"7.5 frames a second", 1.0 / 7.5, 2400.0},
+        // 6 ticks a frame: 6000x flies them all, 9600x four of 80 s each, 6400x.
+        {"20 frames a second", 1.0 / 20.0, 6000.0},
     };
     for (const Case& c : kCases) {
         FakeWorld world;
@@ -263,7 +272,8 @@ TEST(TickSchedule, WarpShownIsTheWarpFlownOnSlowFrames) {
             wall += c.frameSeconds;
             mostOwed = std::max(mostOwed, state.accumulatorSeconds);
             if (frame == frames - 200) windowStartTime = world.time, windowStartWall = wall;
-            if (frame > frames - 200) shownSum += state.timeWarp, windowFrames += 1;
+            const double named = state.keeping.flownWarp;
+            if (frame > frames - 200) shownSum += named > 0.0 ? named : state.timeWarp, windowFrames += 1;
         }
         // Over the last 200 frames the warp is at its ceiling, raised and held there by the frames.
         const double shown = shownSum / windowFrames;
@@ -272,6 +282,31 @@ TEST(TickSchedule, WarpShownIsTheWarpFlownOnSlowFrames) {
         EXPECT_GE(state.timeWarp, c.lowestKeptWarp) << c.name;
         EXPECT_LT(mostOwed, kFrameDtCapSeconds) << c.name;
     }
+}
+
+// Frames of a second at 10x fly 64 of the 120 ticks they bring: 5.33x is named. A warp then set by
+// hand, while paused, has flown nothing: none is named of it, also when it is 10x again, and once the
+// frames fly it the warp they fly is named, and reported, afresh.
+TEST(TickSchedule, AWarpChosenByHandIsMeasuredAfresh) {
+    FrameDrive drive(10.0);
+    drive.Fly(1.0, 10.0);
+    ASSERT_NEAR(drive.state.keeping.flownWarp, 10.0 * 64.0 / 120.0, 1e-9);
+    drive.state.paused = true;
+    drive.Frame(1.0 / 60.0);
+    for (double warp : {20.0, 10.0}) {
+        drive.state.timeWarp = warp;
+        const FrameTickReport report = drive.Frame(1.0 / 60.0);
+        EXPECT_TRUE(report.warpChosen) << warp;
+        EXPECT_EQ(drive.state.keeping.flownWarp, 0.0) << warp << "x: nothing is flown at it yet";
+    }
+    drive.state.paused = false;
+    drive.state.accumulatorSeconds = 0.0;  // as resuming does
+    int frames = 0;
+    bool named = false;
+    for (; frames < 10 && !named; ++frames) named = drive.Frame(1.0).warpFlownNamed;
+    EXPECT_TRUE(named);
+    EXPECT_LE(frames, kRecentSeconds + 1.0);
+    EXPECT_NEAR(drive.state.keeping.flownWarp, 10.0 * 64.0 / 120.0, 1e-9);
 }
 
 TEST(TickSchedule, TinyRemainderMergesIntoTheStepBefore) {
@@ -354,11 +389,13 @@ TEST(TickSchedule, WarpClampAndNominalCounts) {
 
 }  // namespace
 
-// [The warp shown is the warp flown]
-// A flight of many frames whose wall times a case injects: each may depend on the frame's number, the
+// [The warp flown and the warp shown]
+// A flight of many frames whose wall times a row injects: each may depend on the frame's number, the
 // wall time so far and what the last frame ran (frames that slow down with the work they are given).
-// The warp shown over a frame's wall time is the warp left by the frame before it, the one drawn
-// while that time passed; what was flown is read from the fake world's clock.
+// The warp shown over a frame's wall time is the one the frame before it left (the warp flown it
+// named, else the warp in force); what was flown is read from the fake world's clock. The most any
+// one warp flies on the same frames comes from a model of the tick budget of the test's own, written
+// from its rules rather than taken from the schedule.
 namespace {
 
 struct Moment {
@@ -366,15 +403,8 @@ struct Moment {
     double wall;               // wall time before this frame
     int32_t lastSubSteps;      // nominal sub-steps the last frame ran
 };
-
-struct FlownFrame {
-    double wallEnd;
-    double seconds;
-    double shown;              // the warp left by the frame before, or the warp flown it named
-    double warp;               // the warp left by the frame before
-    double flown;              // simulated seconds
-    bool paused;
-};
+using FramePattern = double (*)(const Moment&);
+using PausePattern = bool (*)(double wall);
 
 // A repeatable value in [-1, 1] for each frame: jitter without a random source.
 double Wobble(int32_t frame) {
@@ -382,7 +412,22 @@ double Wobble(int32_t frame) {
     return (hashed >> 8) / double(1u << 24) * 2.0 - 1.0;
 }
 
+// A value in [-1, 1] drawn at random for each frame: SplitMix64's output for the frame's number, so
+// that a row flies the same frames every time.
+double RandomInPlusMinusOne(int32_t frame) {
+    uint64_t z = static_cast<uint64_t>(frame) * 0x9E3779B97F4A7C15ull + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return static_cast<double>(z >> 11) / 9007199254740992.0 * 2.0 - 1.0;
+}
+
 double Jitter60(const Moment& m) { return (1.0 + 0.01 * Wobble(m.frame)) / 60.0; }
+// 60 frames a second, each this many percent short or long of 1/60 s: by turns, or at random.
+template <int Percent>
+double JitterByTurns60(const Moment& m) { return (1.0 + 0.01 * Percent * (m.frame % 2 == 0 ? -1.0 : 1.0)) / 60.0; }
+template <int Percent>
+double JitterAtRandom60(const Moment& m) { return (1.0 + 0.01 * Percent * RandomInPlusMinusOne(m.frame)) / 60.0; }
 double Jitter60AndAStall(const Moment& m) { return m.frame == 1800 ? 2.0 : Jitter60(m); }
 double HalfAPercentSlow60(const Moment&) { return 1.005 / 60.0; }
 // At 2048x a frame holds 16 ticks: after a hitch has left 8 owed, frames of 18 and 14 ticks by turns
@@ -396,6 +441,7 @@ double HitchEveryFifth(const Moment& m) { return m.frame % 5 == 4 ? 0.1 : 1.0 / 
 double StallEveryTenth(const Moment& m) { return m.frame % 10 == 9 ? 0.25 : 1.0 / 120.0; }
 double Frames040(const Moment&) { return 0.4; }
 double Frames029(const Moment&) { return 0.29; }
+double Frames1(const Moment&) { return 1.0; }
 double Alternating(const Moment& m) { return m.frame % 2 == 0 ? 0.05 : 1.0 / 120.0; }
 // Every core busy from 10 s to 40 s: frames of 0.1 to 0.3 s, then 60 a second again.
 double LoadInTheMiddle(const Moment& m) {
@@ -413,12 +459,12 @@ bool PausedFromSixToEleven(double wall) { return wall >= 6.0 && wall < 11.0; }
 double SlowFromFive(const Moment& m) {
     return m.wall >= 5.0 && m.wall < 25.0 && !PausedFromSixToEleven(m.wall) ? 0.1 : 1.0 / 60.0;
 }
-// Stalls that recur, as a busy machine or a heavy redraw gives: quick frames, then a stall, again and again.
-double NineQuickThenAStallOf06(const Moment& m) { return m.frame % 10 == 9 ? 0.6 : 1.0 / 60.0; }
-double FiftyNineQuickThenAStallOf05(const Moment& m) { return m.frame % 60 == 59 ? 0.5 : 1.0 / 60.0; }
-double NineteenAt20ThenAStallOf06(const Moment& m) { return m.frame % 20 == 19 ? 0.6 : 1.0 / 20.0; }
-// Frames longer than a frame's 64 ticks: no warp is flown in full.
-double Frames1(const Moment&) { return 1.0; }
+// Stalls that recur, as a busy machine or a heavy redraw gives: quick frames, then a stall of so many
+// milliseconds, again and again.
+template <int QuickFrames, int StallMilliseconds, int QuickFramesASecond = 60>
+double QuickThenAStall(const Moment& m) {
+    return m.frame % (QuickFrames + 1) == QuickFrames ? StallMilliseconds / 1000.0 : 1.0 / QuickFramesASecond;
+}
 // A slowdown of 3 % from 5 s, for 3 s or for good, at 60 frames a second.
 double ThreePercentSlowFor3(const Moment& m) { return m.wall >= 5.0 && m.wall < 8.0 ? 1.03 / 60.0 : 1.0 / 60.0; }
 double ThreePercentSlowFromFive(const Moment& m) { return m.wall >= 5.0 ? 1.03 / 60.0 : 1.0 / 60.0; }
@@ -427,187 +473,211 @@ double WorkBound(const Moment& m) { return 1.0 / 60.0 + 0.001 * m.lastSubSteps; 
 
 bool NeverPaused(double) { return false; }
 
+// What a warp held fixed flies, by the rules of the tick budget: frames bring 120 ticks a wall second;
+// a tick takes one sub-step per 5 s of its span (at least one) and a frame at most 64 sub-steps; a
+// frame holds at most 93 ticks and leaves at most 29 whole ticks owed. A paused frame flies none and
+// leaves none owed.
+struct FixedWarp {
+    double warp;
+    int32_t subStepsATick;
+    int32_t ticksAFrame;
+    double owedTicks = 0.0;
+
+    explicit FixedWarp(double w)
+        : warp(w), subStepsATick(std::max(1, static_cast<int32_t>(std::ceil(w / 600.0 - 1e-9)))),
+          ticksAFrame(64 / subStepsATick) {}
+
+    int32_t Frame(double seconds, bool paused) {  // the ticks the frame flies
+        if (paused) {
+            owedTicks = 0.0;
+            return 0;
+        }
+        owedTicks = std::min(owedTicks + seconds * 120.0, 93.0);
+        const int32_t run = std::min(static_cast<int32_t>(std::floor(owedTicks + 1e-6)), ticksAFrame);
+        owedTicks -= run;
+        const double whole = std::floor(owedTicks + 1e-6);
+        if (whole > 29.0) owedTicks -= whole - 29.0;
+        return run;
+    }
+};
+
+struct FlownFrame {
+    double wallEnd;
+    double seconds;
+    double warp;               // the warp in force while the frame flew
+    double warpLeft;           // the warp in force after it
+    double shown;              // the warp shown after it: the warp flown it named, else the warp in force
+    double flown;              // simulated seconds, by the world's clock
+    bool paused;
+};
+
+struct WarpRow {
+    const char* name;
+    double warp;               // chosen before the first frame
+    double seconds;
+    FramePattern frameSeconds;
+    PausePattern paused = NeverPaused;
+    double backBy = 0.0;       // wall time from which on the warp in force is the one chosen; 0: not checked
+};
+
+// The first of the frames of the last 20 s: from the newest back until they hold 20 s.
+template <typename Seconds>
+size_t LastTwentySeconds(size_t count, Seconds seconds) {
+    double held = 0.0;
+    size_t first = count;
+    while (first > 0 && held < 20.0) held += seconds(--first);
+    return first;
+}
+
 struct WarpFlight {
     FakeWorld world;
     TickState state;
     std::vector<FlownFrame> frames;
-    std::vector<double> lowerings;  // wall times
-    std::vector<double> namings;    // wall times the warp flown was named, changed or cleared
-    int32_t raises = 0;
+    int32_t changes = 0;       // frames that left another warp than they flew
 
-    explicit WarpFlight(double warp) : state{0.0, warp, false, 0} {}
+    explicit WarpFlight(double warp) : state{0.0, warp, false, 0} { world.keepSteps = false; }
 
-    void Fly(double seconds, double (*frameSeconds)(const Moment&), bool (*paused)(double)) {
+    void Fly(const WarpRow& row) {
         Moment m{0, 0.0, 0};
-        while (m.wall < seconds) {
-            const bool pause = paused(m.wall);
+        while (m.wall < row.seconds) {
+            const bool pause = row.paused(m.wall);
             if (state.paused && !pause) state.accumulatorSeconds = 0.0;  // as resuming does
             state.paused = pause;
-            const double dt = frameSeconds(m);
-            const double named = state.keeping.flownWarp;
-            const double warp = state.timeWarp, shown = named > 0.0 ? named : warp, before = world.time;
+            const double dt = row.frameSeconds(m);
+            const double warp = state.timeWarp, before = world.time;
             AccumulateFrameTime(state, dt);
             const FrameTickReport report = RunFrameTicks(state, HooksFor(world));
             m.wall += dt;
-            frames.push_back({m.wall, dt, shown, warp, world.time - before, pause});
-            if (report.warpLowered) lowerings.push_back(m.wall);
-            if (report.warpFlownNamed) namings.push_back(m.wall);
-            if (report.warpRaised) raises += 1;
+            const double named = state.keeping.flownWarp;
+            frames.push_back({m.wall, dt, warp, state.timeWarp, named > 0.0 ? named : state.timeWarp,
+                              world.time - before, pause});
+            if (state.timeWarp != warp) changes += 1;
             m.frame += 1;
             m.lastSubSteps = report.nominalSubSteps;
         }
     }
 
-    // The worst departure of flown from shown over the 10 s windows starting at each whole second,
-    // leaving out windows with a paused frame, a decision being made (the 10 s before a lowering or
-    // the warp flown being named: frames a few percent slow owe for that long before they give up
-    // what lowers the warp) or a lone stall of a second or more (no warp flies what a frame
-    // cannot hold, and one frame is not worth a warp for good).
-    double WorstWindow(std::string& where) const {
-        // Running sums over the frames, so that each window is two look-ups.
-        std::vector<double> seconds{0.0}, shown{0.0}, flown{0.0}, left{0.0};
-        for (size_t i = 0; i < frames.size(); ++i) {
-            const FlownFrame& f = frames[i];
-            const bool lone = f.seconds >= 1.0 && (i == 0 || frames[i - 1].seconds < 1.0) &&
-                              (i + 1 == frames.size() || frames[i + 1].seconds < 1.0);
-            seconds.push_back(seconds.back() + f.seconds);
-            shown.push_back(shown.back() + f.shown * f.seconds);
-            flown.push_back(flown.back() + f.flown);
-            left.push_back(left.back() + (f.paused || lone ? 1.0 : 0.0));
-        }
-        auto firstAfter = [&](double wall) {
-            return std::upper_bound(frames.begin(), frames.end(), wall,
-                                    [](double w, const FlownFrame& f) { return w < f.wallEnd; }) -
-                   frames.begin();
-        };
-        double worst = 0.0;
-        for (double from = 1.0; from + 10.0 <= frames.back().wallEnd; from += 1.0) {
-            const auto a = firstAfter(from), b = firstAfter(from + 10.0);
-            bool deciding = false;
-            for (const std::vector<double>* decisions : {&lowerings, &namings})
-                for (double at : *decisions) deciding = deciding || (at > from - 0.5 && at - 10.0 < from + 10.0);
-            if (deciding || left[b] > left[a] || b == a) continue;
-            const double off = std::fabs((flown[b] - flown[a]) / (shown[b] - shown[a]) - 1.0);
-            if (off > worst) {
-                worst = off;
-                const double span = seconds[b] - seconds[a];
-                where = "the 10 s from " + std::to_string(from) + " s: shown " +
-                        std::to_string((shown[b] - shown[a]) / span) + ", flown " +
-                        std::to_string((flown[b] - flown[a]) / span);
-            }
-        }
-        return worst;
+    // Simulated seconds a wall second over the last 20 s, by the world's clock.
+    double FlownOverTheLastTwentySeconds() const {
+        const size_t first = LastTwentySeconds(frames.size(), [&](size_t i) { return frames[i].seconds; });
+        double seconds = 0.0, flown = 0.0;
+        for (size_t i = first; i < frames.size(); ++i) seconds += frames[i].seconds, flown += frames[i].flown;
+        return flown / seconds;
     }
 
-    // How far the clock ran ahead of the warp, from any lowering to the end of the flight: time owed
-    // at the warp lowered from must not be flown at the next.
-    double MostAheadAfterALowering() const {
-        double most = 0.0;
-        for (double at : lowerings) {
-            double ahead = 0.0;
-            for (const FlownFrame& f : frames)
-                if (f.wallEnd > at) ahead += f.flown - f.warp * f.seconds;
-            most = std::max(most, ahead);
+    // The most ticks any frame ran beyond those the wall time since the warp last changed brought (a
+    // tick's fraction may be left from before): what was owed at another warp, flown at this one.
+    double MostTicksFlownOfAnotherWarp() const {
+        double most = 0.0, broughtTicks = 0.0, flownTicks = 0.0;
+        for (size_t i = 1; i < frames.size(); ++i) {
+            if (frames[i].warp != frames[i - 1].warp || frames[i].paused) broughtTicks = flownTicks = 0.0;
+            broughtTicks += frames[i].seconds * 120.0;
+            flownTicks += frames[i].flown * 120.0 / frames[i].warp;
+            most = std::max(most, flownTicks - broughtTicks);
         }
         return most;
     }
-
-    // The warp shown and the warp flown over the last 20 s of the flight, for the table printed.
-    void SettledWarps(double& shownWarp, double& flownWarp) const {
-        double seconds = 0.0, shown = 0.0, flown = 0.0;
-        for (const FlownFrame& f : frames)
-            if (f.wallEnd > frames.back().wallEnd - 20.0) seconds += f.seconds, shown += f.shown * f.seconds,
-                                                          flown += f.flown;
-        shownWarp = shown / seconds;
-        flownWarp = flown / seconds;
-    }
 };
+
+// The most any one warp up to the one chosen flies over the last 20 s of the row's frames, by the model:
+// the fastest warp of each count of sub-steps a tick, flown from the first frame to the last.
+double MostOneWarpFlies(const WarpRow& row, double& bestWarp) {
+    double best = 0.0;
+    for (int32_t subSteps = 1; subSteps <= 55; ++subSteps) {
+        const double warp = std::min({600.0 * subSteps, row.warp, 32768.0});
+        if (subSteps > 1 && warp <= 600.0 * (subSteps - 1)) break;
+        FixedWarp fixed(warp);
+        std::vector<std::pair<double, int32_t>> flights;  // seconds, ticks
+        Moment m{0, 0.0, 0};
+        while (m.wall < row.seconds) {
+            const double dt = row.frameSeconds(m);
+            const int32_t ticks = fixed.Frame(dt, row.paused(m.wall));
+            flights.emplace_back(dt, ticks);
+            m.wall += dt;
+            m.frame += 1;
+            m.lastSubSteps = ticks * fixed.subStepsATick;
+        }
+        const size_t first = LastTwentySeconds(flights.size(), [&](size_t i) { return flights[i].first; });
+        double seconds = 0.0, ticks = 0.0;
+        for (size_t i = first; i < flights.size(); ++i) seconds += flights[i].first, ticks += flights[i].second;
+        const double flown = ticks * warp / 120.0 / seconds;
+        if (flown > best) best = flown, bestWarp = warp;
+    }
+    return best;
+}
 
 }  // namespace
 
-TEST(TickSchedule, TheWarpShownIsTheWarpFlownWhateverTheFrames) {
-    struct Case {
-        const char* name;
-        double warp;
-        double seconds;
-        double (*frameSeconds)(const Moment&);
-        bool (*paused)(double);
-        int32_t fewestLowerings, mostLowerings;
-        int32_t fewestRaises, mostRaises;
-        double finalWarp;
-        double finalFlownNamed = 0.0;  // the warp flown the schedule names at the end, 0 when the warp shown is flown
+// Whatever the frames, the clock flies at least 95 % of what the best single warp up to the one chosen
+// flies on them, and every warp shown is the warp flown over the last 20 s within 3 %. Frames that fly
+// a warp in full keep it; what was owed when the warp changed is never flown at another.
+TEST(TickSchedule, TheClockFliesTheMostTheFramesAllowAndShowsWhatItFlies) {
+    const WarpRow kRows[] = {
+        // Two ticks of 32 sub-steps fit a frame; jitter's odd third tick is owed and caught up.
+        {"60 frames a second, 1 % jitter by turns, 32768x", 32768.0, 60.0, JitterByTurns60<1>},
+        {"60 frames a second, 3 % jitter by turns, 32768x", 32768.0, 60.0, JitterByTurns60<3>},
+        {"60 frames a second, 1 % jitter at random, 32768x", 32768.0, 60.0, JitterAtRandom60<1>},
+        {"60 frames a second, 3 % jitter at random, 32768x", 32768.0, 60.0, JitterAtRandom60<3>},
+        {"60 frames a second, 1 % jitter from a hash, 32768x", 32768.0, 120.0, Jitter60},
+        {"60 frames a second, 1 % jitter by turns, 19200x", 19200.0, 60.0, JitterByTurns60<1>},
+        {"60 frames a second, 1 % jitter from a hash, 19200x", 19200.0, 120.0, Jitter60},
+        {"60 frames a second, 1 % jitter and a stall of 2 s, 19200x", 19200.0, 90.0, Jitter60AndAStall},
+        {"an hour of 60 frames a second, 1 % jitter, 19200x", 19200.0, 3600.0, Jitter60},
+        {"60 frames a second, half a percent slow, 19200x", 19200.0, 300.0, HalfAPercentSlow60},
+        {"3 s of frames 3 % slow, 19200x", 19200.0, 60.0, ThreePercentSlowFor3},
+        {"frames 3 % slow for good, 19200x", 19200.0, 90.0, ThreePercentSlowFromFive},
+        // Stalls that recur: the ticks beyond the 29 that may stay owed are given up at each.
+        {"0.5 s lost in every second, 2048x", 2048.0, 60.0, QuickThenAStall<30, 500>},
+        {"9 frames of 1/60 s then a stall of 0.6 s, 2048x", 2048.0, 60.0, QuickThenAStall<9, 600>},
+        {"9 frames of 1/60 s then a stall of 0.6 s, 4096x", 4096.0, 60.0, QuickThenAStall<9, 600>},
+        {"9 frames of 1/60 s then a stall of 0.6 s, 32768x", 32768.0, 60.0, QuickThenAStall<9, 600>},
+        {"59 frames of 1/60 s then a stall of 0.5 s, 4096x", 4096.0, 90.0, QuickThenAStall<59, 500>},
+        {"19 frames of 1/20 s then a stall of 0.6 s, 4096x", 4096.0, 90.0, QuickThenAStall<19, 600, 20>},
+        {"a stall of 2 s every 5 s, 64x", 64.0, 60.0, QuickThenAStall<180, 2000>},
+        {"a stall of 2 s every 10 s, 64x", 64.0, 60.0, QuickThenAStall<480, 2000>},
+        {"a stall of 2 s every 15 s, 64x", 64.0, 90.0, QuickThenAStall<780, 2000>},
+        {"a stall of 2 s every 21 s, 64x", 64.0, 126.0, QuickThenAStall<1140, 2000>},
+        {"a stall of 2 s every 30 s, 64x", 64.0, 150.0, QuickThenAStall<1680, 2000>},
+        {"a stall of 10 s every 20.5 s, 64x", 64.0, 123.0, QuickThenAStall<630, 10000>},
+        {"a stall of 10 s every 20.5 s, 2048x", 2048.0, 123.0, QuickThenAStall<630, 10000>},
+        {"a hitch of 0.1 s every fifth frame at 120 a second, 4096x", 4096.0, 60.0, HitchEveryFifth},
+        {"a stall of 0.25 s every tenth frame at 120 a second, 4096x", 4096.0, 60.0, StallEveryTenth},
+        {"frames of 18 and 14 ticks by turns after a hitch, 2048x", 2048.0, 60.0, ByTurnsAboutTheFastest},
+        {"frames of 0.05 s and 1/120 s by turns, 8192x", 8192.0, 60.0, Alternating},
+        // A frame flies 64 ticks at most: frames over about half a second fly no warp in full.
+        {"frames of 0.4 s, 2048x", 2048.0, 60.0, Frames040},
+        {"frames of 0.29 s, 1024x", 1024.0, 60.0, Frames029},
+        {"frames of 1 s, 1x", 1.0, 60.0, Frames1},
+        {"frames of 1 s, 16x", 16.0, 60.0, Frames1},
+        {"frames of 1 s, 600x", 600.0, 60.0, Frames1},
+        {"frames of 1 s, 2048x", 2048.0, 60.0, Frames1},
+        // Load that ends: the warp chosen is back within 5 s.
+        {"30 s of frames of 0.1-0.3 s, then 60 a second, 2048x", 2048.0, 70.0, LoadInTheMiddle, NeverPaused, 45.0},
+        {"30 s of load with quiet spells, then 60 a second, 2048x", 2048.0, 70.0, LoadWithQuietSpells, NeverPaused,
+         45.0},
+        {"frames of 0.1 s from 5 s to 25 s, paused for 5 s of them, 8192x", 8192.0, 60.0, SlowFromFive,
+         PausedFromSixToEleven, 30.0},
+        {"frames slowed by their own work, 8192x", 8192.0, 240.0, WorkBound},
     };
-    const Case kCases[] = {
-        // Two ticks of 32 sub-steps fit a frame; the jitter's odd third tick is caught up.
-        {"60 frames a second, 1 % jitter, the largest warp", 32768.0, 120.0, Jitter60, NeverPaused, 1, 1, 0, 0, 19200.0},
-        {"60 frames a second, 1 % jitter, the fastest warp they fly", 19200.0, 120.0, Jitter60, NeverPaused, 0, 0, 0, 0,
-         19200.0},
-        // The stall's 29 ticks stay owed, as there is no room to fly them, but they do not grow.
-        {"60 frames a second, 1 % jitter and a stall of 2 s, the fastest warp they fly", 19200.0, 90.0,
-         Jitter60AndAStall, NeverPaused, 0, 0, 0, 0, 19200.0},
-        {"an hour of 60 frames a second, 1 % jitter, the fastest warp they fly", 19200.0, 3600.0, Jitter60,
-         NeverPaused, 0, 0, 0, 0, 19200.0},
-        // Half a percent short of the warp shown is within what it promises; half the warp is not.
-        {"60 frames a second, half a percent slow, the fastest warp they fly", 19200.0, 300.0, HalfAPercentSlow60,
-         NeverPaused, 0, 0, 0, 0, 19200.0},
-        {"frames of 18 and 14 ticks by turns after a hitch, 2048x", 2048.0, 60.0, ByTurnsAboutTheFastest, NeverPaused,
-         0, 0, 0, 0, 2048.0},
-        {"a hitch of 0.1 s every fifth frame at 120 a second, 4096x", 4096.0, 60.0, HitchEveryFifth, NeverPaused, 0, 0,
-         0, 0, 4096.0},
-        {"a stall of 0.25 s every tenth frame at 120 a second, 4096x", 4096.0, 60.0, StallEveryTenth, NeverPaused, 0,
-         0, 0, 0, 4096.0},
-        {"frames of 0.05 s and 1/120 s by turns, 8192x", 8192.0, 60.0, Alternating, NeverPaused, 0, 0, 0, 0, 8192.0},
-        // Longer than a quarter second: one sub-step a tick, and every tick of them flown.
-        {"frames of 0.4 s at 2048x", 2048.0, 60.0, Frames040, NeverPaused, 1, 1, 0, 0, 600.0},
-        {"frames of 0.29 s at 1024x", 1024.0, 60.0, Frames029, NeverPaused, 1, 1, 0, 0, 600.0},
-        {"30 s of load at 2048x, then 60 frames a second", 2048.0, 70.0, LoadInTheMiddle, NeverPaused, 1, 3, 1, 1,
-         2048.0},
-        // Quick for a while, the frames under load have no room yet: no raise until the load ends.
-        {"30 s of load with quiet spells at 2048x, then 60 frames a second", 2048.0, 70.0, LoadWithQuietSpells,
-         NeverPaused, 1, 3, 1, 1, 2048.0},
-        // Lowered once the slow frames prove it, kept through the pause, raised once they end.
-        {"slow frames at 8192x, paused for 5 s of them", 8192.0, 45.0, SlowFromFive, PausedFromSixToEleven, 1, 1, 1, 1,
-         8192.0},
-        // The frames fly 3600x; a raise beyond it makes them fail, and is not tried again.
-        {"frames slowed by their own work at 8192x", 8192.0, 240.0, WorkBound, NeverPaused, 1, 3, 0, 1, 3600.0},
-        // Stalls that recur: every tick they give up counts, the stall's own included, and the warp comes
-        // down to one whose frames fly the stalls whole (their ticks beyond the 29 that may stay owed).
-        {"9 frames of 1/60 s then a stall of 0.6 s, again and again, 4096x", 4096.0, 60.0, NineQuickThenAStallOf06,
-         NeverPaused, 1, 1, 0, 0, 600.0},
-        {"59 frames of 1/60 s then a stall of 0.5 s, again and again, 4096x", 4096.0, 90.0,
-         FiftyNineQuickThenAStallOf05, NeverPaused, 1, 1, 0, 0, 600.0},
-        {"19 frames of 1/20 s then a stall of 0.6 s, again and again, 4096x", 4096.0, 90.0,
-         NineteenAt20ThenAStallOf06, NeverPaused, 1, 1, 0, 0, 600.0},
-        {"9 frames of 1/60 s then a stall of 0.6 s, again and again, the largest warp", 32768.0, 60.0,
-         NineQuickThenAStallOf06, NeverPaused, 1, 2, 0, 0, 600.0},
-        // A frame flies 64 ticks at most: no warp is flown in full, and the warp flown is named.
-        {"frames of 1 s at 1x", 1.0, 60.0, Frames1, NeverPaused, 0, 0, 0, 0, 1.0, 64.0 / 120.0},
-        {"frames of 1 s at 16x", 16.0, 60.0, Frames1, NeverPaused, 0, 0, 0, 0, 16.0, 16.0 * 64.0 / 120.0},
-        {"frames of 1 s at 600x", 600.0, 60.0, Frames1, NeverPaused, 0, 0, 0, 0, 600.0, 320.0},
-        {"frames of 1 s at 2048x", 2048.0, 60.0, Frames1, NeverPaused, 1, 1, 0, 0, 600.0, 320.0},
-        // A slowdown of a few percent for a few seconds only owes; for good, it lowers the warp.
-        {"3 s of frames 3 % slow at 19200x", 19200.0, 60.0, ThreePercentSlowFor3, NeverPaused, 0, 0, 0, 0, 19200.0},
-        {"frames 3 % slow for good at 19200x", 19200.0, 90.0, ThreePercentSlowFromFive, NeverPaused, 1, 1, 0, 0,
-         12600.0},
-    };
-    std::printf("| %-78s | %7s | %9s | %9s |\n", "frames", "chosen", "shown", "flown");
-    for (const Case& c : kCases) {
-        WarpFlight flight(c.warp);
-        flight.Fly(c.seconds, c.frameSeconds, c.paused);
-        const int32_t lowerings = static_cast<int32_t>(flight.lowerings.size());
-        EXPECT_GE(lowerings, c.fewestLowerings) << c.name;
-        EXPECT_LE(lowerings, c.mostLowerings) << c.name;
-        EXPECT_GE(flight.raises, c.fewestRaises) << c.name;
-        EXPECT_LE(flight.raises, c.mostRaises) << c.name;
-        EXPECT_EQ(flight.state.timeWarp, c.finalWarp) << c.name;
-        EXPECT_EQ(flight.state.keeping.chosenWarp, c.warp) << c.name << ": the aim is the engineer's";
-        EXPECT_NEAR(flight.state.keeping.flownWarp, c.finalFlownNamed, 0.001 * c.finalFlownNamed) << c.name;
-        std::string where;
-        EXPECT_LE(flight.WorstWindow(where), 0.02) << c.name << ": " << where;
-        EXPECT_LE(flight.MostAheadAfterALowering(), (1 + flight.raises) * c.warp / 120.0)
-            << c.name << ": time owed at a lowering was flown at the warp lowered to";
-        double shown = 0.0, flown = 0.0;
-        flight.SettledWarps(shown, flown);
-        std::printf("| %-78s | %6gx | %8.5gx | %8.5gx |\n", c.name, c.warp, shown, flown);
+    std::printf("| %-62s | %7s | %9s | %9s | %9s | %7s | %7s |\n", "frames", "chosen", "one warp", "flown", "shown",
+                "in force", "changes");
+    for (const WarpRow& row : kRows) {
+        WarpFlight flight(row.warp);
+        flight.Fly(row);
+        double bestWarp = 0.0;
+        const double best = MostOneWarpFlies(row, bestWarp);
+        const double flown = flight.FlownOverTheLastTwentySeconds();
+        const double shown = flight.frames.back().shown;
+        std::printf("| %-62s | %6gx | %8.5gx | %8.5gx | %8.5gx | %6gx | %7d |\n", row.name, row.warp, best, flown, shown,
+                    flight.state.timeWarp, flight.changes);
+        EXPECT_GE(flown, 0.95 * best) << row.name << ": " << bestWarp << "x flies " << best << "x";
+        EXPECT_NEAR(shown / flown, 1.0, 0.03) << row.name << ": shown " << shown << "x, flown " << flown << "x";
+        EXPECT_EQ(flight.state.keeping.chosenWarp, row.warp) << row.name << ": the aim is the engineer's";
+        EXPECT_LE(flight.MostTicksFlownOfAnotherWarp(), 1.0) << row.name << ": ticks owed at another warp were flown";
+        for (const FlownFrame& frame : flight.frames) {
+            if (row.backBy > 0.0 && frame.wallEnd >= row.backBy) {
+                EXPECT_EQ(frame.warpLeft, row.warp) << row.name << ": at " << frame.wallEnd << " s";
+            }
+        }
     }
 }

@@ -229,8 +229,9 @@ TEST(WorkspaceWiring, ANewMissionOpensWithoutTheLastOnesNotices) {
     workspace::PushActionRequest(queue, Request(workspace::ActionId_SetPaused, false));
     workspace::PushActionRequest(queue, Request(workspace::ActionId_SetTimeScale, false, 32768.0));
     workspace::ExecuteActionQueue(queue, targets, MakeHostCallbacks(host));
-    // 60 frames a second cannot fly the largest warp: the stretch of them lowers it, and the line stands.
-    for (int frame = 0; frame < 120 && !ui->statusStanding; ++frame) AdvanceMissionFrame(*flown, kNoKeys, 1.0 / 60.0);
+    // 60 frames a second cannot fly the largest warp: once the 5 s a warp is judged on have passed it is
+    // lowered, and the line stands.
+    for (int frame = 0; frame < 600 && !ui->statusStanding; ++frame) AdvanceMissionFrame(*flown, kNoKeys, 1.0 / 60.0);
     std::snprintf(ui->stopReason, sizeof ui->stopReason, "Paused at T+%.0f s: a step could not meet the propagator accuracy",
                   flown->scene.world.settings.time);
     ASSERT_STREQ(ui->runHistoryMessage, "Flying the current sequence again from T+0.");

@@ -117,6 +117,12 @@ TEST(BuildMissionContext, TimeScalesBelowOneKeepTheirDigits) {
         context.timeScale = c.scale;
         EXPECT_NE(BuildMissionContext(context).find(c.text), std::string::npos) << c.scale;
     }
+    // Frames that fly less than the time scale: the assistant is told what the clock flies.
+    AssistContext context;
+    InitAssistContext(context);
+    context.timeScale = 600;
+    context.flownTimeScale = 320;
+    EXPECT_NE(BuildMissionContext(context).find("time scale 600x \xC2\xB7 320x flown)"), std::string::npos);
 }
 
 TEST(BuildMissionContext, OptionalLines) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -136,6 +137,26 @@ inline std::string SpelledTooltip() {
         if (spelled.size() > best.size()) best = spelled;
     }
     return best;
+}
+
+// What the windows whose name begins with `name` spell in `colour` (printable ASCII, spaces not spelled),
+// in the interface's default font at each window's size, one window after another.
+inline std::string SpelledInWindows(const char* name, ImU32 colour) {
+    std::string spelled;
+    const size_t length = std::char_traits<char>::length(name);
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+        if (!window->WasActive || std::string_view(window->Name).substr(0, length) != name) continue;
+        ImFontBaked* baked = ImGui::GetIO().FontDefault->GetFontBaked(window->FontRefSize);
+        std::map<std::pair<float, float>, char> byPicture;
+        for (int c = '!'; c <= '~'; ++c)
+            if (const ImFontGlyph* glyph = baked->FindGlyph(static_cast<ImWchar>(c)); glyph != nullptr)
+                byPicture.emplace(std::make_pair(glyph->U0, glyph->V0), static_cast<char>(c));
+        for (const DrawnGlyph& glyph : DrawnGlyphs(window->DrawList))
+            if (const auto found = byPicture.find({glyph.uv0.x, glyph.uv0.y});
+                glyph.colour == colour && found != byPicture.end())
+                spelled += found->second;
+    }
+    return spelled;
 }
 
 // A text with its spaces left out, as glyph readers spell it (a space draws no glyph).

@@ -1,5 +1,6 @@
 // The workspace chrome drawn for real: the menu bar, ribbon and status bar over a built mission, the
-// tool category panel and its cards, and the Export Center, model-status and Event Log windows. Each
+// tool category panel and its cards, and the Export Center (which says only what its exports did),
+// model-status and Event Log windows. Each
 // picture is written under test-workspace-frame/ for a look; the test checks a few of its pixels and
 // what the clicks did.
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -22,6 +25,7 @@
 #include "workspace/overlays/ground_track.h"
 #include "workspace/chrome/tool_catalogue.h"
 #include "workspace/chrome/tool_category_panel.h"
+#include "workspace/core/action_exports.h"
 #include "workspace/windows/export_center.h"
 
 using namespace tavrin;
@@ -336,4 +340,66 @@ TEST_F(WorkspaceChrome, AHelpMenuPageThatDoesNotOpenIsSaidOnTheStatusLine) {
         EXPECT_NE(drawn.find(fixtures::WithoutSpaces(said)), std::string::npos) << c.item << ": " << drawn;
     }
     Capture("help_page_not_opened.png");
+}
+
+namespace {
+
+// What the frame's glyphs of `colour` spell in the interface font at its size, in the windows whose
+// root window is named `root` (a tool window with its children), in drawing order.
+std::string SpelledInWindow(const char* root, ImU32 colour) {
+    ImFontBaked* baked = ImGui::GetIO().FontDefault->GetFontBaked(ImGui::GetStyle().FontSizeBase);
+    std::map<std::pair<float, float>, char> byPicture;
+    for (int c = '!'; c <= '~'; ++c)
+        if (const ImFontGlyph* glyph = baked->FindGlyph(static_cast<ImWchar>(c)); glyph != nullptr)
+            byPicture.emplace(std::make_pair(glyph->U0, glyph->V0), static_cast<char>(c));
+    std::string spelled;
+    for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+        if (!window->WasActive || window->RootWindow == nullptr || std::strcmp(window->RootWindow->Name, root) != 0)
+            continue;
+        for (const tavrin::testing::DrawnGlyph& glyph : tavrin::testing::DrawnGlyphs(window->DrawList))
+            if (glyph.colour == colour)
+                if (const auto found = byPicture.find({glyph.uv0.x, glyph.uv0.y}); found != byPicture.end())
+                    spelled += found->second;
+    }
+    return spelled;
+}
+
+bool ChooseNoFile(void*, int32_t, std::string&) { return false; }
+
+}  // namespace
+
+// The Export Center under EXPORT FILES says what the last export did, and nothing else the workspace
+// says: a lowered time warp stands on the status line in red, but is no export's failure, so the Export
+// Center draws nothing in red; an export that fails is said there in red, and stays said there when the
+// warp's line takes the status line again.
+TEST_F(WorkspaceChrome, TheExportCenterSaysOnlyWhatItsExportsDid) {
+    SnapshotSource source("earth-orbit");
+    source.targets.uiState = &ui;
+    SetToolWindowOpen(ui, ToolWindow_ExportCenter, true);
+    ui.maximisedWindow = ToolWindow_ExportCenter;
+    const char* center = "##workspace_window_11";
+    const ImU32 red = ui::ToU32Color(ui::DangerColor(1.0f));
+    const char* warp = "Time warp lowered to 64x of the 1024x chosen: the frames could not keep up.";
+    SetStandingStatusLine(ui, StatusKind_Failure, warp);
+    for (int i = 0; i < 3; ++i) Frame(source);
+    Capture("export_center_warp_lowered.png");
+    EXPECT_NE(SpelledInWindow("##tavrin_status_bar", red).find(fixtures::WithoutSpaces(warp)), std::string::npos)
+        << "the warp's line is on the status line";
+    EXPECT_EQ(SpelledInWindow(center, red), "") << "the warp's line is drawn as an export's failure";
+
+    // An export that fails, by the executor's own road: said in the Export Center.
+    ActionHostCallbacks host{};
+    host.chooseFile = ChooseNoFile;
+    ExportEphemeris(source.targets, host);
+    const std::string failed = ui.exportOutcome;
+    ASSERT_EQ(failed.rfind("Export failed: ", 0), 0u) << failed;
+    EXPECT_EQ(std::string(ui.statusText), failed);
+    for (int i = 0; i < 3; ++i) Frame(source);
+    EXPECT_EQ(SpelledInWindow(center, red), fixtures::WithoutSpaces(failed));
+
+    // The warp's line again on the status line: the Export Center still says the export's outcome.
+    SetStandingStatusLine(ui, StatusKind_Failure, warp);
+    for (int i = 0; i < 3; ++i) Frame(source);
+    Capture("export_center_export_failed.png");
+    EXPECT_EQ(SpelledInWindow(center, red), fixtures::WithoutSpaces(failed));
 }

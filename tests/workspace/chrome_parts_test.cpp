@@ -20,13 +20,19 @@
 
 using namespace tavrin::workspace;
 
+// The warp in force, and the warp flown beside it while the frames fly less (three figures, whole
+// from 100).
 TEST(Ribbon, RateText) {
-    struct Case { double scale; const char* text; };
-    const Case cases[] = {{1.0, "1x"}, {32768.0, "32768x"}, {0.125, "0.125x"}, {0.5, "0.5x"}, {16.0, "16x"}, {0.25, "0.25x"}};
+    struct Case { double scale; double flown; const char* text; };
+    const Case cases[] = {{1.0, 0.0, "1x"}, {32768.0, 0.0, "32768x"}, {0.125, 0.0, "0.125x"}, {0.5, 0.0, "0.5x"},
+                          {16.0, 0.0, "16x"}, {0.25, 0.0, "0.25x"},
+                          {600.0, 320.0, "600x \xC2\xB7 320x flown"}, {2048.0, 1416.84, "2048x \xC2\xB7 1417x flown"},
+                          {16.0, 8.53333, "16x \xC2\xB7 8.53x flown"}, {1.0, 0.533333, "1x \xC2\xB7 0.533x flown"},
+                          {32768.0, 18641.5, "32768x \xC2\xB7 18642x flown"}};
     for (const Case& c : cases) {
-        char text[32];
-        RibbonRateText(c.scale, text, sizeof text);
-        EXPECT_STREQ(text, c.text) << c.scale;
+        char text[64];
+        RibbonRateText(c.scale, c.flown, text, sizeof text);
+        EXPECT_STREQ(text, c.text) << c.scale << ", " << c.flown;
     }
 }
 

@@ -90,24 +90,7 @@ protected:
     }
 };
 
-// What the window `name` (its name begins so) spells in `colour`, in the default font at its size.
-std::string SpelledIn(const char* name, ImU32 colour) {
-    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
-        if (!window->WasActive || std::strncmp(window->Name, name, std::strlen(name)) != 0) continue;
-        ImFontBaked* baked = ImGui::GetIO().FontDefault->GetFontBaked(window->FontRefSize);
-        std::map<std::pair<float, float>, char> byPicture;
-        for (int c = '!'; c <= '~'; ++c)
-            if (const ImFontGlyph* glyph = baked->FindGlyph(static_cast<ImWchar>(c)); glyph != nullptr)
-                byPicture.emplace(std::make_pair(glyph->U0, glyph->V0), static_cast<char>(c));
-        std::string spelled;
-        for (const tavrin::testing::DrawnGlyph& glyph : tavrin::testing::DrawnGlyphs(window->DrawList))
-            if (glyph.colour == colour)
-                if (const auto found = byPicture.find({glyph.uv0.x, glyph.uv0.y}); found != byPicture.end())
-                    spelled += found->second;
-        return spelled;
-    }
-    return std::string();
-}
+using tavrin::testing::SpelledInWindows;
 
 bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -157,7 +140,7 @@ TEST_F(WholeSentences, AFailedWriteUnderALongHomeIsSaidWhole) {
     Capture("status_line.png");
     const std::string whole = tavrin::testing::WithoutSpaces(said);
     const float statusY = kHeight - 12.0f;
-    std::string shown = SpelledIn("##tavrin_status_bar", ui::ToU32Color(ui::DangerColor(1.0f)));
+    std::string shown = SpelledInWindows("##tavrin_status_bar", ui::ToU32Color(ui::DangerColor(1.0f)));
     EXPECT_EQ(shown.find(whole), std::string::npos) << "a sentence this long fits no status line: " << shown;
     EXPECT_FALSE(shown.empty()) << "the status line shows nothing of it";
     std::string tip;
@@ -182,7 +165,7 @@ TEST_F(WholeSentences, AFailedWriteUnderALongHomeIsSaidWhole) {
     ui.exitPromptOpen = true;
     for (int i = 0; i < 3; ++i) Frame(mission);
     Capture("exit_prompt.png");
-    shown = SpelledIn("Return to Launcher", ui::ToU32Color(ui::WarningColor(1.0f)));
+    shown = SpelledInWindows("Return to Launcher", ui::ToU32Color(ui::WarningColor(1.0f)));
     EXPECT_NE(shown.find(tavrin::testing::WithoutSpaces("Save failed: " + said)), std::string::npos) << shown;
 }
 

@@ -9,6 +9,7 @@
 #include "ui/fonts.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
+#include "ui/unit_format.h"
 #include "workspace/chrome/model_badge.h"
 #include "workspace/chrome/tool_catalogue.h"
 #include "workspace/core/dock_layout.h"
@@ -279,7 +280,10 @@ static void DrawControlBar(ToolWindowContext& context, const PresentationInset& 
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("Faster");
         ImGui::SameLine(0.0f, 8.0f);
         ImGui::AlignTextToFramePadding();
-        ImGui::TextColored(kSecondaryColor, "%gx", scale);
+        char warp[32], shown[64];
+        std::snprintf(warp, sizeof warp, "%gx", scale);
+        ui::FormatWarpShown(warp, s.flownWarp, "x", shown, sizeof shown);
+        ImGui::TextColored(kSecondaryColor, "%s", shown);
         ImGui::SameLine(0.0f, 22.0f);
         if (PresentationButton("3D##present_3d", state.presentationView == PresentationView_World3D, true))
             state.presentationView = PresentationView_World3D;

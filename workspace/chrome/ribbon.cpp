@@ -11,6 +11,7 @@
 #include "ui/kit_text.h"
 #include "ui/palette.h"
 #include "ui/screen_frame.h"
+#include "ui/unit_format.h"
 #include "workspace/chrome/tool_catalogue.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
@@ -29,9 +30,11 @@ static RibbonColors GetRibbonColors() {
             {0.031f, 0.031f, 0.031f, 1}, {0.227f, 0.227f, 0.212f, 1}};
 }
 
-void RibbonRateText(double timeScale, char* buffer, size_t size) {
-    if (timeScale >= 1.0) std::snprintf(buffer, size, "%.0fx", timeScale);
-    else std::snprintf(buffer, size, "%.3gx", timeScale);
+void RibbonRateText(double timeScale, double flownWarp, char* buffer, size_t size) {
+    char warp[32];
+    if (timeScale >= 1.0) std::snprintf(warp, sizeof warp, "%.0fx", timeScale);
+    else std::snprintf(warp, sizeof warp, "%.3gx", timeScale);
+    ui::FormatWarpShown(warp, flownWarp, "x", buffer, size);
 }
 
 RibbonRightBlock LayoutRibbonRightBlock(float windowWidth, float groupsEnd, float clockWidth, float dateWidth,
@@ -147,9 +150,9 @@ static void DrawTargetChooser(const WorkspaceSnapshot& snapshot, ActionQueue& qu
 static void DrawRightBlock(const WorkspaceSnapshot& snapshot, ActionQueue& queue, float groupsEnd) {
     const ui::UiFontSet& fonts = ui::GetUiFonts();
     const RibbonColors colors = GetRibbonColors();
-    char clock[64], rate[32];
+    char clock[64], rate[64];
     std::snprintf(clock, sizeof clock, "T+ %s", snapshot.clockText);
-    RibbonRateText(snapshot.timeWarp, rate, sizeof rate);
+    RibbonRateText(snapshot.timeWarp, snapshot.flownWarp, rate, sizeof rate);
     const char* date = snapshot.utcText;
     const float clockWidth = MeasureWidth(clock, fonts.mono), dateWidth = date[0] ? MeasureWidth(date, fonts.mono) : 0.0f;
     const float rateWidth = MeasureWidth(rate, fonts.mono), rateLabelWidth = MeasureWidth("RATE", fonts.dense);

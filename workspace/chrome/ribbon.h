@@ -17,7 +17,7 @@ struct WorkspaceUiState;
 inline constexpr int32_t kRibbonGroupSizes[5] = {5, 3, 5, 2, 3};
 
 // "%.0fx" from a time scale of 1 up, "%.3gx" below (0.125 reads 0.125x).
-void RibbonRateText(double timeScale, char* buffer, size_t size);
+void RibbonRateText(double timeScale, double flownWarp, char* buffer, size_t size);
 
 // Where the right block's columns go; `fits` is false when the groups leave it no room.
 struct RibbonRightBlock {

@@ -25,6 +25,17 @@ bool UpdateStatusLineMemory(StatusLineMemory& memory, const char* statusText, bo
     return memory.text[0] != '\0' && (standing || now - memory.changedAt < kStatusLineSeconds);
 }
 
+void FormatRunsUnwritten(const WorkspaceUiState& state, char* out, size_t size) {
+    const int32_t runs = state.unwrittenRunCount, removals = state.unwrittenRemovalCount;
+    if (runs > 0 && removals > 0)
+        std::snprintf(out, size, "%d run%s and %d removal%s not yet saved.", runs, runs == 1 ? "" : "s", removals,
+                      removals == 1 ? "" : "s");
+    else if (runs > 0) std::snprintf(out, size, "%d run%s not yet saved.", runs, runs == 1 ? "" : "s");
+    else if (removals > 0)
+        std::snprintf(out, size, "%d run removal%s not yet saved.", removals, removals == 1 ? "" : "s");
+    else std::snprintf(out, size, "The run history is not yet saved.");  // a new sequence version alone
+}
+
 float StatusReminderLeft(float barWidth, float reminderWidth) {
     const float left = barWidth - reminderWidth - 12.0f;
     return left < 0.0f ? 0.0f : left;
@@ -64,6 +75,17 @@ void DrawStatusBar(const WorkspaceSnapshot& snapshot, WorkspaceUiState& uiState,
         if (uiState.stopReason[0] != '\0') {
             ImGui::SameLine(0.0f, 16.0f);
             ImGui::TextColored(ui::WarningColor(1.0f), "%s", uiState.stopReason);
+        }
+        // Runs the runs file lacks are said while it stands, shortly; the write's whole sentence on hover.
+        if (uiState.runsUnwritten) {
+            ImGui::SameLine(0.0f, 16.0f);
+            char said[96];
+            FormatRunsUnwritten(uiState, said, sizeof said);
+            ImGui::TextColored(ui::WarningColor(1.0f), "%s", said);
+            if (ImGui::IsMouseHoveringRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), false)) {
+                const std::string whole = std::string(said) + " " + uiState.runsUnwrittenWhy;
+                ui::ShowWholeOnHover(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), said, whole.c_str());
+            }
         }
         if (UpdateStatusLineMemory(uiState.statusLine, uiState.statusText, uiState.statusStanding, ImGui::GetTime())) {
             ImGui::SameLine(0.0f, 16.0f);

@@ -15,11 +15,12 @@ namespace tavrin::workspace {
 
 namespace {
 
-// The status line: a fixed opening ("Export failed: ", "Wrote ", or none) and a sentence or a path.
+// An export's outcome on the status line and in the Export Center: a fixed opening ("Export failed: ",
+// or none) and a sentence.
 void Report(ActionTargets& targets, int32_t kind, const char* opening, const char* text) {
     if (targets.uiState == nullptr) return;
     const std::string line = std::string(opening) + (text != nullptr ? text : "");
-    SetStatusLine(*targets.uiState, kind, line.c_str());
+    SetExportOutcome(*targets.uiState, kind, line.c_str());
 }
 
 int64_t TotalSamples(const files::RecordingBuffer& recording) {
@@ -50,14 +51,14 @@ void SetWrittenStatusLine(WorkspaceUiState& ui, const char* opening, const char*
                           const char* whyNotShown) {
     const std::string written = path != nullptr ? path : "";
     if (shown) {
-        SetStatusLine(ui, StatusKind_Success, (std::string(opening) + written).c_str());
+        SetExportOutcome(ui, StatusKind_Success, (std::string(opening) + written).c_str());
         return;
     }
     // The name alone, so that the reason fits the line however deep the folder.
     const size_t slash = written.find_last_of('/');
     const std::string name = slash == std::string::npos ? written : written.substr(slash + 1);
     const std::string line = std::string(opening) + name + ". " + (whyNotShown != nullptr ? whyNotShown : "");
-    SetStatusLine(ui, StatusKind_Failure, line.c_str());
+    SetExportOutcome(ui, StatusKind_Failure, line.c_str());
 }
 
 void ExportTelemetry(ActionTargets& targets, const ActionHostCallbacks& host) {

@@ -16,8 +16,9 @@ void ExportEphemeris(ActionTargets& targets, const ActionHostCallbacks& host);
 bool SaveBeforeLeaving(ActionTargets& targets, const ActionHostCallbacks& host);
 
 struct WorkspaceUiState;
-// The status line after a file was written: `opening` and the path ("Wrote /x/report.html"), or,
-// when the desktop could not open or show it, `opening`, the file's name and `whyNotShown`.
+// The export's outcome (status line and Export Center) after a file was written: `opening` and the
+// path ("Wrote /x/report.html"), or, when the desktop could not open or show it, `opening`, the file's
+// name and `whyNotShown`.
 void SetWrittenStatusLine(WorkspaceUiState& ui, const char* opening, const char* path, bool shown,
                           const char* whyNotShown);
 

@@ -112,6 +112,7 @@ struct WorkspaceSources {
     const double* frameRate;                 // frames per second
     const bool* paused;
     const double* timeWarp;
+    const double* flownWarp;                 // the warp flown while the frames fly less than the warp; else 0
     const render::CameraController* camera;
     const engine::predict::PredictionSettings* predictionSettings;
     const engine::predict::TrajectoryPrediction* prediction;
@@ -152,6 +153,7 @@ struct WorkspaceSummary {
     double missionTime;                      // s
     double frameRate;
     double timeWarp;
+    double flownWarp;                        // 0 while the warp is flown in full
     int32_t cameraMode;
     bool trajectoryShown;
     int32_t trajectorySampleCount;
@@ -262,6 +264,7 @@ struct WorkspaceSnapshot {
     bool canSaveScenario;
     bool paused;
     double missionTime, frameRate, timeWarp;
+    double flownWarp;               // the warp flown, shown beside the warp; 0 while the warp is flown in full
     int32_t cameraMode;
     bool trajectoryShown;
     int32_t trajectorySampleCount;

@@ -375,6 +375,7 @@ void BuildWorkspaceSnapshot(const WorkspaceSummary& summary, WorkspaceSnapshot& 
     snapshot.missionTime = summary.missionTime;
     snapshot.frameRate = summary.frameRate;
     snapshot.timeWarp = summary.timeWarp;
+    snapshot.flownWarp = summary.flownWarp;
     snapshot.cameraMode = summary.cameraMode;
     snapshot.trajectoryShown = summary.trajectoryShown;
     snapshot.trajectorySampleCount = summary.trajectorySampleCount;

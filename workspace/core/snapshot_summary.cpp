@@ -175,6 +175,7 @@ void BuildWorkspaceSummaryInto(const WorkspaceSources& sources, WorkspaceSnapsho
     summary.paused = sources.paused != nullptr && *sources.paused;
     summary.frameRate = sources.frameRate != nullptr ? *sources.frameRate : 0.0;
     summary.timeWarp = sources.timeWarp != nullptr ? *sources.timeWarp : 1.0;
+    summary.flownWarp = sources.flownWarp != nullptr ? *sources.flownWarp : 0.0;
     summary.cameraMode = sources.camera != nullptr ? sources.camera->mode : 0;
     summary.schedule = sources.schedule;
     summary.stepStates = sources.stepStates;

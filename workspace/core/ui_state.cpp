@@ -47,9 +47,12 @@ void ResetWorkspaceUiForMission(WorkspaceUiState& state) {
     state.statusKind = StatusKind_None;
     state.statusText[0] = '\0';
     state.statusStanding = false;
+    state.exportOutcomeKind = StatusKind_None;
+    state.exportOutcome[0] = '\0';
     state.stopReason[0] = '\0';
     state.runHistoryMessage[0] = '\0';
     state.runHistoryFailed = false;
+    SetRunsUnwritten(state, false, 0, 0, "");
 }
 
 ToolWindowState* GetToolWindowState(WorkspaceUiState& state, int32_t windowId) {
@@ -130,6 +133,19 @@ void SetStatusLine(WorkspaceUiState& state, int32_t kind, const char* text) {
     state.statusKind = kind;
     SetWorkspaceMessage(state.statusText, text);
     state.statusStanding = false;
+}
+
+void SetExportOutcome(WorkspaceUiState& state, int32_t kind, const char* text) {
+    SetStatusLine(state, kind, text);
+    state.exportOutcomeKind = kind;
+    SetWorkspaceMessage(state.exportOutcome, text);
+}
+
+void SetRunsUnwritten(WorkspaceUiState& state, bool unwritten, int32_t runs, int32_t removals, const char* why) {
+    state.runsUnwritten = unwritten;
+    state.unwrittenRunCount = unwritten ? runs : 0;
+    state.unwrittenRemovalCount = unwritten ? removals : 0;
+    SetWorkspaceMessage(state.runsUnwrittenWhy, unwritten ? why : "");
 }
 
 void SetStandingStatusLine(WorkspaceUiState& state, int32_t kind, const char* text) {

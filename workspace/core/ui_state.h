@@ -127,6 +127,10 @@ struct WorkspaceUiState {
     char statusText[kWorkspaceMessageBytes];
     bool statusStanding;            // the line stays shown while what it says holds; its writer takes it back
     StatusLineMemory statusLine;    // what the status bar last showed of statusText
+    // What the last export did (written where, or why not), for the Export Center: the status line says
+    // it too, but also what the rest of the workspace says (a lowered warp), which is no export's outcome.
+    int32_t exportOutcomeKind;      // StatusKind; per mission
+    char exportOutcome[kWorkspaceMessageBytes];
     ui::AboutBoxState about;        // the Help menu's About box; closed per mission
     char stopReason[kStopReasonBytes];  // why the simulation paused itself (written by the shell)
     bool channelShown[kTelemetryChannelCount];  // channels 0 and 1 shown
@@ -146,6 +150,13 @@ struct WorkspaceUiState {
     bool presentationHide;
     char runHistoryMessage[kWorkspaceMessageBytes];
     bool runHistoryFailed;
+    // Runs of this window that the mission's runs file lacks: its last write could not put them there
+    // (the lock could not be had, the disk refused it). The status line says so while it stands, with
+    // `runsUnwrittenWhy` (that write's sentence) on hover; the shell sets it as each write lands.
+    bool runsUnwritten;             // per mission
+    int32_t unwrittenRunCount;      // this window's runs the file lacks
+    int32_t unwrittenRemovalCount;  // runs removed here that the file still holds
+    char runsUnwrittenWhy[kWorkspaceMessageBytes];
     int32_t exportChoice;
     bool exportProducts[kExportProductCount];  // true, false, false, true, false, false
     // Dock sizes in pixels; 0 or less means the default.
@@ -169,7 +180,8 @@ static_assert(std::is_trivially_copyable_v<WorkspaceUiState>);
 // The start-of-program defaults.
 WorkspaceUiState MakeDefaultWorkspaceUiState();
 // Resets what belongs to one mission: selection, timeline entry, view body, sequence editor, pop-outs,
-// what the exit prompt says of a save, and the notices (status line, pause notice, run history's).
+// what the exit prompt says of a save, and the notices (status line, pause notice, run history's,
+// runs not yet saved, the last export's outcome).
 void ResetWorkspaceUiForMission(WorkspaceUiState& state);
 
 // Sets open, clears minimised, and marks the window focused when opening. Opening a window while
@@ -197,6 +209,11 @@ const char* ToolWindowKey(int32_t windowId);             // "Unknown" for an unk
 // whole character and ends in "…".
 void SetWorkspaceMessage(char (&field)[kWorkspaceMessageBytes], const char* text);
 void SetStatusLine(WorkspaceUiState& state, int32_t kind, const char* text);
+// What the mission's runs file lacks of this window's runs since its last write landed (nothing, with
+// `unwritten` false); `why` is that write's sentence.
+void SetRunsUnwritten(WorkspaceUiState& state, bool unwritten, int32_t runs, int32_t removals, const char* why);
+// An export's outcome: said on the status line (SetStatusLine) and kept as the Export Center's.
+void SetExportOutcome(WorkspaceUiState& state, int32_t kind, const char* text);
 // A line about a state that lasts rather than an outcome: the status bar keeps it past its usual
 // time, until the next line replaces it or its writer takes it back (SetStatusLine with an empty text).
 void SetStandingStatusLine(WorkspaceUiState& state, int32_t kind, const char* text);

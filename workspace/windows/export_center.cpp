@@ -245,11 +245,13 @@ static void DrawPreviewColumn(ToolWindowContext& context, int32_t chosenCount, f
     if (ui::DrawToggleButton("EXPORT FILES##export_files", true, {width, 34.0f}) && enabled)
         ExportSelectedProducts(context, false);
     ImGui::EndDisabled();
-    if (state.statusText[0] != '\0') {
+    // The last export's outcome alone: what else the status line says (a lowered warp) is no export's.
+    if (state.exportOutcome[0] != '\0') {
         ImGui::Spacing();
         ImGui::PushTextWrapPos(0.0f);
-        ImGui::TextColored(state.statusKind == StatusKind_Failure ? ui::DangerColor(1.0f) : ui::SuccessColor(1.0f), "%s",
-                           state.statusText);
+        ImGui::TextColored(state.exportOutcomeKind == StatusKind_Failure ? ui::DangerColor(1.0f)
+                                                                         : ui::SuccessColor(1.0f),
+                           "%s", state.exportOutcome);
         ImGui::PopTextWrapPos();
     }
 }

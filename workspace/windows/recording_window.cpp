@@ -8,6 +8,7 @@
 #include "ui/kit_controls.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
+#include "ui/unit_format.h"
 #include "workspace/core/panel_colors.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
@@ -42,7 +43,9 @@ void DrawRecordingToolbar(ToolWindowContext& context) {
     std::snprintf(text, sizeof text, "T+ %s", snapshot.clockText);
     ImGui::TextColored(StrongTextColor(), "%s", text);
     ImGui::SameLine(0.0f, 8.0f);
-    std::snprintf(text, sizeof text, "%gx", snapshot.timeWarp);
+    char warp[32];
+    std::snprintf(warp, sizeof warp, "%gx", snapshot.timeWarp);
+    ui::FormatWarpShown(warp, snapshot.flownWarp, "x", text, sizeof text);
     ImGui::TextColored(ui::GoldColor(1.0f), "%s", text);
     ui::PopUiFont(mono);
 
@@ -86,7 +89,9 @@ void DrawStatePane(const WorkspaceSnapshot& snapshot) {
     std::snprintf(text, sizeof text, "T+ %s", snapshot.clockText);
     DrawStateTile("SIMULATION TIME", text, ui::GoldColor(1.0f));
     if (snapshot.utcText[0] != '\0') DrawStateTile("DATE AND TIME", snapshot.utcText, StrongTextColor());
-    std::snprintf(text, sizeof text, "%gx", snapshot.timeWarp);
+    char warp[32];
+    std::snprintf(warp, sizeof warp, "%gx", snapshot.timeWarp);
+    ui::FormatWarpShown(warp, snapshot.flownWarp, "x", text, sizeof text);
     DrawStateTile("TIME SCALE", text, StrongTextColor());
     const WorkspaceObjectRow* selected = SelectedObjectRow(snapshot);
     DrawStateTile("ACTIVE TARGET", selected && selected->name[0] ? selected->name : "None", StrongTextColor());

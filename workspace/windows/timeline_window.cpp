@@ -9,6 +9,7 @@
 #include "ui/kit_controls.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
+#include "ui/unit_format.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
@@ -148,8 +149,9 @@ void DrawRunBar(ToolWindowContext& context) {
     if (DrawRunBarButton("<##timeline_slower", false)) PushTimeScale(queue, snapshot.timeWarp * 0.5);
     ButtonTooltip("Slower  (-)");
     ImGui::SameLine(0.0f, 10.0f);
-    char warp[32];
-    std::snprintf(warp, sizeof warp, "%g×", snapshot.timeWarp);
+    char warpText[32], warp[64];
+    std::snprintf(warpText, sizeof warpText, "%g×", snapshot.timeWarp);
+    ui::FormatWarpShown(warpText, snapshot.flownWarp, "×", warp, sizeof warp);
     const bool mono = ui::PushUiFont(ui::GetUiFonts().mono);
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const ImVec2 warpSize = ImGui::CalcTextSize(warp);

@@ -1,0 +1,197 @@
+// The workspace's frame loop run for real on a GL window under the test's X server, its frames made a
+// second long: a hook the interface library calls at the start of each frame moves the library's clock
+// on by a second, so the loop measures frames of a second without the test waiting for them. A frame
+// flies 64 ticks at most, so 2048x comes down to 600x, where the frames fly 64 of the 120 ticks they
+// bring: 320x. The RATE readout, the timeline's warp and the status line must each say the warp flown
+// beside the warp, within 3 % of what the mission clock flew over the last 20 s; a picture of them is
+// kept beside the build.
+#include <gtest/gtest.h>
+
+#include <epoxy/gl.h>
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/mission_loop.h"
+#include "app/mission_runtime.h"
+#include "files/saved_mission_state.h"
+#include "platform/png_writer.h"
+#include "tests/app/loop_window.h"
+#include "tests/platform/gl_test_window.h"
+#include "tests/ui/drawn_glyphs.h"
+#include "ui/fonts.h"
+#include "workspace/core/ui_state.h"
+
+using namespace tavrin;
+
+namespace {
+
+// The lines the glyphs of one font (at `bakedSize`) form in the windows whose names contain `name`,
+// whatever their colour: each spelled left to right (printable ASCII, the middle dot and the times
+// sign; a space draws no glyph and is not spelled).
+std::vector<std::string> LinesIn(const char* name, ImFont* font, float bakedSize) {
+    // Only glyphs already baked: asking for one more could grow the atlas, and move every glyph's
+    // place in it away from where this frame drew them.
+    ImFontBaked* baked = font->GetFontBaked(bakedSize);
+    std::map<std::pair<float, float>, std::string> byPicture;
+    for (const ImFontGlyph& glyph : baked->Glyphs) {
+        const unsigned c = glyph.Codepoint;
+        const std::pair<float, float> picture{glyph.U0, glyph.V0};
+        if (c > ' ' && c <= '~') byPicture.emplace(picture, std::string(1, static_cast<char>(c)));
+        if (c == 0x00B7) byPicture.emplace(picture, "\xC2\xB7");
+        if (c == 0x00D7) byPicture.emplace(picture, "\xC3\x97");
+    }
+    std::vector<std::pair<tavrin::testing::DrawnGlyph, std::string>> glyphs;
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+        if (!window->WasActive || std::string(window->Name).find(name) == std::string::npos) continue;
+        for (const tavrin::testing::DrawnGlyph& glyph : tavrin::testing::DrawnGlyphs(window->DrawList))
+            if (const auto found = byPicture.find({glyph.uv0.x, glyph.uv0.y}); found != byPicture.end())
+                glyphs.emplace_back(glyph, found->second);
+    }
+    std::stable_sort(glyphs.begin(), glyphs.end(),
+                     [](const auto& a, const auto& b) { return a.first.y1 < b.first.y1; });
+    std::vector<std::vector<std::pair<tavrin::testing::DrawnGlyph, std::string>>> rows;
+    for (const auto& glyph : glyphs) {
+        if (rows.empty() || glyph.first.y1 > rows.back().front().first.y1 + 6.0f) rows.emplace_back();
+        rows.back().push_back(glyph);
+    }
+    std::vector<std::string> lines;
+    for (auto& row : rows) {
+        std::stable_sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.first.x0 < b.first.x0; });
+        std::string line;
+        for (const auto& glyph : row) line += glyph.second;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string LineWith(const std::vector<std::string>& lines, const std::string& part) {
+    for (const std::string& line : lines)
+        if (line.find(part) != std::string::npos) return line;
+    return std::string();
+}
+
+// The warp flown a readout's text names ("600x·320xflown": 320), 0 when it names none.
+double FlownIn(const std::string& text) {
+    const size_t flown = text.find("flown");
+    if (flown == std::string::npos) return 0.0;
+    size_t end = flown;
+    while (end > 0 && !(text[end - 1] >= '0' && text[end - 1] <= '9')) --end;
+    size_t start = end;
+    while (start > 0 && ((text[start - 1] >= '0' && text[start - 1] <= '9') || text[start - 1] == '.')) --start;
+    return std::atof(text.substr(start, end - start).c_str());
+}
+
+struct SecondFrames {
+    GLFWwindow* window = nullptr;
+    app::MissionRuntime* mission = nullptr;
+    int32_t frame = 0;
+    double libraryClock = 0.0;
+    std::vector<std::pair<double, double>> clocks;  // the loop's wall clock and the mission clock, each frame
+    std::string rate, timeline, status, statusText;
+    double flownOverTwentySeconds = 0.0;
+    bool read = false;
+
+    static constexpr int32_t kReadFrame = 36;
+
+    // At the start of each frame: the clock the loop reads next is a second on from this frame's.
+    void OnFrameStart() {
+        frame += 1;
+        if (frame == 1) libraryClock = glfwGetTime();
+        libraryClock += 1.0;
+        glfwSetTime(libraryClock);
+        clocks.emplace_back(libraryClock, mission->scene.world.settings.time);
+        if (read) glfwSetWindowShouldClose(window, GLFW_TRUE);  // and again on the prompt: quit
+        if (frame > kReadFrame + 40) glfwSetWindowShouldClose(window, GLFW_TRUE);
+    }
+
+    // After the frame's interface is rendered: on the reading frame, its readouts and a picture.
+    void OnRendered() {
+        if (frame != kReadFrame || read) return;
+        read = true;
+        const ui::UiFontSet& fonts = ui::GetUiFonts();
+        rate = LineWith(LinesIn("##tavrin_ribbon", fonts.mono, fonts.mono->LegacySize), "x");
+        timeline = LineWith(LinesIn("##workspace_window_2/", fonts.mono, fonts.mono->LegacySize), "\xC3\x97");
+        ImGuiWindow* bar = ImGui::FindWindowByName("##tavrin_status_bar");
+        if (bar != nullptr) {
+            // The line begins after the run state and the mission's name.
+            status = LineWith(LinesIn("##tavrin_status_bar", ImGui::GetIO().FontDefault, bar->FontRefSize), "Timewarp");
+            status = status.substr(std::min(status.size(), status.find("Timewarp")));
+        }
+        statusText = mission->ui->statusText;
+        // The mission clock over the last 20 s of the loop's wall clock, both read at the frames' starts.
+        const double now = clocks.back().first, clock = clocks.back().second;
+        for (size_t i = clocks.size(); i-- > 0;)
+            if (now - clocks[i].first >= 20.0) {
+                flownOverTwentySeconds = (clock - clocks[i].second) / (now - clocks[i].first);
+                break;
+            }
+        // The interface as this frame drew it (the 3D scene under it left out).
+        app::testing::PictureInterface(window, "warp_pictures", "frames_of_a_second.png");
+    }
+};
+
+void CallFrameStart(ImGuiContext*, ImGuiContextHook* hook) {
+    static_cast<SecondFrames*>(hook->UserData)->OnFrameStart();
+}
+void CallRendered(ImGuiContext*, ImGuiContextHook* hook) { static_cast<SecondFrames*>(hook->UserData)->OnRendered(); }
+
+TEST(WarpReadouts, FramesOfASecondShowTheWarpFlownBesideTheWarp) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    app::testing::ScratchHomeLoopWindow loop("tavrin_warp_readouts");
+    app::testing::LoopWindow& shell = loop.shell;
+    ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(shell));
+    // The pointer is the script's: another program's on the shared X server hovers nothing here.
+    const app::testing::ScriptedPointer pointer(shell.window);
+
+    app::testing::NextMission next;
+    app::SetMissionPaused(*next.flown, false);
+    next.flown->ticks.timeWarp = 2048.0;
+    SecondFrames script;
+    script.window = shell.window;
+    script.mission = next.flown.get();
+    ImGuiContextHook start{}, rendered{};
+    start.Type = ImGuiContextHookType_NewFramePost;
+    start.Callback = CallFrameStart;
+    start.UserData = &script;
+    rendered.Type = ImGuiContextHookType_RenderPost;
+    rendered.Callback = CallRendered;
+    rendered.UserData = &script;
+    const ImGuiID startId = ImGui::AddContextHook(shell.context, &start);
+    const ImGuiID renderedId = ImGui::AddContextHook(shell.context, &rendered);
+    files::SavedMissionHolder saved;
+    const app::MissionLoopResult left = app::RunMissionLoop(shell.window, *next.flown, shell.data, saved);
+    ImGui::RemoveContextHook(shell.context, startId);
+    ImGui::RemoveContextHook(shell.context, renderedId);
+    glfwSetWindowShouldClose(shell.window, GLFW_FALSE);
+
+    ASSERT_TRUE(script.read) << "the loop ended on frame " << script.frame;
+    EXPECT_TRUE(left.quit);
+    // Frames of a second fly 64 ticks at any warp up to 600x: 320x at 600x, as much as 1200x flies.
+    EXPECT_NEAR(script.flownOverTwentySeconds / 320.0, 1.0, 0.03) << script.flownOverTwentySeconds;
+    EXPECT_EQ(next.flown->ticks.timeWarp, 600.0);
+    const double flown = script.flownOverTwentySeconds;
+    EXPECT_EQ(script.rate.rfind("600x\xC2\xB7", 0), 0u) << script.rate;
+    EXPECT_NEAR(FlownIn(script.rate) / flown, 1.0, 0.03) << script.rate;
+    EXPECT_EQ(script.timeline.rfind("600\xC3\x97\xC2\xB7", 0), 0u) << script.timeline;
+    EXPECT_NEAR(FlownIn(script.timeline) / flown, 1.0, 0.03) << script.timeline;
+    EXPECT_EQ(script.status.rfind("Timewarploweredto600xofthe2048xchosen,", 0), 0u) << script.status;
+    EXPECT_NEAR(FlownIn(script.status) / flown, 1.0, 0.03) << script.status;
+    EXPECT_EQ(std::string(script.statusText).rfind("Time warp lowered to 600x of the 2048x chosen, ", 0), 0u)
+        << script.statusText;
+    EXPECT_NEAR(FlownIn(script.statusText) / flown, 1.0, 0.03) << script.statusText;
+    std::printf("RATE: %s\nTimeline: %s\nStatus line: %s\nFlown over the last 20 s: %.1fx\n", script.rate.c_str(),
+                script.timeline.c_str(), script.statusText.c_str(), flown);
+}
+
+}  // namespace
