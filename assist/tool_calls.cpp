@@ -42,7 +42,7 @@ bool ReadToolArguments(const JsonValue& given, const workspace::WorkspaceAction&
     if (given.type == files::JsonType_String) {
         std::string reason;
         if (!files::ParseJsonWhole(given.text, parsed, reason)) {
-            error = std::string("The assistant gave ") + row.name + " arguments I could not read: " + reason + ".";
+            error = std::string("The assistant gave ") + row.name + " arguments I could not read: " + reason;
             return false;
         }
         arguments = &parsed;

@@ -119,22 +119,29 @@ constexpr size_t kJsonTreeBytesPerTextByte = 6;
 constexpr size_t kJsonTreeFloorBytes = size_t{16} << 20;
 
 // Reads the first complete value of `text` into `out` (a fresh null value). False with one of the
-// reader's error texts in `error`; `out` may then be partly filled and is to be discarded.
-// Text after the first value is not examined. The text is read twice: once to check it and size
-// every list (refusing a tree past the memory budget above), then to build the tree in place.
+// reader's sentences in `error`: lower case, to follow a colon, ending in a full stop and naming the
+// place by line and column ("a ':' is expected at line 2, column 9, not "1"."); `out` may then be
+// partly filled and is to be discarded. Text after the first value is not examined. Lenient numbers
+// (a leading plus or zeros, "5.", ".5"), but no part of a number is taken for the whole of it inside
+// a list: `[1.2.3]` is refused where the ".3" stands. The text is read twice: once to check it and
+// size every list (refusing a tree past the memory budget above), then to build the tree in place.
 bool ParseJson(std::string_view text, JsonValue& out, std::string& error);
 // ParseJson of a text that must be one value whole: anything after the value but white space is
-// refused with "text after the value". For a text that is a value in its own right (a tool call's
-// arguments), where what follows could only be a second value no reader would look at.
+// refused ("text follows the value at line 1, column 8."). For a text that is a value in its own right
+// (a tool call's arguments), where what follows could only be a second value no reader would look at.
 bool ParseJsonWhole(std::string_view text, JsonValue& out, std::string& error);
-// ParseJsonWhole that also refuses an object giving a key twice, at any depth ("the key "runs" given
-// twice"). For a file the program writes and merges before writing it again: of two values the
-// reader would take the first, and the next write would drop the other unseen.
+// ParseJsonWhole that also refuses an object giving a key twice, at any depth ("the key "runs" is
+// given twice, the second time at line 4, column 3."), and every number not as JSON writes it: no
+// leading plus or zeros, digits on both sides of a point, an exponent with digits, and then white
+// space, ',', ']', '}' or the end ("the number "1.2" at line 1, column 6 runs on into ".3"."). A number
+// past the double's range reads as infinite, for the caller to refuse by its field's range. For a file
+// the program writes and merges before writing it again: of two values the reader would take the
+// first, of a number its first part, and the next write would drop the rest unseen.
 bool ParseJsonStrict(std::string_view text, JsonValue& out, std::string& error);
 
-// True when ParseJson would read `text` (its first pass alone, nothing built: the syntax, the nesting
-// and the memory budget above); false with the reader's error text. For a writer that must never
-// write what its reader refuses.
+// True when ParseJsonStrict would read `text` but for a key given twice (its first pass alone, nothing
+// built: the syntax, the numbers, the nesting, the memory budget above and nothing after the value);
+// false with the reader's sentence. For a writer that must never write what its reader refuses.
 bool JsonTextReadable(std::string_view text, std::string& error);
 
 // First member with exactly this key, or null; null when `value` is not an object.

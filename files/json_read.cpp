@@ -1,14 +1,16 @@
 // The JSON reader. Lenient where the providers' replies need it (text after the first value, a key
 // given twice, a leading plus, unknown escapes), strict elsewhere (no trailing commas, only four
-// whitespace bytes). The program's own files are read whole (ParseJsonStrict): no text after the
-// value, no key given twice.
+// whitespace bytes, no part of a number taken for the whole of it). The program's own files are read
+// whole (ParseJsonStrict): no text after the value, no key given twice, every number as JSON writes it.
+// Every refusal is one sentence naming its place by line and column, written to follow a colon
+// ("... could not be opened: the key "version" is given twice, the second time at line 3, column 5.").
 #include "files/json.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <limits>
 #include <vector>
+
+#include "engine/core/text_field.h"
+#include "files/json_number.h"
 
 namespace tavrin::files {
 namespace {
@@ -17,23 +19,117 @@ namespace {
 // `counts` (in the order the lists open) and adds up what the tree will take; the building pass
 // reads the same text again and fills lists of exactly those sizes.
 struct JsonParser {
-    const char* position;
-    const char* end;
+    const char* begin = nullptr;  // the text's first byte, from which places are counted
+    const char* position = nullptr;
+    const char* end = nullptr;
     std::string error;
-    int depth;
-    bool build;
-    std::vector<uint32_t>* counts;
-    size_t nextList;          // building: the next entry of counts
-    size_t treeBytes;         // counting: what the tree will take
-    size_t treeBudget;
-    std::string scratch;      // counting: strings are decoded here and dropped
-    bool distinctKeys;        // building: an object giving a key twice is refused
+    int depth = 0;
+    bool build = false;
+    bool strictNumbers = false;   // both passes: every number as JSON writes it, then a delimiter
+    bool distinctKeys = false;    // building: an object giving a key twice is refused
+    std::vector<uint32_t>* counts = nullptr;
+    size_t nextList = 0;          // building: the next entry of counts
+    size_t treeBytes = 0;         // counting: what the tree will take
+    size_t treeBudget = 0;
+    std::string scratch;          // counting: strings are decoded here and dropped
+    std::vector<const char*> keyPlaces;  // building with distinct keys: where the open objects' keys start
 };
 
-bool Fail(JsonParser& parser, const char* message) {
-    parser.error = message;
+JsonParser MakeJsonParser(std::string_view text, bool build, bool strictNumbers, std::vector<uint32_t>& counts) {
+    JsonParser parser;
+    parser.begin = text.data();
+    parser.position = text.data();
+    parser.end = text.data() + text.size();
+    parser.build = build;
+    parser.strictNumbers = strictNumbers;
+    parser.counts = &counts;
+    parser.treeBudget = kJsonTreeFloorBytes + text.size() * kJsonTreeBytesPerTextByte;
+    return parser;
+}
+
+// [SECTION] Sentences
+
+// "line 3, column 5" of `at`: lines counted by line feed, columns by UTF-8 character, both from 1.
+// Counted only when a text is refused, so a text read costs nothing for it.
+std::string PlaceOf(const JsonParser& parser, const char* at) {
+    size_t line = 1, column = 1;
+    for (const char* p = parser.begin; p < at; ++p) {
+        if (*p == '\n') {
+            ++line;
+            column = 1;
+        } else if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+bool IsControlByte(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+
+// Quoted for a sentence: at most 24 bytes, cut on a whole character and marked "..." when cut.
+std::string Quoted(std::string_view text) {
+    constexpr size_t kShownBytes = 24;
+    if (text.size() <= kShownBytes) return "\"" + std::string(text) + "\"";
+    return "\"" + std::string(text.substr(0, engine::core::Utf8CutLength(text, kShownBytes))) + "...\"";
+}
+
+// What stands at `at` up to the next white space, ',', ':', bracket or quote (its first character
+// whatever it is), for a sentence to quote; empty at the end and at a control byte.
+std::string_view StandingText(const char* at, const char* end) {
+    if (at >= end || IsControlByte(*at)) return {};
+    const char* p = at + 1;
+    while (p < end && !IsControlByte(*p) && std::string_view(" ,:[]{}\"").find(*p) == std::string_view::npos) ++p;
+    return std::string_view(at, static_cast<size_t>(p - at));
+}
+
+bool Fail(JsonParser& parser, std::string sentence) {
+    parser.error = std::move(sentence);
     return false;
 }
+
+bool FailAtEnd(JsonParser& parser) {
+    return Fail(parser, "the text ends at " + PlaceOf(parser, parser.end) + " before its value is complete.");
+}
+
+// `what` ("a ':'") is expected where the parser stands; the sentence quotes what stands there instead.
+bool FailExpected(JsonParser& parser, const char* what) {
+    if (parser.position >= parser.end) return FailAtEnd(parser);
+    const std::string_view standing = StandingText(parser.position, parser.end);
+    return Fail(parser, std::string(what) + " is expected at " + PlaceOf(parser, parser.position) +
+                            (standing.empty() ? std::string() : ", not " + Quoted(standing)) + ".");
+}
+
+bool FailUnclosedString(JsonParser& parser, const char* start) {
+    return Fail(parser, "the string at " + PlaceOf(parser, start) + " is not closed before the text ends.");
+}
+
+// The strict reader's refusal of the number at `start`.
+bool FailNumber(JsonParser& parser, const char* start, const JsonNumberText& read) {
+    const std::string place = PlaceOf(parser, start);
+    const std::string shown = Quoted(StandingText(start, parser.end));
+    switch (read.problem) {
+        case JsonNumber_LeadingPlus: return Fail(parser, "the number " + shown + " at " + place + " starts with a plus sign.");
+        case JsonNumber_LeadingZero: return Fail(parser, "the number " + shown + " at " + place + " has a leading zero.");
+        case JsonNumber_NoDigitBeforePoint:
+            return Fail(parser, "the number " + shown + " at " + place + " has no digit before its point.");
+        case JsonNumber_NoDigitAfterPoint:
+            return Fail(parser, "the number " + shown + " at " + place + " has no digit after its point.");
+        case JsonNumber_NoExponentDigits:
+            return Fail(parser, "the number " + shown + " at " + place + " has no digits in its exponent.");
+        case JsonNumber_RunsOn: {
+            const char* after = start + read.length;
+            const std::string_view rest = StandingText(after, parser.end);
+            const std::string number = "the number " + Quoted(std::string_view(start, read.length)) + " at " + place;
+            if (rest.empty()) return Fail(parser, number + " is followed by a control character.");
+            return Fail(parser, number + " runs on into " + Quoted(rest) + ".");
+        }
+        default: return FailExpected(parser, "a value");
+    }
+}
+
+// [SECTION] Strings
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 void SkipWhitespace(JsonParser& parser) {
     while (parser.position < parser.end) {
@@ -42,20 +138,6 @@ void SkipWhitespace(JsonParser& parser) {
         ++parser.position;
     }
 }
-
-bool ExpectJsonChar(JsonParser& parser, char expected) {
-    SkipWhitespace(parser);
-    if (parser.position < parser.end && *parser.position == expected) {
-        ++parser.position;
-        return true;
-    }
-    parser.error = "expected '";
-    parser.error += expected;
-    parser.error += "'";
-    return false;
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int HexDigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -96,9 +178,10 @@ void AppendUtf8(std::string& out, uint32_t codePoint) {
 constexpr uint32_t kReplacementCharacter = 0xFFFD;
 
 // After "\u": decodes the escape (and a following low surrogate escape) to UTF-8. A malformed escape
-// or a lone surrogate becomes U+FFFD; the four bytes are consumed either way.
+// or a lone surrogate becomes U+FFFD; the four bytes are consumed either way. False when the text
+// ends within the four.
 bool ParseUnicodeEscape(JsonParser& parser, std::string& out) {
-    if (parser.end - parser.position < 4) return Fail(parser, "bad unicode escape");
+    if (parser.end - parser.position < 4) return false;
     const int32_t unit = ReadHex4(parser.position);
     parser.position += 4;
     if (unit < 0) {
@@ -129,11 +212,12 @@ bool ParseUnicodeEscape(JsonParser& parser, std::string& out) {
 // Heap bytes a string of this length takes beyond its record (none while it fits the short-string room).
 size_t StringHeapBytes(size_t length) { return length < 16 ? 0 : length + 1 + 16; }
 
+// Reads the string whose opening quote the parser stands on.
 bool ParseJsonString(JsonParser& parser, std::string& out) {
-    if (!ExpectJsonChar(parser, '"')) return false;
+    const char* start = parser.position++;
     out.clear();
     for (;;) {
-        if (parser.position >= parser.end) return Fail(parser, "unterminated string");
+        if (parser.position >= parser.end) return FailUnclosedString(parser, start);
         const char c = *parser.position++;
         if (c == '"') {
             if (!parser.build) parser.treeBytes += StringHeapBytes(out.size());
@@ -143,7 +227,7 @@ bool ParseJsonString(JsonParser& parser, std::string& out) {
             out += c;
             continue;
         }
-        if (parser.position >= parser.end) return Fail(parser, "unterminated escape");
+        if (parser.position >= parser.end) return FailUnclosedString(parser, start);
         const char letter = *parser.position++;
         switch (letter) {
             case 'b': out += '\b'; break;
@@ -152,96 +236,21 @@ bool ParseJsonString(JsonParser& parser, std::string& out) {
             case 'r': out += '\r'; break;
             case 't': out += '\t'; break;
             case 'u':
-                if (!ParseUnicodeEscape(parser, out)) return false;
+                if (!ParseUnicodeEscape(parser, out)) return FailUnclosedString(parser, start);
                 break;
             default: out += letter; break;  // \" \/ \\ and any unknown letter store the letter itself
         }
     }
 }
 
-// Length of the longest prefix of [begin, end) that is a decimal number: sign, digits with at most
-// one point and at least one digit, then an optional exponent with at least one digit.
-size_t NumberPrefixLength(const char* begin, const char* end) {
-    const char* p = begin;
-    if (p < end && (*p == '+' || *p == '-')) ++p;
-    size_t digits = 0;
-    while (p < end && IsDigit(*p)) { ++p; ++digits; }
-    if (p < end && *p == '.') {
-        ++p;
-        while (p < end && IsDigit(*p)) { ++p; ++digits; }
-    }
-    if (digits == 0) return 0;
-    const char* mantissaEnd = p;
-    if (p < end && (*p == 'e' || *p == 'E')) {
-        const char* q = p + 1;
-        if (q < end && (*q == '+' || *q == '-')) ++q;
-        const char* exponentDigits = q;
-        while (q < end && IsDigit(*q)) ++q;
-        if (q > exponentDigits) return static_cast<size_t>(q - begin);
-    }
-    return static_cast<size_t>(mantissaEnd - begin);
-}
-
-// from_chars refuses values outside the double range; decide whether the value overflowed (infinity)
-// or underflowed (zero) from its decimal magnitude.
-double OutOfRangeValue(std::string_view number) {
-    const bool negative = !number.empty() && number[0] == '-';
-    int64_t exponent = 0;
-    const size_t e = number.find_first_of("eE");
-    if (e != std::string_view::npos) {
-        int64_t value = 0;
-        const char* first = number.data() + e + 1;
-        const char* last = number.data() + number.size();
-        if (first < last && *first == '+') ++first;
-        bool negativeExponent = false;
-        if (first < last && *first == '-') { negativeExponent = true; ++first; }
-        for (; first < last; ++first) {
-            if (value < 1000000000) value = value * 10 + (*first - '0');
-        }
-        exponent = negativeExponent ? -value : value;
-    }
-    const std::string_view mantissa = number.substr(0, e);
-    int64_t magnitude = 0;  // decimal exponent of the leading significant digit
-    bool seenDigit = false, seenPoint = false;
-    int64_t integerDigits = 0, leadingFractionZeros = 0;
-    for (char c : mantissa) {
-        if (c == '.') { seenPoint = true; continue; }
-        if (!IsDigit(c)) continue;
-        if (!seenPoint) {
-            if (seenDigit || c != '0') { seenDigit = true; ++integerDigits; }
-        } else if (!seenDigit) {
-            if (c == '0') ++leadingFractionZeros; else seenDigit = true;
-        }
-    }
-    magnitude = integerDigits > 0 ? integerDigits - 1 : -(leadingFractionZeros + 1);
-    const double big = std::numeric_limits<double>::infinity();
-    const double result = magnitude + exponent > 0 ? big : 0.0;
-    return negative ? -result : result;
-}
+// [SECTION] Numbers, lists and values
 
 bool ParseJsonNumber(JsonParser& parser, double& out) {
     const char* start = parser.position;
-    if (parser.position < parser.end && (*parser.position == '-' || *parser.position == '+')) ++parser.position;
-    while (parser.position < parser.end) {
-        const char c = *parser.position;
-        if (!(IsDigit(c) || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E')) break;
-        ++parser.position;
-    }
-    if (parser.position == start) return Fail(parser, "expected number");
-    const size_t length = NumberPrefixLength(start, parser.position);
-    if (length == 0) return Fail(parser, "expected number");
-    std::string_view number(start, length);
-    const std::string_view full = number;
-    if (number[0] == '+') number.remove_prefix(1);
-    double value = 0.0;
-    // from_chars is locale-independent: a point is the decimal mark whatever the regional settings.
-    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (result.ec == std::errc::result_out_of_range) {
-        value = OutOfRangeValue(full);
-    } else if (result.ec != std::errc()) {
-        return Fail(parser, "expected number");
-    }
-    out = value;
+    const JsonNumberText read = ReadJsonNumberText(start, parser.end, parser.strictNumbers);
+    if (read.problem != JsonNumber_Read) return FailNumber(parser, start, read);
+    parser.position = start + read.length;
+    out = read.value;
     return true;
 }
 
@@ -256,7 +265,7 @@ bool OpenList(JsonParser& parser, size_t& entry, size_t& size) {
         size = 0;
         return true;
     }
-    if (parser.nextList >= parser.counts->size()) return Fail(parser, "the text changed while it was read");
+    if (parser.nextList >= parser.counts->size()) return Fail(parser, "the text changed while it was read.");
     entry = parser.nextList++;
     size = (*parser.counts)[entry];
     return true;
@@ -269,13 +278,26 @@ bool CountElement(JsonParser& parser, size_t entry, size_t elementBytes) {
     count += 1;
     parser.treeBytes += elementBytes;
     if (count == UINT32_MAX || parser.treeBytes > parser.treeBudget) {
-        return Fail(parser, "more values than a text of this size can hold");
+        return Fail(parser, "the text holds more values than a text of its size may hold.");
     }
     return true;
 }
 
+// Steps over the separator after a list's element: true with `more` when a ',' follows, true
+// without it at the list's closing `close`, else false with the sentence saying what was expected.
+bool NextElement(JsonParser& parser, char close, const char* expected, bool& more) {
+    SkipWhitespace(parser);
+    more = parser.position < parser.end && *parser.position == ',';
+    if (more || (parser.position < parser.end && *parser.position == close)) {
+        ++parser.position;
+        return true;
+    }
+    return FailExpected(parser, expected);
+}
+
+// Reads the array whose '[' the parser stands on.
 bool ParseJsonArray(JsonParser& parser, JsonValue& out) {
-    if (!ExpectJsonChar(parser, '[')) return false;
+    ++parser.position;
     out.type = JsonType_Array;
     size_t entry = 0, size = 0;
     if (!OpenList(parser, entry, size)) return false;
@@ -287,54 +309,56 @@ bool ParseJsonArray(JsonParser& parser, JsonValue& out) {
     }
     JsonValue dropped;  // counting: each element is read into this and left
     for (size_t index = 0;; ++index) {
-        if (parser.build && index >= size) return Fail(parser, "the text changed while it was read");
+        if (parser.build && index >= size) return Fail(parser, "the text changed while it was read.");
         JsonValue& item = parser.build ? out.items[index] : dropped;
         if (!ParseJsonValue(parser, item)) return false;
         if (!parser.build && !CountElement(parser, entry, sizeof(JsonValue))) return false;
-        SkipWhitespace(parser);
-        if (parser.position < parser.end && *parser.position == ',') {
-            ++parser.position;
-            continue;
-        }
-        return ExpectJsonChar(parser, ']');
+        bool more = false;
+        if (!NextElement(parser, ']', "a ',' or ']'", more)) return false;
+        if (!more) return true;
     }
 }
 
-// The first key the object's members give twice, or null. A few members are compared pairwise; a
-// long object's keys are sorted, so a hostile file of a million members costs a sort, not a square.
-const std::string* RepeatedKey(const JsonValue& object) {
+// The first member, in text order, whose key an earlier member gives; the object's size when none. A
+// few members are compared pairwise; a long object's keys are sorted, so a hostile file of a million
+// members costs a sort, not a square.
+size_t RepeatedKeyIndex(const JsonValue& object) {
     const size_t count = object.members.size();
     if (count <= 16) {
         for (size_t i = 1; i < count; ++i)
             for (size_t k = 0; k < i; ++k)
-                if (object.members[i].key == object.members[k].key) return &object.members[i].key;
-        return nullptr;
+                if (object.members[i].key == object.members[k].key) return i;
+        return count;
     }
-    std::vector<const std::string*> keys;
-    keys.reserve(count);
-    for (const JsonMember& member : object.members) keys.push_back(&member.key);
-    std::sort(keys.begin(), keys.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
-    for (size_t i = 1; i < count; ++i)
-        if (*keys[i] == *keys[i - 1]) return keys[i];
-    return nullptr;
-}
-
-// Closes an object with its "}"; with distinct keys, one it gives twice fails it, the key named when
-// it is short and printable.
-bool CloseJsonObject(JsonParser& parser, const JsonValue& out) {
-    if (!ExpectJsonChar(parser, '}')) return false;
-    if (!parser.build || !parser.distinctKeys) return true;
-    const std::string* key = RepeatedKey(out);
-    if (key == nullptr) return true;
-    const bool printable = key->size() <= 40 && std::none_of(key->begin(), key->end(), [](char c) {
-        return static_cast<unsigned char>(c) < 32;
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const int compared = object.members[a].key.compare(object.members[b].key);
+        return compared != 0 ? compared < 0 : a < b;
     });
-    parser.error = printable ? "the key \"" + *key + "\" given twice" : std::string("a key given twice");
-    return false;
+    size_t first = count;
+    for (size_t i = 1; i < count; ++i)
+        if (object.members[order[i]].key == object.members[order[i - 1]].key) first = std::min(first, order[i]);
+    return first;
 }
 
+// Once an object is read whole: with distinct keys, a key it gives twice fails it, the key named when
+// it is short and printable, and the place of its second giving said. Its keys' places are let go.
+bool CheckDistinctKeys(JsonParser& parser, const JsonValue& out, size_t firstPlace) {
+    if (!parser.build || !parser.distinctKeys) return true;
+    const size_t index = RepeatedKeyIndex(out);
+    const char* second = index < out.members.size() ? parser.keyPlaces[firstPlace + index] : nullptr;
+    parser.keyPlaces.resize(firstPlace);
+    if (second == nullptr) return true;
+    const std::string& key = out.members[index].key;
+    const bool printable = key.size() <= 40 && std::none_of(key.begin(), key.end(), IsControlByte);
+    return Fail(parser, (printable ? "the key \"" + key + "\" is given" : std::string("a key is given")) +
+                            " twice, the second time at " + PlaceOf(parser, second) + ".");
+}
+
+// Reads the object whose '{' the parser stands on.
 bool ParseJsonObject(JsonParser& parser, JsonValue& out) {
-    if (!ExpectJsonChar(parser, '{')) return false;
+    ++parser.position;
     out.type = JsonType_Object;
     size_t entry = 0, size = 0;
     if (!OpenList(parser, entry, size)) return false;
@@ -344,21 +368,23 @@ bool ParseJsonObject(JsonParser& parser, JsonValue& out) {
         ++parser.position;
         return true;
     }
+    const size_t firstPlace = parser.keyPlaces.size();
     JsonMember dropped;
     for (size_t index = 0;; ++index) {
         SkipWhitespace(parser);
-        if (parser.build && index >= size) return Fail(parser, "the text changed while it was read");
+        if (parser.build && index >= size) return Fail(parser, "the text changed while it was read.");
         JsonMember& member = parser.build ? out.members[index] : dropped;
+        if (parser.position >= parser.end || *parser.position != '"') return FailExpected(parser, "a key in double quotes");
+        if (parser.build && parser.distinctKeys) parser.keyPlaces.push_back(parser.position);
         if (!ParseJsonString(parser, parser.build ? member.key : parser.scratch)) return false;
-        if (!ExpectJsonChar(parser, ':')) return false;
+        SkipWhitespace(parser);
+        if (parser.position >= parser.end || *parser.position != ':') return FailExpected(parser, "a ':'");
+        ++parser.position;
         if (!ParseJsonValue(parser, member.value)) return false;
         if (!parser.build && !CountElement(parser, entry, sizeof(JsonMember))) return false;
-        SkipWhitespace(parser);
-        if (parser.position < parser.end && *parser.position == ',') {
-            ++parser.position;
-            continue;
-        }
-        return CloseJsonObject(parser, out);
+        bool more = false;
+        if (!NextElement(parser, '}', "a ',' or '}'", more)) return false;
+        if (!more) return CheckDistinctKeys(parser, out, firstPlace);
     }
 }
 
@@ -371,7 +397,10 @@ bool MatchLiteral(JsonParser& parser, std::string_view literal) {
 
 bool ParseJsonValue(JsonParser& parser, JsonValue& out) {
     SkipWhitespace(parser);
-    if (parser.position >= parser.end) return Fail(parser, "unexpected end of input");
+    if (parser.position >= parser.end) {
+        // The root value is read first: at its depth, only white space came before the end.
+        return parser.depth == 0 ? Fail(parser, "the text holds no value.") : FailAtEnd(parser);
+    }
     const char c = *parser.position;
     switch (c) {
         case '"':
@@ -379,39 +408,59 @@ bool ParseJsonValue(JsonParser& parser, JsonValue& out) {
             return ParseJsonString(parser, parser.build ? out.text : parser.scratch);
         case '[':
         case '{': {
-            if (parser.depth >= kJsonMaxDepth) return Fail(parser, "nesting deeper than 256 levels");
+            if (parser.depth >= kJsonMaxDepth) {
+                return Fail(parser, "the value at " + PlaceOf(parser, parser.position) + " is nested deeper than " +
+                                        std::to_string(kJsonMaxDepth) + " levels.");
+            }
             ++parser.depth;
             const bool ok = c == '[' ? ParseJsonArray(parser, out) : ParseJsonObject(parser, out);
             --parser.depth;
             return ok;
         }
         case 't':
-            if (!MatchLiteral(parser, "true")) return Fail(parser, "invalid literal");
-            out.type = JsonType_Boolean;
-            out.boolean = true;
-            return true;
         case 'f':
-            if (!MatchLiteral(parser, "false")) return Fail(parser, "invalid literal");
-            out.type = JsonType_Boolean;
-            out.boolean = false;
+        case 'n': {
+            const std::string_view literal = c == 't' ? "true" : c == 'f' ? "false" : "null";
+            if (!MatchLiteral(parser, literal)) return FailExpected(parser, "a value");
+            out.type = c == 'n' ? JsonType_Null : JsonType_Boolean;
+            out.boolean = c == 't';
             return true;
-        case 'n':
-            if (!MatchLiteral(parser, "null")) return Fail(parser, "invalid literal");
-            out.type = JsonType_Null;
-            return true;
+        }
         default:
+            if (c != '-' && c != '+' && c != '.' && !IsDigit(c)) return FailExpected(parser, "a value");
             out.type = JsonType_Number;
             return ParseJsonNumber(parser, out.number);
     }
 }
 
-// The counting pass: checks the text and sizes every list in `counts`; false with the error.
-bool CountJson(std::string_view text, std::vector<uint32_t>& counts, std::string& error) {
-    const size_t budget = kJsonTreeFloorBytes + text.size() * kJsonTreeBytesPerTextByte;
-    JsonParser counting{text.data(), text.data() + text.size(), {}, 0, false, &counts, 0, 0, budget, {}, false};
+// The counting pass: checks the text and sizes every list in `counts`; the parser stands after the
+// value. False with the error.
+bool CountJson(JsonParser& counting, std::string& error) {
     JsonValue root;  // counting reads into it only the root's own number, flag or nothing
     if (ParseJsonValue(counting, root)) return true;
     error = counting.error;
+    return false;
+}
+
+// With `whole`, nothing but white space may follow the value.
+bool EndsAfterValue(JsonParser& parser, std::string& error) {
+    SkipWhitespace(parser);
+    if (parser.position == parser.end) return true;
+    error = "text follows the value at " + PlaceOf(parser, parser.position) + ".";
+    return false;
+}
+
+// Both passes; with `whole`, the text after the value may only be white space; with `strict`, no
+// object may give a key twice and every number is as JSON writes it.
+bool ParseJsonText(std::string_view text, bool whole, bool strict, JsonValue& out, std::string& error) {
+    std::vector<uint32_t> counts;
+    JsonParser counting = MakeJsonParser(text, false, strict, counts);
+    if (!CountJson(counting, error)) return false;
+    if (whole && !EndsAfterValue(counting, error)) return false;
+    JsonParser building = MakeJsonParser(text, true, strict, counts);
+    building.distinctKeys = strict;
+    if (ParseJsonValue(building, out)) return true;
+    error = building.error;
     return false;
 }
 
@@ -419,30 +468,9 @@ bool CountJson(std::string_view text, std::vector<uint32_t>& counts, std::string
 
 bool JsonTextReadable(std::string_view text, std::string& error) {
     std::vector<uint32_t> counts;
-    return CountJson(text, counts, error);
+    JsonParser counting = MakeJsonParser(text, false, true, counts);
+    return CountJson(counting, error) && EndsAfterValue(counting, error);
 }
-
-namespace {
-
-// Both passes; with `whole`, the text after the value may only be white space; with `distinctKeys`,
-// no object may give a key twice.
-bool ParseJsonText(std::string_view text, bool whole, bool distinctKeys, JsonValue& out, std::string& error) {
-    std::vector<uint32_t> counts;
-    if (!CountJson(text, counts, error)) return false;
-    const size_t budget = kJsonTreeFloorBytes + text.size() * kJsonTreeBytesPerTextByte;
-    JsonParser building{text.data(), text.data() + text.size(), {}, 0, true, &counts, 0, 0, budget, {}, distinctKeys};
-    if (!ParseJsonValue(building, out)) {
-        error = building.error;
-        return false;
-    }
-    if (!whole) return true;
-    SkipWhitespace(building);
-    if (building.position == building.end) return true;
-    error = "text after the value";
-    return false;
-}
-
-}  // namespace
 
 bool ParseJson(std::string_view text, JsonValue& out, std::string& error) {
     return ParseJsonText(text, false, false, out, error);

@@ -212,7 +212,7 @@ RunsFileResult ReadRunsFile(const std::string& path, RunStore& into, std::string
     std::string error;
     // Read whole: a second value after the first (two files joined) or a member given twice is damage,
     // kept aside at the next write like any, never a part read and the rest written over.
-    if (problem.empty() && !ParseJsonStrict(text, root, error)) problem = "It is not JSON (" + error + ").";
+    if (problem.empty() && !ParseJsonStrict(text, root, error)) problem = "It is damaged: " + error;
     if (problem.empty() && !HasWriterShape(root)) problem = "Some of its values are of the wrong kind.";
     if (!problem.empty()) return RunsFile_Damaged;
     std::string firstReason;

@@ -61,7 +61,7 @@ std::string WhyReaderWouldRefuse(const std::string& text) {
     }
     std::string error;
     if (!JsonTextReadable(text, error))
-        return "They would make a file too large to be read back (" + error + "); the file keeps what it held.";
+        return "They would make a file the reader refuses, so the file keeps what it held: " + error;
     return std::string();
 }
 

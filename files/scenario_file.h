@@ -20,8 +20,11 @@ std::string ScenarioFileName(const char* text, const char* stamp);
 
 // Reads the file into `description`; on failure it is left exactly as it was and the reason goes into
 // `message` (when given). Reasons: "Could not open file." (with why, when the file exists: not a regular
-// file, larger than 16 MB, ...), the JSON reader's error, "Missing 'bodies' array.", "Unknown catalog id
-// in file.", "The file holds a value no mission can fly." with the value named (a body value the
+// file, larger than 16 MB, ...), the JSON reader's sentence (a number damaged inside included), "The
+// file holds no "bodies" list.", a body with no catalog id or one not in the catalog, a name (a body's,
+// a parent's, the scenario's, a TLE's) or a TLE line or start date longer than its field ("The body name
+// "..." is longer than the 63 bytes a body name may hold."; the description and a step's label, prose,
+// are cut and end in "…"), "The file holds a value no mission can fly." with the value named (a body value the
 // Composer's field would refuse included, and all the mission gate refuses: mission/scenario_gate.h). A custom model that
 // cannot be read is no failure: the body keeps its model path (unmeasured) and one log line says so.
 bool ReadScenarioFile(const char* path, mission::ScenarioDescription& description, char* message, size_t messageSize);

@@ -46,10 +46,32 @@ bool Flag(const JsonValue& object, const char* key, bool fallback) {
 
 int32_t Clamp(int32_t value, int32_t low, int32_t high) { return value < low ? low : (value > high ? high : value); }
 
-// A string member into a fixed field, cut on a whole character; a member of another type leaves the field.
-void TextField(const JsonValue& object, const char* key, char* field, size_t size) {
+// A text for a sentence to quote: up to 40 bytes, cut on a whole character and marked when cut.
+std::string Shown(const std::string& text) {
+    char shown[44];
+    engine::core::CopyTextFieldMarkingCut(shown, sizeof shown, text);
+    return "\"" + std::string(shown) + "\"";
+}
+
+// False with the sentence naming the text, what it is and the room its field has, when `text` is
+// longer than a field of `size` bytes holds.
+bool FitsField(const std::string& text, const char* what, size_t size, std::string& sentence) {
+    if (text.size() < size) return true;
+    sentence = std::string("The ") + what + " " + Shown(text) + " is longer than the " + std::to_string(size - 1) +
+               " bytes a " + what + " may hold.";
+    return false;
+}
+
+// A string member into a fixed field; a member of another type leaves the field. A text longer than
+// the field is refused with the sentence, never cut: a body's name cut would no longer be the one a
+// craft names as its parent, and the file would lose what it says.
+bool TextField(const JsonValue& object, const char* key, const char* what, char* field, size_t size,
+               std::string& sentence) {
     const JsonValue* member = JsonFindMember(object, key);
-    if (member && member->type == JsonType_String) engine::core::CopyTextField(field, size, member->text);
+    if (!member || member->type != JsonType_String) return true;
+    if (!FitsField(member->text, what, size, sentence)) return false;
+    engine::core::CopyTextField(field, size, member->text);
+    return true;
 }
 
 bool ReadStep(const JsonValue& item, const std::string& where, engine::core::SequenceStep& step,
@@ -116,12 +138,27 @@ void ReadCustomModel(const JsonValue& item, const std::string& folder, ScenarioB
                  kept.c_str(), body.name);
 }
 
-bool ReadBody(const JsonValue& item, const std::string& folder, ScenarioBody& body, std::string& parentName) {
-    const mission::CatalogEntry* entry = mission::FindCatalogEntry(JsonStringMember(item, "catalogId").c_str());
-    if (!entry) return false;
+// Body `number` (from 1) of the file; false with the sentence saying why it cannot be read.
+bool ReadBody(const JsonValue& item, size_t number, const std::string& folder, ScenarioBody& body,
+              std::string& parentName, std::string& sentence) {
+    const std::string catalogId = JsonStringMember(item, "catalogId");
+    const mission::CatalogEntry* entry = mission::FindCatalogEntry(catalogId.c_str());
+    if (!entry) {
+        sentence = "Body " + std::to_string(number) +
+                   (catalogId.empty() ? std::string(" of the file has no catalog id.")
+                                      : " of the file has the catalog id " + Shown(catalogId) +
+                                            ", which is not in the catalog.");
+        return false;
+    }
     body = StartBody(*entry);
     engine::core::CopyTextField(body.name, sizeof body.name, entry->displayName ? entry->displayName : "");
-    TextField(item, "name", body.name, sizeof body.name);
+    parentName = JsonStringMember(item, "parentName");
+    if (!TextField(item, "name", "body name", body.name, sizeof body.name, sentence) ||
+        !FitsField(parentName, "body name", sizeof body.name, sentence) ||
+        !TextField(item, "tleName", "TLE name", body.tleName, sizeof body.tleName, sentence) ||
+        !TextField(item, "tleLine1", "TLE line", body.tleLine1, sizeof body.tleLine1, sentence) ||
+        !TextField(item, "tleLine2", "TLE line", body.tleLine2, sizeof body.tleLine2, sentence))
+        return false;
     body.positionXMeters = Number(item, "positionXMeters", 0);
     body.positionYMeters = Number(item, "positionYMeters", 0);
     body.positionZMeters = Number(item, "positionZMeters", 0);
@@ -144,9 +181,6 @@ bool ReadBody(const JsonValue& item, const std::string& folder, ScenarioBody& bo
     body.raanDegrees = Number(item, "raanDegrees", 0);
     body.argPerigeeDegrees = Number(item, "argPerigeeDegrees", 0);
     body.trueAnomalyDegrees = Number(item, "trueAnomalyDegrees", 0);
-    TextField(item, "tleName", body.tleName, sizeof body.tleName);
-    TextField(item, "tleLine1", body.tleLine1, sizeof body.tleLine1);
-    TextField(item, "tleLine2", body.tleLine2, sizeof body.tleLine2);
     body.tleDragAreaOverMassM2PerKg = Number(item, "tleDragAreaOverMassM2PerKg", 0);
     const mission::BodyDescription& d = entry->body;
     body.massKg = Number(item, "massKg", d.massKg);
@@ -163,18 +197,28 @@ bool ReadBody(const JsonValue& item, const std::string& folder, ScenarioBody& bo
         body.orbitEntry = mission::OrbitEntry_Circular;
     }
     ReadCustomModel(item, folder, body);
-    parentName = JsonStringMember(item, "parentName");
     return true;
 }
 
+// The scenario's names; false with the sentence naming one longer than its field.
+bool ReadScenarioTexts(const JsonValue& root, ScenarioDescription& d, std::string& sentence) {
+    return TextField(root, "scenarioName", "scenario name", d.scenarioName, sizeof d.scenarioName, sentence) &&
+           TextField(root, "scenarioIdentifier", "scenario identifier", d.scenarioIdentifier,
+                     sizeof d.scenarioIdentifier, sentence) &&
+           TextField(root, "epochUtc", "start date", d.epochUtc, sizeof d.epochUtc, sentence);
+}
+
+// The description is prose, no name: one too long for its field ends in "…", so the cut reads as one.
+void ReadScenarioDescriptionText(const JsonValue& root, ScenarioDescription& d) {
+    const JsonValue* member = JsonFindMember(root, "scenarioDescription");
+    if (member && member->type == JsonType_String)
+        engine::core::CopyTextFieldMarkingCut(d.scenarioDescription, sizeof d.scenarioDescription, member->text);
+}
+
 bool ReadSettings(const JsonValue& root, ScenarioDescription& d, std::string& sentence) {
-    TextField(root, "scenarioName", d.scenarioName, sizeof d.scenarioName);
-    TextField(root, "scenarioIdentifier", d.scenarioIdentifier, sizeof d.scenarioIdentifier);
-    TextField(root, "scenarioDescription", d.scenarioDescription, sizeof d.scenarioDescription);
     d.primaryBodyIndex = JsonAsInt32(JsonFindMember(root, "primaryBodyIndex"), -1);
     d.referenceBodyIndex = JsonAsInt32(JsonFindMember(root, "referenceBodyIndex"), -1);
     d.epochEnabled = Flag(root, "epochEnabled", false);
-    TextField(root, "epochUtc", d.epochUtc, sizeof d.epochUtc);
     d.worldEnableAtmosphericDrag = Flag(root, "worldEnableAtmosphericDrag", true);
     d.worldEnableCollisions = Flag(root, "worldEnableCollisions", true);
     d.worldSunMoonGravity = Flag(root, "worldSunMoonGravity", true);
@@ -218,13 +262,18 @@ bool ReadScenarioText(std::string_view text, const std::string& folder, Scenario
     }
     const JsonValue* bodies = JsonFindMember(root, "bodies");
     if (!bodies || bodies->type != JsonType_Array) {
-        platform::SetMessage(message, messageSize, "Missing 'bodies' array.");
+        platform::SetMessage(message, messageSize, "The file holds no \"bodies\" list.");
         return false;
     }
     constexpr const char* kCannotFly = "The file holds a value no mission can fly. ";
     ScenarioDescription read;
     mission::InitScenarioDescription(read);
     std::string outOfRange;
+    ReadScenarioDescriptionText(root, read);
+    if (!ReadScenarioTexts(root, read, outOfRange)) {
+        platform::SetMessage(message, messageSize, outOfRange);
+        return false;
+    }
     if (!ReadSettings(root, read, outOfRange)) {
         platform::SetMessage(message, messageSize, kCannotFly + outOfRange);
         return false;
@@ -233,8 +282,8 @@ bool ReadScenarioText(std::string_view text, const std::string& folder, Scenario
     for (const JsonValue& item : bodies->items) {
         ScenarioBody body{};
         std::string parentName;
-        if (!ReadBody(item, folder, body, parentName)) {
-            platform::SetMessage(message, messageSize, "Unknown catalog id in file.");
+        if (!ReadBody(item, read.bodies.size() + 1, folder, body, parentName, outOfRange)) {
+            platform::SetMessage(message, messageSize, outOfRange);
             return false;
         }
         read.bodies.push_back(body);

@@ -227,7 +227,7 @@ std::string KvnValueText(const char* text) {
 bool WriteTelemetryCsv(const RecordingBuffer& recording, const char* path, char* message, size_t messageSize,
                        const ExportContext* context) {
     if (!path || !*path) {
-        platform::SetMessage(message, messageSize, "Invalid file path");
+        platform::SetMessage(message, messageSize, "No file was named.");
         return false;
     }
     platform::AtomicStream stream{};

@@ -182,7 +182,7 @@ int CreateAtomicTemporary(const AtomicTarget& target, std::string& temporaryPath
                     std::string(kTemporaryMark) + "XXXXXX";
     const int fd = ::mkostemp(temporaryPath.data(), O_CLOEXEC);
     if (fd < 0) {
-        reason = FileErrorReason(errno);
+        reason = FileMakingReason(errno, folder);
         temporaryPath.clear();
         return -1;
     }

@@ -62,7 +62,9 @@ using RenameObserver = int (*)(const std::string& target);
 void SetRenameObserver(RenameObserver observer);
 
 // True when the folder part of `path` is a folder this process may create files in; otherwise false
-// with the reason ("The folder does not exist.", "The folder cannot be written to.", ...).
+// with the reason ("The folder does not exist.", "The folder cannot be written to.", ...). Making the
+// file may still fail there (a system folder such as /proc): the writers then say why through
+// FileMakingReason (platform/file_error_reason.h).
 bool FolderTakesNewFiles(const std::string& path, std::string& reason);
 
 // True for a file name of the temporary-file pattern above.

@@ -15,7 +15,7 @@ bool CsvTextStartsFormula(std::string_view text) {
 }
 
 void AppendCsvTextCell(std::string& out, std::string_view text, CsvCellPlace place) {
-    const bool quoted = text.find_first_of(",;\t\"\r\n") != std::string_view::npos;
+    const bool quoted = text.find_first_of(",;\t\"\r\n#") != std::string_view::npos;
     if (quoted) out += '"';
     if (CsvTextStartsFormula(text)) out += '\'';
     for (size_t i = 0; i < text.size(); ++i) {
@@ -31,11 +31,16 @@ void AppendCsvTextCell(std::string& out, std::string_view text, CsvCellPlace pla
 }
 
 void AppendCsvCommentLine(std::string& out, std::string_view line) {
-    std::string flat(line);
-    for (char& c : flat) {
-        if (c == '\r' || c == '\n') c = ' ';
+    const size_t start = out.size();
+    for (const char c : line) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        const char plain = byte < 0x20 || byte == 0x7F ? ' ' : c;
+        // After a separator a spreadsheet begins a cell: one that would begin a formula or a quoted
+        // cell running on over the lines below gets the mark first.
+        const bool cellStarts = out.size() > start && (out.back() == ',' || out.back() == ';');
+        if (cellStarts && (plain == '=' || plain == '+' || plain == '-' || plain == '@' || plain == '"')) out += '\'';
+        out += plain;
     }
-    AppendCsvTextCell(out, flat, CsvCellPlace_LineStart);
     out += '\n';
 }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace tavrin::platform {
 
@@ -29,6 +30,17 @@ std::string FileErrorReason(int errorNumber) {
     // The GNU strerror_r returns the text, which may or may not be the buffer.
     const char* text = strerror_r(errorNumber, buffer, sizeof buffer);
     return std::string("The system reported: ") + (text && *text ? text : "an unknown error") + ".";
+}
+
+std::string FileMakingReason(int errorNumber, const std::string& folder) {
+    if (errorNumber != ENOENT) return FileErrorReason(errorNumber);
+    struct stat info {};
+    if (::stat(folder.empty() ? "." : folder.c_str(), &info) != 0) return FileErrorReason(errno);
+    if (!S_ISDIR(info.st_mode)) return FileErrorReason(ENOTDIR);
+    char buffer[128] = "";
+    const char* text = strerror_r(errorNumber, buffer, sizeof buffer);
+    return std::string("The folder is there, but the system will not make a file in it (\"") +
+           (text && *text ? text : "an unknown error") + "\").";
 }
 
 std::string SentenceWithReason(const std::string& lead, int errorNumber) {

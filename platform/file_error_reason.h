@@ -9,6 +9,12 @@ namespace tavrin::platform {
 // the system's own wording for a value without a sentence of its own.
 std::string FileErrorReason(int errorNumber);
 
+// Why a file could not be made in `folder`: FileErrorReason, but "no such file" (ENOENT) is said to
+// be a missing folder only when the folder is missing. A folder that is there yet makes no file (a
+// system folder such as /proc) is said as such, with the system's words; a path that is not a folder,
+// as FileErrorReason(ENOTDIR).
+std::string FileMakingReason(int errorNumber, const std::string& folder);
+
 // "<lead> <reason>" with the reason of `errorNumber`; `lead` alone when the number is 0.
 std::string SentenceWithReason(const std::string& lead, int errorNumber);
 

@@ -4,6 +4,7 @@
 // before a landing acts on its own run, and one whose run is gone is refused with a sentence.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "app/mission_runtime.h"
 #include "app/workspace_wiring.h"
 #include "files/run_store.h"
+#include "platform/atomic_file.h"
 #include "tests/app/runs_window_fixture.h"
 #include "tests/files/file_test_helpers.h"
 #include "tests/workspace/workspace_gl_harness.h"
@@ -259,6 +261,72 @@ TEST_F(RunHistoryChoice, ARequestQueuedBeforeALandingActsOnItsOwnRunOrIsRefused)
     EXPECT_EQ(file.count(chosen), 0u);
     EXPECT_EQ(file.count(gone), 0u);
     EXPECT_EQ(file.count(other), 1u);
+}
+
+// A runs.json changed by hand whose runs have identities as long as the choice's field (64 bytes) and
+// alike but for their last byte: each run chosen in the drawn window is the one the host's request
+// finds by identity. "Restore run" restores its sequence and "Remove run" removes it, never "That run
+// is no longer in the run history." for a run that is there.
+TEST_F(RunHistoryChoice, ARunWhoseIdentityFillsTheChoicesFieldIsFoundByRestoreAndRemove) {
+    const TempFolder temp("tavrin-run-history-long-identity");
+    const std::string folder = (temp.path / "runs").string();
+    const std::string kIdentities[] = {std::string(files::kRunIdentityBytes, 'a'),
+                                       std::string(files::kRunIdentityBytes - 1, 'a') + "b"};
+    {
+        const std::unique_ptr<MissionRuntime> mission = StartMission("earth-orbit");
+        files::RunStore store;
+        store.versions.push_back({1, mission->description->missionSequence});
+        for (size_t i = 0; i < 2; ++i) {
+            files::RunRecord run;
+            run.number = static_cast<int32_t>(i + 1);
+            run.version = 1;
+            run.status = files::RunStatus_Stopped;
+            run.duration = 30.0;
+            run.identity = kIdentities[i];
+            store.runs.push_back(run);
+        }
+        std::filesystem::create_directories(folder);
+        std::string reason;
+        ASSERT_TRUE(platform::TryWriteFileAtomically(folder + "/runs.json", files::BuildRunsText(store), reason))
+            << reason;
+    }
+    Window window{folder};
+    const files::RunStore& runs = window.mission->runs;
+    ASSERT_EQ(runs.runs.size(), 2u) << window.mission->runs.notice;
+    for (int i = 0; i < 3; ++i) Frame(window);
+
+    ImVec2 card, chip;
+    ASSERT_TRUE(RunCardTitle("Run01·", card)) << "no card for run 1 drawn";
+    Click(window, card);
+    ASSERT_EQ(window.ui->selectedRun, 0);
+    Frame(window);
+    ASSERT_EQ(window.ui->selectedRun, 0) << "the choice no longer finds the run it holds by its identity";
+    ASSERT_TRUE(ChipLabel("Restorerun", chip));
+    const std::vector<workspace::ActionRequest> restoring =
+        Only(Click(window, chip), workspace::ActionId_RestoreRunSequence);
+    ASSERT_EQ(restoring.size(), 1u);
+    Execute(window, restoring);
+    EXPECT_STREQ(window.ui->runHistoryMessage, "That run's sequence is back. Re-run it to bring its results up to date.");
+    EXPECT_FALSE(window.ui->runHistoryFailed);
+
+    for (int i = 0; i < 3; ++i) Frame(window);
+    const std::string second = runs.runs[1].identity;
+    ASSERT_TRUE(RunCardTitle("Run02·", card)) << "no card for run 2 drawn";
+    Click(window, card);
+    ASSERT_EQ(window.ui->selectedRun, 1);
+    Frame(window);
+    ASSERT_EQ(window.ui->selectedRun, 1) << "the choice no longer finds the run it holds by its identity";
+    ASSERT_TRUE(ChipLabel("Removerun", chip));
+    const std::vector<workspace::ActionRequest> removal = Only(Click(window, chip), workspace::ActionId_DeleteRun);
+    ASSERT_EQ(removal.size(), 1u);
+    Execute(window, removal);
+    EXPECT_STREQ(window.ui->runHistoryMessage, "Run removed.");
+    EXPECT_FALSE(window.ui->runHistoryFailed);
+    EXPECT_EQ(IndexOf(runs, second), -1);
+    LandMissionRunsWrites(*window.mission, true);
+    const std::map<std::string, int32_t> file = RunsInFile(folder);
+    EXPECT_EQ(file.size(), 1u);
+    EXPECT_EQ(file.count(second), 0u) << "the run chosen is still in runs.json";
 }
 
 }  // namespace

@@ -77,12 +77,16 @@ std::vector<RoadCase> RoadCases() {
     for (const char* input : {"5", "true", "null", "[]", R"([{"throttle":0.5}])", R"("5")", R"("[]")"})
         refused(std::string("input ") + input, "add_sequence_step", input, notAnObject);
     refused("an empty text", "add_sequence_step", R"("")",
-            "The assistant gave add_sequence_step arguments I could not read: unexpected end of input.");
+            "The assistant gave add_sequence_step arguments I could not read: the text holds no value.");
     refused("a text not JSON", "add_sequence_step", R"("{throttle: 0.5}")",
-            "The assistant gave add_sequence_step arguments I could not read: expected '\"'.");
-    for (const char* after : {R"({"throttle":0.5} {"throttle":7})", R"({"throttle":0.5}x)", R"({"throttle":0.5}})"})
-        refused(std::string("text after ") + after, "add_sequence_step", AsText(after),
-                "The assistant gave add_sequence_step arguments I could not read: text after the value.");
+            "The assistant gave add_sequence_step arguments I could not read: a key in double quotes is expected at "
+            "line 1, column 2, not \"throttle\".");
+    const char* const kAfter[][2] = {{R"({"throttle":0.5} {"throttle":7})", "18"}, {R"({"throttle":0.5}x)", "17"},
+                                     {R"({"throttle":0.5}})", "17"}};
+    for (const auto& after : kAfter)
+        refused(std::string("text after ") + after[0], "add_sequence_step", AsText(after[0]),
+                std::string("The assistant gave add_sequence_step arguments I could not read: text follows the value "
+                            "at line 1, column ") + after[1] + ".");
     carded("white space around the text's object", "set_paused", AsText(" \n{\"enabled\":true}\t "),
            "Pause or resume", "On");
 

@@ -199,7 +199,8 @@ std::vector<CallCase> CallCases() {
         refused("add_sequence_step", given,
                 "The assistant gave add_sequence_step input that is not an object of named arguments.");
     refused("add_sequence_step", "\"retrograde\"",
-            "The assistant gave add_sequence_step arguments I could not read: expected number.");
+            "The assistant gave add_sequence_step arguments I could not read: a value is expected at line 1, "
+            "column 1, not \"retrograde\".");
     applied("add_sequence_step", "{}", {});
     // A camera mode the same way.
     applied("set_camera_mode", "{\"mode\":1}", {.choice = 1});

@@ -45,6 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     JsonValue whole;
     std::string wholeError;
     const bool readWhole = ParseJsonWhole(text, whole, wholeError);
+    JsonValue strict;
+    std::string strictError;
+    // The strict read refuses only more than the whole read, and says why in a sentence.
+    if (ParseJsonStrict(text, strict, strictError) ? !readWhole : strictError.empty() || strictError.back() != '.')
+        std::abort();
     // The whole read refuses only more than ParseJson: never takes a text the other refuses.
     if (!ParseJson(text, value, error)) {
         if (readWhole) std::abort();
@@ -55,5 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     JsonValue again;
     // What the writer produced must always read back.
     if (!ParseJson(written, again, error)) std::abort();
+    // And every number it writes is one the strict reader takes (a key given twice aside).
+    if (!JsonTextReadable(written, error)) std::abort();
     return 0;
 }

@@ -443,3 +443,47 @@ TEST(RecordingBuffer, DamagedValuesStayInsideTheRing) {
         ExpectKeptAsWalked(*ring, d.name);
     }
 }
+
+// A value that is no number marks the blocks holding its sample, whichever plotted field it is in and
+// wherever in the block it lies, pushed or recounted: a reader that takes a whole block for its samples
+// (a chart's column) must not take one holding a gap.
+TEST(RecordingBuffer, AValueThatIsNoNumberMarksItsBlocks) {
+    struct Case { const char* name; int32_t slot; int32_t field; };
+    const Case kCases[] = {
+        {"altitude, a block's first", 0, 0},       {"altitude, a block's last", 49, 0},
+        {"speed, after a block's end", 50, 1},      {"mass, a coarse block's last", 2499, 7},
+        {"perigee, a coarse block's first", 2500, 8}, {"eccentricity, inside", 3333, 12},
+    };
+    for (const Case& c : kCases) {
+        auto ring = MakeRing();
+        for (int32_t i = 0; i < 5000; ++i) {
+            TelemetrySample sample{};
+            sample.time = i;
+            sample.altitude = 4.0e5;
+            sample.speed = 7.6e3;
+            sample.mass = 1.0e3;
+            sample.hasOrbit = 1;
+            sample.periapsisAltitude = 4.0e5f;
+            sample.eccentricity = 0.001f;
+            if (i == c.slot) {
+                const double gap = std::nan("");
+                if (c.field == 0) sample.altitude = gap;
+                if (c.field == 1) sample.speed = gap;
+                if (c.field == 7) sample.mass = gap;
+                if (c.field == 8) sample.periapsisAltitude = static_cast<float>(gap);
+                if (c.field == 12) sample.eccentricity = static_cast<float>(gap);
+            }
+            AppendRecordingSample(*ring, sample);
+        }
+        auto recounted = std::make_unique<RecordingRing>(*ring);
+        RecountRecordingRing(*recounted);
+        for (const RecordingRing* kept : {ring.get(), recounted.get()}) {
+            for (int32_t b = 0; b < 5000 / kRecordingFineBlockSamples; ++b)
+                EXPECT_EQ(kept->fineBlocks[b].numberlessSamples, b == c.slot / kRecordingFineBlockSamples ? 1 : 0)
+                    << c.name << ", fine block " << b;
+            for (int32_t b = 0; b < 2; ++b)
+                EXPECT_EQ(kept->coarseBlocks[b].numberlessSamples, b == c.slot / kRecordingCoarseBlockSamples ? 1 : 0)
+                    << c.name << ", coarse block " << b;
+        }
+    }
+}

@@ -289,8 +289,8 @@ TEST(RunFaults, TheWriterWritesNoHistoryItsReaderRefuses) {
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(WriteRuns(store, message));
     ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(message, refused + "make a file too large to be read back (more values than a text of this size can "
-                                 "hold); the file keeps what it held.");
+    EXPECT_EQ(message, refused + "make a file the reader refuses, so the file keeps what it held: the text holds "
+                                 "more values than a text of its size may hold.");
     keptAsBefore("many versions");
 
     // Runs whose text comes to the limit exactly, then to one byte more.

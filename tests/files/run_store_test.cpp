@@ -266,6 +266,15 @@ TEST(RunStore, EveryDamagedOrMistypedFileIsKept) {
         {"runs given twice", swapped("\"runs\": [", "\"runs\": [], \"runs\": ["), "runs.json.damaged-10", 0},
         {"a run's flag given twice", swapped("\"hasOrbit\": true", "\"hasOrbit\": true, \"hasOrbit\": false"),
          "runs.json.damaged-11", 0},
+        // A number damaged inside is damage, never read as its first part (125.5 for 125.5.5) and the
+        // rest dropped by the next write.
+        {"a duration of two points", swapped("\"duration\": 125.5", "\"duration\": 125.5.5"), "runs.json.damaged-12", 0},
+        {"a minus inside a number", swapped("\"apoapsis\": 420000", "\"apoapsis\": 420-000"), "runs.json.damaged-13", 0},
+        {"a second exponent", swapped("\"closestApproach\": 1500.5", "\"closestApproach\": 1.5e3e1"),
+         "runs.json.damaged-14", 0},
+        {"a step's start with a leading zero", swapped("\"start\": 30", "\"start\": 030"), "runs.json.damaged-15", 0},
+        {"a version number in hexadecimal", swapped("{\"number\": 2, \"steps\"", "{\"number\": 0x2, \"steps\""),
+         "runs.json.damaged-16", 0},
     };
     for (const Case& c : kCases) {
         std::ofstream(runsFolder / "runs.json", std::ios::binary | std::ios::trunc) << c.text;
@@ -299,7 +308,7 @@ TEST(RunStore, EveryDamagedOrMistypedFileIsKept) {
 }
 
 // Two windows on one folder; between them runs.json is made a file no window writes: two runs files
-// joined, or "runs" given twice (the first empty). The window writing next reads it again under the
+// joined, "runs" given twice (the first empty), or a number damaged inside. The window writing next reads it again under the
 // lock, finds it damaged and keeps its bytes aside before writing; its notice says why at its next
 // opening. No run is taken from half the file and the other half dropped unseen.
 TEST(RunStore, AFileJoinedOrGivingRunsTwiceIsKeptAsideByTheNextWrite) {
@@ -309,12 +318,17 @@ TEST(RunStore, AFileJoinedOrGivingRunsTwiceIsKeptAsideByTheNextWrite) {
         std::string (*damage)(const std::string& text);
     };
     const Case kCases[] = {
-        {"two files joined", "It is not JSON (text after the value).",
+        {"two files joined", "It is damaged: text follows the value at line 9, column 1.",
          [](const std::string& text) { return text + text; }},
-        {"runs given twice", "It is not JSON (the key \"runs\" given twice).",
+        {"runs given twice", "It is damaged: the key \"runs\" is given twice, the second time at line 5, column 15.",
          [](const std::string& text) {
              std::string joined = text;
              return joined.replace(joined.find("\"runs\": ["), 9, "\"runs\": [], \"runs\": [");
+         }},
+        {"a duration damaged inside", "It is damaged: the number \"5.2\" at line 6, column 80 runs on into \".5\".",
+         [](const std::string& text) {
+             std::string damaged = text;
+             return damaged.replace(damaged.find("\"duration\": 5"), 13, "\"duration\": 5.2.5");
          }},
     };
     for (const Case& c : kCases) {
@@ -648,15 +662,20 @@ TEST(RunStore, EveryIdentityFitsItsFieldTheSameInEveryRead) {
     };
     const std::string longId(300, 'q');
     const std::string fits(kMostReadRunIdentityBytes, 'f');
+    // Past what a window gives but within the field, or filling it: made from, as any past the bound,
+    // so a copy's "-2" still fits, and an identity filling the field is never cut by the choice.
+    const std::string justPast(kMostReadRunIdentityBytes + 1, 'p');
+    const std::string fieldLess(kRunIdentityBytes - 1, 'l'), fieldWhole(kRunIdentityBytes, 'w');
     std::ofstream(runsFolder / "runs.json", std::ios::binary)
         << "{\"versions\": [], \"runs\": [" + run("1", longId) + ", " + run("2", longId) + ", " +
                run("3", "ab\\u0000cd") + ", " + run("4", fits) + ", " + run("5", "0123456789abcdef0123456789abcdef") +
-               "]}";
+               ", " + run("6", justPast) + ", " + run("7", fieldLess) + ", " + run("8", fieldLess) + ", " +
+               run("9", fieldWhole) + "]}";
     RunStore first, second;
     ReadRunsInFolder(first, "k", runsFolder.string(), {});
     ReadRunsInFolder(second, "k", runsFolder.string(), {});
-    ASSERT_EQ(first.runs.size(), 5u);
-    ASSERT_EQ(second.runs.size(), 5u);
+    ASSERT_EQ(first.runs.size(), 9u);
+    ASSERT_EQ(second.runs.size(), 9u);
     EXPECT_FALSE(first.damagedFile) << first.notice;
     std::set<std::string> identities;
     for (size_t i = 0; i < first.runs.size(); ++i) {
@@ -667,7 +686,7 @@ TEST(RunStore, EveryIdentityFitsItsFieldTheSameInEveryRead) {
         identities.insert(identity);
         EXPECT_EQ(FindRunNamed(first, identity.c_str(), 0), static_cast<int32_t>(i)) << i;
     }
-    EXPECT_EQ(identities.size(), 5u) << "two runs of one long id are two runs";
+    EXPECT_EQ(identities.size(), 9u) << "two runs of one long id are two runs";
     EXPECT_EQ(first.runs[3].identity, fits);
     EXPECT_EQ(first.runs[4].identity, "0123456789abcdef0123456789abcdef");
     EXPECT_EQ(FindRunNamed(first, "gone", 4), -1);

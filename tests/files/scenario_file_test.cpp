@@ -135,16 +135,45 @@ TEST(ScenarioFile, ReadingRulesAndRefusals) {
     struct Case { const char* name; std::string text; bool ok; const char* message; };
     const Case kCases[] = {
         {"empty bodies", "{\"bodies\":[]}", true, ""},
-        {"no bodies", "{\"scenarioName\":\"x\"}", false, "Missing 'bodies' array."},
-        {"root not object", "[1]", false, "Missing 'bodies' array."},
-        {"bad JSON", "{\"bodies\":[", false, "unexpected end of input"},
+        {"no bodies", "{\"scenarioName\":\"x\"}", false, "The file holds no \"bodies\" list."},
+        {"root not object", "[1]", false, "The file holds no \"bodies\" list."},
+        {"bad JSON", "{\"bodies\":[", false, "the text ends at line 1, column 12 before its value is complete."},
         // Read whole: of two values, one would be flown unseen.
-        {"bodies given twice", "{\"bodies\":[],\"bodies\":[" + earth + "]}", false, "the key \"bodies\" given twice"},
+        {"bodies given twice", "{\"bodies\":[],\"bodies\":[" + earth + "]}", false,
+         "the key \"bodies\" is given twice, the second time at line 1, column 14."},
         {"a body's name given twice", "{\"bodies\":[{\"catalogId\":\"earth\",\"name\":\"A\",\"name\":\"B\"}]}", false,
-         "the key \"name\" given twice"},
-        {"two scenarios joined", "{\"bodies\":[]}{\"bodies\":[" + earth + "]}", false, "text after the value"},
-        {"unknown id", "{\"bodies\":[" + earth + ",{\"catalogId\":\"warp-drive\"}]}", false, "Unknown catalog id in file."},
-        {"missing id", "{\"bodies\":[{\"name\":\"x\"}]}", false, "Unknown catalog id in file."},
+         "the key \"name\" is given twice, the second time at line 1, column 44."},
+        {"two scenarios joined", "{\"bodies\":[]}{\"bodies\":[" + earth + "]}", false, "text follows the value at line 1, column 14."},
+        // A number damaged inside is refused where it stands, never read as its first part.
+        {"a number running on", "{\"propagatorAccuracy\":1e-1e-10,\"bodies\":[]}", false,
+         "the number \"1e-1\" at line 1, column 23 runs on into \"e-10\"."},
+        {"a mass of two points", "{\"bodies\":[{\"catalogId\":\"earth\",\"massKg\":5.97.2}]}", false,
+         "the number \"5.97\" at line 1, column 42 runs on into \".2\"."},
+        {"unknown id", "{\"bodies\":[" + earth + ",{\"catalogId\":\"warp-drive\"}]}", false,
+         "Body 2 of the file has the catalog id \"warp-drive\", which is not in the catalog."},
+        {"missing id", "{\"bodies\":[{\"name\":\"x\"}]}", false, "Body 1 of the file has no catalog id."},
+        // A name longer than its field is refused as such, never cut: cut, a body's name is no longer the
+        // one its craft names as parent, and the craft would be refused as orbiting nothing.
+        {"a body's name past its field, a craft's parent by it",
+         "{\"bodies\":[{\"catalogId\":\"earth\",\"name\":\"" + std::string(64, 'E') +
+             "\"},{\"catalogId\":\"generic-craft\",\"name\":\"K\",\"parentName\":\"" + std::string(64, 'E') + "\"}]}",
+         false, "The body name \"EEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEE\xE2\x80\xA6\" is longer than the 63 bytes a body name may hold."},
+        {"a parent's name past a name's field", "{\"bodies\":[" + earth +
+             ",{\"catalogId\":\"generic-craft\",\"name\":\"K\",\"parentName\":\"" + std::string(70, 'P') + "\"}]}",
+         false, "The body name \"PPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPP\xE2\x80\xA6\" is longer than the 63 bytes a body name may hold."},
+        {"a two-byte letter past a name's field", "{\"bodies\":[{\"catalogId\":\"earth\",\"name\":\"" +
+             std::string(62, 'e') + "\xC3\xA9\"}]}",
+         false, "The body name \"eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee\xE2\x80\xA6\" is longer than the 63 bytes a body name may hold."},
+        {"a scenario name past its field", "{\"scenarioName\":\"" + std::string(80, 'n') + "\",\"bodies\":[]}", false,
+         "The scenario name \"nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\xE2\x80\xA6\" is longer than the 63 bytes a scenario name may hold."},
+        {"a scenario identifier past its field", "{\"scenarioIdentifier\":\"" + std::string(64, 'i') + "\",\"bodies\":[]}",
+         false, "The scenario identifier \"iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii\xE2\x80\xA6\" is longer than the 63 bytes a scenario "
+         "identifier may hold."},
+        {"a start date past its field", "{\"epochUtc\":\"2026-01-01 00:00:00.000000\",\"bodies\":[]}", false,
+         "The start date \"2026-01-01 00:00:00.000000\" is longer than the 23 bytes a start date may hold."},
+        {"a TLE line past its field", "{\"bodies\":[{\"catalogId\":\"generic-craft\",\"tleLine1\":\"" +
+             std::string(72, '1') + "\"}]}",
+         false, "The TLE line \"1111111111111111111111111111111111111111\xE2\x80\xA6\" is longer than the 71 bytes a TLE line may hold."},
         // A whole number outside its choices is refused by name, not clamped to one.
         {"integrator 5", "{\"propagatorIntegrator\":5,\"bodies\":[]}", false,
          "The file holds a value no mission can fly. The scenario's \"propagatorIntegrator\" is 5, outside 0 to 3."},
@@ -179,7 +208,8 @@ TEST(ScenarioFile, ReadingRulesAndRefusals) {
 
     const std::string text =
         "{\"propagatorIntegrator\":3,\"gravityFieldDegree\":70,\"gravityFieldOrder\":70,\"primaryBodyIndex\":2.9,"
-        "\"pointMassMask\":4294967297,\"srpReflectivity\":\"1.1\",\"scenarioName\":\"" + std::string(80, 'n') + "\","
+        "\"pointMassMask\":4294967297,\"srpReflectivity\":\"1.1\",\"scenarioName\":\"" + std::string(63, 'n') + "\","
+        "\"scenarioDescription\":\"" + std::string(254, 'd') + "\xC3\xA9\","
         "\"bodies\":[" + earth + ","
         "{\"catalogId\":\"generic-craft\",\"name\":\"A\",\"parentName\":\"Earth\",\"orbitEntry\":\"TLE\",\"massKg\":null,"
         "\"positionXMeters\":6771000},"
@@ -199,7 +229,9 @@ TEST(ScenarioFile, ReadingRulesAndRefusals) {
     EXPECT_EQ(d.primaryBodyIndex, 2);
     EXPECT_EQ(d.pointMassMask, 1u);
     EXPECT_EQ(d.srpReflectivity, 1.8);
-    EXPECT_EQ(std::strlen(d.scenarioName), 63u);
+    EXPECT_EQ(std::string(d.scenarioName), std::string(63, 'n'));  // a name as long as its field is whole
+    // Prose too long for its field: cut on a whole character and marked with an ellipsis.
+    EXPECT_EQ(std::string(d.scenarioDescription), std::string(252, 'd') + "\xE2\x80\xA6");
     ASSERT_EQ(d.bodies.size(), 5u);
     EXPECT_EQ(d.bodies[1].parentIndex, 0);
     EXPECT_EQ(d.bodies[1].orbitEntry, tavrin::mission::OrbitEntry_Circular);  // capitals are not "tle"
@@ -217,6 +249,34 @@ TEST(ScenarioFile, ReadingRulesAndRefusals) {
     EXPECT_STREQ(d.missionSequence[1].label, (std::string(44, 'x') + "\xE2\x80\xA6").c_str());
     EXPECT_TRUE(d.missionSequence[2].setAttitude);
     EXPECT_EQ(d.missionSequence[2].direction.x, 1.0);
+}
+
+// A hand-edited body name: as long as its field (63 bytes) it is kept whole and its craft finds it as
+// parent; one byte more and the file is refused by that name, not by the craft left orbiting nothing.
+TEST(ScenarioFile, ABodyNameIsWholeOrRefusedAsTooLong) {
+    TempFolder folder("tavrin-scenario-long-name");
+    const auto text = [](const std::string& name) {
+        return "{\"bodies\":[{\"catalogId\":\"earth\",\"name\":\"" + name +
+               "\"},{\"catalogId\":\"generic-craft\",\"name\":\"Kestrel\",\"parentName\":\"" + name +
+               "\",\"positionXMeters\":7000000}]}";
+    };
+    const fs::path whole = folder.path / "whole.tavrin.json";
+    const fs::path longer = folder.path / "longer.tavrin.json";
+    std::ofstream(whole, std::ios::binary) << text(std::string(63, 'E'));
+    std::ofstream(longer, std::ios::binary) << text(std::string(64, 'E'));
+
+    ScenarioDescription read;
+    tavrin::mission::InitScenarioDescription(read);
+    char message[256] = "";
+    ASSERT_TRUE(ReadScenarioFile(whole.string().c_str(), read, message, sizeof message)) << message;
+    ASSERT_EQ(read.bodies.size(), 2u);
+    EXPECT_EQ(std::string(read.bodies[0].name), std::string(63, 'E'));
+    EXPECT_EQ(read.bodies[1].parentIndex, 0);
+
+    EXPECT_FALSE(ReadScenarioFile(longer.string().c_str(), read, message, sizeof message));
+    EXPECT_STREQ(message, "The body name \"EEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEE\xE2\x80\xA6\" is longer than the 63 "
+                          "bytes a body name may hold.");
+    EXPECT_EQ(std::string(read.bodies[0].name), std::string(63, 'E')) << "the description read before stays";
 }
 
 TEST(ScenarioFile, SavingRefusalsAndFailures) {

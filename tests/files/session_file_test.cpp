@@ -187,10 +187,15 @@ TEST(SessionFile, RefusesDamagedAndForeignFiles) {
     const std::string upperDigest = "\"BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD\"";
     const Case kCases[] = {
         {"intact", good, true, ""},
-        {"not JSON", "{\"format\": ", false, "The saved state could not be read: unexpected end of input"},
-        {"two states joined", good + good, false, "The saved state could not be read: text after the value"},
+        {"not JSON", "{\"format\": ", false, "The saved state could not be read: the text ends at line 1, column 12 before its value is complete."},
+        {"two states joined", good + good, false, "The saved state could not be read: text follows the value at line 27, column 1."},
         {"clock given twice", WithMember(good, "format", "1, \"clock\": \"00\""), false,
-         "The saved state could not be read: the key \"clock\" given twice"},
+         "The saved state could not be read: the key \"clock\" is given twice, the second time at line 15, column 3."},
+        // A number damaged inside is damage, never read as its first part.
+        {"format 1.1.7", WithMember(good, "format", "1.1.7"), false,
+         "The saved state could not be read: the number \"1.1\" at line 2, column 13 runs on into \".7\"."},
+        {"format 01", WithMember(good, "format", "01"), false,
+         "The saved state could not be read: the number \"01\" at line 2, column 13 has a leading zero."},
         {"format 1.7 taken as 1", WithMember(good, "format", "1.7"), true, ""},
         {"format 2", WithMember(good, "format", "2"), false, kForeign},
         {"format missing", WithoutMember(good, "format"), false, kForeign},

@@ -147,7 +147,7 @@ TEST(TelemetryExport, CsvRowsAndHeader) {
     EXPECT_NE(undated.find("\n\"Alpha, 2\",,2.000000,7000000.000000,"), std::string::npos);
 
     EXPECT_FALSE(WriteTelemetryCsv(*recording, "", message, sizeof message, nullptr));
-    EXPECT_STREQ(message, "Invalid file path");
+    EXPECT_STREQ(message, "No file was named.");
 }
 
 TEST(TelemetryExport, OemLinesSegmentsAndRefusals) {
@@ -402,4 +402,30 @@ TEST(TelemetryExport, FailedWritesKeepThePreviousFile) {
         EXPECT_EQ(ReadAll(target), "previous export\n");
         EXPECT_EQ(std::distance(fs::directory_iterator(disk.path), fs::directory_iterator{}), 1);
     });
+}
+
+// An export into a folder that is there but makes no file (/proc) says so, never that the folder does
+// not exist; one into a folder that is missing says that.
+TEST(TelemetryExport, AFileThatCannotBeMadeSaysWhyNotAMissingFolder) {
+    auto recording = MakeRecording();
+    AddRing(*recording, "Kestrel", {MakeSample(1.0), MakeSample(2.0)});
+    const ExportContext context = MakeContext(true);
+    const std::string kMadeNot =
+        "The folder is there, but the system will not make a file in it (\"No such file or directory\").";
+    const std::string kWrittenNot = "The folder cannot be written to.";  // another user than root
+    char message[256] = "";
+    EXPECT_FALSE(WriteTelemetryCsv(*recording, "/proc/tavrin-telemetry.csv", message, sizeof message, &context));
+    std::string said = message;
+    EXPECT_TRUE(said == "Failed to open file: /proc/tavrin-telemetry.csv. " + kMadeNot ||
+                said == "Failed to open file: /proc/tavrin-telemetry.csv. " + kWrittenNot)
+        << said;
+    EXPECT_FALSE(WriteOemEphemeris(*recording, "/proc/tavrin.oem", context, context.startDate, message, sizeof message));
+    said = message;
+    EXPECT_TRUE(said == "The file could not be opened for writing. " + kMadeNot ||
+                said == "The file could not be opened for writing. " + kWrittenNot)
+        << said;
+    TempFolder folder("tavrin-telemetry-missing");
+    const fs::path missing = folder.path / "gone" / "telemetry.csv";
+    EXPECT_FALSE(WriteTelemetryCsv(*recording, missing.c_str(), message, sizeof message, &context));
+    EXPECT_EQ(std::string(message), "Failed to open file: " + missing.string() + ". The folder does not exist.");
 }

@@ -148,6 +148,40 @@ TEST(AtomicTarget, ReasonsOfFailures) {
     EXPECT_EQ(FileErrorReason(EBADF).rfind("The system reported: ", 0), 0u);
 }
 
+// "No such file" when a file is made says the folder is missing only when it is: a folder that is there
+// but makes no file (a system folder such as /proc) is said as such, with the system's words.
+TEST(AtomicTarget, AMissingFolderIsSaidOnlyWhenItIsMissing) {
+    const fs::path folder = fs::temp_directory_path() / ("tavrin_making_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "plain") << "a file";
+    struct Case { const char* name; int error; std::string folder; const char* reason; };
+    const Case kCases[] = {
+        {"a missing folder", ENOENT, (folder / "gone").string(), "The folder does not exist."},
+        {"a folder that is there", ENOENT, folder.string(),
+         "The folder is there, but the system will not make a file in it (\"No such file or directory\")."},
+        {"a file in the folder's place", ENOENT, (folder / "plain").string(), "A part of the path is not a folder."},
+        {"another reason", ENOSPC, folder.string(), "The disk is full."},
+        {"a read-only disk", EROFS, folder.string(), "The disk is read-only."},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(FileMakingReason(c.error, c.folder), c.reason) << c.name;
+    fs::remove_all(folder);
+
+    // The road: a save into /proc, a folder that is there. Root is refused by the folder ("no such
+    // file"); another user by its permissions. Never a missing folder.
+    char message[256] = "";
+    EXPECT_FALSE(WriteFileAtomically("/proc/tavrin-export.csv", "data", message, sizeof message));
+    const std::string said = message;
+    EXPECT_TRUE(said == "The file could not be written. The folder is there, but the system will not make a file in "
+                        "it (\"No such file or directory\")." ||
+                said == "The file could not be written. The folder cannot be written to.")
+        << said;
+    AtomicStream stream{};
+    EXPECT_FALSE(OpenAtomicStream(stream, "/proc/tavrin-export.csv"));
+    EXPECT_EQ(stream.reason.find("does not exist"), std::string::npos) << stream.reason;
+    EXPECT_FALSE(WriteFileAtomically("/nonexistent-folder/x.json", "data", message, sizeof message));
+    EXPECT_STREQ(message, "The file could not be written. The folder does not exist.");
+}
+
 TEST(AtomicTarget, FullAndReadOnlyDisksKeepTheFileAndSayWhy) {
     Scratch scratch("tavrin-atomic-full");
     RunOnSmallDisk(scratch.path / "disk", [&](const SmallDisk& disk) {

@@ -320,6 +320,48 @@ TEST_F(LauncherTest, OpenScenarioDialogRoads) {
 // A scenario file is read beside the frame: frames run while the read is out and change nothing, and
 // the frame after it finishes opens the Composer with the draft (or says why not), as the read in the
 // caller's thread would.
+// A scenario file changed by hand that does not open says why in one whole sentence on the status
+// line: the file's name, "could not be opened:" and the reader's reason, with its verb, its place in
+// the file and one full stop.
+TEST_F(LauncherTest, AHandEditedScenarioThatDoesNotOpenSaysWhyInOneSentence) {
+    struct Case {
+        const char* file;
+        std::string text;
+        const char* reason;
+    };
+    const Case kCases[] = {
+        {"twice.tavrin.json", "{\"version\": 1, \"version\": 2, \"bodies\": []}",
+         "the key \"version\" is given twice, the second time at line 1, column 16."},
+        {"cut.tavrin.json", "{\"bodies\": [{\"catalogId\": \"earth\"", "the text ends at line 1, column 34 before its "
+                                                                        "value is complete."},
+        {"joined.tavrin.json", "{\"bodies\": []}\n{\"bodies\": []}", "text follows the value at line 2, column 1."},
+        {"number.tavrin.json", "{\n  \"propagatorAccuracy\": 1e-10e-2,\n  \"bodies\": []\n}",
+         "the number \"1e-10\" at line 2, column 25 runs on into \"e-2\"."},
+        {"zero.tavrin.json", "{\"propagatorMaxStepAttempts\": 050, \"bodies\": []}",
+         "the number \"050\" at line 1, column 31 has a leading zero."},
+        {"colon.tavrin.json", "{\"bodies\" []}", "a ':' is expected at line 1, column 11, not \"[\"."},
+        {"nobodies.tavrin.json", "{\"scenarioName\": \"x\"}", "The file holds no \"bodies\" list."},
+        {"unknown.tavrin.json", "{\"bodies\": [{\"catalogId\": \"warp-drive\"}]}",
+         "Body 1 of the file has the catalog id \"warp-drive\", which is not in the catalog."},
+        {"long.tavrin.json", "{\"bodies\": [{\"catalogId\": \"earth\", \"name\": \"" + std::string(64, 'E') + "\"}]}",
+         "The body name \"EEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEE\xE2\x80\xA6\" is longer than the 63 bytes a body name "
+         "may hold."},
+    };
+    for (const Case& c : kCases) {
+        const std::string path = Scratch("hand-edited") + "/" + c.file;
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+        LauncherResult result = Fresh();
+        dialogs.answer = path;
+        ASSERT_TRUE(OpenScenarioDialog(nullptr, screen)) << c.file;
+        FinishScenarioOpen(screen, result);
+        EXPECT_FALSE(result.openComposer) << c.file;
+        EXPECT_EQ(screen.notice, std::string(c.file) + " could not be opened: " + c.reason);
+        ASSERT_GE(screen.notice.size(), 2u);
+        EXPECT_EQ(screen.notice.back(), '.') << screen.notice;
+        EXPECT_NE(screen.notice[screen.notice.size() - 2], '.') << screen.notice;
+    }
+}
+
 TEST_F(LauncherTest, AScenarioReadLandsOnALaterFrame) {
     const std::string scenario = WriteScenario("open-beside", "Beside");
     const std::string damaged = Scratch("open-beside") + "/damaged.json";

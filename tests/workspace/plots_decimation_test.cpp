@@ -328,5 +328,59 @@ TEST(ChartThinning, EarlierRunsAreMergedByColumnAsTheWalkFindsThem) {
     }
 }
 
+// An earlier run whose value is no number (a gap) at the last or the first sample of a kept block,
+// where that block lies wholly in one column and the next in the next: the merged line stops at the
+// gap, as the walk over the samples does. Only that run crosses the edge there, so a line drawn over
+// the gap is a join across an edge no run's line crosses. A block holding such a value answers for
+// its samples no longer; the samples of it are walked.
+TEST(ChartThinning, AnEarlierRunsGapAtAKeptBlocksEndIsNoLine) {
+    struct Case {
+        const char* name;
+        int32_t samples;   // of the earlier run, at T+0, T+1, ...
+        float width;       // columns: each holds `samples` / `width` samples
+        int32_t gap;       // the sample that is no number
+    };
+    const Case kCases[] = {
+        {"the last of a 50-sample block, at a column's end", 10000, 100.0f, 99},
+        {"the first of a 50-sample block, at a column's start", 10000, 100.0f, 100},
+        {"the last of a 2,500-sample block, at a column's end", 40000, 16.0f, 2499},
+        {"the first of a 2,500-sample block, at a column's start", 40000, 16.0f, 2500},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        RecordingBufferPtr buffer = AllocateRecordingBuffer();
+        RecordingRing& ring = *ClaimRecordingRing(*buffer, 1, "Craft");
+        for (int32_t i = 0; i < c.samples; ++i) {
+            TelemetrySample sample{};
+            sample.time = i;
+            sample.altitude = i == c.gap ? std::nan("") : 4.0e5 + 10.0 * std::sin(i * 0.01);
+            AppendRecordingSample(ring, sample);
+        }
+        for (int32_t i = 0; i < 10; ++i) {  // the newest run, from T+0 again
+            TelemetrySample sample{};
+            sample.time = i;
+            sample.altitude = 4.0e5;
+            AppendRecordingSample(ring, sample);
+        }
+        const int32_t newest = files::RecordingNewestRunStart(ring);
+        ASSERT_EQ(newest, c.samples);
+        const ChartColumns columns = MakeChartColumns(0.0, c.samples - 1.0, c.width);
+        const int32_t before = c.gap % 2 == 1 ? c.gap : c.gap - 1;  // the gap's side of the edge
+        const int32_t edge = ChartColumnOf(columns, before);
+        ASSERT_EQ(ChartColumnOf(columns, before + 1), edge + 1) << "the gap lies at a column's edge";
+        const WalkedColumns walked = WalkEarlierRuns(ring, kAltitude, columns, newest);
+        ASSERT_FALSE(walked.crossed[static_cast<size_t>(edge)]) << "no run's line crosses the edge";
+
+        static ChartPoint points[kMaxChartPoints];
+        const int32_t drawn = EarlierRunSegments(ring, kAltitude, columns, 0, newest, points);
+        ASSERT_GT(drawn, 0);
+        for (int32_t p = 0; p < drawn; p += 2) {
+            EXPECT_FALSE(std::isnan(points[p].value) || std::isnan(points[p + 1].value)) << "a point of no value";
+            const int32_t a = ChartColumnOf(columns, points[p].time), b = ChartColumnOf(columns, points[p + 1].time);
+            EXPECT_FALSE(a <= edge && b > edge) << "a line drawn over the gap, from column " << a << " to " << b;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavrin::workspace
