@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "platform/file_lock.h"
@@ -16,16 +17,24 @@ namespace tavrin::platform::testing {
 
 using LockFileSwap = void (*)(const std::filesystem::path& lockPath);
 
-inline void DeleteLockFile(const std::filesystem::path& lockPath) { std::filesystem::remove(lockPath); }
+// The error_code forms: a waiting window may make the lock file anew between two steps of a swap, and
+// the swap then does less, never throws.
+inline void DeleteLockFile(const std::filesystem::path& lockPath) {
+    std::error_code ignored;
+    std::filesystem::remove(lockPath, ignored);
+}
 
 inline void MakeLockFileAFolderAndBack(const std::filesystem::path& lockPath) {
-    std::filesystem::remove(lockPath);
-    std::filesystem::create_directory(lockPath);
-    std::filesystem::remove(lockPath);
+    std::error_code ignored;
+    std::filesystem::remove(lockPath, ignored);
+    // A waiting window may have made the lock file anew meanwhile and may hold it now: only the folder
+    // made here is taken away again, never that file.
+    if (std::filesystem::create_directory(lockPath, ignored)) std::filesystem::remove(lockPath, ignored);
 }
 
 inline void ReplaceLockFile(const std::filesystem::path& lockPath) {
-    std::filesystem::remove(lockPath);
+    std::error_code ignored;
+    std::filesystem::remove(lockPath, ignored);
     std::ofstream(lockPath) << "";
 }
 
@@ -33,7 +42,8 @@ inline void ReplaceLockFile(const std::filesystem::path& lockPath) {
 inline void RenameAnotherFileOverLockFile(const std::filesystem::path& lockPath) {
     const std::filesystem::path other = lockPath.string() + ".other";
     std::ofstream(other) << "another file";
-    std::filesystem::rename(other, lockPath);
+    std::error_code ignored;
+    std::filesystem::rename(other, lockPath, ignored);
 }
 
 inline constexpr LockFileSwap kLockFileSwaps[] = {DeleteLockFile, ReplaceLockFile, RenameAnotherFileOverLockFile,
