@@ -57,6 +57,21 @@ std::string Seen(const fs::path& path, const std::string& name, const std::strin
 // Every mission CSV, read at commas, at ";" and at tabs: a name from outside is there whole in each
 // reading (in one cell of a row read at commas), comment lines start with "#", and no cell starts a
 // formula.
+// A recording of two bodies, the first named `name` and the second "Beta", three samples each.
+std::unique_ptr<RecordingBuffer> RecordingOfTwoBodies(const std::string& name) {
+    auto recording = std::make_unique<RecordingBuffer>();
+    const std::string bodies[] = {name, "Beta"};
+    for (const std::string& body : bodies) {
+        RecordingRing& ring = recording->rings[recording->ringCount++];
+        ring.inUse = true;
+        std::snprintf(ring.bodyName, sizeof ring.bodyName, "%s", body.c_str());
+        for (int k = 0; k < 3; ++k) ring.samples[ring.count++] = Sample(k);
+        ring.head = ring.count;
+        RecountRecordingRing(ring);
+    }
+    return recording;
+}
+
 TEST(CsvInASpreadsheet, ANameFromOutsideStaysTextInEveryReadingOfEveryMissionCsv) {
     TempFolder folder("tavrin-csv-spreadsheet");
     struct Name {
@@ -74,15 +89,7 @@ TEST(CsvInASpreadsheet, ANameFromOutsideStaysTextInEveryReadingOfEveryMissionCsv
     const char* const kReadings[] = {"comma", "semicolon", "tab"};
     for (const Name& n : kNames) {
         // Telemetry: the mission, the version and one body's name are the outside text.
-        auto recording = std::make_unique<RecordingBuffer>();
-        for (int body = 0; body < 2; ++body) {
-            RecordingRing& ring = recording->rings[recording->ringCount++];
-            ring.inUse = true;
-            std::snprintf(ring.bodyName, sizeof ring.bodyName, "%s", body == 0 ? n.text.c_str() : "Beta");
-            for (int k = 0; k < 3; ++k) ring.samples[ring.count++] = Sample(k);
-            ring.head = ring.count;
-            RecountRecordingRing(ring);
-        }
+        const std::unique_ptr<RecordingBuffer> recording = RecordingOfTwoBodies(n.text);
         char message[256] = "";
         for (const bool dated : {true, false}) {
             ExportContext context{};
@@ -147,16 +154,7 @@ TEST(CsvInASpreadsheet, AReaderSkippingCommentLinesReadsEveryRowWhole) {
     const std::string kNames[] = {"Apollo, 11", "Alpha;Beta", "The \"Eagle\"", "Two\nlines", "Tab\there",
                                   "Sat #1", "\"quoted\", then #, a;b\r\nand\tmore"};
     for (const std::string& name : kNames) {
-        auto recording = std::make_unique<RecordingBuffer>();
-        const std::string bodies[] = {name, "Beta"};
-        for (const std::string& body : bodies) {
-            RecordingRing& ring = recording->rings[recording->ringCount++];
-            ring.inUse = true;
-            std::snprintf(ring.bodyName, sizeof ring.bodyName, "%s", body.c_str());
-            for (int k = 0; k < 3; ++k) ring.samples[ring.count++] = Sample(k);
-            ring.head = ring.count;
-            RecountRecordingRing(ring);
-        }
+        const std::unique_ptr<RecordingBuffer> recording = RecordingOfTwoBodies(name);
         char message[256] = "";
         for (const bool dated : {true, false}) {
             ExportContext context{};
