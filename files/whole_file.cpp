@@ -13,11 +13,12 @@ namespace {
 // Tests only (SetWholeFileReadObserver); null in the program.
 std::atomic<WholeFileReadObserver> g_readObserver{nullptr};
 
-}  // namespace
-
-WholeFileResult ReadWholeFile(const char* path, std::string& bytes, uint64_t maxBytes) {
+WholeFileResult ReadWhole(const char* path, std::string& bytes, uint64_t maxBytes, bool followLink) {
     std::string read;
-    switch (engine::core::ReadRegularFile(path, maxBytes, read)) {
+    const engine::core::RegularFileRefusal refusal = followLink
+                                                         ? engine::core::ReadRegularFile(path, maxBytes, read)
+                                                         : engine::core::ReadRegularFileNoFollow(path, maxBytes, read);
+    switch (refusal) {
     case engine::core::RegularFileRefusal_None: break;
     case engine::core::RegularFileRefusal_Missing: return WholeFileResult_Missing;
     case engine::core::RegularFileRefusal_NotRegular: return WholeFileResult_NotRegular;
@@ -33,6 +34,16 @@ WholeFileResult ReadWholeFile(const char* path, std::string& bytes, uint64_t max
     if (bytes.empty()) bytes.swap(read);
     else bytes += read;
     return WholeFileResult_Read;
+}
+
+}  // namespace
+
+WholeFileResult ReadWholeFile(const char* path, std::string& bytes, uint64_t maxBytes) {
+    return ReadWhole(path, bytes, maxBytes, true);
+}
+
+WholeFileResult ReadWholeFileNoFollow(const char* path, std::string& bytes, uint64_t maxBytes) {
+    return ReadWhole(path, bytes, maxBytes, false);
 }
 
 bool RegularFileOpensForReading(const char* path) {

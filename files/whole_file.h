@@ -25,6 +25,8 @@ constexpr uint64_t kMaxSettingsFileBytes = 16ull << 20;
 // Appends the file's bytes to `bytes` (binary, no conversion); on any result but Read, `bytes` is as
 // it was. After Unreadable, errno holds the cause.
 WholeFileResult ReadWholeFile(const char* path, std::string& bytes, uint64_t maxBytes = kWholeFileDefaultLimit);
+// The same for the file at `path` itself: a symbolic link there is not followed (Unreadable, errno ELOOP).
+WholeFileResult ReadWholeFileNoFollow(const char* path, std::string& bytes, uint64_t maxBytes);
 
 // True when `path` is a regular file this process can open for reading; never waits (a FIFO is no
 // such file).

@@ -4,8 +4,10 @@
 #include <cstdio>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "files/damaged_copy.h"
+#include "files/read_beside_frame.h"
 #include "files/whole_file.h"
 #include "platform/atomic_file.h"
 #include "platform/atomic_target.h"
@@ -29,19 +31,49 @@ SharedSettings g_shared{};  // set with the path; the parts merged before each w
 // tried whenever one is due all the same: what the disk refused a moment ago it may take now.
 std::string g_failureSaid;
 
-// A start whose read of the file failed (a read error: the file is there, what it holds unknown). The
-// window began from the defaults; its first save reads the file in before writing over it, keeping
-// what the window changed since `text`, its settings at that start (ui/settings_late_read.h).
+// A read of the settings file, with what it found there said as a sentence (taken from errno where it
+// was read, which may be a thread beside the frame).
+struct SettingsRead {
+    files::WholeFileResult result = files::WholeFileResult_Missing;
+    std::string text;
+    std::string problem;  // empty when read or missing
+};
+
+// Once an unread start is pending, the file is read again beside the frame this often (seconds of the
+// interface's clock), so it is read in soon after it can be, save or no save.
+constexpr double kUnreadRetrySeconds = 1.0;
+
+// A start whose read of the file did not read it (a read error, a folder, a link, a FIFO: what the file
+// holds is unknown). The window began from the defaults; the file is read in before anything is
+// written over it, keeping what the window changed since `text`, its settings at that start
+// (ui/settings_late_read.h): by the first save that reads it, or by the read tried again beside the
+// frame, whichever comes first.
 struct UnreadStart {
     bool pending;
     std::string text;
     std::string sentence;  // what the screens say of it while it is pending (UnreadSettingsSentence)
+    double nextTry;        // when the read beside the frame is tried again (ImGui::GetTime)
+    files::ReadBesideFramePtr<SettingsRead> retry;  // the read running beside the frame, if any
 };
 UnreadStart g_unreadStart{};
 
-// The one read of the settings file, at start-up and before each write.
-files::WholeFileResult ReadSettingsText(const std::string& path, std::string& text) {
-    return files::ReadWholeFile(path.c_str(), text, files::kMaxSettingsFileBytes);
+// The one read of the settings file, at start-up, before each write and beside the frame. The file at
+// the path itself is read, never what a link there points at: a link is not read, and so (below) not
+// written over either.
+SettingsRead ReadSettingsFile(const std::string& path) {
+    SettingsRead read;
+    read.result = files::ReadWholeFileNoFollow(path.c_str(), read.text, files::kMaxSettingsFileBytes);
+    if (read.result == files::WholeFileResult_Unreadable && errno == ELOOP)
+        read.problem = "It is a symbolic link, which is not followed.";
+    else if (read.result != files::WholeFileResult_Read && read.result != files::WholeFileResult_Missing)
+        read.problem = files::WholeFileProblem(read.result, files::kMaxSettingsFileBytes);
+    return read;
+}
+
+// A read that did not read the file and says nothing of what it holds (no damage: nothing is kept
+// aside, and nothing is written over it until it reads).
+bool DidNotRead(files::WholeFileResult result) {
+    return result == files::WholeFileResult_Unreadable || result == files::WholeFileResult_NotRegular;
 }
 
 void LogLeftOut(const std::string& path, const UsedSettings& used);
@@ -65,19 +97,20 @@ void ReadInAfterUnreadStart(const std::string& path, std::string_view disk, cons
 // the file was read or kept aside.
 bool TakeInFileOnDisk(const std::string& path, const SharedSettings& shared, UnreadStart* unreadStart,
                       std::string& reason) {
-    std::string disk, problem;
-    const files::WholeFileResult read = ReadSettingsText(path, disk);
+    SettingsRead settings = ReadSettingsFile(path);
+    const files::WholeFileResult read = settings.result;
+    const std::string& disk = settings.text;
+    std::string problem;
     if (read == files::WholeFileResult_Missing) {
         if (unreadStart) unreadStart->pending = false;
         return true;
     }
-    if (read == files::WholeFileResult_Unreadable) {
-        reason = "The file there could not be read (" + files::WholeFileProblem(read, files::kMaxSettingsFileBytes) +
-                 "), so it is not written over until it can be.";
+    if (DidNotRead(read)) {
+        reason = "The file there could not be read (" + settings.problem + "), so it is not written over until it can be.";
         return false;
     }
     if (read != files::WholeFileResult_Read) {
-        problem = files::WholeFileProblem(read, files::kMaxSettingsFileBytes);
+        problem = settings.problem;
     } else {
         if (unreadStart) {
             ReadInAfterUnreadStart(path, disk, shared);
@@ -179,18 +212,54 @@ void LogLeftOut(const std::string& path, const UsedSettings& used) {
 }
 
 files::WholeFileResult LoadSettingsText(const std::string& path, std::string& problem, const SharedSettings& shared) {
-    std::string text;
-    const files::WholeFileResult result = ReadSettingsText(path, text);
-    if (result == files::WholeFileResult_Missing) return result;
-    if (result != files::WholeFileResult_Read) {
-        problem = files::WholeFileProblem(result, files::kMaxSettingsFileBytes);
-        return result;
+    const SettingsRead read = ReadSettingsFile(path);
+    if (read.result != files::WholeFileResult_Read) {
+        problem = read.problem;
+        return read.result;
     }
-    const UsedSettings used = KeepUsedSettings(text);
+    const UsedSettings used = KeepUsedSettings(read.text);
     LogLeftOut(path, used);
     ImGui::LoadIniSettingsFromMemory(used.text.data(), used.text.size());
-    if (shared.noteOnDisk) shared.noteOnDisk(text);
-    return result;
+    if (shared.noteOnDisk) shared.noteOnDisk(read.text);
+    return read.result;
+}
+
+// A read tried again beside the frame after a start that did not read the file, landed. A file read
+// now is read in as the first save would, without writing: what it holds is the window's but for what
+// the window changed since, the shared part is merged, and it counts as what is on disk. A file gone
+// meanwhile leaves nothing to read in. One that still does not read waits for the next try, and one
+// that reads but cannot be taken whole (too large) is left to the first save, which keeps it aside.
+void TakeInRetriedRead(const SettingsRead& read) {
+    if (read.result == files::WholeFileResult_Missing) {
+        g_unreadStart.pending = false;
+        return;
+    }
+    if (read.result != files::WholeFileResult_Read) return;
+    ReadInAfterUnreadStart(g_settingsPath, read.text, g_shared);
+    // What the shared part could not take in is kept aside by the next save that reads it.
+    std::string problem;
+    if (g_shared.takeIn) g_shared.takeIn(read.text, problem);
+    if (g_shared.noteOnDisk) g_shared.noteOnDisk(read.text);
+    g_unreadStart.pending = false;
+    // What a save that failed meanwhile holds is written now that the file is read in.
+    if (!g_failureSaid.empty()) ImGui::MarkIniSettingsDirty();
+}
+
+// Each frame while an unread start is pending: takes a finished read beside the frame, or starts the
+// next one when it is due. The frame never waits on the disk.
+void RetryUnreadStart() {
+    if (g_unreadStart.retry) {
+        SettingsRead read;
+        if (!files::TakeFinishedRead(*g_unreadStart.retry, read)) return;
+        g_unreadStart.retry.reset();  // finished: nothing is waited for
+        if (g_unreadStart.pending) TakeInRetriedRead(read);
+        return;
+    }
+    if (!g_unreadStart.pending) return;
+    const double now = ImGui::GetTime();
+    if (now < g_unreadStart.nextTry) return;
+    g_unreadStart.nextTry = now + kUnreadRetrySeconds;
+    g_unreadStart.retry = files::StartReadBesideFrame<SettingsRead>(g_settingsPath, ReadSettingsFile);
 }
 
 }  // namespace
@@ -206,22 +275,25 @@ bool WriteSettingsFile(const std::string& path, std::string& reason, const Share
 }
 
 void UseSettingsFile(const std::string& path, const SharedSettings& shared) {
+    g_unreadStart = UnreadStart{};  // a read still beside the frame is waited for first
     g_settingsPath = path;
     g_shared = shared;
     g_failureSaid.clear();
-    g_unreadStart = UnreadStart{};
     ImGui::GetIO().IniFilename = nullptr;
+    if (path.empty()) return;
     std::string problem;
     const files::WholeFileResult result = LoadSettingsText(path, problem, shared);
     if (result == files::WholeFileResult_Read || result == files::WholeFileResult_Missing) return;
     std::fprintf(stderr, "[Tavrin] The settings file %s could not be read; the defaults stand. %s\n", path.c_str(),
                  problem.c_str());
-    // A file there that did not read says nothing of what it holds: it is read in before it is written.
-    if (result == files::WholeFileResult_Unreadable)
+    // Whatever stands there that did not read says nothing of what the file holds: it is read in before
+    // it is written over. (A file too large to read is damage, kept aside whole by the first save.)
+    if (DidNotRead(result))
         g_unreadStart = {true, SettingsTextNow(),
                          "The settings file " + path +
                              " could not be read: the saved layout and preferences will be read in once it can be. " +
-                             problem};
+                             problem,
+                         ImGui::GetTime() + kUnreadRetrySeconds, nullptr};
 }
 
 const std::string& UnreadSettingsSentence() {
@@ -230,7 +302,9 @@ const std::string& UnreadSettingsSentence() {
 }
 
 void SaveSettingsFileIfDue() {
-    if (g_settingsPath.empty() || !ImGui::GetIO().WantSaveIniSettings) return;
+    if (g_settingsPath.empty()) return;
+    RetryUnreadStart();
+    if (!ImGui::GetIO().WantSaveIniSettings) return;
     SaveAndLog();
 }
 

@@ -48,25 +48,7 @@ RegularFileRefusal ReadUpTo(int fd, uint64_t maxBytes, Bytes& bytes, uint64_t ex
     }
 }
 
-template <typename Bytes>
-RegularFileRefusal ReadWhole(const char* path, uint64_t maxBytes, Bytes& bytes) {
-    bytes.clear();
-    // A limit the container cannot hold is no limit at all.
-    if (maxBytes > SIZE_MAX / 2) maxBytes = SIZE_MAX / 2;
-    uint64_t size = 0;
-    RegularFileRefusal refusal = RegularFileRefusal_None;
-    const int fd = OpenRegularFileDescriptor(path, maxBytes, size, refusal);
-    if (fd < 0) return refusal;
-    refusal = ReadUpTo(fd, maxBytes, bytes, size);
-    const int cause = errno;
-    ::close(fd);
-    errno = cause;
-    return refusal;
-}
-
-}  // namespace
-
-int OpenRegularFileDescriptor(const char* path, uint64_t maxBytes, uint64_t& size, RegularFileRefusal& refusal) {
+int OpenRegular(const char* path, int extraFlags, uint64_t maxBytes, uint64_t& size, RegularFileRefusal& refusal) {
     size = 0;
     refusal = RegularFileRefusal_None;
     if (path == nullptr || path[0] == '\0') {
@@ -76,7 +58,7 @@ int OpenRegularFileDescriptor(const char* path, uint64_t maxBytes, uint64_t& siz
     }
     // O_NONBLOCK keeps a FIFO from blocking the open; fstat on the opened file then refuses it, with
     // no window between looking at the path and opening it.
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | extraFlags);
     if (fd < 0) {
         refusal = errno == ENOENT ? RegularFileRefusal_Missing : RegularFileRefusal_Unreadable;
         return -1;
@@ -97,6 +79,28 @@ int OpenRegularFileDescriptor(const char* path, uint64_t maxBytes, uint64_t& siz
     return fd;
 }
 
+template <typename Bytes>
+RegularFileRefusal ReadWhole(const char* path, int extraFlags, uint64_t maxBytes, Bytes& bytes) {
+    bytes.clear();
+    // A limit the container cannot hold is no limit at all.
+    if (maxBytes > SIZE_MAX / 2) maxBytes = SIZE_MAX / 2;
+    uint64_t size = 0;
+    RegularFileRefusal refusal = RegularFileRefusal_None;
+    const int fd = OpenRegular(path, extraFlags, maxBytes, size, refusal);
+    if (fd < 0) return refusal;
+    refusal = ReadUpTo(fd, maxBytes, bytes, size);
+    const int cause = errno;
+    ::close(fd);
+    errno = cause;
+    return refusal;
+}
+
+}  // namespace
+
+int OpenRegularFileDescriptor(const char* path, uint64_t maxBytes, uint64_t& size, RegularFileRefusal& refusal) {
+    return OpenRegular(path, 0, maxBytes, size, refusal);
+}
+
 int OpenRegularFileDescriptor(const char* path, uint64_t maxBytes, uint64_t& size) {
     RegularFileRefusal refusal = RegularFileRefusal_None;
     return OpenRegularFileDescriptor(path, maxBytes, size, refusal);
@@ -113,11 +117,15 @@ RegularFileRefusal ReadDescriptorUpTo(int fd, uint64_t maxBytes, std::vector<uns
 }
 
 RegularFileRefusal ReadRegularFile(const char* path, uint64_t maxBytes, std::string& bytes) {
-    return ReadWhole(path, maxBytes, bytes);
+    return ReadWhole(path, 0, maxBytes, bytes);
 }
 
 RegularFileRefusal ReadRegularFile(const char* path, uint64_t maxBytes, std::vector<unsigned char>& bytes) {
-    return ReadWhole(path, maxBytes, bytes);
+    return ReadWhole(path, 0, maxBytes, bytes);
+}
+
+RegularFileRefusal ReadRegularFileNoFollow(const char* path, uint64_t maxBytes, std::string& bytes) {
+    return ReadWhole(path, O_NOFOLLOW, maxBytes, bytes);
 }
 
 bool NamesSystemFile(const char* path) {

@@ -40,6 +40,9 @@ RegularFileRefusal ReadDescriptorUpTo(int fd, uint64_t maxBytes, std::vector<uns
 RegularFileRefusal ReadRegularFile(const char* path, uint64_t maxBytes, std::string& bytes);
 // The same into a byte vector (models and pictures, which their decoders take so).
 RegularFileRefusal ReadRegularFile(const char* path, uint64_t maxBytes, std::vector<unsigned char>& bytes);
+// ReadRegularFile of the file at `path` itself: a symbolic link there is not followed, whatever it points
+// at (Unreadable, errno ELOOP). The one open is what is checked and read.
+RegularFileRefusal ReadRegularFileNoFollow(const char* path, uint64_t maxBytes, std::string& bytes);
 
 // True when `path`, its links followed, lies in /proc, /sys or /dev, or on a proc or sysfs file
 // system mounted elsewhere: files made up by the kernel, some of them secrets of this process

@@ -1,0 +1,201 @@
+// Starts whose read of the settings file did not read it: a folder, a symbolic link or a FIFO at the
+// file's path (and the read error of settings_file_road_test.cpp). Each is said on the launcher's
+// status line, nothing is written over the file until it has been read in, and it is read in as soon
+// as it reads: a save then keeps every section the engineer's file held.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+
+#include "tests/app/settings_road_fixture.h"
+
+namespace {
+
+using namespace tavrin;
+using namespace tavrin::app::testing;
+
+// A settings file as a user's window leaves it: the places of four windows, the Inspector, Event Log
+// and Plots open, the dark theme, a browser width and a recent mission.
+const std::string kFourWindowsFile = std::string("[Window][") + kRoadWindowName +
+                                     "]\nPos=300,200\nSize=420,260\nCollapsed=0\n\n"
+                                     "[Window][Inspector]\nPos=900,60\nSize=300,560\nCollapsed=0\n\n"
+                                     "[Window][Event Log]\nPos=80,420\nSize=500,300\nCollapsed=0\n\n"
+                                     "[Window][Plots]\nPos=620,300\nSize=560,480\nCollapsed=0\n\n"
+                                     "[TavrinWorkspace][Layout]\nExplorer=0\nInspector=1\nEventLog=1\nPlots=1\n"
+                                     "BrowserWidth=333.0\nTheme=1\n\n"
+                                     "[TavrinLauncher][Recent]\nMission=1000|1|earth-orbit\n\n";
+
+// The section headers of a settings text, in order.
+std::vector<std::string> Sections(const std::string& text) {
+    std::vector<std::string> headers;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start && text[start] == '[') headers.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return headers;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) out += (out.empty() ? "" : " ") + line;
+    return out;
+}
+
+// What takes the settings file's place at start-up, and what the sentence gives as its reason.
+enum Standing { Standing_Folder, Standing_Link, Standing_DanglingLink, Standing_Fifo };
+struct StandingCase {
+    const char* name;
+    Standing standing;
+    const char* reason;
+};
+const StandingCase kStandings[] = {
+    {"a folder", Standing_Folder, "It is not a regular file."},
+    {"a link to the engineer's file", Standing_Link, "It is a symbolic link, which is not followed."},
+    {"a link to nothing", Standing_DanglingLink, "It is a symbolic link, which is not followed."},
+    {"a FIFO", Standing_Fifo, "It is not a regular file."},
+};
+
+// Puts `standing` at `path`; the engineer's file, where one is kept, lies at `kept`.
+void PutInPlace(Standing standing, const fs::path& path, const fs::path& kept) {
+    switch (standing) {
+    case Standing_Folder: fs::create_directory(path); break;
+    case Standing_Link: fs::create_symlink(kept, path); break;
+    case Standing_DanglingLink: fs::create_symlink(kept.string() + ".gone", path); break;
+    case Standing_Fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
+    }
+}
+
+// A folder at the settings file's path when the window starts, the engineer's file
+// put back while it runs, then a change saved. Every section of the file is still there after the
+// save, with the windows it had open, and the mission this run added joins the one it held.
+TEST_F(SettingsFileRoad, AFolderAtStartThenTheFilePutBackKeepsEverySectionThroughTheFirstSave) {
+    const fs::path kept = folder / "kept-aside.ini";
+    std::ofstream(kept, std::ios::binary) << kFourWindowsFile;
+    const std::vector<std::string> before = Sections(kFourWindowsFile);
+    fs::create_directory(path);
+    ::testing::internal::CaptureStderr();
+    ui::UseSettingsFile(path.string(), kRoadShared);
+    LauncherFrames(3);
+    PictureLauncher(shell.window, "launcher_settings_folder.png");
+    const LauncherStatusLine line = ReadLauncherStatusLine();
+    EXPECT_NE(line.caption.find("NOTREAD"), std::string::npos) << line.caption;
+    EXPECT_EQ(line.caption.find("READY"), std::string::npos) << line.caption;
+    EXPECT_EQ(line.text.rfind("Thesettingsfile", 0), 0u) << line.text;
+
+    // This run's own change, made while the folder stands: a save that writes nothing.
+    screens::AddRecentByKey(*launcher, "lunar-transfer", 2000);
+    Change();
+    EXPECT_TRUE(fs::is_directory(path)) << "nothing is written in the folder's place";
+
+    fs::remove(path);
+    fs::rename(kept, path);
+    Change();
+    ::testing::internal::GetCapturedStderr();
+    const std::string saved = ReadAll(path);
+    const std::vector<std::string> after = Sections(saved);
+    std::printf("[ SECTIONS ] in the file before: %s\n[ SECTIONS ] after the first save: %s\n", Joined(before).c_str(),
+                Joined(after).c_str());
+    for (const std::string& section : before)
+        EXPECT_NE(std::find(after.begin(), after.end(), section), after.end()) << section << " dropped:\n" << saved;
+    struct Line { const char* name; const char* line; };
+    const Line kKept[] = {
+        {"the Inspector open", "\nInspector=1\n"},  {"the Event Log open", "\nEventLog=1\n"},
+        {"the Plots open", "\nPlots=1\n"},          {"the theme", "\nTheme=1\n"},
+        {"a closed window", "\nExplorer=0\n"},      {"a width", "\nBrowserWidth=333.0\n"},
+        {"the file's mission", "\nMission=1000|1|earth-orbit\n"},
+        {"this run's mission", "\nMission=2000|0|lunar-transfer\n"},
+        {"a window's place", "[Window][Event Log]\nPos=80,420\nSize=500,300\n"},
+    };
+    for (const Line& l : kKept) EXPECT_NE(saved.find(l.line), std::string::npos) << l.name << "\n" << saved;
+    EXPECT_EQ(ui::UnreadSettingsSentence(), "");
+}
+
+// Each start that did not read the file says so on the launcher, with its reason, and writes nothing
+// over what stands there (a link's file keeps its bytes, the link stays a link); a first start, with
+// no file yet, is no failure: the launcher is ready and the first save makes the file.
+TEST_F(SettingsFileRoad, TheLauncherSaysEachStartThatDidNotReadTheFile) {
+    for (const StandingCase& c : kStandings) {
+        SCOPED_TRACE(c.name);
+        const fs::path kept = folder / "engineers.ini";
+        std::ofstream(kept, std::ios::binary) << kFourWindowsFile;
+        ASSERT_NO_FATAL_FAILURE(PutInPlace(c.standing, path, kept));
+        ::testing::internal::CaptureStderr();
+        ui::UseSettingsFile(path.string(), kRoadShared);
+        EXPECT_EQ(ui::UnreadSettingsSentence(),
+                  "The settings file " + path.string() +
+                      " could not be read: the saved layout and preferences will be read in once it can be. " +
+                      c.reason);
+        LauncherFrames(3);
+        const LauncherStatusLine line = ReadLauncherStatusLine();
+        EXPECT_NE(line.caption.find("NOTREAD"), std::string::npos) << line.caption;
+        EXPECT_EQ(line.text.rfind("Thesettingsfile", 0), 0u) << line.text;
+        if (c.standing == Standing_Link) PictureLauncher(shell.window, "launcher_settings_link.png");
+        if (c.standing == Standing_Fifo) PictureLauncher(shell.window, "launcher_settings_fifo.png");
+        g_road.renames = 0;
+        Change();
+        ui::SaveSettingsFileNow();
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(g_road.renames, 0) << "nothing is written over what stands there";
+        EXPECT_EQ(ReadAll(kept), kFourWindowsFile);
+        EXPECT_FALSE(fs::exists(kept.string() + ".gone"));
+        const fs::file_status standing = fs::symlink_status(path);
+        EXPECT_EQ(standing.type(), c.standing == Standing_Folder ? fs::file_type::directory
+                                   : c.standing == Standing_Fifo ? fs::file_type::fifo
+                                                                 : fs::file_type::symlink);
+        ui::UseSettingsFile("");
+        fs::remove(path);
+        fs::remove(kept);
+    }
+
+    ui::UseSettingsFile(path.string(), kRoadShared);  // no file yet: a first start
+    EXPECT_EQ(ui::UnreadSettingsSentence(), "");
+    LauncherFrames(3);
+    EXPECT_NE(ReadLauncherStatusLine().caption.find("READY"), std::string::npos);
+    Change();
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path))) << "the first save makes the file";
+}
+
+// The line goes once the file is read in, without waiting for a save: the file put in place of a
+// folder, a link or a FIFO is read in within a few seconds of frames, before anything is written, and
+// what it holds (the theme, the windows open) is the window's.
+TEST_F(SettingsFileRoad, TheLineGoesOnceTheFileIsReadInWithoutASave) {
+    for (const StandingCase& c : kStandings) {
+        SCOPED_TRACE(c.name);
+        ui::DarkThemeEnabled = 0;
+        const fs::path kept = folder / "engineers.ini";
+        std::ofstream(kept, std::ios::binary) << kFourWindowsFile;
+        ASSERT_NO_FATAL_FAILURE(PutInPlace(c.standing, path, kept));
+        ::testing::internal::CaptureStderr();
+        ui::UseSettingsFile(path.string(), kRoadShared);
+        LauncherFrames(3);
+        EXPECT_NE(ui::UnreadSettingsSentence(), "");
+        fs::remove(path);
+        fs::rename(kept, path);
+        g_road.renames = 0;
+        EXPECT_TRUE(LauncherFramesUntilReadIn(60.0)) << "read in at last";
+        EXPECT_EQ(g_road.renames, 0) << "read in by no save";
+        EXPECT_EQ(ReadAll(path), kFourWindowsFile);
+        EXPECT_EQ(ui::DarkThemeEnabled, 1) << "the engineer's theme was read in";
+        EXPECT_TRUE(layout->toolWindows[workspace::ToolWindow_Plots].open);
+        LauncherFrames(2);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("could be read now; what it holds is taken in."), std::string::npos) << log;
+        const LauncherStatusLine line = ReadLauncherStatusLine();
+        EXPECT_NE(line.caption.find("READY"), std::string::npos) << line.caption;
+        EXPECT_EQ(line.text.find("settingsfile"), std::string::npos) << line.text;
+        // What the window's failed saves held is written now, over the file read in, not in its place.
+        const std::string saved = ReadAll(path);
+        for (const std::string& section : Sections(kFourWindowsFile))
+            EXPECT_NE(saved.find(section), std::string::npos) << section << " dropped:\n" << saved;
+        ui::UseSettingsFile("");
+        fs::remove(path);
+    }
+}
+
+}  // namespace
