@@ -138,8 +138,10 @@ TEST_F(SettingsFileRoad, TheLauncherSaysAnUnreadSettingsFileUntilItIsReadIn) {
     pointer.enter(shell.window, GLFW_TRUE);
     int height = 0, width = 0;
     glfwGetWindowSize(shell.window, &width, &height);
-    LauncherFrames(4, 0.5f * static_cast<float>(width), static_cast<float>(height) - 14.0f);
-    EXPECT_EQ(tavrin::testing::SpelledTooltip(), whole);
+    const float overX = 0.5f * static_cast<float>(width), overY = static_cast<float>(height) - 14.0f;
+    const std::string tooltip = tavrin::testing::ReadOnceDrawn([&] { LauncherFrames(1, overX, overY); },
+                                                               [] { return tavrin::testing::SpelledTooltip(); });
+    EXPECT_EQ(tooltip, whole);
     PictureLauncher(shell.window, "launcher_unread_settings_hovered.png");
     LauncherFrames(1);
 
