@@ -22,11 +22,13 @@
 // leaves the file as it was, so the next start still reads every entry it holds.
 //
 // A file that cannot be read at all (an open or read error, as a network or FUSE home folder gives now
-// and then) is no damage: it says nothing of what the file holds, so nothing is kept aside and nothing
-// is written over it; what this window holds waits for its next save. A window whose read at start-up
-// failed so began from the defaults: its first save that reads the file takes in what the file holds
-// (the engineer's window places and preferences) before it writes, keeping what the window changed
-// meanwhile (ui/settings_late_read.h).
+// and then, or a folder, a FIFO or a symbolic link in its place) is no damage: it says nothing of what
+// the file holds, so nothing is kept aside and nothing is written over it; what this window holds waits
+// for its next save. The file at the path itself is read, never what a link there points at. A window
+// whose read at start-up failed so began from the defaults: what the file holds (the engineer's window
+// places and preferences) is taken in before anything is written over it, keeping what the window
+// changed meanwhile (ui/settings_late_read.h), by its first save that reads the file or by the read
+// tried again beside the frame about every second, whichever comes first; the frame never waits for it.
 //
 // Without the lock nothing is written: another window's read, merge and write could come between this
 // window's read and its rename, and one of two saves that both said they were made would be lost. The
@@ -56,7 +58,8 @@ struct SharedSettings {
 };
 
 // Reads `path` into the current context's settings. A missing file is no failure (there is nothing to
-// read yet); a file that is not a regular file or is too large is not read: false with the reason.
+// read yet); a file that is not a regular file (a link included) or is too large is not read: false
+// with the reason.
 bool LoadSettingsFile(const std::string& path, std::string& problem, const SharedSettings& shared = {});
 // Writes the current context's settings to `path` atomically; false with the reason, the old file kept.
 // True too when the new file is in place but the disk did not confirm the folder's flush: `reason`
@@ -68,19 +71,22 @@ bool LoadSettingsFile(const std::string& path, std::string& problem, const Share
 // not written over (false, the reason saying it could not be read).
 bool WriteSettingsFile(const std::string& path, std::string& reason, const SharedSettings& shared = {});
 
-// The process's settings file, remembered for the two calls below (main thread only): turns off the
+// The process's settings file, remembered for the calls below (main thread only): turns off the
 // library's own reading and writing and reads the file, logging a file it could not read (one that
-// failed to read is read in at the first save that can read it, as above).
+// failed to read is read in as soon as it reads, as above). An empty path: no file (a read still
+// running beside the frame is waited for).
 void UseSettingsFile(const std::string& path, const SharedSettings& shared = {});
-// Writes the file when the library asks for it (io.WantSaveIniSettings, after a change); the library's
-// request is cleared either way. A save that fails is tried again at the next request and at shutdown
-// (SaveSettingsFileNow), so what was added while the disk refused it is written once it takes it; the
-// failure is said once, not again while later saves fail the same way.
+// Every frame: takes in a read tried again beside the frame, or starts the next one, while the start's
+// read has not read the file; writes the file when the library asks for it (io.WantSaveIniSettings,
+// after a change), the library's request cleared either way. A save that fails is tried again at the
+// next request and at shutdown (SaveSettingsFileNow), so what was added while the disk refused it is
+// written once it takes it; the failure is said once, not again while later saves fail the same way.
 void SaveSettingsFileIfDue();
 void SaveSettingsFileNow();
-// While the file could not be read at start-up (a read error) and has not been read in since: the
-// sentence saying what could not be read, that the saved layout and preferences will be read in once
-// it can be, and why ("The settings file <path> could not be read: ... The disk reported an error.").
+// While the file could not be read at start-up (a read error, a folder, a FIFO or a link in its place)
+// and has not been read in since: the sentence saying what could not be read, that the saved layout
+// and preferences will be read in once it can be, and why ("The settings file <path> could not be
+// read: ... The disk reported an error.").
 // Empty otherwise: the screens say it while it stands.
 const std::string& UnreadSettingsSentence();
 

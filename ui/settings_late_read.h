@@ -1,7 +1,7 @@
-// A window whose settings file could not be read at start-up (a read error: the file is there, but
-// what it holds is unknown) began from the defaults. Before its first write over that file, the file
-// is read in: what it holds goes to the library as at start-up, except what the window changed since
-// it began, which stays the window's. So the engineer's window places and preferences in the file
+// A window whose settings file could not be read at start-up (a read error, or a folder, a FIFO or a
+// link in its place: what the file holds is unknown) began from the defaults. Before its first write
+// over that file, the file is read in: what it holds goes to the library as at start-up, except what
+// the window changed since it began, which stays the window's. So the engineer's window places and preferences in the file
 // are not written over with defaults, and what was changed meanwhile is not lost either.
 //
 // A change is told by key: in each section the window's settings held at its start, a key whose lines
