@@ -97,7 +97,7 @@ void ReadInAfterUnreadStart(const std::string& path, std::string_view disk, cons
 // the file was read or kept aside.
 bool TakeInFileOnDisk(const std::string& path, const SharedSettings& shared, UnreadStart* unreadStart,
                       std::string& reason) {
-    SettingsRead settings = ReadSettingsFile(path);
+    const SettingsRead settings = ReadSettingsFile(path);
     const files::WholeFileResult read = settings.result;
     const std::string& disk = settings.text;
     std::string problem;
@@ -106,7 +106,8 @@ bool TakeInFileOnDisk(const std::string& path, const SharedSettings& shared, Unr
         return true;
     }
     if (DidNotRead(read)) {
-        reason = "The file there could not be read (" + settings.problem + "), so it is not written over until it can be.";
+        reason = "The file there could not be read (" + settings.problem +
+                 "), so it is not written over until it can be.";
         return false;
     }
     if (read != files::WholeFileResult_Read) {

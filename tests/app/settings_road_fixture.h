@@ -104,10 +104,11 @@ inline LauncherStatusLine ReadLauncherStatusLine() {
 
 // The engineer's file: the window's place, the dark theme, the Object Browser closed, a browser width
 // and one recent mission.
-inline const std::string kEngineersFile = std::string("[Window][") + kRoadWindowName +
-                                          "]\nPos=300,200\nSize=420,260\nCollapsed=0\n\n"
-                                          "[TavrinWorkspace][Layout]\nExplorer=0\nInspector=0\nBrowserWidth=333.0\nTheme=1\n\n"
-                                          "[TavrinLauncher][Recent]\nMission=1000|1|earth-orbit\n\n";
+inline const std::string kEngineersFile =
+    std::string("[Window][") + kRoadWindowName +
+    "]\nPos=300,200\nSize=420,260\nCollapsed=0\n\n"
+    "[TavrinWorkspace][Layout]\nExplorer=0\nInspector=0\nBrowserWidth=333.0\nTheme=1\n\n"
+    "[TavrinLauncher][Recent]\nMission=1000|1|earth-orbit\n\n";
 
 // The shell as RunApplication sets it up, with the layout and the recent list registered; the file
 // layer's seams count what reaches the settings file.

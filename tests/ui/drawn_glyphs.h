@@ -137,7 +137,8 @@ inline std::vector<SpelledLine> SpelledGlyphLines(ImU32 colour, ImFont* font, fl
     std::vector<std::pair<DrawnGlyph, char>> glyphs;
     for (const DrawnGlyph& glyph : DrawnGlyphs()) {
         const auto found = byPicture.find({glyph.uv0.x, glyph.uv0.y});
-        if (glyph.colour == colour && !glyph.stale && found != byPicture.end()) glyphs.emplace_back(glyph, found->second);
+        if (glyph.colour == colour && !glyph.stale && found != byPicture.end())
+            glyphs.emplace_back(glyph, found->second);
     }
     std::stable_sort(glyphs.begin(), glyphs.end(), [](const auto& a, const auto& b) { return a.first.y1 < b.first.y1; });
     std::vector<std::vector<std::pair<DrawnGlyph, char>>> rows;
