@@ -227,14 +227,11 @@ files::WholeFileResult LoadSettingsText(const std::string& path, std::string& pr
 
 // A read tried again beside the frame after a start that did not read the file, landed. A file read
 // now is read in as the first save would, without writing: what it holds is the window's but for what
-// the window changed since, the shared part is merged, and it counts as what is on disk. A file gone
-// meanwhile leaves nothing to read in. One that still does not read waits for the next try, and one
-// that reads but cannot be taken whole (too large) is left to the first save, which keeps it aside.
+// the window changed since, the shared part is merged, and it counts as what is on disk. Anything else
+// waits for the next try: one that still does not read; no file, which may be the moment between a
+// folder taken away and the file put back (the save that finds none there writes the window's own);
+// and one that reads but cannot be taken whole (too large), which the first save keeps aside.
 void TakeInRetriedRead(const SettingsRead& read) {
-    if (read.result == files::WholeFileResult_Missing) {
-        g_unreadStart.pending = false;
-        return;
-    }
     if (read.result != files::WholeFileResult_Read) return;
     ReadInAfterUnreadStart(g_settingsPath, read.text, g_shared);
     // What the shared part could not take in is kept aside by the next save that reads it.
