@@ -131,16 +131,16 @@ if [ "${TAVRIN_TEST_SANITIZE:-1}" != 0 ]; then
 
     # ThreadSanitizer on the code that runs threads: the assistant's worker, remote agent and pump, the
     # HTTP client with the loopback server of its tests, the look-ahead worker beside the frame, the
-    # read and the writes of a mission's runs file beside it, and the reads of a scenario file beside it
-    # (the launcher's and the Composer's).
+    # read and the writes of a mission's runs file beside it, the reads of a scenario file beside it
+    # (the launcher's and the Composer's), and the settings file read again beside the frame.
     # Only those test programs are built.
     echo "== thread build"
-    cmake --build "$here/build-tsan" -j "$jobs" --target test_platform test_assist test_app test_screens
+    cmake --build "$here/build-tsan" -j "$jobs" --target test_platform test_assist test_app test_screens test_ui
     echo "== thread tests"
     export TSAN_OPTIONS="suppressions=$here/tools/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
     # ThreadSanitizer needs the address layout it was built for: on kernels that randomise more address
     # bits it stops with "unexpected memory mapping", so its tests run without address randomisation.
     # The GL window tests stay out: the driver's threads are not instrumented and they need no check here.
     run_ctest "$here/build-tsan" setarch "$(uname -m)" -R ctest -L '^(assist|platform)$' -E '^(AssistWindowGl|GlBringUp)\.'
-    run_ctest "$here/build-tsan" setarch "$(uname -m)" -R ctest -R '^(LookAheadWorker\.|RunsReporting\.TheRunsFileIsReadBesideTheFrame$|RunsBesideFrame\.|LauncherTest\.AScenarioReadLandsOnALaterFrame$|ComposerFrame\.AFileReadBesideTheFramesLandsOnALaterFrame$)'
+    run_ctest "$here/build-tsan" setarch "$(uname -m)" -R ctest -R '^(LookAheadWorker\.|RunsReporting\.TheRunsFileIsReadBesideTheFrame$|RunsBesideFrame\.|LauncherTest\.AScenarioReadLandsOnALaterFrame$|ComposerFrame\.AFileReadBesideTheFramesLandsOnALaterFrame$|SettingsReadBesideFrame\.)'
 fi
