@@ -269,14 +269,13 @@ struct LeaveScript {
 std::string SpelledInPrompt(ImU32 colour) {
     const ImGuiWindow* prompt = ImGui::FindWindowByName(kPromptWindow);
     if (prompt == nullptr || !prompt->WasActive) return std::string();
-    ImFontBaked* baked = ImGui::GetIO().FontDefault->GetFontBaked(prompt->FontRefSize);
-    std::map<std::pair<float, float>, char> byPicture;
-    for (int c = '!'; c <= '~'; ++c)
-        if (const ImFontGlyph* glyph = baked->FindGlyph(static_cast<ImWchar>(c)); glyph != nullptr)
-            byPicture.emplace(std::make_pair(glyph->U0, glyph->V0), static_cast<char>(c));
+    // The letters already baked: reading bakes none (tests/ui/drawn_glyphs.h).
+    const std::map<std::pair<float, float>, char> byPicture =
+        tavrin::testing::LettersByPicture(ImGui::GetIO().FontDefault, prompt->FontRefSize);
     std::string spelled;
     for (const tavrin::testing::DrawnGlyph& glyph : tavrin::testing::DrawnGlyphs(prompt->DrawList))
-        if (const auto found = byPicture.find({glyph.uv0.x, glyph.uv0.y}); glyph.colour == colour && found != byPicture.end())
+        if (const auto found = byPicture.find({glyph.uv0.x, glyph.uv0.y});
+            glyph.colour == colour && !glyph.stale && found != byPicture.end())
             spelled += found->second;
     return spelled;
 }

@@ -45,15 +45,13 @@ StatusBarText StatusBarSpelled(ImU32 colour) {
     StatusBarText text;
     const ImGuiWindow* bar = ImGui::FindWindowByName("##tavrin_status_bar");
     if (bar == nullptr || !bar->WasActive) return text;
-    ImFontBaked* baked = ImGui::GetIO().FontDefault->GetFontBaked(bar->FontRefSize);
-    std::map<std::pair<float, float>, char> byPicture;
-    for (int c = '!'; c <= '~'; ++c)
-        if (const ImFontGlyph* glyph = baked->FindGlyph(static_cast<ImWchar>(c)); glyph != nullptr)
-            byPicture.emplace(std::make_pair(glyph->U0, glyph->V0), static_cast<char>(c));
+    // The letters already baked: reading bakes none (tests/ui/drawn_glyphs.h).
+    const std::map<std::pair<float, float>, char> byPicture =
+        tavrin::testing::LettersByPicture(ImGui::GetIO().FontDefault, bar->FontRefSize);
     bool first = true;
     for (const tavrin::testing::DrawnGlyph& glyph : tavrin::testing::DrawnGlyphs(bar->DrawList)) {
         const auto found = byPicture.find({glyph.uv0.x, glyph.uv0.y});
-        if (glyph.colour != colour || found == byPicture.end()) continue;
+        if (glyph.colour != colour || glyph.stale || found == byPicture.end()) continue;
         text.spelled += found->second;
         if (first) text.min = {glyph.x0, glyph.y0};
         first = false;

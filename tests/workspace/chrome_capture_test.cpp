@@ -347,17 +347,15 @@ namespace {
 // What the frame's glyphs of `colour` spell in the interface font at its size, in the windows whose
 // root window is named `root` (a tool window with its children), in drawing order.
 std::string SpelledInWindow(const char* root, ImU32 colour) {
-    ImFontBaked* baked = ImGui::GetIO().FontDefault->GetFontBaked(ImGui::GetStyle().FontSizeBase);
-    std::map<std::pair<float, float>, char> byPicture;
-    for (int c = '!'; c <= '~'; ++c)
-        if (const ImFontGlyph* glyph = baked->FindGlyph(static_cast<ImWchar>(c)); glyph != nullptr)
-            byPicture.emplace(std::make_pair(glyph->U0, glyph->V0), static_cast<char>(c));
+    // The letters already baked: reading bakes none (tests/ui/drawn_glyphs.h).
+    const std::map<std::pair<float, float>, char> byPicture =
+        tavrin::testing::LettersByPicture(ImGui::GetIO().FontDefault, ImGui::GetStyle().FontSizeBase);
     std::string spelled;
     for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
         if (!window->WasActive || window->RootWindow == nullptr || std::strcmp(window->RootWindow->Name, root) != 0)
             continue;
         for (const tavrin::testing::DrawnGlyph& glyph : tavrin::testing::DrawnGlyphs(window->DrawList))
-            if (glyph.colour == colour)
+            if (glyph.colour == colour && !glyph.stale)
                 if (const auto found = byPicture.find({glyph.uv0.x, glyph.uv0.y}); found != byPicture.end())
                     spelled += found->second;
     }
