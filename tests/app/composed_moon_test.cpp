@@ -13,12 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "app/mission_loop.h"
 #include "app/mission_view.h"
 #include "app/scene_geometry.h"
 #include "app/workspace_wiring.h"
 #include "engine/core/quat.h"
-#include "files/saved_mission_state.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
 #include "screens/composer/composer_placement.h"
@@ -242,9 +240,6 @@ struct LunarFrames {
     }
 };
 
-void CallFrameStart(ImGuiContext*, ImGuiContextHook* hook) { static_cast<LunarFrames*>(hook->UserData)->OnFrameStart(); }
-void CallRendered(ImGuiContext*, ImGuiContextHook* hook) { static_cast<LunarFrames*>(hook->UserData)->OnRendered(); }
-
 // The composed lunar mission flown by the program's own frame loop at 256x to T+3,200 s (about half a
 // lunar orbit at 100 km): in every frame the capsule's latitude from the Moon's spin axis, the ground
 // track's latitude (the map's point of it) and, at the end, every point of the track flown stay within
@@ -267,20 +262,7 @@ TEST(ComposedMoonFlight, GroundTrackOfAnEquatorialOrbitKeepsToTheEquator) {
     script.window = shell.window;
     script.mission = &mission;
     script.moonId = moon->id;
-    ImGuiContextHook start{}, rendered{};
-    start.Type = ImGuiContextHookType_NewFramePost;
-    start.Callback = CallFrameStart;
-    start.UserData = &script;
-    rendered.Type = ImGuiContextHookType_RenderPost;
-    rendered.Callback = CallRendered;
-    rendered.UserData = &script;
-    const ImGuiID startId = ImGui::AddContextHook(shell.context, &start);
-    const ImGuiID renderedId = ImGui::AddContextHook(shell.context, &rendered);
-    files::SavedMissionHolder saved;
-    RunMissionLoop(shell.window, mission, shell.data, saved);
-    ImGui::RemoveContextHook(shell.context, startId);
-    ImGui::RemoveContextHook(shell.context, renderedId);
-    glfwSetWindowShouldClose(shell.window, GLFW_FALSE);
+    testing::RunScriptedMissionLoop(shell, mission, script);
 
     ASSERT_EQ(script.read, std::size(LunarFrames::kReadAt))
         << "flown to T+" << mission.scene.world.settings.time << " in " << script.frame << " frames";

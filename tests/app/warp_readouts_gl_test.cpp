@@ -141,11 +141,6 @@ struct SecondFrames {
     }
 };
 
-void CallFrameStart(ImGuiContext*, ImGuiContextHook* hook) {
-    static_cast<SecondFrames*>(hook->UserData)->OnFrameStart();
-}
-void CallRendered(ImGuiContext*, ImGuiContextHook* hook) { static_cast<SecondFrames*>(hook->UserData)->OnRendered(); }
-
 TEST(WarpReadouts, FramesOfASecondShowTheWarpFlownBesideTheWarp) {
     TAVRIN_REQUIRE_GL_DISPLAY();
     app::testing::ScratchHomeLoopWindow loop("tavrin_warp_readouts");
@@ -160,20 +155,7 @@ TEST(WarpReadouts, FramesOfASecondShowTheWarpFlownBesideTheWarp) {
     SecondFrames script;
     script.window = shell.window;
     script.mission = next.flown.get();
-    ImGuiContextHook start{}, rendered{};
-    start.Type = ImGuiContextHookType_NewFramePost;
-    start.Callback = CallFrameStart;
-    start.UserData = &script;
-    rendered.Type = ImGuiContextHookType_RenderPost;
-    rendered.Callback = CallRendered;
-    rendered.UserData = &script;
-    const ImGuiID startId = ImGui::AddContextHook(shell.context, &start);
-    const ImGuiID renderedId = ImGui::AddContextHook(shell.context, &rendered);
-    files::SavedMissionHolder saved;
-    const app::MissionLoopResult left = app::RunMissionLoop(shell.window, *next.flown, shell.data, saved);
-    ImGui::RemoveContextHook(shell.context, startId);
-    ImGui::RemoveContextHook(shell.context, renderedId);
-    glfwSetWindowShouldClose(shell.window, GLFW_FALSE);
+    const app::MissionLoopResult left = app::testing::RunScriptedMissionLoop(shell, *next.flown, script);
 
     ASSERT_TRUE(script.read) << "the loop ended on frame " << script.frame;
     EXPECT_TRUE(left.quit);
