@@ -47,7 +47,9 @@ struct ComposedLunarMission {
 };
 
 // Earth, the Moon (its catalog parent, the Earth) and a crew capsule moved under the Moon, 100 km up
-// on a circular orbit at inclination 0, as the Composer's editor does it; dated, so the Sun is added.
+// on a circular orbit at inclination 0 and phase 90, as the Composer's editor does it; dated, so the
+// Sun is added. Turned as a craft is turned, this Moon put the capsule's track on a meridian, 41
+// degrees south at T+800 s and 81 at T+1,600 s.
 void ComposeLunarOrbit(mission::ScenarioDescription& draft) {
     mission::InitScenarioDescription(draft);
     std::strcpy(draft.scenarioName, "Lunar Orbit");
@@ -66,7 +68,7 @@ void ComposeLunarOrbit(mission::ScenarioDescription& draft) {
     capsule.orbitEntry = mission::OrbitEntry_Circular;
     capsule.altitudeMeters = 100000.0;
     capsule.inclinationDegrees = 0.0;
-    capsule.phaseDegrees = 0.0;
+    capsule.phaseDegrees = 90.0;
     screens::composer::PlaceBody(state, draft, craft);
 }
 
