@@ -207,8 +207,12 @@ TEST(FileLock, AReadOnlyDiskLocksAnExistingLockFileAndRefusesANewOne) {
         ASSERT_TRUE(made.held) << made.reason;
     }
     ASSERT_TRUE(disk.MakeReadOnly());
-    ScopedFileLock again(existing, 0.0);
-    EXPECT_TRUE(again.held) << again.reason;
+    {
+        // The folder's lock is taken on a read-only disk too.
+        ScopedFileLock again(existing, 0.0);
+        EXPECT_TRUE(again.held) << again.reason;
+        EXPECT_GE(again.lock.folder, 0);
+    }
     const std::string fresh = (disk.path / "b.json").string();
     ScopedFileLock refused(fresh, 0.0);
     EXPECT_FALSE(refused.held);
