@@ -210,8 +210,12 @@ bool LockFileFor(const std::string& path, double waitSeconds, FileLock& lock, st
     int folder = -1;
     if (LockFolder(lockPath, deadline, waiting, folder, reason)) {
         lock.descriptor = LockTheLockFile(lockPath, deadline, waiting, reason);
-        if (lock.descriptor >= 0) lock.folder = folder;
-        else if (folder >= 0) ::close(folder);
+        if (lock.descriptor >= 0) {
+            lock.folder = folder;
+            reason.clear();  // what passed on the way is no failure
+        } else if (folder >= 0) {
+            ::close(folder);
+        }
     }
     if (waiting) waiting->store(false);
     return lock.descriptor >= 0;

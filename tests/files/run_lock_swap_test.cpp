@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "platform/child_process.h"
+#include "platform/file_lock.h"
 #include "tests/files/file_test_helpers.h"
 #include "tests/platform/lock_file_swaps.h"
 #include "tests/platform/scoped_environment.h"
@@ -171,6 +173,49 @@ TEST(RunsFileMerge, ThreeProcessesWritingWhileAnotherProgramSwapsTheLockFileKeep
         EXPECT_EQ(figures.saidSaved, kSwapWriters * kSwapWriterRuns) << c.name;
         EXPECT_GE(figures.swapped, 5) << c.name << ": the lock file was swapped too seldom to show anything";
     }
+}
+
+// The lock failing now and then as a busy system fails it: flock refused for want of lock records
+// (ENOLCK) in 3 calls of 10, on the folder and the lock file alike, and the lock file's open
+// interrupted every other time.
+std::atomic<int> g_lockCalls{0};
+int FailTheLockNowAndThen(tavrin::platform::LockCall call, const std::string&) {
+    const int number = g_lockCalls.fetch_add(1);
+    if (call == tavrin::platform::LockCall_OpenFile) return number % 2 == 0 ? EINTR : 0;
+    if (call == tavrin::platform::LockCall_FlockFile || call == tavrin::platform::LockCall_FlockFolder)
+        return number % 10 < 3 ? ENOLCK : 0;
+    return 0;
+}
+
+// Each save waits the failures out: every run is said saved and is in the file.
+TEST(RunsFileMerge, EverySaveLandsWhileTheLockFailsNowAndThen) {
+    TempFolder folder("tavrin-runs-lock-failing");
+    const std::string runs = (folder.path / "runs").string();
+    const std::vector<SequenceStep> sequence = OneBurn();
+    RunStore store;
+    ReadRunsInFolder(store, "shared", runs, sequence);
+    BeginRun(store);
+    tavrin::platform::SetLockCallObserver(FailTheLockNowAndThen);
+    int saved = 0;
+    std::string message;
+    for (int i = 0; i < 40; ++i) {
+        RunFigures figures;
+        figures.elapsed = i + 1;
+        figures.craftName = "run " + std::to_string(i);
+        if (NoteRunFirstTick(store, sequence, figures)) {
+            EXPECT_TRUE(WriteRuns(store, message)) << message;
+        }
+        UpdateRunSummary(store, figures);
+        const bool finished = FinishRun(store, true, message);
+        EXPECT_TRUE(finished) << message;
+        saved += finished ? 1 : 0;
+    }
+    tavrin::platform::SetLockCallObserver(nullptr);
+    EXPECT_EQ(saved, 40);
+    EXPECT_GT(g_lockCalls.load(), 120) << "the lock's calls were not met";
+    RunStore file;
+    ReadRunsInFolder(file, "shared", runs, sequence);
+    EXPECT_EQ(file.runs.size(), 40u);
 }
 
 }  // namespace
