@@ -12,7 +12,8 @@
 // the file the path names now is locked in its place, so a waiter never holds a file that newcomers
 // of earlier builds no longer lock. The kernel lets both go when their holder closes the descriptors or
 // dies, so a crashed window never blocks the rest. On a file system that takes no lock on a folder (or
-// a folder that may not be read) the lock file alone holds, as in earlier builds.
+// a folder that may not be read) the lock file alone holds, as in earlier builds. The files of one
+// folder share its lock: a window holds the lock of one of them at a time.
 #pragma once
 #include <atomic>
 #include <string>
