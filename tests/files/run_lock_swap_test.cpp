@@ -78,6 +78,8 @@ TEST(RunsFileSwapWriter, NotesTheRunsSaidSaved) {
         finished.push_back(figures.craftName);
         if (FinishRun(store, true, message)) saidSaved = finished.size();
         else failures += 1;
+        // A moment's flight before the next run: the other program swaps the lock file meanwhile.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     // As leaving the mission does, what is not yet saved is written once the lock can be had.
     for (int tries = 0; saidSaved < finished.size() && tries < 200; ++tries) {
