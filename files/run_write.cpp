@@ -91,8 +91,7 @@ bool WriteRuns(RunStore& store, std::string& message, std::atomic<bool>* waiting
     const bool merged = TakeInRunsOnDisk(store, reason);
     const std::string text = merged ? BuildRunsText(store) : std::string();
     if (merged) reason = WhyReaderWouldRefuse(text);
-    if (reason.empty()) SetDamagedFileAside(store);
-    if (reason.empty() && store.damagedFile) reason = "The unreadable runs file there could not be kept aside.";
+    if (reason.empty()) SetDamagedFileAside(store, reason);
     if (reason.empty()) {
         const platform::AtomicWriteResult written = platform::ReplaceFileAtomically(path, text, reason);
         // Once the new file is in place it is what the next merge reads, whatever the disk said of
