@@ -22,7 +22,7 @@ TEST(Shortcuts, HoldingEqualsDoublesOnce) {
     double warp = 1.0;
     for (int frame = 0; frame < 5; ++frame) {
         const ShortcutActions a = DecideShortcuts(Input({ShortcutKey_Equal}), latches);
-        warp = ApplyWarpKeys(warp, a.warpUp, a.warpDown);
+        warp = ApplyWarpKeys(warp, a.warpUps, a.warpDowns);
     }
     EXPECT_DOUBLE_EQ(warp, 2.0);
 }
@@ -40,7 +40,7 @@ TEST(Shortcuts, WarpRangeByPresses) {
         double warp = 1.0;
         for (int i = 0; i < c.presses; ++i) {
             const ShortcutActions down = DecideShortcuts(Input({c.key}), latches);
-            warp = ApplyWarpKeys(warp, down.warpUp, down.warpDown);
+            warp = ApplyWarpKeys(warp, down.warpUps, down.warpDowns);
             DecideShortcuts(Input({}), latches);
         }
         EXPECT_DOUBLE_EQ(warp, c.warp) << c.name;

@@ -1,6 +1,6 @@
-// The workspace's frame loop run for real on a GL window under the test's X server, its frames made a
-// second long: a hook the interface library calls at the start of each frame moves the library's clock
-// on by a second, so the loop measures frames of a second without the test waiting for them. A frame
+// The workspace's frame loop run for real on a GL window under the test's X server, its frames made
+// exactly a second long: the loop's frame clock is the test's, a second on at each reading, so the loop
+// measures frames of a second whatever the frames' own work takes and without the test waiting. A frame
 // flies 64 ticks at most, so 2048x comes down to 600x, where the frames fly 64 of the 120 ticks they
 // bring: 320x. The RATE readout, the timeline's warp and the status line must each say the warp flown
 // beside the warp, within 3 % of what the mission clock flew over the last 20 s; a picture of them is
@@ -96,7 +96,7 @@ struct SecondFrames {
     GLFWwindow* window = nullptr;
     app::MissionRuntime* mission = nullptr;
     int32_t frame = 0;
-    double libraryClock = 0.0;
+    int32_t clockReadings = 0;
     std::vector<std::pair<double, double>> clocks;  // the loop's wall clock and the mission clock, each frame
     std::string rate, timeline, status, statusText;
     double flownOverTwentySeconds = 0.0;
@@ -104,13 +104,13 @@ struct SecondFrames {
 
     static constexpr int32_t kReadFrame = 36;
 
-    // At the start of each frame: the clock the loop reads next is a second on from this frame's.
+    // The loop's wall clock: a second on at each reading, one a frame.
+    static double Clock(void* user) { return static_cast<SecondFrames*>(user)->clockReadings++; }
+
+    // At the start of each frame: the loop's clock as it read it, and the mission clock.
     void OnFrameStart() {
         frame += 1;
-        if (frame == 1) libraryClock = glfwGetTime();
-        libraryClock += 1.0;
-        glfwSetTime(libraryClock);
-        clocks.emplace_back(libraryClock, mission->scene.world.settings.time);
+        clocks.emplace_back(clockReadings - 1.0, mission->scene.world.settings.time);
         if (read) glfwSetWindowShouldClose(window, GLFW_TRUE);  // and again on the prompt: quit
         if (frame > kReadFrame + 40) glfwSetWindowShouldClose(window, GLFW_TRUE);
     }
@@ -160,6 +160,8 @@ TEST(WarpReadouts, FramesOfASecondShowTheWarpFlownBesideTheWarp) {
     SecondFrames script;
     script.window = shell.window;
     script.mission = next.flown.get();
+    next.flown->frameClock = SecondFrames::Clock;
+    next.flown->frameClockUser = &script;
     ImGuiContextHook start{}, rendered{};
     start.Type = ImGuiContextHookType_NewFramePost;
     start.Callback = CallFrameStart;
