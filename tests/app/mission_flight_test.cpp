@@ -337,6 +337,29 @@ TEST(ShellFlight, ARestartKeepsTheWarpChosen) {
     EXPECT_STREQ(mission->ui->statusText, "");
 }
 
+// A restart (F) after frames of a second named 320x flown at 600x of 2048x, left paused at T+0: the new
+// run has flown nothing, so no readout and no line names a warp flown, however long it stays paused;
+// the line still says the warp is lowered. Its own frames of a second name 320x again.
+TEST(ShellFlight, ARestartLeftPausedNamesNothingOfTheLastRun) {
+    auto mission = StartMission("earth-orbit");
+    SetMissionPaused(*mission, false);
+    mission->ticks.timeWarp = 2048.0;
+    for (int frame = 0; frame < 30; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 1.0);
+    ASSERT_NEAR(FlownInLine(mission->ui->statusText), 320.0, 320.0 * 0.03) << mission->ui->statusText;
+    ResetMissionRun(*mission);
+    for (int frame = 0; frame < 600; ++frame) {
+        AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+        ASSERT_EQ(mission->ticks.keeping.flownWarp, 0.0) << frame;
+        ASSERT_EQ(FlownInLine(mission->ui->statusText), 0.0) << mission->ui->statusText;
+    }
+    EXPECT_STREQ(mission->ui->statusText, "Time warp lowered to 600x of the 2048x chosen: the frames could not keep up.");
+    EXPECT_EQ(mission->scene.world.settings.time, 0.0);
+    SetMissionPaused(*mission, false);
+    for (int frame = 0; frame < 10; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 1.0);
+    EXPECT_NEAR(mission->ticks.keeping.flownWarp, 320.0, 320.0 * 0.03);
+    EXPECT_NEAR(FlownInLine(mission->ui->statusText), mission->ticks.keeping.flownWarp, 0.5) << mission->ui->statusText;
+}
+
 // The real flight on frames of 1/7.5 s at the largest warp comes down to 2400x (16 ticks of 4 sub-steps
 // a frame). = pressed through the shortcut handling then doubles the warp in force and leaves the aim
 // at the engineer's 32768x; 4800x flies 8 ticks of 40 s a frame, as much as 2400x, so it stays, and from
