@@ -253,7 +253,10 @@ static void KeepWarp(TickState& state, double frameSeconds, double flownSeconds,
     if (recent.wallSeconds >= kRecentSeconds && FramesSinceChange(keeping).wallSeconds >= kRecentSeconds) {
         const double warp = state.timeWarp, clearly = 1.0 + kWarpChangeMargin;
         const double up = MostFlying(recent, keeping.chosenWarp), down = MostFlying(window, keeping.chosenWarp);
-        if (up > warp && WindowFlies(recent, up) >= clearly * WindowFlies(recent, warp)) {
+        // A raise on the last 5 s alone needs twice the margin; over the last 20 s too, the margin.
+        const double upRecent = WindowFlies(recent, up) / WindowFlies(recent, warp);
+        if (up > warp && (upRecent >= 1.0 + 2.0 * kWarpChangeMargin ||
+                          (upRecent >= clearly && WindowFlies(window, up) >= clearly * WindowFlies(window, warp)))) {
             KeptWarp(state, up, report);
             report.warpRaised = true;
         } else if (down < warp && WindowFlies(window, down) >= clearly * WindowFlies(window, warp) &&

@@ -8,7 +8,8 @@
 // holds: 600x, 1200x, 1800x, ...). The warp in force gives way only to one that flies clearly more
 // (4 %): to a slower one that did so over the last 20 s and flew at least as much over the last 5 s
 // (the one that flew the most over 20 s, the slowest of those that flew as much), or to a faster one,
-// up to the engineer's, that did so over the last 5 s. No warp is judged on less than 5 s of frames,
+// up to the engineer's, that did so over the last 20 s and the last 5 s, or by twice as much over the
+// last 5 s alone (frames fast again are not kept waiting). No warp is judged on less than 5 s of frames,
 // nor a change on the frames before it, so noise of a few percent neither changes the warp nor undoes
 // a change. What is owed when the warp changes is given up, never flown at another warp.
 //
