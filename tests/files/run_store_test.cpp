@@ -275,6 +275,13 @@ TEST(RunStore, EveryDamagedOrMistypedFileIsKept) {
         {"a step's start with a leading zero", swapped("\"start\": 30", "\"start\": 030"), "runs.json.damaged-15", 0},
         {"a version number in hexadecimal", swapped("{\"number\": 2, \"steps\"", "{\"number\": 0x2, \"steps\""),
          "runs.json.damaged-16", 0},
+        // A string JSON refuses is damage too: read as today, its text would change at the next write.
+        {"an unknown escape in a craft's name", swapped("\"craft\": \"Kestrel\"", "\"craft\": \"Kes\\qtrel\""),
+         "runs.json.damaged-17", 0},
+        {"a raw tab in a step's label", swapped("{\"label\": \"Burn", "{\"label\": \"\tBurn"), "runs.json.damaged-18", 0},
+        {"a \\u without its digits", swapped("\"craft\": \"Kestrel\"", "\"craft\": \"\\uZZZZ\""),
+         "runs.json.damaged-19", 0},
+        {"half a surrogate pair in an identity", swapped("\"id\": \"0123", "\"id\": \"\\ud800"), "runs.json.damaged-20", 0},
     };
     for (const Case& c : kCases) {
         std::ofstream(runsFolder / "runs.json", std::ios::binary | std::ios::trunc) << c.text;
@@ -329,6 +336,13 @@ TEST(RunStore, AFileJoinedOrGivingRunsTwiceIsKeptAsideByTheNextWrite) {
          [](const std::string& text) {
              std::string damaged = text;
              return damaged.replace(damaged.find("\"duration\": 5"), 13, "\"duration\": 5.2.5");
+         }},
+        {"half a surrogate pair in a craft's name",
+         "It is damaged: the escape \"\\ud83d\" at line 6, column 65 is the first half of a surrogate pair, and no second "
+         "half follows it.",
+         [](const std::string& text) {
+             std::string damaged = text;
+             return damaged.replace(damaged.find("\"craft\": \""), 10, "\"craft\": \"\\ud83d");
          }},
     };
     for (const Case& c : kCases) {
