@@ -28,7 +28,7 @@ bool TakeInRunsOnDisk(RunStore& store, std::string& reason) {
     RunStore disk;
     std::string problem, path;
     const RunsFileResult result =
-        ReadOwnOrEarlierRunsFile(store.runsFolder, store.earlierRunsFolder, disk, problem, path);
+        ReadOwnOrEarlierRunsFile(store.runsFolder, store.earlierRunsFolders, disk, problem, path);
     if (result == RunsFile_Unreadable) {
         reason = "The runs file " + path + " could not be read. " + problem;
         return false;
@@ -84,7 +84,7 @@ bool WriteRuns(RunStore& store, std::string& message, std::atomic<bool>* waiting
     }
     store.unwritten = true;  // until the new file is in place
     if (!store.namedRunsFolder.empty()) {
-        AdoptNamedRunsUnderLock(store.namedRunsFolder, store.runsFolder, store.earlierRunsFolder);
+        AdoptNamedRunsUnderLock(store.namedRunsFolder, store.runsFolder, store.earlierRunsFolders);
         store.namedRunsFolder.clear();  // moved now, or never to be (the mission's own history wins)
     }
     std::string reason;

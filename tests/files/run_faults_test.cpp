@@ -51,8 +51,8 @@ const std::string kEarlierRuns = "{\"versions\": [], \"runs\": [" + RunObject("E
 // earlier version kept them.
 void Open(RunStore& store, const fs::path& own, const fs::path& earlier) {
     OpenRunsPendingRead(store, "k", own.string(), {});
-    store.earlierRunsFolder = earlier.string();
-    TakeInRunsRead(store, ReadRunsFileApart(own.string(), earlier.string()));
+    store.earlierRunsFolders = {earlier.string()};
+    TakeInRunsRead(store, ReadRunsFileApart(own.string(), {earlier.string()}));
     BeginRun(store);
 }
 

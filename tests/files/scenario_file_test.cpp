@@ -149,6 +149,12 @@ TEST(ScenarioFile, ReadingRulesAndRefusals) {
          "the number \"1e-1\" at line 1, column 23 runs on into \"e-10\"."},
         {"a mass of two points", "{\"bodies\":[{\"catalogId\":\"earth\",\"massKg\":5.97.2}]}", false,
          "the number \"5.97\" at line 1, column 42 runs on into \".2\"."},
+        // So is a string JSON refuses: the name read today would be written back otherwise.
+        {"a raw tab in a name", "{\"bodies\":[{\"catalogId\":\"earth\",\"name\":\"Ea\trth\"}]}", false,
+         "the control character U+0009 at line 1, column 43 is not escaped in its string."},
+        {"a name with half a surrogate pair", "{\"scenarioName\":\"Lune\xE2\x80\x93\\udc00\",\"bodies\":[]}", false,
+         "the escape \"\\udc00\" at line 1, column 23 is the second half of a surrogate pair, and no first half comes "
+         "before it."},
         {"unknown id", "{\"bodies\":[" + earth + ",{\"catalogId\":\"warp-drive\"}]}", false,
          "Body 2 of the file has the catalog id \"warp-drive\", which is not in the catalog."},
         {"missing id", "{\"bodies\":[{\"name\":\"x\"}]}", false, "Body 1 of the file has no catalog id."},
