@@ -1,6 +1,7 @@
 #include "files/chart_labels.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tavrin::files {
 namespace {
@@ -35,11 +36,18 @@ void PlaceChartLabels(const ChartLabel* labels, int32_t count, double plotLeft, 
 }
 
 double EstimatedSvgTextWidth(const char* text, double fontPixels) {
-    // A character is counted once however many bytes it takes.
-    int32_t characters = 0;
-    for (const char* c = text; c != nullptr && *c != '\0'; ++c)
-        if ((static_cast<unsigned char>(*c) & 0xC0) != 0x80) characters += 1;
-    return characters * 0.62 * fontPixels;
+    // Widths of a sans-serif face in ems, by the shape of the letter: the narrow ones, the widest,
+    // the capitals and the rest. A character is counted once however many bytes it takes.
+    double ems = 0.0;
+    for (const char* c = text; c != nullptr && *c != '\0'; ++c) {
+        const unsigned char byte = static_cast<unsigned char>(*c);
+        if ((byte & 0xC0) == 0x80) continue;
+        if (std::strchr("ijlftrI .,:;'!|()-", *c) != nullptr) ems += 0.30;
+        else if (std::strchr("mwMW", *c) != nullptr) ems += 0.85;
+        else if (byte >= 'A' && byte <= 'Z') ems += 0.68;
+        else ems += 0.56;
+    }
+    return ems * fontPixels;
 }
 
 }  // namespace tavrin::files

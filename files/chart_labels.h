@@ -30,9 +30,9 @@ struct PlacedChartLabel {
 void PlaceChartLabels(const ChartLabel* labels, int32_t count, double plotLeft, double plotRight, double gap,
                       int32_t rows, PlacedChartLabel* placed);
 
-// A name's width at `fontPixels` in the report's sans-serif face: 0.62 of the size a character, about
-// what its letters take. The SVG holds each name to it with textLength, so whatever face the reader
-// has, the drawn name is exactly this wide.
+// A name's width at `fontPixels` in the report's sans-serif face, from the shapes of its letters (0.3
+// of the size for the narrow ones to 0.85 for m and w). The SVG holds each name to it with textLength,
+// so whatever face the reader has, the drawn name is exactly this wide.
 double EstimatedSvgTextWidth(const char* text, double fontPixels);
 
 }  // namespace tavrin::files

@@ -177,13 +177,13 @@ TEST(AltitudeChart, BreaksAndNamesWhereTheBodyChanges) {
     // T+0 to T+199 across 762 pixels from x = 64: the change at T+120 is at x = 523.5.
     const std::string mark = "<line x1=\"523.5\" y1=\"12.0\" x2=\"523.5\" y2=\"206.0\" stroke=\"#8a6fc0\" "
                              "stroke-dasharray=\"4 3\"/>";
-    // The name beside it, held to 10 characters of 0.62 x 11 px.
-    const std::string name = "<text x=\"527.5\" y=\"23.0\" textLength=\"68.2\" fill=\"#6a4fa3\">"
+    // The name beside it, held to the width of its letters at 11 px: 6.21 ems.
+    const std::string name = "<text x=\"527.5\" y=\"23.0\" textLength=\"68.3\" fill=\"#6a4fa3\">"
                              "Moon &lt;M&amp;M&gt;</text>";
     EXPECT_NE(svg.find(mark), std::string::npos) << svg;
     EXPECT_NE(svg.find(name), std::string::npos) << svg;
     EXPECT_EQ(svg.find("stroke-dasharray"), svg.rfind("stroke-dasharray")) << "one mark";
-    EXPECT_NE(svg.find("<text x=\"68.0\" y=\"23.0\" textLength=\"34.1\" fill=\"#6a4fa3\">Earth</text>"),
+    EXPECT_NE(svg.find("<text x=\"68.0\" y=\"23.0\" textLength=\"26.4\" fill=\"#6a4fa3\">Earth</text>"),
               std::string::npos)
         << svg;
     // Two lines: the Earth's ends at T+119, the Moon's begins at T+120; none joins them.
@@ -263,7 +263,9 @@ TEST(AltitudeChart, BodyNamesNearBothEdgesStayApartWithinThePlot) {
     EXPECT_EQ(names[1].text, "Moon");
     EXPECT_EQ(names[2].text, "Earth");
     for (const SvgName& a : names) {
-        EXPECT_NEAR(a.width, 0.62 * 11.0 * a.text.size(), 0.06) << a.text;
+        // Held to a width its letters fill at 11 px, neither squeezed nor spread far.
+        EXPECT_GE(a.width, 0.45 * 11.0 * a.text.size()) << a.text;
+        EXPECT_LE(a.width, 0.75 * 11.0 * a.text.size()) << a.text;
         EXPECT_GE(a.x, 64.0) << a.text;
         EXPECT_LE(a.x + a.width, 826.0) << a.text;
         EXPECT_GE(a.y - 11.0, 12.0) << a.text;
