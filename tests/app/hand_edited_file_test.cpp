@@ -2,7 +2,7 @@
 // then only the craft's "altitudeMeters" changed in the text (100 km to 64,000 km, its stored
 // position left at 100 km). Opened in the Composer (and from the launcher) and created without a
 // click on any row, it flies where the Composer's field says, as it does after a click; the Composer
-// says which of the two answers it took.
+// says which of the two answers it took. A draft whose stored state went stale flies its fields too.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -197,6 +197,29 @@ TEST(HandEditedFile, AFileTheProgramWroteOpensWithoutANoteAndKeepsItsPositionsTo
     }
     EXPECT_NEAR(FlownAltitudeAboveMoon(back), kSavedAltitudeMeters, 1.0);
     (void)craft;
+}
+
+// Not a file but a draft: the Earth's mass doubled in the Composer after its craft was placed 400 km
+// up, no row clicked since. CREATE flies the circular orbit the craft's fields give about the Earth
+// as it now is, sqrt(G 2M / r) worked here, not the speed stored for the lighter Earth.
+TEST(HandEditedFile, ADraftWhoseParentChangedAfterItsCraftWasPlacedFliesWhatItsFieldsGive) {
+    OwnHome home{"tavrin_parent_changed"};
+    mission::ScenarioDescription draft;
+    app::testing::ComposeRelay(draft);
+    mission::ScenarioBody& earth = draft.bodies[0];
+    earth.massKg *= 2.0;
+    const double radius = earth.radiusMeters + 400000.0;
+    const double expected = std::sqrt(6.674e-11 * earth.massKg / radius);
+    engine::scene::SimulationScene scene;
+    ASSERT_TRUE(app::testing::BuildComposedMission(draft, scene));
+    auto mission = app::StartMission(scene, &draft);
+    const engine::scene::SceneBody* craft = engine::scene::FindSceneBody(mission->scene, mission->controlledCraftId);
+    const engine::scene::SceneBody* centre = engine::scene::FindSceneBody(mission->scene, mission->scene.centralBodyId);
+    ASSERT_NE(craft, nullptr);
+    ASSERT_NE(centre, nullptr);
+    const double scale = engine::core::LengthScale(mission->scene.world.settings);
+    EXPECT_NEAR(engine::core::Length(craft->position - centre->position) * scale, radius, 1e-3);
+    EXPECT_NEAR(engine::core::Length(craft->velocity - centre->velocity) * scale, expected, 1e-6);
 }
 
 }  // namespace
