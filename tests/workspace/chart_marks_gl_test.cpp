@@ -67,21 +67,10 @@ protected:
     ImRect DrawChart(const files::RecordingRing& ring, float width) {
         ImRect plotRect;
         for (int frame = 0; frame < 3; ++frame) {
-            ImGuiIO& io = ImGui::GetIO();
-            io.DisplaySize = ImVec2(kWidth, kHeight);
-            io.DeltaTime = 1.0f / 60.0f;
-            ImGui_ImplOpenGL3_NewFrame();
-            ImGui::NewFrame();
-            ImGui::SetNextWindowPos({0.0f, 0.0f});
-            ImGui::SetNextWindowSize({width + 40.0f, 400.0f});
-            ImGui::Begin("##chart_marks");
-            DrawTelemetryChart("##marks_chart", ring, 0, 0.0, {width, 320.0f}, true);
-            if (const ImPlotPlot* plot = ImPlot::GetPlot("##marks_chart")) plotRect = plot->PlotRect;
-            ImGui::End();
-            ImGui::Render();
-            glViewport(0, 0, kWidth, kHeight);
-            glClear(GL_COLOR_BUFFER_BIT);
-            ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+            WindowFrame("##chart_marks", {width + 40.0f, 400.0f}, [&] {
+                DrawTelemetryChart("##marks_chart", ring, 0, 0.0, {width, 320.0f}, true);
+                if (const ImPlotPlot* plot = ImPlot::GetPlot("##marks_chart")) plotRect = plot->PlotRect;
+            });
         }
         return plotRect;
     }
