@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "files/chart_labels.h"
 #include "files/report_format.h"
 #include "files/report_template.h"
 
@@ -48,20 +49,39 @@ void AppendGrid(std::string& svg, const ChartFrame& frame) {
     }
 }
 
-// A body's name at the top of the plot, from x on, in the marks' colour; nothing for no name.
-void AppendBodyName(std::string& svg, double x, const char* name) {
-    if (name[0] == '\0') return;
+constexpr double kNameFontPixels = 11;   // the chart's font
+constexpr double kNameGap = 4;           // between a name and its mark, another name or the plot's edge
+constexpr double kNameRowPixels = 13;
+constexpr int32_t kNameRows = 3;
+
+// The names of the body changes, gathered while the line is drawn and placed once all are known.
+struct BodyNames {
+    ChartLabel labels[kMaxChartLabels];
+    const char* names[kMaxChartLabels];
+    int32_t count = 0;
+
+    void Add(double x, const char* name) {
+        if (name[0] == '\0' || count == kMaxChartLabels) return;
+        labels[count] = {x, EstimatedSvgTextWidth(name, kNameFontPixels)};
+        names[count++] = name;
+    }
+};
+
+// A body's name at the top of the plot, in the marks' colour, held to its measured width.
+void AppendBodyName(std::string& svg, const PlacedChartLabel& place, double width, const char* name) {
     svg += "<text x=\"";
-    AppendOne(svg, x);
+    AppendOne(svg, place.left);
     svg += "\" y=\"";
-    AppendOne(svg, kTop + 11);
+    AppendOne(svg, kTop + 11 + kNameRowPixels * place.row);
+    svg += "\" textLength=\"";
+    AppendOne(svg, width);
     svg += "\" fill=\"#6a4fa3\">";
     svg += HtmlEscape(name);
     svg += "</text>";
 }
 
-// A dashed line down the plot where the body the altitude is measured from changes, and its name.
-void AppendBodyMark(std::string& svg, double x, const char* name) {
+// A dashed line down the plot where the body the altitude is measured from changes.
+void AppendBodyMark(std::string& svg, double x) {
     svg += "<line x1=\"";
     AppendOne(svg, x);
     svg += "\" y1=\"";
@@ -71,7 +91,14 @@ void AppendBodyMark(std::string& svg, double x, const char* name) {
     svg += "\" y2=\"";
     AppendOne(svg, kTop + kPlotHeight);
     svg += "\" stroke=\"#8a6fc0\" stroke-dasharray=\"4 3\"/>";
-    AppendBodyName(svg, x + 4, name);
+}
+
+// The names placed apart and within the plot (PlaceChartLabels); a name with no room is left out.
+void AppendBodyNames(std::string& svg, const BodyNames& names) {
+    PlacedChartLabel placed[kMaxChartLabels];
+    PlaceChartLabels(names.labels, names.count, kLeft, kRight, kNameGap, kNameRows, placed);
+    for (int32_t i = 0; i < names.count; ++i)
+        if (placed[i].shown) AppendBodyName(svg, placed[i], names.labels[i].width, names.names[i]);
 }
 
 // The samples from `begin` to before `end`, every `step`-th and the last: at most about 480 points
@@ -97,17 +124,21 @@ void AppendLine(std::string& svg, const ChartFrame& frame, int32_t begin, int32_
 // its first ones may have known none).
 void AppendParts(std::string& svg, const ChartFrame& frame) {
     const int32_t step = std::max(1, frame.count / 480);
+    BodyNames names;
     for (int32_t begin = 0; begin < frame.count;) {
         const int32_t end =
             NextAltitudeBodyChange(frame.ring, frame.first + begin + 1, frame.first + frame.count) - frame.first;
         const TelemetrySample& start = frame.At(begin);
-        if (begin > 0)
-            AppendBodyMark(svg, frame.X(start.time), RecordingAltitudeBodyName(frame.ring, start.altitudeBody));
-        else if (end < frame.count)
-            AppendBodyName(svg, kLeft + 4, RecordingAltitudeBodyName(frame.ring, frame.At(end - 1).altitudeBody));
+        if (begin > 0) {
+            AppendBodyMark(svg, frame.X(start.time));
+            names.Add(frame.X(start.time), RecordingAltitudeBodyName(frame.ring, start.altitudeBody));
+        } else if (end < frame.count) {
+            names.Add(kLeft, RecordingAltitudeBodyName(frame.ring, frame.At(end - 1).altitudeBody));
+        }
         AppendLine(svg, frame, begin, end, step);
         begin = end;
     }
+    AppendBodyNames(svg, names);
 }
 
 }  // namespace

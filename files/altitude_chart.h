@@ -8,7 +8,8 @@ namespace tavrin::files {
 
 // The newest run only (a ring keeps earlier runs before it: see RecordingNewestRunStart), its line
 // broken where the body the altitude is measured from changes (NextAltitudeBodyChange), with a dashed
-// mark named after the new body, the first part then named too. At most about 480 points however long
+// mark named after the new body, the first part then named too; the names never overlap nor pass the
+// plot's edges (files/chart_labels.h), one with no room is left out. At most about 480 points however long
 // the run is; empty when that run has fewer than 2 samples or its first and last times do not increase.
 std::string BuildAltitudeChartSvg(const RecordingRing& ring);
 

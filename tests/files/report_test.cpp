@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -175,11 +176,16 @@ TEST(AltitudeChart, BreaksAndNamesWhereTheBodyChanges) {
     const std::string svg = BuildAltitudeChartSvg(*ring);
     // T+0 to T+199 across 762 pixels from x = 64: the change at T+120 is at x = 523.5.
     const std::string mark = "<line x1=\"523.5\" y1=\"12.0\" x2=\"523.5\" y2=\"206.0\" stroke=\"#8a6fc0\" "
-                             "stroke-dasharray=\"4 3\"/><text x=\"527.5\" y=\"23.0\" fill=\"#6a4fa3\">"
+                             "stroke-dasharray=\"4 3\"/>";
+    // The name beside it, held to the width of its letters at 11 px: 6.21 ems.
+    const std::string name = "<text x=\"527.5\" y=\"23.0\" textLength=\"68.3\" fill=\"#6a4fa3\">"
                              "Moon &lt;M&amp;M&gt;</text>";
     EXPECT_NE(svg.find(mark), std::string::npos) << svg;
+    EXPECT_NE(svg.find(name), std::string::npos) << svg;
     EXPECT_EQ(svg.find("stroke-dasharray"), svg.rfind("stroke-dasharray")) << "one mark";
-    EXPECT_NE(svg.find("<text x=\"68.0\" y=\"23.0\" fill=\"#6a4fa3\">Earth</text>"), std::string::npos) << svg;
+    EXPECT_NE(svg.find("<text x=\"68.0\" y=\"23.0\" textLength=\"26.4\" fill=\"#6a4fa3\">Earth</text>"),
+              std::string::npos)
+        << svg;
     // Two lines: the Earth's ends at T+119, the Moon's begins at T+120; none joins them.
     std::vector<std::pair<double, double>> lines;   // first and last x of each
     for (size_t at = svg.find("points=\""); at != std::string::npos; at = svg.find("points=\"", at + 1)) {
@@ -209,6 +215,70 @@ TEST(AltitudeChart, BreaksAndNamesWhereTheBodyChanges) {
     const std::string plain = BuildAltitudeChartSvg(*single);
     EXPECT_EQ(plain.find("Earth"), std::string::npos);
     EXPECT_EQ(plain.find("points=\""), plain.rfind("points=\""));
+}
+
+// The names of the body changes as the SVG places them: every <text> in the marks' colour, its x,
+// baseline y and the width it is held to (textLength), with what it says.
+struct SvgName {
+    double x, y, width;
+    std::string text;
+};
+std::vector<SvgName> SvgBodyNames(const std::string& svg) {
+    std::vector<SvgName> names;
+    const std::string colour = "fill=\"#6a4fa3\">";
+    for (size_t at = svg.find("<text "); at != std::string::npos; at = svg.find("<text ", at + 1)) {
+        const size_t close = svg.find('>', at);
+        const std::string tag = svg.substr(at, close + 1 - at);
+        if (tag.find(colour) == std::string::npos) continue;
+        const auto attribute = [&tag](const char* key) {
+            const size_t from = tag.find(std::string(" ") + key + "=\"");
+            EXPECT_NE(from, std::string::npos) << key << " in " << tag;
+            return from == std::string::npos ? -1.0 : std::stod(tag.substr(from + std::strlen(key) + 3));
+        };
+        names.push_back({attribute("x"), attribute("y"), attribute("textLength"),
+                         svg.substr(close + 1, svg.find("</text>", close) - close - 1)});
+    }
+    return names;
+}
+
+// A change of body two seconds after the start and two before the end: the three names ("Earth" for
+// the first part, "Moon", "Earth") stand within the plot (x from 64 to 826, below its top at 12 at
+// 11 px) and no two overlap, however near the marks are to each other and to the edges.
+TEST(AltitudeChart, BodyNamesNearBothEdgesStayApartWithinThePlot) {
+    auto ring = MakeRing(0);
+    const uint8_t earth = RecordingAltitudeBodyPlace(*ring, 3, "Earth");
+    const uint8_t moon = RecordingAltitudeBodyPlace(*ring, 4, "Moon");
+    for (int32_t k = 0; k < 200; ++k) {
+        TelemetrySample sample{};
+        sample.time = k;
+        sample.altitude = k < 2 || k >= 198 ? 3.8e8 : 6.0e7;
+        sample.altitudeBody = k < 2 || k >= 198 ? earth : moon;
+        AppendRecordingSample(*ring, sample);
+    }
+    const std::string svg = BuildAltitudeChartSvg(*ring);
+    std::ofstream(fs::path(TAVRIN_BINARY_DIR) / "report-chart-names-at-both-edges.svg", std::ios::binary) << svg;
+    const std::vector<SvgName> names = SvgBodyNames(svg);
+    ASSERT_EQ(names.size(), 3u) << svg;
+    EXPECT_EQ(names[0].text, "Earth");
+    EXPECT_EQ(names[1].text, "Moon");
+    EXPECT_EQ(names[2].text, "Earth");
+    for (const SvgName& a : names) {
+        // Held to a width its letters fill at 11 px, neither squeezed nor spread far.
+        EXPECT_GE(a.width, 0.45 * 11.0 * a.text.size()) << a.text;
+        EXPECT_LE(a.width, 0.75 * 11.0 * a.text.size()) << a.text;
+        EXPECT_GE(a.x, 64.0) << a.text;
+        EXPECT_LE(a.x + a.width, 826.0) << a.text;
+        EXPECT_GE(a.y - 11.0, 12.0) << a.text;
+        EXPECT_LE(a.y + 3.0, 206.0) << a.text;   // descenders too
+        for (const SvgName& b : names) {
+            if (&a == &b || a.y != b.y) continue;   // rows 13 px apart never meet at 11 px
+            EXPECT_TRUE(a.x + a.width <= b.x || b.x + b.width <= a.x)
+                << a.text << " at " << a.x << " and " << b.text << " at " << b.x << " overlap";
+        }
+    }
+    // The Moon's name beside its mark at the left, the last name left of its mark at the right.
+    EXPECT_GT(names[1].y, names[0].y) << "a row below the first part's name it would have met";
+    EXPECT_LT(names[2].x + names[2].width, 64.0 + 198.0 / 199.0 * 762.0) << "left of its mark";
 }
 
 // Names come from scenario files and element sets others made: none may reach a spreadsheet as a

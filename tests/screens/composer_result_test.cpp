@@ -295,11 +295,12 @@ TEST(ComposerResult, CommitRefusesADraftOutsideTheScenarioLimits) {
          },
          "Body 2 (\"Generic Craft\") cannot be placed: Perigee and apogee altitude cannot be below the surface. Its "
          "\"perigeeAltitudeMeters\" is -100000."},
-        {"craft at its parent's centre",
+        // What flies is what the fields the Composer shows give, not a stored state they do not give.
+        {"craft stored at its parent's centre, placed by its orbit",
          [](mission::ScenarioDescription& d) {
              mission::SetBodyRelativeState(d.bodies[1], Vec3{0.0, 0.0, 0.0}, Vec3{0.0, 0.0, 0.0});
          },
-         "Body 2 (\"Generic Craft\") cannot be placed: its stored position is the centre of its parent \"Earth\"."},
+         ""},
         {"no root body",
          [](mission::ScenarioDescription& d) {
              d.bodies[0].parentIndex = 1;  // Earth below the craft, which has no parent
