@@ -93,9 +93,10 @@ TEST(AltitudeChart, EdgeCases) {
     for (int k = 0; k < 3; ++k) constant->samples[k].altitude = 300000;
     RecountRecordingRing(*constant);
     const std::string flat = BuildAltitudeChartSvg(*constant);
-    // A band of 50 m each side: the middle grid line is the altitude itself, at mid-height.
+    // A band of 50 m each side: the middle grid line is the altitude itself, at mid-height; its label
+    // is held to 4.25 ems of 11 px.
     EXPECT_NE(flat.find("y1=\"109.0\" x2=\"826.0\" y2=\"109.0\" stroke=\"#e3e7ec\"/><text x=\"58.0\" y=\"113.0\" "
-                        "text-anchor=\"end\" fill=\"#5a6472\">300.0 km</text>"),
+                        "textLength=\"46.8\" text-anchor=\"end\" fill=\"#5a6472\">300.0 km</text>"),
               std::string::npos);
 
     // A full, wrapped ring starts at the head: its oldest time is left, the one before the head right.
@@ -174,16 +175,18 @@ TEST(AltitudeChart, BreaksAndNamesWhereTheBodyChanges) {
     EXPECT_EQ(NextAltitudeBodyChange(*ring, 40, ring->count), 40 + 120);
 
     const std::string svg = BuildAltitudeChartSvg(*ring);
-    // T+0 to T+199 across 762 pixels from x = 64: the change at T+120 is at x = 523.5.
-    const std::string mark = "<line x1=\"523.5\" y1=\"12.0\" x2=\"523.5\" y2=\"206.0\" stroke=\"#8a6fc0\" "
+    // From 59,801 to 390,000 km, padded by 26,415.92 km each side: the top grid label "416415.9 km" is
+    // 5.93 ems of 11 px (65.23 px) wide, so the plot starts 4 + 65.23 + 6 px from the left, at 75.23.
+    // T+0 to T+199 across the 750.77 pixels from there to 826: the change at T+120 is at x = 527.95.
+    const std::string mark = "<line x1=\"528.0\" y1=\"12.0\" x2=\"528.0\" y2=\"206.0\" stroke=\"#8a6fc0\" "
                              "stroke-dasharray=\"4 3\"/>";
     // The name beside it, held to the width of its letters at 11 px: 6.21 ems.
-    const std::string name = "<text x=\"527.5\" y=\"23.0\" textLength=\"68.3\" fill=\"#6a4fa3\">"
+    const std::string name = "<text x=\"532.0\" y=\"23.0\" textLength=\"68.3\" fill=\"#6a4fa3\">"
                              "Moon &lt;M&amp;M&gt;</text>";
     EXPECT_NE(svg.find(mark), std::string::npos) << svg;
     EXPECT_NE(svg.find(name), std::string::npos) << svg;
     EXPECT_EQ(svg.find("stroke-dasharray"), svg.rfind("stroke-dasharray")) << "one mark";
-    EXPECT_NE(svg.find("<text x=\"68.0\" y=\"23.0\" textLength=\"26.4\" fill=\"#6a4fa3\">Earth</text>"),
+    EXPECT_NE(svg.find("<text x=\"79.2\" y=\"23.0\" textLength=\"26.4\" fill=\"#6a4fa3\">Earth</text>"),
               std::string::npos)
         << svg;
     // Two lines: the Earth's ends at T+119, the Moon's begins at T+120; none joins them.
@@ -197,9 +200,9 @@ TEST(AltitudeChart, BreaksAndNamesWhereTheBodyChanges) {
         lines.push_back({firstX, x});
     }
     ASSERT_EQ(lines.size(), 2u) << svg;
-    EXPECT_EQ(lines[0].first, 64.0);
-    EXPECT_NEAR(lines[0].second, 64.0 + 119.0 / 199.0 * 762.0, 0.06);
-    EXPECT_EQ(lines[1].first, 523.5);
+    EXPECT_EQ(lines[0].first, 75.2);
+    EXPECT_NEAR(lines[0].second, 75.23 + 119.0 / 199.0 * 750.77, 0.06);
+    EXPECT_EQ(lines[1].first, 528.0);
     EXPECT_EQ(lines[1].second, 826.0);
 
     // Without a change there is one line and no name: the layout of a single body stays as it was.
@@ -242,8 +245,9 @@ std::vector<SvgName> SvgBodyNames(const std::string& svg) {
 }
 
 // A change of body two seconds after the start and two before the end: the three names ("Earth" for
-// the first part, "Moon", "Earth") stand within the plot (x from 64 to 826, below its top at 12 at
-// 11 px) and no two overlap, however near the marks are to each other and to the edges.
+// the first part, "Moon", "Earth") stand within the plot (x from its left edge, right of the altitude
+// labels, to 826, below its top at 12 at 11 px) and no two overlap, however near the marks are to each
+// other and to the edges.
 TEST(AltitudeChart, BodyNamesNearBothEdgesStayApartWithinThePlot) {
     auto ring = MakeRing(0);
     const uint8_t earth = RecordingAltitudeBodyPlace(*ring, 3, "Earth");
@@ -259,6 +263,8 @@ TEST(AltitudeChart, BodyNamesNearBothEdgesStayApartWithinThePlot) {
     std::ofstream(fs::path(TAVRIN_BINARY_DIR) / "report-chart-names-at-both-edges.svg", std::ios::binary) << svg;
     const std::vector<SvgName> names = SvgBodyNames(svg);
     ASSERT_EQ(names.size(), 3u) << svg;
+    const double plotLeft = std::stod(svg.substr(svg.find("<line x1=\"") + 10));   // where the grid starts
+    EXPECT_GE(plotLeft, 64.0);
     EXPECT_EQ(names[0].text, "Earth");
     EXPECT_EQ(names[1].text, "Moon");
     EXPECT_EQ(names[2].text, "Earth");
@@ -266,7 +272,7 @@ TEST(AltitudeChart, BodyNamesNearBothEdgesStayApartWithinThePlot) {
         // Held to a width its letters fill at 11 px, neither squeezed nor spread far.
         EXPECT_GE(a.width, 0.45 * 11.0 * a.text.size()) << a.text;
         EXPECT_LE(a.width, 0.75 * 11.0 * a.text.size()) << a.text;
-        EXPECT_GE(a.x, 64.0) << a.text;
+        EXPECT_GE(a.x, plotLeft) << a.text;
         EXPECT_LE(a.x + a.width, 826.0) << a.text;
         EXPECT_GE(a.y - 11.0, 12.0) << a.text;
         EXPECT_LE(a.y + 3.0, 206.0) << a.text;   // descenders too
@@ -278,7 +284,7 @@ TEST(AltitudeChart, BodyNamesNearBothEdgesStayApartWithinThePlot) {
     }
     // The Moon's name beside its mark at the left, the last name left of its mark at the right.
     EXPECT_GT(names[1].y, names[0].y) << "a row below the first part's name it would have met";
-    EXPECT_LT(names[2].x + names[2].width, 64.0 + 198.0 / 199.0 * 762.0) << "left of its mark";
+    EXPECT_LT(names[2].x + names[2].width, plotLeft + 198.0 / 199.0 * (826.0 - plotLeft)) << "left of its mark";
 }
 
 // Names come from scenario files and element sets others made: none may reach a spreadsheet as a
