@@ -17,11 +17,29 @@ using namespace tavrin::files;
 
 namespace {
 
+// A text's width in ems in Arial (and the faces made to its metrics, Liberation Sans and Arimo), as
+// its font tables give each letter: what the label's letters take when drawn at their own width.
+double ArialEms(const std::string& text) {
+    double ems = 0.0;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') ems += 0.556;
+        else if (c == '.' || c == ' ') ems += 0.278;
+        else if (c == '-') ems += 0.333;
+        else if (c == '+') ems += 0.584;
+        else if (c == 'e') ems += 0.556;
+        else if (c == 'k') ems += 0.5;
+        else if (c == 'm') ems += 0.833;
+        else ADD_FAILURE() << "no width for '" << c << "' in " << text;
+    }
+    return ems;
+}
+
 // One altitude label as the SVG writes it: the x it is anchored at, its baseline, the width it is
-// held to (textLength), whether it ends at x, and what it says.
+// held to (textLength; without one, the width Arial's letters take), whether it is held to it and ends
+// at x, and what it says.
 struct SvgAxisLabel {
     double x, y, width;
-    bool endsAtX;
+    bool heldToWidth, endsAtX;
     std::string text;
 };
 
@@ -39,7 +57,9 @@ std::vector<SvgAxisLabel> SvgAxisLabels(const std::string& svg) {
         const std::string tag = svg.substr(at, close + 1 - at);
         const std::string text = svg.substr(close + 1, svg.find("</text>", close) - close - 1);
         if (text.size() < 3 || text.compare(text.size() - 3, 3, " km") != 0) continue;
-        labels.push_back({Attribute(tag, "x"), Attribute(tag, "y"), Attribute(tag, "textLength"),
+        const bool held = tag.find(" textLength=\"") != std::string::npos;
+        labels.push_back({Attribute(tag, "x"), Attribute(tag, "y"),
+                          held ? Attribute(tag, "textLength") : ArialEms(text) * 11.0, held,
                           tag.find(" text-anchor=\"end\"") != std::string::npos, text});
     }
     return labels;
@@ -49,23 +69,6 @@ std::vector<SvgAxisLabel> SvgAxisLabels(const std::string& svg) {
 double SvgPlotLeft(const std::string& svg) {
     const size_t at = svg.find("<line ");
     return at == std::string::npos ? -1.0e9 : Attribute(svg.substr(at, svg.find('>', at) - at), "x1");
-}
-
-// A text's width in ems in Arial (and the faces made to its metrics, Liberation Sans and Arimo), as
-// its font tables give each letter: what the label's letters take when drawn at their own width.
-double ArialEms(const std::string& text) {
-    double ems = 0.0;
-    for (const char c : text) {
-        if (c >= '0' && c <= '9') ems += 0.556;
-        else if (c == '.' || c == ' ') ems += 0.278;
-        else if (c == '-') ems += 0.333;
-        else if (c == '+') ems += 0.584;
-        else if (c == 'e') ems += 0.556;
-        else if (c == 'k') ems += 0.5;
-        else if (c == 'm') ems += 0.833;
-        else ADD_FAILURE() << "no width for '" << c << "' in " << text;
-    }
-    return ems;
 }
 
 // A run of 100 samples, one a second, climbing straight from `low` to `high` metres.
@@ -131,7 +134,9 @@ TEST(AltitudeChart, GridLabelsStayWithinThePictureForEveryRange) {
             EXPECT_LE(label.x, plotLeft - 5.0) << "ends clear of the plot";
             EXPECT_GE(label.y - 11.0, 0.0);
             EXPECT_LE(label.y + 3.0, 240.0);
-            // Held to about the width its letters take, neither squeezed nor spread.
+            // Held to about the width its letters take, neither squeezed nor spread, so that whatever
+            // face draws it, it is as wide as measured.
+            EXPECT_TRUE(label.heldToWidth);
             const double natural = ArialEms(label.text) * 11.0;
             EXPECT_GE(label.width, 0.98 * natural);
             EXPECT_LE(label.width, 1.15 * natural);
