@@ -3,7 +3,7 @@
 // plot, and an ordinary range keeps the plot where it always stood.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "files/altitude_chart.h"
+#include "tests/files/svg_texts.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::files;
+using namespace tavrin::files::testing;
 
 namespace {
 
@@ -43,32 +45,17 @@ struct SvgAxisLabel {
     std::string text;
 };
 
-double Attribute(const std::string& tag, const char* key) {
-    const size_t from = tag.find(std::string(" ") + key + "=\"");
-    EXPECT_NE(from, std::string::npos) << key << " in " << tag;
-    return from == std::string::npos ? -1.0e9 : std::stod(tag.substr(from + std::strlen(key) + 3));
-}
-
 // Every <text> whose words end in " km".
 std::vector<SvgAxisLabel> SvgAxisLabels(const std::string& svg) {
     std::vector<SvgAxisLabel> labels;
-    for (size_t at = svg.find("<text "); at != std::string::npos; at = svg.find("<text ", at + 1)) {
-        const size_t close = svg.find('>', at);
-        const std::string tag = svg.substr(at, close + 1 - at);
-        const std::string text = svg.substr(close + 1, svg.find("</text>", close) - close - 1);
-        if (text.size() < 3 || text.compare(text.size() - 3, 3, " km") != 0) continue;
-        const bool held = tag.find(" textLength=\"") != std::string::npos;
-        labels.push_back({Attribute(tag, "x"), Attribute(tag, "y"),
-                          held ? Attribute(tag, "textLength") : ArialEms(text) * 11.0, held,
-                          tag.find(" text-anchor=\"end\"") != std::string::npos, text});
+    for (const SvgText& t : SvgTexts(svg)) {
+        if (t.text.size() < 3 || t.text.compare(t.text.size() - 3, 3, " km") != 0) continue;
+        const bool held = SvgHasAttribute(t.tag, "textLength");
+        labels.push_back({SvgAttribute(t.tag, "x"), SvgAttribute(t.tag, "y"),
+                          held ? SvgAttribute(t.tag, "textLength") : ArialEms(t.text) * 11.0, held,
+                          t.tag.find(" text-anchor=\"end\"") != std::string::npos, t.text});
     }
     return labels;
-}
-
-// The plot's left edge: where the first grid line starts.
-double SvgPlotLeft(const std::string& svg) {
-    const size_t at = svg.find("<line ");
-    return at == std::string::npos ? -1.0e9 : Attribute(svg.substr(at, svg.find('>', at) - at), "x1");
 }
 
 // A run of 100 samples, one a second, climbing straight from `low` to `high` metres.
@@ -145,10 +132,11 @@ TEST(AltitudeChart, GridLabelsStayWithinThePictureForEveryRange) {
         const size_t points = svg.find("points=\"");
         ASSERT_NE(points, std::string::npos);
         EXPECT_NEAR(std::stod(svg.substr(points + 8)), plotLeft, 0.051);
-        const size_t line = svg.find("<line x1=\"") + 10;
-        const std::string leftText = svg.substr(line, svg.find('"', line) - line);
-        EXPECT_NE(svg.find("<text x=\"" + leftText + "\" y=\"230.0\" fill=\"#5a6472\">T+ 00:00:00</text>"),
-                  std::string::npos);
+        const std::vector<SvgText> texts = SvgTexts(svg);
+        const auto start =
+            std::find_if(texts.begin(), texts.end(), [](const SvgText& t) { return t.text == "T+ 00:00:00"; });
+        ASSERT_NE(start, texts.end()) << svg;
+        EXPECT_NEAR(SvgAttribute(start->tag, "x"), plotLeft, 0.051);
         // An ordinary range keeps the look it always had: labels ending at 58, the plot from 64.
         if (row.plotLeft == 64.0) {
             for (const SvgAxisLabel& label : labels) EXPECT_EQ(label.x, 58.0);

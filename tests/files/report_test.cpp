@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -18,10 +17,15 @@
 #include "files/report_format.h"
 #include "files/report_html.h"
 #include "tests/files/file_test_helpers.h"
+#include "tests/files/svg_texts.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::files;
 using tavrin::files::testing::ReadAll;
+using tavrin::files::testing::SvgAttribute;
+using tavrin::files::testing::SvgPlotLeft;
+using tavrin::files::testing::SvgText;
+using tavrin::files::testing::SvgTexts;
 using tavrin::files::testing::TempFolder;
 
 namespace {
@@ -228,19 +232,10 @@ struct SvgName {
 };
 std::vector<SvgName> SvgBodyNames(const std::string& svg) {
     std::vector<SvgName> names;
-    const std::string colour = "fill=\"#6a4fa3\">";
-    for (size_t at = svg.find("<text "); at != std::string::npos; at = svg.find("<text ", at + 1)) {
-        const size_t close = svg.find('>', at);
-        const std::string tag = svg.substr(at, close + 1 - at);
-        if (tag.find(colour) == std::string::npos) continue;
-        const auto attribute = [&tag](const char* key) {
-            const size_t from = tag.find(std::string(" ") + key + "=\"");
-            EXPECT_NE(from, std::string::npos) << key << " in " << tag;
-            return from == std::string::npos ? -1.0 : std::stod(tag.substr(from + std::strlen(key) + 3));
-        };
-        names.push_back({attribute("x"), attribute("y"), attribute("textLength"),
-                         svg.substr(close + 1, svg.find("</text>", close) - close - 1)});
-    }
+    for (const SvgText& t : SvgTexts(svg))
+        if (t.tag.find("fill=\"#6a4fa3\">") != std::string::npos)
+            names.push_back(
+                {SvgAttribute(t.tag, "x"), SvgAttribute(t.tag, "y"), SvgAttribute(t.tag, "textLength"), t.text});
     return names;
 }
 
@@ -263,7 +258,7 @@ TEST(AltitudeChart, BodyNamesNearBothEdgesStayApartWithinThePlot) {
     std::ofstream(fs::path(TAVRIN_BINARY_DIR) / "report-chart-names-at-both-edges.svg", std::ios::binary) << svg;
     const std::vector<SvgName> names = SvgBodyNames(svg);
     ASSERT_EQ(names.size(), 3u) << svg;
-    const double plotLeft = std::stod(svg.substr(svg.find("<line x1=\"") + 10));   // where the grid starts
+    const double plotLeft = SvgPlotLeft(svg);
     EXPECT_GE(plotLeft, 64.0);
     EXPECT_EQ(names[0].text, "Earth");
     EXPECT_EQ(names[1].text, "Moon");
@@ -284,7 +279,8 @@ TEST(AltitudeChart, BodyNamesNearBothEdgesStayApartWithinThePlot) {
     }
     // The Moon's name beside its mark at the left, the last name left of its mark at the right.
     EXPECT_GT(names[1].y, names[0].y) << "a row below the first part's name it would have met";
-    EXPECT_LT(names[2].x + names[2].width, plotLeft + 198.0 / 199.0 * (826.0 - plotLeft)) << "left of its mark";
+    EXPECT_LT(names[2].x + names[2].width, plotLeft + 198.0 / 199.0 * (826.0 - plotLeft))
+        << "left of its mark";
 }
 
 // Names come from scenario files and element sets others made: none may reach a spreadsheet as a
