@@ -14,9 +14,10 @@
 // a change. What is owed when the warp changes is given up, never flown at another warp.
 //
 // The warp flown (flownWarp) is measured: the mission clock's advance over the wall time of the frames
-// since the warp last changed, from a second of them on, and at most the last 20 s. It is named once
-// 2 % below the warp, until within 1 %; the figure named moves only when the measure has moved 2 %
-// from it. A frame longer than the window (a stopped process) is no pace of the frames: it is not
+// since the warp last changed, from a second of them on, for as long as the last 20 s of them fly that
+// pace within what the window's edge can swing it (so recurring stalls keep one figure), else afresh
+// from those 20 s. It is named once 2 % below the warp, until within 1 %; the figure named moves only
+// when the measure has moved 2 % from it. A frame longer than the window (a stopped process) is no pace of the frames: it is not
 // counted, owes nothing and the measure starts again after it.
 //
 // A warp set by hand (any warp other than the one the schedule left) is the engineer's new aim, unless
