@@ -236,7 +236,11 @@ static void NameFlownWarp(WarpKeeping& keeping, double warp, FrameTickReport& re
     const double window = since.flownSeconds / since.wallSeconds;
     const double pace = keeping.paceFlownSeconds / keeping.paceWallSeconds;
     const double stray = StrayOfTheLastWindows(keeping, since);
-    if (!(std::fabs(window - pace) <= (kWarpMargin + 2.0 * stray) * pace)) {
+    // A whole window that flies the warp, clearly more than the pace by its own stray, flies the warp
+    // again: what the windows before it held is over (frames of a second that left the window).
+    const bool fliesTheWarp = since.wallSeconds >= kFlownWindowSeconds && window >= warp * (1.0 - kWarpMargin / 2.0) &&
+                              window > pace * (1.0 + kWarpMargin + 2.0 * since.stray);
+    if (fliesTheWarp || !(std::fabs(window - pace) <= (kWarpMargin + 2.0 * stray) * pace)) {
         keeping.paceWallSeconds = since.wallSeconds;
         keeping.paceFlownSeconds = since.flownSeconds;
     }

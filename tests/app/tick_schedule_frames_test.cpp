@@ -296,7 +296,9 @@ TEST(TickSchedule, TheClockFliesTheMostTheFramesAllowAndShowsWhatItFlies) {
         {"a stall of 2 s every 10 s, 64x", 64.0, 180.0, QuickThenAStall<480, 2000>},
         {"a stall of 2 s every 15 s, 64x", 64.0, 180.0, QuickThenAStall<780, 2000>},
         {"a stall of 2 s every 21 s, 64x", 64.0, 180.0, QuickThenAStall<1140, 2000>},
-        {"a stall of 2 s every 30 s, 64x", 64.0, 180.0, QuickThenAStall<1680, 2000>},
+        // 8 s of every 30 s the last 20 s hold no stall and fly the warp in full: the figure is cleared
+        // then, as after frames of a second that left the window, and named again with the next stall.
+        {"a stall of 2 s every 30 s, 64x", 64.0, 180.0, QuickThenAStall<1680, 2000>, NeverPaused, 0.0, -1, -1},
         // A stall of half the window: its one bucket moves the window's edge by 10 s, and the measure
         // over all the frames since swings with each stall; the figure still moves with it.
         {"a stall of 10 s every 20.5 s, 64x", 64.0, 180.0, QuickThenAStall<630, 10000>, NeverPaused, 0.0, -1, -1},
