@@ -267,8 +267,9 @@ double MostOneWarpFlies(const WarpRow& row, double& bestWarp) {
 // Whatever the frames, the clock flies at least 95 % of what the best single warp up to the one chosen
 // flies on them, and every warp shown is within 3 % of the warp flown over the last 20 s, or over all
 // the frames since the warp last changed: stalls that recur swing what 20 s of them fly by about a
-// stall's share of the 20 s, and a figure that holds still names their pace. After the first minute
-// the figure is said at most twice: frames of one character name one figure. Frames that fly a warp
+// stall's share of the 20 s, and a figure that holds still names their pace; once a load has ended a
+// window ago, of the last 20 s alone. After the first minute the figure is said at most twice: frames
+// of one character name one figure. Frames that fly a warp
 // in full keep it; what was owed when the warp changed is never flown at another.
 TEST(TickSchedule, TheClockFliesTheMostTheFramesAllowAndShowsWhatItFlies) {
     const WarpRow kRows[] = {
@@ -350,6 +351,9 @@ TEST(TickSchedule, TheClockFliesTheMostTheFramesAllowAndShowsWhatItFlies) {
         EXPECT_LE(std::min(std::fabs(shown / flown - 1.0), std::fabs(shown / sinceChange - 1.0)), 0.03)
             << row.name << ": shown " << shown << "x, flown " << flown << "x over 20 s, " << sinceChange
             << "x since the warp last changed";
+        if (row.backBy > 0.0) {  // a load that ended a window ago names nothing of it
+            EXPECT_NEAR(shown / flown, 1.0, 0.03) << row.name << ": shown " << shown << "x, flown " << flown << "x";
+        }
         if (row.mostSaid >= 0) {
             EXPECT_LE(flight.saidAfterAMinute, row.mostSaid) << row.name << ": the warp flown was said again and again";
         }
