@@ -123,6 +123,8 @@ static void NoteFrame(WarpKeeping& keeping, double frameSeconds, double flownSec
         keeping.buckets[keeping.newestBucket] = {};
         keeping.warpChanged = false;
     }
+    keeping.paceWallSeconds += frameSeconds;
+    keeping.paceFlownSeconds += flownSeconds;
     FlownBucket& bucket = keeping.buckets[keeping.newestBucket];
     bucket.wallSeconds += frameSeconds;
     bucket.flownSeconds += flownSeconds;
@@ -169,21 +171,45 @@ static double MostFlying(const WarpWindow& window, double aim) {
 }
 
 // The frames since the warp last changed (or the frames' pace last broke off), at most the newest
-// 20 s of them: their wall time and what the mission clock flew in it.
+// 20 s of them: their wall time, what the mission clock flew in it, and how far the clock strayed
+// from flying their measure evenly (the range of its lead and lag at the buckets' edges, as a share of
+// what it flew). A window whose edge moves on by any time can take the measure at most that share from
+// the frames' pace: recurring stalls stray by about a stall's flight, steady frames by a few ticks.
 struct SinceChange {
     double wallSeconds;
     double flownSeconds;
+    double stray;
+    int32_t buckets;
 };
 
 static SinceChange FramesSinceChange(const WarpKeeping& keeping) {
     SinceChange since{};
     const int32_t usable = std::min(keeping.bucketCount, keeping.bucketsSinceChange);
-    for (int32_t age = 0; age < usable && since.wallSeconds < kFlownWindowSeconds; ++age) {
-        const FlownBucket& bucket = NewestBucket(keeping, age);
+    for (; since.buckets < usable && since.wallSeconds < kFlownWindowSeconds; ++since.buckets) {
+        const FlownBucket& bucket = NewestBucket(keeping, since.buckets);
         since.wallSeconds += bucket.wallSeconds;
         since.flownSeconds += bucket.flownSeconds;
     }
+    if (!(since.flownSeconds > 0.0)) return since;
+    const double measure = since.flownSeconds / since.wallSeconds;
+    double lead = 0.0, most = 0.0, least = 0.0;  // from the newest edge back: the same range either way
+    for (int32_t age = 0; age < since.buckets; ++age) {
+        const FlownBucket& bucket = NewestBucket(keeping, age);
+        lead += bucket.flownSeconds - measure * bucket.wallSeconds;
+        most = std::max(most, lead), least = std::min(least, lead);
+    }
+    since.stray = (most - least) / since.flownSeconds;
     return since;
+}
+
+// The most the windows of the last 20 s strayed, this one's kept in the newest bucket: frames whose
+// stalls recur further apart than the window holds are judged on the stray of a window that held one.
+static double StrayOfTheLastWindows(WarpKeeping& keeping, const SinceChange& since) {
+    FlownBucket& newest = keeping.buckets[keeping.newestBucket];
+    newest.stray = std::max(newest.stray, since.stray);
+    double most = 0.0;
+    for (int32_t age = 0; age < since.buckets; ++age) most = std::max(most, NewestBucket(keeping, age).stray);
+    return most;
 }
 
 // [SECTION] The warp kept
@@ -195,13 +221,30 @@ static void ForgetFlownWarp(WarpKeeping& keeping) {
 }
 
 // Names the warp flown, as measured since the change over a second of frames or more, once it is 2 %
-// below the warp and until it is within 1 %. The figure named moves only when the measure has moved
-// 2 % from it, and each move is reported: every readout shows that one figure, and the status line
-// says it again only then.
+// below the warp and until it is within 1 %. The measure is the frames' pace: the clock's advance over
+// all the frames since the change, for as long as the last 20 s of them fly that pace; once they
+// clearly do not, the frames' character has changed and the pace is measured again from those 20 s.
+// Both measures lie within their stray of the pace (the pace's over at least the window's span), so
+// the window's measure is clearly off the pace when it is 2 % more than twice the most the windows of
+// the last 20 s strayed from it; a window whose edge crosses stalls and quick frames by turns leaves
+// the pace, and so the figure, where they are. The figure named moves only when the pace has moved 2 %
+// from it, and each move is reported: every readout shows that one figure, and the status line says it
+// again only then.
 static void NameFlownWarp(WarpKeeping& keeping, double warp, FrameTickReport& report) {
     const SinceChange since = FramesSinceChange(keeping);
     if (since.wallSeconds < kNamedAfterSeconds - kTickRoundingSeconds) return;  // frame times summed round
-    const double flown = since.flownSeconds / since.wallSeconds;
+    const double window = since.flownSeconds / since.wallSeconds;
+    const double pace = keeping.paceFlownSeconds / keeping.paceWallSeconds;
+    const double stray = StrayOfTheLastWindows(keeping, since);
+    // A whole window that flies the warp, clearly more than the pace by its own stray, flies the warp
+    // again: what the windows before it held is over (frames of a second that left the window).
+    const bool fliesTheWarp = since.wallSeconds >= kFlownWindowSeconds && window >= warp * (1.0 - kWarpMargin / 2.0) &&
+                              window > pace * (1.0 + kWarpMargin + 2.0 * since.stray);
+    if (fliesTheWarp || !(std::fabs(window - pace) <= (kWarpMargin + 2.0 * stray) * pace)) {
+        keeping.paceWallSeconds = since.wallSeconds;
+        keeping.paceFlownSeconds = since.flownSeconds;
+    }
+    const double flown = keeping.paceFlownSeconds / keeping.paceWallSeconds;
     const double named = keeping.flownWarp;
     const double below = named > 0.0 ? kWarpMargin / 2.0 : kWarpMargin;
     double shown = flown < warp * (1.0 - below) ? flown : 0.0;
@@ -221,6 +264,7 @@ static void ChangeWarp(TickState& state, double warp, double keepSeconds) {
     state.timeWarp = warp;
     state.keeping.warpChanged = true;
     state.keeping.bucketsSinceChange = 0;
+    state.keeping.paceWallSeconds = state.keeping.paceFlownSeconds = 0.0;
 }
 
 // The schedule changes the warp: a warp flown named at the one it leaves is no longer news of it.
@@ -274,6 +318,7 @@ static void KeepWarp(TickState& state, double frameSeconds, double flownSeconds,
 static void BreakOffPace(WarpKeeping& keeping) {
     keeping.warpChanged = true;
     keeping.bucketsSinceChange = 0;
+    keeping.paceWallSeconds = keeping.paceFlownSeconds = 0.0;
 }
 
 FrameTickReport RunFrameTicks(TickState& state, const TickHooks& hooks) {

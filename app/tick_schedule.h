@@ -14,9 +14,10 @@
 // a change. What is owed when the warp changes is given up, never flown at another warp.
 //
 // The warp flown (flownWarp) is measured: the mission clock's advance over the wall time of the frames
-// since the warp last changed, from a second of them on, and at most the last 20 s. It is named once
-// 2 % below the warp, until within 1 %; the figure named moves only when the measure has moved 2 %
-// from it. A frame longer than the window (a stopped process) is no pace of the frames: it is not
+// since the warp last changed, from a second of them on, for as long as the last 20 s of them fly that
+// pace within what the window's edge can swing it (so recurring stalls keep one figure), else afresh
+// from those 20 s. It is named once 2 % below the warp, until within 1 %; the figure named moves only
+// when the measure has moved 2 % from it. A frame longer than the window (a stopped process) is no pace of the frames: it is not
 // counted, owes nothing and the measure starts again after it.
 //
 // A warp set by hand (any warp other than the one the schedule left) is the engineer's new aim, unless
@@ -73,11 +74,13 @@ struct FramePace {
     double frameSeconds = 0.0;   // this frame's wall time, whole
 };
 
-// A tenth of a second of frames: their wall time, what the mission clock flew in it, and the ticks
-// the budget flew at the fastest warp of each class.
+// A tenth of a second of frames: their wall time, what the mission clock flew in it, the most the
+// window of frames up to it strayed from flying its measure evenly (a share of what it flew), and the
+// ticks the budget flew at the fastest warp of each class.
 struct FlownBucket {
     double wallSeconds;
     double flownSeconds;
+    double stray;
     int16_t classTicks[kWarpClasses];  // under 0.1 s of frames and one more: some 200 ticks at most
 };
 
@@ -91,6 +94,8 @@ struct WarpKeeping {
     int32_t bucketCount = 0;         // buckets filled since the mission or the run started
     int32_t bucketsSinceChange = 0;  // the newest of them, flown at the warp in force
     bool warpChanged = false;        // the next counted frame opens a bucket of its own
+    double paceWallSeconds = 0.0;    // the frames of the pace measured: since the change, or since the
+    double paceFlownSeconds = 0.0;   // window last left it; their wall time and what the clock flew
     double flownWarp = 0.0;          // the figure of the warp flown while named (2 % below the warp); else 0
     double flownWarpReported = 0.0;  // ...and as last reported (FrameTickReport::warpFlownNamed)
 };

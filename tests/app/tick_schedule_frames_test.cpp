@@ -68,6 +68,7 @@ double StallEveryTenth(const Moment& m) { return m.frame % 10 == 9 ? 0.25 : 1.0 
 double Frames040(const Moment&) { return 0.4; }
 double Frames029(const Moment&) { return 0.29; }
 double Frames1(const Moment&) { return 1.0; }
+double ByTurnsWithStalls(const Moment& m) { return m.frame % 2 == 0 ? 0.15 : 0.6; }
 double Alternating(const Moment& m) { return m.frame % 2 == 0 ? 0.05 : 1.0 / 120.0; }
 // Every core busy from 10 s to 40 s: frames of 0.1 to 0.3 s, then 60 a second again.
 double LoadInTheMiddle(const Moment& m) {
@@ -157,6 +158,7 @@ struct WarpRow {
     PausePattern paused = NeverPaused;
     double backBy = 0.0;       // wall time from which on the warp in force is the one chosen; 0: not checked
     int32_t mostChanges = -1;  // changes of the warp in force after the first minute; -1: not checked
+    int32_t mostSaid = 2;      // warps flown said (named, moved or cleared) after the first minute; -1: not checked
 };
 
 // The first of the frames of the last 20 s: from the newest back until they hold 20 s.
@@ -175,6 +177,7 @@ struct WarpFlight {
     int32_t changes = 0;       // frames that left another warp than they flew
     int32_t changesAfterAMinute = 0;
     int32_t said = 0;          // frames that reported the warp flown named, moved or cleared
+    int32_t saidAfterAMinute = 0;
 
     explicit WarpFlight(double warp) : state{0.0, warp, false, 0} { world.keepSteps = false; }
 
@@ -193,7 +196,7 @@ struct WarpFlight {
             frames.push_back({m.wall, dt, warp, state.timeWarp, named > 0.0 ? named : state.timeWarp,
                               world.time - before, pause});
             if (state.timeWarp != warp) changes += 1, changesAfterAMinute += m.wall > 60.0 ? 1 : 0;
-            if (report.warpFlownNamed) said += 1;
+            if (report.warpFlownNamed) said += 1, saidAfterAMinute += m.wall > 60.0 ? 1 : 0;
             m.frame += 1;
             m.lastSubSteps = report.nominalSubSteps;
         }
@@ -204,6 +207,17 @@ struct WarpFlight {
         const size_t first = LastTwentySeconds(frames.size(), [&](size_t i) { return frames[i].seconds; });
         double seconds = 0.0, flown = 0.0;
         for (size_t i = first; i < frames.size(); ++i) seconds += frames[i].seconds, flown += frames[i].flown;
+        return flown / seconds;
+    }
+
+    // Simulated seconds a wall second over the unpaused frames since the warp last changed, by the
+    // world's clock: the pace of frames whose pattern recurs over a span the last 20 s do not hold whole.
+    double FlownSinceTheWarpLastChanged() const {
+        size_t first = frames.size() - 1;
+        while (first > 0 && frames[first - 1].warp == frames.back().warp) first -= 1;
+        double seconds = 0.0, flown = 0.0;
+        for (size_t i = first; i < frames.size(); ++i)
+            if (!frames[i].paused) seconds += frames[i].seconds, flown += frames[i].flown;
         return flown / seconds;
     }
 
@@ -251,48 +265,58 @@ double MostOneWarpFlies(const WarpRow& row, double& bestWarp) {
 }  // namespace
 
 // Whatever the frames, the clock flies at least 95 % of what the best single warp up to the one chosen
-// flies on them, and every warp shown is the warp flown over the last 20 s within 3 %. Frames that fly
-// a warp in full keep it; what was owed when the warp changed is never flown at another.
+// flies on them, and every warp shown is within 3 % of the warp flown over the last 20 s, or over all
+// the frames since the warp last changed: stalls that recur swing what 20 s of them fly by about a
+// stall's share of the 20 s, and a figure that holds still names their pace; once a load has ended a
+// window ago, of the last 20 s alone. After the first minute the figure is said at most twice: frames
+// of one character name one figure. Frames that fly a warp
+// in full keep it; what was owed when the warp changed is never flown at another.
 TEST(TickSchedule, TheClockFliesTheMostTheFramesAllowAndShowsWhatItFlies) {
     const WarpRow kRows[] = {
         // Two ticks of 32 sub-steps fit a frame; jitter's odd third tick is owed and caught up.
-        {"60 frames a second, 1 % jitter by turns, 32768x", 32768.0, 60.0, JitterByTurns60<1>},
-        {"60 frames a second, 3 % jitter by turns, 32768x", 32768.0, 60.0, JitterByTurns60<3>},
-        {"60 frames a second, 1 % jitter at random, 32768x", 32768.0, 60.0, JitterAtRandom60<1>},
-        {"60 frames a second, 3 % jitter at random, 32768x", 32768.0, 60.0, JitterAtRandom60<3>},
+        {"60 frames a second, 1 % jitter by turns, 32768x", 32768.0, 120.0, JitterByTurns60<1>},
+        {"60 frames a second, 3 % jitter by turns, 32768x", 32768.0, 120.0, JitterByTurns60<3>},
+        {"60 frames a second, 1 % jitter at random, 32768x", 32768.0, 120.0, JitterAtRandom60<1>},
+        {"60 frames a second, 3 % jitter at random, 32768x", 32768.0, 120.0, JitterAtRandom60<3>},
         {"60 frames a second, 1 % jitter from a hash, 32768x", 32768.0, 120.0, Jitter60},
-        {"60 frames a second, 1 % jitter by turns, 19200x", 19200.0, 60.0, JitterByTurns60<1>},
+        {"60 frames a second, 1 % jitter by turns, 19200x", 19200.0, 120.0, JitterByTurns60<1>},
         {"60 frames a second, 1 % jitter from a hash, 19200x", 19200.0, 120.0, Jitter60},
         {"60 frames a second, 1 % jitter and a stall of 2 s, 19200x", 19200.0, 90.0, Jitter60AndAStall},
         {"an hour of 60 frames a second, 1 % jitter, 19200x", 19200.0, 3600.0, Jitter60},
         {"60 frames a second, half a percent slow, 19200x", 19200.0, 300.0, HalfAPercentSlow60},
-        {"3 s of frames 3 % slow, 19200x", 19200.0, 60.0, ThreePercentSlowFor3},
+        {"3 s of frames 3 % slow, 19200x", 19200.0, 120.0, ThreePercentSlowFor3},
         {"frames 3 % slow for good, 19200x", 19200.0, 90.0, ThreePercentSlowFromFive},
         // Stalls that recur: the ticks beyond the 29 that may stay owed are given up at each.
-        {"0.5 s lost in every second, 2048x", 2048.0, 60.0, QuickThenAStall<30, 500>},
-        {"9 frames of 1/60 s then a stall of 0.6 s, 2048x", 2048.0, 60.0, QuickThenAStall<9, 600>},
-        {"9 frames of 1/60 s then a stall of 0.6 s, 4096x", 4096.0, 60.0, QuickThenAStall<9, 600>},
-        {"9 frames of 1/60 s then a stall of 0.6 s, 32768x", 32768.0, 60.0, QuickThenAStall<9, 600>},
-        {"59 frames of 1/60 s then a stall of 0.5 s, 4096x", 4096.0, 90.0, QuickThenAStall<59, 500>},
-        {"19 frames of 1/20 s then a stall of 0.6 s, 4096x", 4096.0, 90.0, QuickThenAStall<19, 600, 20>},
-        {"a stall of 2 s every 5 s, 64x", 64.0, 60.0, QuickThenAStall<180, 2000>},
-        {"a stall of 2 s every 10 s, 64x", 64.0, 60.0, QuickThenAStall<480, 2000>},
-        {"a stall of 2 s every 15 s, 64x", 64.0, 90.0, QuickThenAStall<780, 2000>},
-        {"a stall of 2 s every 21 s, 64x", 64.0, 126.0, QuickThenAStall<1140, 2000>},
-        {"a stall of 2 s every 30 s, 64x", 64.0, 150.0, QuickThenAStall<1680, 2000>},
-        {"a stall of 10 s every 20.5 s, 64x", 64.0, 123.0, QuickThenAStall<630, 10000>},
-        {"a stall of 10 s every 20.5 s, 2048x", 2048.0, 123.0, QuickThenAStall<630, 10000>},
-        {"a hitch of 0.1 s every fifth frame at 120 a second, 4096x", 4096.0, 60.0, HitchEveryFifth},
-        {"a stall of 0.25 s every tenth frame at 120 a second, 4096x", 4096.0, 60.0, StallEveryTenth},
-        {"frames of 18 and 14 ticks by turns after a hitch, 2048x", 2048.0, 60.0, ByTurnsAboutTheFastest},
-        {"frames of 0.05 s and 1/120 s by turns, 8192x", 8192.0, 60.0, Alternating},
+        {"0.5 s lost in every second, 2048x", 2048.0, 180.0, QuickThenAStall<30, 500>},
+        {"9 frames of 1/60 s then a stall of 0.6 s, 2048x", 2048.0, 180.0, QuickThenAStall<9, 600>},
+        {"9 frames of 1/60 s then a stall of 0.6 s, 4096x", 4096.0, 180.0, QuickThenAStall<9, 600>},
+        {"9 frames of 1/60 s then a stall of 0.6 s, 32768x", 32768.0, 180.0, QuickThenAStall<9, 600>},
+        {"59 frames of 1/60 s then a stall of 0.5 s, 4096x", 4096.0, 180.0, QuickThenAStall<59, 500>},
+        {"19 frames of 1/20 s then a stall of 0.6 s, 4096x", 4096.0, 180.0, QuickThenAStall<19, 600, 20>},
+        {"a stall of 2 s every 5 s, 64x", 64.0, 180.0, QuickThenAStall<180, 2000>},
+        {"a stall of 2 s every 10 s, 64x", 64.0, 180.0, QuickThenAStall<480, 2000>},
+        {"a stall of 2 s every 15 s, 64x", 64.0, 180.0, QuickThenAStall<780, 2000>},
+        {"a stall of 2 s every 21 s, 64x", 64.0, 180.0, QuickThenAStall<1140, 2000>},
+        // 8 s of every 30 s the last 20 s hold no stall and fly the warp in full: the figure is cleared
+        // then, as after frames of a second that left the window, and named again with the next stall.
+        {"a stall of 2 s every 30 s, 64x", 64.0, 180.0, QuickThenAStall<1680, 2000>, NeverPaused, 0.0, -1, -1},
+        // A stall of half the window: its one bucket moves the window's edge by 10 s, and the measure
+        // over all the frames since swings with each stall; the figure still moves with it.
+        {"a stall of 10 s every 20.5 s, 64x", 64.0, 180.0, QuickThenAStall<630, 10000>, NeverPaused, 0.0, -1, -1},
+        {"a stall of 10 s every 20.5 s, 2048x", 2048.0, 180.0, QuickThenAStall<630, 10000>, NeverPaused, 0.0, -1, -1},
+        {"frames of 0.15 s and stalls of 0.6 s by turns, 2048x", 2048.0, 180.0, ByTurnsWithStalls},
+        {"frames of 0.15 s and stalls of 0.6 s by turns, 32768x", 32768.0, 180.0, ByTurnsWithStalls},
+        {"a hitch of 0.1 s every fifth frame at 120 a second, 4096x", 4096.0, 180.0, HitchEveryFifth},
+        {"a stall of 0.25 s every tenth frame at 120 a second, 4096x", 4096.0, 180.0, StallEveryTenth},
+        {"frames of 18 and 14 ticks by turns after a hitch, 2048x", 2048.0, 180.0, ByTurnsAboutTheFastest},
+        {"frames of 0.05 s and 1/120 s by turns, 8192x", 8192.0, 180.0, Alternating},
         // A frame flies 64 ticks at most: frames over about half a second fly no warp in full.
-        {"frames of 0.4 s, 2048x", 2048.0, 60.0, Frames040},
-        {"frames of 0.29 s, 1024x", 1024.0, 60.0, Frames029},
-        {"frames of 1 s, 1x", 1.0, 60.0, Frames1},
-        {"frames of 1 s, 16x", 16.0, 60.0, Frames1},
-        {"frames of 1 s, 600x", 600.0, 60.0, Frames1},
-        {"frames of 1 s, 2048x", 2048.0, 60.0, Frames1},
+        {"frames of 0.4 s, 2048x", 2048.0, 120.0, Frames040},
+        {"frames of 0.29 s, 1024x", 1024.0, 120.0, Frames029},
+        {"frames of 1 s, 1x", 1.0, 120.0, Frames1},
+        {"frames of 1 s, 16x", 16.0, 120.0, Frames1},
+        {"frames of 1 s, 600x", 600.0, 120.0, Frames1},
+        {"frames of 1 s, 2048x", 2048.0, 120.0, Frames1},
         // Load that ends: the warp chosen is back within 5 s.
         {"30 s of frames of 0.1-0.3 s, then 60 a second, 2048x", 2048.0, 70.0, LoadInTheMiddle, NeverPaused, 45.0},
         {"30 s of load with quiet spells, then 60 a second, 2048x", 2048.0, 70.0, LoadWithQuietSpells, NeverPaused,
@@ -310,8 +334,8 @@ TEST(TickSchedule, TheClockFliesTheMostTheFramesAllowAndShowsWhatItFlies) {
         {"40 ms frames +-50 %, a hitch of 0.3 s in 100, 2048x", 2048.0, 600.0, SteadyWithHitches<40, 100, 300>,
          NeverPaused, 0.0, 2},
     };
-    std::printf("| %-62s | %7s | %9s | %9s | %9s | %7s | %7s | %7s | %5s |\n", "frames", "chosen", "one warp", "flown",
-                "shown", "in force", "changes", "after 1m", "said");
+    std::printf("| %-62s | %7s | %9s | %9s | %9s | %9s | %7s | %7s | %7s | %5s | %7s |\n", "frames", "chosen",
+                "one warp", "flown 20 s", "since", "shown", "in force", "changes", "after 1m", "said", "after 1m");
     for (const WarpRow& row : kRows) {
         WarpFlight flight(row.warp);
         flight.Fly(row);
@@ -319,10 +343,20 @@ TEST(TickSchedule, TheClockFliesTheMostTheFramesAllowAndShowsWhatItFlies) {
         const double best = MostOneWarpFlies(row, bestWarp);
         const double flown = flight.FlownOverTheLastTwentySeconds();
         const double shown = flight.frames.back().shown;
-        std::printf("| %-62s | %6gx | %8.5gx | %8.5gx | %8.5gx | %6gx | %7d | %7d | %5d |\n", row.name, row.warp, best,
-                    flown, shown, flight.state.timeWarp, flight.changes, flight.changesAfterAMinute, flight.said);
+        const double sinceChange = flight.FlownSinceTheWarpLastChanged();
+        std::printf("| %-62s | %6gx | %8.5gx | %8.5gx | %8.5gx | %8.5gx | %6gx | %7d | %7d | %5d | %7d |\n", row.name,
+                    row.warp, best, flown, sinceChange, shown, flight.state.timeWarp, flight.changes,
+                    flight.changesAfterAMinute, flight.said, flight.saidAfterAMinute);
         EXPECT_GE(flown, 0.95 * best) << row.name << ": " << bestWarp << "x flies " << best << "x";
-        EXPECT_NEAR(shown / flown, 1.0, 0.03) << row.name << ": shown " << shown << "x, flown " << flown << "x";
+        EXPECT_LE(std::min(std::fabs(shown / flown - 1.0), std::fabs(shown / sinceChange - 1.0)), 0.03)
+            << row.name << ": shown " << shown << "x, flown " << flown << "x over 20 s, " << sinceChange
+            << "x since the warp last changed";
+        if (row.backBy > 0.0) {  // a load that ended a window ago names nothing of it
+            EXPECT_NEAR(shown / flown, 1.0, 0.03) << row.name << ": shown " << shown << "x, flown " << flown << "x";
+        }
+        if (row.mostSaid >= 0) {
+            EXPECT_LE(flight.saidAfterAMinute, row.mostSaid) << row.name << ": the warp flown was said again and again";
+        }
         EXPECT_EQ(flight.state.keeping.chosenWarp, row.warp) << row.name << ": the aim is the engineer's";
         EXPECT_LE(flight.MostTicksFlownOfAnotherWarp(), 1.0) << row.name << ": ticks owed at another warp were flown";
         if (row.mostChanges >= 0) {
