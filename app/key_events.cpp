@@ -17,6 +17,13 @@ bool KeyPressedSince(const KeyEventQueue& queue, int32_t key) {
     return false;
 }
 
+int32_t KeyPressesSince(const KeyEventQueue& queue, int32_t key) {
+    int32_t presses = 0;
+    for (int32_t i = 0; i < queue.count && i < kKeyEventCapacity; ++i)
+        if (queue.events[i].key == key && queue.events[i].action == GLFW_PRESS) presses += 1;
+    return presses;
+}
+
 void ClearKeyEvents(KeyEventQueue& queue) { queue.count = 0; }
 
 void FoldKeyPresses(const KeyEventQueue& queue, const int32_t* keys, int32_t count, bool* downNow, bool* downBefore) {

@@ -20,8 +20,9 @@ struct KeyEventQueue {
 
 // Queues a press or a release; repeats, unknown keys and events past the capacity are ignored.
 void PushKeyEvent(KeyEventQueue& queue, int32_t key, int32_t action);
-// Whether `key` went down since the queue was last cleared.
+// Whether `key` went down since the queue was last cleared, and how many times.
 bool KeyPressedSince(const KeyEventQueue& queue, int32_t key);
+int32_t KeyPressesSince(const KeyEventQueue& queue, int32_t key);
 void ClearKeyEvents(KeyEventQueue& queue);
 
 // Folds the queued presses into one frame's key states, `keys[i]` being the GLFW code of entry i:

@@ -147,7 +147,10 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
     MissionLoopResult result{};
     workspace::WorkspaceUiState& ui = *mission.ui;
     ShortcutLatches latches{};
-    double previous = glfwGetTime(), rateTime = previous, frameRate = 0.0;
+    const auto wallClock = [&mission] {
+        return mission.frameClock != nullptr ? mission.frameClock(mission.frameClockUser) : glfwGetTime();
+    };
+    double previous = wallClock(), rateTime = previous, frameRate = 0.0;
     int frameCount = 0;
     MissionView view{};
     CreateMissionView(view, mission);
@@ -177,7 +180,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
     MissionLeaving leavingRuns{};
 
     for (;;) {
-        const double now = glfwGetTime();
+        const double now = wallClock();
         // The ticks count the frame's whole wall time (what they cannot fly lowers the warp); the views
         // and the camera take at most a quarter second of it.
         const double wallDt = now - previous;
@@ -194,7 +197,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         ApplyCloseKeys(window, ui, keys);
         if (keys.leavePresentation) ui.mode = workspace::WorkspaceMode_Engineering;
         if (keys.togglePause) HostSetPaused(host, !mission.ticks.paused);
-        mission.ticks.timeWarp = ApplyWarpKeys(mission.ticks.timeWarp, keys.warpUp, keys.warpDown);
+        mission.ticks.timeWarp = ApplyWarpKeys(mission.ticks.timeWarp, keys.warpUps, keys.warpDowns);
         // J restarts the run too, so the flight starts again under the new gravity.
         const bool j2Toggled = keys.toggleJ2 && ToggleJ2(mission.j2, mission.scene);
         if (keys.restartRun || j2Toggled) HostResetRun(host);

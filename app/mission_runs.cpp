@@ -61,13 +61,14 @@ void OpenMissionRuns(MissionRuntime& mission, bool inMemoryOnly, const char* run
         // A long history takes longer than a frame to read: it is read beside the frame and taken in
         // by UpdateMissionRuns when it lands.
         const std::string folder = folderGiven ? std::string(runsFolder) : files::RunsPath(key.c_str());
-        // Where earlier versions kept them: under the key's earlier name, and a composed mission's
+        // Where earlier versions kept them: under the key's earlier names, and a composed mission's
         // under its scenario's name.
-        const std::string earlier = folderGiven ? std::string() : files::EarlierRunsPath(key.c_str());
+        const std::vector<std::string> earlier =
+            folderGiven ? std::vector<std::string>() : files::EarlierRunsPaths(key.c_str());
         const std::string named =
             composed && !folderGiven ? files::NamedRunsFolder(mission.description->scenarioName) : std::string();
         files::OpenRunsPendingRead(runs, key.c_str(), folder, sequence);
-        runs.earlierRunsFolder = earlier;
+        runs.earlierRunsFolders = earlier;
         runs.namedRunsFolder = named;  // moved by the read beside the frame, or else by the first write
         mission.runsWriter = files::OpenRunsWriter(runs);
         mission.runsReadWaitsForLock = false;
@@ -94,7 +95,7 @@ void KeepMissionRunsWithFile(MissionRuntime& mission, const std::string& scenari
     TakeInMissionRunsRead(mission, true);
     runs.missionKey = key;
     runs.runsFolder = files::RunsPath(key.c_str());
-    runs.earlierRunsFolder = files::EarlierRunsPath(key.c_str());
+    runs.earlierRunsFolders = files::EarlierRunsPaths(key.c_str());
     runs.persistent = true;
     runs.readPending = false;
     runs.damagedFile = false;

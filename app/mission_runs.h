@@ -24,8 +24,8 @@ std::string MissionRunsKey(const MissionRuntime& mission);
 
 // runsFolder empty: the mission's own folder under the documents folder (from MissionRunsKey). A
 // composed mission's file is the recent missions' current one, when it has one; runs once kept under
-// its name are taken up the first time (AdoptNamedRuns), and runs kept under the key's earlier name
-// (EarlierRunsPath) are read while its own folder has none. A composed mission with no file starts with
+// its name are taken up the first time (AdoptNamedRuns), and runs kept under the key's earlier names
+// (EarlierRunsPaths) are read while its own folder has none. A composed mission with no file starts with
 // no runs and keeps them in memory until it is saved.
 void OpenMissionRuns(MissionRuntime& mission, bool inMemoryOnly, const char* runsFolder);
 

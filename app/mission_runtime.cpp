@@ -358,7 +358,14 @@ void ResetMissionRun(MissionRuntime& mission) {
     mission.events.count = 0;
     mission.events.head = 0;
     for (bool& thrusting : mission.events.lastThrusting) thrusting = false;
+    const bool flownNamed = mission.ticks.keeping.flownWarp > 0.0;
     RestartTickClock(mission.ticks);
+    if (flownNamed) {
+        // The new run has flown nothing: the line no longer names what the last run's frames flew.
+        FrameTickReport forgotten{};
+        forgotten.warpFlownNamed = true;
+        SayWarpKept(mission, forgotten);
+    }
     engine::predict::ResetPrediction(*mission.prediction);
     engine::predict::ResetClosestApproach(mission.closestApproach);
     mission.pilot = ResetPilotControls();

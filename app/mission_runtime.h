@@ -100,6 +100,10 @@ struct MissionRuntime {
     workspace::WorkspaceUiState* ui;
     std::unique_ptr<workspace::WorkspaceUiState> ownUi;
     int32_t devRouteFrames = 0;        // frames a developer route has run in this mission
+    // The wall clock the frame loop reads at each frame's start, in seconds: the window library's
+    // unless a test gives the loop frames of a length of its own.
+    double (*frameClock)(void* user) = nullptr;
+    void* frameClockUser = nullptr;
 };
 
 // The id of the default built-in mission.

@@ -53,6 +53,9 @@ bool OpenSavedMission(const char* path, mission::ScenarioDescription& descriptio
         notice = std::string("The saved mission could not be read: ") + message;
         return false;
     }
+    // The session takes the file as the Composer opens it; what reading it moved goes to the log.
+    if (!composed.readNote.empty())
+        std::fprintf(stderr, "[Tavrin] %s: %s\n", state.composerFile.c_str(), composed.readNote.c_str());
     mission::MoveScenarioDescription(description, std::move(composed));
     // The setup refers to the description's texts, which outlive the mission.
     mission::MissionSetup commit = mission::CommitScenario(description);

@@ -1,5 +1,7 @@
 #include "app/shortcuts.h"
 
+#include <algorithm>
+
 #include "app/tick_schedule.h"
 
 namespace tavrin::app {
@@ -32,8 +34,9 @@ ShortcutActions DecideShortcuts(const ShortcutInput& input, ShortcutLatches& lat
     for (int i = 0; i < 6; ++i)
         if (went[ShortcutKey_1 + i]) actions.fixedCameraMode = 3 + i;  // the last one down wins
     actions.togglePause = went[ShortcutKey_P];
-    actions.warpUp = went[ShortcutKey_Equal];
-    actions.warpDown = went[ShortcutKey_Minus];
+    // Every press acts, also several between two frames.
+    actions.warpUps = went[ShortcutKey_Equal] ? std::max(1, input.presses[ShortcutKey_Equal]) : 0;
+    actions.warpDowns = went[ShortcutKey_Minus] ? std::max(1, input.presses[ShortcutKey_Minus]) : 0;
     actions.togglePrediction = went[ShortcutKey_V];
     actions.togglePathsFlown = went[ShortcutKey_H];
     actions.toggleJ2 = went[ShortcutKey_J];
@@ -41,9 +44,9 @@ ShortcutActions DecideShortcuts(const ShortcutInput& input, ShortcutLatches& lat
     return actions;
 }
 
-double ApplyWarpKeys(double warp, bool doubleIt, bool halveIt) {
-    if (doubleIt) warp = ClampTimeWarp(warp * 2.0);
-    if (halveIt) warp = ClampTimeWarp(warp * 0.5);
+double ApplyWarpKeys(double warp, int32_t doublings, int32_t halvings) {
+    for (int32_t i = 0; i < doublings; ++i) warp = ClampTimeWarp(warp * 2.0);
+    for (int32_t i = 0; i < halvings; ++i) warp = ClampTimeWarp(warp * 0.5);
     return warp;
 }
 

@@ -26,6 +26,7 @@ struct ShortcutLatches { bool down[ShortcutKey_Count]; };
 
 struct ShortcutInput {
     bool down[ShortcutKey_Count];  // this frame
+    int32_t presses[ShortcutKey_Count];  // presses queued since the last frame (a key down anew counts one)
     bool interfaceWantsKeyboard;   // a text field or window takes keys
     bool presentationMode;         // Esc leaves presentation instead of closing
     bool exitPromptOpen;           // Esc closes the exit prompt (its Cancel) instead of closing
@@ -39,8 +40,8 @@ struct ShortcutActions {
     bool nextViewTarget;
     int32_t fixedCameraMode;       // 3..8 for keys 1..6, 0 for none
     bool togglePause;
-    bool warpUp;                   // = went down
-    bool warpDown;                 // - went down (applied after =)
+    int32_t warpUps;               // presses of =: each doubles the warp
+    int32_t warpDowns;             // presses of -: each halves it (applied after =)
     bool togglePrediction;
     bool togglePathsFlown;
     bool toggleJ2;
@@ -49,7 +50,7 @@ struct ShortcutActions {
 
 ShortcutActions DecideShortcuts(const ShortcutInput& input, ShortcutLatches& latches);
 
-// The warp after = and/or -: each step is clamped to [0.125, 32768] on its own.
-double ApplyWarpKeys(double warp, bool doubleIt, bool halveIt);
+// The warp after so many presses of = and of -: each step is clamped to [0.125, 32768] on its own.
+double ApplyWarpKeys(double warp, int32_t doublings, int32_t halvings);
 
 }  // namespace tavrin::app

@@ -27,6 +27,7 @@ double NextSubStepLength(double t, double next, double remaining) {
 void AccumulateFrameTime(TickState& state, double frameDtSeconds) {
     const double seconds = std::isfinite(frameDtSeconds) && frameDtSeconds > 0.0 ? frameDtSeconds : 0.0;
     state.pace.frameSeconds = seconds;
+    if (seconds > kFlownWindowSeconds) return;  // no pace: nothing of it is owed
     state.accumulatorSeconds = std::min(state.accumulatorSeconds + seconds, kMostHeldTicks * kTickSeconds);
 }
 
@@ -122,6 +123,8 @@ static void NoteFrame(WarpKeeping& keeping, double frameSeconds, double flownSec
         keeping.buckets[keeping.newestBucket] = {};
         keeping.warpChanged = false;
     }
+    keeping.paceWallSeconds += frameSeconds;
+    keeping.paceFlownSeconds += flownSeconds;
     FlownBucket& bucket = keeping.buckets[keeping.newestBucket];
     bucket.wallSeconds += frameSeconds;
     bucket.flownSeconds += flownSeconds;
@@ -167,21 +170,46 @@ static double MostFlying(const WarpWindow& window, double aim) {
     return best;
 }
 
-// The warp flown, by the mission clock, over the frames since the warp last changed, at most 20 s and
-// at least 5 s of them (after a lowering, the frames before it as the budget flies them at the warp
-// now in force); a negative value while less than 5 s of frames is known.
-static double MeasuredFlownWarp(const WarpKeeping& keeping, double warp) {
-    const int32_t index = ClassOf(warp);
-    const int32_t usable =
-        keeping.lowered ? keeping.bucketCount : std::min(keeping.bucketCount, keeping.bucketsSinceChange);
-    double wall = 0.0, flown = 0.0;
-    for (int32_t age = 0; age < usable && wall < kFlownWindowSeconds; ++age) {
-        if (age >= keeping.bucketsSinceChange && wall >= kRecentSeconds) break;
-        const FlownBucket& bucket = NewestBucket(keeping, age);
-        flown += age < keeping.bucketsSinceChange ? bucket.flownSeconds : bucket.classTicks[index] * (warp / 120.0);
-        wall += bucket.wallSeconds;
+// The frames since the warp last changed (or the frames' pace last broke off), at most the newest
+// 20 s of them: their wall time, what the mission clock flew in it, and how far the clock strayed
+// from flying their measure evenly (the range of its lead and lag at the buckets' edges, as a share of
+// what it flew). A window whose edge moves on by any time can take the measure at most that share from
+// the frames' pace: recurring stalls stray by about a stall's flight, steady frames by a few ticks.
+struct SinceChange {
+    double wallSeconds;
+    double flownSeconds;
+    double stray;
+    int32_t buckets;
+};
+
+static SinceChange FramesSinceChange(const WarpKeeping& keeping) {
+    SinceChange since{};
+    const int32_t usable = std::min(keeping.bucketCount, keeping.bucketsSinceChange);
+    for (; since.buckets < usable && since.wallSeconds < kFlownWindowSeconds; ++since.buckets) {
+        const FlownBucket& bucket = NewestBucket(keeping, since.buckets);
+        since.wallSeconds += bucket.wallSeconds;
+        since.flownSeconds += bucket.flownSeconds;
     }
-    return wall >= kRecentSeconds ? flown / wall : -1.0;
+    if (!(since.flownSeconds > 0.0)) return since;
+    const double measure = since.flownSeconds / since.wallSeconds;
+    double lead = 0.0, most = 0.0, least = 0.0;  // from the newest edge back: the same range either way
+    for (int32_t age = 0; age < since.buckets; ++age) {
+        const FlownBucket& bucket = NewestBucket(keeping, age);
+        lead += bucket.flownSeconds - measure * bucket.wallSeconds;
+        most = std::max(most, lead), least = std::min(least, lead);
+    }
+    since.stray = (most - least) / since.flownSeconds;
+    return since;
+}
+
+// The most the windows of the last 20 s strayed, this one's kept in the newest bucket: frames whose
+// stalls recur further apart than the window holds are judged on the stray of a window that held one.
+static double StrayOfTheLastWindows(WarpKeeping& keeping, const SinceChange& since) {
+    FlownBucket& newest = keeping.buckets[keeping.newestBucket];
+    newest.stray = std::max(newest.stray, since.stray);
+    double most = 0.0;
+    for (int32_t age = 0; age < since.buckets; ++age) most = std::max(most, NewestBucket(keeping, age).stray);
+    return most;
 }
 
 // [SECTION] The warp kept
@@ -192,18 +220,38 @@ static void ForgetFlownWarp(WarpKeeping& keeping) {
     keeping.flownWarpReported = 0.0;
 }
 
-// Names the warp flown, as measured, once it is 2 % below the warp and until it is within 1 %;
-// reports it when named or no longer, and when it has moved 2 % since it was last reported.
+// Names the warp flown, as measured since the change over a second of frames or more, once it is 2 %
+// below the warp and until it is within 1 %. The measure is the frames' pace: the clock's advance over
+// all the frames since the change, for as long as the last 20 s of them fly that pace; once they
+// clearly do not, the frames' character has changed and the pace is measured again from those 20 s.
+// Both measures lie within their stray of the pace (the pace's over at least the window's span), so
+// the window's measure is clearly off the pace when it is 2 % more than twice the most the windows of
+// the last 20 s strayed from it; a window whose edge crosses stalls and quick frames by turns leaves
+// the pace, and so the figure, where they are. The figure named moves only when the pace has moved 2 %
+// from it, and each move is reported: every readout shows that one figure, and the status line says it
+// again only then.
 static void NameFlownWarp(WarpKeeping& keeping, double warp, FrameTickReport& report) {
-    const double flown = MeasuredFlownWarp(keeping, warp);
-    if (flown < 0.0) return;
-    const double below = keeping.flownWarp > 0.0 ? kWarpMargin / 2.0 : kWarpMargin;
-    keeping.flownWarp = flown < warp * (1.0 - below) ? flown : 0.0;
-    const double said = keeping.flownWarpReported;
-    const bool news = keeping.flownWarp == 0.0 || said == 0.0 ? keeping.flownWarp != said
-                                                             : std::fabs(keeping.flownWarp / said - 1.0) > kWarpMargin;
-    if (!news) return;
-    keeping.flownWarpReported = keeping.flownWarp;
+    const SinceChange since = FramesSinceChange(keeping);
+    if (since.wallSeconds < kNamedAfterSeconds - kTickRoundingSeconds) return;  // frame times summed round
+    const double window = since.flownSeconds / since.wallSeconds;
+    const double pace = keeping.paceFlownSeconds / keeping.paceWallSeconds;
+    const double stray = StrayOfTheLastWindows(keeping, since);
+    // A whole window that flies the warp, clearly more than the pace by its own stray, flies the warp
+    // again: what the windows before it held is over (frames of a second that left the window).
+    const bool fliesTheWarp = since.wallSeconds >= kFlownWindowSeconds && window >= warp * (1.0 - kWarpMargin / 2.0) &&
+                              window > pace * (1.0 + kWarpMargin + 2.0 * since.stray);
+    if (fliesTheWarp || !(std::fabs(window - pace) <= (kWarpMargin + 2.0 * stray) * pace)) {
+        keeping.paceWallSeconds = since.wallSeconds;
+        keeping.paceFlownSeconds = since.flownSeconds;
+    }
+    const double flown = keeping.paceFlownSeconds / keeping.paceWallSeconds;
+    const double named = keeping.flownWarp;
+    const double below = named > 0.0 ? kWarpMargin / 2.0 : kWarpMargin;
+    double shown = flown < warp * (1.0 - below) ? flown : 0.0;
+    if (shown > 0.0 && named > 0.0 && std::fabs(shown / named - 1.0) <= kWarpMargin) shown = named;
+    keeping.flownWarp = shown;
+    if (shown == keeping.flownWarpReported) return;
+    keeping.flownWarpReported = shown;
     report.warpFlownNamed = true;
 }
 
@@ -214,25 +262,25 @@ static void ChangeWarp(TickState& state, double warp, double keepSeconds) {
     const double owed = std::max(0.0, state.accumulatorSeconds - keepSeconds);
     state.accumulatorSeconds = std::min(state.accumulatorSeconds, keepSeconds) + std::fmod(owed, kTickSeconds);
     state.timeWarp = warp;
-    state.keeping.lowered = false;
     state.keeping.warpChanged = true;
     state.keeping.bucketsSinceChange = 0;
+    state.keeping.paceWallSeconds = state.keeping.paceFlownSeconds = 0.0;
 }
 
 // The schedule changes the warp: a warp flown named at the one it leaves is no longer news of it.
 static void KeptWarp(TickState& state, double warp, FrameTickReport& report) {
-    const bool lowered = warp < state.timeWarp;
     ChangeWarp(state, warp, 0.0);
-    state.keeping.lowered = lowered;
     if (state.keeping.flownWarp > 0.0) report.warpFlownNamed = true;
     ForgetFlownWarp(state.keeping);
 }
 
-// A warp other than the one the schedule left was set by hand: it is the engineer's new aim.
+// A warp other than the one the schedule left was set by hand. A slower one is the engineer's new aim;
+// a faster one raises the aim to it, or leaves the aim while it is still below it (a faster warp
+// asked of a lowered one is no lower aim).
 static void TakeChosenWarp(TickState& state, FrameTickReport& report) {
     WarpKeeping& keeping = state.keeping;
     if (state.timeWarp == keeping.warpLeft) return;
-    keeping.chosenWarp = state.timeWarp;
+    if (!(state.timeWarp > keeping.warpLeft && state.timeWarp < keeping.chosenWarp)) keeping.chosenWarp = state.timeWarp;
     keeping.warpLeft = state.timeWarp;
     ChangeWarp(state, state.timeWarp, state.pace.frameSeconds);
     ForgetFlownWarp(keeping);  // measured afresh at the warp chosen
@@ -245,18 +293,32 @@ static void KeepWarp(TickState& state, double frameSeconds, double flownSeconds,
     WarpKeeping& keeping = state.keeping;
     NoteFrame(keeping, frameSeconds, flownSeconds);
     const WarpWindow recent = SumWindow(keeping, kRecentSeconds), window = SumWindow(keeping, kFlownWindowSeconds);
-    if (recent.wallSeconds < kRecentSeconds) return;  // too little to judge any warp on
-    const double warp = state.timeWarp;
-    const double up = MostFlying(recent, keeping.chosenWarp), down = MostFlying(window, keeping.chosenWarp);
-    if (up > warp && WindowFlies(recent, up) >= (1.0 + kWarpMargin) * WindowFlies(recent, warp)) {
-        KeptWarp(state, up, report);
-        report.warpRaised = true;
-    } else if (down < warp && WindowFlies(window, down) >= WindowFlies(window, warp) &&
-               WindowFlies(recent, down) >= WindowFlies(recent, warp)) {
-        KeptWarp(state, down, report);
-        report.warpLowered = true;
+    // No warp is judged on less than 5 s of frames, nor a change on the frames before it.
+    if (recent.wallSeconds >= kRecentSeconds && FramesSinceChange(keeping).wallSeconds >= kRecentSeconds) {
+        const double warp = state.timeWarp, clearly = 1.0 + kWarpChangeMargin;
+        const double up = MostFlying(recent, keeping.chosenWarp), down = MostFlying(window, keeping.chosenWarp);
+        // A raise on the last 5 s alone needs twice the margin; over the last 20 s too, the margin.
+        const double upRecent = WindowFlies(recent, up) / WindowFlies(recent, warp);
+        if (up > warp && (upRecent >= 1.0 + 2.0 * kWarpChangeMargin ||
+                          (upRecent >= clearly && WindowFlies(window, up) >= clearly * WindowFlies(window, warp)))) {
+            KeptWarp(state, up, report);
+            report.warpRaised = true;
+        } else if (down < warp && WindowFlies(window, down) >= clearly * WindowFlies(window, warp) &&
+                   WindowFlies(recent, down) >= WindowFlies(recent, warp)) {
+            KeptWarp(state, down, report);
+            report.warpLowered = true;
+        }
     }
     NameFlownWarp(keeping, state.timeWarp, report);
+}
+
+// A frame longer than the window (the process stopped, the machine asleep) is no pace of the frames:
+// it is not counted, and the warp flown is measured again from the frames after it; the figure named
+// stands until they name another.
+static void BreakOffPace(WarpKeeping& keeping) {
+    keeping.warpChanged = true;
+    keeping.bucketsSinceChange = 0;
+    keeping.paceWallSeconds = keeping.paceFlownSeconds = 0.0;
 }
 
 FrameTickReport RunFrameTicks(TickState& state, const TickHooks& hooks) {
@@ -301,6 +363,8 @@ FrameTickReport RunFrameTicks(TickState& state, const TickHooks& hooks) {
         // No frame flies the warp these settings failed: the halved one is the aim.
         KeptWarp(state, ClampTimeWarp(state.timeWarp / 2.0), report);
         keeping.chosenWarp = state.timeWarp;
+    } else if (frameSeconds > kFlownWindowSeconds) {
+        BreakOffPace(keeping);
     } else if (!counted) {
         // A mission's first frames load and draw for the first time; what they could not fly is not owed.
         state.accumulatorSeconds = std::fmod(state.accumulatorSeconds, kTickSeconds);
@@ -317,8 +381,6 @@ void RestartTickClock(TickState& state) {
     state = {0.0, state.timeWarp, true, 0};
     state.keeping.chosenWarp = kept.chosenWarp;
     state.keeping.warpLeft = kept.warpLeft;
-    state.keeping.flownWarp = kept.flownWarp;  // until 5 s of the new run's frames measure it
-    state.keeping.flownWarpReported = kept.flownWarpReported;
 }
 
 }  // namespace tavrin::app

@@ -5,20 +5,26 @@
 //
 // The warp kept: each frame's wall time is also flown, in count only, through that budget at every
 // warp the frames could keep (the engineer's, and below it the fastest of each count of ticks a frame
-// holds: 600x, 1200x, 1800x, ...). The warp in force gives way to a slower one that flew at least as
-// much mission time over the last 20 s and over the last 5 s (the one that flew the most over 20 s,
-// the slowest of those that flew as much), and to a faster one, up to the engineer's, that flew 2 %
-// more over the last 5 s. No warp is judged on less than 5 s of frames; what is owed when the warp
-// changes is given up, never flown at another warp.
+// holds: 600x, 1200x, 1800x, ...). The warp in force gives way only to one that flies clearly more
+// (4 %): to a slower one that did so over the last 20 s and flew at least as much over the last 5 s
+// (the one that flew the most over 20 s, the slowest of those that flew as much), or to a faster one,
+// up to the engineer's, that did so over the last 20 s and the last 5 s, or by twice as much over the
+// last 5 s alone (frames fast again are not kept waiting). No warp is judged on less than 5 s of frames,
+// nor a change on the frames before it, so noise of a few percent neither changes the warp nor undoes
+// a change. What is owed when the warp changes is given up, never flown at another warp.
 //
-// The warp flown (flownWarp) is measured: the mission clock's advance over the frames since the warp
-// last changed, at most 20 s and at least 5 s of them (after a lowering, the frames before it counted
-// as the budget flies them at the new warp). It is named once 2 % below the warp, until within 1 %.
+// The warp flown (flownWarp) is measured: the mission clock's advance over the wall time of the frames
+// since the warp last changed, from a second of them on, for as long as the last 20 s of them fly that
+// pace within what the window's edge can swing it (so recurring stalls keep one figure), else afresh
+// from those 20 s. It is named once 2 % below the warp, until within 1 %; the figure named moves only
+// when the measure has moved 2 % from it. A frame longer than the window (a stopped process) is no pace of the frames: it is not
+// counted, owes nothing and the measure starts again after it.
 //
-// A warp set by hand (any warp other than the one the schedule left) is the engineer's new aim. A
-// mission's first frames and paused frames are not counted. A frame that spends 4096 integrator trial
-// steps gives up the rest of its tick and its wall time and halves the warp (then the aim), so the
-// clock falls behind instead of the window stopping.
+// A warp set by hand (any warp other than the one the schedule left) is the engineer's new aim, unless
+// it is faster than the warp in force and still below the aim, which then stands. A mission's first
+// frames and paused frames are not counted. A frame that spends 4096 integrator trial steps gives up
+// the rest of its tick and its wall time and halves the warp (then the aim), so the clock falls
+// behind instead of the window stopping.
 //
 // The simulation is reached through TickHooks: a fake world in tests, the real scene in the frame loop.
 #pragma once
@@ -53,9 +59,12 @@ inline constexpr double kRecentSeconds = 5.0;            // also the least any w
 // Buckets fine enough that the window's edge falls within a tenth of a second of 20 s.
 inline constexpr double kFlownBucketSeconds = 0.1;
 inline constexpr int32_t kFlownBuckets = 201;            // 20 s of full buckets and the one filling
-// A raise flies this much more; the warp flown is named this much below the warp (and until it is half
-// as much below), and reported again when it moves this much.
+// Another warp takes over only when it flies this much more than the warp in force.
+inline constexpr double kWarpChangeMargin = 0.04;
+// The warp flown is named this much below the warp (and until it is half as much below), and the
+// figure named moves when the measure has moved this much from it.
 inline constexpr double kWarpMargin = 0.02;
+inline constexpr double kNamedAfterSeconds = 1.0;        // the least of frames the warp flown is named on
 // The warps a frame's budget tells apart: the fastest of each count of ticks a frame holds.
 inline constexpr int32_t kWarpClasses = 15;
 
@@ -65,11 +74,13 @@ struct FramePace {
     double frameSeconds = 0.0;   // this frame's wall time, whole
 };
 
-// A tenth of a second of frames: their wall time, what the mission clock flew in it, and the ticks
-// the budget flew at the fastest warp of each class.
+// A tenth of a second of frames: their wall time, what the mission clock flew in it, the most the
+// window of frames up to it strayed from flying its measure evenly (a share of what it flew), and the
+// ticks the budget flew at the fastest warp of each class.
 struct FlownBucket {
     double wallSeconds;
     double flownSeconds;
+    double stray;
     int16_t classTicks[kWarpClasses];  // under 0.1 s of frames and one more: some 200 ticks at most
 };
 
@@ -83,8 +94,9 @@ struct WarpKeeping {
     int32_t bucketCount = 0;         // buckets filled since the mission or the run started
     int32_t bucketsSinceChange = 0;  // the newest of them, flown at the warp in force
     bool warpChanged = false;        // the next counted frame opens a bucket of its own
-    bool lowered = false;            // the warp in force was the schedule's lowering
-    double flownWarp = 0.0;          // the warp flown while named (2 % below the warp); else 0
+    double paceWallSeconds = 0.0;    // the frames of the pace measured: since the change, or since the
+    double paceFlownSeconds = 0.0;   // window last left it; their wall time and what the clock flew
+    double flownWarp = 0.0;          // the figure of the warp flown while named (2 % below the warp); else 0
     double flownWarpReported = 0.0;  // ...and as last reported (FrameTickReport::warpFlownNamed)
 };
 
@@ -107,7 +119,7 @@ struct FrameTickReport {
     bool warpChosen;            // a warp set by hand since the last frame became the aim
     bool warpLowered;           // a slower warp flew more: it was lowered this frame
     bool warpRaised;            // a faster warp flew more: it was raised towards the aim this frame
-    bool warpFlownNamed;        // keeping.flownWarp was named, moved 2 % since last reported, or cleared
+    bool warpFlownNamed;        // keeping.flownWarp was named, moved (by 2 % of the measure), or cleared
     bool workCapped;            // the trial-step budget ran out: the clock fell behind this frame
     bool trailDue;              // a tick count that is a multiple of 4 was reached
 };
@@ -137,14 +149,15 @@ int32_t NominalSubSteps(double tickSpanSeconds);
 double NextSubStepLength(double t, double next, double remaining);
 
 // Adds the frame's wall time to the accumulator (a time that is not a positive finite number adds
-// none); what the accumulator holds past kMostHeldTicks is given up at once.
+// none, nor one longer than the window); what the accumulator holds past kMostHeldTicks is given up
+// at once.
 void AccumulateFrameTime(TickState& state, double frameDtSeconds);
 
 // Spends the accumulator in ticks and keeps the warp, as described on top.
 FrameTickReport RunFrameTicks(TickState& state, const TickHooks& hooks);
 
-// Back to tick 0, paused, nothing owed and the frames' memory fresh (a new run); the warp, the warp
-// flown and the engineer's aim are kept.
+// Back to tick 0, paused, nothing owed and the frames' memory fresh (a new run): no warp flown is
+// named until the new run's frames name one. The warp and the engineer's aim are kept.
 void RestartTickClock(TickState& state);
 
 }  // namespace tavrin::app

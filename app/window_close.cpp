@@ -16,6 +16,7 @@ ShortcutInput ReadShortcutKeys(GLFWwindow* window, bool wantsKeyboard, const wor
     ShortcutInput input{};
     for (int i = 0; i < ShortcutKey_Count; ++i) input.down[i] = glfwGetKey(window, kKeys[i]) == GLFW_PRESS;
     FoldKeyPresses(events, kKeys, ShortcutKey_Count, input.down, latches.down);
+    for (int i = 0; i < ShortcutKey_Count; ++i) input.presses[i] = KeyPressesSince(events, kKeys[i]);
     input.interfaceWantsKeyboard = wantsKeyboard;
     input.presentationMode = ui.mode == workspace::WorkspaceMode_Presentation;
     input.exitPromptOpen = ui.exitPromptOpen;

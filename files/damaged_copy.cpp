@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
+#include <string>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include "engine/core/regular_file.h"
 #include "platform/atomic_file.h"
 #include "platform/atomic_target.h"
+#include "platform/file_error_reason.h"
 #include "platform/move_without_replacing.h"
 
 namespace tavrin::files {
@@ -95,10 +97,17 @@ DamagedCopyResult MoveEntryAside(const std::string& path, std::string& keptAs) {
         if (errno == ENOENT) return DamagedCopy_Gone;
         if (errno != EEXIST) return DamagedCopy_NotKept;
     }
+    errno = EEXIST;  // every name is taken
     return DamagedCopy_NotKept;
 }
 
 }  // namespace
+
+std::string WhyNoDamagedCopy(int error) {
+    if (error == EEXIST || error == 0)
+        return "Every name for a kept copy is taken (" + std::to_string(kMostDamagedCopies) + " copies).";
+    return platform::FileErrorReason(error);
+}
 
 void SetDamagedCopyTestHooks(const DamagedCopyTestHooks* hooks) { g_testHooks.store(hooks); }
 
@@ -121,7 +130,8 @@ DamagedCopyResult KeepDamagedCopy(const std::string& path, std::string& keptAs, 
     bool linkFailed = hooks != nullptr && hooks->copyRoad;
     DamagedCopyResult result = DamagedCopy_NotKept;
     const std::string opener = "/proc/self/fd/" + std::to_string(descriptor);
-    for (int n = 1; n <= kMostDamagedCopies; ++n) {
+    int n = 1;
+    for (; n <= kMostDamagedCopies; ++n) {
         const std::string aside = CopyName(path, n);
         struct stat there{};
         if (lstat(aside.c_str(), &there) == 0) {
@@ -153,7 +163,7 @@ DamagedCopyResult KeepDamagedCopy(const std::string& path, std::string& keptAs, 
         }
         if (errno != EEXIST) break;
     }
-    const int error = errno;
+    const int error = n > kMostDamagedCopies ? EEXIST : errno;  // EEXIST: every name is taken
     close(descriptor);
     errno = error;
     return result;

@@ -38,6 +38,10 @@ struct DamagedCopyTestHooks {
 DamagedCopyResult KeepDamagedCopy(const std::string& path, std::string& keptAs,
                                   const DamagedCopyTestHooks* hooks = nullptr);
 
+// Why no copy was kept, as a sentence, from the errno that KeepDamagedCopy left with DamagedCopy_NotKept
+// ("The disk is full.", "Every name for a kept copy is taken (1000 copies).").
+std::string WhyNoDamagedCopy(int error);
+
 // Tests only: the hooks of every KeepDamagedCopy given none, so a test takes the copy road through a
 // writer's real road (the runs file's, the settings file's). Null: none. Set it from one thread while
 // no copy is made.

@@ -133,7 +133,11 @@ bool ParseJsonWhole(std::string_view text, JsonValue& out, std::string& error);
 // ParseJsonWhole that also refuses an object giving a key twice, at any depth ("the key "runs" is
 // given twice, the second time at line 4, column 3."), and every number not as JSON writes it: no
 // leading plus or zeros, digits on both sides of a point, an exponent with digits, and then white
-// space, ',', ']', '}' or the end ("the number "1.2" at line 1, column 6 runs on into ".3"."). A number
+// space, ',', ']', '}' or the end ("the number "1.2" at line 1, column 6 runs on into ".3"."), and every
+// string not as JSON writes it: a raw control byte, an escape JSON does not know ("\q"), "\u" without
+// four hexadecimal digits, half a surrogate pair alone (which the lenient read turns into U+FFFD, so its
+// text would change at the next write). Bytes of 0x80 and above are taken as they are, UTF-8 or not:
+// the program writes paths, which are the file system's bytes. A number
 // past the double's range reads as infinite, for the caller to refuse by its field's range. For a file
 // the program writes and merges before writing it again: of two values the reader would take the
 // first, of a number its first part, and the next write would drop the rest unseen.

@@ -1,12 +1,14 @@
 // The JSON reader. Lenient where the providers' replies need it (text after the first value, a key
-// given twice, a leading plus, unknown escapes), strict elsewhere (no trailing commas, only four
-// whitespace bytes, no part of a number taken for the whole of it). The program's own files are read
-// whole (ParseJsonStrict): no text after the value, no key given twice, every number as JSON writes it.
+// given twice, a leading plus, unknown escapes, raw control bytes and lone surrogates in strings),
+// strict elsewhere (no trailing commas, only four whitespace bytes, no part of a number taken for the
+// whole of it). The program's own files are read whole (ParseJsonStrict): no text after the value, no
+// key given twice, every number and every string as JSON writes it.
 // Every refusal is one sentence naming its place by line and column, written to follow a colon
 // ("... could not be opened: the key "version" is given twice, the second time at line 3, column 5.").
 #include "files/json.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "engine/core/text_field.h"
@@ -25,7 +27,8 @@ struct JsonParser {
     std::string error;
     int depth = 0;
     bool build = false;
-    bool strictNumbers = false;   // both passes: every number as JSON writes it, then a delimiter
+    bool strict = false;          // both passes: every number as JSON writes it, then a delimiter; every
+                                  // string without a raw control byte, an unknown escape or a lone surrogate
     bool distinctKeys = false;    // building: an object giving a key twice is refused
     std::vector<uint32_t>* counts = nullptr;
     size_t nextList = 0;          // building: the next entry of counts
@@ -35,13 +38,13 @@ struct JsonParser {
     std::vector<const char*> keyPlaces;  // building with distinct keys: where the open objects' keys start
 };
 
-JsonParser MakeJsonParser(std::string_view text, bool build, bool strictNumbers, std::vector<uint32_t>& counts) {
+JsonParser MakeJsonParser(std::string_view text, bool build, bool strict, std::vector<uint32_t>& counts) {
     JsonParser parser;
     parser.begin = text.data();
     parser.position = text.data();
     parser.end = text.data() + text.size();
     parser.build = build;
-    parser.strictNumbers = strictNumbers;
+    parser.strict = strict;
     parser.counts = &counts;
     parser.treeBudget = kJsonTreeFloorBytes + text.size() * kJsonTreeBytesPerTextByte;
     return parser;
@@ -177,10 +180,69 @@ void AppendUtf8(std::string& out, uint32_t codePoint) {
 
 constexpr uint32_t kReplacementCharacter = 0xFFFD;
 
-// After "\u": decodes the escape (and a following low surrogate escape) to UTF-8. A malformed escape
-// or a lone surrogate becomes U+FFFD; the four bytes are consumed either way. False when the text
-// ends within the four.
+// [SECTION] Strings as JSON writes them (the strict reader's refusals)
+
+// "U+0009" of a byte.
+std::string CodePointName(unsigned char byte) {
+    char name[8];
+    std::snprintf(name, sizeof name, "U+%04X", byte);
+    return name;
+}
+
+// The escape at `backslash` as a sentence quotes it: the backslash and the character after it, or
+// for "\u" what follows of its four bytes (up to a quote, a backslash or a control byte).
+std::string ShownEscape(const JsonParser& parser, const char* backslash) {
+    const char* first = backslash + 1;
+    const char* last = first + 1;
+    if (*first == 'u') {
+        while (last < parser.end && last < first + 5 && *last != '"' && *last != '\\' && !IsControlByte(*last)) ++last;
+    }
+    while (last < parser.end && (static_cast<unsigned char>(*last) & 0xC0) == 0x80) ++last;  // the character whole
+    return Quoted("\\" + std::string(first, last));
+}
+
+bool FailControlInString(JsonParser& parser, const char* at) {
+    return Fail(parser, "the control character " + CodePointName(static_cast<unsigned char>(*at)) + " at " +
+                            PlaceOf(parser, at) + " is not escaped in its string.");
+}
+
+bool FailUnknownEscape(JsonParser& parser, const char* backslash) {
+    const unsigned char letter = static_cast<unsigned char>(backslash[1]);
+    if (IsControlByte(static_cast<char>(letter))) {
+        return Fail(parser, "the backslash at " + PlaceOf(parser, backslash) + " is followed by the control character " +
+                                CodePointName(letter) + ", which is no escape.");
+    }
+    return Fail(parser, "the escape " + ShownEscape(parser, backslash) + " at " + PlaceOf(parser, backslash) +
+                            " is not one JSON knows.");
+}
+
+bool FailBadUnicodeEscape(JsonParser& parser, const char* backslash) {
+    return Fail(parser, "the escape " + ShownEscape(parser, backslash) + " at " + PlaceOf(parser, backslash) +
+                            " is not \"\\u\" and four hexadecimal digits.");
+}
+
+bool FailLoneSurrogate(JsonParser& parser, const char* backslash, bool high) {
+    return Fail(parser, "the escape " + ShownEscape(parser, backslash) + " at " + PlaceOf(parser, backslash) +
+                            (high ? " is the first half of a surrogate pair, and no second half follows it."
+                                  : " is the second half of a surrogate pair, and no first half comes before it."));
+}
+
+// After "\u" (the parser on the first of its four bytes): whether the bytes left hold four hex
+// digits, or end before four while every one there is a hex digit (then the string is unclosed).
+bool HexDigitsUntilEnd(const JsonParser& parser) {
+    for (const char* p = parser.position; p < parser.end && p < parser.position + 4; ++p)
+        if (HexDigitValue(*p) < 0) return false;
+    return true;
+}
+
+// After "\u": decodes the escape (and a following low surrogate escape) to UTF-8. Lenient: a
+// malformed escape or a lone surrogate becomes U+FFFD, the four bytes consumed either way. Strict:
+// both are refused, since U+FFFD in its place would change the text at the next write. False when
+// the text ends within the four (`parser.error` empty: the caller says the string is unclosed) or,
+// strict, with the refusal.
 bool ParseUnicodeEscape(JsonParser& parser, std::string& out) {
+    const char* backslash = parser.position - 2;
+    if (parser.strict && !HexDigitsUntilEnd(parser)) return FailBadUnicodeEscape(parser, backslash);
     if (parser.end - parser.position < 4) return false;
     const int32_t unit = ReadHex4(parser.position);
     parser.position += 4;
@@ -197,11 +259,13 @@ bool ParseUnicodeEscape(JsonParser& parser, std::string& out) {
             AppendUtf8(out, 0x10000u + ((static_cast<uint32_t>(unit) - 0xD800u) << 10) +
                                 (static_cast<uint32_t>(low) - 0xDC00u));
         } else {
+            if (parser.strict) return FailLoneSurrogate(parser, backslash, true);
             AppendUtf8(out, kReplacementCharacter);
         }
         return true;
     }
     if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        if (parser.strict) return FailLoneSurrogate(parser, backslash, false);
         AppendUtf8(out, kReplacementCharacter);
         return true;
     }
@@ -212,7 +276,9 @@ bool ParseUnicodeEscape(JsonParser& parser, std::string& out) {
 // Heap bytes a string of this length takes beyond its record (none while it fits the short-string room).
 size_t StringHeapBytes(size_t length) { return length < 16 ? 0 : length + 1 + 16; }
 
-// Reads the string whose opening quote the parser stands on.
+// Reads the string whose opening quote the parser stands on. Bytes of 0x80 and above are kept as they
+// are, whether or not they make UTF-8: a path the program writes (a session's scenario file, a model)
+// is the file system's bytes, and is read back as written.
 bool ParseJsonString(JsonParser& parser, std::string& out) {
     const char* start = parser.position++;
     out.clear();
@@ -224,6 +290,7 @@ bool ParseJsonString(JsonParser& parser, std::string& out) {
             return true;
         }
         if (c != '\\') {
+            if (parser.strict && static_cast<unsigned char>(c) < 0x20) return FailControlInString(parser, parser.position - 1);
             out += c;
             continue;
         }
@@ -236,9 +303,16 @@ bool ParseJsonString(JsonParser& parser, std::string& out) {
             case 'r': out += '\r'; break;
             case 't': out += '\t'; break;
             case 'u':
-                if (!ParseUnicodeEscape(parser, out)) return FailUnclosedString(parser, start);
+                if (!ParseUnicodeEscape(parser, out))
+                    return parser.error.empty() ? FailUnclosedString(parser, start) : false;
                 break;
-            default: out += letter; break;  // \" \/ \\ and any unknown letter store the letter itself
+            case '"':
+            case '/':
+            case '\\': out += letter; break;
+            default:
+                if (parser.strict) return FailUnknownEscape(parser, parser.position - 2);
+                out += letter;  // lenient: an unknown escape stores the letter itself
+                break;
         }
     }
 }
@@ -247,7 +321,7 @@ bool ParseJsonString(JsonParser& parser, std::string& out) {
 
 bool ParseJsonNumber(JsonParser& parser, double& out) {
     const char* start = parser.position;
-    const JsonNumberText read = ReadJsonNumberText(start, parser.end, parser.strictNumbers);
+    const JsonNumberText read = ReadJsonNumberText(start, parser.end, parser.strict);
     if (read.problem != JsonNumber_Read) return FailNumber(parser, start, read);
     parser.position = start + read.length;
     out = read.value;

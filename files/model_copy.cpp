@@ -1,5 +1,6 @@
 #include "files/model_copy.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -302,9 +303,12 @@ std::string ContentModelName(const fs::path& source, uint64_t contentHash) {
     stem.resize(engine::core::Utf8CutLength(stem, kStemBytesKept));
     // A model taken from another scenario's folder already carries this hash: it is not added twice.
     const std::string suffix = std::string("-") + hex;
-    if (stem.size() > suffix.size() && stem.compare(stem.size() - suffix.size(), suffix.size(), suffix) == 0) {
+    if (stem.size() >= suffix.size() && stem.compare(stem.size() - suffix.size(), suffix.size(), suffix) == 0) {
         stem.resize(stem.size() - suffix.size());
     }
+    // No copy's name starts with "-" (a shell command takes it for an option) or "." (a hidden file).
+    stem.erase(0, std::min(stem.size(), stem.find_first_not_of("-.")));
+    if (stem.empty()) stem = "model";
     return stem + suffix + source.extension().string();
 }
 

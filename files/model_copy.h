@@ -2,7 +2,8 @@
 // folder shares that one "models" folder, so a copy is named from its content: two scenarios whose
 // models have the same file name but different bytes get two files, and a file once written there is
 // never replaced by other bytes. Names read "<source stem>-<16 hex digits of the content's 64-bit
-// FNV-1a hash><extension>". Files already in the folder (also those of older saves, named plainly)
+// FNV-1a hash><extension>", the stem without a leading "-" or "." ("model" when nothing is left), so
+// no copy's name starts as an option or a hidden file's does. Files already in the folder (also those of older saves, named plainly)
 // are used as they are.
 #pragma once
 #include <filesystem>

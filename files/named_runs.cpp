@@ -29,7 +29,7 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 // The checks and the move, under the own runs file's lock.
 bool MoveNamedRunsFile(const std::string& from, const std::string& to, const std::string& ownFolder,
-                       const std::string& earlierFolder, const platform::MoveTestHooks* hooks) {
+                       const std::vector<std::string>& earlierFolders, const platform::MoveTestHooks* hooks) {
     struct stat named {};
     if (::lstat(from.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return false;
     struct stat own {};
@@ -41,7 +41,8 @@ bool MoveNamedRunsFile(const std::string& from, const std::string& to, const std
         return true;
     }
     if (errno != ENOENT) return false;
-    if (!earlierFolder.empty() && SomethingAt(RunsFileIn(earlierFolder))) return false;
+    for (const std::string& earlierFolder : earlierFolders)
+        if (!earlierFolder.empty() && SomethingAt(RunsFileIn(earlierFolder))) return false;
     if (named.st_nlink > 1) {
         std::fprintf(stderr, "[Files] %s has another name too (a move of it stopped half way): it stays where it is.\n",
                      from.c_str());
@@ -69,7 +70,7 @@ std::string NamedRunsFolder(const char* scenarioName) {
     return (platform::DocumentsFolder(platform::kRunsFolder) / SessionStem(EarlierSessionFileName(key.c_str()))).string();
 }
 
-bool AdoptNamedRuns(const std::string& namedFolder, const std::string& ownFolder, const std::string& earlierFolder,
+bool AdoptNamedRuns(const std::string& namedFolder, const std::string& ownFolder, const std::vector<std::string>& earlierFolders,
                     const platform::MoveTestHooks* hooks, std::atomic<bool>* waiting, double waitSeconds) {
     if (namedFolder.empty() || ownFolder.empty()) return false;
     const std::string from = RunsFileIn(namedFolder);
@@ -87,16 +88,16 @@ bool AdoptNamedRuns(const std::string& namedFolder, const std::string& ownFolder
                      lock.reason.c_str(), namedFolder.c_str());
         return false;
     }
-    return MoveNamedRunsFile(from, to, ownFolder, earlierFolder, hooks);
+    return MoveNamedRunsFile(from, to, ownFolder, earlierFolders, hooks);
 }
 
 bool AdoptNamedRunsUnderLock(const std::string& namedFolder, const std::string& ownFolder,
-                             const std::string& earlierFolder, const platform::MoveTestHooks* hooks) {
+                             const std::vector<std::string>& earlierFolders, const platform::MoveTestHooks* hooks) {
     if (namedFolder.empty() || ownFolder.empty()) return false;
     const std::string from = RunsFileIn(namedFolder);
     const std::string to = RunsFileIn(ownFolder);
     if (from == to || !SomethingAt(from)) return false;
-    return MoveNamedRunsFile(from, to, ownFolder, earlierFolder, hooks);
+    return MoveNamedRunsFile(from, to, ownFolder, earlierFolders, hooks);
 }
 
 }  // namespace tavrin::files

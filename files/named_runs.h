@@ -5,6 +5,7 @@
 #pragma once
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "platform/file_lock.h"
 #include "platform/move_without_replacing.h"
@@ -21,8 +22,8 @@ std::string NamedRunsKey(const char* scenarioName);
 // is (an absolute path's starts "-" or is cut to 48), nor any key's of today (EarlierSessionFileName).
 std::string NamedRunsFolder(const char* scenarioName);
 
-// Moves "runs.json" of `namedFolder` into `ownFolder` when neither the own folder nor `earlierFolder`
-// (the mission's runs under its earlier name, RunsPath's EarlierRunsPath; may be empty) has a runs
+// Moves "runs.json" of `namedFolder` into `ownFolder` when neither the own folder nor any of
+// `earlierFolders` (the mission's runs under its earlier names, EarlierRunsPaths; may be empty) has a runs
 // file, and the named one is a regular file (a link is never followed) with no other name. The move is
 // one step (MoveWithoutReplacing) taken under the own runs file's lock (run_write's), with every check
 // made again under it, so a window writing the mission's runs meanwhile merges them in, and no two
@@ -33,12 +34,13 @@ std::string NamedRunsFolder(const char* scenarioName);
 // runs stay under the name, logged, for a write that can take it (AdoptNamedRunsUnderLock).
 // `waiting`, when given, is set while another window holds the lock and the move waits for it, at most
 // `waitSeconds`.
-bool AdoptNamedRuns(const std::string& namedFolder, const std::string& ownFolder, const std::string& earlierFolder,
+bool AdoptNamedRuns(const std::string& namedFolder, const std::string& ownFolder, const std::vector<std::string>& earlierFolders,
                     const platform::MoveTestHooks* hooks = nullptr, std::atomic<bool>* waiting = nullptr,
                     double waitSeconds = platform::kFileLockWaitSeconds);
 // The same checks and move for a caller that already holds the own runs file's lock (WriteRuns, for
 // a mission whose opening could not take it).
 bool AdoptNamedRunsUnderLock(const std::string& namedFolder, const std::string& ownFolder,
-                             const std::string& earlierFolder, const platform::MoveTestHooks* hooks = nullptr);
+                             const std::vector<std::string>& earlierFolders,
+                             const platform::MoveTestHooks* hooks = nullptr);
 
 }  // namespace tavrin::files

@@ -224,20 +224,23 @@ RunsFileResult ReadRunsFile(const std::string& path, RunStore& into, std::string
     return RunsFile_ReadWithoutSome;
 }
 
-RunsFileResult ReadOwnOrEarlierRunsFile(const std::string& runsFolder, const std::string& earlierFolder,
+RunsFileResult ReadOwnOrEarlierRunsFile(const std::string& runsFolder, const std::vector<std::string>& earlierFolders,
                                         RunStore& into, std::string& problem, std::string& path) {
     path = RunsFileIn(runsFolder);
-    const RunsFileResult own = ReadRunsFile(path, into, problem);
-    if (own != RunsFile_Missing || earlierFolder.empty() || earlierFolder == runsFolder) return own;
-    const std::string earlier = RunsFileIn(earlierFolder);
-    const RunsFileResult result = ReadRunsFile(earlier, into, problem);
-    if (result != RunsFile_Missing) path = earlier;
+    RunsFileResult result = ReadRunsFile(path, into, problem);
+    for (const std::string& earlierFolder : earlierFolders) {
+        if (result != RunsFile_Missing) break;
+        if (earlierFolder.empty() || earlierFolder == runsFolder) continue;
+        const std::string earlier = RunsFileIn(earlierFolder);
+        result = ReadRunsFile(earlier, into, problem);
+        if (result != RunsFile_Missing) path = earlier;
+    }
     return result;
 }
 
-RunsFileRead ReadRunsFileApart(const std::string& runsFolder, const std::string& earlierFolder) {
+RunsFileRead ReadRunsFileApart(const std::string& runsFolder, const std::vector<std::string>& earlierFolders) {
     RunsFileRead read;
-    const RunsFileResult result = ReadOwnOrEarlierRunsFile(runsFolder, earlierFolder, read.disk, read.problem, read.path);
+    const RunsFileResult result = ReadOwnOrEarlierRunsFile(runsFolder, earlierFolders, read.disk, read.problem, read.path);
     read.damaged = result == RunsFile_Damaged;
     read.someLeftOut = result == RunsFile_ReadWithoutSome;
     read.unreadable = result == RunsFile_Unreadable;

@@ -3,6 +3,7 @@
 // its records however many it holds. Touches nothing but the file read: any thread.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "files/run_store.h"
 
@@ -26,9 +27,10 @@ enum RunsFileResult {
 // file, or one with records left out, `problem` says why.
 RunsFileResult ReadRunsFile(const std::string& path, RunStore& into, std::string& problem);
 
-// The runs file of `runsFolder`; while it has none, that of `earlierFolder` (where an earlier version
-// kept the mission's runs; empty for none), which is only ever read. `path` names the file read.
-RunsFileResult ReadOwnOrEarlierRunsFile(const std::string& runsFolder, const std::string& earlierFolder,
+// The runs file of `runsFolder`; while it has none, that of the first of `earlierFolders` (where
+// earlier versions kept the mission's runs, the newest name first; empty for none) that has one, which
+// is only ever read. `path` names the file read.
+RunsFileResult ReadOwnOrEarlierRunsFile(const std::string& runsFolder, const std::vector<std::string>& earlierFolders,
                                         RunStore& into, std::string& problem, std::string& path);
 
 }  // namespace tavrin::files

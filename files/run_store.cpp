@@ -32,7 +32,7 @@ void ClearStore(RunStore& store) {
     store.notice.clear();
     store.runsOnDisk.clear();
     store.readPending = false;
-    store.earlierRunsFolder.clear();
+    store.earlierRunsFolders.clear();
     store.versionsRenumbered.clear();
     store.runsOfVersion.clear();
 }
@@ -56,6 +56,14 @@ std::set<int32_t> VersionNumbersTaken(const RunStore& store) {
 std::string RunsPath(const char* missionKey) { return RunsFolderOfSession(SessionFileName(missionKey)); }
 
 std::string EarlierRunsPath(const char* missionKey) { return RunsFolderOfSession(EarlierSessionFileName(missionKey)); }
+
+std::vector<std::string> EarlierRunsPaths(const char* missionKey) {
+    std::vector<std::string> folders;
+    const std::string previous = PreviousSessionFileName(missionKey);
+    if (previous != SessionFileName(missionKey)) folders.push_back(RunsFolderOfSession(previous));
+    folders.push_back(EarlierRunsPath(missionKey));
+    return folders;
+}
 
 void OpenRunsPendingRead(RunStore& store, const char* missionKey, const std::string& runsFolder,
                          const std::vector<SequenceStep>& sequence) {
@@ -102,8 +110,8 @@ void ReadRunsInFolder(RunStore& store, const char* missionKey, const std::string
 
 void ReadRuns(RunStore& store, const char* missionKey, const std::vector<SequenceStep>& sequence) {
     OpenRunsPendingRead(store, missionKey, RunsPath(missionKey), sequence);
-    store.earlierRunsFolder = EarlierRunsPath(missionKey);
-    TakeInRunsRead(store, ReadRunsFileApart(store.runsFolder, store.earlierRunsFolder));
+    store.earlierRunsFolders = EarlierRunsPaths(missionKey);
+    TakeInRunsRead(store, ReadRunsFileApart(store.runsFolder, store.earlierRunsFolders));
 }
 
 void ResetRunStoreInMemory(RunStore& store, const std::vector<SequenceStep>& sequence) {

@@ -111,10 +111,10 @@ struct RunStore {
     // and what it holds is merged in when the read is taken in (TakeInRunsRead) or when a write reads
     // it again first.
     bool readPending = false;
-    // Where an earlier version kept this mission's runs (EarlierRunsPath; empty: nowhere): while the
-    // runs folder has no runs.json, that folder's is read in its place, and the first write puts what
-    // it held in the mission's own folder. It is never written.
-    std::string earlierRunsFolder;
+    // Where earlier versions kept this mission's runs (EarlierRunsPaths, the newest name first; empty:
+    // nowhere): while the runs folder has no runs.json, the first of them that has one is read in its
+    // place, and the first write puts what it held in the mission's own folder. They are never written.
+    std::vector<std::string> earlierRunsFolders;
     // The last merge's renumbering of this store's versions (number before -> number after, every
     // version it held): what refers to a version by number elsewhere (the frame's copy of the store
     // while the file is written beside it) follows it.
@@ -150,6 +150,9 @@ std::string RunsPath(const char* missionKey);
 // The runs folder earlier versions gave the mission ("Runs/<earlier session file stem>",
 // EarlierSessionFileName), which keys differing only in case shared.
 std::string EarlierRunsPath(const char* missionKey);
+// Every runs folder earlier versions gave the mission, the newest name first: the name of the version
+// before (PreviousSessionFileName) where it differs from RunsPath's, then EarlierRunsPath.
+std::vector<std::string> EarlierRunsPaths(const char* missionKey);
 
 // Resets the store and fills it from the mission's runs.json, then makes `sequence` the current version.
 // A missing file gives an empty store. So does one that cannot be read (not a regular file, too large,
@@ -169,7 +172,7 @@ std::string EarlierRunsPath(const char* missionKey);
 // file as it was is kept aside in the same way at the next write, with a log line; a version left out
 // with a whole number keeps it taken and why in versionsLeftOut. Each record is read once, however
 // many share a number or an identity.
-// The runs of the earlier folder (EarlierRunsPath) are read while the mission's own folder has none.
+// The runs of the earlier folders (EarlierRunsPaths) are read while the mission's own folder has none.
 void ReadRuns(RunStore& store, const char* missionKey, const std::vector<SequenceStep>& sequence);
 // The same with the runs folder given (tests, and missions kept elsewhere), and no earlier folder.
 void ReadRunsInFolder(RunStore& store, const char* missionKey, const std::string& runsFolder,
@@ -180,9 +183,10 @@ void ReadRunsInFolder(RunStore& store, const char* missionKey, const std::string
 // window's (MergeRunsOnDisk), so a run finished before the read lands is not lost.
 void OpenRunsPendingRead(RunStore& store, const char* missionKey, const std::string& runsFolder,
                          const std::vector<SequenceStep>& sequence);
-// Reads runs.json of the folder, or while it has none that of `earlierFolder` (the store's
-// earlierRunsFolder; empty for none); touches nothing but the file, so any thread may call it.
-RunsFileRead ReadRunsFileApart(const std::string& runsFolder, const std::string& earlierFolder = std::string());
+// Reads runs.json of the folder, or while it has none that of the first of `earlierFolders` (the
+// store's earlierRunsFolders; empty for none) that has one; touches nothing but the files, so any
+// thread may call it.
+RunsFileRead ReadRunsFileApart(const std::string& runsFolder, const std::vector<std::string>& earlierFolders = {});
 // Takes in what the read found: as ReadRunsInFolder would have at opening, with the store's own runs
 // and versions merged in. After a write since opening (which read the file again under its lock and
 // merged it) the read is out of date and dropped. A read that failed (RunsFileRead::unreadable) leaves

@@ -28,7 +28,7 @@ bool TakeInRunsOnDisk(RunStore& store, std::string& reason) {
     RunStore disk;
     std::string problem, path;
     const RunsFileResult result =
-        ReadOwnOrEarlierRunsFile(store.runsFolder, store.earlierRunsFolder, disk, problem, path);
+        ReadOwnOrEarlierRunsFile(store.runsFolder, store.earlierRunsFolders, disk, problem, path);
     if (result == RunsFile_Unreadable) {
         reason = "The runs file " + path + " could not be read. " + problem;
         return false;
@@ -84,15 +84,14 @@ bool WriteRuns(RunStore& store, std::string& message, std::atomic<bool>* waiting
     }
     store.unwritten = true;  // until the new file is in place
     if (!store.namedRunsFolder.empty()) {
-        AdoptNamedRunsUnderLock(store.namedRunsFolder, store.runsFolder, store.earlierRunsFolder);
+        AdoptNamedRunsUnderLock(store.namedRunsFolder, store.runsFolder, store.earlierRunsFolders);
         store.namedRunsFolder.clear();  // moved now, or never to be (the mission's own history wins)
     }
     std::string reason;
     const bool merged = TakeInRunsOnDisk(store, reason);
     const std::string text = merged ? BuildRunsText(store) : std::string();
     if (merged) reason = WhyReaderWouldRefuse(text);
-    if (reason.empty()) SetDamagedFileAside(store);
-    if (reason.empty() && store.damagedFile) reason = "The unreadable runs file there could not be kept aside.";
+    if (reason.empty()) SetDamagedFileAside(store, reason);
     if (reason.empty()) {
         const platform::AtomicWriteResult written = platform::ReplaceFileAtomically(path, text, reason);
         // Once the new file is in place it is what the next merge reads, whatever the disk said of

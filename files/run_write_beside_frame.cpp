@@ -71,7 +71,7 @@ RunsWriteLanded CarryOutOrder(RunStore& archive, RunsWriteOrder& order, const st
     }
     archive.missionKey = order.missionKey;
     archive.runsFolder = order.runsFolder;
-    archive.earlierRunsFolder = order.earlierRunsFolder;
+    archive.earlierRunsFolders = order.earlierRunsFolders;
     archive.versions = std::move(order.versions);
     archive.currentVersion = order.currentVersion;
     archive.currentRun = order.currentRun;
@@ -109,7 +109,7 @@ void NoteStore(RunsWriter& writer, const RunStore& store) {
     RunsWriteOrder& next = writer.next;
     next.missionKey = store.missionKey;
     next.runsFolder = store.runsFolder;
-    next.earlierRunsFolder = store.earlierRunsFolder;
+    next.earlierRunsFolders = store.earlierRunsFolders;
     next.versions = store.versions;
     next.currentVersion = store.currentVersion;
     next.currentRun = store.currentRun;

@@ -28,7 +28,8 @@ namespace tavrin::files {
 
 // What the frame hands the worker: what its store changed since the order before.
 struct RunsWriteOrder {
-    std::string missionKey, runsFolder, earlierRunsFolder;  // where the runs are kept now
+    std::string missionKey, runsFolder;  // where the runs are kept now
+    std::vector<std::string> earlierRunsFolders;
     bool moved = false;               // kept in another folder from now on: what it holds is another window's
     bool hasRead = false;             // `read` is the opening read, for the worker's store to take in
     RunsFileRead read;

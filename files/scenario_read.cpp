@@ -10,6 +10,7 @@
 #include "files/scenario_file.h"
 #include "files/value_ranges.h"
 #include "files/whole_file.h"
+#include "mission/body_placement.h"
 #include "mission/body_value_rules.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
@@ -321,6 +322,11 @@ bool ReadScenarioText(std::string_view text, const std::string& folder, Scenario
         platform::SetMessage(message, messageSize, kCannotFly + outOfRange);
         return false;
     }
+    // A file opens as one mission: every body where its placement fields put it, as the Composer
+    // shows and a click on its row would place it, never a stored position the fields do not give
+    // (a file changed by hand); the note says which bodies moved. After the checks, which hold the
+    // file's own values (a TLE's placement takes the set's drag term in place of the file's).
+    mission::PlaceBodiesFromTheirFields(read, read.readNote);
     mission::MoveScenarioDescription(description, std::move(read));
     return true;
 }

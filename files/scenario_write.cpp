@@ -8,6 +8,7 @@
 #include "engine/core/text_field.h"
 #include "files/json.h"
 #include "files/model_copy.h"
+#include "mission/body_placement.h"
 #include "mission/body_value_rules.h"
 #include "mission/catalog.h"
 #include "mission/scenario_gate.h"
@@ -284,6 +285,10 @@ bool SaveScenario(const ScenarioDescription& description, const char* path, char
     ScenarioDescription copy;
     mission::CopyScenarioDescription(copy, description);
     mission::MakeBodyNamesUnique(copy);
+    // Each body is stored where its fields put it, as every road places it on opening the file: the
+    // file holds one mission, never a position its fields would not give.
+    std::string moved;
+    mission::PlaceBodiesFromTheirFields(copy, moved);
     std::string problem;
     if (!CopyModels(copy, folder, problem, leftBehind)) {
         platform::SetMessage(message, messageSize, problem);

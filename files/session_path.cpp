@@ -12,8 +12,9 @@ namespace {
 
 constexpr std::string_view kSessionEnding = ".session.json";
 
-// ASCII letters (lower-cased) and digits as they are, every other byte "-", its last 48 characters.
-std::string KeySlug(std::string_view key) {
+// ASCII letters (lower-cased) and digits as they are, every other byte "-", its last 48 characters:
+// the slug as the versions before this one made it, which starts with "-" for an absolute path.
+std::string DashedKeySlug(std::string_view key) {
     std::string slug;
     for (const char c : key) {
         const unsigned char byte = static_cast<unsigned char>(c);
@@ -25,6 +26,14 @@ std::string KeySlug(std::string_view key) {
     return slug;
 }
 
+// The slug names are made with: the dashed one without its leading "-", "mission" when nothing is left,
+// so that no name the program makes starts with "-" (a shell command would take it for an option).
+std::string KeySlug(std::string_view key) {
+    const std::string dashed = DashedKeySlug(key);
+    const size_t first = dashed.find_first_not_of('-');
+    return first == std::string::npos ? std::string("mission") : dashed.substr(first);
+}
+
 std::string_view KeyOf(const char* missionKey) { return missionKey ? missionKey : ""; }
 
 }  // namespace
@@ -32,6 +41,11 @@ std::string_view KeyOf(const char* missionKey) { return missionKey ? missionKey 
 std::string SessionFileName(const char* missionKey) {
     const std::string_view key = KeyOf(missionKey);
     return KeySlug(key) + "-" + engine::core::Sha256Hex(key, kKeyDigestHexDigits) + std::string(kSessionEnding);
+}
+
+std::string PreviousSessionFileName(const char* missionKey) {
+    const std::string_view key = KeyOf(missionKey);
+    return DashedKeySlug(key) + "-" + engine::core::Sha256Hex(key, kKeyDigestHexDigits) + std::string(kSessionEnding);
 }
 
 std::string EarlierSessionFileName(const char* missionKey) {
@@ -44,7 +58,7 @@ std::string EarlierSessionFileName(const char* missionKey) {
     }
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, "-%08x.session.json", hash);
-    return KeySlug(key) + suffix;
+    return DashedKeySlug(key) + suffix;
 }
 
 std::string SessionPath(const char* missionKey) {

@@ -170,9 +170,11 @@ void AddBodySpec(const ScenarioDescription& draft, int32_t index, WorldSetup& se
     const char* parentName = BodyName(draft, parent);
     const Vec3 axis = UnitVectorOrUp(ModelLengthAxis(body));
     const Vec3 radial = UnitVectorOrUp(Vec3{body.positionXMeters, body.positionYMeters, body.positionZMeters});
-    if (parent >= 0) spec.orientation = RotationBetween(axis, radial);
-    spec.position = position;
     const int32_t kind = BodyKind(body);
+    // A craft or a model stands on its length axis, pointing away from its parent. A celestial body
+    // keeps its spin axis as its pole: turned, its maps, terrain and ground track would turn with it.
+    if (parent >= 0 && kind != CatalogKind_Celestial) spec.orientation = RotationBetween(axis, radial);
+    spec.position = position;
     if (kind == CatalogKind_Celestial) ApplyCelestial(draft, body, parent, radial, spec);
     else if (kind == CatalogKind_Craft) ApplyVehicle(body, position, parentName, spec);
     if (spec.body.lightSource) spec.body.lightOffsetMeters = position;

@@ -4,6 +4,7 @@
 // Text fields are fixed-size, zero-terminated UTF-8, cut on whole characters.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -95,6 +96,9 @@ struct ScenarioDescription {
     int32_t gravityFieldOrder = 0;
     bool lastSaveSucceeded = false;         // not stored
     char saveStatus[engine::core::kSentenceBytes] = {};  // "Saved to %s" or "Save failed: %s"; not stored
+    // Not stored: what reading the file did to it, for the Composer to say (a body whose stored
+    // position disagreed with its placement fields was placed from the fields); empty for none.
+    std::string readNote;
 };
 
 // Every default (empty lists, empty texts except the name and the start date).

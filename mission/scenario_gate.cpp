@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/ephemeris/ephemeris.h"
+#include "mission/body_placement.h"
 #include "mission/body_value_rules.h"
 #include "mission/calendar_text.h"
 #include "mission/catalog.h"
@@ -78,14 +79,10 @@ bool OneBodyPerEphemerisBody(const ScenarioDescription& description, std::string
     return true;
 }
 
-bool PlacedByElementsOrTle(const ScenarioBody& body) {
-    return body.useOrbitPlacement && body.orbitEntry != OrbitEntry_Circular;
-}
-
 // Placement's sentence says what is wrong with a body's elements; this names the value, as the
 // file spells it, or nothing when the fault lies elsewhere (its parent, its TLE).
 std::string ElementNamed(const ScenarioBody& body) {
-    if (body.orbitEntry != OrbitEntry_Elements) return {};
+    if (!body.useOrbitPlacement || body.orbitEntry != OrbitEntry_Elements) return {};
     const auto named = [](const char* key, double value) {
         return std::string(" Its \"") + key + "\" is " + ValueText(value) + ".";
     };
@@ -96,14 +93,22 @@ std::string ElementNamed(const ScenarioBody& body) {
     return {};
 }
 
-// Every elements and TLE placement applied, in index order, with placement's own sentence for the
-// first that cannot be.
+// Every body placed from its fields (body_placement.h), in index order, with placement's own sentence
+// for the first that cannot be: what the Composer shows and what a file opens as is what flies.
+// A craft on elements or a TLE whose fields cannot place it (no parent) is still tried, for
+// placement's sentence saying what it lacks.
 bool ApplyPlacements(ScenarioDescription& description, std::string& sentence) {
     char message[256];
     for (size_t i = 0; i < description.bodies.size(); ++i) {
-        if (!PlacedByElementsOrTle(description.bodies[i])) continue;
         message[0] = '\0';
-        if (ApplyOrbitElements(description, static_cast<int32_t>(i), message, sizeof message)) continue;
+        const int32_t index = static_cast<int32_t>(i);
+        const ScenarioBody& body = description.bodies[i];
+        const bool placed =
+            BodyPlacedByItsFields(description, index)
+                ? PlaceScenarioBody(description, index, message, sizeof message)
+                : !(body.useOrbitPlacement && body.orbitEntry != OrbitEntry_Circular) ||
+                      ApplyOrbitElements(description, index, message, sizeof message);
+        if (placed) continue;
         sentence = BodyWhere(description, i) + " cannot be placed: " + message;
         sentence += ElementNamed(description.bodies[i]);
         return false;
@@ -128,12 +133,8 @@ bool CraftOffTheirParentsCentre(const ScenarioDescription& description, std::str
     return true;
 }
 
-// The placements as committing applies them, tried on a copy when any body is placed by elements or
-// a TLE, and every craft's state then looked at.
+// The placements as committing applies them, tried on a copy, and every craft's state then looked at.
 bool EveryBodyPlaced(const ScenarioDescription& description, std::string& sentence) {
-    bool placing = false;
-    for (const ScenarioBody& body : description.bodies) placing = placing || PlacedByElementsOrTle(body);
-    if (!placing) return CraftOffTheirParentsCentre(description, sentence);
     ScenarioDescription placed;
     CopyScenarioDescription(placed, description);
     return ApplyPlacements(placed, sentence) && CraftOffTheirParentsCentre(placed, sentence);

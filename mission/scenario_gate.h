@@ -8,8 +8,8 @@
 // step is no longer than its maximum step, every sequence step keeps to the ranges the Mission
 // Sequence window and the assistant keep (a duration above 0 among them), a start date that is
 // switched on is a date the ephemeris covers, a dated mission puts one body at most on each body's
-// ephemeris, and every craft can be placed: its elements or TLE give a state, and it does not sit at
-// its parent's centre.
+// ephemeris, and every body can be placed from its fields (mission/body_placement.h: a craft's
+// elements or TLE give a state) and no craft then sits at its parent's centre.
 #pragma once
 #include <string>
 
@@ -51,8 +51,8 @@ bool SavedStartCanFly(const CalendarTime& start, std::string& sentence);
 std::string ScenarioRefusal(const ScenarioDescription& description);
 
 // The gate. Refused: created false, `refusal` says why and the description is unchanged. Accepted:
-// the description is finished as creating a mission finishes it (unique body names, every elements
-// and TLE placement applied) and built.
+// the description is finished as creating a mission finishes it (unique body names, every body placed
+// from its fields, so what the Composer shows is what flies, whatever position a body stored) and built.
 MissionSetup CommitScenario(ScenarioDescription& description);
 
 // The build alone, for a description that passed the gate: the scene builder's input with created set.

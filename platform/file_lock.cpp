@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -17,20 +18,47 @@ namespace {
 // In seconds as a double, as the wait is given: a wait of any length is compared without overflow.
 using Deadline = std::chrono::time_point<std::chrono::steady_clock, std::chrono::duration<double>>;
 
-// Opens the lock file, making it owner-only when missing. One that is there but cannot be written
-// (another user's, a read-only copy) still takes a lock read-only. The last component is never
-// followed: a link put where the lock file goes would have the open make a file wherever it points.
-// Never waits on a FIFO put there; fstat of what was opened then refuses it.
+// Tests only (SetLockCallObserver); null in the program.
+std::atomic<LockCallObserver> g_lockCallObserver{nullptr};
+
+// The error a test puts in place of `call`, or 0: the call is then made.
+int InjectedError(LockCall call, const std::string& lockPath) {
+    const LockCallObserver observer = g_lockCallObserver.load();
+    return observer ? observer(call, lockPath) : 0;
+}
+
+// The system short of lock records, memory or descriptors: a moment later the same call may pass.
+bool PassingError(int error) { return error == ENOLCK || error == ENOMEM || error == ENFILE || error == EMFILE; }
+
+// Waits one short step of the wait; false once its deadline has passed. Short steps: a holder that
+// writes again at once (a quick run after run) frees the lock only for moments, and a waiter that
+// looks seldom would keep missing them.
+bool WaitAStep(Deadline deadline) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+}
+
+// Opens the lock file, making it owner-only when missing; -1 with the errno in `error`. One that is
+// there but cannot be written (another user's, a read-only copy) still takes a lock read-only. The last
+// component is never followed: a link put where the lock file goes would have the open make a file
+// wherever it points. Never waits on a FIFO put there; fstat of what was opened then refuses it. An
+// interrupted open is made again.
 int OpenLockFile(const std::string& lockPath, int& error) {
     const int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
-    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | flags, 0600);
-    if (fd >= 0) return fd;
-    error = errno;
-    if (error == EACCES || error == EROFS) {
-        fd = ::open(lockPath.c_str(), O_RDONLY | flags);
+    for (;;) {
+        error = InjectedError(LockCall_OpenFile, lockPath);
+        if (error == 0) {
+            const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | flags, 0600);
+            if (fd >= 0) return fd;
+            error = errno;
+        }
+        if (error == EINTR) continue;
+        if (error != EACCES && error != EROFS) return -1;
+        const int fd = ::open(lockPath.c_str(), O_RDONLY | flags);
         if (fd >= 0) return fd;
+        if (errno != EINTR) return -1;  // the first error says why
     }
-    return -1;
 }
 
 // Why the lock file could not be opened. One that is there but may not be opened (another user's,
@@ -43,22 +71,32 @@ std::string LockOpenFailure(const std::string& lockPath, int error) {
                       static_cast<unsigned>(info.st_uid), static_cast<unsigned>(info.st_mode & 07777));
         return "The lock file " + lockPath + " could not be opened: permission denied" + detail;
     }
+    if (error == ELOOP) return "The lock file " + lockPath + " is a link, so it was not used.";
+    if (error == EISDIR) return "The lock file " + lockPath + " is not a regular file, so it was not used.";
     return SentenceWithReason("The lock file " + lockPath + " could not be made.", error);
 }
 
-// Opens the lock file as a regular file, or says why it is not used: a link (never followed), a
-// folder, a FIFO, one that cannot be made or opened.
-int OpenRegularLockFile(const std::string& lockPath, std::string& reason) {
-    int error = 0;
+// Opens the lock file as a regular file, or says why it is not used (a link, never followed; a
+// folder; a FIFO; one that cannot be made, opened or examined), with the errno in `error` (0 when
+// what is there is no regular file).
+int OpenRegularLockFile(const std::string& lockPath, std::string& reason, int& error) {
     const int fd = OpenLockFile(lockPath, error);
     if (fd < 0) {
-        if (error == ELOOP) reason = "The lock file " + lockPath + " is a link, so it was not used.";
-        else if (error == EISDIR) reason = "The lock file " + lockPath + " is not a regular file, so it was not used.";
-        else reason = LockOpenFailure(lockPath, error);
+        reason = LockOpenFailure(lockPath, error);
         return -1;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    error = InjectedError(LockCall_StatFile, lockPath);
+    if (error == 0 && ::fstat(fd, &info) != 0) error = errno;
+    if (error != 0) {
+        ::close(fd);
+        // Said as what failed: the file may well be a regular one.
+        reason = error == EACCES || error == EPERM
+                     ? "The lock file " + lockPath + " could not be examined: permission denied."
+                     : SentenceWithReason("The lock file " + lockPath + " could not be examined.", error);
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
         ::close(fd);
         reason = "The lock file " + lockPath + " is not a regular file, so it was not used.";
         return -1;
@@ -74,25 +112,86 @@ bool PathNamesOpenFile(const std::string& lockPath, int fd) {
     return S_ISREG(named.st_mode) && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
-// Waits for flock on `fd` until `deadline`; false with the sentence when another holder kept it that
-// long or the file system refuses the lock.
-bool WaitForFlock(int fd, Deadline deadline, const std::string& lockPath,
-                  std::atomic<bool>* waiting, std::string& reason) {
+// Waits for flock on `fd` (the lock file, or its folder) until `deadline`. 0 once held; else the errno
+// of the last try (EWOULDBLOCK: another holder kept it that long) with the sentence in `reason`. A
+// passing failure is tried again until the deadline, an interrupted try at once.
+int WaitForFlock(int fd, LockCall call, Deadline deadline, const std::string& lockPath, std::atomic<bool>* waiting,
+                 std::string& reason) {
     for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-        if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) {
-            reason = SentenceWithReason("The lock file " + lockPath + " could not be locked.", errno);
-            return false;
+        int error = InjectedError(call, lockPath);
+        if (error == 0) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+            error = errno;
         }
+        if (error == EINTR) continue;
+        const bool held = error == EWOULDBLOCK;
+        if ((held || PassingError(error)) && WaitAStep(deadline)) {
+            if (held && waiting) waiting->store(true);
+            continue;
+        }
+        reason = held ? "Another window kept the lock file " + lockPath + " locked."
+                      : SentenceWithReason("The lock file " + lockPath + " could not be locked.", error);
+        return error;
+    }
+}
+
+// Opens the folder that holds the lock file, for its lock; -1 when it cannot be (missing: the lock
+// file then says so; not readable). Its path is followed as the lock file's own path is (a settings
+// folder kept as a link to another place still locks): only the lock file's last component is never
+// followed, since an open through a link there could make a file elsewhere, and opening a folder
+// makes nothing.
+int OpenLockFolder(const std::string& lockPath) {
+    const std::filesystem::path parent = std::filesystem::path(lockPath).parent_path();
+    const std::filesystem::path folder = parent.empty() ? std::filesystem::path(".") : parent;
+    for (;;) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+        if (fd >= 0 || errno != EINTR) return fd;
+    }
+}
+
+// Takes the folder's lock: true with its descriptor in `folder` (-1 when its file system locks no
+// folder, or it cannot be opened, and the lock file alone then holds); false with why when another
+// holder kept it for the whole wait or the lock kept failing.
+bool LockFolder(const std::string& lockPath, Deadline deadline, std::atomic<bool>* waiting, int& folder,
+                std::string& reason) {
+    folder = OpenLockFolder(lockPath);
+    if (folder < 0) return true;
+    const int error = WaitForFlock(folder, LockCall_FlockFolder, deadline, lockPath, waiting, reason);
+    if (error == 0) return true;
+    ::close(folder);
+    folder = -1;
+    if (error != EWOULDBLOCK && !PassingError(error)) {
+        reason.clear();  // no lock on folders there (EINVAL, EOPNOTSUPP, EBADF): the lock file holds alone
+        return true;
+    }
+    return false;
+}
+
+// Locks the lock file until `deadline`: its descriptor, or -1 with why.
+int LockTheLockFile(const std::string& lockPath, Deadline deadline, std::atomic<bool>* waiting, std::string& reason) {
+    for (;;) {
+        int error = 0;
+        const int fd = OpenRegularLockFile(lockPath, reason, error);
+        if (fd < 0) {
+            if (PassingError(error) && WaitAStep(deadline)) continue;
+            return -1;
+        }
+        if (WaitForFlock(fd, LockCall_FlockFile, deadline, lockPath, waiting, reason) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        // The file opened before the wait may have been deleted or replaced meanwhile (by hand, by a
+        // tool that clears stray lock files). Its lock then guards nothing against an earlier build's
+        // window, which opens the file the path names now and locks that one. So the lock counts only
+        // on the file the path still names; else it goes, and the file there now is opened and locked
+        // in its place, within the same wait.
+        if (PathNamesOpenFile(lockPath, fd)) return fd;
+        ::close(fd);
         if (std::chrono::steady_clock::now() >= deadline) {
-            reason = "Another window kept the lock file " + lockPath + " locked.";
-            return false;
+            reason = "The lock file " + lockPath +
+                     " was removed or replaced while it was being locked, so it was not used.";
+            return -1;
         }
-        if (waiting) waiting->store(true);
-        // Short steps: a holder that writes again at once (a quick run after run) frees the lock only
-        // for moments, and a waiter that looks seldom would keep missing them.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
@@ -106,39 +205,30 @@ bool LockFileFor(const std::string& path, double waitSeconds, FileLock& lock, st
     reason.clear();
     const std::string lockPath = LockPathFor(path);
     const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(waitSeconds);
-    bool held = false;
-    for (;;) {
-        const int fd = OpenRegularLockFile(lockPath, reason);
-        if (fd < 0) break;
-        if (!WaitForFlock(fd, deadline, lockPath, waiting, reason)) {
-            ::close(fd);
-            break;
-        }
-        // The file opened before the wait may have been deleted or replaced meanwhile (by hand, by a
-        // tool that clears stray lock files). Its lock then guards nothing: the next window opens the
-        // file the path names now and locks that one, and both would write at once. So the lock
-        // counts only on the file the path still names; else it goes, and the file there now is
-        // opened and locked in its place, within the same wait.
-        if (PathNamesOpenFile(lockPath, fd)) {
-            lock.descriptor = fd;
-            held = true;
-            break;
-        }
-        ::close(fd);
-        if (std::chrono::steady_clock::now() >= deadline) {
-            reason = "The lock file " + lockPath +
-                     " was removed or replaced while it was being locked, so it was not used.";
-            break;
+    // The folder first, then the lock file: windows of this build wait for each other on the folder,
+    // and one holding it waits on the lock file only for a window of an earlier build.
+    int folder = -1;
+    if (LockFolder(lockPath, deadline, waiting, folder, reason)) {
+        lock.descriptor = LockTheLockFile(lockPath, deadline, waiting, reason);
+        if (lock.descriptor >= 0) {
+            lock.folder = folder;
+            reason.clear();  // what passed on the way is no failure
+        } else if (folder >= 0) {
+            ::close(folder);
         }
     }
     if (waiting) waiting->store(false);
-    return held;
+    return lock.descriptor >= 0;
 }
 
 void UnlockFile(FileLock& lock) {
-    if (lock.descriptor < 0) return;
-    ::close(lock.descriptor);  // closing lets the flock go
+    // Closing lets each flock go.
+    if (lock.descriptor >= 0) ::close(lock.descriptor);
+    if (lock.folder >= 0) ::close(lock.folder);
     lock.descriptor = -1;
+    lock.folder = -1;
 }
+
+void SetLockCallObserver(LockCallObserver observer) { g_lockCallObserver.store(observer); }
 
 }  // namespace tavrin::platform

@@ -2,13 +2,18 @@
 // mission, the settings file): each takes the lock, reads the file again, merges in what the others
 // wrote and writes it, so no window's write undoes another's.
 //
-// The lock is flock on "<file>.lock", made owner-only (0600) when missing and left in place afterwards (removing it
-// would let a third window lock a new file while a second still holds the old one). The kernel lets
-// the lock go when its holder closes the descriptor or dies, so a crashed window never blocks the rest.
-// A lock counts only on the file the path names once it is taken: one deleted or replaced while a
-// window waits for it (by hand, by a tool that clears stray lock files) is let go, and the file there
-// now is locked in its place, so a waiter never holds a file that newcomers no longer lock. A lock file
-// deleted while a window holds it is beyond this: a window that comes meanwhile locks the new one.
+// The lock is flock on the folder that holds the file, taken together with flock on "<file>.lock"
+// beside it. The folder's lock is the one that holds: another program may delete or replace a lock
+// file while a window holds it (a tool that clears stray lock files), and a window that came meanwhile
+// would lock the new file and write beside the holder; the folder cannot be swapped that way while the
+// file is written into it. The lock file is taken too because earlier builds lock only it: a window of
+// this build never writes beside one of theirs. It is made owner-only (0600) when missing and left in
+// place afterwards. A lock file deleted or replaced while a window waits for it is let go once had and
+// the file the path names now is locked in its place, so a waiter never holds a file that newcomers
+// of earlier builds no longer lock. The kernel lets both go when their holder closes the descriptors or
+// dies, so a crashed window never blocks the rest. On a file system that takes no lock on a folder (or
+// a folder that may not be read) the lock file alone holds, as in earlier builds. The files of one
+// folder share its lock: a window holds the lock of one of them at a time.
 #pragma once
 #include <atomic>
 #include <string>
@@ -23,23 +28,39 @@ constexpr double kFileLockWaitSeconds = 10.0;
 
 struct FileLock {
     int descriptor = -1;  // the open lock file while held; -1 when not held
+    int folder = -1;      // the open folder while held, when its file system locks folders; else -1
 };
 
 // The lock file's path for `path`: the same path with ".lock" added.
 std::string LockPathFor(const std::string& path);
 
-// Takes the exclusive lock of `path` (on LockPathFor(path)), waiting up to `waitSeconds`. False with a
-// sentence in `reason` when the lock file cannot be made or opened (a read-only folder, say), is a
-// link (never followed, dangling or not) or not a regular file (a folder, a FIFO), or another holder
-// kept it for the whole wait, or it was removed or replaced each time it was locked until the wait
-// ended; the caller then logs the sentence and goes on without it, or (a mission's runs) writes
-// nothing. `waiting`, when given, is set while another holder keeps the lock and this call waits for
+// Takes the exclusive lock of `path` (its folder and LockPathFor(path)), waiting up to `waitSeconds`.
+// False with a sentence in `reason` when the lock file cannot be made, opened or examined (a read-only
+// folder, say), is a link (never followed, dangling or not) or not a regular file (a folder, a FIFO), or
+// another holder kept the lock for the whole wait, or the lock file was removed or replaced each time it
+// was locked until the wait ended, or the file system refuses the lock; the caller then logs the
+// sentence and goes on without it, or (a mission's runs) writes nothing. A passing failure (the system
+// short of locks, memory or descriptors for a moment) is tried again until the wait ends, an
+// interrupted call at once. `waiting`, when given, is set while another holder keeps the lock and this call waits for
 // it (a window shows that it waits), and cleared before the call returns.
 bool LockFileFor(const std::string& path, double waitSeconds, FileLock& lock, std::string& reason,
                  std::atomic<bool>* waiting = nullptr);
 
 // Lets the lock go; nothing when it is not held.
 void UnlockFile(FileLock& lock);
+
+// Tests only: called just before each call that takes a lock, with the call and the lock file's path;
+// a value other than 0 is taken as that call's error (errno) and the call is not made, so a test meets
+// a passing ENOLCK or an interrupted open on the lock's real road. Null: nothing is called. Set it from
+// one thread while no lock is taken.
+enum LockCall {
+    LockCall_OpenFile = 0,    // opening (or making) the lock file
+    LockCall_StatFile = 1,    // fstat of the opened lock file
+    LockCall_FlockFile = 2,   // each try of flock on the lock file
+    LockCall_FlockFolder = 3, // each try of flock on its folder
+};
+using LockCallObserver = int (*)(LockCall call, const std::string& lockPath);
+void SetLockCallObserver(LockCallObserver observer);
 
 // Holds the lock of a scope; `held` tells whether it was taken and `reason` why not.
 struct ScopedFileLock {

@@ -128,8 +128,10 @@ bool TakeInFileOnDisk(const std::string& path, const SharedSettings& shared, Unr
     }
     std::string aside;
     const files::DamagedCopyResult kept = files::KeepDamagedCopy(path, aside);
+    const int keepError = errno;
     if (kept == files::DamagedCopy_NotKept) {
-        reason = "The settings file there could not be read whole (" + problem + ") and could not be kept aside.";
+        reason = "The settings file there could not be read whole (" + problem + ") and could not be kept aside. " +
+                 files::WhyNoDamagedCopy(keepError);
         return false;
     }
     if (kept == files::DamagedCopy_Kept) {

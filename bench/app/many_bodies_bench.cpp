@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/mission_runtime.h"
+#include "mission/body_placement.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
 #include "mission/scenario_limits.h"
@@ -52,13 +53,13 @@ mission::ScenarioDescription ManyMoons(int32_t moons) {
 }
 
 // The draft finished and built as committing it does once its checks pass (names made unique, every
-// placement applied, the setup, the scene). Past the checks, so that counts above the limit, which
+// body placed from its fields, the setup, the scene). Past the checks, so that counts above the limit, which
 // the commit refuses, show how the build itself grows.
 engine::scene::SimulationScene BuildRoad(mission::ScenarioDescription& draft) {
     mission::MakeBodyNamesUnique(draft);
     char message[256];
     for (size_t i = 0; i < draft.bodies.size(); ++i)
-        mission::ApplyOrbitElements(draft, static_cast<int32_t>(i), message, sizeof message);
+        mission::PlaceScenarioBody(draft, static_cast<int32_t>(i), message, sizeof message);
     screens::composer::ComposerResult result = screens::composer::BuildScenarioFromDraft(draft);
     return mission::BuildMissionFromSetup(result.setup, mission::kCustomScenarioId, draft.scenarioName,
                                           result.realWorldDefaults, result.note);

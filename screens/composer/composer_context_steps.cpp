@@ -30,6 +30,8 @@ float DrawMissionDetailsStep(ComposerScreenState& state, ScenarioDescription& dr
                              x, y + 16.0f, formWidth, draft.scenarioIdentifier, sizeof draft.scenarioIdentifier, false);
     y = DrawLabeledTextField("DESCRIPTION", "Optional mission intent and operating notes.", "##mission_description", x,
                              y + 16.0f, formWidth, draft.scenarioDescription, sizeof draft.scenarioDescription, false);
+    // What opening the file did to it, whole: the engineer sees which of two answers the mission flies.
+    if (!draft.readNote.empty()) y += 16.0f + DrawNoteText(x, y + 16.0f, formWidth, draft.readNote.c_str(), WarningColor(1.0f));
     const float cardX = layout.right - kSideCardWidth;
     const std::string preview = MissionPreviewText(draft);
     // Never shorter than its text: a low window scrolls the page instead of cutting the card.

@@ -24,6 +24,7 @@ void SaveComposerDraftTo(ComposerScreenState& state, mission::ScenarioDescriptio
     draft.lastSaveSucceeded =
         refusedEntry == nullptr && files::SaveScenario(draft, path, message, sizeof message, leftBehind);
     if (draft.lastSaveSucceeded) NoteRecentMission(path, draft);
+    if (draft.lastSaveSucceeded) draft.readNote.clear();  // the file saved holds the positions flown
     const std::string status = draft.lastSaveSucceeded ? std::string("Saved to ") + path
                                                        : std::string("Save failed: ") + message;
     engine::core::CopyTextField(draft.saveStatus, sizeof draft.saveStatus, status);

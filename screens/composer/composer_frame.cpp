@@ -159,16 +159,19 @@ void DrawFooter(ComposerScreenState& state, ScenarioDescription& draft, const st
     const bool notOpened = !opening && !failed && state.openMessage[0] != '\0';
     const bool linkFailed = !opening && !failed && !notOpened && !state.linkMessage.empty();
     const bool modelsLeft = !opening && !failed && !notOpened && !linkFailed && state.saveMessage[0] != '\0';
+    const bool readNote = !opening && !failed && !notOpened && !linkFailed && !modelsLeft && !draft.readNote.empty();
     const char* caption = opening      ? "OPENING"
                           : failed     ? FailedControlCaption(state.failedControl)
                           : notOpened || linkFailed ? "NOT OPENED"
                           : modelsLeft ? "SAVED"
+                          : readNote   ? "OPENED"
                                        : "DRAFT";
     const char* text = opening       ? PathFileName(state.loading->path.c_str())
                        : failed     ? failure.c_str()
                        : notOpened  ? state.openMessage
                        : linkFailed ? state.linkMessage.c_str()
                        : modelsLeft ? state.saveMessage
+                       : readNote   ? draft.readNote.c_str()
                                     : ComposerStepRow(state.step).footerHint;
     DrawScreenStatusLine(drawList, width, height, caption, text,
                          state.createModalOpen || state.discardPromptOpen ? "" : "ESC   LAUNCHER");

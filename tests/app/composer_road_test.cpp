@@ -518,11 +518,12 @@ struct FileCase {
 
 const FileCase kFileCases[] = {
     {"as the program wrote it", [](mission::ScenarioDescription&) {}, nullptr},
-    {"craft at its parent's centre",
+    // A stored state its orbit does not give is not flown: the craft starts on its orbit.
+    {"craft stored at its parent's centre, placed by its orbit",
      [](mission::ScenarioDescription& d) {
          mission::SetBodyRelativeState(d.bodies[1], engine::core::Vec3{0, 0, 0}, engine::core::Vec3{0, 0, 0});
      },
-     "Body 2 (\"VQ Crew Capsule\") cannot be placed: its stored position is the centre of its parent \"Earth\"."},
+     nullptr},
     {"craft 1,000 km from its parent's centre",
      [](mission::ScenarioDescription& d) {
          mission::SetBodyRelativeState(d.bodies[1], engine::core::Vec3{1.0e6, 0, 0}, engine::core::Vec3{0, 0, 0});
@@ -686,6 +687,6 @@ TEST(ComposerRoad, EveryFileCaseIsRefusedByNameOrFlownSoundOnEveryRoad) {
         for (int i = 0; i < 1000; ++i) app::AdvanceMissionFrame(*taken, kNoKeys, 1.0 / 60.0);
         ExpectFlownSound(taken->scene, taken->controlledCraftId, c.name);
     }
-    EXPECT_EQ(refused, 12);
-    EXPECT_EQ(flown, 4);
+    EXPECT_EQ(refused, 11);
+    EXPECT_EQ(flown, 5);
 }

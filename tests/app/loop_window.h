@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
 #include <implot.h>
@@ -19,7 +20,9 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "app/mission_loop.h"
 #include "app/mission_runtime.h"
+#include "files/saved_mission_state.h"
 #include "mission/calendar_text.h"
 #include "mission/scenario_description.h"
 #include "mission/templates.h"
@@ -133,6 +136,29 @@ struct ScriptedPointer {
     ScriptedPointer(const ScriptedPointer&) = delete;
     ScriptedPointer& operator=(const ScriptedPointer&) = delete;
 };
+
+// The mission's own frame loop run on the shell's window under a script of the test's: the interface
+// library calls script.OnFrameStart() as each frame starts (after the loop has read its clock) and
+// script.OnRendered() once the frame's interface is rendered (its 3D view is drawn after). The calls
+// are taken off again and the window's close request cleared when the loop returns.
+template <typename Script>
+MissionLoopResult RunScriptedMissionLoop(LoopWindow& shell, MissionRuntime& mission, Script& script) {
+    ImGuiContextHook start{}, rendered{};
+    start.Type = ImGuiContextHookType_NewFramePost;
+    start.Callback = [](ImGuiContext*, ImGuiContextHook* hook) { static_cast<Script*>(hook->UserData)->OnFrameStart(); };
+    start.UserData = &script;
+    rendered.Type = ImGuiContextHookType_RenderPost;
+    rendered.Callback = [](ImGuiContext*, ImGuiContextHook* hook) { static_cast<Script*>(hook->UserData)->OnRendered(); };
+    rendered.UserData = &script;
+    const ImGuiID startId = ImGui::AddContextHook(shell.context, &start);
+    const ImGuiID renderedId = ImGui::AddContextHook(shell.context, &rendered);
+    files::SavedMissionHolder saved;
+    const MissionLoopResult left = RunMissionLoop(shell.window, mission, shell.data, saved);
+    ImGui::RemoveContextHook(shell.context, startId);
+    ImGui::RemoveContextHook(shell.context, renderedId);
+    glfwSetWindowShouldClose(shell.window, GLFW_FALSE);
+    return left;
+}
 
 // The "earth-orbit" template started as the shell starts its next mission, on a workspace state of its
 // own. The mission keeps pointing at the description: they go together.

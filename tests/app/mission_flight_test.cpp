@@ -215,7 +215,7 @@ TEST(ShellFlight, ALoweredWarpNamesBothWarpsUntilRaisedBackOrSetByHand) {
     ShortcutInput input{};
     input.down[ShortcutKey_Minus] = true;
     const ShortcutActions keys = DecideShortcuts(input, latches);
-    mission->ticks.timeWarp = ApplyWarpKeys(mission->ticks.timeWarp, keys.warpUp, keys.warpDown);
+    mission->ticks.timeWarp = ApplyWarpKeys(mission->ticks.timeWarp, keys.warpUps, keys.warpDowns);
     AdvanceMissionFrame(*mission, kNoKeys, 0.25);
     EXPECT_EQ(mission->ticks.timeWarp, 900.0);
     EXPECT_EQ(mission->ticks.keeping.chosenWarp, 900.0);
@@ -337,31 +337,66 @@ TEST(ShellFlight, ARestartKeepsTheWarpChosen) {
     EXPECT_STREQ(mission->ui->statusText, "");
 }
 
-// The real flight on frames of 1/7.5 s with = tapped every other frame through the shortcut handling:
-// once the warp is at its ceiling, the world's clock runs at the warp shown and no wall time is owed.
-TEST(ShellFlight, WarpShownIsTheWarpFlownOnSlowFrames) {
+// A restart (F) after frames of a second named 320x flown at 600x of 2048x, left paused at T+0: the new
+// run has flown nothing, so no readout and no line names a warp flown, however long it stays paused;
+// the line still says the warp is lowered. Its own frames of a second name 320x again.
+TEST(ShellFlight, ARestartLeftPausedNamesNothingOfTheLastRun) {
     auto mission = StartMission("earth-orbit");
     SetMissionPaused(*mission, false);
-    ShortcutLatches latches{};
+    mission->ticks.timeWarp = 2048.0;
+    for (int frame = 0; frame < 30; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 1.0);
+    ASSERT_NEAR(FlownInLine(mission->ui->statusText), 320.0, 320.0 * 0.03) << mission->ui->statusText;
+    ResetMissionRun(*mission);
+    for (int frame = 0; frame < 600; ++frame) {
+        AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+        ASSERT_EQ(mission->ticks.keeping.flownWarp, 0.0) << frame;
+        ASSERT_EQ(FlownInLine(mission->ui->statusText), 0.0) << mission->ui->statusText;
+    }
+    EXPECT_STREQ(mission->ui->statusText, "Time warp lowered to 600x of the 2048x chosen: the frames could not keep up.");
+    EXPECT_EQ(mission->scene.world.settings.time, 0.0);
+    SetMissionPaused(*mission, false);
+    for (int frame = 0; frame < 10; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 1.0);
+    EXPECT_NEAR(mission->ticks.keeping.flownWarp, 320.0, 320.0 * 0.03);
+    EXPECT_NEAR(FlownInLine(mission->ui->statusText), mission->ticks.keeping.flownWarp, 0.5) << mission->ui->statusText;
+}
+
+// The real flight on frames of 1/7.5 s at the largest warp comes down to 2400x (16 ticks of 4 sub-steps
+// a frame). = pressed through the shortcut handling then doubles the warp in force and leaves the aim
+// at the engineer's 32768x; 4800x flies 8 ticks of 40 s a frame, as much as 2400x, so it stays, and from
+// a second on the line and the warp shown name what the world's clock flies, with no wall time owed.
+TEST(ShellFlight, FasterFromALoweredWarpKeepsTheAimAndShowsTheWarpFlown) {
+    auto mission = StartMission("earth-orbit");
+    SetMissionPaused(*mission, false);
+    mission->ticks.timeWarp = 32768.0;
     const double frameSeconds = 1.0 / 7.5;
-    double startClock = 0.0, shownSum = 0.0, mostOwed = 0.0;
-    const int frames = 120, measured = 30;
+    for (int frame = 0; frame < 120; ++frame) AdvanceMissionFrame(*mission, kNoKeys, frameSeconds);
+    ASSERT_EQ(mission->ticks.timeWarp, 2400.0);
+    ShortcutLatches latches{};
+    ShortcutInput input{};
+    input.down[ShortcutKey_Equal] = true;
+    input.presses[ShortcutKey_Equal] = 1;
+    const ShortcutActions keys = DecideShortcuts(input, latches);
+    mission->ticks.timeWarp = ApplyWarpKeys(mission->ticks.timeWarp, keys.warpUps, keys.warpDowns);
+    const double startClock = mission->scene.world.settings.time;
+    double mostOwed = 0.0;
+    const int frames = 150;
     for (int frame = 0; frame < frames; ++frame) {
-        ShortcutInput input{};
-        input.down[ShortcutKey_Equal] = frame % 2 == 0;
-        const ShortcutActions keys = DecideShortcuts(input, latches);
-        mission->ticks.timeWarp = ApplyWarpKeys(mission->ticks.timeWarp, keys.warpUp, keys.warpDown);
-        if (frame == frames - measured) startClock = mission->scene.world.settings.time;
         AdvanceMissionFrame(*mission, kNoKeys, frameSeconds);
         mostOwed = std::max(mostOwed, mission->ticks.accumulatorSeconds);
+        const double wall = (frame + 1) * frameSeconds;
+        if (wall < 1.0) continue;
+        const double flown = (mission->scene.world.settings.time - startClock) / wall;
         const double named = mission->ticks.keeping.flownWarp;
-        if (frame >= frames - measured) shownSum += named > 0.0 ? named : mission->ticks.timeWarp;
+        EXPECT_NEAR((named > 0.0 ? named : mission->ticks.timeWarp) / flown, 1.0, 0.03) << "frame " << frame;
     }
-    const double shown = shownSum / measured;
-    const double flown = (mission->scene.world.settings.time - startClock) / (measured * frameSeconds);
-    EXPECT_NEAR(shown / flown, 1.0, 0.1) << "shown " << shown << ", flown " << flown;
+    const double flown = (mission->scene.world.settings.time - startClock) / (frames * frameSeconds);
+    EXPECT_EQ(mission->ticks.timeWarp, 4800.0);
+    EXPECT_EQ(mission->ticks.keeping.chosenWarp, 32768.0);
+    EXPECT_NEAR(flown / 2400.0, 1.0, 0.02);
     EXPECT_LT(mostOwed, kFrameDtCapSeconds);
-    EXPECT_STREQ(mission->ui->statusText, "Time warp lowered to 2400x of the 4800x chosen: the frames could not keep up.");
+    EXPECT_TRUE(Begins(mission->ui->statusText, "Time warp lowered to 4800x of the 32768x chosen, "))
+        << mission->ui->statusText;
+    EXPECT_NEAR(FlownInLine(mission->ui->statusText) / flown, 1.0, 0.03) << mission->ui->statusText;
 }
 
 // Settings no accuracy can meet (1e-300, no minimum step) once stopped the window for a minute; one

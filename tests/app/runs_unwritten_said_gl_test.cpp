@@ -18,6 +18,7 @@
 #include "app/mission_runtime.h"
 #include "app/workspace_wiring.h"
 #include "files/run_write_beside_frame.h"
+#include "tests/app/runs_said_drawn.h"
 #include "tests/app/runs_window_fixture.h"
 #include "tests/files/file_test_helpers.h"
 #include "tests/workspace/workspace_gl_harness.h"
@@ -32,54 +33,12 @@ namespace tavrin::app {
 namespace {
 
 using files::testing::TempFolder;
+using testing::RunHistorySpelled;
 using testing::RunsInFile;
+using testing::StatusBarSpelled;
+using testing::StatusBarText;
 using testing::Window;
 using workspace::fixtures::WithoutSpaces;
-
-// What the status bar's glyphs of `colour` spell (its own font, at its size), and the box around them.
-struct StatusBarText {
-    std::string spelled;
-    ImVec2 min{0.0f, 0.0f}, max{0.0f, 0.0f};
-};
-StatusBarText StatusBarSpelled(ImU32 colour) {
-    StatusBarText text;
-    const ImGuiWindow* bar = ImGui::FindWindowByName("##tavrin_status_bar");
-    if (bar == nullptr || !bar->WasActive) return text;
-    // The letters already baked: reading bakes none (tests/ui/drawn_glyphs.h).
-    const std::map<std::pair<float, float>, char> byPicture =
-        tavrin::testing::LettersByPicture(ImGui::GetIO().FontDefault, bar->FontRefSize);
-    bool first = true;
-    for (const tavrin::testing::DrawnGlyph& glyph : tavrin::testing::DrawnGlyphs(bar->DrawList)) {
-        const auto found = byPicture.find({glyph.uv0.x, glyph.uv0.y});
-        if (glyph.colour != colour || glyph.stale || found == byPicture.end()) continue;
-        text.spelled += found->second;
-        if (first) text.min = {glyph.x0, glyph.y0};
-        first = false;
-        text.max = {std::max(text.max.x, glyph.x1), std::max(text.max.y, glyph.y1)};
-    }
-    return text;
-}
-
-// What the run history window's glyphs of `colour` (its own and its children's) spell in the
-// monospaced font its strip is drawn in, in drawing order (a space draws no glyph), in UTF-8; empty
-// when the window is not drawn.
-std::string RunHistorySpelled(ImU32 colour) {
-    const std::string name = "##workspace_window_" + std::to_string(workspace::ToolWindow_IterationWorkflow);
-    ImFont* mono = ui::GetUiFonts().mono;
-    std::map<std::pair<float, float>, ImWchar> characters;
-    for (const ImFontGlyph& glyph : mono->GetFontBaked(mono->LegacySize)->Glyphs)
-        characters[{glyph.U0, glyph.V0}] = static_cast<ImWchar>(glyph.Codepoint);
-    std::vector<workspace::fixtures::DrawnMonoGlyph> glyphs;
-    for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
-        if (!window->WasActive || window->RootWindow == nullptr || name != window->RootWindow->Name) continue;
-        for (const tavrin::testing::DrawnGlyph& glyph : tavrin::testing::DrawnGlyphs(window->DrawList)) {
-            const auto found = characters.find({glyph.uv0.x, glyph.uv0.y});
-            if (glyph.colour == colour && found != characters.end())
-                glyphs.push_back({{{glyph.x0, glyph.y0, glyph.x1, glyph.y1}, glyph.colour, glyph.uv0}, found->second});
-        }
-    }
-    return workspace::fixtures::SpelledMonoGlyphs(glyphs);
-}
 
 class RunsUnwrittenSaid : public workspace::fixtures::WorkspaceGlTest {
 protected:

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <GLFW/glfw3.h>
+
 #include "app/j2_toggle.h"
+#include "app/key_events.h"
 #include "app/mission_runtime.h"
 #include "app/shortcuts.h"
 #include "engine/core/physics_world.h"
@@ -22,7 +25,7 @@ TEST(Shortcuts, HoldingEqualsDoublesOnce) {
     double warp = 1.0;
     for (int frame = 0; frame < 5; ++frame) {
         const ShortcutActions a = DecideShortcuts(Input({ShortcutKey_Equal}), latches);
-        warp = ApplyWarpKeys(warp, a.warpUp, a.warpDown);
+        warp = ApplyWarpKeys(warp, a.warpUps, a.warpDowns);
     }
     EXPECT_DOUBLE_EQ(warp, 2.0);
 }
@@ -40,11 +43,34 @@ TEST(Shortcuts, WarpRangeByPresses) {
         double warp = 1.0;
         for (int i = 0; i < c.presses; ++i) {
             const ShortcutActions down = DecideShortcuts(Input({c.key}), latches);
-            warp = ApplyWarpKeys(warp, down.warpUp, down.warpDown);
+            warp = ApplyWarpKeys(warp, down.warpUps, down.warpDowns);
             DecideShortcuts(Input({}), latches);
         }
         EXPECT_DOUBLE_EQ(warp, c.warp) << c.name;
     }
+}
+
+// Ten taps of = 0.1 s apart from 0.125x, on frames of a quarter second: the window queues two or
+// three presses between two frames, and every one of them doubles the warp: 128x, not 64x.
+TEST(Shortcuts, EveryPressBetweenTwoFramesActs) {
+    ShortcutLatches latches{};
+    double warp = 0.125;
+    int32_t tapped = 0;
+    for (int32_t frame = 1; tapped < 10; ++frame) {
+        KeyEventQueue queue{};
+        for (; tapped < 10 && (tapped + 1) * 0.1 <= frame * 0.25 + 1e-9; ++tapped) {
+            PushKeyEvent(queue, GLFW_KEY_EQUAL, GLFW_PRESS);
+            PushKeyEvent(queue, GLFW_KEY_EQUAL, GLFW_RELEASE);
+        }
+        // As the frame reads its keys: the key is up by now, the queue folded in and its presses counted.
+        ShortcutInput input{};
+        const int32_t code = GLFW_KEY_EQUAL;
+        FoldKeyPresses(queue, &code, 1, &input.down[ShortcutKey_Equal], &latches.down[ShortcutKey_Equal]);
+        input.presses[ShortcutKey_Equal] = KeyPressesSince(queue, GLFW_KEY_EQUAL);
+        const ShortcutActions keys = DecideShortcuts(input, latches);
+        warp = ApplyWarpKeys(warp, keys.warpUps, keys.warpDowns);
+    }
+    EXPECT_DOUBLE_EQ(warp, 128.0);
 }
 
 TEST(Shortcuts, BothWarpKeysTogether) {

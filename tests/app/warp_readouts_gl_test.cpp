@@ -1,6 +1,6 @@
-// The workspace's frame loop run for real on a GL window under the test's X server, its frames made a
-// second long: a hook the interface library calls at the start of each frame moves the library's clock
-// on by a second, so the loop measures frames of a second without the test waiting for them. A frame
+// The workspace's frame loop run for real on a GL window under the test's X server, its frames made
+// exactly a second long: the loop's frame clock is the test's, a second on at each reading, so the loop
+// measures frames of a second whatever the frames' own work takes and without the test waiting. A frame
 // flies 64 ticks at most, so 2048x comes down to 600x, where the frames fly 64 of the 120 ticks they
 // bring: 320x. The RATE readout, the timeline's warp and the status line must each say the warp flown
 // beside the warp, within 3 % of what the mission clock flew over the last 20 s; a picture of them is
@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/key_events.h"
 #include "app/mission_loop.h"
 #include "app/mission_runtime.h"
 #include "files/saved_mission_state.h"
@@ -95,33 +96,51 @@ double FlownIn(const std::string& text) {
 struct SecondFrames {
     GLFWwindow* window = nullptr;
     app::MissionRuntime* mission = nullptr;
+    app::KeyEventQueue* keyEvents = nullptr;
     int32_t frame = 0;
-    double libraryClock = 0.0;
+    int32_t clockReadings = 0;
     std::vector<std::pair<double, double>> clocks;  // the loop's wall clock and the mission clock, each frame
-    std::string rate, timeline, status, statusText;
+    std::string rate, timeline, toolbar, tile, status, statusText;
     double flownOverTwentySeconds = 0.0;
+    double flownSincePress = 0.0;
+    double warpInForce = 0.0, aim = 0.0;  // as the reading frame left them
     bool read = false;
 
-    static constexpr int32_t kReadFrame = 36;
+    int32_t readFrame = 36;
+    int32_t pressFrame = -1;      // the frame at whose start = is pressed, and how many times
+    int32_t presses = 0;
+    const char* picture = "frames_of_a_second.png";
 
-    // At the start of each frame: the clock the loop reads next is a second on from this frame's.
+    // The loop's wall clock: a second on at each reading, one a frame.
+    static double Clock(void* user) { return static_cast<SecondFrames*>(user)->clockReadings++; }
+
+    // At the start of each frame: the loop's clock as it read it, and the mission clock; the presses of
+    // = queued as the window queues them, before the loop reads its keys.
     void OnFrameStart() {
         frame += 1;
-        if (frame == 1) libraryClock = glfwGetTime();
-        libraryClock += 1.0;
-        glfwSetTime(libraryClock);
-        clocks.emplace_back(libraryClock, mission->scene.world.settings.time);
+        clocks.emplace_back(clockReadings - 1.0, mission->scene.world.settings.time);
+        if (frame == pressFrame)
+            for (int32_t i = 0; i < presses; ++i) {
+                app::PushKeyEvent(*keyEvents, GLFW_KEY_EQUAL, GLFW_PRESS);
+                app::PushKeyEvent(*keyEvents, GLFW_KEY_EQUAL, GLFW_RELEASE);
+            }
         if (read) glfwSetWindowShouldClose(window, GLFW_TRUE);  // and again on the prompt: quit
-        if (frame > kReadFrame + 40) glfwSetWindowShouldClose(window, GLFW_TRUE);
+        if (frame > readFrame + 40) glfwSetWindowShouldClose(window, GLFW_TRUE);
     }
 
     // After the frame's interface is rendered: on the reading frame, its readouts and a picture.
     void OnRendered() {
-        if (frame != kReadFrame || read) return;
+        if (frame != readFrame || read) return;
         read = true;
         const ui::UiFontSet& fonts = ui::GetUiFonts();
         rate = LineWith(LinesIn("##tavrin_ribbon", fonts.mono, fonts.mono->LegacySize), "x");
         timeline = LineWith(LinesIn("##workspace_window_2/", fonts.mono, fonts.mono->LegacySize), "\xC3\x97");
+        // The execution toolbar's line (after the mission clock), then the TIME SCALE tile's.
+        for (const std::string& line : LinesIn("##workspace_window_12", fonts.mono, fonts.mono->LegacySize)) {
+            if (line.find("flown") == std::string::npos) continue;
+            if (line.find("T+") != std::string::npos && toolbar.empty()) toolbar = line;
+            else if (line.find("T+") == std::string::npos && tile.empty()) tile = line;
+        }
         ImGuiWindow* bar = ImGui::FindWindowByName("##tavrin_status_bar");
         if (bar != nullptr) {
             // The line begins after the run state and the mission's name.
@@ -129,57 +148,59 @@ struct SecondFrames {
             status = status.substr(std::min(status.size(), status.find("Timewarp")));
         }
         statusText = mission->ui->statusText;
-        // The mission clock over the last 20 s of the loop's wall clock, both read at the frames' starts.
+        warpInForce = mission->ticks.timeWarp;
+        aim = mission->ticks.keeping.chosenWarp;
+        // The mission clock over the last 20 s of the loop's wall clock, both read at the frames' starts,
+        // and since the frame the keys were pressed at.
         const double now = clocks.back().first, clock = clocks.back().second;
         for (size_t i = clocks.size(); i-- > 0;)
             if (now - clocks[i].first >= 20.0) {
                 flownOverTwentySeconds = (clock - clocks[i].second) / (now - clocks[i].first);
                 break;
             }
+        if (pressFrame > 0 && pressFrame < frame) {
+            const std::pair<double, double>& pressed = clocks[static_cast<size_t>(pressFrame - 1)];
+            flownSincePress = (clock - pressed.second) / (now - pressed.first);
+        }
         // The interface as this frame drew it (the 3D scene under it left out).
-        app::testing::PictureInterface(window, "warp_pictures", "frames_of_a_second.png");
+        app::testing::PictureInterface(window, "warp_pictures", picture);
     }
 };
 
-void CallFrameStart(ImGuiContext*, ImGuiContextHook* hook) {
-    static_cast<SecondFrames*>(hook->UserData)->OnFrameStart();
-}
-void CallRendered(ImGuiContext*, ImGuiContextHook* hook) { static_cast<SecondFrames*>(hook->UserData)->OnRendered(); }
-
-TEST(WarpReadouts, FramesOfASecondShowTheWarpFlownBesideTheWarp) {
-    TAVRIN_REQUIRE_GL_DISPLAY();
+// Runs the mission loop on frames of exactly a second at `warp`, unpaused, with `script`'s hooks;
+// returns whether the loop ended by quitting.
+bool FlySecondFrames(SecondFrames& script, double warp, bool recordingWindow) {
     app::testing::ScratchHomeLoopWindow loop("tavrin_warp_readouts");
     app::testing::LoopWindow& shell = loop.shell;
-    ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(shell));
+    bool opened = false;
+    [&] { ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(shell)); opened = true; }();
+    if (!opened) return false;
     // The pointer is the script's: another program's on the shared X server hovers nothing here.
     const app::testing::ScriptedPointer pointer(shell.window);
 
     app::testing::NextMission next;
+    if (recordingWindow) workspace::SetToolWindowOpen(*next.ui, workspace::ToolWindow_Recording, true);
     app::SetMissionPaused(*next.flown, false);
-    next.flown->ticks.timeWarp = 2048.0;
-    SecondFrames script;
+    next.flown->ticks.timeWarp = warp;
     script.window = shell.window;
     script.mission = next.flown.get();
-    ImGuiContextHook start{}, rendered{};
-    start.Type = ImGuiContextHookType_NewFramePost;
-    start.Callback = CallFrameStart;
-    start.UserData = &script;
-    rendered.Type = ImGuiContextHookType_RenderPost;
-    rendered.Callback = CallRendered;
-    rendered.UserData = &script;
-    const ImGuiID startId = ImGui::AddContextHook(shell.context, &start);
-    const ImGuiID renderedId = ImGui::AddContextHook(shell.context, &rendered);
-    files::SavedMissionHolder saved;
-    const app::MissionLoopResult left = app::RunMissionLoop(shell.window, *next.flown, shell.data, saved);
-    ImGui::RemoveContextHook(shell.context, startId);
-    ImGui::RemoveContextHook(shell.context, renderedId);
-    glfwSetWindowShouldClose(shell.window, GLFW_FALSE);
+    script.keyEvents = &shell.data.keyEvents;
+    next.flown->frameClock = SecondFrames::Clock;
+    next.flown->frameClockUser = &script;
+    const app::MissionLoopResult left = app::testing::RunScriptedMissionLoop(shell, *next.flown, script);
+    script.mission = nullptr;
+    return left.quit;
+}
 
+TEST(WarpReadouts, FramesOfASecondShowTheWarpFlownBesideTheWarp) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    SecondFrames script;
+    const bool quit = FlySecondFrames(script, 2048.0, false);
     ASSERT_TRUE(script.read) << "the loop ended on frame " << script.frame;
-    EXPECT_TRUE(left.quit);
+    EXPECT_TRUE(quit);
     // Frames of a second fly 64 ticks at any warp up to 600x: 320x at 600x, as much as 1200x flies.
     EXPECT_NEAR(script.flownOverTwentySeconds / 320.0, 1.0, 0.03) << script.flownOverTwentySeconds;
-    EXPECT_EQ(next.flown->ticks.timeWarp, 600.0);
+    EXPECT_EQ(script.warpInForce, 600.0);
     const double flown = script.flownOverTwentySeconds;
     EXPECT_EQ(script.rate.rfind("600x\xC2\xB7", 0), 0u) << script.rate;
     EXPECT_NEAR(FlownIn(script.rate) / flown, 1.0, 0.03) << script.rate;
@@ -192,6 +213,38 @@ TEST(WarpReadouts, FramesOfASecondShowTheWarpFlownBesideTheWarp) {
     EXPECT_NEAR(FlownIn(script.statusText) / flown, 1.0, 0.03) << script.statusText;
     std::printf("RATE: %s\nTimeline: %s\nStatus line: %s\nFlown over the last 20 s: %.1fx\n", script.rate.c_str(),
                 script.timeline.c_str(), script.statusText.c_str(), flown);
+}
+
+// 32768x on frames of a second comes down to 600x (320x flown). = pressed twice between two frames
+// makes it 2400x, which flies as much, and leaves the engineer's aim: the line says 2400x of the 32768x
+// chosen. Three seconds on, every readout drawn in that one frame (the ribbon, the timeline, the
+// execution toolbar and its TIME SCALE tile, the status line) names the same warp flown, the one the
+// mission clock flew since the presses.
+TEST(WarpReadouts, FasterOnALoweredWarpKeepsTheAimAndEveryReadoutShowsOneFigure) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    SecondFrames script;
+    script.pressFrame = 20;
+    script.presses = 2;
+    script.readFrame = 24;
+    script.picture = "faster_on_a_lowered_warp.png";
+    const bool quit = FlySecondFrames(script, 32768.0, true);
+    ASSERT_TRUE(script.read) << "the loop ended on frame " << script.frame;
+    EXPECT_TRUE(quit);
+    EXPECT_EQ(script.warpInForce, 2400.0);
+    EXPECT_EQ(script.aim, 32768.0);
+    const double flown = script.flownSincePress;
+    EXPECT_NEAR(flown / 320.0, 1.0, 0.03) << flown;
+    const std::string readouts[] = {script.rate, script.timeline, script.toolbar, script.tile, script.status,
+                                    script.statusText};
+    for (const std::string& readout : readouts) {
+        EXPECT_NE(readout.find("2400"), std::string::npos) << readout;
+        EXPECT_EQ(FlownIn(readout), FlownIn(script.rate)) << readout << " against " << script.rate;
+        EXPECT_NEAR(FlownIn(readout) / flown, 1.0, 0.03) << readout;
+    }
+    EXPECT_EQ(script.status.rfind("Timewarploweredto2400xofthe32768xchosen,", 0), 0u) << script.status;
+    std::printf("RATE: %s\nTimeline: %s\nToolbar: %s\nTile: %s\nStatus line: %s\nFlown since the presses: %.1fx\n",
+                script.rate.c_str(), script.timeline.c_str(), script.toolbar.c_str(), script.tile.c_str(),
+                script.statusText.c_str(), flown);
 }
 
 }  // namespace

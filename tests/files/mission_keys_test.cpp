@@ -110,8 +110,8 @@ TEST(MissionKeys, RunsUnderTheEarlierNameAreFoundThenKeptUnderTheNewOne) {
         RunStore store;
         if (writeBeforeTheRead) {
             OpenRunsPendingRead(store, key.c_str(), RunsPath(key.c_str()), {});
-            store.earlierRunsFolder = EarlierRunsPath(key.c_str());
-            RunsFileRead read = ReadRunsFileApart(store.runsFolder, store.earlierRunsFolder);
+            store.earlierRunsFolders = EarlierRunsPaths(key.c_str());
+            RunsFileRead read = ReadRunsFileApart(store.runsFolder, store.earlierRunsFolders);
             FlyRuns(store, {33.0});
             TakeInRunsRead(store, std::move(read));  // out of date: the write read the file again
         } else {
@@ -167,9 +167,54 @@ TEST(MissionKeys, NoScenarioNameCanTakeAnotherMissionsRuns) {
 
     // The crafted mission opens (its file has no runs yet): the victim's runs stay.
     EXPECT_FALSE(AdoptNamedRuns(NamedRunsFolder(craftedName.c_str()), RunsPath(crafted.c_str()),
-                                EarlierRunsPath(crafted.c_str())));
+                                EarlierRunsPaths(crafted.c_str())));
     EXPECT_FALSE(fs::exists(fs::path(RunsPath(crafted.c_str())) / "runs.json"));
     RunStore theVictims;
     ReadRuns(theVictims, victim.c_str(), {});
     EXPECT_EQ(Durations(theVictims), (std::vector<double>{5.0, 6.0}));
+}
+
+// A composed mission's runs folder was named from its file's path with the "-" its first "/" gave
+// ("-home-eng-scenarios-lunar-orbit-test-json-..."), which a shell command takes for an option. Its
+// folder is named without it now; the runs kept under the name before, and under the earlier one
+// before that, are read while its own folder has none (the newer name first), and the first write
+// puts them in its own folder, leaving both where they were.
+TEST(MissionKeys, NoRunsFolderStartsWithADashAndTheRunsUnderTheNameBeforeAreFound) {
+    TempFolder folder("tavrin-dashed-name");
+    // "/Scenarios/" and the file's name make the slug's last 48 characters, the first of them a "-".
+    const std::string name = "lunar-orbit-test-" + std::string(15, 'x') + ".json";
+    ASSERT_EQ(("/Scenarios/" + name).size(), 48u);
+    const std::string key = (folder.path / "Scenarios" / name).string();
+    const std::vector<std::string> earlier = EarlierRunsPaths(key.c_str());
+    RemovedAtEnd cleanup{{RunsPath(key.c_str()), earlier.at(0), EarlierRunsPath(key.c_str())}};
+    ASSERT_EQ(earlier.size(), 2u);
+    const std::string own = fs::path(RunsPath(key.c_str())).filename().string();
+    const std::string before = fs::path(earlier[0]).filename().string();
+    EXPECT_NE(own.front(), '-') << own;
+    EXPECT_NE(fs::path(SessionPath(key.c_str())).filename().string().front(), '-');
+    EXPECT_EQ(before, "-" + own) << "the name before is the same but for its dash";
+    EXPECT_EQ(own.substr(0, 27), "scenarios-lunar-orbit-test-");
+    EXPECT_EQ(earlier[1], EarlierRunsPath(key.c_str()));
+    // A built-in mission's names never had a dash in front: nothing else to look under.
+    EXPECT_EQ(EarlierRunsPaths("earth-orbit"), std::vector<std::string>{EarlierRunsPath("earth-orbit")});
+
+    {
+        RunStore oldest, previous;
+        ReadRunsInFolder(oldest, key.c_str(), earlier[1], {});
+        FlyRuns(oldest, {5.0});
+        ReadRunsInFolder(previous, key.c_str(), earlier[0], {});
+        FlyRuns(previous, {11.0, 22.0});
+    }
+    const std::string previousBytes = ReadAll(fs::path(earlier[0]) / "runs.json");
+    const std::string oldestBytes = ReadAll(fs::path(earlier[1]) / "runs.json");
+    RunStore store;
+    ReadRuns(store, key.c_str(), {});
+    EXPECT_EQ(Durations(store), (std::vector<double>{11.0, 22.0})) << "the name before, not the oldest";
+    EXPECT_FALSE(fs::exists(fs::path(RunsPath(key.c_str())) / "runs.json")) << "reading writes nothing";
+    FlyRuns(store, {33.0});
+    RunStore again;
+    ReadRunsInFolder(again, key.c_str(), RunsPath(key.c_str()), {});
+    EXPECT_EQ(Durations(again), (std::vector<double>{11.0, 22.0, 33.0})) << "all in its own folder now";
+    EXPECT_EQ(ReadAll(fs::path(earlier[0]) / "runs.json"), previousBytes);
+    EXPECT_EQ(ReadAll(fs::path(earlier[1]) / "runs.json"), oldestBytes);
 }

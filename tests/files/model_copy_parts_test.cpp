@@ -106,3 +106,21 @@ TEST(ModelCopyParts, ACopyRefusedHalfwayLeavesNothingInTheModelsFolder) {
             "size=32k,mode=0755");
     }
 }
+
+// A model copy is named from its source's name, which the engineer chose: none starts with "-" (a shell
+// command would take it for an option) or "." (a hidden file), whatever the source's name.
+TEST(ModelCopyParts, NoCopysNameStartsWithADashOrAPoint) {
+    constexpr uint64_t kHash = 0x0123456789abcdefull;
+    struct Case { const char* source; const char* name; };
+    const Case kCases[] = {
+        {"/m/ship.stl", "ship-0123456789abcdef.stl"},
+        {"/m/-rf.glb", "rf-0123456789abcdef.glb"},
+        {"/m/--help.stl", "help-0123456789abcdef.stl"},
+        {"/m/.hidden.glb", "hidden-0123456789abcdef.glb"},
+        {"/m/-.glb", "model-0123456789abcdef.glb"},
+        {"/m/-0123456789abcdef.stl", "model-0123456789abcdef.stl"},  // a copy of a copy named by its hash alone
+        {"/m/ship-0123456789abcdef.stl", "ship-0123456789abcdef.stl"},
+        {"/m/a-b.obj", "a-b-0123456789abcdef.obj"},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(ContentModelName(c.source, kHash), c.name) << c.source;
+}

@@ -35,7 +35,7 @@ struct Folders {
         std::ofstream(named / "runs.json", std::ios::binary) << kRuns;
     }
     bool Adopt(const MoveTestHooks* hooks = nullptr) const {
-        return AdoptNamedRuns(named.string(), own.string(), earlier.string(), hooks);
+        return AdoptNamedRuns(named.string(), own.string(), {earlier.string()}, hooks);
     }
 };
 
@@ -176,7 +176,7 @@ TEST(NamedRuns, AMoveKilledBetweenItsStepsIsFinishedByItsMissionOnly) {
     ASSERT_EQ(Links(f.own / "runs.json"), 2u);
 
     const fs::path second = folder.path / "second";
-    EXPECT_FALSE(AdoptNamedRuns(f.named.string(), second.string(), ""));
+    EXPECT_FALSE(AdoptNamedRuns(f.named.string(), second.string(), {}));
     EXPECT_FALSE(fs::exists(second / "runs.json")) << "a second mission never takes a copy";
     EXPECT_TRUE(f.Adopt());
     EXPECT_FALSE(fs::exists(f.named / "runs.json"));

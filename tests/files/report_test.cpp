@@ -17,10 +17,15 @@
 #include "files/report_format.h"
 #include "files/report_html.h"
 #include "tests/files/file_test_helpers.h"
+#include "tests/files/svg_texts.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::files;
 using tavrin::files::testing::ReadAll;
+using tavrin::files::testing::SvgAttribute;
+using tavrin::files::testing::SvgPlotLeft;
+using tavrin::files::testing::SvgText;
+using tavrin::files::testing::SvgTexts;
 using tavrin::files::testing::TempFolder;
 
 namespace {
@@ -92,9 +97,10 @@ TEST(AltitudeChart, EdgeCases) {
     for (int k = 0; k < 3; ++k) constant->samples[k].altitude = 300000;
     RecountRecordingRing(*constant);
     const std::string flat = BuildAltitudeChartSvg(*constant);
-    // A band of 50 m each side: the middle grid line is the altitude itself, at mid-height.
+    // A band of 50 m each side: the middle grid line is the altitude itself, at mid-height; its label
+    // is held to 4.25 ems of 11 px.
     EXPECT_NE(flat.find("y1=\"109.0\" x2=\"826.0\" y2=\"109.0\" stroke=\"#e3e7ec\"/><text x=\"58.0\" y=\"113.0\" "
-                        "text-anchor=\"end\" fill=\"#5a6472\">300.0 km</text>"),
+                        "textLength=\"46.8\" text-anchor=\"end\" fill=\"#5a6472\">300.0 km</text>"),
               std::string::npos);
 
     // A full, wrapped ring starts at the head: its oldest time is left, the one before the head right.
@@ -173,13 +179,20 @@ TEST(AltitudeChart, BreaksAndNamesWhereTheBodyChanges) {
     EXPECT_EQ(NextAltitudeBodyChange(*ring, 40, ring->count), 40 + 120);
 
     const std::string svg = BuildAltitudeChartSvg(*ring);
-    // T+0 to T+199 across 762 pixels from x = 64: the change at T+120 is at x = 523.5.
-    const std::string mark = "<line x1=\"523.5\" y1=\"12.0\" x2=\"523.5\" y2=\"206.0\" stroke=\"#8a6fc0\" "
-                             "stroke-dasharray=\"4 3\"/><text x=\"527.5\" y=\"23.0\" fill=\"#6a4fa3\">"
+    // From 59,801 to 390,000 km, padded by 26,415.92 km each side: the top grid label "416415.9 km" is
+    // 5.93 ems of 11 px (65.23 px) wide, so the plot starts 4 + 65.23 + 6 px from the left, at 75.23.
+    // T+0 to T+199 across the 750.77 pixels from there to 826: the change at T+120 is at x = 527.95.
+    const std::string mark = "<line x1=\"528.0\" y1=\"12.0\" x2=\"528.0\" y2=\"206.0\" stroke=\"#8a6fc0\" "
+                             "stroke-dasharray=\"4 3\"/>";
+    // The name beside it, held to the width of its letters at 11 px: 6.21 ems.
+    const std::string name = "<text x=\"532.0\" y=\"23.0\" textLength=\"68.3\" fill=\"#6a4fa3\">"
                              "Moon &lt;M&amp;M&gt;</text>";
     EXPECT_NE(svg.find(mark), std::string::npos) << svg;
+    EXPECT_NE(svg.find(name), std::string::npos) << svg;
     EXPECT_EQ(svg.find("stroke-dasharray"), svg.rfind("stroke-dasharray")) << "one mark";
-    EXPECT_NE(svg.find("<text x=\"68.0\" y=\"23.0\" fill=\"#6a4fa3\">Earth</text>"), std::string::npos) << svg;
+    EXPECT_NE(svg.find("<text x=\"79.2\" y=\"23.0\" textLength=\"26.4\" fill=\"#6a4fa3\">Earth</text>"),
+              std::string::npos)
+        << svg;
     // Two lines: the Earth's ends at T+119, the Moon's begins at T+120; none joins them.
     std::vector<std::pair<double, double>> lines;   // first and last x of each
     for (size_t at = svg.find("points=\""); at != std::string::npos; at = svg.find("points=\"", at + 1)) {
@@ -191,9 +204,9 @@ TEST(AltitudeChart, BreaksAndNamesWhereTheBodyChanges) {
         lines.push_back({firstX, x});
     }
     ASSERT_EQ(lines.size(), 2u) << svg;
-    EXPECT_EQ(lines[0].first, 64.0);
-    EXPECT_NEAR(lines[0].second, 64.0 + 119.0 / 199.0 * 762.0, 0.06);
-    EXPECT_EQ(lines[1].first, 523.5);
+    EXPECT_EQ(lines[0].first, 75.2);
+    EXPECT_NEAR(lines[0].second, 75.23 + 119.0 / 199.0 * 750.77, 0.06);
+    EXPECT_EQ(lines[1].first, 528.0);
     EXPECT_EQ(lines[1].second, 826.0);
 
     // Without a change there is one line and no name: the layout of a single body stays as it was.
@@ -209,6 +222,65 @@ TEST(AltitudeChart, BreaksAndNamesWhereTheBodyChanges) {
     const std::string plain = BuildAltitudeChartSvg(*single);
     EXPECT_EQ(plain.find("Earth"), std::string::npos);
     EXPECT_EQ(plain.find("points=\""), plain.rfind("points=\""));
+}
+
+// The names of the body changes as the SVG places them: every <text> in the marks' colour, its x,
+// baseline y and the width it is held to (textLength), with what it says.
+struct SvgName {
+    double x, y, width;
+    std::string text;
+};
+std::vector<SvgName> SvgBodyNames(const std::string& svg) {
+    std::vector<SvgName> names;
+    for (const SvgText& t : SvgTexts(svg))
+        if (t.tag.find("fill=\"#6a4fa3\">") != std::string::npos)
+            names.push_back(
+                {SvgAttribute(t.tag, "x"), SvgAttribute(t.tag, "y"), SvgAttribute(t.tag, "textLength"), t.text});
+    return names;
+}
+
+// A change of body two seconds after the start and two before the end: the three names ("Earth" for
+// the first part, "Moon", "Earth") stand within the plot (x from its left edge, right of the altitude
+// labels, to 826, below its top at 12 at 11 px) and no two overlap, however near the marks are to each
+// other and to the edges.
+TEST(AltitudeChart, BodyNamesNearBothEdgesStayApartWithinThePlot) {
+    auto ring = MakeRing(0);
+    const uint8_t earth = RecordingAltitudeBodyPlace(*ring, 3, "Earth");
+    const uint8_t moon = RecordingAltitudeBodyPlace(*ring, 4, "Moon");
+    for (int32_t k = 0; k < 200; ++k) {
+        TelemetrySample sample{};
+        sample.time = k;
+        sample.altitude = k < 2 || k >= 198 ? 3.8e8 : 6.0e7;
+        sample.altitudeBody = k < 2 || k >= 198 ? earth : moon;
+        AppendRecordingSample(*ring, sample);
+    }
+    const std::string svg = BuildAltitudeChartSvg(*ring);
+    std::ofstream(fs::path(TAVRIN_BINARY_DIR) / "report-chart-names-at-both-edges.svg", std::ios::binary) << svg;
+    const std::vector<SvgName> names = SvgBodyNames(svg);
+    ASSERT_EQ(names.size(), 3u) << svg;
+    const double plotLeft = SvgPlotLeft(svg);
+    EXPECT_GE(plotLeft, 64.0);
+    EXPECT_EQ(names[0].text, "Earth");
+    EXPECT_EQ(names[1].text, "Moon");
+    EXPECT_EQ(names[2].text, "Earth");
+    for (const SvgName& a : names) {
+        // Held to a width its letters fill at 11 px, neither squeezed nor spread far.
+        EXPECT_GE(a.width, 0.45 * 11.0 * a.text.size()) << a.text;
+        EXPECT_LE(a.width, 0.75 * 11.0 * a.text.size()) << a.text;
+        EXPECT_GE(a.x, plotLeft) << a.text;
+        EXPECT_LE(a.x + a.width, 826.0) << a.text;
+        EXPECT_GE(a.y - 11.0, 12.0) << a.text;
+        EXPECT_LE(a.y + 3.0, 206.0) << a.text;   // descenders too
+        for (const SvgName& b : names) {
+            if (&a == &b || a.y != b.y) continue;   // rows 13 px apart never meet at 11 px
+            EXPECT_TRUE(a.x + a.width <= b.x || b.x + b.width <= a.x)
+                << a.text << " at " << a.x << " and " << b.text << " at " << b.x << " overlap";
+        }
+    }
+    // The Moon's name beside its mark at the left, the last name left of its mark at the right.
+    EXPECT_GT(names[1].y, names[0].y) << "a row below the first part's name it would have met";
+    EXPECT_LT(names[2].x + names[2].width, plotLeft + 198.0 / 199.0 * (826.0 - plotLeft))
+        << "left of its mark";
 }
 
 // Names come from scenario files and element sets others made: none may reach a spreadsheet as a

@@ -51,8 +51,8 @@ const std::string kEarlierRuns = "{\"versions\": [], \"runs\": [" + RunObject("E
 // earlier version kept them.
 void Open(RunStore& store, const fs::path& own, const fs::path& earlier) {
     OpenRunsPendingRead(store, "k", own.string(), {});
-    store.earlierRunsFolder = earlier.string();
-    TakeInRunsRead(store, ReadRunsFileApart(own.string(), earlier.string()));
+    store.earlierRunsFolders = {earlier.string()};
+    TakeInRunsRead(store, ReadRunsFileApart(own.string(), {earlier.string()}));
     BeginRun(store);
 }
 
@@ -354,3 +354,48 @@ TEST(RunFaults, AWriteRefusedForItsSizeSetsNoDamagedFileAside) {
     EXPECT_EQ(ReadAll(own / "runs.json.damaged"), kDamagedRuns);
     EXPECT_EQ(CopiesIn(own), 1);
 }
+
+// A damaged file no copy of which can be kept aside is not written over, and the write says why, as
+// what the file is (read in part, not unreadable) and what stopped the copy.
+TEST(RunFaults, ADamagedFileThatCannotBeKeptAsideIsNotWrittenOverAndTheWriteSaysWhy) {
+    TempFolder folder("tavrin-run-faults-aside");
+    RunOnSmallDisk(folder.path / "disk", [&](const SmallDisk& disk) {
+        struct Case {
+            const char* name;
+            fs::path own;
+            const char* why;
+        };
+        const Case cases[] = {
+            {"every name taken", folder.path / "taken", "Every name for a kept copy is taken (1000 copies)."},
+            {"a read-only disk", disk.path / "read-only", "The disk is read-only."},
+        };
+        for (const Case& c : cases) {
+            fs::create_directories(c.own);
+            std::ofstream(c.own / "runs.json", std::ios::binary) << kDamagedRuns;
+            if (c.own.parent_path() == folder.path) {
+                for (int n = 1; n <= kMostDamagedCopies; ++n)
+                    std::ofstream(c.own / (n == 1 ? "runs.json.damaged" : "runs.json.damaged-" + std::to_string(n)))
+                        << "another copy " << n;
+            }
+            RunStore store;
+            Open(store, c.own, folder.path / "none");
+            ASSERT_TRUE(store.damagedFile) << c.name;
+            std::string message;
+            if (c.own.parent_path() == disk.path) {
+                ASSERT_TRUE(WriteRuns(store, message)) << message;  // the lock file is made, the file kept aside
+                std::ofstream(c.own / "runs.json", std::ios::binary | std::ios::trunc) << kDamagedRuns;
+                fs::remove(c.own / "runs.json.damaged");
+                store.damagedFile = true;
+                ASSERT_TRUE(disk.MakeReadOnly()) << c.name;
+            }
+            EXPECT_FALSE(FinishRunOf(store, "New", message)) << c.name;
+            EXPECT_EQ(message, "Could not write the mission's runs to " + c.own.string() +
+                                   ". The runs file there could not be read whole, and it was not written over since "
+                                   "no copy of it could be kept aside. " + c.why)
+                << c.name;
+            EXPECT_EQ(ReadAll(c.own / "runs.json"), kDamagedRuns) << c.name;
+            EXPECT_TRUE(store.damagedFile) << c.name << ": kept aside at a later write";
+        }
+    });
+}
+

@@ -82,27 +82,40 @@ RunStore MakeGoldenStore() {
 
 // A key's name holds 128 bits of the SHA-256 of its exact bytes (digests from Python's hashlib), so
 // two paths the file system tells apart, case included, are two missions; the earlier names (a 32-bit
-// FNV-1a of the lower-cased key) are still made, to find what earlier versions kept under them.
+// FNV-1a of the lower-cased key) are still made, to find what earlier versions kept under them. No name
+// starts with "-" (a shell command takes such a name for an option): the slug of an absolute path
+// loses the "-" its "/" gave, and the name the version before gave (the "-" kept) is made only to be read.
 TEST(SessionPath, NamesFollowTheKeysExactBytes) {
-    struct Case { const char* key; const char* name; const char* earlierName; };
+    struct Case { const char* key; const char* name; const char* previousName; const char* earlierName; };
     const Case kCases[] = {
         {"earth-surface-launch", "earth-surface-launch-2596de9ec853a380046c3b5d45b5e71b.session.json",
-         "earth-surface-launch-d5fc9663.session.json"},
-        {"ISS Reboost", "iss-reboost-aaffe4a6ca5f6711ddb16658bec12d9f.session.json", "iss-reboost-1cb2f2be.session.json"},
-        {"", "-e3b0c44298fc1c149afbf4c8996fb924.session.json", "-811c9dc5.session.json"},
-        {nullptr, "-e3b0c44298fc1c149afbf4c8996fb924.session.json", "-811c9dc5.session.json"},
-        {"/home/eng/Scenarios/Mission.json", "-home-eng-scenarios-mission-json-8fcbf0dd16e03009fc5389b3327316f9.session.json",
+         "earth-surface-launch-2596de9ec853a380046c3b5d45b5e71b.session.json", "earth-surface-launch-d5fc9663.session.json"},
+        {"ISS Reboost", "iss-reboost-aaffe4a6ca5f6711ddb16658bec12d9f.session.json",
+         "iss-reboost-aaffe4a6ca5f6711ddb16658bec12d9f.session.json", "iss-reboost-1cb2f2be.session.json"},
+        {"", "mission-e3b0c44298fc1c149afbf4c8996fb924.session.json", "-e3b0c44298fc1c149afbf4c8996fb924.session.json",
+         "-811c9dc5.session.json"},
+        {nullptr, "mission-e3b0c44298fc1c149afbf4c8996fb924.session.json",
+         "-e3b0c44298fc1c149afbf4c8996fb924.session.json", "-811c9dc5.session.json"},
+        {"/home/eng/Scenarios/Mission.json", "home-eng-scenarios-mission-json-8fcbf0dd16e03009fc5389b3327316f9.session.json",
+         "-home-eng-scenarios-mission-json-8fcbf0dd16e03009fc5389b3327316f9.session.json", nullptr},
+        {"/home/eng/Scenarios/mission.json", "home-eng-scenarios-mission-json-81f863f2475285abf2011727861fc48b.session.json",
+         "-home-eng-scenarios-mission-json-81f863f2475285abf2011727861fc48b.session.json", nullptr},
+        {"Caf\xC3\xA9!", "caf----f46b488c5b261aec44ec6707fa3d1f54.session.json",
+         "caf----f46b488c5b261aec44ec6707fa3d1f54.session.json", nullptr},  // one "-" per byte
+        {"/--/", "mission-8425caa6085a6cf45487c47fbb9089cf.session.json", "-----8425caa6085a6cf45487c47fbb9089cf.session.json",
          nullptr},
-        {"/home/eng/Scenarios/mission.json", "-home-eng-scenarios-mission-json-81f863f2475285abf2011727861fc48b.session.json",
-         nullptr},
-        {"Caf\xC3\xA9!", "caf----f46b488c5b261aec44ec6707fa3d1f54.session.json", nullptr},  // one "-" per byte
     };
     for (const Case& c : kCases) {
         EXPECT_EQ(SessionFileName(c.key), c.name) << (c.key ? c.key : "null");
+        EXPECT_EQ(PreviousSessionFileName(c.key), c.previousName) << (c.key ? c.key : "null");
         if (c.earlierName) {
             EXPECT_EQ(EarlierSessionFileName(c.key), c.earlierName) << (c.key ? c.key : "null");
         }
     }
+    // A slug cut to its last 48 characters where a "-" stands loses that "-" too.
+    const std::string cutAtADash = "/a/" + std::string(47, 'b');
+    EXPECT_EQ(SessionFileName(cutAtADash.c_str()).substr(0, 48), std::string(47, 'b') + "-");
+    EXPECT_EQ(PreviousSessionFileName(cutAtADash.c_str()).substr(0, 49), "-" + std::string(47, 'b') + "-");
     const std::string sixty(60, 'a');
     EXPECT_EQ(SessionFileName(sixty.c_str()).substr(0, 49), std::string(48, 'a') + "-");
     EXPECT_EQ(EarlierSessionFileName(sixty.c_str()).substr(0, 49), std::string(48, 'a') + "-");
@@ -275,6 +288,13 @@ TEST(RunStore, EveryDamagedOrMistypedFileIsKept) {
         {"a step's start with a leading zero", swapped("\"start\": 30", "\"start\": 030"), "runs.json.damaged-15", 0},
         {"a version number in hexadecimal", swapped("{\"number\": 2, \"steps\"", "{\"number\": 0x2, \"steps\""),
          "runs.json.damaged-16", 0},
+        // A string JSON refuses is damage too: read as today, its text would change at the next write.
+        {"an unknown escape in a craft's name", swapped("\"craft\": \"Kestrel\"", "\"craft\": \"Kes\\qtrel\""),
+         "runs.json.damaged-17", 0},
+        {"a raw tab in a step's label", swapped("{\"label\": \"Burn", "{\"label\": \"\tBurn"), "runs.json.damaged-18", 0},
+        {"a \\u without its digits", swapped("\"craft\": \"Kestrel\"", "\"craft\": \"\\uZZZZ\""),
+         "runs.json.damaged-19", 0},
+        {"half a surrogate pair in an identity", swapped("\"id\": \"0123", "\"id\": \"\\ud800"), "runs.json.damaged-20", 0},
     };
     for (const Case& c : kCases) {
         std::ofstream(runsFolder / "runs.json", std::ios::binary | std::ios::trunc) << c.text;
@@ -329,6 +349,13 @@ TEST(RunStore, AFileJoinedOrGivingRunsTwiceIsKeptAsideByTheNextWrite) {
          [](const std::string& text) {
              std::string damaged = text;
              return damaged.replace(damaged.find("\"duration\": 5"), 13, "\"duration\": 5.2.5");
+         }},
+        {"half a surrogate pair in a craft's name",
+         "It is damaged: the escape \"\\ud83d\" at line 6, column 65 is the first half of a surrogate pair, and no second "
+         "half follows it.",
+         [](const std::string& text) {
+             std::string damaged = text;
+             return damaged.replace(damaged.find("\"craft\": \""), 10, "\"craft\": \"\\ud83d");
          }},
     };
     for (const Case& c : kCases) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "engine/core/text_field.h"
+#include "mission/body_placement.h"
 #include "mission/catalog.h"
 #include "tests/files/file_test_helpers.h"
 
@@ -74,6 +75,9 @@ ScenarioDescription MakeDescription() {
     step.throttle = 0.1;
     CopyTextField(step.label, sizeof step.label, "Raise \"apogee\"");
     d.missionSequence.push_back(step);
+    // Every body where its fields put it, as the Composer leaves a draft: what the program writes.
+    std::string moved;
+    tavrin::mission::PlaceBodiesFromTheirFields(d, moved);
     return d;
 }
 
@@ -130,6 +134,40 @@ TEST(ScenarioFile, SavesAndReadsBackTheSameDescription) {
                           sizeof read.missionSequence[0]), 0);
 }
 
+// A file changed by hand: the Moon's distance and phase say 384,400 km at 90 degrees, its stored
+// position says 1 m along x; the craft's orbit says 500 km up, its stored state is zero. Each is read
+// where its fields put it, the Moon at (0, 0, 384,400,000) m (worked by hand), the craft 500 km above
+// the Earth's radius at the circular speed of that height, and the note names the first body moved
+// and counts the other. The Earth, without a parent, keeps the position it stores.
+TEST(ScenarioFile, AStoredPositionTheFieldsDoNotGiveIsReadWhereTheFieldsPutTheBody) {
+    const std::string text =
+        "{\"bodies\":["
+        "{\"catalogId\":\"earth\",\"name\":\"Earth\",\"positionXMeters\":5},"
+        "{\"catalogId\":\"moon\",\"name\":\"Moon\",\"parentName\":\"Earth\",\"positionXMeters\":1,"
+        "\"altitudeMeters\":384400000,\"phaseDegrees\":90},"
+        "{\"catalogId\":\"generic-craft\",\"name\":\"Probe\",\"parentName\":\"Earth\",\"altitudeMeters\":500000,"
+        "\"phaseDegrees\":0}]}";
+    ScenarioDescription read;
+    tavrin::mission::InitScenarioDescription(read);
+    char message[512] = "";
+    ASSERT_TRUE(ReadScenarioText(text, ".", read, message, sizeof message)) << message;
+    ASSERT_EQ(read.bodies.size(), 3u);
+    EXPECT_EQ(read.bodies[0].positionXMeters, 5.0);
+    EXPECT_NEAR(read.bodies[1].positionXMeters, 0.0, 1e-6 * 384400000.0);
+    EXPECT_EQ(read.bodies[1].positionYMeters, 0.0);
+    EXPECT_NEAR(read.bodies[1].positionZMeters, 384400000.0, 1e-3);
+    const ScenarioBody& probe = read.bodies[2];
+    const double radius = read.bodies[0].radiusMeters + 500000.0;
+    EXPECT_NEAR(std::hypot(probe.positionXMeters, probe.positionYMeters, probe.positionZMeters), radius, 1e-3);
+    const double circular = std::sqrt(6.674e-11 * read.bodies[0].massKg / radius);
+    EXPECT_NEAR(std::hypot(probe.velocityXMetersPerSec, probe.velocityYMetersPerSec, probe.velocityZMetersPerSec),
+                circular, 1e-6);
+    EXPECT_EQ(read.readNote,
+              "The position stored in the file for \"Moon\" did not agree with its distance from its parent and "
+              "phase, nor did those of 1 other body with their fields: the mission starts where the fields put "
+              "them, as shown here, not at the stored positions.");
+}
+
 TEST(ScenarioFile, ReadingRulesAndRefusals) {
     const std::string earth = "{\"catalogId\":\"earth\",\"name\":\"Earth\"}";
     struct Case { const char* name; std::string text; bool ok; const char* message; };
@@ -149,6 +187,12 @@ TEST(ScenarioFile, ReadingRulesAndRefusals) {
          "the number \"1e-1\" at line 1, column 23 runs on into \"e-10\"."},
         {"a mass of two points", "{\"bodies\":[{\"catalogId\":\"earth\",\"massKg\":5.97.2}]}", false,
          "the number \"5.97\" at line 1, column 42 runs on into \".2\"."},
+        // So is a string JSON refuses: the name read today would be written back otherwise.
+        {"a raw tab in a name", "{\"bodies\":[{\"catalogId\":\"earth\",\"name\":\"Ea\trth\"}]}", false,
+         "the control character U+0009 at line 1, column 43 is not escaped in its string."},
+        {"a name with half a surrogate pair", "{\"scenarioName\":\"Lune\xE2\x80\x93\\udc00\",\"bodies\":[]}", false,
+         "the escape \"\\udc00\" at line 1, column 23 is the second half of a surrogate pair, and no first half comes "
+         "before it."},
         {"unknown id", "{\"bodies\":[" + earth + ",{\"catalogId\":\"warp-drive\"}]}", false,
          "Body 2 of the file has the catalog id \"warp-drive\", which is not in the catalog."},
         {"missing id", "{\"bodies\":[{\"name\":\"x\"}]}", false, "Body 1 of the file has no catalog id."},

@@ -196,6 +196,11 @@ TEST(SessionFile, RefusesDamagedAndForeignFiles) {
          "The saved state could not be read: the number \"1.1\" at line 2, column 13 runs on into \".7\"."},
         {"format 01", WithMember(good, "format", "01"), false,
          "The saved state could not be read: the number \"01\" at line 2, column 13 has a leading zero."},
+        {"a mission name with an unknown escape", WithMember(good, "missionName", "\"Earth \\q\""), false,
+         "The saved state could not be read: the escape \"\\q\" at line 9, column 25 is not one JSON knows."},
+        {"a mission name with a bad \\u", WithMember(good, "missionName", "\"\\u00e\""), false,
+         "The saved state could not be read: the escape \"\\u00e\" at line 9, column 19 is not \"\\u\" and four hexadecimal "
+         "digits."},
         {"format 1.7 taken as 1", WithMember(good, "format", "1.7"), true, ""},
         {"format 2", WithMember(good, "format", "2"), false, kForeign},
         {"format missing", WithoutMember(good, "format"), false, kForeign},

@@ -142,9 +142,9 @@ TEST(ScenarioGate, RefusesWhatCannotFlyWithASentenceNamingIt) {
              std::strcpy(d.bodies[1].tleLine2, "2 x");
          },
          "Body 2 (\"VQ Crew Capsule\") cannot be placed: The stored TLE could not be read: "},
-        {"craft at its parent's centre",
-         [](ScenarioDescription& d) { SetBodyRelativeState(d.bodies[1], Vec3{0, 0, 0}, Vec3{0, 0, 0}); },
-         "Body 2 (\"VQ Crew Capsule\") cannot be placed: its stored position is the centre of its parent \"Earth\"."},
+        // The stored state of a craft its orbit places is not what flies: its fields are.
+        {"craft stored at its parent's centre, placed by its orbit",
+         [](ScenarioDescription& d) { SetBodyRelativeState(d.bodies[1], Vec3{0, 0, 0}, Vec3{0, 0, 0}); }, ""},
         {"craft a metre from its parent's centre",
          [](ScenarioDescription& d) { SetBodyRelativeState(d.bodies[1], Vec3{1, 0, 0}, Vec3{0, 0, 0}); }, ""},
         {"craft without a parent at the origin",

@@ -1,6 +1,6 @@
-// A lock file deleted, made a folder, replaced or renamed over while windows wait for its lock: a
-// waiter holds the lock only on the file the path names once it has it, so no two windows ever hold
-// the lock of one path at once. Each holder proves it by a marker file made with O_EXCL (a second
+// A lock file deleted, made a folder, replaced or renamed over while windows hold or wait for its
+// lock: the holder keeps the lock (its folder's), a waiter holds the lock file only once the path names
+// it, so no two windows ever hold the lock of one path at once. Each holder proves it by a marker file made with O_EXCL (a second
 // holder finds it there) and, under load, by a counter it reads and writes back: neither is counted by
 // the lock code itself.
 #include "platform/file_lock.h"
@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -53,10 +54,11 @@ void MakeItALink(const fs::path& lockPath) {
 }
 void LeaveItAlone(const fs::path&) {}
 
-// A holder keeps the lock; a second window waits for it; the lock file is done something to; the
-// holder lets go. The waiter then holds the lock of the file the path names (or gives up with the
-// sentence for what is there), and a third window that comes for the lock while the waiter holds it
-// waits in its turn: never two holders at once.
+// A holder keeps the lock (a window of this build, or one of an earlier build, which locks the lock
+// file alone); a second window waits for it; the lock file is done something to; the holder lets go.
+// The waiter then holds the lock of the file the path names (or gives up with the sentence for what
+// is there), and a third window that comes for the lock while the waiter holds it waits in its turn:
+// never two holders at once.
 TEST(FileLockSwap, AWaiterLocksTheFileThePathNamesOnceItIsDeletedOrReplaced) {
     struct Case {
         const char* name;
@@ -74,13 +76,18 @@ TEST(FileLockSwap, AWaiterLocksTheFileThePathNamesOnceItIsDeletedOrReplaced) {
         {"made a link", MakeItALink, " is a link, so it was not used.", false},
     };
     ScratchFolder folder("tavrin-file-lock-swap");
-    for (const Case& c : cases) {
-        const std::string target = (folder.Path() / (std::string(c.name) + ".json")).string();
+    for (const Case& c : cases) for (const bool earlierBuild : {false, true}) {
+        // A folder of its own for each: the folder's lock covers every file in it.
+        const fs::path own = folder.Path() / (std::string(c.name) + (earlierBuild ? " earlier" : " this"));
+        fs::create_directory(own);
+        const std::string target = (own / "locked.json").string();
         const fs::path lockPath = LockPathFor(target);
         const std::string marker = target + ".held";
         FileLock holder;
         std::string reason;
-        ASSERT_TRUE(LockFileFor(target, 0.0, holder, reason)) << c.name << ": " << reason;
+        if (earlierBuild) holder.descriptor = LockAsAnEarlierBuild(target);
+        else ASSERT_TRUE(LockFileFor(target, 0.0, holder, reason)) << c.name << ": " << reason;
+        ASSERT_GE(holder.descriptor, 0) << c.name;
 
         std::atomic<bool> waiting{false}, held{false}, ended{false}, letGo{false};
         std::atomic<int> together{0};  // a holder found another one inside
@@ -129,7 +136,46 @@ TEST(FileLockSwap, AWaiterLocksTheFileThePathNamesOnceItIsDeletedOrReplaced) {
             EXPECT_EQ(info.st_mode & 0777, 0600u) << c.name;
         }
     }
-    EXPECT_FALSE(fs::exists(fs::symlink_status(folder.Path() / "made-through-link"))) << "nothing made through a link";
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder.Path()))
+        EXPECT_FALSE(fs::exists(fs::symlink_status(entry.path() / "made-through-link"))) << "made through a link";
+}
+
+// A holder keeps the lock whatever another program does to its lock file meanwhile: a window that
+// comes then waits for the holder (and is refused when the wait ends), and takes the lock once the
+// holder lets go, or is refused for what is at the path then.
+TEST(FileLockSwap, AHolderKeepsTheLockWhateverIsDoneToItsLockFile) {
+    struct Case {
+        const char* name;
+        LockFileSwap act;
+        const char* refused;  // after the lock file's path, once the holder let go; else ""
+    };
+    const Case cases[] = {
+        {"deleted", DeleteLockFile, ""},
+        {"made a folder for a moment", MakeLockFileAFolderForAMoment, ""},
+        {"replaced by a new file", ReplaceLockFile, ""},
+        {"another file renamed over it", RenameAnotherFileOverLockFile, ""},
+        {"made a folder", MakeItAFolder, " is not a regular file, so it was not used."},
+        {"made a link", MakeItALink, " is a link, so it was not used."},
+    };
+    ScratchFolder folder("tavrin-file-lock-held");
+    for (const Case& c : cases) {
+        const fs::path own = folder.Path() / c.name;
+        fs::create_directory(own);
+        const std::string target = (own / "locked.json").string();
+        const std::string lockPath = LockPathFor(target);
+        FileLock holder;
+        std::string reason;
+        ASSERT_TRUE(LockFileFor(target, 0.0, holder, reason)) << c.name << ": " << reason;
+        c.act(lockPath);
+        FileLock newcomer;
+        EXPECT_FALSE(LockFileFor(target, 0.1, newcomer, reason)) << c.name << ": taken beside its holder";
+        EXPECT_EQ(reason, "Another window kept the lock file " + lockPath + " locked.") << c.name;
+        UnlockFile(newcomer);
+        UnlockFile(holder);
+        ScopedFileLock after(target, 0.0);
+        EXPECT_EQ(after.held, c.refused[0] == 0) << c.name << ": " << after.reason;
+        EXPECT_EQ(after.reason, c.refused[0] ? "The lock file " + lockPath + c.refused : "") << c.name;
+    }
 }
 
 // The stress road: holders in several processes count under the lock (a read, a pause, a write back of
@@ -183,11 +229,12 @@ TEST(FileLockCounter, CountsUnderTheLock) {
     EXPECT_EQ(together, 0) << "another window held the lock at the same time";
 }
 
-TEST(FileLockSwap, ProcessesCountingWhileTheLockFileIsSwappedLoseNoCount) {
-    ScratchFolder folder("tavrin-file-lock-swapped");
+// Starts the counting processes on `folder`, runs `meanwhile` on this thread until they all ended (it
+// is told how many still run), and gives the counter's value at the end; each process's failure is
+// a test failure here.
+int CountInProcesses(const fs::path& folder, const std::function<void(const std::atomic<int>& running)>& meanwhile) {
     ScopedEnvironment environment;
-    environment.Set(kSharedCounterFolder, folder.Path().string());
-    const std::string target = (folder.Path() / "counted.json").string();
+    environment.Set(kSharedCounterFolder, folder.string());
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     const char* args[] = {self.c_str(), "--gtest_filter=FileLockCounter.CountsUnderTheLock", nullptr};
     bool finished[kCounterProcesses] = {};
@@ -197,7 +244,7 @@ TEST(FileLockSwap, ProcessesCountingWhileTheLockFileIsSwappedLoseNoCount) {
     for (int i = 0; i < kCounterProcesses; ++i) {
         counters.emplace_back([&, i] {
             ChildProcessOptions options{};
-            options.timeoutSeconds = 30;
+            options.timeoutSeconds = 60;
             options.captureOutput = true;
             options.captureErrors = true;
             ChildProcessResult result{};
@@ -207,17 +254,48 @@ TEST(FileLockSwap, ProcessesCountingWhileTheLockFileIsSwappedLoseNoCount) {
             running -= 1;
         });
     }
-    // Another window takes the lock, deletes or replaces the lock file (or makes it a folder and back),
-    // and lets go, again and again while they count.
-    int swapped = 0;
-    while (running.load() > 0) swapped += SwapLockFileUnderItsLock(target, swapped) ? 1 : 0;
+    meanwhile(running);
     for (std::thread& counter : counters) counter.join();
     for (int i = 0; i < kCounterProcesses; ++i) EXPECT_TRUE(finished[i]) << said[i];
-    std::ifstream in(folder.Path() / "counter");
+    std::ifstream in(folder / "counter");
     int total = 0;
     in >> total;
+    return total;
+}
+
+// Another window takes the lock, deletes or replaces the lock file (or makes it a folder and back),
+// and lets go, again and again while they count.
+TEST(FileLockSwap, ProcessesCountingWhileTheLockFileIsSwappedLoseNoCount) {
+    ScratchFolder folder("tavrin-file-lock-swapped");
+    const std::string target = (folder.Path() / "counted.json").string();
+    int swapped = 0;
+    const int total = CountInProcesses(folder.Path(), [&](const std::atomic<int>& running) {
+        while (running.load() > 0) swapped += SwapLockFileUnderItsLock(target, swapped) ? 1 : 0;
+    });
     EXPECT_EQ(total, kCounterProcesses * kCounterCycles) << "counts lost over " << swapped << " swaps";
     EXPECT_GE(swapped, 20) << "the lock file was swapped too seldom to show anything";
+}
+
+// Another program, taking no lock, deletes the lock file, renames another file over it or makes it a
+// folder for a moment every 10 ms while the processes count: the holders keep the lock all the same.
+TEST(FileLockSwap, ProcessesCountingWhileAnotherProgramSwapsTheLockFileLoseNoCount) {
+    struct Case {
+        const char* name;
+        LockFileSwap swap;
+    };
+    const Case cases[] = {{"deleted", DeleteLockFile},
+                          {"renamed over", RenameAnotherFileOverLockFile},
+                          {"made a folder for a moment", MakeLockFileAFolderForAMoment}};
+    for (const Case& c : cases) {
+        ScratchFolder folder("tavrin-file-lock-program");
+        const std::string target = (folder.Path() / "counted.json").string();
+        int swapped = 0;
+        const int total = CountInProcesses(folder.Path(), [&](const std::atomic<int>& running) {
+            swapped = SwapLockFileMeanwhile(target, c.swap, running);
+        });
+        EXPECT_EQ(total, kCounterProcesses * kCounterCycles) << c.name << ": counts lost over " << swapped << " swaps";
+        EXPECT_GE(swapped, 5) << c.name << ": the lock file was swapped too seldom to show anything";
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
@@ -15,6 +16,7 @@
 
 #include <thread>
 
+#include "platform/file_error_reason.h"
 #include "tests/platform/another_user.h"
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/scoped_environment.h"
@@ -207,12 +209,104 @@ TEST(FileLock, AReadOnlyDiskLocksAnExistingLockFileAndRefusesANewOne) {
         ASSERT_TRUE(made.held) << made.reason;
     }
     ASSERT_TRUE(disk.MakeReadOnly());
-    ScopedFileLock again(existing, 0.0);
-    EXPECT_TRUE(again.held) << again.reason;
+    {
+        // The folder's lock is taken on a read-only disk too.
+        ScopedFileLock again(existing, 0.0);
+        EXPECT_TRUE(again.held) << again.reason;
+        EXPECT_GE(again.lock.folder, 0);
+    }
     const std::string fresh = (disk.path / "b.json").string();
     ScopedFileLock refused(fresh, 0.0);
     EXPECT_FALSE(refused.held);
     EXPECT_EQ(refused.reason, "The lock file " + fresh + ".lock could not be made. The disk is read-only.");
+}
+
+// A failure put in place of the lock's calls: `error` for the calls of kind `call` whose number (from
+// 0) falls in the first `failing` of each `period` (every call when `period` is 0 and `failing` 1).
+struct InjectedLockFailure {
+    LockCall call;
+    int error;
+    int failing, period;
+};
+InjectedLockFailure g_failure{};
+std::atomic<int> g_calls{0};
+
+int FailSomeLockCalls(LockCall call, const std::string&) {
+    if (call != g_failure.call) return 0;
+    const int number = g_calls.fetch_add(1);
+    const int place = g_failure.period > 0 ? number % g_failure.period : number;
+    return place < g_failure.failing ? g_failure.error : 0;
+}
+
+struct LockCallsFailing {
+    explicit LockCallsFailing(InjectedLockFailure failure) {
+        g_failure = failure;
+        g_calls = 0;
+        SetLockCallObserver(FailSomeLockCalls);
+    }
+    ~LockCallsFailing() { SetLockCallObserver(nullptr); }
+};
+
+// A passing failure (the system short of lock records) or an interrupted call is tried again within
+// the wait, and the lock is taken; one that lasts the whole wait, or a failure that does not pass, is
+// said as what it is, never as another window's lock or a file that is no regular one.
+TEST(FileLock, PassingFailuresAreTriedAgainAndEachFailureIsSaidAsWhatItIs) {
+    ScratchFolder folder("tavrin-file-lock-failing");
+    struct Case {
+        const char* name;
+        InjectedLockFailure failure;
+        double wait;
+        std::string reason;  // after the lock file's path; empty: the lock is taken
+    };
+    const int always = 1 << 30;
+    const Case cases[] = {
+        {"flock of the lock file fails with ENOLCK 3 times in 10", {LockCall_FlockFile, ENOLCK, 3, 10}, 5.0, ""},
+        {"flock of the folder fails with ENOLCK 3 times in 10", {LockCall_FlockFolder, ENOLCK, 3, 10}, 5.0, ""},
+        {"flock of the lock file fails with ENOLCK 20 times", {LockCall_FlockFile, ENOLCK, 20, 0}, 5.0, ""},
+        {"flock of the lock file interrupted 5 times", {LockCall_FlockFile, EINTR, 5, 0}, 0.0, ""},
+        {"open of the lock file interrupted 5 times", {LockCall_OpenFile, EINTR, 5, 0}, 0.0, ""},
+        {"open of the lock file short of descriptors 5 times", {LockCall_OpenFile, EMFILE, 5, 0}, 5.0, ""},
+        {"flock of the lock file fails with ENOLCK for the whole wait", {LockCall_FlockFile, ENOLCK, always, 0}, 0.2,
+         " could not be locked. " + FileErrorReason(ENOLCK)},
+        {"flock of the folder fails with ENOLCK for the whole wait", {LockCall_FlockFolder, ENOLCK, always, 0}, 0.2,
+         " could not be locked. " + FileErrorReason(ENOLCK)},
+        {"flock of the lock file refused (EINVAL)", {LockCall_FlockFile, EINVAL, always, 0}, 5.0,
+         " could not be locked. " + FileErrorReason(EINVAL)},
+        {"fstat of the lock file fails with EIO", {LockCall_StatFile, EIO, always, 0}, 0.0,
+         " could not be examined. The disk reported an error."},
+        {"fstat of the lock file fails with EACCES", {LockCall_StatFile, EACCES, always, 0}, 0.0,
+         " could not be examined: permission denied."},
+    };
+    for (const Case& c : cases) {
+        const std::string target = (folder.Path() / "runs.json").string();
+        FileLock lock;
+        std::string reason;
+        bool held = false;
+        {
+            const LockCallsFailing failing(c.failure);
+            held = LockFileFor(target, c.wait, lock, reason);
+        }
+        EXPECT_EQ(held, c.reason.empty()) << c.name << ": " << reason;
+        EXPECT_EQ(reason, c.reason.empty() ? "" : "The lock file " + target + ".lock" + c.reason) << c.name;
+        // Taken only after the failing calls, each tried again; refused at the first that does not pass.
+        if (held) EXPECT_GT(g_calls.load(), c.failure.failing) << c.name;
+        else EXPECT_GE(g_calls.load(), 1) << c.name << ": the failure never met";
+        UnlockFile(lock);
+    }
+}
+
+// Where the file system takes no lock on a folder, the lock file alone holds, as in earlier builds.
+TEST(FileLock, AFolderThatTakesNoLockLeavesTheLockFileToHold) {
+    ScratchFolder folder("tavrin-file-lock-no-folder-lock");
+    const std::string target = (folder.Path() / "runs.json").string();
+    const LockCallsFailing failing({LockCall_FlockFolder, EOPNOTSUPP, 1 << 30, 0});
+    FileLock first, second;
+    std::string reason;
+    ASSERT_TRUE(LockFileFor(target, 0.0, first, reason)) << reason;
+    EXPECT_EQ(first.folder, -1);
+    EXPECT_FALSE(LockFileFor(target, 0.05, second, reason));
+    EXPECT_EQ(reason, "Another window kept the lock file " + target + ".lock locked.");
+    UnlockFile(first);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 
@@ -21,7 +22,9 @@
 #include "screens/composer/composer_frame.h"
 #include "screens/composer/composer_texts.h"
 #include "tests/ui/drawn_glyphs.h"
+#include "ui/fonts.h"
 #include "ui/kit_text.h"
+#include "ui/palette.h"
 #include "tests/screens/composer_test_support.h"
 
 namespace tavrin::screens::composer {
@@ -264,6 +267,49 @@ TEST(ComposerFrame, ReviewNotesAreDrawnWhole) {
             }
         EXPECT_LE(drawn, letters) << size.x << " x " << size.y;
         EXPECT_GE(drawn, letters - separators) << size.x << " x " << size.y << ": a note is cut";
+    }
+}
+
+// A file whose craft's altitude was changed by hand (its stored position left as saved) opens on the
+// Mission step, which says whole, in the warning colour, which of the two answers the mission takes.
+TEST(ComposerFrame, AHandEditedFileSaysWhichAnswerItTakesWhole) {
+    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-composer-hand-edited";
+    std::filesystem::create_directories(folder);
+    mission::ScenarioDescription saved = EmptyDraft();
+    ComposerScreenState scratch;
+    AddRow(scratch, saved, "earth");
+    AddRow(scratch, saved, "small-satellite");
+    const std::string path = (folder / "hand_edited.json").string();
+    char message[256] = {};
+    ASSERT_TRUE(files::SaveScenario(saved, path.c_str(), message, sizeof message)) << message;
+    std::string text;
+    {
+        std::ifstream in(path, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const size_t craft = text.find("\"catalogId\":\"small-satellite\"");
+    const size_t at = text.find("\"altitudeMeters\":", craft);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, text.find(',', at) - at, "\"altitudeMeters\":900000");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+
+    for (const ImVec2 size : {ImVec2(1180.0f, 660.0f), ImVec2(1920.0f, 1080.0f)}) {
+        ComposerUi ui;
+        ImGui::GetIO().DisplaySize = size;
+        ASSERT_TRUE(LoadScenarioFileIntoDraft(ui.state, ui.draft, path.c_str())) << ui.state.openMessage;
+        ASSERT_EQ(ui.state.step, ComposerStep_Mission);
+        ASSERT_FALSE(ui.draft.readNote.empty());
+        for (int i = 0; i < 3; ++i) ui.ui.Frame(ui.draw);
+        std::string letters;
+        for (const char c : ui.draft.readNote)
+            if (c != ' ') letters += c;
+        const ImU32 warning = ui::ToU32Color(ui::WarningColor(1.0f));
+        EXPECT_EQ(tavrin::testing::SpelledGlyphs(warning, ui::GetKitFonts().dense, ui::FontScale(ui::GetKitFonts().dense, 12.0f)), letters)
+            << size.x << " x " << size.y << ": " << ui.draft.readNote;
+        for (const tavrin::testing::DrawnGlyph& glyph : tavrin::testing::DrawnGlyphs()) {
+            if (glyph.colour != warning) continue;
+            EXPECT_LE(glyph.x1, size.x) << "the sentence runs off the window";
+        }
     }
 }
 

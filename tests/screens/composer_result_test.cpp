@@ -100,6 +100,50 @@ TEST(ComposerResult, MoonRidesItsRailsFromWhereItWasPlaced) {
     EXPECT_NEAR(spec->orbitPeriodSeconds / 86400.0, 27.32, 0.01 * 27.32);
 }
 
+// Each body placed a quarter of the way round its parent, off the parent's +X axis: a craft and a
+// model (the astronaut) stand with their length axis pointing away from the parent, while the Moon,
+// a celestial body, keeps its pole on its spin axis (0, 1, 0) and is not turned at all.
+TEST(ComposerResult, CraftAndModelStandAwayFromTheParentWhileTheMoonKeepsItsPole) {
+    struct Case {
+        const char* name;
+        const char* id;
+        bool turned;  // stands on its length axis, else keeps its orientation
+    };
+    const Case kCases[] = {
+        {"the Moon about the Earth", "moon", false},
+        {"a crew capsule about the Earth", "vq-crew-capsule", true},
+        {"the astronaut, a model, about the Earth", "astronaut", true},
+    };
+    for (const Case& c : kCases) {
+        ComposerScreenState state;
+        mission::ScenarioDescription draft = EmptyDraft();
+        AddRow(state, draft, "earth");
+        const int32_t index = AddRow(state, draft, c.id);
+        mission::ScenarioBody& body = draft.bodies[static_cast<size_t>(index)];
+        ASSERT_EQ(body.parentIndex, 0) << c.name;
+        body.phaseDegrees = 90.0;
+        body.latitudeDegrees = 0.0;
+        body.longitudeDegrees = 90.0;
+        PlaceBody(state, draft, index);
+        const engine::core::Vec3 offset{body.positionXMeters, body.positionYMeters, body.positionZMeters};
+        const engine::core::Vec3 outward = offset / engine::core::Length(offset);
+        ASSERT_LT(std::fabs(outward.x), 1e-6) << c.name << ": placed off the parent's +X axis";
+        const ComposerResult result = BuildScenarioFromDraft(draft);
+        const mission::BodySpec* spec = FindSpec(result, body.name);
+        ASSERT_NE(spec, nullptr) << c.name;
+        const engine::core::Vec3 lengthAxis = body.catalog->modelAxis;
+        const engine::core::Vec3 turned = engine::core::RotateByQuat(spec->orientation, lengthAxis);
+        const engine::core::Vec3 pole = engine::core::RotateByQuat(spec->orientation, {0.0, 1.0, 0.0});
+        if (c.turned) {
+            EXPECT_NEAR(engine::core::Dot(turned, outward), 1.0, 1e-9) << c.name << ": length axis away from the Earth";
+        } else {
+            EXPECT_NEAR(pole.y, 1.0, 1e-12) << c.name << ": its pole stays on its spin axis";
+            EXPECT_NEAR(spec->orientation.w, 1.0, 1e-12) << c.name;
+            EXPECT_NEAR(spec->spinAxis.y, 1.0, 1e-12) << c.name;
+        }
+    }
+}
+
 TEST(ComposerResult, BuiltCraftFliesACircularOrbit) {
     ComposerScreenState state;
     mission::ScenarioDescription draft = EmptyDraft();
@@ -251,11 +295,12 @@ TEST(ComposerResult, CommitRefusesADraftOutsideTheScenarioLimits) {
          },
          "Body 2 (\"Generic Craft\") cannot be placed: Perigee and apogee altitude cannot be below the surface. Its "
          "\"perigeeAltitudeMeters\" is -100000."},
-        {"craft at its parent's centre",
+        // What flies is what the fields the Composer shows give, not a stored state they do not give.
+        {"craft stored at its parent's centre, placed by its orbit",
          [](mission::ScenarioDescription& d) {
              mission::SetBodyRelativeState(d.bodies[1], Vec3{0.0, 0.0, 0.0}, Vec3{0.0, 0.0, 0.0});
          },
-         "Body 2 (\"Generic Craft\") cannot be placed: its stored position is the centre of its parent \"Earth\"."},
+         ""},
         {"no root body",
          [](mission::ScenarioDescription& d) {
              d.bodies[0].parentIndex = 1;  // Earth below the craft, which has no parent

@@ -392,7 +392,7 @@ TEST(RecentDamagedSettings, ASaveTheFullDiskRefusedIsMadeOnceTheDiskHasRoom) {
             EXPECT_EQ(log, "[Tavrin] The settings file " + path.string() +
                                " could not be written; the previous one is kept. The settings file there could not "
                                "be read whole (Its list of recent missions could not be read whole (1 line or entry "
-                               "left out).) and could not be kept aside.\n");
+                               "left out).) and could not be kept aside. The disk is full.\n");
             EXPECT_EQ(ReadAll(path), text);
 
             struct stat before {}, after {};

@@ -24,6 +24,7 @@
 #include "platform/file_lock.h"
 #include "screens/recent/recent_missions.h"
 #include "tests/platform/bounded_wait.h"
+#include "tests/platform/lock_file_swaps.h"
 #include "tests/platform/small_disk.h"
 #include "ui/settings_file.h"
 
@@ -338,15 +339,57 @@ int DescriptorsOpenOn(const std::string& path) {
     return count;
 }
 
-// A window's save waits for the lock another window holds; meanwhile the lock file is deleted (by
-// hand, by a tool that clears stray lock files), a third window locks the new lock file there and
-// saves its mission, and the first holder lets go. The waiting save then waits for the third window
-// instead of writing under the deleted file's lock, and every window's mission is kept.
+// The third window's save as a window makes it under the lock: `text` as it read the file, with its
+// own mission added.
+void SaveAsAThirdWindow(const std::string& path, std::string text) {
+    const std::string section = "[TavrinLauncher][Recent]\n";
+    const size_t at = text.find(section);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.insert(at + section.size(), "Mission=2000|0|\nFile=/m/third.json\n");
+    std::string reason;
+    EXPECT_NE(tavrin::platform::ReplaceFileAtomically(path, text, reason), tavrin::platform::AtomicWrite_Failed)
+        << reason;
+}
+
+std::string ReadText(const std::string& path) {
+    std::string text;
+    EXPECT_EQ(tavrin::files::ReadWholeFile(path.c_str(), text), tavrin::files::WholeFileResult_Read);
+    return text;
+}
+
+// A window holds the settings file's lock; meanwhile another program deletes the lock file (a tool
+// that clears stray lock files) and a window's save comes. The save waits for the holder all the same,
+// and writes once the holder's own save has landed: every window's mission is kept.
+TEST_F(RecentWindows, ASaveWhileTheHoldersLockFileIsDeletedWaitsForTheHolder) {
+    namespace platform = tavrin::platform;
+    const std::string path = OpenBothOnATemplateEntry();
+    platform::FileLock holder;
+    std::string reason;
+    ASSERT_TRUE(platform::LockFileFor(path, 0.0, holder, reason)) << reason;
+    fs::remove(platform::LockPathFor(path));
+    FlyMission(*first, "/m/first.json", "/s/first.session.json");
+    std::atomic<bool> saved{false}, ended{false};
+    std::string saveReason;
+    std::thread save([&] {
+        saved = tavrin::ui::WriteSettingsFile(path, saveReason, kRecentShared);
+        ended = true;
+    });
+    EXPECT_FALSE(WaitUntil([&] { return ended.load(); }, 0.5)) << "the save wrote while another window held the lock";
+    SaveAsAThirdWindow(path, ReadText(path));
+    UnlockFile(holder);
+    save.join();
+    EXPECT_TRUE(saved) << saveReason;
+    EXPECT_EQ(WithoutTimes(OnDisk(path)), "/m/first.json:/s/first.session.json,/m/third.json,earth-orbit");
+}
+
+// A window's save waits for the lock another window holds; meanwhile the lock file is deleted, a
+// window of an earlier build (which locks the lock file alone) locks the new lock file there and saves
+// its mission, and the first holder lets go. The waiting save then waits for the earlier build's
+// window instead of writing under the deleted file's lock, and every window's mission is kept.
 TEST_F(RecentWindows, ASaveWaitingWhileTheLockFileIsDeletedWaitsForTheWindowThatLockedTheNewOne) {
     namespace platform = tavrin::platform;
     const std::string path = OpenBothOnATemplateEntry();
-    const std::string lockPath = platform::LockPathFor(path);
-    platform::FileLock holder, third;
+    platform::FileLock holder;
     std::string reason;
     ASSERT_TRUE(platform::LockFileFor(path, 0.0, holder, reason)) << reason;
     FlyMission(*first, "/m/first.json", "/s/first.session.json");
@@ -356,22 +399,18 @@ TEST_F(RecentWindows, ASaveWaitingWhileTheLockFileIsDeletedWaitsForTheWindowThat
         saved = tavrin::ui::WriteSettingsFile(path, saveReason, kRecentShared);
         ended = true;
     });
-    // The save has opened the lock file, beside the holder, and waits for it.
-    EXPECT_TRUE(WaitUntil([&] { return DescriptorsOpenOn(lockPath) >= 2; }, 10.0))
+    // The save has opened the file's folder, beside the holder, and waits for its lock.
+    const std::string settingsFolder = fs::path(path).parent_path().string();
+    EXPECT_TRUE(WaitUntil([&] { return DescriptorsOpenOn(settingsFolder) >= 2; }, 10.0))
         << "the save never came for the lock";
-    fs::remove(lockPath);
-    EXPECT_TRUE(platform::LockFileFor(path, 0.0, third, reason)) << reason;
-    std::string text;
-    EXPECT_EQ(tavrin::files::ReadWholeFile(path.c_str(), text), tavrin::files::WholeFileResult_Read);
+    fs::remove(platform::LockPathFor(path));
+    const int earlier = tavrin::platform::testing::LockAsAnEarlierBuild(path);
+    EXPECT_GE(earlier, 0) << "an earlier build locks the new lock file";
+    const std::string text = ReadText(path);
     UnlockFile(holder);
     EXPECT_FALSE(WaitUntil([&] { return ended.load(); }, 0.5)) << "the save wrote while another window held the lock";
-    // The third window saves as a window does under the lock: what it read, with its own mission.
-    const std::string section = "[TavrinLauncher][Recent]\n";
-    const size_t at = text.find(section);
-    ASSERT_NE(at, std::string::npos) << text;
-    text.insert(at + section.size(), "Mission=2000|0|\nFile=/m/third.json\n");
-    EXPECT_NE(platform::ReplaceFileAtomically(path, text, reason), platform::AtomicWrite_Failed) << reason;
-    UnlockFile(third);
+    SaveAsAThirdWindow(path, text);
+    if (earlier >= 0) ::close(earlier);
     save.join();
     EXPECT_TRUE(saved) << saveReason;
     EXPECT_EQ(WithoutTimes(OnDisk(path)), "/m/first.json:/s/first.session.json,/m/third.json,earth-orbit");

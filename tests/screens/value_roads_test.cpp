@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <unistd.h>
@@ -25,6 +27,9 @@ using tavrin::testing::ValueCases;
 // A published ISS set whose drag term is negative, as many are.
 constexpr const char* kIssLine1 = "1 25544U 98067A   24001.50000000  .00016717  00000-0 -11606-4 0  9005";
 constexpr const char* kIssLine2 = "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.49815328 12345";
+// Its drag term as a ballistic value, m²/kg: B* / (rho0 R / 2) with rho0 R = 0.15696615 kg/m² (the
+// SGP4 reference density 2.461e-5 kg/m³ times the Earth's radius 6378.135 km), so -1.1606e-5 / 0.078483.
+constexpr double kIssDragAreaOverMass = -1.1606e-5 / 0.078483075;
 
 // The Earth, a craft on a circular orbit below it (placed by a TLE where the case is its drag term,
 // which only such a craft holds), and a step using every step field.
@@ -57,6 +62,16 @@ std::string TextHolding(const ValueCase& c) {
     return text.replace(at, markerText.size(), value);
 }
 
+// The value a file keeps once its craft is placed. A TLE places its craft with the set's own drag term
+// (B* -0.11606e-4 of the set above, as the TLE form and CREATE take it), whatever the file held; any
+// other value stays as held.
+void ExpectKept(double kept, const ValueCase& c, const char* road) {
+    if (std::string(c.field->key) == "tleDragAreaOverMassM2PerKg")
+        EXPECT_DOUBLE_EQ(kept, kIssDragAreaOverMass) << road << ", " << c.name;
+    else
+        EXPECT_EQ(kept, c.value) << road << ", " << c.name;   // the identical double
+}
+
 void ExpectNamed(const std::string& sentence, const ValueCase& c, const char* road) {
     const std::string named = tavrin::testing::NamedValue(*c.field, c.value);
     const std::string key = std::string("\"") + c.field->key + "\" is ";
@@ -76,7 +91,7 @@ TEST(ValueRoads, EveryValueIsRefusedByNameOnEveryScenarioRoadOrWrittenAndReadBac
             char message[512] = {};
             const bool ok = files::ReadScenarioText(TextHolding(c), ".", read, message, sizeof message);
             EXPECT_EQ(ok, c.accepted) << "reader, " << c.name << ": " << message;
-            if (ok) EXPECT_EQ(tavrin::testing::ValueIn(read, *c.field), c.value) << "reader, " << c.name;
+            if (ok) ExpectKept(tavrin::testing::ValueIn(read, *c.field), c, "reader");
             else ExpectNamed(message, c, "reader");
         }
         // The writer: the value is written and read back identical, or nothing is written.
@@ -90,8 +105,11 @@ TEST(ValueRoads, EveryValueIsRefusedByNameOnEveryScenarioRoadOrWrittenAndReadBac
             mission::ScenarioDescription back;
             mission::InitScenarioDescription(back);
             ASSERT_TRUE(files::ReadScenarioFile(path.c_str(), back, message, sizeof message)) << c.name << ": " << message;
-            EXPECT_EQ(tavrin::testing::ValueIn(back, *c.field), c.value) << "writer, " << c.name;
-            EXPECT_EQ(files::WriteScenarioJson(back), files::WriteScenarioJson(draft)) << "writer, " << c.name;
+            ExpectKept(tavrin::testing::ValueIn(back, *c.field), c, "writer");
+            // What was written reads back as written: each body stored where its fields put it.
+            std::ifstream written(path, std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(files::WriteScenarioJson(back), text) << "writer, " << c.name;
         } else {
             ExpectNamed(message, c, "writer");
             EXPECT_FALSE(fs::exists(path)) << "writer, " << c.name;

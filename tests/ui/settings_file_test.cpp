@@ -265,7 +265,7 @@ TEST(SettingsFile, AFileThatCanBeNeitherReadWholeNorKeptAsideIsSaidOnce) {
                        "holds.\n[Tavrin] The settings file " + path.string() +
                        " could not be written; the previous one is kept. The settings file there could not be read "
                        "whole (It is larger than 16 MB, more than such a file ever holds.) and could not be kept "
-                       "aside.\n");
+                       "aside. Every name for a kept copy is taken (1000 copies).\n");
     EXPECT_EQ(fs::file_size(path), tavrin::files::kMaxSettingsFileBytes + 1);
 
     fs::remove(copyName(500));

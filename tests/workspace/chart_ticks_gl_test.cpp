@@ -27,28 +27,17 @@ protected:
     std::vector<std::string> YTicks(const files::RecordingRing& ring, ImPlotRange& range) {
         std::vector<std::string> labels;
         for (int frame = 0; frame < 3; ++frame) {
-            ImGuiIO& io = ImGui::GetIO();
-            io.DisplaySize = ImVec2(kWidth, kHeight);
-            io.DeltaTime = 1.0f / 60.0f;
-            ImGui_ImplOpenGL3_NewFrame();
-            ImGui::NewFrame();
-            ImGui::SetNextWindowPos({0.0f, 0.0f});
-            ImGui::SetNextWindowSize({800.0f, 600.0f});
-            ImGui::Begin("##chart_ticks");
-            DrawTelemetryChart("##ticks_chart", ring, 0, 0.0, {-1.0f, 500.0f}, true);
-            ImPlotPlot* plot = ImPlot::GetPlot("##ticks_chart");
-            labels.clear();
-            if (plot != nullptr) {
-                const ImPlotAxis& axis = plot->Axes[ImAxis_Y1];
-                for (int i = 0; i < axis.Ticker.TickCount(); ++i)
-                    if (axis.Ticker.Ticks[i].ShowLabel) labels.push_back(axis.Ticker.GetText(i));
-                range = axis.Range;
-            }
-            ImGui::End();
-            ImGui::Render();
-            glViewport(0, 0, kWidth, kHeight);
-            glClear(GL_COLOR_BUFFER_BIT);
-            ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+            WindowFrame("##chart_ticks", {800.0f, 600.0f}, [&] {
+                DrawTelemetryChart("##ticks_chart", ring, 0, 0.0, {-1.0f, 500.0f}, true);
+                ImPlotPlot* plot = ImPlot::GetPlot("##ticks_chart");
+                labels.clear();
+                if (plot != nullptr) {
+                    const ImPlotAxis& axis = plot->Axes[ImAxis_Y1];
+                    for (int i = 0; i < axis.Ticker.TickCount(); ++i)
+                        if (axis.Ticker.Ticks[i].ShowLabel) labels.push_back(axis.Ticker.GetText(i));
+                    range = axis.Range;
+                }
+            });
         }
         return labels;
     }

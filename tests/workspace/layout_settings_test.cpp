@@ -66,9 +66,9 @@ TEST_F(LayoutSettings, RoundTrip) {
     state.viewBodyId = 18446744073709551615ull;
     state.assistRiskPolicy = 0x123456789abcdefull;
     state.assistActionOverrides = 77;
-    state.popouts[2] = {4, 9};
-    state.popouts[5] = {12, 3};
-    state.popouts[6] = {0, 0};    // no body: not written
+    state.popouts[2] = {4, 9, "Probe", "Relay Test"};
+    state.popouts[5] = {12, 3, "Sat: 1", "100% Moon"};
+    state.popouts[6] = {0, 0, {}, {}};    // no body: not written
     ui::DarkThemeEnabled = 1;
     const std::string text = Section(state);
 
@@ -92,7 +92,10 @@ TEST_F(LayoutSettings, RoundTrip) {
     EXPECT_EQ(read.popouts[0].bodyId, 9u);
     EXPECT_EQ(read.popouts[1].channel, 12);
     EXPECT_EQ(read.popouts[1].bodyId, 3u);
+    EXPECT_STREQ(read.popouts[1].bodyName, "Sat: 1");      // a ':' and a '%' come back whole
+    EXPECT_STREQ(read.popouts[1].missionName, "100% Moon");
     EXPECT_EQ(read.popouts[2].channel, -1);
+    EXPECT_NE(text.find("Popout=Eccentricity:3:Sat%3A 1:100%25 Moon\n"), std::string::npos) << text;
     EXPECT_EQ(Section(read), text);
 }
 
@@ -116,8 +119,17 @@ TEST_F(LayoutSettings, Lines) {
         {"channel off", "Channel_Speed=0", [](const WorkspaceUiState& s) { return !s.channelShown[1]; }},
         {"pop-out without body", "Popout=Speed:0", [](const WorkspaceUiState& s) { return s.popouts[0].channel == -1; }},
         {"pop-out of unknown key", "Popout=Unknown:5", [](const WorkspaceUiState& s) { return s.popouts[0].channel == -1; }},
-        {"pop-out", "Popout=Mass:5",
-         [](const WorkspaceUiState& s) { return s.popouts[0].channel == 7 && s.popouts[0].bodyId == 5u; }},
+        {"pop-out", "Popout=Mass:5:Craft:Earth Orbit",
+         [](const WorkspaceUiState& s) {
+             return s.popouts[0].channel == 7 && s.popouts[0].bodyId == 5u &&
+                    std::string(s.popouts[0].bodyName) == "Craft" && std::string(s.popouts[0].missionName) == "Earth Orbit";
+         }},
+        // A line that names no body and mission could open in any mission: it opens in none.
+        {"pop-out without names", "Popout=Mass:5", [](const WorkspaceUiState& s) { return s.popouts[0].channel == -1; }},
+        {"pop-out without mission", "Popout=Mass:5:Craft", [](const WorkspaceUiState& s) { return s.popouts[0].channel == -1; }},
+        {"pop-out with empty names", "Popout=Mass:5::", [](const WorkspaceUiState& s) { return s.popouts[0].channel == -1; }},
+        {"pop-out with a broken escape", "Popout=Mass:5:Cr%4:Earth", [](const WorkspaceUiState& s) { return s.popouts[0].channel == -1; }},
+        {"pop-out with a third name", "Popout=Mass:5:Craft:Earth:More", [](const WorkspaceUiState& s) { return s.popouts[0].channel == -1; }},
         {"unknown key", "Zoom=4", [](const WorkspaceUiState& s) { return s.mapZoom == 1.0; }},
         {"window key in other case", "explorer=0", [](const WorkspaceUiState& s) { return s.toolWindows[0].open; }},
     };
@@ -147,7 +159,7 @@ TEST_F(LayoutSettings, ThemeAndLimits) {
     EXPECT_EQ(written.find("TimelineHeight"), std::string::npos) << written;
 
     // Seventeen pop-out lines: the last finds no free slot.
-    for (int i = 1; i <= 17; ++i) ApplyLayoutLine(state, ("Popout=Altitude:" + std::to_string(i)).c_str());
+    for (int i = 1; i <= 17; ++i) ApplyLayoutLine(state, ("Popout=Altitude:" + std::to_string(i) + ":Craft:Earth Orbit").c_str());
     EXPECT_EQ(state.popouts[15].bodyId, 16u);
     int used = 0;
     for (const PopoutSlot& slot : state.popouts) used += slot.channel >= 0 ? 1 : 0;
@@ -155,9 +167,9 @@ TEST_F(LayoutSettings, ThemeAndLimits) {
 
     // A slot with a channel beyond the table is written as "Unknown" and not read back.
     WorkspaceUiState odd = MakeDefaultWorkspaceUiState();
-    odd.popouts[0] = {20, 4};
+    odd.popouts[0] = {20, 4, "Craft", "Earth Orbit"};
     const std::string text = Section(odd);
-    EXPECT_NE(text.find("Popout=Unknown:4\n"), std::string::npos);
+    EXPECT_NE(text.find("Popout=Unknown:4:Craft:Earth Orbit\n"), std::string::npos);
     WorkspaceUiState back = MakeDefaultWorkspaceUiState();
     ReadSection(back, text);
     EXPECT_EQ(back.popouts[0].channel, -1);

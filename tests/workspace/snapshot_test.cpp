@@ -230,7 +230,9 @@ TEST(WorkspaceSnapshot, ObjectTableStopsAt96Rows) {
 
 // A gravity source on rails is described against the body its rails go round: the Moon's row names
 // the Earth as parent and reference, and its altitude and speed are taken against the Earth (worked
-// out here from the two bodies' states), never against the scene's root.
+// out here from the two bodies' states), never against the scene's root. A heavier body on rails
+// about a lighter one (the Sun on the ephemeris about the Earth) goes round nothing: it keeps the
+// reference, but names no parent.
 TEST(WorkspaceSnapshot, BodyOnRailsIsDescribedAgainstItsRailsParent) {
     for (const char* id : {"earth-moon", "earth-surface-launch"}) {
         SCOPED_TRACE(id);
@@ -246,7 +248,7 @@ TEST(WorkspaceSnapshot, BodyOnRailsIsDescribedAgainstItsRailsParent) {
             onRails += 1;
             EXPECT_EQ(row->referenceId, parent->id) << body.name;
             EXPECT_STREQ(row->referenceName, parent->name) << body.name;
-            EXPECT_STREQ(row->parentName, parent->name) << body.name;
+            EXPECT_STREQ(row->parentName, body.mass < parent->mass ? parent->name : "") << body.name;
             ASSERT_TRUE(row->hasAltitude) << body.name;
             const double distance = engine::core::Length(body.position - parent->position) * s;
             EXPECT_NEAR(row->altitude, distance - parent->radius * s, 1e-6 * distance) << body.name;
@@ -266,6 +268,36 @@ TEST(WorkspaceSnapshot, BodyOnRailsIsDescribedAgainstItsRailsParent) {
         EXPECT_GT(row->altitude, 340.0e6);
         EXPECT_LT(row->altitude, 402.0e6);
     }
+}
+
+// One answer for a body's parent in every built-in mission: a body's row names as its parent the
+// body its description says it orbits ("Gravity source orbiting Earth." with the parent "Earth"), and
+// no parent where the description says it orbits no body of this scenario or is the central body.
+TEST(WorkspaceSnapshot, ParentIsTheBodyTheDescriptionSaysItOrbits) {
+    int32_t orbiting = 0, orbitingNothing = 0;
+    for (const mission::ScenarioTemplateInfo& info : mission::ScenarioTemplates()) {
+        SCOPED_TRACE(info.id);
+        MissionFixture m(info.id);
+        const auto snapshot = m.Build();
+        for (int32_t i = 0; i < snapshot->objectCount; ++i) {
+            const WorkspaceObjectRow& row = snapshot->objects[i];
+            if (!row.body || row.category != ObjectCategory_CelestialBody) continue;
+            const std::string description = row.description;
+            const std::string prefix = "Gravity source orbiting ";
+            if (description.rfind(prefix + "no body of this scenario.", 0) == 0 ||
+                description.rfind("Central gravity body", 0) == 0) {
+                EXPECT_STREQ(row.parentName, "") << row.name << ": " << description;
+                orbitingNothing += 1;
+            } else {
+                ASSERT_EQ(description.rfind(prefix, 0), 0u) << row.name << ": " << description;
+                const std::string named = description.substr(prefix.size(), description.find(". ") - prefix.size());
+                EXPECT_EQ(named, row.parentName) << row.name << ": " << description;
+                orbiting += 1;
+            }
+        }
+    }
+    EXPECT_GT(orbiting, 0) << "a Moon goes round an Earth somewhere";
+    EXPECT_GT(orbitingNothing, 0);
 }
 
 TEST(SnapshotFormat, MissionClock) {

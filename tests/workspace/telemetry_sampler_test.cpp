@@ -209,7 +209,7 @@ TEST(TelemetrySampler, GathersEachBodyOnceAndNeverANinth) {
         f.ui = MakeDefaultWorkspaceUiState();
         f.ui.selectedObjectId = c.selected;
         f.ui.viewBodyId = c.plot;
-        for (int32_t i = 0; i < 3; ++i) f.ui.popouts[i] = {c.popouts[i] != 0 ? 1 : -1, c.popouts[i]};
+        for (int32_t i = 0; i < 3; ++i) f.ui.popouts[i] = {c.popouts[i] != 0 ? 1 : -1, c.popouts[i], {}, {}};
         StartRecording(*f.buffer, 0.0);
         TelemetrySamplerInputs inputs = f.Inputs();
         inputs.otherVehicleId = c.other;
@@ -224,7 +224,7 @@ TEST(TelemetrySampler, GathersEachBodyOnceAndNeverANinth) {
     for (uint64_t id = 10; id < 17; ++id) ClaimRecordingRing(*f.buffer, id, "Extra");
     ClaimRecordingRing(*f.buffer, 2, "Craft");
     f.ui = MakeDefaultWorkspaceUiState();
-    f.ui.popouts[0] = {1, 18};
+    f.ui.popouts[0] = {1, 18, {}, {}};
     StartRecording(*f.buffer, 0.0);
     SampleTelemetry(f.Inputs());
     EXPECT_EQ(f.buffer->ringCount, 8);

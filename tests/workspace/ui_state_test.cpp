@@ -39,7 +39,7 @@ TEST(WorkspaceUiState, MissionResetKeepsLayout) {
     state.viewBodyId = 4;
     state.sequenceEditorOpen = true;
     state.editedStepIndex = 2;
-    state.popouts[3] = {1, 5};
+    state.popouts[3] = {1, 5, {}, {}};
     state.browserWidth = 300.0f;
     state.toolWindows[ToolWindow_Plots].open = true;
     ResetWorkspaceUiForMission(state);

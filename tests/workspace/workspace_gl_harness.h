@@ -104,6 +104,25 @@ protected:
         return queue;
     }
 
+    // One frame of a window `name` at the top left of the display, `size` large, holding what `draw`
+    // draws, rendered into the back buffer.
+    void WindowFrame(const char* name, ImVec2 size, const std::function<void()>& draw) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = ImVec2(kWidth, kHeight);
+        io.DeltaTime = 1.0f / 60.0f;
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos({0.0f, 0.0f});
+        ImGui::SetNextWindowSize(size);
+        ImGui::Begin(name);
+        draw();
+        ImGui::End();
+        ImGui::Render();
+        glViewport(0, 0, kWidth, kHeight);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    }
+
     // Writes the back buffer as a PNG and returns its pixels, rows top first.
     std::vector<uint8_t> Capture(const char* name) {
         int width = 0, height = 0;

@@ -36,13 +36,52 @@ int32_t FindToolWindowByKey(const char* key) {
     return -1;
 }
 
-void ApplyPopout(WorkspaceUiState& state, const char* key, unsigned long long bodyId) {
+// A name in a "Popout=" line: '%', ':' and the line breaks written as %25, %3A, %0A and %0D.
+void AppendEscapedName(ImGuiTextBuffer& out, const char* name) {
+    for (const char* c = name; *c != '\0'; ++c) {
+        if (*c == '%' || *c == ':' || *c == '\n' || *c == '\r') out.appendf("%%%02X", static_cast<unsigned char>(*c));
+        else out.appendf("%c", *c);
+    }
+}
+
+int32_t HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The escaped name from `text` up to the next ':' or the end, into `out` (zero-terminated, never
+// past `size`); the text after it. Null for a name that is cut, empty or wrongly escaped.
+const char* ReadEscapedName(const char* text, char* out, size_t size) {
+    size_t length = 0;
+    for (; *text != '\0' && *text != ':'; ++text) {
+        char c = *text;
+        if (c == '%') {
+            const int32_t high = HexDigit(text[1]), low = high < 0 ? -1 : HexDigit(text[2]);
+            if (low < 0) return nullptr;
+            c = static_cast<char>(high * 16 + low);
+            text += 2;
+        }
+        if (length + 1 >= size) return nullptr;
+        out[length++] = c;
+    }
+    out[length] = '\0';
+    return length > 0 ? text : nullptr;
+}
+
+// "Popout=<channel>:<body id>:<body name>:<mission name>". A line without the names (an older
+// one) names no mission the body belongs to, so it opens nothing.
+void ApplyPopout(WorkspaceUiState& state, const char* key, unsigned long long bodyId, const char* names) {
     const int32_t channel = FindChannelByKey(key);
-    if (channel < 0 || bodyId == 0) return;
+    if (channel < 0 || bodyId == 0 || names[0] != ':') return;
+    PopoutSlot read{channel, bodyId, {}, {}};
+    const char* rest = ReadEscapedName(names + 1, read.bodyName, sizeof read.bodyName);
+    if (rest == nullptr || rest[0] != ':') return;
+    rest = ReadEscapedName(rest + 1, read.missionName, sizeof read.missionName);
+    if (rest == nullptr || rest[0] != '\0') return;
     for (PopoutSlot& slot : state.popouts) {
         if (slot.channel >= 0) continue;
-        slot.channel = channel;
-        slot.bodyId = bodyId;
+        slot = read;
         return;
     }
 }
@@ -90,8 +129,9 @@ void ApplyLayoutLine(WorkspaceUiState& state, const char* line) {
     char name[32] = {};
     unsigned long long integer = 0;
     float number = 0.0f;
-    if (std::sscanf(line, "Popout=%31[^:]:%llu", name, &integer) == 2) {
-        ApplyPopout(state, name, integer);
+    int used = 0;
+    if (std::sscanf(line, "Popout=%31[^:]:%llu%n", name, &integer, &used) == 2) {
+        ApplyPopout(state, name, integer, line + used);
         return;
     }
     if (std::sscanf(line, "%31[^=]=%f", name, &number) == 2) {
@@ -125,9 +165,14 @@ void AppendLayoutSection(const WorkspaceUiState& state, ImGuiTextBuffer& out) {
     out.appendf("Theme=%d\n", ui::DarkThemeEnabled != 0 ? 1 : 0);
     out.appendf("AssistRiskPolicy=%llu\n", static_cast<unsigned long long>(state.assistRiskPolicy));
     out.appendf("AssistActionOverrides=%llu\n", static_cast<unsigned long long>(state.assistActionOverrides));
+    // A slot not yet drawn knows no names: kept without them it could open in any mission.
     for (const PopoutSlot& slot : state.popouts) {
-        if (slot.channel < 0 || slot.bodyId == 0) continue;
-        out.appendf("Popout=%s:%llu\n", ChannelKey(slot.channel), static_cast<unsigned long long>(slot.bodyId));
+        if (slot.channel < 0 || slot.bodyId == 0 || slot.bodyName[0] == '\0' || slot.missionName[0] == '\0') continue;
+        out.appendf("Popout=%s:%llu:", ChannelKey(slot.channel), static_cast<unsigned long long>(slot.bodyId));
+        AppendEscapedName(out, slot.bodyName);
+        out.append(":");
+        AppendEscapedName(out, slot.missionName);
+        out.append("\n");
     }
     out.append("\n");
 }

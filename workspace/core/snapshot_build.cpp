@@ -253,15 +253,24 @@ bool GravitySourceInOrbit(const SimulationScene& scene, const SceneBody& body, c
     return InOrbitAbove(true, engine::ephemeris::PeriapsisRadius(elements) - reference.radius * scale);
 }
 
-void FillBodyDescription(const SimulationScene& scene, const SceneBody& body, const SceneBody* reference, double scale,
-                         WorkspaceObjectRow& row) {
+// The body a row names as its parent and its description says it goes round: the body it is described
+// against, but a gravity source only while it goes round that body (GravitySourceInOrbit); null for a
+// body that orbits nothing of the scenario, the Sun seen from the Earth or the Earth from the Moon.
+const SceneBody* OrbitedBody(const SimulationScene& scene, const SceneBody& body, const SceneBody* reference,
+                             double scale) {
+    if (reference == nullptr || !body.gravitating) return reference;
+    return GravitySourceInOrbit(scene, body, *reference, scale) ? reference : nullptr;
+}
+
+void FillBodyDescription(const SimulationScene& scene, const SceneBody& body, const SceneBody* reference,
+                         const SceneBody* orbited, double scale, WorkspaceObjectRow& row) {
     const bool namedReference = reference != nullptr && reference->name[0] != '\0';
     switch (row.category) {
     case ObjectCategory_CelestialBody: {
         const char* model = ModelDescription(row.j2Available, row.j2Enabled);
-        if (namedReference && GravitySourceInOrbit(scene, body, *reference, scale)) {
+        if (orbited != nullptr && orbited->name[0] != '\0') {
             std::snprintf(row.description, sizeof row.description, "Gravity source orbiting %s. %s gravity field.",
-                          reference->name, model);
+                          orbited->name, model);
         } else if (reference != nullptr) {
             std::snprintf(row.description, sizeof row.description,
                           "Gravity source orbiting no body of this scenario. %s gravity field.", model);
@@ -320,14 +329,13 @@ void AddBodyRows(const WorkspaceSummary& summary, WorkspaceSnapshot& snapshot, u
         row->referenceId = FindReferenceBody(scene, body.id, summary.craftId, summary.primaryBodyId);
         const SceneBody* reference =
             row->referenceId != 0 ? engine::scene::FindSceneBody(scene, row->referenceId) : nullptr;
-        if (reference != nullptr) {
-            CopyTextField(row->parentName, reference->name);
-            CopyTextOr(row->referenceName, reference->name, "Parent body");
-        } else {
-            CopyTextField(row->referenceName, "Scene root");
-        }
+        if (reference != nullptr) CopyTextOr(row->referenceName, reference->name, "Parent body");
+        else CopyTextField(row->referenceName, "Scene root");
+        // The parent shown is the body the description says it orbits, so the two never disagree.
+        const SceneBody* orbited = OrbitedBody(scene, body, reference, scale);
+        if (orbited != nullptr) CopyTextField(row->parentName, orbited->name);
         FillKinematics(scene, body, reference, scale, *row);
-        FillBodyDescription(scene, body, reference, scale, *row);
+        FillBodyDescription(scene, body, reference, orbited, scale, *row);
     }
 }
 

@@ -16,7 +16,7 @@ WorkspaceUiState MakeDefaultWorkspaceUiState() {
     state.maximisedWindow = -1;
     state.channelShown[0] = true;
     state.channelShown[1] = true;
-    for (PopoutSlot& slot : state.popouts) slot = {-1, 0};
+    for (PopoutSlot& slot : state.popouts) slot = {-1, 0, {}, {}};
     state.toolWindows[ToolWindow_Explorer].open = true;
     state.toolWindows[ToolWindow_Timeline].open = true;
     state.toolWindows[ToolWindow_Graphics3D].open = true;
@@ -37,7 +37,7 @@ void ResetWorkspaceUiForMission(WorkspaceUiState& state) {
     state.sequenceEditorOpen = false;
     state.editedStepIndex = -1;
     state.editedStep = engine::core::InitSequenceStep();
-    for (PopoutSlot& slot : state.popouts) slot = {-1, 0};
+    for (PopoutSlot& slot : state.popouts) slot = {-1, 0, {}, {}};
     // "Saved to" speaks of a save of this visit, never of the one that left the last mission.
     state.saved = false;
     state.saveMessage[0] = '\0';

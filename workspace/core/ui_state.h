@@ -76,10 +76,14 @@ struct ToolWindowState {
     float width, height;
 };
 
-// A pop-out chart of the Plots window: a channel of one body.
+// A pop-out chart of the Plots window: a channel of one body. A body id names a body of one mission
+// only, so the slot also keeps the body's and the mission's names (taken when it is first drawn,
+// kept in the settings with it): it opens only in a mission of that name holding that body.
 struct PopoutSlot {
     int32_t channel;                // -1 free
     uint64_t bodyId;
+    char bodyName[64];              // empty until first drawn in a mission
+    char missionName[96];
 };
 
 enum WorkspaceMode : int32_t { WorkspaceMode_Engineering = 0, WorkspaceMode_Presentation = 1 };

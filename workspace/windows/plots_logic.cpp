@@ -1,9 +1,10 @@
 #include "workspace/windows/plots_logic.h"
 
-
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
+#include "engine/core/text_field.h"
 #include "ui/plot_axis.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
@@ -26,15 +27,28 @@ bool TogglePopoutSlot(WorkspaceUiState& ui, int32_t channel, uint64_t bodyId) {
     if (bodyId == 0) return false;
     const int32_t open = FindPopoutSlot(ui, channel, bodyId);
     if (open >= 0) {
-        ui.popouts[open] = {-1, 0};
+        ui.popouts[open] = {-1, 0, {}, {}};
         return true;
     }
     for (PopoutSlot& slot : ui.popouts) {
         if (slot.channel < 0) {
-            slot = {channel, bodyId};
+            slot = {channel, bodyId, {}, {}};
             return true;
         }
     }
+    return false;
+}
+
+bool KeepPopoutForMission(PopoutSlot& slot, const WorkspaceObjectRow* row, const WorkspaceSnapshot& snapshot) {
+    if (row == nullptr) return true;
+    if (slot.bodyName[0] == '\0' || slot.missionName[0] == '\0') {
+        engine::core::CopyTextField(slot.bodyName, sizeof slot.bodyName, row->name);
+        engine::core::CopyTextField(slot.missionName, sizeof slot.missionName, snapshot.missionName);
+        return true;
+    }
+    if (std::strcmp(slot.bodyName, row->name) == 0 && std::strcmp(slot.missionName, snapshot.missionName) == 0)
+        return true;
+    slot = {-1, 0, {}, {}};
     return false;
 }
 

@@ -8,7 +8,9 @@
 
 namespace tavrin::workspace {
 
+struct PopoutSlot;
 struct WorkspaceObjectRow;
+struct WorkspaceSnapshot;
 struct WorkspaceUiState;
 
 // A channel applies to a scene body's row (a body has telemetry): orbit channels need a reference
@@ -20,6 +22,12 @@ int32_t FindPopoutSlot(const WorkspaceUiState& ui, int32_t channel, uint64_t bod
 // Closes the channel's pop-out for the body when there is one, else opens it in the first free slot
 // (nothing when all 16 are used or the body is 0). Returns whether the slots changed.
 bool TogglePopoutSlot(WorkspaceUiState& ui, int32_t channel, uint64_t bodyId);
+
+// Whether the slot's chart belongs to the mission on screen, the body's row `row` (null while the
+// mission has no rows yet: kept, nothing decided). A slot that knows no names yet was opened in this
+// mission and takes its body's and the mission's names; one that knows them (kept in the settings)
+// is freed, false, when the body of its id or the mission has another name.
+bool KeepPopoutForMission(PopoutSlot& slot, const WorkspaceObjectRow* row, const WorkspaceSnapshot& snapshot);
 
 struct ChannelStats {
     double newest;                 // value of the newest sample, when it has one

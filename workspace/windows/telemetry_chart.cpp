@@ -5,6 +5,7 @@
 
 #include <implot_internal.h>
 
+#include "files/chart_labels.h"
 #include "ui/fonts.h"
 #include "ui/icons.h"
 #include "ui/kit_text.h"
@@ -55,7 +56,9 @@ void DrawStretch(const RecordingRing& ring, int32_t channel, int32_t first, int3
 }
 
 // A line at each change of the body the figures are measured from, its new body's name beside it at
-// the top of the chart; the body of the part before the first change named at the chart's left.
+// the top of the chart; the body of the part before the first change named at the chart's left. The
+// names stand apart and within the plot (files/chart_labels.h), in rows down from its top; one with
+// no room is left out.
 void DrawBodyMarks(const ChartBodyMark* marks, int32_t count, const char* firstBodyName) {
     if (count <= 0) return;
     double times[kMaxChartBodyMarks];
@@ -70,11 +73,25 @@ void DrawBodyMarks(const ChartBodyMark* marks, int32_t count, const char* firstB
     const bool mono = ui::PushUiFont(ui::GetUiFonts().mono);
     const ImU32 colour = ui::ToU32Color(ChartBodyMarkColor());
     const ImVec2 corner = ImPlot::PlotToPixels(limits.X.Min, limits.Y.Max);
-    drawList->AddText({corner.x + 4.0f, corner.y + 2.0f}, colour, firstBodyName);
-    for (int32_t i = 0; i < count; ++i) {
-        const ImVec2 at = ImPlot::PlotToPixels(marks[i].time, limits.Y.Max);
-        drawList->AddText({at.x + 4.0f, at.y + 2.0f}, colour, marks[i].bodyName);
-    }
+    const ImVec2 size = ImPlot::GetPlotSize();
+    const char* names[files::kMaxChartLabels];
+    files::ChartLabel labels[files::kMaxChartLabels];
+    int32_t named = 0;
+    const auto add = [&](float x, const char* name) {
+        if (name == nullptr || name[0] == '\0' || named == files::kMaxChartLabels) return;
+        labels[named] = {x, ImGui::CalcTextSize(name).x};
+        names[named++] = name;
+    };
+    add(corner.x, firstBodyName);
+    for (int32_t i = 0; i < count; ++i) add(ImPlot::PlotToPixels(marks[i].time, limits.Y.Max).x, marks[i].bodyName);
+    const float line = ImGui::GetTextLineHeight();
+    const int32_t rows = std::clamp(static_cast<int32_t>((size.y - 4.0f) / line), 0, 3);
+    files::PlacedChartLabel placed[files::kMaxChartLabels];
+    files::PlaceChartLabels(labels, named, corner.x, corner.x + size.x, 4.0, rows, placed);
+    for (int32_t i = 0; i < named; ++i)
+        if (placed[i].shown)
+            drawList->AddText({static_cast<float>(placed[i].left), corner.y + 2.0f + line * placed[i].row}, colour,
+                              names[i]);
     ui::PopUiFont(mono);
     ImPlot::PopPlotClipRect();
 }
@@ -223,9 +240,10 @@ void DrawTelemetryPopouts(const WorkspaceSnapshot& snapshot, WorkspaceUiState& u
         if (popout.channel < 0 || popout.bodyId == 0) continue;
         const WorkspaceObjectRow* row = FindObjectRow(snapshot, popout.bodyId);
         if (!row && snapshot.objectCount > 0) {
-            popout = {-1, 0};   // the body left the workspace
+            popout = {-1, 0, {}, {}};   // the body left the workspace
             continue;
         }
+        if (!KeepPopoutForMission(popout, row, snapshot)) continue;
         const int32_t channel = ClampChannel(popout.channel);
         const TelemetryChannel& info = kTelemetryChannels[channel];
         const char* name = row && row->name[0] ? row->name : "Selection";
@@ -239,7 +257,7 @@ void DrawTelemetryPopouts(const WorkspaceSnapshot& snapshot, WorkspaceUiState& u
             DrawPopoutContent(slot, channel, RingOf(snapshot, popout.bodyId), RowChannelApplies(row, channel));
             EndChromeWindow();
         }
-        if (!open) popout = {-1, 0};
+        if (!open) popout = {-1, 0, {}, {}};
     }
 }
 
