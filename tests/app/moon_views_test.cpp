@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -379,9 +380,13 @@ TEST_F(MoonViews, PlotsAndReportMarkWhereTheCraftEntersTheMoonsSphere) {
     ASSERT_FALSE(svg.empty());
     std::ofstream((folder / "report-altitude-chart.svg").string(), std::ios::binary) << svg;
     const double t1 = workspace::RecordingSampleAt(*ring, files::RecordingSampleCount(*ring) - 1).time;
+    // The plot's left edge stands clear of its widest grid label: read it from the first grid line.
+    const size_t grid = svg.find("<line x1=\"");
+    ASSERT_NE(grid, std::string::npos) << svg;
+    const double left = std::strtod(svg.c_str() + grid + 10, nullptr), right = 826.0;
     char mark[160];
     std::snprintf(mark, sizeof mark, "<line x1=\"%.1f\" y1=\"12.0\" x2=\"%.1f\" y2=\"206.0\" stroke=\"#8a6fc0\"",
-                  64.0 + 3.0 / t1 * 762.0, 64.0 + 3.0 / t1 * 762.0);
+                  left + 3.0 / t1 * (right - left), left + 3.0 / t1 * (right - left));
     EXPECT_NE(svg.find(mark), std::string::npos) << svg;
     EXPECT_EQ(svg.find("stroke-dasharray"), svg.rfind("stroke-dasharray")) << "one mark";
     EXPECT_NE(svg.find("\">Moon</text>"), std::string::npos);
