@@ -114,6 +114,19 @@ std::unique_ptr<MissionRuntime> NextMission(const char* id, mission::ScenarioDes
     return mission;
 }
 
+// A mission whose runs folder holds a runs.json of `text`, opened on `ui`: its opening read has read
+// the file, and waits for the frame to take it in.
+std::unique_ptr<MissionRuntime> OpenOnRunsFile(const std::filesystem::path& runs, const std::string& text,
+                                               workspace::WorkspaceUiState& ui) {
+    std::filesystem::create_directories(runs);
+    std::ofstream(runs / "runs.json", std::ios::binary) << text;
+    std::unique_ptr<MissionRuntime> mission = StartMission("earth-orbit");
+    mission->ui = &ui;
+    OpenMissionRuns(*mission, false, runs.string().c_str());
+    files::JoinRead(*mission->runsRead);
+    return mission;
+}
+
 void FlyAndFinish(MissionRuntime& mission) {
     SetMissionPaused(mission, false);
     for (int i = 0; i < 10; ++i) {
@@ -215,18 +228,13 @@ TEST_F(RunSentences, AFailureMendedInTheSameWaitIsNotSaid) {
 TEST_F(RunSentences, AReadNoticeStaysThroughTheWritesThatLand) {
     TempFolder folder("tavrin-run-sentences-notice");
     const std::filesystem::path runs = folder.path / "runs";
-    std::filesystem::create_directories(runs);
     const std::string damaged = "{\"runs\": [{\"number\": 1, \"craft\": \"Kes\\qtrel\"}]}";
-    std::ofstream(runs / "runs.json", std::ios::binary) << damaged;
     auto ui = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
-    std::unique_ptr<MissionRuntime> mission = StartMission("earth-orbit");
-    mission->ui = ui.get();
     ::testing::internal::CaptureStderr();
-    OpenMissionRuns(*mission, false, runs.string().c_str());
+    std::unique_ptr<MissionRuntime> mission = OpenOnRunsFile(runs, damaged, *ui);
 
     // The read lands and goes to the writer (as the frame hands it over); a run finishes while the
     // writer takes it in, so one wait lands both.
-    files::JoinRead(*mission->runsRead);
     files::RunsFileRead read;
     ASSERT_TRUE(files::TakeFinishedRead(*mission->runsRead, read));
     mission->runsRead.reset();
@@ -293,16 +301,11 @@ TEST_F(RunSentences, AWriteLandingBeforeTheOpeningReadSaysTheCopyItKeptAside) {
         TempFolder folder((std::string("tavrin-run-sentences-first-") + row.name).c_str());
         const std::filesystem::path runs = folder.path / "runs";
         const std::filesystem::path lockPath = runs / "runs.json.lock";
-        std::filesystem::create_directories(runs);
-        std::ofstream(runs / "runs.json", std::ios::binary) << row.text;
         if (row.lockFailsFirst) std::filesystem::create_directories(lockPath);
         auto ui = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
-        std::unique_ptr<MissionRuntime> mission = StartMission("earth-orbit");
-        mission->ui = ui.get();
         ::testing::internal::CaptureStderr();
-        OpenMissionRuns(*mission, false, runs.string().c_str());
+        std::unique_ptr<MissionRuntime> mission = OpenOnRunsFile(runs, row.text, *ui);
         // The read has read the damaged file, but the frame does not see it land until the test says.
-        files::JoinRead(*mission->runsRead);
         files::ReadBesideFramePtr<files::RunsFileRead> heldBack = std::move(mission->runsRead);
 
         FlyAndFinish(*mission);
