@@ -273,28 +273,33 @@ TEST_F(RunSentences, AReadNoticeStaysThroughTheWritesThatLand) {
 // hover), and keeps saying it through the next write that lands. Rows: the write that keeps the copy
 // lands first; a write that failed for want of the lock comes before it (its failure said, then
 // mended: the notice, not the word that the runs are written, takes its place); the file held a run
-// that could not be kept among one that could.
+// that could not be kept among one that could; and, on the read's own road, the read lands between
+// the failed write and the one that mends it (its notice, said over the failure, is no failure either).
 TEST_F(RunSentences, AWriteLandingBeforeTheOpeningReadSaysTheCopyItKeptAside) {
     struct Row {
         const char* name;
         std::string text;       // runs.json as the mission opens
         bool lockFailsFirst;    // the first write finds the lock file a folder
+        bool readLandsBetween;  // the read lands after that failed write, before the lock is free
         const char* opening;    // how the sentence begins
         const char* problem;    // a part of the reader's own sentence
-        const char* ending;     // after the copy's path
+        bool namesCopy;         // the ending follows " The file was kept aside as " and the copy's path
+        const char* ending;
         size_t runsWritten;     // in runs.json after the first write that lands whole
     };
+    const std::string damaged = "{\"runs\": [{\"number\": 1, \"craft\": \"Kes\\qtrel\"}]}";
+    const char* damage = "the escape \"\\q\" at line 1, column 38 is not one JSON knows.";
     const Row kRows[] = {
-        {"damaged", "{\"runs\": [{\"number\": 1, \"craft\": \"Kes\\qtrel\"}]}", false,
-         "The mission's earlier runs could not be read from ", "the escape \"\\q\" at line 1, column 38 is not one JSON knows.",
+        {"damaged", damaged, false, false, "The mission's earlier runs could not be read from ", damage, true,
          " and a new history begins.", 1},
-        {"after_a_failed_write", "{\"runs\": [{\"number\": 1, \"craft\": \"Kes\\qtrel\"}]}", true,
-         "The mission's earlier runs could not be read from ", "the escape \"\\q\" at line 1, column 38 is not one JSON knows.",
-         " and a new history begins.", 2},
+        {"after_a_failed_write", damaged, true, false, "The mission's earlier runs could not be read from ", damage,
+         true, " and a new history begins.", 2},
         {"a_run_left_out",
          "{\"runs\": [{\"number\": 1, \"craft\": \"Kestrel\", \"duration\": 30, \"id\": \"aaaa\"},"
          " {\"number\": 2, \"craft\": 7, \"duration\": 30, \"id\": \"bbbb\"}]}",
-         false, "Not every earlier run of the mission could be read from ", "", ".", 2},
+         false, false, "Not every earlier run of the mission could be read from ", "", true, ".", 2},
+        {"read_between", damaged, true, true, "The mission's earlier runs could not be read from ", damage, false,
+         " The file is kept aside at the next save and a new history begins.", 2},
     };
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
@@ -316,19 +321,25 @@ TEST_F(RunSentences, AWriteLandingBeforeTheOpeningReadSaysTheCopyItKeptAside) {
             const std::string red = RunHistorySpelled(danger);
             EXPECT_TRUE(workspace::fixtures::IsCutOf(red, WithoutSpaces(failure)) || red == WithoutSpaces(failure)) << red;
             EXPECT_FALSE(std::filesystem::exists(runs / "runs.json.damaged")) << "kept aside without the lock";
+            if (row.readLandsBetween) {
+                mission->runsRead = std::move(heldBack);
+                Frames(*mission, workspace::ToolWindow_IterationWorkflow);
+                EXPECT_EQ(mission->runsRead, nullptr) << "the read was not taken in";
+            }
             std::filesystem::remove(lockPath);
             FlyAndFinish(*mission);
         }
         EXPECT_EQ(files::testing::ReadAll(runs / "runs.json.damaged"), row.text) << "kept aside by the write";
         EXPECT_EQ(RunsInFile(runs.string()).size(), row.runsWritten);
-        mission->runsRead = std::move(heldBack);  // lands now, after the write
+        if (heldBack) mission->runsRead = std::move(heldBack);  // lands now, after the write
         Frames(*mission, workspace::ToolWindow_IterationWorkflow);
         EXPECT_EQ(mission->runsRead, nullptr) << "the read was not taken in";
         Capture((std::string("first_write_") + row.name + ".png").c_str());
 
         const std::string notice = ui->runHistoryMessage;
         const std::string begins = row.opening + (runs / "runs.json").string() + ". ";
-        const std::string ends = " The file was kept aside as " + (runs / "runs.json.damaged").string() + row.ending;
+        const std::string ends =
+            (row.namesCopy ? " The file was kept aside as " + (runs / "runs.json.damaged").string() : "") + row.ending;
         EXPECT_TRUE(ui->runHistoryFailed);
         EXPECT_EQ(notice.rfind(begins, 0), 0u) << notice;
         EXPECT_NE(notice.find(row.problem), std::string::npos) << notice;
@@ -348,7 +359,9 @@ TEST_F(RunSentences, AWriteLandingBeforeTheOpeningReadSaysTheCopyItKeptAside) {
         EXPECT_EQ(RunHistorySpelled(danger), said) << "the notice gave way after the next write";
         EXPECT_EQ(ui->runHistoryMessage, notice);
         EXPECT_FALSE(std::filesystem::exists(runs / "runs.json.damaged-2")) << "kept aside twice";
-        EXPECT_EQ(log.find("kept aside at the next save"), std::string::npos) << "the out-of-date read was said:\n" << log;
+        if (!row.readLandsBetween) {
+            EXPECT_EQ(log.find("kept aside at the next save"), std::string::npos) << "the out-of-date read was said:\n" << log;
+        }
     }
 }
 
