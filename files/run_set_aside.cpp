@@ -3,11 +3,28 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "files/damaged_copy.h"
 #include "files/run_read.h"
 
 namespace tavrin::files {
+namespace {
+
+// The notice the opening read would have given, with what became of the file: the copy it was kept
+// as, or nothing kept (gone meanwhile; or it was an earlier name's file, which is never changed).
+void TellUntoldDamage(RunStore& store, const std::string& keptAs) {
+    const RunsDamageUntold& damage = store.damageUntold;
+    if (damage.path.empty()) return;
+    std::string notice = RunsDamageSentence(damage.path, damage.problem, damage.someLeftOut);
+    if (!keptAs.empty()) notice += " The file was kept aside as " + keptAs + (damage.someLeftOut ? "." : " and a new history begins.");
+    else if (!damage.someLeftOut) notice += " A new history begins.";
+    store.notice = std::move(notice);
+    store.damageUntold = RunsDamageUntold{};
+    std::fprintf(stderr, "[RealWorld] %s\n", store.notice.c_str());
+}
+
+}  // namespace
 
 bool SetDamagedFileAside(RunStore& store, std::string& reason) {
     if (!store.damagedFile) return true;
@@ -21,6 +38,7 @@ bool SetDamagedFileAside(RunStore& store, std::string& reason) {
     }
     if (kept != DamagedCopy_NotKept) {
         store.damagedFile = false;  // kept, or gone meanwhile: nothing left to keep
+        TellUntoldDamage(store, kept == DamagedCopy_Kept ? aside : std::string());
         return true;
     }
     // Damaged, not unreadable: it was read, and what it held past its damage would be lost.

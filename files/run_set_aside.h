@@ -10,8 +10,9 @@ namespace tavrin::files {
 // "runs.json.damaged-2", "-3", ... (KeepDamagedCopy: a second link or a copy, never over one kept
 // earlier, one already holding them named again), with a log line; the file itself stays where it is
 // until the write replaces it. The flag clears once it is kept (or gone meanwhile) and stays set when
-// no copy could be made: then false with why in `reason` (the file is not to be written over). Called
-// under the runs file's lock.
+// no copy could be made: then false with why in `reason` (the file is not to be written over). Once
+// kept (or gone), damage a write found in the opening read's place (RunStore::damageUntold) is put in
+// `notice`, naming the copy, for the engineer. Called under the runs file's lock.
 bool SetDamagedFileAside(RunStore& store, std::string& reason);
 
 }  // namespace tavrin::files

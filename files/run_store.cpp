@@ -30,6 +30,7 @@ void ClearStore(RunStore& store) {
     store.currentRunStartTime = 0;
     store.damagedFile = false;
     store.notice.clear();
+    store.damageUntold = RunsDamageUntold{};
     store.runsOnDisk.clear();
     store.readPending = false;
     store.earlierRunsFolders.clear();
@@ -75,12 +76,18 @@ void OpenRunsPendingRead(RunStore& store, const char* missionKey, const std::str
     EnsureSequenceVersion(store, sequence);
 }
 
+std::string RunsDamageSentence(const std::string& path, const std::string& problem, bool someLeftOut) {
+    return (someLeftOut ? "Not every earlier run of the mission could be read from "
+                        : "The mission's earlier runs could not be read from ") +
+           path + ". " + problem;
+}
+
 void TakeInRunsRead(RunStore& store, const RunsFileRead& read) {
     if (!store.readPending) return;
     store.readPending = false;
     if (read.damaged) {
         store.damagedFile = true;
-        store.notice = "The mission's earlier runs could not be read from " + read.path + ". " + read.problem +
+        store.notice = RunsDamageSentence(read.path, read.problem, false) +
                        " The file is kept aside at the next save and a new history begins.";
         std::fprintf(stderr, "[RealWorld] %s\n", store.notice.c_str());
         return;
@@ -94,8 +101,7 @@ void TakeInRunsRead(RunStore& store, const RunsFileRead& read) {
     }
     if (read.someLeftOut) {
         store.damagedFile = true;
-        store.notice = "Not every earlier run of the mission could be read from " + read.path + ". " + read.problem +
-                       " The file is kept aside at the next save.";
+        store.notice = RunsDamageSentence(read.path, read.problem, true) + " The file is kept aside at the next save.";
         std::fprintf(stderr, "[RealWorld] %s\n", store.notice.c_str());
     }
     MergeRunsOnDisk(store, read.disk);

@@ -88,6 +88,16 @@ struct RunFigures {
     double missDistance = 0;        // m
 };
 
+// A runs.json a write found damaged, or holding records that could not be kept, while the opening
+// read was still on its way: the write read it in that read's place (which it made out of date), so
+// the engineer is told of it by the write, once the file's bytes are kept aside (SetDamagedFileAside).
+// An empty path: nothing waits to be told.
+struct RunsDamageUntold {
+    std::string path;               // the file as read, UTF-8
+    std::string problem;            // the reader's sentence
+    bool someLeftOut = false;       // read, but records that could not be kept were left out
+};
+
 struct RunStore {
     std::string missionKey;
     std::string runsFolder;         // UTF-8
@@ -104,6 +114,7 @@ struct RunStore {
     bool damagedFile = false;       // runs.json exists but what it holds could not be read, or held a record
                                     // that could not be kept: set aside (the runs read from it stay) before the next write
     std::string notice;             // why runs.json could not be read, for the engineer; empty when it was
+    RunsDamageUntold damageUntold;  // found by a write in the opening read's place, told once kept aside
     // The identities of the archived runs runs.json held when this window last read or wrote it: against
     // them a write tells the runs another window added or removed from those this one did.
     std::vector<std::string> runsOnDisk;
@@ -193,6 +204,9 @@ RunsFileRead ReadRunsFileApart(const std::string& runsFolder, const std::vector<
 // only its sentence in `notice`: the file is no damaged one, and the next write reads it again.
 // `read` is left as it was.
 void TakeInRunsRead(RunStore& store, const RunsFileRead& read);
+// The start of the engineer's sentence on a runs file that could not be read whole (the file and the
+// reader's sentence); the caller says what becomes of the file.
+std::string RunsDamageSentence(const std::string& path, const std::string& problem, bool someLeftOut);
 // An in-memory store that never touches the disk (developer captures).
 void ResetRunStoreInMemory(RunStore& store, const std::vector<SequenceStep>& sequence);
 

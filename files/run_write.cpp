@@ -34,6 +34,12 @@ bool TakeInRunsOnDisk(RunStore& store, std::string& reason) {
         return false;
     }
     store.damagedFile = result == RunsFile_Damaged || result == RunsFile_ReadWithoutSome;
+    // With the opening read still on its way this read takes its place (that read is out of date once
+    // this one is taken in): what it found wrong is the engineer's to hear, as the read would have
+    // said it, and is told once the file's bytes are kept aside. A file whole again by now (another
+    // window kept it aside and wrote it) leaves nothing of this window's to tell.
+    if (store.readPending && store.damagedFile) store.damageUntold = {path, problem, result == RunsFile_ReadWithoutSome};
+    if (!store.damagedFile) store.damageUntold = RunsDamageUntold{};
     if (result == RunsFile_Damaged) {
         std::fprintf(stderr, "[RealWorld] The runs file %s could not be read again before writing it. %s\n",
                      path.c_str(), problem.c_str());

@@ -67,6 +67,7 @@ RunsWriteLanded CarryOutOrder(RunStore& archive, RunsWriteOrder& order, const st
         archive.readPending = false;
         archive.damagedFile = false;
         archive.notice.clear();
+        archive.damageUntold = RunsDamageUntold{};
         archive.runsOnDisk.clear();
     }
     archive.missionKey = order.missionKey;
@@ -91,7 +92,14 @@ RunsWriteLanded CarryOutOrder(RunStore& archive, RunsWriteOrder& order, const st
         if (beforeWrite) beforeWrite();
         archive.versionsRenumbered.clear();
         landed.wrote = true;
+        // The opening read still owed: a write that reads the file takes its place, and tells what it
+        // found once nothing of it waits (a damaged file is told once its bytes are kept aside).
+        const bool readOwed = archive.readPending || !archive.damageUntold.path.empty();
         landed.written = WriteRuns(archive, landed.message, waitingForLock);
+        if (readOwed && !archive.readPending && archive.damageUntold.path.empty()) {
+            landed.readTaken = true;
+            landed.notice = archive.notice;
+        }
         landed.unwritten = archive.unwritten;
         if (archive.unwritten) CountUnwrittenRuns(archive, landed.runsUnwritten, landed.removalsUnwritten);
         FollowMerge(renumbered, archive);
@@ -256,11 +264,19 @@ void MoveRunsBesideFrame(RunsWriter& writer, RunStore& store) {
 
 bool TakeInRunsWrites(RunsWriter& writer, RunStore& store, bool wait, std::string& message) {
     bool said = false, failureSaid = false;
+    // A notice of the opening read is said once no failure of these landings stands (it is no failure
+    // a write mends); while one does, the failure is said and the notice waits for a landing after it.
+    const auto outcome = [&writer, &message, &said, &failureSaid] {
+        if (failureSaid || writer.noticeUnsaid.empty()) return said;
+        message = std::move(writer.noticeUnsaid);
+        writer.noticeUnsaid.clear();
+        return said = true;
+    };
     for (;;) {
         if (writer.job) {
             if (wait) JoinRead(*writer.job);
             RunsWriteLanded landed;
-            if (!TakeFinishedRead(*writer.job, landed)) return said;
+            if (!TakeFinishedRead(*writer.job, landed)) return outcome();
             writer.job.reset();
             TakeInLanded(writer, store, landed);
             if (landed.wrote) {
@@ -271,8 +287,8 @@ bool TakeInRunsWrites(RunsWriter& writer, RunStore& store, bool wait, std::strin
                 writer.written = landed.written;
                 writer.writesLanded += 1;
             }
-            const bool failed = landed.wrote && !landed.written;
-            if (failed) {
+            if (landed.readTaken && !landed.notice.empty()) writer.noticeUnsaid = landed.notice;
+            if (landed.wrote && !landed.written) {
                 message = landed.message;
                 said = failureSaid = true;
             } else if (landed.wrote && failureSaid) {
@@ -280,13 +296,9 @@ bool TakeInRunsWrites(RunsWriter& writer, RunStore& store, bool wait, std::strin
                 message.clear();
                 said = failureSaid = false;
             }
-            if (!failed && landed.readTaken && !landed.notice.empty()) {
-                message = landed.notice;
-                said = true;
-            }
         }
         SendOrder(writer, store);
-        if (!wait || !writer.job) return said;
+        if (!wait || !writer.job) return outcome();
     }
 }
 

@@ -51,7 +51,8 @@ struct RunsWriteLanded {
     int32_t runsUnwritten = 0;        // then: runs the store holds that the file lacks (CountUnwrittenRuns)
     int32_t removalsUnwritten = 0;    // and runs the file holds that the store removed
     std::string message;
-    bool readTaken = false;           // the order took the opening read in: `notice` and `damagedFile` are its
+    bool readTaken = false;           // the order took the opening read in, or its write read the file in
+                                      // that read's place: `notice` and `damagedFile` are its
     std::string notice;
     bool damagedFile = false;
     bool readPending = true;
@@ -86,6 +87,9 @@ struct RunsWriter {
     // an earlier failed write no longer stands.
     bool written = true;
     int32_t writesLanded = 0;         // writes landed so far: the frame looks at the above when it grows
+    // A notice of the opening read (RunsWriteLanded::notice) not yet said: it landed with a write that
+    // failed, or in one wait with one, and is said by the first landing after which no failure stands.
+    std::string noticeUnsaid;
 };
 
 // Stops the writer: waits for the write on its way and makes the one due, if any, in this thread
@@ -121,7 +125,8 @@ void MoveRunsBesideFrame(RunsWriter& writer, RunStore& store);
 // exit, tests), and sends the next order when one is due. True when something is to be said, in
 // `message`: a write failed (its sentence, the run kept for the next; not when a later write of the
 // same wait put everything in place), or the opening read taken in found the file damaged (its notice,
-// also in `store.notice`).
+// also in `store.notice`; so too when a write read the file in that read's place and kept it aside).
+// A notice that lands with a failed write, or in one wait with one, is said once a write lands whole.
 bool TakeInRunsWrites(RunsWriter& writer, RunStore& store, bool wait, std::string& message);
 // Of a store whose last write left the file without what it holds (RunStore::unwritten): the runs
 // it holds that the file lacked as this window last knew it (its own, not yet written), and the runs the

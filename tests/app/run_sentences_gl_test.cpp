@@ -5,7 +5,9 @@
 // - two writes landing in one wait, the first failing and the second putting everything in the file:
 //   no failure stays red;
 // - a notice of the opening read (a damaged runs file kept aside) that lands in one wait with a write:
-//   it stays said through that write and the next, never taken for a failure that a write mends.
+//   it stays said through that write and the next, never taken for a failure that a write mends;
+// - a damaged runs file kept aside by a write that lands before the opening read is taken in: the run
+//   history says so, naming the copy, once, and keeps saying it through the writes that land.
 // Pictures go under the build folder.
 #include <gtest/gtest.h>
 
@@ -66,6 +68,27 @@ protected:
         }
     }
 
+    // The mouse rests along the foot of the maximised run history (its strip) until a tooltip spells
+    // `whole`; what the last one spelled.
+    std::string RunHistoryTooltip(MissionRuntime& mission, const std::string& whole) {
+        std::string tip;
+        const ImGuiWindow* shown = ImGui::FindWindowByName(
+            ("##workspace_window_" + std::to_string(workspace::ToolWindow_IterationWorkflow)).c_str());
+        if (shown == nullptr || !shown->WasActive) return "(the run history is not drawn)";
+        const float left = shown->Pos.x, right = shown->Pos.x + shown->Size.x, bottom = shown->Pos.y + shown->Size.y;
+        for (float y = bottom - 60.0f; y < bottom && tip.find(whole) == std::string::npos; y += 6.0f) {
+            for (float x = left + 300.0f; x < right && tip.find(whole) == std::string::npos; x += 200.0f) {
+                for (int i = 0; i < 4; ++i) {
+                    const workspace::WorkspaceSources sources = MakeWorkspaceSources(mission, nullptr, &frameRate);
+                    workspace::BuildWorkspaceSummaryInto(sources, *snapshot);
+                    DrawFrame(*snapshot, *mission.ui, x, y, false);
+                }
+                tip = tavrin::testing::SpelledTooltip();
+            }
+        }
+        return tip;
+    }
+
     double frameRate = 60.0;
     std::unique_ptr<workspace::WorkspaceSnapshot> snapshot = std::make_unique<workspace::WorkspaceSnapshot>();
     // The colours the sentences are drawn in (the theme is set up with the context).
@@ -88,6 +111,19 @@ std::unique_ptr<MissionRuntime> NextMission(const char* id, mission::ScenarioDes
     std::unique_ptr<MissionRuntime> mission = StartNextMission(built, description, ui);
     OpenMissionRuns(*mission, false, runsFolder.c_str());
     TakeInMissionRunsRead(*mission, true);
+    return mission;
+}
+
+// A mission whose runs folder holds a runs.json of `text`, opened on `ui`: its opening read has read
+// the file, and waits for the frame to take it in.
+std::unique_ptr<MissionRuntime> OpenOnRunsFile(const std::filesystem::path& runs, const std::string& text,
+                                               workspace::WorkspaceUiState& ui) {
+    std::filesystem::create_directories(runs);
+    std::ofstream(runs / "runs.json", std::ios::binary) << text;
+    std::unique_ptr<MissionRuntime> mission = StartMission("earth-orbit");
+    mission->ui = &ui;
+    OpenMissionRuns(*mission, false, runs.string().c_str());
+    files::JoinRead(*mission->runsRead);
     return mission;
 }
 
@@ -192,18 +228,13 @@ TEST_F(RunSentences, AFailureMendedInTheSameWaitIsNotSaid) {
 TEST_F(RunSentences, AReadNoticeStaysThroughTheWritesThatLand) {
     TempFolder folder("tavrin-run-sentences-notice");
     const std::filesystem::path runs = folder.path / "runs";
-    std::filesystem::create_directories(runs);
     const std::string damaged = "{\"runs\": [{\"number\": 1, \"craft\": \"Kes\\qtrel\"}]}";
-    std::ofstream(runs / "runs.json", std::ios::binary) << damaged;
     auto ui = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
-    std::unique_ptr<MissionRuntime> mission = StartMission("earth-orbit");
-    mission->ui = ui.get();
     ::testing::internal::CaptureStderr();
-    OpenMissionRuns(*mission, false, runs.string().c_str());
+    std::unique_ptr<MissionRuntime> mission = OpenOnRunsFile(runs, damaged, *ui);
 
     // The read lands and goes to the writer (as the frame hands it over); a run finishes while the
     // writer takes it in, so one wait lands both.
-    files::JoinRead(*mission->runsRead);
     files::RunsFileRead read;
     ASSERT_TRUE(files::TakeFinishedRead(*mission->runsRead, read));
     mission->runsRead.reset();
@@ -233,6 +264,105 @@ TEST_F(RunSentences, AReadNoticeStaysThroughTheWritesThatLand) {
     Capture("notice_after_the_next_write.png");
     EXPECT_EQ(RunHistorySpelled(danger), said) << "the notice gave way to a word that the runs are written";
     EXPECT_EQ(ui->runHistoryMessage, notice);
+}
+
+// The opening read of a damaged runs.json is held back (a slow disk, a long file) while a run is flown
+// and finished on the frame's road: the run's write lands first, reads the file again, keeps its bytes
+// aside and writes the run; the read lands after it, out of date. The run history says, in red, that the
+// earlier runs could not be read and where the file's bytes were kept (cut on the strip, whole on
+// hover), and keeps saying it through the next write that lands. Rows: the write that keeps the copy
+// lands first; a write that failed for want of the lock comes before it (its failure said, then
+// mended: the notice, not the word that the runs are written, takes its place); the file held a run
+// that could not be kept among one that could; and, on the read's own road, the read lands between
+// the failed write and the one that mends it (its notice, said over the failure, is no failure either).
+TEST_F(RunSentences, AWriteLandingBeforeTheOpeningReadSaysTheCopyItKeptAside) {
+    struct Row {
+        const char* name;
+        std::string text;       // runs.json as the mission opens
+        bool lockFailsFirst;    // the first write finds the lock file a folder
+        bool readLandsBetween;  // the read lands after that failed write, before the lock is free
+        const char* opening;    // how the sentence begins
+        const char* problem;    // a part of the reader's own sentence
+        bool namesCopy;         // the ending follows " The file was kept aside as " and the copy's path
+        const char* ending;
+        size_t runsWritten;     // in runs.json after the first write that lands whole
+    };
+    const std::string damaged = "{\"runs\": [{\"number\": 1, \"craft\": \"Kes\\qtrel\"}]}";
+    const char* damage = "the escape \"\\q\" at line 1, column 38 is not one JSON knows.";
+    const Row kRows[] = {
+        {"damaged", damaged, false, false, "The mission's earlier runs could not be read from ", damage, true,
+         " and a new history begins.", 1},
+        {"after_a_failed_write", damaged, true, false, "The mission's earlier runs could not be read from ", damage,
+         true, " and a new history begins.", 2},
+        {"a_run_left_out",
+         "{\"runs\": [{\"number\": 1, \"craft\": \"Kestrel\", \"duration\": 30, \"id\": \"aaaa\"},"
+         " {\"number\": 2, \"craft\": 7, \"duration\": 30, \"id\": \"bbbb\"}]}",
+         false, false, "Not every earlier run of the mission could be read from ", "", true, ".", 2},
+        {"read_between", damaged, true, true, "The mission's earlier runs could not be read from ", damage, false,
+         " The file is kept aside at the next save and a new history begins.", 2},
+    };
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        TempFolder folder((std::string("tavrin-run-sentences-first-") + row.name).c_str());
+        const std::filesystem::path runs = folder.path / "runs";
+        const std::filesystem::path lockPath = runs / "runs.json.lock";
+        if (row.lockFailsFirst) std::filesystem::create_directories(lockPath);
+        auto ui = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
+        ::testing::internal::CaptureStderr();
+        std::unique_ptr<MissionRuntime> mission = OpenOnRunsFile(runs, row.text, *ui);
+        // The read has read the damaged file, but the frame does not see it land until the test says.
+        files::ReadBesideFramePtr<files::RunsFileRead> heldBack = std::move(mission->runsRead);
+
+        FlyAndFinish(*mission);
+        if (row.lockFailsFirst) {
+            const std::string failure = mission->runsWriter->unwrittenWhy;
+            ASSERT_NE(failure.find("runs.json.lock is not a regular file"), std::string::npos) << failure;
+            Frames(*mission, workspace::ToolWindow_IterationWorkflow);
+            const std::string red = RunHistorySpelled(danger);
+            EXPECT_TRUE(workspace::fixtures::IsCutOf(red, WithoutSpaces(failure)) || red == WithoutSpaces(failure)) << red;
+            EXPECT_FALSE(std::filesystem::exists(runs / "runs.json.damaged")) << "kept aside without the lock";
+            if (row.readLandsBetween) {
+                mission->runsRead = std::move(heldBack);
+                Frames(*mission, workspace::ToolWindow_IterationWorkflow);
+                EXPECT_EQ(mission->runsRead, nullptr) << "the read was not taken in";
+            }
+            std::filesystem::remove(lockPath);
+            FlyAndFinish(*mission);
+        }
+        EXPECT_EQ(files::testing::ReadAll(runs / "runs.json.damaged"), row.text) << "kept aside by the write";
+        EXPECT_EQ(RunsInFile(runs.string()).size(), row.runsWritten);
+        if (heldBack) mission->runsRead = std::move(heldBack);  // lands now, after the write
+        Frames(*mission, workspace::ToolWindow_IterationWorkflow);
+        EXPECT_EQ(mission->runsRead, nullptr) << "the read was not taken in";
+        Capture((std::string("first_write_") + row.name + ".png").c_str());
+
+        const std::string notice = ui->runHistoryMessage;
+        const std::string begins = row.opening + (runs / "runs.json").string() + ". ";
+        const std::string ends =
+            (row.namesCopy ? " The file was kept aside as " + (runs / "runs.json.damaged").string() : "") + row.ending;
+        EXPECT_TRUE(ui->runHistoryFailed);
+        EXPECT_EQ(notice.rfind(begins, 0), 0u) << notice;
+        EXPECT_NE(notice.find(row.problem), std::string::npos) << notice;
+        EXPECT_TRUE(notice.size() >= ends.size() && notice.compare(notice.size() - ends.size(), ends.size(), ends) == 0)
+            << notice;
+        const std::string said = RunHistorySpelled(danger);
+        EXPECT_TRUE(workspace::fixtures::IsCutOf(said, WithoutSpaces(notice)) || said == WithoutSpaces(notice)) << said;
+        const std::string tip = RunHistoryTooltip(*mission, WithoutSpaces(notice));
+        EXPECT_NE(tip.find(WithoutSpaces(notice)), std::string::npos) << "hovering the strip shows: " << tip;
+        Capture((std::string("first_write_") + row.name + "_hovered.png").c_str());
+
+        // The next write lands whole: the notice stays, the only one of its kind.
+        FlyAndFinish(*mission);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(RunsInFile(runs.string()).size(), row.runsWritten + 1);
+        Frames(*mission, workspace::ToolWindow_IterationWorkflow);
+        EXPECT_EQ(RunHistorySpelled(danger), said) << "the notice gave way after the next write";
+        EXPECT_EQ(ui->runHistoryMessage, notice);
+        EXPECT_FALSE(std::filesystem::exists(runs / "runs.json.damaged-2")) << "kept aside twice";
+        if (!row.readLandsBetween) {
+            EXPECT_EQ(log.find("kept aside at the next save"), std::string::npos) << "the out-of-date read was said:\n" << log;
+        }
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include "app/host_operations.h"
 #include "app/mission_runs.h"
 #include "app/mission_runtime.h"
+#include "files/read_beside_frame.h"
 #include "files/run_read.h"
 #include "files/run_store.h"
 #include "tests/platform/small_disk.h"
@@ -154,4 +156,98 @@ TEST(RunsReporting, AFailedWriteKeepsTheRunForTheNext) {
         EXPECT_EQ(read.disk.runs[1].number, 2);
         EXPECT_EQ(flight.mission->runs.runs.size(), 3u);
     });
+}
+
+// The opening read of a damaged runs.json has not landed when a run is finished on a full disk: the
+// run's write reads the file in its place and keeps its bytes aside (a second link takes no room), but
+// cannot write the new file. The failure is said; once a later write lands whole, the notice that the
+// earlier runs could not be read, naming the copy, takes its place, and stays through the next write.
+TEST(RunsReporting, ADamagedFileKeptAsideByAFailedWriteIsToldOnceAWriteLands) {
+    const std::filesystem::path mountPoint =
+        std::filesystem::temp_directory_path() / ("tavrin-runs-told-" + std::to_string(::getpid()));
+    RunOnSmallDisk(mountPoint, [&](const SmallDisk& disk) {
+        const std::filesystem::path runs = disk.path / "runs";
+        const std::string folder = runs.string();
+        const std::string damaged = "{\"runs\": [{\"number\": 1, \"craft\": \"Kes\\qtrel\"}]}";
+        std::filesystem::create_directories(runs);
+        std::ofstream(runs / "runs.json", std::ios::binary) << damaged;
+        ::testing::internal::CaptureStderr();
+        Flight flight(folder, false);
+        files::JoinRead(*flight.mission->runsRead);
+        files::ReadBesideFramePtr<files::RunsFileRead> heldBack = std::move(flight.mission->runsRead);
+
+        flight.Fly();
+        ASSERT_TRUE(disk.Fill());
+        ResetMissionRun(*flight.mission);
+        LandMissionRunsWrites(*flight.mission, true);
+        EXPECT_EQ(flight.Shown(), "Could not write the mission's runs to " + folder + ". The disk is full.");
+        std::ifstream kept(runs / "runs.json.damaged", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), damaged) << "kept aside by the write";
+
+        std::filesystem::remove(disk.path / "filler");
+        flight.mission->runsRead = std::move(heldBack);  // lands now, out of date
+        flight.Fly();
+        ResetMissionRun(*flight.mission);
+        LandMissionRunsWrites(*flight.mission, true);
+        EXPECT_EQ(files::ReadRunsFileApart(folder).disk.runs.size(), 2u);
+        const std::string notice = flight.Shown();
+        const std::string begins = "The mission's earlier runs could not be read from " + folder + "/runs.json. ";
+        const std::string ends = " The file was kept aside as " + folder + "/runs.json.damaged and a new history begins.";
+        EXPECT_EQ(notice.rfind(begins, 0), 0u) << notice;
+        EXPECT_NE(notice.find("the escape \"\\q\" at line 1, column 38 is not one JSON knows."), std::string::npos) << notice;
+        EXPECT_TRUE(notice.size() > ends.size() && notice.compare(notice.size() - ends.size(), ends.size(), ends) == 0)
+            << notice;
+
+        flight.Fly();
+        ResetMissionRun(*flight.mission);
+        LandMissionRunsWrites(*flight.mission, true);
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(files::ReadRunsFileApart(folder).disk.runs.size(), 3u);
+        EXPECT_EQ(flight.Shown(), notice) << "the notice gave way to the next write";
+        EXPECT_FALSE(std::filesystem::exists(runs / "runs.json.damaged-2")) << "kept aside twice";
+    });
+}
+
+// The same with every name for a kept copy taken (by copies of other bytes) at the first write: nothing
+// is kept or written, and the write says why. Once a name is free, the next write keeps the file
+// under it, writes both runs, and the run history says the notice naming that copy.
+TEST(RunsReporting, ADamagedFileNoCopyOfWhichCouldBeKeptIsToldWhenALaterWriteKeepsIt) {
+    const std::filesystem::path runs =
+        std::filesystem::path(TAVRIN_BINARY_DIR) / ("test-runs-told-later-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(runs);
+    std::filesystem::create_directories(runs);
+    const std::string folder = runs.string();
+    const std::string damaged = "{\"runs\": [{\"number\": 1, \"craft\": \"Kes\\qtrel\"}]}";
+    std::ofstream(runs / "runs.json", std::ios::binary) << damaged;
+    for (int n = 1; n <= 1000; ++n)
+        std::ofstream(runs / (n == 1 ? "runs.json.damaged" : "runs.json.damaged-" + std::to_string(n))) << "another copy " << n;
+    ::testing::internal::CaptureStderr();
+    {
+        Flight flight(folder, false);
+        files::JoinRead(*flight.mission->runsRead);
+        files::ReadBesideFramePtr<files::RunsFileRead> heldBack = std::move(flight.mission->runsRead);
+        flight.Fly();
+        ResetMissionRun(*flight.mission);
+        LandMissionRunsWrites(*flight.mission, true);
+        EXPECT_EQ(flight.Shown(), "Could not write the mission's runs to " + folder +
+                                      ". The runs file there could not be read whole, and it was not written over since "
+                                      "no copy of it could be kept aside. Every name for a kept copy is taken (1000 copies).");
+
+        std::filesystem::remove(runs / "runs.json.damaged-500");
+        flight.mission->runsRead = std::move(heldBack);  // lands now, out of date
+        flight.Fly();
+        ResetMissionRun(*flight.mission);
+        LandMissionRunsWrites(*flight.mission, true);
+        std::ifstream kept(runs / "runs.json.damaged-500", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), damaged);
+        EXPECT_EQ(files::ReadRunsFileApart(folder).disk.runs.size(), 2u);
+        const std::string notice = flight.Shown();
+        EXPECT_EQ(notice.rfind("The mission's earlier runs could not be read from " + folder + "/runs.json. ", 0), 0u)
+            << notice;
+        const std::string ends = " The file was kept aside as " + folder + "/runs.json.damaged-500 and a new history begins.";
+        EXPECT_TRUE(notice.size() > ends.size() && notice.compare(notice.size() - ends.size(), ends.size(), ends) == 0)
+            << notice;
+    }
+    ::testing::internal::GetCapturedStderr();
+    std::filesystem::remove_all(runs);
 }
