@@ -212,13 +212,14 @@ TEST_F(LauncherInput, AnOpenerThatFailsAfterStartingIsSaid) {
                         "file, or the program could not start.";
     EXPECT_EQ(screen.notice, kSaid);
     EXPECT_FALSE(screen.reportOpener);
-    // Drawn: the status line under its caption, and the notice above the card in red. The reading loads
-    // the letters it looks for (the font atlas may grow and move them): the frame read is drawn after.
+    // Drawn: the status line under its caption, and the notice above the card in red. The letters it
+    // looks for are baked first (the font atlas may grow and move them): the frame read is drawn after.
     Frame();
     const tavrin::ui::UiFontSet& fonts = tavrin::ui::GetUiFonts();
-    tavrin::testing::SpelledGlyphs(0, fonts.dense, tavrin::ui::FontScale(fonts.dense, 14.0f));
-    tavrin::testing::SpelledGlyphs(0, fonts.regular, tavrin::ui::FontScale(fonts.regular, 14.0f));
+    tavrin::testing::BakeLetters(fonts.dense, tavrin::ui::FontScale(fonts.dense, 14.0f));
+    tavrin::testing::BakeLetters(fonts.regular, tavrin::ui::FontScale(fonts.regular, 14.0f));
     Frame();
+    for (int i = 0; i < 10 && !tavrin::testing::DrawnGlyphsAreCurrent(); ++i) Frame();
     const std::string danger = tavrin::testing::SpelledGlyphs(tavrin::ui::ToU32Color(tavrin::ui::DangerColor(1.0f)),
                                                               fonts.dense, tavrin::ui::FontScale(fonts.dense, 14.0f));
     EXPECT_NE(danger.find(tavrin::testing::WithoutSpaces(kSaid)), std::string::npos) << danger;
@@ -254,9 +255,11 @@ struct LinkNoticeGlyphs {
 };
 LinkNoticeGlyphs ReadLinkNotice(const std::function<void()>& frame) {
     const tavrin::ui::UiFontSet& fonts = tavrin::ui::GetUiFonts();
-    tavrin::testing::SpelledGlyphs(0, fonts.dense, tavrin::ui::FontScale(fonts.dense, 14.0f));  // letters loaded
-    tavrin::testing::SpelledGlyphs(0, fonts.regular, tavrin::ui::FontScale(fonts.regular, 14.0f));
+    tavrin::testing::BakeLetters(fonts.dense, tavrin::ui::FontScale(fonts.dense, 14.0f));
+    tavrin::testing::BakeLetters(fonts.regular, tavrin::ui::FontScale(fonts.regular, 14.0f));
+    // A frame that bakes a letter of another size may still move the atlas under what it drew before.
     frame();
+    for (int i = 0; i < 10 && !tavrin::testing::DrawnGlyphsAreCurrent(); ++i) frame();
     const float regular = tavrin::ui::FontScale(fonts.regular, 14.0f);
     const ImVec4 statusText(0.957f, 0.949f, 0.933f, 0.82f);  // the status line's text in the white theme
     return {tavrin::testing::SpelledGlyphs(tavrin::ui::ToU32Color(tavrin::ui::kGold), fonts.regular, regular),
@@ -383,8 +386,10 @@ TEST_F(LauncherInput, AHelpMenuPageThatDoesNotOpenIsSaid) {
 // status line while it is the newest (the older one never over it) and on its own page; what the
 // import said is gone after the next action and after a visit to another screen.
 TEST_F(LauncherInput, ANoticeIsSaidUntilTheNextAction) {
-    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "test-launcher-input";
-    std::filesystem::create_directories(folder);
+    // A folder of this process's own: another copy of the test writing the same file meanwhile would
+    // change what its first open says.
+    const tavrin::platform::testing::ScratchFolder scratch("tavrin_notice_moment");
+    const std::filesystem::path& folder = scratch.Path();
     const std::filesystem::path damaged = folder / "damaged-moment.json";
     std::ofstream(damaged) << "{\"bodies\": [";
     const std::filesystem::path noTle = folder / "shopping.tle";
@@ -505,8 +510,9 @@ TEST_F(LauncherInput, TheCardNamesTheSavedStateAndALaterLeaveWithoutSaving) {
     RefreshRecentAvailability(state, true);
     Frame();
     const tavrin::ui::UiFontSet& fonts = tavrin::ui::GetUiFonts();
-    tavrin::testing::SpelledGlyphs(0, fonts.mono, tavrin::ui::FontScale(fonts.mono, 12.0f));  // letters loaded
+    tavrin::testing::BakeLetters(fonts.mono, tavrin::ui::FontScale(fonts.mono, 12.0f));
     Frame();
+    for (int i = 0; i < 10 && !tavrin::testing::DrawnGlyphsAreCurrent(); ++i) Frame();
     const std::string gold = tavrin::testing::SpelledGlyphs(tavrin::ui::ToU32Color(tavrin::ui::kGold), fonts.mono,
                                                             tavrin::ui::FontScale(fonts.mono, 12.0f));
     EXPECT_NE(gold.find("SAVEDATT+00:15:51"), std::string::npos) << gold;

@@ -346,9 +346,10 @@ TEST_F(ScreenTexts, AFailedTleImportIsSaidWholeOnTheCardAndTheStatusLine) {
             // The reading loads the letters it looks for (the font atlas may grow and move them): the frame
             // read is drawn after.
             const float regular = ui::FontScale(fonts.regular, 14.0f);
-            tavrin::testing::SpelledGlyphs(0, fonts.regular, regular);
-            tavrin::testing::SpelledGlyphs(0, fonts.dense, ui::FontScale(fonts.dense, 14.0f));
+            tavrin::testing::BakeLetters(fonts.regular, regular);
+            tavrin::testing::BakeLetters(fonts.dense, ui::FontScale(fonts.dense, 14.0f));
             Frame(size.size, {-1, -1}, draw);
+            for (int i = 0; i < 10 && !tavrin::testing::DrawnGlyphsAreCurrent(); ++i) Frame(size.size, {-1, -1}, draw);
             Capture(size.size, "tle-import-failed-" + std::string(c.name[0] == 'n' ? "no-tle" : "drag") + "-" +
                                    size.name + ".png");
 

@@ -108,6 +108,14 @@ inline std::map<std::pair<float, float>, char> LettersByPicture(const ImFont* fo
     return byPicture;
 }
 
+// Bakes the printable ASCII letters of `font` at `bakedSize` before a frame that is to be read: the
+// atlas may grow or repack as they are baked, so call this between frames, never between a frame and
+// its reading. The frame drawn next then finds every letter baked and moves none.
+inline void BakeLetters(ImFont* font, float bakedSize) {
+    ImFontBaked* baked = font->GetFontBaked(bakedSize);
+    for (int c = '!'; c <= '~'; ++c) baked->FindGlyph(static_cast<ImWchar>(c));
+}
+
 // What the frame's glyphs of `colour` drawn in `font` spell, in drawing order, for the printable ASCII
 // characters; `bakedSize` is the size the font was drawn at (after any scale of its own). A space draws
 // no glyph and is not spelled; glyphs of another font or size are passed over.

@@ -222,9 +222,10 @@ struct SaidOfTheLink {
 SaidOfTheLink ReadSaidOfTheLink(HeadlessUi& headless, ValidationSession& session) {
     const ui::UiFontSet& fonts = ui::GetUiFonts();
     const float regular = ui::FontScale(fonts.regular, 14.0f), dense = ui::FontScale(fonts.dense, 14.0f);
-    tavrin::testing::SpelledGlyphs(0, fonts.regular, regular);  // the letters loaded before the frame read
-    tavrin::testing::SpelledGlyphs(0, fonts.dense, dense);
+    tavrin::testing::BakeLetters(fonts.regular, regular);  // the letters baked before the frame read
+    tavrin::testing::BakeLetters(fonts.dense, dense);
     headless.Frame(session, {5, 300}, false);
+    for (int i = 0; i < 10 && !tavrin::testing::DrawnGlyphsAreCurrent(); ++i) headless.Frame(session, {5, 300}, false);
     const bool dark = ui::IsDarkTheme();
     const ImVec4 statusText = dark ? ImVec4(0.88f, 0.93f, 0.96f, 0.82f) : ImVec4(0.957f, 0.949f, 0.933f, 0.82f);
     return {tavrin::testing::SpelledGlyphs(ui::ToU32Color(ui::kGold), fonts.regular, regular),
