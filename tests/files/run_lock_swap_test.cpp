@@ -147,8 +147,8 @@ Meanwhile SwapTheLockFile(tavrin::platform::testing::LockFileSwap swap,
     };
 }
 
-// A cleaning tool that moves the runs folder away for a millisecond and back, every 3 ms. A move back
-// that finds something in its place fails, as rename does, and the folder stays away.
+// A cleaning tool that moves the runs folder away for a millisecond and back, every 3 ms. A folder made
+// in its place meanwhile is moved aside ("runs-made-<n>") for the runs folder to come back.
 int MoveTheRunsFolderAwayAndBack(const std::string& runs, const std::atomic<int>& running) {
     const std::string away = runs + "-away";
     int moved = 0;
@@ -156,7 +156,10 @@ int MoveTheRunsFolderAwayAndBack(const std::string& runs, const std::atomic<int>
         if (::rename(runs.c_str(), away.c_str()) == 0) {
             moved += 1;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            ::rename(away.c_str(), runs.c_str());
+            if (::rename(away.c_str(), runs.c_str()) != 0) {
+                ::rename(runs.c_str(), (runs + "-made-" + std::to_string(moved)).c_str());
+                ::rename(away.c_str(), runs.c_str());
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -302,6 +305,9 @@ TEST(RunsFileMerge, ThreeProcessesWritingWhileAToolMovesTheRunsFolderAwayAndBack
     EXPECT_EQ(figures.saidSaved, kSwapWriters * kSwapWriterRuns);
     EXPECT_GE(figures.swapped, 5) << "the folder was moved too seldom to show anything";
     EXPECT_FALSE(fs::exists(folder.path / "runs-away")) << "a folder made in the runs folder's place kept it away";
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder.path))
+        EXPECT_EQ(entry.path().filename().string().rfind("runs-made-", 0), std::string::npos)
+            << entry.path() << ": a runs folder made in the place of the one moved away";
 }
 
 // The lock failing now and then as a busy system fails it: flock refused for want of lock records
