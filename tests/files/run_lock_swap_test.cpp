@@ -33,6 +33,7 @@
 
 namespace fs = std::filesystem;
 using namespace tavrin::files;
+using tavrin::files::testing::ReadAll;
 using tavrin::files::testing::TempFolder;
 
 namespace {
@@ -354,3 +355,51 @@ TEST(RunsFileMerge, EverySaveLandsWhileTheLockFailsNowAndThen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Once, at the lock file's flock (the folder locked by then): the runs folder is moved away and another
+// made in its place, as a tool and a window that never saw the folder would.
+std::string g_movedFolder;
+std::atomic<bool> g_moveDone{false};
+int MoveTheFolderWhileItIsLocked(tavrin::platform::LockCall call, const std::string&) {
+    if (call != tavrin::platform::LockCall_FlockFile || g_moveDone.exchange(true)) return 0;
+    fs::rename(g_movedFolder, g_movedFolder + "-away");
+    fs::create_directory(g_movedFolder);
+    return 0;
+}
+
+}  // namespace
+
+// A write whose locked folder was moved away and replaced before it landed writes into neither: it is
+// not said saved, the folder moved away keeps its file, and the one in its place gets none.
+TEST(RunsFileMerge, AWriteWhoseLockedFolderWasMovedAwayWritesNothingAndSaysWhy) {
+    TempFolder folder("tavrin-runs-folder-replaced");
+    const std::string runs = (folder.path / "runs").string();
+    const std::vector<SequenceStep> sequence = OneBurn();
+    RunStore store;
+    fs::create_directories(runs);
+    ReadRunsInFolder(store, "shared", runs, sequence);
+    BeginRun(store);
+    std::string message;
+    ASSERT_TRUE(WriteRuns(store, message)) << message;
+    const std::string before = ReadAll(fs::path(runs) / "runs.json");
+    RunFigures figures;
+    figures.elapsed = 1;
+    figures.craftName = "flown";
+    NoteRunFirstTick(store, sequence, figures);
+    UpdateRunSummary(store, figures);
+    g_movedFolder = runs;
+    g_moveDone = false;
+    tavrin::platform::SetLockCallObserver(MoveTheFolderWhileItIsLocked);
+    const bool saved = FinishRun(store, true, message);
+    tavrin::platform::SetLockCallObserver(nullptr);
+    ASSERT_TRUE(g_moveDone.load());
+    EXPECT_FALSE(saved) << "said saved into a folder that is not the one locked";
+    EXPECT_EQ(message, "Could not write the mission's runs to " + runs + ". The folder " + runs +
+                           " was moved away or replaced while it was locked, so nothing was written into what is "
+                           "there now.");
+    EXPECT_TRUE(store.unwritten);
+    EXPECT_FALSE(fs::exists(fs::path(runs) / "runs.json")) << "written into the folder made in its place";
+    EXPECT_EQ(ReadAll(fs::path(runs + "-away") / "runs.json"), before);
+}
