@@ -25,11 +25,19 @@ namespace {
 // give, and this window's runs are written as they are. A file whose read failed is no damaged one:
 // false with why, and the store is left as it was, what it knew the file held included, so the runs
 // another window wrote there are neither written over nor, at a later write, taken for removed.
-bool TakeInRunsOnDisk(RunStore& store, std::string& reason) {
+bool TakeInRunsOnDisk(RunStore& store, const platform::FileLock& lock, std::string& reason) {
     RunStore disk;
     std::string problem, path;
     const RunsFileResult result =
         ReadOwnOrEarlierRunsFile(store.runsFolder, store.earlierRunsFolders, disk, problem, path);
+    // No file of its own found at its path, yet the folder locked holds one: the folder was away from
+    // its path while it was read (a tool that moves it away and back). Taken for missing, the other
+    // windows' runs in it would be written over.
+    const std::string own = RunsFileIn(store.runsFolder);
+    if ((result == RunsFile_Missing || path != own) && platform::LockedFolderHoldsFile(lock, own)) {
+        reason = "The folder " + store.runsFolder + " was moved away while its runs file was read, so nothing was written.";
+        return false;
+    }
     if (result == RunsFile_Unreadable) {
         reason = "The runs file " + path + " could not be read. " + problem;
         return false;
@@ -113,7 +121,7 @@ bool WriteRuns(RunStore& store, std::string& message, std::atomic<bool>* waiting
         store.namedRunsFolder.clear();  // moved now, or never to be (the mission's own history wins)
     }
     std::string reason;
-    const bool merged = TakeInRunsOnDisk(store, reason);
+    const bool merged = TakeInRunsOnDisk(store, lock.lock, reason);
     const std::string text = merged ? BuildRunsText(store) : std::string();
     if (merged) reason = WhyReaderWouldRefuse(text);
     // The folder locked may have been moved away since, and another made or moved in its place, whose

@@ -313,6 +313,13 @@ bool LockStillHolds(const FileLock& lock, const std::string& path, std::string& 
     return false;
 }
 
+bool LockedFolderHoldsFile(const FileLock& lock, const std::string& path) {
+    if (lock.folder < 0) return false;
+    struct stat info {};
+    const std::string name = std::filesystem::path(path).filename().string();
+    return ::fstatat(lock.folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 void SetLockCallObserver(LockCallObserver observer) { g_lockCallObserver.store(observer); }
 
 void SetLockClock(LockClock clock) {

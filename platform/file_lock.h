@@ -70,6 +70,12 @@ void UnlockFile(FileLock& lock);
 // write would land beside a window that holds the lock of what is there now.
 bool LockStillHolds(const FileLock& lock, const std::string& path, std::string& reason);
 
+// Under the lock of `path`: true when the folder locked holds `path`'s file (its last component, not
+// followed), wherever that folder is now. A read of `path` that found no file may have been made while
+// the folder was moved away for a moment: this tells that moment from a file that is not there. False
+// where the lock file alone holds.
+bool LockedFolderHoldsFile(const FileLock& lock, const std::string& path);
+
 // Tests only: called just before each call that takes a lock, with the call and the lock file's path;
 // a value other than 0 is taken as that call's error (errno) and the call is not made, so a test meets
 // a passing ENOLCK or an interrupted open on the lock's real road. Null: nothing is called. Set it from

@@ -390,9 +390,14 @@ TEST(FileLock, AWriteConfirmsTheFolderLockedIsStillTheFolderAtItsPath) {
     const std::string moved = "The folder " + folder.string() +
                               " was moved away or replaced while it was locked, so nothing was written into what "
                               "is there now.";
+    std::ofstream(target) << "{}";
     fs::rename(folder, away);
     EXPECT_FALSE(LockStillHolds(lock, target, reason));
     EXPECT_EQ(reason, moved);
+    // A read of the file by its path finds none now; the folder locked still holds it.
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(LockedFolderHoldsFile(lock, target));
+    EXPECT_FALSE(LockedFolderHoldsFile(lock, (folder / "other.json").string()));
     fs::create_directory(folder);  // another made in its place: a newcomer locks it at once
     ASSERT_TRUE(LockFileFor(target, 0.0, other, reason)) << reason;
     EXPECT_FALSE(LockStillHolds(lock, target, reason)) << "two writers in two folders at one path";
