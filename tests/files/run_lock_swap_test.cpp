@@ -372,34 +372,51 @@ int MoveTheFolderWhileItIsLocked(tavrin::platform::LockCall call, const std::str
 }  // namespace
 
 // A write whose locked folder was moved away and replaced before it landed writes into neither: it is
-// not said saved, the folder moved away keeps its file, and the one in its place gets none.
+// not said saved, the folder moved away keeps what it held, and the one in its place gets no file. A
+// folder that held a runs file is found out by the read (the file it holds is missing at its path), one
+// that held none yet by the confirmation just before the write.
 TEST(RunsFileMerge, AWriteWhoseLockedFolderWasMovedAwayWritesNothingAndSaysWhy) {
-    TempFolder folder("tavrin-runs-folder-replaced");
-    const std::string runs = (folder.path / "runs").string();
-    const std::vector<SequenceStep> sequence = OneBurn();
-    RunStore store;
-    fs::create_directories(runs);
-    ReadRunsInFolder(store, "shared", runs, sequence);
-    BeginRun(store);
-    std::string message;
-    ASSERT_TRUE(WriteRuns(store, message)) << message;
-    const std::string before = ReadAll(fs::path(runs) / "runs.json");
-    RunFigures figures;
-    figures.elapsed = 1;
-    figures.craftName = "flown";
-    NoteRunFirstTick(store, sequence, figures);
-    UpdateRunSummary(store, figures);
-    g_movedFolder = runs;
-    g_moveDone = false;
-    tavrin::platform::SetLockCallObserver(MoveTheFolderWhileItIsLocked);
-    const bool saved = FinishRun(store, true, message);
-    tavrin::platform::SetLockCallObserver(nullptr);
-    ASSERT_TRUE(g_moveDone.load());
-    EXPECT_FALSE(saved) << "said saved into a folder that is not the one locked";
-    EXPECT_EQ(message, "Could not write the mission's runs to " + runs + ". The folder " + runs +
-                           " was moved away or replaced while it was locked, so nothing was written into what is "
-                           "there now.");
-    EXPECT_TRUE(store.unwritten);
-    EXPECT_FALSE(fs::exists(fs::path(runs) / "runs.json")) << "written into the folder made in its place";
-    EXPECT_EQ(ReadAll(fs::path(runs + "-away") / "runs.json"), before);
+    struct Case {
+        const char* name;
+        bool written;        // a write landed in the folder before
+        const char* said;    // after "The folder <runs>"
+    };
+    const Case cases[] = {
+        {"a runs file in it", true, " was moved away while its runs file was read, so nothing was written."},
+        {"no runs file in it yet", false,
+         " was moved away or replaced while it was locked, so nothing was written into what is there now."},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder("tavrin-runs-folder-replaced");
+        const std::string runs = (folder.path / "runs").string();
+        const std::vector<SequenceStep> sequence = OneBurn();
+        RunStore store;
+        fs::create_directories(runs);
+        ReadRunsInFolder(store, "shared", runs, sequence);
+        BeginRun(store);
+        std::string message;
+        if (c.written) {
+            ASSERT_TRUE(WriteRuns(store, message)) << message;
+        }
+        const std::string before = c.written ? ReadAll(fs::path(runs) / "runs.json") : "";
+        RunFigures figures;
+        figures.elapsed = 1;
+        figures.craftName = "flown";
+        NoteRunFirstTick(store, sequence, figures);
+        UpdateRunSummary(store, figures);
+        g_movedFolder = runs;
+        g_moveDone = false;
+        tavrin::platform::SetLockCallObserver(MoveTheFolderWhileItIsLocked);
+        const bool saved = FinishRun(store, true, message);
+        tavrin::platform::SetLockCallObserver(nullptr);
+        ASSERT_TRUE(g_moveDone.load()) << c.name;
+        EXPECT_FALSE(saved) << c.name << ": said saved into a folder that is not the one locked";
+        EXPECT_EQ(message, "Could not write the mission's runs to " + runs + ". The folder " + runs + c.said) << c.name;
+        EXPECT_TRUE(store.unwritten) << c.name;
+        EXPECT_FALSE(fs::exists(fs::path(runs) / "runs.json")) << c.name << ": written into the folder made in its place";
+        EXPECT_EQ(fs::exists(fs::path(runs + "-away") / "runs.json"), c.written) << c.name;
+        if (c.written) {
+            EXPECT_EQ(ReadAll(fs::path(runs + "-away") / "runs.json"), before) << c.name;
+        }
+    }
 }
