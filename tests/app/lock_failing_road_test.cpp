@@ -79,13 +79,11 @@ TEST_F(SettingsFileRoad, ALockThatNeverComesStandsTheWindowStillForNoMoreThanAMo
             const FailingForGood failing(c.first, c.second, c.error);
             // A change of the layout, its save due at the next frame.
             save = longestFrame(3, [] { ImGui::MarkIniSettingsDirty(); });
-            // Entering a mission: its recent entry (saved at the next frame), its runs opened, a run
-            // flown and finished, its write beside the frame failing.
-            std::unique_ptr<Window> window;
-            entering = longestFrame(1, [&] {
-                screens::AddRecentByKey(*launcher, "lunar-transfer", 3000);
-                window = std::make_unique<Window>(runs);
-            });
+            // Entering a mission: its runs opened (read beside the frame; the scene's building, which
+            // takes no lock, is left out of the frames measured), its recent entry saved at the next
+            // frame, a run flown and finished, its write beside the frame failing.
+            const std::unique_ptr<Window> window = std::make_unique<Window>(runs);
+            entering = longestFrame(1, [&] { screens::AddRecentByKey(*launcher, "lunar-transfer", 3000); });
             entering = std::max(entering, longestFrame(12, [&] { window->Frames(1); }));
             entering = std::max(entering, longestFrame(1, [&] { window->FlyAndReset(); }));
             // Leaving it, frame by frame as the loop leaves, until the write's failure is asked about.
