@@ -240,6 +240,8 @@ RunsFileResult ReadOwnOrEarlierRunsFile(const std::string& runsFolder, const std
 
 RunsFileRead ReadRunsFileApart(const std::string& runsFolder, const std::vector<std::string>& earlierFolders) {
     RunsFileRead read;
+    std::error_code ignored;
+    read.folderFound = std::filesystem::is_directory(runsFolder, ignored);
     const RunsFileResult result = ReadOwnOrEarlierRunsFile(runsFolder, earlierFolders, read.disk, read.problem, read.path);
     read.damaged = result == RunsFile_Damaged;
     read.someLeftOut = result == RunsFile_ReadWithoutSome;

@@ -36,6 +36,8 @@ void ClearStore(RunStore& store) {
     store.earlierRunsFolders.clear();
     store.versionsRenumbered.clear();
     store.runsOfVersion.clear();
+    store.runsFolderFound = false;
+    store.runsFolderMissingSince = -1;
 }
 
 std::string RunsFolderOfSession(const std::string& sessionFileName) {
@@ -85,6 +87,7 @@ std::string RunsDamageSentence(const std::string& path, const std::string& probl
 void TakeInRunsRead(RunStore& store, const RunsFileRead& read) {
     if (!store.readPending) return;
     store.readPending = false;
+    if (read.folderFound) store.runsFolderFound = true;
     if (read.damaged) {
         store.damagedFile = true;
         store.notice = RunsDamageSentence(read.path, read.problem, false) +

@@ -54,6 +54,9 @@ constexpr size_t kMostReadRunIdentityBytes = 40;
 // Room a history is given beyond its runs wherever it is built whole (a merge, the writer's copy for
 // the frame): the runs the frame archives meanwhile are appended without moving the history.
 constexpr size_t kRunsRoomAhead = 1024;
+// A runs folder a window found that stays missing this long was removed, not moved away for a moment
+// by a tool: the window's next write makes it anew (RunStore::runsFolderFound).
+constexpr double kRunsFolderGoneSeconds = 2.0;
 
 struct RunRecord {
     int32_t number = 0;             // 1 to kMostRunNumber
@@ -142,6 +145,13 @@ struct RunStore {
     // lock when the mission opened (AdoptNamedRuns): the first write that holds the lock moves them
     // first (AdoptNamedRunsUnderLock), and merges them in as another window's. Empty: none waits.
     std::string namedRunsFolder;
+    // The runs folder was there when this window read or locked it. Once found it is not made again by
+    // a write that finds it missing, until it has stayed missing kRunsFolderGoneSeconds: a tool may
+    // have moved it away for a moment, and a folder made in its place would have this window write
+    // beside the one holding the lock of the folder moved away, and would keep that folder (with the
+    // runs it holds) from coming back. The write meanwhile fails and its runs wait for the next.
+    bool runsFolderFound = false;
+    double runsFolderMissingSince = -1;  // the steady clock's seconds when a write first found it missing; -1: not missing
 };
 
 // What reading runs.json found, kept apart from any store so that the read can run on a worker
@@ -154,6 +164,7 @@ struct RunsFileRead {
                                     // nothing is set aside; `problem` says why
     std::string problem;
     RunStore disk;                  // its versions and runs (empty when the file is missing, damaged or unreadable)
+    bool folderFound = false;       // the runs folder was there when it was read
 };
 
 // The runs folder of a mission: "Runs/<session file stem>".

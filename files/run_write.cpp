@@ -1,6 +1,7 @@
 // Writing runs.json: under its lock the file is read again and what other windows wrote since is
 // merged in (run_merge.h), then the whole text is written through a temporary file, once it is known
 // that the reader takes it.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -24,11 +25,19 @@ namespace {
 // give, and this window's runs are written as they are. A file whose read failed is no damaged one:
 // false with why, and the store is left as it was, what it knew the file held included, so the runs
 // another window wrote there are neither written over nor, at a later write, taken for removed.
-bool TakeInRunsOnDisk(RunStore& store, std::string& reason) {
+bool TakeInRunsOnDisk(RunStore& store, const platform::FileLock& lock, std::string& reason) {
     RunStore disk;
     std::string problem, path;
     const RunsFileResult result =
         ReadOwnOrEarlierRunsFile(store.runsFolder, store.earlierRunsFolders, disk, problem, path);
+    // No file of its own found at its path, yet the folder locked holds one: the folder was away from
+    // its path while it was read (a tool that moves it away and back). Taken for missing, the other
+    // windows' runs in it would be written over.
+    const std::string own = RunsFileIn(store.runsFolder);
+    if ((result == RunsFile_Missing || path != own) && platform::LockedFolderHoldsFile(lock, own)) {
+        reason = "The folder " + store.runsFolder + " was moved away while its runs file was read, so nothing was written.";
+        return false;
+    }
     if (result == RunsFile_Unreadable) {
         reason = "The runs file " + path + " could not be read. " + problem;
         return false;
@@ -71,12 +80,28 @@ std::string WhyReaderWouldRefuse(const std::string& text) {
     return std::string();
 }
 
+// Makes the runs folder when it is missing, unless this window found it before and it has not stayed
+// missing long enough to be gone rather than moved away for a moment (RunStore::runsFolderFound).
+void MakeRunsFolderWhenOwed(RunStore& store) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(store.runsFolder, ignored)) {
+        store.runsFolderMissingSince = -1;
+        return;
+    }
+    if (store.runsFolderFound) {
+        const double now =
+            std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        if (store.runsFolderMissingSince < 0) store.runsFolderMissingSince = now;
+        if (now - store.runsFolderMissingSince < kRunsFolderGoneSeconds) return;
+    }
+    std::filesystem::create_directories(store.runsFolder, ignored);
+}
+
 }  // namespace
 
 bool WriteRuns(RunStore& store, std::string& message, std::atomic<bool>* waitingForLock) {
     if (!store.persistent) return true;
-    std::error_code ignored;
-    std::filesystem::create_directories(store.runsFolder, ignored);
+    MakeRunsFolderWhenOwed(store);
     const std::string path = RunsFileIn(store.runsFolder);
     const platform::ScopedFileLock lock(path, platform::kFileLockWaitSeconds, waitingForLock);
     if (!lock.held) {
@@ -89,14 +114,19 @@ bool WriteRuns(RunStore& store, std::string& message, std::atomic<bool>* waiting
         return false;
     }
     store.unwritten = true;  // until the new file is in place
+    store.runsFolderFound = true;
+    store.runsFolderMissingSince = -1;
     if (!store.namedRunsFolder.empty()) {
         AdoptNamedRunsUnderLock(store.namedRunsFolder, store.runsFolder, store.earlierRunsFolders);
         store.namedRunsFolder.clear();  // moved now, or never to be (the mission's own history wins)
     }
     std::string reason;
-    const bool merged = TakeInRunsOnDisk(store, reason);
+    const bool merged = TakeInRunsOnDisk(store, lock.lock, reason);
     const std::string text = merged ? BuildRunsText(store) : std::string();
     if (merged) reason = WhyReaderWouldRefuse(text);
+    // The folder locked may have been moved away since, and another made or moved in its place, whose
+    // lock another window may hold: nothing lands there.
+    if (reason.empty()) platform::LockStillHolds(lock.lock, path, reason);
     if (reason.empty()) SetDamagedFileAside(store, reason);
     if (reason.empty()) {
         const platform::AtomicWriteResult written = platform::ReplaceFileAtomically(path, text, reason);

@@ -69,6 +69,8 @@ RunsWriteLanded CarryOutOrder(RunStore& archive, RunsWriteOrder& order, const st
         archive.notice.clear();
         archive.damageUntold = RunsDamageUntold{};
         archive.runsOnDisk.clear();
+        archive.runsFolderFound = false;
+        archive.runsFolderMissingSince = -1;
     }
     archive.missionKey = order.missionKey;
     archive.runsFolder = order.runsFolder;

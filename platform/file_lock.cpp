@@ -1,5 +1,6 @@
 #include "platform/file_lock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -15,11 +16,29 @@
 namespace tavrin::platform {
 namespace {
 
-// In seconds as a double, as the wait is given: a wait of any length is compared without overflow.
-using Deadline = std::chrono::time_point<std::chrono::steady_clock, std::chrono::duration<double>>;
-
-// Tests only (SetLockCallObserver); null in the program.
+// Tests only (SetLockCallObserver, SetLockClock); null in the program.
 std::atomic<LockCallObserver> g_lockCallObserver{nullptr};
+std::atomic<double (*)()> g_lockClockNow{nullptr};
+std::atomic<void (*)(double)> g_lockClockSleep{nullptr};
+
+// Seconds of the steady clock, as a double as the wait is given: a wait of any length is compared
+// without overflow.
+double Now() {
+    if (double (*now)() = g_lockClockNow.load()) return now();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void Sleep(double seconds) {
+    if (void (*sleep)(double) = g_lockClockSleep.load()) return sleep(seconds);
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+// One call's wait for the lock.
+struct Wait {
+    double deadline;                 // Now() when the wait ends
+    std::atomic<bool>* waiting;      // set while another holder keeps the lock; may be null
+    double passingEnds = -1;         // while a passing failure lasts, when it is given up; -1: none lasts
+};
 
 // The error a test puts in place of `call`, or 0: the call is then made.
 int InjectedError(LockCall call, const std::string& lockPath) {
@@ -30,12 +49,22 @@ int InjectedError(LockCall call, const std::string& lockPath) {
 // The system short of lock records, memory or descriptors: a moment later the same call may pass.
 bool PassingError(int error) { return error == ENOLCK || error == ENOMEM || error == ENFILE || error == EMFILE; }
 
-// Waits one short step of the wait; false once its deadline has passed. Short steps: a holder that
-// writes again at once (a quick run after run) frees the lock only for moments, and a waiter that
-// looks seldom would keep missing them.
-bool WaitAStep(Deadline deadline) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// After a try that failed with `error` (another holder's lock, or a passing failure): waits one short
+// step and is true while it may be tried again: another holder is waited for until the wait ends, a
+// passing failure for kPassingLockFailureSeconds from the try it was first met at. Short steps: a
+// holder that writes again at once (a quick run after run) frees the lock only for moments, and a
+// waiter that looks seldom would keep missing them.
+bool WaitAStep(Wait& wait, int error) {
+    const double now = Now();
+    double end = wait.deadline;
+    if (PassingError(error)) {
+        if (wait.passingEnds < 0) wait.passingEnds = now + kPassingLockFailureSeconds;
+        end = std::min(end, wait.passingEnds);
+    } else {
+        wait.passingEnds = -1;  // the failure passed: another holder's lock is waited for as such
+    }
+    if (now >= end) return false;
+    Sleep(0.001);
     return true;
 }
 
@@ -112,71 +141,101 @@ bool PathNamesOpenFile(const std::string& lockPath, int fd) {
     return S_ISREG(named.st_mode) && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
-// Waits for flock on `fd` (the lock file, or its folder) until `deadline`. 0 once held; else the errno
-// of the last try (EWOULDBLOCK: another holder kept it that long) with the sentence in `reason`. A
-// passing failure is tried again until the deadline, an interrupted try at once.
-int WaitForFlock(int fd, LockCall call, Deadline deadline, const std::string& lockPath, std::atomic<bool>* waiting,
+// Waits for flock on `fd` (the lock file, or its folder: `what` names it, "lock file <path>") within
+// `wait`. 0 once held; else the errno of the last try (EWOULDBLOCK: another holder kept it that long)
+// with the sentence in `reason`. A passing failure is tried again for a short while, an interrupted try
+// at once.
+int WaitForFlock(int fd, LockCall call, Wait& wait, const std::string& lockPath, const std::string& what,
                  std::string& reason) {
     for (;;) {
         int error = InjectedError(call, lockPath);
         if (error == 0) {
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                wait.passingEnds = -1;
+                return 0;
+            }
             error = errno;
         }
         if (error == EINTR) continue;
         const bool held = error == EWOULDBLOCK;
-        if ((held || PassingError(error)) && WaitAStep(deadline)) {
-            if (held && waiting) waiting->store(true);
+        if ((held || PassingError(error)) && WaitAStep(wait, error)) {
+            if (held && wait.waiting) wait.waiting->store(true);
             continue;
         }
-        reason = held ? "Another window kept the lock file " + lockPath + " locked."
-                      : SentenceWithReason("The lock file " + lockPath + " could not be locked.", error);
+        reason = held ? "Another window kept the " + what + " locked."
+                      : SentenceWithReason("The " + what + " could not be locked.", error);
         return error;
     }
 }
 
-// Opens the folder that holds the lock file, for its lock; -1 when it cannot be (missing: the lock
-// file then says so; not readable). Its path is followed as the lock file's own path is (a settings
-// folder kept as a link to another place still locks): only the lock file's last component is never
-// followed, since an open through a link there could make a file elsewhere, and opening a folder
-// makes nothing.
-int OpenLockFolder(const std::string& lockPath) {
+// The folder that holds the lock file.
+std::string FolderOfLockFile(const std::string& lockPath) {
     const std::filesystem::path parent = std::filesystem::path(lockPath).parent_path();
-    const std::filesystem::path folder = parent.empty() ? std::filesystem::path(".") : parent;
+    return parent.empty() ? std::string(".") : parent.string();
+}
+
+// Opens the folder that holds the lock file, for its lock; -1 with the errno in `error` when it cannot
+// be. Its path is followed as the lock file's own path is (a settings folder kept as a link to another
+// place still locks): only the lock file's last component is never followed, since an open through a
+// link there could make a file elsewhere, and opening a folder makes nothing.
+int OpenLockFolder(const std::string& lockPath, int& error) {
+    const std::string folder = FolderOfLockFile(lockPath);
     for (;;) {
-        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
-        if (fd >= 0 || errno != EINTR) return fd;
+        error = InjectedError(LockCall_OpenFolder, lockPath);
+        if (error == 0) {
+            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+            if (fd >= 0) return fd;
+            error = errno;
+        }
+        if (error != EINTR) return -1;
     }
 }
 
-// Takes the folder's lock: true with its descriptor in `folder` (-1 when its file system locks no
-// folder, or it cannot be opened, and the lock file alone then holds); false with why when another
-// holder kept it for the whole wait or the lock kept failing.
-bool LockFolder(const std::string& lockPath, Deadline deadline, std::atomic<bool>* waiting, int& folder,
-                std::string& reason) {
-    folder = OpenLockFolder(lockPath);
-    if (folder < 0) return true;
-    const int error = WaitForFlock(folder, LockCall_FlockFolder, deadline, lockPath, waiting, reason);
-    if (error == 0) return true;
+// flock refused on a folder by a file system that locks no folder: the lock file alone holds there.
+bool FolderTakesNoLock(int error) {
+#if ENOTSUP != EOPNOTSUPP
+    if (error == ENOTSUP) return true;
+#endif
+    return error == EINVAL || error == EOPNOTSUPP || error == EBADF;
+}
+
+// Takes the folder's lock: 0 with its descriptor in `folder` (-1 where it cannot be had by its nature,
+// FolderTakesNoLock or a folder that may not be read, and the lock file alone then holds); else the
+// errno with why (EWOULDBLOCK: another holder kept it for the whole wait).
+int LockFolder(const std::string& lockPath, Wait& wait, int& folder, std::string& reason) {
+    const std::string path = FolderOfLockFile(lockPath);
+    int error = 0;
+    while ((folder = OpenLockFolder(lockPath, error)) < 0) {
+        if (error == EACCES || error == EPERM) return 0;  // write and search only: it cannot be opened to lock
+        if (PassingError(error) && WaitAStep(wait, error)) continue;
+        // A missing folder is said as the lock file's own open would say it.
+        reason = error == ENOENT || error == ENOTDIR
+                     ? LockOpenFailure(lockPath, error)
+                     : SentenceWithReason("The folder " + path + " could not be opened to lock it.", error);
+        return error;
+    }
+    wait.passingEnds = -1;
+    error = WaitForFlock(folder, LockCall_FlockFolder, wait, lockPath, "folder " + path, reason);
+    if (error == 0) return 0;
     ::close(folder);
     folder = -1;
-    if (error != EWOULDBLOCK && !PassingError(error)) {
-        reason.clear();  // no lock on folders there (EINVAL, EOPNOTSUPP, EBADF): the lock file holds alone
-        return true;
-    }
-    return false;
+    if (!FolderTakesNoLock(error)) return error;
+    reason.clear();
+    return 0;
 }
 
-// Locks the lock file until `deadline`: its descriptor, or -1 with why.
-int LockTheLockFile(const std::string& lockPath, Deadline deadline, std::atomic<bool>* waiting, std::string& reason) {
+// Locks the lock file within `wait`: its descriptor, or -1 with why and the errno in `error` (0 when
+// what is there is no regular file, or kept being replaced).
+int LockTheLockFile(const std::string& lockPath, Wait& wait, std::string& reason, int& error) {
     for (;;) {
-        int error = 0;
         const int fd = OpenRegularLockFile(lockPath, reason, error);
         if (fd < 0) {
-            if (PassingError(error) && WaitAStep(deadline)) continue;
+            if (PassingError(error) && WaitAStep(wait, error)) continue;
             return -1;
         }
-        if (WaitForFlock(fd, LockCall_FlockFile, deadline, lockPath, waiting, reason) != 0) {
+        wait.passingEnds = -1;
+        error = WaitForFlock(fd, LockCall_FlockFile, wait, lockPath, "lock file " + lockPath, reason);
+        if (error != 0) {
             ::close(fd);
             return -1;
         }
@@ -187,12 +246,19 @@ int LockTheLockFile(const std::string& lockPath, Deadline deadline, std::atomic<
         // in its place, within the same wait.
         if (PathNamesOpenFile(lockPath, fd)) return fd;
         ::close(fd);
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (Now() >= wait.deadline) {
             reason = "The lock file " + lockPath +
                      " was removed or replaced while it was being locked, so it was not used.";
             return -1;
         }
     }
+}
+
+// True when `folder` names the very folder open on `fd`, followed as its open followed it.
+bool PathNamesOpenFolder(const std::string& folder, int fd) {
+    struct stat opened {}, named {};
+    if (::fstat(fd, &opened) != 0 || ::stat(folder.c_str(), &named) != 0) return false;
+    return S_ISDIR(named.st_mode) && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
 }  // namespace
@@ -202,14 +268,16 @@ std::string LockPathFor(const std::string& path) { return path + ".lock"; }
 bool LockFileFor(const std::string& path, double waitSeconds, FileLock& lock, std::string& reason,
                  std::atomic<bool>* waiting) {
     UnlockFile(lock);
+    lock.keptByAnother = false;
     reason.clear();
     const std::string lockPath = LockPathFor(path);
-    const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(waitSeconds);
+    Wait wait{Now() + waitSeconds, waiting};
     // The folder first, then the lock file: windows of this build wait for each other on the folder,
     // and one holding it waits on the lock file only for a window of an earlier build.
     int folder = -1;
-    if (LockFolder(lockPath, deadline, waiting, folder, reason)) {
-        lock.descriptor = LockTheLockFile(lockPath, deadline, waiting, reason);
+    int error = LockFolder(lockPath, wait, folder, reason);
+    if (error == 0) {
+        lock.descriptor = LockTheLockFile(lockPath, wait, reason, error);
         if (lock.descriptor >= 0) {
             lock.folder = folder;
             reason.clear();  // what passed on the way is no failure
@@ -217,6 +285,7 @@ bool LockFileFor(const std::string& path, double waitSeconds, FileLock& lock, st
             ::close(folder);
         }
     }
+    lock.keptByAnother = lock.descriptor < 0 && error == EWOULDBLOCK;
     if (waiting) waiting->store(false);
     return lock.descriptor >= 0;
 }
@@ -229,6 +298,33 @@ void UnlockFile(FileLock& lock) {
     lock.folder = -1;
 }
 
+bool LockStillHolds(const FileLock& lock, const std::string& path, std::string& reason) {
+    const std::string lockPath = LockPathFor(path);
+    if (lock.folder >= 0) {
+        // The folder's lock is the one that holds: the lock file beside it may come and go meanwhile.
+        const std::string folder = FolderOfLockFile(lockPath);
+        if (PathNamesOpenFolder(folder, lock.folder)) return true;
+        reason = "The folder " + folder +
+                 " was moved away or replaced while it was locked, so nothing was written into what is there now.";
+        return false;
+    }
+    if (lock.descriptor >= 0 && PathNamesOpenFile(lockPath, lock.descriptor)) return true;
+    reason = "The lock file " + lockPath + " was removed or replaced while it was held, so nothing was written.";
+    return false;
+}
+
+bool LockedFolderHoldsFile(const FileLock& lock, const std::string& path) {
+    if (lock.folder < 0) return false;
+    struct stat info {};
+    const std::string name = std::filesystem::path(path).filename().string();
+    return ::fstatat(lock.folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 void SetLockCallObserver(LockCallObserver observer) { g_lockCallObserver.store(observer); }
+
+void SetLockClock(LockClock clock) {
+    g_lockClockNow.store(clock.now);
+    g_lockClockSleep.store(clock.sleep);
+}
 
 }  // namespace tavrin::platform

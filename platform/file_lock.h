@@ -13,7 +13,9 @@
 // of earlier builds no longer lock. The kernel lets both go when their holder closes the descriptors or
 // dies, so a crashed window never blocks the rest. On a file system that takes no lock on a folder (or
 // a folder that may not be read) the lock file alone holds, as in earlier builds. The files of one
-// folder share its lock: a window holds the lock of one of them at a time.
+// folder share its lock: a window holds the lock of one of them at a time. A folder may still be moved
+// away while it is locked (a cleaning tool), and a window may then lock the one made in its place: a
+// writer confirms with LockStillHolds, just before its write lands, that it writes where it locked.
 #pragma once
 #include <atomic>
 #include <string>
@@ -26,9 +28,16 @@ namespace tavrin::platform {
 // this window must not hang with it.
 constexpr double kFileLockWaitSeconds = 10.0;
 
+// How long a failure that may pass (the system short of lock records, memory or descriptors for a
+// moment) is tried again before the lock fails with it, however long the wait. One that lasts (a
+// network file system whose lock service is down answers ENOLCK to every try) would otherwise hold
+// the caller for the whole wait, the window's own thread included.
+constexpr double kPassingLockFailureSeconds = 0.2;
+
 struct FileLock {
     int descriptor = -1;  // the open lock file while held; -1 when not held
     int folder = -1;      // the open folder while held, when its file system locks folders; else -1
+    bool keptByAnother = false;  // not held because another holder kept it for the whole wait
 };
 
 // The lock file's path for `path`: the same path with ".lock" added.
@@ -39,15 +48,33 @@ std::string LockPathFor(const std::string& path);
 // folder, say), is a link (never followed, dangling or not) or not a regular file (a folder, a FIFO), or
 // another holder kept the lock for the whole wait, or the lock file was removed or replaced each time it
 // was locked until the wait ended, or the file system refuses the lock; the caller then logs the
-// sentence and goes on without it, or (a mission's runs) writes nothing. A passing failure (the system
-// short of locks, memory or descriptors for a moment) is tried again until the wait ends, an
-// interrupted call at once. `waiting`, when given, is set while another holder keeps the lock and this call waits for
+// sentence and goes on without it, or (a mission's runs) writes nothing. The sentence names what was
+// refused: the folder ("Another window kept the folder <folder> locked.") or the lock file. A passing
+// failure (the system short of locks, memory or descriptors for a moment) is tried again within the
+// wait for kPassingLockFailureSeconds at most, then said; an interrupted call is made again at once.
+// The folder's lock is given up for the lock file alone only where it cannot be had by its nature: a
+// folder that may not be read (EACCES, EPERM at its open), and flock refused on a folder by its file
+// system (EINVAL; EOPNOTSUPP, which is ENOTSUP; EBADF from NFS, which makes flock a byte-range lock that
+// a folder opened to read cannot take exclusive). Every other failure of the folder's open or flock
+// (EIO, EMFILE past the passing time, ...) fails the lock with its sentence. `waiting`, when given, is set while another holder keeps the lock and this call waits for
 // it (a window shows that it waits), and cleared before the call returns.
 bool LockFileFor(const std::string& path, double waitSeconds, FileLock& lock, std::string& reason,
                  std::atomic<bool>* waiting = nullptr);
 
 // Lets the lock go; nothing when it is not held.
 void UnlockFile(FileLock& lock);
+
+// Just before a write under the lock of `path` lands: true when the folder locked is still the folder
+// its path names (a folder moved away and another made or moved in its place is not), or, where the
+// lock file alone holds, the lock file is still the one locked. False with a sentence otherwise: the
+// write would land beside a window that holds the lock of what is there now.
+bool LockStillHolds(const FileLock& lock, const std::string& path, std::string& reason);
+
+// Under the lock of `path`: true when the folder locked holds `path`'s file (its last component, not
+// followed), wherever that folder is now. A read of `path` that found no file may have been made while
+// the folder was moved away for a moment: this tells that moment from a file that is not there. False
+// where the lock file alone holds.
+bool LockedFolderHoldsFile(const FileLock& lock, const std::string& path);
 
 // Tests only: called just before each call that takes a lock, with the call and the lock file's path;
 // a value other than 0 is taken as that call's error (errno) and the call is not made, so a test meets
@@ -58,9 +85,19 @@ enum LockCall {
     LockCall_StatFile = 1,    // fstat of the opened lock file
     LockCall_FlockFile = 2,   // each try of flock on the lock file
     LockCall_FlockFolder = 3, // each try of flock on its folder
+    LockCall_OpenFolder = 4,  // opening the folder for its lock
 };
 using LockCallObserver = int (*)(LockCall call, const std::string& lockPath);
 void SetLockCallObserver(LockCallObserver observer);
+
+// Tests only: the clock the lock's waits are measured and spent by, in seconds (`now`, and `sleep` for
+// each short step between tries), so a test reads how long a lock waited on a clock of its own. Null:
+// the steady clock and a real sleep. Set it from one thread while no lock is taken.
+struct LockClock {
+    double (*now)() = nullptr;
+    void (*sleep)(double seconds) = nullptr;
+};
+void SetLockClock(LockClock clock);
 
 // Holds the lock of a scope; `held` tells whether it was taken and `reason` why not.
 struct ScopedFileLock {

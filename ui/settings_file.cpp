@@ -22,7 +22,13 @@ enum WriteOutcome {
     WriteOutcome_Written = 0,
     WriteOutcome_NotWritten = 1,  // this write failed (a full disk, a refused size, a file that did not read)
     WriteOutcome_Unconfirmed = 2, // the new file is in place, but the disk did not confirm it is kept
+    WriteOutcome_LockKept = 3,    // another window kept the lock for the whole wait; nothing written
 };
+
+// How long a save made from the frame waits for the lock. Another window holds it for one read and one
+// write, milliseconds; a longer wait would stand the window still. A save that does not get it in this
+// time is tried again at the next frame, until the lock has been kept from it kFileLockWaitSeconds.
+constexpr double kFrameSaveLockWaitSeconds = 0.05;
 
 // The settings file of this process: set once by UseSettingsFile; empty until then (nothing is written).
 std::string g_settingsPath;
@@ -30,6 +36,9 @@ SharedSettings g_shared{};  // set with the path; the parts merged before each w
 // The last failure said of a save; a save that fails again the same way says nothing more. A save is
 // tried whenever one is due all the same: what the disk refused a moment ago it may take now.
 std::string g_failureSaid;
+// A save from the frame found the lock kept by another window: it is tried again at the next frame.
+bool g_saveOwed = false;
+double g_lockKeptSince = -1;  // ImGui::GetTime() of the first save the lock was kept from; -1: none
 
 // A read of the settings file, with what it found there said as a sentence (taken from errno where it
 // was read, which may be a thread beside the frame).
@@ -143,7 +152,7 @@ bool TakeInFileOnDisk(const std::string& path, const SharedSettings& shared, Unr
 }
 
 WriteOutcome WriteSettings(const std::string& path, std::string& reason, const SharedSettings& shared,
-                           UnreadStart* unreadStart = nullptr) {
+                           UnreadStart* unreadStart = nullptr, double lockWaitSeconds = platform::kFileLockWaitSeconds) {
     // The library's request is answered here whatever comes of it: a write that fails waits for the next.
     ImGui::GetIO().WantSaveIniSettings = false;
     // A path that names no file to write (a device, a pipe, a folder) gets no lock file beside it either.
@@ -152,10 +161,10 @@ WriteOutcome WriteSettings(const std::string& path, std::string& reason, const S
     // Without the lock another window may read, merge and write between this window's read and its
     // rename, and one of the two saves would be lost though both said they were made: nothing is
     // written until the lock can be had, and what waits is written at the next save that has it.
-    const platform::ScopedFileLock lock(path, platform::kFileLockWaitSeconds);
+    const platform::ScopedFileLock lock(path, lockWaitSeconds);
     if (!lock.held) {
         reason = lock.reason + " The settings are not written without it, so that no other window's save is lost.";
-        return WriteOutcome_NotWritten;
+        return lock.lock.keptByAnother ? WriteOutcome_LockKept : WriteOutcome_NotWritten;
     }
     if (!TakeInFileOnDisk(path, shared, unreadStart && unreadStart->pending ? unreadStart : nullptr, reason))
         return WriteOutcome_NotWritten;
@@ -169,6 +178,7 @@ WriteOutcome WriteSettings(const std::string& path, std::string& reason, const S
                  " MB).";
         return WriteOutcome_NotWritten;
     }
+    if (!platform::LockStillHolds(lock.lock, path, reason)) return WriteOutcome_NotWritten;
     const platform::AtomicWriteResult result = platform::ReplaceFileAtomically(path, written, reason);
     if (result == platform::AtomicWrite_Failed) return WriteOutcome_NotWritten;
     // Once the rename has landed every reader sees the new text, whatever the folder's flush said: the
@@ -177,10 +187,22 @@ WriteOutcome WriteSettings(const std::string& path, std::string& reason, const S
     return result == platform::AtomicWrite_Done ? WriteOutcome_Written : WriteOutcome_Unconfirmed;
 }
 
-void SaveAndLog() {
+// `fromFrame`: a save the frame waits for, which waits for another window's lock only briefly and is
+// tried again at the next frame; else (at exit) the whole kFileLockWaitSeconds.
+void SaveAndLog(bool fromFrame) {
     ImGui::GetIO().WantSaveIniSettings = false;
     std::string reason;
-    const WriteOutcome outcome = WriteSettings(g_settingsPath, reason, g_shared, &g_unreadStart);
+    const WriteOutcome outcome =
+        WriteSettings(g_settingsPath, reason, g_shared, &g_unreadStart,
+                      fromFrame ? kFrameSaveLockWaitSeconds : platform::kFileLockWaitSeconds);
+    g_saveOwed = false;
+    if (outcome == WriteOutcome_LockKept && fromFrame) {
+        const double now = ImGui::GetTime();
+        if (g_lockKeptSince < 0) g_lockKeptSince = now;
+        g_saveOwed = now - g_lockKeptSince < platform::kFileLockWaitSeconds;
+        if (g_saveOwed) return;
+    }
+    g_lockKeptSince = -1;
     if (outcome == WriteOutcome_Written) {
         g_failureSaid.clear();
         return;
@@ -279,6 +301,8 @@ void UseSettingsFile(const std::string& path, const SharedSettings& shared) {
     g_settingsPath = path;
     g_shared = shared;
     g_failureSaid.clear();
+    g_saveOwed = false;
+    g_lockKeptSince = -1;
     ImGui::GetIO().IniFilename = nullptr;
     if (path.empty()) return;
     std::string problem;
@@ -304,12 +328,12 @@ const std::string& UnreadSettingsSentence() {
 void SaveSettingsFileIfDue() {
     if (g_settingsPath.empty()) return;
     RetryUnreadStart();
-    if (!ImGui::GetIO().WantSaveIniSettings) return;
-    SaveAndLog();
+    if (!ImGui::GetIO().WantSaveIniSettings && !g_saveOwed) return;
+    SaveAndLog(true);
 }
 
 void SaveSettingsFileNow() {
-    if (!g_settingsPath.empty()) SaveAndLog();
+    if (!g_settingsPath.empty()) SaveAndLog(false);
 }
 
 

@@ -81,7 +81,11 @@ void UseSettingsFile(const std::string& path, const SharedSettings& shared = {})
 // after a change), the library's request cleared either way. A save that fails is tried again at the
 // next request and at shutdown (SaveSettingsFileNow), so what was added while the disk refused it is
 // written once it takes it; the failure is said once, not again while later saves fail the same way.
+// The frame never stands still for the lock: another window's is waited for a few hundredths of a
+// second and the save tried again at the next frame (said only once it was kept kFileLockWaitSeconds),
+// and a lock that fails (a lock service that is down) fails the save in as long.
 void SaveSettingsFileIfDue();
+// At shutdown another window's lock is waited for kFileLockWaitSeconds; a lock that fails fails at once.
 void SaveSettingsFileNow();
 // While the file could not be read at start-up (a read error, a folder, a FIFO or a link in its place)
 // and has not been read in since: the sentence saying what could not be read, that the saved layout

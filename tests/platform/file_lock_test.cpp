@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -48,7 +50,8 @@ TEST(FileLock, OneHolderAtATimeAndTheWaitIsBounded) {
     const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
     EXPECT_GE(waited, 0.2);
     EXPECT_LT(waited, 5.0);
-    EXPECT_EQ(reason, "Another window kept the lock file " + target + ".lock locked.");
+    // Another window of this build holds the folder's lock: the refusal names it, not a lock file.
+    EXPECT_EQ(reason, "Another window kept the folder " + folder.Path().string() + " locked.");
     EXPECT_EQ(second.descriptor, -1);
 
     UnlockFile(first);
@@ -238,25 +241,42 @@ int FailSomeLockCalls(LockCall call, const std::string&) {
     return place < g_failure.failing ? g_failure.error : 0;
 }
 
+// The lock's clock, for the test: each step between tries moves it on by the step's length and sleeps
+// for none, so how long a lock waited is read on it whatever the machine's load.
+std::atomic<double> g_clockSeconds{0.0};
+double TestClockNow() { return g_clockSeconds.load(); }
+void TestClockSleep(double seconds) { g_clockSeconds = g_clockSeconds.load() + seconds; }
+
 struct LockCallsFailing {
     explicit LockCallsFailing(InjectedLockFailure failure) {
         g_failure = failure;
         g_calls = 0;
+        g_clockSeconds = 0.0;
         SetLockCallObserver(FailSomeLockCalls);
+        SetLockClock({TestClockNow, TestClockSleep});
     }
-    ~LockCallsFailing() { SetLockCallObserver(nullptr); }
+    ~LockCallsFailing() {
+        SetLockCallObserver(nullptr);
+        SetLockClock({});
+    }
 };
 
 // A passing failure (the system short of lock records) or an interrupted call is tried again within
-// the wait, and the lock is taken; one that lasts the whole wait, or a failure that does not pass, is
-// said as what it is, never as another window's lock or a file that is no regular one.
+// the wait, and the lock is taken; one that does not pass within kPassingLockFailureSeconds, however
+// long the wait (a network file system whose lock service is down answers ENOLCK for good), or a
+// failure that cannot pass, fails the lock with its sentence: never said as another window's lock or a
+// file that is no regular one, and an error of the folder never skipped for the lock file alone. The
+// lock's time is read on its own clock (the test's), which its steps move on.
 TEST(FileLock, PassingFailuresAreTriedAgainAndEachFailureIsSaidAsWhatItIs) {
     ScratchFolder folder("tavrin-file-lock-failing");
+    const std::string target = (folder.Path() / "runs.json").string();
+    const std::string lockFile = "The lock file " + target + ".lock";
+    const std::string theFolder = "The folder " + folder.Path().string();
     struct Case {
         const char* name;
         InjectedLockFailure failure;
         double wait;
-        std::string reason;  // after the lock file's path; empty: the lock is taken
+        std::string reason;  // empty: the lock is taken
     };
     const int always = 1 << 30;
     const Case cases[] = {
@@ -265,48 +285,128 @@ TEST(FileLock, PassingFailuresAreTriedAgainAndEachFailureIsSaidAsWhatItIs) {
         {"flock of the lock file fails with ENOLCK 20 times", {LockCall_FlockFile, ENOLCK, 20, 0}, 5.0, ""},
         {"flock of the lock file interrupted 5 times", {LockCall_FlockFile, EINTR, 5, 0}, 0.0, ""},
         {"open of the lock file interrupted 5 times", {LockCall_OpenFile, EINTR, 5, 0}, 0.0, ""},
+        {"open of the folder interrupted 5 times", {LockCall_OpenFolder, EINTR, 5, 0}, 0.0, ""},
         {"open of the lock file short of descriptors 5 times", {LockCall_OpenFile, EMFILE, 5, 0}, 5.0, ""},
-        {"flock of the lock file fails with ENOLCK for the whole wait", {LockCall_FlockFile, ENOLCK, always, 0}, 0.2,
-         " could not be locked. " + FileErrorReason(ENOLCK)},
-        {"flock of the folder fails with ENOLCK for the whole wait", {LockCall_FlockFolder, ENOLCK, always, 0}, 0.2,
-         " could not be locked. " + FileErrorReason(ENOLCK)},
+        {"open of the folder short of descriptors 5 times", {LockCall_OpenFolder, EMFILE, 5, 0}, 5.0, ""},
+        {"flock of the lock file fails with ENOLCK for the whole wait", {LockCall_FlockFile, ENOLCK, always, 0}, 0.1,
+         lockFile + " could not be locked. " + FileErrorReason(ENOLCK)},
+        {"flock of the lock file fails with ENOLCK for good", {LockCall_FlockFile, ENOLCK, always, 0},
+         kFileLockWaitSeconds, lockFile + " could not be locked. " + FileErrorReason(ENOLCK)},
+        {"flock of the folder fails with ENOLCK for good", {LockCall_FlockFolder, ENOLCK, always, 0},
+         kFileLockWaitSeconds, theFolder + " could not be locked. " + FileErrorReason(ENOLCK)},
+        {"open of the lock file short of descriptors for good", {LockCall_OpenFile, EMFILE, always, 0},
+         kFileLockWaitSeconds, lockFile + " could not be made. " + FileErrorReason(EMFILE)},
+        {"open of the folder short of descriptors for good", {LockCall_OpenFolder, EMFILE, always, 0},
+         kFileLockWaitSeconds, theFolder + " could not be opened to lock it. " + FileErrorReason(EMFILE)},
+        {"open of the folder short of memory for good", {LockCall_OpenFolder, ENOMEM, always, 0},
+         kFileLockWaitSeconds, theFolder + " could not be opened to lock it. " + FileErrorReason(ENOMEM)},
+        {"open of the folder fails with EIO", {LockCall_OpenFolder, EIO, always, 0}, kFileLockWaitSeconds,
+         theFolder + " could not be opened to lock it. The disk reported an error."},
+        {"flock of the folder fails with EIO", {LockCall_FlockFolder, EIO, always, 0}, kFileLockWaitSeconds,
+         theFolder + " could not be locked. The disk reported an error."},
         {"flock of the lock file refused (EINVAL)", {LockCall_FlockFile, EINVAL, always, 0}, 5.0,
-         " could not be locked. " + FileErrorReason(EINVAL)},
+         lockFile + " could not be locked. " + FileErrorReason(EINVAL)},
         {"fstat of the lock file fails with EIO", {LockCall_StatFile, EIO, always, 0}, 0.0,
-         " could not be examined. The disk reported an error."},
+         lockFile + " could not be examined. The disk reported an error."},
         {"fstat of the lock file fails with EACCES", {LockCall_StatFile, EACCES, always, 0}, 0.0,
-         " could not be examined: permission denied."},
+         lockFile + " could not be examined: permission denied."},
     };
     for (const Case& c : cases) {
-        const std::string target = (folder.Path() / "runs.json").string();
         FileLock lock;
         std::string reason;
         bool held = false;
+        double waited = 0;
         {
             const LockCallsFailing failing(c.failure);
             held = LockFileFor(target, c.wait, lock, reason);
+            waited = g_clockSeconds.load();
         }
         EXPECT_EQ(held, c.reason.empty()) << c.name << ": " << reason;
-        EXPECT_EQ(reason, c.reason.empty() ? "" : "The lock file " + target + ".lock" + c.reason) << c.name;
-        // Taken only after the failing calls, each tried again; refused at the first that does not pass.
+        EXPECT_EQ(reason, c.reason) << c.name;
+        EXPECT_FALSE(lock.keptByAnother) << c.name;
+        // Taken only after the failing calls, each tried again; refused at the first that does not pass,
+        // or once a passing one lasted its short while, never the whole wait.
         if (held) EXPECT_GT(g_calls.load(), c.failure.failing) << c.name;
         else EXPECT_GE(g_calls.load(), 1) << c.name << ": the failure never met";
+        EXPECT_LE(waited, std::min(c.wait, kPassingLockFailureSeconds) + 0.01) << c.name;
+        if (!held && c.wait >= kPassingLockFailureSeconds && c.failure.error == ENOLCK) {
+            EXPECT_GE(waited, kPassingLockFailureSeconds) << c.name << ": given up before its short while";
+        }
+        std::printf("[ %s ] %s after %.3f s of the lock's clock\n", c.name, held ? "held" : "refused", waited);
         UnlockFile(lock);
     }
 }
 
-// Where the file system takes no lock on a folder, the lock file alone holds, as in earlier builds.
+// Where the folder's lock cannot be had by its nature (a file system that locks no folder: EINVAL,
+// EOPNOTSUPP, and EBADF from NFS; a folder that may not be read) the lock file alone holds, as in
+// earlier builds, and a write confirms that lock file is still the one at its path.
 TEST(FileLock, AFolderThatTakesNoLockLeavesTheLockFileToHold) {
     ScratchFolder folder("tavrin-file-lock-no-folder-lock");
     const std::string target = (folder.Path() / "runs.json").string();
-    const LockCallsFailing failing({LockCall_FlockFolder, EOPNOTSUPP, 1 << 30, 0});
-    FileLock first, second;
+    const InjectedLockFailure kinds[] = {{LockCall_FlockFolder, EOPNOTSUPP, 1 << 30, 0},
+                                         {LockCall_FlockFolder, EINVAL, 1 << 30, 0},
+                                         {LockCall_FlockFolder, EBADF, 1 << 30, 0},
+                                         {LockCall_OpenFolder, EACCES, 1 << 30, 0}};
+    for (const InjectedLockFailure& kind : kinds) {
+        const LockCallsFailing failing(kind);
+        FileLock first, second;
+        std::string reason;
+        ASSERT_TRUE(LockFileFor(target, 0.0, first, reason)) << kind.error << ": " << reason;
+        EXPECT_EQ(first.folder, -1) << kind.error;
+        EXPECT_FALSE(LockFileFor(target, 0.05, second, reason)) << kind.error;
+        EXPECT_EQ(reason, "Another window kept the lock file " + target + ".lock locked.") << kind.error;
+        EXPECT_TRUE(second.keptByAnother) << kind.error;
+        EXPECT_TRUE(LockStillHolds(first, target, reason)) << kind.error << ": " << reason;
+        fs::remove(LockPathFor(target));
+        EXPECT_FALSE(LockStillHolds(first, target, reason)) << kind.error;
+        EXPECT_EQ(reason, "The lock file " + target + ".lock was removed or replaced while it was held, so nothing "
+                          "was written.") << kind.error;
+        UnlockFile(first);
+    }
+}
+
+// Just before a write lands, the lock confirms that the folder it locked is still the folder at the
+// path: a folder moved away and back holds; one moved away, or another made or moved in its place,
+// does not, and the sentence names the folder. Another window refused by the folder's lock is told so
+// (keptByAnother), and the sentence names the folder, never a lock file that may not be there.
+TEST(FileLock, AWriteConfirmsTheFolderLockedIsStillTheFolderAtItsPath) {
+    ScratchFolder scratch("tavrin-file-lock-moved");
+    const fs::path folder = scratch.Path() / "runs", away = scratch.Path() / "runs-away";
+    fs::create_directory(folder);
+    const std::string target = (folder / "runs.json").string();
+    FileLock lock;
     std::string reason;
-    ASSERT_TRUE(LockFileFor(target, 0.0, first, reason)) << reason;
-    EXPECT_EQ(first.folder, -1);
-    EXPECT_FALSE(LockFileFor(target, 0.05, second, reason));
-    EXPECT_EQ(reason, "Another window kept the lock file " + target + ".lock locked.");
-    UnlockFile(first);
+    ASSERT_TRUE(LockFileFor(target, 0.0, lock, reason)) << reason;
+    ASSERT_GE(lock.folder, 0);
+    EXPECT_TRUE(LockStillHolds(lock, target, reason)) << reason;
+    fs::remove(LockPathFor(target));
+    EXPECT_TRUE(LockStillHolds(lock, target, reason)) << "the folder's lock holds without its lock file: " << reason;
+    FileLock other;
+    EXPECT_FALSE(LockFileFor(target, 0.05, other, reason));
+    EXPECT_TRUE(other.keptByAnother);
+    EXPECT_EQ(reason, "Another window kept the folder " + folder.string() + " locked.");
+    EXPECT_FALSE(fs::exists(LockPathFor(target))) << "the refusal named a lock file that is not there";
+
+    const std::string moved = "The folder " + folder.string() +
+                              " was moved away or replaced while it was locked, so nothing was written into what "
+                              "is there now.";
+    std::ofstream(target) << "{}";
+    fs::rename(folder, away);
+    EXPECT_FALSE(LockStillHolds(lock, target, reason));
+    EXPECT_EQ(reason, moved);
+    // A read of the file by its path finds none now; the folder locked still holds it.
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(LockedFolderHoldsFile(lock, target));
+    EXPECT_FALSE(LockedFolderHoldsFile(lock, (folder / "other.json").string()));
+    fs::create_directory(folder);  // another made in its place: a newcomer locks it at once
+    ASSERT_TRUE(LockFileFor(target, 0.0, other, reason)) << reason;
+    EXPECT_FALSE(LockStillHolds(lock, target, reason)) << "two writers in two folders at one path";
+    EXPECT_TRUE(LockStillHolds(other, target, reason)) << reason;
+    UnlockFile(other);
+    fs::remove_all(folder);
+    fs::rename(away, folder);  // and back
+    EXPECT_TRUE(LockStillHolds(lock, target, reason)) << reason;
+    UnlockFile(lock);
 }
 
 }  // namespace

@@ -80,13 +80,14 @@ inline bool SwapLockFileUnderItsLock(const std::string& target, int index, int k
     return true;
 }
 
-// Another program, taking no lock, does `swap` to the lock file of `target` every 10 ms until
-// `running` comes to 0. How many swaps it made.
-inline int SwapLockFileMeanwhile(const std::string& target, LockFileSwap swap, const std::atomic<int>& running) {
+// Another program, taking no lock, does `swap` to the lock file of `target` every `every` (10 ms unless
+// told) until `running` comes to 0. How many swaps it made.
+inline int SwapLockFileMeanwhile(const std::string& target, LockFileSwap swap, const std::atomic<int>& running,
+                                 std::chrono::microseconds every = std::chrono::milliseconds(10)) {
     int swapped = 0;
     for (; running.load() > 0; ++swapped) {
         swap(LockPathFor(target));
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(every);
     }
     return swapped;
 }

@@ -1,0 +1,146 @@
+// A lock that never comes, on the program's road: flock answering ENOLCK for good (a home folder on a
+// network file system whose lock service is down), or no descriptor left for the lock's opens (EMFILE).
+// A settings save, entering a mission (its recent entry saved, its runs opened, a run flown and
+// written), leaving it and closing the window each stand the window still for well under a second,
+// read on the loop's frame clock (the interface library's frame time, and the clock it is read from
+// for the save at exit), and each failure is said with its reason. The faults are put in at the lock's
+// own calls (SetLockCallObserver).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "app/mission_leave.h"
+#include "platform/file_error_reason.h"
+#include "platform/file_lock.h"
+#include "tests/app/runs_window_fixture.h"
+#include "tests/app/settings_road_fixture.h"
+
+namespace {
+
+using namespace tavrin;
+using namespace tavrin::app;
+using namespace tavrin::app::testing;
+
+// The calls that fail, and how, for good.
+platform::LockCall g_failing[2];
+int g_error = 0;
+int FailForGood(platform::LockCall call, const std::string&) {
+    return call == g_failing[0] || call == g_failing[1] ? g_error : 0;
+}
+
+struct FailingForGood {
+    FailingForGood(platform::LockCall first, platform::LockCall second, int error) {
+        g_failing[0] = first;
+        g_failing[1] = second;
+        g_error = error;
+        platform::SetLockCallObserver(FailForGood);
+    }
+    ~FailingForGood() { platform::SetLockCallObserver(nullptr); }
+};
+
+TEST_F(SettingsFileRoad, ALockThatNeverComesStandsTheWindowStillForNoMoreThanAMomentAndIsSaid) {
+    struct Case {
+        const char* name;
+        platform::LockCall first, second;
+        int error;
+        std::string said;  // after "The folder <folder>"
+    };
+    const Case cases[] = {
+        {"flock answering ENOLCK for good", platform::LockCall_FlockFolder, platform::LockCall_FlockFile, ENOLCK,
+         " could not be locked. " + platform::FileErrorReason(ENOLCK)},
+        {"no descriptor for the lock's opens", platform::LockCall_OpenFolder, platform::LockCall_OpenFile, EMFILE,
+         " could not be opened to lock it. " + platform::FileErrorReason(EMFILE)},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(path, std::ios::binary) << kEngineersFile;
+        ui::UseSettingsFile(path.string(), kRoadShared);
+        Frames(3);
+        const std::string kept = ReadAll(path);  // with the new window's place, saved while the lock could be had
+        const std::string runs = (folder / "runs").string();
+        fs::create_directories(runs);
+        // The longest frame of each part, by the loop's frame clock: the frame after a part's work has
+        // the time that work stood the window still.
+        const auto longestFrame = [&](int frames, const std::function<void()>& work) {
+            double longest = 0;
+            for (int i = 0; i < frames; ++i) {
+                work();
+                Frames(1);
+                longest = std::max(longest, static_cast<double>(ImGui::GetIO().DeltaTime));
+            }
+            return longest;
+        };
+        ::testing::internal::CaptureStderr();
+        double save = 0, entering = 0, leaving = 0, closing = 0;
+        MissionLeaving leave;
+        {
+            const FailingForGood failing(c.first, c.second, c.error);
+            // A change of the layout, its save due at the next frame.
+            save = longestFrame(3, [] { ImGui::MarkIniSettingsDirty(); });
+            // Entering a mission: its runs opened (read beside the frame; the scene's building, which
+            // takes no lock, is left out of the frames measured), its recent entry saved at the next
+            // frame, a run flown and finished, its write beside the frame failing.
+            const std::unique_ptr<Window> window = std::make_unique<Window>(runs);
+            entering = longestFrame(1, [&] { screens::AddRecentByKey(*launcher, "lunar-transfer", 3000); });
+            entering = std::max(entering, longestFrame(12, [&] { window->Frames(1); }));
+            entering = std::max(entering, longestFrame(1, [&] { window->FlyAndReset(); }));
+            // Leaving it, frame by frame as the loop leaves, until the write's failure is asked about.
+            BeginLeavingMission(*window->mission, leave);
+            leaving = longestFrame(1, [] {});
+            for (int frame = 0; frame < 10000 && leave.stage == MissionLeave_Writing; ++frame)
+                leaving = std::max(leaving, longestFrame(1, [&] { StepLeavingMission(*window->mission, leave); }));
+            // Closing the window: the save at exit.
+            const double before = glfwGetTime();
+            ui::SaveSettingsFileNow();
+            closing = glfwGetTime() - before;
+        }
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        std::printf("[ %s ] the window stood still %.3f s for a settings save, %.3f s entering a mission, %.3f s "
+                    "leaving it, %.3f s closing\n",
+                    c.name, save, entering, leaving, closing);
+        for (const double seconds : {save, entering, leaving, closing}) EXPECT_LT(seconds, 1.0) << c.name;
+        const std::string settingsFolder = "The folder " + folder.string() + c.said;
+        EXPECT_NE(log.find("[Tavrin] The settings file " + path.string() +
+                           " could not be written; the previous one is kept. " + settingsFolder),
+                  std::string::npos)
+            << c.name << "\n" << log;
+        EXPECT_EQ(leave.stage, MissionLeave_Failed) << c.name;
+        EXPECT_NE(leave.why.find("The folder " + runs + c.said), std::string::npos) << c.name << ": " << leave.why;
+        EXPECT_EQ(ReadAll(path), kept) << c.name << ": written without the lock";
+        EXPECT_FALSE(fs::exists(fs::path(runs) / "runs.json")) << c.name << ": written without the lock";
+        fs::remove_all(runs);
+    }
+}
+
+// Another window holds the settings file's lock: a save from the frame waits for it no longer than a
+// frame bears, is tried again at each frame meanwhile, says nothing, and lands once the lock is let go.
+TEST_F(SettingsFileRoad, ASaveWhileAnotherWindowHoldsTheLockIsTriedAgainEachFrameAndLands) {
+    std::ofstream(path, std::ios::binary) << kEngineersFile;
+    ui::UseSettingsFile(path.string(), kRoadShared);
+    Frames(3);
+    platform::FileLock other;
+    std::string reason;
+    ASSERT_TRUE(platform::LockFileFor(path.string(), 0.0, other, reason)) << reason;
+    ::testing::internal::CaptureStderr();
+    g_road.renames = 0;
+    screens::AddRecentByKey(*launcher, "lunar-transfer", 3000);
+    ImGui::MarkIniSettingsDirty();
+    double longest = 0;
+    for (int i = 0; i < 20; ++i) {
+        Frames(1);
+        longest = std::max(longest, static_cast<double>(ImGui::GetIO().DeltaTime));
+    }
+    EXPECT_EQ(g_road.renames, 0) << "written beside the window that holds the lock";
+    platform::UnlockFile(other);
+    Frames(2);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    std::printf("[ another window holds the settings lock ] the longest frame meanwhile %.3f s\n", longest);
+    EXPECT_LT(longest, 1.0);
+    EXPECT_EQ(g_road.renames, 1) << "the save waited for is made once the lock is let go";
+    EXPECT_NE(ReadAll(path).find("\nMission=3000|0|lunar-transfer\n"), std::string::npos) << ReadAll(path);
+    EXPECT_EQ(log.find("could not be written"), std::string::npos) << log;
+}
+
+}  // namespace
