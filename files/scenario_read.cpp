@@ -47,12 +47,8 @@ bool Flag(const JsonValue& object, const char* key, bool fallback) {
 
 int32_t Clamp(int32_t value, int32_t low, int32_t high) { return value < low ? low : (value > high ? high : value); }
 
-// A text for a sentence to quote: up to 40 bytes, cut on a whole character and marked when cut.
-std::string Shown(const std::string& text) {
-    char shown[44];
-    engine::core::CopyTextFieldMarkingCut(shown, sizeof shown, text);
-    return "\"" + std::string(shown) + "\"";
-}
+// A text for a sentence to quote: up to 40 bytes, marked when cut, its control characters escaped.
+std::string Shown(const std::string& text) { return engine::core::QuotedForSentence(text, 40, "\xE2\x80\xA6"); }
 
 // False with the sentence naming the text, what it is and the room its field has, when `text` is
 // longer than a field of `size` bytes holds.
