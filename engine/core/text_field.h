@@ -3,6 +3,7 @@
 // splits a multi-byte character and the field is always zero-terminated.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -45,8 +46,9 @@ bool HoldsControlCharacter(std::string_view text);
 // `text` as a sentence quotes it, between double quotes: every control character written as its
 // escape ("\u001b", "\u009b"), so no text from outside moves a terminal's cursor or hides what the
 // sentence says, in the log or in the window; cut on a whole character once more than `maxBytes` of
-// it were shown, and `cutMark` put after it then. Every sentence that quotes outside text quotes it so.
-std::string QuotedForSentence(std::string_view text, size_t maxBytes, std::string_view cutMark = "...");
+// it were shown, and `cutMark` put after it then (whole by default). Every sentence that quotes outside
+// text (a name a file gives, a file's name, a link's target) quotes it so.
+std::string QuotedForSentence(std::string_view text, size_t maxBytes = SIZE_MAX, std::string_view cutMark = "...");
 
 // Length of a fixed field's text: up to the first zero byte, never past the field.
 size_t TextFieldLength(const char* field, size_t fieldSize);
