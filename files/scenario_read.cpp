@@ -131,8 +131,8 @@ void ReadCustomModel(const JsonValue& item, const std::string& folder, ScenarioB
     if (kept.size() >= sizeof body.customModelPath) return;  // a cut path would name another file
     engine::core::CopyTextField(body.customModelPath, sizeof body.customModelPath, kept);
     body.customModelAxis = Clamp(JsonAsInt32(JsonFindMember(item, "customModelAxis"), 0), 0, mission::kLastModelAxis);
-    std::fprintf(stderr, "[RealWorld] The 3D model %s of \"%s\" could not be read; the catalog model stands in for it.\n",
-                 kept.c_str(), body.name);
+    std::fprintf(stderr, "[RealWorld] The 3D model %s of %s could not be read; the catalog model stands in for it.\n",
+                 kept.c_str(), engine::core::QuotedForSentence(body.name).c_str());
 }
 
 // Body `number` (from 1) of the file; false with the sentence saying why it cannot be read.
