@@ -90,7 +90,8 @@ bool BodyValuesKeepRules(const ScenarioDescription& description, int32_t index, 
         const bool aboveLow = rule.lowIncluded ? fileValue >= rule.low * units : fileValue > rule.low * units;
         if (std::isfinite(fileValue) && aboveLow && fileValue <= rule.high * units) continue;
         sentence = "Body " + std::to_string(index + 1) + " (" +
-                   engine::core::QuotedForSentence(description.bodies[static_cast<size_t>(index)].name) + ")'s \"" + rule.fileKey + "\" is " + ValueText(values[i].fileValue) + ": " + rule.sentence;
+                   engine::core::QuotedForSentence(description.bodies[static_cast<size_t>(index)].name) + ")'s \"" +
+                   rule.fileKey + "\" is " + ValueText(values[i].fileValue) + ": " + rule.sentence;
         return false;
     }
     return true;

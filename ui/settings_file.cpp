@@ -93,18 +93,17 @@ std::string UnreadProblem(const std::string& path, files::WholeFileResult result
     }
     char target[PATH_MAX];
     const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
-    const std::string named = length > 0 && static_cast<size_t>(length) < sizeof target
-                                  ? " to " + engine::core::QuotedForSentence(std::string_view(target, size_t(length)),
-                                                                             sizeof target)
-                                  : std::string();
+    const bool read = length > 0 && static_cast<size_t>(length) < sizeof target;
+    const std::string named =
+        read ? " to " + engine::core::QuotedForSentence(std::string_view(target, static_cast<size_t>(length))) : "";
     if (result == files::WholeFileResult_Missing)
-        return "It is a symbolic link" + named + ", where there is no file: put the settings file there, or point the link at it.";
+        return "It is a symbolic link" + named +
+               ", where there is no file: put the settings file there, or point the link at it.";
     if (result == files::WholeFileResult_NotRegular)
         return "It is a symbolic link" + named + ", which leads to " + KindOfEntry(path, true) +
                ", not a regular file: point the link at the settings file.";
     errno = cause;
-    return "It is a symbolic link" + named + ", which cannot be followed to the file. " +
-           files::WholeFileProblem(result, files::kMaxSettingsFileBytes);
+    return "It is a symbolic link" + named + ". " + files::WholeFileProblem(result, files::kMaxSettingsFileBytes);
 }
 
 // The one read of the settings file, at start-up, before each write and beside the frame. A link there
@@ -146,10 +145,12 @@ std::string UnreadSentence(const std::string& path, const std::string& reason) {
 // A try of the owed read that did not pay it (a file too large is kept aside, not tried again): the
 // line says why, as of this try. A file read whole here is this window's own save.
 void NoteUnreadTry(UnreadStart& start, const std::string& path, const SettingsRead& read) {
-    const std::string reason = read.result == files::WholeFileResult_Read      ? "The file there now is this window's own save."
-                               : read.result == files::WholeFileResult_Missing ? "There is no file there now."
-                                                                               : read.problem;
-    start.sentence = UnreadSentence(path, reason);
+    if (read.result == files::WholeFileResult_Read)
+        start.sentence = UnreadSentence(path, "The file there now is this window's own save.");
+    else if (read.result == files::WholeFileResult_Missing)
+        start.sentence = UnreadSentence(path, "There is no file there now.");
+    else
+        start.sentence = UnreadSentence(path, read.problem);
 }
 
 // True when `read` pays the owed read: a file read whole that this window did not write itself.
@@ -175,8 +176,9 @@ void ReadInAfterUnreadStart(const std::string& path, std::string_view disk, cons
 // whole is kept aside, so the write that follows loses nothing of it; false when it could not be, and
 // false too when the file could not be read at all: a read that fails says nothing of what the file
 // holds, and a write over it would drop what other windows saved there. `unreadStart`, when not
-// null, is the start that could not read the file: the file is read in first, and it is cleared once
-// the file was read or kept aside.
+// null, is the start that could not read the file: a file there that this window did not write is read
+// in first, and it is cleared once such a file was read or kept aside; any other try says its reason.
+// `target` is the file a link at `path` leads to (else `path`): damage is kept aside there.
 bool TakeInFileOnDisk(const std::string& path, const std::string& target, const SharedSettings& shared,
                       UnreadStart* unreadStart, std::string& reason) {
     const SettingsRead settings = ReadSettingsFile(path);
@@ -318,9 +320,10 @@ files::WholeFileResult LoadSettingsText(const std::string& path, std::string& pr
 // A read tried again beside the frame after a start that did not read the file, landed. A file read
 // now is read in as the first save would, without writing: what it holds is the window's but for what
 // the window changed since, the shared part is merged, and it counts as what is on disk. Anything else
-// waits for the next try: one that still does not read; no file, which may be the moment between a
-// folder taken away and the file put back (the save that finds none there writes the window's own);
-// and one that reads but cannot be taken whole (too large), which the first save keeps aside.
+// waits for the next try, its reason said: one that still does not read; no file, which may be the
+// moment between a folder taken away and the file put back (the save that finds none there writes the
+// window's own); the window's own save, which is not the engineer's file; and one that reads but cannot
+// be taken whole (too large), which the first save keeps aside.
 void TakeInRetriedRead(const SettingsRead& read) {
     if (!PaysUnreadStart(g_unreadStart, read)) {
         if (read.result != files::WholeFileResult_TooLarge) NoteUnreadTry(g_unreadStart, g_settingsPath, read);

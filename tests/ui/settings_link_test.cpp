@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "files/whole_file.h"
 #include "tests/ui/settings_handler_of_test.h"
 
 namespace fs = std::filesystem;
@@ -154,6 +156,28 @@ TEST(SettingsLink, ALinkToNoRegularFileIsNeitherReadNorWrittenThrough) {
         EXPECT_EQ(Listing(road.dotfiles), dotfilesBefore) << "nothing made where it leads";
         fs::remove(road.path);
     }
+}
+
+// A link to a file whose read fails (an input or output error, as a network home folder gives now and
+// then): not read, not written over, and the sentence names the link and the error.
+int FailEveryRead(const char*) { return EIO; }
+
+TEST(SettingsLink, ALinkToAFileThatDoesNotReadIsNotWrittenOver) {
+    LinkRoad road;
+    const std::string before = "[TavrinTest][Data]\nValue=5\n";
+    std::ofstream(road.target, std::ios::binary) << before;
+    fs::create_symlink(road.target, road.path);
+    tavrin::files::SetWholeFileReadObserver(FailEveryRead);
+    g_value = 6;
+    std::string reason;
+    EXPECT_FALSE(LoadSettingsFile(road.path.string(), reason));
+    const std::string said = "It is a symbolic link to \"" + road.target.string() + "\". The disk reported an error.";
+    EXPECT_EQ(reason, said);
+    EXPECT_FALSE(WriteSettingsFile(road.path.string(), reason));
+    EXPECT_EQ(reason, "The file there could not be read (" + said + "), so it is not written over until it can be.");
+    tavrin::files::SetWholeFileReadObserver(nullptr);
+    EXPECT_EQ(ReadAll(road.target), before);
+    EXPECT_TRUE(fs::is_symlink(road.path));
 }
 
 }  // namespace
