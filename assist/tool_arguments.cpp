@@ -97,17 +97,7 @@ void AddStepArguments(std::vector<ToolArgument>& arguments, bool editsAStep) {
 
 }  // namespace
 
-std::string QuotedGivenText(std::string_view text) {
-    std::string shown;
-    for (const char c : text) {
-        if (c == '\0')
-            shown += "\\u0000";
-        else
-            shown += c;
-    }
-    const size_t length = engine::core::Utf8CutLength(shown, 40);
-    return "\"" + shown.substr(0, length) + (length < shown.size() ? "\xE2\x80\xA6\"" : "\"");
-}
+std::string QuotedGivenText(std::string_view text) { return engine::core::QuotedForSentence(text, 40, "\xE2\x80\xA6"); }
 
 bool ValueIsWholeNumber(const WorkspaceAction& row) { return row.id == workspace::ActionId_SetTrajectoryMode; }
 

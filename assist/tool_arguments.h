@@ -39,8 +39,8 @@ std::vector<ToolArgument> ToolArguments(const workspace::WorkspaceAction& row);
 // 0 predicts a coast, 1 the burn continued): a whole number of its range, never a fraction to round.
 bool ValueIsWholeNumber(const workspace::WorkspaceAction& row);
 
-// A text the assistant gave, as a refusal shows it: quoted, a zero byte written \u0000 (so the
-// sentence is not cut there), cut at 40 bytes on a whole character with "…".
+// A text the assistant gave, as a refusal shows it: quoted, its control characters escaped (a zero byte
+// written \u0000, so the sentence is not cut there), cut at 40 bytes on a whole character with "…".
 std::string QuotedGivenText(std::string_view text);
 
 // The attitude words the schema offers, in its order, with the mode each names.

@@ -1,6 +1,5 @@
 // A language model's tool call back into a workspace request.
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "assist/assist_prompt.h"
@@ -140,16 +139,12 @@ bool ResolveObjectName(const AssistContext& context, const char* name, uint64_t&
             return true;
         }
         if (matchCount >= 2) {
-            char sentence[192];
-            std::snprintf(sentence, sizeof sentence, "\"%s\" could mean %s or %s, so I did not choose one.", name,
-                          matches[0]->name, matches[1]->name);
-            error.assign(sentence, engine::core::Utf8CutLength(sentence, sizeof sentence - 1));
+            error = QuotedGivenText(name) + " could mean " + matches[0]->name + " or " + matches[1]->name +
+                    ", so I did not choose one.";
             return false;
         }
     }
-    char sentence[160];
-    std::snprintf(sentence, sizeof sentence, "There is no object called \"%s\" here.", name);
-    error.assign(sentence, engine::core::Utf8CutLength(sentence, sizeof sentence - 1));
+    error = "There is no object called " + QuotedGivenText(name) + " here.";
     return false;
 }
 

@@ -69,12 +69,8 @@ std::string PlaceOf(const JsonParser& parser, const char* at) {
 
 bool IsControlByte(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
 
-// Quoted for a sentence: at most 24 bytes, cut on a whole character and marked "..." when cut.
-std::string Quoted(std::string_view text) {
-    constexpr size_t kShownBytes = 24;
-    if (text.size() <= kShownBytes) return "\"" + std::string(text) + "\"";
-    return "\"" + std::string(text.substr(0, engine::core::Utf8CutLength(text, kShownBytes))) + "...\"";
-}
+// Quoted for a sentence: at most 24 bytes, its control characters escaped (engine/core/text_field.h).
+std::string Quoted(std::string_view text) { return engine::core::QuotedForSentence(text, 24); }
 
 // What stands at `at` up to the next white space, ',', ':', bracket or quote (its first character
 // whatever it is), for a sentence to quote; empty at the end and at a control byte.
@@ -195,7 +191,10 @@ std::string ShownEscape(const JsonParser& parser, const char* backslash) {
     const char* first = backslash + 1;
     const char* last = first + 1;
     if (*first == 'u') {
-        while (last < parser.end && last < first + 5 && *last != '"' && *last != '\\' && !IsControlByte(*last)) ++last;
+        const std::string_view rest(first, static_cast<size_t>(parser.end - first));
+        while (last < parser.end && last < first + 5 && *last != '"' && *last != '\\' &&
+               engine::core::ControlCharacterAt(rest, static_cast<size_t>(last - first)) < 0)
+            ++last;
     }
     while (last < parser.end && (static_cast<unsigned char>(*last) & 0xC0) == 0x80) ++last;  // the character whole
     return Quoted("\\" + std::string(first, last));
@@ -207,10 +206,11 @@ bool FailControlInString(JsonParser& parser, const char* at) {
 }
 
 bool FailUnknownEscape(JsonParser& parser, const char* backslash) {
-    const unsigned char letter = static_cast<unsigned char>(backslash[1]);
-    if (IsControlByte(static_cast<char>(letter))) {
+    const int control =
+        engine::core::ControlCharacterAt(std::string_view(backslash + 1, static_cast<size_t>(parser.end - backslash - 1)), 0);
+    if (control >= 0) {
         return Fail(parser, "the backslash at " + PlaceOf(parser, backslash) + " is followed by the control character " +
-                                CodePointName(letter) + ", which is no escape.");
+                                CodePointName(static_cast<unsigned char>(control)) + ", which is no escape.");
     }
     return Fail(parser, "the escape " + ShownEscape(parser, backslash) + " at " + PlaceOf(parser, backslash) +
                             " is not one JSON knows.");
@@ -425,7 +425,7 @@ bool CheckDistinctKeys(JsonParser& parser, const JsonValue& out, size_t firstPla
     parser.keyPlaces.resize(firstPlace);
     if (second == nullptr) return true;
     const std::string& key = out.members[index].key;
-    const bool printable = key.size() <= 40 && std::none_of(key.begin(), key.end(), IsControlByte);
+    const bool printable = key.size() <= 40 && !engine::core::HoldsControlCharacter(key);
     return Fail(parser, (printable ? "the key \"" + key + "\" is given" : std::string("a key is given")) +
                             " twice, the second time at " + PlaceOf(parser, second) + ".");
 }

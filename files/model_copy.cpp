@@ -197,7 +197,7 @@ struct PartBudget {
 };
 
 std::string PartSentence(const fs::path& part, const std::string& what) {
-    return "Its part \"" + part.filename().string() + "\" " + what;
+    return "Its part " + engine::core::QuotedForSentence(part.filename().string()) + " " + what;
 }
 
 // Reads one part of a manifest once, checking what it is before reading it: a binary STL by its name
@@ -226,11 +226,11 @@ ReadSource ReadManifestPart(const fs::path& part, PartBudget& used, std::string&
     if (!headerRead || !render::BinaryStlTriangleCount(header, opened.size, triangles)) {
         refusal = PartSentence(part, "is not a binary STL file: its size is not that of the triangles it counts.");
     } else if (used.triangles + triangles > static_cast<uint64_t>(render::kMaxModelVertices / 3)) {
-        refusal = "Its parts hold more than 8 million vertices together; reading stopped at part \"" +
-                  part.filename().string() + "\".";
+        refusal = "Its parts hold more than 8 million vertices together; reading stopped at part " +
+                  engine::core::QuotedForSentence(part.filename().string()) + ".";
     } else if (used.bytes + opened.size > mission::kMaxCustomModelFileBytes) {
-        refusal = "Its parts are larger than 512 MB together; reading stopped at part \"" + part.filename().string() +
-                  "\".";
+        refusal = "Its parts are larger than 512 MB together; reading stopped at part " +
+                  engine::core::QuotedForSentence(part.filename().string()) + ".";
     }
     if (!refusal.empty()) {
         ::close(opened.fd);

@@ -47,12 +47,8 @@ bool Flag(const JsonValue& object, const char* key, bool fallback) {
 
 int32_t Clamp(int32_t value, int32_t low, int32_t high) { return value < low ? low : (value > high ? high : value); }
 
-// A text for a sentence to quote: up to 40 bytes, cut on a whole character and marked when cut.
-std::string Shown(const std::string& text) {
-    char shown[44];
-    engine::core::CopyTextFieldMarkingCut(shown, sizeof shown, text);
-    return "\"" + std::string(shown) + "\"";
-}
+// A text for a sentence to quote: up to 40 bytes, marked when cut, its control characters escaped.
+std::string Shown(const std::string& text) { return engine::core::QuotedForSentence(text, 40, "\xE2\x80\xA6"); }
 
 // False with the sentence naming the text, what it is and the room its field has, when `text` is
 // longer than a field of `size` bytes holds.
@@ -135,8 +131,8 @@ void ReadCustomModel(const JsonValue& item, const std::string& folder, ScenarioB
     if (kept.size() >= sizeof body.customModelPath) return;  // a cut path would name another file
     engine::core::CopyTextField(body.customModelPath, sizeof body.customModelPath, kept);
     body.customModelAxis = Clamp(JsonAsInt32(JsonFindMember(item, "customModelAxis"), 0), 0, mission::kLastModelAxis);
-    std::fprintf(stderr, "[RealWorld] The 3D model %s of \"%s\" could not be read; the catalog model stands in for it.\n",
-                 kept.c_str(), body.name);
+    std::fprintf(stderr, "[RealWorld] The 3D model %s of %s could not be read; the catalog model stands in for it.\n",
+                 kept.c_str(), engine::core::QuotedForSentence(body.name).c_str());
 }
 
 // Body `number` (from 1) of the file; false with the sentence saying why it cannot be read.

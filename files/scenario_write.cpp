@@ -154,13 +154,13 @@ bool CopyModels(ScenarioDescription& copy, const fs::path& folder, std::string& 
         std::string name, reason;
         const ModelCopyResult result = CopyModelIntoFolder(source, models, name, reason);
         if (result == ModelCopyResult_Failed) {
-            message = "The model file \"" + source.filename().string() +
-                      "\" could not be copied beside the scenario, so the scenario was not saved. " + reason;
+            message = "The model file " + engine::core::QuotedForSentence(source.filename().string()) +
+                      " could not be copied beside the scenario, so the scenario was not saved. " + reason;
             return false;
         }
         if (result != ModelCopyResult_Ready) {
             if (!leftBehind.empty()) leftBehind += ' ';
-            leftBehind += "The model file \"" + source.filename().string() + "\" of " +
+            leftBehind += "The model file " + engine::core::QuotedForSentence(source.filename().string()) + " of " +
                           std::string(Field(body.name, sizeof body.name)) +
                           " was not copied beside the scenario and keeps its path. " + reason;
         }
@@ -257,7 +257,7 @@ bool SaveScenario(const ScenarioDescription& description, const char* path, char
         // Such a body would make a file that can never be read back.
         const std::string name(Field(body.name, sizeof body.name));
         platform::SetMessage(message, messageSize,
-                             "The body \"" + name + "\" has no catalog entry, so the scenario cannot be saved.");
+                             "The body " + engine::core::QuotedForSentence(name) + " has no catalog entry, so the scenario cannot be saved.");
         return false;
     }
     // A value outside the Composer's fields would make a file the readers refuse: the draft stays

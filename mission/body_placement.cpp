@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/text_field.h"
 #include "engine/core/vec3.h"
 #include "mission/body_value_rules.h"
 #include "mission/composition.h"
@@ -125,7 +126,7 @@ void PlaceBodiesFromTheirFields(ScenarioDescription& description, std::string& n
     }
     if (moved == 0) return;
     const ScenarioBody& body = description.bodies[static_cast<size_t>(first)];
-    note = std::string("The position stored in the file for \"") + body.name + "\" did not agree with its " +
+    note = "The position stored in the file for " + engine::core::QuotedForSentence(body.name) + " did not agree with its " +
            FieldsNamed(body);
     if (moved == 1) {
         note += ": the mission starts where those fields put it, as shown here, not at the stored position.";

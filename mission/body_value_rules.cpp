@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/text_field.h"
 #include "mission/catalog.h"
 
 namespace tavrin::mission {
@@ -88,8 +89,9 @@ bool BodyValuesKeepRules(const ScenarioDescription& description, int32_t index, 
         const double fileValue = values[i].fileValue, units = rule.fileUnitsPerFieldUnit;
         const bool aboveLow = rule.lowIncluded ? fileValue >= rule.low * units : fileValue > rule.low * units;
         if (std::isfinite(fileValue) && aboveLow && fileValue <= rule.high * units) continue;
-        sentence = "Body " + std::to_string(index + 1) + " (\"" + description.bodies[static_cast<size_t>(index)].name +
-                   "\")'s \"" + rule.fileKey + "\" is " + ValueText(values[i].fileValue) + ": " + rule.sentence;
+        sentence = "Body " + std::to_string(index + 1) + " (" +
+                   engine::core::QuotedForSentence(description.bodies[static_cast<size_t>(index)].name) + ")'s \"" +
+                   rule.fileKey + "\" is " + ValueText(values[i].fileValue) + ": " + rule.sentence;
         return false;
     }
     return true;

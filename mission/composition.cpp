@@ -80,7 +80,7 @@ bool ApplyElementsEntry(ScenarioBody& body, const ScenarioBody& parent, char* me
 // The set as a sentence names it: its name, else its catalogue number.
 std::string TleSetName(const ScenarioBody& body, const engine::tle::TleRecord& record) {
     const size_t length = TextFieldLength(body.tleName, sizeof body.tleName);
-    if (length > 0) return "the TLE \"" + std::string(body.tleName, length) + "\"";
+    if (length > 0) return "the TLE " + engine::core::QuotedForSentence(std::string_view(body.tleName, length));
     return "the TLE of satellite " + std::to_string(record.catalogNumber);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/text_field.h"
 #include "engine/ephemeris/ephemeris.h"
 #include "mission/body_placement.h"
 #include "mission/body_value_rules.h"
@@ -18,7 +19,7 @@ namespace tavrin::mission {
 namespace {
 
 std::string BodyWhere(const ScenarioDescription& description, size_t index) {
-    return "Body " + std::to_string(index + 1) + " (\"" + description.bodies[index].name + "\")";
+    return "Body " + std::to_string(index + 1) + " (" + engine::core::QuotedForSentence(description.bodies[index].name) + ")";
 }
 
 // The editors never let the minimum step pass the maximum: the Composer raises the maximum to it.
@@ -126,8 +127,8 @@ bool CraftOffTheirParentsCentre(const ScenarioDescription& description, std::str
         const double distance =
             engine::core::Length(engine::core::Vec3{body.positionXMeters, body.positionYMeters, body.positionZMeters});
         if (distance > 1e-9) continue;
-        sentence = BodyWhere(description, i) + " cannot be placed: its stored position is the centre of its parent \"" +
-                   description.bodies[static_cast<size_t>(parent)].name + "\".";
+        sentence = BodyWhere(description, i) + " cannot be placed: its stored position is the centre of its parent " +
+                   engine::core::QuotedForSentence(description.bodies[static_cast<size_t>(parent)].name) + ".";
         return false;
     }
     return true;

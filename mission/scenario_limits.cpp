@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/text_field.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
 
@@ -29,7 +30,7 @@ bool SettingsInRange(const ScenarioDescription& description, std::string& senten
 bool BodyNumbersInRange(const ScenarioBody& body, size_t index, std::string& sentence) {
     size_t count = 0;
     const BodyValueRange* ranges = BodyValueRanges(count);
-    const std::string where = "Body " + std::to_string(index + 1) + " (\"" + body.name + "\")";
+    const std::string where = "Body " + std::to_string(index + 1) + " (" + engine::core::QuotedForSentence(body.name) + ")";
     for (size_t i = 0; i < count; ++i) {
         const ValueRange value{ranges[i].name, body.*ranges[i].field, ranges[i].lowest, ranges[i].highest};
         if (!ValuesInRange(&value, 1, where, sentence)) return false;
@@ -103,8 +104,8 @@ bool ScenarioWithinLimits(const ScenarioDescription& description, std::string& s
     }
     for (size_t i = 0; i < description.bodies.size(); ++i) {
         if (!ParentChainIsEndless(description, static_cast<int32_t>(i))) continue;
-        sentence = "Body " + std::to_string(i + 1) + " (\"" + description.bodies[i].name +
-                   "\") cannot be flown: its parents run in a circle.";
+        sentence = "Body " + std::to_string(i + 1) + " (" + engine::core::QuotedForSentence(description.bodies[i].name) +
+                   ") cannot be flown: its parents run in a circle.";
         return false;
     }
     return true;

@@ -1,11 +1,14 @@
 #include "ui/settings_file.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <sys/stat.h>
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "engine/core/text_field.h"
 #include "files/damaged_copy.h"
 #include "files/read_beside_frame.h"
 #include "files/whole_file.h"
@@ -57,25 +60,80 @@ constexpr double kUnreadRetrySeconds = 1.0;
 // written over it, keeping what the window changed since `text`, its settings at that start
 // (ui/settings_late_read.h): by the first save that reads it, or by the read tried again beside the
 // frame, whichever comes first.
+// Only a file this window did not write pays it: what stands at the path once nothing stood there
+// and a save wrote the window's own is not the engineer's file, which may still be put back.
 struct UnreadStart {
     bool pending;
     std::string text;
     std::string sentence;  // what the screens say of it while it is pending (UnreadSettingsSentence)
     double nextTry;        // when the read beside the frame is tried again (ImGui::GetTime)
     files::ReadBesideFramePtr<SettingsRead> retry;  // the read running beside the frame, if any
+    std::string ownText;   // what this window's last save while it was pending wrote
+    bool wroteOwn;         // a save wrote `ownText`
 };
 UnreadStart g_unreadStart{};
 
-// The one read of the settings file, at start-up, before each write and beside the frame. The file at
-// the path itself is read, never what a link there points at: a link is not read, and so (below) not
-// written over either.
+// What stands at `path` when it is no regular file, for a sentence ("a FIFO"); from the entry itself
+// when `followLink` is false.
+const char* KindOfEntry(const std::string& path, bool followLink) {
+    struct stat info {};
+    if ((followLink ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0) return "nothing that can be read";
+    if (S_ISDIR(info.st_mode)) return "a folder";
+    if (S_ISFIFO(info.st_mode)) return "a FIFO";
+    if (S_ISSOCK(info.st_mode)) return "a socket";
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device";
+    if (S_ISLNK(info.st_mode)) return "a symbolic link";
+    return "not a regular file";
+}
+
+// Why the read of the settings file did not read it, right after the read (its errno is the cause),
+// with what to do where a link leads nowhere useful. What stands there is looked at again only to be
+// named: the read itself checked what it opened.
+std::string UnreadProblem(const std::string& path, files::WholeFileResult result) {
+    const int cause = errno;
+    struct stat entry {};
+    const bool link = ::lstat(path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode);
+    if (!link) {
+        if (result != files::WholeFileResult_NotRegular) {
+            errno = cause;
+            return files::WholeFileProblem(result, files::kMaxSettingsFileBytes);
+        }
+        return std::string("It is ") + KindOfEntry(path, false) + ", not a regular file.";
+    }
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+    const bool read = length > 0 && static_cast<size_t>(length) < sizeof target;
+    const std::string named =
+        read ? " to " + engine::core::QuotedForSentence(std::string_view(target, static_cast<size_t>(length))) : "";
+    if (result == files::WholeFileResult_Missing)
+        return "It is a symbolic link" + named +
+               ", where there is no file: put the settings file there, or point the link at it.";
+    if (result == files::WholeFileResult_NotRegular)
+        return "It is a symbolic link" + named + ", which leads to " + KindOfEntry(path, true) +
+               ", not a regular file: point the link at the settings file.";
+    errno = cause;
+    return "It is a symbolic link" + named + ". " + files::WholeFileProblem(result, files::kMaxSettingsFileBytes);
+}
+
+// The one read of the settings file, at start-up, before each write and beside the frame. A link there
+// is followed (a dotfile manager keeps the file elsewhere); the one open is what is checked and read.
+// A link that leads to no file is no missing file: the engineer's file is somewhere the link was meant
+// to reach, so it is not read, and nothing is written over it, until the link leads to one.
 SettingsRead ReadSettingsFile(const std::string& path) {
     SettingsRead read;
-    read.result = files::ReadWholeFileNoFollow(path.c_str(), read.text, files::kMaxSettingsFileBytes);
-    if (read.result == files::WholeFileResult_Unreadable && errno == ELOOP)
-        read.problem = "It is a symbolic link, which is not followed.";
-    else if (read.result != files::WholeFileResult_Read && read.result != files::WholeFileResult_Missing)
+    read.result = files::ReadWholeFile(path.c_str(), read.text, files::kMaxSettingsFileBytes);
+    if (read.result == files::WholeFileResult_Read) return read;
+    if (read.result == files::WholeFileResult_Missing) {
+        struct stat entry {};
+        if (::lstat(path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return read;
+        read.problem = UnreadProblem(path, read.result);
+        read.result = files::WholeFileResult_Unreadable;
+        return read;
+    }
+    if (read.result == files::WholeFileResult_TooLarge)
         read.problem = files::WholeFileProblem(read.result, files::kMaxSettingsFileBytes);
+    else
+        read.problem = UnreadProblem(path, read.result);
     return read;
 }
 
@@ -87,6 +145,28 @@ bool DidNotRead(files::WholeFileResult result) {
 
 void LogLeftOut(const std::string& path, const UsedSettings& used);
 
+// What the screens say while the file is owed a read, with the reason of the latest try.
+std::string UnreadSentence(const std::string& path, const std::string& reason) {
+    return "The settings file " + path +
+           " could not be read: the saved layout and preferences will be read in once it can be. " + reason;
+}
+
+// A try of the owed read that did not pay it (a file too large is kept aside, not tried again): the
+// line says why, as of this try. A file read whole here is this window's own save.
+void NoteUnreadTry(UnreadStart& start, const std::string& path, const SettingsRead& read) {
+    if (read.result == files::WholeFileResult_Read)
+        start.sentence = UnreadSentence(path, "The file there now is this window's own save.");
+    else if (read.result == files::WholeFileResult_Missing)
+        start.sentence = UnreadSentence(path, "There is no file there now.");
+    else
+        start.sentence = UnreadSentence(path, read.problem);
+}
+
+// True when `read` pays the owed read: a file read whole that this window did not write itself.
+bool PaysUnreadStart(const UnreadStart& start, const SettingsRead& read) {
+    return read.result == files::WholeFileResult_Read && !(start.wroteOwn && read.text == start.ownText);
+}
+
 // The file read in at last after a start that could not read it: what it holds goes to the library,
 // but for what this window changed since, and for the shared sections, which `takeIn` merges.
 void ReadInAfterUnreadStart(const std::string& path, std::string_view disk, const SharedSettings& shared) {
@@ -95,6 +175,9 @@ void ReadInAfterUnreadStart(const std::string& path, std::string_view disk, cons
     const std::string late =
         FileTextBesideChanges(used.text, g_unreadStart.text, SettingsTextNow(), shared.type ? shared.type : "");
     ImGui::LoadIniSettingsFromMemory(late.data(), late.size());
+    // The window knew nothing of this file when it began: an entry it saved meanwhile and the file lacks
+    // was never in this file, not removed from it, so the merge that follows keeps it.
+    if (shared.noteOnDisk) shared.noteOnDisk({});
     std::fprintf(stderr, "[Tavrin] The settings file %s could be read now; what it holds is taken in.\n", path.c_str());
 }
 
@@ -102,18 +185,20 @@ void ReadInAfterUnreadStart(const std::string& path, std::string_view disk, cons
 // whole is kept aside, so the write that follows loses nothing of it; false when it could not be, and
 // false too when the file could not be read at all: a read that fails says nothing of what the file
 // holds, and a write over it would drop what other windows saved there. `unreadStart`, when not
-// null, is the start that could not read the file: the file is read in first, and it is cleared once
-// the file was read or kept aside.
-bool TakeInFileOnDisk(const std::string& path, const SharedSettings& shared, UnreadStart* unreadStart,
-                      std::string& reason) {
+// null, is the start that could not read the file: a file there that this window did not write is read
+// in first, and it is cleared once such a file was read or kept aside; any other try says its reason.
+// `target` is the file a link at `path` leads to (else `path`): damage is kept aside there.
+bool TakeInFileOnDisk(const std::string& path, const std::string& target, const SharedSettings& shared,
+                      UnreadStart* unreadStart, std::string& reason) {
     const SettingsRead settings = ReadSettingsFile(path);
     const files::WholeFileResult read = settings.result;
     const std::string& disk = settings.text;
     std::string problem;
-    if (read == files::WholeFileResult_Missing) {
-        if (unreadStart) unreadStart->pending = false;
-        return true;
-    }
+    // A moment with nothing there, or this window's own save there, pays nothing: the engineer's file
+    // may yet be put back, and is read in then.
+    if (unreadStart && !PaysUnreadStart(*unreadStart, settings) && read != files::WholeFileResult_TooLarge)
+        NoteUnreadTry(*unreadStart, path, settings);
+    if (read == files::WholeFileResult_Missing) return true;
     if (DidNotRead(read)) {
         reason = "The file there could not be read (" + settings.problem +
                  "), so it is not written over until it can be.";
@@ -122,7 +207,7 @@ bool TakeInFileOnDisk(const std::string& path, const SharedSettings& shared, Unr
     if (read != files::WholeFileResult_Read) {
         problem = settings.problem;
     } else {
-        if (unreadStart) {
+        if (unreadStart && PaysUnreadStart(*unreadStart, settings)) {
             ReadInAfterUnreadStart(path, disk, shared);
             unreadStart->pending = false;
         }
@@ -135,8 +220,9 @@ bool TakeInFileOnDisk(const std::string& path, const SharedSettings& shared, Unr
         if (taken && disk.find('\0') == std::string::npos) return true;
         if (taken) problem = "It holds a zero byte.";
     }
+    // The bytes are kept aside where they lie: a link there stays, and the file it leads to is kept.
     std::string aside;
-    const files::DamagedCopyResult kept = files::KeepDamagedCopy(path, aside);
+    const files::DamagedCopyResult kept = files::KeepDamagedCopy(target, aside);
     const int keepError = errno;
     if (kept == files::DamagedCopy_NotKept) {
         reason = "The settings file there could not be read whole (" + problem + ") and could not be kept aside. " +
@@ -166,8 +252,8 @@ WriteOutcome WriteSettings(const std::string& path, std::string& reason, const S
         reason = lock.reason + " The settings are not written without it, so that no other window's save is lost.";
         return lock.lock.keptByAnother ? WriteOutcome_LockKept : WriteOutcome_NotWritten;
     }
-    if (!TakeInFileOnDisk(path, shared, unreadStart && unreadStart->pending ? unreadStart : nullptr, reason))
-        return WriteOutcome_NotWritten;
+    UnreadStart* const owed = unreadStart && unreadStart->pending ? unreadStart : nullptr;
+    if (!TakeInFileOnDisk(path, target.path, shared, owed, reason)) return WriteOutcome_NotWritten;
     size_t size = 0;
     const char* text = ImGui::SaveIniSettingsToMemory(&size);
     const std::string_view written(text ? text : "", text ? size : 0);
@@ -181,6 +267,10 @@ WriteOutcome WriteSettings(const std::string& path, std::string& reason, const S
     if (!platform::LockStillHolds(lock.lock, path, reason)) return WriteOutcome_NotWritten;
     const platform::AtomicWriteResult result = platform::ReplaceFileAtomically(path, written, reason);
     if (result == platform::AtomicWrite_Failed) return WriteOutcome_NotWritten;
+    if (owed && owed->pending) {
+        owed->ownText.assign(written);
+        owed->wroteOwn = true;
+    }
     // Once the rename has landed every reader sees the new text, whatever the folder's flush said: the
     // window knows it as what the file holds, so the next merge does not take its own entries for others'.
     if (shared.noteOnDisk) shared.noteOnDisk(written);
@@ -252,11 +342,15 @@ files::WholeFileResult LoadSettingsText(const std::string& path, std::string& pr
 // A read tried again beside the frame after a start that did not read the file, landed. A file read
 // now is read in as the first save would, without writing: what it holds is the window's but for what
 // the window changed since, the shared part is merged, and it counts as what is on disk. Anything else
-// waits for the next try: one that still does not read; no file, which may be the moment between a
-// folder taken away and the file put back (the save that finds none there writes the window's own);
-// and one that reads but cannot be taken whole (too large), which the first save keeps aside.
+// waits for the next try, its reason said: one that still does not read; no file, which may be the
+// moment between a folder taken away and the file put back (the save that finds none there writes the
+// window's own); the window's own save, which is not the engineer's file; and one that reads but cannot
+// be taken whole (too large), which the first save keeps aside.
 void TakeInRetriedRead(const SettingsRead& read) {
-    if (read.result != files::WholeFileResult_Read) return;
+    if (!PaysUnreadStart(g_unreadStart, read)) {
+        if (read.result != files::WholeFileResult_TooLarge) NoteUnreadTry(g_unreadStart, g_settingsPath, read);
+        return;
+    }
     ReadInAfterUnreadStart(g_settingsPath, read.text, g_shared);
     // What the shared part could not take in is kept aside by the next save that reads it.
     std::string problem;
@@ -313,11 +407,12 @@ void UseSettingsFile(const std::string& path, const SharedSettings& shared) {
     // Whatever stands there that did not read says nothing of what the file holds: it is read in before
     // it is written over. (A file too large to read is damage, kept aside whole by the first save.)
     if (DidNotRead(result))
-        g_unreadStart = {true, SettingsTextNow(),
-                         "The settings file " + path +
-                             " could not be read: the saved layout and preferences will be read in once it can be. " +
-                             problem,
-                         ImGui::GetTime() + kUnreadRetrySeconds, nullptr};
+        g_unreadStart = {true, SettingsTextNow(), UnreadSentence(path, problem), ImGui::GetTime() + kUnreadRetrySeconds,
+                         nullptr, std::string(), false};
+}
+
+void WaitForSettingsReadBesideFrame() {
+    if (g_unreadStart.retry) files::JoinRead(*g_unreadStart.retry);
 }
 
 const std::string& UnreadSettingsSentence() {

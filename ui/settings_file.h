@@ -22,13 +22,19 @@
 // leaves the file as it was, so the next start still reads every entry it holds.
 //
 // A file that cannot be read at all (an open or read error, as a network or FUSE home folder gives now
-// and then, or a folder, a FIFO or a symbolic link in its place) is no damage: it says nothing of what
-// the file holds, so nothing is kept aside and nothing is written over it; what this window holds waits
-// for its next save. The file at the path itself is read, never what a link there points at. A window
-// whose read at start-up failed so began from the defaults: what the file holds (the engineer's window
-// places and preferences) is taken in before anything is written over it, keeping what the window
-// changed meanwhile (ui/settings_late_read.h), by its first save that reads the file or by the read
-// tried again beside the frame about every second, whichever comes first; the frame never waits for it.
+// and then, or a folder or a FIFO in its place) is no damage: it says nothing of what the file holds, so
+// nothing is kept aside and nothing is written over it; what this window holds waits for its next save.
+// A symbolic link there (a dotfile manager keeps the file elsewhere) is read through, and a save
+// replaces the file it leads to in that file's own folder, so the link stays; a damaged file it leads to
+// is kept aside there too. The lock file and the temporary file never follow a link themselves. A link
+// that leads to no regular file (to nothing, to a FIFO) is not read, nor written through, and the
+// sentence says what to do. A window whose read at start-up failed so began from the defaults: what the
+// file holds (the engineer's window places and preferences) is taken in before anything is written over
+// it, keeping what the window changed meanwhile (ui/settings_late_read.h), by its first save that reads
+// the file or by the read tried again beside the frame about every second, whichever comes first; the
+// frame never waits for it. Only a file this window did not write itself pays that read: a moment with
+// nothing at the path, and a save that writes the window's own there meanwhile, leave it owed, so the
+// engineer's file put back later is still read in.
 //
 // Without the lock nothing is written: another window's read, merge and write could come between this
 // window's read and its rename, and one of two saves that both said they were made would be lost. The
@@ -57,9 +63,9 @@ struct SharedSettings {
     const char* type;
 };
 
-// Reads `path` into the current context's settings. A missing file is no failure (there is nothing to
-// read yet); a file that is not a regular file (a link included) or is too large is not read: false
-// with the reason.
+// Reads `path` into the current context's settings, through a link there. A missing file is no failure
+// (there is nothing to read yet); what is not a regular file (a link to none included) or is too large
+// is not read: false with the reason.
 bool LoadSettingsFile(const std::string& path, std::string& problem, const SharedSettings& shared = {});
 // Writes the current context's settings to `path` atomically; false with the reason, the old file kept.
 // True too when the new file is in place but the disk did not confirm the folder's flush: `reason`
@@ -87,11 +93,16 @@ void UseSettingsFile(const std::string& path, const SharedSettings& shared = {})
 void SaveSettingsFileIfDue();
 // At shutdown another window's lock is waited for kFileLockWaitSeconds; a lock that fails fails at once.
 void SaveSettingsFileNow();
-// While the file could not be read at start-up (a read error, a folder, a FIFO or a link in its place)
-// and has not been read in since: the sentence saying what could not be read, that the saved layout
-// and preferences will be read in once it can be, and why ("The settings file <path> could not be
-// read: ... The disk reported an error.").
+// While the file could not be read at start-up (a read error, a folder, a FIFO or a link to no regular
+// file in its place) and has not been read in since: the sentence saying what could not be read, that
+// the saved layout and preferences will be read in once it can be, and why, as of the latest try ("The
+// settings file <path> could not be read: ... The disk reported an error.", "... There is no file there
+// now.", "... It is a symbolic link to "<target>", where there is no file: put the settings file there,
+// or point the link at it.").
 // Empty otherwise: the screens say it while it stands.
 const std::string& UnreadSettingsSentence();
+// Waits for the read tried again beside the frame, if one is out; the next frame takes it. For callers
+// that may wait (tests that run the interface's clock frame by frame).
+void WaitForSettingsReadBesideFrame();
 
 }  // namespace tavrin::ui

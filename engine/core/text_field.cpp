@@ -12,6 +12,42 @@ size_t Utf8CutLength(std::string_view text, size_t maxBytes) {
     return maxBytes;
 }
 
+int ControlCharacterAt(std::string_view text, size_t at) {
+    if (at >= text.size()) return -1;
+    const unsigned char byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x20 || byte == 0x7F) return byte;
+    if (byte == 0xC2 && at + 1 < text.size()) {
+        const unsigned char next = static_cast<unsigned char>(text[at + 1]);
+        if (next >= 0x80 && next <= 0x9F) return next;
+    }
+    return -1;
+}
+
+bool HoldsControlCharacter(std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i)
+        if (ControlCharacterAt(text, i) >= 0) return true;
+    return false;
+}
+
+std::string QuotedForSentence(std::string_view text, size_t maxBytes, std::string_view cutMark) {
+    const size_t kept = Utf8CutLength(text, maxBytes);
+    std::string quoted = "\"";
+    for (size_t i = 0; i < kept; ++i) {
+        const int control = ControlCharacterAt(text, i);
+        if (control < 0) {
+            quoted += text[i];
+            continue;
+        }
+        static constexpr char kHex[] = "0123456789abcdef";
+        quoted += "\\u00";
+        quoted += kHex[control >> 4];
+        quoted += kHex[control & 0xF];
+        if (control >= 0x80) ++i;  // both bytes of a C1 character
+    }
+    if (kept < text.size()) quoted += cutMark;
+    return quoted + "\"";
+}
+
 bool CopyTextField(char* field, size_t fieldSize, std::string_view text) {
     if (fieldSize == 0) return text.empty();
     const size_t length = Utf8CutLength(text, fieldSize - 1);

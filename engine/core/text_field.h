@@ -3,6 +3,8 @@
 // splits a multi-byte character and the field is always zero-terminated.
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tavrin::engine::core {
@@ -34,6 +36,19 @@ template <size_t N>
 bool CopyTextFieldMarkingCut(char (&field)[N], const char* text) {
     return CopyTextFieldMarkingCut(field, N, text != nullptr ? std::string_view(text) : std::string_view());
 }
+
+// The control character that starts at `at` (C0, DEL, or C1: U+0080 to U+009F, the bytes C2 80 to
+// C2 9F), as its code point; -1 for any other character and at the end.
+int ControlCharacterAt(std::string_view text, size_t at);
+// True when `text` holds a control character of any of those kinds.
+bool HoldsControlCharacter(std::string_view text);
+
+// `text` as a sentence quotes it, between double quotes: every control character written as its
+// escape ("\u001b", "\u009b"), so no text from outside moves a terminal's cursor or hides what the
+// sentence says, in the log or in the window; cut on a whole character once more than `maxBytes` of
+// it were shown, and `cutMark` put after it then (whole by default). Every sentence that quotes outside
+// text (a name a file gives, a file's name, a link's target) quotes it so.
+std::string QuotedForSentence(std::string_view text, size_t maxBytes = SIZE_MAX, std::string_view cutMark = "...");
 
 // Length of a fixed field's text: up to the first zero byte, never past the field.
 size_t TextFieldLength(const char* field, size_t fieldSize);

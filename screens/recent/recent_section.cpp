@@ -65,7 +65,7 @@ bool AsLeftNumbersFit(const AsLeftRecord& left, const std::string& where, std::s
 
 std::string RecentEntryWhere(const RecentMission& entry) {
     const std::string title = RecentTitle(entry);
-    return title.empty() ? std::string("A recent mission") : "The recent mission \"" + title + "\"";
+    return title.empty() ? std::string("A recent mission") : "The recent mission " + engine::core::QuotedForSentence(title);
 }
 
 // [SECTION] Writing

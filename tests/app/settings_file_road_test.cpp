@@ -3,6 +3,8 @@
 //     not write them over the engineer's window places and preferences: the file is read in first,
 //     and what the window changed meanwhile is kept with them.
 //   - The launcher says so on its status line until the file has been read in.
+//   - A settings file kept as a symbolic link to a file elsewhere is read and saved through the link,
+//     which stays.
 //   - Frames in which nothing changes neither read nor write the file; a save that fails is tried
 //     again at the next change or at exit, not at every frame.
 #include <gtest/gtest.h>
@@ -156,6 +158,42 @@ TEST_F(SettingsFileRoad, TheLauncherSaysAnUnreadSettingsFileUntilItIsReadIn) {
     EXPECT_NE(line.caption.find("READY"), std::string::npos) << line.caption;
     EXPECT_EQ(line.text.find("settingsfile"), std::string::npos) << line.text;
     EXPECT_EQ(ui::DarkThemeEnabled, 1) << "the engineer's theme was read in";
+}
+
+// A dotfile manager keeps the settings file elsewhere and links it in: the start reads it through the
+// link (the launcher is ready, the engineer's theme taken), and a save replaces the file the link leads
+// to, in its own folder, with the link kept.
+TEST_F(SettingsFileRoad, ASettingsFileKeptAsALinkIsReadAndSavedThroughIt) {
+    const fs::path dotfiles = folder / "dotfiles";
+    fs::create_directories(dotfiles);
+    const fs::path target = dotfiles / "tavrin_workspace.ini";
+    std::ofstream(target, std::ios::binary) << kEngineersFile;
+    fs::create_symlink(target, path);
+    ::testing::internal::CaptureStderr();
+    ui::UseSettingsFile(path.string(), kShared);
+    EXPECT_EQ(ui::UnreadSettingsSentence(), "");
+    EXPECT_EQ(ui::DarkThemeEnabled, 1) << "the engineer's theme read through the link";
+    LauncherFrames(3);
+    PictureLauncher(shell.window, "launcher_settings_link_read.png");
+    const LauncherStatusLine line = ReadLauncherStatusLine();
+    std::printf("[ LAUNCHER ] %s | %s\n", line.caption.c_str(), line.text.c_str());
+    EXPECT_NE(line.caption.find("READY"), std::string::npos) << line.caption;
+    EXPECT_EQ(line.caption.find("NOTREAD"), std::string::npos) << line.caption;
+
+    screens::AddRecentByKey(*launcher, "lunar-transfer", 2000);
+    Change();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("could not be written"), std::string::npos) << log;
+    EXPECT_TRUE(fs::is_symlink(path)) << "the link stays";
+    EXPECT_EQ(fs::read_symlink(path), target);
+    const std::string saved = ReadAll(target);
+    std::printf("[ TARGET ] %s after the save:\n%s", target.c_str(), saved.c_str());
+    for (const char* kept : {"\nMission=2000|0|lunar-transfer\n", "\nMission=1000|1|earth-orbit\n", "\nTheme=1\n",
+                             "\nBrowserWidth=333.0\n", "]\nPos=300,200\nSize=420,260\n"})
+        EXPECT_NE(saved.find(kept), std::string::npos) << kept << "\n" << saved;
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dotfiles)) entries += 1;
+    EXPECT_EQ(entries, 1u) << "no temporary or lock file beside the target";
 }
 
 }  // namespace

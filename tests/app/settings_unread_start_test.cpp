@@ -1,5 +1,5 @@
-// Starts whose read of the settings file did not read it: a folder, a symbolic link or a FIFO at the
-// file's path (and the read error of settings_file_road_test.cpp). Each is said on the launcher's
+// Starts whose read of the settings file did not read it: a folder, a FIFO, or a symbolic link that leads
+// to no regular file at the file's path (and the read error of settings_file_road_test.cpp). Each is said on the launcher's
 // status line, nothing is written over the file until it has been read in, and it is read in as soon
 // as it reads: a save then keeps every section the engineer's file held.
 #include <gtest/gtest.h>
@@ -47,28 +47,50 @@ std::string Joined(const std::vector<std::string>& lines) {
     return out;
 }
 
-// What takes the settings file's place at start-up, and what the sentence gives as its reason.
-enum Standing { Standing_Folder, Standing_Link, Standing_DanglingLink, Standing_Fifo };
+// What takes the settings file's place at start-up, and what the sentence gives as its reason (a link
+// leads to `kept` made unusable: gone, or a FIFO).
+enum Standing { Standing_Folder, Standing_DanglingLink, Standing_Fifo, Standing_LinkToFifo };
 struct StandingCase {
     const char* name;
     Standing standing;
-    const char* reason;
 };
 const StandingCase kStandings[] = {
-    {"a folder", Standing_Folder, "It is not a regular file."},
-    {"a link to the engineer's file", Standing_Link, "It is a symbolic link, which is not followed."},
-    {"a link to nothing", Standing_DanglingLink, "It is a symbolic link, which is not followed."},
-    {"a FIFO", Standing_Fifo, "It is not a regular file."},
+    {"a folder", Standing_Folder},
+    {"a link to nothing", Standing_DanglingLink},
+    {"a FIFO", Standing_Fifo},
+    {"a link to a FIFO", Standing_LinkToFifo},
 };
+std::string ReasonOf(Standing standing, const fs::path& kept) {
+    switch (standing) {
+    case Standing_Folder: return "It is a folder, not a regular file.";
+    case Standing_DanglingLink:
+        return "It is a symbolic link to \"" + kept.string() +
+               ".gone\", where there is no file: put the settings file there, or point the link at it.";
+    case Standing_Fifo: return "It is a FIFO, not a regular file.";
+    case Standing_LinkToFifo:
+        return "It is a symbolic link to \"" + kept.string() +
+               ".fifo\", which leads to a FIFO, not a regular file: point the link at the settings file.";
+    }
+    return "";
+}
 
 // Puts `standing` at `path`; the engineer's file, where one is kept, lies at `kept`.
 void PutInPlace(Standing standing, const fs::path& path, const fs::path& kept) {
     switch (standing) {
     case Standing_Folder: fs::create_directory(path); break;
-    case Standing_Link: fs::create_symlink(kept, path); break;
     case Standing_DanglingLink: fs::create_symlink(kept.string() + ".gone", path); break;
     case Standing_Fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
+    case Standing_LinkToFifo:
+        ASSERT_EQ(::mkfifo((kept.string() + ".fifo").c_str(), 0600), 0);
+        fs::create_symlink(kept.string() + ".fifo", path);
+        break;
     }
+}
+
+// Takes `standing` away from `path` (and the FIFO a link led to).
+void TakeAway(Standing standing, const fs::path& path, const fs::path& kept) {
+    fs::remove(path);
+    if (standing == Standing_LinkToFifo) fs::remove(kept.string() + ".fifo");
 }
 
 // A folder at the settings file's path when the window starts, the engineer's file
@@ -130,12 +152,12 @@ TEST_F(SettingsFileRoad, TheLauncherSaysEachStartThatDidNotReadTheFile) {
         EXPECT_EQ(ui::UnreadSettingsSentence(),
                   "The settings file " + path.string() +
                       " could not be read: the saved layout and preferences will be read in once it can be. " +
-                      c.reason);
+                      ReasonOf(c.standing, kept));
         LauncherFrames(3);
         const LauncherStatusLine line = ReadLauncherStatusLine();
         EXPECT_NE(line.caption.find("NOTREAD"), std::string::npos) << line.caption;
         EXPECT_EQ(line.text.rfind("Thesettingsfile", 0), 0u) << line.text;
-        if (c.standing == Standing_Link) PictureLauncher(shell.window, "launcher_settings_link.png");
+        if (c.standing == Standing_DanglingLink) PictureLauncher(shell.window, "launcher_settings_dangling_link.png");
         if (c.standing == Standing_Fifo) PictureLauncher(shell.window, "launcher_settings_fifo.png");
         g_road.renames = 0;
         Change();
@@ -149,7 +171,7 @@ TEST_F(SettingsFileRoad, TheLauncherSaysEachStartThatDidNotReadTheFile) {
                                    : c.standing == Standing_Fifo ? fs::file_type::fifo
                                                                  : fs::file_type::symlink);
         ui::UseSettingsFile("");
-        fs::remove(path);
+        TakeAway(c.standing, path, kept);
         fs::remove(kept);
     }
 
@@ -175,7 +197,7 @@ TEST_F(SettingsFileRoad, TheLineGoesOnceTheFileIsReadInWithoutASave) {
         ui::UseSettingsFile(path.string(), kRoadShared);
         LauncherFrames(3);
         EXPECT_NE(ui::UnreadSettingsSentence(), "");
-        fs::remove(path);
+        TakeAway(c.standing, path, kept);
         fs::rename(kept, path);
         g_road.renames = 0;
         EXPECT_TRUE(LauncherFramesUntilReadIn(60.0)) << "read in at last";
@@ -190,11 +212,62 @@ TEST_F(SettingsFileRoad, TheLineGoesOnceTheFileIsReadInWithoutASave) {
         EXPECT_NE(line.caption.find("READY"), std::string::npos) << line.caption;
         EXPECT_EQ(line.text.find("settingsfile"), std::string::npos) << line.text;
         // What the window's failed saves held is written now, over the file read in, not in its place.
+        // The file's recent missions were merged when it was read in: the next save keeps them beside
+        // this run's own.
+        screens::AddRecentByKey(*launcher, "lunar-transfer", 2000);
+        Change();
         const std::string saved = ReadAll(path);
         for (const std::string& section : Sections(kFourWindowsFile))
             EXPECT_NE(saved.find(section), std::string::npos) << section << " dropped:\n" << saved;
+        EXPECT_NE(saved.find("\nMission=1000|1|earth-orbit\n"), std::string::npos) << "the file's mission\n" << saved;
+        EXPECT_NE(saved.find("\nMission=2000|0|lunar-transfer\n"), std::string::npos) << "this run's\n" << saved;
         ui::UseSettingsFile("");
         fs::remove(path);
+    }
+}
+
+// The owed read outlasts a moment with nothing at the path and a save meanwhile: the save writes the
+// window's own file there, which pays nothing, and the engineer's file put back afterwards is read in
+// by the next save, every section kept.
+TEST_F(SettingsFileRoad, NothingThereAndASaveMeanwhileLeaveTheFileOwedItsRead) {
+    for (const StandingCase& c : kStandings) {
+        SCOPED_TRACE(c.name);
+        ui::DarkThemeEnabled = 0;
+        const fs::path kept = folder / "engineers.ini";
+        std::ofstream(kept, std::ios::binary) << kFourWindowsFile;
+        ASSERT_NO_FATAL_FAILURE(PutInPlace(c.standing, path, kept));
+        ::testing::internal::CaptureStderr();
+        ui::UseSettingsFile(path.string(), kRoadShared);
+        LauncherFrames(3);
+        TakeAway(c.standing, path, kept);
+        screens::AddRecentByKey(*launcher, "lunar-transfer", 2000);
+        Change();  // nothing there: the window's own is written
+        ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        EXPECT_EQ(ReadAll(path).find("earth-orbit"), std::string::npos) << "the window's own file";
+        LauncherFrames(3);
+        EXPECT_NE(ui::UnreadSettingsSentence(), "") << "still owed";
+        EXPECT_NE(ReadLauncherStatusLine().caption.find("NOTREAD"), std::string::npos);
+
+        fs::rename(kept, path);  // the engineer's file put back
+        Change();
+        ::testing::internal::GetCapturedStderr();
+        const std::string saved = ReadAll(path);
+        for (const std::string& section : Sections(kFourWindowsFile))
+            EXPECT_NE(saved.find(section), std::string::npos) << section << " dropped:\n" << saved;
+        struct Line { const char* name; const char* line; };
+        const Line kKept[] = {
+            {"the theme", "\nTheme=1\n"},
+            {"the Plots open", "\nPlots=1\n"},
+            {"a width", "\nBrowserWidth=333.0\n"},
+            {"the file's mission", "\nMission=1000|1|earth-orbit\n"},
+            {"this run's mission", "\nMission=2000|0|lunar-transfer\n"},
+            {"a window's place", "[Window][Event Log]\nPos=80,420\nSize=500,300\n"},
+        };
+        for (const Line& l : kKept) EXPECT_NE(saved.find(l.line), std::string::npos) << l.name << "\n" << saved;
+        EXPECT_EQ(ui::UnreadSettingsSentence(), "");
+        ui::UseSettingsFile("");
+        fs::remove(path);
+        screens::InitLauncherState(*launcher);
     }
 }
 

@@ -222,6 +222,7 @@ TEST(ResolveObjectName, Cases) {
         {"moo", true, 12, ""},
         {"station", false, 0, "\"station\" could mean Station A or Station B, so I did not choose one."},
         {"Mars", false, 0, "There is no object called \"Mars\" here."},
+        {"Mars\xC2\x9B" "2J", false, 0, "There is no object called \"Mars\\u009b2J\" here."},
         {"", false, 0, "No object was named."},
         {nullptr, false, 0, "No object was named."},
     };

@@ -103,6 +103,9 @@ std::vector<RoadCase> RoadCases() {
     // A zero byte in the tool's name or in a text: every reader of it would stop there.
     refused("zero byte in the name", "reset_run\\u0000please_not", "{}",
             "The assistant asked for \"reset_run\\u0000please_not\", which is not something this workspace does.");
+    // A C1 control character (the one-byte CSI) is shown escaped as well, never raw.
+    refused("CSI in the name", "reset_run\\u009b2Jx", "{}",
+            "The assistant asked for \"reset_run\\u009b2Jx\", which is not something this workspace does.");
     const std::string moon = R"({"object_name":"Moon\u0000Earth"})";
     for (const std::string& input : {moon, AsText(moon)})
         refused("zero byte in an object name as " + input.substr(0, 1), "select_object", input,

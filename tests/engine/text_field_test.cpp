@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 using namespace tavrin::engine::core;
 
@@ -42,4 +43,28 @@ TEST(TextField, MarkedCutEndsInAnEllipsisInsideTheField) {
         EXPECT_STREQ(field, c.expected) << c.name;
         for (size_t i = std::strlen(c.expected); i < c.fieldSize; ++i) EXPECT_EQ(field[i], 0) << c.name;
     }
+}
+
+// A sentence that quotes outside text shows every control character as its escape: C0, DEL and C1
+// (U+0080 to U+009F, the bytes C2 80 to C2 9F; C2 9B is the one-byte CSI a terminal takes for the start
+// of a command). Other characters, those two bytes apart included, are shown as they are.
+TEST(TextField, QuotedForASentenceShowsEveryControlCharacterEscaped) {
+    struct Case { const char* name; std::string text; size_t maxBytes; const char* expected; };
+    const Case kCases[] = {
+        {"plain", "Earth", 24, "\"Earth\""},
+        {"escape and tab", "a\x1b[2Jb\tc", 24, "\"a\\u001b[2Jb\\u0009c\""},
+        {"zero byte", std::string("a\0b", 3), 24, "\"a\\u0000b\""},
+        {"delete", "a\x7f", 24, "\"a\\u007f\""},
+        {"CSI", "a\xC2\x9B" "2J", 24, "\"a\\u009b2J\""},
+        {"first and last C1", "\xC2\x80\xC2\x9F", 24, "\"\\u0080\\u009f\""},
+        {"no-break space is no control", "a\xC2\xA0" "b", 24, "\"a\xC2\xA0" "b\""},
+        {"a letter ending in 9B is no control", "\xC3\x9B", 24, "\"\xC3\x9B\""},
+        {"a lone C2 byte", "a\xC2", 24, "\"a\xC2\""},
+        {"cut before a CSI, marked", "abcd\xC2\x9B", 5, "\"abcd...\""},
+        {"cut after a CSI", "ab\xC2\x9B" "cd", 4, "\"ab\\u009b...\""},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(QuotedForSentence(c.text, c.maxBytes), c.expected) << c.name;
+    EXPECT_EQ(QuotedForSentence("abcdef", 3, "\xE2\x80\xA6"), "\"abc\xE2\x80\xA6\"");
+    EXPECT_TRUE(HoldsControlCharacter("a\xC2\x9B"));
+    EXPECT_FALSE(HoldsControlCharacter("a\xC2\xA0\xC3\x9B"));
 }

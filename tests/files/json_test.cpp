@@ -119,6 +119,10 @@ TEST(JsonRead, StrictReadRefusesAKeyGivenTwiceAtAnyDepth) {
         {"a long key twice", "{\"" + std::string(41, 'x') + "\": 1, \"" + std::string(41, 'x') + "\": 2}",
          "a key is given twice, the second time at line 1, column 50."},
         {"a key of a line feed twice", "{\"a\\n\": 1, \"a\\n\": 2}", "a key is given twice, the second time at line 1, column 12."},
+        {"a key of a CSI escaped twice", "{\"\\u009b\": 1, \"\\u009b\": 2}",
+         "a key is given twice, the second time at line 1, column 15."},
+        {"a key of a raw CSI twice", "{\"a\xC2\x9B\": 1, \"a\xC2\x9B\": 2}",
+         "a key is given twice, the second time at line 1, column 11."},
         {"two values", R"({"a": 1} {"b": 2})", "text follows the value at line 1, column 10."},
         // The place is counted in lines and characters: a key on the third line, after a two-byte letter.
         {"a key twice on the third line", "{\"\xC3\xA9\": 1,\n \"b\": 2,\n \"\xC3\xA9\": 3}",

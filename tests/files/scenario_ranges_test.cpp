@@ -101,6 +101,13 @@ TEST(ScenarioRanges, AValueTheComposerRefusesIsRefusedOnReading) {
         {"Earth's mass of zero", [](ScenarioDescription& d) { d.bodies[0].massKg = 0.0; },
          "The file holds a value no mission can fly. Body 1 (\"Earth\")'s \"massKg\" is 0: Mass must be a number "
          "above 0 and at most 1e32 kg."},
+        {"a mass of zero on a body named with a CSI",
+         [](ScenarioDescription& d) {
+             tavrin::engine::core::CopyTextField(d.bodies[0].name, "Earth\xC2\x9B" "2J");
+             d.bodies[0].massKg = 0.0;
+         },
+         "The file holds a value no mission can fly. Body 1 (\"Earth\\u009b2J\")'s \"massKg\" is 0: Mass must be a "
+         "number above 0 and at most 1e32 kg."},
         {"specific impulse of zero", [](ScenarioDescription& d) { d.bodies[1].specificImpulseSeconds = 0.0; },
          "The file holds a value no mission can fly. Body 2 (\"VQ Crew Capsule\")'s \"specificImpulseSeconds\" is 0: "
          "Specific impulse must be a number above 0 and at most 100000 s."},

@@ -86,11 +86,13 @@ TEST(SettingsFile, WrittenWholeAndReadBack) {
     EXPECT_TRUE(LoadSettingsFile((folder / "none.ini").string(), reason)) << "a first start has no file yet";
 
     ASSERT_EQ(::mkfifo((folder / "pipe.ini").c_str(), 0600), 0);
-    struct Case { const char* name; fs::path path; };
-    const Case kOdd[] = {{"pipe", folder / "pipe.ini"}, {"device", "/dev/zero"}, {"folder", folder}};
+    struct Case { const char* name; fs::path path; const char* reason; };
+    const Case kOdd[] = {{"pipe", folder / "pipe.ini", "It is a FIFO, not a regular file."},
+                         {"device", "/dev/zero", "It is a device, not a regular file."},
+                         {"folder", folder, "It is a folder, not a regular file."}};
     for (const Case& c : kOdd) {
         EXPECT_FALSE(LoadSettingsFile(c.path.string(), reason)) << c.name;
-        EXPECT_EQ(reason, "It is not a regular file.") << c.name;
+        EXPECT_EQ(reason, c.reason) << c.name;
         EXPECT_FALSE(WriteSettingsFile(c.path.string(), reason)) << c.name;
         EXPECT_EQ(reason, "That path is not a regular file.") << c.name;
     }

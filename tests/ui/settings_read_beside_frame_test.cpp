@@ -13,11 +13,13 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <imgui.h>
 
 #include "files/whole_file.h"
+#include "engine/core/text_field.h"
 #include "ui/settings_late_read.h"
 
 namespace fs = std::filesystem;
@@ -80,6 +82,19 @@ struct BesideFrameRoad {
             ImGui::EndFrame();
         }
     }
+    // Frames of the interface's clock (a quarter second each) for up to `limitSeconds` of it, each
+    // waiting for a read beside the frame it started, so the clock alone says when the next is tried:
+    // until `done` holds. The seconds of the clock they took, or -1 when `done` never held.
+    template <typename Done>
+    static double ClockSecondsUntil(double limitSeconds, Done done) {
+        const double start = ImGui::GetTime();
+        while (!done()) {
+            if (ImGui::GetTime() - start > limitSeconds) return -1.0;
+            Frames(1);
+            WaitForSettingsReadBesideFrame();
+        }
+        return ImGui::GetTime() - start;
+    }
     // Frames until the file is read in, for at most a generous minute of the clock on the wall.
     static bool FramesUntilReadIn() {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -133,6 +148,63 @@ TEST(SettingsReadBesideFrame, AReadThatHangsBesideTheFrameNeverHoldsUpTheFrames)
     g_hold = false;
     ASSERT_TRUE(BesideFrameRoad::FramesUntilReadIn());
     ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(SettingsTextNow().find("[Window][Placed]\nPos=300,200\n"), std::string::npos) << SettingsTextNow();
+}
+
+}  // namespace
+
+namespace {
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The line's reason is the latest try's, within about a second of the interface's clock of each change
+// at the path: a link to nothing, then a FIFO in its place, then nothing, then this window's own save;
+// and the engineer's file put back is read in as soon, however long the link stood first.
+TEST(SettingsReadBesideFrame, TheReasonIsTheLatestTrysAndTheMendedFileIsReadInWithinASecondOfTheClock) {
+    BesideFrameRoad road;
+    const fs::path gone = road.folder / "elsewhere.ini";
+    fs::create_symlink(gone, road.path);
+    ::testing::internal::CaptureStderr();
+    UseSettingsFile(road.path.string());
+    const std::string linkReason = "It is a symbolic link to " +
+                                   tavrin::engine::core::QuotedForSentence(gone.string(), 4096) +
+                                   ", where there is no file: put the settings file there, or point the link at it.";
+    EXPECT_TRUE(EndsWith(UnreadSettingsSentence(), linkReason)) << UnreadSettingsSentence();
+    BesideFrameRoad::ClockSecondsUntil(40.0, [] { return false; });  // the link stands a while
+    EXPECT_TRUE(EndsWith(UnreadSettingsSentence(), linkReason)) << UnreadSettingsSentence();
+
+    struct Step { const char* name; void (*make)(const fs::path&); const char* reason; };
+    const Step kSteps[] = {
+        {"a FIFO in the link's place",
+         [](const fs::path& path) {
+             fs::remove(path);
+             ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+         },
+         "It is a FIFO, not a regular file."},
+        {"nothing there", [](const fs::path& path) { fs::remove(path); }, "There is no file there now."},
+    };
+    for (const Step& step : kSteps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_NO_FATAL_FAILURE(step.make(road.path));
+        const double seconds = BesideFrameRoad::ClockSecondsUntil(
+            30.0, [&] { return EndsWith(UnreadSettingsSentence(), step.reason); });
+        EXPECT_GE(seconds, 0.0) << UnreadSettingsSentence();
+        EXPECT_LE(seconds, 1.5) << "said within about a second of the clock";
+    }
+    // A save meanwhile writes the window's own file, which pays nothing.
+    SaveSettingsFileNow();
+    ASSERT_TRUE(fs::is_regular_file(road.path));
+    const double own = BesideFrameRoad::ClockSecondsUntil(
+        30.0, [] { return EndsWith(UnreadSettingsSentence(), "The file there now is this window's own save."); });
+    EXPECT_GE(own, 0.0) << UnreadSettingsSentence();
+
+    std::ofstream(road.path, std::ios::binary | std::ios::trunc) << kFile;  // the engineer's file put back
+    const double mended = BesideFrameRoad::ClockSecondsUntil(30.0, [] { return UnreadSettingsSentence().empty(); });
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_GE(mended, 0.0) << "read in at last";
+    EXPECT_LE(mended, 1.5) << "read in within about a second of the clock";
     EXPECT_NE(SettingsTextNow().find("[Window][Placed]\nPos=300,200\n"), std::string::npos) << SettingsTextNow();
 }
 
