@@ -322,6 +322,7 @@ bool ReadScenarioText(std::string_view text, const std::string& folder, Scenario
     // shows and a click on its row would place it, never a stored position the fields do not give
     // (a file changed by hand); the note says which bodies moved. After the checks, which hold the
     // file's own values (a TLE's placement takes the set's drag term in place of the file's).
+    mission::TakeEarlierCelestialPhases(read);
     mission::PlaceBodiesFromTheirFields(read, read.readNote);
     mission::MoveScenarioDescription(description, std::move(read));
     return true;

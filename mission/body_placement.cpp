@@ -45,6 +45,15 @@ bool PlaceOnCircularOrbit(ScenarioBody& body, const ScenarioBody& parent, char* 
     return true;
 }
 
+// A celestial body's phase is a craft's: the angle from +X along the way its rails carry it about
+// its parent (+X towards -Z, about +Y), so that a Moon and a craft of equal phase start on the same
+// side. It stands where an equatorial circular orbit of that phase and radius `distance` puts a craft.
+Vec3 CelestialPosition(double distanceMeters, double phaseDegrees) {
+    const Vec3 at =
+        CircularOrbitState(0.0, kGravitationalConstant, 0.0, distanceMeters, 0.0, phaseDegrees * kDegrees).position;
+    return Vec3{at.x, 0.0, at.z};
+}
+
 void PlaceOnSurface(ScenarioBody& body, const ScenarioBody& parent) {
     const Vec3 up = SurfaceDirection(body.latitudeDegrees * kDegrees, body.longitudeDegrees * kDegrees);
     const Vec3 axis = UnitVectorOrUp(ModelLengthAxis(body));
@@ -95,8 +104,7 @@ bool PlaceScenarioBody(ScenarioDescription& description, int32_t index, char* me
     ScenarioBody& body = description.bodies[static_cast<size_t>(index)];
     const ScenarioBody parent = description.bodies[static_cast<size_t>(ValidParentIndex(description, index))];
     if (IsCelestialBody(body)) {
-        const double d = body.altitudeMeters, phase = body.phaseDegrees * kDegrees;
-        SetBodyRelativeState(body, Vec3{d * std::cos(phase), 0.0, d * std::sin(phase)}, Vec3{0.0, 0.0, 0.0});
+        SetBodyRelativeState(body, CelestialPosition(body.altitudeMeters, body.phaseDegrees), Vec3{0.0, 0.0, 0.0});
         return true;
     }
     if (!body.useOrbitPlacement) {
@@ -105,6 +113,19 @@ bool PlaceScenarioBody(ScenarioDescription& description, int32_t index, char* me
     }
     if (body.orbitEntry == OrbitEntry_Circular) return PlaceOnCircularOrbit(body, parent, message, messageSize);
     return ApplyOrbitElements(description, index, message, messageSize);
+}
+
+void TakeEarlierCelestialPhases(ScenarioDescription& description) {
+    for (size_t i = 0; i < description.bodies.size(); ++i) {
+        ScenarioBody& body = description.bodies[i];
+        if (!IsCelestialBody(body) || !BodyPlacedByItsFields(description, static_cast<int32_t>(i))) continue;
+        const double d = body.altitudeMeters, phase = body.phaseDegrees * kDegrees;
+        const Vec3 earlier{d * std::cos(phase), 0.0, d * std::sin(phase)};
+        const Vec3 stored = StoredPosition(body);
+        if (engine::core::Length(stored - earlier) > kSamePositionMeters) continue;
+        if (engine::core::Length(stored - CelestialPosition(d, body.phaseDegrees)) <= kSamePositionMeters) continue;
+        body.phaseDegrees = -body.phaseDegrees;
+    }
 }
 
 void PlaceBodiesFromTheirFields(ScenarioDescription& description, std::string& note) {

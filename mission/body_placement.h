@@ -25,6 +25,13 @@ bool BodyPlacedByItsFields(const ScenarioDescription& description, int32_t index
 // `message`.
 bool PlaceScenarioBody(ScenarioDescription& description, int32_t index, char* message, size_t messageSize);
 
+// A celestial body's phase was once counted from +X towards +Z, against its motion; a file written
+// then stores the body at (d cos φ, 0, d sin φ). Each celestial body whose stored position is that one
+// (and not where its phase puts it now) takes the phase that puts it there, -φ: an earlier file
+// opens as it was saved, every body where it was shown, with no note. Called before the placement
+// of a file's bodies.
+void TakeEarlierCelestialPhases(ScenarioDescription& description);
+
 // Every body placed from its fields, in index order. Where a body's stored position or velocity was
 // not what its fields give (a file changed by hand), `note` says so in one sentence naming the body
 // (and how many more), else it is emptied. A placement that cannot be made leaves its body as stored:

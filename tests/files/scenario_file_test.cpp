@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -136,7 +137,8 @@ TEST(ScenarioFile, SavesAndReadsBackTheSameDescription) {
 
 // A file changed by hand: the Moon's distance and phase say 384,400 km at 90 degrees, its stored
 // position says 1 m along x; the craft's orbit says 500 km up, its stored state is zero. Each is read
-// where its fields put it, the Moon at (0, 0, 384,400,000) m (worked by hand), the craft 500 km above
+// where its fields put it, the Moon at (0, 0, -384,400,000) m (worked by hand: a phase of 90 degrees is
+// a quarter turn from +X along the motion, towards -Z, as a craft's is), the craft 500 km above
 // the Earth's radius at the circular speed of that height, and the note names the first body moved
 // and counts the other. The Earth, without a parent, keeps the position it stores.
 TEST(ScenarioFile, AStoredPositionTheFieldsDoNotGiveIsReadWhereTheFieldsPutTheBody) {
@@ -155,7 +157,7 @@ TEST(ScenarioFile, AStoredPositionTheFieldsDoNotGiveIsReadWhereTheFieldsPutTheBo
     EXPECT_EQ(read.bodies[0].positionXMeters, 5.0);
     EXPECT_NEAR(read.bodies[1].positionXMeters, 0.0, 1e-6 * 384400000.0);
     EXPECT_EQ(read.bodies[1].positionYMeters, 0.0);
-    EXPECT_NEAR(read.bodies[1].positionZMeters, 384400000.0, 1e-3);
+    EXPECT_NEAR(read.bodies[1].positionZMeters, -384400000.0, 1e-3);
     const ScenarioBody& probe = read.bodies[2];
     const double radius = read.bodies[0].radiusMeters + 500000.0;
     EXPECT_NEAR(std::hypot(probe.positionXMeters, probe.positionYMeters, probe.positionZMeters), radius, 1e-3);
@@ -166,6 +168,70 @@ TEST(ScenarioFile, AStoredPositionTheFieldsDoNotGiveIsReadWhereTheFieldsPutTheBo
               "The position stored in the file for \"Moon\" did not agree with its distance from its parent and "
               "phase, nor did those of 1 other body with their fields: the mission starts where the fields put "
               "them, as shown here, not at the stored positions.");
+}
+
+// A Moon 384,400 km from the Earth at `phase` degrees, its stored position (x, 0, z) m, every double
+// written whole as the writer writes them.
+std::string MoonFileAt(double phase, double x, double z) {
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "{\"bodies\":[{\"catalogId\":\"earth\",\"name\":\"Earth\"},"
+                  "{\"catalogId\":\"moon\",\"name\":\"Moon\",\"parentName\":\"Earth\",\"altitudeMeters\":384400000,"
+                  "\"phaseDegrees\":%.17g,\"positionXMeters\":%.17g,\"positionZMeters\":%.17g}]}",
+                  phase, x, z);
+    return text;
+}
+
+constexpr double kMoonMeters = 384400000.0, kRadiansPerDegree = 3.141592653589793 / 180.0;
+
+// A celestial body's phase was once counted from +X towards +Z, against its motion; a file written
+// then stores the Moon at (d cos φ, 0, d sin φ). It opens where it was saved, with no note: its phase
+// is read as -φ, which counts that same place along the motion. A file of today's counting, and a
+// phase at which both counts agree, keep their phase.
+TEST(ScenarioFile, AnEarlierFilesMoonOpensWhereItWasSavedAtThePhaseThatPutsItThere) {
+    struct Case { const char* name; double phase; bool earlier; double phaseRead; };
+    const Case kCases[] = {
+        {"an earlier file at 90", 90.0, true, -90.0},
+        {"an earlier file at -30", -30.0, true, 30.0},
+        {"an earlier file at 200", 200.0, true, -200.0},
+        {"an earlier file at 0, where both counts agree", 0.0, true, 0.0},
+        {"a file of today at 90", 90.0, false, 90.0},
+        {"a file of today at 200", 200.0, false, 200.0},
+    };
+    for (const Case& c : kCases) {
+        const double phase = c.phase * kRadiansPerDegree;
+        const double x = kMoonMeters * std::cos(phase), z = (c.earlier ? 1.0 : -1.0) * kMoonMeters * std::sin(phase);
+        ScenarioDescription read;
+        tavrin::mission::InitScenarioDescription(read);
+        char message[512] = "";
+        ASSERT_TRUE(ReadScenarioText(MoonFileAt(c.phase, x, z), ".", read, message, sizeof message)) << c.name;
+        EXPECT_EQ(read.readNote, "") << c.name;
+        EXPECT_EQ(read.bodies[1].phaseDegrees, c.phaseRead) << c.name;
+        EXPECT_NEAR(read.bodies[1].positionXMeters, x, 1e-6) << c.name;
+        EXPECT_NEAR(read.bodies[1].positionZMeters, z, 1e-6) << c.name;
+    }
+    // A position neither count gives is a file changed by hand: placed by today's count, and said.
+    ScenarioDescription read;
+    tavrin::mission::InitScenarioDescription(read);
+    char message[512] = "";
+    ASSERT_TRUE(ReadScenarioText(MoonFileAt(90.0, kMoonMeters, 0.0), ".", read, message, sizeof message));
+    EXPECT_EQ(read.bodies[1].phaseDegrees, 90.0);
+    EXPECT_NEAR(read.bodies[1].positionZMeters, -kMoonMeters, 1e-3);
+    EXPECT_NE(read.readNote, "");
+}
+
+// A stored position is the fields' own only to within a millimetre (a hand that copied the numbers
+// with fewer digits); a body stored farther off, even by a centimetre, is moved, and the note says so.
+TEST(ScenarioFile, AStoredPositionOffByMoreThanAMillimetreIsSaid) {
+    struct Case { double offMeters; bool said; };
+    for (const Case c : {Case{0.0, false}, Case{1e-4, false}, Case{0.01, true}, Case{1.0, true}, Case{500.0, true}}) {
+        const double x = kMoonMeters * std::cos(90.0 * kRadiansPerDegree) + c.offMeters;
+        ScenarioDescription read;
+        tavrin::mission::InitScenarioDescription(read);
+        char message[512] = "";
+        ASSERT_TRUE(ReadScenarioText(MoonFileAt(90.0, x, -kMoonMeters), ".", read, message, sizeof message));
+        EXPECT_EQ(!read.readNote.empty(), c.said) << c.offMeters << " m off: " << read.readNote;
+    }
 }
 
 TEST(ScenarioFile, ReadingRulesAndRefusals) {

@@ -310,6 +310,15 @@ TEST(ComposerFrame, AHandEditedFileSaysWhichAnswerItTakesWhole) {
             if (glyph.colour != warning) continue;
             EXPECT_LE(glyph.x1, size.x) << "the sentence runs off the window";
         }
+        // The status line says it too, under the caption OPENED, on every step of the Composer.
+        ImFont* regular = ui::GetKitFonts().regular;
+        for (const int32_t step : {static_cast<int32_t>(ComposerStep_Mission), static_cast<int32_t>(ComposerStep_Review)}) {
+            ui.state.step = step;
+            for (int i = 0; i < 2; ++i) ui.ui.Frame(ui.draw);
+            EXPECT_EQ(tavrin::testing::SpelledGlyphs(ui::ToU32Color(ui::kGold), regular, ui::FontScale(regular, 14.0f)),
+                      "OPENED")
+                << size.x << " x " << size.y << ", step " << step;
+        }
     }
 }
 

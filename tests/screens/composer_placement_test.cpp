@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
+#include "mission/body_value_rules.h"
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/composer_placement.h"
 #include "screens/composer/composer_steps.h"
@@ -45,8 +47,47 @@ TEST(ComposerPlacement, CelestialBodyAtDistanceAndPhase) {
     PlaceBody(state, draft, moon);
     EXPECT_NEAR(body.positionXMeters, 0.0, 1e-6 * 384400000.0);
     EXPECT_EQ(body.positionYMeters, 0.0);
-    EXPECT_NEAR(body.positionZMeters, 384400000.0, 1e-3);
+    // A quarter turn from +X along the motion (about +Y), where a craft at phase 90 stands too.
+    EXPECT_NEAR(body.positionZMeters, -384400000.0, 1e-3);
     EXPECT_EQ(body.velocityZMetersPerSec, 0.0);
+}
+
+// A value the Composer shows in red (outside its field's range) never moves the body: it keeps the last
+// good place until the value is mended, and the mended value places it again.
+TEST(ComposerPlacement, AValueOutOfItsRangeKeepsTheLastGoodPlace) {
+    struct Case {
+        const char* name;
+        const char* id;
+        void (*breakIt)(mission::ScenarioBody&);
+        void (*mendIt)(mission::ScenarioBody&);
+    };
+    const Case kCases[] = {
+        {"the Moon's phase of 400", "moon", [](mission::ScenarioBody& b) { b.phaseDegrees = 400.0; },
+         [](mission::ScenarioBody& b) { b.phaseDegrees = 40.0; }},
+        {"the Moon's distance of 2e11 km", "moon", [](mission::ScenarioBody& b) { b.altitudeMeters = 2e14; },
+         [](mission::ScenarioBody& b) { b.altitudeMeters = 4e8; }},
+        {"a craft's phase of -400", "generic-craft", [](mission::ScenarioBody& b) { b.phaseDegrees = -400.0; },
+         [](mission::ScenarioBody& b) { b.phaseDegrees = -40.0; }},
+        {"a craft's inclination of 200", "generic-craft", [](mission::ScenarioBody& b) { b.inclinationDegrees = 200.0; },
+         [](mission::ScenarioBody& b) { b.inclinationDegrees = 20.0; }},
+    };
+    for (const Case& c : kCases) {
+        ComposerScreenState state;
+        mission::ScenarioDescription draft = EmptyDraft();
+        AddRow(state, draft, "earth");
+        const int32_t index = AddRow(state, draft, c.id);
+        mission::ScenarioBody& body = draft.bodies[static_cast<size_t>(index)];
+        PlaceBody(state, draft, index);
+        const Vec3 good = RelativePosition(body);
+        c.breakIt(body);
+        std::string refusal;
+        EXPECT_FALSE(mission::BodyValuesKeepRules(draft, index, refusal)) << c.name << ": shown in red";
+        PlaceBody(state, draft, index);
+        EXPECT_EQ(RelativePosition(body), good) << c.name;
+        c.mendIt(body);
+        PlaceBody(state, draft, index);
+        EXPECT_NE(RelativePosition(body), good) << c.name << ": mended, it is placed again";
+    }
 }
 
 TEST(ComposerPlacement, CraftOnTheSurfaceStandsOnItsExtent) {

@@ -93,8 +93,8 @@ TEST(ComposerResult, MoonRidesItsRailsFromWhereItWasPlaced) {
     ASSERT_NE(spec, nullptr);
     EXPECT_TRUE(spec->onCircularOrbit);
     EXPECT_STREQ(spec->orbitParentName, "Earth");
-    EXPECT_NEAR(spec->orbitReferenceDirection.z, 1.0, 1e-12);
-    EXPECT_NEAR(spec->position.z, 384400000.0, 1e-3);
+    EXPECT_NEAR(spec->orbitReferenceDirection.z, -1.0, 1e-12);
+    EXPECT_NEAR(spec->position.z, -384400000.0, 1e-3);
     // Two-body period of the Moon's 384,400 km orbit; the sidereal month is 27.32 days, the point-mass
     // two-body figure without the Moon's own mass about 0.5 % longer.
     EXPECT_NEAR(spec->orbitPeriodSeconds / 86400.0, 27.32, 0.01 * 27.32);
