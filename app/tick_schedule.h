@@ -17,8 +17,9 @@
 // since the warp last changed, at most their last 20 s, from a second of them on, so it follows a load
 // as it starts or ends and keeps nothing of the frames before. It is named once 2 % below the warp,
 // until within 1 %; the figure named moves only when the measure has moved 2 % from it. The status
-// line is told (warpFlownNamed) when a figure is first named or goes, and of another only once the
-// frames measured are of one character again, not at each step of a figure on its way. A frame longer
+// line is told (warpFlownNamed) when a figure is named while none is said, and that it went or another
+// figure only once the frames measured are of one character again, not at each step on the way (nor as
+// stalls or noise swing it). A frame longer
 // than the window (a stopped process) is no pace of the frames: it is not counted, owes nothing and
 // the measure starts again after it.
 //
@@ -120,7 +121,7 @@ struct FrameTickReport {
     bool warpChosen;            // a warp set by hand since the last frame became the aim
     bool warpLowered;           // a slower warp flew more: it was lowered this frame
     bool warpRaised;            // a faster warp flew more: it was raised towards the aim this frame
-    bool warpFlownNamed;        // the status line is told keeping.flownWarp: named, settled at another figure, or cleared
+    bool warpFlownNamed;        // the status line is told keeping.flownWarp: named, settled at another, or cleared
     bool workCapped;            // the trial-step budget ran out: the clock fell behind this frame
     bool trailDue;              // a tick count that is a multiple of 4 was reached
 };
