@@ -244,8 +244,8 @@ static uint64_t GroundTrackBody(const MissionRuntime& mission) {
 
 // The status line while the warp is below the one chosen, or the frames fly less than the warp in
 // force: the warps, the warp flown, and why, said only of the frames that fell short (never what
-// frames may fly now, which the next frames may disprove). It is said again as the warp flown moves
-// 2 %; it stands while the warp is below the aim, a raise that stops short of it included, or a warp
+// frames may fly now, which the next frames may disprove). It is said again once the warp flown has
+// settled at another figure (the readouts follow it on its way); it stands while the warp is below the aim, a raise that stops short of it included, or a warp
 // flown is named; it goes once the warp is back at the aim and flown in full, or the engineer sets
 // another (unless a later line took its place), so the warp shown is never left unexplained, and a
 // warp chosen again is not blamed on the frames.

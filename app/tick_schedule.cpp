@@ -111,11 +111,12 @@ static void FlyClasses(WarpKeeping& keeping, double frameSeconds, int32_t (&tick
 // [SECTION] What the frames flew
 
 // Adds a counted frame to the newest bucket, opening another once it holds a tenth of a second or the
-// warp has changed since it opened.
+// warp has changed since it opened. A frame of a tenth of a second or more opens one of its own: the
+// window's edge that falls in it then cuts no quick frames flown at another pace.
 static void NoteFrame(WarpKeeping& keeping, double frameSeconds, double flownSeconds) {
     int32_t ticks[kWarpClasses];
     FlyClasses(keeping, frameSeconds, ticks);
-    if (keeping.bucketCount == 0 || keeping.warpChanged ||
+    if (keeping.bucketCount == 0 || keeping.warpChanged || frameSeconds >= kFlownBucketSeconds ||
         keeping.buckets[keeping.newestBucket].wallSeconds >= kFlownBucketSeconds) {
         keeping.newestBucket = keeping.bucketCount == 0 ? 0 : (keeping.newestBucket + 1) % kFlownBuckets;
         keeping.bucketCount = std::min(keeping.bucketCount + 1, kFlownBuckets);
@@ -123,8 +124,6 @@ static void NoteFrame(WarpKeeping& keeping, double frameSeconds, double flownSec
         keeping.buckets[keeping.newestBucket] = {};
         keeping.warpChanged = false;
     }
-    keeping.paceWallSeconds += frameSeconds;
-    keeping.paceFlownSeconds += flownSeconds;
     FlownBucket& bucket = keeping.buckets[keeping.newestBucket];
     bucket.wallSeconds += frameSeconds;
     bucket.flownSeconds += flownSeconds;
@@ -171,10 +170,11 @@ static double MostFlying(const WarpWindow& window, double aim) {
 }
 
 // The frames since the warp last changed (or the frames' pace last broke off), at most the newest
-// 20 s of them: their wall time, what the mission clock flew in it, and how far the clock strayed
-// from flying their measure evenly (the range of its lead and lag at the buckets' edges, as a share of
-// what it flew). A window whose edge moves on by any time can take the measure at most that share from
-// the frames' pace: recurring stalls stray by about a stall's flight, steady frames by a few ticks.
+// 20 s of them (of a bucket that holds the window's edge, the share inside it): their wall time, what
+// the mission clock flew in it, and how far the clock strayed from flying their measure evenly (the
+// range of its lead and lag at the buckets' edges, as a share of what it flew). Frames of one character
+// stray by a few ticks; a window that holds a stall, or the start or end of a load, strays by about
+// what the change of pace moved the clock.
 struct SinceChange {
     double wallSeconds;
     double flownSeconds;
@@ -184,32 +184,39 @@ struct SinceChange {
 
 static SinceChange FramesSinceChange(const WarpKeeping& keeping) {
     SinceChange since{};
+    double edgeShare = 1.0;  // of the oldest bucket taken
     const int32_t usable = std::min(keeping.bucketCount, keeping.bucketsSinceChange);
     for (; since.buckets < usable && since.wallSeconds < kFlownWindowSeconds; ++since.buckets) {
         const FlownBucket& bucket = NewestBucket(keeping, since.buckets);
-        since.wallSeconds += bucket.wallSeconds;
-        since.flownSeconds += bucket.flownSeconds;
+        edgeShare = std::min(1.0, (kFlownWindowSeconds - since.wallSeconds) / bucket.wallSeconds);
+        since.wallSeconds += edgeShare * bucket.wallSeconds;
+        since.flownSeconds += edgeShare * bucket.flownSeconds;
     }
     if (!(since.flownSeconds > 0.0)) return since;
     const double measure = since.flownSeconds / since.wallSeconds;
     double lead = 0.0, most = 0.0, least = 0.0;  // from the newest edge back: the same range either way
     for (int32_t age = 0; age < since.buckets; ++age) {
         const FlownBucket& bucket = NewestBucket(keeping, age);
-        lead += bucket.flownSeconds - measure * bucket.wallSeconds;
+        const double share = age == since.buckets - 1 ? edgeShare : 1.0;
+        lead += share * (bucket.flownSeconds - measure * bucket.wallSeconds);
         most = std::max(most, lead), least = std::min(least, lead);
     }
     since.stray = (most - least) / since.flownSeconds;
     return since;
 }
 
-// The most the windows of the last 20 s strayed, this one's kept in the newest bucket: frames whose
-// stalls recur further apart than the window holds are judged on the stray of a window that held one.
-static double StrayOfTheLastWindows(WarpKeeping& keeping, const SinceChange& since) {
-    FlownBucket& newest = keeping.buckets[keeping.newestBucket];
-    newest.stray = std::max(newest.stray, since.stray);
-    double most = 0.0;
-    for (int32_t age = 0; age < since.buckets; ++age) most = std::max(most, NewestBucket(keeping, age).stray);
-    return most;
+// Whether the frames since the change (at most the newest 20 s of them) flew `warp` over any second
+// of them: the least and the most of what each second flew, counted from the newest frames back.
+static bool AnySecondFlew(const WarpKeeping& keeping, const SinceChange& since, double warp) {
+    double least = INFINITY, most = 0.0, wall = 0.0, flown = 0.0, held = 0.0;
+    for (int32_t age = 0; age < since.buckets && held < since.wallSeconds; ++age) {
+        const FlownBucket& bucket = NewestBucket(keeping, age);
+        wall += bucket.wallSeconds, flown += bucket.flownSeconds;
+        if (wall < kNamedAfterSeconds) continue;
+        least = std::min(least, flown / wall), most = std::max(most, flown / wall);
+        held += wall, wall = flown = 0.0;
+    }
+    return warp >= least && warp <= most;
 }
 
 // [SECTION] The warp kept
@@ -217,41 +224,35 @@ static double StrayOfTheLastWindows(WarpKeeping& keeping, const SinceChange& sin
 // The warp flown is measured afresh: none is named, and the next one named is reported.
 static void ForgetFlownWarp(WarpKeeping& keeping) {
     keeping.flownWarp = 0.0;
-    keeping.flownWarpReported = 0.0;
+    keeping.flownWarpSaid = 0.0;
 }
 
-// Names the warp flown, as measured since the change over a second of frames or more, once it is 2 %
-// below the warp and until it is within 1 %. The measure is the frames' pace: the clock's advance over
-// all the frames since the change, for as long as the last 20 s of them fly that pace; once they
-// clearly do not, the frames' character has changed and the pace is measured again from those 20 s.
-// Both measures lie within their stray of the pace (the pace's over at least the window's span), so
-// the window's measure is clearly off the pace when it is 2 % more than twice the most the windows of
-// the last 20 s strayed from it; a window whose edge crosses stalls and quick frames by turns leaves
-// the pace, and so the figure, where they are. The figure named moves only when the pace has moved 2 %
-// from it, and each move is reported: every readout shows that one figure, and the status line says it
-// again only then.
+// Names the warp flown, as measured over the frames since the change (at most their last 20 s) once
+// they hold a second, while it is 2 % below the warp and until it is within 1 %: a figure that follows
+// a load as it starts or ends, with nothing of the frames before the change or the window in it. The
+// figure named moves only when the measure has moved 2 % from it, so every readout shows one figure
+// that noise does not shake. The status line says it when it is named while none is said, and that
+// it goes or another figure only once that has settled: when the frames measured are of one character
+// again (they stray from their own measure by no more than half the margin) and no second of them flew
+// the figure last said. So it is not said at each step of a figure that follows a change of the
+// frames, nor of one that swings with stalls in and out of the window or comes and goes with the
+// frames' noise.
 static void NameFlownWarp(WarpKeeping& keeping, double warp, FrameTickReport& report) {
     const SinceChange since = FramesSinceChange(keeping);
     if (since.wallSeconds < kNamedAfterSeconds - kTickRoundingSeconds) return;  // frame times summed round
-    const double window = since.flownSeconds / since.wallSeconds;
-    const double pace = keeping.paceFlownSeconds / keeping.paceWallSeconds;
-    const double stray = StrayOfTheLastWindows(keeping, since);
-    // A whole window that flies the warp, clearly more than the pace by its own stray, flies the warp
-    // again: what the windows before it held is over (frames of a second that left the window).
-    const bool fliesTheWarp = since.wallSeconds >= kFlownWindowSeconds && window >= warp * (1.0 - kWarpMargin / 2.0) &&
-                              window > pace * (1.0 + kWarpMargin + 2.0 * since.stray);
-    if (fliesTheWarp || !(std::fabs(window - pace) <= (kWarpMargin + 2.0 * stray) * pace)) {
-        keeping.paceWallSeconds = since.wallSeconds;
-        keeping.paceFlownSeconds = since.flownSeconds;
-    }
-    const double flown = keeping.paceFlownSeconds / keeping.paceWallSeconds;
+    const double flown = since.flownSeconds / since.wallSeconds;
     const double named = keeping.flownWarp;
     const double below = named > 0.0 ? kWarpMargin / 2.0 : kWarpMargin;
     double shown = flown < warp * (1.0 - below) ? flown : 0.0;
     if (shown > 0.0 && named > 0.0 && std::fabs(shown / named - 1.0) <= kWarpMargin) shown = named;
+    const double said = keeping.flownWarpSaid;
+    const bool comes = shown > 0.0 && said == 0.0;
+    const bool settled = since.stray <= kWarpMargin / 2.0 && !AnySecondFlew(keeping, since, said);
+    // A figure settled is said as measured, not as the last step on its way left it.
+    if (shown > 0.0 && shown != said && settled) shown = flown;
     keeping.flownWarp = shown;
-    if (shown == keeping.flownWarpReported) return;
-    keeping.flownWarpReported = shown;
+    if (shown == said || !(comes || settled)) return;
+    keeping.flownWarpSaid = shown;
     report.warpFlownNamed = true;
 }
 
@@ -264,13 +265,12 @@ static void ChangeWarp(TickState& state, double warp, double keepSeconds) {
     state.timeWarp = warp;
     state.keeping.warpChanged = true;
     state.keeping.bucketsSinceChange = 0;
-    state.keeping.paceWallSeconds = state.keeping.paceFlownSeconds = 0.0;
 }
 
 // The schedule changes the warp: a warp flown named at the one it leaves is no longer news of it.
 static void KeptWarp(TickState& state, double warp, FrameTickReport& report) {
     ChangeWarp(state, warp, 0.0);
-    if (state.keeping.flownWarp > 0.0) report.warpFlownNamed = true;
+    if (state.keeping.flownWarpSaid > 0.0) report.warpFlownNamed = true;
     ForgetFlownWarp(state.keeping);
 }
 
@@ -318,7 +318,6 @@ static void KeepWarp(TickState& state, double frameSeconds, double flownSeconds,
 static void BreakOffPace(WarpKeeping& keeping) {
     keeping.warpChanged = true;
     keeping.bucketsSinceChange = 0;
-    keeping.paceWallSeconds = keeping.paceFlownSeconds = 0.0;
 }
 
 FrameTickReport RunFrameTicks(TickState& state, const TickHooks& hooks) {

@@ -14,11 +14,14 @@
 // a change. What is owed when the warp changes is given up, never flown at another warp.
 //
 // The warp flown (flownWarp) is measured: the mission clock's advance over the wall time of the frames
-// since the warp last changed, from a second of them on, for as long as the last 20 s of them fly that
-// pace within what the window's edge can swing it (so recurring stalls keep one figure), else afresh
-// from those 20 s. It is named once 2 % below the warp, until within 1 %; the figure named moves only
-// when the measure has moved 2 % from it. A frame longer than the window (a stopped process) is no pace of the frames: it is not
-// counted, owes nothing and the measure starts again after it.
+// since the warp last changed, at most their last 20 s, from a second of them on, so it follows a load
+// as it starts or ends and keeps nothing of the frames before. It is named once 2 % below the warp,
+// until within 1 %; the figure named moves only when the measure has moved 2 % from it. The status
+// line is told (warpFlownNamed) when a figure is named while none is said, and that it went or another
+// figure only once the frames measured are of one character again, not at each step on the way (nor as
+// stalls or noise swing it). A frame longer
+// than the window (a stopped process) is no pace of the frames: it is not counted, owes nothing and
+// the measure starts again after it.
 //
 // A warp set by hand (any warp other than the one the schedule left) is the engineer's new aim, unless
 // it is faster than the warp in force and still below the aim, which then stands. A mission's first
@@ -56,9 +59,12 @@ inline constexpr int32_t kUncountedFirstFrames = 4;      // a mission's loading 
 // What the frames flew is kept over 20 s (the window) and its last 5 s.
 inline constexpr double kFlownWindowSeconds = 20.0;
 inline constexpr double kRecentSeconds = 5.0;            // also the least any warp is judged on
-// Buckets fine enough that the window's edge falls within a tenth of a second of 20 s.
+// Buckets fine enough that the window's edge falls within a tenth of a second of 20 s, or in a frame
+// longer than that, which has a bucket of its own.
 inline constexpr double kFlownBucketSeconds = 0.1;
-inline constexpr int32_t kFlownBuckets = 201;            // 20 s of full buckets and the one filling
+// 20 s of buckets and the one filling: a bucket that holds less than a tenth of a second is followed
+// by one of a frame that long.
+inline constexpr int32_t kFlownBuckets = 401;
 // Another warp takes over only when it flies this much more than the warp in force.
 inline constexpr double kWarpChangeMargin = 0.04;
 // The warp flown is named this much below the warp (and until it is half as much below), and the
@@ -74,13 +80,11 @@ struct FramePace {
     double frameSeconds = 0.0;   // this frame's wall time, whole
 };
 
-// A tenth of a second of frames: their wall time, what the mission clock flew in it, the most the
-// window of frames up to it strayed from flying its measure evenly (a share of what it flew), and the
-// ticks the budget flew at the fastest warp of each class.
+// A tenth of a second of frames: their wall time, what the mission clock flew in it, and the ticks
+// the budget flew at the fastest warp of each class.
 struct FlownBucket {
     double wallSeconds;
     double flownSeconds;
-    double stray;
     int16_t classTicks[kWarpClasses];  // under 0.1 s of frames and one more: some 200 ticks at most
 };
 
@@ -94,10 +98,8 @@ struct WarpKeeping {
     int32_t bucketCount = 0;         // buckets filled since the mission or the run started
     int32_t bucketsSinceChange = 0;  // the newest of them, flown at the warp in force
     bool warpChanged = false;        // the next counted frame opens a bucket of its own
-    double paceWallSeconds = 0.0;    // the frames of the pace measured: since the change, or since the
-    double paceFlownSeconds = 0.0;   // window last left it; their wall time and what the clock flew
     double flownWarp = 0.0;          // the figure of the warp flown while named (2 % below the warp); else 0
-    double flownWarpReported = 0.0;  // ...and as last reported (FrameTickReport::warpFlownNamed)
+    double flownWarpSaid = 0.0;      // ...as the status line was last told it (FrameTickReport::warpFlownNamed)
 };
 
 // The part of the frame state the schedule reads and writes.
@@ -119,7 +121,7 @@ struct FrameTickReport {
     bool warpChosen;            // a warp set by hand since the last frame became the aim
     bool warpLowered;           // a slower warp flew more: it was lowered this frame
     bool warpRaised;            // a faster warp flew more: it was raised towards the aim this frame
-    bool warpFlownNamed;        // keeping.flownWarp was named, moved (by 2 % of the measure), or cleared
+    bool warpFlownNamed;        // the status line is told keeping.flownWarp: named, settled at another, or cleared
     bool workCapped;            // the trial-step budget ran out: the clock fell behind this frame
     bool trailDue;              // a tick count that is a multiple of 4 was reached
 };

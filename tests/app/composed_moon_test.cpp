@@ -193,16 +193,15 @@ protected:
     std::unique_ptr<workspace::WorkspaceSnapshot> snapshot = std::make_unique<workspace::WorkspaceSnapshot>();
 };
 
-// What the mission loop's frames show of the composed lunar mission: a hook the interface library
-// calls as each frame starts moves the library's clock on by 1/30 s (the loop measures frames of that
-// length without the test waiting for them), and one called once the frame is rendered reads the
-// ground track the frame drew its map from and the Moon's body view it drew the 3D view from.
+// What the mission loop's frames of exactly 1/30 s show of the composed lunar mission: a hook the
+// interface library calls as each frame starts ends the loop once all is read, and one called once the
+// frame is rendered reads the ground track the frame drew its map from and the Moon's body view it drew
+// the 3D view from.
 struct LunarFrames {
     GLFWwindow* window = nullptr;
     MissionRuntime* mission = nullptr;
     uint64_t moonId = 0;
     int32_t frame = 0;
-    double libraryClock = 0.0;
     static constexpr double kReadAt[] = {801.0, 1601.0, 2401.0, 3201.0};
     size_t read = 0;
     int32_t frames = 0;              // frames read
@@ -213,9 +212,6 @@ struct LunarFrames {
 
     void OnFrameStart() {
         frame += 1;
-        if (frame == 1) libraryClock = glfwGetTime();
-        libraryClock += 1.0 / 30.0;
-        glfwSetTime(libraryClock);
         if (read == std::size(kReadAt) || frame > 3000) glfwSetWindowShouldClose(window, GLFW_TRUE);
     }
 
@@ -264,7 +260,7 @@ TEST(ComposedMoonFlight, GroundTrackOfAnEquatorialOrbitKeepsToTheEquator) {
     script.window = shell.window;
     script.mission = &mission;
     script.moonId = moon->id;
-    testing::RunScriptedMissionLoop(shell, mission, script);
+    testing::RunScriptedMissionLoop(shell, mission, script, 1.0 / 30.0);
 
     ASSERT_EQ(script.read, std::size(LunarFrames::kReadAt))
         << "flown to T+" << mission.scene.world.settings.time << " in " << script.frame << " frames";

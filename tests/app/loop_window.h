@@ -14,6 +14,7 @@
 #include <imgui_impl_opengl3.h>
 #include <implot.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -137,12 +138,40 @@ struct ScriptedPointer {
     ScriptedPointer& operator=(const ScriptedPointer&) = delete;
 };
 
-// The mission's own frame loop run on the shell's window under a script of the test's: the interface
-// library calls script.OnFrameStart() as each frame starts (after the loop has read its clock) and
-// script.OnRendered() once the frame's interface is rendered (its 3D view is drawn after). The calls
-// are taken off again and the window's close request cleared when the loop returns.
+// The loop's wall clock under a test: exactly `frameSeconds` on at each reading, so a frame is as long
+// as the test means however long a loaded machine takes to draw it. The loop reads the clock once
+// before its first frame (0 s) and once as each frame starts: frame n (from 1) starts at n frames.
+struct ExactFrameClock {
+    double frameSeconds;
+    int64_t readings = 0;
+
+    static double Read(void* user) {
+        ExactFrameClock& clock = *static_cast<ExactFrameClock*>(user);
+        return static_cast<double>(clock.readings++) * clock.frameSeconds;
+    }
+};
+
+// The mission's own frame loop run on the shell's window on frames of exactly `frameSeconds` (the
+// loop's injected frame clock, whatever the wall clock does). `saved` is the loop's saved-mission holder.
+inline MissionLoopResult RunMissionLoopOnExactFrames(LoopWindow& shell, MissionRuntime& mission,
+                                                     files::SavedMissionHolder& saved, double frameSeconds) {
+    ExactFrameClock clock{frameSeconds};
+    mission.frameClock = ExactFrameClock::Read;
+    mission.frameClockUser = &clock;
+    const MissionLoopResult left = RunMissionLoop(shell.window, mission, shell.data, saved);
+    mission.frameClock = nullptr;
+    mission.frameClockUser = nullptr;
+    return left;
+}
+
+// The mission's own frame loop run on the shell's window under a script of the test's, on frames of
+// exactly `frameSeconds`: the interface library calls script.OnFrameStart() as each frame starts (after
+// the loop has read its clock) and script.OnRendered() once the frame's interface is rendered (its 3D
+// view is drawn after). The calls are taken off again and the window's close request cleared when the
+// loop returns.
 template <typename Script>
-MissionLoopResult RunScriptedMissionLoop(LoopWindow& shell, MissionRuntime& mission, Script& script) {
+MissionLoopResult RunScriptedMissionLoop(LoopWindow& shell, MissionRuntime& mission, Script& script,
+                                         double frameSeconds) {
     ImGuiContextHook start{}, rendered{};
     start.Type = ImGuiContextHookType_NewFramePost;
     start.Callback = [](ImGuiContext*, ImGuiContextHook* hook) { static_cast<Script*>(hook->UserData)->OnFrameStart(); };
@@ -153,7 +182,7 @@ MissionLoopResult RunScriptedMissionLoop(LoopWindow& shell, MissionRuntime& miss
     const ImGuiID startId = ImGui::AddContextHook(shell.context, &start);
     const ImGuiID renderedId = ImGui::AddContextHook(shell.context, &rendered);
     files::SavedMissionHolder saved;
-    const MissionLoopResult left = RunMissionLoop(shell.window, mission, shell.data, saved);
+    const MissionLoopResult left = RunMissionLoopOnExactFrames(shell, mission, saved, frameSeconds);
     ImGui::RemoveContextHook(shell.context, startId);
     ImGui::RemoveContextHook(shell.context, renderedId);
     glfwSetWindowShouldClose(shell.window, GLFW_FALSE);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -290,6 +291,39 @@ TEST(ShellFlight, FramesTooLongForAnyWarpNameTheWarpFlown) {
         EXPECT_EQ(mission->ticks.keeping.flownWarp, 0.0) << c.name;
         EXPECT_STREQ(mission->ui->statusText, "") << c.name;
     }
+}
+
+// A load that starts and ends at 1024x (frames of 0.35 s, which fly 780x, between 60 a second): the
+// status line says the warp flown as it is named and once more as it settles at what the load flies,
+// not at each step of the readouts on the way, and goes once the load has left the window.
+TEST(ShellFlight, ALoadIsSaidAsItStartsAndOnceSettled) {
+    auto mission = StartMission("earth-orbit");
+    SetMissionPaused(*mission, false);
+    mission->ticks.timeWarp = 1024.0;
+    for (int frame = 0; frame < 1200; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+    ASSERT_STREQ(mission->ui->statusText, "");
+    std::string line;
+    int32_t lines = 0, figures = 0;
+    double figure = 0.0;
+    const auto frame = [&](double seconds) {
+        AdvanceMissionFrame(*mission, kNoKeys, seconds);
+        if (line != mission->ui->statusText) lines += 1, line = mission->ui->statusText;
+        if (mission->ticks.keeping.flownWarp != figure) figures += 1, figure = mission->ticks.keeping.flownWarp;
+    };
+    for (int i = 0; i < 143; ++i) frame(0.35);  // 50 s
+    EXPECT_EQ(mission->ticks.timeWarp, 1024.0);
+    EXPECT_TRUE(Begins(line.c_str(), "Time warp ")) << line;
+    EXPECT_NEAR(FlownInLine(line.c_str()) / 780.0, 1.0, 0.01) << line;
+    EXPECT_NEAR(FlownInLine(line.c_str()) / mission->ticks.keeping.flownWarp, 1.0, 0.005)
+        << line << ": the figure the readouts show";
+    EXPECT_LE(lines, 2) << "said as named and once settled";
+    EXPECT_GT(figures, lines) << "the readouts followed the figure on its way";
+    std::printf("a load at 1024x: %d lines said, %d figures shown, the last \"%s\"\n", lines, figures, line.c_str());
+    lines = 0;
+    for (int i = 0; i < 1800; ++i) frame(1.0 / 60.0);  // 30 s
+    EXPECT_EQ(mission->ticks.keeping.flownWarp, 0.0);
+    EXPECT_STREQ(mission->ui->statusText, "");
+    EXPECT_EQ(lines, 1) << "said once as it goes";
 }
 
 // A warp chosen again by hand while paused, after a warp flown was named, is measured afresh: nothing

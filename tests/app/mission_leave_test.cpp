@@ -340,7 +340,7 @@ TEST(MissionLeave, RunsNotYetWrittenAreWrittenBeforeTheMissionIsLeftOrLeftByTheE
         pictureHook.UserData = &script;
         const ImGuiID pictureHookId = ImGui::AddContextHook(shell.context, &pictureHook);
         ::testing::internal::CaptureStderr();
-        const app::MissionLoopResult left = app::RunMissionLoop(shell.window, *next.flown, shell.data, saved);
+        const app::MissionLoopResult left = app::testing::RunMissionLoopOnExactFrames(shell, *next.flown, saved, 1.0 / 60.0);
         const std::string log = ::testing::internal::GetCapturedStderr();
         ImGui::RemoveContextHook(shell.context, hookId);
         ImGui::RemoveContextHook(shell.context, pictureHookId);
@@ -471,7 +471,7 @@ TEST(MissionLeave, AnOpeningReadWaitingForAnotherWindowsLockIsWaitedForWhileTheW
     const ImGuiID pictureHookId = ImGui::AddContextHook(shell.context, &pictureHook);
     files::SavedMissionHolder saved;
     ::testing::internal::CaptureStderr();
-    const app::MissionLoopResult left = app::RunMissionLoop(shell.window, mission, shell.data, saved);
+    const app::MissionLoopResult left = app::testing::RunMissionLoopOnExactFrames(shell, mission, saved, 1.0 / 60.0);
     const std::string log = ::testing::internal::GetCapturedStderr();
     ImGui::RemoveContextHook(shell.context, hookId);
     ImGui::RemoveContextHook(shell.context, pictureHookId);

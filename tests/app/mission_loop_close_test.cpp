@@ -106,7 +106,7 @@ TEST(MissionLoopClose, ACloseRequestOpensTheExitPromptInsteadOfEndingTheLoop) {
         hook.Callback = CallScript;
         hook.UserData = &script;
         const ImGuiID hookId = ImGui::AddContextHook(shell.context, &hook);
-        const app::MissionLoopResult left = app::RunMissionLoop(shell.window, *next.flown, shell.data, saved);
+        const app::MissionLoopResult left = app::testing::RunMissionLoopOnExactFrames(shell, *next.flown, saved, 1.0 / 60.0);
         ImGui::RemoveContextHook(shell.context, hookId);
         glfwSetWindowShouldClose(shell.window, GLFW_FALSE);
 

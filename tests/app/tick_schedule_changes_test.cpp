@@ -219,9 +219,10 @@ TEST(TickScheduleChanges, AFrameOutOfTrialStepsHalvesTheWarpForGood) {
     EXPECT_EQ(changes, 0);
 }
 
-// Frames of 0.1 to 0.3 s for two minutes at 2048x: the warp flown is said when named, when it has
-// moved 2 % and when cleared, not at every frame that moves the measure.
-TEST(TickScheduleChanges, TheWarpFlownIsSaidOnlyWhenItMoves) {
+// Frames of 0.1 to 0.3 s for two minutes at 2048x: the readouts follow the warp flown as it moves 2 %
+// at a time, and the status line says it when named, cleared, or settled at another figure, not at
+// each figure the readouts show on the way.
+TEST(TickScheduleChanges, TheWarpFlownIsSaidOnlyOnceSettled) {
     CheckedFlight flight(2048.0);
     int32_t figures = 0;
     double last = 0.0;
@@ -232,8 +233,8 @@ TEST(TickScheduleChanges, TheWarpFlownIsSaidOnlyWhenItMoves) {
     }
     std::printf("frames of 0.1-0.3 s, 2048x: said %d times, %d figures, worst gap %.2f %%\n", flight.said, figures,
                 100.0 * flight.check.worstGap);
-    EXPECT_LE(flight.said, 40);
-    EXPECT_EQ(flight.said, figures + 0) << "each figure is said once";
+    EXPECT_LE(flight.said, 4);
+    EXPECT_GT(figures, flight.said) << "the readouts follow the figure on its way";
     EXPECT_LE(flight.check.worstGap, 0.03);
 }
 

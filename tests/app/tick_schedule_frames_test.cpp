@@ -158,7 +158,7 @@ struct WarpRow {
     PausePattern paused = NeverPaused;
     double backBy = 0.0;       // wall time from which on the warp in force is the one chosen; 0: not checked
     int32_t mostChanges = -1;  // changes of the warp in force after the first minute; -1: not checked
-    int32_t mostSaid = 2;      // warps flown said (named, moved or cleared) after the first minute; -1: not checked
+    int32_t mostSaid = 2;      // warps flown said (named, settled at another figure, or cleared) after the first minute; -1: not checked
 };
 
 // The first of the frames of the last 20 s: from the newest back until they hold 20 s.
@@ -176,7 +176,7 @@ struct WarpFlight {
     std::vector<FlownFrame> frames;
     int32_t changes = 0;       // frames that left another warp than they flew
     int32_t changesAfterAMinute = 0;
-    int32_t said = 0;          // frames that reported the warp flown named, moved or cleared
+    int32_t said = 0;          // frames that reported the warp flown named, settled or cleared
     int32_t saidAfterAMinute = 0;
 
     explicit WarpFlight(double warp) : state{0.0, warp, false, 0} { world.keepSteps = false; }
@@ -265,12 +265,10 @@ double MostOneWarpFlies(const WarpRow& row, double& bestWarp) {
 }  // namespace
 
 // Whatever the frames, the clock flies at least 95 % of what the best single warp up to the one chosen
-// flies on them, and every warp shown is within 3 % of the warp flown over the last 20 s, or over all
-// the frames since the warp last changed: stalls that recur swing what 20 s of them fly by about a
-// stall's share of the 20 s, and a figure that holds still names their pace; once a load has ended a
-// window ago, of the last 20 s alone. After the first minute the figure is said at most twice: frames
-// of one character name one figure. Frames that fly a warp
-// in full keep it; what was owed when the warp changed is never flown at another.
+// flies on them, and every warp shown is within 3 % of the warp flown over the last 20 s, whatever the
+// frames before them flew (stalls that recur swing it by about a stall's share of the 20 s). After the
+// first minute the figure is said at most twice: frames of one character settle at one figure. Frames
+// that fly a warp in full keep it; what was owed when the warp changed is never flown at another.
 TEST(TickSchedule, TheClockFliesTheMostTheFramesAllowAndShowsWhatItFlies) {
     const WarpRow kRows[] = {
         // Two ticks of 32 sub-steps fit a frame; jitter's odd third tick is owed and caught up.
@@ -348,12 +346,8 @@ TEST(TickSchedule, TheClockFliesTheMostTheFramesAllowAndShowsWhatItFlies) {
                     row.warp, best, flown, sinceChange, shown, flight.state.timeWarp, flight.changes,
                     flight.changesAfterAMinute, flight.said, flight.saidAfterAMinute);
         EXPECT_GE(flown, 0.95 * best) << row.name << ": " << bestWarp << "x flies " << best << "x";
-        EXPECT_LE(std::min(std::fabs(shown / flown - 1.0), std::fabs(shown / sinceChange - 1.0)), 0.03)
-            << row.name << ": shown " << shown << "x, flown " << flown << "x over 20 s, " << sinceChange
-            << "x since the warp last changed";
-        if (row.backBy > 0.0) {  // a load that ended a window ago names nothing of it
-            EXPECT_NEAR(shown / flown, 1.0, 0.03) << row.name << ": shown " << shown << "x, flown " << flown << "x";
-        }
+        EXPECT_NEAR(shown / flown, 1.0, 0.03) << row.name << ": shown " << shown << "x, flown " << flown
+                                              << "x over 20 s, " << sinceChange << "x since the warp last changed";
         if (row.mostSaid >= 0) {
             EXPECT_LE(flight.saidAfterAMinute, row.mostSaid) << row.name << ": the warp flown was said again and again";
         }

@@ -94,11 +94,11 @@ double FlownIn(const std::string& text) {
 }
 
 struct SecondFrames {
+    static constexpr double kFrameSeconds = 1.0;  // the loop's frames; frame n starts at n of them
     GLFWwindow* window = nullptr;
     app::MissionRuntime* mission = nullptr;
     app::KeyEventQueue* keyEvents = nullptr;
     int32_t frame = 0;
-    int32_t clockReadings = 0;
     std::vector<std::pair<double, double>> clocks;  // the loop's wall clock and the mission clock, each frame
     std::string rate, timeline, toolbar, tile, status, statusText;
     double flownOverTwentySeconds = 0.0;
@@ -111,14 +111,11 @@ struct SecondFrames {
     int32_t presses = 0;
     const char* picture = "frames_of_a_second.png";
 
-    // The loop's wall clock: a second on at each reading, one a frame.
-    static double Clock(void* user) { return static_cast<SecondFrames*>(user)->clockReadings++; }
-
     // At the start of each frame: the loop's clock as it read it, and the mission clock; the presses of
     // = queued as the window queues them, before the loop reads its keys.
     void OnFrameStart() {
         frame += 1;
-        clocks.emplace_back(clockReadings - 1.0, mission->scene.world.settings.time);
+        clocks.emplace_back(frame * kFrameSeconds, mission->scene.world.settings.time);
         if (frame == pressFrame)
             for (int32_t i = 0; i < presses; ++i) {
                 app::PushKeyEvent(*keyEvents, GLFW_KEY_EQUAL, GLFW_PRESS);
@@ -185,9 +182,8 @@ bool FlySecondFrames(SecondFrames& script, double warp, bool recordingWindow) {
     script.window = shell.window;
     script.mission = next.flown.get();
     script.keyEvents = &shell.data.keyEvents;
-    next.flown->frameClock = SecondFrames::Clock;
-    next.flown->frameClockUser = &script;
-    const app::MissionLoopResult left = app::testing::RunScriptedMissionLoop(shell, *next.flown, script);
+    const app::MissionLoopResult left =
+        app::testing::RunScriptedMissionLoop(shell, *next.flown, script, SecondFrames::kFrameSeconds);
     script.mission = nullptr;
     return left.quit;
 }

@@ -1,0 +1,201 @@
+// The tick schedule driven frame by frame through its hooks with a fake world, while a load starts
+// and ends and the warp in force stays: the warp shown against what the world's clock flew, at every
+// frame and once the frames after each change fill the readouts' window, and how often it is said.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "app/tick_schedule.h"
+#include "tests/app/fake_tick_world.h"
+
+using namespace tavrin::app;
+using namespace tavrin::app::testing;
+
+namespace {
+
+// A repeatable value in [-1, 1] for each frame: jitter without a random source.
+double Wobble(int32_t frame) {
+    const uint32_t hashed = static_cast<uint32_t>(frame) * 2654435761u;
+    return (hashed >> 8) / double(1u << 24) * 2.0 - 1.0;
+}
+
+using FramePattern = double (*)(int32_t frame, double wall);
+
+double Quiet(int32_t frame) { return (1.0 + 0.01 * Wobble(frame)) / 60.0; }
+// 60 frames a second, then frames of 0.35 s from 20 s to 70 s.
+double Load035From20(int32_t frame, double wall) { return wall >= 20.0 && wall < 70.0 ? 0.35 : Quiet(frame); }
+// 60 frames a second, then frames of a quarter second from 30 s to 80 s.
+double Load025From30(int32_t frame, double wall) { return wall >= 30.0 && wall < 80.0 ? 0.25 : Quiet(frame); }
+// Two loads the warp in force keeps (a frame holds 4 of its ticks, and a slower warp flies no more):
+// 28 frames a second from 20 s to 50 s, 27 from 80 s to 110 s.
+double TwoLoadsKept(int32_t frame, double wall) {
+    if (wall >= 20.0 && wall < 50.0) return 1.0 / 28.0;
+    return wall >= 80.0 && wall < 110.0 ? 1.0 / 27.0 : Quiet(frame);
+}
+// Two loads that lower the warp: frames of 0.1 to 0.3 s from 20 s to 50 s, and of 0.35 s from 80 s to
+// 110 s.
+double TwoLoads(int32_t frame, double wall) {
+    if (wall >= 20.0 && wall < 50.0) return 0.2 + 0.1 * Wobble(frame);
+    return wall >= 80.0 && wall < 110.0 ? 0.35 : Quiet(frame);
+}
+// Five quiet minutes, then frames of 0.35 s for a minute.
+double LoadAfterFiveMinutes(int32_t frame, double wall) { return wall >= 300.0 && wall < 360.0 ? 0.35 : Quiet(frame); }
+
+struct LoadRow {
+    const char* name;
+    double warp;                 // chosen before the first frame
+    double seconds;
+    FramePattern frameSeconds;
+    double changes[4];           // the wall times at which the frames change
+    int32_t changeCount;
+};
+
+struct Frame {
+    double wallEnd;
+    double seconds;
+    double flown;                // by the world's clock
+    double shown;                // the warp flown named after the frame, else the warp in force
+    bool said;                   // the status line was told the warp flown, not of a change of the warp
+    bool warpChanged;            // the frame left another warp than it flew
+};
+
+// The clock's advance a wall second over the newest frames up to `last` that hold `seconds`.
+double PaceOver(const std::vector<Frame>& frames, size_t last, double seconds) {
+    double wall = 0.0, flown = 0.0;
+    for (size_t i = last + 1; i-- > 0 && wall < seconds;) wall += frames[i].seconds, flown += frames[i].flown;
+    return flown / wall;
+}
+
+// The least and the most of the clock's paces over each second of frames (frames from the newest back,
+// a second of them at a time) in the last 20 s up to `last`.
+void OneSecondPaces(const std::vector<Frame>& frames, size_t last, double& least, double& most) {
+    least = 1e300, most = 0.0;
+    double held = 0.0, wall = 0.0, flown = 0.0;
+    for (size_t i = last + 1; i-- > 0 && held < 20.0;) {
+        wall += frames[i].seconds, flown += frames[i].flown;
+        if (wall < 1.0) continue;
+        least = std::min(least, flown / wall), most = std::max(most, flown / wall);
+        held += wall, wall = flown = 0.0;
+    }
+}
+
+std::vector<Frame> FlyLoads(const LoadRow& row) {
+    FakeWorld world;
+    world.keepSteps = false;
+    TickState state{0.0, row.warp, false, 0};
+    std::vector<Frame> frames;
+    double wall = 0.0;
+    for (int32_t frame = 0; wall < row.seconds; ++frame) {
+        const double seconds = row.frameSeconds(frame, wall), warp = state.timeWarp, before = world.time;
+        AccumulateFrameTime(state, seconds);
+        const FrameTickReport report = RunFrameTicks(state, HooksFor(world));
+        wall += seconds;
+        const double named = state.keeping.flownWarp;
+        frames.push_back({wall, seconds, world.time - before, named > 0.0 ? named : state.timeWarp,
+                          report.warpFlownNamed && !report.warpLowered && !report.warpRaised, state.timeWarp != warp});
+    }
+    return frames;
+}
+
+// The first frame that ends at or after `wall`.
+size_t FrameAt(const std::vector<Frame>& frames, double wall) {
+    size_t i = 0;
+    while (i + 1 < frames.size() && frames[i].wallEnd < wall) ++i;
+    return i;
+}
+
+}  // namespace
+
+// A load that starts or ends while the warp in force stays: at every frame (from a second after any
+// change of the warp) the warp shown lies within the clock's one-second paces over the last 20 s, 3 %
+// either side; from 22 s after each change of the frames (or of the warp) it is within 3 % of what the
+// clock flew over the last 10 s; and the status line is told at most four times for each change.
+TEST(TickScheduleLoads, TheWarpShownFollowsALoadAsItStartsAndEnds) {
+    const LoadRow kRows[] = {
+        {"60 frames a second, then frames of 0.35 s, 1024x", 1024.0, 110.0, Load035From20, {20.0, 70.0}, 2},
+        {"frames of 0.25 s from 30 s to 80 s, 32768x", 32768.0, 120.0, Load025From30, {30.0, 80.0}, 2},
+        {"two loads, 8192x", 8192.0, 150.0, TwoLoadsKept, {20.0, 50.0, 80.0, 110.0}, 4},
+        {"two loads that lower the warp, 8192x", 8192.0, 150.0, TwoLoads, {20.0, 50.0, 80.0, 110.0}, 4},
+        {"a load after five quiet minutes, 1024x", 1024.0, 400.0, LoadAfterFiveMinutes, {300.0, 360.0}, 2},
+    };
+    for (const LoadRow& row : kRows) {
+        const std::vector<Frame> frames = FlyLoads(row);
+        std::printf("%s\n", row.name);
+        for (int32_t c = 0; c < row.changeCount; ++c) {
+            const double change = row.changes[c], next = c + 1 < row.changeCount ? row.changes[c + 1] : row.seconds;
+            std::printf("  frames change at %3.0f s:", change);
+            for (double after : {2.5, 10.0, 20.0, 30.0}) {
+                if (change + after >= next) continue;
+                const size_t i = FrameAt(frames, change + after);
+                std::printf("  +%4.1f s shown %7.0fx, last 10 s %7.0fx;", after, frames[i].shown,
+                            PaceOver(frames, i, 10.0));
+            }
+            int32_t said = 0;
+            for (size_t i = FrameAt(frames, change); i < frames.size() && frames[i].wallEnd < next; ++i)
+                said += frames[i].said ? 1 : 0;
+            std::printf("  said %d\n", said);
+            EXPECT_LE(said, 4) << row.name << ": the frames' change at " << change << " s";
+        }
+        // Each check's worst frame, and how many frames fail it.
+        double lastWarpChange = -1e9, worstInRange = 0.0, worstAfter22 = 0.0;
+        int32_t outOfRange = 0, offAfter22 = 0;
+        char worstInRangeText[160] = "", worstAfter22Text[160] = "";
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const Frame& frame = frames[i];
+            if (frame.warpChanged) lastWarpChange = frame.wallEnd;
+            if (frame.wallEnd < 2.0 || frame.wallEnd < lastWarpChange + kNamedAfterSeconds) continue;
+            double least = 0.0, most = 0.0;
+            OneSecondPaces(frames, i, least, most);
+            const double out = std::max({0.0, least * 0.97 / frame.shown - 1.0, frame.shown / (most * 1.03) - 1.0});
+            outOfRange += out > 0.0 ? 1 : 0;
+            if (out > worstInRange) {
+                worstInRange = out;
+                std::snprintf(worstInRangeText, sizeof worstInRangeText, "at %.2f s: shown %.0fx, the last 20 s flew "
+                              "%.0fx to %.0fx a second", frame.wallEnd, frame.shown, least, most);
+            }
+            double lastChange = lastWarpChange;
+            for (int32_t c = 0; c < row.changeCount; ++c)
+                if (row.changes[c] <= frame.wallEnd) lastChange = std::max(lastChange, row.changes[c]);
+            if (frame.wallEnd < lastChange + 22.0) continue;
+            const double tenSeconds = PaceOver(frames, i, 10.0), off = std::fabs(frame.shown / tenSeconds - 1.0);
+            offAfter22 += off > 0.03 ? 1 : 0;
+            if (off > worstAfter22) {
+                worstAfter22 = off;
+                std::snprintf(worstAfter22Text, sizeof worstAfter22Text, "at %.2f s: shown %.0fx, the last 10 s flew "
+                              "%.0fx", frame.wallEnd, frame.shown, tenSeconds);
+            }
+        }
+        std::printf("  worst out of the one-second paces %.2f %%, worst from 22 s after a change %.2f %%\n",
+                    100.0 * worstInRange, 100.0 * worstAfter22);
+        EXPECT_EQ(outOfRange, 0) << row.name << ": frames out of the one-second paces, the worst " << worstInRangeText;
+        EXPECT_EQ(offAfter22, 0) << row.name << ": frames off the last 10 s, the worst " << worstAfter22Text;
+    }
+}
+
+// A stall of 10 s every 20.5 s at 64x, for three minutes: the window holds one stall or most of two by
+// turns and the figure swings with it, but over the last minute the readouts show on average what the
+// clock flew, within 3 %, and the status line is not told at each swing.
+TEST(TickScheduleLoads, AStallThatRecursFurtherApartThanTheWindowIsShownAsTheClockFliesIt) {
+    LoadRow row{"a stall of 10 s every 20.5 s, 64x", 64.0, 180.0,
+                [](int32_t frame, double) { return frame % 631 == 630 ? 10.0 : 1.0 / 60.0; }, {}, 0};
+    const std::vector<Frame> frames = FlyLoads(row);
+    // The newest frames that hold a minute; a readout shows over a frame's wall time what the frame
+    // before it left.
+    double wall = 0.0, flown = 0.0, shownSeconds = 0.0;
+    int32_t said = 0, saidInTheLastMinute = 0;
+    for (size_t i = frames.size(); i-- > 1;) {
+        said += frames[i].said ? 1 : 0;
+        if (wall >= 60.0) continue;
+        saidInTheLastMinute += frames[i].said ? 1 : 0;
+        wall += frames[i].seconds, flown += frames[i].flown, shownSeconds += frames[i - 1].shown * frames[i].seconds;
+    }
+    const double clock = flown / wall, shown = shownSeconds / wall;
+    std::printf("%s: the last minute flew %.2fx, the readouts showed %.2fx on average; said %d times, %d in the last "
+                "minute\n", row.name, clock, shown, said, saidInTheLastMinute);
+    EXPECT_NEAR(shown / clock, 1.0, 0.03);
+    EXPECT_LE(saidInTheLastMinute, 2);
+}
