@@ -147,6 +147,11 @@ void FillRecordingFigures(const WorkspaceSources& sources, const SimulationScene
 
 }  // namespace
 
+const char* MissionNameOfScene(const SimulationScene* scene) {
+    const bool titled = scene != nullptr && scene->scenarioTitle != nullptr && scene->scenarioTitle[0] != '\0';
+    return titled ? scene->scenarioTitle : "Tavrin Mission Workspace";
+}
+
 uint64_t ResolvePlotBody(const WorkspaceUiState& uiState, const SimulationScene& scene, uint64_t craftId,
                          uint64_t primaryBodyId) {
     if (uiState.viewBodyId != 0 && engine::scene::FindSceneBody(scene, uiState.viewBodyId) != nullptr) {
@@ -211,9 +216,7 @@ void BuildWorkspaceSummaryInto(const WorkspaceSources& sources, WorkspaceSnapsho
     if (scene != nullptr) {
         const double scale = engine::core::LengthScale(scene->world.settings);
         summary.missionTime = scene->world.settings.time;
-        summary.missionName = scene->scenarioTitle != nullptr && scene->scenarioTitle[0] != '\0'
-                                  ? scene->scenarioTitle
-                                  : "Tavrin Mission Workspace";
+        summary.missionName = MissionNameOfScene(scene);
         FormatDayClock(summary.missionTime, summary.clockText);
         FormatUtc(*scene, summary.missionTime, summary.utcText);
         summary.hasStartDate = scene->dated;

@@ -237,7 +237,8 @@ void DrawChartCaption(const char* text) { DrawMonoLabel(text, LabelGreyColor());
 void DrawTelemetryPopouts(const WorkspaceSnapshot& snapshot, WorkspaceUiState& ui) {
     for (int32_t slot = 0; slot < kPopoutSlotCount; ++slot) {
         PopoutSlot& popout = ui.popouts[slot];
-        if (popout.channel < 0 || popout.bodyId == 0) continue;
+        // A chart kept for another mission waits, unseen, for its own.
+        if (!PopoutSlotOfMission(popout, snapshot.missionName)) continue;
         const WorkspaceObjectRow* row = FindObjectRow(snapshot, popout.bodyId);
         if (!row && snapshot.objectCount > 0) {
             popout = {-1, 0, {}, {}};   // the body left the workspace
