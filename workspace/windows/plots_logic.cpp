@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/text_field.h"
+#include "files/chart_axis.h"
 #include "ui/plot_axis.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
@@ -86,6 +87,13 @@ double ChartMagnitude(const RecordingRing& ring, int32_t channel, int32_t first)
     if (!range.hasValue) return 0.0;
     const double scale = kTelemetryChannels[channel].scale;
     return ui::LargerMagnitude(ui::LargerMagnitude(0.0, range.low * scale), range.high * scale);
+}
+
+double ChartValueFloor(const RecordingRing& ring, int32_t channel, int32_t first) {
+    if (channel < 0 || channel >= kTelemetryChannelCount) return files::ChartAxisFloor(-1.0);
+    const files::RecordedFieldRange range =
+        files::FindRecordedFieldRange(ring, channel, first, files::RecordingSampleCount(ring));
+    return files::ChartAxisFloor(range.hasValue ? range.low * kTelemetryChannels[channel].scale : -1.0);
 }
 
 int32_t FindChartBodyMarks(const RecordingRing& ring, int32_t channel, int32_t first,

@@ -47,6 +47,9 @@ ChannelStats ComputeChannelStats(const RecordingRing& ring, int32_t channel, int
 // The largest magnitude of the channel's values from logical index `first` to the newest, over every
 // run the chart draws; 0 when none has a value. The chart keeps its ticks distinct by it.
 double ChartMagnitude(const RecordingRing& ring, int32_t channel, int32_t first);
+// The lowest value the chart's axis may show over the same samples: 0 when none of them is below it
+// (files::ChartAxisFloor), else minus infinity (none with a value: no floor either).
+double ChartValueFloor(const RecordingRing& ring, int32_t channel, int32_t first);
 
 // Where the body a chart's figures are measured from changes (the craft enters the Moon's sphere, and
 // its altitude falls by 322,000 km): the chart draws a line there named after the new body, and its
