@@ -152,6 +152,16 @@ const char* MissionNameOfScene(const SimulationScene* scene) {
     return titled ? scene->scenarioTitle : "Tavrin Mission Workspace";
 }
 
+bool IsRecordingFull(const WorkspaceSnapshot& snapshot) {
+    return snapshot.recordedSamples >= files::kRecordingRingSamples;
+}
+
+const char* RecordingOnLabel(const WorkspaceSnapshot& snapshot, bool shortForm) {
+    const bool full = IsRecordingFull(snapshot);
+    if (shortForm) return full ? "REC FULL" : "REC";
+    return full ? "RECORDING FULL" : "RECORDING";
+}
+
 uint64_t ResolvePlotBody(const WorkspaceUiState& uiState, const SimulationScene& scene, uint64_t craftId,
                          uint64_t primaryBodyId) {
     if (uiState.viewBodyId != 0 && engine::scene::FindSceneBody(scene, uiState.viewBodyId) != nullptr) {
