@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/workspace/chart_pixels.h"
 #include "tests/workspace/workspace_gl_harness.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
@@ -55,34 +56,6 @@ protected:
         return ring;
     }
 
-    // Pixels of the chart line's gold (the focused or popped-out chart) in the plot's columns from x0
-    // to x1, over the plot's height.
-    static int32_t GoldPixels(const std::vector<uint8_t>& rgba, const ImPlotPlot& plot, float x0, float x1) {
-        int32_t found = 0;
-        for (int y = static_cast<int>(plot.PlotRect.Min.y); y < static_cast<int>(plot.PlotRect.Max.y); ++y) {
-            for (int x = static_cast<int>(std::ceil(x0)); x < static_cast<int>(x1); ++x) {
-                const uint8_t* p = &rgba[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
-                if (std::abs(p[0] - 200) < 40 && std::abs(p[1] - 146) < 40 && std::abs(p[2] - 42) < 40) found += 1;
-            }
-        }
-        return found;
-    }
-
-    static float PlotX(const ImPlotPlot& plot, double time) {
-        const ImPlotRange& range = plot.Axes[ImAxis_X1].Range;
-        return plot.PlotRect.Min.x +
-               static_cast<float>((time - range.Min) / (range.Max - range.Min)) * plot.PlotRect.GetWidth();
-    }
-
-    // The chart's line on both sides of the gap, and not a pixel of it between them.
-    static void ExpectGapDrawn(const std::vector<uint8_t>& rgba, const ImPlotPlot& plot) {
-        const float left = PlotX(plot, kGapStart), right = PlotX(plot, kGapEnd);
-        ASSERT_GT(right - left, 100.0f) << "the gap spans most of the chart";
-        EXPECT_GT(GoldPixels(rgba, plot, plot.PlotRect.Min.x, left), 0) << "the line before the gap";
-        EXPECT_GT(GoldPixels(rgba, plot, right, plot.PlotRect.Max.x), 0) << "the line after it";
-        EXPECT_EQ(GoldPixels(rgba, plot, left + 4.0f, right - 4.0f), 0) << "a line across the gap";
-    }
-
     // Every chart the frames drew: its value axis starts at 0 or above, as no value recorded is below.
     static void ExpectNoAxisBelowZero() {
         ImPlotContext* context = ImPlot::GetCurrentContext();
@@ -108,7 +81,7 @@ TEST_F(ChartTruth, AGapInTheRecordingIsAGapInThePopoutAndThePlotsAndNoAxisGoesBe
     std::vector<uint8_t> rgba = Capture("popout-across-a-recording-gap.png");
     ImPlotContext* context = ImPlot::GetCurrentContext();
     ASSERT_EQ(context->Plots.GetBufSize(), 1) << "the pop-out's chart alone";
-    ExpectGapDrawn(rgba, *context->Plots.GetByIndex(0));
+    fixtures::ExpectGapDrawn(rgba, kWidth, *context->Plots.GetByIndex(0), kGapStart, kGapEnd);
     ExpectNoAxisBelowZero();
 
     TogglePopoutSlot(ui, 0, craft, mission->Build()->missionName);
@@ -121,7 +94,7 @@ TEST_F(ChartTruth, AGapInTheRecordingIsAGapInThePopoutAndThePlotsAndNoAxisGoesBe
     rgba = Capture("plots-across-a-recording-gap.png");
     const ImPlotPlot* focused = fixtures::TallestPlot();
     ASSERT_NE(focused, nullptr);
-    ExpectGapDrawn(rgba, *focused);
+    fixtures::ExpectGapDrawn(rgba, kWidth, *focused, kGapStart, kGapEnd);
     ExpectNoAxisBelowZero();
 }
 

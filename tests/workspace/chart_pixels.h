@@ -1,0 +1,47 @@
+// Test helper: a chart's line read back from the frame's pixels. The focused (or popped-out) chart
+// draws its line in gold; a gap in the recording leaves the chart's columns between its two sides
+// without a pixel of it.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <implot.h>
+#include <implot_internal.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace tavrin::workspace::fixtures {
+
+// The x of a time on the chart's time axis, as ImPlot last drew it.
+inline float ChartX(const ImPlotPlot& plot, double time) {
+    const ImPlotRange& range = plot.Axes[ImAxis_X1].Range;
+    return plot.PlotRect.Min.x + static_cast<float>((time - range.Min) / (range.Max - range.Min)) * plot.PlotRect.GetWidth();
+}
+
+// Pixels of the emphasized line's gold (0.784, 0.573, 0.165), blended edges included, in the plot's
+// columns from x0 to x1 over its height; `rgba` rows top first, `width` pixels each.
+inline int32_t GoldLinePixels(const std::vector<uint8_t>& rgba, int width, const ImPlotPlot& plot, float x0, float x1) {
+    int32_t found = 0;
+    for (int y = static_cast<int>(plot.PlotRect.Min.y); y < static_cast<int>(plot.PlotRect.Max.y); ++y) {
+        for (int x = static_cast<int>(std::ceil(x0)); x < static_cast<int>(x1); ++x) {
+            const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+            if (std::abs(p[0] - 200) < 40 && std::abs(p[1] - 146) < 40 && std::abs(p[2] - 42) < 40) found += 1;
+        }
+    }
+    return found;
+}
+
+// The chart's line on both sides of a gap from `gapStart` to `gapEnd` (s), and not a pixel of it
+// between them (4 pixels in from each side, for the line's width).
+inline void ExpectGapDrawn(const std::vector<uint8_t>& rgba, int width, const ImPlotPlot& plot, double gapStart,
+                           double gapEnd) {
+    const float left = ChartX(plot, gapStart), right = ChartX(plot, gapEnd);
+    ASSERT_GT(right - left, 100.0f) << "the gap spans a good part of the chart";
+    EXPECT_GT(GoldLinePixels(rgba, width, plot, plot.PlotRect.Min.x, left), 0) << "the line before the gap";
+    EXPECT_GT(GoldLinePixels(rgba, width, plot, right, plot.PlotRect.Max.x), 0) << "the line after it";
+    EXPECT_EQ(GoldLinePixels(rgba, width, plot, left + 4.0f, right - 4.0f), 0) << "a line across the gap";
+}
+
+}  // namespace tavrin::workspace::fixtures
