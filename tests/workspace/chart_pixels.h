@@ -20,17 +20,22 @@ inline float ChartX(const ImPlotPlot& plot, double time) {
     return plot.PlotRect.Min.x + static_cast<float>((time - range.Min) / (range.Max - range.Min)) * plot.PlotRect.GetWidth();
 }
 
-// Pixels of the emphasized line's gold (0.784, 0.573, 0.165), blended edges included, in the plot's
-// columns from x0 to x1 over its height; `rgba` rows top first, `width` pixels each.
-inline int32_t GoldLinePixels(const std::vector<uint8_t>& rgba, int width, const ImPlotPlot& plot, float x0, float x1) {
+// Pixels of the emphasized line's gold (0.784, 0.573, 0.165), blended edges included, in columns x0 to
+// x1 and rows y0 to y1; `rgba` rows top first, `width` pixels each.
+inline int32_t GoldPixelsIn(const std::vector<uint8_t>& rgba, int width, float x0, float x1, float y0, float y1) {
     int32_t found = 0;
-    for (int y = static_cast<int>(plot.PlotRect.Min.y); y < static_cast<int>(plot.PlotRect.Max.y); ++y) {
+    for (int y = static_cast<int>(y0); y < static_cast<int>(y1); ++y) {
         for (int x = static_cast<int>(std::ceil(x0)); x < static_cast<int>(x1); ++x) {
             const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
             if (std::abs(p[0] - 200) < 40 && std::abs(p[1] - 146) < 40 && std::abs(p[2] - 42) < 40) found += 1;
         }
     }
     return found;
+}
+
+// The same in the plot's columns from x0 to x1, over its height.
+inline int32_t GoldLinePixels(const std::vector<uint8_t>& rgba, int width, const ImPlotPlot& plot, float x0, float x1) {
+    return GoldPixelsIn(rgba, width, x0, x1, plot.PlotRect.Min.y, plot.PlotRect.Max.y);
 }
 
 // The chart's line on both sides of a gap from `gapStart` to `gapEnd` (s), and not a pixel of it

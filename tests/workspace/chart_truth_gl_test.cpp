@@ -69,7 +69,8 @@ protected:
 };
 
 // A pop-out of the craft's altitude alone first (so its chart is the only one ImPlot knows), then the
-// Plots window with the altitude focused and the thrust (0 all along) charted under it.
+// Plots window with the altitude focused and the thrust (0 all along) charted under it, then the
+// Execution & Recording window's capture card.
 TEST_F(ChartTruth, AGapInTheRecordingIsAGapInThePopoutAndThePlotsAndNoAxisGoesBelowZero) {
     auto mission = std::make_unique<fixtures::MissionFixture>("earth-moon");
     RecordAcrossAGap(*mission);
@@ -96,6 +97,32 @@ TEST_F(ChartTruth, AGapInTheRecordingIsAGapInThePopoutAndThePlotsAndNoAxisGoesBe
     ASSERT_NE(focused, nullptr);
     fixtures::ExpectGapDrawn(rgba, kWidth, *focused, kGapStart, kGapEnd);
     ExpectNoAxisBelowZero();
+
+    // The Execution & Recording window's capture card: its altitude line, under the card's title,
+    // spans the recording from its first gold column to its last; nothing between the gap's sides.
+    SetToolWindowOpen(ui, ToolWindow_Recording, true);
+    ui.maximisedWindow = ToolWindow_Recording;
+    Draw(*mission);
+    rgba = Capture("recording-window-across-a-recording-gap.png");
+    float titleX = -1.0f, titleY = -1.0f;
+    for (const auto& line : fixtures::DrawnMonoGlyphLines(ui::ToU32Color({0.92f, 0.92f, 0.92f, 1.0f})))
+        if (fixtures::SpelledMonoGlyphs(line).rfind("OUTPUTCAPTURE", 0) == 0) {
+            titleX = line.front().quad.box.x0;
+            titleY = line.front().quad.box.y0;
+        }
+    ASSERT_GE(titleX, 0.0f) << "the capture card's title";
+    const float top = titleY + 16.0f, bottom = titleY + 108.0f;
+    float first = -1.0f, last = -1.0f;
+    for (float x = std::floor(titleX) - 2.0f; x < kWidth - 1; x += 1.0f)
+        if (fixtures::GoldPixelsIn(rgba, kWidth, x, x + 1.0f, top, bottom) > 0) {
+            if (first < 0.0f) first = x;
+            last = x;
+        }
+    ASSERT_GT(last - first, 200.0f) << "the line across the card";
+    const auto x = [&](double time) { return first + static_cast<float>(time / kLastTime) * (last - first); };
+    EXPECT_GT(fixtures::GoldPixelsIn(rgba, kWidth, first, x(kGapStart), top, bottom), 0);
+    EXPECT_EQ(fixtures::GoldPixelsIn(rgba, kWidth, x(kGapStart) + 4.0f, x(kGapEnd) - 4.0f, top, bottom), 0)
+        << "the capture card's line across the gap";
 }
 
 // The timeline's pill, the Plots window's state and the Execution & Recording window's toolbar and
