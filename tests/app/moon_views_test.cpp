@@ -464,7 +464,8 @@ TEST_F(MoonViews, ARecordingGapIsAGapInThePlotsAndTheReportOverAnAxisFromTheGrou
     const size_t grid = svg.find("<line x1=\"");
     ASSERT_NE(grid, std::string::npos) << svg;
     const double left = std::strtod(svg.c_str() + grid + 10, nullptr), right = 826.0;
-    const double t0 = workspace::RecordingSampleAt(*ring, 0).time, t1 = workspace::RecordingSampleAt(*ring, count - 1).time;
+    const double t0 = workspace::RecordingSampleAt(*ring, 0).time;
+    const double t1 = workspace::RecordingSampleAt(*ring, count - 1).time;
     const auto x = [&](double time) { return left + (time - t0) / (t1 - t0) * (right - left); };
     std::vector<std::pair<double, double>> lines;   // first and last x of each
     for (size_t at = svg.find("points=\""); at != std::string::npos; at = svg.find("points=\"", at + 1)) {

@@ -79,7 +79,8 @@ TEST_F(PopoutMissionsRoad, EachMissionsKeptChartOpensInItsOwnMissionAndEverySave
     // speed in Earth Orbit.
     char file[256];
     std::snprintf(file, sizeof file,
-                  "[%s][Layout]\nPopout=Altitude:%llu:Earth:Earth-Moon Mission\nPopout=Speed:%llu:Earth:Earth Orbit\n\n",
+                  "[%s][Layout]\nPopout=Altitude:%llu:Earth:Earth-Moon Mission\n"
+                  "Popout=Speed:%llu:Earth:Earth Orbit\n\n",
                   workspace::kLayoutSettingsTypeName, static_cast<unsigned long long>(earth),
                   static_cast<unsigned long long>(earth));
     ImGui::LoadIniSettingsFromMemory(file);
@@ -101,7 +102,8 @@ TEST_F(PopoutMissionsRoad, EachMissionsKeptChartOpensInItsOwnMissionAndEverySave
         char altitude[96], speed[96];
         std::snprintf(altitude, sizeof altitude, "Popout=Altitude:%llu:Earth:Earth-Moon Mission\n",
                       static_cast<unsigned long long>(earth));
-        std::snprintf(speed, sizeof speed, "Popout=Speed:%llu:Earth:Earth Orbit\n", static_cast<unsigned long long>(earth));
+        std::snprintf(speed, sizeof speed, "Popout=Speed:%llu:Earth:Earth Orbit\n",
+                      static_cast<unsigned long long>(earth));
         EXPECT_NE(saved.find(altitude), std::string::npos) << saved;
         EXPECT_NE(saved.find(speed), std::string::npos) << saved;
     }

@@ -77,8 +77,11 @@ TEST(RecordingGaps, FoundWhereTheTimeJumpsMoreThanTenSamplesWithinARun) {
     }
     const std::vector<int32_t> appended = Gaps(*full);
     ASSERT_EQ(appended.size(), 2u);   // after the 40,000th and the 80,000th sample
-    for (const int32_t k : appended)
-        EXPECT_GT(full->samples[RecordingSampleIndex(*full, k)].time - full->samples[RecordingSampleIndex(*full, k - 1)].time, 3000.0) << k;
+    for (const int32_t k : appended) {
+        const double jump =
+            full->samples[RecordingSampleIndex(*full, k)].time - full->samples[RecordingSampleIndex(*full, k - 1)].time;
+        EXPECT_GT(jump, 3000.0) << k;
+    }
     RecountRecordingRing(*full);
     EXPECT_EQ(Gaps(*full), appended);
     EmptyRecordingRing(*full);

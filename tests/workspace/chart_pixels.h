@@ -17,7 +17,8 @@ namespace tavrin::workspace::fixtures {
 // The x of a time on the chart's time axis, as ImPlot last drew it.
 inline float ChartX(const ImPlotPlot& plot, double time) {
     const ImPlotRange& range = plot.Axes[ImAxis_X1].Range;
-    return plot.PlotRect.Min.x + static_cast<float>((time - range.Min) / (range.Max - range.Min)) * plot.PlotRect.GetWidth();
+    const double share = (time - range.Min) / (range.Max - range.Min);
+    return plot.PlotRect.Min.x + static_cast<float>(share) * plot.PlotRect.GetWidth();
 }
 
 // Pixels of the emphasized line's gold (0.784, 0.573, 0.165), blended edges included, in columns x0 to
@@ -26,7 +27,8 @@ inline int32_t GoldPixelsIn(const std::vector<uint8_t>& rgba, int width, float x
     int32_t found = 0;
     for (int y = static_cast<int>(y0); y < static_cast<int>(y1); ++y) {
         for (int x = static_cast<int>(std::ceil(x0)); x < static_cast<int>(x1); ++x) {
-            const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+            const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+            const uint8_t* p = &rgba[at];
             if (std::abs(p[0] - 200) < 40 && std::abs(p[1] - 146) < 40 && std::abs(p[2] - 42) < 40) found += 1;
         }
     }

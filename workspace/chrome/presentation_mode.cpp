@@ -294,7 +294,8 @@ static void DrawControlBar(ToolWindowContext& context, const PresentationInset& 
             state.presentationView = PresentationView_GroundTrack;
         ImGui::SameLine(0.0f, 22.0f);
         char recordLabel[32];
-        std::snprintf(recordLabel, sizeof recordLabel, "%s     ##present_rec", s.recordingOn ? RecordingOnLabel(s, true) : "REC");
+        std::snprintf(recordLabel, sizeof recordLabel, "%s     ##present_rec",
+                      s.recordingOn ? RecordingOnLabel(s, true) : "REC");
         if (PresentationButton(recordLabel, s.recordingOn, true))
             PushFlagRequest(queue, s.recordingOn ? ActionId_StopRecording : ActionId_StartRecording, false);
         const ImVec2 recMin = ImGui::GetItemRectMin(), recMax = ImGui::GetItemRectMax();

@@ -58,9 +58,11 @@ void DrawRingSparkline(const files::RecordingRing* ring, ImVec2 topLeft, ImVec2 
     const ImU32 colour = ui::ToU32Color(ui::kGold);
     int32_t from = 0;
     for (int32_t i = 1; i <= count; ++i) {
-        const bool gap = i < count && files::NextRecordingGap(*ring, (i - 1) * stride + 1, i * stride + 1) <= i * stride;
+        const int32_t sample = i * stride;
+        const bool gap = i < count && files::NextRecordingGap(*ring, sample - stride + 1, sample + 1) <= sample;
         if (i < count && !gap) continue;
-        if (i - from >= 2) ImGui::GetWindowDrawList()->AddPolyline(points + from, i - from, colour, ImDrawFlags_None, 1.6f);
+        if (i - from >= 2)
+            ImGui::GetWindowDrawList()->AddPolyline(points + from, i - from, colour, ImDrawFlags_None, 1.6f);
         from = i;
     }
 }

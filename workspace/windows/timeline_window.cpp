@@ -55,9 +55,9 @@ void DrawRecordingPill(ToolWindowContext& context) {
                       ui::ToU32Color(kTimelinePaper), text);
     ui::PopUiFont(mono);
     if (clicked) PushActionOnly(*context.queue, snapshot.recordingOn ? ActionId_StopRecording : ActionId_StartRecording);
-    ButtonTooltip(!snapshot.recordingOn      ? "Record the run's outputs"
-                  : IsRecordingFull(snapshot) ? "Stop recording\nThe buffer is full: each new sample replaces the oldest."
-                                              : "Stop recording");
+    const char* full = "Stop recording\nThe buffer is full: each new sample replaces the oldest.";
+    const char* stop = IsRecordingFull(snapshot) ? full : "Stop recording";
+    ButtonTooltip(snapshot.recordingOn ? stop : "Record the run's outputs");
 }
 
 // The mission clock at the right edge, the UTC text under it and the run caption left of it.
