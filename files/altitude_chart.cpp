@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "files/chart_axis.h"
 #include "files/chart_labels.h"
 #include "files/report_format.h"
 #include "files/report_template.h"
@@ -167,7 +168,8 @@ void AppendLine(std::string& svg, const ChartFrame& frame, int32_t begin, int32_
     svg += "\"/>";
 }
 
-// One line for each part of the run measured from one body. Where the body changes (the craft enters
+// One line for each part of the run measured from one body, broken again at each gap in the recording
+// (NextRecordingGap: nothing was seen across it). Where the body changes (the craft enters
 // the Moon's sphere) the altitude jumps: the line breaks there, a mark names the new body, and the
 // first part is named too once there is a change (after the body its last sample was measured from:
 // its first ones may have known none).
@@ -184,7 +186,12 @@ void AppendParts(std::string& svg, const ChartFrame& frame) {
         } else if (end < frame.count) {
             names.Add(frame.left, RecordingAltitudeBodyName(frame.ring, frame.At(end - 1).altitudeBody));
         }
-        AppendLine(svg, frame, begin, end, step);
+        // Across a gap in the recording nothing was seen: the line breaks there too, unmarked.
+        for (int32_t from = begin; from < end;) {
+            const int32_t to = NextRecordingGap(frame.ring, frame.first + from + 1, frame.first + end) - frame.first;
+            AppendLine(svg, frame, from, to, step);
+            from = to;
+        }
         begin = end;
     }
     AppendBodyNames(svg, names, frame.left);
@@ -205,7 +212,7 @@ std::string BuildAltitudeChartSvg(const RecordingRing& ring) {
     const RecordedFieldRange altitudes = FindRecordedFieldRange(ring, 0, first, first + n);
     const double pad = std::max(50.0, 0.08 * (altitudes.high - altitudes.low));
     frame.top = altitudes.high + pad;
-    frame.bottom = altitudes.low - pad;
+    frame.bottom = PaddedAxisBottom(altitudes.low, pad);
     frame.span = frame.top - frame.bottom;
     const GridLabels grid = MakeGridLabels(frame);
     frame.left = PlotLeftForGridLabels(grid);

@@ -70,6 +70,8 @@ void KeepSample(RecordingRing& ring, int32_t slot, const TelemetrySample& sample
     const bool bodyChange = !runStart && previous->altitudeBody != 0 && sample.altitudeBody != 0 &&
                             previous->altitudeBody != sample.altitudeBody;
     KeepSlotBit(ring.bodyChangeSlots, ring.bodyChangeWordsUsed, slot, bodyChange);
+    const bool gap = !runStart && sample.time - previous->time > kRecordingGapSeconds;
+    KeepSlotBit(ring.gapSlots, ring.gapWordsUsed, slot, gap);
 }
 
 // The first slot from `from` to before `to` whose bit is set in a per-slot bit list; `to` when none is.
@@ -149,6 +151,8 @@ void ClearKept(RecordingRing& ring) {
     std::memset(ring.runStartWordsUsed, 0, sizeof ring.runStartWordsUsed);
     std::memset(ring.bodyChangeSlots, 0, sizeof ring.bodyChangeSlots);
     std::memset(ring.bodyChangeWordsUsed, 0, sizeof ring.bodyChangeWordsUsed);
+    std::memset(ring.gapSlots, 0, sizeof ring.gapSlots);
+    std::memset(ring.gapWordsUsed, 0, sizeof ring.gapWordsUsed);
 }
 
 }  // namespace
@@ -167,6 +171,13 @@ int32_t NextAltitudeBodyChange(const RecordingRing& ring, int32_t begin, int32_t
     // The oldest sample held starts a run (RecordingRunStartsAt): the one before it is gone.
     return NextSetSample(ring, ring.bodyChangeSlots, ring.bodyChangeWordsUsed, std::clamp(begin, 1, std::max(end, 1)),
                          end);
+}
+
+int32_t NextRecordingGap(const RecordingRing& ring, int32_t begin, int32_t end) {
+    const int32_t count = RecordingSampleCount(ring);
+    end = std::clamp(end, 0, count);
+    // As for the body changes: the oldest sample held has no sample before it.
+    return NextSetSample(ring, ring.gapSlots, ring.gapWordsUsed, std::clamp(begin, 1, std::max(end, 1)), end);
 }
 
 uint8_t RecordingAltitudeBodyPlace(RecordingRing& ring, uint64_t bodyId, const char* name) {
@@ -191,6 +202,13 @@ bool RecordingRunStartsAt(const RecordingRing& ring, int32_t k) {
     if (k <= 0 || k >= RecordingSampleCount(ring)) return k == 0;
     const int32_t slot = RecordingSampleIndex(ring, k);
     return (ring.runStartSlots[slot / 64] >> (slot % 64) & 1u) != 0;
+}
+
+bool RecordingLineBreaksAt(const RecordingRing& ring, int32_t k) {
+    if (RecordingRunStartsAt(ring, k)) return true;
+    if (k <= 0 || k >= RecordingSampleCount(ring)) return false;
+    const int32_t slot = RecordingSampleIndex(ring, k);
+    return (ring.gapSlots[slot / 64] >> (slot % 64) & 1u) != 0;
 }
 
 const RecordingBlock* RecordingWholeBlockAt(const RecordingRing& ring, int32_t first, int32_t end, int32_t& length) {

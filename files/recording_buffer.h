@@ -14,6 +14,11 @@ constexpr int32_t kRecordingRingSamples = 100000;
 constexpr size_t kRecordingNameBytes = 64;
 // A sample's run number fits the padding after its orbit flag, so the sample keeps its 144 bytes.
 constexpr int32_t kMaxRecordedRunNumber = 65535;
+// Samples are taken a second of mission time apart. Two of one run further apart than ten of those
+// have a gap between them: the recording was stopped meanwhile, or the body was not among those
+// recorded. A chart breaks its line there (NextRecordingGap) rather than draw a flight nobody saw.
+constexpr double kRecordingSampleSeconds = 1.0;
+constexpr double kRecordingGapSeconds = 10.0 * kRecordingSampleSeconds;
 
 // One recorded sample of one body; positions and velocities in the scene's inertial frame
 // (Y towards the Earth's north pole, X towards the equinox of date).
@@ -110,6 +115,10 @@ struct RecordingRing {
     // in a few dozen words, never by reading samples.
     uint64_t bodyChangeSlots[kRecordingRunStartWords];
     uint64_t bodyChangeWordsUsed[kRecordingRunStartSummaryWords];
+    // Which slots hold a sample taken more than kRecordingGapSeconds after the sample before it in the
+    // same run, laid out as the run starts are.
+    uint64_t gapSlots[kRecordingRunStartWords];
+    uint64_t gapWordsUsed[kRecordingRunStartSummaryWords];
 };
 
 struct RecordingBuffer {
@@ -166,10 +175,18 @@ const char* RecordingAltitudeBodyName(const RecordingRing& ring, uint8_t place);
 // oldest sample held, which starts a run); `end` when there is none. Read from what the ring keeps: no sample is read, however long the span.
 int32_t NextAltitudeBodyChange(const RecordingRing& ring, int32_t begin, int32_t end);
 
+// The first sample from logical index `begin` to before `end` (clamped to the ring) taken more than
+// kRecordingGapSeconds after the sample before it in the same run (never the oldest sample held);
+// `end` when there is none. The one rule every chart breaks its line by. Read from what the ring
+// keeps: no sample is read, however long the span.
+int32_t NextRecordingGap(const RecordingRing& ring, int32_t begin, int32_t end);
 // Whether the sample at logical index `k` starts a run: the oldest sample held does, a later one
 // when its time is below that of the sample before it. Read from what the ring keeps.
 bool RecordingRunStartsAt(const RecordingRing& ring, int32_t k);
 
+// Whether a chart's line breaks before the sample at logical index `k` of the runs behind the newest,
+// drawn as one: it starts a run (RecordingRunStartsAt) or ends a gap (NextRecordingGap).
+bool RecordingLineBreaksAt(const RecordingRing& ring, int32_t k);
 // Field `field` (0 to 12, see kRecordedFieldCount) of a sample, in SI; 0 for another number.
 // Inline: the chart's merge of many runs reads it for every sample.
 inline double RecordedField(const TelemetrySample& sample, int32_t field) {

@@ -19,4 +19,9 @@ void KeepTicksDistinct(ImAxis axis, double largestMagnitude) {
     if (span > 0.0) ImPlot::SetupAxisZoomConstraints(axis, span, std::numeric_limits<double>::infinity());
 }
 
+void KeepAxisAbove(ImAxis axis, double floor) {
+    if (std::isfinite(floor))
+        ImPlot::SetupAxisLimitsConstraints(axis, floor, std::numeric_limits<double>::infinity());
+}
+
 }  // namespace tavrin::ui

@@ -21,4 +21,8 @@ double LargerMagnitude(double largest, double value);
 // its centre, also when it fits itself to the data.
 void KeepTicksDistinct(ImAxis axis, double largestMagnitude);
 
+// Between BeginPlot and the first item: the axis never shows values below `floor` (a finite one; minus
+// infinity keeps none), also when it fits itself to the data or widens an empty range.
+void KeepAxisAbove(ImAxis axis, double floor);
+
 }  // namespace tavrin::ui

@@ -4,7 +4,9 @@
 // under that surface the row turns the danger colour and the entry says how far below. The predicted
 // coast path of a craft falling onto the Moon ends on the Moon's displaced surface too. The Moon's own
 // Inspector names the Earth it rides rails about. Where the craft enters the Moon's sphere, the Plots'
-// altitude chart and the report's altitude chart mark the change with the Moon's name.
+// altitude chart and the report's altitude chart mark the change with the Moon's name. A recording
+// stopped at T+3 h and started again at T+2 d 10 h is drawn with a gap in both, over an altitude axis
+// that starts at the ground.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include "engine/scene/flight_parent.h"
 #include "files/report_model.h"
 #include "tests/app/earth_moon_mission.h"
+#include "tests/workspace/chart_pixels.h"
 #include "tests/workspace/workspace_gl_harness.h"
 #include "ui/kit_text.h"
 #include "ui/unit_format.h"
@@ -397,6 +400,89 @@ TEST_F(MoonViews, PlotsAndReportMarkWhereTheCraftEntersTheMoonsSphere) {
     std::printf("[MoonViews] the craft entered the Moon's sphere (%.0f km) at T+%.0f s: %.0f km above the Earth, "
                 "then %.0f km above the Moon\n",
                 sphere / 1000.0, marks[0].time, before.altitude / 1000.0, after.altitude / 1000.0);
+}
+
+// The Earth-Moon mission flown from T+0 at 19,200 times, recording the craft from the start; the
+// recording stopped at T+3 h (in the 400 km parking orbit) and started again at T+2 d 10 h (on the way
+// to the Moon, before its sphere), flown on to T+2 d 12 h. The Plots window's altitude chart and the
+// report's draw the two stretches with nothing between them, and the report's altitude axis starts at
+// 0 km, not 30,000 km below the ground.
+TEST_F(MoonViews, ARecordingGapIsAGapInThePlotsAndTheReportOverAnAxisFromTheGround) {
+    constexpr double kStopped = 10800.0, kStarted = 208800.0, kEnd = 216000.0;
+    auto mission = StartEarthMoonMission();
+    workspace::StartRecording(*mission->recording, 0.0);
+    mission->ui->selectedObjectId = mission->controlledCraftId;
+    SetMissionPaused(*mission, false);
+    mission->ticks.timeWarp = 19200.0;
+    const auto flyTo = [&](double time) {
+        for (int frame = 0; frame < 100000 && mission->scene.world.settings.time < time; ++frame)
+            AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0 + 1e-9);
+    };
+    flyTo(kStopped);
+    workspace::StopRecording(*mission->recording);
+    const double stoppedAt = mission->scene.world.settings.time;
+    flyTo(kStarted);
+    workspace::StartRecording(*mission->recording, mission->scene.world.settings.time);
+    const double startedAt = mission->scene.world.settings.time;
+    flyTo(kEnd);
+    SetMissionPaused(*mission, true);
+    ASSERT_GE(mission->scene.world.settings.time, kEnd);
+
+    const workspace::RecordingRing* ring =
+        workspace::FindRecordingRing(*mission->recording, mission->controlledCraftId);
+    ASSERT_NE(ring, nullptr);
+    const int32_t count = files::RecordingSampleCount(*ring);
+    const int32_t gap = files::NextRecordingGap(*ring, 0, count);
+    ASSERT_LT(gap, count) << "the recording has its gap";
+    EXPECT_EQ(files::NextRecordingGap(*ring, gap + 1, count), count) << "and only the one";
+    EXPECT_LE(workspace::RecordingSampleAt(*ring, gap - 1).time, stoppedAt);
+    EXPECT_GE(workspace::RecordingSampleAt(*ring, gap).time, startedAt - 1.0);
+    const files::RecordedFieldRange altitudes = files::FindRecordedFieldRange(*ring, 0, 0, count);
+    EXPECT_NEAR(altitudes.low / 1000.0, 400.0, 30.0) << "the parking orbit";
+
+    // The Plots window, altitude focused over the whole recording.
+    workspace::WorkspaceUiState& ui = *mission->ui;
+    ui.focusedChannel = 0;
+    ui.timeRange = 0.0;
+    DrawWindow(*mission, workspace::ToolWindow_Plots, "earth-moon-plots-across-a-recording-gap.png");
+    const std::vector<uint8_t> rgba = Capture("earth-moon-plots-across-a-recording-gap.png");
+    const ImPlotPlot* plot = workspace::fixtures::TallestPlot();
+    ASSERT_NE(plot, nullptr);
+    workspace::fixtures::ExpectGapDrawn(rgba, kWidth, *plot, workspace::RecordingSampleAt(*ring, gap - 1).time,
+                                        workspace::RecordingSampleAt(*ring, gap).time);
+    EXPECT_GE(plot->Axes[ImAxis_Y1].Range.Min, 0.0);
+
+    // The report's altitude chart, through the report's own road: two lines, the first ending where
+    // the recording stopped and the second starting where it started again, and the lowest grid line
+    // at the ground.
+    const files::ReportSnapshot report =
+        files::BuildReportModel(mission->scene, ReportViewOfSnapshot(*snapshot, *mission),
+                                mission->closestApproachSettings.horizon, mission->description);
+    const std::string& svg = report.altitudeChart;
+    ASSERT_FALSE(svg.empty());
+    std::ofstream((folder / "earth-moon-report-chart-across-a-recording-gap.svg").string(), std::ios::binary) << svg;
+    const size_t grid = svg.find("<line x1=\"");
+    ASSERT_NE(grid, std::string::npos) << svg;
+    const double left = std::strtod(svg.c_str() + grid + 10, nullptr), right = 826.0;
+    const double t0 = workspace::RecordingSampleAt(*ring, 0).time;
+    const double t1 = workspace::RecordingSampleAt(*ring, count - 1).time;
+    const auto x = [&](double time) { return left + (time - t0) / (t1 - t0) * (right - left); };
+    std::vector<std::pair<double, double>> lines;   // first and last x of each
+    for (size_t at = svg.find("points=\""); at != std::string::npos; at = svg.find("points=\"", at + 1)) {
+        const double first = std::strtod(svg.c_str() + at + 8, nullptr);
+        const size_t close = svg.find('"', at + 8);
+        const size_t lastPoint = svg.rfind(' ', svg.rfind(',', close) ) + 1;
+        lines.push_back({first, std::strtod(svg.c_str() + lastPoint, nullptr)});
+    }
+    ASSERT_EQ(lines.size(), 2u) << svg;
+    EXPECT_NEAR(lines[0].second, x(workspace::RecordingSampleAt(*ring, gap - 1).time), 0.06);
+    EXPECT_NEAR(lines[1].first, x(workspace::RecordingSampleAt(*ring, gap).time), 0.06);
+    EXPECT_EQ(svg.find("stroke-dasharray"), std::string::npos) << "no body changed";
+    EXPECT_NE(svg.find(">0.0 km</text>"), std::string::npos) << svg;
+    EXPECT_EQ(svg.find(">-"), std::string::npos) << "no grid label below the ground";
+    std::printf("[MoonViews] recorded T+%.0f to T+%.0f and T+%.0f to T+%.0f: %d samples, %.1f to %.1f km\n", t0,
+                workspace::RecordingSampleAt(*ring, gap - 1).time, workspace::RecordingSampleAt(*ring, gap).time, t1,
+                count, altitudes.low / 1000.0, altitudes.high / 1000.0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -93,6 +94,9 @@ TEST(AltitudeChart, GridLabelsStayWithinThePictureForEveryRange) {
         {"geostationary", 35786.0e3, 35800.0e3, "35801.1 km", 69.07},
         // "405600.0 km": 5.93 ems, 65.23 px.
         {"to the Moon", 60000.0e3, 380000.0e3, "405600.0 km", 75.23},
+        // From a 400 km parking orbit to the Moon's distance: padded 31,968 km above, and below only
+        // down to the ground; "431968.0 km" is 5.93 ems.
+        {"parking orbit to the Moon", 400.0e3, 400000.0e3, "431968.0 km", 75.23},
         // "-39280.7 km" and "437909.7 km": 5.93 ems.
         {"from the centre to the Moon", -6371.0e3, 405000.0e3, "437909.7 km", 75.23},
         // "240400000.0 km": 7.61 ems, 83.71 px.
@@ -113,6 +117,14 @@ TEST(AltitudeChart, GridLabelsStayWithinThePictureForEveryRange) {
         const std::vector<SvgAxisLabel> labels = SvgAxisLabels(svg);
         ASSERT_EQ(labels.size(), 3u) << svg;
         EXPECT_EQ(labels[2].text, row.top);
+        // Padded below the lowest altitude by 8 % of the range, or 50 m, but never below the ground
+        // when no altitude is: the bottom label then reads 0.
+        const double pad = std::max(50.0, 0.08 * (row.high - row.low));
+        const double bottom = row.low >= 0.0 ? std::max(row.low - pad, 0.0) : row.low - pad;
+        EXPECT_NEAR(std::stod(labels[0].text), bottom / 1000.0, std::fabs(bottom) * 1e-6 + 0.051);
+        if (row.low >= 0.0) {
+            EXPECT_NE(labels[0].text[0], '-');
+        }
         for (const SvgAxisLabel& label : labels) {
             SCOPED_TRACE(label.text);
             // Wholly inside the picture: from x - width to x across, a line of 11 px about its baseline.

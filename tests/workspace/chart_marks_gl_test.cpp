@@ -175,26 +175,89 @@ TEST_F(PopoutMissions, AChartKeptInOneMissionOpensOnlyInAMissionWithItsBody) {
         }
     }
     ASSERT_NE(bodyId, 0u) << "a body id the two missions give to different bodies";
-    ASSERT_TRUE(TogglePopoutSlot(earthMoon->ui, 0, bodyId));
+    ASSERT_TRUE(TogglePopoutSlot(earthMoon->ui, 0, bodyId, a->missionName));
     DrawMission(*earthMoon);
     EXPECT_TRUE(PopoutDrawn(0, bodyId)) << "opened in its own mission";
     EXPECT_STREQ(earthMoon->ui.popouts[0].missionName, a->missionName);
 
     // Kept in the settings; the program started again and Earth Orbit opened: no chart of its body
-    // of that id, and the slot is freed.
+    // of that id, and the slot kept for its own mission.
     KeepAndRead(earthMoon->ui, earthOrbit->ui);
+    ResetWorkspaceUiForMission(earthOrbit->ui);
     ASSERT_EQ(earthOrbit->ui.popouts[0].bodyId, bodyId) << "the settings keep it";
     DrawMission(*earthOrbit);
     Capture("popout-kept-in-earth-moon-opened-in-earth-orbit.png");
     EXPECT_FALSE(PopoutDrawn(0, bodyId)) << "no \"Altitude · km · " << nameThere << "\" in Earth Orbit";
-    EXPECT_EQ(earthOrbit->ui.popouts[0].channel, -1);
+    EXPECT_STREQ(earthOrbit->ui.popouts[0].missionName, a->missionName) << "kept for the Earth-Moon mission";
 
-    // Kept again and the Earth-Moon mission opened: the chart is back.
+    // Kept again by Earth Orbit's save and the Earth-Moon mission opened: the chart is back.
     auto again = std::make_unique<fixtures::MissionFixture>("earth-moon");
-    KeepAndRead(earthMoon->ui, again->ui);
+    KeepAndRead(earthOrbit->ui, again->ui);
+    ResetWorkspaceUiForMission(again->ui);
     DrawMission(*again);
     Capture("popout-kept-in-earth-moon-opened-in-earth-moon.png");
     EXPECT_TRUE(PopoutDrawn(0, bodyId)) << "opened again in the mission it was kept in";
+}
+
+// Each mission's pop-outs of the Earth, a body of the same id and name in both, kept through the saves
+// of the other mission and the program's new starts, each opened in its own mission only: the
+// mission's name tells them apart where the body's cannot.
+TEST_F(PopoutMissions, EachMissionsChartsOfOneBodyComeBackInTheirOwnMissionThroughTheOthersSaves) {
+    std::unique_ptr<fixtures::MissionFixture> mission = std::make_unique<fixtures::MissionFixture>("earth-moon");
+    const std::unique_ptr<WorkspaceSnapshot> a = mission->Build();
+    auto orbit = std::make_unique<fixtures::MissionFixture>("earth-orbit");
+    const std::unique_ptr<WorkspaceSnapshot> b = orbit->Build();
+    uint64_t earth = 0;
+    for (int32_t i = 0; i < a->objectCount && earth == 0; ++i) {
+        const WorkspaceObjectRow* there = a->objects[i].body ? FindObjectRow(*b, a->objects[i].id) : nullptr;
+        if (there != nullptr && std::strcmp(a->objects[i].name, "Earth") == 0 && std::strcmp(there->name, "Earth") == 0)
+            earth = a->objects[i].id;
+    }
+    ASSERT_NE(earth, 0u) << "the Earth of one id in both missions";
+    const std::string moonMission = a->missionName, orbitMission = b->missionName;
+    ASSERT_NE(moonMission, orbitMission);
+
+    // The Earth-Moon mission: the Earth's altitude popped out.
+    ASSERT_TRUE(TogglePopoutSlot(mission->ui, 0, earth, a->missionName));
+    DrawMission(*mission);
+    ASSERT_TRUE(PopoutDrawn(0, earth));
+
+    // Saved at exit, a new start, and each mission opened in turn, each saving at its exit: Earth Orbit
+    // first, where its own chart of the Earth's speed is opened.
+    WorkspaceUiState kept = mission->ui;
+    struct Visit { const char* templateId; const char* picture; };
+    const Visit kVisits[] = {
+        {"earth-orbit", "popouts-two-missions-1-earth-orbit.png"},
+        {"earth-moon", "popouts-two-missions-2-earth-moon.png"},
+        {"earth-orbit", "popouts-two-missions-3-earth-orbit.png"},
+        {"earth-moon", "popouts-two-missions-4-earth-moon.png"},
+    };
+    for (const Visit& visit : kVisits) {
+        SCOPED_TRACE(visit.picture);
+        mission = std::make_unique<fixtures::MissionFixture>(visit.templateId);
+        KeepAndRead(kept, mission->ui);
+        ResetWorkspaceUiForMission(mission->ui);   // as each mission's start does
+        DrawMission(*mission);
+        const bool inOrbit = std::strcmp(visit.templateId, "earth-orbit") == 0;
+        if (&visit == &kVisits[0]) {
+            EXPECT_FALSE(PopoutDrawn(0, earth)) << "the Earth-Moon mission's chart, opened in Earth Orbit";
+            ASSERT_TRUE(TogglePopoutSlot(mission->ui, 1, earth, orbitMission.c_str()));
+        }
+        DrawMission(*mission);
+        Capture(visit.picture);
+        // Drawn only in its own mission: the speed in Earth Orbit, the altitude in the Earth-Moon mission.
+        EXPECT_EQ(PopoutDrawn(0, earth), !inOrbit) << "the Earth-Moon mission's Earth altitude";
+        EXPECT_EQ(PopoutDrawn(1, earth), inOrbit) << "Earth Orbit's Earth speed";
+        // Both kept through this mission's save.
+        int32_t altitudeSlots = 0, speedSlots = 0;
+        for (const PopoutSlot& slot : mission->ui.popouts) {
+            if (slot.channel == 0 && slot.bodyId == earth && moonMission == slot.missionName) altitudeSlots += 1;
+            if (slot.channel == 1 && slot.bodyId == earth && orbitMission == slot.missionName) speedSlots += 1;
+        }
+        EXPECT_EQ(altitudeSlots, 1);
+        EXPECT_EQ(speedSlots, 1);
+        kept = mission->ui;
+    }
 }
 
 }  // namespace

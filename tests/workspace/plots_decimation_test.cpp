@@ -208,7 +208,11 @@ WalkedColumns WalkEarlierRuns(const RecordingRing& ring, int32_t channel, const 
     for (int32_t k = 0; k < end; ++k) {
         const TelemetrySample& sample = RecordingSampleAt(ring, k);
         const double value = ChannelValue(sample, channel);
-        if (k > 0 && sample.time < RecordingSampleAt(ring, k - 1).time) previous = false;
+        // A run starts where the time goes back; a gap in the recording, where it jumps more than ten
+        // samples on: the line breaks at either.
+        if (k > 0 && !(sample.time - RecordingSampleAt(ring, k - 1).time <= files::kRecordingGapSeconds &&
+                       sample.time >= RecordingSampleAt(ring, k - 1).time))
+            previous = false;
         if (!ChannelHasValue(sample, channel) || std::isnan(value)) {
             previous = false;
             continue;

@@ -16,22 +16,51 @@ namespace {
 
 TEST(PlotsPopouts, ToggleOpensClosesAndRefusesASeventeenth) {
     WorkspaceUiState ui = MakeDefaultWorkspaceUiState();
-    EXPECT_FALSE(TogglePopoutSlot(ui, 0, 0)) << "no plot body";
-    EXPECT_TRUE(TogglePopoutSlot(ui, 4, 7));
-    EXPECT_EQ(FindPopoutSlot(ui, 4, 7), 0);
-    EXPECT_EQ(FindPopoutSlot(ui, 4, 8), -1) << "the same channel of another body is another pop-out";
-    EXPECT_TRUE(TogglePopoutSlot(ui, 4, 7));
-    EXPECT_EQ(FindPopoutSlot(ui, 4, 7), -1);
+    const char* m = "Earth Orbit";
+    EXPECT_FALSE(TogglePopoutSlot(ui, 0, 0, m)) << "no plot body";
+    EXPECT_TRUE(TogglePopoutSlot(ui, 4, 7, m));
+    EXPECT_EQ(FindPopoutSlot(ui, 4, 7, m), 0);
+    EXPECT_STREQ(ui.popouts[0].missionName, m) << "named after its mission as it opens";
+    EXPECT_EQ(FindPopoutSlot(ui, 4, 8, m), -1) << "the same channel of another body is another pop-out";
+    EXPECT_TRUE(TogglePopoutSlot(ui, 4, 7, m));
+    EXPECT_EQ(FindPopoutSlot(ui, 4, 7, m), -1);
     EXPECT_EQ(ui.popouts[0].channel, -1);
     EXPECT_EQ(ui.popouts[0].bodyId, 0u);
 
-    for (int32_t i = 0; i < kPopoutSlotCount; ++i) ASSERT_TRUE(TogglePopoutSlot(ui, i % 13, 100 + i));
-    EXPECT_FALSE(TogglePopoutSlot(ui, 2, 555)) << "all 16 slots used";
-    EXPECT_EQ(FindPopoutSlot(ui, 2, 555), -1);
+    for (int32_t i = 0; i < kPopoutSlotCount; ++i) ASSERT_TRUE(TogglePopoutSlot(ui, i % 13, 100 + i, m));
+    EXPECT_FALSE(TogglePopoutSlot(ui, 2, 555, m)) << "all 16 slots used";
+    EXPECT_EQ(FindPopoutSlot(ui, 2, 555, m), -1);
     // Freeing one slot in the middle lets the next pop-out take it.
-    ASSERT_TRUE(TogglePopoutSlot(ui, 5, 105));
-    ASSERT_TRUE(TogglePopoutSlot(ui, 2, 555));
-    EXPECT_EQ(FindPopoutSlot(ui, 2, 555), 5);
+    ASSERT_TRUE(TogglePopoutSlot(ui, 5, 105, m));
+    ASSERT_TRUE(TogglePopoutSlot(ui, 2, 555, m));
+    EXPECT_EQ(FindPopoutSlot(ui, 2, 555, m), 5);
+}
+
+TEST(PlotsPopouts, AnotherMissionsSlotIsNeitherFoundNorClosedAndGivesWayOnlyWhenNoneIsFree) {
+    WorkspaceUiState ui = MakeDefaultWorkspaceUiState();
+    const char* moon = "Earth-Moon Mission";
+    const char* orbit = "Earth Orbit";
+    ASSERT_TRUE(TogglePopoutSlot(ui, 0, 3, moon));
+    EXPECT_EQ(FindPopoutSlot(ui, 0, 3, orbit), -1) << "body 3 of another mission is not this one's";
+    // Opening the same channel of the same id in the other mission opens a second slot, and closing
+    // it there leaves the first mission's.
+    ASSERT_TRUE(TogglePopoutSlot(ui, 0, 3, orbit));
+    EXPECT_EQ(FindPopoutSlot(ui, 0, 3, orbit), 1);
+    ASSERT_TRUE(TogglePopoutSlot(ui, 0, 3, orbit));
+    EXPECT_EQ(FindPopoutSlot(ui, 0, 3, moon), 0);
+    EXPECT_STREQ(ui.popouts[0].missionName, moon);
+
+    // Fifteen more of the first mission fill the slots; the other mission's next chart takes the
+    // first slot kept for another mission, never one of its own.
+    for (int32_t i = 1; i < kPopoutSlotCount; ++i) ASSERT_TRUE(TogglePopoutSlot(ui, 1, 100 + i, moon));
+    ASSERT_TRUE(TogglePopoutSlot(ui, 2, 9, orbit));
+    EXPECT_EQ(FindPopoutSlot(ui, 2, 9, orbit), 0);
+    EXPECT_EQ(FindPopoutSlot(ui, 0, 3, moon), -1) << "the chart kept for later gave way to the one asked for";
+    for (int32_t i = 1; i < kPopoutSlotCount; ++i) EXPECT_STREQ(ui.popouts[i].missionName, moon);
+    // All sixteen are the second mission's now but one: its own are never taken for another.
+    ASSERT_TRUE(TogglePopoutSlot(ui, 2, 9, moon));
+    EXPECT_EQ(FindPopoutSlot(ui, 2, 9, moon), 0);
+    EXPECT_FALSE(TogglePopoutSlot(ui, 3, 9, moon)) << "all 16 slots this mission's";
 }
 
 TEST(PlotsChannels, RowFlagsDecideWhatApplies) {

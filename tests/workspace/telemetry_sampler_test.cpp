@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/text_field.h"
 #include "engine/core/vec3.h"
 #include "tests/workspace/overlays_fixture.h"
 #include "workspace/core/snapshot.h"
@@ -217,6 +218,19 @@ TEST(TelemetrySampler, GathersEachBodyOnceAndNeverANinth) {
         std::vector<uint64_t> rings;
         for (int32_t i = 0; i < f.buffer->ringCount; ++i) rings.push_back(f.buffer->rings[i].bodyId);
         EXPECT_EQ(rings, c.rings) << c.name;
+    }
+
+    // A pop-out kept for another mission names a body of that one: body 11 here is not it. One of
+    // this mission (its name as the workspace shows it) is recorded.
+    for (const char* mission : {"Earth-Moon Mission", MissionNameOfScene(&f.scene)}) {
+        f.buffer = AllocateRecordingBuffer();
+        f.ui = MakeDefaultWorkspaceUiState();
+        f.ui.viewBodyId = 2;
+        f.ui.popouts[0] = {1, 11, "Extra", {}};
+        engine::core::CopyTextField(f.ui.popouts[0].missionName, mission);
+        StartRecording(*f.buffer, 0.0);
+        SampleTelemetry(f.Inputs());
+        EXPECT_EQ(FindRecordingRing(*f.buffer, 11) != nullptr, mission == MissionNameOfScene(&f.scene)) << mission;
     }
 
     // Eight rings claimed by the craft and seven extras; a pop-out of a ninth body records nothing.

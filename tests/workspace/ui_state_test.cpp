@@ -40,6 +40,7 @@ TEST(WorkspaceUiState, MissionResetKeepsLayout) {
     state.sequenceEditorOpen = true;
     state.editedStepIndex = 2;
     state.popouts[3] = {1, 5, {}, {}};
+    state.popouts[4] = {0, 5, "Earth", "Earth-Moon Mission"};
     state.browserWidth = 300.0f;
     state.toolWindows[ToolWindow_Plots].open = true;
     ResetWorkspaceUiForMission(state);
@@ -48,7 +49,9 @@ TEST(WorkspaceUiState, MissionResetKeepsLayout) {
     EXPECT_EQ(state.viewBodyId, 0u);
     EXPECT_FALSE(state.sequenceEditorOpen);
     EXPECT_EQ(state.editedStepIndex, -1);
-    EXPECT_EQ(state.popouts[3].channel, -1);
+    EXPECT_EQ(state.popouts[3].channel, -1) << "naming no mission, it belongs to none";
+    EXPECT_EQ(state.popouts[4].channel, 0) << "kept for its mission, to open when that one does";
+    EXPECT_STREQ(state.popouts[4].missionName, "Earth-Moon Mission");
     EXPECT_EQ(state.browserWidth, 300.0f);
     EXPECT_TRUE(state.toolWindows[ToolWindow_Plots].open);
 }

@@ -293,7 +293,10 @@ static void DrawControlBar(ToolWindowContext& context, const PresentationInset& 
         if (PresentationButton("2D##present_2d", state.presentationView == PresentationView_GroundTrack, true))
             state.presentationView = PresentationView_GroundTrack;
         ImGui::SameLine(0.0f, 22.0f);
-        if (PresentationButton("REC     ##present_rec", s.recordingOn, true))
+        char recordLabel[32];
+        std::snprintf(recordLabel, sizeof recordLabel, "%s     ##present_rec",
+                      s.recordingOn ? RecordingOnLabel(s, true) : "REC");
+        if (PresentationButton(recordLabel, s.recordingOn, true))
             PushFlagRequest(queue, s.recordingOn ? ActionId_StopRecording : ActionId_StartRecording, false);
         const ImVec2 recMin = ImGui::GetItemRectMin(), recMax = ImGui::GetItemRectMax();
         ImGui::GetWindowDrawList()->AddCircleFilled({recMax.x - 14.0f, (recMin.y + recMax.y) * 0.5f}, 5.0f,

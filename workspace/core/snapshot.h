@@ -327,6 +327,15 @@ void AddTimelineEntry(WorkspaceSnapshot& snapshot, uint64_t selectedEntryId, uin
 
 // [SECTION] Lookups and formatters
 // The Plots window's body: the UI state's view body when the scene has it, else the selection resolved.
+// The mission's name as the workspace shows and keeps it: the scene's title, "Tavrin Mission Workspace"
+// without one (or without a scene).
+const char* MissionNameOfScene(const engine::scene::SimulationScene* scene);
+// Whether the plot body's ring holds all it can (its samples at the ring's size, "100% OF THE BUFFER"):
+// each new sample then replaces its oldest, so the span recorded no longer grows.
+bool IsRecordingFull(const WorkspaceSnapshot& snapshot);
+// What a view calls the recording while it is on: "RECORDING" ("REC" in `shortForm`), with " FULL"
+// while IsRecordingFull.
+const char* RecordingOnLabel(const WorkspaceSnapshot& snapshot, bool shortForm);
 uint64_t ResolvePlotBody(const WorkspaceUiState& uiState, const engine::scene::SimulationScene& scene, uint64_t craftId,
                          uint64_t primaryBodyId);
 // A requested id resolved to a body: 0 and unknown workspace codes give the first non-zero of d, b, c;

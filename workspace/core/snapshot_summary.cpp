@@ -147,6 +147,21 @@ void FillRecordingFigures(const WorkspaceSources& sources, const SimulationScene
 
 }  // namespace
 
+const char* MissionNameOfScene(const SimulationScene* scene) {
+    const bool titled = scene != nullptr && scene->scenarioTitle != nullptr && scene->scenarioTitle[0] != '\0';
+    return titled ? scene->scenarioTitle : "Tavrin Mission Workspace";
+}
+
+bool IsRecordingFull(const WorkspaceSnapshot& snapshot) {
+    return snapshot.recordedSamples >= files::kRecordingRingSamples;
+}
+
+const char* RecordingOnLabel(const WorkspaceSnapshot& snapshot, bool shortForm) {
+    const bool full = IsRecordingFull(snapshot);
+    if (shortForm) return full ? "REC FULL" : "REC";
+    return full ? "RECORDING FULL" : "RECORDING";
+}
+
 uint64_t ResolvePlotBody(const WorkspaceUiState& uiState, const SimulationScene& scene, uint64_t craftId,
                          uint64_t primaryBodyId) {
     if (uiState.viewBodyId != 0 && engine::scene::FindSceneBody(scene, uiState.viewBodyId) != nullptr) {
@@ -211,9 +226,7 @@ void BuildWorkspaceSummaryInto(const WorkspaceSources& sources, WorkspaceSnapsho
     if (scene != nullptr) {
         const double scale = engine::core::LengthScale(scene->world.settings);
         summary.missionTime = scene->world.settings.time;
-        summary.missionName = scene->scenarioTitle != nullptr && scene->scenarioTitle[0] != '\0'
-                                  ? scene->scenarioTitle
-                                  : "Tavrin Mission Workspace";
+        summary.missionName = MissionNameOfScene(scene);
         FormatDayClock(summary.missionTime, summary.clockText);
         FormatUtc(*scene, summary.missionTime, summary.utcText);
         summary.hasStartDate = scene->dated;

@@ -37,7 +37,9 @@ void ResetWorkspaceUiForMission(WorkspaceUiState& state) {
     state.sequenceEditorOpen = false;
     state.editedStepIndex = -1;
     state.editedStep = engine::core::InitSequenceStep();
-    for (PopoutSlot& slot : state.popouts) slot = {-1, 0, {}, {}};
+    // A slot with no mission's name was never drawn: nothing says which mission it was for.
+    for (PopoutSlot& slot : state.popouts)
+        if (slot.missionName[0] == '\0') slot = {-1, 0, {}, {}};
     // "Saved to" speaks of a save of this visit, never of the one that left the last mission.
     state.saved = false;
     state.saveMessage[0] = '\0';
@@ -53,6 +55,14 @@ void ResetWorkspaceUiForMission(WorkspaceUiState& state) {
     state.runHistoryMessage[0] = '\0';
     state.runHistoryFailed = false;
     SetRunsUnwritten(state, false, 0, 0, "");
+}
+
+bool PopoutSlotOfMission(const PopoutSlot& slot, const char* missionName) {
+    if (slot.channel < 0 || slot.bodyId == 0) return false;
+    if (slot.missionName[0] == '\0') return true;
+    char kept[sizeof slot.missionName];
+    engine::core::CopyTextField(kept, missionName);
+    return std::strcmp(kept, slot.missionName) == 0;
 }
 
 ToolWindowState* GetToolWindowState(WorkspaceUiState& state, int32_t windowId) {

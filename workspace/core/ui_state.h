@@ -77,8 +77,9 @@ struct ToolWindowState {
 };
 
 // A pop-out chart of the Plots window: a channel of one body. A body id names a body of one mission
-// only, so the slot also keeps the body's and the mission's names (taken when it is first drawn,
-// kept in the settings with it): it opens only in a mission of that name holding that body.
+// only, so the slot also keeps the mission's name (taken when it is opened) and the body's (taken when
+// it is first drawn), kept in the settings with it: it opens only in a mission of that name holding
+// that body. A slot of another mission than the one open stays, unseen, until its own opens again.
 struct PopoutSlot {
     int32_t channel;                // -1 free
     uint64_t bodyId;
@@ -141,7 +142,7 @@ struct WorkspaceUiState {
     uint64_t viewBodyId;            // the Plots window's body; 0 follows the selection; per mission
     int32_t focusedChannel;
     double timeRange;               // seconds, 0
-    PopoutSlot popouts[kPopoutSlotCount];  // all free; freed per mission
+    PopoutSlot popouts[kPopoutSlotCount];  // all free; each mission's kept across missions
     ToolWindowState toolWindows[kToolWindowCount];
     int32_t selectedRun;            // -1 none
     // Who the chosen run is, and where the run history last saw it: the window follows it when a
@@ -183,10 +184,15 @@ static_assert(std::is_trivially_copyable_v<WorkspaceUiState>);
 // [SECTION] Functions
 // The start-of-program defaults.
 WorkspaceUiState MakeDefaultWorkspaceUiState();
-// Resets what belongs to one mission: selection, timeline entry, view body, sequence editor, pop-outs,
-// what the exit prompt says of a save, and the notices (status line, pause notice, run history's,
-// runs not yet saved, the last export's outcome).
+// Resets what belongs to one mission: selection, timeline entry, view body, sequence editor, pop-outs
+// that name no mission, what the exit prompt says of a save, and the notices (status line, pause
+// notice, run history's, runs not yet saved, the last export's outcome). A pop-out that names its
+// mission stays: it opens again when that mission does (read from the settings at start-up, or left
+// open in a mission closed since).
 void ResetWorkspaceUiForMission(WorkspaceUiState& state);
+// Whether the slot is in use for the mission named `missionName` (the snapshot's name, or a scene's
+// title: compared as a slot keeps it, cut to its field): one that names that mission, or none yet.
+bool PopoutSlotOfMission(const PopoutSlot& slot, const char* missionName);
 
 // Sets open, clears minimised, and marks the window focused when opening. Opening a window while
 // another is maximised restores that one first: a maximised window hides every other, so the window

@@ -29,7 +29,7 @@ using files::kMaxRecordingRings;       // 8
 using files::kRecordingRingSamples;    // 100,000
 using files::kRecordingNameBytes;      // 64
 
-constexpr double kRecordingSampleIntervalSeconds = 1.0;
+constexpr double kRecordingSampleIntervalSeconds = files::kRecordingSampleSeconds;
 
 static_assert(sizeof(TelemetrySample) == 144 && offsetof(TelemetrySample, hasOrbit) == 120 &&
               offsetof(TelemetrySample, altitudeBody) == 121 && offsetof(TelemetrySample, run) == 122 &&

@@ -89,7 +89,10 @@ SampledBodies GatherSampledBodies(const TelemetrySamplerInputs& inputs) {
     const WorkspaceUiState& ui = *inputs.uiState;
     AddUnique(bodies, ResolveViewBody(ui.selectedObjectId, inputs.craftId, inputs.primaryBodyId, inputs.craftId));
     AddUnique(bodies, ui.viewBodyId);
-    for (const PopoutSlot& slot : ui.popouts) AddUnique(bodies, slot.bodyId);
+    // A pop-out kept for another mission names a body of that one: its id here may be another body's.
+    const char* mission = MissionNameOfScene(inputs.scene);
+    for (const PopoutSlot& slot : ui.popouts)
+        if (PopoutSlotOfMission(slot, mission)) AddUnique(bodies, slot.bodyId);
     // The mission's own vehicles are recorded whatever is looked at: an export of every recorded
     // object then holds both sides of a conjunction.
     AddUnique(bodies, inputs.craftId);

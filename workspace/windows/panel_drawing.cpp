@@ -52,7 +52,19 @@ void DrawRingSparkline(const files::RecordingRing* ring, ImVec2 topLeft, ImVec2 
     ImVec2 points[2 * kSparklinePointBudget];
     const int32_t count = RingSparklinePoints(ring, topLeft, bottomRight, points, 2 * kSparklinePointBudget);
     if (count < 2) return;
-    ImGui::GetWindowDrawList()->AddPolyline(points, count, ui::ToU32Color(ui::kGold), ImDrawFlags_None, 1.6f);
+    // Point i is sample i x stride: the line breaks between two points with a gap in the recording
+    // between their samples (files::NextRecordingGap), as every chart does.
+    const int32_t stride = SparklineStride(files::RecordingSampleCount(*ring));
+    const ImU32 colour = ui::ToU32Color(ui::kGold);
+    int32_t from = 0;
+    for (int32_t i = 1; i <= count; ++i) {
+        const int32_t sample = i * stride;
+        const bool gap = i < count && files::NextRecordingGap(*ring, sample - stride + 1, sample + 1) <= sample;
+        if (i < count && !gap) continue;
+        if (i - from >= 2)
+            ImGui::GetWindowDrawList()->AddPolyline(points + from, i - from, colour, ImDrawFlags_None, 1.6f);
+        from = i;
+    }
 }
 
 }  // namespace tavrin::workspace

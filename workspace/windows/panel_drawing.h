@@ -24,7 +24,8 @@ int32_t SparklineStride(int32_t count);
 int32_t RingSparklinePoints(const files::RecordingRing* ring, ImVec2 topLeft, ImVec2 bottomRight, ImVec2* points,
                             int32_t capacity);
 
-// Draws the line in gold, 1.6 px, on the current window's draw list.
+// Draws the line in gold, 1.6 px, on the current window's draw list, broken across each gap in the
+// recording.
 void DrawRingSparkline(const files::RecordingRing* ring, ImVec2 topLeft, ImVec2 bottomRight);
 
 }  // namespace tavrin::workspace

@@ -77,7 +77,7 @@ int32_t EarlierRunsSampleForSample(const RecordingRing& ring, int32_t channel, i
     for (int32_t k = first; k < end; ++k) {
         const TelemetrySample& sample = RecordingSampleAt(ring, k);
         double value = 0.0;
-        if (k == first || files::RecordingRunStartsAt(ring, k)) previous = false;
+        if (k == first || files::RecordingLineBreaksAt(ring, k)) previous = false;
         if (!ValueOf(sample, channel, value)) {
             previous = false;
             continue;
@@ -142,9 +142,10 @@ inline int32_t ColumnAt(const ColumnMap& map, double time) {
     return ColumnByDivision(map, time);
 }
 
-// Whether the sample in `slot` starts a run, for a sample that is not the oldest held.
-bool SlotStartsRun(const RecordingRing& ring, int32_t slot) {
-    return (ring.runStartSlots[slot / 64] >> (slot % 64) & 1u) != 0;
+// Whether the line breaks before the sample in `slot` (it starts a run or ends a gap in the
+// recording, files::RecordingLineBreaksAt), for a sample that is not the oldest held.
+bool SlotBreaksLine(const RecordingRing& ring, int32_t slot) {
+    return ((ring.runStartSlots[slot / 64] | ring.gapSlots[slot / 64]) >> (slot % 64) & 1u) != 0;
 }
 
 // The whole kept block at `k` (before `end`) whose samples all hold a value (a number) and lie in one
@@ -201,7 +202,7 @@ template <int32_t Field>
 void MergeSamples(ColumnPass& pass, const RecordingRing& ring, int32_t slot, int32_t count, bool firstStarts) {
     for (int32_t i = 0; i < count; ++i) {
         const TelemetrySample& sample = ring.samples[slot + i];
-        if ((i == 0 && firstStarts) || SlotStartsRun(ring, slot + i)) EndStretch(pass);
+        if ((i == 0 && firstStarts) || SlotBreaksLine(ring, slot + i)) EndStretch(pass);
         const double value = files::RecordedField(sample, Field);
         if (!files::RecordedFieldHasValue(sample, Field) || std::isnan(value)) {
             EndStretch(pass);
@@ -264,7 +265,7 @@ int32_t EarlierRunsByColumn(const RecordingRing& ring, int32_t channel, const Ch
     for (int32_t k = first; k < end;) {
         int32_t length = 0;
         if (const files::RecordingBlock* block = BlockInOneColumn(ring, channel, pass.map, k, end, length)) {
-            if (k == first || files::RecordingRunStartsAt(ring, k)) EndStretch(pass);
+            if (k == first || files::RecordingLineBreaksAt(ring, k)) EndStretch(pass);
             const int32_t column = ColumnAt(pass.map, block->earliestTime);
             MergeColumn(pass.envelope[column], block->low[channel], block->high[channel], block->earliestTime);
             GoOnStretch(pass, column);

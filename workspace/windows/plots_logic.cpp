@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/text_field.h"
+#include "files/chart_axis.h"
 #include "ui/plot_axis.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
@@ -16,38 +17,43 @@ bool RowChannelApplies(const WorkspaceObjectRow* row, int32_t channel) {
     return ChannelApplies(channel, row->body, row->referenceId != 0, row->dragCapable, row->propulsion);
 }
 
-int32_t FindPopoutSlot(const WorkspaceUiState& ui, int32_t channel, uint64_t bodyId) {
+int32_t FindPopoutSlot(const WorkspaceUiState& ui, int32_t channel, uint64_t bodyId, const char* missionName) {
     for (int32_t i = 0; i < kPopoutSlotCount; ++i) {
-        if (ui.popouts[i].channel == channel && ui.popouts[i].bodyId == bodyId) return i;
+        const PopoutSlot& slot = ui.popouts[i];
+        if (slot.channel == channel && slot.bodyId == bodyId && PopoutSlotOfMission(slot, missionName)) return i;
     }
     return -1;
 }
 
-bool TogglePopoutSlot(WorkspaceUiState& ui, int32_t channel, uint64_t bodyId) {
+bool TogglePopoutSlot(WorkspaceUiState& ui, int32_t channel, uint64_t bodyId, const char* missionName) {
     if (bodyId == 0) return false;
-    const int32_t open = FindPopoutSlot(ui, channel, bodyId);
+    const int32_t open = FindPopoutSlot(ui, channel, bodyId, missionName);
     if (open >= 0) {
         ui.popouts[open] = {-1, 0, {}, {}};
         return true;
     }
+    PopoutSlot* chosen = nullptr;
     for (PopoutSlot& slot : ui.popouts) {
         if (slot.channel < 0) {
-            slot = {channel, bodyId, {}, {}};
-            return true;
+            chosen = &slot;
+            break;
         }
+        if (chosen == nullptr && !PopoutSlotOfMission(slot, missionName)) chosen = &slot;
     }
-    return false;
+    if (chosen == nullptr) return false;
+    *chosen = {channel, bodyId, {}, {}};
+    engine::core::CopyTextField(chosen->missionName, missionName);
+    return true;
 }
 
 bool KeepPopoutForMission(PopoutSlot& slot, const WorkspaceObjectRow* row, const WorkspaceSnapshot& snapshot) {
     if (row == nullptr) return true;
-    if (slot.bodyName[0] == '\0' || slot.missionName[0] == '\0') {
-        engine::core::CopyTextField(slot.bodyName, sizeof slot.bodyName, row->name);
-        engine::core::CopyTextField(slot.missionName, sizeof slot.missionName, snapshot.missionName);
+    if (slot.missionName[0] == '\0') engine::core::CopyTextField(slot.missionName, snapshot.missionName);
+    if (slot.bodyName[0] == '\0') {
+        engine::core::CopyTextField(slot.bodyName, row->name);
         return true;
     }
-    if (std::strcmp(slot.bodyName, row->name) == 0 && std::strcmp(slot.missionName, snapshot.missionName) == 0)
-        return true;
+    if (std::strcmp(slot.bodyName, row->name) == 0) return true;
     slot = {-1, 0, {}, {}};
     return false;
 }
@@ -81,6 +87,13 @@ double ChartMagnitude(const RecordingRing& ring, int32_t channel, int32_t first)
     if (!range.hasValue) return 0.0;
     const double scale = kTelemetryChannels[channel].scale;
     return ui::LargerMagnitude(ui::LargerMagnitude(0.0, range.low * scale), range.high * scale);
+}
+
+double ChartValueFloor(const RecordingRing& ring, int32_t channel, int32_t first) {
+    if (channel < 0 || channel >= kTelemetryChannelCount) return files::ChartAxisFloor(-1.0);
+    const files::RecordedFieldRange range =
+        files::FindRecordedFieldRange(ring, channel, first, files::RecordingSampleCount(ring));
+    return files::ChartAxisFloor(range.hasValue ? range.low * kTelemetryChannels[channel].scale : -1.0);
 }
 
 int32_t FindChartBodyMarks(const RecordingRing& ring, int32_t channel, int32_t first,

@@ -17,16 +17,19 @@ struct WorkspaceUiState;
 // body, drag channels a drag-capable body, engine channels a propulsion body. False without a row.
 bool RowChannelApplies(const WorkspaceObjectRow* row, int32_t channel);
 
-// The slot showing this channel of this body, or -1.
-int32_t FindPopoutSlot(const WorkspaceUiState& ui, int32_t channel, uint64_t bodyId);
-// Closes the channel's pop-out for the body when there is one, else opens it in the first free slot
-// (nothing when all 16 are used or the body is 0). Returns whether the slots changed.
-bool TogglePopoutSlot(WorkspaceUiState& ui, int32_t channel, uint64_t bodyId);
+// The slot of the mission named `missionName` (PopoutSlotOfMission) showing this channel of this
+// body, or -1.
+int32_t FindPopoutSlot(const WorkspaceUiState& ui, int32_t channel, uint64_t bodyId, const char* missionName);
+// Closes the channel's pop-out for the body in this mission when there is one, else opens it, named
+// after the mission, in the first free slot, or with none free in the first one kept for another
+// mission: the chart asked for now comes before one kept for later (nothing when the body is 0 or
+// all 16 are this mission's). Returns whether the slots changed.
+bool TogglePopoutSlot(WorkspaceUiState& ui, int32_t channel, uint64_t bodyId, const char* missionName);
 
-// Whether the slot's chart belongs to the mission on screen, the body's row `row` (null while the
-// mission has no rows yet: kept, nothing decided). A slot that knows no names yet was opened in this
-// mission and takes its body's and the mission's names; one that knows them (kept in the settings)
-// is freed, false, when the body of its id or the mission has another name.
+// Whether the slot's chart, of the mission on screen (PopoutSlotOfMission), is drawn: the body's row
+// `row` (null while the mission has no rows yet: kept, nothing decided). A slot takes the names it
+// lacks (the mission's and its body's) at its first draw; one that knows its body's name is freed,
+// false, when the body of its id has another name in this mission.
 bool KeepPopoutForMission(PopoutSlot& slot, const WorkspaceObjectRow* row, const WorkspaceSnapshot& snapshot);
 
 struct ChannelStats {
@@ -44,6 +47,9 @@ ChannelStats ComputeChannelStats(const RecordingRing& ring, int32_t channel, int
 // The largest magnitude of the channel's values from logical index `first` to the newest, over every
 // run the chart draws; 0 when none has a value. The chart keeps its ticks distinct by it.
 double ChartMagnitude(const RecordingRing& ring, int32_t channel, int32_t first);
+// The lowest value the chart's axis may show over the same samples: 0 when none of them is below it
+// (files::ChartAxisFloor), else minus infinity (none with a value: no floor either).
+double ChartValueFloor(const RecordingRing& ring, int32_t channel, int32_t first);
 
 // Where the body a chart's figures are measured from changes (the craft enters the Moon's sphere, and
 // its altitude falls by 322,000 km): the chart draws a line there named after the new body, and its

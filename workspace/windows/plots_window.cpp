@@ -35,7 +35,8 @@ void DrawPlotsToolbar(ToolWindowContext& context) {
     }
 
     char state[64];
-    std::snprintf(state, sizeof state, "%s  ·  %d SAMPLES", recording ? "RECORDING" : "IDLE", snapshot.recordedSamples);
+    std::snprintf(state, sizeof state, "%s  ·  %d SAMPLES", recording ? RecordingOnLabel(snapshot, false) : "IDLE",
+                  snapshot.recordedSamples);
     const bool mono = ui::PushUiFont(ui::GetUiFonts().mono);
     const float width = ImGui::CalcTextSize(state).x;
     ImGui::SameLine(std::max(ImGui::GetContentRegionMax().x - width, ImGui::GetCursorPosX() + 12.0f));

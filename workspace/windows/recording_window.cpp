@@ -59,7 +59,9 @@ void DrawRecordingToolbar(ToolWindowContext& context) {
     ImGui::SameLine(0.0f, 12.0f);
     char label[64];
     if (snapshot.recordingOn) {
-        FormatHoursMinutesSeconds("RECORDING  ", RecordingSpanSeconds(PlotRing(snapshot)), label, sizeof label);
+        char caption[24];
+        std::snprintf(caption, sizeof caption, "%s  ", RecordingOnLabel(snapshot, false));
+        FormatHoursMinutesSeconds(caption, RecordingSpanSeconds(PlotRing(snapshot)), label, sizeof label);
     } else {
         std::snprintf(label, sizeof label, "START RECORDING");
     }
@@ -229,7 +231,7 @@ void DrawRecordingWindow(ToolWindowContext& context) {
         ImGui::PopStyleColor();
         char state[64];
         std::snprintf(state, sizeof state, "%s  ·  %s", snapshot.paused ? "PAUSED" : "RUNNING",
-                      snapshot.recordingOn ? "RECORDING" : "NOT RECORDING");
+                      snapshot.recordingOn ? RecordingOnLabel(snapshot, false) : "NOT RECORDING");
         DrawWindowStatusStrip(state, "Pause to inspect  ·  Record to keep the run's outputs  ·  Reset to start again from T+0",
                               StripHintColor());
     }

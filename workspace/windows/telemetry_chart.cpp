@@ -103,8 +103,9 @@ void DrawBodyMarks(const ChartBodyMark* marks, int32_t count, const char* firstB
 // the CSV, never a line at 0, and a stretch of more than about two samples a pixel column is handed
 // over thinned to its low and high in each column. Where the body the figures are measured from
 // changes, the line breaks and a mark stands, named after the new body (the first part's body named at
-// the left). So what a frame draws follows the chart's width,
-// not the recording's length nor its number of runs.
+// the left); across a gap in the recording (files::NextRecordingGap) it breaks unmarked, as it does
+// in the earlier runs. So what a frame draws follows the chart's width, not the recording's length nor
+// its number of runs.
 void DrawChartRuns(const RecordingRing& ring, int32_t channel, int32_t first, const ChartColumns& columns,
                    bool emphasized) {
     const TelemetryChannel& info = kTelemetryChannels[channel];
@@ -129,7 +130,8 @@ void DrawChartRuns(const RecordingRing& ring, int32_t channel, int32_t first, co
          stretch = NextValueStretch(ring, channel, stretch.last, count)) {
         for (int32_t from = stretch.first; from < stretch.last;) {
             while (nextMark < markCount && marks[nextMark].sample <= from) nextMark += 1;
-            const int32_t to = nextMark < markCount ? std::min(marks[nextMark].sample, stretch.last) : stretch.last;
+            const int32_t to = files::NextRecordingGap(
+                ring, from + 1, nextMark < markCount ? std::min(marks[nextMark].sample, stretch.last) : stretch.last);
             DrawStretch(ring, channel, from, to, columns, spec, points);
             from = to;
         }
@@ -216,6 +218,7 @@ void DrawTelemetryChart(const char* identifier, const RecordingRing& ring, int32
         const TelemetryChannel& info = kTelemetryChannels[channel];
         ImPlot::SetupAxes("T+ s", info.unit, ImPlotAxisFlags_AutoFit, ImPlotAxisFlags_AutoFit);
         ui::KeepTicksDistinct(ImAxis_Y1, ChartMagnitude(ring, channel, first));
+        ui::KeepAxisAbove(ImAxis_Y1, ChartValueFloor(ring, channel, first));
         // The time axis spans each run as recorded, from its first sample to its last: a stretch
         // without values at either end stays on it, empty, as one in the middle does.
         ImPlot::SetupLock();   // whether the axes fit this frame is settled when the set-up ends
@@ -237,7 +240,8 @@ void DrawChartCaption(const char* text) { DrawMonoLabel(text, LabelGreyColor());
 void DrawTelemetryPopouts(const WorkspaceSnapshot& snapshot, WorkspaceUiState& ui) {
     for (int32_t slot = 0; slot < kPopoutSlotCount; ++slot) {
         PopoutSlot& popout = ui.popouts[slot];
-        if (popout.channel < 0 || popout.bodyId == 0) continue;
+        // A chart kept for another mission waits, unseen, for its own.
+        if (!PopoutSlotOfMission(popout, snapshot.missionName)) continue;
         const WorkspaceObjectRow* row = FindObjectRow(snapshot, popout.bodyId);
         if (!row && snapshot.objectCount > 0) {
             popout = {-1, 0, {}, {}};   // the body left the workspace

@@ -44,7 +44,9 @@ void DrawRecordingPill(ToolWindowContext& context) {
     if (snapshot.recordingOn) {
         const RecordingRing* ring =
             snapshot.recording ? FindRecordingRing(*snapshot.recording, snapshot.plotBodyId) : nullptr;
-        FormatHoursMinutesSeconds("REC  ", RecordingSpanSeconds(ring), text, sizeof text);
+        char caption[16];
+        std::snprintf(caption, sizeof caption, "%s  ", RecordingOnLabel(snapshot, true));
+        FormatHoursMinutesSeconds(caption, RecordingSpanSeconds(ring), text, sizeof text);
     } else {
         std::snprintf(text, sizeof text, "RECORD");
     }
@@ -53,7 +55,9 @@ void DrawRecordingPill(ToolWindowContext& context) {
                       ui::ToU32Color(kTimelinePaper), text);
     ui::PopUiFont(mono);
     if (clicked) PushActionOnly(*context.queue, snapshot.recordingOn ? ActionId_StopRecording : ActionId_StartRecording);
-    ButtonTooltip(snapshot.recordingOn ? "Stop recording" : "Record the run's outputs");
+    const char* full = "Stop recording\nThe buffer is full: each new sample replaces the oldest.";
+    const char* stop = IsRecordingFull(snapshot) ? full : "Stop recording";
+    ButtonTooltip(snapshot.recordingOn ? stop : "Record the run's outputs");
 }
 
 // The mission clock at the right edge, the UTC text under it and the run caption left of it.

@@ -1,0 +1,113 @@
+// Pop-out charts kept in the settings, on the shell's road: the layout section read through the
+// library's settings handler as at start-up, each mission started as the shell starts the next one
+// (StartNextMission, which resets the per-mission interface state), its frames drawn from its own
+// snapshot in a real window, and the settings saved through the handler at its end. The Earth is one
+// body of the same id and name in both missions: only the mission's name tells their charts apart.
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/mission_runtime.h"
+#include "app/workspace_wiring.h"
+#include "mission/calendar_text.h"
+#include "mission/templates.h"
+#include "tests/workspace/workspace_gl_harness.h"
+#include "workspace/core/layout_settings.h"
+#include "workspace/core/snapshot.h"
+#include "workspace/core/ui_state.h"
+
+namespace tavrin::app {
+namespace {
+
+class PopoutMissionsRoad : public workspace::fixtures::WorkspaceGlTest {
+protected:
+    PopoutMissionsRoad() : WorkspaceGlTest("test-popout-missions-road") {}
+
+    // The next mission started on `ui` as the shell starts it, drawn for three frames.
+    std::unique_ptr<MissionRuntime> OpenAndDraw(const char* templateId, workspace::WorkspaceUiState& ui,
+                                                const char* picture) {
+        engine::scene::SimulationScene built =
+            mission::BuildTemplateMission(mission::TemplateIndexFromText(templateId), mission::CurrentUtcDate());
+        std::unique_ptr<MissionRuntime> mission = StartNextMission(built, description, ui);
+        double frameRate = 60.0;
+        for (int i = 0; i < 3; ++i) {
+            workspace::BuildWorkspaceSummaryInto(MakeWorkspaceSources(*mission, nullptr, &frameRate), *snapshot);
+            DrawFrame(*snapshot, ui, -1.0f, -1.0f, false);
+        }
+        Capture(picture);
+        return mission;
+    }
+
+    static uint64_t EarthOf(const MissionRuntime& mission) {
+        for (const engine::scene::SceneBody& body : mission.scene.bodies)
+            if (std::strcmp(body.name, "Earth") == 0) return body.id;
+        return 0;
+    }
+
+    // Whether the last frame drew the pop-out window of `channel` for body `bodyId`.
+    static bool PopoutDrawn(int32_t channel, uint64_t bodyId) {
+        char identifier[64];
+        std::snprintf(identifier, sizeof identifier, "##telemetry_popout_%d_%llu", channel,
+                      static_cast<unsigned long long>(bodyId));
+        const ImGuiWindow* window = ImGui::FindWindowByName(identifier);
+        return window != nullptr && window->WasActive;
+    }
+
+    mission::ScenarioDescription description{};
+    std::unique_ptr<workspace::WorkspaceSnapshot> snapshot = std::make_unique<workspace::WorkspaceSnapshot>();
+};
+
+TEST_F(PopoutMissionsRoad, EachMissionsKeptChartOpensInItsOwnMissionAndEverySaveKeepsBoth) {
+    mission::InitScenarioDescription(description);
+    auto ui = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
+    workspace::RegisterLayoutSettings(*ui);
+    // The Earth's id as both missions give it.
+    engine::scene::SimulationScene probe =
+        mission::BuildTemplateMission(mission::TemplateIndexFromText("earth-moon"), mission::CurrentUtcDate());
+    uint64_t earth = 0;
+    for (const engine::scene::SceneBody& body : probe.bodies)
+        if (std::strcmp(body.name, "Earth") == 0) earth = body.id;
+    ASSERT_NE(earth, 0u);
+
+    // The file as an earlier visit left it: the Earth's altitude kept in the Earth-Moon mission, its
+    // speed in Earth Orbit.
+    char file[256];
+    std::snprintf(file, sizeof file,
+                  "[%s][Layout]\nPopout=Altitude:%llu:Earth:Earth-Moon Mission\n"
+                  "Popout=Speed:%llu:Earth:Earth Orbit\n\n",
+                  workspace::kLayoutSettingsTypeName, static_cast<unsigned long long>(earth),
+                  static_cast<unsigned long long>(earth));
+    ImGui::LoadIniSettingsFromMemory(file);
+
+    struct Visit { const char* templateId; bool altitude, speed; const char* picture; };
+    const Visit kVisits[] = {
+        {"earth-orbit", false, true, "popouts-road-1-earth-orbit.png"},
+        {"earth-moon", true, false, "popouts-road-2-earth-moon.png"},
+        {"earth-orbit", false, true, "popouts-road-3-earth-orbit.png"},
+    };
+    for (const Visit& visit : kVisits) {
+        SCOPED_TRACE(visit.picture);
+        std::unique_ptr<MissionRuntime> mission = OpenAndDraw(visit.templateId, *ui, visit.picture);
+        ASSERT_EQ(EarthOf(*mission), earth);
+        EXPECT_EQ(PopoutDrawn(0, earth), visit.altitude) << "the Earth-Moon mission's Earth altitude";
+        EXPECT_EQ(PopoutDrawn(1, earth), visit.speed) << "Earth Orbit's Earth speed";
+        // The save at the mission's end keeps both lines, the other mission's too.
+        const std::string saved = ImGui::SaveIniSettingsToMemory();
+        char altitude[96], speed[96];
+        std::snprintf(altitude, sizeof altitude, "Popout=Altitude:%llu:Earth:Earth-Moon Mission\n",
+                      static_cast<unsigned long long>(earth));
+        std::snprintf(speed, sizeof speed, "Popout=Speed:%llu:Earth:Earth Orbit\n",
+                      static_cast<unsigned long long>(earth));
+        EXPECT_NE(saved.find(altitude), std::string::npos) << saved;
+        EXPECT_NE(saved.find(speed), std::string::npos) << saved;
+    }
+}
+
+}  // namespace
+}  // namespace tavrin::app

@@ -1,0 +1,116 @@
+// Gaps in a recording: two samples of one run more than ten sample intervals apart (the recording was
+// stopped meanwhile). The ring keeps where they are as the samples arrive and again after a recount,
+// and the report's chart breaks its line across each, with no mark; a re-run or a jump of ten seconds
+// or less is no gap.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "files/altitude_chart.h"
+#include "files/recording_buffer.h"
+
+namespace fs = std::filesystem;
+using namespace tavrin::files;
+
+namespace {
+
+void Push(RecordingRing& ring, double time, double altitude) {
+    TelemetrySample sample{};
+    sample.time = time;
+    sample.altitude = altitude;
+    AppendRecordingSample(ring, sample);
+}
+
+// Every gap's end from the front, as the charts find them.
+std::vector<int32_t> Gaps(const RecordingRing& ring) {
+    std::vector<int32_t> found;
+    const int32_t count = RecordingSampleCount(ring);
+    for (int32_t k = NextRecordingGap(ring, 0, count); k < count; k = NextRecordingGap(ring, k + 1, count))
+        found.push_back(k);
+    return found;
+}
+
+// The first and last x of each <polyline> of the SVG.
+std::vector<std::pair<double, double>> PolylineEnds(const std::string& svg) {
+    std::vector<std::pair<double, double>> lines;
+    for (size_t at = svg.find("points=\""); at != std::string::npos; at = svg.find("points=\"", at + 1)) {
+        std::istringstream points(svg.substr(at + 8, svg.find('"', at + 8) - at - 8));
+        double x = 0.0, y = 0.0, firstX = -1.0;
+        char comma = 0;
+        while (points >> x >> comma >> y)
+            if (firstX < 0.0) firstX = x;
+        lines.push_back({firstX, x});
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST(RecordingGaps, FoundWhereTheTimeJumpsMoreThanTenSamplesWithinARun) {
+    auto ring = std::make_unique<RecordingRing>();
+    for (int32_t k = 0; k <= 20; ++k) Push(*ring, k, 1.0);          // 0 to 20
+    Push(*ring, 30.0, 1.0);                                          // 10 s later: no gap (21)
+    Push(*ring, 40.5, 1.0);                                          // 10.5 s later: a gap (22)
+    Push(*ring, 41.5, 1.0);
+    Push(*ring, 0.0, 1.0);                                           // a re-run from T+0: no gap (24)
+    Push(*ring, 1.0, 1.0);
+    Push(*ring, 500.0, 1.0);                                         // a gap in the re-run (26)
+    EXPECT_EQ(Gaps(*ring), (std::vector<int32_t>{22, 26}));
+    EXPECT_TRUE(RecordingLineBreaksAt(*ring, 22));
+    EXPECT_TRUE(RecordingLineBreaksAt(*ring, 24)) << "a run start breaks the line too";
+    EXPECT_FALSE(RecordingLineBreaksAt(*ring, 21));
+    EXPECT_EQ(NextRecordingGap(*ring, 23, 26), 26) << "none before the end asked for";
+
+    // A full ring, wrapped: each gap followed through the wrap, and found again by a recount.
+    auto full = std::make_unique<RecordingRing>();
+    double t = 0.0;
+    for (int32_t k = 0; k < kRecordingRingSamples + 777; ++k) {
+        t += k % 40000 == 39999 ? 3600.0 : 1.0;
+        Push(*full, t, 1.0);
+    }
+    const std::vector<int32_t> appended = Gaps(*full);
+    ASSERT_EQ(appended.size(), 2u);   // after the 40,000th and the 80,000th sample
+    for (const int32_t k : appended) {
+        const double jump =
+            full->samples[RecordingSampleIndex(*full, k)].time - full->samples[RecordingSampleIndex(*full, k - 1)].time;
+        EXPECT_GT(jump, 3000.0) << k;
+    }
+    RecountRecordingRing(*full);
+    EXPECT_EQ(Gaps(*full), appended);
+    EmptyRecordingRing(*full);
+    EXPECT_TRUE(Gaps(*full).empty());
+}
+
+// The Earth-Moon mission's recording stopped at T+3 h and started again at T+2 d 10 h, at 400 km then
+// climbing to the Moon: the report's chart draws two lines, one ending at T+3 h, one starting at
+// T+2 d 10 h, none across the days between, and no dashed mark (no body changed). Its altitude axis
+// starts at 0 km, never below the ground.
+TEST(RecordingGaps, TheReportsChartBreaksItsLineAcrossAGap) {
+    auto ring = std::make_unique<RecordingRing>();
+    for (int32_t k = 0; k <= 10800; ++k) Push(*ring, k, 400.0e3 + 50.0 * std::sin(k / 900.0));
+    for (int32_t k = 0; k <= 7200; ++k) Push(*ring, 208800.0 + k, 300000.0e3 + 1.0e4 * k);
+    const std::string svg = BuildAltitudeChartSvg(*ring);
+    std::ofstream(fs::path(TAVRIN_BINARY_DIR) / "report-chart-across-a-gap.svg", std::ios::binary) << svg;
+
+    const std::vector<std::pair<double, double>> lines = PolylineEnds(svg);
+    ASSERT_EQ(lines.size(), 2u) << svg;
+    // T+0 to T+2 d 12 h across the plot from its left edge to 826.
+    const size_t grid = svg.find("<line x1=\"");
+    ASSERT_NE(grid, std::string::npos);
+    const double left = std::strtod(svg.c_str() + grid + 10, nullptr);
+    const auto x = [&](double time) { return left + time / 216000.0 * (826.0 - left); };
+    EXPECT_NEAR(lines[0].first, x(0.0), 0.06);
+    EXPECT_NEAR(lines[0].second, x(10800.0), 0.06);
+    EXPECT_NEAR(lines[1].first, x(208800.0), 0.06);
+    EXPECT_NEAR(lines[1].second, 826.0, 0.06);
+    EXPECT_EQ(svg.find("stroke-dasharray"), std::string::npos) << "a gap is no change of body";
+    EXPECT_NE(svg.find(">0.0 km</text>"), std::string::npos) << svg;
+    EXPECT_EQ(svg.find(">-"), std::string::npos) << "no label below the ground";
+}
