@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/child_process.h"
+#include "tests/app/program_under_test.h"
 #include "tests/platform/capture_picture.h"
 
 namespace {
@@ -23,14 +24,8 @@ using tavrin::testing::Picture;
 using tavrin::testing::Pixel;
 using tavrin::testing::ReadPng;
 
-const std::string kBinary = std::string(TAVRIN_BINARY_DIR) + "/bin/tavrin";
-// Each test has a folder of its own: ctest runs them in parallel.
-std::string ScratchFolder() {
-    const std::string folder = std::string(TAVRIN_BINARY_DIR) + "/test-app-window/" +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::create_directories(folder);
-    return folder;
-}
+const std::string& kBinary = tavrin::testing::kTavrinBinary;
+std::string ScratchFolder() { return tavrin::testing::RunningTestFolder("test-app-window"); }
 
 const char* const kNoLeakCheck = "ASAN_OPTIONS=detect_leaks=0";
 

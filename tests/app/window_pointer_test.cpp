@@ -22,6 +22,7 @@ extern char** environ;
 #include <vector>
 
 #include "platform/child_process.h"
+#include "tests/app/program_under_test.h"
 #include "tests/platform/capture_picture.h"
 #include "tests/platform/require_display.h"
 
@@ -31,14 +32,8 @@ using tavrin::testing::Picture;
 using tavrin::testing::Pixel;
 using tavrin::testing::ReadPng;
 
-const std::string kBinary = std::string(TAVRIN_BINARY_DIR) + "/bin/tavrin";
-
-std::string ScratchFolder() {
-    const std::string folder = std::string(TAVRIN_BINARY_DIR) + "/test-window-pointer/" +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::create_directories(folder);
-    return folder;
-}
+const std::string& kBinary = tavrin::testing::kTavrinBinary;
+std::string ScratchFolder() { return tavrin::testing::RunningTestFolder("test-window-pointer"); }
 
 // The program with the developer switches given, its home a folder of its own; its exit status, or -1
 // when it did not exit by itself within `timeoutSeconds`.

@@ -15,9 +15,11 @@
 
 #include "files/altitude_chart.h"
 #include "files/recording_buffer.h"
+#include "tests/files/svg_texts.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::files;
+using tavrin::files::testing::PolylineEnds;
 
 namespace {
 
@@ -35,20 +37,6 @@ std::vector<int32_t> Gaps(const RecordingRing& ring) {
     for (int32_t k = NextRecordingGap(ring, 0, count); k < count; k = NextRecordingGap(ring, k + 1, count))
         found.push_back(k);
     return found;
-}
-
-// The first and last x of each <polyline> of the SVG.
-std::vector<std::pair<double, double>> PolylineEnds(const std::string& svg) {
-    std::vector<std::pair<double, double>> lines;
-    for (size_t at = svg.find("points=\""); at != std::string::npos; at = svg.find("points=\"", at + 1)) {
-        std::istringstream points(svg.substr(at + 8, svg.find('"', at + 8) - at - 8));
-        double x = 0.0, y = 0.0, firstX = -1.0;
-        char comma = 0;
-        while (points >> x >> comma >> y)
-            if (firstX < 0.0) firstX = x;
-        lines.push_back({firstX, x});
-    }
-    return lines;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 namespace fs = std::filesystem;
 using namespace tavrin::files;
+using tavrin::files::testing::PolylineEnds;
 using tavrin::files::testing::ReadAll;
 using tavrin::files::testing::SvgAttribute;
 using tavrin::files::testing::SvgPlotLeft;
@@ -194,15 +195,7 @@ TEST(AltitudeChart, BreaksAndNamesWhereTheBodyChanges) {
               std::string::npos)
         << svg;
     // Two lines: the Earth's ends at T+119, the Moon's begins at T+120; none joins them.
-    std::vector<std::pair<double, double>> lines;   // first and last x of each
-    for (size_t at = svg.find("points=\""); at != std::string::npos; at = svg.find("points=\"", at + 1)) {
-        std::istringstream points(svg.substr(at + 8, svg.find('"', at + 8) - at - 8));
-        double x = 0.0, y = 0.0, firstX = -1.0;
-        char comma = 0;
-        while (points >> x >> comma >> y)
-            if (firstX < 0.0) firstX = x;
-        lines.push_back({firstX, x});
-    }
+    const std::vector<std::pair<double, double>> lines = PolylineEnds(svg);   // first and last x of each
     ASSERT_EQ(lines.size(), 2u) << svg;
     EXPECT_EQ(lines[0].first, 75.2);
     EXPECT_NEAR(lines[0].second, 75.23 + 119.0 / 199.0 * 750.77, 0.06);

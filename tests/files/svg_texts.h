@@ -1,10 +1,12 @@
 // Reads the report chart's SVG as the tests check it: each <text> element's opening tag and words,
-// and a number attribute of a tag.
+// a number attribute of a tag, and where each line drawn begins and ends.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavrin::files::testing {
@@ -40,6 +42,20 @@ inline double SvgPlotLeft(const std::string& svg) {
     const size_t at = svg.find("<line ");
     EXPECT_NE(at, std::string::npos) << svg;
     return at == std::string::npos ? -1.0e9 : SvgAttribute(svg.substr(at, svg.find('>', at) + 1 - at), "x1");
+}
+
+// The first and last x of each <polyline> of the SVG.
+inline std::vector<std::pair<double, double>> PolylineEnds(const std::string& svg) {
+    std::vector<std::pair<double, double>> lines;
+    for (size_t at = svg.find("points=\""); at != std::string::npos; at = svg.find("points=\"", at + 1)) {
+        std::istringstream points(svg.substr(at + 8, svg.find('"', at + 8) - at - 8));
+        double x = 0.0, y = 0.0, firstX = -1.0;
+        char comma = 0;
+        while (points >> x >> comma >> y)
+            if (firstX < 0.0) firstX = x;
+        lines.push_back({firstX, x});
+    }
+    return lines;
 }
 
 }  // namespace tavrin::files::testing
