@@ -58,14 +58,19 @@ protected:
     }
 
     // Every chart the frames drew: its value axis starts at 0 or above, as no value recorded is below.
-    static void ExpectNoAxisBelowZero() {
+    // `flatAtZero`: one of them, on screen, is of a channel at 0 all along (ImPlot fits no chart it
+    // does not draw, and widens a flat line half a unit either side).
+    static void ExpectNoAxisBelowZero(bool flatAtZero) {
         ImPlotContext* context = ImPlot::GetCurrentContext();
         ASSERT_NE(context, nullptr);
         ASSERT_GT(context->Plots.GetBufSize(), 0);
+        bool flat = false;
         for (int i = 0; i < context->Plots.GetBufSize(); ++i) {
             const ImPlotPlot* plot = context->Plots.GetByIndex(i);
             EXPECT_GE(plot->Axes[ImAxis_Y1].Range.Min, 0.0) << "chart " << i << " reaches below zero";
+            flat = flat || (plot->PlotRect.GetWidth() > 0.0f && plot->Axes[ImAxis_Y1].Range.Max <= 1.0);
         }
+        EXPECT_EQ(flat, flatAtZero) << "a chart of a flat line at 0 on screen";
     }
 };
 
@@ -84,11 +89,13 @@ TEST_F(ChartTruth, AGapInTheRecordingIsAGapInThePopoutAndThePlotsAndNoAxisGoesBe
     ImPlotContext* context = ImPlot::GetCurrentContext();
     ASSERT_EQ(context->Plots.GetBufSize(), 1) << "the pop-out's chart alone";
     fixtures::ExpectGapDrawn(rgba, kWidth, *context->Plots.GetByIndex(0), kGapStart, kGapEnd);
-    ExpectNoAxisBelowZero();
+    ExpectNoAxisBelowZero(false);
 
     TogglePopoutSlot(ui, 0, craft, mission->Build()->missionName);
     ui.focusedChannel = 0;
     ui.timeRange = 0.0;
+    // The thrust alone under it, so that its chart is on screen (ImPlot fits no chart it does not draw).
+    for (bool& shown : ui.channelShown) shown = false;
     ui.channelShown[4] = true;
     SetToolWindowOpen(ui, ToolWindow_Plots, true);
     ui.maximisedWindow = ToolWindow_Plots;
@@ -97,7 +104,7 @@ TEST_F(ChartTruth, AGapInTheRecordingIsAGapInThePopoutAndThePlotsAndNoAxisGoesBe
     const ImPlotPlot* focused = fixtures::TallestPlot();
     ASSERT_NE(focused, nullptr);
     fixtures::ExpectGapDrawn(rgba, kWidth, *focused, kGapStart, kGapEnd);
-    ExpectNoAxisBelowZero();
+    ExpectNoAxisBelowZero(true);
 
     // The Execution & Recording window's capture card: its altitude line, under the card's title,
     // spans the recording from its first gold column to its last; nothing between the gap's sides.
