@@ -11,6 +11,13 @@
 namespace tavrin::files {
 namespace {
 
+// Whether `sample` goes on the run of `previous`, the sample taken before it: both were taken in the
+// same run (as their run numbers say) and the clock did not go back between them (a reset before a
+// run flew keeps its number for the next, which starts at T+0 again).
+bool SameRun(const TelemetrySample& previous, const TelemetrySample& sample) {
+    return previous.run == sample.run && previous.time <= sample.time;
+}
+
 // Comparisons with a value that is no number are false, so it moves neither.
 void MergeValue(double& low, double& high, double value) {
     if (value < low) low = value;
@@ -57,15 +64,15 @@ void KeepSlotBit(uint64_t* slots, uint64_t* wordsUsed, int32_t slot, bool on) {
 
 // The blocks of `slot` take the sample just written there; a block starts again at its first slot,
 // so it never mixes the samples a wrap has overwritten with the ones that replaced them.
-// `previous`: the sample written before it, null when there was none; a run starts where the time
-// goes below that sample's, and the body altitudes are measured from changes where both are known
+// `previous`: the sample written before it, null when there was none; a run starts where the sample
+// is not of its run (SameRun), and the body altitudes are measured from changes where both are known
 // and differ within a run.
 void KeepSample(RecordingRing& ring, int32_t slot, const TelemetrySample& sample, const TelemetrySample* previous) {
     KeepBlock(ring.fineBlocks[slot / kRecordingFineBlockSamples], slot % kRecordingFineBlockSamples == 0,
               kRecordingFineBlockSamples, sample);
     KeepBlock(ring.coarseBlocks[slot / kRecordingCoarseBlockSamples], slot % kRecordingCoarseBlockSamples == 0,
               kRecordingCoarseBlockSamples, sample);
-    const bool runStart = previous == nullptr || !(previous->time <= sample.time);
+    const bool runStart = previous == nullptr || !SameRun(*previous, sample);
     KeepSlotBit(ring.runStartSlots, ring.runStartWordsUsed, slot, runStart);
     const bool bodyChange = !runStart && previous->altitudeBody != 0 && sample.altitudeBody != 0 &&
                             previous->altitudeBody != sample.altitudeBody;
@@ -264,8 +271,8 @@ void AppendRecordingSample(RecordingRing& ring, const TelemetrySample& sample) {
     if (ring.head < 0 || ring.head >= kRecordingRingSamples) ring.head = 0;
     if (ring.count < 0) ring.count = 0;
     const int32_t before = RecordingSampleCount(ring);
-    // The clock going back (a reset, a restored session) starts a new run.
-    const bool sameRun = before > 0 && ring.samples[RecordingSampleIndex(ring, before - 1)].time <= sample.time;
+    // Another run number, or the clock going back (a reset, a restored session), starts a new run.
+    const bool sameRun = before > 0 && SameRun(ring.samples[RecordingSampleIndex(ring, before - 1)], sample);
     const int32_t runBefore = RecordingNewestRunCount(ring);
     ring.samples[ring.head] = sample;
     // The sample before it is the newest held: a full ring writes over its oldest.
@@ -295,8 +302,8 @@ void RecountRecordingRing(RecordingRing& ring) {
     ring.count = RecordingSampleCount(ring);
     const int32_t count = ring.count;
     int32_t start = count - 1;
-    while (start > 0 && ring.samples[RecordingSampleIndex(ring, start - 1)].time <=
-                            ring.samples[RecordingSampleIndex(ring, start)].time) {
+    while (start > 0 &&
+           SameRun(ring.samples[RecordingSampleIndex(ring, start - 1)], ring.samples[RecordingSampleIndex(ring, start)])) {
         --start;
     }
     ring.newestRunCount = count > 0 ? count - std::max(start, 0) : 0;
@@ -305,7 +312,7 @@ void RecountRecordingRing(RecordingRing& ring) {
     ClearKept(ring);
     for (int32_t k = 0; k < count; ++k) {
         const int32_t slot = RecordingSampleIndex(ring, k);
-        // As the append tells it: a run goes on while the time does not go back.
+        // As the append tells it: a run goes on while the run number holds and the time does not go back.
         KeepSample(ring, slot, ring.samples[slot], k > 0 ? &ring.samples[RecordingSampleIndex(ring, k - 1)] : nullptr);
     }
 }

@@ -155,9 +155,10 @@ inline int32_t RecordingNewestRunCount(const RecordingRing& ring) {
     return RecordingSampleCount(ring) - RecordingNewestRunStart(ring);
 }
 
-// A ring holds one run after another: a reset puts the clock back to T+0, so a run ends where the
-// time goes backwards. One past the last sample (in time order) of the run that holds sample `begin`
-// counted from `begin`; `begin` must be below the ring's count. The newest run's end is the count
+// A ring holds one run after another: a run ends where the next sample's run number is another (a
+// restart, a re-run) or its time goes backwards (a reset puts the clock back to T+0). One past the
+// last sample (in time order) of the run that holds sample `begin` counted from `begin`; `begin` must
+// be below the ring's count. The newest run's end is the count
 // itself; an earlier run's is the next run start the ring keeps: no sample is read, however many
 // runs the ring holds.
 int32_t RecordingRunEnd(const RecordingRing& ring, int32_t begin);
@@ -181,7 +182,8 @@ int32_t NextAltitudeBodyChange(const RecordingRing& ring, int32_t begin, int32_t
 // keeps: no sample is read, however long the span.
 int32_t NextRecordingGap(const RecordingRing& ring, int32_t begin, int32_t end);
 // Whether the sample at logical index `k` starts a run: the oldest sample held does, a later one
-// when its time is below that of the sample before it. Read from what the ring keeps.
+// when its run number differs from that of the sample before it or its time is below that one's.
+// Read from what the ring keeps.
 bool RecordingRunStartsAt(const RecordingRing& ring, int32_t k);
 
 // Whether a chart's line breaks before the sample at logical index `k` of the runs behind the newest,

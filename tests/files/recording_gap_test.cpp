@@ -102,3 +102,39 @@ TEST(RecordingGaps, TheReportsChartBreaksItsLineAcrossAGap) {
     EXPECT_NE(svg.find(">0.0 km</text>"), std::string::npos) << svg;
     EXPECT_EQ(svg.find(">-"), std::string::npos) << "no label below the ground";
 }
+
+// A restart that flies on before recording again: the clock never goes back, but the run number
+// changes, and the ring starts a run there, as the appends and a recount both find. The time between
+// two runs is no gap (a gap is within one run); a reset before the run flew keeps its number, and
+// the clock going back starts the run then.
+TEST(RecordingGaps, ARunStartsWhereTheRunNumberChanges) {
+    struct Part { double from, to; uint16_t run; };
+    struct Case { const char* name; std::vector<Part> parts; std::vector<int32_t> starts, gaps; };
+    const Case kCases[] = {
+        {"run 2 at T+1200 after run 1 to T+600", {{0, 600, 1}, {1200, 1800, 2}}, {0, 601}, {}},
+        {"run 2 five seconds after run 1", {{0, 100, 1}, {105, 200, 2}}, {0, 101}, {}},
+        {"a gap in run 2, then run 3 from T+0", {{0, 100, 1}, {300, 400, 2}, {500, 600, 2}, {0, 50, 3}},
+         {0, 101, 303}, {202}},
+        {"a reset keeps the number: the clock going back", {{0, 100, 4}, {0, 100, 4}}, {0, 101}, {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        auto ring = std::make_unique<RecordingRing>();
+        for (const Part& part : c.parts)
+            for (double t = part.from; t <= part.to; t += 1.0) {
+                TelemetrySample sample{};
+                sample.time = t;
+                sample.run = part.run;
+                AppendRecordingSample(*ring, sample);
+            }
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<int32_t> starts;
+            for (int32_t k = 0; k < RecordingSampleCount(*ring); ++k)
+                if (RecordingRunStartsAt(*ring, k)) starts.push_back(k);
+            EXPECT_EQ(starts, c.starts) << (pass == 0 ? "as appended" : "recounted");
+            EXPECT_EQ(Gaps(*ring), c.gaps) << (pass == 0 ? "as appended" : "recounted");
+            EXPECT_EQ(RecordingNewestRunStart(*ring), c.starts.back());
+            RecountRecordingRing(*ring);
+        }
+    }
+}

@@ -17,6 +17,7 @@
 #include "tests/workspace/workspace_gl_harness.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
+#include "workspace/windows/data_window_style.h"
 #include "workspace/windows/plots_logic.h"
 #include "workspace/windows/timeline_palette.h"
 
@@ -57,14 +58,19 @@ protected:
     }
 
     // Every chart the frames drew: its value axis starts at 0 or above, as no value recorded is below.
-    static void ExpectNoAxisBelowZero() {
+    // `flatAtZero`: one of them, on screen, is of a channel at 0 all along (ImPlot fits no chart it
+    // does not draw, and widens a flat line half a unit either side).
+    static void ExpectNoAxisBelowZero(bool flatAtZero) {
         ImPlotContext* context = ImPlot::GetCurrentContext();
         ASSERT_NE(context, nullptr);
         ASSERT_GT(context->Plots.GetBufSize(), 0);
+        bool flat = false;
         for (int i = 0; i < context->Plots.GetBufSize(); ++i) {
             const ImPlotPlot* plot = context->Plots.GetByIndex(i);
             EXPECT_GE(plot->Axes[ImAxis_Y1].Range.Min, 0.0) << "chart " << i << " reaches below zero";
+            flat = flat || (plot->PlotRect.GetWidth() > 0.0f && plot->Axes[ImAxis_Y1].Range.Max <= 1.0);
         }
+        EXPECT_EQ(flat, flatAtZero) << "a chart of a flat line at 0 on screen";
     }
 };
 
@@ -83,11 +89,13 @@ TEST_F(ChartTruth, AGapInTheRecordingIsAGapInThePopoutAndThePlotsAndNoAxisGoesBe
     ImPlotContext* context = ImPlot::GetCurrentContext();
     ASSERT_EQ(context->Plots.GetBufSize(), 1) << "the pop-out's chart alone";
     fixtures::ExpectGapDrawn(rgba, kWidth, *context->Plots.GetByIndex(0), kGapStart, kGapEnd);
-    ExpectNoAxisBelowZero();
+    ExpectNoAxisBelowZero(false);
 
     TogglePopoutSlot(ui, 0, craft, mission->Build()->missionName);
     ui.focusedChannel = 0;
     ui.timeRange = 0.0;
+    // The thrust alone under it, so that its chart is on screen (ImPlot fits no chart it does not draw).
+    for (bool& shown : ui.channelShown) shown = false;
     ui.channelShown[4] = true;
     SetToolWindowOpen(ui, ToolWindow_Plots, true);
     ui.maximisedWindow = ToolWindow_Plots;
@@ -96,7 +104,7 @@ TEST_F(ChartTruth, AGapInTheRecordingIsAGapInThePopoutAndThePlotsAndNoAxisGoesBe
     const ImPlotPlot* focused = fixtures::TallestPlot();
     ASSERT_NE(focused, nullptr);
     fixtures::ExpectGapDrawn(rgba, kWidth, *focused, kGapStart, kGapEnd);
-    ExpectNoAxisBelowZero();
+    ExpectNoAxisBelowZero(true);
 
     // The Execution & Recording window's capture card: its altitude line, under the card's title,
     // spans the recording from its first gold column to its last; nothing between the gap's sides.
@@ -125,53 +133,94 @@ TEST_F(ChartTruth, AGapInTheRecordingIsAGapInThePopoutAndThePlotsAndNoAxisGoesBe
         << "the capture card's line across the gap";
 }
 
-// The timeline's pill, the Plots window's state and the Execution & Recording window's toolbar and
-// status strip: "REC" with the span recorded while the ring has room, "REC FULL" once it holds its
-// 100,000 samples and each new one replaces the oldest (the span then stays at 27:46:39).
+// The timeline's pill, the Plots window's state, span and summary, and the Execution & Recording
+// window's toolbar and status strip: "REC" with the span recorded while the ring has room, "REC FULL"
+// once it holds its 100,000 samples and each new one replaces the oldest (the span then stays at
+// 27:46:39). After a restart, whether it flew on from where the clock stood or began again at T+0,
+// the span, the figures and the capture card's line are of the new run alone.
 TEST_F(ChartTruth, AFullRecordingSaysSoWhereverRecIsShown) {
-    struct Case { const char* name; int32_t samples; const char* pill, *plots, *strip; };
+    struct Part { double from, to; uint16_t run; double start, climb; };
+    struct Case {
+        const char* name;
+        std::vector<Part> parts;
+        const char* pill, *plots, *strip, *toolbar, *span, *figures;
+    };
     const Case kCases[] = {
-        {"room left", 99999, "REC  27:46:38", "RECORDING  ·  99999 SAMPLES", "PAUSED  ·  RECORDING"},
-        {"full", kRecordingRingSamples + 20, "REC FULL  27:46:39", "RECORDING FULL  ·  100000 SAMPLES",
-         "PAUSED  ·  RECORDING FULL"},
+        {"room left", {{0, 99998, 1, 400.0e3, 0.0}}, "REC  27:46:38", "RECORDING  ·  99999 SAMPLES",
+         "PAUSED  ·  RECORDING", "RECORDING  27:46:38", "LIVE RECORDING  ·  0 — 99998 s  ·  99999 SAMPLES",
+         "LOW  400.000     HIGH  400.000"},
+        {"full", {{0, kRecordingRingSamples + 19, 1, 400.0e3, 0.0}}, "REC FULL  27:46:39",
+         "RECORDING FULL  ·  100000 SAMPLES", "PAUSED  ·  RECORDING FULL", "RECORDING FULL  27:46:39",
+         "LIVE RECORDING  ·  20 — 100019 s  ·  100000 SAMPLES", "LOW  400.000     HIGH  400.000"},
+        {"a restart flown on", {{0, 600, 1, 400.0e3, -10.0}, {1200, 1800, 2, 500.0e3, 10.0}}, "REC  00:10:00",
+         "RECORDING  ·  1202 SAMPLES", "PAUSED  ·  RECORDING", "RECORDING  00:10:00",
+         "LIVE RECORDING  ·  1200 — 1800 s  ·  601 SAMPLES", "LOW  500.000     HIGH  506.000"},
+        {"a restart from T+0", {{0, 5000, 1, 0.0, 100.0}, {0, 100, 2, 0.0, 50.0}}, "REC  00:01:40",
+         "RECORDING  ·  5102 SAMPLES", "PAUSED  ·  RECORDING", "RECORDING  00:01:40",
+         "LIVE RECORDING  ·  0 — 100 s  ·  101 SAMPLES", "LOW  0.000     HIGH  5.000"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         auto mission = std::make_unique<fixtures::MissionFixture>("earth-moon");
         StartRecording(*mission->recording, 0.0);
         RecordingRing& ring = *ClaimRecordingRing(*mission->recording, mission->scene.targetBodyId, "Craft");
-        for (int32_t k = 0; k < c.samples; ++k) {
-            files::TelemetrySample sample{};
-            sample.time = k;
-            sample.altitude = 400.0e3;
-            AppendRecordingSample(ring, sample);
-        }
+        for (const Part& part : c.parts)
+            for (double t = part.from; t <= part.to; t += 1.0) {
+                files::TelemetrySample sample{};
+                sample.time = t;
+                sample.run = part.run;
+                sample.altitude = part.start + part.climb * (t - part.from);
+                AppendRecordingSample(ring, sample);
+            }
+        const bool full = files::RecordingSampleCount(ring) == kRecordingRingSamples;
         WorkspaceUiState& ui = mission->ui;
         ui.viewBodyId = mission->scene.targetBodyId;
         Draw(*mission);
-        if (c.samples > kRecordingRingSamples) Capture("timeline-full-recording.png");
+        if (full) Capture("timeline-full-recording.png");
         bool pill = false;
         for (const std::string& line : fixtures::DrawnMonoLines(ui::ToU32Color(kTimelinePaper)))
             pill = pill || line.find(fixtures::WithoutSpaces(c.pill)) != std::string::npos;
         EXPECT_TRUE(pill) << "the timeline's \"" << c.pill << "\"";
 
+        ui.focusedChannel = 0;
+        ui.timeRange = 0.0;
         SetToolWindowOpen(ui, ToolWindow_Plots, true);
         ui.maximisedWindow = ToolWindow_Plots;
         Draw(*mission);
-        if (c.samples > kRecordingRingSamples) Capture("plots-full-recording.png");
+        if (full) Capture("plots-full-recording.png");
         bool plots = false;
         for (const std::string& line : fixtures::DrawnMonoLines(ui::ToU32Color(ui::DangerColor(1.0f))))
             plots = plots || line == fixtures::WithoutSpaces(c.plots);
         EXPECT_TRUE(plots) << "the Plots window's \"" << c.plots << "\"";
+        bool span = false;
+        std::string seen;
+        for (const std::string& line : fixtures::DrawnMonoLines(ui::ToU32Color(ui::GoldColor(1.0f)))) {
+            span = span || line.find(fixtures::WithoutSpaces(c.span)) != std::string::npos;
+            seen += line + "\n";
+        }
+        EXPECT_TRUE(span) << "the Plots window's \"" << c.span << "\" among:\n" << seen;
+        bool figures = false;
+        for (const std::string& line : fixtures::DrawnMonoLines(ui::ToU32Color(StrongTextColor())))
+            figures = figures || line.find(fixtures::WithoutSpaces(c.figures)) != std::string::npos;
+        EXPECT_TRUE(figures) << "the Plots window's \"" << c.figures << "\"";
 
         SetToolWindowOpen(ui, ToolWindow_Recording, true);
         ui.maximisedWindow = ToolWindow_Recording;
         Draw(*mission);
-        if (c.samples > kRecordingRingSamples) Capture("recording-window-full-recording.png");
+        if (full) Capture("recording-window-full-recording.png");
         bool strip = false;
         for (const std::string& line : fixtures::DrawnMonoLines(ui::ToU32Color(ui::GoldColor(1.0f))))
             strip = strip || line == fixtures::WithoutSpaces(c.strip);
         EXPECT_TRUE(strip) << "the Execution & Recording window's \"" << c.strip << "\"";
+        bool toolbar = false;
+        std::string chips;
+        for (const std::vector<fixtures::DrawnMonoGlyph>& line : fixtures::DrawnFontGlyphLines(
+                 ui::GetKitFonts().regular, ui::ToU32Color(ui::MakeChipStyle(true, true).text))) {
+            toolbar = toolbar || fixtures::SpelledMonoGlyphs(line).find(fixtures::WithoutSpaces(c.toolbar)) != std::string::npos;
+            chips += fixtures::SpelledMonoGlyphs(line) + "\n";
+        }
+        EXPECT_TRUE(toolbar) << "the Execution & Recording window's toolbar \"" << c.toolbar << "\" among:\n"
+                             << chips;
     }
 }
 

@@ -386,5 +386,74 @@ TEST(ChartThinning, AnEarlierRunsGapAtAKeptBlocksEndIsNoLine) {
     }
 }
 
+
+// The earlier runs' faint line ends at every run start and every gap in the recording, in both of its
+// ways: sample for sample, and merged by column, where the sample after the break opens a kept block
+// lying in one column (the block answers for it) or lies inside a block that does not (it is read).
+// Each row: earlier samples at T+0, T+1, ... with one break after sample `breakAt`: the time jumps on
+// `jump` s there: a gap beyond 10 s, or the run number changes as well (a restart that flew on). The newest run, from T+0 again, follows. No segment joins the two sides of the break.
+TEST(ChartThinning, EarlierRunsBreakAtEveryGapAndRunStart) {
+    struct Case {
+        const char* name;
+        int32_t samples;    // earlier samples
+        int32_t breakAt;    // the last sample before the break
+        double jump;        // s from it to the next
+        bool newRun;        // the next one is of the next run
+        float width;        // columns
+    };
+    const Case kCases[] = {
+        {"a gap, sample for sample", 100, 49, 50.0, false, 600.0f},
+        {"a restart 5 s on, sample for sample", 100, 49, 5.0, true, 600.0f},
+        {"a gap inside a kept block, by column", 10000, 5024, 5000.0, false, 20.0f},
+        {"a gap opening a kept block in one column, by column", 10000, 4999, 5000.0, false, 20.0f},
+        {"a restart 5,000 s on inside a kept block, by column", 10000, 5024, 5000.0, true, 20.0f},
+        {"a restart 5,000 s on opening a kept block, by column", 10000, 4999, 5000.0, true, 20.0f},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        RecordingBufferPtr buffer = AllocateRecordingBuffer();
+        RecordingRing& ring = *ClaimRecordingRing(*buffer, 1, "Craft");
+        for (int32_t i = 0; i < c.samples; ++i) {
+            TelemetrySample sample{};
+            const bool after = i > c.breakAt;
+            sample.time = i + (after ? c.jump - 1.0 : 0.0);
+            sample.run = after && c.newRun ? 2 : 1;
+            sample.altitude = 4.0e5 + 10.0 * sample.time;
+            AppendRecordingSample(ring, sample);
+        }
+        for (int32_t i = 0; i < 10; ++i) {
+            TelemetrySample sample{};
+            sample.time = i;
+            sample.run = 3;
+            sample.altitude = 4.0e5;
+            AppendRecordingSample(ring, sample);
+        }
+        const int32_t newest = files::RecordingNewestRunStart(ring);
+        ASSERT_EQ(newest, c.samples);
+        const double before = c.breakAt, after = c.breakAt + c.jump;
+        const double last = c.samples - 1 + c.jump - 1.0;
+        const ChartColumns columns = MakeChartColumns(0.0, last, c.width);
+        if (c.width == 20.0f) {
+            ASSERT_GT(newest, 2 * columns.count) << "merged by column";
+            int32_t length = 0;
+            const bool opensBlock = (c.breakAt + 1) % files::kRecordingFineBlockSamples == 0;
+            ASSERT_EQ(files::RecordingWholeBlockAt(ring, c.breakAt + 1, newest, length) != nullptr, opensBlock);
+        } else {
+            ASSERT_LE(newest, 2 * columns.count) << "sample for sample";
+        }
+        static ChartPoint points[kMaxChartPoints];
+        const int32_t drawn = EarlierRunSegments(ring, kAltitude, columns, 0, newest, points);
+        int32_t left = 0, right = 0;
+        for (int32_t p = 0; p + 1 < drawn; p += 2) {
+            EXPECT_FALSE(points[p].time <= before && points[p + 1].time >= after)
+                << "a line from T+" << points[p].time << " to T+" << points[p + 1].time;
+            left += points[p + 1].time <= before ? 1 : 0;
+            right += points[p].time >= after ? 1 : 0;
+        }
+        EXPECT_GT(left, 0) << "no line before the break";
+        EXPECT_GT(right, 0) << "no line after it";
+    }
+}
+
 }  // namespace
 }  // namespace tavrin::workspace

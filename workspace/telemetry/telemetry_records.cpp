@@ -91,8 +91,8 @@ double RecordingSpanSeconds(const RecordingRing* ring) {
     if (!ring) return 0.0;
     const int32_t count = files::RecordingSampleCount(*ring);
     if (count < 2) return 0.0;
-    // Of the run on screen: after a re-run the clock went back, and the earlier run's first sample
-    // would give a span that never happened (even a negative one).
+    // Of the run on screen: an earlier run's first sample (before a restart, whether the clock went
+    // back or flew on) would give a span that was never recorded (even a negative one).
     return RecordingSampleAt(*ring, count - 1).time - RecordingSampleAt(*ring, files::RecordingNewestRunStart(*ring)).time;
 }
 

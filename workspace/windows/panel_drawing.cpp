@@ -27,19 +27,22 @@ int32_t SparklineStride(int32_t count) { return std::max(1, count / kSparklinePo
 int32_t RingSparklinePoints(const files::RecordingRing* ring, ImVec2 topLeft, ImVec2 bottomRight, ImVec2* points,
                             int32_t capacity) {
     if (!ring || !points || capacity <= 0) return 0;
-    const int32_t count = files::RecordingSampleCount(*ring);
+    // The run on screen alone: an earlier one has its own times (a restart begins again at T+0) and
+    // would be laid outside the card.
+    const int32_t first = files::RecordingNewestRunStart(*ring);
+    const int32_t count = files::RecordingSampleCount(*ring) - first;
     if (count < 2) return 0;
-    const files::RecordedFieldRange altitudes = files::FindRecordedFieldRange(*ring, 0, 0, count);
+    const files::RecordedFieldRange altitudes = files::FindRecordedFieldRange(*ring, 0, first, first + count);
     const double lowest = altitudes.low, highest = altitudes.high;
-    const double firstTime = ring->samples[files::RecordingSampleIndex(*ring, 0)].time;
-    const double lastTime = ring->samples[files::RecordingSampleIndex(*ring, count - 1)].time;
+    const double firstTime = ring->samples[files::RecordingSampleIndex(*ring, first)].time;
+    const double lastTime = ring->samples[files::RecordingSampleIndex(*ring, first + count - 1)].time;
     const double timeSpan = std::max(lastTime - firstTime, 1e-6);
     const double altitudeSpan = std::max(highest - lowest, 1.0);
     const double width = bottomRight.x - topLeft.x, height = bottomRight.y - topLeft.y;
     const int32_t stride = SparklineStride(count);
     int32_t written = 0;
     for (int32_t k = 0; k < count && written < capacity; k += stride) {
-        const files::TelemetrySample& sample = ring->samples[files::RecordingSampleIndex(*ring, k)];
+        const files::TelemetrySample& sample = ring->samples[files::RecordingSampleIndex(*ring, first + k)];
         const double x = topLeft.x + (sample.time - firstTime) / timeSpan * width;
         const double y = bottomRight.y - (sample.altitude - lowest) / altitudeSpan * height;
         points[written++] = {static_cast<float>(x), static_cast<float>(y)};
@@ -52,13 +55,14 @@ void DrawRingSparkline(const files::RecordingRing* ring, ImVec2 topLeft, ImVec2 
     ImVec2 points[2 * kSparklinePointBudget];
     const int32_t count = RingSparklinePoints(ring, topLeft, bottomRight, points, 2 * kSparklinePointBudget);
     if (count < 2) return;
-    // Point i is sample i x stride: the line breaks between two points with a gap in the recording
-    // between their samples (files::NextRecordingGap), as every chart does.
-    const int32_t stride = SparklineStride(files::RecordingSampleCount(*ring));
+    // Point i is sample first + i x stride of the newest run: the line breaks between two points with
+    // a gap in the recording between their samples (files::NextRecordingGap), as every chart does.
+    const int32_t first = files::RecordingNewestRunStart(*ring);
+    const int32_t stride = SparklineStride(files::RecordingNewestRunCount(*ring));
     const ImU32 colour = ui::ToU32Color(ui::kGold);
     int32_t from = 0;
     for (int32_t i = 1; i <= count; ++i) {
-        const int32_t sample = i * stride;
+        const int32_t sample = first + i * stride;
         const bool gap = i < count && files::NextRecordingGap(*ring, sample - stride + 1, sample + 1) <= sample;
         if (i < count && !gap) continue;
         if (i - from >= 2)

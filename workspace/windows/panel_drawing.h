@@ -16,16 +16,17 @@ void DrawPanelHeading(const char* title, const char* subtitle, const ImVec4& sub
 // At most this many points are drawn; longer rings are thinned by a whole-number stride.
 constexpr int32_t kSparklinePointBudget = 400;
 
-// The sample stride for a ring of `count` samples: max(1, count / 400).
+// The sample stride for a run of `count` samples: max(1, count / 400).
 int32_t SparklineStride(int32_t count);
 
-// The points of a ring's altitude line inside the rectangle, oldest first; returns how many were
-// written (at most `capacity`). Nothing for a null ring or one with fewer than 2 samples.
+// The points of the altitude line of a ring's newest run (RecordingNewestRunStart) inside the
+// rectangle, oldest first; returns how many were written (at most `capacity`). Nothing for a null
+// ring or a newest run of fewer than 2 samples.
 int32_t RingSparklinePoints(const files::RecordingRing* ring, ImVec2 topLeft, ImVec2 bottomRight, ImVec2* points,
                             int32_t capacity);
 
 // Draws the line in gold, 1.6 px, on the current window's draw list, broken across each gap in the
-// recording.
+// newest run.
 void DrawRingSparkline(const files::RecordingRing* ring, ImVec2 topLeft, ImVec2 bottomRight);
 
 }  // namespace tavrin::workspace

@@ -115,7 +115,7 @@ void DrawCaptureCard(const WorkspaceSnapshot& snapshot) {
                   row && row->name[0] ? row->name : "NOTHING TRACKED");
     drawList->AddText({min.x + 12.0f, min.y + 10.0f}, ui::ToU32Color({0.92f, 0.92f, 0.92f, 1.0f}), title);
     DrawRingSparkline(ring, {min.x + 12.0f, min.y + 34.0f}, {max.x - 12.0f, max.y - 40.0f});
-    if (!ring || files::RecordingSampleCount(*ring) < 2) {
+    if (!ring || files::RecordingNewestRunCount(*ring) < 2) {
         drawList->AddText({min.x + 12.0f, min.y + 64.0f}, ui::ToU32Color(kCaptureGrey),
                           snapshot.recordingOn ? "Waiting for the first samples"
                                                : "Not recording. Start recording to capture the run.");
