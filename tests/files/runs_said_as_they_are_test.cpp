@@ -28,14 +28,17 @@ using tavrin::files::testing::TempFolder;
 
 namespace {
 
-double g_now = 0;  // the runs folder's clock, s
+// The runs folder's clock, s. Its times start far from 0, as the steady clock's do, so that no time
+// the store keeps is taken for one it never saw.
+constexpr double kStart = 1000;
+double g_now = kStart;
 double TestNow() { return g_now; }
 
 // The test's clock for the runs folder, and no observer of the platform's left behind, whatever the
 // test does.
 struct TestClockAndObservers {
     TestClockAndObservers() {
-        g_now = 0;
+        g_now = kStart;
         SetRunsFolderClock(TestNow);
     }
     ~TestClockAndObservers() {
@@ -103,12 +106,12 @@ TEST(RunsFolderSeen, AFolderLastSeenLongerAgoThanTheGraceIsMadeAgainAtOnce) {
         TempFolder folder("tavrin-runs-folder-seen");
         const std::string runs = (folder.path / "runs").string();
         if (c.seen != Seen_MadeByAWrite) fs::create_directories(runs);
-        g_now = c.seen == Seen_ByAWrite ? -10 : 0;
+        g_now = kStart + (c.seen == Seen_ByAWrite ? -10 : 0);
         RunStore store;
         ReadRunsInFolder(store, "k", runs, {});
         BeginRun(store);
         std::string message;
-        g_now = 0;
+        g_now = kStart;
         if (c.seen != Seen_ByTheRead) {
             ASSERT_TRUE(FinishRunOf(store, "first", message)) << c.name << ": " << message;
         }
@@ -117,7 +120,7 @@ TEST(RunsFolderSeen, AFolderLastSeenLongerAgoThanTheGraceIsMadeAgainAtOnce) {
         else fs::remove_all(runs);
         int ended = 0;
         for (const End& end : c.ends) {
-            g_now = end.at;
+            g_now = kStart + end.at;
             const std::string craft = "ended at " + std::to_string(end.at);
             const bool saved = FinishRunOf(store, craft.c_str(), message);
             ended += 1;
