@@ -102,7 +102,7 @@ void KeepMissionRunsWithFile(MissionRuntime& mission, const std::string& scenari
     runs.notice.clear();
     runs.runsOnDisk.clear();  // whatever the file's folder already holds is merged in as another window's
     runs.runsFolderFound = false;
-    runs.runsFolderMissingSince = -1;
+    runs.runsFolderSeenAt = -1;
     mission.runsAwaitFile = false;
     // Runs flown in memory go to a writer of their own (a copy: one session's runs).
     if (!mission.runsWriter) mission.runsWriter = files::OpenRunsWriter(runs);

@@ -63,7 +63,8 @@ bool RenameIfFree(const std::string& from, const std::string& to) {
 // False with errno set (EEXIST when the name is taken); the temporary file is gone either way.
 bool WriteNewCopy(const std::string& path, const std::string& name, std::string_view bytes, mode_t mode,
                   const DamagedCopyTestHooks* hooks) {
-    std::string temporary, reason;
+    std::string reason;
+    platform::AtomicTemporary temporary;
     const int descriptor =
         platform::CreateAtomicTemporary(platform::AtomicTarget{path, true, mode & 0777u}, temporary, reason);
     if (descriptor < 0) return false;
@@ -75,11 +76,12 @@ bool WriteNewCopy(const std::string& path, const std::string& name, std::string_
     if (written && hooks != nullptr && hooks->copyFlushed != nullptr) hooks->copyFlushed();
     bool named = false;
     if (written) {
-        named = platform::MoveWithoutReplacing(temporary.c_str(), name.c_str());
-        if (!named && errno != EEXIST && errno != ENOENT) named = RenameIfFree(temporary, name);
+        named = platform::MoveWithoutReplacing(temporary.path.c_str(), name.c_str());
+        if (!named && errno != EEXIST && errno != ENOENT) named = RenameIfFree(temporary.path, name);
     }
     const int error = errno;
-    if (!named) unlink(temporary.c_str());
+    if (named) platform::ReleaseAtomicTemporary(temporary);
+    else platform::RemoveAtomicTemporary(temporary);
     close(descriptor);
     errno = error;
     return named;

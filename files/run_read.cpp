@@ -204,7 +204,14 @@ std::string RunsFileIn(const std::string& folder) { return (std::filesystem::pat
 RunsFileResult ReadRunsFile(const std::string& path, RunStore& into, std::string& problem) {
     std::string text;
     const WholeFileResult result = ReadWholeFile(path.c_str(), text, kMaxRunsFileBytes);
-    if (result == WholeFileResult_Missing) return RunsFile_Missing;
+    if (result == WholeFileResult_Missing) {
+        // A link that leads to no file is no missing file: the runs are wherever it was meant to lead.
+        // Taken for missing, the next write would begin a new history there, through the link.
+        problem = SymbolicLinkSaid(path.c_str());
+        if (problem.empty()) return RunsFile_Missing;
+        problem += ", where there is no file: put the runs file there, or point the link at it.";
+        return RunsFile_Unreadable;
+    }
     problem = result == WholeFileResult_Read ? "" : WholeFileProblem(result, kMaxRunsFileBytes);
     // A read that failed says nothing of the bytes: another try may read them whole.
     if (result == WholeFileResult_Unreadable) return RunsFile_Unreadable;
@@ -241,7 +248,9 @@ RunsFileResult ReadOwnOrEarlierRunsFile(const std::string& runsFolder, const std
 RunsFileRead ReadRunsFileApart(const std::string& runsFolder, const std::vector<std::string>& earlierFolders) {
     RunsFileRead read;
     std::error_code ignored;
+    const double now = RunsFolderClockNow();
     read.folderFound = std::filesystem::is_directory(runsFolder, ignored);
+    if (read.folderFound) read.folderSeenAt = now;
     const RunsFileResult result = ReadOwnOrEarlierRunsFile(runsFolder, earlierFolders, read.disk, read.problem, read.path);
     read.damaged = result == RunsFile_Damaged;
     read.someLeftOut = result == RunsFile_ReadWithoutSome;

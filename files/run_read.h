@@ -19,8 +19,9 @@ enum RunsFileResult {
     RunsFile_Read,
     RunsFile_Damaged,           // there, but what it holds cannot be read (not JSON, not a regular file, ...)
     RunsFile_ReadWithoutSome,
-    RunsFile_Unreadable,        // there, but opening or reading it failed (an I/O error, permissions):
-                                // not damage, and nothing is known of what it holds
+    RunsFile_Unreadable,        // there, but opening or reading it failed (an I/O error, permissions),
+                                // or a symbolic link that leads to no file: not damage, and nothing is
+                                // known of what it holds
 };
 
 // Reads runs.json at `path` into the (empty) versions and runs of `into`; for a damaged or unreadable

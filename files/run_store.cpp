@@ -5,6 +5,8 @@
 #include "files/run_store.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -18,6 +20,9 @@
 
 namespace tavrin::files {
 namespace {
+
+// Tests only (SetRunsFolderClock); null in the program.
+std::atomic<double (*)()> g_runsFolderClock{nullptr};
 
 void ClearStore(RunStore& store) {
     store.versions.clear();
@@ -37,7 +42,7 @@ void ClearStore(RunStore& store) {
     store.versionsRenumbered.clear();
     store.runsOfVersion.clear();
     store.runsFolderFound = false;
-    store.runsFolderMissingSince = -1;
+    store.runsFolderSeenAt = -1;
 }
 
 std::string RunsFolderOfSession(const std::string& sessionFileName) {
@@ -55,6 +60,13 @@ std::set<int32_t> VersionNumbersTaken(const RunStore& store) {
 }
 
 }  // namespace
+
+double RunsFolderClockNow() {
+    if (double (*now)() = g_runsFolderClock.load()) return now();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void SetRunsFolderClock(double (*now)()) { g_runsFolderClock.store(now); }
 
 std::string RunsPath(const char* missionKey) { return RunsFolderOfSession(SessionFileName(missionKey)); }
 
@@ -87,7 +99,10 @@ std::string RunsDamageSentence(const std::string& path, const std::string& probl
 void TakeInRunsRead(RunStore& store, const RunsFileRead& read) {
     if (!store.readPending) return;
     store.readPending = false;
-    if (read.folderFound) store.runsFolderFound = true;
+    if (read.folderFound) {
+        store.runsFolderFound = true;
+        store.runsFolderSeenAt = std::max(store.runsFolderSeenAt, read.folderSeenAt);
+    }
     if (read.damaged) {
         store.damagedFile = true;
         store.notice = RunsDamageSentence(read.path, read.problem, false) +

@@ -54,8 +54,8 @@ constexpr size_t kMostReadRunIdentityBytes = 40;
 // Room a history is given beyond its runs wherever it is built whole (a merge, the writer's copy for
 // the frame): the runs the frame archives meanwhile are appended without moving the history.
 constexpr size_t kRunsRoomAhead = 1024;
-// A runs folder a window found that stays missing this long was removed, not moved away for a moment
-// by a tool: the window's next write makes it anew (RunStore::runsFolderFound).
+// A runs folder a window last saw there this long ago and finds missing now was removed, not moved
+// away for a moment by a tool: the window's next write makes it anew (RunStore::runsFolderFound).
 constexpr double kRunsFolderGoneSeconds = 2.0;
 
 struct RunRecord {
@@ -146,12 +146,13 @@ struct RunStore {
     // first (AdoptNamedRunsUnderLock), and merges them in as another window's. Empty: none waits.
     std::string namedRunsFolder;
     // The runs folder was there when this window read or locked it. Once found it is not made again by
-    // a write that finds it missing, until it has stayed missing kRunsFolderGoneSeconds: a tool may
-    // have moved it away for a moment, and a folder made in its place would have this window write
-    // beside the one holding the lock of the folder moved away, and would keep that folder (with the
-    // runs it holds) from coming back. The write meanwhile fails and its runs wait for the next.
+    // a write that finds it missing within kRunsFolderGoneSeconds of when it was last seen there: a
+    // tool may have moved it away for a moment, and a folder made in its place would have this window
+    // write beside the one holding the lock of the folder moved away, and would keep that folder (with
+    // the runs it holds) from coming back. The write meanwhile fails and its runs wait for the next. A
+    // folder last seen longer ago (removed while a run was flown) is made at once.
     bool runsFolderFound = false;
-    double runsFolderMissingSince = -1;  // the steady clock's seconds when a write first found it missing; -1: not missing
+    double runsFolderSeenAt = -1;  // RunsFolderClockNow() when it was last seen there; -1: never
 };
 
 // What reading runs.json found, kept apart from any store so that the read can run on a worker
@@ -165,7 +166,15 @@ struct RunsFileRead {
     std::string problem;
     RunStore disk;                  // its versions and runs (empty when the file is missing, damaged or unreadable)
     bool folderFound = false;       // the runs folder was there when it was read
+    double folderSeenAt = -1;       // RunsFolderClockNow() of that read, when it was there
 };
+
+// The clock a runs folder's absence is measured by (kRunsFolderGoneSeconds), in seconds: the steady
+// clock, or the one a test set.
+double RunsFolderClockNow();
+// Tests only: that clock's `now`; null: the steady clock. Set it from one thread while no read or
+// write of runs runs.
+void SetRunsFolderClock(double (*now)());
 
 // The runs folder of a mission: "Runs/<session file stem>".
 std::string RunsPath(const char* missionKey);
@@ -181,7 +190,10 @@ std::vector<std::string> EarlierRunsPaths(const char* missionKey);
 // not JSON, or a member of another type than the writer gives it): its sentence goes into `notice` and
 // the log, and the file is kept aside ("runs.json.damaged", "-2", ...) at the next write. A file whose
 // open or read fails (an I/O error, a network folder's hiccup) is not damage: its sentence goes into
-// `notice`, nothing is set aside, and the next write reads it again before anything else. Single records
+// `notice`, nothing is set aside, and the next write reads it again before anything else. Nor is a
+// runs.json that is a symbolic link to no file, which is no missing file either: "It is a symbolic
+// link to "<target>", where there is no file: put the runs file there, or point the link at it." goes
+// into `notice`, and no write goes through the link until it leads to a file. Single records
 // are never lost quietly: a run numbered as the program never numbers (0, negative, fractional, above
 // kMostRunNumber, or the number of a run before it) is renumbered after the last; so is a version
 // numbered above kMostRunNumber or as a version before it, and the runs flown with it follow its new

@@ -1,7 +1,6 @@
 // Writing runs.json: under its lock the file is read again and what other windows wrote since is
 // merged in (run_merge.h), then the whole text is written through a temporary file, once it is known
 // that the reader takes it.
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -80,20 +79,13 @@ std::string WhyReaderWouldRefuse(const std::string& text) {
     return std::string();
 }
 
-// Makes the runs folder when it is missing, unless this window found it before and it has not stayed
-// missing long enough to be gone rather than moved away for a moment (RunStore::runsFolderFound).
+// Makes the runs folder when it is missing, unless this window saw it there so lately that it may
+// only be moved away for a moment (RunStore::runsFolderFound). Counted from when it was last seen, not
+// from the first write that missed it: a folder removed while a run was flown is gone by the run's end.
 void MakeRunsFolderWhenOwed(RunStore& store) {
     std::error_code ignored;
-    if (std::filesystem::is_directory(store.runsFolder, ignored)) {
-        store.runsFolderMissingSince = -1;
-        return;
-    }
-    if (store.runsFolderFound) {
-        const double now =
-            std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-        if (store.runsFolderMissingSince < 0) store.runsFolderMissingSince = now;
-        if (now - store.runsFolderMissingSince < kRunsFolderGoneSeconds) return;
-    }
+    if (std::filesystem::is_directory(store.runsFolder, ignored)) return;  // seen again once locked
+    if (store.runsFolderFound && RunsFolderClockNow() - store.runsFolderSeenAt < kRunsFolderGoneSeconds) return;
     std::filesystem::create_directories(store.runsFolder, ignored);
 }
 
@@ -115,7 +107,7 @@ bool WriteRuns(RunStore& store, std::string& message, std::atomic<bool>* waiting
     }
     store.unwritten = true;  // until the new file is in place
     store.runsFolderFound = true;
-    store.runsFolderMissingSince = -1;
+    store.runsFolderSeenAt = RunsFolderClockNow();
     if (!store.namedRunsFolder.empty()) {
         AdoptNamedRunsUnderLock(store.namedRunsFolder, store.runsFolder, store.earlierRunsFolders);
         store.namedRunsFolder.clear();  // moved now, or never to be (the mission's own history wins)

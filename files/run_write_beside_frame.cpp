@@ -70,7 +70,7 @@ RunsWriteLanded CarryOutOrder(RunStore& archive, RunsWriteOrder& order, const st
         archive.damageUntold = RunsDamageUntold{};
         archive.runsOnDisk.clear();
         archive.runsFolderFound = false;
-        archive.runsFolderMissingSince = -1;
+        archive.runsFolderSeenAt = -1;
     }
     archive.missionKey = order.missionKey;
     archive.runsFolder = order.runsFolder;

@@ -2,9 +2,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/core/regular_file.h"
+#include "engine/core/text_field.h"
 #include "platform/file_error_reason.h"
 
 namespace tavrin::files {
@@ -55,6 +58,16 @@ bool RegularFileOpensForReading(const char* path) {
 }
 
 void SetWholeFileReadObserver(WholeFileReadObserver observer) { g_readObserver.store(observer); }
+
+std::string SymbolicLinkSaid(const char* path) {
+    struct stat entry {};
+    if (::lstat(path, &entry) != 0 || !S_ISLNK(entry.st_mode)) return std::string();
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(path, target, sizeof target);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof target) return "It is a symbolic link";
+    return "It is a symbolic link to " +
+           engine::core::QuotedForSentence(std::string_view(target, static_cast<size_t>(length)));
+}
 
 std::string WholeFileProblem(WholeFileResult result, uint64_t maxBytes) {
     switch (result) {

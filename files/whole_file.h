@@ -32,6 +32,12 @@ WholeFileResult ReadWholeFileNoFollow(const char* path, std::string& bytes, uint
 // such file).
 bool RegularFileOpensForReading(const char* path);
 
+// Where `path` is a symbolic link, it said as the start of a sentence: "It is a symbolic link to
+// "<target>"" (the target quoted as outside text), or "It is a symbolic link" when the target cannot
+// be read; empty where `path` is no link. For a reader that found no file through a link: the file it
+// guards is where the link was meant to lead, so it is said as such, never taken for missing.
+std::string SymbolicLinkSaid(const char* path);
+
 // The reason, as a sentence, for a result other than Read ("It is not a regular file.", ...). Called
 // right after ReadWholeFile, since an unreadable file's reason is taken from errno.
 std::string WholeFileProblem(WholeFileResult result, uint64_t maxBytes);

@@ -26,12 +26,12 @@ AtomicWriteResult ReplaceFileAtomically(const std::string& path, std::string_vie
     reason.clear();
     AtomicTarget target{};
     if (!ResolveAtomicTarget(path, target, reason)) return AtomicWrite_Failed;
-    std::string temporary;
+    AtomicTemporary temporary;
     const int fd = CreateAtomicTemporary(target, temporary, reason);
     if (fd < 0) return AtomicWrite_Failed;
     if (!WriteAll(fd, bytes)) {
         reason = FileErrorReason(errno);
-        ::unlink(temporary.c_str());
+        RemoveAtomicTemporary(temporary);
         ::close(fd);
         return AtomicWrite_Failed;
     }

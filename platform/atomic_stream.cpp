@@ -10,17 +10,15 @@ namespace tavrin::platform {
 bool OpenAtomicStream(AtomicStream& stream, const std::string& path) {
     stream = {};
     if (!ResolveAtomicTarget(path, stream.target, stream.reason)) return false;
-    std::string temporary;
-    const int fd = CreateAtomicTemporary(stream.target, temporary, stream.reason);
+    const int fd = CreateAtomicTemporary(stream.target, stream.temporary, stream.reason);
     if (fd < 0) return false;
     stream.file = ::fdopen(fd, "wb");
     if (!stream.file) {
         stream.reason = FileErrorReason(errno);
-        ::unlink(temporary.c_str());
+        RemoveAtomicTemporary(stream.temporary);
         ::close(fd);
         return false;
     }
-    stream.temporaryPath = std::move(temporary);
     return true;
 }
 
@@ -40,21 +38,20 @@ bool CommitAtomicStream(AtomicStream& stream) {
         ok = false;
     }
     if (ok) {
-        ok = ReplaceWithTemporary(::fileno(stream.file), stream.temporaryPath, stream.target, stream.reason) ==
+        ok = ReplaceWithTemporary(::fileno(stream.file), stream.temporary, stream.target, stream.reason) ==
              AtomicWrite_Done;
     } else {
-        ::unlink(stream.temporaryPath.c_str());
+        RemoveAtomicTemporary(stream.temporary);
     }
     std::fclose(stream.file);
     stream.file = nullptr;
-    stream.temporaryPath.clear();
     return ok;
 }
 
 void AbandonAtomicStream(AtomicStream& stream) {
     if (stream.file) std::fclose(stream.file);
     stream.file = nullptr;
-    if (!stream.temporaryPath.empty()) ::unlink(stream.temporaryPath.c_str());
+    RemoveAtomicTemporary(stream.temporary);
 }
 
 }  // namespace tavrin::platform

@@ -19,7 +19,7 @@ namespace tavrin::platform {
 
 struct AtomicStream {
     std::FILE* file;
-    std::string temporaryPath;
+    AtomicTemporary temporary;      // while open: the temporary file and its folder
     AtomicTarget target;            // where the rename lands
     bool failed;                    // a write failed; the commit will refuse
     std::string reason;             // why opening, a write or the commit failed ("The disk is full.")

@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <climits>
 #include <ctime>
+#include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,7 +19,8 @@ namespace tavrin::platform {
 namespace {
 
 constexpr std::string_view kTemporaryMark = ".tavrin-save-";
-constexpr size_t kRandomLetters = 6;   // mkstemp's XXXXXX
+constexpr size_t kRandomLetters = 6;   // as mkstemp's XXXXXX
+constexpr int kMostNameTries = 100;    // names found taken before a temporary file is given up
 constexpr size_t kNameBytesKept = 64;  // of the target's name, so the temporary name stays short
 constexpr int kMostLinks = 40;         // as the kernel allows in one path
 
@@ -76,6 +79,26 @@ int Rename(const std::string& from, const std::string& to) {
 
 bool IsRandomLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Replaces the last kRandomLetters characters of `name` with letters from the system's random source
+// (or, where it gives none, from the clock, the process and a count, which still differ per try).
+void PutRandomLetters(std::string& name) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::atomic<uint64_t> tries{0};
+    unsigned char bytes[kRandomLetters];
+    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        struct timespec now {};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        uint64_t mixed = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(::getpid()) << 32) ^
+                         (tries.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+        for (unsigned char& byte : bytes) {
+            mixed = mixed * 6364136223846793005ull + 1442695040888963407ull;
+            byte = static_cast<unsigned char>(mixed >> 56);
+        }
+    }
+    for (size_t i = 0; i < kRandomLetters; ++i)
+        name[name.size() - kRandomLetters + i] = kLetters[bytes[i] % (sizeof kLetters - 1)];
 }
 
 }  // namespace
@@ -174,34 +197,61 @@ int RemoveStaleAtomicTemporaries(const std::string& folder, double minimumAgeSec
     return removed;
 }
 
-int CreateAtomicTemporary(const AtomicTarget& target, std::string& temporaryPath, std::string& reason) {
+int CreateAtomicTemporary(const AtomicTarget& target, AtomicTemporary& temporary, std::string& reason) {
+    temporary = {};
     const std::string folder = FolderOf(target.path);
     RemoveStaleAtomicTemporaries(folder, kStaleTemporarySeconds);
+    // Made through the folder opened first, so the file is where the folder held open is, and is
+    // removed through it wherever that folder goes. O_PATH: a folder that may be written to but not
+    // listed still opens so.
+    const int folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) {
+        reason = FileMakingReason(errno, folder);
+        return -1;
+    }
     const std::string name = NameOf(target.path);
-    temporaryPath = folder + "/." + name.substr(0, engine::core::Utf8CutLength(name, kNameBytesKept)) +
-                    std::string(kTemporaryMark) + "XXXXXX";
-    const int fd = ::mkostemp(temporaryPath.data(), O_CLOEXEC);
+    std::string made = "." + name.substr(0, engine::core::Utf8CutLength(name, kNameBytesKept)) +
+                       std::string(kTemporaryMark) + std::string(kRandomLetters, 'X');
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < kMostNameTries; ++tries) {
+        PutRandomLetters(made);
+        fd = ::openat(folderFd, made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST && errno != EINTR) break;
+    }
     if (fd < 0) {
         reason = FileMakingReason(errno, folder);
-        temporaryPath.clear();
+        ::close(folderFd);
         return -1;
     }
     // A file system without flock only loses the protection from another save's clean-up.
     ::flock(fd, LOCK_EX | LOCK_NB);
     ::fchmod(fd, static_cast<mode_t>(target.mode));
+    temporary.path = (folder == "/" ? folder : folder + "/") + made;
+    temporary.folder = folderFd;
     return fd;
 }
 
-AtomicWriteResult ReplaceWithTemporary(int descriptor, const std::string& temporaryPath, const AtomicTarget& target,
+void RemoveAtomicTemporary(AtomicTemporary& temporary) {
+    if (temporary.folder >= 0) ::unlinkat(temporary.folder, NameOf(temporary.path).c_str(), 0);
+    ReleaseAtomicTemporary(temporary);
+}
+
+void ReleaseAtomicTemporary(AtomicTemporary& temporary) {
+    if (temporary.folder >= 0) ::close(temporary.folder);
+    temporary = {};
+}
+
+AtomicWriteResult ReplaceWithTemporary(int descriptor, AtomicTemporary& temporary, const AtomicTarget& target,
                                        std::string& reason) {
     // Renamed while still open and locked, so no clean-up can take it in between.
     int error = SyncFile(descriptor);
-    if (error == 0) error = Rename(temporaryPath, target.path);
+    if (error == 0) error = Rename(temporary.path, target.path);
     if (error != 0) {
         reason = FileErrorReason(error);
-        ::unlink(temporaryPath.c_str());
+        RemoveAtomicTemporary(temporary);
         return AtomicWrite_Failed;
     }
+    ReleaseAtomicTemporary(temporary);
     // From here the target holds the new bytes whatever the disk says of its folder.
     error = SyncFolder(FolderOf(target.path));
     if (error != 0) {

@@ -26,9 +26,26 @@ struct AtomicTarget {
 // cannot be followed.
 bool ResolveAtomicTarget(const std::string& path, AtomicTarget& target, std::string& reason);
 
+// A temporary file a save made, and the folder it made it in. The rename goes by its path; a save that
+// fails removes it through the folder, so a folder moved away meanwhile (a cleaning tool, the engineer
+// tidying up) keeps no temporary file whose path now names nothing.
+struct AtomicTemporary {
+    std::string path;  // "<target's folder>/.<target's name>.tavrin-save-XXXXXX", as made
+    int folder = -1;   // that folder, open from the file's making until it is renamed or removed
+};
+
 // Removes the stale temporary files of the target's folder, then creates, locks and opens (read and
-// write) a new one. The descriptor, or -1 with the sentence in `reason`.
-int CreateAtomicTemporary(const AtomicTarget& target, std::string& temporaryPath, std::string& reason);
+// write) a new one in it, through the folder opened first. The descriptor, or -1 with the sentence in
+// `reason` (and nothing made or held). The caller ends `temporary` with ReplaceWithTemporary or
+// RemoveAtomicTemporary.
+int CreateAtomicTemporary(const AtomicTarget& target, AtomicTemporary& temporary, std::string& reason);
+
+// Removes the temporary file through the folder it was made in, wherever that folder is now, and lets
+// the folder go. Nothing when it holds none.
+void RemoveAtomicTemporary(AtomicTemporary& temporary);
+
+// Lets the folder go once the temporary file has taken another name (it is no longer there to remove).
+void ReleaseAtomicTemporary(AtomicTemporary& temporary);
 
 // How putting a finished temporary file in the target's place ended.
 enum AtomicWriteResult {
@@ -43,9 +60,10 @@ enum AtomicWriteResult {
 // the rename itself is on the disk: until then a power cut can bring back the old file (or no file)
 // after a save said it was done. An interrupted flush (EINTR) is tried again. The caller closes the
 // descriptor afterwards (the lock stays until then). On failure before the rename the temporary file
-// is removed and the result is Failed; once the rename has landed it is Done or Unconfirmed, never
-// Failed, so the caller knows the file holds the new bytes whatever the folder's flush said.
-AtomicWriteResult ReplaceWithTemporary(int descriptor, const std::string& temporaryPath, const AtomicTarget& target,
+// is removed (RemoveAtomicTemporary) and the result is Failed; once the rename has landed it is Done or
+// Unconfirmed, never Failed, so the caller knows the file holds the new bytes whatever the folder's
+// flush said. `temporary` is ended either way.
+AtomicWriteResult ReplaceWithTemporary(int descriptor, AtomicTemporary& temporary, const AtomicTarget& target,
                                        std::string& reason);
 
 // Tests only: called with the folder after each try to flush a save's folder (after the rename), with

@@ -33,11 +33,18 @@ void Sleep(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
+// How many interrupted tries in a row are made again at once. A signal breaks into a call now and then;
+// one that keeps coming (a profiling timer, a test's fault) counts from then on as a passing failure,
+// so the call is stepped and bounded like one, never spun on.
+constexpr int kInterruptedTriesAtOnce = 16;
+
 // One call's wait for the lock.
 struct Wait {
     double deadline;                 // Now() when the wait ends
     std::atomic<bool>* waiting;      // set while another holder keeps the lock; may be null
-    double passingEnds = -1;         // while a passing failure lasts, when it is given up; -1: none lasts
+    double passingSpent = 0;         // seconds spent on passing failures that have passed, at any stage
+    double passingSince = -1;        // when the passing failure that lasts now was first met; -1: none lasts
+    int interruptedInARow = 0;       // interrupted tries since the last try that was not
 };
 
 // The error a test puts in place of `call`, or 0: the call is then made.
@@ -46,48 +53,73 @@ int InjectedError(LockCall call, const std::string& lockPath) {
     return observer ? observer(call, lockPath) : 0;
 }
 
-// The system short of lock records, memory or descriptors: a moment later the same call may pass.
-bool PassingError(int error) { return error == ENOLCK || error == ENOMEM || error == ENFILE || error == EMFILE; }
+// The system short of lock records, memory or descriptors, or a call interrupted again and again: a
+// moment later the same call may pass.
+bool PassingError(int error) {
+    return error == ENOLCK || error == ENOMEM || error == ENFILE || error == EMFILE || error == EINTR;
+}
+
+// A passing failure that lasted has passed (the call went through, or failed otherwise): its time is
+// added to what the call has spent on passing failures.
+void EndPassingFailure(Wait& wait) {
+    wait.interruptedInARow = 0;
+    if (wait.passingSince < 0) return;
+    wait.passingSpent += Now() - wait.passingSince;
+    wait.passingSince = -1;
+}
 
 // After a try that failed with `error` (another holder's lock, or a passing failure): waits one short
-// step and is true while it may be tried again: another holder is waited for until the wait ends, a
-// passing failure for kPassingLockFailureSeconds from the try it was first met at. Short steps: a
-// holder that writes again at once (a quick run after run) frees the lock only for moments, and a
-// waiter that looks seldom would keep missing them.
+// step and is true while it may be tried again: another holder is waited for until the wait ends,
+// passing failures for kPassingLockFailureSeconds in all, over every stage of the one call (each stage
+// given the whole would hold the caller that long at each). Short steps: a holder that writes again at
+// once (a quick run after run) frees the lock only for moments, and a waiter that looks seldom would
+// keep missing them.
 bool WaitAStep(Wait& wait, int error) {
-    const double now = Now();
     double end = wait.deadline;
     if (PassingError(error)) {
-        if (wait.passingEnds < 0) wait.passingEnds = now + kPassingLockFailureSeconds;
-        end = std::min(end, wait.passingEnds);
+        const double now = Now();
+        if (wait.passingSince < 0) wait.passingSince = now;
+        end = std::min(end, wait.passingSince + kPassingLockFailureSeconds - wait.passingSpent);
+        if (now >= end) return false;
     } else {
-        wait.passingEnds = -1;  // the failure passed: another holder's lock is waited for as such
+        EndPassingFailure(wait);  // another holder's lock is waited for as such
+        if (Now() >= end) return false;
     }
-    if (now >= end) return false;
     Sleep(0.001);
     return true;
+}
+
+// After a try that failed with `error`: true when it is made again. An interrupted try is made again
+// at once, a few times in a row; another holder's lock and a passing failure after a step, within
+// their bounds (WaitAStep); any other failure is not.
+bool TryAgain(Wait& wait, int error) {
+    if (error == EINTR && ++wait.interruptedInARow <= kInterruptedTriesAtOnce) return true;
+    if (error != EINTR) wait.interruptedInARow = 0;
+    if (error != EWOULDBLOCK && !PassingError(error)) {
+        EndPassingFailure(wait);
+        return false;
+    }
+    return WaitAStep(wait, error);
 }
 
 // Opens the lock file, making it owner-only when missing; -1 with the errno in `error`. One that is
 // there but cannot be written (another user's, a read-only copy) still takes a lock read-only. The last
 // component is never followed: a link put where the lock file goes would have the open make a file
 // wherever it points. Never waits on a FIFO put there; fstat of what was opened then refuses it. An
-// interrupted open is made again.
+// interrupted open gives EINTR, for the caller to make it again within its wait.
 int OpenLockFile(const std::string& lockPath, int& error) {
     const int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
-    for (;;) {
-        error = InjectedError(LockCall_OpenFile, lockPath);
-        if (error == 0) {
-            const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | flags, 0600);
-            if (fd >= 0) return fd;
-            error = errno;
-        }
-        if (error == EINTR) continue;
-        if (error != EACCES && error != EROFS) return -1;
-        const int fd = ::open(lockPath.c_str(), O_RDONLY | flags);
+    error = InjectedError(LockCall_OpenFile, lockPath);
+    if (error == 0) {
+        const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | flags, 0600);
         if (fd >= 0) return fd;
-        if (errno != EINTR) return -1;  // the first error says why
+        error = errno;
     }
+    if (error != EACCES && error != EROFS) return -1;
+    const int fd = ::open(lockPath.c_str(), O_RDONLY | flags);
+    if (fd >= 0) return fd;
+    if (errno == EINTR) error = EINTR;  // else the first error says why
+    return -1;
 }
 
 // Why the lock file could not be opened. One that is there but may not be opened (another user's,
@@ -143,22 +175,20 @@ bool PathNamesOpenFile(const std::string& lockPath, int fd) {
 
 // Waits for flock on `fd` (the lock file, or its folder: `what` names it, "lock file <path>") within
 // `wait`. 0 once held; else the errno of the last try (EWOULDBLOCK: another holder kept it that long)
-// with the sentence in `reason`. A passing failure is tried again for a short while, an interrupted try
-// at once.
+// with the sentence in `reason`. A passing failure or an interrupted try is tried again (TryAgain).
 int WaitForFlock(int fd, LockCall call, Wait& wait, const std::string& lockPath, const std::string& what,
                  std::string& reason) {
     for (;;) {
         int error = InjectedError(call, lockPath);
         if (error == 0) {
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-                wait.passingEnds = -1;
+                EndPassingFailure(wait);
                 return 0;
             }
             error = errno;
         }
-        if (error == EINTR) continue;
         const bool held = error == EWOULDBLOCK;
-        if ((held || PassingError(error)) && WaitAStep(wait, error)) {
+        if (TryAgain(wait, error)) {
             if (held && wait.waiting) wait.waiting->store(true);
             continue;
         }
@@ -175,20 +205,16 @@ std::string FolderOfLockFile(const std::string& lockPath) {
 }
 
 // Opens the folder that holds the lock file, for its lock; -1 with the errno in `error` when it cannot
-// be. Its path is followed as the lock file's own path is (a settings folder kept as a link to another
-// place still locks): only the lock file's last component is never followed, since an open through a
-// link there could make a file elsewhere, and opening a folder makes nothing.
+// be (EINTR: interrupted, for the caller to make it again). Its path is followed as the lock file's own
+// path is (a settings folder kept as a link to another place still locks): only the lock file's last
+// component is never followed, since an open through a link there could make a file elsewhere, and
+// opening a folder makes nothing.
 int OpenLockFolder(const std::string& lockPath, int& error) {
-    const std::string folder = FolderOfLockFile(lockPath);
-    for (;;) {
-        error = InjectedError(LockCall_OpenFolder, lockPath);
-        if (error == 0) {
-            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
-            if (fd >= 0) return fd;
-            error = errno;
-        }
-        if (error != EINTR) return -1;
-    }
+    error = InjectedError(LockCall_OpenFolder, lockPath);
+    if (error != 0) return -1;
+    const int fd = ::open(FolderOfLockFile(lockPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) error = errno;
+    return fd;
 }
 
 // flock refused on a folder by a file system that locks no folder: the lock file alone holds there.
@@ -207,14 +233,14 @@ int LockFolder(const std::string& lockPath, Wait& wait, int& folder, std::string
     int error = 0;
     while ((folder = OpenLockFolder(lockPath, error)) < 0) {
         if (error == EACCES || error == EPERM) return 0;  // write and search only: it cannot be opened to lock
-        if (PassingError(error) && WaitAStep(wait, error)) continue;
+        if (TryAgain(wait, error)) continue;
         // A missing folder is said as the lock file's own open would say it.
         reason = error == ENOENT || error == ENOTDIR
                      ? LockOpenFailure(lockPath, error)
                      : SentenceWithReason("The folder " + path + " could not be opened to lock it.", error);
         return error;
     }
-    wait.passingEnds = -1;
+    EndPassingFailure(wait);
     error = WaitForFlock(folder, LockCall_FlockFolder, wait, lockPath, "folder " + path, reason);
     if (error == 0) return 0;
     ::close(folder);
@@ -230,10 +256,10 @@ int LockTheLockFile(const std::string& lockPath, Wait& wait, std::string& reason
     for (;;) {
         const int fd = OpenRegularLockFile(lockPath, reason, error);
         if (fd < 0) {
-            if (PassingError(error) && WaitAStep(wait, error)) continue;
+            if (TryAgain(wait, error)) continue;
             return -1;
         }
-        wait.passingEnds = -1;
+        EndPassingFailure(wait);
         error = WaitForFlock(fd, LockCall_FlockFile, wait, lockPath, "lock file " + lockPath, reason);
         if (error != 0) {
             ::close(fd);

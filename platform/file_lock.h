@@ -28,10 +28,11 @@ namespace tavrin::platform {
 // this window must not hang with it.
 constexpr double kFileLockWaitSeconds = 10.0;
 
-// How long a failure that may pass (the system short of lock records, memory or descriptors for a
-// moment) is tried again before the lock fails with it, however long the wait. One that lasts (a
-// network file system whose lock service is down answers ENOLCK to every try) would otherwise hold
-// the caller for the whole wait, the window's own thread included.
+// How long failures that may pass (the system short of lock records, memory or descriptors for a
+// moment) are tried again before the lock fails with one, however long the wait: in all, over every
+// call one lock makes (its folder's open and flock, its lock file's open, fstat and flock). One that
+// lasts (a network file system whose lock service is down answers ENOLCK to every try) would otherwise
+// hold the caller for the whole wait, the window's own thread included.
 constexpr double kPassingLockFailureSeconds = 0.2;
 
 struct FileLock {
@@ -51,7 +52,9 @@ std::string LockPathFor(const std::string& path);
 // sentence and goes on without it, or (a mission's runs) writes nothing. The sentence names what was
 // refused: the folder ("Another window kept the folder <folder> locked.") or the lock file. A passing
 // failure (the system short of locks, memory or descriptors for a moment) is tried again within the
-// wait for kPassingLockFailureSeconds at most, then said; an interrupted call is made again at once.
+// wait, for kPassingLockFailureSeconds at most in all, then said; an interrupted call is made again at
+// once a few times in a row, then counts as a passing failure: the call returns within its wait (and
+// within kPassingLockFailureSeconds while no other holder keeps the lock) whatever its calls return.
 // The folder's lock is given up for the lock file alone only where it cannot be had by its nature: a
 // folder that may not be read (EACCES, EPERM at its open), and flock refused on a folder by its file
 // system (EINVAL; EOPNOTSUPP, which is ENOTSUP; EBADF from NFS, which makes flock a byte-range lock that

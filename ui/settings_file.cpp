@@ -28,10 +28,12 @@ enum WriteOutcome {
     WriteOutcome_LockKept = 3,    // another window kept the lock for the whole wait; nothing written
 };
 
-// How long a save made from the frame waits for the lock. Another window holds it for one read and one
-// write, milliseconds; a longer wait would stand the window still. A save that does not get it in this
-// time is tried again at the next frame, until the lock has been kept from it kFileLockWaitSeconds.
-constexpr double kFrameSaveLockWaitSeconds = 0.05;
+// How long a save made from the frame waits for the lock: a couple of the lock's steps, so the frame
+// costs a few milliseconds at most. Another window holds it for one read and one write, milliseconds;
+// a longer wait, paid at every frame while that window holds it, would stand this one still. A save
+// that does not get it in this time is tried again at the next frame, until the lock has been kept
+// from it kFileLockWaitSeconds.
+constexpr double kFrameSaveLockWaitSeconds = 0.002;
 
 // The settings file of this process: set once by UseSettingsFile; empty until then (nothing is written).
 std::string g_settingsPath;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -114,8 +115,19 @@ TEST_F(SettingsFileRoad, ALockThatNeverComesStandsTheWindowStillForNoMoreThanAMo
     }
 }
 
+// The lock's clock for a test: each step between tries moves it on and sleeps for none, so what the
+// lock spent in a frame is read on it, whatever the machine's load.
+std::atomic<double> g_lockSeconds{0.0};
+double LockClockNow() { return g_lockSeconds.load(); }
+void LockClockStep(double seconds) { g_lockSeconds = g_lockSeconds.load() + seconds; }
+struct LockOnTheTestsClock {
+    LockOnTheTestsClock() { platform::SetLockClock({LockClockNow, LockClockStep}); }
+    ~LockOnTheTestsClock() { platform::SetLockClock({}); }
+};
+
 // Another window holds the settings file's lock: a save from the frame waits for it no longer than a
-// frame bears, is tried again at each frame meanwhile, says nothing, and lands once the lock is let go.
+// few milliseconds of the lock's clock in any frame, is tried again at each frame meanwhile, says
+// nothing, and lands once the lock is let go.
 TEST_F(SettingsFileRoad, ASaveWhileAnotherWindowHoldsTheLockIsTriedAgainEachFrameAndLands) {
     std::ofstream(path, std::ios::binary) << kEngineersFile;
     ui::UseSettingsFile(path.string(), kRoadShared);
@@ -127,11 +139,23 @@ TEST_F(SettingsFileRoad, ASaveWhileAnotherWindowHoldsTheLockIsTriedAgainEachFram
     g_road.renames = 0;
     screens::AddRecentByKey(*launcher, "lunar-transfer", 3000);
     ImGui::MarkIniSettingsDirty();
-    double longest = 0;
-    for (int i = 0; i < 20; ++i) {
-        Frames(1);
-        longest = std::max(longest, static_cast<double>(ImGui::GetIO().DeltaTime));
+    double longest = 0, longestWait = 0;
+    int framesTried = 0;
+    {
+        const LockOnTheTestsClock clock;
+        for (int i = 0; i < 20; ++i) {
+            const double before = g_lockSeconds.load();
+            Frames(1);
+            longest = std::max(longest, static_cast<double>(ImGui::GetIO().DeltaTime));
+            longestWait = std::max(longestWait, g_lockSeconds.load() - before);
+            framesTried += g_lockSeconds.load() > before ? 1 : 0;
+        }
     }
+    std::printf("[ another window holds the settings lock ] tried at %d frames of 20, at most %.4f s of the lock's "
+                "clock in a frame\n",
+                framesTried, longestWait);
+    EXPECT_EQ(framesTried, 20) << "the save was not tried again at each frame";
+    EXPECT_LE(longestWait, 0.005) << "a frame waited longer than a few milliseconds for the lock";
     EXPECT_EQ(g_road.renames, 0) << "written beside the window that holds the lock";
     platform::UnlockFile(other);
     Frames(2);

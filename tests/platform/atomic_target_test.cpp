@@ -16,6 +16,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "tests/platform/another_user.h"
 #include "tests/platform/small_disk.h"
@@ -221,9 +222,10 @@ TEST(AtomicTarget, AFailedFlushOrRenameLeavesNoTemporaryFile) {
         AtomicTarget target{};
         std::string reason;
         ASSERT_TRUE(ResolveAtomicTarget(path.string(), target, reason)) << reason;
-        std::string temporary;
+        AtomicTemporary temporary;
         const int fd = CreateAtomicTemporary(target, temporary, reason);
         ASSERT_GE(fd, 0) << reason;
+        const std::string made = temporary.path;
         ASSERT_EQ(::write(fd, "new", 3), 3);
         int pipeEnds[2] = {-1, -1};
         if (c.flushFails) {
@@ -235,7 +237,8 @@ TEST(AtomicTarget, AFailedFlushOrRenameLeavesNoTemporaryFile) {
         EXPECT_EQ(ReplaceWithTemporary(c.flushFails ? pipeEnds[0] : fd, temporary, target, reason), AtomicWrite_Failed)
             << c.name;
         EXPECT_FALSE(reason.empty()) << c.name;
-        EXPECT_FALSE(fs::exists(temporary)) << c.name << ": " << temporary;
+        EXPECT_FALSE(fs::exists(made)) << c.name << ": " << made;
+        EXPECT_EQ(temporary.folder, -1) << c.name << ": the folder is still held";
         EXPECT_EQ(CountEntries(scratch.path), 1) << c.name;
         if (c.flushFails) {
             EXPECT_EQ(ReadAll(path), "kept bytes");
@@ -244,6 +247,89 @@ TEST(AtomicTarget, AFailedFlushOrRenameLeavesNoTemporaryFile) {
         if (c.flushFails) {
             ::close(pipeEnds[0]);
             ::close(pipeEnds[1]);
+        }
+    }
+}
+
+namespace {
+
+// A tool moves the save's folder away (and may make another in its place) between the temporary file's
+// making and its rename: at the rename (the real rename is made after, and finds no file at the path).
+std::string g_movedFolder;
+bool g_anotherInItsPlace = false;
+void MoveTheFolderAway() {
+    fs::rename(g_movedFolder, g_movedFolder + "-away");
+    if (g_anotherInItsPlace) fs::create_directory(g_movedFolder);
+}
+int MoveTheFolderAwayAtTheRename(const std::string&) {
+    MoveTheFolderAway();
+    return 0;
+}
+
+// The temporary files of saves anywhere under `folder`.
+std::vector<std::string> TemporariesUnder(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        if (IsAtomicTemporaryName(entry.path().filename().string())) found.push_back(entry.path().string());
+    return found;
+}
+
+}  // namespace
+
+// A save whose folder is moved away between its temporary file's making and its rename fails, and
+// leaves no temporary file behind, in the folder moved away or in one made in its place: the file is
+// removed through the folder it was made in. So for the whole-file writer and the streamed one,
+// committed or abandoned.
+TEST(AtomicTarget, AFolderMovedAwayBeforeTheRenameKeepsNoTemporaryFile) {
+    enum Writer { Writer_Whole, Writer_Stream, Writer_StreamAbandoned };
+    struct Case {
+        const char* name;
+        Writer writer;
+        bool anotherInItsPlace;
+    };
+    const Case kCases[] = {
+        {"whole file, folder moved away", Writer_Whole, false},
+        {"whole file, another folder made in its place", Writer_Whole, true},
+        {"stream, folder moved away", Writer_Stream, false},
+        {"stream, another folder made in its place", Writer_Stream, true},
+        {"stream abandoned after its folder was moved away", Writer_StreamAbandoned, false},
+    };
+    for (const Case& c : kCases) {
+        Scratch scratch("tavrin-atomic-folder-moved");
+        const fs::path folder = scratch.path / "documents";
+        fs::create_directories(folder);
+        const fs::path path = folder / "kept.json";
+        std::ofstream(path) << "kept bytes";
+        g_movedFolder = folder.string();
+        g_anotherInItsPlace = c.anotherInItsPlace;
+        std::string reason;
+        bool saved = true;
+        SetRenameObserver(MoveTheFolderAwayAtTheRename);
+        if (c.writer == Writer_Whole) {
+            saved = ReplaceFileAtomically(path.string(), "new bytes", reason) != AtomicWrite_Failed;
+        } else {
+            AtomicStream stream{};
+            ASSERT_TRUE(OpenAtomicStream(stream, path.string())) << c.name << ": " << stream.reason;
+            AppendAtomicStream(stream, "new bytes");
+            if (c.writer == Writer_Stream) {
+                saved = CommitAtomicStream(stream);
+            } else {
+                MoveTheFolderAway();
+                AbandonAtomicStream(stream);
+                saved = false;
+            }
+            reason = stream.reason;
+        }
+        SetRenameObserver(nullptr);
+        EXPECT_FALSE(saved) << c.name;
+        if (c.writer != Writer_StreamAbandoned) {
+            EXPECT_EQ(reason, FileErrorReason(ENOENT)) << c.name;
+        }
+        EXPECT_EQ(TemporariesUnder(scratch.path), std::vector<std::string>()) << c.name;
+        EXPECT_EQ(ReadAll(scratch.path / "documents-away" / "kept.json"), "kept bytes") << c.name;
+        EXPECT_EQ(fs::exists(folder), c.anotherInItsPlace) << c.name;
+        if (c.anotherInItsPlace) {
+            EXPECT_EQ(CountEntries(folder), 0) << c.name << ": written into the folder made in its place";
         }
     }
 }

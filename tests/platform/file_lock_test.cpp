@@ -337,6 +337,116 @@ TEST(FileLock, PassingFailuresAreTriedAgainAndEachFailureIsSaidAsWhatItIs) {
     }
 }
 
+// Passing failures met at several calls of one lock (0.19 s of them at a call: ENOLCK, EMFILE,
+// ENFILE or ENOMEM until 0.19 s after the first, on the lock's clock) share one short while: a lock
+// whose calls each pass within it gives up at kPassingLockFailureSeconds in all, with the sentence of
+// the call it ran out at, and one whose failures pass within it in all is taken.
+int g_stagesFailing = 0;                 // bits of 1 << LockCall: the calls that fail for a while
+double g_stageSeconds = 0;               // how long each fails, from its first failure
+double g_stageFirstFailure[5] = {};      // per call, when it first failed; -1: not yet
+int FailEachStageForAWhile(LockCall call, const std::string&) {
+    static constexpr int kErrors[5] = {ENFILE, ENOMEM, ENOLCK, ENOLCK, EMFILE};  // by LockCall
+    if ((g_stagesFailing & (1 << call)) == 0) return 0;
+    g_calls += 1;
+    double& first = g_stageFirstFailure[call];
+    if (first < 0) first = g_clockSeconds.load();
+    return g_clockSeconds.load() - first < g_stageSeconds ? kErrors[call] : 0;
+}
+
+TEST(FileLock, PassingFailuresAtEveryCallOfOneLockShareOneShortWhile) {
+    ScratchFolder folder("tavrin-file-lock-stages");
+    const std::string target = (folder.Path() / "runs.json").string();
+    const std::string lockFile = "The lock file " + target + ".lock";
+    const std::string theFolder = "The folder " + folder.Path().string();
+    const int every = (1 << LockCall_OpenFolder) | (1 << LockCall_FlockFolder) | (1 << LockCall_OpenFile) |
+                      (1 << LockCall_StatFile) | (1 << LockCall_FlockFile);
+    const int lockFileOnly = (1 << LockCall_OpenFile) | (1 << LockCall_FlockFile);
+    struct Case {
+        const char* name;
+        int stages;
+        double seconds;      // at each
+        std::string reason;  // empty: the lock is taken
+        double waited;       // on the lock's clock, within 0.01 s
+    };
+    const Case cases[] = {
+        {"0.03 s at each of the five calls", every, 0.03, "", 0.15},
+        {"0.19 s at each of the five calls", every, 0.19, theFolder + " could not be locked. " + FileErrorReason(ENOLCK),
+         kPassingLockFailureSeconds},
+        {"0.19 s at the lock file's open and flock", lockFileOnly, 0.19,
+         lockFile + " could not be locked. " + FileErrorReason(ENOLCK), kPassingLockFailureSeconds},
+    };
+    for (const Case& c : cases) {
+        FileLock lock;
+        std::string reason;
+        bool held = false;
+        double waited = 0;
+        {
+            const LockCallsFailing clock({LockCall_OpenFile, 0, 0, 0});
+            g_stagesFailing = c.stages;
+            g_stageSeconds = c.seconds;
+            for (double& first : g_stageFirstFailure) first = -1;
+            SetLockCallObserver(FailEachStageForAWhile);
+            held = LockFileFor(target, kFileLockWaitSeconds, lock, reason);
+            waited = g_clockSeconds.load();
+        }
+        std::printf("[ %s ] %s after %.3f s of the lock's clock\n", c.name, held ? "held" : "refused", waited);
+        EXPECT_EQ(held, c.reason.empty()) << c.name << ": " << reason;
+        EXPECT_EQ(reason, c.reason) << c.name;
+        EXPECT_NEAR(waited, c.waited, 0.01) << c.name;
+        UnlockFile(lock);
+    }
+}
+
+// A call interrupted for good (EINTR at every try, at any of the lock's calls) ends the lock within
+// its wait, and within the short while of a passing failure however long the wait, after a bounded
+// number of tries, with the sentence of that call. (The fault gives in after 100,000 tries, so a lock
+// that would spin on for ever ends, held, and the case fails.)
+TEST(FileLock, ACallInterruptedForGoodEndsTheLockWithinItsWait) {
+    ScratchFolder folder("tavrin-file-lock-interrupted");
+    const std::string target = (folder.Path() / "runs.json").string();
+    const std::string lockFile = "The lock file " + target + ".lock";
+    const std::string theFolder = "The folder " + folder.Path().string();
+    const std::string interrupted = FileErrorReason(EINTR);
+    struct Case {
+        const char* name;
+        LockCall call;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"the folder's open", LockCall_OpenFolder, theFolder + " could not be opened to lock it. " + interrupted},
+        {"the folder's flock", LockCall_FlockFolder, theFolder + " could not be locked. " + interrupted},
+        {"the lock file's open", LockCall_OpenFile, lockFile + " could not be made. " + interrupted},
+        {"the lock file's fstat", LockCall_StatFile, lockFile + " could not be examined. " + interrupted},
+        {"the lock file's flock", LockCall_FlockFile, lockFile + " could not be locked. " + interrupted},
+    };
+    constexpr int kGivesIn = 100000;
+    for (const Case& c : cases) {
+        for (const double wait : {0.0, 0.05, kFileLockWaitSeconds}) {
+            FileLock lock;
+            std::string reason;
+            bool held = false;
+            double waited = 0;
+            int tries = 0;
+            {
+                const LockCallsFailing failing({c.call, EINTR, kGivesIn, 0});
+                held = LockFileFor(target, wait, lock, reason);
+                waited = g_clockSeconds.load();
+                tries = g_calls.load();
+            }
+            std::printf("[ %s interrupted for good, a wait of %.2f s ] %s after %d tries, %.3f s of the lock's "
+                        "clock\n",
+                        c.name, wait, held ? "held" : "refused", tries, waited);
+            EXPECT_FALSE(held) << c.name << " after " << tries << " tries";
+            EXPECT_EQ(reason, c.reason) << c.name;
+            EXPECT_LE(waited, std::min(wait, kPassingLockFailureSeconds) + 0.002) << c.name;
+            // A few tries at once, then one a step (1 ms) for the rest of the bound.
+            EXPECT_LE(tries, 20 + static_cast<int>(std::min(wait, kPassingLockFailureSeconds) * 1000 * 1.1))
+                << c.name << ", a wait of " << wait << " s";
+            UnlockFile(lock);
+        }
+    }
+}
+
 // Where the folder's lock cannot be had by its nature (a file system that locks no folder: EINVAL,
 // EOPNOTSUPP, and EBADF from NFS; a folder that may not be read) the lock file alone holds, as in
 // earlier builds, and a write confirms that lock file is still the one at its path.
@@ -346,13 +456,17 @@ TEST(FileLock, AFolderThatTakesNoLockLeavesTheLockFileToHold) {
     const InjectedLockFailure kinds[] = {{LockCall_FlockFolder, EOPNOTSUPP, 1 << 30, 0},
                                          {LockCall_FlockFolder, EINVAL, 1 << 30, 0},
                                          {LockCall_FlockFolder, EBADF, 1 << 30, 0},
-                                         {LockCall_OpenFolder, EACCES, 1 << 30, 0}};
+                                         {LockCall_OpenFolder, EACCES, 1 << 30, 0},
+                                         {LockCall_OpenFolder, EPERM, 1 << 30, 0}};
     for (const InjectedLockFailure& kind : kinds) {
         const LockCallsFailing failing(kind);
         FileLock first, second;
         std::string reason;
         ASSERT_TRUE(LockFileFor(target, 0.0, first, reason)) << kind.error << ": " << reason;
         EXPECT_EQ(first.folder, -1) << kind.error;
+        // No folder was locked, so none is said to hold the file: a mission with no runs file yet is
+        // no runs file missing from a folder moved away.
+        EXPECT_FALSE(LockedFolderHoldsFile(first, target)) << kind.error;
         EXPECT_FALSE(LockFileFor(target, 0.05, second, reason)) << kind.error;
         EXPECT_EQ(reason, "Another window kept the lock file " + target + ".lock locked.") << kind.error;
         EXPECT_TRUE(second.keptByAnother) << kind.error;
