@@ -5,8 +5,12 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include <imgui.h>
+
+#include "workspace/core/layout_settings.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/windows/timeline_window.h"
@@ -61,6 +65,46 @@ TEST(PlotsPopouts, AnotherMissionsSlotIsNeitherFoundNorClosedAndGivesWayOnlyWhen
     ASSERT_TRUE(TogglePopoutSlot(ui, 2, 9, moon));
     EXPECT_EQ(FindPopoutSlot(ui, 2, 9, moon), 0);
     EXPECT_FALSE(TogglePopoutSlot(ui, 3, 9, moon)) << "all 16 slots this mission's";
+}
+
+// A kept pop-out at its draw in the mission on screen: it takes the names it lacks and is saved with
+// them; one whose body has another name in this mission is freed, not drawn on that body.
+TEST(PlotsPopouts, AKeptSlotTakesTheNamesItLacksAndGivesWayToAnotherBodyOfItsId) {
+    struct Case {
+        const char* name;
+        const char* bodyName;     // the slot's, before its draw
+        const char* missionName;  // the slot's, before its draw
+        const char* rowName;      // the body of its id in the mission on screen; null: no rows yet
+        bool drawn;
+        const char* line;         // the slot's line in the saved layout; null: none
+    };
+    const Case kCases[] = {
+        {"an older line, no names yet", "", "", "Craft", true, "Popout=Mass:5:Craft:Earth Orbit\n"},
+        {"a body's name, no mission's", "Craft", "", "Craft", true, "Popout=Mass:5:Craft:Earth Orbit\n"},
+        {"both names, the same body", "Craft", "Earth Orbit", "Craft", true, "Popout=Mass:5:Craft:Earth Orbit\n"},
+        {"another body of that id", "Moon", "Earth Orbit", "Craft", false, nullptr},
+        {"no rows yet", "Moon", "Earth Orbit", nullptr, true, "Popout=Mass:5:Moon:Earth Orbit\n"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        auto ui = std::make_unique<WorkspaceUiState>(MakeDefaultWorkspaceUiState());
+        PopoutSlot& slot = ui->popouts[0];
+        slot = {7, 5, {}, {}};
+        std::snprintf(slot.bodyName, sizeof slot.bodyName, "%s", c.bodyName);
+        std::snprintf(slot.missionName, sizeof slot.missionName, "%s", c.missionName);
+        WorkspaceSnapshot snapshot{};
+        std::snprintf(snapshot.missionName, sizeof snapshot.missionName, "%s", "Earth Orbit");
+        WorkspaceObjectRow row{};
+        row.id = 5;
+        if (c.rowName) std::snprintf(row.name, sizeof row.name, "%s", c.rowName);
+        EXPECT_EQ(KeepPopoutForMission(slot, c.rowName ? &row : nullptr, snapshot), c.drawn);
+        EXPECT_EQ(slot.channel, c.drawn ? 7 : -1);
+        ImGuiTextBuffer saved;
+        AppendLayoutSection(*ui, saved);
+        const std::string text(saved.c_str());
+        if (c.line) EXPECT_NE(text.find(c.line), std::string::npos) << text;
+        else EXPECT_EQ(text.find("Popout="), std::string::npos) << text;
+    }
 }
 
 TEST(PlotsChannels, RowFlagsDecideWhatApplies) {

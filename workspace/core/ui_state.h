@@ -143,6 +143,9 @@ struct WorkspaceUiState {
     int32_t focusedChannel;
     double timeRange;               // seconds, 0
     PopoutSlot popouts[kPopoutSlotCount];  // all free; each mission's kept across missions
+    // The settings file's pop-out lines as this window last read or wrote it: against them a write
+    // tells which missions' pop-outs this window changed (MergePopouts).
+    PopoutSlot popoutsOnDisk[kPopoutSlotCount];  // all free
     ToolWindowState toolWindows[kToolWindowCount];
     int32_t selectedRun;            // -1 none
     // Who the chosen run is, and where the run history last saw it: the window follows it when a
