@@ -75,9 +75,9 @@ TEST_F(LayoutSettings, RoundTrip) {
     state.viewBodyId = 18446744073709551615ull;
     state.assistRiskPolicy = 0x123456789abcdefull;
     state.assistActionOverrides = 77;
-    state.popouts[2] = {4, 9, "Probe", "Relay Test"};
-    state.popouts[5] = {12, 3, "Sat: 1", "100% Moon"};
-    state.popouts[6] = {0, 0, {}, {}};    // no body: not written
+    state.popouts[2] = {4, 9, "Probe", "Relay Test", {}};
+    state.popouts[5] = {12, 3, "Sat: 1", "100% Moon", {}};
+    state.popouts[6] = {0, 0, {}, {}, {}};    // no body: not written
     ui::DarkThemeEnabled = 1;
     const std::string text = Section(state);
 
@@ -176,7 +176,7 @@ TEST_F(LayoutSettings, ThemeAndLimits) {
 
     // A slot with a channel beyond the table is written as "Unknown" and not read back.
     WorkspaceUiState odd = MakeDefaultWorkspaceUiState();
-    odd.popouts[0] = {20, 4, "Craft", "Earth Orbit"};
+    odd.popouts[0] = {20, 4, "Craft", "Earth Orbit", {}};
     const std::string text = Section(odd);
     EXPECT_NE(text.find("Popout=Unknown:4:Craft:Earth Orbit\n"), std::string::npos);
     WorkspaceUiState back = MakeDefaultWorkspaceUiState();

@@ -71,16 +71,21 @@ const char* ReadEscapedName(const char* text, char* out, size_t size) {
     return length > 0 ? text : nullptr;
 }
 
-// "Popout=<channel>:<body id>:<body name>:<mission name>". A line without the names (an older
-// one) names no mission the body belongs to, so it opens nothing.
+// "Popout=<channel>:<body id>:<body name>:<mission name>", then ":<mission file>" for a mission that
+// has one (an absolute path). A line without the names (an older one) names no mission the body
+// belongs to, so it opens nothing; one without the file opens in the mission of its name.
 // Into a free `slot`; it stays free when the line does not read.
 void ApplyPopoutTo(PopoutSlot& slot, const char* key, unsigned long long bodyId, const char* names) {
     const int32_t channel = FindChannelByKey(key);
     if (channel < 0 || bodyId == 0 || names[0] != ':') return;
-    PopoutSlot read{channel, bodyId, {}, {}};
+    PopoutSlot read{channel, bodyId, {}, {}, {}};
     const char* rest = ReadEscapedName(names + 1, read.bodyName, sizeof read.bodyName);
     if (rest == nullptr || rest[0] != ':') return;
     rest = ReadEscapedName(rest + 1, read.missionName, sizeof read.missionName);
+    if (rest != nullptr && rest[0] == ':') {
+        rest = ReadEscapedName(rest + 1, read.missionFile, sizeof read.missionFile);
+        if (rest == nullptr || read.missionFile[0] != '/') return;
+    }
     if (rest == nullptr || rest[0] != '\0') return;
     slot = read;
 }
@@ -179,6 +184,10 @@ void AppendLayoutSection(const WorkspaceUiState& state, ImGuiTextBuffer& out) {
         AppendEscapedName(out, slot.bodyName);
         out.append(":");
         AppendEscapedName(out, slot.missionName);
+        if (slot.missionFile[0] != '\0') {
+            out.append(":");
+            AppendEscapedName(out, slot.missionFile);
+        }
         out.append("\n");
     }
     out.append("\n");
@@ -201,9 +210,14 @@ void WriteLayoutSection(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextB
 
 namespace {
 
+// Two slots of one mission: its name and its file (or none) alike.
+bool SameMission(const PopoutSlot& a, const PopoutSlot& b) {
+    return std::strcmp(a.missionName, b.missionName) == 0 && std::strcmp(a.missionFile, b.missionFile) == 0;
+}
+
 bool SamePopout(const PopoutSlot& a, const PopoutSlot& b) {
     return a.channel == b.channel && a.bodyId == b.bodyId && std::strcmp(a.bodyName, b.bodyName) == 0 &&
-           std::strcmp(a.missionName, b.missionName) == 0;
+           SameMission(a, b);
 }
 
 // A slot the section keeps: in use, with both its names (AppendLayoutSection writes no other).
@@ -217,20 +231,20 @@ bool HoldsPopout(const PopoutSlot (&slots)[kPopoutSlotCount], const PopoutSlot& 
     return false;
 }
 
-// Whether the kept pop-outs of the mission named `missionName` differ between the two sets.
+// Whether the kept pop-outs of the mission of `of` differ between the two sets.
 bool MissionsPopoutsDiffer(const PopoutSlot (&a)[kPopoutSlotCount], const PopoutSlot (&b)[kPopoutSlotCount],
-                           const char* missionName) {
+                           const PopoutSlot& of) {
     for (const PopoutSlot& slot : a)
-        if (KeptPopout(slot) && std::strcmp(slot.missionName, missionName) == 0 && !HoldsPopout(b, slot)) return true;
+        if (KeptPopout(slot) && SameMission(slot, of) && !HoldsPopout(b, slot)) return true;
     for (const PopoutSlot& slot : b)
-        if (KeptPopout(slot) && std::strcmp(slot.missionName, missionName) == 0 && !HoldsPopout(a, slot)) return true;
+        if (KeptPopout(slot) && SameMission(slot, of) && !HoldsPopout(a, slot)) return true;
     return false;
 }
 
 // The pop-outs of the "[TavrinWorkspace][Layout]" section of a whole settings text, into `slots`, as
 // the settings library would hand its lines to the section's reader.
 void ReadPopoutsOfText(std::string_view text, PopoutSlot (&slots)[kPopoutSlotCount]) {
-    for (PopoutSlot& slot : slots) slot = {-1, 0, {}, {}};
+    for (PopoutSlot& slot : slots) slot = {-1, 0, {}, {}, {}};
     const std::string header = std::string("[") + kLayoutSettingsTypeName + "][Layout]";
     bool inSection = false;
     size_t position = 0;
@@ -264,12 +278,12 @@ void MergePopouts(WorkspaceUiState& state, const PopoutSlot (&disk)[kPopoutSlotC
     // Of a mission this window did not change, the file's lines stand: a line of this window the file
     // lacks was closed by another window.
     for (PopoutSlot& slot : state.popouts)
-        if (KeptPopout(slot) && !MissionsPopoutsDiffer(mine, seen, slot.missionName) && !HoldsPopout(disk, slot))
-            slot = {-1, 0, {}, {}};
+        if (KeptPopout(slot) && !MissionsPopoutsDiffer(mine, seen, slot) && !HoldsPopout(disk, slot))
+            slot = {-1, 0, {}, {}, {}};
     // Another window's line of a mission this window did not change comes in, into a free slot.
     for (const PopoutSlot& theirs : disk) {
         if (!KeptPopout(theirs) || HoldsPopout(state.popouts, theirs)) continue;
-        if (MissionsPopoutsDiffer(mine, seen, theirs.missionName)) continue;  // this window closed it
+        if (MissionsPopoutsDiffer(mine, seen, theirs)) continue;  // this window changed that mission's
         for (PopoutSlot& slot : state.popouts) {
             if (slot.channel >= 0) continue;
             slot = theirs;
