@@ -1,6 +1,7 @@
 // The workspace's section of the settings file: "[TavrinWorkspace][Layout]", which keeps the tool
-// windows' open and minimised flags, the four dock sizes, the Plots window's channels and pop-outs,
-// the view body, the colour theme and the assistant's permission settings.
+// windows' open and minimised flags, the four dock sizes, the Plots window's channels and pop-outs
+// ("Popout=<channel>:<body id>:<body name>:<mission name>[:<mission file>]"), the view body, the colour
+// theme and the assistant's permission settings.
 #pragma once
 #include <cstdint>
 #include <string>
