@@ -97,7 +97,7 @@ void ApplyDevMissionRoute(MissionRuntime& mission, MissionHost& host) {
         if (Has(route, ":run")) Resume(host, 64.0);
     } else if (Begins(route, "workspace:maxplots")) {
         if (Has(route, ":pop")) {
-            ui.popouts[0] = {0, mission.controlledCraftId, {}, {}};
+            ui.popouts[0] = {0, mission.controlledCraftId, {}, {}, {}};
         } else {
             Maximise(ui, ToolWindow_Plots);
         }

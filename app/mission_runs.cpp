@@ -29,6 +29,10 @@ bool IsComposedMission(const MissionRuntime& mission) {
     return mission.missionId.empty() || mission.missionId == mission::kCustomScenarioId;
 }
 
+const char* MissionFileOfPopouts(const MissionRuntime& mission) {
+    return IsComposedMission(mission) ? mission.scenarioFile.c_str() : "";
+}
+
 std::string MissionRunsKey(const MissionRuntime& mission) {
     if (!IsComposedMission(mission)) return mission.missionId;
     // Spelt as the recent missions spell it, so the same file gives the same key by every road.
@@ -85,7 +89,9 @@ void OpenMissionRuns(MissionRuntime& mission, bool inMemoryOnly, const char* run
 
 void KeepMissionRunsWithFile(MissionRuntime& mission, const std::string& scenarioFile) {
     if (!IsComposedMission(mission)) return;
-    mission.scenarioFile = scenarioFile;
+    // Spelt as the recent missions spell it, as the file opened from them is (its pop-outs know it so).
+    std::string normal;
+    mission.scenarioFile = screens::NormalRecentPath(scenarioFile.c_str(), normal) ? normal : scenarioFile;
     const std::string key = MissionRunsKey(mission);
     files::RunStore& runs = mission.runs;
     // Under developer capture nothing is written; a mission already kept with this file stays.

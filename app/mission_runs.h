@@ -16,6 +16,9 @@ struct MissionRuntime;
 
 // A mission made in the Composer (its id is "custom-scenario", or it has none).
 bool IsComposedMission(const MissionRuntime& mission);
+// The scenario file its pop-outs know the mission by: a composed mission's, "" for a built-in one or
+// one not yet saved.
+const char* MissionFileOfPopouts(const MissionRuntime& mission);
 
 // The key a mission's runs are kept under: a built-in mission's id; a composed mission's scenario
 // file, which two missions never share (many may share a name). Empty for a composed mission with no

@@ -160,7 +160,7 @@ static void SampleRecording(MissionRuntime& mission) {
     const double due = mission.recording->nextSampleTime;
     workspace::SampleTelemetry({mission.recording.get(), &mission.scene, mission.ui, mission.controlledCraftId,
                                 mission.referenceBodyId, mission.runs.currentRun.number,
-                                mission.closestApproach.otherId});
+                                mission.closestApproach.otherId, MissionFileOfPopouts(mission)});
     if (mission.recording->nextSampleTime == due) return;
     const SceneBody* centre = engine::scene::FindSceneBody(mission.scene, mission.referenceBodyId);
     if (!centre) return;

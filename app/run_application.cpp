@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <epoxy/gl.h>
 #include <GLFW/glfw3.h>
@@ -33,6 +34,18 @@ namespace tavrin::app {
 
 // Steps 1-7 of start-up: GLFW, the window and its context. Null on failure,
 // with the failure reported and GLFW taken down where the step says so.
+// The parts of the settings file every window shares: the recent missions and the pop-out lines, each
+// merged with the file on disk before a write.
+static bool TakeInSharedSettings(std::string_view diskText, std::string& problem) {
+    const bool recent = screens::TakeInRecentFromSettings(diskText, problem);
+    return workspace::TakeInLayoutFromSettings(diskText, problem) && recent;
+}
+
+static void NoteSharedSettingsOnDisk(std::string_view settingsText) {
+    screens::NoteRecentSettingsOnDisk(settingsText);
+    workspace::NoteLayoutSettingsOnDisk(settingsText);
+}
+
 static GLFWwindow* StartWindow() {
     glfwSetErrorCallback(LogGlfwError);
     // Without a Wayland session, X11 is the only platform worth probing (the
@@ -94,10 +107,9 @@ int RunApplication() {
     screens::RegisterLauncherSettings(*launcher);
     // The settings file is read here, once both handlers exist, and written by the program itself
     // (never by the library, which would rewrite it in place). The recent list is shared with the
-    // user's other windows: merged with the file on disk before each write.
+    // user's other windows, and so are the pop-out lines: merged with the file on disk before each write.
     ui::UseSettingsFile((platform::AppDataFolder() / "tavrin_workspace.ini").string(),
-                        {screens::TakeInRecentFromSettings, screens::NoteRecentSettingsOnDisk,
-                         screens::kRecentSettingsType});
+                        {TakeInSharedSettings, NoteSharedSettingsOnDisk, screens::kRecentSettingsType});
 
     mission::ScenarioDescription description;
     mission::InitScenarioDescription(description);

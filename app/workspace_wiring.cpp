@@ -1,3 +1,4 @@
+#include "app/mission_runs.h"
 #include "app/workspace_wiring.h"
 
 #include <cstring>
@@ -149,6 +150,7 @@ workspace::WorkspaceSources MakeWorkspaceSources(const MissionRuntime& mission, 
     sources.overlayItems = mission.viewItems.get();
     sources.runStore = &mission.runs;
     sources.uiState = mission.ui;
+    sources.missionFile = MissionFileOfPopouts(mission);
     sources.craftId = mission.controlledCraftId;
     sources.primaryBodyId = mission.referenceBodyId;
     sources.j2Enabled = &mission.j2.on;

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <functional>
+#include <vector>
 #include <sys/stat.h>
 
 #include <imgui.h>
@@ -57,6 +59,14 @@ struct SettingsRead {
 // interface's clock), so it is read in soon after it can be, save or no save.
 constexpr double kUnreadRetrySeconds = 1.0;
 
+// A text this window wrote, told from another by its size and hash (a window may save at every frame
+// while its start's read is owed: the texts themselves are not kept).
+struct OwnSave {
+    size_t size;
+    size_t hash;
+};
+OwnSave OwnSaveOf(std::string_view text) { return {text.size(), std::hash<std::string_view>{}(text)}; }
+
 // A start whose read of the file did not read it (a read error, a folder, a link, a FIFO: what the file
 // holds is unknown). The window began from the defaults; the file is read in before anything is
 // written over it, keeping what the window changed since `text`, its settings at that start
@@ -70,8 +80,10 @@ struct UnreadStart {
     std::string sentence;  // what the screens say of it while it is pending (UnreadSettingsSentence)
     double nextTry;        // when the read beside the frame is tried again (ImGui::GetTime)
     files::ReadBesideFramePtr<SettingsRead> retry;  // the read running beside the frame, if any
-    std::string ownText;   // what this window's last save while it was pending wrote
-    bool wroteOwn;         // a save wrote `ownText`
+    // What this window's saves wrote while it was pending, as their texts' sizes and hashes: the last
+    // one before the read beside the frame started and every one since. That read may find any of them,
+    // whichever of it and a save landed first; a file read under the lock, only the last.
+    std::vector<OwnSave> own;
 };
 UnreadStart g_unreadStart{};
 
@@ -166,7 +178,11 @@ void NoteUnreadTry(UnreadStart& start, const std::string& path, const SettingsRe
 
 // True when `read` pays the owed read: a file read whole that this window did not write itself.
 bool PaysUnreadStart(const UnreadStart& start, const SettingsRead& read) {
-    return read.result == files::WholeFileResult_Read && !(start.wroteOwn && read.text == start.ownText);
+    if (read.result != files::WholeFileResult_Read) return false;
+    const OwnSave seen = OwnSaveOf(read.text);
+    for (const OwnSave& own : start.own)
+        if (own.size == seen.size && own.hash == seen.hash) return false;
+    return true;
 }
 
 // The file read in at last after a start that could not read it: what it holds goes to the library,
@@ -269,10 +285,9 @@ WriteOutcome WriteSettings(const std::string& path, std::string& reason, const S
     if (!platform::LockStillHolds(lock.lock, path, reason)) return WriteOutcome_NotWritten;
     const platform::AtomicWriteResult result = platform::ReplaceFileAtomically(path, written, reason);
     if (result == platform::AtomicWrite_Failed) return WriteOutcome_NotWritten;
-    if (owed && owed->pending) {
-        owed->ownText.assign(written);
-        owed->wroteOwn = true;
-    }
+    // Every save while the read is owed is remembered until the read beside the frame that may have
+    // found it is taken: remembering only the last, a read that found the one before would pay.
+    if (owed && owed->pending) owed->own.push_back(OwnSaveOf(written));
     // Once the rename has landed every reader sees the new text, whatever the folder's flush said: the
     // window knows it as what the file holds, so the next merge does not take its own entries for others'.
     if (shared.noteOnDisk) shared.noteOnDisk(written);
@@ -377,6 +392,8 @@ void RetryUnreadStart() {
     const double now = ImGui::GetTime();
     if (now < g_unreadStart.nextTry) return;
     g_unreadStart.nextTry = now + kUnreadRetrySeconds;
+    // What this read may find of the window's own: the last save before it, and those made while it runs.
+    if (g_unreadStart.own.size() > 1) g_unreadStart.own.erase(g_unreadStart.own.begin(), g_unreadStart.own.end() - 1);
     g_unreadStart.retry = files::StartReadBesideFrame<SettingsRead>(g_settingsPath, ReadSettingsFile);
 }
 
@@ -410,7 +427,7 @@ void UseSettingsFile(const std::string& path, const SharedSettings& shared) {
     // it is written over. (A file too large to read is damage, kept aside whole by the first save.)
     if (DidNotRead(result))
         g_unreadStart = {true, SettingsTextNow(), UnreadSentence(path, problem), ImGui::GetTime() + kUnreadRetrySeconds,
-                         nullptr, std::string(), false};
+                         nullptr, {}};
 }
 
 void WaitForSettingsReadBesideFrame() {

@@ -33,8 +33,9 @@
 // it, keeping what the window changed meanwhile (ui/settings_late_read.h), by its first save that reads
 // the file or by the read tried again beside the frame about every second, whichever comes first; the
 // frame never waits for it. Only a file this window did not write itself pays that read: a moment with
-// nothing at the path, and a save that writes the window's own there meanwhile, leave it owed, so the
-// engineer's file put back later is still read in.
+// nothing at the path, and any of the saves that write the window's own there meanwhile (whichever of a
+// save and the read beside the frame came first), leave it owed, so the engineer's file put back later
+// is still read in.
 //
 // Without the lock nothing is written: another window's read, merge and write could come between this
 // window's read and its rename, and one of two saves that both said they were made would be lost. The

@@ -99,7 +99,7 @@ BENCHMARK(ExecuteFullQueue)->Unit(benchmark::kMicrosecond);
 // Writing the [Layout] section, as the library does when it saves the settings file.
 void WriteLayout(benchmark::State& state) {
     WorkspaceUiState ui = MakeDefaultWorkspaceUiState();
-    for (int32_t i = 0; i < kPopoutSlotCount; ++i) ui.popouts[i] = {i % kTelemetryChannelCount, 1000u + i, {}, {}};
+    for (int32_t i = 0; i < kPopoutSlotCount; ++i) ui.popouts[i] = {i % kTelemetryChannelCount, 1000u + i, {}, {}, {}};
     for (auto _ : state) {
         ImGuiTextBuffer buffer;
         AppendLayoutSection(ui, buffer);

@@ -23,11 +23,11 @@ void BM_SampleTelemetryEightBodies(benchmark::State& state) {
     for (uint64_t id = 2; id <= 9; ++id) {
         SceneBody& craft = AddCraft(scene, id, "Craft", {-6778.0 - static_cast<double>(id), 0, 0});
         craft.velocity = {0, 0.5, 7.6};
-        if (id > 2) ui.popouts[id - 3] = {0, id, {}, {}};
+        if (id > 2) ui.popouts[id - 3] = {0, id, {}, {}, {}};
     }
     RecordingBufferPtr buffer = AllocateRecordingBuffer();
     StartRecording(*buffer, 0.0);
-    const TelemetrySamplerInputs inputs{buffer.get(), &scene, &ui, 2, 1, 1, 0};
+    const TelemetrySamplerInputs inputs{buffer.get(), &scene, &ui, 2, 1, 1, 0, nullptr};
     double t = 0.0;
     for (auto _ : state) {
         t += 1.0;

@@ -63,6 +63,18 @@ bool IsSameRecentMission(const RecentMission& stored, const RecentMission& incom
     return SamePath(stored.scenarioPath, incoming.scenarioPath);
 }
 
+void FoldSameRecentMissions(LauncherState& state) {
+    state.entryCount = std::clamp(state.entryCount, 0, kMaxRecentMissions);
+    for (int32_t i = 0; i < state.entryCount; ++i) {
+        for (int32_t j = state.entryCount - 1; j > i; --j) {
+            if (!IsSameRecentMission(state.entries[i], state.entries[j])) continue;
+            // The newer copy stands in the earlier one's place; on a tie the one listed first stays.
+            if (state.entries[j].time > state.entries[i].time) state.entries[i] = state.entries[j];
+            RemoveRecentMission(state, j);
+        }
+    }
+}
+
 void PushRecentMission(LauncherState& state, const RecentMission& entry) {
     state.entryCount = std::clamp(state.entryCount, 0, kMaxRecentMissions);
     RecentMission incoming = entry;  // the caller's entry may live inside the list

@@ -66,6 +66,8 @@ bool ReadRecentFromSettingsText(std::string_view text, LauncherState& out, int32
     const int32_t read = out.entryCount;
     DropEmptyRecentEntries(out);
     leftOut += read - out.entryCount;
+    // A mission named twice loses nothing but its older copy: no damage, nothing kept aside.
+    FoldSameRecentMissions(out);
     return found;
 }
 

@@ -101,6 +101,11 @@ bool KeepableRecentPath(const char* path, const char* what, std::string& normal)
 // this system are byte strings).
 bool IsSameRecentMission(const RecentMission& stored, const RecentMission& incoming);
 
+// Leaves one entry per mission (IsSameRecentMission: one file however its path is spelled, one
+// template, in either of the section's forms), the newest of its copies, where the first copy stood.
+// A section written by hand, merged from two dotfiles or in the older form may name a mission twice;
+// run once a section is read, so no merge meets a copy.
+void FoldSameRecentMissions(LauncherState& state);
 // Puts the entry at the front. A stored entry for the same mission moves up
 // and hands its report, session and as-left values to the new entry; else the
 // list grows by one (the oldest falls off a full list).

@@ -50,7 +50,10 @@ static void ReadRecentCallback(ImGuiContext*, ImGuiSettingsHandler*, void* entry
 // After the whole file was read: entries left with neither a template nor a file (their path was
 // refused) name nothing to open and are dropped.
 static void ApplyRecentCallback(ImGuiContext*, ImGuiSettingsHandler* handler) {
-    if (auto* state = static_cast<LauncherState*>(handler->UserData)) DropEmptyRecentEntries(*state);
+    if (auto* state = static_cast<LauncherState*>(handler->UserData)) {
+        DropEmptyRecentEntries(*state);
+        FoldSameRecentMissions(*state);
+    }
 }
 
 static void WriteRecentCallback(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer* out) {

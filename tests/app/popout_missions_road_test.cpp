@@ -59,6 +59,25 @@ protected:
         return window != nullptr && window->WasActive;
     }
 
+    // The next mission started as a Composer mission without a name of its own ("Tavrin Mission
+    // Workspace"), kept in `file`, drawn for three frames.
+    std::unique_ptr<MissionRuntime> OpenComposedAndDraw(const char* file, workspace::WorkspaceUiState& ui,
+                                                        const char* picture) {
+        engine::scene::SimulationScene built =
+            mission::BuildTemplateMission(mission::TemplateIndexFromText("earth-orbit"), mission::CurrentUtcDate());
+        built.scenarioId = mission::kCustomScenarioId;
+        built.scenarioTitle = nullptr;
+        std::unique_ptr<MissionRuntime> mission = StartNextMission(built, description, ui);
+        mission->scenarioFile = file;
+        double frameRate = 60.0;
+        for (int i = 0; i < 3; ++i) {
+            workspace::BuildWorkspaceSummaryInto(MakeWorkspaceSources(*mission, nullptr, &frameRate), *snapshot);
+            DrawFrame(*snapshot, ui, -1.0f, -1.0f, false);
+        }
+        Capture(picture);
+        return mission;
+    }
+
     mission::ScenarioDescription description{};
     std::unique_ptr<workspace::WorkspaceSnapshot> snapshot = std::make_unique<workspace::WorkspaceSnapshot>();
 };
@@ -104,6 +123,44 @@ TEST_F(PopoutMissionsRoad, EachMissionsKeptChartOpensInItsOwnMissionAndEverySave
                       static_cast<unsigned long long>(earth));
         std::snprintf(speed, sizeof speed, "Popout=Speed:%llu:Earth:Earth Orbit\n",
                       static_cast<unsigned long long>(earth));
+        EXPECT_NE(saved.find(altitude), std::string::npos) << saved;
+        EXPECT_NE(saved.find(speed), std::string::npos) << saved;
+    }
+}
+
+// Two Composer missions of one name, each kept in its own file, each with a chart of its Earth kept:
+// each opens in its own mission only, and every save keeps both.
+TEST_F(PopoutMissionsRoad, MissionsOfOneNameOpenEachTheirOwnChart) {
+    mission::InitScenarioDescription(description);
+    auto ui = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
+    workspace::RegisterLayoutSettings(*ui);
+    engine::scene::SimulationScene probe =
+        mission::BuildTemplateMission(mission::TemplateIndexFromText("earth-orbit"), mission::CurrentUtcDate());
+    uint64_t earth = 0;
+    for (const engine::scene::SceneBody& body : probe.bodies)
+        if (std::strcmp(body.name, "Earth") == 0) earth = body.id;
+    ASSERT_NE(earth, 0u);
+    char altitude[128], speed[128], file[400];
+    std::snprintf(altitude, sizeof altitude, "Popout=Altitude:%llu:Earth:Tavrin Mission Workspace:/m/p.json\n",
+                  static_cast<unsigned long long>(earth));
+    std::snprintf(speed, sizeof speed, "Popout=Speed:%llu:Earth:Tavrin Mission Workspace:/m/q.json\n",
+                  static_cast<unsigned long long>(earth));
+    std::snprintf(file, sizeof file, "[%s][Layout]\n%s%s\n", workspace::kLayoutSettingsTypeName, altitude, speed);
+    ImGui::LoadIniSettingsFromMemory(file);
+
+    struct Visit { const char* file; bool altitude, speed; const char* picture; };
+    const Visit kVisits[] = {
+        {"/m/p.json", true, false, "popouts-road-same-name-1-p.png"},
+        {"/m/q.json", false, true, "popouts-road-same-name-2-q.png"},
+        {"/m/p.json", true, false, "popouts-road-same-name-3-p.png"},
+    };
+    for (const Visit& visit : kVisits) {
+        SCOPED_TRACE(visit.picture);
+        std::unique_ptr<MissionRuntime> mission = OpenComposedAndDraw(visit.file, *ui, visit.picture);
+        ASSERT_EQ(EarthOf(*mission), earth);
+        EXPECT_EQ(PopoutDrawn(0, earth), visit.altitude) << "mission P's Earth altitude";
+        EXPECT_EQ(PopoutDrawn(1, earth), visit.speed) << "mission Q's Earth speed";
+        const std::string saved = ImGui::SaveIniSettingsToMemory();
         EXPECT_NE(saved.find(altitude), std::string::npos) << saved;
         EXPECT_NE(saved.find(speed), std::string::npos) << saved;
     }

@@ -417,3 +417,70 @@ TEST_F(RecentWindows, ASaveWaitingWhileTheLockFileIsDeletedWaitsForTheWindowThat
 }
 
 }  // namespace
+
+namespace {
+
+// How often the text names the mission at all of `spellings` (one per "Mission=" or "Recent=" entry).
+int CountLines(const std::string& text, const std::vector<std::string>& spellings) {
+    int count = 0;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        for (const std::string& spelling : spellings) count += line == spelling ? 1 : 0;
+    return count;
+}
+
+}  // namespace
+
+// A Recent section names one mission twice, with nine other missions: the file spelled two ways, a
+// template at two times, and the older one-line form beside the current one. Through three starts of
+// a window with three saves each, the file holds the mission once, its newest copy, and all nine others.
+TEST_F(RecentWindows, AMissionNamedTwiceIsFoldedAndCrowdsOutNoOther) {
+    struct Row {
+        const char* name;
+        const char* copies;                  // the two entries naming one mission
+        std::vector<std::string> spellings;  // the lines by which the file names it
+        const char* newest;                  // the line of the copy kept
+    };
+    const Row kRows[] = {
+        {"one file spelled two ways", "Mission=3000|1|-\nFile=/m/alpha.json\nMission=2000|1|-\nFile=/m/./alpha.json\n",
+         {"File=/m/alpha.json", "File=/m/./alpha.json", "File=/m//alpha.json"}, "Mission=3000|1|-\nFile=/m/"},
+        {"one template at two times", "Mission=2000|1|earth-orbit\nMission=3000|1|earth-orbit\n",
+         {"Mission=2000|1|earth-orbit", "Mission=3000|1|earth-orbit", "Recent=earth-orbit:2000",
+          "Recent=earth-orbit:3000"},
+         "Mission=3000|1|earth-orbit\n"},
+        {"the older form beside the current one", "Recent=earth-orbit:2000\nMission=3000|1|earth-orbit\n",
+         {"Mission=2000|1|earth-orbit", "Mission=3000|1|earth-orbit", "Mission=2000|0|earth-orbit",
+          "Recent=earth-orbit:2000", "Recent=earth-orbit:3000"},
+         "Mission=3000|1|earth-orbit\n"},
+    };
+    const std::string path = (folder / "tavrin_workspace.ini").string();
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        std::string section = std::string("[") + kRecentSettingsType + "][Recent]\n" + row.copies;
+        std::vector<std::string> others;
+        for (int i = 1; i <= 9; ++i) {
+            others.push_back("File=/m/other" + std::to_string(i) + ".json");
+            section += "Mission=" + std::to_string(1000 + i) + "|1|-\n" + others.back() + "\n";
+        }
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << section << "\n";
+        std::string counts;
+        for (int start = 1; start <= 3; ++start) {
+            auto window = std::make_unique<LauncherState>();
+            ASSERT_NO_FATAL_FAILURE(Open(*window, path));
+            for (int save = 1; save <= 3; ++save) {
+                ASSERT_NO_FATAL_FAILURE(Write(*window, path));
+                std::string text;
+                ASSERT_EQ(tavrin::files::ReadWholeFile(path.c_str(), text), tavrin::files::WholeFileResult_Read);
+                int othersKept = 0;
+                for (const std::string& other : others) othersKept += CountLines(text, {other}) == 1 ? 1 : 0;
+                const int copies = CountLines(text, row.spellings);
+                counts += " " + std::to_string(copies) + "/" + std::to_string(othersKept);
+                EXPECT_EQ(copies, 1) << "start " << start << ", save " << save << ":" << counts << "\n" << text;
+                EXPECT_EQ(othersKept, 9) << "start " << start << ", save " << save << ":" << counts;
+                EXPECT_NE(text.find(row.newest), std::string::npos) << "the newest copy kept\n" << text;
+            }
+            EXPECT_EQ(window->entryCount, 10) << Describe(*window);
+        }
+        std::printf("[ copies/others ] %s:%s\n", row.name, counts.c_str());
+    }
+}

@@ -163,6 +163,33 @@ TEST(SettingsFile, WithoutTheLockNothingIsWritten) {
     fs::remove_all(folder);
 }
 
+// A cleaning tool moves the settings folder away while a save holds its lock, and another folder is
+// made in its place: the save writes nothing there, beside a window that may lock the new one.
+fs::path g_movedFolder;
+bool MoveTheFolderAway(std::string_view, std::string&) {
+    fs::rename(g_movedFolder, g_movedFolder.string() + ".away");
+    fs::create_directory(g_movedFolder);
+    return true;
+}
+
+TEST(SettingsFile, AFolderMovedAwayWhileLockedGetsNoWrite) {
+    const fs::path top = fs::temp_directory_path() / ("tavrin-settings-moved-" + std::to_string(::getpid()));
+    fs::remove_all(top);
+    g_movedFolder = top / "settings";
+    fs::create_directories(g_movedFolder);
+    const fs::path path = g_movedFolder / "tavrin_workspace.ini";
+    const std::string before = "[TavrinTest][Data]\nValue=5\n";
+    std::ofstream(path, std::ios::binary) << before;
+    TestContext test;
+    g_value = 12;
+    std::string reason;
+    EXPECT_FALSE(WriteSettingsFile(path.string(), reason, {MoveTheFolderAway, nullptr, nullptr}));
+    EXPECT_NE(reason, "");
+    EXPECT_FALSE(fs::exists(path)) << "nothing written into the folder made in its place";
+    EXPECT_EQ(ReadAll(top / "settings.away" / "tavrin_workspace.ini"), before);
+    fs::remove_all(top);
+}
+
 // The writer never puts in place a file its reader would refuse: a text of the reader's limit is
 // written and read back; one byte more is refused with the reason, the file before kept as it was.
 TEST(SettingsFile, NothingPastTheReadersLimitIsWritten) {

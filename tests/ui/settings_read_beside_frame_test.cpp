@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +21,9 @@
 
 #include "files/whole_file.h"
 #include "engine/core/text_field.h"
+#include "platform/file_lock.h"
 #include "ui/settings_late_read.h"
+#include "tests/ui/settings_handler_of_test.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::ui;
@@ -206,6 +209,210 @@ TEST(SettingsReadBesideFrame, TheReasonIsTheLatestTrysAndTheMendedFileIsReadInWi
     EXPECT_GE(mended, 0.0) << "read in at last";
     EXPECT_LE(mended, 1.5) << "read in within about a second of the clock";
     EXPECT_NE(SettingsTextNow().find("[Window][Placed]\nPos=300,200\n"), std::string::npos) << SettingsTextNow();
+}
+
+}  // namespace
+
+namespace {
+
+// A section of the test's own whose text changes at every save, so no two of the window's saves are
+// alike (as a window moved or resized between saves writes).
+int g_savesWritten = 0;
+void* OpenCounted(ImGuiContext*, ImGuiSettingsHandler*, const char*) { return nullptr; }
+void ReadCounted(ImGuiContext*, ImGuiSettingsHandler*, void*, const char*) {}
+void WriteCounted(ImGuiContext*, ImGuiSettingsHandler*, ImGuiTextBuffer* out) {
+    out->appendf("[TestSaves][Count]\nSaves=%d\n\n", ++g_savesWritten);
+}
+
+// The order, at each frame, of the read beside the frame and the save made in the same frame.
+enum ReadOrder { ReadOrder_BeforeTheSave, ReadOrder_AfterTheSave };
+ReadOrder g_order = ReadOrder_BeforeTheSave;
+std::thread::id g_frameThread;
+std::atomic<bool> g_savedThisFrame{false};
+std::atomic<int> g_besideReads{0};
+
+// The read beside the frame, or the save's own read under the lock, of the watched file: the one made
+// to wait for the other, as the order of the row says.
+int OrderTheReads(const char* path) {
+    if (g_watched != path) return 0;
+    if (std::this_thread::get_id() == g_frameThread) {
+        // The save's read: with the read beside the frame first, that read is over before the save.
+        if (g_order == ReadOrder_BeforeTheSave) WaitForSettingsReadBesideFrame();
+        return 0;
+    }
+    g_besideReads += 1;
+    if (g_order == ReadOrder_AfterTheSave) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!g_savedThisFrame.load() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return 0;
+}
+
+// Frames of the clock with a save due at each; the read beside the frame started in a frame is taken
+// at the next. The frame (1 on) at which the read stopped being owed, or 0 when it stayed owed.
+int FramesSavingEach(int count) {
+    for (int frame = 1; frame <= count; ++frame) {
+        g_savedThisFrame = false;
+        ImGui::NewFrame();
+        ImGui::GetIO().WantSaveIniSettings = true;
+        SaveSettingsFileIfDue();
+        g_savedThisFrame = true;
+        ImGui::EndFrame();
+        WaitForSettingsReadBesideFrame();
+        if (UnreadSettingsSentence().empty()) return frame;
+    }
+    return 0;
+}
+
+// The start could not read the file (a folder stood there); the folder goes, and the window saves at
+// every frame while the read beside the frame is tried again, whichever of the two comes first in a
+// frame. None of the window's own saves pays the owed read: the engineer's file, put back after
+// them, is still read in, and a save after that keeps its window places.
+TEST(SettingsReadBesideFrame, NoneOfTheWindowsOwnSavesPaysTheOwedReadWhateverTheirOrder) {
+    const struct { const char* name; ReadOrder order; } kRows[] = {
+        {"the read beside the frame before the save", ReadOrder_BeforeTheSave},
+        {"the read beside the frame after the save", ReadOrder_AfterTheSave},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.name);
+        BesideFrameRoad road;
+        tavrin::ui::testing::AddSettingsHandlerOfTest("TestSaves", OpenCounted, ReadCounted, WriteCounted);
+        tavrin::files::SetWholeFileReadObserver(OrderTheReads);
+        g_order = row.order;
+        g_frameThread = std::this_thread::get_id();
+        g_besideReads = 0;
+        fs::create_directory(road.path);
+        ::testing::internal::CaptureStderr();
+        UseSettingsFile(road.path.string());
+        ASSERT_NE(UnreadSettingsSentence(), "");
+        fs::remove(road.path);
+        const int savesBefore = g_savesWritten;
+        const int paidAt = FramesSavingEach(24);  // six seconds of the clock: about six reads beside it
+        EXPECT_EQ(paidAt, 0) << "the window's own save was taken for the engineer's file at frame " << paidAt;
+        EXPECT_GE(g_savesWritten - savesBefore, 24) << "a save at every frame";
+        EXPECT_GE(g_besideReads.load(), 4) << "the read beside the frame was tried again meanwhile";
+
+        // The engineer's file put back: read in, and the next save keeps its window.
+        std::ofstream(road.path, std::ios::binary | std::ios::trunc)
+            << "[Window][EngineersPanel]\nPos=310,220\nSize=400,250\nCollapsed=0\n\n";
+        const int readIn = FramesSavingEach(12);
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_GT(readIn, 0) << "the engineer's file is read in";
+        EXPECT_NE(ReadAll(road.path).find("[Window][EngineersPanel]\nPos=310,220\nSize=400,250\n"), std::string::npos)
+            << ReadAll(road.path);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The lock's own clock, moved only by its waits: a wait for another window's lock costs no real time.
+double g_lockNow = 0;
+double LockNow() { return g_lockNow; }
+void LockSleep(double seconds) { g_lockNow += seconds; }
+
+// Every call the lock makes for the watched file, counted; `g_lockError` is the error each flock of the
+// folder gives (0: none).
+std::atomic<int> g_lockCalls{0};
+int g_lockError = 0;
+int CountLockCalls(tavrin::platform::LockCall call, const std::string& lockPath) {
+    if (lockPath != g_watched + ".lock") return 0;
+    g_lockCalls += 1;
+    return call == tavrin::platform::LockCall_FlockFolder ? g_lockError : 0;
+}
+
+struct LockedRoad : BesideFrameRoad {
+    tavrin::platform::FileLock holder;  // another window's lock, when taken
+    LockedRoad() {
+        g_lockNow = 0;
+        g_lockCalls = 0;
+        g_lockError = 0;
+        tavrin::platform::SetLockClock({LockNow, LockSleep});
+        tavrin::platform::SetLockCallObserver(CountLockCalls);
+    }
+    ~LockedRoad() {
+        tavrin::platform::UnlockFile(holder);
+        tavrin::platform::SetLockCallObserver(nullptr);
+        tavrin::platform::SetLockClock({});
+    }
+    void HoldTheLock() {
+        std::string reason;
+        ASSERT_TRUE(tavrin::platform::LockFileFor(path.string(), 0.0, holder, reason)) << reason;
+        g_lockCalls = 0;
+    }
+    // Frames of the clock, a save asked for at the first only; the clock's time (from the first) of
+    // the last frame that tried the lock, and how many frames did.
+    struct Tries { double lastSeconds; int frames; };
+    static Tries FramesAfterOneRequest(int count) {
+        Tries tries{-1.0, 0};
+        const double start = ImGui::GetTime();
+        for (int frame = 0; frame < count; ++frame) {
+            const int before = g_lockCalls.load();
+            ImGui::NewFrame();
+            if (frame == 0) ImGui::GetIO().WantSaveIniSettings = true;
+            SaveSettingsFileIfDue();
+            ImGui::EndFrame();
+            if (g_lockCalls.load() == before) continue;
+            tries.lastSeconds = ImGui::GetTime() - start;
+            tries.frames += 1;
+        }
+        return tries;
+    }
+};
+
+size_t CountOf(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// A save from the frame and another window's lock, or a lock that fails: each said once, at its
+// time, and tried again only while it may yet land.
+TEST(SettingsSaveLock, ALockKeptOrFailedIsTriedAgainOnlyWhileItMayPassAndSaidOnce) {
+    const char* const kSaid = "could not be written; the previous one is kept.";
+    {
+        SCOPED_TRACE("another window keeps the lock for good: tried at the frames of ten seconds, then said");
+        LockedRoad road;
+        UseSettingsFile(road.path.string());
+        road.HoldTheLock();
+        ::testing::internal::CaptureStderr();
+        const LockedRoad::Tries tries = LockedRoad::FramesAfterOneRequest(60);  // fifteen seconds of the clock
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_GE(tries.frames, 30) << "tried again at later frames";
+        EXPECT_GE(tries.lastSeconds, 9.5);
+        EXPECT_LE(tries.lastSeconds, 10.75) << "no try once the lock was kept from it ten seconds";
+        EXPECT_EQ(CountOf(said, kSaid), 1u) << said;
+        EXPECT_NE(said.find("locked"), std::string::npos) << said;
+        EXPECT_FALSE(fs::exists(road.path));
+    }
+    {
+        SCOPED_TRACE("the folder's flock fails with EIO: said at once, not tried again at every frame");
+        LockedRoad road;
+        UseSettingsFile(road.path.string());
+        g_lockError = EIO;
+        ::testing::internal::CaptureStderr();
+        const LockedRoad::Tries tries = LockedRoad::FramesAfterOneRequest(12);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(tries.frames, 1) << "tried at the frame that asked for it only";
+        EXPECT_EQ(CountOf(said, kSaid), 1u) << said;
+        EXPECT_FALSE(fs::exists(road.path));
+    }
+    {
+        SCOPED_TRACE("the save at exit waits out another window's lock: said, and not left owed to a frame");
+        LockedRoad road;
+        UseSettingsFile(road.path.string());
+        road.HoldTheLock();
+        ::testing::internal::CaptureStderr();
+        SaveSettingsFileNow();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_GE(g_lockNow, tavrin::platform::kFileLockWaitSeconds) << "the whole wait";
+        EXPECT_EQ(CountOf(said, kSaid), 1u) << said;
+        const int before = g_lockCalls.load();
+        BesideFrameRoad::Frames(4);
+        EXPECT_EQ(g_lockCalls.load(), before) << "no frame tries a save nobody asked for";
+    }
 }
 
 }  // namespace

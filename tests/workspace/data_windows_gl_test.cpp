@@ -98,7 +98,7 @@ struct FlownMission {
         engine::scene::SimulationScene& scene = f.scene;
         StartRecording(*f.recording, scene.world.settings.time);
         const TelemetrySamplerInputs inputs{f.recording.get(), &scene, &f.ui, scene.targetBodyId, scene.centralBodyId,
-                                            runs.currentRun.number, 0};
+                                            runs.currentRun.number, 0, nullptr};
         const double step = 0.5;
         for (double t = 0.0; t < seconds; t += step) {
             engine::scene::ApplyDueEvents(scene, scene.targetBodyId, scene.centralBodyId, scene.world.settings.time,
@@ -186,7 +186,7 @@ TEST_F(DataWindows, PlotsWithRecordingAndAPopout) {
     FlownMission mission("earth-orbit-epoch", 900.0);
     WorkspaceUiState& ui = mission.f.ui;
     ui.channelShown[4] = true;                          // thrust under the focused altitude chart
-    ui.popouts[0] = {1, mission.f.scene.targetBodyId, {}, {}};  // speed in a window of its own
+    ui.popouts[0] = {1, mission.f.scene.targetBodyId, {}, {}, {}};  // speed in a window of its own
     Maximise(mission, ToolWindow_Plots);
     for (int i = 0; i < 3; ++i) Frame(mission);
     Capture("plots.png");
@@ -194,7 +194,7 @@ TEST_F(DataWindows, PlotsWithRecordingAndAPopout) {
     EXPECT_EQ(mission.snapshot->recordedSamples, 901) << "one sample per simulated second";
     EXPECT_EQ(mission.snapshot->plotBodyId, mission.f.scene.targetBodyId);
     // A pop-out of a body that is no longer among the workspace's objects is dropped.
-    ui.popouts[1] = {2, 987654321, {}, {}};
+    ui.popouts[1] = {2, 987654321, {}, {}, {}};
     Frame(mission);
     EXPECT_EQ(ui.popouts[1].channel, -1);
     EXPECT_EQ(ui.popouts[0].channel, 1) << "the craft's pop-out stays";

@@ -1,20 +1,29 @@
 // The [Layout] section of the settings file: reading lines into the UI state and writing it back.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include <imgui.h>
 #include <imgui_internal.h>
+#include <unistd.h>
 
 #include "ui/palette.h"
+#include "ui/settings_file.h"
 #include "workspace/core/layout_settings.h"
+#include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
+#include "workspace/windows/plots_logic.h"
 
 using namespace tavrin;
 using namespace tavrin::workspace;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -66,9 +75,9 @@ TEST_F(LayoutSettings, RoundTrip) {
     state.viewBodyId = 18446744073709551615ull;
     state.assistRiskPolicy = 0x123456789abcdefull;
     state.assistActionOverrides = 77;
-    state.popouts[2] = {4, 9, "Probe", "Relay Test"};
-    state.popouts[5] = {12, 3, "Sat: 1", "100% Moon"};
-    state.popouts[6] = {0, 0, {}, {}};    // no body: not written
+    state.popouts[2] = {4, 9, "Probe", "Relay Test", {}};
+    state.popouts[5] = {12, 3, "Sat: 1", "100% Moon", {}};
+    state.popouts[6] = {0, 0, {}, {}, {}};    // no body: not written
     ui::DarkThemeEnabled = 1;
     const std::string text = Section(state);
 
@@ -167,7 +176,7 @@ TEST_F(LayoutSettings, ThemeAndLimits) {
 
     // A slot with a channel beyond the table is written as "Unknown" and not read back.
     WorkspaceUiState odd = MakeDefaultWorkspaceUiState();
-    odd.popouts[0] = {20, 4, "Craft", "Earth Orbit"};
+    odd.popouts[0] = {20, 4, "Craft", "Earth Orbit", {}};
     const std::string text = Section(odd);
     EXPECT_NE(text.find("Popout=Unknown:4:Craft:Earth Orbit\n"), std::string::npos);
     WorkspaceUiState back = MakeDefaultWorkspaceUiState();
@@ -215,3 +224,83 @@ TEST_F(LayoutSettings, ThroughTheInterfaceLibrary) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window of its own interface context, its layout section registered, reading and writing one
+// settings file with the pop-out lines merged as the program merges them.
+struct LayoutWindow {
+    ImGuiContext* context = nullptr;
+    std::unique_ptr<WorkspaceUiState> ui = std::make_unique<WorkspaceUiState>(MakeDefaultWorkspaceUiState());
+    explicit LayoutWindow(const std::string& path) {
+        context = ImGui::CreateContext();
+        ImGui::SetCurrentContext(context);
+        ImGui::GetIO().IniFilename = nullptr;
+        RegisterLayoutSettings(*ui);
+        std::string problem;
+        EXPECT_TRUE(ui::LoadSettingsFile(path, problem, Shared())) << problem;
+    }
+    ~LayoutWindow() { ImGui::DestroyContext(context); }
+    static ui::SharedSettings Shared() { return {TakeInLayoutFromSettings, NoteLayoutSettingsOnDisk, nullptr}; }
+    void Save(const std::string& path) {
+        ImGui::SetCurrentContext(context);
+        std::string reason;
+        EXPECT_TRUE(ui::WriteSettingsFile(path, reason, Shared())) << reason;
+    }
+    // The engineer pops out (or back in) the chart of a body of `mission`; a pop-out opened is drawn
+    // once, which names its body.
+    void Toggle(int32_t channel, uint64_t bodyId, const char* bodyName, const char* mission) {
+        ASSERT_TRUE(TogglePopoutSlot(*ui, channel, bodyId, mission));
+        const int32_t open = FindPopoutSlot(*ui, channel, bodyId, mission);
+        if (open < 0) return;
+        WorkspaceObjectRow row{};
+        row.id = bodyId;
+        std::snprintf(row.name, sizeof row.name, "%s", bodyName);
+        WorkspaceSnapshot snapshot{};
+        std::snprintf(snapshot.missionName, sizeof snapshot.missionName, "%s", mission);
+        ASSERT_TRUE(KeepPopoutForMission(ui->popouts[open], &row, snapshot));
+    }
+};
+
+int PopoutLines(const std::string& path, const std::string& line) {
+    std::ifstream in(path, std::ios::binary);
+    int count = 0;
+    for (std::string read; std::getline(in, read);) count += read == line ? 1 : 0;
+    return count;
+}
+
+}  // namespace
+
+// Two windows of one settings file: window A pops out a chart and saves at its exit, window B (which
+// changed no pop-out) saves at its exit after it, and the line stays; a line window B closes is dropped,
+// whichever window saves last. Each window's own mission lines stay its own.
+TEST_F(LayoutSettings, AnotherWindowsSaveKeepsAPopoutLineAndDropsOneClosed) {
+    const fs::path folder = fs::temp_directory_path() / ("tavrin-layout-windows-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string path = (folder / "tavrin_workspace.ini").string();
+    const std::string lineX = "Popout=Altitude:3:Craft:Mission X";
+    const std::string lineY = "Popout=Speed:4:Probe:Mission Y";
+    {
+        LayoutWindow a(path), b(path);
+        ImGui::SetCurrentContext(b.context);
+        b.Toggle(1, 4, "Probe", "Mission Y");
+        b.Save(path);
+        ImGui::SetCurrentContext(a.context);
+        a.Toggle(0, 3, "Craft", "Mission X");
+        a.Save(path);
+        b.Save(path);
+        EXPECT_EQ(PopoutLines(path, lineX), 1) << "window A's line, after window B's save";
+        EXPECT_EQ(PopoutLines(path, lineY), 1) << "window B's own line";
+        // Window B closes mission X's chart (taken in with the last save); window A saves in between.
+        ImGui::SetCurrentContext(b.context);
+        b.Toggle(0, 3, "Craft", "Mission X");
+        a.Save(path);
+        b.Save(path);
+        EXPECT_EQ(PopoutLines(path, lineX), 0) << "closed in window B";
+        a.Save(path);
+        EXPECT_EQ(PopoutLines(path, lineX), 0) << "window A's later save does not bring it back";
+        EXPECT_EQ(PopoutLines(path, lineY), 1);
+    }
+    fs::remove_all(folder);
+}

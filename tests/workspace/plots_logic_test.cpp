@@ -5,8 +5,12 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include <imgui.h>
+
+#include "workspace/core/layout_settings.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/windows/timeline_window.h"
@@ -61,6 +65,95 @@ TEST(PlotsPopouts, AnotherMissionsSlotIsNeitherFoundNorClosedAndGivesWayOnlyWhen
     ASSERT_TRUE(TogglePopoutSlot(ui, 2, 9, moon));
     EXPECT_EQ(FindPopoutSlot(ui, 2, 9, moon), 0);
     EXPECT_FALSE(TogglePopoutSlot(ui, 3, 9, moon)) << "all 16 slots this mission's";
+}
+
+// A kept pop-out at its draw in the mission on screen: it takes the names it lacks and is saved with
+// them; one whose body has another name in this mission is freed, not drawn on that body.
+TEST(PlotsPopouts, AKeptSlotTakesTheNamesItLacksAndGivesWayToAnotherBodyOfItsId) {
+    struct Case {
+        const char* name;
+        const char* bodyName;     // the slot's, before its draw
+        const char* missionName;  // the slot's, before its draw
+        const char* rowName;      // the body of its id in the mission on screen; null: no rows yet
+        bool drawn;
+        const char* line;         // the slot's line in the saved layout; null: none
+    };
+    const Case kCases[] = {
+        {"an older line, no names yet", "", "", "Craft", true, "Popout=Mass:5:Craft:Earth Orbit\n"},
+        {"a body's name, no mission's", "Craft", "", "Craft", true, "Popout=Mass:5:Craft:Earth Orbit\n"},
+        {"both names, the same body", "Craft", "Earth Orbit", "Craft", true, "Popout=Mass:5:Craft:Earth Orbit\n"},
+        {"another body of that id", "Moon", "Earth Orbit", "Craft", false, nullptr},
+        {"no rows yet", "Moon", "Earth Orbit", nullptr, true, "Popout=Mass:5:Moon:Earth Orbit\n"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        auto ui = std::make_unique<WorkspaceUiState>(MakeDefaultWorkspaceUiState());
+        PopoutSlot& slot = ui->popouts[0];
+        slot = {7, 5, {}, {}, {}};
+        std::snprintf(slot.bodyName, sizeof slot.bodyName, "%s", c.bodyName);
+        std::snprintf(slot.missionName, sizeof slot.missionName, "%s", c.missionName);
+        WorkspaceSnapshot snapshot{};
+        std::snprintf(snapshot.missionName, sizeof snapshot.missionName, "%s", "Earth Orbit");
+        WorkspaceObjectRow row{};
+        row.id = 5;
+        if (c.rowName) std::snprintf(row.name, sizeof row.name, "%s", c.rowName);
+        EXPECT_EQ(KeepPopoutForMission(slot, c.rowName ? &row : nullptr, snapshot), c.drawn);
+        EXPECT_EQ(slot.channel, c.drawn ? 7 : -1);
+        ImGuiTextBuffer saved;
+        AppendLayoutSection(*ui, saved);
+        const std::string text(saved.c_str());
+        if (c.line) EXPECT_NE(text.find(c.line), std::string::npos) << text;
+        else EXPECT_EQ(text.find("Popout="), std::string::npos) << text;
+    }
+}
+
+// Two Composer missions of one name, each with its file: each keeps its own pop-out through the
+// other's visit, a save and a read of the layout; a line of an earlier version (no file) still opens
+// in the mission of its name, and is that mission's from its first draw.
+TEST(PlotsPopouts, MissionsOfOneNameKeepTheirOwnByTheirFile) {
+    const char* name = "Tavrin Mission Workspace";
+    struct Visit { const char* file; const char* body; };  // body 3's name in that mission
+    const Visit p{"/m/p.json", "Craft"}, q{"/m/q.json", "Probe"};
+    // A visit: the frame draws the slots of the mission on screen, as the pop-out windows do.
+    const auto draw = [&](WorkspaceUiState& ui, const Visit& visit) {
+        WorkspaceSnapshot snapshot{};
+        std::snprintf(snapshot.missionName, sizeof snapshot.missionName, "%s", name);
+        std::snprintf(snapshot.missionFile, sizeof snapshot.missionFile, "%s", visit.file);
+        WorkspaceObjectRow row{};
+        row.id = 3;
+        std::snprintf(row.name, sizeof row.name, "%s", visit.body);
+        int32_t drawn = 0;
+        for (PopoutSlot& slot : ui.popouts)
+            if (PopoutSlotOfMission(slot, PopoutMissionOf(snapshot)) && KeepPopoutForMission(slot, &row, snapshot))
+                drawn += 1;
+        return drawn;
+    };
+    auto ui = std::make_unique<WorkspaceUiState>(MakeDefaultWorkspaceUiState());
+    ASSERT_TRUE(TogglePopoutSlot(*ui, 0, 3, PopoutMission(name, p.file)));
+    EXPECT_EQ(draw(*ui, p), 1);
+    EXPECT_EQ(draw(*ui, q), 0) << "mission P's chart is not drawn in mission Q";
+    EXPECT_EQ(FindPopoutSlot(*ui, 0, 3, PopoutMission(name, q.file)), -1);
+    ASSERT_TRUE(TogglePopoutSlot(*ui, 0, 3, PopoutMission(name, q.file)));
+    EXPECT_EQ(draw(*ui, q), 1);
+    EXPECT_EQ(draw(*ui, p), 1) << "mission P's chart kept through mission Q's visit";
+
+    // Saved and read back by the next start, with a line of an earlier version.
+    ImGuiTextBuffer saved;
+    AppendLayoutSection(*ui, saved);
+    std::string text(saved.c_str());
+    EXPECT_NE(text.find("Popout=Altitude:3:Craft:Tavrin Mission Workspace:/m/p.json\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Popout=Altitude:3:Probe:Tavrin Mission Workspace:/m/q.json\n"), std::string::npos) << text;
+    text += "Popout=Speed:3:Craft:Tavrin Mission Workspace\n";
+    auto next = std::make_unique<WorkspaceUiState>(MakeDefaultWorkspaceUiState());
+    for (size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        if (text[at] != '[') ApplyLayoutLine(*next, text.substr(at, end - at).c_str());
+    }
+    EXPECT_EQ(draw(*next, p), 2) << "mission P: its own and the earlier version's line";
+    EXPECT_STREQ(next->popouts[2].missionFile, p.file) << "the earlier line is mission P's from its first draw";
+    EXPECT_EQ(draw(*next, q), 1) << "mission Q: its own only";
+    EXPECT_EQ(draw(*next, p), 2);
 }
 
 TEST(PlotsChannels, RowFlagsDecideWhatApplies) {

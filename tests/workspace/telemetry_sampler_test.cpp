@@ -40,7 +40,7 @@ struct SamplerFixture {
         scene.world.properties[0].mass = 1000.0;
     }
     SceneBody& Craft() { return scene.bodies[1]; }
-    TelemetrySamplerInputs Inputs() { return {buffer.get(), &scene, &ui, 2, 1, 1, 0}; }
+    TelemetrySamplerInputs Inputs() { return {buffer.get(), &scene, &ui, 2, 1, 1, 0, nullptr}; }
     TelemetrySample Sample() { return MakeTelemetrySample(scene, Craft(), 1); }
 };
 
@@ -210,7 +210,7 @@ TEST(TelemetrySampler, GathersEachBodyOnceAndNeverANinth) {
         f.ui = MakeDefaultWorkspaceUiState();
         f.ui.selectedObjectId = c.selected;
         f.ui.viewBodyId = c.plot;
-        for (int32_t i = 0; i < 3; ++i) f.ui.popouts[i] = {c.popouts[i] != 0 ? 1 : -1, c.popouts[i], {}, {}};
+        for (int32_t i = 0; i < 3; ++i) f.ui.popouts[i] = {c.popouts[i] != 0 ? 1 : -1, c.popouts[i], {}, {}, {}};
         StartRecording(*f.buffer, 0.0);
         TelemetrySamplerInputs inputs = f.Inputs();
         inputs.otherVehicleId = c.other;
@@ -226,7 +226,7 @@ TEST(TelemetrySampler, GathersEachBodyOnceAndNeverANinth) {
         f.buffer = AllocateRecordingBuffer();
         f.ui = MakeDefaultWorkspaceUiState();
         f.ui.viewBodyId = 2;
-        f.ui.popouts[0] = {1, 11, "Extra", {}};
+        f.ui.popouts[0] = {1, 11, "Extra", {}, {}};
         engine::core::CopyTextField(f.ui.popouts[0].missionName, mission);
         StartRecording(*f.buffer, 0.0);
         SampleTelemetry(f.Inputs());
@@ -238,7 +238,7 @@ TEST(TelemetrySampler, GathersEachBodyOnceAndNeverANinth) {
     for (uint64_t id = 10; id < 17; ++id) ClaimRecordingRing(*f.buffer, id, "Extra");
     ClaimRecordingRing(*f.buffer, 2, "Craft");
     f.ui = MakeDefaultWorkspaceUiState();
-    f.ui.popouts[0] = {1, 18, {}, {}};
+    f.ui.popouts[0] = {1, 18, {}, {}, {}};
     StartRecording(*f.buffer, 0.0);
     SampleTelemetry(f.Inputs());
     EXPECT_EQ(f.buffer->ringCount, 8);

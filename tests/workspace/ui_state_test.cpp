@@ -39,8 +39,8 @@ TEST(WorkspaceUiState, MissionResetKeepsLayout) {
     state.viewBodyId = 4;
     state.sequenceEditorOpen = true;
     state.editedStepIndex = 2;
-    state.popouts[3] = {1, 5, {}, {}};
-    state.popouts[4] = {0, 5, "Earth", "Earth-Moon Mission"};
+    state.popouts[3] = {1, 5, {}, {}, {}};
+    state.popouts[4] = {0, 5, "Earth", "Earth-Moon Mission", {}};
     state.browserWidth = 300.0f;
     state.toolWindows[ToolWindow_Plots].open = true;
     ResetWorkspaceUiForMission(state);

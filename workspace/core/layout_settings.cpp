@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -69,19 +71,29 @@ const char* ReadEscapedName(const char* text, char* out, size_t size) {
     return length > 0 ? text : nullptr;
 }
 
-// "Popout=<channel>:<body id>:<body name>:<mission name>". A line without the names (an older
-// one) names no mission the body belongs to, so it opens nothing.
-void ApplyPopout(WorkspaceUiState& state, const char* key, unsigned long long bodyId, const char* names) {
+// "Popout=<channel>:<body id>:<body name>:<mission name>", then ":<mission file>" for a mission that
+// has one (an absolute path). A line without the names (an older one) names no mission the body
+// belongs to, so it opens nothing; one without the file opens in the mission of its name.
+// Into a free `slot`; it stays free when the line does not read.
+void ApplyPopoutTo(PopoutSlot& slot, const char* key, unsigned long long bodyId, const char* names) {
     const int32_t channel = FindChannelByKey(key);
     if (channel < 0 || bodyId == 0 || names[0] != ':') return;
-    PopoutSlot read{channel, bodyId, {}, {}};
+    PopoutSlot read{channel, bodyId, {}, {}, {}};
     const char* rest = ReadEscapedName(names + 1, read.bodyName, sizeof read.bodyName);
     if (rest == nullptr || rest[0] != ':') return;
     rest = ReadEscapedName(rest + 1, read.missionName, sizeof read.missionName);
+    if (rest != nullptr && rest[0] == ':') {
+        rest = ReadEscapedName(rest + 1, read.missionFile, sizeof read.missionFile);
+        if (rest == nullptr || read.missionFile[0] != '/') return;
+    }
     if (rest == nullptr || rest[0] != '\0') return;
+    slot = read;
+}
+
+void ApplyPopout(WorkspaceUiState& state, const char* key, unsigned long long bodyId, const char* names) {
     for (PopoutSlot& slot : state.popouts) {
         if (slot.channel >= 0) continue;
-        slot = read;
+        ApplyPopoutTo(slot, key, bodyId, names);
         return;
     }
 }
@@ -172,6 +184,10 @@ void AppendLayoutSection(const WorkspaceUiState& state, ImGuiTextBuffer& out) {
         AppendEscapedName(out, slot.bodyName);
         out.append(":");
         AppendEscapedName(out, slot.missionName);
+        if (slot.missionFile[0] != '\0') {
+            out.append(":");
+            AppendEscapedName(out, slot.missionFile);
+        }
         out.append("\n");
     }
     out.append("\n");
@@ -190,6 +206,110 @@ void ReadLayoutLine(ImGuiContext*, ImGuiSettingsHandler*, void* entry, const cha
 void WriteLayoutSection(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer* out) {
     if (handler == nullptr || handler->UserData == nullptr || out == nullptr) return;
     AppendLayoutSection(*static_cast<const WorkspaceUiState*>(handler->UserData), *out);
+}
+
+namespace {
+
+// Two slots of one mission: its name and its file (or none) alike.
+bool SameMission(const PopoutSlot& a, const PopoutSlot& b) {
+    return std::strcmp(a.missionName, b.missionName) == 0 && std::strcmp(a.missionFile, b.missionFile) == 0;
+}
+
+bool SamePopout(const PopoutSlot& a, const PopoutSlot& b) {
+    return a.channel == b.channel && a.bodyId == b.bodyId && std::strcmp(a.bodyName, b.bodyName) == 0 &&
+           SameMission(a, b);
+}
+
+// A slot the section keeps: in use, with both its names (AppendLayoutSection writes no other).
+bool KeptPopout(const PopoutSlot& slot) {
+    return slot.channel >= 0 && slot.bodyId != 0 && slot.bodyName[0] != '\0' && slot.missionName[0] != '\0';
+}
+
+bool HoldsPopout(const PopoutSlot (&slots)[kPopoutSlotCount], const PopoutSlot& wanted) {
+    for (const PopoutSlot& slot : slots)
+        if (KeptPopout(slot) && SamePopout(slot, wanted)) return true;
+    return false;
+}
+
+// Whether the kept pop-outs of the mission of `of` differ between the two sets.
+bool MissionsPopoutsDiffer(const PopoutSlot (&a)[kPopoutSlotCount], const PopoutSlot (&b)[kPopoutSlotCount],
+                           const PopoutSlot& of) {
+    for (const PopoutSlot& slot : a)
+        if (KeptPopout(slot) && SameMission(slot, of) && !HoldsPopout(b, slot)) return true;
+    for (const PopoutSlot& slot : b)
+        if (KeptPopout(slot) && SameMission(slot, of) && !HoldsPopout(a, slot)) return true;
+    return false;
+}
+
+// The pop-outs of the "[TavrinWorkspace][Layout]" section of a whole settings text, into `slots`, as
+// the settings library would hand its lines to the section's reader.
+void ReadPopoutsOfText(std::string_view text, PopoutSlot (&slots)[kPopoutSlotCount]) {
+    for (PopoutSlot& slot : slots) slot = {-1, 0, {}, {}, {}};
+    const std::string header = std::string("[") + kLayoutSettingsTypeName + "][Layout]";
+    bool inSection = false;
+    size_t position = 0;
+    std::string line;
+    while (position < text.size()) {
+        size_t end = position;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+        line.assign(text.substr(position, end - position));
+        position = end + 1;
+        if (!line.empty() && line[0] == '[') inSection = line == header;
+        else if (inSection && line.rfind("Popout=", 0) == 0) {
+            char key[32] = {};
+            unsigned long long bodyId = 0;
+            int used = 0;
+            if (std::sscanf(line.c_str(), "Popout=%31[^:]:%llu%n", key, &bodyId, &used) != 2) continue;
+            for (PopoutSlot& slot : slots) {
+                if (slot.channel >= 0) continue;
+                ApplyPopoutTo(slot, key, bodyId, line.c_str() + used);
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void MergePopouts(WorkspaceUiState& state, const PopoutSlot (&disk)[kPopoutSlotCount],
+                  const PopoutSlot (&seen)[kPopoutSlotCount]) {
+    PopoutSlot mine[kPopoutSlotCount];
+    std::memcpy(mine, state.popouts, sizeof mine);
+    // Of a mission this window did not change, the file's lines stand: a line of this window the file
+    // lacks was closed by another window.
+    for (PopoutSlot& slot : state.popouts)
+        if (KeptPopout(slot) && !MissionsPopoutsDiffer(mine, seen, slot) && !HoldsPopout(disk, slot))
+            slot = {-1, 0, {}, {}, {}};
+    // Another window's line of a mission this window did not change comes in, into a free slot.
+    for (const PopoutSlot& theirs : disk) {
+        if (!KeptPopout(theirs) || HoldsPopout(state.popouts, theirs)) continue;
+        if (MissionsPopoutsDiffer(mine, seen, theirs)) continue;  // this window changed that mission's
+        for (PopoutSlot& slot : state.popouts) {
+            if (slot.channel >= 0) continue;
+            slot = theirs;
+            break;
+        }
+    }
+}
+
+// The window's state, as the current context's handler of the section holds it; null without one.
+static WorkspaceUiState* RegisteredLayoutState() {
+    if (ImGui::GetCurrentContext() == nullptr) return nullptr;
+    ImGuiSettingsHandler* handler = ImGui::FindSettingsHandler(kLayoutSettingsTypeName);
+    return handler != nullptr ? static_cast<WorkspaceUiState*>(handler->UserData) : nullptr;
+}
+
+bool TakeInLayoutFromSettings(std::string_view diskText, std::string&) {
+    WorkspaceUiState* state = RegisteredLayoutState();
+    if (state == nullptr) return true;
+    PopoutSlot disk[kPopoutSlotCount];
+    ReadPopoutsOfText(diskText, disk);
+    MergePopouts(*state, disk, state->popoutsOnDisk);
+    return true;
+}
+
+void NoteLayoutSettingsOnDisk(std::string_view settingsText) {
+    if (WorkspaceUiState* state = RegisteredLayoutState()) ReadPopoutsOfText(settingsText, state->popoutsOnDisk);
 }
 
 void RegisterLayoutSettings(WorkspaceUiState& uiState) {

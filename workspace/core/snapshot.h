@@ -30,6 +30,7 @@
 #include "engine/predict/trajectory_prediction.h"
 #include "engine/scene/simulation_scene.h"
 #include "files/recording_buffer.h"
+#include "workspace/core/ui_state.h"  // kPopoutFileBytes
 
 namespace tavrin::files {
 struct RunStore;
@@ -124,6 +125,7 @@ struct WorkspaceSources {
     const std::vector<engine::core::SequenceStep>* schedule;   // the event schedule, sorted by start
     const std::vector<engine::core::EventStatus>* stepStates;  // one per scheduled step
     const mission::ScenarioDescription* scenario;  // its mission sequence
+    const char* missionFile;                 // the mission's scenario file, absolute and normal; null or "" none
 };
 
 // The snapshot's input: plain values and borrowed pointers. Texts point to zero-terminated text that
@@ -140,6 +142,7 @@ struct WorkspaceSummary {
     uint64_t craftId;
     uint64_t primaryBodyId;
     const char* missionName;                 // "Tavrin Mission Workspace" when the scene has none
+    const char* missionFile;                 // its scenario file; null or "" when it has none
     const char* modelLabel;                  // "J2 Gravity Model" or "Point-Mass Gravity"
     const char* evidenceBadge;               // "Preliminary"
     char clockText[32];                      // "%lld:%02lld:%02lld:%02lld" days, hours, minutes, seconds
@@ -253,6 +256,7 @@ struct TimelineEntry {
 // [SECTION] Snapshot
 struct WorkspaceSnapshot {
     char missionName[96];           // "Tavrin Mission" when empty
+    char missionFile[kPopoutFileBytes];  // its scenario file, absolute and normal; empty when it has none
     char clockText[32];             // "0:00:00:00" when empty
     char utcText[32];
     bool hasStartDate;              // the mission has a start date

@@ -370,6 +370,7 @@ uint64_t FindReferenceBody(const SimulationScene& scene, uint64_t bodyId, uint64
 void BuildWorkspaceSnapshot(const WorkspaceSummary& summary, WorkspaceSnapshot& snapshot) {
     ResetSnapshot(snapshot);
     CopyTextOr(snapshot.missionName, summary.missionName, "Tavrin Mission");
+    engine::core::CopyTextField(snapshot.missionFile, summary.missionFile);
     CopyTextOr(snapshot.clockText, summary.clockText, "0:00:00:00");
     CopyTextField(snapshot.utcText, summary.utcText);
     snapshot.hasStartDate = summary.hasStartDate;

@@ -223,6 +223,7 @@ void BuildWorkspaceSummaryInto(const WorkspaceSources& sources, WorkspaceSnapsho
 
     const SimulationScene* scene = sources.scene;
     summary.scene = scene;
+    summary.missionFile = sources.missionFile;
     if (scene != nullptr) {
         const double scale = engine::core::LengthScale(scene->world.settings);
         summary.missionTime = scene->world.settings.time;

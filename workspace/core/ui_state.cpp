@@ -16,7 +16,8 @@ WorkspaceUiState MakeDefaultWorkspaceUiState() {
     state.maximisedWindow = -1;
     state.channelShown[0] = true;
     state.channelShown[1] = true;
-    for (PopoutSlot& slot : state.popouts) slot = {-1, 0, {}, {}};
+    for (PopoutSlot& slot : state.popouts) slot = {-1, 0, {}, {}, {}};
+    for (PopoutSlot& slot : state.popoutsOnDisk) slot = {-1, 0, {}, {}, {}};
     state.toolWindows[ToolWindow_Explorer].open = true;
     state.toolWindows[ToolWindow_Timeline].open = true;
     state.toolWindows[ToolWindow_Graphics3D].open = true;
@@ -39,7 +40,7 @@ void ResetWorkspaceUiForMission(WorkspaceUiState& state) {
     state.editedStep = engine::core::InitSequenceStep();
     // A slot with no mission's name was never drawn: nothing says which mission it was for.
     for (PopoutSlot& slot : state.popouts)
-        if (slot.missionName[0] == '\0') slot = {-1, 0, {}, {}};
+        if (slot.missionName[0] == '\0') slot = {-1, 0, {}, {}, {}};
     // "Saved to" speaks of a save of this visit, never of the one that left the last mission.
     state.saved = false;
     state.saveMessage[0] = '\0';
@@ -57,11 +58,12 @@ void ResetWorkspaceUiForMission(WorkspaceUiState& state) {
     SetRunsUnwritten(state, false, 0, 0, "");
 }
 
-bool PopoutSlotOfMission(const PopoutSlot& slot, const char* missionName) {
+bool PopoutSlotOfMission(const PopoutSlot& slot, const PopoutMission& mission) {
     if (slot.channel < 0 || slot.bodyId == 0) return false;
     if (slot.missionName[0] == '\0') return true;
+    if (slot.missionFile[0] != '\0') return mission.file != nullptr && std::strcmp(slot.missionFile, mission.file) == 0;
     char kept[sizeof slot.missionName];
-    engine::core::CopyTextField(kept, missionName);
+    engine::core::CopyTextField(kept, mission.name);
     return std::strcmp(kept, slot.missionName) == 0;
 }
 

@@ -76,15 +76,29 @@ struct ToolWindowState {
     float width, height;
 };
 
+constexpr size_t kPopoutFileBytes = 4096;  // every path the system opens, its terminating zero included
+
 // A pop-out chart of the Plots window: a channel of one body. A body id names a body of one mission
 // only, so the slot also keeps the mission's name (taken when it is opened) and the body's (taken when
 // it is first drawn), kept in the settings with it: it opens only in a mission of that name holding
-// that body. A slot of another mission than the one open stays, unseen, until its own opens again.
+// that body. Missions of one name (every Composer mission without one of its own is "Tavrin Mission
+// Workspace") are told apart by their scenario file: a slot that knows its mission's file opens only in
+// the mission of that file. A slot of another mission than the one open stays, unseen, until its own
+// opens again.
 struct PopoutSlot {
     int32_t channel;                // -1 free
     uint64_t bodyId;
     char bodyName[64];              // empty until first drawn in a mission
     char missionName[96];
+    char missionFile[kPopoutFileBytes];  // absolute and normal; empty for a mission with none (a template)
+};
+
+// The mission on screen as a pop-out knows it: its name (the snapshot's, or a scene's title) and its
+// scenario file ("" or null when it has none).
+struct PopoutMission {
+    const char* name;
+    const char* file;
+    PopoutMission(const char* missionName, const char* missionFile = "") : name(missionName), file(missionFile) {}
 };
 
 enum WorkspaceMode : int32_t { WorkspaceMode_Engineering = 0, WorkspaceMode_Presentation = 1 };
@@ -143,6 +157,9 @@ struct WorkspaceUiState {
     int32_t focusedChannel;
     double timeRange;               // seconds, 0
     PopoutSlot popouts[kPopoutSlotCount];  // all free; each mission's kept across missions
+    // The settings file's pop-out lines as this window last read or wrote it: against them a write
+    // tells which missions' pop-outs this window changed (MergePopouts).
+    PopoutSlot popoutsOnDisk[kPopoutSlotCount];  // all free
     ToolWindowState toolWindows[kToolWindowCount];
     int32_t selectedRun;            // -1 none
     // Who the chosen run is, and where the run history last saw it: the window follows it when a
@@ -190,9 +207,10 @@ WorkspaceUiState MakeDefaultWorkspaceUiState();
 // mission stays: it opens again when that mission does (read from the settings at start-up, or left
 // open in a mission closed since).
 void ResetWorkspaceUiForMission(WorkspaceUiState& state);
-// Whether the slot is in use for the mission named `missionName` (the snapshot's name, or a scene's
-// title: compared as a slot keeps it, cut to its field): one that names that mission, or none yet.
-bool PopoutSlotOfMission(const PopoutSlot& slot, const char* missionName);
+// Whether the slot is in use for `mission`: one that names no mission yet; one that knows its file,
+// when that is the mission's file; else one that names that mission (compared as a slot keeps the name,
+// cut to its field), file or none (a slot saved by an earlier version knows no file).
+bool PopoutSlotOfMission(const PopoutSlot& slot, const PopoutMission& mission);
 
 // Sets open, clears minimised, and marks the window focused when opening. Opening a window while
 // another is maximised restores that one first: a maximised window hides every other, so the window

@@ -90,7 +90,7 @@ SampledBodies GatherSampledBodies(const TelemetrySamplerInputs& inputs) {
     AddUnique(bodies, ResolveViewBody(ui.selectedObjectId, inputs.craftId, inputs.primaryBodyId, inputs.craftId));
     AddUnique(bodies, ui.viewBodyId);
     // A pop-out kept for another mission names a body of that one: its id here may be another body's.
-    const char* mission = MissionNameOfScene(inputs.scene);
+    const PopoutMission mission(MissionNameOfScene(inputs.scene), inputs.missionFile);
     for (const PopoutSlot& slot : ui.popouts)
         if (PopoutSlotOfMission(slot, mission)) AddUnique(bodies, slot.bodyId);
     // The mission's own vehicles are recorded whatever is looked at: an export of every recorded

@@ -24,6 +24,7 @@ struct TelemetrySamplerInputs {
     uint64_t primaryBodyId;            // the scene's primary body
     int32_t runNumber;                 // the run being flown, as the run history numbers it; 0 unknown
     uint64_t otherVehicleId;           // the other vehicle of the craft's closest approach; 0 none
+    const char* missionFile;           // the mission's scenario file (its pop-outs know it); null or "" none
 };
 
 // At most 8 bodies, in the order selected object (resolved), plot body, pop-out bodies, then the

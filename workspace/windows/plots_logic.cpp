@@ -17,19 +17,21 @@ bool RowChannelApplies(const WorkspaceObjectRow* row, int32_t channel) {
     return ChannelApplies(channel, row->body, row->referenceId != 0, row->dragCapable, row->propulsion);
 }
 
-int32_t FindPopoutSlot(const WorkspaceUiState& ui, int32_t channel, uint64_t bodyId, const char* missionName) {
+PopoutMission PopoutMissionOf(const WorkspaceSnapshot& snapshot) { return {snapshot.missionName, snapshot.missionFile}; }
+
+int32_t FindPopoutSlot(const WorkspaceUiState& ui, int32_t channel, uint64_t bodyId, const PopoutMission& mission) {
     for (int32_t i = 0; i < kPopoutSlotCount; ++i) {
         const PopoutSlot& slot = ui.popouts[i];
-        if (slot.channel == channel && slot.bodyId == bodyId && PopoutSlotOfMission(slot, missionName)) return i;
+        if (slot.channel == channel && slot.bodyId == bodyId && PopoutSlotOfMission(slot, mission)) return i;
     }
     return -1;
 }
 
-bool TogglePopoutSlot(WorkspaceUiState& ui, int32_t channel, uint64_t bodyId, const char* missionName) {
+bool TogglePopoutSlot(WorkspaceUiState& ui, int32_t channel, uint64_t bodyId, const PopoutMission& mission) {
     if (bodyId == 0) return false;
-    const int32_t open = FindPopoutSlot(ui, channel, bodyId, missionName);
+    const int32_t open = FindPopoutSlot(ui, channel, bodyId, mission);
     if (open >= 0) {
-        ui.popouts[open] = {-1, 0, {}, {}};
+        ui.popouts[open] = {-1, 0, {}, {}, {}};
         return true;
     }
     PopoutSlot* chosen = nullptr;
@@ -38,23 +40,27 @@ bool TogglePopoutSlot(WorkspaceUiState& ui, int32_t channel, uint64_t bodyId, co
             chosen = &slot;
             break;
         }
-        if (chosen == nullptr && !PopoutSlotOfMission(slot, missionName)) chosen = &slot;
+        if (chosen == nullptr && !PopoutSlotOfMission(slot, mission)) chosen = &slot;
     }
     if (chosen == nullptr) return false;
-    *chosen = {channel, bodyId, {}, {}};
-    engine::core::CopyTextField(chosen->missionName, missionName);
+    *chosen = {channel, bodyId, {}, {}, {}};
+    engine::core::CopyTextField(chosen->missionName, mission.name);
+    engine::core::CopyTextField(chosen->missionFile, mission.file != nullptr ? mission.file : "");
     return true;
 }
 
 bool KeepPopoutForMission(PopoutSlot& slot, const WorkspaceObjectRow* row, const WorkspaceSnapshot& snapshot) {
     if (row == nullptr) return true;
     if (slot.missionName[0] == '\0') engine::core::CopyTextField(slot.missionName, snapshot.missionName);
+    // A slot that knows no file yet is this mission's once its body is the one of its name.
+    if (slot.missionFile[0] == '\0' && (slot.bodyName[0] == '\0' || std::strcmp(slot.bodyName, row->name) == 0))
+        engine::core::CopyTextField(slot.missionFile, snapshot.missionFile);
     if (slot.bodyName[0] == '\0') {
         engine::core::CopyTextField(slot.bodyName, row->name);
         return true;
     }
     if (std::strcmp(slot.bodyName, row->name) == 0) return true;
-    slot = {-1, 0, {}, {}};
+    slot = {-1, 0, {}, {}, {}};
     return false;
 }
 

@@ -8,6 +8,7 @@
 
 namespace tavrin::workspace {
 
+struct PopoutMission;
 struct PopoutSlot;
 struct WorkspaceObjectRow;
 struct WorkspaceSnapshot;
@@ -17,19 +18,22 @@ struct WorkspaceUiState;
 // body, drag channels a drag-capable body, engine channels a propulsion body. False without a row.
 bool RowChannelApplies(const WorkspaceObjectRow* row, int32_t channel);
 
-// The slot of the mission named `missionName` (PopoutSlotOfMission) showing this channel of this
-// body, or -1.
-int32_t FindPopoutSlot(const WorkspaceUiState& ui, int32_t channel, uint64_t bodyId, const char* missionName);
+// The mission on screen, as its pop-outs know it.
+PopoutMission PopoutMissionOf(const WorkspaceSnapshot& snapshot);
+// The slot of `mission` (PopoutSlotOfMission) showing this channel of this body, or -1.
+int32_t FindPopoutSlot(const WorkspaceUiState& ui, int32_t channel, uint64_t bodyId, const PopoutMission& mission);
 // Closes the channel's pop-out for the body in this mission when there is one, else opens it, named
 // after the mission, in the first free slot, or with none free in the first one kept for another
 // mission: the chart asked for now comes before one kept for later (nothing when the body is 0 or
-// all 16 are this mission's). Returns whether the slots changed.
-bool TogglePopoutSlot(WorkspaceUiState& ui, int32_t channel, uint64_t bodyId, const char* missionName);
+// all 16 are this mission's). A slot opened keeps the mission's name and file. Returns whether the
+// slots changed.
+bool TogglePopoutSlot(WorkspaceUiState& ui, int32_t channel, uint64_t bodyId, const PopoutMission& mission);
 
 // Whether the slot's chart, of the mission on screen (PopoutSlotOfMission), is drawn: the body's row
 // `row` (null while the mission has no rows yet: kept, nothing decided). A slot takes the names it
 // lacks (the mission's and its body's) at its first draw; one that knows its body's name is freed,
-// false, when the body of its id has another name in this mission.
+// false, when the body of its id has another name in this mission. A slot kept that knows no file
+// (saved by an earlier version, or opened before its mission was saved) takes the mission's.
 bool KeepPopoutForMission(PopoutSlot& slot, const WorkspaceObjectRow* row, const WorkspaceSnapshot& snapshot);
 
 struct ChannelStats {

@@ -32,7 +32,7 @@ void DrawDisplayHeading(const char* text) {
     ui::PopUiFont(pushed);
 }
 
-void DrawChannelCard(int32_t channel, WorkspaceUiState& ui, uint64_t plotBodyId, const char* missionName) {
+void DrawChannelCard(int32_t channel, WorkspaceUiState& ui, uint64_t plotBodyId, const PopoutMission& mission) {
     const TelemetryChannel& info = kTelemetryChannels[channel];
     ImGui::PushID(channel);
     const float width = std::max(ImGui::GetContentRegionAvail().x - 70.0f, 40.0f);
@@ -63,9 +63,9 @@ void DrawChannelCard(int32_t channel, WorkspaceUiState& ui, uint64_t plotBodyId,
     ImGui::Checkbox("##shown", &ui.channelShown[channel]);
     if (ImGui::IsItemHovered()) ui::ShowTooltip("Keep this channel among the charts");
     ImGui::SameLine(0.0f, 2.0f);
-    const bool poppedOut = FindPopoutSlot(ui, channel, plotBodyId, missionName) >= 0;
+    const bool poppedOut = FindPopoutSlot(ui, channel, plotBodyId, mission) >= 0;
     if (ui::DrawIconButton("##popout", TAVRIN_ICON_WINDOW_MAXIMIZE, poppedOut, true)) {
-        TogglePopoutSlot(ui, channel, plotBodyId, missionName);
+        TogglePopoutSlot(ui, channel, plotBodyId, mission);
     }
     if (ImGui::IsItemHovered()) {
         ui::ShowTooltip(poppedOut ? "Close its pop-out window" : "Pop out into a window of its own");
@@ -112,7 +112,7 @@ void DrawChannelList(const WorkspaceSnapshot& snapshot, WorkspaceUiState& ui, co
     bool any = false;
     for (int32_t channel = 0; channel < kTelemetryChannelCount; ++channel) {
         if (!RowChannelApplies(row, channel)) continue;
-        DrawChannelCard(channel, ui, snapshot.plotBodyId, snapshot.missionName);
+        DrawChannelCard(channel, ui, snapshot.plotBodyId, PopoutMissionOf(snapshot));
         any = true;
     }
     if (!any) ImGui::TextColored(ui::MutedTextColor(), "Nothing to plot for this selection.");
@@ -159,7 +159,7 @@ void DrawPlotCharts(const WorkspaceSnapshot& snapshot, WorkspaceUiState& ui, con
     DrawSummaryCard(*ring, channel, first);
     for (int32_t other = 0; other < kTelemetryChannelCount; ++other) {
         if (other == channel || !ui.channelShown[other] || !RowChannelApplies(row, other)) continue;
-        if (FindPopoutSlot(ui, other, snapshot.plotBodyId, snapshot.missionName) >= 0) continue;
+        if (FindPopoutSlot(ui, other, snapshot.plotBodyId, PopoutMissionOf(snapshot)) >= 0) continue;
         ImGui::Spacing();
         DrawChartCaption(kTelemetryChannels[other].label);
         char identifier[32];

@@ -241,10 +241,10 @@ void DrawTelemetryPopouts(const WorkspaceSnapshot& snapshot, WorkspaceUiState& u
     for (int32_t slot = 0; slot < kPopoutSlotCount; ++slot) {
         PopoutSlot& popout = ui.popouts[slot];
         // A chart kept for another mission waits, unseen, for its own.
-        if (!PopoutSlotOfMission(popout, snapshot.missionName)) continue;
+        if (!PopoutSlotOfMission(popout, PopoutMissionOf(snapshot))) continue;
         const WorkspaceObjectRow* row = FindObjectRow(snapshot, popout.bodyId);
         if (!row && snapshot.objectCount > 0) {
-            popout = {-1, 0, {}, {}};   // the body left the workspace
+            popout = {-1, 0, {}, {}, {}};   // the body left the workspace
             continue;
         }
         if (!KeepPopoutForMission(popout, row, snapshot)) continue;
@@ -261,7 +261,7 @@ void DrawTelemetryPopouts(const WorkspaceSnapshot& snapshot, WorkspaceUiState& u
             DrawPopoutContent(slot, channel, RingOf(snapshot, popout.bodyId), RowChannelApplies(row, channel));
             EndChromeWindow();
         }
-        if (!open) popout = {-1, 0, {}, {}};
+        if (!open) popout = {-1, 0, {}, {}, {}};
     }
 }
 
