@@ -265,9 +265,10 @@ static void ForgetFlownWarp(WarpKeeping& keeping) {
 // that noise does not shake. The status line keeps what it said while any whole second of those frames
 // flew within 2 % of it (of the warp, where it said none): frames that stray about their pace, however
 // far, keep a figure one of their seconds flew, and a stall or a load in the window keeps the figure of
-// the frames beside it. Once no second did, the line is told what the clock now flies, the middle of
-// the newest seconds' paces (none where that is within 2 % of the warp); the readouts show the same
-// figure where the measure allows it.
+// the frames beside it; the warp stands only while the fastest of their seconds is as fast as it too.
+// Once that no longer holds, and the frames since the change hold 5 s, the line is told what the clock
+// now flies: of the seconds of the newest 5 s, the pace nearest to theirs (none where that is within
+// 2 % of the warp). The readouts show the same figure where the measure allows it.
 static void NameFlownWarp(WarpKeeping& keeping, double warp, FrameTickReport& report) {
     const SinceChange since = FramesSinceChange(keeping);
     if (since.wallSeconds < kNamedAfterSeconds - kTickRoundingSeconds) return;  // frame times summed round
@@ -278,7 +279,9 @@ static void NameFlownWarp(WarpKeeping& keeping, double warp, FrameTickReport& re
     const bool stands = said > 0.0 ? ASecondFlewAbout(keeping, since, said)
                                    : ASecondFlewAbout(keeping, since, warp) &&
                                          FastestCutSecond(keeping, since) >= warp * (1.0 - kWarpMargin);
-    if (now > 0.0 && !stands) {
+    // Nothing is said on less than 5 s of frames since the change (the first of them may still pay
+    // for it), as no warp is judged on less.
+    if (now > 0.0 && !stands && since.wallSeconds >= kRecentSeconds - kTickRoundingSeconds) {
         const double say = now < warp * (1.0 - kWarpMargin) ? now : 0.0;
         if (say != said) keeping.flownWarpSaid = say, report.warpFlownNamed = true;
     }

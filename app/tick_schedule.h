@@ -18,13 +18,14 @@
 // as it starts or ends and keeps nothing of the frames before. It is named once 2 % below the warp,
 // until within 1 %; the figure named moves only when the measure has moved 2 % from it. The status
 // line (warpFlownNamed, flownWarpSaid) keeps what it says while any whole second of those frames flew
-// within 2 % of it (of the warp in force, where it says no warp flown), however the frames stray about
-// their pace; once none did, it is told what the clock now flies: the middle of the newest seconds'
-// paces, or no warp flown when that is within 2 % of the warp. So it is said about once for each
-// change of the frames, not at each step of the readouts on the way, nor as stalls or noise swing
-// them. While the clock is paused no warp flown is named, and what the line said is told again at
-// the first frame flown after. A frame longer than the window (a stopped process) is no pace of the
-// frames: it is not counted, owes nothing and the measure starts again after it.
+// within 2 % of it (of the warp in force, where it says no warp flown, and the fastest of them is as
+// fast), however the frames stray about their pace; once none did, and the frames since the change
+// hold 5 s, it is told what the clock now flies: of the seconds of the newest 5 s, the pace nearest to
+// theirs, or no warp flown when that is within 2 % of the warp. So it is said about once for each change of the frames, not at each step of the
+// readouts on the way, nor as stalls or noise swing them. While the clock is paused no warp flown is
+// named, and what the line said is told again at the first frame flown after. A frame longer than the
+// window (a stopped process) is no pace of the frames: it is not counted, owes nothing and the measure
+// starts again after it.
 //
 // A warp set by hand (any warp other than the one the schedule left) is the engineer's new aim, unless
 // it is faster than the warp in force and still below the aim, which then stands. A mission's first

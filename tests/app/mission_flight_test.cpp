@@ -191,7 +191,7 @@ TEST(ShellFlight, ALoweredWarpNamesBothWarpsUntilRaisedBackOrSetByHand) {
     ASSERT_GT(mission->scene.world.settings.time, clock);
     fly(0.25, 10.0);  // the lowering decided
     EXPECT_EQ(mission->ticks.timeWarp, 1800.0);
-    EXPECT_TRUE(Begins(mission->ui->statusText, "Time warp lowered to 1800x of the 2048x chosen, "))
+    EXPECT_TRUE(Begins(mission->ui->statusText, "Time warp lowered to 1800x of the 2048x chosen"))
         << mission->ui->statusText;
     EXPECT_TRUE(mission->ui->statusStanding);
     const double slow = fly(0.25, 20.0);
@@ -235,14 +235,14 @@ TEST(ShellFlight, ALoweredWarpNamesBothWarpsUntilRaisedBackOrSetByHand) {
 }
 
 // A raise that stops short of the warp chosen keeps the line, with the warp it reached: the warp
-// shown is still below the engineer's. Frames of a quarter second lower 32768x to 2400x (16 of their
+// shown is still below the engineer's. 15 s of frames of a quarter second lower 32768x to 2400x (16 of their
 // 30 ticks of 20 s: 1280x, as much as 19200x, 9600x and 4800x fly); 60 frames a second fly 19200x,
 // not 32768x.
 TEST(ShellFlight, ARaiseThatStopsShortOfTheWarpChosenKeepsTheLine) {
     auto mission = StartMission("earth-orbit");
     SetMissionPaused(*mission, false);
     mission->ticks.timeWarp = 32768.0;
-    for (int frame = 0; frame < 40; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 0.25);
+    for (int frame = 0; frame < 60; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 0.25);
     ASSERT_EQ(mission->ticks.timeWarp, 2400.0);
     ASSERT_TRUE(Begins(mission->ui->statusText, "Time warp lowered to 2400x of the 32768x chosen, "))
         << mission->ui->statusText;

@@ -220,7 +220,7 @@ TEST(TickScheduleLoads, AStallThatRecursFurtherApartThanTheWindowIsShownAsTheClo
 }
 
 // Frames drawn in software on a busy machine stray 30 to 50 % from their pace. From 22 s after each
-// change of the frames (and 2 s after a change of the warp) the figure the status line says (the warp
+// change of the frames (and 6 s after a change of the warp) the figure the status line says (the warp
 // flown it was told, else the warp in force) lies within the clock's one-second paces over the last
 // 20 s, 3 % either side; the line is told at most four times for each change of the frames, and at most
 // twice in any minute of frames of one noisy character.
@@ -267,7 +267,7 @@ TEST(TickScheduleLoads, OnNoisyFramesTheFigureSaidIsTrueAndSaidSeldom) {
             double lastChange = 0.0;
             for (int32_t c = 0; c < row.changeCount; ++c)
                 if (row.changes[c] <= frame.wallEnd) lastChange = row.changes[c];
-            if (frame.wallEnd < lastChange + 22.0 || frame.wallEnd < lastWarpChange + kNamedAfterSeconds + 1.0) continue;
+            if (frame.wallEnd < lastChange + 22.0 || frame.wallEnd < lastWarpChange + kRecentSeconds + 1.0) continue;
             double least = 0.0, most = 0.0;
             OneSecondPaces(frames, i, least, most);
             const double out = std::max({0.0, least * 0.97 / frame.figureSaid - 1.0, frame.figureSaid / (most * 1.03) - 1.0});
