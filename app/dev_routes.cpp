@@ -162,6 +162,11 @@ void LogDevClock(const MissionRuntime& mission, double wallSeconds) {
     std::fprintf(stderr, "[DevClock] wall %.4f clock %.3f warp %g chosen %g flown %g paused %d\n", wallSeconds,
                  mission.scene.world.settings.time, mission.ticks.timeWarp, mission.ticks.keeping.chosenWarp,
                  mission.ticks.keeping.flownWarp, mission.ticks.paused ? 1 : 0);
+    static std::string statusLogged;  // the frame loop's thread only
+    if (mission.ui && statusLogged != mission.ui->statusText) {
+        statusLogged = mission.ui->statusText;
+        std::fprintf(stderr, "[DevStatus] wall %.4f \"%s\"\n", wallSeconds, statusLogged.c_str());
+    }
 }
 
 }  // namespace tavrin::app

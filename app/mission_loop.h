@@ -38,7 +38,7 @@ void ApplyDevFrameRoute(MissionRuntime& mission, MissionHost& host);
 void ApplyDevStartActions(workspace::ActionTargets& targets, const workspace::ActionHostCallbacks& callbacks);
 // With ":clock" in the route, one line a frame on standard error: the wall clock, the mission clock,
 // the warp in force, the warp chosen and the warp flown named (0 when none), so the warp shown can be
-// checked against the clock it flies.
+// checked against the clock it flies; and a line with the status line's text whenever it changes.
 void LogDevClock(const MissionRuntime& mission, double wallSeconds);
 
 // "T+ %lldd %02lld:%02lld:%02lld", or "T+ %02lld:%02lld:%02lld" under a day.

@@ -243,12 +243,14 @@ static uint64_t GroundTrackBody(const MissionRuntime& mission) {
 }
 
 // The status line while the warp is below the one chosen, or the frames fly less than the warp in
-// force: the warps, the warp flown, and why, said only of the frames that fell short (never what
-// frames may fly now, which the next frames may disprove). It is said again once the warp flown has
-// settled at another figure (the readouts follow it on its way); it stands while the warp is below the aim, a raise that stops short of it included, or a warp
-// flown is named; it goes once the warp is back at the aim and flown in full, or the engineer sets
-// another (unless a later line took its place), so the warp shown is never left unexplained, and a
-// warp chosen again is not blamed on the frames.
+// force: the warps, the warp flown the schedule last told, and why, said only of the frames that fell
+// short (never what frames may fly now, which the next frames may disprove). It is said again once the
+// clock no longer flies the figure it says (the readouts follow the measure on its way); it stands
+// while the warp is below the aim, a raise that stops short of it included, or a warp flown is said;
+// it goes once the warp is back at the aim and flown in full, or the engineer sets another (unless a
+// later line took its place), so the warp shown is never left unexplained, and a warp chosen again is
+// not blamed on the frames. While the clock is paused it goes too, nothing being flown, and is said
+// again at the first frame flown.
 static void SayWarpKept(MissionRuntime& mission, const FrameTickReport& report) {
     if (!mission.ui) return;
     workspace::WorkspaceUiState& ui = *mission.ui;
@@ -259,8 +261,13 @@ static void SayWarpKept(MissionRuntime& mission, const FrameTickReport& report) 
         mission.warpLineShown = false;
         return;
     }
+    if (mission.ticks.paused) {
+        if (mission.warpLineShown && ui.statusStanding) workspace::SetStatusLine(ui, workspace::StatusKind_None, "");
+        mission.warpLineShown = false;
+        return;
+    }
     const double warp = mission.ticks.timeWarp, chosen = mission.ticks.keeping.chosenWarp;
-    const double flown = mission.ticks.keeping.flownWarp;
+    const double flown = mission.ticks.keeping.flownWarpSaid;
     const bool kept = report.warpLowered || report.warpRaised || report.warpFlownNamed;
     if (kept && (warp < chosen || flown > 0.0)) {
         char line[workspace::kWorkspaceMessageBytes], flownText[32];
@@ -358,14 +365,9 @@ void ResetMissionRun(MissionRuntime& mission) {
     mission.events.count = 0;
     mission.events.head = 0;
     for (bool& thrusting : mission.events.lastThrusting) thrusting = false;
-    const bool flownNamed = mission.ticks.keeping.flownWarp > 0.0;
     RestartTickClock(mission.ticks);
-    if (flownNamed) {
-        // The new run has flown nothing: the line no longer names what the last run's frames flew.
-        FrameTickReport forgotten{};
-        forgotten.warpFlownNamed = true;
-        SayWarpKept(mission, forgotten);
-    }
+    // Back at T+0 and paused: the line of the warp goes, and the new run's frames say what they fly.
+    SayWarpKept(mission, FrameTickReport{});
     engine::predict::ResetPrediction(*mission.prediction);
     engine::predict::ResetClosestApproach(mission.closestApproach);
     mission.pilot = ResetPilotControls();

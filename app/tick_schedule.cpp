@@ -170,16 +170,13 @@ static double MostFlying(const WarpWindow& window, double aim) {
 }
 
 // The frames since the warp last changed (or the frames' pace last broke off), at most the newest
-// 20 s of them (of a bucket that holds the window's edge, the share inside it): their wall time, what
-// the mission clock flew in it, and how far the clock strayed from flying their measure evenly (the
-// range of its lead and lag at the buckets' edges, as a share of what it flew). Frames of one character
-// stray by a few ticks; a window that holds a stall, or the start or end of a load, strays by about
-// what the change of pace moved the clock.
+// 20 s of them (of a bucket that holds the window's edge, the share inside it): their wall time and
+// what the mission clock flew in it.
 struct SinceChange {
     double wallSeconds;
     double flownSeconds;
-    double stray;
     int32_t buckets;
+    bool edgeWhole;  // the oldest bucket is taken whole
 };
 
 static SinceChange FramesSinceChange(const WarpKeeping& keeping) {
@@ -192,31 +189,65 @@ static SinceChange FramesSinceChange(const WarpKeeping& keeping) {
         since.wallSeconds += edgeShare * bucket.wallSeconds;
         since.flownSeconds += edgeShare * bucket.flownSeconds;
     }
-    if (!(since.flownSeconds > 0.0)) return since;
-    const double measure = since.flownSeconds / since.wallSeconds;
-    double lead = 0.0, most = 0.0, least = 0.0;  // from the newest edge back: the same range either way
-    for (int32_t age = 0; age < since.buckets; ++age) {
-        const FlownBucket& bucket = NewestBucket(keeping, age);
-        const double share = age == since.buckets - 1 ? edgeShare : 1.0;
-        lead += share * (bucket.flownSeconds - measure * bucket.wallSeconds);
-        most = std::max(most, lead), least = std::min(least, lead);
-    }
-    since.stray = (most - least) / since.flownSeconds;
+    since.edgeWhole = edgeShare >= 1.0;
     return since;
 }
 
-// Whether the frames since the change (at most the newest 20 s of them) flew `warp` over any second
-// of them: the least and the most of what each second flew, counted from the newest frames back.
-static bool AnySecondFlew(const WarpKeeping& keeping, const SinceChange& since, double warp) {
-    double least = INFINITY, most = 0.0, wall = 0.0, flown = 0.0, held = 0.0;
-    for (int32_t age = 0; age < since.buckets && held < since.wallSeconds; ++age) {
-        const FlownBucket& bucket = NewestBucket(keeping, age);
-        wall += bucket.wallSeconds, flown += bucket.flownSeconds;
-        if (wall < kNamedAfterSeconds) continue;
-        least = std::min(least, flown / wall), most = std::max(most, flown / wall);
-        held += wall, wall = flown = 0.0;
+// The newest of those buckets that are wholly in the window (not the oldest, where the window's edge
+// cuts it).
+static int32_t WholeBuckets(const SinceChange& since) { return since.edgeWhole ? since.buckets : since.buckets - 1; }
+
+// Calls `second` with the mission clock's advance a wall second over every second of the frames in
+// the buckets from age `newest` up to before `oldest`: each run of whole buckets, newest first, that
+// holds at least a second (however the frames fell in it); until `second` returns true.
+template <typename Second>
+static bool AnySecond(const WarpKeeping& keeping, int32_t newest, int32_t oldest, Second second) {
+    double wall = 0.0, flown = 0.0;
+    int32_t next = newest;  // the buckets from `age` up to before `next` are summed
+    for (int32_t age = newest; age < oldest; ++age) {
+        for (; next < oldest && wall < kNamedAfterSeconds - kTickRoundingSeconds; ++next)
+            wall += NewestBucket(keeping, next).wallSeconds, flown += NewestBucket(keeping, next).flownSeconds;
+        if (wall < kNamedAfterSeconds - kTickRoundingSeconds) return false;
+        if (second(flown / wall)) return true;
+        wall -= NewestBucket(keeping, age).wallSeconds, flown -= NewestBucket(keeping, age).flownSeconds;
     }
-    return warp >= least && warp <= most;
+    return false;
+}
+
+// Whether a second of those frames flew within the margin of `figure`.
+static bool ASecondFlewAbout(const WarpKeeping& keeping, const SinceChange& since, double figure) {
+    return AnySecond(keeping, 0, WholeBuckets(since),
+                     [figure](double second) { return std::fabs(second / figure - 1.0) <= kWarpMargin; });
+}
+
+// The fastest of the seconds those frames fall in when cut a second at a time from the newest back.
+static double FastestCutSecond(const WarpKeeping& keeping, const SinceChange& since) {
+    double most = 0.0, wall = 0.0, flown = 0.0;
+    for (int32_t age = 0, whole = WholeBuckets(since); age < whole; ++age) {
+        wall += NewestBucket(keeping, age).wallSeconds, flown += NewestBucket(keeping, age).flownSeconds;
+        if (wall < kNamedAfterSeconds - kTickRoundingSeconds) continue;
+        most = std::max(most, flown / wall);
+        wall = flown = 0.0;
+    }
+    return most;
+}
+
+// What the clock now flies: of the seconds of the newest whole buckets that hold 5 s (or all there are),
+// the one whose pace is nearest to theirs, so that a second of the frames flew what is said. 0 while
+// they hold less than a second.
+static double NowFlying(const WarpKeeping& keeping, const SinceChange& since) {
+    double wall = 0.0, flown = 0.0;
+    int32_t buckets = 0;
+    for (const int32_t whole = WholeBuckets(since); buckets < whole && wall < kRecentSeconds; ++buckets)
+        wall += NewestBucket(keeping, buckets).wallSeconds, flown += NewestBucket(keeping, buckets).flownSeconds;
+    if (wall < kNamedAfterSeconds - kTickRoundingSeconds) return 0.0;
+    const double pace = flown / wall;
+    double nearest = 0.0;
+    AnySecond(keeping, 0, buckets, [&](double second) {
+        if (std::fabs(second - pace) < std::fabs(nearest - pace)) nearest = second;
+        return false;
+    });
+    return nearest;
 }
 
 // [SECTION] The warp kept
@@ -231,29 +262,45 @@ static void ForgetFlownWarp(WarpKeeping& keeping) {
 // they hold a second, while it is 2 % below the warp and until it is within 1 %: a figure that follows
 // a load as it starts or ends, with nothing of the frames before the change or the window in it. The
 // figure named moves only when the measure has moved 2 % from it, so every readout shows one figure
-// that noise does not shake. The status line says it when it is named while none is said, and that
-// it goes or another figure only once that has settled: when the frames measured are of one character
-// again (they stray from their own measure by no more than half the margin) and no second of them flew
-// the figure last said. So it is not said at each step of a figure that follows a change of the
-// frames, nor of one that swings with stalls in and out of the window or comes and goes with the
-// frames' noise.
+// that noise does not shake. The status line keeps what it said while any whole second of those frames
+// flew within 2 % of it (of the warp, where it said none): frames that stray about their pace, however
+// far, keep a figure one of their seconds flew, and a stall or a load in the window keeps the figure of
+// the frames beside it; the warp stands only while the fastest of their seconds is as fast as it too.
+// Once that no longer holds, and the frames since the change hold 5 s, the line is told what the clock
+// now flies: of the seconds of the newest 5 s, the pace nearest to theirs (none where that is within
+// 2 % of the warp). The readouts show the same figure where the measure allows it.
 static void NameFlownWarp(WarpKeeping& keeping, double warp, FrameTickReport& report) {
     const SinceChange since = FramesSinceChange(keeping);
     if (since.wallSeconds < kNamedAfterSeconds - kTickRoundingSeconds) return;  // frame times summed round
     const double flown = since.flownSeconds / since.wallSeconds;
-    const double named = keeping.flownWarp;
+    const double now = NowFlying(keeping, since), said = keeping.flownWarpSaid;
+    // A figure said was a pace amid the seconds'; the warp is the fastest any may fly, and a run of quick
+    // frames may fly it amid seconds that fly far less: it stands only while they are as fast as it.
+    const bool stands = said > 0.0 ? ASecondFlewAbout(keeping, since, said)
+                                   : ASecondFlewAbout(keeping, since, warp) &&
+                                         FastestCutSecond(keeping, since) >= warp * (1.0 - kWarpMargin);
+    // Nothing is said on less than 5 s of frames since the change (the first of them may still pay
+    // for it), as no warp is judged on less.
+    if (now > 0.0 && !stands && since.wallSeconds >= kRecentSeconds - kTickRoundingSeconds) {
+        const double say = now < warp * (1.0 - kWarpMargin) ? now : 0.0;
+        if (say != said) keeping.flownWarpSaid = say, report.warpFlownNamed = true;
+    }
+    // Of the figures the measure allows, the readouts show the one the line says, else the one they
+    // showed.
+    const double named = keeping.flownWarp, saying = keeping.flownWarpSaid;
     const double below = named > 0.0 ? kWarpMargin / 2.0 : kWarpMargin;
     double shown = flown < warp * (1.0 - below) ? flown : 0.0;
-    if (shown > 0.0 && named > 0.0 && std::fabs(shown / named - 1.0) <= kWarpMargin) shown = named;
-    const double said = keeping.flownWarpSaid;
-    const bool comes = shown > 0.0 && said == 0.0;
-    const bool settled = since.stray <= kWarpMargin / 2.0 && !AnySecondFlew(keeping, since, said);
-    // A figure settled is said as measured, not as the last step on its way left it.
-    if (shown > 0.0 && shown != said && settled) shown = flown;
+    if (shown > 0.0 && saying > 0.0 && std::fabs(flown / saying - 1.0) <= kWarpMargin) shown = saying;
+    else if (shown > 0.0 && named > 0.0 && std::fabs(flown / named - 1.0) <= kWarpMargin) shown = named;
     keeping.flownWarp = shown;
-    if (shown == said || !(comes || settled)) return;
-    keeping.flownWarpSaid = shown;
-    report.warpFlownNamed = true;
+}
+
+// Paused, the clock flies nothing: no warp flown is named, and the line the schedule leaves standing
+// (a warp flown, or a warp below the aim) is told again at the first frame flown after.
+static void HideWhilePaused(TickState& state) {
+    WarpKeeping& keeping = state.keeping;
+    keeping.flownWarp = 0.0;
+    if (keeping.flownWarpSaid > 0.0 || state.timeWarp < keeping.chosenWarp) keeping.sayAgain = true;
 }
 
 // From here on the frames fly another warp: what is owed beyond the last `keepSeconds` (a frame's own
@@ -310,6 +357,8 @@ static void KeepWarp(TickState& state, double frameSeconds, double flownSeconds,
         }
     }
     NameFlownWarp(keeping, state.timeWarp, report);
+    if (keeping.sayAgain) report.warpFlownNamed = true;
+    keeping.sayAgain = false;
 }
 
 // A frame longer than the window (the process stopped, the machine asleep) is no pace of the frames:
@@ -371,6 +420,7 @@ FrameTickReport RunFrameTicks(TickState& state, const TickHooks& hooks) {
         GiveUpBeyondOwed(state.accumulatorSeconds);
         KeepWarp(state, frameSeconds, hooks.simulatedTime(hooks.user) - clockBefore, report);
     }
+    if (state.paused) HideWhilePaused(state);
     keeping.warpLeft = state.timeWarp;
     return report;
 }
@@ -380,6 +430,7 @@ void RestartTickClock(TickState& state) {
     state = {0.0, state.timeWarp, true, 0};
     state.keeping.chosenWarp = kept.chosenWarp;
     state.keeping.warpLeft = kept.warpLeft;
+    HideWhilePaused(state);
 }
 
 }  // namespace tavrin::app

@@ -17,11 +17,15 @@
 // since the warp last changed, at most their last 20 s, from a second of them on, so it follows a load
 // as it starts or ends and keeps nothing of the frames before. It is named once 2 % below the warp,
 // until within 1 %; the figure named moves only when the measure has moved 2 % from it. The status
-// line is told (warpFlownNamed) when a figure is named while none is said, and that it went or another
-// figure only once the frames measured are of one character again, not at each step on the way (nor as
-// stalls or noise swing it). A frame longer
-// than the window (a stopped process) is no pace of the frames: it is not counted, owes nothing and
-// the measure starts again after it.
+// line (warpFlownNamed, flownWarpSaid) keeps what it says while any whole second of those frames flew
+// within 2 % of it (of the warp in force, where it says no warp flown, and the fastest of them is as
+// fast), however the frames stray about their pace; once none did, and the frames since the change
+// hold 5 s, it is told what the clock now flies: of the seconds of the newest 5 s, the pace nearest to
+// theirs, or no warp flown when that is within 2 % of the warp. So it is said about once for each change of the frames, not at each step of the
+// readouts on the way, nor as stalls or noise swing them. While the clock is paused no warp flown is
+// named, and what the line said is told again at the first frame flown after. A frame longer than the
+// window (a stopped process) is no pace of the frames: it is not counted, owes nothing and the measure
+// starts again after it.
 //
 // A warp set by hand (any warp other than the one the schedule left) is the engineer's new aim, unless
 // it is faster than the warp in force and still below the aim, which then stands. A mission's first
@@ -68,7 +72,8 @@ inline constexpr int32_t kFlownBuckets = 401;
 // Another warp takes over only when it flies this much more than the warp in force.
 inline constexpr double kWarpChangeMargin = 0.04;
 // The warp flown is named this much below the warp (and until it is half as much below), and the
-// figure named moves when the measure has moved this much from it.
+// figure named moves when the measure has moved this much from it. The status line keeps a figure
+// while a second of the frames flew within this much of it.
 inline constexpr double kWarpMargin = 0.02;
 inline constexpr double kNamedAfterSeconds = 1.0;        // the least of frames the warp flown is named on
 // The warps a frame's budget tells apart: the fastest of each count of ticks a frame holds.
@@ -99,7 +104,8 @@ struct WarpKeeping {
     int32_t bucketsSinceChange = 0;  // the newest of them, flown at the warp in force
     bool warpChanged = false;        // the next counted frame opens a bucket of its own
     double flownWarp = 0.0;          // the figure of the warp flown while named (2 % below the warp); else 0
-    double flownWarpSaid = 0.0;      // ...as the status line was last told it (FrameTickReport::warpFlownNamed)
+    double flownWarpSaid = 0.0;      // the warp flown the status line was last told (FrameTickReport::warpFlownNamed); else 0
+    bool sayAgain = false;           // paused frames hid the line: it is told again at the next frame flown
 };
 
 // The part of the frame state the schedule reads and writes.
@@ -121,7 +127,7 @@ struct FrameTickReport {
     bool warpChosen;            // a warp set by hand since the last frame became the aim
     bool warpLowered;           // a slower warp flew more: it was lowered this frame
     bool warpRaised;            // a faster warp flew more: it was raised towards the aim this frame
-    bool warpFlownNamed;        // the status line is told keeping.flownWarp: named, settled at another, or cleared
+    bool warpFlownNamed;        // the status line is told keeping.flownWarpSaid: a figure, another, none, or again
     bool workCapped;            // the trial-step budget ran out: the clock fell behind this frame
     bool trailDue;              // a tick count that is a multiple of 4 was reached
 };

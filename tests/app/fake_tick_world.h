@@ -38,4 +38,20 @@ inline void TickDone(void* user) { static_cast<FakeWorld*>(user)->ticksDone += 1
 
 inline TickHooks HooksFor(FakeWorld& world) { return {&world, WorldTime, NextEvent, SubStep, TrialSteps, TickDone}; }
 
+// A repeatable value in [-1, 1] for each frame: jitter without a random source.
+inline double Wobble(int32_t frame) {
+    const uint32_t hashed = static_cast<uint32_t>(frame) * 2654435761u;
+    return (hashed >> 8) / double(1u << 24) * 2.0 - 1.0;
+}
+
+// A value in [-1, 1] drawn at random for each frame: SplitMix64's output for the frame's number in the
+// sequence `seed` names, so that a row flies the same frames every time.
+inline double RandomInPlusMinusOne(int32_t frame, uint64_t seed = 0) {
+    uint64_t z = (static_cast<uint64_t>(frame) + 1 + (seed << 32)) * 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return static_cast<double>(z >> 11) / 9007199254740992.0 * 2.0 - 1.0;
+}
+
 }  // namespace tavrin::app::testing

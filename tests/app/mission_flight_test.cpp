@@ -191,7 +191,7 @@ TEST(ShellFlight, ALoweredWarpNamesBothWarpsUntilRaisedBackOrSetByHand) {
     ASSERT_GT(mission->scene.world.settings.time, clock);
     fly(0.25, 10.0);  // the lowering decided
     EXPECT_EQ(mission->ticks.timeWarp, 1800.0);
-    EXPECT_TRUE(Begins(mission->ui->statusText, "Time warp lowered to 1800x of the 2048x chosen, "))
+    EXPECT_TRUE(Begins(mission->ui->statusText, "Time warp lowered to 1800x of the 2048x chosen"))
         << mission->ui->statusText;
     EXPECT_TRUE(mission->ui->statusStanding);
     const double slow = fly(0.25, 20.0);
@@ -235,14 +235,14 @@ TEST(ShellFlight, ALoweredWarpNamesBothWarpsUntilRaisedBackOrSetByHand) {
 }
 
 // A raise that stops short of the warp chosen keeps the line, with the warp it reached: the warp
-// shown is still below the engineer's. Frames of a quarter second lower 32768x to 2400x (16 of their
+// shown is still below the engineer's. 15 s of frames of a quarter second lower 32768x to 2400x (16 of their
 // 30 ticks of 20 s: 1280x, as much as 19200x, 9600x and 4800x fly); 60 frames a second fly 19200x,
 // not 32768x.
 TEST(ShellFlight, ARaiseThatStopsShortOfTheWarpChosenKeepsTheLine) {
     auto mission = StartMission("earth-orbit");
     SetMissionPaused(*mission, false);
     mission->ticks.timeWarp = 32768.0;
-    for (int frame = 0; frame < 40; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 0.25);
+    for (int frame = 0; frame < 60; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 0.25);
     ASSERT_EQ(mission->ticks.timeWarp, 2400.0);
     ASSERT_TRUE(Begins(mission->ui->statusText, "Time warp lowered to 2400x of the 32768x chosen, "))
         << mission->ui->statusText;
@@ -354,6 +354,38 @@ TEST(ShellFlight, AWarpChosenAgainWhilePausedIsMeasuredAfresh) {
     EXPECT_NEAR(mission->ticks.keeping.flownWarp, 10.0 * 64.0 / 120.0, 0.01);
 }
 
+// While the clock is paused nothing is flown: no readout names a warp flown and no line says the
+// frames could not keep up, however long it stays paused; once it flies again the line is said again,
+// with what the last 20 s of frames flew. A warp lowered with none flown named (19200x of 32768x on
+// frames of 1/60 s), and a warp flown named too (frames of a second at 2048x: 600x, 320x flown).
+TEST(ShellFlight, APausedClockSaysNoWarpFlownNorThatTheFramesCouldNotKeepUp) {
+    struct Case { const char* name; double warp; double frameSeconds; int frames; const char* line; };
+    const Case kCases[] = {
+        {"32768x on frames of 1/60 s", 32768.0, 1.0 / 60.0, 600,
+         "Time warp lowered to 19200x of the 32768x chosen: the frames could not keep up."},
+        {"2048x on frames of 1 s", 2048.0, 1.0, 30,
+         "Time warp lowered to 600x of the 2048x chosen, 320x flown: the frames could not keep up, and no other "
+         "warp flies more."},
+    };
+    for (const Case& c : kCases) {
+        auto mission = StartMission("earth-orbit");
+        SetMissionPaused(*mission, false);
+        mission->ticks.timeWarp = c.warp;
+        for (int frame = 0; frame < c.frames; ++frame) AdvanceMissionFrame(*mission, kNoKeys, c.frameSeconds);
+        ASSERT_STREQ(mission->ui->statusText, c.line) << c.name;
+        SetMissionPaused(*mission, true);
+        for (int frame = 0; frame < 600; ++frame) {
+            AdvanceMissionFrame(*mission, kNoKeys, frame % 2 == 0 ? 1.0 / 60.0 : 1.0);
+            ASSERT_EQ(mission->ticks.keeping.flownWarp, 0.0) << c.name << ", paused frame " << frame;
+            ASSERT_EQ(std::string(mission->ui->statusText).find("could not keep up"), std::string::npos)
+                << c.name << ", paused frame " << frame << ": " << mission->ui->statusText;
+        }
+        SetMissionPaused(*mission, false);
+        AdvanceMissionFrame(*mission, kNoKeys, c.frameSeconds);
+        EXPECT_STREQ(mission->ui->statusText, c.line) << c.name << ": said again once flown";
+    }
+}
+
 // A restart of the run keeps the lowered warp and the warp chosen: the frames raise it back as before.
 TEST(ShellFlight, ARestartKeepsTheWarpChosen) {
     auto mission = StartMission("earth-orbit");
@@ -372,8 +404,9 @@ TEST(ShellFlight, ARestartKeepsTheWarpChosen) {
 }
 
 // A restart (F) after frames of a second named 320x flown at 600x of 2048x, left paused at T+0: the new
-// run has flown nothing, so no readout and no line names a warp flown, however long it stays paused;
-// the line still says the warp is lowered. Its own frames of a second name 320x again.
+// run has flown nothing, so no readout and no line names a warp flown, however long it stays paused,
+// nor says the frames could not keep up. Once it flies, the line says the warp is lowered again, and its
+// own frames of a second name 320x again.
 TEST(ShellFlight, ARestartLeftPausedNamesNothingOfTheLastRun) {
     auto mission = StartMission("earth-orbit");
     SetMissionPaused(*mission, false);
@@ -386,9 +419,11 @@ TEST(ShellFlight, ARestartLeftPausedNamesNothingOfTheLastRun) {
         ASSERT_EQ(mission->ticks.keeping.flownWarp, 0.0) << frame;
         ASSERT_EQ(FlownInLine(mission->ui->statusText), 0.0) << mission->ui->statusText;
     }
-    EXPECT_STREQ(mission->ui->statusText, "Time warp lowered to 600x of the 2048x chosen: the frames could not keep up.");
+    EXPECT_STREQ(mission->ui->statusText, "");
     EXPECT_EQ(mission->scene.world.settings.time, 0.0);
     SetMissionPaused(*mission, false);
+    for (int frame = 0; frame < kUncountedFirstFrames + 1; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+    EXPECT_STREQ(mission->ui->statusText, "Time warp lowered to 600x of the 2048x chosen: the frames could not keep up.");
     for (int frame = 0; frame < 10; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 1.0);
     EXPECT_NEAR(mission->ticks.keeping.flownWarp, 320.0, 320.0 * 0.03);
     EXPECT_NEAR(FlownInLine(mission->ui->statusText), mission->ticks.keeping.flownWarp, 0.5) << mission->ui->statusText;

@@ -200,6 +200,30 @@ TEST(TickScheduleChanges, ARestartNamesNothingOfTheLastRun) {
     EXPECT_LE(flight.check.worstGap, 0.03);
 }
 
+// While the clock is paused the frames fly nothing: no warp flown is named, and nothing is told, however
+// long it stays paused and whatever its frames' lengths; the first frame flown after tells the line
+// again what the frames flew, and the readouts name it again.
+TEST(TickScheduleChanges, APausedClockNamesNoWarpFlown) {
+    CheckedFlight flight(2048.0);
+    for (int frame = 0; frame < 40; ++frame) flight.Frame(1.0);
+    ASSERT_EQ(flight.state.timeWarp, 600.0);
+    const double said = flight.state.keeping.flownWarpSaid;
+    ASSERT_NEAR(said, 320.0, 320.0 * 0.03);
+    flight.state.paused = true;
+    for (int frame = 0; frame < 600; ++frame) {
+        const FrameTickReport report = flight.Frame(frame % 2 == 0 ? 1.0 / 60.0 : 1.0);
+        ASSERT_EQ(flight.state.keeping.flownWarp, 0.0) << "paused frame " << frame;
+        ASSERT_FALSE(report.warpFlownNamed || report.warpLowered || report.warpRaised) << "paused frame " << frame;
+    }
+    flight.state.paused = false;
+    flight.state.accumulatorSeconds = 0.0;  // as resuming does
+    const FrameTickReport report = flight.Frame(1.0);
+    EXPECT_TRUE(report.warpFlownNamed);
+    EXPECT_EQ(flight.state.keeping.flownWarpSaid, said);
+    EXPECT_NEAR(flight.state.keeping.flownWarp, 320.0, 320.0 * 0.03);
+    EXPECT_EQ(flight.state.timeWarp, 600.0);
+}
+
 // A frame whose sub-steps run out of integrator trial steps halves the warp, and the halved warp is the
 // aim: the ordinary frames after it, which would fly the warp before, do not raise it back.
 TEST(TickScheduleChanges, AFrameOutOfTrialStepsHalvesTheWarpForGood) {

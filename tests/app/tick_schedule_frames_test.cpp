@@ -32,22 +32,6 @@ struct Moment {
 using FramePattern = double (*)(const Moment&);
 using PausePattern = bool (*)(double wall);
 
-// A repeatable value in [-1, 1] for each frame: jitter without a random source.
-double Wobble(int32_t frame) {
-    const uint32_t hashed = static_cast<uint32_t>(frame) * 2654435761u;
-    return (hashed >> 8) / double(1u << 24) * 2.0 - 1.0;
-}
-
-// A value in [-1, 1] drawn at random for each frame: SplitMix64's output for the frame's number, so
-// that a row flies the same frames every time.
-double RandomInPlusMinusOne(int32_t frame) {
-    uint64_t z = static_cast<uint64_t>(frame) * 0x9E3779B97F4A7C15ull + 0x9E3779B97F4A7C15ull;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
-    return static_cast<double>(z >> 11) / 9007199254740992.0 * 2.0 - 1.0;
-}
-
 double Jitter60(const Moment& m) { return (1.0 + 0.01 * Wobble(m.frame)) / 60.0; }
 // 60 frames a second, each this many percent short or long of 1/60 s: by turns, or at random.
 template <int Percent>

@@ -17,12 +17,6 @@ using namespace tavrin::app::testing;
 
 namespace {
 
-// A repeatable value in [-1, 1] for each frame: jitter without a random source.
-double Wobble(int32_t frame) {
-    const uint32_t hashed = static_cast<uint32_t>(frame) * 2654435761u;
-    return (hashed >> 8) / double(1u << 24) * 2.0 - 1.0;
-}
-
 using FramePattern = double (*)(int32_t frame, double wall);
 
 double Quiet(int32_t frame) { return (1.0 + 0.01 * Wobble(frame)) / 60.0; }
@@ -45,6 +39,27 @@ double TwoLoads(int32_t frame, double wall) {
 // Five quiet minutes, then frames of 0.35 s for a minute.
 double LoadAfterFiveMinutes(int32_t frame, double wall) { return wall >= 300.0 && wall < 360.0 ? 0.35 : Quiet(frame); }
 
+// Frames drawn in software on a busy machine: each about `seconds` long, up to `percent` shorter or
+// longer at random (the sequence `seed` names, so a row flies the same frames every time).
+double Noisy(int32_t frame, double seconds, int percent, uint64_t seed) {
+    return seconds * (1.0 + 0.01 * percent * RandomInPlusMinusOne(frame, seed));
+}
+// Frames of 0.1 s, then of 0.35 s from 60 s to 120 s, +-40 %.
+double NoisyLoadFrom60(int32_t frame, double wall) {
+    return Noisy(frame, wall >= 60.0 && wall < 120.0 ? 0.35 : 0.1, 40, 1);
+}
+// Frames of 1/30 s, then of 0.35 s from 40 s to 100 s, +-40 %.
+double NoisyLoadFrom40(int32_t frame, double wall) {
+    return Noisy(frame, wall >= 40.0 && wall < 100.0 ? 0.35 : 1.0 / 30.0, 40, 2);
+}
+// A minute of frames of 0.3 s +-50 %, then a lighter load: frames of 0.12 s +-30 %.
+double LighterLoadAfterAMinute(int32_t frame, double wall) {
+    return wall < 60.0 ? Noisy(frame, 0.3, 50, 3) : Noisy(frame, 0.12, 30, 3);
+}
+// Frames of 0.2 s +-50 %, and of 1/20 s +-50 %.
+double Noisy020(int32_t frame, double) { return Noisy(frame, 0.2, 50, 4); }
+double Noisy005(int32_t frame, double) { return Noisy(frame, 0.05, 50, 5); }
+
 struct LoadRow {
     const char* name;
     double warp;                 // chosen before the first frame
@@ -60,6 +75,8 @@ struct Frame {
     double flown;                // by the world's clock
     double shown;                // the warp flown named after the frame, else the warp in force
     bool said;                   // the status line was told the warp flown, not of a change of the warp
+    bool told;                   // the status line was told anything of the warp: a sentence
+    double figureSaid;           // the warp flown the status line was last told, else the warp in force
     bool warpChanged;            // the frame left another warp than it flew
 };
 
@@ -94,9 +111,11 @@ std::vector<Frame> FlyLoads(const LoadRow& row) {
         AccumulateFrameTime(state, seconds);
         const FrameTickReport report = RunFrameTicks(state, HooksFor(world));
         wall += seconds;
-        const double named = state.keeping.flownWarp;
+        const double named = state.keeping.flownWarp, said = state.keeping.flownWarpSaid;
         frames.push_back({wall, seconds, world.time - before, named > 0.0 ? named : state.timeWarp,
-                          report.warpFlownNamed && !report.warpLowered && !report.warpRaised, state.timeWarp != warp});
+                          report.warpFlownNamed && !report.warpLowered && !report.warpRaised,
+                          report.warpFlownNamed || report.warpLowered || report.warpRaised,
+                          said > 0.0 ? said : state.timeWarp, state.timeWarp != warp});
     }
     return frames;
 }
@@ -198,4 +217,80 @@ TEST(TickScheduleLoads, AStallThatRecursFurtherApartThanTheWindowIsShownAsTheClo
                 "minute\n", row.name, clock, shown, said, saidInTheLastMinute);
     EXPECT_NEAR(shown / clock, 1.0, 0.03);
     EXPECT_LE(saidInTheLastMinute, 2);
+}
+
+// Frames drawn in software on a busy machine stray 30 to 50 % from their pace. From 22 s after each
+// change of the frames (and 6 s after a change of the warp) the figure the status line says (the warp
+// flown it was told, else the warp in force) lies within the clock's one-second paces over the last
+// 20 s, 3 % either side; the line is told at most four times for each change of the frames, and at most
+// twice in any minute of frames of one noisy character.
+TEST(TickScheduleLoads, OnNoisyFramesTheFigureSaidIsTrueAndSaidSeldom) {
+    struct NoisyRow {
+        LoadRow row;
+        double quietFrom;        // from here on the frames are of one noisy character; < 0: not checked
+    };
+    const NoisyRow kRows[] = {
+        {{"frames of 0.1 s, of 0.35 s from 60 s to 120 s, +-40 %, 32768x", 32768.0, 210.0, NoisyLoadFrom60,
+          {0.0, 60.0, 120.0}, 3}, 142.0},
+        {{"frames of 1/30 s, of 0.35 s from 40 s to 100 s, +-40 %, 1024x", 1024.0, 190.0, NoisyLoadFrom40,
+          {0.0, 40.0, 100.0}, 3}, 122.0},
+        {{"a minute of frames of 0.3 s +-50 %, then of 0.12 s +-30 %, 4096x", 4096.0, 180.0, LighterLoadAfterAMinute,
+          {0.0, 60.0}, 2}, 82.0},
+        {{"four minutes of frames of 0.2 s +-50 %, 2048x", 2048.0, 240.0, Noisy020, {0.0}, 1}, 30.0},
+        {{"four minutes of frames of 1/20 s +-50 %, 8192x", 8192.0, 240.0, Noisy005, {0.0}, 1}, 30.0},
+    };
+    for (const NoisyRow& noisy : kRows) {
+        const LoadRow& row = noisy.row;
+        const std::vector<Frame> frames = FlyLoads(row);
+        std::printf("%s\n", row.name);
+        for (int32_t c = 0; c < row.changeCount; ++c) {
+            const double change = row.changes[c], next = c + 1 < row.changeCount ? row.changes[c + 1] : row.seconds;
+            int32_t told = 0;
+            for (size_t i = FrameAt(frames, change); i < frames.size() && frames[i].wallEnd < next; ++i) {
+                if (!frames[i].told) continue;
+                told += 1;
+                double least = 0.0, most = 0.0;
+                OneSecondPaces(frames, i, least, most);
+                std::printf("  %6.1f s: said %7.0fx; the last 10 s flew %7.0fx, the last 20 s %7.0fx (its seconds "
+                            "%.0fx to %.0fx)\n", frames[i].wallEnd, frames[i].figureSaid, PaceOver(frames, i, 10.0),
+                            PaceOver(frames, i, 20.0), least, most);
+            }
+            std::printf("  the frames change at %3.0f s: told %d times\n", change, told);
+            EXPECT_LE(told, 4) << row.name << ": the frames' change at " << change << " s";
+        }
+        double lastWarpChange = -1e9, worst = 0.0;
+        int32_t outOfRange = 0;
+        char worstText[200] = "";
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const Frame& frame = frames[i];
+            if (frame.warpChanged) lastWarpChange = frame.wallEnd;
+            double lastChange = 0.0;
+            for (int32_t c = 0; c < row.changeCount; ++c)
+                if (row.changes[c] <= frame.wallEnd) lastChange = row.changes[c];
+            if (frame.wallEnd < lastChange + 22.0 || frame.wallEnd < lastWarpChange + kRecentSeconds + 1.0) continue;
+            double least = 0.0, most = 0.0;
+            OneSecondPaces(frames, i, least, most);
+            const double out = std::max({0.0, least * 0.97 / frame.figureSaid - 1.0, frame.figureSaid / (most * 1.03) - 1.0});
+            outOfRange += out > 0.0 ? 1 : 0;
+            if (out > worst) {
+                worst = out;
+                std::snprintf(worstText, sizeof worstText, "at %.2f s: said %.0fx, the last 20 s's seconds flew %.0fx "
+                              "to %.0fx", frame.wallEnd, frame.figureSaid, least, most);
+            }
+        }
+        // The most sentences in any minute of frames of one noisy character.
+        int32_t mostInAMinute = 0;
+        if (noisy.quietFrom >= 0.0) {
+            for (double from = noisy.quietFrom; from + 60.0 <= row.seconds; from += 1.0) {
+                int32_t told = 0;
+                for (const Frame& frame : frames) told += frame.told && frame.wallEnd >= from && frame.wallEnd < from + 60.0;
+                mostInAMinute = std::max(mostInAMinute, told);
+            }
+        }
+        std::printf("  worst out of the one-second paces %.2f %% (%d frames); at most %d sentences in a minute from "
+                    "%.0f s\n", 100.0 * worst, outOfRange, mostInAMinute, noisy.quietFrom);
+        EXPECT_EQ(outOfRange, 0) << row.name << ": frames whose figure said is out of the one-second paces, the worst "
+                                 << worstText;
+        EXPECT_LE(mostInAMinute, 2) << row.name << ": sentences in a minute of frames of one noisy character";
+    }
 }
