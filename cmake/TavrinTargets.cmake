@@ -53,6 +53,18 @@ function(tavrin_check_third_party what)
     endforeach()
 endfunction()
 
+# Headers parsed once per target (precompiled) rather than once per file: the standard headers most
+# files open, and Dear ImGui with ImPlot where the target uses them, took up to half the time of
+# compiling a file. Tests add GoogleTest. A test program's own files are compiled at -Og, which halves
+# their time again; the code under test keeps its build's optimisation.
+# <string> stays out of the libraries' set: g++ 12 at -O2 warns of its inlined copies (a known false
+# -Warray-bounds) when they come from a precompiled header, where from the header itself it does not.
+set(TAVRIN_PRECOMPILED <algorithm> <cerrno> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>)
+set(TAVRIN_PRECOMPILED_imgui <imgui.h> <imgui_internal.h>)
+set(TAVRIN_TEST_PRECOMPILED <gtest/gtest.h> <filesystem> <fstream> <memory> <sstream> <string> <thread>
+    <vector>)
+set(TAVRIN_TEST_PRECOMPILED_imgui <implot.h> <implot_internal.h>)
+
 # tavrin_subsystem(name dep... [USES library...] [TEST_USES library...]) builds every .cpp under
 # name/ into the static library tavrin_<name>, every .cpp under tests/<name>/ into the test binary
 # test_<name>, and every .cpp under bench/<name>/ into bench_<name>.
@@ -95,8 +107,13 @@ function(tavrin_subsystem name)
     endforeach()
     # A library's third-party links are its own (PRIVATE): the libraries above link them for their
     # own files only, and reach nothing through this one but its link.
+    set(precompiled ${TAVRIN_PRECOMPILED})
+    if("imgui" IN_LIST arg_USES)
+        list(APPEND precompiled ${TAVRIN_PRECOMPILED_imgui})
+    endif()
     if(sources)
         add_library(tavrin_${name} STATIC ${sources})
+        target_precompile_headers(tavrin_${name} PRIVATE ${precompiled})
         target_include_directories(tavrin_${name} PUBLIC ${CMAKE_SOURCE_DIR})
         target_link_libraries(tavrin_${name} PUBLIC ${dep_targets} Threads::Threads PRIVATE ${third_party})
     else()
@@ -112,9 +129,28 @@ function(tavrin_subsystem name)
 
     file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${name}/*.cpp)
     list(FILTER test_sources EXCLUDE REGEX "_fuzz\\.cpp$")
+    if(TAVRIN_TSAN AND DEFINED TAVRIN_TSAN_TEST_FILES_${name})
+        list(TRANSFORM TAVRIN_TSAN_TEST_FILES_${name} PREPEND ${CMAKE_SOURCE_DIR}/tests/${name}/
+            OUTPUT_VARIABLE test_sources)
+    endif()
     if(test_sources)
         add_executable(test_${name} ${test_sources} ${TAVRIN_EXECUTABLE_EXTRAS})
         target_link_libraries(test_${name} PRIVATE tavrin_${name} ${test_third_party} GTest::gtest GTest::gtest_main)
+        list(APPEND precompiled ${TAVRIN_TEST_PRECOMPILED})
+        if(tavrin_imgui IN_LIST test_third_party)
+            list(APPEND precompiled ${TAVRIN_PRECOMPILED_imgui} ${TAVRIN_TEST_PRECOMPILED_imgui})
+        endif()
+        list(REMOVE_DUPLICATES precompiled)
+        target_precompile_headers(test_${name} PRIVATE ${precompiled})
+        # A file that builds stb_truetype itself declares its types its own way, which the precompiled
+        # imgui_internal.h would have declared first.
+        foreach(test_source ${test_sources})
+            file(STRINGS ${test_source} own_stb REGEX "^[ \t]*#[ \t]*include[ \t]+<imstb_")
+            if(own_stb)
+                set_source_files_properties(${test_source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+            endif()
+        endforeach()
+        target_compile_options(test_${name} PRIVATE -Og)
         # Tests run from the source tree so relative assets/ and data/ paths resolve. Each test is
         # labelled with its subsystem, so that a build of only some test programs runs only theirs.
         gtest_discover_tests(test_${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}

@@ -1,22 +1,81 @@
 #!/usr/bin/env bash
 # Builds Tavrin OVL and runs the whole test suite twice: a plain build, then one
-# with AddressSanitizer and UndefinedBehaviorSanitizer; then the tests of the threaded
-# code (the assistant, the HTTP client) once more under ThreadSanitizer. Starts its own
+# with AddressSanitizer and UndefinedBehaviorSanitizer; then the libFuzzer targets, and the tests of the
+# threaded code (the assistant, the HTTP client) once more under ThreadSanitizer. Starts its own
 # Xvfb for the OpenGL tests. TAVRIN_TEST_SANITIZE=0 skips the sanitizer passes.
+# The sanitizer builds run beside the plain pass at a lower priority, so that the cores the plain
+# tests leave idle (a test waiting for a window, a lock or a child) compile them meanwhile; each phase
+# says how long it took, and the run ends with a line of them all.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=${TAVRIN_JOBS:-$(nproc)}
 # Fixed before HOME is pointed at the test folder below, so every later set-up finds the same packages.
 export TAVRIN_DEPS_DIR=${TAVRIN_DEPS_DIR:-"$HOME/.cache/tavrin-deps"}
 
+sanitize=${TAVRIN_TEST_SANITIZE:-1}
+phases=()
+phase_start=$SECONDS
+# Ends a phase begun at $phase_start: says its length and keeps it for the closing line.
+end_phase() { # label [seconds]
+    local seconds=${2:-$((SECONDS - phase_start))}
+    echo "== $1: $seconds s"
+    phases+=("$1 $seconds s")
+    phase_start=$SECONDS
+}
+
 # The test builds keep line tables only (-g1), and the sanitized one is optimised at -O1 as is usual
 # for AddressSanitizer: together they take about a third off the compile time of a CI run.
 bash "$here/tools/setup.sh" "$here/build" \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >&2
-bash "$here/tools/setup.sh" "$here/build-asan" -DTAVRIN_SANITIZE=ON -DTAVRIN_BENCH=OFF \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >&2
-bash "$here/tools/setup.sh" "$here/build-tsan" -DTAVRIN_TSAN=ON -DTAVRIN_BENCH=OFF \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >&2
+if [ "$sanitize" != 0 ]; then
+    bash "$here/tools/setup.sh" "$here/build-asan" -DTAVRIN_SANITIZE=ON -DTAVRIN_BENCH=OFF \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >&2
+    bash "$here/tools/setup.sh" "$here/build-tsan" -DTAVRIN_TSAN=ON -DTAVRIN_BENCH=OFF \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >&2
+fi
+end_phase set-up
+
+# The builds of the sanitizer passes, one after another beside everything else, at nice 10: the plain
+# build and the plain tests keep the cores they need, and these take the rest. Each build's output and
+# its status (exit code and seconds) land in the folder below; wait_build shows them when its pass
+# comes. They run in a process group of their own, so that an early exit ends them all.
+background_logs=$(mktemp -d)
+background_pid=
+if [ "$sanitize" != 0 ]; then
+    set -m
+    (
+        build_step() { # name command...
+            local name=$1 started=$SECONDS code=0
+            shift
+            nice -n 10 "$@" >"$background_logs/$name.log" 2>&1 || code=$?
+            echo "$code $((SECONDS - started))" >"$background_logs/$name.status"
+        }
+        build_step sanitized cmake --build "$here/build-asan" -j "$jobs"
+        build_step fuzz bash "$here/tools/fuzz.sh" --build-only
+        # ThreadSanitizer runs the tests of the threaded code only, so only their programs are built
+        # (and of the app, screens and ui programs only the files that hold them: see CMakeLists.txt).
+        build_step thread cmake --build "$here/build-tsan" -j "$jobs" \
+            --target test_platform test_assist test_app test_screens test_ui
+    ) &
+    background_pid=$!
+    set +m
+fi
+
+# Waits for a background build, shows its output, and fails when it failed.
+wait_build() { # name label
+    local name=$1 label=$2 code seconds
+    while [ ! -f "$background_logs/$name.status" ]; do
+        kill -0 "$background_pid" 2>/dev/null || break
+        sleep 1
+    done
+    echo "== $label build (beside the earlier phases)"
+    cat "$background_logs/$name.log" 2>/dev/null || true
+    read -r code seconds <"$background_logs/$name.status" 2>/dev/null || { code=1; seconds=0; }
+    phases+=("$label build $seconds s (beside)")
+    echo "== $label build: $seconds s, beside the earlier phases"
+    [ "$code" = 0 ] || { echo "The $label build failed (exit $code)." >&2; return 1; }
+    phase_start=$SECONDS
+}
 
 # A private X server for the GL tests: 1920x1080, no window manager, Mesa llvmpipe. Xvfb picks a free
 # display number itself and writes it to the file only once it accepts connections, so no test starts
@@ -26,7 +85,12 @@ xvfb_ready=$(mktemp)
 # a window opened just after another test closed the last one would fail now and then.
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$xvfb_ready" >/dev/null 2>&1 &
 xvfb_pid=$!
-trap 'kill $xvfb_pid 2>/dev/null || true; rm -f "$xvfb_ready"' EXIT
+stop_background() {
+    if [ -n "$background_pid" ]; then kill -- "-$background_pid" 2>/dev/null || true; fi
+    kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$xvfb_ready" "$background_logs"
+}
+trap stop_background EXIT
 # The line is complete once its newline is there.
 for _ in $(seq 300); do
     [ "$(wc -l <"$xvfb_ready")" -ge 1 ] && break
@@ -70,13 +134,12 @@ run_ctest() { # build-folder [command...] ctest [ctest arguments...]
     rm -f "$log"
 }
 
-run_pass() { # build-folder label
+run_tests() { # build-folder label
     local build=$1 label=$2
-    echo "== $label build"
-    cmake --build "$build" -j "$jobs"
     echo "== $label tests"
     # No second try for a failing test: a test that fails now and then is a fault to find.
     run_ctest "$build" ctest "${left_out_args[@]}"
+    end_phase "$label tests"
 }
 
 # Every test program of a build folder run whole, once, each in one process (as many at once as there
@@ -117,25 +180,35 @@ run_whole_programs() { # build-folder
     return $failed
 }
 
-run_pass "$here/build" plain
+echo "== plain build"
+cmake --build "$here/build" -j "$jobs"
+end_phase "plain build"
+run_tests "$here/build" plain
 run_whole_programs "$here/build"
-if [ "${TAVRIN_TEST_SANITIZE:-1}" != 0 ]; then
+end_phase "whole test programs"
+if [ "$sanitize" != 0 ]; then
     # Mesa and the X libraries keep some allocations for the life of the process. The executables of
     # this build also carry defaults of their own (cmake/sanitizer_defaults.cpp).
     export LSAN_OPTIONS="suppressions=$here/tools/lsan.supp:print_suppressions=0"
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-    run_pass "$here/build-asan" sanitized
-    bash "$here/tools/fuzz.sh"  # every libFuzzer target over its committed seeds, then a few seconds' fuzzing
+    wait_build sanitized sanitized
+    # The plain pass's test times order this one: the longest tests start first, so that none of them
+    # is left to run alone at the end.
+    mkdir -p "$here/build-asan/Testing/Temporary"
+    cp "$here/build/Testing/Temporary/CTestCostData.txt" "$here/build-asan/Testing/Temporary/" 2>/dev/null || true
+    run_tests "$here/build-asan" sanitized
+    wait_build fuzz fuzz
+    # Every libFuzzer target over its committed seeds, then a few seconds' fuzzing.
+    bash "$here/tools/fuzz.sh" --run-only
+    end_phase "fuzz runs"
     unset LSAN_OPTIONS ASAN_OPTIONS UBSAN_OPTIONS
 
     # ThreadSanitizer on the code that runs threads: the assistant's worker, remote agent and pump, the
     # HTTP client with the loopback server of its tests, the look-ahead worker beside the frame, the
     # read and the writes of a mission's runs file beside it, the reads of a scenario file beside it
     # (the launcher's and the Composer's), and the settings file read again beside the frame.
-    # Only those test programs are built.
-    echo "== thread build"
-    cmake --build "$here/build-tsan" -j "$jobs" --target test_platform test_assist test_app test_screens test_ui
+    wait_build thread thread
     echo "== thread tests"
     export TSAN_OPTIONS="suppressions=$here/tools/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
     # ThreadSanitizer needs the address layout it was built for: on kernels that randomise more address
@@ -143,4 +216,6 @@ if [ "${TAVRIN_TEST_SANITIZE:-1}" != 0 ]; then
     # The GL window tests stay out: the driver's threads are not instrumented and they need no check here.
     run_ctest "$here/build-tsan" setarch "$(uname -m)" -R ctest -L '^(assist|platform)$' -E '^(AssistWindowGl|GlBringUp)\.'
     run_ctest "$here/build-tsan" setarch "$(uname -m)" -R ctest -R '^(LookAheadWorker\.|RunsReporting\.TheRunsFileIsReadBesideTheFrame$|RunsBesideFrame\.|LauncherTest\.AScenarioReadLandsOnALaterFrame$|ComposerFrame\.AFileReadBesideTheFramesLandsOnALaterFrame$|SettingsReadBesideFrame\.)'
+    end_phase "thread tests"
 fi
+echo "== phases: $(IFS=';'; echo "${phases[*]}"); in all $SECONDS s"
