@@ -323,13 +323,24 @@ TEST_F(ScreenTexts, AFailedTleImportIsSaidWholeOnTheCardAndTheStatusLine) {
             // The satellite card is the middle one of the three start cards under the live Earth card.
             const float width = std::min(size.size.x - 338.0f, 1056.0f);
             const float x = 304.0f + (width - 48.0f) / 3.0f * 1.5f + 24.0f;
+            // Going down the card from y 300, the first point (every 2 px) where the button answers the mouse:
+            // the 36 px button is met in steps of 16, and its top then walked up to in steps of 2.
+            const auto overButton = [&](float y) {
+                Frame(size.size, {x, y}, draw);
+                ImGuiWindow* hovered = GImGui->HoveredWindow;
+                return hovered != nullptr && GImGui->HoveredId == hovered->GetID("##start_import_tle");
+            };
             const auto findButton = [&] {
-                for (float y = 300.0f; y < size.size.y - 28.0f; y += 2.0f) {
-                    Frame(size.size, {x, y}, draw);
-                    ImGuiWindow* hovered = GImGui->HoveredWindow;
-                    if (hovered != nullptr && GImGui->HoveredId == hovered->GetID("##start_import_tle")) return y;
+                const float last = size.size.y - 30.0f;  // the last point of the search, on its 2 px steps
+                for (float y = 300.0f;; y = std::min(y + 16.0f, last)) {
+                    if (overButton(y)) {
+                        bool above = false;
+                        while (y - 2.0f >= 300.0f && (above = overButton(y - 2.0f))) y -= 2.0f;
+                        if (!above) overButton(y);  // the mouse back on the button's top, where the search ends
+                        return y;
+                    }
+                    if (y >= last) return -1.0f;
                 }
-                return -1.0f;
             };
             const float clickAt = findButton();
             ASSERT_GE(clickAt, 0.0f) << "IMPORT A TLE... was not found on the card";
