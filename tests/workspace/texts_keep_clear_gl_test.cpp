@@ -292,6 +292,7 @@ TEST_F(TextsKeepClear, GroundTrackNameStaysInsideTheMapAndClearOfItsMarks) {
 // come out a hair narrower than the name itself; that hair is no reason to cut it.
 TEST_F(TextsKeepClear, GroundTrackNameWithRoomIsNeverCut) {
     const char* const kNames[] = {"Craft", "ISS (ZARYA)"};
+    rasterise = false;  // the names are read from the frames' draw data
     for (const TrackPlace& place : kTrackPlaces) {
         for (const WindowSize& size : kSizes) {
             for (const char* craft : kNames) {

@@ -97,6 +97,7 @@ protected:
         const ActionQueue queue = DrawWorkspaceFrame(snapshot, ui, nullptr);
         if (afterWorkspace) afterWorkspace();
         ImGui::Render();
+        if (!rasterise) return queue;
         glViewport(0, 0, kWidth, kHeight);
         ui::SetClearColorForTheme();
         glClear(GL_COLOR_BUFFER_BIT);
@@ -146,6 +147,9 @@ protected:
             << message;
     }
 
+    // False while a test reads its frames' draw data alone: the workspace frames are built whole, and
+    // the software rasteriser, which draws them into pixels no check reads, is left out.
+    bool rasterise = true;
     // Runs once inside the next frame, before the workspace is drawn.
     std::function<void()> duringFrame;
     // Runs in every frame after the workspace is drawn, as the shell draws its prompts, until cleared.
