@@ -63,8 +63,9 @@ bool Overlap(const Box& a, const Box& b) {
 }
 
 // Dear ImGui over the tests' 1280 x 720 GL window: light theme, the interface's fonts; frames with
-// injected mouse input, drawn into the window's bottom-left corner (a display larger than the window
-// is drawn scaled down into it, for the picture only: the frame's draw data keep the display's pixels).
+// injected mouse input, a picture drawn into the window's bottom-left corner (a display larger than the
+// window is drawn scaled down into it, for the picture only: the frame's draw data keep the display's
+// pixels).
 class ScreenTexts : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -99,13 +100,15 @@ protected:
         ImGui::NewFrame();
         draw();
         ImGui::Render();
+    }
+
+    // The last frame drawn into the window, and the part of the window the display covers, as a PNG. The
+    // checks read the frames' draw data: only the frames kept as pictures go through the software
+    // rasteriser.
+    void Capture(ImVec2 size, const std::string& name) {
         ui::SetClearColorForTheme();
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    }
-
-    // The part of the window the display covers, as a PNG.
-    void Capture(ImVec2 size, const std::string& name) {
         const float scale = ImGui::GetIO().DisplayFramebufferScale.x;
         const int w = static_cast<int>(size.x * scale), h = static_cast<int>(size.y * scale);
         char message[256];
