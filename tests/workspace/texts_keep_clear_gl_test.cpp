@@ -86,7 +86,7 @@ ScreenBox VerticesOf(ImU32 colour, const ImDrawList* only = nullptr) {
 
 class TextsKeepClear : public fixtures::WorkspaceFrameTest {
 protected:
-    TextsKeepClear() : WorkspaceFrameTest("test-texts-keep-clear") {}
+    TextsKeepClear() : WorkspaceFrameTest("test-texts-keep-clear") { rasterise = false; }
 
     // A window as large as the largest size, so every size's frame lies whole in its buffer.
     static void SetUpTestSuite() {
@@ -292,7 +292,6 @@ TEST_F(TextsKeepClear, GroundTrackNameStaysInsideTheMapAndClearOfItsMarks) {
 // come out a hair narrower than the name itself; that hair is no reason to cut it.
 TEST_F(TextsKeepClear, GroundTrackNameWithRoomIsNeverCut) {
     const char* const kNames[] = {"Craft", "ISS (ZARYA)"};
-    rasterise = false;  // the names are read from the frames' draw data
     for (const TrackPlace& place : kTrackPlaces) {
         for (const WindowSize& size : kSizes) {
             for (const char* craft : kNames) {
@@ -428,6 +427,7 @@ TEST_F(TextsKeepClear, ViewLabelsAndFrameLinesKeepClearOfMarksAndTrails) {
 
         // The frame lines ("Scenario inertial", "Epoch: ...") are gold; beside and between their
         // letters, where the trail crosses them, the picture stays dark.
+        RasteriseLastFrame();
         int width = 0, height = 0;
         const std::vector<uint8_t> rgba = platform::testing::ReadBackBufferTopFirst(width, height);
         const int top = height - static_cast<int>(size.size.y);
