@@ -238,8 +238,8 @@ struct LunarFrames {
     }
 };
 
-// The composed lunar mission flown by the program's own frame loop at 256x to T+3,200 s (about half a
-// lunar orbit at 100 km): in every frame the capsule's latitude from the Moon's spin axis, the ground
+// The composed lunar mission flown by the program's own frame loop at 512x to T+3,200 s (about half a
+// lunar orbit at 100 km, in some 190 frames of 17 s each): in every frame the capsule's latitude from the Moon's spin axis, the ground
 // track's latitude (the map's point of it) and, at the end, every point of the track flown stay within
 // a degree of the equator, and the Moon is drawn with its pole along its spin axis.
 TEST(ComposedMoonFlight, GroundTrackOfAnEquatorialOrbitKeepsToTheEquator) {
@@ -254,7 +254,7 @@ TEST(ComposedMoonFlight, GroundTrackOfAnEquatorialOrbitKeepsToTheEquator) {
     const SceneBody* moon = BodyNamed(mission, "Moon");
     ASSERT_NE(moon, nullptr);
     SetMissionPaused(mission, false);
-    mission.ticks.timeWarp = 256.0;
+    mission.ticks.timeWarp = 512.0;
 
     LunarFrames script;
     script.window = shell.window;

@@ -71,16 +71,13 @@ protected:
         ImGui_ImplOpenGL3_Shutdown();
         ImGui::DestroyContext();
     }
-    // One launcher frame, drawn and rendered; the result is the frame's choice.
+    // One launcher frame, drawn to its draw data; the result is the frame's choice. The checks read the
+    // draw data: only a frame kept as a picture goes through the software rasteriser (SavePicture).
     void Frame() {
         ImGui_ImplOpenGL3_NewFrame();
         ImGui::NewFrame();
         DrawLauncher(nullptr, state, screen, result);
         ImGui::Render();
-        glViewport(0, 0, kWidth, kHeight);
-        tavrin::ui::SetClearColorForTheme();
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     }
     void PressKeys(ImGuiKey key, bool ctrl) {
         ImGuiIO& io = ImGui::GetIO();
@@ -113,9 +110,13 @@ protected:
         }
         return {-1.0f, -1.0f};
     }
-    // The frame last rendered, read back and written to `picture` (a path under the build folder) for
-    // a look; its pixels, bottom row first, for the test to read.
+    // The frame last drawn, rendered into the window, read back and written to `picture` (a path under
+    // the build folder) for a look; its pixels, bottom row first, for the test to read.
     std::vector<unsigned char> SavePicture(const std::string& picture) {
+        glViewport(0, 0, kWidth, kHeight);
+        tavrin::ui::SetClearColorForTheme();
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         const std::vector<unsigned char> pixels = tavrin::render::testing::ReadPixels(kWidth, kHeight);
         char message[160];
         EXPECT_TRUE(tavrin::render::testing::WritePixelsPng(std::string(TAVRIN_BINARY_DIR) + "/" + picture, pixels,

@@ -134,10 +134,11 @@ TEST_F(LauncherInput, ANewVisitForgetsAnEarlierNotice) {
 }
 
 // The report button's point on the preview card, found by sliding the mouse along its row (the row
-// follows the card's text); (-1, -1) when it is not there.
+// follows the card's text); (-1, -1) when it is not there. The steps are shorter than the button (36 px
+// high, over 100 px wide), so no row of the search passes it by.
 ImVec2 FindLastReportButton(const std::function<void()>& frame) {
-    for (float y = 300.0f; y < 460.0f; y += 12.0f) {
-        for (float x = 120.0f; x < kWidth; x += 16.0f) {
+    for (float y = 300.0f; y < 460.0f; y += 24.0f) {
+        for (float x = 120.0f; x < kWidth; x += 32.0f) {
             ImGui::GetIO().AddMousePosEvent(x, y);
             frame();
             for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
@@ -235,9 +236,10 @@ bool FramesUntilTheLinkIsSettled(LauncherScreenState& screen, const std::functio
 }
 
 // Slides the mouse over the line [x0, x1) at y until the control `identifier` of the launcher's screen
-// window answers; its point, or (-1, -1).
+// window answers; its point, or (-1, -1). The links looked for ("Copy the link") are wider than the
+// 16 px steps.
 ImVec2 FindOnLine(const char* identifier, float x0, float x1, float y, const std::function<void()>& frame) {
-    for (float x = x0; x < x1; x += 4.0f) {
+    for (float x = x0; x < x1; x += 16.0f) {
         ImGui::GetIO().AddMousePosEvent(x, y);
         frame();
         ImGuiWindow* hovered = ImGui::GetCurrentContext()->HoveredWindow;
@@ -479,17 +481,19 @@ TEST_F(LauncherInput, AReportThatMovedIsSaidAsMoved) {
     ImGui::GetStyle().HoverFlagsForTooltipMouse = ImGuiHoveredFlags_AllowWhenDisabled;
     Frame();
     const size_t letters = tavrin::testing::WithoutSpaces(moved).size();
+    const ImVec2 button = FindLastReportButton([this] { Frame(); });
+    ASSERT_GE(button.x, 0.0f) << "OPEN LAST REPORT was not found";
+    // From where the button first answers the mouse, along its row as a pointer would go on: at its very
+    // edge the button may answer without its tooltip.
     bool shown = false;
-    for (float y = 300.0f; y < 460.0f && !shown; y += 12.0f) {
-        for (float x = 120.0f; x < kWidth && !shown; x += 16.0f) {
-            ImGui::GetIO().AddMousePosEvent(x, y);
-            Frame();
-            Frame();
-            for (ImGuiWindow* open : ImGui::GetCurrentContext()->Windows)
-                if ((open->Flags & ImGuiWindowFlags_Tooltip) && open->Active &&
-                    tavrin::testing::DrawnGlyphs(open->DrawList).size() == letters)
-                    shown = true;
-        }
+    for (float x = button.x; x < kWidth && !shown; x += 16.0f) {
+        ImGui::GetIO().AddMousePosEvent(x, button.y);
+        Frame();
+        Frame();
+        for (ImGuiWindow* open : ImGui::GetCurrentContext()->Windows)
+            if ((open->Flags & ImGuiWindowFlags_Tooltip) && open->Active &&
+                tavrin::testing::DrawnGlyphs(open->DrawList).size() == letters)
+                shown = true;
     }
     EXPECT_TRUE(shown) << "no tooltip said the report moved";
 }

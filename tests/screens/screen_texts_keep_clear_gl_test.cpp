@@ -63,8 +63,9 @@ bool Overlap(const Box& a, const Box& b) {
 }
 
 // Dear ImGui over the tests' 1280 x 720 GL window: light theme, the interface's fonts; frames with
-// injected mouse input, drawn into the window's bottom-left corner (a display larger than the window
-// is drawn scaled down into it, for the picture only: the frame's draw data keep the display's pixels).
+// injected mouse input, a picture drawn into the window's bottom-left corner (a display larger than the
+// window is drawn scaled down into it, for the picture only: the frame's draw data keep the display's
+// pixels).
 class ScreenTexts : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -99,13 +100,15 @@ protected:
         ImGui::NewFrame();
         draw();
         ImGui::Render();
+    }
+
+    // The last frame drawn into the window, and the part of the window the display covers, as a PNG. The
+    // checks read the frames' draw data: only the frames kept as pictures go through the software
+    // rasteriser.
+    void Capture(ImVec2 size, const std::string& name) {
         ui::SetClearColorForTheme();
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    }
-
-    // The part of the window the display covers, as a PNG.
-    void Capture(ImVec2 size, const std::string& name) {
         const float scale = ImGui::GetIO().DisplayFramebufferScale.x;
         const int w = static_cast<int>(size.x * scale), h = static_cast<int>(size.y * scale);
         char message[256];
@@ -323,13 +326,24 @@ TEST_F(ScreenTexts, AFailedTleImportIsSaidWholeOnTheCardAndTheStatusLine) {
             // The satellite card is the middle one of the three start cards under the live Earth card.
             const float width = std::min(size.size.x - 338.0f, 1056.0f);
             const float x = 304.0f + (width - 48.0f) / 3.0f * 1.5f + 24.0f;
+            // Going down the card from y 300, the first point (every 2 px) where the button answers the mouse:
+            // the 36 px button is met in steps of 16, and its top then walked up to in steps of 2.
+            const auto overButton = [&](float y) {
+                Frame(size.size, {x, y}, draw);
+                ImGuiWindow* hovered = GImGui->HoveredWindow;
+                return hovered != nullptr && GImGui->HoveredId == hovered->GetID("##start_import_tle");
+            };
             const auto findButton = [&] {
-                for (float y = 300.0f; y < size.size.y - 28.0f; y += 2.0f) {
-                    Frame(size.size, {x, y}, draw);
-                    ImGuiWindow* hovered = GImGui->HoveredWindow;
-                    if (hovered != nullptr && GImGui->HoveredId == hovered->GetID("##start_import_tle")) return y;
+                const float last = size.size.y - 30.0f;  // the last point of the search, on its 2 px steps
+                for (float y = 300.0f;; y = std::min(y + 16.0f, last)) {
+                    if (overButton(y)) {
+                        bool above = false;
+                        while (y - 2.0f >= 300.0f && (above = overButton(y - 2.0f))) y -= 2.0f;
+                        if (!above) overButton(y);  // the mouse back on the button's top, where the search ends
+                        return y;
+                    }
+                    if (y >= last) return -1.0f;
                 }
-                return -1.0f;
             };
             const float clickAt = findButton();
             ASSERT_GE(clickAt, 0.0f) << "IMPORT A TLE... was not found on the card";

@@ -39,7 +39,7 @@ using fixtures::SnapshotSource;
 
 class WorkspaceChrome : public fixtures::WorkspaceFrameTest {
 protected:
-    WorkspaceChrome() : WorkspaceFrameTest("test-workspace-frame") {}
+    WorkspaceChrome() : WorkspaceFrameTest("test-workspace-frame") { rasterise = false; }
 };
 
 // The top-left corner of a window drawn in the last frame, or (-1, -1).

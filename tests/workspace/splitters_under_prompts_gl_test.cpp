@@ -42,7 +42,7 @@ struct ButtonRow {
 
 class SplittersUnderPrompts : public fixtures::WorkspaceFrameTest {
 protected:
-    SplittersUnderPrompts() : WorkspaceFrameTest("test-splitters-under-prompts") {}
+    SplittersUnderPrompts() : WorkspaceFrameTest("test-splitters-under-prompts") { rasterise = false; }
 
     static const char* WindowName(PromptKind kind) {
         return kind == LeavingPrompt ? "###workspace_runs_leave" : "###workspace_exit_prompt";

@@ -86,7 +86,7 @@ ScreenBox VerticesOf(ImU32 colour, const ImDrawList* only = nullptr) {
 
 class TextsKeepClear : public fixtures::WorkspaceFrameTest {
 protected:
-    TextsKeepClear() : WorkspaceFrameTest("test-texts-keep-clear") {}
+    TextsKeepClear() : WorkspaceFrameTest("test-texts-keep-clear") { rasterise = false; }
 
     // A window as large as the largest size, so every size's frame lies whole in its buffer.
     static void SetUpTestSuite() {
@@ -427,6 +427,7 @@ TEST_F(TextsKeepClear, ViewLabelsAndFrameLinesKeepClearOfMarksAndTrails) {
 
         // The frame lines ("Scenario inertial", "Epoch: ...") are gold; beside and between their
         // letters, where the trail crosses them, the picture stays dark.
+        RasteriseLastFrame();
         int width = 0, height = 0;
         const std::vector<uint8_t> rgba = platform::testing::ReadBackBufferTopFirst(width, height);
         const int top = height - static_cast<int>(size.size.y);

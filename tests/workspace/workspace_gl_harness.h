@@ -97,11 +97,16 @@ protected:
         const ActionQueue queue = DrawWorkspaceFrame(snapshot, ui, nullptr);
         if (afterWorkspace) afterWorkspace();
         ImGui::Render();
+        if (rasterise) RasteriseLastFrame();
+        return queue;
+    }
+
+    // The last frame's draw data drawn into the back buffer.
+    void RasteriseLastFrame() {
         glViewport(0, 0, kWidth, kHeight);
         ui::SetClearColorForTheme();
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        return queue;
     }
 
     // One frame of a window `name` at the top left of the display, `size` large, holding what `draw`
@@ -125,6 +130,7 @@ protected:
 
     // Writes the back buffer as a PNG and returns its pixels, rows top first.
     std::vector<uint8_t> Capture(const char* name) {
+        if (!rasterise) RasteriseLastFrame();
         int width = 0, height = 0;
         std::vector<uint8_t> rgba = platform::testing::ReadBackBufferTopFirst(width, height);
         char message[256];
@@ -136,6 +142,7 @@ protected:
     // Writes the part of the back buffer the display covers as a PNG: a frame for a display smaller
     // than the window lies in the buffer's bottom-left corner (the renderer's viewport starts there).
     void CaptureDisplay(const char* name) {
+        if (!rasterise) RasteriseLastFrame();
         int width = 0, height = 0;
         glfwGetFramebufferSize(window, &width, &height);
         const int shownWidth = std::min(width, static_cast<int>(displaySize.x));
@@ -146,6 +153,10 @@ protected:
             << message;
     }
 
+    // False where a test reads most of its frames' draw data alone: the workspace frames are built whole,
+    // and only the frames captured (Capture, CaptureDisplay, RasteriseLastFrame) go through the software
+    // rasteriser.
+    bool rasterise = true;
     // Runs once inside the next frame, before the workspace is drawn.
     std::function<void()> duringFrame;
     // Runs in every frame after the workspace is drawn, as the shell draws its prompts, until cleared.
