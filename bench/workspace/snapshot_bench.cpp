@@ -51,7 +51,7 @@ struct Mission {
         sources = WorkspaceSources{&scene, nullptr, nullptr, nullptr, nullptr, &ui, scene.targetBodyId,
                                    scene.centralBodyId, &j2, &frameRate, &paused, &warp, &flown, nullptr, &settings,
                                    prediction.get(), &approach, true, &controls, nullptr, &furthest, &schedule,
-                                   &statuses, &scenario};
+                                   &statuses, &scenario, nullptr};
     }
 };
 
