@@ -162,7 +162,7 @@ void ReadCustomModel(MemberReader& reader, const std::string& folder, ScenarioBo
     engine::core::CopyTextField(body.customModelPath, sizeof body.customModelPath, kept);
     body.customModelAxis = ModelAxis(reader, 0);
     std::fprintf(stderr, "[RealWorld] The 3D model %s of %s could not be read; the catalog model stands in for it.\n",
-                 kept.c_str(), engine::core::QuotedForSentence(body.name).c_str());
+                 engine::core::QuotedForSentence(kept).c_str(), engine::core::QuotedForSentence(body.name).c_str());
 }
 
 // Body `number` (from 1) of the file; false with the sentence saying why it cannot be read.

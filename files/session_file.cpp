@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/text_field.h"
 #include "files/json.h"
 #include "files/json_member.h"
 #include "files/raw_record.h"
@@ -19,6 +20,8 @@
 #include "platform/atomic_file.h"
 
 namespace tavrin::files {
+
+using engine::core::QuotedForSentence;  // paths in sentences and log lines are outside text
 namespace {
 
 using engine::core::kBodyStateBytes;
@@ -346,7 +349,7 @@ bool WriteSession(const SavedMissionState& state, const char* path, std::string&
         return false;
     }
     if (!path || !*path || !platform::TryWriteFileAtomically(path, BuildSessionText(state), reason)) {
-        message = std::string("The mission's state could not be written to ") + (path ? path : "") + ".";
+        message = "The mission's state could not be written to " + QuotedForSentence(path ? path : "") + ".";
         if (!reason.empty()) message += " " + reason;
         return false;
     }

@@ -325,7 +325,7 @@ TEST_F(AssistConfigTest, DotEnvOfAnotherUserIsIgnored) {
     DotEnvMap map;
     char message[1024];
     EXPECT_FALSE(ReadTrustedDotEnv(path, map, message, sizeof message));
-    EXPECT_EQ(std::string(message), "Ignored the settings file " + path + ": it is not owned by you.");
+    EXPECT_EQ(std::string(message), "Ignored the settings file \"" + path + "\": it is not owned by you.");
     EXPECT_TRUE(map.empty());
 }
 

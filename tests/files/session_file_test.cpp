@@ -292,8 +292,8 @@ TEST(SessionFile, FailedSaveKeepsThePreviousFile) {
     ASSERT_TRUE(WriteSession(state, path.c_str(), message));
     const std::string before = ReadAll(path);
     EXPECT_FALSE(WriteSession(state, (folder / "missing" / "m.session.json").c_str(), message));
-    EXPECT_EQ(message, "The mission's state could not be written to " + (folder / "missing" / "m.session.json").string() +
-                           ". The folder does not exist.");
+    EXPECT_EQ(message, "The mission's state could not be written to \"" + (folder / "missing" / "m.session.json").string() +
+                           "\". The folder does not exist.");
     EXPECT_EQ(ReadAll(path), before);
     // Nor is a digest written that the reader would refuse.
     state.scenarioDigest = kDigest.substr(1);

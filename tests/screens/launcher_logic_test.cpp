@@ -226,9 +226,9 @@ TEST_F(LauncherTest, OpeningRecentEntries) {
     OpenRecentMission(screen, broken, result);
     FinishScenarioOpen(screen, result);
     EXPECT_FALSE(result.openComposer);
-    EXPECT_EQ(screen.notice.rfind("damaged.json could not be opened: ", 0), 0u)
+    EXPECT_EQ(screen.notice.rfind("\"damaged.json\" could not be opened: ", 0), 0u)
         << screen.notice;
-    EXPECT_GT(screen.notice.size(), std::strlen("damaged.json could not be opened: "));
+    EXPECT_GT(screen.notice.size(), std::strlen("\"damaged.json\" could not be opened: "));
 
     RecentMission known{};
     std::strcpy(known.key, mission::ScenarioTemplates()[2].id);
@@ -292,7 +292,7 @@ TEST_F(LauncherTest, OpenScenarioDialogRoads) {
     EXPECT_FALSE(result.openComposer);
     EXPECT_EQ(state.entryCount, 0);
     // A file the engineer chose that does not open says why (the launcher's status line shows it).
-    EXPECT_EQ(screen.notice.rfind("missing.json could not be opened: Could not open file.", 0), 0u)
+    EXPECT_EQ(screen.notice.rfind("\"missing.json\" could not be opened: Could not open file.", 0), 0u)
         << screen.notice;
 
     dialogs.answer = scenario;
@@ -403,7 +403,7 @@ TEST_F(LauncherTest, AScenarioReadLandsOnALaterFrame) {
         EXPECT_EQ(result.draft.bodies.size(), expected.draft.bodies.size());
         EXPECT_FALSE(TakeScenarioOpen(screen, result));  // landed once
     }
-    EXPECT_EQ(screen.notice.rfind("damaged.json could not be opened: ", 0), 0u) << screen.notice;
+    EXPECT_EQ(screen.notice.rfind("\"damaged.json\" could not be opened: ", 0), 0u) << screen.notice;
 
     // On a thread of its own: frames are taken until it lands, with the draft the file holds.
     LauncherResult result = Fresh();
