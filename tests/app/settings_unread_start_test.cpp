@@ -150,8 +150,8 @@ TEST_F(SettingsFileRoad, ASettingsPathWithControlCharactersIsSaidEscaped) {
     ui::UseSettingsFile(path.string(), kRoadShared);
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(ui::UnreadSettingsSentence(),
-              "The settings file \"" + shown +
-                  "\" could not be read: the saved layout and preferences will be read in once it can be. It is a "
+              "The settings file " + shown +
+                  " could not be read: the saved layout and preferences will be read in once it can be. It is a "
                   "folder, not a regular file.");
     EXPECT_NE(log.find("[Tavrin] The settings file " + shown + " could not be read; the defaults stand. It is a folder, "
                        "not a regular file.\n"),

@@ -404,6 +404,13 @@ TEST(ScenarioFile, SavingRefusalsAndFailures) {
     const ScenarioDescription sound = MakeDescription();
     ScenarioDescription beyondRange = MakeDescription();
     beyondRange.srpReflectivity = INFINITY;
+    // A step's duration not in use is held to no range, yet written: not a number, it would be written
+    // as null, which the reader refuses.
+    ScenarioDescription unusedDuration = MakeDescription();
+    tavrin::engine::core::SequenceStep step = tavrin::engine::core::InitSequenceStep();
+    step.hasDuration = false;
+    step.duration = NAN;
+    unusedDuration.missionSequence.push_back(step);
     struct Case { const char* name; const ScenarioDescription* d; std::string path; bool ok; const char* message; };
     const Case kCases[] = {
         {"no bodies", &empty, path.string(), false, "Nothing to save -- add at least one body first."},
@@ -414,6 +421,9 @@ TEST(ScenarioFile, SavingRefusalsAndFailures) {
         {"an unused mass that is not a number", &nonFinite, path.string(), false,
          "Body 3 (\"Kestrel\")'s \"massKg\" is not a number, outside 0 to 1e+33."},
         {"missing folder", &sound, (folder.path / "no" / "x.json").string(), false, "Could not open file for writing. The folder does not exist."},
+        {"an unused step duration that is not a number", &unusedDuration, path.string(), false,
+         "Step 2's \"durationSeconds\" is not a number, which a scenario file cannot hold, so the scenario cannot be "
+         "saved."},
     };
     for (const Case& c : kCases) {
         char message[160] = "";

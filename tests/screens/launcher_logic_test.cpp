@@ -355,7 +355,7 @@ TEST_F(LauncherTest, AHandEditedScenarioThatDoesNotOpenSaysWhyInOneSentence) {
         ASSERT_TRUE(OpenScenarioDialog(nullptr, screen)) << c.file;
         FinishScenarioOpen(screen, result);
         EXPECT_FALSE(result.openComposer) << c.file;
-        EXPECT_EQ(screen.notice, std::string(c.file) + " could not be opened: " + c.reason);
+        EXPECT_EQ(screen.notice, "\"" + std::string(c.file) + "\" could not be opened: " + c.reason);
         ASSERT_GE(screen.notice.size(), 2u);
         EXPECT_EQ(screen.notice.back(), '.') << screen.notice;
         EXPECT_NE(screen.notice[screen.notice.size() - 2], '.') << screen.notice;
@@ -494,7 +494,7 @@ TEST(LauncherText, KickersAndNumbers) {
     EXPECT_EQ(LauncherBuildLine("0.1.1-alpha"), "BUILD 0.1.1");
     EXPECT_EQ(LauncherBuildLine(""), "BUILD 0.0.0");
     EXPECT_EQ(LauncherBuildLine("2.0rc1+abc"), "BUILD 2.0RC1");
-    EXPECT_NE(SavedMissionsNote().find("/Scenarios. Built-in templates start"), std::string::npos);
+    EXPECT_NE(SavedMissionsNote().find("/Scenarios\". Built-in templates start"), std::string::npos);
 }
 
 TEST(LauncherText, CardValues) {
