@@ -149,7 +149,7 @@ TEST_F(RunSentences, TheNextMissionSaysNothingOfTheLast) {
     std::unique_ptr<MissionRuntime> left = NextMission("earth-orbit", description, *ui, first.string());
     FlyAndFinish(*left);
     const std::string failure = left->runsWriter->unwrittenWhy;
-    ASSERT_NE(failure.find("runs.json.lock is not a regular file"), std::string::npos) << failure;
+    ASSERT_NE(failure.find("runs.json.lock\" is not a regular file"), std::string::npos) << failure;
     bool leave = false, quit = false;
     workspace::ActionTargets targets = MakeActionTargets(*left, nullptr, &leave, &quit);
     workspace::ActionHostCallbacks host{};
@@ -316,7 +316,7 @@ TEST_F(RunSentences, AWriteLandingBeforeTheOpeningReadSaysTheCopyItKeptAside) {
         FlyAndFinish(*mission);
         if (row.lockFailsFirst) {
             const std::string failure = mission->runsWriter->unwrittenWhy;
-            ASSERT_NE(failure.find("runs.json.lock is not a regular file"), std::string::npos) << failure;
+            ASSERT_NE(failure.find("runs.json.lock\" is not a regular file"), std::string::npos) << failure;
             Frames(*mission, workspace::ToolWindow_IterationWorkflow);
             const std::string red = RunHistorySpelled(danger);
             EXPECT_TRUE(workspace::fixtures::IsCutOf(red, WithoutSpaces(failure)) || red == WithoutSpaces(failure)) << red;

@@ -310,7 +310,7 @@ TEST_F(AssistConfigTest, UnsafeDotEnvFilesAreIgnoredWithALogLine) {
         EXPECT_EQ(config.apiKey, "") << c.name;
         EXPECT_EQ(config.endpoint, kGroqDefaultEndpoint) << c.name;
         ASSERT_EQ(log.size(), 1u) << c.name;
-        EXPECT_EQ(log[0], "Ignored the settings file " + (folder / ".env").string() + ": " + c.reason) << c.name;
+        EXPECT_EQ(log[0], "Ignored the settings file \"" + (folder / ".env").string() + "\": " + c.reason) << c.name;
     }
 }
 

@@ -75,8 +75,8 @@ TEST(GpuModelGl, LabelsFollowMaterialIndexAndFreeTwice) {
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(LoadModel(path.c_str(), model));
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find(path + "#image0\n"), std::string::npos) << err;
-    EXPECT_EQ(err.find(path + "#image2\n"), std::string::npos) << "materials 0 and 2 share image 0: it is decoded once\n" << err;
+    EXPECT_NE(err.find(path + "#image0\"\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find(path + "#image2\"\n"), std::string::npos) << "materials 0 and 2 share image 0: it is decoded once\n" << err;
     EXPECT_NE(err.find("[MeshAsset] Loaded \"" + path + "\" with 1 submeshes and 3 vertices\n"), std::string::npos) << err;
     ASSERT_EQ(model.materials.size(), 4u);
     EXPECT_FALSE(model.materials[0].hasBaseColorTexture) << "an undecodable image leaves the material untextured";
