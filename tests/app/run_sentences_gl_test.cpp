@@ -337,9 +337,9 @@ TEST_F(RunSentences, AWriteLandingBeforeTheOpeningReadSaysTheCopyItKeptAside) {
         Capture((std::string("first_write_") + row.name + ".png").c_str());
 
         const std::string notice = ui->runHistoryMessage;
-        const std::string begins = row.opening + (runs / "runs.json").string() + ". ";
+        const std::string begins = row.opening + ("\"" + (runs / "runs.json").string() + "\"") + ". ";
         const std::string ends =
-            (row.namesCopy ? " The file was kept aside as " + (runs / "runs.json.damaged").string() : "") + row.ending;
+            (row.namesCopy ? " The file was kept aside as \"" + (runs / "runs.json.damaged").string() + "\"" : "") + row.ending;
         EXPECT_TRUE(ui->runHistoryFailed);
         EXPECT_EQ(notice.rfind(begins, 0), 0u) << notice;
         EXPECT_NE(notice.find(row.problem), std::string::npos) << notice;
