@@ -55,7 +55,8 @@ bool OpenSavedMission(const char* path, mission::ScenarioDescription& descriptio
     }
     // The session takes the file as the Composer opens it; what reading it moved goes to the log.
     if (!composed.readNote.empty())
-        std::fprintf(stderr, "[Tavrin] %s: %s\n", state.composerFile.c_str(), composed.readNote.c_str());
+        std::fprintf(stderr, "[Tavrin] %s: %s\n", engine::core::QuotedForSentence(state.composerFile).c_str(),
+                     composed.readNote.c_str());
     mission::MoveScenarioDescription(description, std::move(composed));
     // The setup refers to the description's texts, which outlive the mission.
     mission::MissionSetup commit = mission::CommitScenario(description);

@@ -7,6 +7,7 @@
 
 #include "app/scene_geometry.h"
 #include "engine/core/contacts.h"
+#include "engine/core/text_field.h"
 #include "render/image/image_decode.h"
 
 namespace tavrin::app {
@@ -21,7 +22,8 @@ int32_t LoadTerrainForPhysics(engine::scene::SimulationScene& scene) {
         if (world.terrainCount >= engine::core::kMaxTerrainSlots) break;
         const engine::scene::ScenePath& map = body.textures[engine::scene::SceneTextureSlot_Displacement];
         if (!body.gravitating || !body.hasVisual || !map.present || !map.path[0]) continue;
-        std::fprintf(stderr, "[RealWorld] Loading displacement map for physics: %s (strength: %.4f)\n", map.path,
+        std::fprintf(stderr, "[RealWorld] Loading displacement map for physics: %s (strength: %.4f)\n",
+                     engine::core::QuotedForSentence(map.path).c_str(),
                      body.displacementStrength);
         engine::core::DisplacementMap terrain = render::LoadDisplacementMap(
             map.path, body.displacementStrength, body.displacementBias, kTerrainMapLargestSide);

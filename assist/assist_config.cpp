@@ -9,12 +9,15 @@
 
 #include "engine/core/ascii_text.h"
 #include "engine/core/regular_file.h"
+#include "engine/core/text_field.h"
 #include "platform/folders.h"
 #include "platform/http_client.h"
 #include "platform/message.h"
 #include "ui/dev_switches.h"
 
 namespace tavrin::assist {
+
+using engine::core::QuotedForSentence;  // paths in sentences and log lines are outside text
 
 using engine::core::LowerAscii;
 using engine::core::TrimWhitespace;
@@ -55,7 +58,7 @@ namespace {
 
 void IgnoredFile(const std::string& path, const char* why, char* message, size_t messageSize) {
     char line[1024];
-    std::snprintf(line, sizeof line, "Ignored the settings file %s: %s", path.c_str(), why);
+    std::snprintf(line, sizeof line, "Ignored the settings file %s: %s", QuotedForSentence(path).c_str(), why);
     platform::SetMessage(message, messageSize, line);
 }
 

@@ -5,7 +5,8 @@
 //
 // Reading pattern: ParseJson the whole text into a fresh value, check the root's type, then for each
 // wanted member JsonFindMember + an accessor with that member's own default. A missing member and a
-// member of another type give the same result; no accessor converts between kinds.
+// member of another type give the same result; no accessor converts between kinds. The scenario and
+// session readers tell the two apart through files/json_member.h, which refuses a mistyped member.
 #pragma once
 #include <cstddef>
 #include <cstdint>

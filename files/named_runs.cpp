@@ -9,12 +9,15 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/core/text_field.h"
 #include "files/run_read.h"
 #include "files/session_path.h"
 #include "platform/file_lock.h"
 #include "platform/folders.h"
 
 namespace tavrin::files {
+
+using engine::core::QuotedForSentence;  // paths in sentences and log lines are outside text
 namespace {
 
 constexpr size_t kSlugBytes = 48;
@@ -37,7 +40,8 @@ bool MoveNamedRunsFile(const std::string& from, const std::string& to, const std
         // The same file under both names: this mission's move stopped between its link and its unlink.
         if (!SameFile(own, named)) return false;  // the mission's own history wins
         if (::unlink(from.c_str()) != 0) return false;
-        std::fprintf(stderr, "[Files] The runs kept under the mission's name now belong to its file: %s\n", to.c_str());
+        std::fprintf(stderr, "[Files] The runs kept under the mission's name now belong to its file: %s\n",
+                     QuotedForSentence(to).c_str());
         return true;
     }
     if (errno != ENOENT) return false;
@@ -45,16 +49,17 @@ bool MoveNamedRunsFile(const std::string& from, const std::string& to, const std
         if (!earlierFolder.empty() && SomethingAt(RunsFileIn(earlierFolder))) return false;
     if (named.st_nlink > 1) {
         std::fprintf(stderr, "[Files] %s has another name too (a move of it stopped half way): it stays where it is.\n",
-                     from.c_str());
+                     QuotedForSentence(from).c_str());
         return false;
     }
     if (!platform::MoveWithoutReplacing(from.c_str(), to.c_str(), hooks)) {
         if (errno != EEXIST && errno != ENOENT)
             std::fprintf(stderr, "[Files] The runs kept under the mission's name (%s) could not be moved to %s: %s\n",
-                         from.c_str(), ownFolder.c_str(), std::strerror(errno));
+                         QuotedForSentence(from).c_str(), QuotedForSentence(ownFolder).c_str(), std::strerror(errno));
         return false;
     }
-    std::fprintf(stderr, "[Files] The runs kept under the mission's name now belong to its file: %s\n", to.c_str());
+    std::fprintf(stderr, "[Files] The runs kept under the mission's name now belong to its file: %s\n",
+                     QuotedForSentence(to).c_str());
     return true;
 }
 
@@ -85,7 +90,7 @@ bool AdoptNamedRuns(const std::string& namedFolder, const std::string& ownFolder
         // Not moved without it: the runs stay under the name, and the mission's first write that can
         // take the lock moves them (WriteRuns, RunStore::namedRunsFolder).
         std::fprintf(stderr, "[Files] %s The runs kept under the mission's name stay in %s until the lock can be taken.\n",
-                     lock.reason.c_str(), namedFolder.c_str());
+                     lock.reason.c_str(), QuotedForSentence(namedFolder).c_str());
         return false;
     }
     return MoveNamedRunsFile(from, to, ownFolder, earlierFolders, hooks);

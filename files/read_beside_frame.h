@@ -10,6 +10,8 @@
 #include <thread>
 #include <utility>
 
+#include "engine/core/text_field.h"
+
 namespace tavrin::files {
 
 // The result is written by the thread only until `done`, and read by the frame only once `done`; the
@@ -49,7 +51,8 @@ ReadBesideFramePtr<Result> StartReadBesideFrame(const std::string& path, Read re
     try {
         worker->thread = std::thread(run);
     } catch (const std::system_error& error) {
-        std::fprintf(stderr, "[Files] No thread to read %s (%s); it is read in the frame.\n", path.c_str(), error.what());
+        std::fprintf(stderr, "[Files] No thread to read %s (%s); it is read in the frame.\n",
+                     engine::core::QuotedForSentence(path).c_str(), error.what());
         run();
     }
     return worker;

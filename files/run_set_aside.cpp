@@ -5,10 +5,13 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/text_field.h"
 #include "files/damaged_copy.h"
 #include "files/run_read.h"
 
 namespace tavrin::files {
+
+using engine::core::QuotedForSentence;  // paths in sentences and log lines are outside text
 namespace {
 
 // The notice the opening read would have given, with what became of the file: the copy it was kept
@@ -17,7 +20,7 @@ void TellUntoldDamage(RunStore& store, const std::string& keptAs) {
     const RunsDamageUntold& damage = store.damageUntold;
     if (damage.path.empty()) return;
     std::string notice = RunsDamageSentence(damage.path, damage.problem, damage.someLeftOut);
-    if (!keptAs.empty()) notice += " The file was kept aside as " + keptAs + (damage.someLeftOut ? "." : " and a new history begins.");
+    if (!keptAs.empty()) notice += " The file was kept aside as " + QuotedForSentence(keptAs) + (damage.someLeftOut ? "." : " and a new history begins.");
     else if (!damage.someLeftOut) notice += " A new history begins.";
     store.notice = std::move(notice);
     store.damageUntold = RunsDamageUntold{};
@@ -34,7 +37,7 @@ bool SetDamagedFileAside(RunStore& store, std::string& reason) {
     const int error = errno;
     if (kept == DamagedCopy_Kept) {
         std::fprintf(stderr, "[RealWorld] The runs file %s could not be read whole; it was kept as %s.\n",
-                     path.c_str(), aside.c_str());
+                     QuotedForSentence(path).c_str(), QuotedForSentence(aside).c_str());
     }
     if (kept != DamagedCopy_NotKept) {
         store.damagedFile = false;  // kept, or gone meanwhile: nothing left to keep

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <set>
 
+#include "engine/core/text_field.h"
 #include "files/run_identity.h"
 #include "files/run_merge.h"
 #include "files/run_numbering.h"
@@ -19,6 +20,8 @@
 #include "platform/folders.h"
 
 namespace tavrin::files {
+
+using engine::core::QuotedForSentence;  // paths in sentences and log lines are outside text
 namespace {
 
 // Tests only (SetRunsFolderClock); null in the program.
@@ -93,7 +96,7 @@ void OpenRunsPendingRead(RunStore& store, const char* missionKey, const std::str
 std::string RunsDamageSentence(const std::string& path, const std::string& problem, bool someLeftOut) {
     return (someLeftOut ? "Not every earlier run of the mission could be read from "
                         : "The mission's earlier runs could not be read from ") +
-           path + ". " + problem;
+           QuotedForSentence(path) + ". " + problem;
 }
 
 void TakeInRunsRead(RunStore& store, const RunsFileRead& read) {
@@ -112,7 +115,7 @@ void TakeInRunsRead(RunStore& store, const RunsFileRead& read) {
     }
     if (read.unreadable) {
         // Its runs stay in it: the next write reads it again and merges them before writing anything.
-        store.notice = "The mission's earlier runs could not be read from " + read.path + ". " + read.problem +
+        store.notice = "The mission's earlier runs could not be read from " + QuotedForSentence(read.path) + ". " + read.problem +
                        " The file is left as it is and read again at the next save.";
         std::fprintf(stderr, "[RealWorld] %s\n", store.notice.c_str());
         return;

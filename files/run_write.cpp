@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "engine/core/text_field.h"
 #include "files/named_runs.h"
 #include "files/run_identity.h"
 #include "files/run_merge.h"
@@ -17,6 +18,8 @@
 #include "platform/file_lock.h"
 
 namespace tavrin::files {
+
+using engine::core::QuotedForSentence;  // paths in sentences and log lines are outside text
 namespace {
 
 // Under the lock: takes in what another window wrote since this one last read or wrote the file. A
@@ -34,11 +37,11 @@ bool TakeInRunsOnDisk(RunStore& store, const platform::FileLock& lock, std::stri
     // windows' runs in it would be written over.
     const std::string own = RunsFileIn(store.runsFolder);
     if ((result == RunsFile_Missing || path != own) && platform::LockedFolderHoldsFile(lock, own)) {
-        reason = "The folder " + store.runsFolder + " was moved away while its runs file was read, so nothing was written.";
+        reason = "The folder " + QuotedForSentence(store.runsFolder) + " was moved away while its runs file was read, so nothing was written.";
         return false;
     }
     if (result == RunsFile_Unreadable) {
-        reason = "The runs file " + path + " could not be read. " + problem;
+        reason = "The runs file " + QuotedForSentence(path) + " could not be read. " + problem;
         return false;
     }
     store.damagedFile = result == RunsFile_Damaged || result == RunsFile_ReadWithoutSome;
@@ -50,10 +53,11 @@ bool TakeInRunsOnDisk(RunStore& store, const platform::FileLock& lock, std::stri
     if (!store.damagedFile) store.damageUntold = RunsDamageUntold{};
     if (result == RunsFile_Damaged) {
         std::fprintf(stderr, "[RealWorld] The runs file %s could not be read again before writing it. %s\n",
-                     path.c_str(), problem.c_str());
+                     QuotedForSentence(path).c_str(), problem.c_str());
     }
     if (result == RunsFile_ReadWithoutSome) {
-        std::fprintf(stderr, "[RealWorld] The runs file %s was read again before writing it. %s\n", path.c_str(),
+        std::fprintf(stderr, "[RealWorld] The runs file %s was read again before writing it. %s\n",
+                     QuotedForSentence(path).c_str(),
                      problem.c_str());
     }
     if (result == RunsFile_Read || result == RunsFile_ReadWithoutSome) MergeRunsOnDisk(store, disk);
@@ -99,7 +103,7 @@ bool WriteRuns(RunStore& store, std::string& message, std::atomic<bool>* waiting
     if (!lock.held) {
         // Two windows that merge and write at the same moment without it each write a file without the
         // other's run, and both would say theirs was saved: nothing is written, nothing said saved.
-        message = "Could not write the mission's runs to " + store.runsFolder +
+        message = "Could not write the mission's runs to " + QuotedForSentence(store.runsFolder) +
                   ": without the lock on its runs file another window's runs could be lost. " + lock.reason;
         std::fprintf(stderr, "[RealWorld] %s\n", message.c_str());
         store.unwritten = true;
@@ -130,13 +134,13 @@ bool WriteRuns(RunStore& store, std::string& message, std::atomic<bool>* waiting
         }
         if (written == platform::AtomicWrite_Done) return true;
         if (written == platform::AtomicWrite_Unconfirmed) {
-            message = "The mission's runs were written to " + store.runsFolder +
+            message = "The mission's runs were written to " + QuotedForSentence(store.runsFolder) +
                       ", but the disk did not confirm they are kept. " + reason;
             std::fprintf(stderr, "[RealWorld] %s\n", message.c_str());
             return false;
         }
     }
-    message = "Could not write the mission's runs to " + store.runsFolder + ". " + reason;
+    message = "Could not write the mission's runs to " + QuotedForSentence(store.runsFolder) + ". " + reason;
     // Most writes happen on the way (a new sequence version, the end of a run): the log keeps every one.
     std::fprintf(stderr, "[RealWorld] %s\n", message.c_str());
     return false;

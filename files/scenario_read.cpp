@@ -1,12 +1,14 @@
-// Reading scenario files: every key takes its own default when it is missing or of another type; only
-// the "bodies" array and each body's catalog id are required. A number the file holds is taken as it
-// is (1e999 as infinite) and held to the one table of ranges (mission/value_table.h), never replaced.
+// Reading scenario files: every key takes its own default when it is missing, and a key present with
+// another type is refused by name (files/json_member.h); only the "bodies" array and each body's
+// catalog id are required. A number the file holds is taken as it is (1e999 as infinite) and held to
+// the one table of ranges (mission/value_table.h), never replaced.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 
 #include "engine/core/text_field.h"
 #include "files/json.h"
+#include "files/json_member.h"
 #include "files/scenario_file.h"
 #include "files/value_ranges.h"
 #include "files/whole_file.h"
@@ -25,24 +27,26 @@ namespace {
 using mission::ScenarioBody;
 using mission::ScenarioDescription;
 
-double Number(const JsonValue& object, const char* key, double fallback) {
-    return JsonAsReadNumber(JsonFindMember(object, key), fallback);
-}
+// Starts the sentence of a value the file holds that is outside its range; a value of the wrong type
+// is said without it, as a text too long for its field is.
+constexpr const char* kCannotFly = "The file holds a value no mission can fly. ";
 
 // An integer member held to its range before it becomes one; false with the table's sentence when
 // the number lies outside (or is no whole number), so no value is clamped or replaced.
-bool WholeNumber(const JsonValue& object, const char* key, int32_t fallback, double lowest, double highest,
-                 const std::string& where, int32_t& out, std::string& sentence) {
-    const double value = Number(object, key, fallback);
+bool WholeNumber(MemberReader& reader, const char* key, int32_t fallback, double lowest, double highest,
+                 int32_t& out, std::string& sentence) {
+    const double value = NumberMember(reader, key, fallback);
+    if (reader.refused) {
+        sentence = reader.sentence;
+        return false;
+    }
     const ValueRange range{key, value, lowest, highest};
-    if (!ValuesInRange(&range, 1, where, sentence)) return false;
-    if (!mission::WholeValue(value, key, where, sentence)) return false;
+    if (!ValuesInRange(&range, 1, reader.where, sentence) || !mission::WholeValue(value, key, reader.where, sentence)) {
+        sentence = kCannotFly + sentence;
+        return false;
+    }
     out = static_cast<int32_t>(value);
     return true;
-}
-
-bool Flag(const JsonValue& object, const char* key, bool fallback) {
-    return JsonAsBool(JsonFindMember(object, key), fallback);
 }
 
 int32_t Clamp(int32_t value, int32_t low, int32_t high) { return value < low ? low : (value > high ? high : value); }
@@ -59,39 +63,58 @@ bool FitsField(const std::string& text, const char* what, size_t size, std::stri
     return false;
 }
 
-// A string member into a fixed field; a member of another type leaves the field. A text longer than
-// the field is refused with the sentence, never cut: a body's name cut would no longer be the one a
-// craft names as its parent, and the file would lose what it says.
-bool TextField(const JsonValue& object, const char* key, const char* what, char* field, size_t size,
+// A string member into a fixed field; an absent member leaves the field. A text longer than the field
+// is refused with the sentence, never cut: a body's name cut would no longer be the one a craft names
+// as its parent, and the file would lose what it says.
+bool TextField(MemberReader& reader, const char* key, const char* what, char* field, size_t size,
                std::string& sentence) {
-    const JsonValue* member = JsonFindMember(object, key);
-    if (!member || member->type != JsonType_String) return true;
+    const JsonValue* member = TypedMember(reader, key, JsonType_String);
+    if (reader.refused) {
+        sentence = reader.sentence;
+        return false;
+    }
+    if (!member) return true;
     if (!FitsField(member->text, what, size, sentence)) return false;
     engine::core::CopyTextField(field, size, member->text);
     return true;
 }
 
+// False with the sentence when the list's item is no object: the file does not say what it holds.
+bool IsObjectItem(const JsonValue& item, const std::string& what, std::string& sentence) {
+    if (item.type == JsonType_Object) return true;
+    sentence = what + " of the file is " + JsonValueShown(item) + ", which is not an object.";
+    return false;
+}
+
 bool ReadStep(const JsonValue& item, const std::string& where, engine::core::SequenceStep& step,
               std::string& sentence) {
+    if (!IsObjectItem(item, where, sentence)) return false;
+    MemberReader reader = MakeMemberReader(item, where);
     step = engine::core::InitSequenceStep();
-    step.start = Number(item, "startTimeSeconds", 0);
-    step.hasDuration = Flag(item, "hasDuration", false);
-    step.duration = Number(item, "durationSeconds", 0);
-    step.setAttitude = Flag(item, "setAttitude", true);
+    step.start = NumberMember(reader, "startTimeSeconds", 0);
+    step.hasDuration = FlagMember(reader, "hasDuration", false);
+    step.duration = NumberMember(reader, "durationSeconds", 0);
+    step.setAttitude = FlagMember(reader, "setAttitude", true);
     const mission::SequenceStepRange& attitude = mission::GetSequenceStepRange(mission::StepField_Attitude);
-    if (!WholeNumber(item, "attitudeMode", 0, attitude.minimum, attitude.maximum, where, step.attitude, sentence))
+    if (!WholeNumber(reader, "attitudeMode", 0, attitude.minimum, attitude.maximum, step.attitude, sentence))
         return false;
-    step.direction.x = Number(item, "customDirX", 1);
-    step.direction.y = Number(item, "customDirY", 0);
-    step.direction.z = Number(item, "customDirZ", 0);
-    step.setEngine = Flag(item, "setEngine", true);
-    step.engineOn = Flag(item, "engineOn", false);
-    step.setThrottle = Flag(item, "setThrottle", true);
-    step.throttle = Number(item, "throttle", 0);
+    step.direction.x = NumberMember(reader, "customDirX", 1);
+    step.direction.y = NumberMember(reader, "customDirY", 0);
+    step.direction.z = NumberMember(reader, "customDirZ", 0);
+    step.setEngine = FlagMember(reader, "setEngine", true);
+    step.engineOn = FlagMember(reader, "engineOn", false);
+    step.setThrottle = FlagMember(reader, "setThrottle", true);
+    step.throttle = NumberMember(reader, "throttle", 0);
     // A title too long for its field ends in "…", so the cut reads as one.
-    const JsonValue* label = JsonFindMember(item, "label");
-    if (label && label->type == JsonType_String) engine::core::CopyTextFieldMarkingCut(step.label, sizeof step.label, label->text);
-    return mission::StepInRange(step, true, where, sentence);
+    const JsonValue* label = TypedMember(reader, "label", JsonType_String);
+    if (label) engine::core::CopyTextFieldMarkingCut(step.label, sizeof step.label, label->text);
+    if (reader.refused) {
+        sentence = reader.sentence;
+        return false;
+    }
+    if (mission::StepInRange(step, true, where, sentence)) return true;
+    sentence = kCannotFly + sentence;
+    return false;
 }
 
 ScenarioBody StartBody(const mission::CatalogEntry& entry) {
@@ -109,20 +132,27 @@ ScenarioBody StartBody(const mission::CatalogEntry& entry) {
     return body;
 }
 
-void ReadCustomModel(const JsonValue& item, const std::string& folder, ScenarioBody& body) {
-    const JsonValue* member = JsonFindMember(item, "customModelPath");
-    if (!member || member->type != JsonType_String || member->text.empty()) return;
+// The model's axis: a whole number held to the axes there are.
+int32_t ModelAxis(MemberReader& reader, int32_t fallback) {
+    return Clamp(JsonAsInt32(TypedMember(reader, "customModelAxis", JsonType_Number), fallback), 0,
+                 mission::kLastModelAxis);
+}
+
+void ReadCustomModel(MemberReader& reader, const std::string& folder, ScenarioBody& body) {
+    const JsonValue* member = TypedMember(reader, "customModelPath", JsonType_String);
+    if (!member || member->text.empty()) return;
     std::filesystem::path path(member->text);
     if (path.is_relative()) path = std::filesystem::path(folder) / path;
-    body.customModelLengthMeters = Number(item, "customModelLengthMeters", 0);
+    body.customModelLengthMeters = NumberMember(reader, "customModelLengthMeters", 0);
+    TypedMember(reader, "customModelAxis", JsonType_Number);
+    if (reader.refused) return;
     // Only a regular file is measured: a file from elsewhere naming a device or a pipe must not make
     // the reader wait forever.
     std::error_code error;
     char refusal[160] = "";
     if (std::filesystem::is_regular_file(path, error) &&
         mission::CheckCustomModel(body, path.string().c_str(), refusal, sizeof refusal)) {
-        body.customModelAxis = Clamp(JsonAsInt32(JsonFindMember(item, "customModelAxis"), body.customModelAxis), 0,
-                                     mission::kLastModelAxis);
+        body.customModelAxis = ModelAxis(reader, body.customModelAxis);
         return;
     }
     // The body keeps its model path and axis, unmeasured (the catalog model stands in while the file
@@ -130,108 +160,124 @@ void ReadCustomModel(const JsonValue& item, const std::string& folder, ScenarioB
     const std::string kept = path.string().size() < sizeof body.customModelPath ? path.string() : member->text;
     if (kept.size() >= sizeof body.customModelPath) return;  // a cut path would name another file
     engine::core::CopyTextField(body.customModelPath, sizeof body.customModelPath, kept);
-    body.customModelAxis = Clamp(JsonAsInt32(JsonFindMember(item, "customModelAxis"), 0), 0, mission::kLastModelAxis);
+    body.customModelAxis = ModelAxis(reader, 0);
     std::fprintf(stderr, "[RealWorld] The 3D model %s of %s could not be read; the catalog model stands in for it.\n",
-                 kept.c_str(), engine::core::QuotedForSentence(body.name).c_str());
+                 engine::core::QuotedForSentence(kept).c_str(), engine::core::QuotedForSentence(body.name).c_str());
 }
 
 // Body `number` (from 1) of the file; false with the sentence saying why it cannot be read.
 bool ReadBody(const JsonValue& item, size_t number, const std::string& folder, ScenarioBody& body,
               std::string& parentName, std::string& sentence) {
-    const std::string catalogId = JsonStringMember(item, "catalogId");
+    const std::string where = "Body " + std::to_string(number);
+    if (!IsObjectItem(item, where, sentence)) return false;
+    MemberReader reader = MakeMemberReader(item, where);
+    const std::string catalogId = TextMember(reader, "catalogId");
+    if (reader.refused) {
+        sentence = reader.sentence;
+        return false;
+    }
     const mission::CatalogEntry* entry = mission::FindCatalogEntry(catalogId.c_str());
     if (!entry) {
-        sentence = "Body " + std::to_string(number) +
-                   (catalogId.empty() ? std::string(" of the file has no catalog id.")
-                                      : " of the file has the catalog id " + Shown(catalogId) +
-                                            ", which is not in the catalog.");
+        sentence = where + (catalogId.empty() ? std::string(" of the file has no catalog id.")
+                                              : " of the file has the catalog id " + Shown(catalogId) +
+                                                    ", which is not in the catalog.");
         return false;
     }
     body = StartBody(*entry);
     engine::core::CopyTextField(body.name, sizeof body.name, entry->displayName ? entry->displayName : "");
-    parentName = JsonStringMember(item, "parentName");
-    if (!TextField(item, "name", "body name", body.name, sizeof body.name, sentence) ||
-        !FitsField(parentName, "body name", sizeof body.name, sentence) ||
-        !TextField(item, "tleName", "TLE name", body.tleName, sizeof body.tleName, sentence) ||
-        !TextField(item, "tleLine1", "TLE line", body.tleLine1, sizeof body.tleLine1, sentence) ||
-        !TextField(item, "tleLine2", "TLE line", body.tleLine2, sizeof body.tleLine2, sentence))
+    if (!TextField(reader, "name", "body name", body.name, sizeof body.name, sentence)) return false;
+    // The parent is named (a craft's) or null (the writer's "none").
+    reader.where = where + " (" + engine::core::QuotedForSentence(body.name) + ")";
+    parentName = TextMember(reader, "parentName", "", true);
+    if (!FitsField(parentName, "body name", sizeof body.name, sentence) ||
+        !TextField(reader, "tleName", "TLE name", body.tleName, sizeof body.tleName, sentence) ||
+        !TextField(reader, "tleLine1", "TLE line", body.tleLine1, sizeof body.tleLine1, sentence) ||
+        !TextField(reader, "tleLine2", "TLE line", body.tleLine2, sizeof body.tleLine2, sentence))
         return false;
-    body.positionXMeters = Number(item, "positionXMeters", 0);
-    body.positionYMeters = Number(item, "positionYMeters", 0);
-    body.positionZMeters = Number(item, "positionZMeters", 0);
-    body.velocityXMetersPerSec = Number(item, "velocityXMetersPerSec", 0);
-    body.velocityYMetersPerSec = Number(item, "velocityYMetersPerSec", 0);
-    body.velocityZMetersPerSec = Number(item, "velocityZMetersPerSec", 0);
-    body.useOrbitPlacement = Flag(item, "useOrbitPlacement", true);
-    body.altitudeMeters = Number(item, "altitudeMeters", 200000);
-    body.inclinationDegrees = Number(item, "inclinationDegrees", 0);
-    body.phaseDegrees = Number(item, "phaseDegrees", 90);
-    body.latitudeDegrees = Number(item, "latitudeDegrees", 28.5);
-    body.longitudeDegrees = Number(item, "longitudeDegrees", -80.6);
-    body.surfaceAttached = Flag(item, "surfaceAttached", false);
-    const std::string entryWord = JsonStringMember(item, "orbitEntry");
+    body.positionXMeters = NumberMember(reader, "positionXMeters", 0);
+    body.positionYMeters = NumberMember(reader, "positionYMeters", 0);
+    body.positionZMeters = NumberMember(reader, "positionZMeters", 0);
+    body.velocityXMetersPerSec = NumberMember(reader, "velocityXMetersPerSec", 0);
+    body.velocityYMetersPerSec = NumberMember(reader, "velocityYMetersPerSec", 0);
+    body.velocityZMetersPerSec = NumberMember(reader, "velocityZMetersPerSec", 0);
+    body.useOrbitPlacement = FlagMember(reader, "useOrbitPlacement", true);
+    body.altitudeMeters = NumberMember(reader, "altitudeMeters", 200000);
+    body.inclinationDegrees = NumberMember(reader, "inclinationDegrees", 0);
+    body.phaseDegrees = NumberMember(reader, "phaseDegrees", 90);
+    body.latitudeDegrees = NumberMember(reader, "latitudeDegrees", 28.5);
+    body.longitudeDegrees = NumberMember(reader, "longitudeDegrees", -80.6);
+    body.surfaceAttached = FlagMember(reader, "surfaceAttached", false);
+    const std::string entryWord = TextMember(reader, "orbitEntry");
     body.orbitEntry = entryWord == "elements" ? mission::OrbitEntry_Elements
                       : entryWord == "tle"    ? mission::OrbitEntry_Tle
                                               : mission::OrbitEntry_Circular;
-    body.perigeeAltitudeMeters = Number(item, "perigeeAltitudeMeters", body.altitudeMeters);
-    body.apogeeAltitudeMeters = Number(item, "apogeeAltitudeMeters", body.altitudeMeters);
-    body.raanDegrees = Number(item, "raanDegrees", 0);
-    body.argPerigeeDegrees = Number(item, "argPerigeeDegrees", 0);
-    body.trueAnomalyDegrees = Number(item, "trueAnomalyDegrees", 0);
-    body.tleDragAreaOverMassM2PerKg = Number(item, "tleDragAreaOverMassM2PerKg", 0);
+    body.perigeeAltitudeMeters = NumberMember(reader, "perigeeAltitudeMeters", body.altitudeMeters);
+    body.apogeeAltitudeMeters = NumberMember(reader, "apogeeAltitudeMeters", body.altitudeMeters);
+    body.raanDegrees = NumberMember(reader, "raanDegrees", 0);
+    body.argPerigeeDegrees = NumberMember(reader, "argPerigeeDegrees", 0);
+    body.trueAnomalyDegrees = NumberMember(reader, "trueAnomalyDegrees", 0);
+    body.tleDragAreaOverMassM2PerKg = NumberMember(reader, "tleDragAreaOverMassM2PerKg", 0);
     const mission::BodyDescription& d = entry->body;
-    body.massKg = Number(item, "massKg", d.massKg);
-    body.radiusMeters = Number(item, "radiusMeters", d.radiusMeters);
-    body.j2Enabled = Flag(item, "j2Enabled", d.j2Enabled);
-    body.j2Coefficient = Number(item, "j2Coefficient", d.j2);
-    body.atmosphereEnabled = Flag(item, "atmosphereEnabled", d.atmosphereEnabled);
-    body.dryMassKg = Number(item, "dryMassKg", d.dryMassKg);
-    body.propellantMassKg = Number(item, "propellantMassKg", d.propellantMassKg);
-    body.maxThrustNewtons = Number(item, "maxThrustNewtons", d.maxThrustNewtons);
-    body.specificImpulseSeconds = Number(item, "specificImpulseSeconds", d.specificImpulseSeconds);
-    body.maxTurnRateDegPerSec = Number(item, "maxTurnRateDegPerSec", d.maxTurnRateDegPerSec);
+    body.massKg = NumberMember(reader, "massKg", d.massKg);
+    body.radiusMeters = NumberMember(reader, "radiusMeters", d.radiusMeters);
+    body.j2Enabled = FlagMember(reader, "j2Enabled", d.j2Enabled);
+    body.j2Coefficient = NumberMember(reader, "j2Coefficient", d.j2);
+    body.atmosphereEnabled = FlagMember(reader, "atmosphereEnabled", d.atmosphereEnabled);
+    body.dryMassKg = NumberMember(reader, "dryMassKg", d.dryMassKg);
+    body.propellantMassKg = NumberMember(reader, "propellantMassKg", d.propellantMassKg);
+    body.maxThrustNewtons = NumberMember(reader, "maxThrustNewtons", d.maxThrustNewtons);
+    body.specificImpulseSeconds = NumberMember(reader, "specificImpulseSeconds", d.specificImpulseSeconds);
+    body.maxTurnRateDegPerSec = NumberMember(reader, "maxTurnRateDegPerSec", d.maxTurnRateDegPerSec);
     if (body.orbitEntry == mission::OrbitEntry_Tle && (body.tleLine1[0] == '\0' || body.tleLine2[0] == '\0')) {
         body.orbitEntry = mission::OrbitEntry_Circular;
     }
-    ReadCustomModel(item, folder, body);
+    if (!reader.refused) ReadCustomModel(reader, folder, body);
+    if (reader.refused) {
+        sentence = reader.sentence;
+        return false;
+    }
     return true;
 }
 
 // The scenario's names; false with the sentence naming one longer than its field.
-bool ReadScenarioTexts(const JsonValue& root, ScenarioDescription& d, std::string& sentence) {
-    return TextField(root, "scenarioName", "scenario name", d.scenarioName, sizeof d.scenarioName, sentence) &&
-           TextField(root, "scenarioIdentifier", "scenario identifier", d.scenarioIdentifier,
+bool ReadScenarioTexts(MemberReader& reader, ScenarioDescription& d, std::string& sentence) {
+    return TextField(reader, "scenarioName", "scenario name", d.scenarioName, sizeof d.scenarioName, sentence) &&
+           TextField(reader, "scenarioIdentifier", "scenario identifier", d.scenarioIdentifier,
                      sizeof d.scenarioIdentifier, sentence) &&
-           TextField(root, "epochUtc", "start date", d.epochUtc, sizeof d.epochUtc, sentence);
+           TextField(reader, "epochUtc", "start date", d.epochUtc, sizeof d.epochUtc, sentence);
 }
 
 // The description is prose, no name: one too long for its field ends in "…", so the cut reads as one.
-void ReadScenarioDescriptionText(const JsonValue& root, ScenarioDescription& d) {
-    const JsonValue* member = JsonFindMember(root, "scenarioDescription");
-    if (member && member->type == JsonType_String)
+void ReadScenarioDescriptionText(MemberReader& reader, ScenarioDescription& d) {
+    const JsonValue* member = TypedMember(reader, "scenarioDescription", JsonType_String);
+    if (member)
         engine::core::CopyTextFieldMarkingCut(d.scenarioDescription, sizeof d.scenarioDescription, member->text);
 }
 
-bool ReadSettings(const JsonValue& root, ScenarioDescription& d, std::string& sentence) {
-    d.primaryBodyIndex = JsonAsInt32(JsonFindMember(root, "primaryBodyIndex"), -1);
-    d.referenceBodyIndex = JsonAsInt32(JsonFindMember(root, "referenceBodyIndex"), -1);
-    d.epochEnabled = Flag(root, "epochEnabled", false);
-    d.worldEnableAtmosphericDrag = Flag(root, "worldEnableAtmosphericDrag", true);
-    d.worldEnableCollisions = Flag(root, "worldEnableCollisions", true);
-    d.worldSunMoonGravity = Flag(root, "worldSunMoonGravity", true);
-    d.worldUniformGravityEnabled = Flag(root, "worldUniformGravityEnabled", false);
-    d.worldUniformGravityX = Number(root, "worldUniformGravityX", 0);
-    d.worldUniformGravityY = Number(root, "worldUniformGravityY", 0);
-    d.worldUniformGravityZ = Number(root, "worldUniformGravityZ", 0);
-    d.propagatorInitialStepSeconds = Number(root, "propagatorInitialStepSeconds", 60);
-    d.propagatorAccuracy = Number(root, "propagatorAccuracy", 1e-10);
-    d.propagatorMinStepSeconds = Number(root, "propagatorMinStepSeconds", 0.001);
-    d.propagatorMaxStepSeconds = Number(root, "propagatorMaxStepSeconds", 2700);
-    d.propagatorStopIfAccuracyViolated = Flag(root, "propagatorStopIfAccuracyViolated", false);
-    d.pointMassMask = static_cast<uint32_t>(static_cast<uint64_t>(JsonAsInt64(JsonFindMember(root, "pointMassMask"), 0)));
-    d.solarRadiationPressure = Flag(root, "solarRadiationPressure", false);
-    d.srpReflectivity = Number(root, "srpReflectivity", 1.8);
-    d.relativisticCorrection = Flag(root, "relativisticCorrection", false);
+bool ReadSettings(MemberReader& reader, ScenarioDescription& d, std::string& sentence) {
+    d.primaryBodyIndex = JsonAsInt32(TypedMember(reader, "primaryBodyIndex", JsonType_Number), -1);
+    d.referenceBodyIndex = JsonAsInt32(TypedMember(reader, "referenceBodyIndex", JsonType_Number), -1);
+    d.epochEnabled = FlagMember(reader, "epochEnabled", false);
+    d.worldEnableAtmosphericDrag = FlagMember(reader, "worldEnableAtmosphericDrag", true);
+    d.worldEnableCollisions = FlagMember(reader, "worldEnableCollisions", true);
+    d.worldSunMoonGravity = FlagMember(reader, "worldSunMoonGravity", true);
+    d.worldUniformGravityEnabled = FlagMember(reader, "worldUniformGravityEnabled", false);
+    d.worldUniformGravityX = NumberMember(reader, "worldUniformGravityX", 0);
+    d.worldUniformGravityY = NumberMember(reader, "worldUniformGravityY", 0);
+    d.worldUniformGravityZ = NumberMember(reader, "worldUniformGravityZ", 0);
+    d.propagatorInitialStepSeconds = NumberMember(reader, "propagatorInitialStepSeconds", 60);
+    d.propagatorAccuracy = NumberMember(reader, "propagatorAccuracy", 1e-10);
+    d.propagatorMinStepSeconds = NumberMember(reader, "propagatorMinStepSeconds", 0.001);
+    d.propagatorMaxStepSeconds = NumberMember(reader, "propagatorMaxStepSeconds", 2700);
+    d.propagatorStopIfAccuracyViolated = FlagMember(reader, "propagatorStopIfAccuracyViolated", false);
+    d.pointMassMask = static_cast<uint32_t>(static_cast<uint64_t>(JsonAsInt64(TypedMember(reader, "pointMassMask", JsonType_Number), 0)));
+    d.solarRadiationPressure = FlagMember(reader, "solarRadiationPressure", false);
+    d.srpReflectivity = NumberMember(reader, "srpReflectivity", 1.8);
+    d.relativisticCorrection = FlagMember(reader, "relativisticCorrection", false);
+    if (reader.refused) {
+        sentence = reader.sentence;
+        return false;
+    }
     // The whole numbers of the table (integrator, step attempts, gravity field), each the description's
     // own default when missing, and refused by name rather than clamped when outside its row.
     size_t count = 0;
@@ -239,8 +285,7 @@ bool ReadSettings(const JsonValue& root, ScenarioDescription& d, std::string& se
     for (size_t i = 0; i < count; ++i) {
         const mission::SettingRange& row = ranges[i];
         if (row.wholeField == nullptr) continue;
-        if (!WholeNumber(root, row.name, d.*row.wholeField, row.lowest, row.highest, "The scenario", d.*row.wholeField,
-                         sentence))
+        if (!WholeNumber(reader, row.name, d.*row.wholeField, row.lowest, row.highest, d.*row.wholeField, sentence))
             return false;
     }
     return true;
@@ -257,22 +302,19 @@ bool ReadScenarioText(std::string_view text, const std::string& folder, Scenario
         platform::SetMessage(message, messageSize, error);
         return false;
     }
-    const JsonValue* bodies = JsonFindMember(root, "bodies");
-    if (!bodies || bodies->type != JsonType_Array) {
-        platform::SetMessage(message, messageSize, "The file holds no \"bodies\" list.");
+    MemberReader reader = MakeMemberReader(root, "The scenario");
+    const JsonValue* bodies = TypedMember(reader, "bodies", JsonType_Array);
+    const JsonValue* steps = TypedMember(reader, "missionSequence", JsonType_Array);
+    if (reader.refused || !bodies) {
+        platform::SetMessage(message, messageSize, reader.refused ? reader.sentence : "The file holds no \"bodies\" list.");
         return false;
     }
-    constexpr const char* kCannotFly = "The file holds a value no mission can fly. ";
     ScenarioDescription read;
     mission::InitScenarioDescription(read);
     std::string outOfRange;
-    ReadScenarioDescriptionText(root, read);
-    if (!ReadScenarioTexts(root, read, outOfRange)) {
+    ReadScenarioDescriptionText(reader, read);
+    if (!ReadScenarioTexts(reader, read, outOfRange) || !ReadSettings(reader, read, outOfRange)) {
         platform::SetMessage(message, messageSize, outOfRange);
-        return false;
-    }
-    if (!ReadSettings(root, read, outOfRange)) {
-        platform::SetMessage(message, messageSize, kCannotFly + outOfRange);
         return false;
     }
     std::vector<std::string> parentNames;
@@ -295,11 +337,11 @@ bool ReadScenarioText(std::string_view text, const std::string& folder, Scenario
             }
         }
     }
-    if (const JsonValue* steps = JsonFindMember(root, "missionSequence"); steps && steps->type == JsonType_Array) {
+    if (steps) {
         for (const JsonValue& item : steps->items) {
             engine::core::SequenceStep step{};
             if (!ReadStep(item, "Step " + std::to_string(read.missionSequence.size() + 1), step, outOfRange)) {
-                platform::SetMessage(message, messageSize, kCannotFly + outOfRange);
+                platform::SetMessage(message, messageSize, outOfRange);
                 return false;
             }
             read.missionSequence.push_back(step);

@@ -1,6 +1,7 @@
 // Writing scenario files: the single-line text, and the saving procedure with its model copies.
 #include "files/scenario_file.h"
 
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "mission/body_value_rules.h"
 #include "mission/catalog.h"
 #include "mission/scenario_gate.h"
+#include "mission/value_table.h"
 #include "platform/atomic_file.h"
 #include "platform/atomic_target.h"
 #include "platform/folders.h"
@@ -129,6 +131,26 @@ void AppendStep(std::string& out, const engine::core::SequenceStep& step) {
     Number(out, "throttle", step.throttle);
     Text(out, "label", Field(step.label, sizeof step.label));
     out += '}';
+}
+
+// A step's value that is not in use (a duration without "hasDuration", a direction of another mode, a
+// throttle not set) is held to no range, yet written: one that is not finite would be written as null,
+// which the reader refuses by name. False with the sentence naming the first such value.
+bool StepNumbersWritable(const ScenarioDescription& description, std::string& sentence) {
+    for (size_t i = 0; i < description.missionSequence.size(); ++i) {
+        const engine::core::SequenceStep& step = description.missionSequence[i];
+        const struct { const char* key; double value; } kNumbers[] = {
+            {"startTimeSeconds", step.start},  {"durationSeconds", step.duration}, {"customDirX", step.direction.x},
+            {"customDirY", step.direction.y}, {"customDirZ", step.direction.z},  {"throttle", step.throttle},
+        };
+        for (const auto& number : kNumbers) {
+            if (std::isfinite(number.value)) continue;
+            sentence = "Step " + std::to_string(i + 1) + "'s \"" + number.key + "\" is " + mission::ValueText(number.value) +
+                       ", which a scenario file cannot hold, so the scenario cannot be saved.";
+            return false;
+        }
+    }
+    return true;
 }
 
 bool IsInFolder(const fs::path& file, const fs::path& folder) {
@@ -272,6 +294,10 @@ bool SaveScenario(const ScenarioDescription& description, const char* path, char
     // a craft that cannot be placed, ...).
     std::string refusal;
     if (!mission::ScenarioCanFly(description, refusal)) {
+        platform::SetMessage(message, messageSize, refusal);
+        return false;
+    }
+    if (!StepNumbersWritable(description, refusal)) {
         platform::SetMessage(message, messageSize, refusal);
         return false;
     }

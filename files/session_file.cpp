@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/text_field.h"
 #include "files/json.h"
+#include "files/json_member.h"
 #include "files/raw_record.h"
 #include "files/report_format.h"
 #include "files/value_ranges.h"
@@ -18,6 +20,8 @@
 #include "platform/atomic_file.h"
 
 namespace tavrin::files {
+
+using engine::core::QuotedForSentence;  // paths in sentences and log lines are outside text
 namespace {
 
 using engine::core::kBodyStateBytes;
@@ -66,13 +70,14 @@ std::string BodyLine(const EngineStateCapture& capture, int32_t i) {
            ", \"engine\": " + QuotedHex(engine, sizeof engine) + "}";
 }
 
-// A raw member: a string of exactly 2 x size hexadecimal digits.
-bool DecodeHexMember(const JsonValue& object, const char* key, uint8_t* bytes, size_t size) {
-    const JsonValue* member = JsonFindMember(object, key);
-    return member && member->type == JsonType_String && RecordFromHex(member->text, bytes, size);
+// A raw member: a string of exactly 2 x size hexadecimal digits (one of another type refuses the reader).
+bool DecodeHexMember(MemberReader& reader, const char* key, uint8_t* bytes, size_t size) {
+    const JsonValue* member = TypedMember(reader, key, JsonType_String);
+    return member && RecordFromHex(member->text, bytes, size);
 }
 
-bool LayoutMatches(const JsonValue& root) {
+// A layout member of another type refuses the reader; one that differs, or is absent, says another build.
+bool LayoutMatches(MemberReader& reader) {
     struct Size { const char* key; int64_t expected; };
     const Size kSizes[] = {{"format", kFormatVersion},
                            {"bodyStateBytes", kBodyStateBytes},
@@ -81,8 +86,8 @@ bool LayoutMatches(const JsonValue& root) {
                            {"controlsBytes", kPilotControlsBytes},
                            {"sequenceStepBytes", kSequenceStepBytes}};
     for (const Size& size : kSizes) {
-        const JsonValue* member = JsonFindMember(root, size.key);
-        if (!member || member->type != JsonType_Number || JsonAsInt64(member, -1) != size.expected) return false;
+        const JsonValue* member = TypedMember(reader, size.key, JsonType_Number);
+        if (!member || JsonAsInt64(member, -1) != size.expected) return false;
     }
     return true;
 }
@@ -96,30 +101,39 @@ bool DigestWellFormed(std::string_view text) {
 }
 
 // A session written before the digest was kept has none, and is taken up as it always was.
-bool DecodeDigest(const JsonValue& root, std::string& digest) {
-    const JsonValue* member = JsonFindMember(root, "scenarioDigest");
-    if (member == nullptr) return true;
-    if (member->type != JsonType_String || !DigestWellFormed(member->text)) return false;
+bool DecodeDigest(MemberReader& reader, std::string& digest) {
+    const JsonValue* member = TypedMember(reader, "scenarioDigest", JsonType_String);
+    if (member == nullptr) return !reader.refused;
+    if (!DigestWellFormed(member->text)) return false;
     digest = member->text;
     return true;
 }
 
-bool DecodeSteps(const JsonValue& root, SavedMissionState& state) {
-    const JsonValue* statuses = JsonFindMember(root, "sequenceSteps");
-    const std::string text = statuses && statuses->type == JsonType_String ? statuses->text : std::string();
-    if (statuses && statuses->type != JsonType_String) return false;
-    if (text.size() % 2 != 0) return false;
+// The sentence of a list's item of another type than the list holds ("Step 2 of the saved state is 5,
+// which is not a text."), for the reader to refuse.
+void RefuseItem(MemberReader& reader, const std::string& what, const JsonValue& item, const char* noun) {
+    if (reader.refused) return;
+    reader.refused = true;
+    reader.sentence = what + " of the saved state is " + JsonValueShown(item) + ", which is not " + noun + ".";
+}
+
+bool DecodeSteps(MemberReader& reader, SavedMissionState& state) {
+    const std::string text = TextMember(reader, "sequenceSteps");
+    if (reader.refused || text.size() % 2 != 0) return false;
     for (size_t i = 0; i < text.size(); i += 2) {
         if (text[i] < '0' || text[i] > '3') return false;
         state.stepStates.push_back({text[i] - '0', text[i + 1] == '1'});
     }
-    const JsonValue* sequence = JsonFindMember(root, "sequence");
-    if (!sequence) return true;
-    if (sequence->type != JsonType_Array) return false;
+    const JsonValue* sequence = TypedMember(reader, "sequence", JsonType_Array);
+    if (!sequence) return !reader.refused;
     for (const JsonValue& item : sequence->items) {
         uint8_t bytes[kSequenceStepBytes];
         engine::core::SequenceStep step{};
-        if (item.type != JsonType_String || !RecordFromHex(item.text, bytes, sizeof bytes) ||
+        if (item.type != JsonType_String) {
+            RefuseItem(reader, "Step " + std::to_string(state.sequence.size() + 1), item, "a text");
+            return false;
+        }
+        if (!RecordFromHex(item.text, bytes, sizeof bytes) ||
             !DecodeSequenceStep(bytes, step)) {
             return false;
         }
@@ -128,20 +142,30 @@ bool DecodeSteps(const JsonValue& root, SavedMissionState& state) {
     return true;
 }
 
-bool DecodeBodies(const JsonValue& root, EngineStateCapture& capture) {
-    const JsonValue* bodies = JsonFindMember(root, "bodies");
-    if (!bodies || bodies->type != JsonType_Array || bodies->items.size() > kCaptureBodies) return false;
+bool DecodeBodies(MemberReader& reader, EngineStateCapture& capture) {
+    const JsonValue* bodies = TypedMember(reader, "bodies", JsonType_Array);
+    if (!bodies || bodies->items.size() > kCaptureBodies) return false;
     capture.bodyCount = static_cast<int32_t>(bodies->items.size());
     for (int32_t i = 0; i < capture.bodyCount; ++i) {
         const JsonValue& item = bodies->items[i];
-        uint8_t state[kBodyStateBytes], mass[8], inverse[8], inertia[kInertiaRecordBytes], engine[kEngineStateBytes];
-        capture.hasEngine[i] = JsonAsBool(JsonFindMember(item, "hasEngine"), false);
-        if (!DecodeHexMember(item, "state", state, sizeof state) || !DecodeHexMember(item, "mass", mass, sizeof mass) ||
-            !DecodeHexMember(item, "inverseMass", inverse, sizeof inverse) ||
-            !DecodeHexMember(item, "inertia", inertia, sizeof inertia) ||
-            !DecodeHexMember(item, "engine", engine, sizeof engine)) {
+        const std::string where = "Body " + std::to_string(i + 1);
+        if (item.type != JsonType_Object) {
+            RefuseItem(reader, where, item, "an object");
             return false;
         }
+        MemberReader body = MakeMemberReader(item, where);
+        uint8_t state[kBodyStateBytes], mass[8], inverse[8], inertia[kInertiaRecordBytes], engine[kEngineStateBytes];
+        capture.hasEngine[i] = FlagMember(body, "hasEngine", false);
+        const bool decoded = !body.refused && DecodeHexMember(body, "state", state, sizeof state) &&
+                             DecodeHexMember(body, "mass", mass, sizeof mass) &&
+                             DecodeHexMember(body, "inverseMass", inverse, sizeof inverse) &&
+                             DecodeHexMember(body, "inertia", inertia, sizeof inertia) &&
+                             DecodeHexMember(body, "engine", engine, sizeof engine);
+        if (body.refused) {
+            reader.refused = true;
+            reader.sentence = body.sentence;
+        }
+        if (!decoded) return false;
         if (!DecodeBodyState(state, capture.states[i]) || !DecodeDoubles(mass, 1, &capture.masses[i]) ||
             !DecodeDoubles(inverse, 1, &capture.inverseMasses[i]) ||
             !DecodeDoubles(inertia, kInertiaDoubles, capture.inertia[i]) ||
@@ -325,7 +349,7 @@ bool WriteSession(const SavedMissionState& state, const char* path, std::string&
         return false;
     }
     if (!path || !*path || !platform::TryWriteFileAtomically(path, BuildSessionText(state), reason)) {
-        message = std::string("The mission's state could not be written to ") + (path ? path : "") + ".";
+        message = "The mission's state could not be written to " + QuotedForSentence(path ? path : "") + ".";
         if (!reason.empty()) message += " " + reason;
         return false;
     }
@@ -340,28 +364,33 @@ bool ParseSessionText(std::string_view text, SavedMissionState& state, std::stri
         message = "The saved state could not be read: " + error;
         return false;
     }
-    if (!LayoutMatches(root)) {
-        message = "The saved state was written by a different version of Tavrin and cannot be taken up by this one.";
+    // Every member of another type than the writer gives it is refused by name, as a value outside
+    // its range is; an absent one takes its default (a required record's absence damages the file).
+    MemberReader reader = MakeMemberReader(root, "The saved state");
+    if (!LayoutMatches(reader)) {
+        message = reader.refused ? std::string(kDamaged) + " " + reader.sentence
+                                 : "The saved state was written by a different version of Tavrin and cannot be taken "
+                                   "up by this one.";
         return false;
     }
     SavedMissionState read;
     InitSavedMissionState(read);
-    read.catalogId = JsonStringMember(root, "catalogId");
-    read.missionName = JsonStringMember(root, "missionName");
-    read.composerFile = JsonStringMember(root, "composerFile");
-    read.hasStartDate = JsonAsBool(JsonFindMember(root, "hasStartDate"), false);
-    read.engine.atmosphericDrag = JsonAsBool(JsonFindMember(root, "atmosphericDrag"), false);
-    read.engine.attachmentReleased = BitsFromText(JsonStringMember(root, "attachmentReleased"));
-    read.engine.j2Enabled = BitsFromText(JsonStringMember(root, "j2Enabled"));
+    read.catalogId = TextMember(reader, "catalogId");
+    read.missionName = TextMember(reader, "missionName");
+    read.composerFile = TextMember(reader, "composerFile");
+    read.hasStartDate = FlagMember(reader, "hasStartDate", false);
+    read.engine.atmosphericDrag = FlagMember(reader, "atmosphericDrag", false);
+    read.engine.attachmentReleased = BitsFromText(TextMember(reader, "attachmentReleased"));
+    read.engine.j2Enabled = BitsFromText(TextMember(reader, "j2Enabled"));
     uint8_t date[kCalendarTimeBytes], clock[kClockRecordBytes], controls[kPilotControlsBytes];
-    const bool ok = DecodeHexMember(root, "startUtc", date, sizeof date) && DecodeCalendarTime(date, read.startDate) &&
-                    DecodeHexMember(root, "clock", clock, sizeof clock) && DecodeClock(clock, read.engine.clock) &&
-                    DecodeHexMember(root, "controls", controls, sizeof controls) &&
-                    DecodePilotControls(controls, read.controls) && DecodeDigest(root, read.scenarioDigest) &&
-                    DecodeSteps(root, read) &&
-                    DecodeBodies(root, read.engine);
+    const bool ok = !reader.refused && DecodeHexMember(reader, "startUtc", date, sizeof date) &&
+                    DecodeCalendarTime(date, read.startDate) && DecodeHexMember(reader, "clock", clock, sizeof clock) &&
+                    DecodeClock(clock, read.engine.clock) &&
+                    DecodeHexMember(reader, "controls", controls, sizeof controls) &&
+                    DecodePilotControls(controls, read.controls) && DecodeDigest(reader, read.scenarioDigest) &&
+                    DecodeSteps(reader, read) && DecodeBodies(reader, read.engine);
     if (!ok) {
-        message = kDamaged;
+        message = reader.refused ? std::string(kDamaged) + " " + reader.sentence : std::string(kDamaged);
         return false;
     }
     std::string outOfRange;

@@ -3,12 +3,15 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/text_field.h"
 #include "files/report_format.h"
 #include "platform/atomic_stream.h"
 #include "platform/csv_cell.h"
 #include "platform/message.h"
 
 namespace tavrin::files {
+
+using engine::core::QuotedForSentence;  // paths in sentences and log lines are outside text
 namespace {
 
 using engine::core::Vec3;
@@ -232,7 +235,7 @@ bool WriteTelemetryCsv(const RecordingBuffer& recording, const char* path, char*
     }
     platform::AtomicStream stream{};
     if (!platform::OpenAtomicStream(stream, path)) {
-        platform::SetMessage(message, messageSize, std::string("Failed to open file: ") + path + ". " + stream.reason);
+        platform::SetMessage(message, messageSize, "Failed to open file: " + QuotedForSentence(path) + ". " + stream.reason);
         return false;
     }
     const ExportContext* dated = context && context->hasStartDate ? context : nullptr;

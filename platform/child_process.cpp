@@ -15,12 +15,15 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/core/text_field.h"
 #include "platform/message.h"
 
 extern char** environ;
 
 namespace tavrin::platform {
 namespace {
+
+using engine::core::QuotedForSentence;  // a program is named by its path, outside text
 
 // [SECTION] Messages
 
@@ -240,7 +243,7 @@ bool RunChildProcess(const char* const* args, const ChildProcessOptions& options
     CloseFd(streams.errorWrite);
     if (spawnError != 0) {
         for (Capture& capture : captures) CloseFd(capture.fd);
-        SetFormatted(message, messageSize, "The program %s could not be started.", program);
+        SetFormatted(message, messageSize, "The program %s could not be started.", QuotedForSentence(program).c_str());
         return false;
     }
     result.started = true;
@@ -258,7 +261,8 @@ bool RunChildProcess(const char* const* args, const ChildProcessOptions& options
     for (Capture& capture : captures) CloseFd(capture.fd);
 
     if (result.timedOut) {
-        SetFormatted(message, messageSize, "The program %s did not finish within %d seconds and was stopped.", program,
+        SetFormatted(message, messageSize, "The program %s did not finish within %d seconds and was stopped.",
+                     QuotedForSentence(program).c_str(),
                      options.timeoutSeconds);
         return false;
     }
@@ -271,9 +275,11 @@ std::string ChildEndSentence(const char* program, const ChildProcessResult& resu
     if (result.exited && result.exitCode == 0) return std::string();
     char text[512];
     if (result.exited) {
-        std::snprintf(text, sizeof text, "The program %s ended with exit status %d.", program, result.exitCode);
+        std::snprintf(text, sizeof text, "The program %s ended with exit status %d.", QuotedForSentence(program).c_str(),
+                      result.exitCode);
     } else {
-        std::snprintf(text, sizeof text, "The program %s was ended by signal %d.", program, result.signalNumber);
+        std::snprintf(text, sizeof text, "The program %s was ended by signal %d.", QuotedForSentence(program).c_str(),
+                      result.signalNumber);
     }
     return text;
 }
@@ -319,7 +325,7 @@ bool StartDetachedChildProcess(const char* const* args, char* message, size_t me
     streams.discardErrors = true;
     pid_t pid = -1;
     if (Spawn(args, true, streams, pid) != 0) {
-        SetFormatted(message, messageSize, "The program %s could not be started.", args[0]);
+        SetFormatted(message, messageSize, "The program %s could not be started.", QuotedForSentence(args[0]).c_str());
         return false;
     }
     // The waiter shares the watch with the caller: whoever lets go last frees it.

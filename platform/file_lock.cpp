@@ -11,10 +11,13 @@
 #include <thread>
 #include <unistd.h>
 
+#include "engine/core/text_field.h"
 #include "platform/file_error_reason.h"
 
 namespace tavrin::platform {
 namespace {
+
+using engine::core::QuotedForSentence;  // every path a sentence names is outside text
 
 // Tests only (SetLockCallObserver, SetLockClock); null in the program.
 std::atomic<LockCallObserver> g_lockCallObserver{nullptr};
@@ -130,11 +133,11 @@ std::string LockOpenFailure(const std::string& lockPath, int error) {
         char detail[96];
         std::snprintf(detail, sizeof detail, " (it belongs to user %u and has mode %04o).",
                       static_cast<unsigned>(info.st_uid), static_cast<unsigned>(info.st_mode & 07777));
-        return "The lock file " + lockPath + " could not be opened: permission denied" + detail;
+        return "The lock file " + QuotedForSentence(lockPath) + " could not be opened: permission denied" + detail;
     }
-    if (error == ELOOP) return "The lock file " + lockPath + " is a link, so it was not used.";
-    if (error == EISDIR) return "The lock file " + lockPath + " is not a regular file, so it was not used.";
-    return SentenceWithReason("The lock file " + lockPath + " could not be made.", error);
+    if (error == ELOOP) return "The lock file " + QuotedForSentence(lockPath) + " is a link, so it was not used.";
+    if (error == EISDIR) return "The lock file " + QuotedForSentence(lockPath) + " is not a regular file, so it was not used.";
+    return SentenceWithReason("The lock file " + QuotedForSentence(lockPath) + " could not be made.", error);
 }
 
 // Opens the lock file as a regular file, or says why it is not used (a link, never followed; a
@@ -153,13 +156,13 @@ int OpenRegularLockFile(const std::string& lockPath, std::string& reason, int& e
         ::close(fd);
         // Said as what failed: the file may well be a regular one.
         reason = error == EACCES || error == EPERM
-                     ? "The lock file " + lockPath + " could not be examined: permission denied."
-                     : SentenceWithReason("The lock file " + lockPath + " could not be examined.", error);
+                     ? "The lock file " + QuotedForSentence(lockPath) + " could not be examined: permission denied."
+                     : SentenceWithReason("The lock file " + QuotedForSentence(lockPath) + " could not be examined.", error);
         return -1;
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        reason = "The lock file " + lockPath + " is not a regular file, so it was not used.";
+        reason = "The lock file " + QuotedForSentence(lockPath) + " is not a regular file, so it was not used.";
         return -1;
     }
     return fd;
@@ -237,11 +240,11 @@ int LockFolder(const std::string& lockPath, Wait& wait, int& folder, std::string
         // A missing folder is said as the lock file's own open would say it.
         reason = error == ENOENT || error == ENOTDIR
                      ? LockOpenFailure(lockPath, error)
-                     : SentenceWithReason("The folder " + path + " could not be opened to lock it.", error);
+                     : SentenceWithReason("The folder " + QuotedForSentence(path) + " could not be opened to lock it.", error);
         return error;
     }
     EndPassingFailure(wait);
-    error = WaitForFlock(folder, LockCall_FlockFolder, wait, lockPath, "folder " + path, reason);
+    error = WaitForFlock(folder, LockCall_FlockFolder, wait, lockPath, "folder " + QuotedForSentence(path), reason);
     if (error == 0) return 0;
     ::close(folder);
     folder = -1;
@@ -260,7 +263,7 @@ int LockTheLockFile(const std::string& lockPath, Wait& wait, std::string& reason
             return -1;
         }
         EndPassingFailure(wait);
-        error = WaitForFlock(fd, LockCall_FlockFile, wait, lockPath, "lock file " + lockPath, reason);
+        error = WaitForFlock(fd, LockCall_FlockFile, wait, lockPath, "lock file " + QuotedForSentence(lockPath), reason);
         if (error != 0) {
             ::close(fd);
             return -1;
@@ -273,7 +276,7 @@ int LockTheLockFile(const std::string& lockPath, Wait& wait, std::string& reason
         if (PathNamesOpenFile(lockPath, fd)) return fd;
         ::close(fd);
         if (Now() >= wait.deadline) {
-            reason = "The lock file " + lockPath +
+            reason = "The lock file " + QuotedForSentence(lockPath) +
                      " was removed or replaced while it was being locked, so it was not used.";
             return -1;
         }
@@ -330,12 +333,12 @@ bool LockStillHolds(const FileLock& lock, const std::string& path, std::string& 
         // The folder's lock is the one that holds: the lock file beside it may come and go meanwhile.
         const std::string folder = FolderOfLockFile(lockPath);
         if (PathNamesOpenFolder(folder, lock.folder)) return true;
-        reason = "The folder " + folder +
+        reason = "The folder " + QuotedForSentence(folder) +
                  " was moved away or replaced while it was locked, so nothing was written into what is there now.";
         return false;
     }
     if (lock.descriptor >= 0 && PathNamesOpenFile(lockPath, lock.descriptor)) return true;
-    reason = "The lock file " + lockPath + " was removed or replaced while it was held, so nothing was written.";
+    reason = "The lock file " + QuotedForSentence(lockPath) + " was removed or replaced while it was held, so nothing was written.";
     return false;
 }
 

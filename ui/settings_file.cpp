@@ -21,6 +21,8 @@
 #include "ui/settings_sections.h"
 
 namespace tavrin::ui {
+
+using engine::core::QuotedForSentence;  // paths in sentences and log lines are outside text
 namespace {
 
 enum WriteOutcome {
@@ -105,28 +107,21 @@ const char* KindOfEntry(const std::string& path, bool followLink) {
 // named: the read itself checked what it opened.
 std::string UnreadProblem(const std::string& path, files::WholeFileResult result) {
     const int cause = errno;
-    struct stat entry {};
-    const bool link = ::lstat(path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode);
-    if (!link) {
+    const std::string link = files::SymbolicLinkSaid(path.c_str());
+    if (link.empty()) {
         if (result != files::WholeFileResult_NotRegular) {
             errno = cause;
             return files::WholeFileProblem(result, files::kMaxSettingsFileBytes);
         }
         return std::string("It is ") + KindOfEntry(path, false) + ", not a regular file.";
     }
-    char target[PATH_MAX];
-    const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
-    const bool read = length > 0 && static_cast<size_t>(length) < sizeof target;
-    const std::string named =
-        read ? " to " + engine::core::QuotedForSentence(std::string_view(target, static_cast<size_t>(length))) : "";
     if (result == files::WholeFileResult_Missing)
-        return "It is a symbolic link" + named +
-               ", where there is no file: put the settings file there, or point the link at it.";
+        return link + ", where there is no file: put the settings file there, or point the link at it.";
     if (result == files::WholeFileResult_NotRegular)
-        return "It is a symbolic link" + named + ", which leads to " + KindOfEntry(path, true) +
+        return link + ", which leads to " + KindOfEntry(path, true) +
                ", not a regular file: point the link at the settings file.";
     errno = cause;
-    return "It is a symbolic link" + named + ". " + files::WholeFileProblem(result, files::kMaxSettingsFileBytes);
+    return link + ". " + files::WholeFileProblem(result, files::kMaxSettingsFileBytes);
 }
 
 // The one read of the settings file, at start-up, before each write and beside the frame. A link there
@@ -161,7 +156,7 @@ void LogLeftOut(const std::string& path, const UsedSettings& used);
 
 // What the screens say while the file is owed a read, with the reason of the latest try.
 std::string UnreadSentence(const std::string& path, const std::string& reason) {
-    return "The settings file " + path +
+    return "The settings file " + QuotedForSentence(path) +
            " could not be read: the saved layout and preferences will be read in once it can be. " + reason;
 }
 
@@ -196,7 +191,8 @@ void ReadInAfterUnreadStart(const std::string& path, std::string_view disk, cons
     // The window knew nothing of this file when it began: an entry it saved meanwhile and the file lacks
     // was never in this file, not removed from it, so the merge that follows keeps it.
     if (shared.noteOnDisk) shared.noteOnDisk({});
-    std::fprintf(stderr, "[Tavrin] The settings file %s could be read now; what it holds is taken in.\n", path.c_str());
+    std::fprintf(stderr, "[Tavrin] The settings file %s could be read now; what it holds is taken in.\n",
+                 QuotedForSentence(path).c_str());
 }
 
 // Under the lock: reads the file again and hands it to `takeIn`. A file whose text cannot be taken
@@ -249,7 +245,7 @@ bool TakeInFileOnDisk(const std::string& path, const std::string& target, const 
     }
     if (kept == files::DamagedCopy_Kept) {
         std::fprintf(stderr, "[Tavrin] The settings file %s could not be read whole; it was kept as %s. %s\n",
-                     path.c_str(), aside.c_str(), problem.c_str());
+                     QuotedForSentence(path).c_str(), QuotedForSentence(aside).c_str(), problem.c_str());
     }
     if (unreadStart) unreadStart->pending = false;  // its bytes are kept whole
     return true;
@@ -317,13 +313,13 @@ void SaveAndLog(bool fromFrame) {
     if (outcome == WriteOutcome_Unconfirmed) {
         g_failureSaid.clear();
         std::fprintf(stderr, "[Tavrin] The settings file %s was written, but the disk did not confirm it is kept. %s\n",
-                     g_settingsPath.c_str(), reason.c_str());
+                     QuotedForSentence(g_settingsPath).c_str(), reason.c_str());
         return;
     }
     if (reason == g_failureSaid) return;
     g_failureSaid = reason;
     std::fprintf(stderr, "[Tavrin] The settings file %s could not be written; the previous one is kept. %s\n",
-                 g_settingsPath.c_str(), reason.c_str());
+                 QuotedForSentence(g_settingsPath).c_str(), reason.c_str());
 }
 
 void LogLeftOut(const std::string& path, const UsedSettings& used) {
@@ -340,7 +336,7 @@ void LogLeftOut(const std::string& path, const UsedSettings& used) {
     }
     if (parts.empty()) return;
     std::fprintf(stderr, "[Tavrin] The settings file %s holds what the program does not use (%s); it is left out.\n",
-                 path.c_str(), parts.c_str());
+                 QuotedForSentence(path).c_str(), parts.c_str());
 }
 
 files::WholeFileResult LoadSettingsText(const std::string& path, std::string& problem, const SharedSettings& shared) {
@@ -421,7 +417,8 @@ void UseSettingsFile(const std::string& path, const SharedSettings& shared) {
     std::string problem;
     const files::WholeFileResult result = LoadSettingsText(path, problem, shared);
     if (result == files::WholeFileResult_Read || result == files::WholeFileResult_Missing) return;
-    std::fprintf(stderr, "[Tavrin] The settings file %s could not be read; the defaults stand. %s\n", path.c_str(),
+    std::fprintf(stderr, "[Tavrin] The settings file %s could not be read; the defaults stand. %s\n",
+                 QuotedForSentence(path).c_str(),
                  problem.c_str());
     // Whatever stands there that did not read says nothing of what the file holds: it is read in before
     // it is written over. (A file too large to read is damage, kept aside whole by the first save.)

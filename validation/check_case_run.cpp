@@ -4,12 +4,15 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/core/text_field.h"
 #include "engine/gravity/atmosphere.h"
 #include "engine/predict/trajectory_prediction.h"
 #include "mission/calendar_text.h"
 #include "mission/templates.h"
 
 namespace tavrin::validation {
+
+using engine::core::QuotedForSentence;  // paths in sentences and log lines are outside text
 namespace core = engine::core;
 namespace scene = engine::scene;
 
@@ -109,7 +112,7 @@ CheckCaseResult RunCheckCase09(const std::string& referenceFolder, double step) 
         if (ReadReferenceCsv(referenceFolder + "/" + name, table)) tables.push_back(std::move(table));
     }
     if (tables.empty()) {
-        result.error = "NASA's reference files for case 09 were not found in " + referenceFolder + ".";
+        result.error = "NASA's reference files for case 09 were not found in " + QuotedForSentence(referenceFolder) + ".";
         return result;
     }
     result.referenceCount = static_cast<uint32_t>(tables.size());

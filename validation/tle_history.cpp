@@ -53,7 +53,7 @@ bool LoadTleHistory(const std::string& path, std::vector<TleRecord>& records, st
     note.clear();
     std::string content;
     if (!engine::core::ReadRegularFileText(path.c_str(), kMaxTleHistoryFileBytes, content)) {
-        error = "failed to open TLE file: " + path;
+        error = "failed to open TLE file: " + engine::core::QuotedForSentence(path);
         return false;
     }
     // The one reader of TLE text every import uses: the sets it cannot read (a line 1 without its
@@ -69,7 +69,7 @@ bool LoadTleHistory(const std::string& path, std::vector<TleRecord>& records, st
         if (distinct.empty() || std::fabs(record.epochJd - distinct.back().epochJd) > 1e-9) distinct.push_back(record);
     records.swap(distinct);
     if (records.empty()) {
-        error = "no valid TLE line-1/line-2 pairs found: " + path;
+        error = "no valid TLE line-1/line-2 pairs found: " + engine::core::QuotedForSentence(path);
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "engine/core/text_field.h"
 #include "platform/atomic_file.h"
 #include "platform/csv_cell.h"
 #include "validation/csv_text.h"
@@ -19,12 +20,12 @@ bool WriteReport(const std::string& path, const std::string& text, std::string& 
     const bool folderUsable = parent.empty() || (std::filesystem::is_directory(parent, ec) &&
                                                  ::access(parent.c_str(), W_OK) == 0);
     if (!folderUsable || (std::filesystem::is_directory(path, ec))) {
-        error = "failed to open for write: " + path;
+        error = "failed to open for write: " + engine::core::QuotedForSentence(path);
         return false;
     }
     char message[256];
     if (!platform::WriteFileAtomically(path, text, message, sizeof message)) {
-        error = "failed while writing: " + path;
+        error = "failed while writing: " + engine::core::QuotedForSentence(path);
         return false;
     }
     return true;

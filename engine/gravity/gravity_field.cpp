@@ -89,7 +89,7 @@ const GravityField* LoadGravityField(GravityFieldCache& cache, std::string_view 
     const std::string pathText(path);
     auto field = std::make_unique<GravityField>();
     if (!ReadGravityFieldFile(pathText.c_str(), referenceRadiusMetres, *field)) {
-        std::fprintf(stderr, "[GravityField] Could not read %s\n", pathText.c_str());
+        std::fprintf(stderr, "[GravityField] Could not read %s\n", engine::core::QuotedForSentence(pathText).c_str());
         field.reset();
     }
     const GravityField* result = field.get();

@@ -8,10 +8,13 @@
 #include <stb_image.h>
 #include <stb_image_resize.h>
 
+#include "engine/core/text_field.h"
 #include "platform/message.h"
 #include "render/model/file_bytes.h"
 
 namespace tavrin::render {
+
+using engine::core::QuotedForSentence;  // paths in sentences and log lines are outside text
 
 static bool TakeDecoded(unsigned char* data, int width, int height, RgbaImage& image, char* message, size_t messageSize) {
     if (data == nullptr) {
@@ -75,7 +78,7 @@ engine::core::DisplacementMap LoadDisplacementMap(const char* path, float streng
     RgbaImage image;
     char reason[160] = "";
     if (!DecodeImageFile(path, image, reason, sizeof reason)) {
-        std::fprintf(stderr, "[DisplacementMapLoader] Failed to open: %s\n", path);
+        std::fprintf(stderr, "[DisplacementMapLoader] Failed to open: %s\n", QuotedForSentence(path).c_str());
         std::fprintf(stderr, "[DisplacementMapLoader] %s\n", reason);
         return map;
     }
@@ -84,7 +87,7 @@ engine::core::DisplacementMap LoadDisplacementMap(const char* path, float streng
     if (width != image.width || height != image.height) {
         RgbaImage scaled;
         if (!ResizeImage(image, width, height, scaled)) {
-            std::fprintf(stderr, "[DisplacementMapLoader] Failed to resize: %s\n", path);
+            std::fprintf(stderr, "[DisplacementMapLoader] Failed to resize: %s\n", QuotedForSentence(path).c_str());
             return map;
         }
         image = std::move(scaled);
@@ -100,7 +103,7 @@ engine::core::DisplacementMap LoadDisplacementMap(const char* path, float streng
     map.strength = strength;
     map.bias = bias;
     map.loaded = true;
-    std::fprintf(stderr, "[DisplacementMapLoader] Loaded %s (%dx%d) for physics\n", path, width, height);
+    std::fprintf(stderr, "[DisplacementMapLoader] Loaded %s (%dx%d) for physics\n", QuotedForSentence(path).c_str(), width, height);
     return map;
 }
 

@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/core/text_field.h"
 #include "platform/folders.h"
 #include "render/image/texture_cache.h"
 
 namespace tavrin::render {
+
+using engine::core::QuotedForSentence;  // paths in sentences and log lines are outside text
 
 namespace {
 
@@ -27,10 +30,11 @@ const RgbaImage* FitImage(const RgbaImage& decoded, const char* label, int32_t e
     FitSizeToLimit(decoded.width, decoded.height, effective, width, height);
     if (width == decoded.width && height == decoded.height) return &decoded;
     if (!ResizeImage(decoded, width, height, resized)) {
-        std::fprintf(stderr, "[TextureLoader] Failed to resize oversized texture: %s\n", label);
+        std::fprintf(stderr, "[TextureLoader] Failed to resize oversized texture: %s\n", QuotedForSentence(label).c_str());
         return nullptr;
     }
-    std::fprintf(stderr, "[TextureLoader] Resized oversized texture %s from %ux%u to %ux%u for GL upload.\n", label,
+    std::fprintf(stderr, "[TextureLoader] Resized oversized texture %s from %ux%u to %ux%u for GL upload.\n",
+                 QuotedForSentence(label).c_str(),
                  static_cast<unsigned>(decoded.width), static_cast<unsigned>(decoded.height), static_cast<unsigned>(width),
                  static_cast<unsigned>(height));
     return &resized;
@@ -46,7 +50,7 @@ uint32_t UploadTexture(const RgbaImage& image, const char* label, bool mipmaps) 
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
     GLenum error = glGetError();
     if (error != GL_NO_ERROR) {
-        std::fprintf(stderr, "[TextureLoader] GL upload failed for texture %s, error 0x%04x.\n", label, error);
+        std::fprintf(stderr, "[TextureLoader] GL upload failed for texture %s, error 0x%04x.\n", QuotedForSentence(label).c_str(), error);
         glDeleteTextures(1, &texture);
         return 0;
     }
@@ -54,7 +58,7 @@ uint32_t UploadTexture(const RgbaImage& image, const char* label, bool mipmaps) 
         glGenerateMipmap(GL_TEXTURE_2D);
         error = glGetError();
         if (error != GL_NO_ERROR) {
-            std::fprintf(stderr, "[TextureLoader] GL mipmap generation failed for texture %s, error 0x%04x.\n", label, error);
+            std::fprintf(stderr, "[TextureLoader] GL mipmap generation failed for texture %s, error 0x%04x.\n", QuotedForSentence(label).c_str(), error);
             glDeleteTextures(1, &texture);
             return 0;
         }
@@ -90,7 +94,7 @@ uint32_t LoadTextureFile(const char* path, bool mipmaps, int32_t limit) {
     RgbaImage image;
     if (ReadCachedTexture(TextureCacheFolder(), path, effective, image)) return UploadTexture(image, path, mipmaps);
     if (!DecodeImageFile(path, image)) {
-        std::fprintf(stderr, "[TextureLoader] Failed to open texture: %s\n", path);
+        std::fprintf(stderr, "[TextureLoader] Failed to open texture: %s\n", QuotedForSentence(path).c_str());
         return 0;
     }
     if (image.width <= 0 || image.height <= 0) return 0;
@@ -101,7 +105,7 @@ uint32_t LoadTextureFile(const char* path, bool mipmaps, int32_t limit) {
     if (int64_t{image.width} * image.height >= kCachedTextureMinPixels) {
         std::string message;
         if (!WriteCachedTexture(TextureCacheFolder(), path, effective, *fitted, message))
-            std::fprintf(stderr, "[TextureLoader] Texture cache not written for %s: %s\n", path, message.c_str());
+            std::fprintf(stderr, "[TextureLoader] Texture cache not written for %s: %s\n", QuotedForSentence(path).c_str(), message.c_str());
     }
     return UploadTexture(*fitted, path, mipmaps);
 }
@@ -111,7 +115,8 @@ uint32_t LoadTextureMemory(const unsigned char* bytes, size_t byteCount, const c
     const char* name = label ? label : "<memory>";
     RgbaImage image;
     if (!DecodeImageMemory(bytes, byteCount, image)) {
-        std::fprintf(stderr, "[TextureLoader] Failed to decode texture from memory: %s\n", name);
+        std::fprintf(stderr, "[TextureLoader] Failed to decode texture from memory: %s\n",
+                     label ? QuotedForSentence(label).c_str() : name);
         return 0;
     }
     return FitTextureSize(image, name, mipmaps, limit);

@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/core/text_field.h"
 #include "render/model/file_bytes.h"
 #include "render/model/mesh_records.h"
 
 namespace tavrin::render {
+
+using engine::core::QuotedForSentence;  // paths in sentences and log lines are outside text
 
 static uint32_t ReadU32(const std::vector<unsigned char>& bytes, uint64_t offset) {
     return static_cast<uint32_t>(bytes[offset]) | static_cast<uint32_t>(bytes[offset + 1]) << 8 |
@@ -16,17 +19,17 @@ static uint32_t ReadU32(const std::vector<unsigned char>& bytes, uint64_t offset
 bool ReadGlbBytes(const std::vector<unsigned char>& bytes, const char* label, GlbDocument& document) {
     const uint64_t fileSize = bytes.size();
     if (fileSize < 20) {
-        std::fprintf(stderr, "[MeshAsset] Failed to read GLB: %s\n", label);
+        std::fprintf(stderr, "[MeshAsset] Failed to read GLB: %s\n", QuotedForSentence(label).c_str());
         return false;
     }
     if (ReadU32(bytes, 0) != kGlbMagic) {
-        std::fprintf(stderr, "[MeshAsset] Invalid GLB magic: %s\n", label);
+        std::fprintf(stderr, "[MeshAsset] Invalid GLB magic: %s\n", QuotedForSentence(label).c_str());
         return false;
     }
     const uint32_t version = ReadU32(bytes, 4);
     const uint64_t totalLength = ReadU32(bytes, 8);
     if (version != 2 || totalLength > fileSize) {
-        std::fprintf(stderr, "[MeshAsset] Unsupported GLB version/length: %s\n", label);
+        std::fprintf(stderr, "[MeshAsset] Unsupported GLB version/length: %s\n", QuotedForSentence(label).c_str());
         return false;
     }
     std::string jsonText;
@@ -51,7 +54,7 @@ bool ReadGlbBytes(const std::vector<unsigned char>& bytes, const char* label, Gl
         }
     }
     if (jsonText.empty() || document.binary.empty()) {
-        std::fprintf(stderr, "[MeshAsset] GLB missing JSON or BIN chunk: %s\n", label);
+        std::fprintf(stderr, "[MeshAsset] GLB missing JSON or BIN chunk: %s\n", QuotedForSentence(label).c_str());
         return false;
     }
     GltfJsonCursor cursor{jsonText, 0, 0};
@@ -59,7 +62,7 @@ bool ReadGlbBytes(const std::vector<unsigned char>& bytes, const char* label, Gl
     bool parsed = ParseGltfJson(cursor, document.json);
     SkipGltfJsonSpace(cursor);
     if (!parsed || cursor.position != jsonText.size()) {
-        std::fprintf(stderr, "[MeshAsset] Failed to parse GLB JSON: %s\n", label);
+        std::fprintf(stderr, "[MeshAsset] Failed to parse GLB JSON: %s\n", QuotedForSentence(label).c_str());
         return false;
     }
     return true;
@@ -69,7 +72,7 @@ bool ReadGlb(const std::filesystem::path& path, GlbDocument& document) {
     std::vector<unsigned char> bytes;
     const std::string label = path.string();
     if (!ReadFileBytes(path, bytes, kMaxModelFileBytes)) {
-        std::fprintf(stderr, "[MeshAsset] Failed to read GLB: %s\n", label.c_str());
+        std::fprintf(stderr, "[MeshAsset] Failed to read GLB: %s\n", QuotedForSentence(label).c_str());
         return false;
     }
     if (!ReadGlbBytes(bytes, label.c_str(), document)) return false;

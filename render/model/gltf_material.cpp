@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/core/text_field.h"
 #include "render/model/gltf_mesh.h"
 
 namespace tavrin::render {
@@ -86,7 +87,8 @@ void ReadGltfImageAt(const GlbDocument& document, int32_t imageIndex, std::vecto
     if (uri.empty()) return;
     if (DecodeDataUri(uri, imageBytes)) return;
     if (HasUriScheme(uri)) {
-        std::fprintf(stderr, "[MeshAsset] Ignoring image URI with a scheme: %s\n", uri.substr(0, 64).c_str());
+        std::fprintf(stderr, "[MeshAsset] Ignoring image URI with a scheme: %s\n", 
+                     engine::core::QuotedForSentence(uri, 64).c_str());
         return;
     }
     imagePath = (document.folder / std::filesystem::path(uri)).string();

@@ -4,7 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/text_field.h"
+
 namespace tavrin::render {
+
+using engine::core::QuotedForSentence;  // paths in sentences and log lines are outside text
 
 GltfMatrix GltfIdentity() {
     GltfMatrix identity{};
@@ -153,7 +157,7 @@ bool ReadGltfPrimitive(const GlbDocument& document, const GltfJsonValue& primiti
     if (++walk.primitives > kMaxModelPrimitives) {
         mesh.overBudget = true;
         std::fprintf(stderr, "[MeshAsset] Model places more than %lld primitives: %s\n",
-                     static_cast<long long>(kMaxModelPrimitives), document.label.c_str());
+                     static_cast<long long>(kMaxModelPrimitives), QuotedForSentence(document.label).c_str());
         return false;
     }
     const GltfJsonValue* mode = FindGltfMember(&primitive, "mode");

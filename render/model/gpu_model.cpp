@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/core/text_field.h"
 #include "render/image/texture_loader.h"
 #include "render/model/mesh_asset.h"
 
 namespace tavrin::render {
+
+using engine::core::QuotedForSentence;  // paths in sentences and log lines are outside text
 
 // One model image, uploaded the first time a material uses it, under that material's label;
 // embedded bytes win over a path; a failure leaves the material untextured.
@@ -75,7 +78,7 @@ bool LoadModel(const char* path, GpuModel& model) {
         model.submeshes.push_back(submesh);
     }
     model.loaded = !model.submeshes.empty();
-    std::fprintf(stderr, "[MeshAsset] Loaded %s with %d submeshes and %d vertices\n", path, static_cast<int>(model.submeshes.size()),
+    std::fprintf(stderr, "[MeshAsset] Loaded %s with %d submeshes and %d vertices\n", QuotedForSentence(path).c_str(), static_cast<int>(model.submeshes.size()),
                  static_cast<int>(totalVertices > INT32_MAX ? INT32_MAX : totalVertices));
     return model.loaded;
 }

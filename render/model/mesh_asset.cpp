@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/text_field.h"
 #include "render/model/glb_container.h"
 #include "render/model/gltf_mesh.h"
 #include "render/model/model_manifest.h"
 #include "render/model/stl_reader.h"
 
 namespace tavrin::render {
+
+using engine::core::QuotedForSentence;  // paths in sentences and log lines are outside text
 
 namespace {
 
@@ -33,7 +36,7 @@ bool LoadMeshAsset(const std::filesystem::path& path, MeshData& mesh) {
         if (!ReadBinaryStl(path, triangles, bounds, &mesh.overBudget)) return false;
         return BuildStlSubmesh(triangles, bounds, StlOrientation_Identity, true, mesh);
     }
-    std::fprintf(stderr, "[MeshAsset] Unsupported model format: %s\n", path.string().c_str());
+    std::fprintf(stderr, "[MeshAsset] Unsupported model format: %s\n", QuotedForSentence(path.string()).c_str());
     return false;
 }
 
@@ -82,7 +85,7 @@ bool LoadMeshAssetBytes(const std::vector<unsigned char>& bytes, const std::file
         if (!ReadBinaryStlBytes(bytes.data(), bytes.size(), label.c_str(), triangles, bounds, &mesh.overBudget)) return false;
         return BuildStlSubmesh(triangles, bounds, StlOrientation_Identity, true, mesh);
     }
-    std::fprintf(stderr, "[MeshAsset] Unsupported model format: %s\n", label.c_str());
+    std::fprintf(stderr, "[MeshAsset] Unsupported model format: %s\n", QuotedForSentence(label).c_str());
     return false;
 }
 

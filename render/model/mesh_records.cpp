@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/core/text_field.h"
+
 namespace tavrin::render {
 
 void ExtendBounds(MeshBounds& bounds, const float point[3]) {
@@ -21,7 +23,7 @@ bool FitsModelBudget(MeshData& mesh, int64_t built, int64_t more, const char* la
     if (more >= 0 && built >= 0 && more <= kMaxModelVertices - built) return true;
     mesh.overBudget = true;
     std::fprintf(stderr, "[MeshAsset] Model needs more than %lld vertices: %s\n", static_cast<long long>(kMaxModelVertices),
-                 label != nullptr ? label : "<memory>");
+                 label != nullptr ? engine::core::QuotedForSentence(label).c_str() : "<memory>");
     return false;
 }
 

@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/core/text_field.h"
 #include "engine/core/ascii_text.h"
 #include "render/model/file_bytes.h"
 #include "render/model/stl_reader.h"
 
 namespace tavrin::render {
+
+using engine::core::QuotedForSentence;  // paths in sentences and log lines are outside text
 
 using engine::core::LowerAscii;
 using engine::core::TrimWhitespace;
@@ -58,14 +61,14 @@ static std::string LowerExtension(const std::filesystem::path& path) { return Lo
 bool ReadModelManifest(const std::filesystem::path& path, MeshData& mesh) {
     ModelManifest manifest;
     if (!ParseModelManifest(path, manifest)) {
-        std::fprintf(stderr, "[MeshAsset] Failed to read model manifest: %s\n", path.string().c_str());
+        std::fprintf(stderr, "[MeshAsset] Failed to read model manifest: %s\n", QuotedForSentence(path.string()).c_str());
         return false;
     }
     std::vector<StlTriangle> triangles;
     MeshBounds bounds;
     for (const std::filesystem::path& part : manifest.parts) {
         if (LowerExtension(part) != ".stl") {
-            std::fprintf(stderr, "[MeshAsset] Manifest part must be binary STL for now: %s\n", part.string().c_str());
+            std::fprintf(stderr, "[MeshAsset] Manifest part must be binary STL for now: %s\n", QuotedForSentence(part.string()).c_str());
             return false;
         }
         if (!ReadBinaryStl(part, triangles, bounds, &mesh.overBudget)) return false;
@@ -81,7 +84,7 @@ bool ReadManifestParts(const ModelManifest& manifest, const std::vector<std::vec
     for (size_t i = 0; i < manifest.parts.size(); ++i) {
         const std::string label = manifest.parts[i].string();
         if (LowerExtension(manifest.parts[i]) != ".stl") {
-            std::fprintf(stderr, "[MeshAsset] Manifest part must be binary STL for now: %s\n", label.c_str());
+            std::fprintf(stderr, "[MeshAsset] Manifest part must be binary STL for now: %s\n", QuotedForSentence(label).c_str());
             return false;
         }
         if (!ReadBinaryStlBytes(partBytes[i].data(), partBytes[i].size(), label.c_str(), triangles, bounds,

@@ -6,9 +6,12 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/text_field.h"
 #include "render/model/file_bytes.h"
 
 namespace tavrin::render {
+
+using engine::core::QuotedForSentence;  // paths in sentences and log lines are outside text
 
 bool BinaryStlTriangleCount(const unsigned char* header, uint64_t fileBytes, uint64_t& count) {
     if (fileBytes < kStlHeaderBytes) return false;
@@ -21,19 +24,19 @@ bool BinaryStlTriangleCount(const unsigned char* header, uint64_t fileBytes, uin
 bool ReadBinaryStlBytes(const unsigned char* bytes, uint64_t size, const char* label, std::vector<StlTriangle>& triangles,
                         MeshBounds& bounds, bool* overBudget) {
     if (size < kStlHeaderBytes) {
-        std::fprintf(stderr, "[MeshAsset] STL not found or too small: %s\n", label);
+        std::fprintf(stderr, "[MeshAsset] STL not found or too small: %s\n", QuotedForSentence(label).c_str());
         return false;
     }
     uint64_t count = 0;
     if (!BinaryStlTriangleCount(bytes, size, count)) {
-        std::fprintf(stderr, "[MeshAsset] Only binary STL is supported: %s\n", label);
+        std::fprintf(stderr, "[MeshAsset] Only binary STL is supported: %s\n", QuotedForSentence(label).c_str());
         return false;
     }
     const uint64_t needed = triangles.size() + count;
     if (needed > static_cast<uint64_t>(kMaxModelVertices / 3)) {
         if (overBudget != nullptr) *overBudget = true;
         std::fprintf(stderr, "[MeshAsset] Model needs more than %lld vertices: %s\n", static_cast<long long>(kMaxModelVertices),
-                     label);
+                     QuotedForSentence(label).c_str());
         return false;
     }
     // Backed by the file's own size. Growth stays geometric: an exact reservation per file would
@@ -54,12 +57,12 @@ bool ReadBinaryStl(const std::filesystem::path& path, std::vector<StlTriangle>& 
     const std::string label = path.string();
     uint64_t size = 0;
     if (!RegularFileSize(path, size) || size < kStlHeaderBytes) {
-        std::fprintf(stderr, "[MeshAsset] STL not found or too small: %s\n", label.c_str());
+        std::fprintf(stderr, "[MeshAsset] STL not found or too small: %s\n", QuotedForSentence(label).c_str());
         return false;
     }
     std::vector<unsigned char> bytes;
     if (!ReadFileBytes(path, bytes, kMaxModelFileBytes)) {
-        std::fprintf(stderr, "[MeshAsset] Failed to open STL: %s\n", label.c_str());
+        std::fprintf(stderr, "[MeshAsset] Failed to open STL: %s\n", QuotedForSentence(label).c_str());
         return false;
     }
     return ReadBinaryStlBytes(bytes.data(), bytes.size(), label.c_str(), triangles, bounds, overBudget);

@@ -25,7 +25,7 @@ void SaveComposerDraftTo(ComposerScreenState& state, mission::ScenarioDescriptio
         refusedEntry == nullptr && files::SaveScenario(draft, path, message, sizeof message, leftBehind);
     if (draft.lastSaveSucceeded) NoteRecentMission(path, draft);
     if (draft.lastSaveSucceeded) draft.readNote.clear();  // the file saved holds the positions flown
-    const std::string status = draft.lastSaveSucceeded ? std::string("Saved to ") + path
+    const std::string status = draft.lastSaveSucceeded ? "Saved to " + engine::core::QuotedForSentence(path)
                                                        : std::string("Save failed: ") + message;
     engine::core::CopyTextField(draft.saveStatus, sizeof draft.saveStatus, status);
     // This save is the news now: a failed one is said beside SAVE and on the status line, in place of

@@ -4,11 +4,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/text_field.h"
 #include "mission/templates.h"
 #include "screens/launcher/launcher_window.h"
 #include "ui/unit_format.h"
 
 namespace tavrin::screens {
+
+using engine::core::QuotedForSentence;  // paths in sentences and log lines are outside text
 
 uint64_t TemplatePositionOr(const char* id, const char* fallbackId) {
     const size_t count = mission::ScenarioTemplates().size();
@@ -50,8 +53,8 @@ std::string LastReportMissingNote(const RecentMission& entry) {
     if (entry.reportPath[0] == '\0')
         return "No report has been written from this mission yet. File > Export in the workspace writes one.";
     if (RecentFileIsThere(entry.reportPath))
-        return std::string("The last report, ") + entry.reportPath + ", is not a kind of file this program writes.";
-    return std::string("The last report is no longer at ") + entry.reportPath +
+        return "The last report, " + QuotedForSentence(entry.reportPath) + ", is not a kind of file this program writes.";
+    return "The last report is no longer at " + QuotedForSentence(entry.reportPath) +
            ". It was moved or deleted; File > Export in the workspace writes a new one.";
 }
 

@@ -5,6 +5,7 @@
 
 #include <imgui.h>
 
+#include "engine/core/text_field.h"
 #include "mission/templates.h"
 #include "platform/folders.h"
 #include "screens/launcher/launcher.h"
@@ -187,7 +188,8 @@ std::string WrapKicker(const char* text, float width, int32_t& lineCount) {
 std::string FormatGroupedInt(int32_t value) { return ui::FormatGroupedInteger(value); }
 
 std::string SavedMissionsNote() {
-    return "Missions you build are saved in " + platform::DocumentsFolder(platform::kScenariosFolder).string() +
+    return "Missions you build are saved in " +
+           engine::core::QuotedForSentence(platform::DocumentsFolder(platform::kScenariosFolder).string()) +
            ". Built-in templates start at the current UTC time; the ISS starts on the date of its TLE.";
 }
 

@@ -13,6 +13,8 @@
 
 namespace tavrin::screens {
 
+using engine::core::QuotedForSentence;  // paths in sentences and log lines are outside text
+
 using engine::core::CopyTextField;
 
 void InitRecentMission(RecentMission& entry) { entry = RecentMission{}; }
@@ -44,7 +46,7 @@ bool KeepableRecentPath(const char* path, const char* what, std::string& normal)
     if (!NormalRecentPath(path, normal)) return false;
     if (normal.size() < kRecentPathBytes) return true;
     std::fprintf(stderr, "[Launcher] The %s %s is not kept in the recent missions: its path of %zu bytes is longer "
-                 "than the system can open again.\n", what, normal.c_str(), normal.size());
+                 "than the system can open again.\n", what, QuotedForSentence(normal).c_str(), normal.size());
     return false;
 }
 

@@ -6,10 +6,13 @@
 #include <cstring>
 #include <ctime>
 
+#include "engine/core/text_field.h"
 #include "engine/ephemeris/calendar_time.h"
 #include "mission/templates.h"
 
 namespace tavrin::screens {
+
+using engine::core::QuotedForSentence;  // paths in sentences and log lines are outside text
 
 static const char* const kMonthAbbreviations[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -23,7 +26,7 @@ const char* PathFileName(const char* path) {
 }
 
 std::string FileNotOpenedSentence(const char* path, const char* reason) {
-    return std::string(PathFileName(path)) + " could not be opened: " + (reason != nullptr ? reason : "");
+    return QuotedForSentence(PathFileName(path)) + " could not be opened: " + (reason != nullptr ? reason : "");
 }
 
 // The template an entry names, or null when it names none (or is a file entry).

@@ -250,10 +250,10 @@ TEST(ComposerRoad, ContinuedMissionSavesBackIntoItsOwnFileAndEntry) {
             noPrograms.Set("PATH", home.Path().string());
             std::string why;
             EXPECT_FALSE(app::HostOpenWrittenFile(visit.host, ui::ExportKind_HtmlReport, report.c_str(), why));
-            EXPECT_EQ(why, "It could not be opened: The program xdg-open could not be started.");
+            EXPECT_EQ(why, "It could not be opened: The program \"xdg-open\" could not be started.");
         }
         ASSERT_TRUE(visit.SaveAndQuit()) << ui->saveMessage;
-        EXPECT_EQ(std::string(ui->saveMessage), "Saved to " + firstFile);
+        EXPECT_EQ(std::string(ui->saveMessage), "Saved to \"" + firstFile + "\"");
     }
     const std::string key = firstFile;  // a composed mission's runs are kept with its scenario file
     ASSERT_EQ(launcher.entryCount, 1);
@@ -275,7 +275,7 @@ TEST(ComposerRoad, ContinuedMissionSavesBackIntoItsOwnFileAndEntry) {
         EXPECT_FALSE(ui->saved) << frames;
         visit.Fly(frames);
         ASSERT_TRUE(visit.SaveAndQuit()) << ui->saveMessage;
-        EXPECT_EQ(std::string(ui->saveMessage), "Saved to " + firstFile) << frames;
+        EXPECT_EQ(std::string(ui->saveMessage), "Saved to \"" + firstFile + "\"") << frames;
 
         EXPECT_EQ(dialogs.asked, 1) << "saved back without asking for a new name";
         EXPECT_EQ(FilesIn(scenarios), 1u) << frames;

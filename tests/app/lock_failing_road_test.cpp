@@ -49,6 +49,12 @@ TEST_F(SettingsFileRoad, ALockThatNeverComesStandsTheWindowStillForNoMoreThanAMo
         int error;
         std::string said;  // after "The folder <folder>"
     };
+    // The folder is named with an escape sequence and C1 controls (U+0085; U+009B, the one-byte start of
+    // a terminal command): every sentence names it with each control as its escape, never raw.
+    const fs::path odd = folder / "ctl\x1b[31mRED\xC2\x85x\xC2\x9B";
+    fs::create_directories(odd);
+    Watch(odd / "tavrin_workspace.ini");
+    const std::string shown = "\"" + folder.string() + "/ctl\\u001b[31mRED\\u0085x\\u009b";
     const Case cases[] = {
         {"flock answering ENOLCK for good", platform::LockCall_FlockFolder, platform::LockCall_FlockFile, ENOLCK,
          " could not be locked. " + platform::FileErrorReason(ENOLCK)},
@@ -60,7 +66,7 @@ TEST_F(SettingsFileRoad, ALockThatNeverComesStandsTheWindowStillForNoMoreThanAMo
         ui::UseSettingsFile(path.string(), kRoadShared);
         Frames(3);
         const std::string kept = ReadAll(path);  // with the new window's place, saved while the lock could be had
-        const std::string runs = (folder / "runs").string();
+        const std::string runs = (odd / "runs").string();
         fs::create_directories(runs);
         // The longest frame of each part, by the loop's frame clock: the frame after a part's work has
         // the time that work stood the window still.
@@ -102,13 +108,23 @@ TEST_F(SettingsFileRoad, ALockThatNeverComesStandsTheWindowStillForNoMoreThanAMo
                     "leaving it, %.3f s closing\n",
                     c.name, save, entering, leaving, closing);
         for (const double seconds : {save, entering, leaving, closing}) EXPECT_LT(seconds, 1.0) << c.name;
-        const std::string settingsFolder = "The folder " + folder.string() + c.said;
-        EXPECT_NE(log.find("[Tavrin] The settings file " + path.string() +
+        const std::string settingsFolder = "The folder " + shown + "\"" + c.said;
+        EXPECT_NE(log.find("[Tavrin] The settings file " + shown + "/tavrin_workspace.ini\"" +
                            " could not be written; the previous one is kept. " + settingsFolder),
                   std::string::npos)
             << c.name << "\n" << log;
         EXPECT_EQ(leave.stage, MissionLeave_Failed) << c.name;
-        EXPECT_NE(leave.why.find("The folder " + runs + c.said), std::string::npos) << c.name << ": " << leave.why;
+        EXPECT_NE(leave.why.find("The folder " + shown + "/runs\"" + c.said), std::string::npos)
+            << c.name << ": " << leave.why;
+        EXPECT_NE(log.find("[RealWorld] Could not write the mission's runs to " + shown + "/runs\": without the lock on "
+                           "its runs file another window's runs could be lost. The folder " + shown + "/runs\"" +
+                           c.said),
+                  std::string::npos)
+            << c.name << "\n" << log;
+        for (const char* raw : {"\x1b", "\xC2\x85", "\xC2\x9B"}) {
+            EXPECT_EQ(log.find(raw), std::string::npos) << c.name << ": raw in the log\n" << log;
+            EXPECT_EQ(leave.why.find(raw), std::string::npos) << c.name << ": raw in the sentence: " << leave.why;
+        }
         EXPECT_EQ(ReadAll(path), kept) << c.name << ": written without the lock";
         EXPECT_FALSE(fs::exists(fs::path(runs) / "runs.json")) << c.name << ": written without the lock";
         fs::remove_all(runs);

@@ -149,7 +149,7 @@ TEST_F(RunSentences, TheNextMissionSaysNothingOfTheLast) {
     std::unique_ptr<MissionRuntime> left = NextMission("earth-orbit", description, *ui, first.string());
     FlyAndFinish(*left);
     const std::string failure = left->runsWriter->unwrittenWhy;
-    ASSERT_NE(failure.find("runs.json.lock is not a regular file"), std::string::npos) << failure;
+    ASSERT_NE(failure.find("runs.json.lock\" is not a regular file"), std::string::npos) << failure;
     bool leave = false, quit = false;
     workspace::ActionTargets targets = MakeActionTargets(*left, nullptr, &leave, &quit);
     workspace::ActionHostCallbacks host{};
@@ -316,7 +316,7 @@ TEST_F(RunSentences, AWriteLandingBeforeTheOpeningReadSaysTheCopyItKeptAside) {
         FlyAndFinish(*mission);
         if (row.lockFailsFirst) {
             const std::string failure = mission->runsWriter->unwrittenWhy;
-            ASSERT_NE(failure.find("runs.json.lock is not a regular file"), std::string::npos) << failure;
+            ASSERT_NE(failure.find("runs.json.lock\" is not a regular file"), std::string::npos) << failure;
             Frames(*mission, workspace::ToolWindow_IterationWorkflow);
             const std::string red = RunHistorySpelled(danger);
             EXPECT_TRUE(workspace::fixtures::IsCutOf(red, WithoutSpaces(failure)) || red == WithoutSpaces(failure)) << red;
@@ -337,9 +337,9 @@ TEST_F(RunSentences, AWriteLandingBeforeTheOpeningReadSaysTheCopyItKeptAside) {
         Capture((std::string("first_write_") + row.name + ".png").c_str());
 
         const std::string notice = ui->runHistoryMessage;
-        const std::string begins = row.opening + (runs / "runs.json").string() + ". ";
+        const std::string begins = row.opening + ("\"" + (runs / "runs.json").string() + "\"") + ". ";
         const std::string ends =
-            (row.namesCopy ? " The file was kept aside as " + (runs / "runs.json.damaged").string() : "") + row.ending;
+            (row.namesCopy ? " The file was kept aside as \"" + (runs / "runs.json.damaged").string() + "\"" : "") + row.ending;
         EXPECT_TRUE(ui->runHistoryFailed);
         EXPECT_EQ(notice.rfind(begins, 0), 0u) << notice;
         EXPECT_NE(notice.find(row.problem), std::string::npos) << notice;

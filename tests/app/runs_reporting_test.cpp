@@ -98,7 +98,7 @@ TEST(RunsReporting, FailedWritesAreSaidEverywhere) {
         ASSERT_EQ(flight.mission->runs.runs.size(), 1u);
         EXPECT_EQ(flight.Shown(), "");
         ASSERT_TRUE(disk.Fill());
-        const std::string expected = "Could not write the mission's runs to " + folder + ". The disk is full.";
+        const std::string expected = "Could not write the mission's runs to \"" + folder + "\". The disk is full.";
 
         flight.Fly();
         ResetMissionRun(*flight.mission);  // the end of a run, written beside the frame
@@ -180,7 +180,7 @@ TEST(RunsReporting, ADamagedFileKeptAsideByAFailedWriteIsToldOnceAWriteLands) {
         ASSERT_TRUE(disk.Fill());
         ResetMissionRun(*flight.mission);
         LandMissionRunsWrites(*flight.mission, true);
-        EXPECT_EQ(flight.Shown(), "Could not write the mission's runs to " + folder + ". The disk is full.");
+        EXPECT_EQ(flight.Shown(), "Could not write the mission's runs to \"" + folder + "\". The disk is full.");
         std::ifstream kept(runs / "runs.json.damaged", std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), damaged) << "kept aside by the write";
 
@@ -191,8 +191,8 @@ TEST(RunsReporting, ADamagedFileKeptAsideByAFailedWriteIsToldOnceAWriteLands) {
         LandMissionRunsWrites(*flight.mission, true);
         EXPECT_EQ(files::ReadRunsFileApart(folder).disk.runs.size(), 2u);
         const std::string notice = flight.Shown();
-        const std::string begins = "The mission's earlier runs could not be read from " + folder + "/runs.json. ";
-        const std::string ends = " The file was kept aside as " + folder + "/runs.json.damaged and a new history begins.";
+        const std::string begins = "The mission's earlier runs could not be read from \"" + folder + "/runs.json\". ";
+        const std::string ends = " The file was kept aside as \"" + folder + "/runs.json.damaged\" and a new history begins.";
         EXPECT_EQ(notice.rfind(begins, 0), 0u) << notice;
         EXPECT_NE(notice.find("the escape \"\\q\" at line 1, column 38 is not one JSON knows."), std::string::npos) << notice;
         EXPECT_TRUE(notice.size() > ends.size() && notice.compare(notice.size() - ends.size(), ends.size(), ends) == 0)
@@ -229,8 +229,8 @@ TEST(RunsReporting, ADamagedFileNoCopyOfWhichCouldBeKeptIsToldWhenALaterWriteKee
         flight.Fly();
         ResetMissionRun(*flight.mission);
         LandMissionRunsWrites(*flight.mission, true);
-        EXPECT_EQ(flight.Shown(), "Could not write the mission's runs to " + folder +
-                                      ". The runs file there could not be read whole, and it was not written over since "
+        EXPECT_EQ(flight.Shown(), "Could not write the mission's runs to \"" + folder +
+                                      "\". The runs file there could not be read whole, and it was not written over since "
                                       "no copy of it could be kept aside. Every name for a kept copy is taken (1000 copies).");
 
         std::filesystem::remove(runs / "runs.json.damaged-500");
@@ -242,9 +242,9 @@ TEST(RunsReporting, ADamagedFileNoCopyOfWhichCouldBeKeptIsToldWhenALaterWriteKee
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), damaged);
         EXPECT_EQ(files::ReadRunsFileApart(folder).disk.runs.size(), 2u);
         const std::string notice = flight.Shown();
-        EXPECT_EQ(notice.rfind("The mission's earlier runs could not be read from " + folder + "/runs.json. ", 0), 0u)
+        EXPECT_EQ(notice.rfind("The mission's earlier runs could not be read from \"" + folder + "/runs.json\". ", 0), 0u)
             << notice;
-        const std::string ends = " The file was kept aside as " + folder + "/runs.json.damaged-500 and a new history begins.";
+        const std::string ends = " The file was kept aside as \"" + folder + "/runs.json.damaged-500\" and a new history begins.";
         EXPECT_TRUE(notice.size() > ends.size() && notice.compare(notice.size() - ends.size(), ends.size(), ends) == 0)
             << notice;
     }

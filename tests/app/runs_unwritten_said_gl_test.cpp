@@ -96,7 +96,7 @@ TEST_F(RunsUnwrittenSaid, AFailedWriteIsSaidInBothWindowsWhileItStandsAndNoLonge
         const files::RunsWriter& writer = *s.window->mission->runsWriter;
         ASSERT_TRUE(writer.unwritten) << s.name;
         const std::string why = writer.unwrittenWhy;
-        ASSERT_NE(why.find("runs.json.lock is not a regular file"), std::string::npos) << why;
+        ASSERT_NE(why.find("runs.json.lock\" is not a regular file"), std::string::npos) << why;
         Frames(*s.window);
         Capture((std::string("unwritten_") + s.name + ".png").c_str());
         // The run history's strip: the write's sentence in red (cut there, whole on hover).

@@ -47,9 +47,9 @@ TEST(RunsWithoutLock, NeitherWindowSaysSavedAndBothRunsLandOnceTheLockCanBeHad) 
     const std::string secondRun = second.FlyAndReset();
     LandMissionRunsWrites(*first.mission, true);
     LandMissionRunsWrites(*second.mission, true);
-    const std::string said = "Could not write the mission's runs to " + runs.string() +
-                             ": without the lock on its runs file another window's runs could be lost. The lock file " +
-                             lockPath.string() + " is not a regular file, so it was not used.";
+    const std::string said = "Could not write the mission's runs to \"" + runs.string() +
+                             "\": without the lock on its runs file another window's runs could be lost. The lock file \"" +
+                             lockPath.string() + "\" is not a regular file, so it was not used.";
     for (Window* window : {&first, &second}) {
         // Not said saved: the run history window says why, and the run is still to be written.
         // (The window's line holds what its text field holds of the sentence; the prompt at leaving

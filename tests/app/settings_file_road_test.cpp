@@ -43,8 +43,8 @@ TEST_F(SettingsFileRoad, AStartThatCouldNotReadTheFileKeepsItsPlacesAndPreferenc
     g_road.readError = 0;  // the file reads again; the engineer quits
     ui::SaveSettingsFileNow();
     const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("[Tavrin] The settings file " + path.string() +
-                       " could be read now; what it holds is taken in."),
+    EXPECT_NE(log.find("[Tavrin] The settings file \"" + path.string() +
+                       "\" could be read now; what it holds is taken in."),
               std::string::npos)
         << log;
     const std::string saved = ReadAll(path);
@@ -119,8 +119,8 @@ TEST_F(SettingsFileRoad, TheLauncherSaysAnUnreadSettingsFileUntilItIsReadIn) {
     g_road.readError = EIO;
     ::testing::internal::CaptureStderr();
     ui::UseSettingsFile(path.string(), kShared);
-    const std::string said = "The settings file " + path.string() +
-                             " could not be read: the saved layout and preferences will be read in once it can be. "
+    const std::string said = "The settings file \"" + path.string() +
+                             "\" could not be read: the saved layout and preferences will be read in once it can be. "
                              "The disk reported an error.";
     EXPECT_EQ(ui::UnreadSettingsSentence(), said);
     // Letters the status line draws are baked by the frames before the one read.

@@ -138,6 +138,32 @@ TEST_F(SettingsFileRoad, AFolderAtStartThenTheFilePutBackKeepsEverySectionThroug
     EXPECT_EQ(ui::UnreadSettingsSentence(), "");
 }
 
+// A path is outside text: a settings file in a folder named with an escape sequence and C1 controls
+// (U+0085; U+009B, the one-byte start of a terminal command), with a folder standing in its place, is
+// said on the launcher and in the log with each control as its escape, never raw.
+TEST_F(SettingsFileRoad, ASettingsPathWithControlCharactersIsSaidEscaped) {
+    const fs::path odd = folder / "ctl\x1b[31mRED\xC2\x85x\xC2\x9B";
+    fs::create_directories(odd / "tavrin_workspace.ini");  // a folder in the file's place: the read is owed
+    Watch(odd / "tavrin_workspace.ini");
+    const std::string shown = "\"" + folder.string() + "/ctl\\u001b[31mRED\\u0085x\\u009b/tavrin_workspace.ini\"";
+    ::testing::internal::CaptureStderr();
+    ui::UseSettingsFile(path.string(), kRoadShared);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ui::UnreadSettingsSentence(),
+              "The settings file " + shown +
+                  " could not be read: the saved layout and preferences will be read in once it can be. It is a "
+                  "folder, not a regular file.");
+    EXPECT_NE(log.find("[Tavrin] The settings file " + shown + " could not be read; the defaults stand. It is a folder, "
+                       "not a regular file.\n"),
+              std::string::npos)
+        << log;
+    for (const char* raw : {"\x1b", "\xC2\x85", "\xC2\x9B"}) {
+        EXPECT_EQ(log.find(raw), std::string::npos) << log;
+        EXPECT_EQ(ui::UnreadSettingsSentence().find(raw), std::string::npos);
+    }
+    ui::UseSettingsFile("");
+}
+
 // Each start that did not read the file says so on the launcher, with its reason, and writes nothing
 // over what stands there (a link's file keeps its bytes, the link stays a link); a first start, with
 // no file yet, is no failure: the launcher is ready and the first save makes the file.
@@ -150,8 +176,8 @@ TEST_F(SettingsFileRoad, TheLauncherSaysEachStartThatDidNotReadTheFile) {
         ::testing::internal::CaptureStderr();
         ui::UseSettingsFile(path.string(), kRoadShared);
         EXPECT_EQ(ui::UnreadSettingsSentence(),
-                  "The settings file " + path.string() +
-                      " could not be read: the saved layout and preferences will be read in once it can be. " +
+                  "The settings file \"" + path.string() +
+                      "\" could not be read: the saved layout and preferences will be read in once it can be. " +
                       ReasonOf(c.standing, kept));
         LauncherFrames(3);
         const LauncherStatusLine line = ReadLauncherStatusLine();

@@ -310,7 +310,7 @@ TEST_F(AssistConfigTest, UnsafeDotEnvFilesAreIgnoredWithALogLine) {
         EXPECT_EQ(config.apiKey, "") << c.name;
         EXPECT_EQ(config.endpoint, kGroqDefaultEndpoint) << c.name;
         ASSERT_EQ(log.size(), 1u) << c.name;
-        EXPECT_EQ(log[0], "Ignored the settings file " + (folder / ".env").string() + ": " + c.reason) << c.name;
+        EXPECT_EQ(log[0], "Ignored the settings file \"" + (folder / ".env").string() + "\": " + c.reason) << c.name;
     }
 }
 
@@ -325,7 +325,7 @@ TEST_F(AssistConfigTest, DotEnvOfAnotherUserIsIgnored) {
     DotEnvMap map;
     char message[1024];
     EXPECT_FALSE(ReadTrustedDotEnv(path, map, message, sizeof message));
-    EXPECT_EQ(std::string(message), "Ignored the settings file " + path + ": it is not owned by you.");
+    EXPECT_EQ(std::string(message), "Ignored the settings file \"" + path + "\": it is not owned by you.");
     EXPECT_TRUE(map.empty());
 }
 

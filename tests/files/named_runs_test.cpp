@@ -204,9 +204,9 @@ TEST(NamedRuns, RunsLeftUnderTheNameForWantOfTheLockMoveAtTheFirstWriteThatHolds
     std::string message;
     EXPECT_FALSE(FinishRun(store, true, message));
     const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("[Files] The lock file " + lockPath.string() + " is not a regular file, so it was not used. "
-                       "The runs kept under the mission's name stay in " + f.named.string() +
-                       " until the lock can be taken."),
+    EXPECT_NE(log.find("[Files] The lock file \"" + lockPath.string() + "\" is not a regular file, so it was not used. "
+                       "The runs kept under the mission's name stay in \"" + f.named.string() +
+                       "\" until the lock can be taken."),
               std::string::npos)
         << log;
     EXPECT_EQ(ReadAll(f.named / "runs.json"), kRuns) << "nothing moved without the lock";

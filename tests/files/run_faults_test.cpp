@@ -129,9 +129,9 @@ TEST(RunFaults, ADamagedFileKeepsEveryReadableRunWhicheverStepOfTheWriteFails) {
                     if (c.fault == Fault_Flush) tavrin::platform::SetFolderSyncObserver(FailFlush);
                     EXPECT_FALSE(attempt == 0 ? FinishRunOf(store, "New", message) : WriteRuns(store, message))
                         << c.name;
-                    EXPECT_EQ(message, (c.fault == Fault_Flush ? "The mission's runs were written to "
-                                                               : "Could not write the mission's runs to ") +
-                                           own.string() + c.message)
+                    EXPECT_EQ(message, std::string(c.fault == Fault_Flush ? "The mission's runs were written to \""
+                                                                           : "Could not write the mission's runs to \"") +
+                                           own.string() + "\"" + c.message)
                         << c.name;
                     fs::remove(disk.path / "filler");
                 }
@@ -242,8 +242,8 @@ TEST(RunFaults, ARemovalAfterAWriteWhoseFolderFlushFailedHolds) {
         EXPECT_FALSE(FinishRunOf(store, "Flown", message));
         ::testing::internal::GetCapturedStderr();
     }
-    EXPECT_EQ(message, "The mission's runs were written to " + own.string() +
-                           ", but the disk did not confirm they are kept. The disk reported an error.");
+    EXPECT_EQ(message, "The mission's runs were written to \"" + own.string() +
+                           "\", but the disk did not confirm they are kept. The disk reported an error.");
     RunStore other;
     Open(other, own, "");
     ASSERT_EQ(Crafts(other), std::vector<std::string>{"Flown"}) << "the file holds the run";
@@ -275,7 +275,7 @@ TEST(RunFaults, TheWriterWritesNoHistoryItsReaderRefuses) {
         EXPECT_EQ(now.st_ino, before.st_ino) << name << ": the file is not replaced";
         EXPECT_EQ(now.st_size, before.st_size) << name;
     };
-    const std::string refused = "Could not write the mission's runs to " + own.string() + ". They would ";
+    const std::string refused = "Could not write the mission's runs to \"" + own.string() + "\". They would ";
 
     // Many versions of a sequence of forty plain steps: under the size limit, past the tree the
     // reader builds for a text of that size.
@@ -341,7 +341,7 @@ TEST(RunFaults, AWriteRefusedForItsSizeSetsNoDamagedFileAside) {
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(FinishRun(store, true, message));
     ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(message.rfind("Could not write the mission's runs to " + own.string() + ". They would take ", 0), 0u)
+    EXPECT_EQ(message.rfind("Could not write the mission's runs to \"" + own.string() + "\". They would take ", 0), 0u)
         << message;
     EXPECT_EQ(CopiesIn(own), 0) << "nothing kept aside for a write that never came";
     EXPECT_TRUE(store.damagedFile) << "kept aside at the write that lands";
@@ -389,8 +389,8 @@ TEST(RunFaults, ADamagedFileThatCannotBeKeptAsideIsNotWrittenOverAndTheWriteSays
                 ASSERT_TRUE(disk.MakeReadOnly()) << c.name;
             }
             EXPECT_FALSE(FinishRunOf(store, "New", message)) << c.name;
-            EXPECT_EQ(message, "Could not write the mission's runs to " + c.own.string() +
-                                   ". The runs file there could not be read whole, and it was not written over since "
+            EXPECT_EQ(message, "Could not write the mission's runs to \"" + c.own.string() +
+                                   "\". The runs file there could not be read whole, and it was not written over since "
                                    "no copy of it could be kept aside. " + c.why)
                 << c.name;
             EXPECT_EQ(ReadAll(c.own / "runs.json"), kDamagedRuns) << c.name;

@@ -411,7 +411,7 @@ TEST(RunsFileMerge, AWriteWhoseLockedFolderWasMovedAwayWritesNothingAndSaysWhy) 
         tavrin::platform::SetLockCallObserver(nullptr);
         ASSERT_TRUE(g_moveDone.load()) << c.name;
         EXPECT_FALSE(saved) << c.name << ": said saved into a folder that is not the one locked";
-        EXPECT_EQ(message, "Could not write the mission's runs to " + runs + ". The folder " + runs + c.said) << c.name;
+        EXPECT_EQ(message, "Could not write the mission's runs to \"" + runs + "\". The folder \"" + runs + "\"" + c.said) << c.name;
         EXPECT_TRUE(store.unwritten) << c.name;
         EXPECT_FALSE(fs::exists(fs::path(runs) / "runs.json")) << c.name << ": written into the folder made in its place";
         EXPECT_EQ(fs::exists(fs::path(runs + "-away") / "runs.json"), c.written) << c.name;

@@ -273,9 +273,9 @@ TEST(RunsFileMerge, WithoutTheLockNoWindowWritesAndBothRunsLandOnceItCanBeHad) {
         EXPECT_FALSE(FlyRunUnwritten(first, a, "First", 1, firstMessage)) << c.name;
         EXPECT_FALSE(FlyRunUnwritten(second, b, "Second", 2, secondMessage)) << c.name;
         const std::string log = ::testing::internal::GetCapturedStderr();
-        const std::string said = "Could not write the mission's runs to " + runs.string() +
-                                 ": without the lock on its runs file another window's runs could be lost. The lock file " +
-                                 lockPath.string() + c.why;
+        const std::string said = "Could not write the mission's runs to \"" + runs.string() +
+                                 "\": without the lock on its runs file another window's runs could be lost. The lock file \"" +
+                                 lockPath.string() + "\"" + c.why;
         EXPECT_EQ(firstMessage, said) << c.name;
         EXPECT_EQ(secondMessage, said) << c.name;
         EXPECT_NE(log.find("[RealWorld] " + said), std::string::npos) << c.name << ": " << log;
@@ -346,9 +346,9 @@ TEST(RunsFileMerge, AReadOnlyFolderKeepsTheRunsInTheWindowAndSaysWhy) {
     EXPECT_FALSE(FinishRun(store, true, message));
     ::testing::internal::GetCapturedStderr();
     // No lock file can be made there, and no runs are written without the lock.
-    EXPECT_EQ(message, "Could not write the mission's runs to " + runs.string() +
-                           ": without the lock on its runs file another window's runs could be lost. The lock file " +
-                           (runs / "runs.json.lock").string() + " could not be made. The disk is read-only.");
+    EXPECT_EQ(message, "Could not write the mission's runs to \"" + runs.string() +
+                           "\": without the lock on its runs file another window's runs could be lost. The lock file \"" +
+                           (runs / "runs.json.lock").string() + "\" could not be made. The disk is read-only.");
     EXPECT_TRUE(store.unwritten);
     ASSERT_EQ(store.runs.size(), 1u) << "the run stays in the window for a later write";
     EXPECT_EQ(store.runs[0].craft, "Kestrel");

@@ -79,8 +79,8 @@ TEST(RunReadFaults, AFailedReadUnderTheLockWritesNothingAndLosesNoOtherWindowsRu
         EXPECT_FALSE(FinishRunOf(first, "First", message));
         ::testing::internal::GetCapturedStderr();
     }
-    EXPECT_EQ(message, "Could not write the mission's runs to " + runs.string() + ". The runs file " +
-                           (runs / "runs.json").string() + " could not be read. The disk reported an error.");
+    EXPECT_EQ(message, "Could not write the mission's runs to \"" + runs.string() + "\". The runs file \"" +
+                           (runs / "runs.json").string() + "\" could not be read. The disk reported an error.");
     EXPECT_EQ(ReadAll(runs / "runs.json"), before) << "the file keeps what it held";
     EXPECT_EQ(CopiesIn(runs), 0) << "a failed read is no damaged file";
     EXPECT_FALSE(first.damagedFile);
@@ -145,8 +145,8 @@ TEST(RunReadFaults, AFailedReadAtOpeningIsNoDamagedFile) {
     TakeInRunsRead(store, std::move(read));
     ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(store.damagedFile);
-    EXPECT_EQ(store.notice, "The mission's earlier runs could not be read from " + (runs / "runs.json").string() +
-                                ". The disk reported an error. The file is left as it is and read again at the next "
+    EXPECT_EQ(store.notice, "The mission's earlier runs could not be read from \"" + (runs / "runs.json").string() +
+                                "\". The disk reported an error. The file is left as it is and read again at the next "
                                 "save.");
     EXPECT_TRUE(store.runs.empty());
 

@@ -309,7 +309,7 @@ TEST(RunStore, EveryDamagedOrMistypedFileIsKept) {
         std::string message;
         ASSERT_TRUE(FinishRun(store, true, message)) << c.name << ": " << message;
         const std::string log = ::testing::internal::GetCapturedStderr();
-        EXPECT_NE(log.find("it was kept as " + (runsFolder / c.keptAs).string()), std::string::npos) << c.name << log;
+        EXPECT_NE(log.find("it was kept as \"" + (runsFolder / c.keptAs).string() + "\""), std::string::npos) << c.name << log;
         // Kept under the next free name; no earlier copy is replaced.
         EXPECT_EQ(ReadAll(runsFolder / c.keptAs), c.text) << c.name;
         EXPECT_EQ(ReadAll(runsFolder / "runs.json.damaged"), kCases[0].text) << c.name;
@@ -377,8 +377,8 @@ TEST(RunStore, AFileJoinedOrGivingRunsTwiceIsKeptAsideByTheNextWrite) {
         ReadRunsInFolder(opened, "k", runs.string(), {});
         EXPECT_TRUE(opened.damagedFile);
         EXPECT_TRUE(opened.runs.empty());
-        EXPECT_EQ(opened.notice, "The mission's earlier runs could not be read from " + (runs / "runs.json").string() +
-                                     ". " + c.problem + " The file is kept aside at the next save and a new history begins.");
+        EXPECT_EQ(opened.notice, "The mission's earlier runs could not be read from \"" + (runs / "runs.json").string() +
+                                     "\". " + c.problem + " The file is kept aside at the next save and a new history begins.");
         BeginRun(first);
         first.currentRun.duration = 7;
         ASSERT_TRUE(FinishRun(first, true, message)) << message;

@@ -48,7 +48,7 @@ TEST(RunWrite, AFailedWriteBringsBackNoRunAnotherWindowRemoved) {
         // The first window's next write meets a full disk, after reading the second's run under the lock.
         ASSERT_TRUE(disk.Fill());
         EXPECT_FALSE(FinishRunOf(first, 30, message));
-        EXPECT_EQ(message, "Could not write the mission's runs to " + runsFolder + ". The disk is full.");
+        EXPECT_EQ(message, "Could not write the mission's runs to \"" + runsFolder + "\". The disk is full.");
         EXPECT_EQ(Durations(first.runs), (std::vector<double>{10, 20, 30}));
         fs::remove(disk.path / "filler");
 

@@ -117,7 +117,7 @@ TEST(SavedFiles, AFullDiskKeepsEveryEarlierFile) {
         EXPECT_NE(text.find(". The disk is full."), std::string::npos) << text;
         runs.currentRun.duration = 20;
         EXPECT_FALSE(FinishRun(runs, false, text));
-        EXPECT_EQ(text, "Could not write the mission's runs to " + (disk.path / "runs").string() + ". The disk is full.");
+        EXPECT_EQ(text, "Could not write the mission's runs to \"" + (disk.path / "runs").string() + "\". The disk is full.");
 
         std::map<fs::path, std::string> after;
         for (const auto& entry : fs::recursive_directory_iterator(disk.path))

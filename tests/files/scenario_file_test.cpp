@@ -318,10 +318,10 @@ TEST(ScenarioFile, ReadingRulesAndRefusals) {
 
     const std::string text =
         "{\"propagatorIntegrator\":3,\"gravityFieldDegree\":70,\"gravityFieldOrder\":70,\"primaryBodyIndex\":2.9,"
-        "\"pointMassMask\":4294967297,\"srpReflectivity\":\"1.1\",\"scenarioName\":\"" + std::string(63, 'n') + "\","
+        "\"pointMassMask\":4294967297,\"scenarioName\":\"" + std::string(63, 'n') + "\","
         "\"scenarioDescription\":\"" + std::string(254, 'd') + "\xC3\xA9\","
         "\"bodies\":[" + earth + ","
-        "{\"catalogId\":\"generic-craft\",\"name\":\"A\",\"parentName\":\"Earth\",\"orbitEntry\":\"TLE\",\"massKg\":null,"
+        "{\"catalogId\":\"generic-craft\",\"name\":\"A\",\"parentName\":\"Earth\",\"orbitEntry\":\"TLE\","
         "\"positionXMeters\":6771000},"
         "{\"catalogId\":\"generic-craft\",\"name\":\"B\",\"parentName\":\"Nowhere\",\"orbitEntry\":\"tle\","
         "\"tleLine1\":\"1 x\",\"altitudeMeters\":300000},"
@@ -404,6 +404,13 @@ TEST(ScenarioFile, SavingRefusalsAndFailures) {
     const ScenarioDescription sound = MakeDescription();
     ScenarioDescription beyondRange = MakeDescription();
     beyondRange.srpReflectivity = INFINITY;
+    // A step's duration not in use is held to no range, yet written: not a number, it would be written
+    // as null, which the reader refuses.
+    ScenarioDescription unusedDuration = MakeDescription();
+    tavrin::engine::core::SequenceStep step = tavrin::engine::core::InitSequenceStep();
+    step.hasDuration = false;
+    step.duration = NAN;
+    unusedDuration.missionSequence.push_back(step);
     struct Case { const char* name; const ScenarioDescription* d; std::string path; bool ok; const char* message; };
     const Case kCases[] = {
         {"no bodies", &empty, path.string(), false, "Nothing to save -- add at least one body first."},
@@ -414,6 +421,9 @@ TEST(ScenarioFile, SavingRefusalsAndFailures) {
         {"an unused mass that is not a number", &nonFinite, path.string(), false,
          "Body 3 (\"Kestrel\")'s \"massKg\" is not a number, outside 0 to 1e+33."},
         {"missing folder", &sound, (folder.path / "no" / "x.json").string(), false, "Could not open file for writing. The folder does not exist."},
+        {"an unused step duration that is not a number", &unusedDuration, path.string(), false,
+         "Step 2's \"durationSeconds\" is not a number, which a scenario file cannot hold, so the scenario cannot be "
+         "saved."},
     };
     for (const Case& c : kCases) {
         char message[160] = "";
@@ -533,4 +543,109 @@ TEST(ScenarioFile, OneLineInTheTableOrder) {
     CopyTextField(burn.label, sizeof burn.label, "Burn");
     d.missionSequence.push_back(burn);
     EXPECT_EQ(WriteScenarioJson(d), ReadAll("tests/files/golden/one_body.scenario.json"));
+}
+
+// A member present with another type than the writer gives it is refused by name, as a value outside
+// its range is, on every road in (the text, the file); read as missing it would open the Moon at the
+// default phase of 90 degrees, or a station at the default altitude, without a word. An absent member
+// still takes its default.
+TEST(ScenarioFile, AMemberOfTheWrongTypeIsRefusedByName) {
+    const auto moonWith = [](const std::string& member) {
+        return "{\"bodies\":[{\"catalogId\":\"earth\",\"name\":\"Earth\"},{\"catalogId\":\"moon\",\"name\":\"Moon\","
+               "\"parentName\":\"Earth\"" + (member.empty() ? "" : "," + member) + "}]}";
+    };
+    struct Case { const char* name; std::string text; const char* message; };
+    const Case kCases[] = {
+        {"phase as text", moonWith("\"phaseDegrees\":\"45\""),
+         "Body 2 (\"Moon\")'s \"phaseDegrees\" is the text \"45\", which is not a number."},
+        {"phase null", moonWith("\"phaseDegrees\":null"), "Body 2 (\"Moon\")'s \"phaseDegrees\" is null, which is not a number."},
+        {"phase false", moonWith("\"phaseDegrees\":false"),
+         "Body 2 (\"Moon\")'s \"phaseDegrees\" is false, which is not a number."},
+        {"phase an object", moonWith("\"phaseDegrees\":{}"),
+         "Body 2 (\"Moon\")'s \"phaseDegrees\" is an object, which is not a number."},
+        {"phase a list", moonWith("\"phaseDegrees\":[45]"),
+         "Body 2 (\"Moon\")'s \"phaseDegrees\" is a list, which is not a number."},
+        {"altitude as text", moonWith("\"altitudeMeters\":\"400000\""),
+         "Body 2 (\"Moon\")'s \"altitudeMeters\" is the text \"400000\", which is not a number."},
+        {"altitude null", moonWith("\"altitudeMeters\":null"),
+         "Body 2 (\"Moon\")'s \"altitudeMeters\" is null, which is not a number."},
+        {"mass a list", moonWith("\"massKg\":[7.3e22]"), "Body 2 (\"Moon\")'s \"massKg\" is a list, which is not a number."},
+        {"a flag as text", moonWith("\"useOrbitPlacement\":\"true\""),
+         "Body 2 (\"Moon\")'s \"useOrbitPlacement\" is the text \"true\", which is not true or false."},
+        {"a flag as a number", moonWith("\"j2Enabled\":1"), "Body 2 (\"Moon\")'s \"j2Enabled\" is 1, which is not true or false."},
+        {"orbit entry as a number", moonWith("\"orbitEntry\":2"), "Body 2 (\"Moon\")'s \"orbitEntry\" is 2, which is not a text."},
+        {"a parent as a number", "{\"bodies\":[{\"catalogId\":\"earth\",\"name\":\"Earth\"},{\"catalogId\":\"moon\",\"name\":\"Moon\",\"parentName\":0}]}",
+         "Body 2 (\"Moon\")'s \"parentName\" is 0, which is not a text."},
+        {"a model path as a list", moonWith("\"customModelPath\":[\"m.stl\"]"),
+         "Body 2 (\"Moon\")'s \"customModelPath\" is a list, which is not a text."},
+        {"a name as a number", "{\"bodies\":[{\"catalogId\":\"earth\",\"name\":7}]}",
+         "Body 1's \"name\" is 7, which is not a text."},
+        {"a catalog id as false", "{\"bodies\":[{\"catalogId\":false}]}", "Body 1's \"catalogId\" is false, which is not a text."},
+        {"a body that is a text", "{\"bodies\":[\"earth\"]}", "Body 1 of the file is the text \"earth\", which is not an object."},
+        {"bodies an object", "{\"bodies\":{}}", "The scenario's \"bodies\" is an object, which is not a list."},
+        {"steps a text", "{\"bodies\":[],\"missionSequence\":\"burn\"}",
+         "The scenario's \"missionSequence\" is the text \"burn\", which is not a list."},
+        {"a step that is a number", "{\"bodies\":[],\"missionSequence\":[{},5]}", "Step 2 of the file is 5, which is not an object."},
+        {"a step's throttle as text", "{\"bodies\":[],\"missionSequence\":[{\"throttle\":\"1\"}]}",
+         "Step 1's \"throttle\" is the text \"1\", which is not a number."},
+        {"a step's attitude null", "{\"bodies\":[],\"missionSequence\":[{\"attitudeMode\":null}]}",
+         "Step 1's \"attitudeMode\" is null, which is not a number."},
+        {"a step's label as a number", "{\"bodies\":[],\"missionSequence\":[{\"label\":3}]}",
+         "Step 1's \"label\" is 3, which is not a text."},
+        {"reflectivity as text", "{\"srpReflectivity\":\"1.1\",\"bodies\":[]}",
+         "The scenario's \"srpReflectivity\" is the text \"1.1\", which is not a number."},
+        {"integrator as a list", "{\"propagatorIntegrator\":[2],\"bodies\":[]}",
+         "The scenario's \"propagatorIntegrator\" is a list, which is not a number."},
+        {"a world flag null", "{\"worldSunMoonGravity\":null,\"bodies\":[]}",
+         "The scenario's \"worldSunMoonGravity\" is null, which is not true or false."},
+        {"a scenario name as an object", "{\"scenarioName\":{},\"bodies\":[]}",
+         "The scenario's \"scenarioName\" is an object, which is not a text."},
+        {"a description as a number", "{\"scenarioDescription\":1,\"bodies\":[]}",
+         "The scenario's \"scenarioDescription\" is 1, which is not a text."},
+        {"a long text shown cut", "{\"bodies\":[],\"pointMassMask\":\"" + std::string(50, 'm') + "\"}",
+         "The scenario's \"pointMassMask\" is the text \"mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm\xE2\x80\xA6\", which is "
+         "not a number."},
+        {"a control character shown escaped", "{\"bodies\":[],\"pointMassMask\":\"\\u001b[2J\"}",
+         "The scenario's \"pointMassMask\" is the text \"\\u001b[2J\", which is not a number."},
+        {"a start date as a number", "{\"bodies\":[],\"epochUtc\":7}", "The scenario's \"epochUtc\" is 7, which is not a text."},
+    };
+    TempFolder folder("tavrin-scenario-mistyped");
+    const fs::path path = folder.path / "mistyped.json";
+    for (const Case& c : kCases) {
+        for (const bool fromFile : {false, true}) {
+            ScenarioDescription d;
+            tavrin::mission::InitScenarioDescription(d);
+            CopyTextField(d.scenarioName, sizeof d.scenarioName, "untouched");
+            char message[512] = "";
+            bool read = false;
+            if (fromFile) {
+                std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+                read = ReadScenarioFile(path.c_str(), d, message, sizeof message);
+            } else {
+                read = ReadScenarioText(c.text, ".", d, message, sizeof message);
+            }
+            EXPECT_FALSE(read) << c.name << (fromFile ? " (file)" : "");
+            EXPECT_STREQ(message, c.message) << c.name << (fromFile ? " (file)" : "");
+            EXPECT_STREQ(d.scenarioName, "untouched") << c.name;
+        }
+    }
+
+    // The same members of their own type are read as the file gives them; absent, they take their defaults.
+    struct Read { const char* name; std::string member; double phaseDegrees; double altitudeMeters; };
+    const double kMoonDistance = 200000.0;  // the reader's own default distance from the parent
+    const Read kReads[] = {
+        {"phase 45", "\"phaseDegrees\":45", 45.0, kMoonDistance},
+        {"altitude given", "\"altitudeMeters\":400000000", 90.0, 400000000.0},
+        {"both absent", "", 90.0, kMoonDistance},
+    };
+    for (const Read& r : kReads) {
+        ScenarioDescription d;
+        tavrin::mission::InitScenarioDescription(d);
+        char message[512] = "";
+        ASSERT_TRUE(ReadScenarioText(moonWith(r.member), ".", d, message, sizeof message)) << r.name << ": " << message;
+        ASSERT_EQ(d.bodies.size(), 2u) << r.name;
+        EXPECT_EQ(d.bodies[1].phaseDegrees, r.phaseDegrees) << r.name;
+        EXPECT_EQ(d.bodies[1].altitudeMeters, r.altitudeMeters) << r.name;
+        EXPECT_EQ(d.bodies[1].parentIndex, 0) << r.name;
+    }
 }

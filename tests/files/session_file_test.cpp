@@ -205,14 +205,12 @@ TEST(SessionFile, RefusesDamagedAndForeignFiles) {
         {"format 2", WithMember(good, "format", "2"), false, kForeign},
         {"format missing", WithoutMember(good, "format"), false, kForeign},
         {"clock of 48 bytes", WithMember(good, "clockBytes", "48"), false, kForeign},
-        {"format as text", WithMember(good, "format", "\"1\""), false, kForeign},
         {"upper-case hex digit", upperHex, false, kDamaged},
         {"short raw value", WithMember(good, "controls", "\"00\""), false, kDamaged},
         {"odd status string", WithMember(good, "sequenceSteps", "\"201\""), false, kDamaged},
         {"state digit 4", WithMember(good, "sequenceSteps", "\"4100\""), false, kDamaged},
         {"second char anything", WithMember(good, "sequenceSteps", "\"2x0z\""), true, ""},
         {"missing sequence", WithoutMember(good, "sequence"), true, ""},
-        {"sequence item not raw", WithMember(good, "sequence", "[1]"), false, kDamaged},
         {"attitude out of range", WithMember(good, "sequence", "[\"" + HexOfRecord(bytes, 120) + "\"]"), false, kDamaged},
         {"label without terminator", WithMember(good, "sequence", "[\"" + HexOfRecord(noTerminator, 120) + "\"]"), false,
          kDamaged},
@@ -227,7 +225,6 @@ TEST(SessionFile, RefusesDamagedAndForeignFiles) {
         {"an empty digest", WithMember(good, "scenarioDigest", "\"\""), true, "", ""},
         {"a digest of 63 digits", WithMember(good, "scenarioDigest", "\"" + kDigest.substr(1) + "\""), false, kDamaged},
         {"a digest in capitals", WithMember(good, "scenarioDigest", upperDigest), false, kDamaged},
-        {"a digest as a number", WithMember(good, "scenarioDigest", "7"), false, kDamaged},
     };
     for (const Case& c : kCases) {
         SavedMissionState target;
@@ -295,8 +292,8 @@ TEST(SessionFile, FailedSaveKeepsThePreviousFile) {
     ASSERT_TRUE(WriteSession(state, path.c_str(), message));
     const std::string before = ReadAll(path);
     EXPECT_FALSE(WriteSession(state, (folder / "missing" / "m.session.json").c_str(), message));
-    EXPECT_EQ(message, "The mission's state could not be written to " + (folder / "missing" / "m.session.json").string() +
-                           ". The folder does not exist.");
+    EXPECT_EQ(message, "The mission's state could not be written to \"" + (folder / "missing" / "m.session.json").string() +
+                           "\". The folder does not exist.");
     EXPECT_EQ(ReadAll(path), before);
     // Nor is a digest written that the reader would refuse.
     state.scenarioDigest = kDigest.substr(1);
@@ -438,4 +435,80 @@ TEST(SessionFile, StepValuesOfTheTableAreWrittenAndReadBackOrRefusedByName) {
         EXPECT_NE(message.find(named), std::string::npos) << c.name << ": " << message;
     }
     fs::remove_all(folder);
+}
+
+// A member of the saved state present with another type than the writer gives it is refused by name
+// (read as missing, a mission name of 7 became "" and a "hasEngine" of "yes" no engine, without a
+// word); an absent member still takes its default.
+TEST(SessionFile, AMemberOfTheWrongTypeIsRefusedByName) {
+    SavedMissionState state = MakeState();
+    SimulationScene scene = BuildConjunctionScene();
+    state.engine = CaptureEngineState(scene);
+    const std::string good = BuildSessionText(state);
+    const std::string kDamaged = "The saved state is damaged and cannot be taken up. ";
+    const auto withFirst = [&good](const std::string& from, const std::string& to) {
+        std::string text = good;
+        const size_t at = text.find(from);
+        return at == std::string::npos ? std::string("not found") : text.replace(at, from.size(), to);
+    };
+    struct Case { const char* name; std::string text; std::string message; };
+    const Case kCases[] = {
+        {"mission name a number", WithMember(good, "missionName", "7"),
+         kDamaged + "The saved state's \"missionName\" is 7, which is not a text."},
+        {"catalog id null", WithMember(good, "catalogId", "null"),
+         kDamaged + "The saved state's \"catalogId\" is null, which is not a text."},
+        {"composer file a list", WithMember(good, "composerFile", "[\"a.json\"]"),
+         kDamaged + "The saved state's \"composerFile\" is a list, which is not a text."},
+        {"start date flag as text", WithMember(good, "hasStartDate", "\"true\""),
+         kDamaged + "The saved state's \"hasStartDate\" is the text \"true\", which is not true or false."},
+        {"drag flag a number", WithMember(good, "atmosphericDrag", "0"),
+         kDamaged + "The saved state's \"atmosphericDrag\" is 0, which is not true or false."},
+        {"drag flag an object", WithMember(good, "atmosphericDrag", "{}"),
+         kDamaged + "The saved state's \"atmosphericDrag\" is an object, which is not true or false."},
+        {"j2 flags false", WithMember(good, "j2Enabled", "false"),
+         kDamaged + "The saved state's \"j2Enabled\" is false, which is not a text."},
+        {"clock a list", WithMember(good, "clock", "[45]"), kDamaged + "The saved state's \"clock\" is a list, which is not a text."},
+        {"format as text", WithMember(good, "format", "\"1\""),
+         kDamaged + "The saved state's \"format\" is the text \"1\", which is not a number."},
+        {"digest a number", WithMember(good, "scenarioDigest", "7"),
+         kDamaged + "The saved state's \"scenarioDigest\" is 7, which is not a text."},
+        {"step states a number", WithMember(good, "sequenceSteps", "2100"),
+         kDamaged + "The saved state's \"sequenceSteps\" is 2100, which is not a text."},
+        {"sequence an object", WithMember(good, "sequence", "{}"),
+         kDamaged + "The saved state's \"sequence\" is an object, which is not a list."},
+        {"a step a number", WithMember(good, "sequence", "[1]"), kDamaged + "Step 1 of the saved state is 1, which is not a text."},
+        {"bodies a text", WithBodies(good, "\"none\""),
+         kDamaged + "The saved state's \"bodies\" is the text \"none\", which is not a list."},
+        {"a body a list", WithBodies(good, "[[]]"), kDamaged + "Body 1 of the saved state is a list, which is not an object."},
+        {"a body's engine flag as text", withFirst("\"hasEngine\": false", "\"hasEngine\": \"no\""),
+         kDamaged + "Body 2's \"hasEngine\" is the text \"no\", which is not true or false."},
+        {"a body's state null", withFirst("{\"state\": \"", "{\"state\": null, \"x\": \""),
+         kDamaged + "Body 1's \"state\" is null, which is not a text."},
+    };
+    for (const Case& c : kCases) {
+        SavedMissionState target;
+        InitSavedMissionState(target);
+        target.missionName = "untouched";
+        std::string message;
+        EXPECT_FALSE(ParseSessionText(c.text, target, message)) << c.name;
+        EXPECT_EQ(message, c.message) << c.name;
+        EXPECT_EQ(target.missionName, "untouched") << c.name;
+    }
+
+    // Absent, each takes its default.
+    const std::string absent = WithoutMember(WithoutMember(WithoutMember(good, "missionName"), "atmosphericDrag"),
+                                             "composerFile");
+    SavedMissionState read;
+    std::string message;
+    ASSERT_TRUE(ParseSessionText(absent, read, message)) << message;
+    EXPECT_EQ(read.missionName, "");
+    EXPECT_EQ(read.composerFile, "");
+    EXPECT_FALSE(read.engine.atmosphericDrag);
+
+    // The file road says the same.
+    TempFolder folder("tavrin-session-mistyped");
+    const std::string path = (folder.path / "m.session.json").string();
+    std::ofstream(path, std::ios::binary) << WithMember(good, "hasStartDate", "null");
+    EXPECT_FALSE(ReadSession(path.c_str(), read, message));
+    EXPECT_EQ(message, kDamaged + "The saved state's \"hasStartDate\" is null, which is not true or false.");
 }

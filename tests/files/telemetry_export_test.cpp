@@ -416,8 +416,8 @@ TEST(TelemetryExport, AFileThatCannotBeMadeSaysWhyNotAMissingFolder) {
     char message[256] = "";
     EXPECT_FALSE(WriteTelemetryCsv(*recording, "/proc/tavrin-telemetry.csv", message, sizeof message, &context));
     std::string said = message;
-    EXPECT_TRUE(said == "Failed to open file: /proc/tavrin-telemetry.csv. " + kMadeNot ||
-                said == "Failed to open file: /proc/tavrin-telemetry.csv. " + kWrittenNot)
+    EXPECT_TRUE(said == "Failed to open file: \"/proc/tavrin-telemetry.csv\". " + kMadeNot ||
+                said == "Failed to open file: \"/proc/tavrin-telemetry.csv\". " + kWrittenNot)
         << said;
     EXPECT_FALSE(WriteOemEphemeris(*recording, "/proc/tavrin.oem", context, context.startDate, message, sizeof message));
     said = message;
@@ -427,5 +427,5 @@ TEST(TelemetryExport, AFileThatCannotBeMadeSaysWhyNotAMissingFolder) {
     TempFolder folder("tavrin-telemetry-missing");
     const fs::path missing = folder.path / "gone" / "telemetry.csv";
     EXPECT_FALSE(WriteTelemetryCsv(*recording, missing.c_str(), message, sizeof message, &context));
-    EXPECT_EQ(std::string(message), "Failed to open file: " + missing.string() + ". The folder does not exist.");
+    EXPECT_EQ(std::string(message), "Failed to open file: \"" + missing.string() + "\". The folder does not exist.");
 }

@@ -49,13 +49,13 @@ struct RunCase {
 TEST(ChildProcess, HowChildrenEnd) {
     const RunCase kCases[] = {
         {"exit 0", {"true", nullptr}, 0, true, true, true, 0, 0, false, ""},
-        {"exit 1", {"false", nullptr}, 0, false, true, true, 1, 0, false, "The program false ended with exit status 1."},
+        {"exit 1", {"false", nullptr}, 0, false, true, true, 1, 0, false, "The program \"false\" ended with exit status 1."},
         {"missing program", {"tavrin-no-such-program", nullptr}, 0, false, false, false, 0, 0, false,
-         "The program tavrin-no-such-program could not be started."},
+         "The program \"tavrin-no-such-program\" could not be started."},
         {"killed by a signal", {"sh", "-c", "kill -9 $$", nullptr}, 0, false, true, false, 0, 9, false,
-         "The program sh was ended by signal 9."},
+         "The program \"sh\" was ended by signal 9."},
         {"time-out", {"sleep", "30", nullptr}, 1, false, true, false, 0, 15, true,
-         "The program sleep did not finish within 1 seconds and was stopped."},
+         "The program \"sleep\" did not finish within 1 seconds and was stopped."},
         {"finishes inside its time-out", {"true", nullptr}, 30, true, true, true, 0, 0, false, ""},
     };
     for (const RunCase& c : kCases) {
@@ -158,7 +158,7 @@ TEST(ChildProcess, DetachedChildRunsWithItsArguments) {
 
     const char* missing[] = {"tavrin-no-such-program", nullptr};
     EXPECT_FALSE(StartDetachedChildProcess(missing, message, sizeof message));
-    EXPECT_STREQ(message, "The program tavrin-no-such-program could not be started.");
+    EXPECT_STREQ(message, "The program \"tavrin-no-such-program\" could not be started.");
     fs::remove(marker);
 }
 
@@ -171,12 +171,12 @@ TEST(ChildProcess, AWatchedDetachedChildTellsHowItEndedWithoutBeingWaitedFor) {
     struct Case { const char* name; std::vector<const char*> args; bool exited; int exitCode; int signalNumber;
                   const char* sentence; };
     const Case kCases[] = {
-        {"exit status 4", {"sh", "-c", "exit 4", nullptr}, true, 4, 0, "The program sh ended with exit status 4."},
+        {"exit status 4", {"sh", "-c", "exit 4", nullptr}, true, 4, 0, "The program \"sh\" ended with exit status 4."},
         {"exit status 0", {"sh", "-c", "exit 0", nullptr}, true, 0, 0, ""},
-        {"ended by a signal", {"sh", "-c", "kill -9 $$", nullptr}, false, 0, 9, "The program sh was ended by signal 9."},
+        {"ended by a signal", {"sh", "-c", "kill -9 $$", nullptr}, false, 0, 9, "The program \"sh\" was ended by signal 9."},
         {"held until released",
          {"sh", "-c", "while [ ! -e \"$0\" ]; do sleep 0.01; done; exit 4", releasePath.c_str(), nullptr}, true, 4, 0,
-         "The program sh ended with exit status 4."},
+         "The program \"sh\" ended with exit status 4."},
     };
     for (const Case& c : kCases) {
         DetachedChildWatchPtr watch;

@@ -117,8 +117,8 @@ TEST(FileLockSwap, AWaiterLocksTheFileThePathNamesOnceItIsDeletedOrReplaced) {
         }
         UnlockFile(third);
         // The waiter holds the folder's lock, whoever held the lock before it: the refusal names the folder.
-        const std::string said = c.refused[0] ? "The lock file " + lockPath.string() + c.refused
-                                              : "Another window kept the folder " + own.string() + " locked.";
+        const std::string said = c.refused[0] ? "The lock file \"" + lockPath.string() + "\"" + c.refused
+                                              : "Another window kept the folder \"" + own.string() + "\" locked.";
         EXPECT_FALSE(thirdHeld) << c.name << ": taken while the waiter holds it";
         EXPECT_EQ(reason, said) << c.name;
         letGo = true;
@@ -170,12 +170,12 @@ TEST(FileLockSwap, AHolderKeepsTheLockWhateverIsDoneToItsLockFile) {
         c.act(lockPath);
         FileLock newcomer;
         EXPECT_FALSE(LockFileFor(target, 0.1, newcomer, reason)) << c.name << ": taken beside its holder";
-        EXPECT_EQ(reason, "Another window kept the folder " + own.string() + " locked.") << c.name;
+        EXPECT_EQ(reason, "Another window kept the folder \"" + own.string() + "\" locked.") << c.name;
         UnlockFile(newcomer);
         UnlockFile(holder);
         ScopedFileLock after(target, 0.0);
         EXPECT_EQ(after.held, c.refused[0] == 0) << c.name << ": " << after.reason;
-        EXPECT_EQ(after.reason, c.refused[0] ? "The lock file " + lockPath + c.refused : "") << c.name;
+        EXPECT_EQ(after.reason, c.refused[0] ? "The lock file \"" + lockPath + "\"" + c.refused : "") << c.name;
     }
 }
 

@@ -51,7 +51,7 @@ TEST(FileLock, OneHolderAtATimeAndTheWaitIsBounded) {
     EXPECT_GE(waited, 0.2);
     EXPECT_LT(waited, 5.0);
     // Another window of this build holds the folder's lock: the refusal names it, not a lock file.
-    EXPECT_EQ(reason, "Another window kept the folder " + folder.Path().string() + " locked.");
+    EXPECT_EQ(reason, "Another window kept the folder \"" + folder.Path().string() + "\" locked.");
     EXPECT_EQ(second.descriptor, -1);
 
     UnlockFile(first);
@@ -129,17 +129,17 @@ TEST(FileLock, ALockFileThatCannotBeMadeOrIsNoRegularFileSaysWhy) {
     fs::permissions(readOnly.string() + ".lock", fs::perms::owner_read);
     const Case cases[] = {
         {"lock file behind a dangling link", dangling.string(),
-         "The lock file " + dangling.string() + ".lock is a link, so it was not used."},
+         "The lock file \"" + dangling.string() + ".lock\" is a link, so it was not used."},
         {"lock file a link to an existing file", linked.string(),
-         "The lock file " + linked.string() + ".lock is a link, so it was not used."},
+         "The lock file \"" + linked.string() + ".lock\" is a link, so it was not used."},
         {"a folder where the lock file goes", taken.string(),
-         "The lock file " + taken.string() + ".lock is not a regular file, so it was not used."},
+         "The lock file \"" + taken.string() + ".lock\" is not a regular file, so it was not used."},
         {"a FIFO where the lock file goes", pipe.string(),
-         "The lock file " + pipe.string() + ".lock is not a regular file, so it was not used."},
+         "The lock file \"" + pipe.string() + ".lock\" is not a regular file, so it was not used."},
         {"a read-only lock file", readOnly.string(), ""},
         {"a missing folder", (folder.Path() / "none" / "runs.json").string(),
-         "The lock file " + (folder.Path() / "none" / "runs.json.lock").string() +
-             " could not be made. The folder does not exist."},
+         "The lock file \"" + (folder.Path() / "none" / "runs.json.lock").string() +
+             "\" could not be made. The folder does not exist."},
     };
     for (const Case& c : cases) {
         FileLock lock;
@@ -177,13 +177,13 @@ TEST(FileLock, ALockFileThatMayNotBeOpenedIsNamedWithWhyNotItsFolder) {
     ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);  // the other user may look in, not write
     const std::string owner = std::to_string(::geteuid());
     EXPECT_EQ(LockReasonOfAnotherUser(target),
-              "The lock file " + lockPath + " could not be opened: permission denied (it belongs to user " + owner +
+              "The lock file \"" + lockPath + "\" could not be opened: permission denied (it belongs to user " + owner +
                   " and has mode 0000).");
     // With no lock file there, a folder the user may not write to is what stops it.
     ASSERT_EQ(::unlink(lockPath.c_str()), 0);
     if (::geteuid() == 0) {
         EXPECT_EQ(LockReasonOfAnotherUser(target),
-                  "The lock file " + lockPath + " could not be made. The folder cannot be written to.");
+                  "The lock file \"" + lockPath + "\" could not be made. The folder cannot be written to.");
     }
 }
 
@@ -221,7 +221,7 @@ TEST(FileLock, AReadOnlyDiskLocksAnExistingLockFileAndRefusesANewOne) {
     const std::string fresh = (disk.path / "b.json").string();
     ScopedFileLock refused(fresh, 0.0);
     EXPECT_FALSE(refused.held);
-    EXPECT_EQ(refused.reason, "The lock file " + fresh + ".lock could not be made. The disk is read-only.");
+    EXPECT_EQ(refused.reason, "The lock file \"" + fresh + ".lock\" could not be made. The disk is read-only.");
 }
 
 // A failure put in place of the lock's calls: `error` for the calls of kind `call` whose number (from
@@ -270,8 +270,8 @@ struct LockCallsFailing {
 TEST(FileLock, PassingFailuresAreTriedAgainAndEachFailureIsSaidAsWhatItIs) {
     ScratchFolder folder("tavrin-file-lock-failing");
     const std::string target = (folder.Path() / "runs.json").string();
-    const std::string lockFile = "The lock file " + target + ".lock";
-    const std::string theFolder = "The folder " + folder.Path().string();
+    const std::string lockFile = "The lock file \"" + target + ".lock\"";
+    const std::string theFolder = "The folder \"" + folder.Path().string() + "\"";
     struct Case {
         const char* name;
         InjectedLockFailure failure;
@@ -468,12 +468,12 @@ TEST(FileLock, AFolderThatTakesNoLockLeavesTheLockFileToHold) {
         // no runs file missing from a folder moved away.
         EXPECT_FALSE(LockedFolderHoldsFile(first, target)) << kind.error;
         EXPECT_FALSE(LockFileFor(target, 0.05, second, reason)) << kind.error;
-        EXPECT_EQ(reason, "Another window kept the lock file " + target + ".lock locked.") << kind.error;
+        EXPECT_EQ(reason, "Another window kept the lock file \"" + target + ".lock\" locked.") << kind.error;
         EXPECT_TRUE(second.keptByAnother) << kind.error;
         EXPECT_TRUE(LockStillHolds(first, target, reason)) << kind.error << ": " << reason;
         fs::remove(LockPathFor(target));
         EXPECT_FALSE(LockStillHolds(first, target, reason)) << kind.error;
-        EXPECT_EQ(reason, "The lock file " + target + ".lock was removed or replaced while it was held, so nothing "
+        EXPECT_EQ(reason, "The lock file \"" + target + ".lock\" was removed or replaced while it was held, so nothing "
                           "was written.") << kind.error;
         UnlockFile(first);
     }
@@ -498,11 +498,11 @@ TEST(FileLock, AWriteConfirmsTheFolderLockedIsStillTheFolderAtItsPath) {
     FileLock other;
     EXPECT_FALSE(LockFileFor(target, 0.05, other, reason));
     EXPECT_TRUE(other.keptByAnother);
-    EXPECT_EQ(reason, "Another window kept the folder " + folder.string() + " locked.");
+    EXPECT_EQ(reason, "Another window kept the folder \"" + folder.string() + "\" locked.");
     EXPECT_FALSE(fs::exists(LockPathFor(target))) << "the refusal named a lock file that is not there";
 
-    const std::string moved = "The folder " + folder.string() +
-                              " was moved away or replaced while it was locked, so nothing was written into what "
+    const std::string moved = "The folder \"" + folder.string() +
+                              "\" was moved away or replaced while it was locked, so nothing was written into what "
                               "is there now.";
     std::ofstream(target) << "{}";
     fs::rename(folder, away);
@@ -524,3 +524,46 @@ TEST(FileLock, AWriteConfirmsTheFolderLockedIsStillTheFolderAtItsPath) {
 }
 
 }  // namespace
+
+// A path is outside text: a folder named with an escape sequence and C1 controls (U+0085, and U+009B,
+// the one-byte start of a terminal command) is said with each control written as its escape, never
+// raw, in every sentence the lock gives, so neither the window nor a terminal showing the log takes it
+// for a command.
+TEST(FileLock, APathWithControlCharactersIsSaidEscaped) {
+    ScratchFolder scratch("tavrin-file-lock-controls");
+    const fs::path folder = scratch.Path() / "ctl\x1b[31mRED\xC2\x85x\xC2\x9B";
+    ASSERT_TRUE(fs::create_directory(folder));
+    const std::string target = (folder / "runs.json").string();
+    const std::string shown = scratch.Path().string() + "/ctl\\u001b[31mRED\\u0085x\\u009b";
+    struct Case { const char* name; InjectedLockFailure failure; std::string reason; };
+    const int always = 1 << 30;
+    const Case cases[] = {
+        {"flock of the folder fails with EIO", {LockCall_FlockFolder, EIO, always, 0},
+         "The folder \"" + shown + "\" could not be locked. The disk reported an error."},
+        {"open of the folder fails with EIO", {LockCall_OpenFolder, EIO, always, 0},
+         "The folder \"" + shown + "\" could not be opened to lock it. The disk reported an error."},
+        {"flock of the lock file fails with EIO", {LockCall_FlockFile, EIO, always, 0},
+         "The lock file \"" + shown + "/runs.json.lock\" could not be locked. The disk reported an error."},
+        {"fstat of the lock file fails with EIO", {LockCall_StatFile, EIO, always, 0},
+         "The lock file \"" + shown + "/runs.json.lock\" could not be examined. The disk reported an error."},
+    };
+    for (const Case& c : cases) {
+        FileLock lock;
+        std::string reason;
+        {
+            const LockCallsFailing failing(c.failure);
+            EXPECT_FALSE(LockFileFor(target, 0.0, lock, reason)) << c.name;
+        }
+        EXPECT_EQ(reason, c.reason) << c.name;
+        UnlockFile(lock);
+    }
+    // Held, then its folder moved away: the sentence names the folder as it was.
+    FileLock lock;
+    std::string reason;
+    ASSERT_TRUE(LockFileFor(target, 0.0, lock, reason)) << reason;
+    fs::rename(folder, scratch.Path() / "moved");
+    EXPECT_FALSE(LockStillHolds(lock, target, reason));
+    EXPECT_EQ(reason, "The folder \"" + shown + "\" was moved away or replaced while it was locked, so nothing was "
+                      "written into what is there now.");
+    UnlockFile(lock);
+}

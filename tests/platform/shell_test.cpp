@@ -167,7 +167,7 @@ TEST(Shell, AFailedOpenSaysWhy) {
         {"missing file", scratch.Path() / "absent.html", true, false, "There is no file at that path."},
         {"a kind never handed on", scratch.Path() / "run.sh", true, false,
          "It is not a kind of file this program writes, so it is not handed on."},
-        {"no opener to start", scratch.Path() / "report.html", false, false, "The program xdg-open could not be started."},
+        {"no opener to start", scratch.Path() / "report.html", false, false, "The program \"xdg-open\" could not be started."},
     };
     for (const Case& c : kCases) {
         ScopedEnvironment environment;
@@ -198,7 +198,7 @@ TEST(Shell, AnOpenerThatFailsAfterStartingIsWatched) {
     ASSERT_TRUE(opener);
     ChildProcessResult ending{};
     ASSERT_TRUE(AwaitDetachedEnd(opener, ending));
-    EXPECT_EQ(ChildEndSentence("xdg-open", ending), "The program xdg-open ended with exit status 4.");
+    EXPECT_EQ(ChildEndSentence("xdg-open", ending), "The program \"xdg-open\" ended with exit status 4.");
     EXPECT_EQ(stubs.Call("xdg-open", 0), (Args{(scratch.Path() / "report.html").string()}));
 
     EXPECT_EQ(DesktopOpenerEndSentence(ending, DesktopOpened_File),
@@ -231,9 +231,9 @@ TEST(Shell, AnOpenersEndingIsSaidInPlainWords) {
         {"a tool of the opener missing, file", true, 3, DesktopOpened_File,
          "A program the desktop needs to open files is not installed."},
         {"the file gone", true, 2, DesktopOpened_File, "The file is not there any more."},
-        {"status 2 for a page", true, 2, DesktopOpened_WebPage, "The program xdg-open ended with exit status 2."},
-        {"another status", true, 7, DesktopOpened_WebPage, "The program xdg-open ended with exit status 7."},
-        {"a signal", false, 9, DesktopOpened_WebPage, "The program xdg-open was ended by signal 9."},
+        {"status 2 for a page", true, 2, DesktopOpened_WebPage, "The program \"xdg-open\" ended with exit status 2."},
+        {"another status", true, 7, DesktopOpened_WebPage, "The program \"xdg-open\" ended with exit status 7."},
+        {"a signal", false, 9, DesktopOpened_WebPage, "The program \"xdg-open\" was ended by signal 9."},
     };
     for (const Case& c : kCases) {
         ChildProcessResult ending{};

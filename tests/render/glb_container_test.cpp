@@ -36,7 +36,7 @@ TEST(GlbContainer, MessagesAndEdgeCases) {
         const bool ok = ReadGlb(path, document);
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(ok, c.ok) << c.name;
-        const std::string expected = c.message[0] ? "[MeshAsset] " + std::string(c.message) + ": " + path + "\n" : "";
+        const std::string expected = c.message[0] ? "[MeshAsset] " + std::string(c.message) + ": \"" + path + "\"\n" : "";
         EXPECT_EQ(err, expected) << c.name;
     }
 }

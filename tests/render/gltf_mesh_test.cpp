@@ -288,7 +288,7 @@ TEST(GltfMesh, AmplificationReproducerIsRefused) {
     EXPECT_FALSE(LoadMeshAsset("tests/render/data/glb_one_mesh_placed_by_300_nodes.glb", mesh));
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(mesh.overBudget);
-    EXPECT_NE(err.find("[MeshAsset] Model needs more than 8000000 vertices: tests/render/data/glb_one_mesh_placed_by_300_nodes.glb"),
+    EXPECT_NE(err.find("[MeshAsset] Model needs more than 8000000 vertices: \"tests/render/data/glb_one_mesh_placed_by_300_nodes.glb\""),
               std::string::npos) << err;
     EXPECT_TRUE(mesh.submeshes.empty()) << "refused on counting, before any vertex was built";
     float extent[3];

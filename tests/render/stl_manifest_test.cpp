@@ -33,7 +33,7 @@ TEST(BinaryStl, MessagesAndSizes) {
         EXPECT_EQ(ReadBinaryStl(path, triangles, bounds), c.ok) << c.name;
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(triangles.size(), c.triangles) << c.name;
-        const std::string expected = c.message[0] ? "[MeshAsset] " + std::string(c.message) + ": " + path + "\n" : "";
+        const std::string expected = c.message[0] ? "[MeshAsset] " + std::string(c.message) + ": \"" + path + "\"\n" : "";
         EXPECT_EQ(err, expected) << c.name;
     }
     std::vector<StlTriangle> triangles;
@@ -164,7 +164,7 @@ TEST(ModelManifest, PartsPastTheVertexBudgetAreRefused) {
     EXPECT_EQ(read, 1) << "1.5 million triangles fit the 8 million vertex budget, 3 million do not";
     EXPECT_TRUE(overBudget);
     EXPECT_EQ(triangles.size(), 1'500'000u) << "the refused part added nothing";
-    EXPECT_NE(err.find("[MeshAsset] Model needs more than 8000000 vertices: big.stl"), std::string::npos) << err;
+    EXPECT_NE(err.find("[MeshAsset] Model needs more than 8000000 vertices: \"big.stl\""), std::string::npos) << err;
 }
 
 TEST(ModelManifest, PartsShareOneBoundsAndFailuresAreNamed) {
@@ -215,7 +215,7 @@ TEST(MeshAsset, ExtensionsAndMeasure) {
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(LoadMeshAsset(path, mesh), c.ok) << c.name;
         const std::string err = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(err == "[MeshAsset] Unsupported model format: " + path + "\n", c.unsupported) << c.name << err;
+        EXPECT_EQ(err == "[MeshAsset] Unsupported model format: \"" + path + "\"\n", c.unsupported) << c.name << err;
     }
     MeshData mesh;
     ASSERT_TRUE(LoadMeshAsset(folder.path / "a.stl", mesh));

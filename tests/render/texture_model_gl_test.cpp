@@ -39,7 +39,7 @@ TEST(TextureLoaderGl, UploadParametersLimitsAndMessages) {
     EXPECT_EQ(width, 8);
     EXPECT_EQ(height, 2);
     EXPECT_EQ(TextureParameter(texture, GL_TEXTURE_MIN_FILTER), GL_LINEAR);
-    EXPECT_EQ(resized, "[TextureLoader] Resized oversized texture strip from 64x16 to 8x2 for GL upload.\n");
+    EXPECT_EQ(resized, "[TextureLoader] Resized oversized texture \"strip\" from 64x16 to 8x2 for GL upload.\n");
     glDeleteTextures(1, &texture);
 
     const unsigned char garbage[] = {1, 2, 3, 4, 5};
@@ -49,7 +49,7 @@ TEST(TextureLoaderGl, UploadParametersLimitsAndMessages) {
     EXPECT_EQ(LoadTextureFile("", true, 0), 0u);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "[TextureLoader] Failed to decode texture from memory: <memory>\n"
-              "[TextureLoader] Failed to open texture: assets/textures/missing.png\n");
+              "[TextureLoader] Failed to open texture: \"assets/textures/missing.png\"\n");
 }
 
 TEST(GpuModelGl, LabelsFollowMaterialIndexAndFreeTwice) {
@@ -75,9 +75,9 @@ TEST(GpuModelGl, LabelsFollowMaterialIndexAndFreeTwice) {
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(LoadModel(path.c_str(), model));
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find(path + "#image0\n"), std::string::npos) << err;
-    EXPECT_EQ(err.find(path + "#image2\n"), std::string::npos) << "materials 0 and 2 share image 0: it is decoded once\n" << err;
-    EXPECT_NE(err.find("[MeshAsset] Loaded " + path + " with 1 submeshes and 3 vertices\n"), std::string::npos) << err;
+    EXPECT_NE(err.find(path + "#image0\"\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find(path + "#image2\"\n"), std::string::npos) << "materials 0 and 2 share image 0: it is decoded once\n" << err;
+    EXPECT_NE(err.find("[MeshAsset] Loaded \"" + path + "\" with 1 submeshes and 3 vertices\n"), std::string::npos) << err;
     ASSERT_EQ(model.materials.size(), 4u);
     EXPECT_FALSE(model.materials[0].hasBaseColorTexture) << "an undecodable image leaves the material untextured";
     EXPECT_FALSE(model.materials[2].hasBaseColorTexture);

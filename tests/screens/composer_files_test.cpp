@@ -103,7 +103,7 @@ TEST_F(ComposerFiles, SaveProposesANameAndRemembersTheFileOnce) {
     SaveComposerDraft(state, draft);
     SaveComposerDraft(state, draft);
     EXPECT_TRUE(draft.lastSaveSucceeded);
-    EXPECT_EQ(std::string(draft.saveStatus), "Saved to " + dialogs.answer);
+    EXPECT_EQ(std::string(draft.saveStatus), "Saved to \"" + dialogs.answer + "\"");
     EXPECT_EQ(ComposerTopBarTag(state, draft), "DRAFT  ·  SAVED");
     draft.worldEnableCollisions = !draft.worldEnableCollisions;  // edited after the save
     EXPECT_EQ(ComposerTopBarTag(state, draft), "DRAFT  ·  UNSAVED");
@@ -328,7 +328,7 @@ TEST_F(ComposerFiles, LoadReplacesTheDraftAndReturnsToTheFirstStep) {
     FinishLoadingScenario(state, draft);
     EXPECT_EQ(state.step, ComposerStep_Vehicles);
     EXPECT_EQ(draft.bodies.size(), 1u);
-    EXPECT_EQ(std::string(state.openMessage).rfind("missing.json could not be opened: Could not open file.", 0), 0u)
+    EXPECT_EQ(std::string(state.openMessage).rfind("\"missing.json\" could not be opened: Could not open file.", 0), 0u)
         << state.openMessage;
     EXPECT_EQ(dialogs.last.title, "Load Template");
     EXPECT_NE(dialogs.last.initialFolder.find("Scenarios"), std::string::npos);

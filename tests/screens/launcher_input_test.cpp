@@ -96,7 +96,7 @@ TEST_F(LauncherInput, ChosenFileThatDoesNotOpenIsSaid) {
     EXPECT_FALSE(result.openComposer);
     EXPECT_EQ(state.entryCount, 0);
     ReleaseKeys(ImGuiKey_O, true);
-    EXPECT_EQ(screen.notice.rfind("damaged.json could not be opened: ", 0), 0u) << screen.notice;
+    EXPECT_EQ(screen.notice.rfind("\"damaged.json\" could not be opened: ", 0), 0u) << screen.notice;
     SavePicture("test-launcher-input/not-opened.png");
 }
 
@@ -120,7 +120,7 @@ TEST_F(LauncherInput, FramesRunWhileAFileIsRead) {
     }
     Frame();
     EXPECT_FALSE(screen.opening);
-    EXPECT_EQ(screen.notice, "Slow Mission.json could not be opened: It is not there.");
+    EXPECT_EQ(screen.notice, "\"Slow Mission.json\" could not be opened: It is not there.");
 }
 
 // A new visit to the launcher starts without the notice of an earlier one.
@@ -168,12 +168,12 @@ TEST_F(LauncherInput, AReportThatDoesNotOpenIsSaid) {
     ASSERT_GE(button.x, 0.0f) << "OPEN LAST REPORT was not found";
     Click(button);
     EXPECT_EQ(screen.notice,
-              "The report mission_report.html could not be opened: The program xdg-open could not be started.");
+              "The report \"mission_report.html\" could not be opened: The program \"xdg-open\" could not be started.");
     EXPECT_FALSE(result.resume || result.startTemplate || result.openComposer);
 
     std::filesystem::remove(report);
     OpenRecentReport(screen, report.c_str());
-    EXPECT_EQ(screen.notice, "The report mission_report.html could not be opened: The file is not there any more.");
+    EXPECT_EQ(screen.notice, "The report \"mission_report.html\" could not be opened: The file is not there any more.");
 }
 
 // The desktop's opener starts, and then fails as xdg-open does when it finds no program for the file
@@ -209,7 +209,7 @@ TEST_F(LauncherInput, AnOpenerThatFailsAfterStartingIsSaid) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(tavrin::platform::DetachedChildEnded(screen.reportOpener.get(), ending));
     Frame();
-    const char* kSaid = "The report mission_report.html could not be opened: No program is set up to open this kind of "
+    const char* kSaid = "The report \"mission_report.html\" could not be opened: No program is set up to open this kind of "
                         "file, or the program could not start.";
     EXPECT_EQ(screen.notice, kSaid);
     EXPECT_FALSE(screen.reportOpener);
@@ -417,7 +417,7 @@ TEST_F(LauncherInput, ANoticeIsSaidUntilTheNextAction) {
 
     openDamaged();
     const std::string notOpened = tavrin::testing::WithoutSpaces(screen.notice);
-    ASSERT_EQ(screen.notice.rfind("damaged-moment.json could not be opened: ", 0), 0u) << screen.notice;
+    ASSERT_EQ(screen.notice.rfind("\"damaged-moment.json\" could not be opened: ", 0), 0u) << screen.notice;
     LinkNoticeGlyphs drawn = onPage(LauncherPage_Recent);
     EXPECT_NE(drawn.caption.find("NOTOPENED"), std::string::npos) << drawn.caption;
     EXPECT_NE(drawn.statusLine.find(notOpened), std::string::npos) << drawn.statusLine;
@@ -468,8 +468,8 @@ TEST_F(LauncherInput, AReportThatMovedIsSaidAsMoved) {
     tavrin::engine::core::CopyTextField(state.entries[0].reportPath, sizeof state.entries[0].reportPath,
                                         report.c_str());
     RefreshRecentAvailability(state, true);
-    const std::string moved = "The last report is no longer at " + report.string() +
-                              ". It was moved or deleted; File > Export in the workspace writes a new one.";
+    const std::string moved = "The last report is no longer at \"" + report.string() +
+                              "\". It was moved or deleted; File > Export in the workspace writes a new one.";
     EXPECT_EQ(LastReportMissingNote(state.entries[0]), moved);
     RecentMission never{};
     std::strcpy(never.key, "earth-orbit");

@@ -226,9 +226,9 @@ TEST_F(LauncherTest, OpeningRecentEntries) {
     OpenRecentMission(screen, broken, result);
     FinishScenarioOpen(screen, result);
     EXPECT_FALSE(result.openComposer);
-    EXPECT_EQ(screen.notice.rfind("damaged.json could not be opened: ", 0), 0u)
+    EXPECT_EQ(screen.notice.rfind("\"damaged.json\" could not be opened: ", 0), 0u)
         << screen.notice;
-    EXPECT_GT(screen.notice.size(), std::strlen("damaged.json could not be opened: "));
+    EXPECT_GT(screen.notice.size(), std::strlen("\"damaged.json\" could not be opened: "));
 
     RecentMission known{};
     std::strcpy(known.key, mission::ScenarioTemplates()[2].id);
@@ -292,7 +292,7 @@ TEST_F(LauncherTest, OpenScenarioDialogRoads) {
     EXPECT_FALSE(result.openComposer);
     EXPECT_EQ(state.entryCount, 0);
     // A file the engineer chose that does not open says why (the launcher's status line shows it).
-    EXPECT_EQ(screen.notice.rfind("missing.json could not be opened: Could not open file.", 0), 0u)
+    EXPECT_EQ(screen.notice.rfind("\"missing.json\" could not be opened: Could not open file.", 0), 0u)
         << screen.notice;
 
     dialogs.answer = scenario;
@@ -355,7 +355,7 @@ TEST_F(LauncherTest, AHandEditedScenarioThatDoesNotOpenSaysWhyInOneSentence) {
         ASSERT_TRUE(OpenScenarioDialog(nullptr, screen)) << c.file;
         FinishScenarioOpen(screen, result);
         EXPECT_FALSE(result.openComposer) << c.file;
-        EXPECT_EQ(screen.notice, std::string(c.file) + " could not be opened: " + c.reason);
+        EXPECT_EQ(screen.notice, "\"" + std::string(c.file) + "\" could not be opened: " + c.reason);
         ASSERT_GE(screen.notice.size(), 2u);
         EXPECT_EQ(screen.notice.back(), '.') << screen.notice;
         EXPECT_NE(screen.notice[screen.notice.size() - 2], '.') << screen.notice;
@@ -403,7 +403,7 @@ TEST_F(LauncherTest, AScenarioReadLandsOnALaterFrame) {
         EXPECT_EQ(result.draft.bodies.size(), expected.draft.bodies.size());
         EXPECT_FALSE(TakeScenarioOpen(screen, result));  // landed once
     }
-    EXPECT_EQ(screen.notice.rfind("damaged.json could not be opened: ", 0), 0u) << screen.notice;
+    EXPECT_EQ(screen.notice.rfind("\"damaged.json\" could not be opened: ", 0), 0u) << screen.notice;
 
     // On a thread of its own: frames are taken until it lands, with the draft the file holds.
     LauncherResult result = Fresh();
@@ -494,7 +494,7 @@ TEST(LauncherText, KickersAndNumbers) {
     EXPECT_EQ(LauncherBuildLine("0.1.1-alpha"), "BUILD 0.1.1");
     EXPECT_EQ(LauncherBuildLine(""), "BUILD 0.0.0");
     EXPECT_EQ(LauncherBuildLine("2.0rc1+abc"), "BUILD 2.0RC1");
-    EXPECT_NE(SavedMissionsNote().find("/Scenarios. Built-in templates start"), std::string::npos);
+    EXPECT_NE(SavedMissionsNote().find("/Scenarios\". Built-in templates start"), std::string::npos);
 }
 
 TEST(LauncherText, CardValues) {

@@ -144,8 +144,8 @@ TEST(RecentDamagedSettings, AFileThatCannotBeReadWholeIsKeptAsideAndTheEntriesWr
         // Compared as a yes or no: a 16 MB text printed in full would drown the failure.
         EXPECT_TRUE(fs::exists(aside) && ReadAll(aside) == before) << c.name << ": the file as it was is kept as "
                                                                    << aside;
-        EXPECT_NE(log.find("[Tavrin] The settings file " + path.string() + " could not be read whole; it was kept as " +
-                           aside + ". " + c.why + "\n"),
+        EXPECT_NE(log.find("[Tavrin] The settings file \"" + path.string() + "\" could not be read whole; it was kept as \"" +
+                           aside + "\". " + c.why + "\n"),
                   std::string::npos)
             << c.name << "\n" << log;
     }
@@ -206,8 +206,8 @@ TEST(RecentDamagedSettings, AWriteThatFailsAfterTheSetAsideLeavesEveryMissionFor
             EXPECT_FALSE(tavrin::ui::WriteSettingsFile(path.string(), reason, kRecentShared));
             const std::string log = ::testing::internal::GetCapturedStderr();
             EXPECT_EQ(reason, "The disk is full.");
-            EXPECT_NE(log.find("could not be read whole; it was kept as " + aside +
-                               ". Its list of recent missions could not be read whole (1 line or entry left out)."),
+            EXPECT_NE(log.find("could not be read whole; it was kept as \"" + aside +
+                               "\". Its list of recent missions could not be read whole (1 line or entry left out)."),
                       std::string::npos)
                 << log;
             EXPECT_EQ(ReadAll(path), text) << "the file is where it was, as it was";
@@ -222,7 +222,7 @@ TEST(RecentDamagedSettings, AWriteThatFailsAfterTheSetAsideLeavesEveryMissionFor
             const bool written = tavrin::ui::WriteSettingsFile(path.string(), reason, kRecentShared);
             const std::string log = ::testing::internal::GetCapturedStderr();
             ASSERT_TRUE(written) << reason;
-            EXPECT_NE(log.find("it was kept as " + aside + "."), std::string::npos) << log;
+            EXPECT_NE(log.find("it was kept as \"" + aside + "\"."), std::string::npos) << log;
             EXPECT_EQ(ListInFile(path), twelve);
             EXPECT_EQ(ReadAll(path).find("when"), std::string::npos) << "the line that could not be read is left out";
             EXPECT_EQ(ReadAll(aside), text);
@@ -326,8 +326,8 @@ TEST(RecentDamagedSettings, AReadThatFailsKeepsTheOtherWindowsMissionsInTheFile)
         tavrin::ui::SaveSettingsFileIfDue();
     }
     std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(log, "[Tavrin] The settings file " + path.string() +
-                       " could not be written; the previous one is kept. The file there could not be read (The "
+    EXPECT_EQ(log, "[Tavrin] The settings file \"" + path.string() +
+                       "\" could not be written; the previous one is kept. The file there could not be read (The "
                        "disk reported an error.), so it is not written over until it can be.\n")
         << "said once for two saves";
     EXPECT_EQ(ReadAll(path), written) << "the other window's mission is still in the file";
@@ -348,8 +348,8 @@ TEST(RecentDamagedSettings, AReadThatFailsKeepsTheOtherWindowsMissionsInTheFile)
         tavrin::ui::UseSettingsFile(path.string(), kRecentShared);
     }
     log = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(log, "[Tavrin] The settings file " + path.string() +
-                       " could not be read; the defaults stand. The disk reported an error.\n");
+    EXPECT_EQ(log, "[Tavrin] The settings file \"" + path.string() +
+                       "\" could not be read; the defaults stand. The disk reported an error.\n");
     EXPECT_EQ(late.list->entryCount, 0);
     AddRecentByKey(*late.list, "earth-orbit", 4000);
     tavrin::ui::SaveSettingsFileNow();
@@ -389,8 +389,8 @@ TEST(RecentDamagedSettings, ASaveTheFullDiskRefusedIsMadeOnceTheDiskHasRoom) {
                 tavrin::ui::SaveSettingsFileIfDue();
             }
             std::string log = ::testing::internal::GetCapturedStderr();
-            EXPECT_EQ(log, "[Tavrin] The settings file " + path.string() +
-                               " could not be written; the previous one is kept. The settings file there could not "
+            EXPECT_EQ(log, "[Tavrin] The settings file \"" + path.string() +
+                               "\" could not be written; the previous one is kept. The settings file there could not "
                                "be read whole (Its list of recent missions could not be read whole (1 line or entry "
                                "left out).) and could not be kept aside. The disk is full.\n");
             EXPECT_EQ(ReadAll(path), text);
@@ -405,8 +405,8 @@ TEST(RecentDamagedSettings, ASaveTheFullDiskRefusedIsMadeOnceTheDiskHasRoom) {
             ::testing::internal::CaptureStderr();
             tavrin::ui::SaveSettingsFileNow();
             log = ::testing::internal::GetCapturedStderr();
-            EXPECT_EQ(log, "[Tavrin] The settings file " + path.string() + " could not be read whole; it was kept as " +
-                               path.string() + ".damaged. Its list of recent missions could not be read whole (1 "
+            EXPECT_EQ(log, "[Tavrin] The settings file \"" + path.string() + "\" could not be read whole; it was kept as \"" +
+                               path.string() + ".damaged\". Its list of recent missions could not be read whole (1 "
                                "line or entry left out).\n");
             EXPECT_EQ(ListInFile(path), "earth-orbit@3000,/m/alpha.json@2000/Alpha,/m/beta.json@1000/Beta");
             EXPECT_EQ(ReadAll(path.string() + ".damaged"), text);
@@ -459,8 +459,8 @@ TEST(RecentDamagedSettings, ALineHoldingAZeroOrControlByteEndsItsEntry) {
         const std::string log = ::testing::internal::GetCapturedStderr();
         copies += 1;
         const std::string aside = path.string() + ".damaged" + (copies == 1 ? "" : "-" + std::to_string(copies));
-        EXPECT_NE(log.find("it was kept as " + aside +
-                           ". Its list of recent missions could not be read whole (3 lines or entries left out).\n"),
+        EXPECT_NE(log.find("it was kept as \"" + aside +
+                           "\". Its list of recent missions could not be read whole (3 lines or entries left out).\n"),
                   std::string::npos)
             << c.name << log;
         EXPECT_TRUE(ReadAll(aside) == text) << c.name << ": the file's own bytes are kept as " << aside;
@@ -534,7 +534,7 @@ TEST(RecentDamagedSettings, NumbersOutsideTheirRangeAreRefusedByName) {
         copies += 1;
         const std::string aside = path.string() + ".damaged" + (copies == 1 ? "" : "-" + std::to_string(copies));
         const std::string where = alphaKept ? alphaIs : "A recent mission's ";
-        EXPECT_NE(log.find("it was kept as " + aside + ". Its list of recent missions could not be read whole (" +
+        EXPECT_NE(log.find("it was kept as \"" + aside + "\". Its list of recent missions could not be read whole (" +
                            (alphaKept ? "1 line or entry" : "5 lines or entries") + " left out). " + where +
                            c.sentence + "\n"),
                   std::string::npos)

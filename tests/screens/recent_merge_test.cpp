@@ -264,8 +264,8 @@ TEST_F(RecentWindows, AReadOnlyFolderKeepsTheListInTheWindowAndSaysWhy) {
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(tavrin::ui::WriteSettingsFile(path, reason, kRecentShared));
     const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(reason, "The lock file " + path +
-                          ".lock could not be made. The disk is read-only. The settings are not written without it, "
+    EXPECT_EQ(reason, "The lock file \"" + path +
+                          ".lock\" could not be made. The disk is read-only. The settings are not written without it, "
                           "so that no other window's save is lost.");
     EXPECT_EQ(log, "") << "the caller says it, once";
     EXPECT_EQ(Describe(*first).substr(0, 14), "/m/first.json@") << "the entry stays for a later write";
@@ -312,8 +312,8 @@ TEST_F(RecentWindows, WithoutTheLockAWindowsMissionWaitsAndIsWrittenOnceItCanBeH
     FlyMission(*first, "/m/first.json", "/s/first.session.json");
     std::string reason;
     EXPECT_FALSE(tavrin::ui::WriteSettingsFile(path, reason, kRecentShared));
-    EXPECT_EQ(reason, "The lock file " + path +
-                          ".lock is not a regular file, so it was not used. The settings are not written without "
+    EXPECT_EQ(reason, "The lock file \"" + path +
+                          ".lock\" is not a regular file, so it was not used. The settings are not written without "
                           "it, so that no other window's save is lost.");
     EXPECT_EQ(WithoutTimes(OnDisk(path)), "earth-orbit") << "nothing written";
     FlyMission(*second, "/m/second.json", "/s/second.session.json");

@@ -128,7 +128,7 @@ TEST(WebLinks, AnOpenedLinkIsSettledByHowItsOpenerEnded) {
     std::string sentence;
     ASSERT_TRUE(tavrin::platform::testing::FramesUntil([&] { return TakeWebLinkEnd(ticket, sentence); }, [] {}));
     EXPECT_EQ(sentence,
-              "The web page https://tavrin.example.org/second/ could not be opened: The program xdg-open ended with exit "
+              "The web page https://tavrin.example.org/second/ could not be opened: The program \"xdg-open\" ended with exit "
               "status 5.");
     EXPECT_FALSE(TakeWebLinkEnd(ticket, sentence));
 }

@@ -151,7 +151,7 @@ TEST(SettingsFile, WithoutTheLockNothingIsWritten) {
         g_value = 11;
         std::string reason;
         EXPECT_FALSE(WriteSettingsFile(path.string(), reason)) << c.name;
-        EXPECT_EQ(reason, "The lock file " + lockPath + " " + c.why +
+        EXPECT_EQ(reason, "The lock file \"" + lockPath + "\" " + c.why +
                               " The settings are not written without it, so that no other window's save is lost.")
             << c.name;
         EXPECT_EQ(ReadAll(path), before) << c.name;
@@ -289,10 +289,10 @@ TEST(SettingsFile, AFileThatCanBeNeitherReadWholeNorKeptAsideIsSaidOnce) {
     frames(120);
     SaveSettingsFileNow();
     std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(log, "[Tavrin] The settings file " + path.string() +
-                       " could not be read; the defaults stand. It is larger than 16 MB, more than such a file ever "
-                       "holds.\n[Tavrin] The settings file " + path.string() +
-                       " could not be written; the previous one is kept. The settings file there could not be read "
+    EXPECT_EQ(log, "[Tavrin] The settings file \"" + path.string() +
+                       "\" could not be read; the defaults stand. It is larger than 16 MB, more than such a file ever "
+                       "holds.\n[Tavrin] The settings file \"" + path.string() +
+                       "\" could not be written; the previous one is kept. The settings file there could not be read "
                        "whole (It is larger than 16 MB, more than such a file ever holds.) and could not be kept "
                        "aside. Every name for a kept copy is taken (1000 copies).\n");
     EXPECT_EQ(fs::file_size(path), tavrin::files::kMaxSettingsFileBytes + 1);
@@ -301,8 +301,8 @@ TEST(SettingsFile, AFileThatCanBeNeitherReadWholeNorKeptAsideIsSaidOnce) {
     ::testing::internal::CaptureStderr();
     frames(120);
     log = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(log, "[Tavrin] The settings file " + path.string() + " could not be read whole; it was kept as " +
-                       copyName(500) + ". It is larger than 16 MB, more than such a file ever holds.\n");
+    EXPECT_EQ(log, "[Tavrin] The settings file \"" + path.string() + "\" could not be read whole; it was kept as \"" +
+                       copyName(500) + "\". It is larger than 16 MB, more than such a file ever holds.\n");
     EXPECT_EQ(fs::file_size(copyName(500)), tavrin::files::kMaxSettingsFileBytes + 1);
     EXPECT_NE(ReadAll(path).find("[TavrinTest][Data]\nValue=9\n"), std::string::npos);
     UseSettingsFile("");  // this process writes no settings file after the test
@@ -366,8 +366,8 @@ TEST(SettingsFile, AZeroByteAnywhereIsDamage) {
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(WriteSettingsFile(path.string(), reason)) << reason;
     const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(log, "[Tavrin] The settings file " + path.string() + " could not be read whole; it was kept as " +
-                       path.string() + ".damaged. It holds a zero byte.\n");
+    EXPECT_EQ(log, "[Tavrin] The settings file \"" + path.string() + "\" could not be read whole; it was kept as \"" +
+                       path.string() + ".damaged\". It holds a zero byte.\n");
     EXPECT_EQ(ReadAll(path.string() + ".damaged"), before);
     EXPECT_EQ(ReadAll(path).find('\0'), std::string::npos);
     EXPECT_NE(ReadAll(path).find("Value=5\n"), std::string::npos);

@@ -117,7 +117,7 @@ TEST(SettingsLink, ADamagedFileBehindALinkIsKeptAsideWhereItLies) {
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(WriteSettingsFile(road.path.string(), reason)) << reason;
     const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("it was kept as " + road.target.string() + ".damaged"), std::string::npos) << log;
+    EXPECT_NE(log.find("it was kept as \"" + road.target.string() + ".damaged\""), std::string::npos) << log;
     EXPECT_TRUE(fs::is_symlink(road.path));
     EXPECT_EQ(ReadAll(road.target.string() + ".damaged"), damaged);
     EXPECT_EQ(ReadAll(road.target), "[TavrinTest][Data]\nValue=4\n");

@@ -170,7 +170,7 @@ TEST(SettingsSections, AHandMadeFileCannotSwellWhatIsWritten) {
         if (c.logged[0] == '\0') {
             EXPECT_EQ(log, "") << c.name;
         } else {
-            EXPECT_EQ(log, "[Tavrin] The settings file " + path.string() + " holds what the program does not use " +
+            EXPECT_EQ(log, "[Tavrin] The settings file \"" + path.string() + "\" holds what the program does not use " +
                                c.logged + "; it is left out.\n")
                 << c.name;
         }

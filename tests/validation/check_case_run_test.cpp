@@ -79,7 +79,7 @@ TEST(CheckCase09, StartsWhereNasaStartsAndWritesItsColumns) {
 TEST(CheckCase09, MissingReferenceFiles) {
     const CheckCaseResult result = RunCheckCase09("/nonexistent/atmos_09", 0.0);
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.error, "NASA's reference files for case 09 were not found in /nonexistent/atmos_09.");
+    EXPECT_EQ(result.error, "NASA's reference files for case 09 were not found in \"/nonexistent/atmos_09\".");
     EXPECT_EQ(result.step, 0.1);
     EXPECT_EQ(result.caseId, "09");
 }

@@ -215,7 +215,7 @@ TEST(ValidationExports, ProposalWriteCancelAndFailure) {
     fs::create_directories(folder);
     dialogs.answer = (folder / "bench.csv").string();
     ExportPageCsv(nullptr, session, 0);
-    EXPECT_EQ(session.exportMessage, "Exported " + dialogs.answer);
+    EXPECT_EQ(session.exportMessage, "Exported \"" + dialogs.answer + "\"");
     std::ifstream written(dialogs.answer);
     std::string header;
     EXPECT_TRUE(std::getline(written, header));

@@ -81,10 +81,10 @@ TEST(TleHistory, LoadFailures) {
     std::vector<TleRecord> records;
     std::string error, note;
     EXPECT_FALSE(LoadTleHistory("/nonexistent/zarya.txt", records, error, note));
-    EXPECT_EQ(error, "failed to open TLE file: /nonexistent/zarya.txt");
+    EXPECT_EQ(error, "failed to open TLE file: \"/nonexistent/zarya.txt\"");
     const std::string path = WriteTemp("tavrin_history_bad.txt", "ISS\n1 25544U broken\n2 25544 broken\n");
     EXPECT_FALSE(LoadTleHistory(path, records, error, note));
-    EXPECT_EQ(error, "no valid TLE line-1/line-2 pairs found: " + path);
+    EXPECT_EQ(error, "no valid TLE line-1/line-2 pairs found: \"" + path + "\"");
 }
 
 TEST(TleHistory, VettingFindsTheLongestCleanWindow) {

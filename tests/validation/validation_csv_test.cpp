@@ -97,7 +97,7 @@ TEST(ValidationCsv, VettingPairsAndFailures) {
 
     const std::string missing = "/nonexistent-folder/vetting.csv";
     EXPECT_FALSE(WriteVettingCsv(missing, vetting, error));
-    EXPECT_EQ(error, "failed to open for write: " + missing);
+    EXPECT_EQ(error, "failed to open for write: \"" + missing + "\"");
 }
 
 TEST(ValidationCsv, CheckCaseWriterCreatesTheFolder) {

@@ -75,7 +75,7 @@ TEST(ValidationSession, ImportRoads) {
     EXPECT_FALSE(ImportTleFile("/nonexistent/zarya.txt", session));
     EXPECT_EQ(session.importKind, ImportKind_None);
     EXPECT_EQ(session.importState, ImportState_Failed);
-    EXPECT_EQ(session.status, "Could not load TLE file: failed to open TLE file: /nonexistent/zarya.txt");
+    EXPECT_EQ(session.status, "Could not load TLE file: failed to open TLE file: \"/nonexistent/zarya.txt\"");
 }
 
 // True when `path` is FOLDER/PREFIX + "YYYYmmdd_HHMMSS.csv" in the "Validation Reports" folder.

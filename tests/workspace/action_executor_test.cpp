@@ -67,7 +67,7 @@ ActionHostCallbacks MakeCallbacks(FakeHost& host) {
     c.takePicture = [](void* u, const char* path) { Host(u).calls.push_back(std::string("picture ") + path); };
     c.exportDone = [](void* u, int32_t kind, const char*, char* error, size_t size) {
         Host(u).calls.push_back("done " + std::to_string(kind));
-        if (!Host(u).openAnswer) std::snprintf(error, size, "%s", "It could not be opened: The program xdg-open could not be started.");
+        if (!Host(u).openAnswer) std::snprintf(error, size, "%s", "It could not be opened: The program \"xdg-open\" could not be started.");
         return Host(u).openAnswer;
     };
     c.leave = [](void* u, const char* scenarioPath, char* error, size_t size) {
@@ -399,7 +399,7 @@ TEST_F(ExportFolder, TelemetryAndReports) {
     f.recording->ringCount = 1;
     f.Run({MakeActionRequest(ActionId_ExportTelemetry)});
     EXPECT_EQ(f.ui.statusKind, StatusKind_Success) << f.ui.statusText;
-    EXPECT_EQ(std::string(f.ui.statusText), "Exported 3 rows to " + f.host.chosenPath);
+    EXPECT_EQ(std::string(f.ui.statusText), "Exported 3 rows to \"" + f.host.chosenPath + "\"");
     EXPECT_TRUE(std::filesystem::exists(f.host.chosenPath));
     EXPECT_EQ(Joined(f.host.calls), "choose 1, done 1");
 
@@ -407,7 +407,7 @@ TEST_F(ExportFolder, TelemetryAndReports) {
     f.host.chosenPath = (folder / "report.html").string();
     f.Run({MakeActionRequest(ActionId_ExportMissionReport)});
     EXPECT_EQ(Joined(f.host.calls), "choose 2, report 2, done 2");
-    EXPECT_EQ(std::string(f.ui.statusText), "Wrote " + f.host.chosenPath);
+    EXPECT_EQ(std::string(f.ui.statusText), "Wrote \"" + f.host.chosenPath + "\"");
     std::ifstream written(f.host.chosenPath);
     std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "<html>report</html>");
@@ -416,7 +416,7 @@ TEST_F(ExportFolder, TelemetryAndReports) {
     f.host.openAnswer = false;
     f.Run({MakeActionRequest(ActionId_ExportMissionReport)});
     EXPECT_EQ(f.ui.statusKind, StatusKind_Failure);
-    EXPECT_STREQ(f.ui.statusText, "Wrote report.html. It could not be opened: The program xdg-open could not be started.");
+    EXPECT_STREQ(f.ui.statusText, "Wrote \"report.html\". It could not be opened: The program \"xdg-open\" could not be started.");
     f.host.openAnswer = true;
 
     // Without the print callback the PDF fails with its sentence.
@@ -468,7 +468,7 @@ TEST_F(ExportFolder, SaveAndLeave) {
     g.Run({MakeActionRequest(ActionId_SaveAndLeave)});
     EXPECT_EQ(Joined(g.host.calls), "choose 0, leave with file");
     EXPECT_TRUE(g.ui.saved);
-    EXPECT_EQ(std::string(g.ui.saveMessage), "Saved to " + g.host.chosenPath);
+    EXPECT_EQ(std::string(g.ui.saveMessage), "Saved to \"" + g.host.chosenPath + "\"");
     EXPECT_TRUE(std::filesystem::exists(g.host.chosenPath));
     EXPECT_TRUE(g.leave);
     EXPECT_TRUE(g.quit);

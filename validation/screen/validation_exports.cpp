@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/core/text_field.h"
 #include "platform/file_dialogs.h"
 #include "validation/check_case_09.h"
 #include "validation/validation_csv.h"
@@ -28,7 +29,7 @@ static void RunExport(GLFWwindow* window, ValidationSession& session, const std:
     const std::string path = ExportValidationCsv(window, objectName, reportName, title);
     if (path.empty()) return;
     std::string error;
-    if (write(path, error)) session.exportMessage = "Exported " + path;
+    if (write(path, error)) session.exportMessage = "Exported " + engine::core::QuotedForSentence(path);
     else session.exportMessage = "Export failed: " + error;
 }
 

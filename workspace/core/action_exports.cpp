@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "engine/core/text_field.h"
 #include "files/scenario_file.h"
 #include "files/telemetry_export.h"
 #include "files/text_file.h"
@@ -12,6 +13,8 @@
 #include "workspace/core/ui_state.h"
 
 namespace tavrin::workspace {
+
+using engine::core::QuotedForSentence;  // paths in sentences and log lines are outside text
 
 namespace {
 
@@ -51,13 +54,13 @@ void SetWrittenStatusLine(WorkspaceUiState& ui, const char* opening, const char*
                           const char* whyNotShown) {
     const std::string written = path != nullptr ? path : "";
     if (shown) {
-        SetExportOutcome(ui, StatusKind_Success, (std::string(opening) + written).c_str());
+        SetExportOutcome(ui, StatusKind_Success, (opening + QuotedForSentence(written)).c_str());
         return;
     }
     // The name alone, so that the reason fits the line however deep the folder.
     const size_t slash = written.find_last_of('/');
     const std::string name = slash == std::string::npos ? written : written.substr(slash + 1);
-    const std::string line = std::string(opening) + name + ". " + (whyNotShown != nullptr ? whyNotShown : "");
+    const std::string line = opening + QuotedForSentence(name) + ". " + (whyNotShown != nullptr ? whyNotShown : "");
     SetExportOutcome(ui, StatusKind_Failure, line.c_str());
 }
 
@@ -143,7 +146,7 @@ bool SaveScenarioAndState(ActionTargets& targets, const ActionHostCallbacks& hos
         if (saved) screens::NoteRecentMission(path.c_str(), *targets.scenario);
         if (ui != nullptr) {
             ui->saved = saved;
-            const std::string line = saved ? "Saved to " + path : std::string("Save failed: ") + error;
+            const std::string line = saved ? "Saved to " + QuotedForSentence(path) : std::string("Save failed: ") + error;
             SetWorkspaceMessage(ui->saveMessage, line.c_str());
             // Said where the engineer looks as well as in the exit prompt that opens again with it.
             if (!saved) SetStatusLine(*ui, StatusKind_Failure, line.c_str());
