@@ -66,9 +66,9 @@ std::vector<std::string> Crafts(const std::string& runsFolder) {
 }
 
 std::string NoLockSentence(const std::string& runs) {
-    return "Could not write the mission's runs to " + runs +
-           ": without the lock on its runs file another window's runs could be lost. The lock file " + runs +
-           "/runs.json.lock could not be made. " + tavrin::platform::FileErrorReason(ENOENT);
+    return "Could not write the mission's runs to \"" + runs +
+           "\": without the lock on its runs file another window's runs could be lost. The lock file \"" + runs +
+           "/runs.json.lock\" could not be made. " + tavrin::platform::FileErrorReason(ENOENT);
 }
 
 }  // namespace
@@ -157,13 +157,13 @@ TEST(RunsFileLink, ARunsFileThatIsALinkToNoFileIsSaidAsSuchAndNotWrittenThrough)
                              "\", where there is no file: put the runs file there, or point the link at it.";
     RunStore store;
     ReadRunsInFolder(store, "k", runs.string(), {});
-    EXPECT_EQ(store.notice, "The mission's earlier runs could not be read from " + (runs / "runs.json").string() +
-                                ". " + said + " The file is left as it is and read again at the next save.");
+    EXPECT_EQ(store.notice, "The mission's earlier runs could not be read from \"" + (runs / "runs.json").string() +
+                                "\". " + said + " The file is left as it is and read again at the next save.");
     BeginRun(store);
     std::string message;
     EXPECT_FALSE(FinishRunOf(store, "flown", message));
-    EXPECT_EQ(message, "Could not write the mission's runs to " + runs.string() + ". The runs file " +
-                           (runs / "runs.json").string() + " could not be read. " + said);
+    EXPECT_EQ(message, "Could not write the mission's runs to \"" + runs.string() + "\". The runs file \"" +
+                           (runs / "runs.json").string() + "\" could not be read. " + said);
     std::printf("[ a runs.json linked to no file ] %s\n", message.c_str());
     EXPECT_FALSE(fs::exists(fs::symlink_status(target))) << "written through the link";
     EXPECT_TRUE(fs::is_symlink(runs / "runs.json"));
@@ -229,7 +229,7 @@ TEST(RunsReadUnderTheLock, WhatTheReadFindsIsSaidAsWhatIsThere) {
     };
     const Case cases[] = {
         {"away while its file was read, the earlier folder's read in its place", Fault_AwayWhileRead, true,
-         ". The folder <runs> was moved away while its runs file was read, so nothing was written."},
+         ". The folder \"<runs>\" was moved away while its runs file was read, so nothing was written."},
         {"no folder lock, no runs file yet", Fault_NoFolderLock, false, ""},
         {"no folder lock, another window's runs file", Fault_NoFolderLock, true, ""},
         {"moved away before the rename", Fault_AwayBeforeTheRename, true,
@@ -283,7 +283,7 @@ TEST(RunsReadUnderTheLock, WhatTheReadFindsIsSaidAsWhatIsThere) {
         }
         std::string said = c.said;
         if (const size_t at = said.find("<runs>"); at != std::string::npos) said.replace(at, 6, g_runs);
-        EXPECT_EQ(message, "Could not write the mission's runs to " + g_runs + said) << c.name;
+        EXPECT_EQ(message, "Could not write the mission's runs to \"" + g_runs + "\"" + said) << c.name;
         const std::string kept = c.fault == Fault_AwayBeforeTheRename ? g_runs + "-away" : g_runs;
         EXPECT_EQ(ReadAll(RunsFileIn(kept)), before) << c.name << ": the other window's runs written over";
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder.path))

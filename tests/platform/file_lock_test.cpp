@@ -356,8 +356,8 @@ int FailEachStageForAWhile(LockCall call, const std::string&) {
 TEST(FileLock, PassingFailuresAtEveryCallOfOneLockShareOneShortWhile) {
     ScratchFolder folder("tavrin-file-lock-stages");
     const std::string target = (folder.Path() / "runs.json").string();
-    const std::string lockFile = "The lock file " + target + ".lock";
-    const std::string theFolder = "The folder " + folder.Path().string();
+    const std::string lockFile = "The lock file \"" + target + ".lock\"";
+    const std::string theFolder = "The folder \"" + folder.Path().string() + "\"";
     const int every = (1 << LockCall_OpenFolder) | (1 << LockCall_FlockFolder) | (1 << LockCall_OpenFile) |
                       (1 << LockCall_StatFile) | (1 << LockCall_FlockFile);
     const int lockFileOnly = (1 << LockCall_OpenFile) | (1 << LockCall_FlockFile);
@@ -404,8 +404,8 @@ TEST(FileLock, PassingFailuresAtEveryCallOfOneLockShareOneShortWhile) {
 TEST(FileLock, ACallInterruptedForGoodEndsTheLockWithinItsWait) {
     ScratchFolder folder("tavrin-file-lock-interrupted");
     const std::string target = (folder.Path() / "runs.json").string();
-    const std::string lockFile = "The lock file " + target + ".lock";
-    const std::string theFolder = "The folder " + folder.Path().string();
+    const std::string lockFile = "The lock file \"" + target + ".lock\"";
+    const std::string theFolder = "The folder \"" + folder.Path().string() + "\"";
     const std::string interrupted = FileErrorReason(EINTR);
     struct Case {
         const char* name;
