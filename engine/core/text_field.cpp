@@ -51,7 +51,8 @@ std::string QuotedForSentence(std::string_view text, size_t maxBytes, std::strin
 bool CopyTextField(char* field, size_t fieldSize, std::string_view text) {
     if (fieldSize == 0) return text.empty();
     const size_t length = Utf8CutLength(text, fieldSize - 1);
-    std::memcpy(field, text.data(), length);
+    // An empty view may hold no pointer at all, which memcpy must not be given even for no bytes.
+    if (length > 0) std::memcpy(field, text.data(), length);
     std::memset(field + length, 0, fieldSize - length);
     return length == text.size();
 }
