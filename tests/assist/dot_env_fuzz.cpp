@@ -24,10 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DotEnvMap map;
     ReadTrustedDotEnv(path, map, nullptr, 0);
     const AssistConfig config = BuildAssistConfig(map, path);
-    // Sentences hold no digits: a key with one that shows in a sentence was leaked into it, while a
-    // key of letters alone may be a word of the sentence by chance.
-    const bool keyLike = config.apiKey.size() >= 6 && config.apiKey.find_first_of("0123456789") != std::string::npos;
-    if (keyLike && config.errorText.find(config.apiKey) != std::string::npos) std::abort();
+    // A key that shows in the sentence was leaked into it only if it goes when the key is another of the
+    // same length: the same letters may stand in the sentence's own words ("this computer (127.0.0.1")
+    // or in another value it quotes (the endpoint).
+    if (config.apiKey.size() >= 6 && config.errorText.find(config.apiKey) != std::string::npos) {
+        std::string otherKey = config.apiKey;
+        for (char& c : otherKey) c = c == 'Q' ? 'R' : 'Q';  // differs at every place
+        DotEnvMap other = map;
+        other["TAVRIN_ASSIST_API_KEY"] = otherKey;
+        if (BuildAssistConfig(other, path).errorText.find(config.apiKey) == std::string::npos) std::abort();
+    }
     if (AssistConfigIsComplete(config) && (config.model.empty() || config.endpoint.empty())) std::abort();
     return 0;
 }
