@@ -218,4 +218,4 @@ if [ "$sanitize" != 0 ]; then
     run_ctest "$here/build-tsan" setarch "$(uname -m)" -R ctest -R '^(LookAheadWorker\.|RunsReporting\.TheRunsFileIsReadBesideTheFrame$|RunsBesideFrame\.|LauncherTest\.AScenarioReadLandsOnALaterFrame$|ComposerFrame\.AFileReadBesideTheFramesLandsOnALaterFrame$|SettingsReadBesideFrame\.)'
     end_phase "thread tests"
 fi
-echo "== phases: $(IFS=';'; echo "${phases[*]}"); in all $SECONDS s"
+echo "== phases: $(printf '%s; ' "${phases[@]}")in all $SECONDS s"
