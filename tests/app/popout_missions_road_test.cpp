@@ -29,12 +29,12 @@ class PopoutMissionsRoad : public workspace::fixtures::WorkspaceGlTest {
 protected:
     PopoutMissionsRoad() : WorkspaceGlTest("test-popout-missions-road") {}
 
-    // The next mission started on `ui` as the shell starts it, drawn for three frames.
-    std::unique_ptr<MissionRuntime> OpenAndDraw(const char* templateId, workspace::WorkspaceUiState& ui,
-                                                const char* picture) {
-        engine::scene::SimulationScene built =
-            mission::BuildTemplateMission(mission::TemplateIndexFromText(templateId), mission::CurrentUtcDate());
+    // `built` started on `ui` as the shell starts the next mission, kept in `file` where one is given,
+    // drawn for three frames.
+    std::unique_ptr<MissionRuntime> StartAndDraw(engine::scene::SimulationScene& built, const char* file,
+                                                 workspace::WorkspaceUiState& ui, const char* picture) {
         std::unique_ptr<MissionRuntime> mission = StartNextMission(built, description, ui);
+        if (file != nullptr) mission->scenarioFile = file;
         double frameRate = 60.0;
         for (int i = 0; i < 3; ++i) {
             workspace::BuildWorkspaceSummaryInto(MakeWorkspaceSources(*mission, nullptr, &frameRate), *snapshot);
@@ -44,11 +44,33 @@ protected:
         return mission;
     }
 
-    static uint64_t EarthOf(const MissionRuntime& mission) {
-        for (const engine::scene::SceneBody& body : mission.scene.bodies)
+    static engine::scene::SimulationScene BuiltTemplate(const char* templateId) {
+        return mission::BuildTemplateMission(mission::TemplateIndexFromText(templateId), mission::CurrentUtcDate());
+    }
+
+    // The next mission of a template.
+    std::unique_ptr<MissionRuntime> OpenAndDraw(const char* templateId, workspace::WorkspaceUiState& ui,
+                                                const char* picture) {
+        engine::scene::SimulationScene built = BuiltTemplate(templateId);
+        return StartAndDraw(built, nullptr, ui, picture);
+    }
+
+    // The next mission as a Composer mission without a name of its own ("Tavrin Mission Workspace"),
+    // kept in `file`.
+    std::unique_ptr<MissionRuntime> OpenComposedAndDraw(const char* file, workspace::WorkspaceUiState& ui,
+                                                        const char* picture) {
+        engine::scene::SimulationScene built = BuiltTemplate("earth-orbit");
+        built.scenarioId = mission::kCustomScenarioId;
+        built.scenarioTitle = nullptr;
+        return StartAndDraw(built, file, ui, picture);
+    }
+
+    static uint64_t EarthOf(const engine::scene::SimulationScene& scene) {
+        for (const engine::scene::SceneBody& body : scene.bodies)
             if (std::strcmp(body.name, "Earth") == 0) return body.id;
         return 0;
     }
+    static uint64_t EarthOf(const MissionRuntime& mission) { return EarthOf(mission.scene); }
 
     // Whether the last frame drew the pop-out window of `channel` for body `bodyId`.
     static bool PopoutDrawn(int32_t channel, uint64_t bodyId) {
@@ -57,25 +79,6 @@ protected:
                       static_cast<unsigned long long>(bodyId));
         const ImGuiWindow* window = ImGui::FindWindowByName(identifier);
         return window != nullptr && window->WasActive;
-    }
-
-    // The next mission started as a Composer mission without a name of its own ("Tavrin Mission
-    // Workspace"), kept in `file`, drawn for three frames.
-    std::unique_ptr<MissionRuntime> OpenComposedAndDraw(const char* file, workspace::WorkspaceUiState& ui,
-                                                        const char* picture) {
-        engine::scene::SimulationScene built =
-            mission::BuildTemplateMission(mission::TemplateIndexFromText("earth-orbit"), mission::CurrentUtcDate());
-        built.scenarioId = mission::kCustomScenarioId;
-        built.scenarioTitle = nullptr;
-        std::unique_ptr<MissionRuntime> mission = StartNextMission(built, description, ui);
-        mission->scenarioFile = file;
-        double frameRate = 60.0;
-        for (int i = 0; i < 3; ++i) {
-            workspace::BuildWorkspaceSummaryInto(MakeWorkspaceSources(*mission, nullptr, &frameRate), *snapshot);
-            DrawFrame(*snapshot, ui, -1.0f, -1.0f, false);
-        }
-        Capture(picture);
-        return mission;
     }
 
     mission::ScenarioDescription description{};
@@ -87,11 +90,7 @@ TEST_F(PopoutMissionsRoad, EachMissionsKeptChartOpensInItsOwnMissionAndEverySave
     auto ui = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
     workspace::RegisterLayoutSettings(*ui);
     // The Earth's id as both missions give it.
-    engine::scene::SimulationScene probe =
-        mission::BuildTemplateMission(mission::TemplateIndexFromText("earth-moon"), mission::CurrentUtcDate());
-    uint64_t earth = 0;
-    for (const engine::scene::SceneBody& body : probe.bodies)
-        if (std::strcmp(body.name, "Earth") == 0) earth = body.id;
+    const uint64_t earth = EarthOf(BuiltTemplate("earth-moon"));
     ASSERT_NE(earth, 0u);
 
     // The file as an earlier visit left it: the Earth's altitude kept in the Earth-Moon mission, its
@@ -134,11 +133,7 @@ TEST_F(PopoutMissionsRoad, MissionsOfOneNameOpenEachTheirOwnChart) {
     mission::InitScenarioDescription(description);
     auto ui = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
     workspace::RegisterLayoutSettings(*ui);
-    engine::scene::SimulationScene probe =
-        mission::BuildTemplateMission(mission::TemplateIndexFromText("earth-orbit"), mission::CurrentUtcDate());
-    uint64_t earth = 0;
-    for (const engine::scene::SceneBody& body : probe.bodies)
-        if (std::strcmp(body.name, "Earth") == 0) earth = body.id;
+    const uint64_t earth = EarthOf(BuiltTemplate("earth-orbit"));
     ASSERT_NE(earth, 0u);
     char altitude[128], speed[128], file[400];
     std::snprintf(altitude, sizeof altitude, "Popout=Altitude:%llu:Earth:Tavrin Mission Workspace:/m/p.json\n",
