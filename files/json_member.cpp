@@ -40,15 +40,21 @@ const char* TypeNoun(JsonType type) {
 
 }  // namespace
 
+void RefuseReader(MemberReader& reader, std::string sentence) {
+    if (reader.refused) return;
+    reader.refused = true;
+    reader.sentence = std::move(sentence);
+}
+
+void RefuseMemberValue(MemberReader& reader, const char* key, const JsonValue& value, const std::string& what) {
+    RefuseReader(reader, reader.where + "'s \"" + key + "\" is " + JsonValueShown(value) + ", which is not " + what + ".");
+}
+
 const JsonValue* TypedMember(MemberReader& reader, const char* key, JsonType type, bool nullAllowed) {
     const JsonValue* member = reader.object != nullptr ? JsonFindMember(*reader.object, key) : nullptr;
     if (member == nullptr || member->type == type) return member;
     if (nullAllowed && member->type == JsonType_Null) return nullptr;
-    if (!reader.refused) {
-        reader.refused = true;
-        reader.sentence = reader.where + "'s \"" + key + "\" is " + JsonValueShown(*member) + ", which is not " +
-                          TypeNoun(type) + ".";
-    }
+    RefuseMemberValue(reader, key, *member, TypeNoun(type));
     return nullptr;
 }
 

@@ -30,6 +30,13 @@ std::string JsonValueShown(const JsonValue& value);
 // writes null for "none").
 const JsonValue* TypedMember(MemberReader& reader, const char* key, JsonType type, bool nullAllowed = false);
 
+// Refuses the reader with `sentence` unless it was refused before (the first refusal is the one said).
+void RefuseReader(MemberReader& reader, std::string sentence);
+// The same with "<where>'s "<key>" is <the value shown>, which is not <what>.": a member of its type
+// whose value the writer never writes ("... is the text "", which is not 64 lowercase hexadecimal
+// digits.").
+void RefuseMemberValue(MemberReader& reader, const char* key, const JsonValue& value, const std::string& what);
+
 // The member's value, or `fallback` when absent or refused. A number is taken as the text gave it
 // (1e999 as infinite), for the table's ranges to hold.
 double NumberMember(MemberReader& reader, const char* key, double fallback);

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace tavrin::files {
 namespace {
@@ -148,22 +150,27 @@ void EncodeSequenceStep(const SequenceStep& step, uint8_t* bytes) {
     std::memcpy(bytes + 72, step.label, length);
 }
 
-bool DecodeSequenceStep(const uint8_t* bytes, SequenceStep& step) {
+bool DecodeSequenceStep(const uint8_t* bytes, SequenceStep& step, std::string* problem) {
+    const auto refuse = [problem](std::string why) {
+        if (problem != nullptr) *problem = std::move(why);
+        return false;
+    };
     SequenceStep s{};
     if (!GetDouble(bytes, 0, s.start) || !GetDouble(bytes, 16, s.duration) || !GetVec3(bytes, 32, s.direction) ||
         !GetDouble(bytes, 64, s.throttle)) {
-        return false;
+        return refuse("a number that is not finite");
     }
     s.hasDuration = bytes[8] != 0;
     s.setAttitude = bytes[24] != 0;
     s.attitude = GetInt32(bytes, 28);
-    if (s.attitude < 0 || s.attitude > 7) return false;
+    if (s.attitude < 0 || s.attitude > 7)
+        return refuse("the attitude " + std::to_string(s.attitude) + ", outside 0 to 7");
     s.setEngine = bytes[56] != 0;
     s.engineOn = bytes[57] != 0;
     s.setThrottle = bytes[58] != 0;
     const uint8_t* label = bytes + 72;
     const void* terminator = std::memchr(label, 0, sizeof s.label);
-    if (!terminator) return false;
+    if (!terminator) return refuse("a label without its end");
     std::memcpy(s.label, label, static_cast<const uint8_t*>(terminator) - label);
     step = s;
     return true;

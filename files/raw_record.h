@@ -31,7 +31,9 @@ bool DecodeClock(const uint8_t* bytes, uint8_t* clock);
 void EncodePilotControls(const engine::core::PilotControls& controls, uint8_t* bytes);
 bool DecodePilotControls(const uint8_t* bytes, engine::core::PilotControls& controls);
 void EncodeSequenceStep(const engine::core::SequenceStep& step, uint8_t* bytes);
-bool DecodeSequenceStep(const uint8_t* bytes, engine::core::SequenceStep& step);
+// `problem`, when given, says what the record holds that no step does ("a number that is not finite",
+// "the attitude 8, outside 0 to 7", "a label without its end").
+bool DecodeSequenceStep(const uint8_t* bytes, engine::core::SequenceStep& step, std::string* problem = nullptr);
 void EncodeBodyState(const engine::core::RigidBodyState& state, uint8_t* bytes);
 bool DecodeBodyState(const uint8_t* bytes, engine::core::RigidBodyState& state);
 void EncodeEngineState(const engine::core::EngineState& engine, uint8_t* bytes);

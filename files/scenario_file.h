@@ -44,7 +44,17 @@ bool SaveScenario(const mission::ScenarioDescription& description, const char* p
 bool SaveScenario(const mission::ScenarioDescription& description, const char* path, char* message, size_t messageSize,
                   std::string& leftBehind);
 
+// The checks SaveScenario makes before it touches the disk: true when the description would be written
+// and read back; otherwise false with the sentence the save would give. Whatever the readers open
+// (with at least one body) passes.
+bool ScenarioWritable(const mission::ScenarioDescription& description, std::string& sentence);
+
 // The file text of a description.
 std::string WriteScenarioJson(const mission::ScenarioDescription& description);
+
+// The file's key of the first number of the step that is not finite, whether the step uses it or not
+// (setting `value` to it), or null: a file holds a step's every number, and null for none of them.
+// The writer refuses such a step and the reader refuses it by that key.
+const char* StepNumberNotWritable(const engine::core::SequenceStep& step, double& value);
 
 }  // namespace tavrin::files

@@ -31,25 +31,30 @@ using mission::ScenarioDescription;
 // is said without it, as a text too long for its field is.
 constexpr const char* kCannotFly = "The file holds a value no mission can fly. ";
 
-// An integer member held to its range before it becomes one; false with the table's sentence when
-// the number lies outside (or is no whole number), so no value is clamped or replaced.
-bool WholeNumber(MemberReader& reader, const char* key, int32_t fallback, double lowest, double highest,
-                 int32_t& out, std::string& sentence) {
-    const double value = NumberMember(reader, key, fallback);
+// A whole-number member held to its row before it becomes one; false with the table's sentence when
+// the number lies outside (or is no whole number), so no value is cut, clamped or replaced.
+bool WholeMember(MemberReader& reader, const NumberRange& row, double fallback, double& out, std::string& sentence) {
+    const double value = NumberMember(reader, row.name, fallback);
     if (reader.refused) {
         sentence = reader.sentence;
         return false;
     }
-    const ValueRange range{key, value, lowest, highest};
-    if (!ValuesInRange(&range, 1, reader.where, sentence) || !mission::WholeValue(value, key, reader.where, sentence)) {
+    if (!NumberRowHolds(row, value, reader.where, sentence)) {
         sentence = kCannotFly + sentence;
         return false;
     }
-    out = static_cast<int32_t>(value);
+    out = value;
     return true;
 }
 
-int32_t Clamp(int32_t value, int32_t low, int32_t high) { return value < low ? low : (value > high ? high : value); }
+// The same for a field of 32 bits, whose row lies within them.
+bool WholeNumber(MemberReader& reader, const char* key, int32_t fallback, double lowest, double highest,
+                 int32_t& out, std::string& sentence) {
+    double value = 0.0;
+    if (!WholeMember(reader, NumberRange{key, lowest, highest, true}, fallback, value, sentence)) return false;
+    out = static_cast<int32_t>(value);
+    return true;
+}
 
 // A text for a sentence to quote: up to 40 bytes, marked when cut, its control characters escaped.
 std::string Shown(const std::string& text) { return engine::core::QuotedForSentence(text, 40, "\xE2\x80\xA6"); }
@@ -112,8 +117,16 @@ bool ReadStep(const JsonValue& item, const std::string& where, engine::core::Seq
         sentence = reader.sentence;
         return false;
     }
-    if (mission::StepInRange(step, true, where, sentence)) return true;
-    sentence = kCannotFly + sentence;
+    if (!mission::StepInRange(step, true, where, sentence)) {
+        sentence = kCannotFly + sentence;
+        return false;
+    }
+    // A number the step does not use is written all the same: one that is not finite could not be.
+    double notFinite = 0.0;
+    const char* key = StepNumberNotWritable(step, notFinite);
+    if (key == nullptr) return true;
+    sentence = kCannotFly + where + "'s \"" + key + "\" is " + mission::ValueText(notFinite) +
+               "; a step's numbers are finite, whether it uses them or not.";
     return false;
 }
 
@@ -132,37 +145,41 @@ ScenarioBody StartBody(const mission::CatalogEntry& entry) {
     return body;
 }
 
-// The model's axis: a whole number held to the axes there are.
-int32_t ModelAxis(MemberReader& reader, int32_t fallback) {
-    return Clamp(JsonAsInt32(TypedMember(reader, "customModelAxis", JsonType_Number), fallback), 0,
-                 mission::kLastModelAxis);
-}
-
-void ReadCustomModel(MemberReader& reader, const std::string& folder, ScenarioBody& body) {
+// False with the sentence when a member of the model is refused; a model that cannot be read is no
+// refusal.
+bool ReadCustomModel(MemberReader& reader, const std::string& folder, ScenarioBody& body, std::string& sentence) {
     const JsonValue* member = TypedMember(reader, "customModelPath", JsonType_String);
-    if (!member || member->text.empty()) return;
+    if (reader.refused) {
+        sentence = reader.sentence;
+        return false;
+    }
+    if (!member || member->text.empty()) return true;
     std::filesystem::path path(member->text);
     if (path.is_relative()) path = std::filesystem::path(folder) / path;
     body.customModelLengthMeters = NumberMember(reader, "customModelLengthMeters", 0);
-    TypedMember(reader, "customModelAxis", JsonType_Number);
-    if (reader.refused) return;
+    // The axis as the file gives it (absent: the measured one, or +X unmeasured), one of the three or
+    // refused, never brought to the nearest.
+    const bool axisGiven = JsonFindMember(*reader.object, "customModelAxis") != nullptr;
+    double axis = 0.0;
+    if (!WholeMember(reader, ScenarioWholeRange(ScenarioWhole_ModelAxis, 0), 0.0, axis, sentence)) return false;
     // Only a regular file is measured: a file from elsewhere naming a device or a pipe must not make
     // the reader wait forever.
     std::error_code error;
     char refusal[160] = "";
     if (std::filesystem::is_regular_file(path, error) &&
         mission::CheckCustomModel(body, path.string().c_str(), refusal, sizeof refusal)) {
-        body.customModelAxis = ModelAxis(reader, body.customModelAxis);
-        return;
+        if (axisGiven) body.customModelAxis = static_cast<int32_t>(axis);
+        return true;
     }
     // The body keeps its model path and axis, unmeasured (the catalog model stands in while the file
     // cannot be read), so the next save does not lose the model the engineer chose.
     const std::string kept = path.string().size() < sizeof body.customModelPath ? path.string() : member->text;
-    if (kept.size() >= sizeof body.customModelPath) return;  // a cut path would name another file
+    if (kept.size() >= sizeof body.customModelPath) return true;  // a cut path would name another file
     engine::core::CopyTextField(body.customModelPath, sizeof body.customModelPath, kept);
-    body.customModelAxis = ModelAxis(reader, 0);
+    body.customModelAxis = static_cast<int32_t>(axis);
     std::fprintf(stderr, "[RealWorld] The 3D model %s of %s could not be read; the catalog model stands in for it.\n",
                  engine::core::QuotedForSentence(kept).c_str(), engine::core::QuotedForSentence(body.name).c_str());
+    return true;
 }
 
 // Body `number` (from 1) of the file; false with the sentence saying why it cannot be read.
@@ -231,12 +248,11 @@ bool ReadBody(const JsonValue& item, size_t number, const std::string& folder, S
     if (body.orbitEntry == mission::OrbitEntry_Tle && (body.tleLine1[0] == '\0' || body.tleLine2[0] == '\0')) {
         body.orbitEntry = mission::OrbitEntry_Circular;
     }
-    if (!reader.refused) ReadCustomModel(reader, folder, body);
     if (reader.refused) {
         sentence = reader.sentence;
         return false;
     }
-    return true;
+    return ReadCustomModel(reader, folder, body, sentence);
 }
 
 // The scenario's names; false with the sentence naming one longer than its field.
@@ -254,9 +270,17 @@ void ReadScenarioDescriptionText(MemberReader& reader, ScenarioDescription& d) {
         engine::core::CopyTextFieldMarkingCut(d.scenarioDescription, sizeof d.scenarioDescription, member->text);
 }
 
-bool ReadSettings(MemberReader& reader, ScenarioDescription& d, std::string& sentence) {
-    d.primaryBodyIndex = JsonAsInt32(TypedMember(reader, "primaryBodyIndex", JsonType_Number), -1);
-    d.referenceBodyIndex = JsonAsInt32(TypedMember(reader, "referenceBodyIndex", JsonType_Number), -1);
+// The body indices name one of the file's `bodyCount` bodies or none.
+bool ReadSettings(MemberReader& reader, size_t bodyCount, ScenarioDescription& d, std::string& sentence) {
+    double primary = -1.0, reference = -1.0, pointMasses = 0.0;
+    if (!WholeMember(reader, ScenarioWholeRange(ScenarioWhole_PrimaryBodyIndex, bodyCount), -1.0, primary, sentence) ||
+        !WholeMember(reader, ScenarioWholeRange(ScenarioWhole_ReferenceBodyIndex, bodyCount), -1.0, reference,
+                     sentence) ||
+        !WholeMember(reader, ScenarioWholeRange(ScenarioWhole_PointMassMask, bodyCount), 0.0, pointMasses, sentence))
+        return false;
+    d.primaryBodyIndex = static_cast<int32_t>(primary);
+    d.referenceBodyIndex = static_cast<int32_t>(reference);
+    d.pointMassMask = static_cast<uint32_t>(pointMasses);
     d.epochEnabled = FlagMember(reader, "epochEnabled", false);
     d.worldEnableAtmosphericDrag = FlagMember(reader, "worldEnableAtmosphericDrag", true);
     d.worldEnableCollisions = FlagMember(reader, "worldEnableCollisions", true);
@@ -270,7 +294,6 @@ bool ReadSettings(MemberReader& reader, ScenarioDescription& d, std::string& sen
     d.propagatorMinStepSeconds = NumberMember(reader, "propagatorMinStepSeconds", 0.001);
     d.propagatorMaxStepSeconds = NumberMember(reader, "propagatorMaxStepSeconds", 2700);
     d.propagatorStopIfAccuracyViolated = FlagMember(reader, "propagatorStopIfAccuracyViolated", false);
-    d.pointMassMask = static_cast<uint32_t>(static_cast<uint64_t>(JsonAsInt64(TypedMember(reader, "pointMassMask", JsonType_Number), 0)));
     d.solarRadiationPressure = FlagMember(reader, "solarRadiationPressure", false);
     d.srpReflectivity = NumberMember(reader, "srpReflectivity", 1.8);
     d.relativisticCorrection = FlagMember(reader, "relativisticCorrection", false);
@@ -313,7 +336,7 @@ bool ReadScenarioText(std::string_view text, const std::string& folder, Scenario
     mission::InitScenarioDescription(read);
     std::string outOfRange;
     ReadScenarioDescriptionText(reader, read);
-    if (!ReadScenarioTexts(reader, read, outOfRange) || !ReadSettings(reader, read, outOfRange)) {
+    if (!ReadScenarioTexts(reader, read, outOfRange) || !ReadSettings(reader, bodies->items.size(), read, outOfRange)) {
         platform::SetMessage(message, messageSize, outOfRange);
         return false;
     }

@@ -133,22 +133,16 @@ void AppendStep(std::string& out, const engine::core::SequenceStep& step) {
     out += '}';
 }
 
-// A step's value that is not in use (a duration without "hasDuration", a direction of another mode, a
-// throttle not set) is held to no range, yet written: one that is not finite would be written as null,
-// which the reader refuses by name. False with the sentence naming the first such value.
+// What a scenario file holds of every step, whatever the step uses: a number that is not finite
+// would be written as null, which the reader refuses by name.
 bool StepNumbersWritable(const ScenarioDescription& description, std::string& sentence) {
     for (size_t i = 0; i < description.missionSequence.size(); ++i) {
-        const engine::core::SequenceStep& step = description.missionSequence[i];
-        const struct { const char* key; double value; } kNumbers[] = {
-            {"startTimeSeconds", step.start},  {"durationSeconds", step.duration}, {"customDirX", step.direction.x},
-            {"customDirY", step.direction.y}, {"customDirZ", step.direction.z},  {"throttle", step.throttle},
-        };
-        for (const auto& number : kNumbers) {
-            if (std::isfinite(number.value)) continue;
-            sentence = "Step " + std::to_string(i + 1) + "'s \"" + number.key + "\" is " + mission::ValueText(number.value) +
-                       ", which a scenario file cannot hold, so the scenario cannot be saved.";
-            return false;
-        }
+        double value = 0.0;
+        const char* key = StepNumberNotWritable(description.missionSequence[i], value);
+        if (key == nullptr) continue;
+        sentence = "Step " + std::to_string(i + 1) + "'s \"" + key + "\" is " + mission::ValueText(value) +
+                   ", which a scenario file cannot hold, so the scenario cannot be saved.";
+        return false;
     }
     return true;
 }
@@ -194,6 +188,21 @@ bool CopyModels(ScenarioDescription& copy, const fs::path& folder, std::string& 
 }
 
 }  // namespace
+
+// A step's value that is not in use (a duration without "hasDuration", a direction of another mode, a
+// throttle not set) is held to no range, yet written and read.
+const char* StepNumberNotWritable(const engine::core::SequenceStep& step, double& value) {
+    const struct { const char* key; double value; } kNumbers[] = {
+        {"startTimeSeconds", step.start},  {"durationSeconds", step.duration}, {"customDirX", step.direction.x},
+        {"customDirY", step.direction.y}, {"customDirZ", step.direction.z},  {"throttle", step.throttle},
+    };
+    for (const auto& number : kNumbers) {
+        if (std::isfinite(number.value)) continue;
+        value = number.value;
+        return number.key;
+    }
+    return nullptr;
+}
 
 std::string WriteScenarioJson(const ScenarioDescription& d) {
     std::string out = "{";
@@ -262,6 +271,27 @@ std::string DefaultScenarioPath(const char* text) {
     return (platform::DocumentsFolder(platform::kScenariosFolder) / ScenarioFileName(text, stamp)).string();
 }
 
+bool ScenarioWritable(const ScenarioDescription& description, std::string& sentence) {
+    if (description.bodies.empty()) {
+        sentence = "Nothing to save -- add at least one body first.";
+        return false;
+    }
+    for (const ScenarioBody& body : description.bodies) {
+        if (body.catalog && body.catalog->id && mission::FindCatalogEntry(body.catalog->id)) continue;
+        // Such a body would make a file that can never be read back.
+        const std::string name(Field(body.name, sizeof body.name));
+        sentence = "The body " + engine::core::QuotedForSentence(name) + " has no catalog entry, so the scenario cannot be saved.";
+        return false;
+    }
+    // A value outside the Composer's fields would make a file the readers refuse: the draft stays
+    // open for the engineer to mend it, where a file could not be opened again.
+    for (size_t i = 0; i < description.bodies.size(); ++i)
+        if (!mission::BodyValuesKeepRules(description, static_cast<int32_t>(i), sentence)) return false;
+    // Nor is a scenario written that the readers would refuse to fly (a start date that is no date,
+    // a craft that cannot be placed, a body index past the bodies, ...).
+    return mission::ScenarioCanFly(description, sentence) && StepNumbersWritable(description, sentence);
+}
+
 bool SaveScenario(const ScenarioDescription& description, const char* path, char* message, size_t messageSize) {
     std::string leftBehind;
     return SaveScenario(description, path, message, messageSize, leftBehind);
@@ -270,34 +300,8 @@ bool SaveScenario(const ScenarioDescription& description, const char* path, char
 bool SaveScenario(const ScenarioDescription& description, const char* path, char* message, size_t messageSize,
                   std::string& leftBehind) {
     leftBehind.clear();
-    if (description.bodies.empty()) {
-        platform::SetMessage(message, messageSize, "Nothing to save -- add at least one body first.");
-        return false;
-    }
-    for (const ScenarioBody& body : description.bodies) {
-        if (body.catalog && body.catalog->id && mission::FindCatalogEntry(body.catalog->id)) continue;
-        // Such a body would make a file that can never be read back.
-        const std::string name(Field(body.name, sizeof body.name));
-        platform::SetMessage(message, messageSize,
-                             "The body " + engine::core::QuotedForSentence(name) + " has no catalog entry, so the scenario cannot be saved.");
-        return false;
-    }
-    // A value outside the Composer's fields would make a file the readers refuse: the draft stays
-    // open for the engineer to mend it, where a file could not be opened again.
-    for (size_t i = 0; i < description.bodies.size(); ++i) {
-        std::string outOfRule;
-        if (mission::BodyValuesKeepRules(description, static_cast<int32_t>(i), outOfRule)) continue;
-        platform::SetMessage(message, messageSize, outOfRule);
-        return false;
-    }
-    // Nor is a scenario written that the readers would refuse to fly (a start date that is no date,
-    // a craft that cannot be placed, ...).
     std::string refusal;
-    if (!mission::ScenarioCanFly(description, refusal)) {
-        platform::SetMessage(message, messageSize, refusal);
-        return false;
-    }
-    if (!StepNumbersWritable(description, refusal)) {
+    if (!ScenarioWritable(description, refusal)) {
         platform::SetMessage(message, messageSize, refusal);
         return false;
     }

@@ -70,13 +70,31 @@ std::string BodyLine(const EngineStateCapture& capture, int32_t i) {
            ", \"engine\": " + QuotedHex(engine, sizeof engine) + "}";
 }
 
-// A raw member: a string of exactly 2 x size hexadecimal digits (one of another type refuses the reader).
-bool DecodeHexMember(MemberReader& reader, const char* key, uint8_t* bytes, size_t size) {
+// A raw member: a string of exactly 2 x size lowercase hexadecimal digits whose record decodes
+// (`decode`: null for none), else the reader refused naming the member: absent, of another type, of
+// other text, or holding what no record holds (`holds`: "a number that is not finite").
+template <typename Decode>
+bool DecodeHexMember(MemberReader& reader, const char* key, uint8_t* bytes, size_t size, const char* holds,
+                     Decode decode) {
     const JsonValue* member = TypedMember(reader, key, JsonType_String);
-    return member && RecordFromHex(member->text, bytes, size);
+    if (reader.refused) return false;
+    if (member == nullptr) {
+        RefuseReader(reader, reader.where + " has no \"" + key + "\".");
+        return false;
+    }
+    if (!RecordFromHex(member->text, bytes, size)) {
+        RefuseMemberValue(reader, key, *member, std::to_string(2 * size) + " lowercase hexadecimal digits");
+        return false;
+    }
+    if (decode(bytes)) return true;
+    RefuseReader(reader, reader.where + "'s \"" + key + "\" holds " + holds + ".");
+    return false;
 }
 
-// A layout member of another type refuses the reader; one that differs, or is absent, says another build.
+constexpr const char* kNotFinite = "a number that is not finite";
+
+// A layout member of another type, with a fraction or outside 32 bits refuses the reader by name; one
+// that differs from this build's, or is absent, says another build.
 bool LayoutMatches(MemberReader& reader) {
     struct Size { const char* key; int64_t expected; };
     const Size kSizes[] = {{"format", kFormatVersion},
@@ -85,11 +103,23 @@ bool LayoutMatches(MemberReader& reader) {
                            {"clockBytes", kClockRecordBytes},
                            {"controlsBytes", kPilotControlsBytes},
                            {"sequenceStepBytes", kSequenceStepBytes}};
+    bool same = true;
     for (const Size& size : kSizes) {
         const JsonValue* member = TypedMember(reader, size.key, JsonType_Number);
-        if (!member || JsonAsInt64(member, -1) != size.expected) return false;
+        if (reader.refused) return false;
+        if (member == nullptr) {
+            same = false;
+            continue;
+        }
+        const NumberRange* row = FindSessionWholeRange(size.key);
+        std::string sentence;
+        if (row == nullptr || !NumberRowHolds(*row, member->number, reader.where, sentence)) {
+            RefuseReader(reader, sentence);
+            return false;
+        }
+        same = same && member->number == static_cast<double>(size.expected);
     }
-    return true;
+    return same;
 }
 
 // The digest of the mission's bodies: 64 lowercase hexadecimal digits, or empty.
@@ -104,37 +134,71 @@ bool DigestWellFormed(std::string_view text) {
 bool DecodeDigest(MemberReader& reader, std::string& digest) {
     const JsonValue* member = TypedMember(reader, "scenarioDigest", JsonType_String);
     if (member == nullptr) return !reader.refused;
-    if (!DigestWellFormed(member->text)) return false;
+    if (!DigestWellFormed(member->text)) {
+        RefuseMemberValue(reader, "scenarioDigest", *member, "64 lowercase hexadecimal digits");
+        return false;
+    }
     digest = member->text;
+    return true;
+}
+
+// A flag list as the writer writes it: a "1" or "0" for each body; refused by name otherwise.
+bool DecodeBits(MemberReader& reader, const char* key, std::vector<bool>& bits) {
+    const JsonValue* member = TypedMember(reader, key, JsonType_String);
+    if (member == nullptr) return !reader.refused;
+    for (const char c : member->text) {
+        if (c == '0' || c == '1') continue;
+        RefuseMemberValue(reader, key, *member, "a 1 or 0 for each body");
+        return false;
+    }
+    bits = BitsFromText(member->text);
     return true;
 }
 
 // The sentence of a list's item of another type than the list holds ("Step 2 of the saved state is 5,
 // which is not a text."), for the reader to refuse.
 void RefuseItem(MemberReader& reader, const std::string& what, const JsonValue& item, const char* noun) {
-    if (reader.refused) return;
-    reader.refused = true;
-    reader.sentence = what + " of the saved state is " + JsonValueShown(item) + ", which is not " + noun + ".";
+    RefuseReader(reader, what + " of the saved state is " + JsonValueShown(item) + ", which is not " + noun + ".");
+}
+
+// The steps' states as the writer writes them: two digits a step, its state from 0 to 3, then 1 when
+// applied or 0.
+bool DecodeStepStates(MemberReader& reader, SavedMissionState& state) {
+    const JsonValue* member = TypedMember(reader, "sequenceSteps", JsonType_String);
+    if (member == nullptr) return !reader.refused;
+    const std::string& text = member->text;
+    bool pairs = text.size() % 2 == 0;
+    for (size_t i = 0; pairs && i < text.size(); i += 2)
+        pairs = text[i] >= '0' && text[i] <= '3' && (text[i + 1] == '0' || text[i + 1] == '1');
+    if (!pairs) {
+        RefuseMemberValue(reader, "sequenceSteps", *member,
+                          "two digits for each step: its state from 0 to 3, then 1 or 0");
+        return false;
+    }
+    for (size_t i = 0; i < text.size(); i += 2) state.stepStates.push_back({text[i] - '0', text[i + 1] == '1'});
+    return true;
 }
 
 bool DecodeSteps(MemberReader& reader, SavedMissionState& state) {
-    const std::string text = TextMember(reader, "sequenceSteps");
-    if (reader.refused || text.size() % 2 != 0) return false;
-    for (size_t i = 0; i < text.size(); i += 2) {
-        if (text[i] < '0' || text[i] > '3') return false;
-        state.stepStates.push_back({text[i] - '0', text[i + 1] == '1'});
-    }
+    if (!DecodeStepStates(reader, state)) return false;
     const JsonValue* sequence = TypedMember(reader, "sequence", JsonType_Array);
     if (!sequence) return !reader.refused;
     for (const JsonValue& item : sequence->items) {
         uint8_t bytes[kSequenceStepBytes];
         engine::core::SequenceStep step{};
+        const std::string where = "Step " + std::to_string(state.sequence.size() + 1);
         if (item.type != JsonType_String) {
-            RefuseItem(reader, "Step " + std::to_string(state.sequence.size() + 1), item, "a text");
+            RefuseItem(reader, where, item, "a text");
             return false;
         }
-        if (!RecordFromHex(item.text, bytes, sizeof bytes) ||
-            !DecodeSequenceStep(bytes, step)) {
+        if (!RecordFromHex(item.text, bytes, sizeof bytes)) {
+            RefuseReader(reader, where + " of the saved state is " + JsonValueShown(item) + ", which is not " +
+                                     std::to_string(2 * sizeof bytes) + " lowercase hexadecimal digits.");
+            return false;
+        }
+        std::string problem;
+        if (!DecodeSequenceStep(bytes, step, &problem)) {
+            RefuseReader(reader, where + " of the saved state holds " + problem + ".");
             return false;
         }
         state.sequence.push_back(step);
@@ -144,7 +208,16 @@ bool DecodeSteps(MemberReader& reader, SavedMissionState& state) {
 
 bool DecodeBodies(MemberReader& reader, EngineStateCapture& capture) {
     const JsonValue* bodies = TypedMember(reader, "bodies", JsonType_Array);
-    if (!bodies || bodies->items.size() > kCaptureBodies) return false;
+    if (reader.refused) return false;
+    if (bodies == nullptr) {
+        RefuseReader(reader, "The saved state has no \"bodies\" list.");
+        return false;
+    }
+    if (bodies->items.size() > kCaptureBodies) {
+        RefuseReader(reader, "The saved state holds " + std::to_string(bodies->items.size()) +
+                                 " bodies; a saved state holds up to " + std::to_string(kCaptureBodies) + ".");
+        return false;
+    }
     capture.bodyCount = static_cast<int32_t>(bodies->items.size());
     for (int32_t i = 0; i < capture.bodyCount; ++i) {
         const JsonValue& item = bodies->items[i];
@@ -156,22 +229,20 @@ bool DecodeBodies(MemberReader& reader, EngineStateCapture& capture) {
         MemberReader body = MakeMemberReader(item, where);
         uint8_t state[kBodyStateBytes], mass[8], inverse[8], inertia[kInertiaRecordBytes], engine[kEngineStateBytes];
         capture.hasEngine[i] = FlagMember(body, "hasEngine", false);
-        const bool decoded = !body.refused && DecodeHexMember(body, "state", state, sizeof state) &&
-                             DecodeHexMember(body, "mass", mass, sizeof mass) &&
-                             DecodeHexMember(body, "inverseMass", inverse, sizeof inverse) &&
-                             DecodeHexMember(body, "inertia", inertia, sizeof inertia) &&
-                             DecodeHexMember(body, "engine", engine, sizeof engine);
-        if (body.refused) {
-            reader.refused = true;
-            reader.sentence = body.sentence;
-        }
+        const bool decoded =
+            !body.refused &&
+            DecodeHexMember(body, "state", state, sizeof state, kNotFinite,
+                            [&](const uint8_t* b) { return DecodeBodyState(b, capture.states[i]); }) &&
+            DecodeHexMember(body, "mass", mass, sizeof mass, kNotFinite,
+                            [&](const uint8_t* b) { return DecodeDoubles(b, 1, &capture.masses[i]); }) &&
+            DecodeHexMember(body, "inverseMass", inverse, sizeof inverse, kNotFinite,
+                            [&](const uint8_t* b) { return DecodeDoubles(b, 1, &capture.inverseMasses[i]); }) &&
+            DecodeHexMember(body, "inertia", inertia, sizeof inertia, kNotFinite,
+                            [&](const uint8_t* b) { return DecodeDoubles(b, kInertiaDoubles, capture.inertia[i]); }) &&
+            DecodeHexMember(body, "engine", engine, sizeof engine, kNotFinite,
+                            [&](const uint8_t* b) { return DecodeEngineState(b, capture.engines[i]); });
+        if (body.refused) RefuseReader(reader, body.sentence);
         if (!decoded) return false;
-        if (!DecodeBodyState(state, capture.states[i]) || !DecodeDoubles(mass, 1, &capture.masses[i]) ||
-            !DecodeDoubles(inverse, 1, &capture.inverseMasses[i]) ||
-            !DecodeDoubles(inertia, kInertiaDoubles, capture.inertia[i]) ||
-            !DecodeEngineState(engine, capture.engines[i])) {
-            return false;
-        }
     }
     return true;
 }
@@ -356,6 +427,20 @@ bool WriteSession(const SavedMissionState& state, const char* path, std::string&
     return true;
 }
 
+namespace {
+
+// The mission time written beside the clock keeps to the clock's row.
+bool ElapsedInRange(MemberReader& reader, double elapsed) {
+    const mission::SessionValueRange* clock = mission::FindSessionValueRange("clock");
+    const ValueRange value{"elapsedSeconds", elapsed, clock->lowest, clock->highest};
+    std::string sentence;
+    if (ValuesInRange(&value, 1, reader.where, sentence)) return true;
+    RefuseReader(reader, sentence);
+    return false;
+}
+
+}  // namespace
+
 bool ParseSessionText(std::string_view text, SavedMissionState& state, std::string& message) {
     JsonValue root;
     std::string error;
@@ -380,15 +465,20 @@ bool ParseSessionText(std::string_view text, SavedMissionState& state, std::stri
     read.composerFile = TextMember(reader, "composerFile");
     read.hasStartDate = FlagMember(reader, "hasStartDate", false);
     read.engine.atmosphericDrag = FlagMember(reader, "atmosphericDrag", false);
-    read.engine.attachmentReleased = BitsFromText(TextMember(reader, "attachmentReleased"));
-    read.engine.j2Enabled = BitsFromText(TextMember(reader, "j2Enabled"));
+    // Written for a reader of the file, never taken up: still a number of the clock's span.
+    const double elapsed = NumberMember(reader, "elapsedSeconds", 0.0);
     uint8_t date[kCalendarTimeBytes], clock[kClockRecordBytes], controls[kPilotControlsBytes];
-    const bool ok = !reader.refused && DecodeHexMember(reader, "startUtc", date, sizeof date) &&
-                    DecodeCalendarTime(date, read.startDate) && DecodeHexMember(reader, "clock", clock, sizeof clock) &&
-                    DecodeClock(clock, read.engine.clock) &&
-                    DecodeHexMember(reader, "controls", controls, sizeof controls) &&
-                    DecodePilotControls(controls, read.controls) && DecodeDigest(reader, read.scenarioDigest) &&
-                    DecodeSteps(reader, read) && DecodeBodies(reader, read.engine);
+    const bool ok =
+        !reader.refused &&
+        DecodeBits(reader, "attachmentReleased", read.engine.attachmentReleased) &&
+        DecodeBits(reader, "j2Enabled", read.engine.j2Enabled) &&
+        DecodeHexMember(reader, "startUtc", date, sizeof date, "no date and time from the year 1 to 9999",
+                        [&](const uint8_t* b) { return DecodeCalendarTime(b, read.startDate); }) &&
+        DecodeHexMember(reader, "clock", clock, sizeof clock, kNotFinite,
+                        [&](const uint8_t* b) { return DecodeClock(b, read.engine.clock); }) &&
+        DecodeHexMember(reader, "controls", controls, sizeof controls, kNotFinite,
+                        [&](const uint8_t* b) { return DecodePilotControls(b, read.controls); }) &&
+        DecodeDigest(reader, read.scenarioDigest) && DecodeSteps(reader, read) && DecodeBodies(reader, read.engine);
     if (!ok) {
         message = reader.refused ? std::string(kDamaged) + " " + reader.sentence : std::string(kDamaged);
         return false;
@@ -396,6 +486,11 @@ bool ParseSessionText(std::string_view text, SavedMissionState& state, std::stri
     std::string outOfRange;
     if (!SessionStateInRange(read, outOfRange)) {
         message = std::string(kDamaged) + " " + outOfRange;
+        return false;
+    }
+    // After the clock, which it repeats: a clock outside its row is named as the clock.
+    if (!ElapsedInRange(reader, elapsed)) {
+        message = std::string(kDamaged) + " " + reader.sentence;
         return false;
     }
     state = std::move(read);

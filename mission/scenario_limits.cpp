@@ -27,6 +27,21 @@ bool SettingsInRange(const ScenarioDescription& description, std::string& senten
     return true;
 }
 
+// The whole numbers besides the settings': a body index names one of this scenario's bodies or none,
+// so no file is written with an index its reader refuses (1000 in a five-body file).
+bool WholeNumbersInRange(const ScenarioDescription& description, std::string& sentence) {
+    const size_t bodies = description.bodies.size();
+    const struct { int32_t number; double value; } kWhole[] = {
+        {ScenarioWhole_PrimaryBodyIndex, static_cast<double>(description.primaryBodyIndex)},
+        {ScenarioWhole_ReferenceBodyIndex, static_cast<double>(description.referenceBodyIndex)},
+        {ScenarioWhole_PointMassMask, static_cast<double>(description.pointMassMask)},
+    };
+    for (const auto& whole : kWhole)
+        if (!NumberRowHolds(ScenarioWholeRange(whole.number, bodies), whole.value, "The scenario", sentence))
+            return false;
+    return true;
+}
+
 bool BodyNumbersInRange(const ScenarioBody& body, size_t index, std::string& sentence) {
     size_t count = 0;
     const BodyValueRange* ranges = BodyValueRanges(count);
@@ -35,7 +50,10 @@ bool BodyNumbersInRange(const ScenarioBody& body, size_t index, std::string& sen
         const ValueRange value{ranges[i].name, body.*ranges[i].field, ranges[i].lowest, ranges[i].highest};
         if (!ValuesInRange(&value, 1, where, sentence)) return false;
     }
-    return true;
+    // The axis is a number of the file only beside a model's path.
+    if (body.customModelPath[0] == '\0') return true;
+    return NumberRowHolds(ScenarioWholeRange(ScenarioWhole_ModelAxis, 0), static_cast<double>(body.customModelAxis),
+                          where, sentence);
 }
 
 }  // namespace
@@ -85,7 +103,7 @@ bool ParentChainIsEndless(const ScenarioDescription& description, int32_t index)
 }
 
 bool ScenarioWithinLimits(const ScenarioDescription& description, std::string& sentence) {
-    if (!SettingsInRange(description, sentence)) return false;
+    if (!SettingsInRange(description, sentence) || !WholeNumbersInRange(description, sentence)) return false;
     for (size_t i = 0; i < description.bodies.size(); ++i)
         if (!BodyNumbersInRange(description.bodies[i], i, sentence)) return false;
     const int32_t craft = CountSpacecraft(description);

@@ -33,8 +33,8 @@ bool SettingFieldKeepsRange(const SettingFieldRule& rule, double value);
 // 60 frames a second.
 constexpr int32_t kMaxCelestialBodies = 250;
 
-// True when the description keeps to every limit: its settings and every number of every body within
-// their ranges, at most kMaxSpacecraft spacecraft and kMaxCelestialBodies celestial bodies, no body
+// True when the description keeps to every limit: its settings, its whole numbers (a body index names
+// one of its bodies or none) and every number of every body within their ranges, at most kMaxSpacecraft spacecraft and kMaxCelestialBodies celestial bodies, no body
 // whose parents run in a circle. Otherwise false with one sentence naming the first value, count or
 // body that does not.
 bool ScenarioWithinLimits(const ScenarioDescription& description, std::string& sentence);

@@ -47,6 +47,20 @@ const SettingFieldRule kSettingFieldRules[] = {
     {"##srp_cr", "srpReflectivity", "Reflectivity must be a number from 1 to 2."},
 };
 
+// [SECTION] Scenario whole numbers
+
+constexpr double kLeastInt32 = -2147483648.0;
+constexpr double kMostInt32 = 2147483647.0;
+constexpr double kMostUint32 = 4294967295.0;
+
+// The body indices' highest is the scenario's last body, set when the row is asked for.
+const NumberRange kScenarioWholeRanges[ScenarioWhole_Count] = {
+    {"primaryBodyIndex", -1.0, -1.0, true},
+    {"referenceBodyIndex", -1.0, -1.0, true},
+    {"pointMassMask", 0.0, kMostUint32, true},
+    {"customModelAxis", 0.0, kLastModelAxis, true},
+};
+
 // [SECTION] Body values, used or not
 
 constexpr double L = kMostLengthMeters, A = kMostAngleDegrees, M = kMostMassKg, C = kSpeedOfLightMetersPerSec;
@@ -172,10 +186,18 @@ const SessionValueRange kSessionValueRanges[] = {
     {"engine propellant", true, 0.0, M},
 };
 
-// [SECTION] Runs file numbers
+// [SECTION] Session layout
 
-constexpr double kLeastInt32 = -2147483648.0;
-constexpr double kMostInt32 = 2147483647.0;
+const NumberRange kSessionWholeRanges[] = {
+    {"format", 0.0, kMostInt32, true},
+    {"bodyStateBytes", 0.0, kMostInt32, true},
+    {"engineStateBytes", 0.0, kMostInt32, true},
+    {"clockBytes", 0.0, kMostInt32, true},
+    {"controlsBytes", 0.0, kMostInt32, true},
+    {"sequenceStepBytes", 0.0, kMostInt32, true},
+};
+
+// [SECTION] Runs file numbers
 
 const RunsNumberRange kRunsNumberRanges[RunsNumber_Count] = {
     {"number", kLeastInt32, kMostInt32, true},
@@ -272,6 +294,20 @@ const RecentValueRange& GetRecentValueRange(int32_t value) {
 
 const SessionValueRange* FindSessionValueRange(const char* name) {
     for (const SessionValueRange& row : kSessionValueRanges)
+        if (name != nullptr && std::strcmp(row.name, name) == 0) return &row;
+    return nullptr;
+}
+
+NumberRange ScenarioWholeRange(int32_t number, size_t bodyCount) {
+    NumberRange row = kScenarioWholeRanges[number >= 0 && number < ScenarioWhole_Count ? number
+                                                                                       : ScenarioWhole_PrimaryBodyIndex];
+    if (number == ScenarioWhole_PrimaryBodyIndex || number == ScenarioWhole_ReferenceBodyIndex)
+        row.highest = static_cast<double>(bodyCount) - 1.0;
+    return row;
+}
+
+const NumberRange* FindSessionWholeRange(const char* name) {
+    for (const NumberRange& row : kSessionWholeRanges)
         if (name != nullptr && std::strcmp(row.name, name) == 0) return &row;
     return nullptr;
 }

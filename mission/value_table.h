@@ -30,8 +30,7 @@ constexpr double kShortestStepSeconds = 1e-6;
 constexpr double kLongestStepSeconds = kMostSeconds;
 constexpr int32_t kMaxStepAttempts = 1000;
 constexpr int32_t kLastIntegrator = 3;          // semi-implicit Euler, RK4, Dormand-Prince, Fehlberg
-// A custom model's length axis: 0 +X, 1 +Y, 2 +Z. The scenario reader brings a file's axis into this
-// range as it reads it, as it always has.
+// A custom model's length axis: 0 +X, 1 +Y, 2 +Z.
 constexpr int32_t kLastModelAxis = 2;
 // A TLE's drag term as area over mass, signed as the drag term is: many published sets carry a
 // negative one (the fit's answer to a rising solar flux), which the mission flies without drag.
@@ -76,6 +75,19 @@ bool ValuesInRange(const ValueRange (&ranges)[N], const std::string& where, std:
 // number.": a field the program holds as a whole number is never read as another one (2.5 as 2).
 bool WholeValue(double value, const char* name, const std::string& where, std::string& sentence);
 
+// A row of numbers a file holds (a scenario's whole numbers, a session's layout, the runs file's and
+// the recent missions' numbers).
+struct NumberRange {
+    const char* name;  // as the file spells it, or as the refusal names it
+    double lowest;
+    double highest;
+    bool whole;        // held as a whole number: a fraction is refused, never cut
+};
+
+// True when `value` is finite, within the row and whole where the row says so. Otherwise false with
+// ValuesInRange's sentence or WholeValue's.
+bool NumberRowHolds(const NumberRange& row, double value, const std::string& where, std::string& sentence);
+
 // [SECTION] Scenario settings
 
 // The range of one world or propagator setting of a description.
@@ -101,6 +113,23 @@ struct SettingFieldRule {
     const char* sentence;
 };
 const SettingFieldRule* SettingFieldRules(size_t& count);
+
+// [SECTION] Scenario whole numbers
+
+// The whole numbers of a scenario besides its settings' (whose rows are above): a file holding one
+// with a fraction or outside its row is refused by name, never cut (0.5 read as 0, 1e400 as -1, -1
+// written back as 4294967295), and the writer and the gate hold a description to the same rows.
+enum ScenarioWholeNumber : int32_t {
+    ScenarioWhole_PrimaryBodyIndex = 0,    // -1 for none, else one of the file's bodies
+    ScenarioWhole_ReferenceBodyIndex = 1,  // the same
+    ScenarioWhole_PointMassMask = 2,       // a bit per ephemeris body, kept in 32 bits
+    ScenarioWhole_ModelAxis = 3,           // a custom model's length axis
+    ScenarioWhole_Count = 4,
+};
+
+// The row of `number` (ScenarioWhole_*) in a scenario of `bodyCount` bodies: a body index's row ends
+// at the last body (with none, it can only be -1). Out-of-range numbers give the primary body's row.
+NumberRange ScenarioWholeRange(int32_t number, size_t bodyCount);
 
 // [SECTION] Body values
 
@@ -163,6 +192,12 @@ struct SessionValueRange {
 // The row of a session value by its name; null when there is none.
 const SessionValueRange* FindSessionValueRange(const char* name);
 
+// The numbers at the head of a session file that say the layout of its records: each a whole number
+// of 32 bits. One with a fraction (a "format" of 1.5 once passed as 1), negative or past them is
+// damage, named; one within its row that differs from this build's says another version.
+// The row by its name ("format", "bodyStateBytes", ...); null when there is none.
+const NumberRange* FindSessionWholeRange(const char* name);
+
 // [SECTION] Runs file numbers
 
 // The numbers runs.json names sequence versions, runs and a step's attitude by, and a run's time
@@ -179,18 +214,7 @@ enum RunsFileNumber : int32_t {
     RunsNumber_Count = 5,
 };
 
-// A row of the runs file's and the recent missions' numbers.
-struct NumberRange {
-    const char* name;  // as the file spells it, or as the refusal names it
-    double lowest;
-    double highest;
-    bool whole;        // held as a whole number: a fraction is refused, never cut
-};
 using RunsNumberRange = NumberRange;
-
-// True when `value` is finite, within the row and whole where the row says so. Otherwise false with
-// ValuesInRange's sentence or WholeValue's.
-bool NumberRowHolds(const NumberRange& row, double value, const std::string& where, std::string& sentence);
 
 // The row of `number` (RunsNumber_*); out-of-range indices give the version number's row.
 const RunsNumberRange& GetRunsNumberRange(int32_t number);

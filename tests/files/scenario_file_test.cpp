@@ -41,7 +41,7 @@ ScenarioDescription MakeDescription() {
     CopyTextField(d.scenarioIdentifier, sizeof d.scenarioIdentifier, "custom-scenario");
     CopyTextField(d.scenarioDescription, sizeof d.scenarioDescription, "Two craft\tand a line\nbreak, caf\xC3\xA9");
     d.primaryBodyIndex = 2;
-    d.referenceBodyIndex = 7;  // past the bodies: read and written as it is
+    d.referenceBodyIndex = 3;  // the last body: every index up to it is read and written as it is
     d.epochEnabled = true;
     CopyTextField(d.epochUtc, sizeof d.epochUtc, "2026-03-04 05:06:07");
     d.worldUniformGravityY = -9.80665;
@@ -119,7 +119,7 @@ TEST(ScenarioFile, SavesAndReadsBackTheSameDescription) {
     ASSERT_TRUE(ReadScenarioFile(path.c_str(), read, message, sizeof message)) << message;
     EXPECT_STREQ(read.scenarioName, original.scenarioName);
     EXPECT_STREQ(read.scenarioDescription, original.scenarioDescription);
-    EXPECT_EQ(read.referenceBodyIndex, 7);
+    EXPECT_EQ(read.referenceBodyIndex, 3);
     EXPECT_EQ(read.pointMassMask, 0x80000011u);
     EXPECT_EQ(read.worldUniformGravityY, -9.80665);
     EXPECT_EQ(read.propagatorAccuracy, 1e-12);
@@ -317,8 +317,8 @@ TEST(ScenarioFile, ReadingRulesAndRefusals) {
     }
 
     const std::string text =
-        "{\"propagatorIntegrator\":3,\"gravityFieldDegree\":70,\"gravityFieldOrder\":70,\"primaryBodyIndex\":2.9,"
-        "\"pointMassMask\":4294967297,\"scenarioName\":\"" + std::string(63, 'n') + "\","
+        "{\"propagatorIntegrator\":3,\"gravityFieldDegree\":70,\"gravityFieldOrder\":70,\"primaryBodyIndex\":2,"
+        "\"pointMassMask\":4294967295,\"scenarioName\":\"" + std::string(63, 'n') + "\","
         "\"scenarioDescription\":\"" + std::string(254, 'd') + "\xC3\xA9\","
         "\"bodies\":[" + earth + ","
         "{\"catalogId\":\"generic-craft\",\"name\":\"A\",\"parentName\":\"Earth\",\"orbitEntry\":\"TLE\","
@@ -337,7 +337,7 @@ TEST(ScenarioFile, ReadingRulesAndRefusals) {
     EXPECT_EQ(d.gravityFieldDegree, 70);
     EXPECT_EQ(d.gravityFieldOrder, 70);
     EXPECT_EQ(d.primaryBodyIndex, 2);
-    EXPECT_EQ(d.pointMassMask, 1u);
+    EXPECT_EQ(d.pointMassMask, 4294967295u);
     EXPECT_EQ(d.srpReflectivity, 1.8);
     EXPECT_EQ(std::string(d.scenarioName), std::string(63, 'n'));  // a name as long as its field is whole
     // Prose too long for its field: cut on a whole character and marked with an ellipsis.

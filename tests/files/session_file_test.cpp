@@ -201,30 +201,50 @@ TEST(SessionFile, RefusesDamagedAndForeignFiles) {
         {"a mission name with a bad \\u", WithMember(good, "missionName", "\"\\u00e\""), false,
          "The saved state could not be read: the escape \"\\u00e\" at line 9, column 19 is not \"\\u\" and four hexadecimal "
          "digits."},
-        {"format 1.7 taken as 1", WithMember(good, "format", "1.7"), true, ""},
+        // A layout number with a fraction is damage, named, never read as the whole number before it.
+        {"format 1.7", WithMember(good, "format", "1.7"), false,
+         kDamaged + " The saved state's \"format\" is 1.7, which is not a whole number."},
         {"format 2", WithMember(good, "format", "2"), false, kForeign},
         {"format missing", WithoutMember(good, "format"), false, kForeign},
         {"clock of 48 bytes", WithMember(good, "clockBytes", "48"), false, kForeign},
-        {"upper-case hex digit", upperHex, false, kDamaged},
-        {"short raw value", WithMember(good, "controls", "\"00\""), false, kDamaged},
-        {"odd status string", WithMember(good, "sequenceSteps", "\"201\""), false, kDamaged},
-        {"state digit 4", WithMember(good, "sequenceSteps", "\"4100\""), false, kDamaged},
-        {"second char anything", WithMember(good, "sequenceSteps", "\"2x0z\""), true, ""},
+        {"upper-case hex digit", upperHex, false,
+         kDamaged + " The saved state's \"clock\" is the text \"A000000000000000000000000000000011111111\xE2\x80\xA6\", "
+                    "which is not 80 lowercase hexadecimal digits."},
+        {"short raw value", WithMember(good, "controls", "\"00\""), false,
+         kDamaged + " The saved state's \"controls\" is the text \"00\", which is not 80 lowercase hexadecimal digits."},
+        {"odd status string", WithMember(good, "sequenceSteps", "\"201\""), false,
+         kDamaged + " The saved state's \"sequenceSteps\" is the text \"201\", which is not two digits for each step: "
+                    "its state from 0 to 3, then 1 or 0."},
+        {"state digit 4", WithMember(good, "sequenceSteps", "\"4100\""), false,
+         kDamaged + " The saved state's \"sequenceSteps\" is the text \"4100\", which is not two digits for each step: "
+                    "its state from 0 to 3, then 1 or 0."},
+        // The writer writes 1 or 0 after each state: no other character is read as "not applied".
+        {"second char anything", WithMember(good, "sequenceSteps", "\"2x0z\""), false,
+         kDamaged + " The saved state's \"sequenceSteps\" is the text \"2x0z\", which is not two digits for each step: "
+                    "its state from 0 to 3, then 1 or 0."},
         {"missing sequence", WithoutMember(good, "sequence"), true, ""},
-        {"attitude out of range", WithMember(good, "sequence", "[\"" + HexOfRecord(bytes, 120) + "\"]"), false, kDamaged},
+        {"attitude out of range", WithMember(good, "sequence", "[\"" + HexOfRecord(bytes, 120) + "\"]"), false,
+         kDamaged + " Step 1 of the saved state holds the attitude 8, outside 0 to 7."},
         {"label without terminator", WithMember(good, "sequence", "[\"" + HexOfRecord(noTerminator, 120) + "\"]"), false,
-         kDamaged},
-        {"non-finite clock", WithMember(good, "clock", "\"" + HexOfRecord(nanClock, 40) + "\""), false, kDamaged},
-        {"month 13", WithMember(good, "startUtc", "\"" + HexOfRecord(badDate, 32) + "\""), false, kDamaged},
-        {"nine bodies", WithBodies(good, nineBodies), false, kDamaged},
-        {"missing bodies", WithoutBodies(good), false, kDamaged},
+         kDamaged + " Step 1 of the saved state holds a label without its end."},
+        {"non-finite clock", WithMember(good, "clock", "\"" + HexOfRecord(nanClock, 40) + "\""), false,
+         kDamaged + " The saved state's \"clock\" holds a number that is not finite."},
+        {"month 13", WithMember(good, "startUtc", "\"" + HexOfRecord(badDate, 32) + "\""), false,
+         kDamaged + " The saved state's \"startUtc\" holds no date and time from the year 1 to 9999."},
+        {"nine bodies", WithBodies(good, nineBodies), false,
+         kDamaged + " The saved state holds 9 bodies; a saved state holds up to 8."},
+        {"missing bodies", WithoutBodies(good), false, kDamaged + " The saved state has no \"bodies\" list."},
         {"no bodies", WithBodies(good, "[\n  ]"), true, ""},
         {"elapsed changed", WithMember(good, "elapsedSeconds", "99"), true, ""},
         {"elapsed removed", WithoutMember(good, "elapsedSeconds"), true, ""},
         {"no digest, as sessions had before it", WithoutMember(good, "scenarioDigest"), true, "", ""},
         {"an empty digest", WithMember(good, "scenarioDigest", "\"\""), true, "", ""},
-        {"a digest of 63 digits", WithMember(good, "scenarioDigest", "\"" + kDigest.substr(1) + "\""), false, kDamaged},
-        {"a digest in capitals", WithMember(good, "scenarioDigest", upperDigest), false, kDamaged},
+        {"a digest of 63 digits", WithMember(good, "scenarioDigest", "\"" + kDigest.substr(1) + "\""), false,
+         kDamaged + " The saved state's \"scenarioDigest\" is the text \"" + kDigest.substr(1, 40) +
+             "\xE2\x80\xA6\", which is not 64 lowercase hexadecimal digits."},
+        {"a digest in capitals", WithMember(good, "scenarioDigest", upperDigest), false,
+         kDamaged + " The saved state's \"scenarioDigest\" is the text " + upperDigest.substr(0, 41) +
+             "\xE2\x80\xA6\", which is not 64 lowercase hexadecimal digits."},
     };
     for (const Case& c : kCases) {
         SavedMissionState target;
