@@ -15,11 +15,16 @@
 #include "tests/mission/value_cases.h"
 #include "mission/example_missions.h"
 #include "tests/files/file_test_helpers.h"
+#include "tests/files/session_text_edits.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::files;
 using tavrin::files::testing::ReadAll;
 using tavrin::files::testing::TempFolder;
+using tavrin::files::testing::WithBodies;
+using tavrin::files::testing::WithMember;
+using tavrin::files::testing::WithoutBodies;
+using tavrin::files::testing::WithoutMember;
 using tavrin::engine::scene::SimulationScene;
 
 namespace {
@@ -56,31 +61,6 @@ SavedMissionState MakeState() {
     state.controls.throttle = 0.5;
     state.controls.engineLatch = true;
     return state;
-}
-
-// Replaces the value of one member line in a session text.
-std::string WithMember(const std::string& text, const std::string& key, const std::string& value) {
-    const size_t at = text.find("  \"" + key + "\": ");
-    if (at == std::string::npos) return text;
-    const size_t start = at + key.size() + 6;
-    size_t end = text.find('\n', start);
-    if (text[end - 1] == ',') --end;
-    return text.substr(0, start) + value + text.substr(end);
-}
-
-// The "bodies" member is last and spans several lines.
-std::string WithBodies(const std::string& text, const std::string& value) {
-    const std::string key = "  \"bodies\": ";
-    return text.substr(0, text.find(key) + key.size()) + value + "\n}\n";
-}
-
-std::string WithoutBodies(const std::string& text) {
-    return text.substr(0, text.find(",\n  \"bodies\": ")) + "\n}\n";
-}
-
-std::string WithoutMember(const std::string& text, const std::string& key) {
-    const size_t at = text.find("  \"" + key + "\": ");
-    return text.substr(0, at) + text.substr(text.find('\n', at) + 1);
 }
 
 }  // namespace
