@@ -1,7 +1,9 @@
-// libFuzzer entry: the scenario reader on arbitrary bytes; whatever it accepts must write and read back.
+// libFuzzer entry: the scenario reader on arbitrary bytes; whatever it accepts must pass the save's checks,
+// write and read back.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "files/scenario_file.h"
 
@@ -16,6 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (message[0] == '\0') std::abort();  // every refusal says why
         return 0;
     }
+    // Whatever opens saves: the save's own checks pass on what the reader took.
+    std::string refusal;
+    if (!description.bodies.empty() && !ScenarioWritable(description, refusal)) std::abort();
     const std::string written = WriteScenarioJson(description);
     tavrin::mission::ScenarioDescription again;
     tavrin::mission::InitScenarioDescription(again);
