@@ -70,9 +70,9 @@ std::string BodyLine(const EngineStateCapture& capture, int32_t i) {
            ", \"engine\": " + QuotedHex(engine, sizeof engine) + "}";
 }
 
-// A raw member: a string of exactly 2 x size lowercase hexadecimal digits whose record decodes
-// (`decode`: null for none), else the reader refused naming the member: absent, of another type, of
-// other text, or holding what no record holds (`holds`: "a number that is not finite").
+// A raw member: a string of exactly 2 x size lowercase hexadecimal digits whose record `decode` takes,
+// else the reader refused naming the member: absent, of another type, of other text (empty, a control
+// character), or holding what no record holds (`holds`: "a number that is not finite").
 template <typename Decode>
 bool DecodeHexMember(MemberReader& reader, const char* key, uint8_t* bytes, size_t size, const char* holds,
                      Decode decode) {

@@ -34,9 +34,9 @@ bool SettingFieldKeepsRange(const SettingFieldRule& rule, double value);
 constexpr int32_t kMaxCelestialBodies = 250;
 
 // True when the description keeps to every limit: its settings, its whole numbers (a body index names
-// one of its bodies or none) and every number of every body within their ranges, at most kMaxSpacecraft spacecraft and kMaxCelestialBodies celestial bodies, no body
-// whose parents run in a circle. Otherwise false with one sentence naming the first value, count or
-// body that does not.
+// one of its bodies or none) and every number of every body within their ranges, at most
+// kMaxSpacecraft spacecraft and kMaxCelestialBodies celestial bodies, no body whose parents run in a
+// circle. Otherwise false with one sentence naming the first value, count or body that does not.
 bool ScenarioWithinLimits(const ScenarioDescription& description, std::string& sentence);
 
 // One number of a body against its row of the table, for a road that sets that number alone (a TLE's
