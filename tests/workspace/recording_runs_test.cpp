@@ -72,6 +72,9 @@ const Case kCases[] = {
     {"a full ring stopped for an hour and resumed: the span counts the stop",
      {{0, 99999, 1, 400.0e3, 0.0}, {103600, 103699, 1, 400.0e3, 1.0}}, 103599.0, files::kRecordingRingSamples,
      400.0, 400.099, {{99999.0, 103600.0}}},
+    {"a restart from T+0 after a longer, higher run, stopped and resumed within the newest",
+     {{0, 600, 1, 500.0e3, 1.0}, {0, 100, 2, 400.0e3, 1.0}, {200, 300, 2, 400.2e3, 1.0}}, 300.0, 202, 400.0, 400.3,
+     {{100.0, 200.0}}},
 };
 
 // The REC figure, the Plots figures and the report's chart, of the newest run alone.
@@ -129,8 +132,12 @@ TEST(RecordingRuns, TheCaptureCardsLineStaysInsideItsBox) {
             ASSERT_TRUE(points[i].y >= topLeft.y && points[i].y <= bottomRight.y) << "point " << i << " at y " << points[i].y;
         }
         EXPECT_FLOAT_EQ(points[0].x, topLeft.x);
+        // Each newest run here climbs from its first sample: scaled to its own altitudes, the line
+        // starts on the box's bottom edge and (every sample drawn) reaches its top.
+        EXPECT_FLOAT_EQ(points[0].y, bottomRight.y) << "the line is scaled to altitudes the run never flew";
         if (stride == 1) {
             EXPECT_NEAR(points[count - 1].x, bottomRight.x, 1e-3);
+            EXPECT_NEAR(points[count - 1].y, topLeft.y, 1e-3) << "the line is scaled to altitudes the run never flew";
         }
 
         ui.Begin();
