@@ -12,12 +12,15 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/mission_runs.h"
 #include "app/mission_runtime.h"
 #include "files/altitude_chart.h"
+#include "files/run_store.h"
 #include "files/telemetry_export.h"
+#include "screens/recent/recent_missions.h"
 #include "tests/app/runs_window_fixture.h"
 #include "tests/files/file_test_helpers.h"
 #include "tests/files/svg_texts.h"
@@ -196,5 +199,51 @@ TEST(RecordingFlight, AnOpeningReadLandingAfterTheFirstSamplesLeavesTheFlightOne
     }
     const Shown shown = ShownOf(*mission, temp.path);
     std::printf("[ flight ] an opening read landing late: %s\n", Describe(shown).c_str());
+    ExpectOneFlight(shown, 4, 160.0);
+}
+
+// A mission kept in memory until the engineer saves it with its state into a file whose runs folder
+// already holds three runs: the save moves its runs there, numbered after those, and the flight
+// recorded before and after the save is one run, run 4.
+TEST(RecordingFlight, ASaveIntoAFolderThatHoldsRunsLeavesTheFlightOneRun) {
+    const TempFolder temp("tavrin-recording-save");
+    const auto ui = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
+    const std::unique_ptr<MissionRuntime> mission = StartMission("earth-orbit");
+    mission->ui = ui.get();
+    mission->missionId.clear();  // composed: no file yet
+    mission->scenarioFile = (temp.path / "composed.json").string();
+    std::string key;
+    ASSERT_TRUE(screens::NormalRecentPath(mission->scenarioFile.c_str(), key));
+    mission->scenarioFile.clear();
+    OpenMissionRuns(*mission, false, nullptr);
+    ASSERT_TRUE(mission->runsAwaitFile) << "the mission has a file already: " << mission->scenarioFile;
+    const std::string folder = files::RunsPath(key.c_str());
+    WriteHistory(folder, 3);
+    struct Cleanup {
+        std::string folder;
+        ~Cleanup() {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    } cleanup{folder};
+
+    workspace::StartRecording(*mission->recording, 0.0);
+    mission->ticks.timeWarp = 16.0;
+    SetMissionPaused(*mission, false);
+    const auto fly = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+            UpdateMissionRuns(*mission);
+        }
+    };
+    fly(300);
+    ASSERT_EQ(mission->runs.currentRun.number, 1);
+    KeepMissionRunsWithFile(*mission, (temp.path / "composed.json").string());
+    LandMissionRunsWrites(*mission, true);
+    ASSERT_EQ(mission->runs.currentRun.number, 4) << "the run is numbered after the folder's";
+    ASSERT_EQ(RunsInFile(folder).size(), 3u);
+    fly(300);
+    const Shown shown = ShownOf(*mission, temp.path);
+    std::printf("[ flight ] a save into a folder with runs: %s\n", Describe(shown).c_str());
     ExpectOneFlight(shown, 4, 160.0);
 }
