@@ -163,16 +163,25 @@ TEST(RecordingFlight, AnotherWindowsRunLandingMidFlightLeavesTheFlightOneRun) {
     std::printf("[ flight ] two windows, a run landing mid-flight: %s\n", Describe(shown).c_str());
     ExpectOneFlight(shown, 2, 320.0);
 
-    // The reset that ends it begins the next flight, which the runs file numbers 3.
+    // B finishes another run, which lands first; then A's reset ends A's flight, and A's write numbers
+    // A's run after B's, 3: the exports name the flight so, and the next flight, run 4, is a run of
+    // its own.
+    b.FlyAndReset();
+    LandMissionRunsWrites(*b.mission, true);
+    const std::string flown = a.mission->runs.currentRun.identity;
     ResetMissionRun(*a.mission);
     UpdateMissionRuns(*a.mission);
+    LandMissionRunsWrites(*a.mission, true);
+    ASSERT_EQ(RunsInFile(folder).at(flown), 3);
+    ASSERT_EQ(a.mission->runs.currentRun.number, 4);
     Fly(a, 30.0);
     const Shown next = ShownOf(*a.mission, temp.path);
     SCOPED_TRACE(Describe(next));
     EXPECT_EQ(next.runs, 2);
     EXPECT_EQ(next.plotsCount, next.samples - shown.samples);
-    EXPECT_EQ(next.csvRuns, "2 3");
-    EXPECT_EQ(next.oemRun, "Run 3");
+    EXPECT_NEAR(next.recSeconds, 30.0, 1.0);
+    EXPECT_EQ(next.csvRuns, "3 4");
+    EXPECT_EQ(next.oemRun, "Run 4");
 }
 
 // A mission opened on a folder with three runs, its read taken in only after it flew and recorded a
