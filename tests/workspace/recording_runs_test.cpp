@@ -147,10 +147,12 @@ TEST(RecordingRuns, TheCaptureCardsLineStaysInsideItsBox) {
         ASSERT_GT(list->IdxBuffer.Size, indexFrom) << "no line drawn";
         const double firstTime = c.parts.back().to - c.recSeconds;
         const auto x = [&](double time) { return topLeft.x + (time - firstTime) / c.recSeconds * (bottomRight.x - topLeft.x); };
+        std::vector<float> drawnX;
         for (int i = indexFrom; i + 2 < list->IdxBuffer.Size; i += 3) {
             float low = 1e9f, high = -1e9f;
             for (int corner = 0; corner < 3; ++corner) {
                 const ImVec2 at = list->VtxBuffer[list->IdxBuffer[i + corner]].pos;
+                drawnX.push_back(at.x);
                 ASSERT_TRUE(at.x >= topLeft.x - kEdge && at.x <= bottomRight.x + kEdge &&
                             at.y >= topLeft.y - kEdge && at.y <= bottomRight.y + kEdge)
                     << "a vertex drawn at (" << at.x << ", " << at.y << ")";
@@ -160,6 +162,20 @@ TEST(RecordingRuns, TheCaptureCardsLineStaysInsideItsBox) {
             for (const std::pair<double, double>& gap : c.gaps)
                 ASSERT_FALSE(low < x(gap.first) + 1.5 && high > x(gap.second) - 1.5)
                     << "the line drawn across the gap from T+" << gap.first << " to T+" << gap.second;
+        }
+        // Every sample drawn: each stretch between the gaps is drawn from its first sample to its last.
+        if (stride == 1) {
+            std::vector<double> ends = {firstTime};
+            for (const std::pair<double, double>& gap : c.gaps) {
+                ends.push_back(gap.first);
+                ends.push_back(gap.second);
+            }
+            ends.push_back(c.parts.back().to);
+            for (const double end : ends) {
+                const bool drawn = std::any_of(drawnX.begin(), drawnX.end(),
+                                               [&](float at) { return std::abs(at - x(end)) <= kEdge; });
+                EXPECT_TRUE(drawn) << "no line drawn to the sample at T+" << end;
+            }
         }
         ui.End();
     }
