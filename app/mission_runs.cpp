@@ -154,12 +154,27 @@ static void SayRunsWritten(MissionRuntime& mission, bool failureSaid) {
                                 writer.unwrittenWhy.c_str());
 }
 
+// A run archived is numbered anew when its write merges another window's runs in first; once the
+// file holds it, its number stays. The recording names the run's flight by the number it has now.
+static void FollowArchivedFlights(MissionRuntime& mission) {
+    if (mission.flightsArchivedUnwritten.empty()) return;
+    const files::RunStore& runs = mission.runs;
+    // The runs archived last lie at the end: the search starts there.
+    const int32_t last = static_cast<int32_t>(runs.runs.size()) - 1;
+    for (const MissionRuntime::ArchivedFlight& archived : mission.flightsArchivedUnwritten) {
+        const int32_t index = files::FindRunNamed(runs, archived.runIdentity.c_str(), last);
+        if (index >= 0 && mission.recording) mission.recording->flightRunNumbers[archived.flight] = runs.runs[index].number;
+    }
+    if (!MissionRunsWriteOnItsWay(mission)) mission.flightsArchivedUnwritten.clear();
+}
+
 void LandMissionRunsWrites(MissionRuntime& mission, bool wait) {
     if (!mission.runsWriter) return;
     std::string message;
     const bool said = files::TakeInRunsWrites(*mission.runsWriter, mission.runs, wait, message);
     if (said) ShowRunsProblem(mission, message);
     SayRunsWritten(mission, said && !mission.runsWriter->written);
+    FollowArchivedFlights(mission);
 }
 
 bool MissionRunsWriteOnItsWay(const MissionRuntime& mission) {
@@ -247,6 +262,8 @@ void ArchiveMissionRun(MissionRuntime& mission) {
     for (const engine::core::EventStatus& status : mission.statuses)
         if (status.state != engine::core::EventState_Done && status.state != engine::core::EventState_Missed) complete = false;
     if (mission.runsWriter) {
+        if (mission.recording)
+            mission.flightsArchivedUnwritten.push_back({mission.recording->flight, runs.currentRun.identity});
         files::FinishRunBesideFrame(*mission.runsWriter, runs, complete);
         return;
     }

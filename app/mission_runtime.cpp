@@ -372,7 +372,10 @@ void ResetMissionRun(MissionRuntime& mission) {
     engine::predict::ResetClosestApproach(mission.closestApproach);
     mission.pilot = ResetPilotControls();
     engine::scene::ResetEventStatuses(mission.statuses);
-    if (mission.recording) mission.recording->nextSampleTime = 0.0;
+    if (mission.recording) {
+        mission.recording->nextSampleTime = 0.0;
+        files::BeginRecordedFlight(*mission.recording);
+    }
 }
 
 void StartMissionLookAheads(MissionRuntime& mission) {

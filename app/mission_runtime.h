@@ -93,6 +93,13 @@ struct MissionRuntime {
     std::string runsFailureShown;
     int32_t runsWritesSeen = 0;
     RecordingBufferPtr recording;
+    // The recording's flights whose runs were archived but not yet written: a write that merges another
+    // window's runs in first numbers such a run anew, and the recording names the flight by it.
+    struct ArchivedFlight {
+        uint16_t flight;
+        std::string runIdentity;
+    };
+    std::vector<ArchivedFlight> flightsArchivedUnwritten;
     files::RecordingBuffer* recordingHolder;  // the same buffer, through a plain pointer the snapshot reads
     CentreTrack centreTrack;           // the reference body at each recorded second, for the ephemeris export
     // The workspace's interface state: the shell's long-lived one, or the runtime's own when started

@@ -12,8 +12,8 @@ namespace tavrin::files {
 namespace {
 
 // Whether `sample` goes on the run of `previous`, the sample taken before it: both were taken in the
-// same run (as their run numbers say) and the clock did not go back between them (a reset before a
-// run flew keeps its number for the next, which starts at T+0 again).
+// same flight, however the run history numbered it meanwhile, and the clock did not go back between
+// them.
 bool SameRun(const TelemetrySample& previous, const TelemetrySample& sample) {
     return previous.run == sample.run && previous.time <= sample.time;
 }
@@ -271,7 +271,7 @@ void AppendRecordingSample(RecordingRing& ring, const TelemetrySample& sample) {
     if (ring.head < 0 || ring.head >= kRecordingRingSamples) ring.head = 0;
     if (ring.count < 0) ring.count = 0;
     const int32_t before = RecordingSampleCount(ring);
-    // Another run number, or the clock going back (a reset, a restored session), starts a new run.
+    // Another flight, or the clock going back, starts a new run.
     const bool sameRun = before > 0 && SameRun(ring.samples[RecordingSampleIndex(ring, before - 1)], sample);
     const int32_t runBefore = RecordingNewestRunCount(ring);
     ring.samples[ring.head] = sample;
@@ -312,7 +312,7 @@ void RecountRecordingRing(RecordingRing& ring) {
     ClearKept(ring);
     for (int32_t k = 0; k < count; ++k) {
         const int32_t slot = RecordingSampleIndex(ring, k);
-        // As the append tells it: a run goes on while the run number holds and the time does not go back.
+        // As the append tells it: a run goes on while the flight holds and the time does not go back.
         KeepSample(ring, slot, ring.samples[slot], k > 0 ? &ring.samples[RecordingSampleIndex(ring, k - 1)] : nullptr);
     }
 }

@@ -12,8 +12,11 @@ namespace tavrin::files {
 constexpr int32_t kMaxRecordingRings = 8;
 constexpr int32_t kRecordingRingSamples = 100000;
 constexpr size_t kRecordingNameBytes = 64;
-// A sample's run number fits the padding after its orbit flag, so the sample keeps its 144 bytes.
-constexpr int32_t kMaxRecordedRunNumber = 65535;
+// A flight is one run of the recording: from the mission's start, a reset or a restart to the next
+// (BeginRecordedFlight), whatever number the run history gives it meanwhile (another window's runs
+// landing in the same file renumber the run being flown). Its number is the recording's own, counted
+// round in the padding after a sample's orbit flag, so the sample keeps its 144 bytes.
+constexpr int32_t kRecordingFlights = 65536;
 // Samples are taken a second of mission time apart. Two of one run further apart than ten of those
 // have a gap between them: the recording was stopped meanwhile, or the body was not among those
 // recorded. A chart breaks its line there (NextRecordingGap) rather than draw a flight nobody saw.
@@ -38,8 +41,8 @@ struct TelemetrySample {
     uint8_t altitudeBody;           // the body the altitude and orbit are measured from: 1 to
                                     // kMaxRecordingAltitudeBodies, its place in the ring's list of them
                                     // plus one; 0 when not known (in the padding after the orbit flag)
-    uint16_t run;                   // number of the run it was recorded in (as the run history counts
-                                    // them), held at kMaxRecordedRunNumber above it; 0 when not known
+    uint16_t run;                   // the flight it was taken in (RecordingBuffer::flight), never the
+                                    // run history's number, which may change mid-flight
     float periapsisAltitude;        // m
     float apoapsisAltitude;         // m
     float inclination;              // degrees
@@ -127,7 +130,23 @@ struct RecordingBuffer {
     double sampleInterval;          // 1.0 s
     double nextSampleTime;          // s; 0 after a reset, the restored time after a restore
     bool recording;
+    uint16_t flight;                // the flight being flown; 0 at the mission's start
+    // By flight: the number the run history gave it when its newest sample was taken (0 when not
+    // known), what the exports name it by.
+    int32_t flightRunNumbers[kRecordingFlights];
 };
+
+// A reset or a restart: the samples from here on are of the next flight, numbered by the run
+// history when they are taken.
+inline void BeginRecordedFlight(RecordingBuffer& buffer) {
+    buffer.flight = static_cast<uint16_t>(buffer.flight + 1);
+    buffer.flightRunNumbers[buffer.flight] = 0;
+}
+
+// The number the run history gives a flight of the recording (see flightRunNumbers); 0 when not known.
+inline int32_t RecordedFlightRunNumber(const RecordingBuffer& buffer, uint16_t flight) {
+    return buffer.flightRunNumbers[flight];
+}
 
 // Index into `samples` of the k-th sample in time order (0 = oldest); `ring.count` must be above k.
 inline int32_t RecordingSampleIndex(const RecordingRing& ring, int32_t k) {
@@ -155,8 +174,8 @@ inline int32_t RecordingNewestRunCount(const RecordingRing& ring) {
     return RecordingSampleCount(ring) - RecordingNewestRunStart(ring);
 }
 
-// A ring holds one run after another: a run ends where the next sample's run number is another (a
-// restart, a re-run) or its time goes backwards (a reset puts the clock back to T+0). One past the
+// A ring holds one run after another: a run ends where the next sample's flight is another (a reset,
+// a restart) or its time goes backwards (a ring filled by other code). One past the
 // last sample (in time order) of the run that holds sample `begin` counted from `begin`; `begin` must
 // be below the ring's count. The newest run's end is the count
 // itself; an earlier run's is the next run start the ring keeps: no sample is read, however many
@@ -182,7 +201,7 @@ int32_t NextAltitudeBodyChange(const RecordingRing& ring, int32_t begin, int32_t
 // keeps: no sample is read, however long the span.
 int32_t NextRecordingGap(const RecordingRing& ring, int32_t begin, int32_t end);
 // Whether the sample at logical index `k` starts a run: the oldest sample held does, a later one
-// when its run number differs from that of the sample before it or its time is below that one's.
+// when its flight differs from that of the sample before it or its time is below that one's.
 // Read from what the ring keeps.
 bool RecordingRunStartsAt(const RecordingRing& ring, int32_t k);
 

@@ -38,10 +38,12 @@ std::string RingName(const RecordingRing& ring) {
     return std::string(ring.bodyName, engine::core::TextFieldLength(ring.bodyName, sizeof ring.bodyName));
 }
 
-void AppendCsvRow(std::string& out, const std::string& quotedName, const TelemetrySample& s, const ExportContext* dated) {
+// `run`: the number the run history gives the sample's flight.
+void AppendCsvRow(std::string& out, const std::string& quotedName, const TelemetrySample& s, int32_t run,
+                  const ExportContext* dated) {
     out += quotedName;
     out += ',';
-    if (s.run > 0) out += std::to_string(s.run);  // a sample of no known run leaves the column empty
+    if (run > 0) out += std::to_string(run);  // a sample of no known run leaves the column empty
     out += ',';
     AppendFixed(out, s.time, 6);
     out += ',';
@@ -132,22 +134,25 @@ void AppendOemLine(std::string& out, const ExportContext& context, const Telemet
     out += '\n';
 }
 
-// The run the ephemeris is about: the newest any body was recorded in (the run on screen, as the
-// report's chart has it).
-int32_t NewestRecordedRun(const RecordingBuffer& recording) {
-    int32_t newest = -1;
+// The flight the ephemeris is about: the newest any body was recorded in (the run on screen, as the
+// report's chart has it), the one fewest flights behind the flight being flown (the count goes round).
+int32_t NewestRecordedFlight(const RecordingBuffer& recording) {
+    int32_t newest = -1, fewestBehind = kRecordingFlights;
     for (int32_t r = 0; r < RingCount(recording); ++r) {
         const RecordingRing& ring = recording.rings[r];
         if (!RingHasSamples(ring)) continue;
-        const int32_t run = ring.samples[RecordingSampleIndex(ring, RecordingSampleCount(ring) - 1)].run;
-        newest = run > newest ? run : newest;
+        const uint16_t flight = ring.samples[RecordingSampleIndex(ring, RecordingSampleCount(ring) - 1)].run;
+        const int32_t behind = static_cast<uint16_t>(recording.flight - flight);
+        if (behind < fewestBehind) {
+            fewestBehind = behind;
+            newest = flight;
+        }
     }
     return newest;
 }
 
-// The first sample of the ring's stretch of that run ending at its newest sample, its epochs strictly
-// increasing (a run reset before it flew keeps its number for the next one, which starts at T+0
-// again); -1 when the ring's newest sample is of another run.
+// The first sample of the ring's stretch of that flight ending at its newest sample, its epochs
+// strictly increasing; -1 when the ring's newest sample is of another flight.
 int32_t NewestRunBegin(const RecordingRing& ring, int32_t run) {
     const int32_t count = RecordingSampleCount(ring);
     if (count == 0 || ring.samples[RecordingSampleIndex(ring, count - 1)].run != run) return -1;
@@ -161,8 +166,8 @@ int32_t NewestRunBegin(const RecordingRing& ring, int32_t run) {
     return begin;
 }
 
-// The ring the ephemeris is of: the context's object when it was recorded in the run, else the first
-// ring that was; null when none was.
+// The ring the ephemeris is of: the context's object when it was recorded in the flight, else the
+// first ring that was; null when none was.
 const RecordingRing* EphemerisRing(const RecordingBuffer& recording, int32_t run, uint64_t objectId) {
     const RecordingRing* first = nullptr;
     for (int32_t r = 0; r < RingCount(recording); ++r) {
@@ -174,12 +179,14 @@ const RecordingRing* EphemerisRing(const RecordingBuffer& recording, int32_t run
     return first;
 }
 
-// The ring's segment of the run, opened by a COMMENT naming it.
-void AppendRunSegment(platform::AtomicStream& stream, std::string& block, const RecordingRing& ring, int32_t run,
-                      const ExportContext& context, const std::string& centre) {
-    const int32_t begin = NewestRunBegin(ring, run);
+// The ring's segment of the flight, opened by a COMMENT naming it by the run history's number.
+void AppendRunSegment(platform::AtomicStream& stream, std::string& block, const RecordingBuffer& recording,
+                      const RecordingRing& ring, int32_t flight, const ExportContext& context,
+                      const std::string& centre) {
+    const int32_t begin = NewestRunBegin(ring, flight);
     const int32_t end = RecordingSampleCount(ring);
-    AppendSegmentHeader(block, KvnValueText(RingName(ring).c_str()), centre, context.startDate, run,
+    AppendSegmentHeader(block, KvnValueText(RingName(ring).c_str()), centre, context.startDate,
+                        RecordedFlightRunNumber(recording, static_cast<uint16_t>(flight)),
                         ring.samples[RecordingSampleIndex(ring, begin)].time,
                         ring.samples[RecordingSampleIndex(ring, end - 1)].time);
     for (int32_t k = begin; k < end; ++k) {
@@ -272,7 +279,8 @@ bool WriteTelemetryCsv(const RecordingBuffer& recording, const char* path, char*
         platform::AppendCsvTextCell(name, RingName(ring), platform::CsvCellPlace_LineStart);
         const int32_t n = RecordingSampleCount(ring);
         for (int32_t k = 0; k < n; ++k) {
-            AppendCsvRow(block, name, ring.samples[RecordingSampleIndex(ring, k)], dated);
+            const TelemetrySample& sample = ring.samples[RecordingSampleIndex(ring, k)];
+            AppendCsvRow(block, name, sample, RecordedFlightRunNumber(recording, sample.run), dated);
             Flush(stream, block, false);
         }
     }
@@ -307,9 +315,9 @@ bool WriteOemEphemeris(const RecordingBuffer& recording, const char* path, const
              "CREATION_DATE = " + FormatOemDate(writtenAt, 0.0) + "\nORIGINATOR = ZORVA CORPORATION\n";
     // A message is of one object, and its segments one path in time: earlier runs start again at the
     // same epochs and would overlap, and a second object is refused by readers of the standard.
-    const int32_t run = NewestRecordedRun(recording);
-    if (const RecordingRing* ring = EphemerisRing(recording, run, context.objectId))
-        AppendRunSegment(stream, block, *ring, run, context, CentreName(context));
+    const int32_t flight = NewestRecordedFlight(recording);
+    if (const RecordingRing* ring = EphemerisRing(recording, flight, context.objectId))
+        AppendRunSegment(stream, block, recording, *ring, flight, context, CentreName(context));
     return Commit(stream, block, message, messageSize);
 }
 

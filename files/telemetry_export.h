@@ -2,7 +2,8 @@
 // the run it belongs to, and a CCSDS Orbit Ephemeris Message 2.0 (key-value text) of one object, as the
 // message is defined (a reader refuses a second object), over the newest run: one segment opened by a
 // COMMENT naming the run, positions in km and velocities in km/s about the centre body on the Earth's
-// equatorial axes.
+// equatorial axes. A run here is a flight of the recording (files/recording_buffer.h), named by the
+// number the run history gives it.
 // Both stream through a temporary file that replaces the target only when everything was written.
 #pragma once
 #include <cstddef>

@@ -60,6 +60,8 @@ std::string Seen(const fs::path& path, const std::string& name, const std::strin
 // A recording of two bodies, the first named `name` and the second "Beta", three samples each.
 std::unique_ptr<RecordingBuffer> RecordingOfTwoBodies(const std::string& name) {
     auto recording = std::make_unique<RecordingBuffer>();
+    recording->flight = 1;
+    recording->flightRunNumbers[1] = 1;  // flown as run 1 of the run history
     const std::string bodies[] = {name, "Beta"};
     for (const std::string& body : bodies) {
         RecordingRing& ring = recording->rings[recording->ringCount++];

@@ -64,7 +64,13 @@ void AddRing(RecordingBuffer& recording, const char* name, const std::vector<Tel
     ring.bodyId = static_cast<uint64_t>(recording.ringCount);  // 1, 2, ... in the order added
     ring.inUse = true;
     std::snprintf(ring.bodyName, sizeof ring.bodyName, "%s", name);
-    for (const TelemetrySample& s : samples) ring.samples[ring.count++] = s;
+    for (const TelemetrySample& s : samples) {
+        ring.samples[ring.count++] = s;
+        // The flights here are numbered as the run history numbers their runs, the highest flown last.
+        if (s.run == 0) continue;
+        recording.flightRunNumbers[s.run] = s.run;
+        if (s.run > recording.flight) recording.flight = s.run;
+    }
     ring.head = ring.count;
     RecountRecordingRing(ring);
 }
@@ -382,6 +388,43 @@ TEST(TelemetryExport, ReRunEphemerisHoldsTheNewestRunAndTheCsvEveryRun) {
             expected += std::string("OEM ") + want.object + "|" + std::to_string(want.states) + "\n";
         EXPECT_EQ(output, expected) << c.name;
     }
+}
+
+// The exports name a flight by the number the run history gives it now, never by the flight's own
+// count: a flight renumbered mid-flight is one run of one number, and the flight after 65,535 (counted
+// round to 0) is the newest. The ephemeris is of the newest flight whatever numbers the history gives.
+TEST(TelemetryExport, EachFlightIsNamedByTheRunHistorysNumberForIt) {
+    TempFolder folder("tavrin-flight-numbers");
+    auto recording = MakeRecording();
+    RecordingRing& ring = recording->rings[recording->ringCount++];
+    ring.bodyId = 1;
+    ring.inUse = true;
+    std::snprintf(ring.bodyName, sizeof ring.bodyName, "Kestrel");
+    // Flight 65534: run 12 of the history; 65535: the history's run 4 (renumbered 4 mid-flight, its
+    // first samples taken as run 3); the flight being flown, 0: run 5.
+    const struct { uint16_t flight; int32_t count; } kFlights[] = {{65534, 3}, {65535, 40}, {0, 20}};
+    for (const auto& flight : kFlights)
+        for (int32_t k = 0; k < flight.count; ++k) AppendRecordingSample(ring, RunSample(flight.flight, k));
+    recording->flight = 0;
+    recording->flightRunNumbers[65534] = 12;
+    recording->flightRunNumbers[65535] = 4;
+    recording->flightRunNumbers[0] = 5;
+    const ExportContext context = MakeContext(true);
+    const fs::path oem = folder.path / "flights.oem", csv = folder.path / "flights.csv";
+    char message[160] = "";
+    ASSERT_TRUE(WriteOemEphemeris(*recording, oem.c_str(), context, MakeCalendarTime(2026, 1, 2, 3, 4, 5), message,
+                                  sizeof message)) << message;
+    ASSERT_TRUE(WriteTelemetryCsv(*recording, csv.c_str(), message, sizeof message, &context)) << message;
+    tavrin::files::testing::OemMessage read;
+    std::string problem;
+    ASSERT_TRUE(tavrin::files::testing::ReadOemMessage(ReadAll(oem), read, problem)) << problem;
+    ASSERT_EQ(read.segments.size(), 1u);
+    ASSERT_EQ(read.segments[0].comments.size(), 1u);
+    EXPECT_EQ(read.segments[0].comments[0], "Run 5");
+    EXPECT_EQ(read.segments[0].states.size(), 20u);
+    std::string output, childMessage;
+    ASSERT_TRUE(ExportedRunsSeenByPython(csv.string(), oem.string(), output, childMessage)) << childMessage;
+    EXPECT_EQ(output, "Kestrel|Run 12|3\nKestrel|Run 4|40\nKestrel|Run 5|20\nOEM Kestrel|20\n");
 }
 
 TEST(TelemetryExport, FailedWritesKeepThePreviousFile) {

@@ -246,6 +246,36 @@ TEST_F(DataWindows, RecordingWindow) {
     EXPECT_FALSE(queue.requests[0].flag);
 }
 
+// After a restart the capture card waits for the new flight's samples, however many the flight before
+// it left in the ring: its one sample so far draws no line, and the card says it is waiting; the
+// flight before drew its line and said nothing of the kind.
+TEST_F(DataWindows, TheCaptureCardWaitsForARestartsFirstSamples) {
+    FlownMission mission("earth-orbit-epoch", 120.0);
+    Maximise(mission, ToolWindow_Recording);
+    const ImU32 grey = ui::ToU32Color({0.55f, 0.57f, 0.6f, 1.0f});
+    const auto waiting = [&] {
+        for (const std::string& line : fixtures::DrawnMonoLines(grey))
+            if (line == "Waitingforthefirstsamples") return true;
+        return false;
+    };
+    for (int i = 0; i < 2; ++i) Frame(mission);
+    EXPECT_FALSE(waiting()) << "a flight of 120 s is waiting for its samples";
+
+    // The restart: the clock back at T+0, the next flight begun, and its first sample taken.
+    engine::scene::SimulationScene& scene = mission.f.scene;
+    scene.world.settings.time = 0.0;
+    files::BeginRecordedFlight(*mission.f.recording);
+    mission.f.recording->nextSampleTime = 0.0;
+    SampleTelemetry({mission.f.recording.get(), &scene, &mission.f.ui, scene.targetBodyId, scene.centralBodyId,
+                     mission.runs.currentRun.number, 0, nullptr});
+    const RecordingRing* ring = FindRecordingRing(*mission.f.recording, scene.targetBodyId);
+    ASSERT_NE(ring, nullptr);
+    ASSERT_GT(files::RecordingSampleCount(*ring), 100);
+    ASSERT_EQ(files::RecordingNewestRunCount(*ring), 1);
+    for (int i = 0; i < 2; ++i) Frame(mission);
+    EXPECT_TRUE(waiting()) << "the card says nothing of the new flight";
+}
+
 TEST_F(DataWindows, TimelineAfterAReset) {
     FlownMission mission("earth-orbit-epoch", 900.0);
     // After a reset the present is back near 0 while the furthest time still shows the earlier run.

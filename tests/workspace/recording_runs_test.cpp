@@ -72,6 +72,9 @@ const Case kCases[] = {
     {"a full ring stopped for an hour and resumed: the span counts the stop",
      {{0, 99999, 1, 400.0e3, 0.0}, {103600, 103699, 1, 400.0e3, 1.0}}, 103599.0, files::kRecordingRingSamples,
      400.0, 400.099, {{99999.0, 103600.0}}},
+    {"a restart from T+0 after a longer, higher run, stopped and resumed within the newest",
+     {{0, 600, 1, 500.0e3, 1.0}, {0, 100, 2, 400.0e3, 1.0}, {200, 300, 2, 400.2e3, 1.0}}, 300.0, 202, 400.0, 400.3,
+     {{100.0, 200.0}}},
 };
 
 // The REC figure, the Plots figures and the report's chart, of the newest run alone.
@@ -129,8 +132,12 @@ TEST(RecordingRuns, TheCaptureCardsLineStaysInsideItsBox) {
             ASSERT_TRUE(points[i].y >= topLeft.y && points[i].y <= bottomRight.y) << "point " << i << " at y " << points[i].y;
         }
         EXPECT_FLOAT_EQ(points[0].x, topLeft.x);
+        // Each newest run here climbs from its first sample: scaled to its own altitudes, the line
+        // starts on the box's bottom edge and (every sample drawn) reaches its top.
+        EXPECT_FLOAT_EQ(points[0].y, bottomRight.y) << "the line is scaled to altitudes the run never flew";
         if (stride == 1) {
             EXPECT_NEAR(points[count - 1].x, bottomRight.x, 1e-3);
+            EXPECT_NEAR(points[count - 1].y, topLeft.y, 1e-3) << "the line is scaled to altitudes the run never flew";
         }
 
         ui.Begin();
@@ -140,10 +147,12 @@ TEST(RecordingRuns, TheCaptureCardsLineStaysInsideItsBox) {
         ASSERT_GT(list->IdxBuffer.Size, indexFrom) << "no line drawn";
         const double firstTime = c.parts.back().to - c.recSeconds;
         const auto x = [&](double time) { return topLeft.x + (time - firstTime) / c.recSeconds * (bottomRight.x - topLeft.x); };
+        std::vector<float> drawnX;
         for (int i = indexFrom; i + 2 < list->IdxBuffer.Size; i += 3) {
             float low = 1e9f, high = -1e9f;
             for (int corner = 0; corner < 3; ++corner) {
                 const ImVec2 at = list->VtxBuffer[list->IdxBuffer[i + corner]].pos;
+                drawnX.push_back(at.x);
                 ASSERT_TRUE(at.x >= topLeft.x - kEdge && at.x <= bottomRight.x + kEdge &&
                             at.y >= topLeft.y - kEdge && at.y <= bottomRight.y + kEdge)
                     << "a vertex drawn at (" << at.x << ", " << at.y << ")";
@@ -153,6 +162,20 @@ TEST(RecordingRuns, TheCaptureCardsLineStaysInsideItsBox) {
             for (const std::pair<double, double>& gap : c.gaps)
                 ASSERT_FALSE(low < x(gap.first) + 1.5 && high > x(gap.second) - 1.5)
                     << "the line drawn across the gap from T+" << gap.first << " to T+" << gap.second;
+        }
+        // Every sample drawn: each stretch between the gaps is drawn from its first sample to its last.
+        if (stride == 1) {
+            std::vector<double> ends = {firstTime};
+            for (const std::pair<double, double>& gap : c.gaps) {
+                ends.push_back(gap.first);
+                ends.push_back(gap.second);
+            }
+            ends.push_back(c.parts.back().to);
+            for (const double end : ends) {
+                const bool drawn = std::any_of(drawnX.begin(), drawnX.end(),
+                                               [&](float at) { return std::abs(at - x(end)) <= kEdge; });
+                EXPECT_TRUE(drawn) << "no line drawn to the sample at T+" << end;
+            }
         }
         ui.End();
     }

@@ -247,20 +247,54 @@ TEST(TelemetrySampler, GathersEachBodyOnceAndNeverANinth) {
 }
 
 
-TEST(TelemetrySampler, EachSampleKeepsTheRunItWasTakenIn) {
-    struct Case { const char* name; int32_t run; uint16_t kept; };
-    const Case kCases[] = {{"first run", 1, 1}, {"a later run", 7, 7}, {"not known", 0, 0}, {"negative", -3, 0},
-                           {"beyond what a sample holds", 70000, 65535}};
+// Each sample keeps the flight it was taken in; the run history's number for that flight is kept
+// beside it, whole, the newest one given winning: a flight renumbered mid-flight (another window's
+// runs landed first) stays one flight. A reset or restart begins the next flight, counted round.
+TEST(TelemetrySampler, EachSampleKeepsItsFlightAndTheFlightItsNumberNow) {
+    struct Case { const char* name; std::vector<int32_t> numbers; int32_t kept; };
+    const Case kCases[] = {{"first run", {1}, 1},
+                           {"a later run", {7}, 7},
+                           {"not known", {0}, 0},
+                           {"negative", {-3}, 0},
+                           {"beyond what a sample's padding holds", {70000}, 70000},
+                           {"renumbered mid-flight", {1, 1, 2, 2}, 2}};
     for (const Case& c : kCases) {
         SamplerFixture f;
         StartRecording(*f.buffer, 0.0);
-        TelemetrySamplerInputs inputs = f.Inputs();
-        inputs.runNumber = c.run;
-        SampleTelemetry(inputs);
+        for (const int32_t number : c.numbers) {
+            TelemetrySamplerInputs inputs = f.Inputs();
+            inputs.runNumber = number;
+            SampleTelemetry(inputs);
+            f.buffer->nextSampleTime = 0.0;  // due again
+        }
         const RecordingRing* ring = FindRecordingRing(*f.buffer, 2);
         ASSERT_NE(ring, nullptr) << c.name;
-        EXPECT_EQ(ring->samples[0].run, c.kept) << c.name;
+        ASSERT_EQ(ring->count, static_cast<int32_t>(c.numbers.size())) << c.name;
+        for (int32_t k = 0; k < ring->count; ++k) EXPECT_EQ(ring->samples[k].run, 0) << c.name;
+        EXPECT_EQ(ring->newestRunCount, ring->count) << c.name << ": one flight, one run";
+        EXPECT_EQ(files::RecordedFlightRunNumber(*f.buffer, 0), c.kept) << c.name;
     }
+
+    // Flights counted round: the flight after 65535 is 0 again, numbered afresh when it is flown.
+    SamplerFixture f;
+    StartRecording(*f.buffer, 0.0);
+    f.buffer->flight = 65535;
+    TelemetrySamplerInputs inputs = f.Inputs();
+    inputs.runNumber = 9;
+    SampleTelemetry(inputs);
+    files::BeginRecordedFlight(*f.buffer);
+    EXPECT_EQ(f.buffer->flight, 0);
+    EXPECT_EQ(files::RecordedFlightRunNumber(*f.buffer, 0), 0) << "a number from before the count went round";
+    f.buffer->nextSampleTime = 0.0;
+    inputs.runNumber = 10;
+    SampleTelemetry(inputs);
+    const RecordingRing* ring = FindRecordingRing(*f.buffer, 2);
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->samples[0].run, 65535);
+    EXPECT_EQ(ring->samples[1].run, 0);
+    EXPECT_EQ(ring->newestRunCount, 1) << "two flights, two runs";
+    EXPECT_EQ(files::RecordedFlightRunNumber(*f.buffer, 65535), 9);
+    EXPECT_EQ(files::RecordedFlightRunNumber(*f.buffer, 0), 10);
 }
 
 }  // namespace

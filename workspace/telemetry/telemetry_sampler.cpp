@@ -106,12 +106,15 @@ void SampleBody(const TelemetrySamplerInputs& inputs, uint64_t bodyId) {
     if (!body) return;
     const uint64_t referenceId = FindReferenceBody(scene, bodyId, inputs.craftId, inputs.primaryBodyId);
     TelemetrySample sample = MakeTelemetrySample(scene, *body, referenceId);
-    // Every exported row names its run: the clock starts again at T+0 with each re-run.
-    const int32_t run = inputs.runNumber;
-    sample.run = static_cast<uint16_t>(run <= 0 ? 0 : run > files::kMaxRecordedRunNumber ? files::kMaxRecordedRunNumber : run);
+    // The sample is of the flight being flown; the run history's number for it may change mid-flight
+    // (another window's runs land first), so it is kept beside the flight, the newest one winning, for
+    // the exports to name every sample of the flight by.
+    RecordingBuffer& buffer = *inputs.buffer;
+    sample.run = buffer.flight;
+    buffer.flightRunNumbers[buffer.flight] = inputs.runNumber > 0 ? inputs.runNumber : 0;
 
-    RecordingRing* ring = FindRecordingRing(*inputs.buffer, bodyId);
-    if (!ring) ring = ClaimRecordingRing(*inputs.buffer, bodyId, body->name);
+    RecordingRing* ring = FindRecordingRing(buffer, bodyId);
+    if (!ring) ring = ClaimRecordingRing(buffer, bodyId, body->name);
     if (!ring || !ring->inUse) return;  // a ninth body is never recorded
     // The body the altitude was measured from goes with the sample, so the charts can mark where it
     // changes (the craft entering the Moon's sphere) as the samples arrive.

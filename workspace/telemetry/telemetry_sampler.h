@@ -22,7 +22,7 @@ struct TelemetrySamplerInputs {
     const WorkspaceUiState* uiState;
     uint64_t craftId;                  // the controlled craft
     uint64_t primaryBodyId;            // the scene's primary body
-    int32_t runNumber;                 // the run being flown, as the run history numbers it; 0 unknown
+    int32_t runNumber;                 // the run being flown, as the run history numbers it now; 0 unknown
     uint64_t otherVehicleId;           // the other vehicle of the craft's closest approach; 0 none
     const char* missionFile;           // the mission's scenario file (its pop-outs know it); null or "" none
 };
