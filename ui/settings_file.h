@@ -105,5 +105,10 @@ const std::string& UnreadSettingsSentence();
 // Waits for the read tried again beside the frame, if one is out; the next frame takes it. For callers
 // that may wait (tests that run the interface's clock frame by frame).
 void WaitForSettingsReadBesideFrame();
+// Waits until the save beside the frame, if one is out, needs the frame (its read to merge) or has
+// landed; the next frame takes it on. For callers that may wait, as above.
+void WaitForSettingsSaveBesideFrame();
+// True while a save is asked for, or on its way beside the frame and not yet taken in by a frame.
+bool SettingsSaveOnItsWay();
 
 }  // namespace tavrin::ui
