@@ -1,20 +1,16 @@
 #include "ui/settings_file.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <functional>
 #include <vector>
-#include <sys/stat.h>
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include "engine/core/text_field.h"
-#include "files/damaged_copy.h"
 #include "files/read_beside_frame.h"
 #include "files/whole_file.h"
-#include "platform/atomic_file.h"
 #include "platform/atomic_target.h"
 #include "platform/file_lock.h"
 #include "ui/settings_late_read.h"

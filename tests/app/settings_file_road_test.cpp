@@ -30,6 +30,7 @@ TEST_F(SettingsFileRoad, AStartThatCouldNotReadTheFileKeepsItsPlacesAndPreferenc
     ::testing::internal::CaptureStderr();
     ui::UseSettingsFile(path.string(), kShared);
     Frames(3);
+    FramesUntilSaved();
     EXPECT_EQ(ui::DarkThemeEnabled, 0) << "the defaults stand";
     EXPECT_TRUE(layout->toolWindows[workspace::ToolWindow_Explorer].open);
     // What the engineer changes in this run: the Inspector opened, a mission flown.
@@ -76,6 +77,7 @@ TEST_F(SettingsFileRoad, FramesWithNothingChangedNeitherReadNorWriteTheFile) {
     ui::UseSettingsFile(path.string(), kShared);
     ASSERT_EQ(g_road.reads, 1) << "read once at start-up";
     Frames(3);  // the new window's place is saved
+    FramesUntilSaved();
     g_road.renames = 0;
     Change();
     ASSERT_EQ(g_road.renames, 1) << "the change is saved";

@@ -215,6 +215,38 @@ TEST(SettingsReadBesideFrame, TheReasonIsTheLatestTrysAndTheMendedFileIsReadInWi
 
 namespace {
 
+// The engineer's file put back after the window's own save there, of the very size of that save (a
+// different text): told from the window's own by its text, not its size alone, and read in within
+// about a second of the clock.
+TEST(SettingsReadBesideFrame, AMendedFileOfTheSizeOfTheWindowsOwnSaveIsReadIn) {
+    BesideFrameRoad road;
+    fs::create_directory(road.path);
+    ::testing::internal::CaptureStderr();
+    UseSettingsFile(road.path.string());
+    fs::remove(road.path);
+    BesideFrameRoad::Frames(2);
+    SaveSettingsFileNow();  // the window's own save
+    const std::string own = ReadAll(road.path);
+    std::string mended = kFile;
+    ASSERT_LE(mended.size(), own.size()) << own;
+    mended.append(own.size() - mended.size(), '\n');
+    ASSERT_EQ(mended.size(), own.size());
+    ASSERT_NE(mended, own);
+    const double ownSeen = BesideFrameRoad::ClockSecondsUntil(
+        30.0, [] { return EndsWith(UnreadSettingsSentence(), "The file there now is this window's own save."); });
+    EXPECT_GE(ownSeen, 0.0) << UnreadSettingsSentence();
+    std::ofstream(road.path, std::ios::binary | std::ios::trunc) << mended;
+    const double mendedIn = BesideFrameRoad::ClockSecondsUntil(30.0, [] { return UnreadSettingsSentence().empty(); });
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_GE(mendedIn, 0.0) << "the mended file of the size of the window's own save was never read in";
+    EXPECT_LE(mendedIn, 1.5);
+    EXPECT_NE(SettingsTextNow().find("[Window][Placed]\nPos=300,200\n"), std::string::npos) << SettingsTextNow();
+}
+
+}  // namespace
+
+namespace {
+
 // A section of the test's own whose text changes at every save, so no two of the window's saves are
 // alike (as a window moved or resized between saves writes).
 int g_savesWritten = 0;
