@@ -1,4 +1,4 @@
-// The frames around one settings save while the disk takes a second to flush each file (a busy or
+// The frames around one settings save while the disk takes a second to flush the file and its folder (a busy or
 // failing disk, a network home folder): the longest frame from the one that asks for the save until
 // the save has landed and been taken in, and how long the save took to reach the file. Frames come
 // about 60 times a second, as the window's swap paces them; each is timed on the wall clock here, not
@@ -23,10 +23,14 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::string g_target;
+std::string g_target, g_folder;
 std::atomic<int> g_renames{0};
 int SlowFlush(const std::string& target, int error) {
     if (target == g_target) std::this_thread::sleep_for(std::chrono::seconds(1));
+    return error;
+}
+int SlowFolderFlush(const std::string& folder, int error) {
+    if (folder == g_folder) std::this_thread::sleep_for(std::chrono::seconds(1));
     return error;
 }
 int CountRename(const std::string& target) {
@@ -44,6 +48,7 @@ void BM_LongestFrameAroundASaveWithASlowFlush(benchmark::State& bench) {
     fs::create_directories(folder);
     const fs::path path = folder / "tavrin_workspace.ini";
     g_target = path.string();
+    g_folder = folder.string();
     double longest = 0, landed = 0, frames = 0;
     for (auto _ : bench) {
         ImGuiContext* context = ImGui::CreateContext();
@@ -57,16 +62,17 @@ void BM_LongestFrameAroundASaveWithASlowFlush(benchmark::State& bench) {
         io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
         tavrin::ui::UseSettingsFile(path.string());
         tavrin::platform::SetFileSyncObserver(SlowFlush);
+        tavrin::platform::SetFolderSyncObserver(SlowFolderFlush);
         tavrin::platform::SetRenameObserver(CountRename);
         g_renames = 0;
         longest = 0;
         landed = -1;
         frames = 0;
         const Clock::time_point asked = Clock::now();
-        // Until the save reached the file and a few frames more (the frame that takes it in), for at
-        // most ten seconds.
+        // Until the save reached the file and a few frames more (its folder's flush, the frame that
+        // takes it in), for at most ten seconds.
         int after = -1;
-        while (after < 10 && MillisecondsSince(asked) < 10000.0) {
+        while (after < 90 && MillisecondsSince(asked) < 10000.0) {
             const Clock::time_point start = Clock::now();
             ImGui::NewFrame();
             if (frames == 0) ImGui::GetIO().WantSaveIniSettings = true;
@@ -86,6 +92,7 @@ void BM_LongestFrameAroundASaveWithASlowFlush(benchmark::State& bench) {
         }
         tavrin::ui::UseSettingsFile("");
         tavrin::platform::SetFileSyncObserver(nullptr);
+        tavrin::platform::SetFolderSyncObserver(nullptr);
         tavrin::platform::SetRenameObserver(nullptr);
         ImGui::DestroyContext(context);
         if (landed < 0) bench.SkipWithError("the save never reached the file");
