@@ -39,7 +39,6 @@ std::string g_failureSaid;
 bool g_saveOwed = false;
 double g_lockKeptSince = -1;  // ImGui::GetTime() of the first save the lock was kept from; -1: none
 
-
 // Once an unread start is pending, the file is read again beside the frame this often (seconds of the
 // interface's clock), so it is read in soon after it can be, save or no save.
 constexpr double kUnreadRetrySeconds = 1.0;

@@ -118,7 +118,8 @@ void WaitForSettingsReadBesideFrame();
 // Waits until the save beside the frame, if one is out, needs the frame (its read to merge) or has
 // landed; the next frame takes it on. For callers that may wait, as above.
 void WaitForSettingsSaveBesideFrame();
-// True while a save is asked for, or on its way beside the frame and not yet taken in by a frame.
+// True while a save is asked for, or on its way beside the frame and not yet taken in by a frame (the
+// context current).
 bool SettingsSaveOnItsWay();
 
 }  // namespace tavrin::ui

@@ -42,8 +42,12 @@ void RunBesideFrame(SettingsSave* save) {
 void SettingsSaveStop::operator()(SettingsSave* save) const {
     if (save == nullptr) return;
     if (SettingsSaveStageNow(*save) == SettingsSaveStage_ReadLanded) {
+        // Its owner left without finishing it (the program ends another way than through its exit
+        // save): nothing is written, and that is said.
         SettingsSaveAnswer none;
         none.reason = "The save was left before its text was made.";
+        std::fprintf(stderr, "[Tavrin] The settings file %s was not saved; the previous one is kept. %s\n",
+                     engine::core::QuotedForSentence(save->path).c_str(), none.reason.c_str());
         AnswerSettingsSave(*save, std::move(none));
         if (!save->thread.joinable()) WriteAnsweredSettings(*save);
     }
