@@ -11,7 +11,6 @@
 #include "engine/core/text_field.h"
 #include "files/read_beside_frame.h"
 #include "files/whole_file.h"
-#include "platform/atomic_target.h"
 #include "platform/file_lock.h"
 #include "ui/settings_late_read.h"
 #include "ui/settings_read.h"
@@ -70,7 +69,6 @@ struct UnreadStart {
     std::vector<OwnSave> own;
 };
 UnreadStart g_unreadStart{};
-
 
 void LogLeftOut(const std::string& path, const UsedSettings& used);
 
