@@ -42,8 +42,9 @@ unsigned NewFileMode() {
     return 0666u & ~static_cast<unsigned>(mask);
 }
 
-// Tests only (SetFolderSyncObserver, SetRenameObserver); null in the program.
+// Tests only (SetFolderSyncObserver, SetFileSyncObserver, SetRenameObserver); null in the program.
 std::atomic<FolderSyncObserver> g_folderSyncObserver{nullptr};
+std::atomic<FileSyncObserver> g_fileSyncObserver{nullptr};
 std::atomic<RenameObserver> g_renameObserver{nullptr};
 
 // Flushes the folder's entries (the rename just made) to the disk; 0 or the errno value. A file
@@ -62,12 +63,14 @@ int SyncFolder(const std::string& folder) {
     return error == EINVAL || error == EROFS ? 0 : error;
 }
 
-// Flushes a file's bytes to the disk, again when a signal interrupts it; 0 or the errno value.
-int SyncFile(int descriptor) {
-    while (::fsync(descriptor) != 0) {
-        if (errno != EINTR) return errno;
+// Flushes the bytes of the file that will replace `target` to the disk, again when a signal
+// interrupts it; 0 or the errno value.
+int SyncFile(int descriptor, const std::string& target) {
+    for (;;) {
+        int error = ::fsync(descriptor) == 0 ? 0 : errno;
+        if (const FileSyncObserver observer = g_fileSyncObserver.load()) error = observer(target, error);
+        if (error != EINTR) return error;
     }
-    return 0;
 }
 
 int Rename(const std::string& from, const std::string& to) {
@@ -244,7 +247,7 @@ void ReleaseAtomicTemporary(AtomicTemporary& temporary) {
 AtomicWriteResult ReplaceWithTemporary(int descriptor, AtomicTemporary& temporary, const AtomicTarget& target,
                                        std::string& reason) {
     // Renamed while still open and locked, so no clean-up can take it in between.
-    int error = SyncFile(descriptor);
+    int error = SyncFile(descriptor, target.path);
     if (error == 0) error = Rename(temporary.path, target.path);
     if (error != 0) {
         reason = FileErrorReason(error);
@@ -262,6 +265,8 @@ AtomicWriteResult ReplaceWithTemporary(int descriptor, AtomicTemporary& temporar
 }
 
 void SetFolderSyncObserver(FolderSyncObserver observer) { g_folderSyncObserver.store(observer); }
+
+void SetFileSyncObserver(FileSyncObserver observer) { g_fileSyncObserver.store(observer); }
 
 void SetRenameObserver(RenameObserver observer) { g_renameObserver.store(observer); }
 

@@ -73,6 +73,14 @@ AtomicWriteResult ReplaceWithTemporary(int descriptor, AtomicTemporary& temporar
 using FolderSyncObserver = int (*)(const std::string& folder, int error);
 void SetFolderSyncObserver(FolderSyncObserver observer);
 
+// Tests only: called with the file a save replaces after each try to flush the save's bytes (before
+// the rename), with that try's result (0 or an errno value), on the thread that saves; the save takes
+// what it returns as the result. A test slows the flush (a disk that takes a second) or holds it until
+// it lets go, and sees where the real save waits. Null: nothing is called. Set it from one thread while
+// no save runs.
+using FileSyncObserver = int (*)(const std::string& target, int error);
+void SetFileSyncObserver(FileSyncObserver observer);
+
 // Tests only: called just before a save's rename with the file it replaces; a value other than 0 is
 // taken as the rename's error (the rename is not made), so a test can fail the rename or end the
 // process there. Null: nothing is called. Set it from one thread while no save runs.

@@ -1,23 +1,20 @@
 #include "ui/settings_file.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <functional>
 #include <vector>
-#include <sys/stat.h>
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include "engine/core/text_field.h"
-#include "files/damaged_copy.h"
 #include "files/read_beside_frame.h"
 #include "files/whole_file.h"
-#include "platform/atomic_file.h"
-#include "platform/atomic_target.h"
 #include "platform/file_lock.h"
 #include "ui/settings_late_read.h"
+#include "ui/settings_read.h"
+#include "ui/settings_save.h"
 #include "ui/settings_sections.h"
 
 namespace tavrin::ui {
@@ -25,18 +22,10 @@ namespace tavrin::ui {
 using engine::core::QuotedForSentence;  // paths in sentences and log lines are outside text
 namespace {
 
-enum WriteOutcome {
-    WriteOutcome_Written = 0,
-    WriteOutcome_NotWritten = 1,  // this write failed (a full disk, a refused size, a file that did not read)
-    WriteOutcome_Unconfirmed = 2, // the new file is in place, but the disk did not confirm it is kept
-    WriteOutcome_LockKept = 3,    // another window kept the lock for the whole wait; nothing written
-};
-
-// How long a save made from the frame waits for the lock: a couple of the lock's steps, so the frame
-// costs a few milliseconds at most. Another window holds it for one read and one write, milliseconds;
-// a longer wait, paid at every frame while that window holds it, would stand this one still. A save
-// that does not get it in this time is tried again at the next frame, until the lock has been kept
-// from it kFileLockWaitSeconds.
+// How long a save the frame asks for waits for the lock beside the frame: a couple of the lock's steps.
+// Another window holds it for one read and one write, milliseconds; a save that does not get it in this
+// time is tried again from a later frame, with what changed meanwhile, until the lock has been kept
+// from it kFileLockWaitSeconds of the interface's clock, and only then said.
 constexpr double kFrameSaveLockWaitSeconds = 0.002;
 
 // The settings file of this process: set once by UseSettingsFile; empty until then (nothing is written).
@@ -48,14 +37,6 @@ std::string g_failureSaid;
 // A save from the frame found the lock kept by another window: it is tried again at the next frame.
 bool g_saveOwed = false;
 double g_lockKeptSince = -1;  // ImGui::GetTime() of the first save the lock was kept from; -1: none
-
-// A read of the settings file, with what it found there said as a sentence (taken from errno where it
-// was read, which may be a thread beside the frame).
-struct SettingsRead {
-    files::WholeFileResult result = files::WholeFileResult_Missing;
-    std::string text;
-    std::string problem;  // empty when read or missing
-};
 
 // Once an unread start is pending, the file is read again beside the frame this often (seconds of the
 // interface's clock), so it is read in soon after it can be, save or no save.
@@ -88,69 +69,6 @@ struct UnreadStart {
     std::vector<OwnSave> own;
 };
 UnreadStart g_unreadStart{};
-
-// What stands at `path` when it is no regular file, for a sentence ("a FIFO"); from the entry itself
-// when `followLink` is false.
-const char* KindOfEntry(const std::string& path, bool followLink) {
-    struct stat info {};
-    if ((followLink ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0) return "nothing that can be read";
-    if (S_ISDIR(info.st_mode)) return "a folder";
-    if (S_ISFIFO(info.st_mode)) return "a FIFO";
-    if (S_ISSOCK(info.st_mode)) return "a socket";
-    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device";
-    if (S_ISLNK(info.st_mode)) return "a symbolic link";
-    return "not a regular file";
-}
-
-// Why the read of the settings file did not read it, right after the read (its errno is the cause),
-// with what to do where a link leads nowhere useful. What stands there is looked at again only to be
-// named: the read itself checked what it opened.
-std::string UnreadProblem(const std::string& path, files::WholeFileResult result) {
-    const int cause = errno;
-    const std::string link = files::SymbolicLinkSaid(path.c_str());
-    if (link.empty()) {
-        if (result != files::WholeFileResult_NotRegular) {
-            errno = cause;
-            return files::WholeFileProblem(result, files::kMaxSettingsFileBytes);
-        }
-        return std::string("It is ") + KindOfEntry(path, false) + ", not a regular file.";
-    }
-    if (result == files::WholeFileResult_Missing)
-        return link + ", where there is no file: put the settings file there, or point the link at it.";
-    if (result == files::WholeFileResult_NotRegular)
-        return link + ", which leads to " + KindOfEntry(path, true) +
-               ", not a regular file: point the link at the settings file.";
-    errno = cause;
-    return link + ". " + files::WholeFileProblem(result, files::kMaxSettingsFileBytes);
-}
-
-// The one read of the settings file, at start-up, before each write and beside the frame. A link there
-// is followed (a dotfile manager keeps the file elsewhere); the one open is what is checked and read.
-// A link that leads to no file is no missing file: the engineer's file is somewhere the link was meant
-// to reach, so it is not read, and nothing is written over it, until the link leads to one.
-SettingsRead ReadSettingsFile(const std::string& path) {
-    SettingsRead read;
-    read.result = files::ReadWholeFile(path.c_str(), read.text, files::kMaxSettingsFileBytes);
-    if (read.result == files::WholeFileResult_Read) return read;
-    if (read.result == files::WholeFileResult_Missing) {
-        struct stat entry {};
-        if (::lstat(path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return read;
-        read.problem = UnreadProblem(path, read.result);
-        read.result = files::WholeFileResult_Unreadable;
-        return read;
-    }
-    if (read.result == files::WholeFileResult_TooLarge)
-        read.problem = files::WholeFileProblem(read.result, files::kMaxSettingsFileBytes);
-    else
-        read.problem = UnreadProblem(path, read.result);
-    return read;
-}
-
-// A read that did not read the file and says nothing of what it holds (no damage: nothing is kept
-// aside, and nothing is written over it until it reads).
-bool DidNotRead(files::WholeFileResult result) {
-    return result == files::WholeFileResult_Unreadable || result == files::WholeFileResult_NotRegular;
-}
 
 void LogLeftOut(const std::string& path, const UsedSettings& used);
 
@@ -195,109 +113,90 @@ void ReadInAfterUnreadStart(const std::string& path, std::string_view disk, cons
                  QuotedForSentence(path).c_str());
 }
 
-// Under the lock: reads the file again and hands it to `takeIn`. A file whose text cannot be taken
-// whole is kept aside, so the write that follows loses nothing of it; false when it could not be, and
-// false too when the file could not be read at all: a read that fails says nothing of what the file
-// holds, and a write over it would drop what other windows saved there. `unreadStart`, when not
-// null, is the start that could not read the file: a file there that this window did not write is read
-// in first, and it is cleared once such a file was read or kept aside; any other try says its reason.
-// `target` is the file a link at `path` leads to (else `path`): damage is kept aside there.
-bool TakeInFileOnDisk(const std::string& path, const std::string& target, const SharedSettings& shared,
-                      UnreadStart* unreadStart, std::string& reason) {
-    const SettingsRead settings = ReadSettingsFile(path);
+// The frame's answer to a save's read, under the lock the worker holds: the shared sections of the file
+// read are merged into the window's and the new text is built. A file whose text cannot be taken whole
+// is kept aside by the worker before the write, so the write loses nothing of it; a file that could not
+// be read at all is not written over: a read that fails says nothing of what the file holds, and a
+// write over it would drop what other windows saved there. `unreadStart`, when not null, is the start
+// that could not read the file: a file there that this window did not write is read in first, and it
+// is cleared once such a file was read (or, at the landing, kept aside); any other try says its reason.
+SettingsSaveAnswer AnswerRead(const std::string& path, const SettingsRead& settings, const SharedSettings& shared,
+                              UnreadStart* unreadStart) {
+    // The text is built from everything changed up to now: the library's request is answered.
+    ImGui::GetIO().WantSaveIniSettings = false;
+    SettingsSaveAnswer answer;
     const files::WholeFileResult read = settings.result;
     const std::string& disk = settings.text;
-    std::string problem;
     // A moment with nothing there, or this window's own save there, pays nothing: the engineer's file
     // may yet be put back, and is read in then.
     if (unreadStart && !PaysUnreadStart(*unreadStart, settings) && read != files::WholeFileResult_TooLarge)
         NoteUnreadTry(*unreadStart, path, settings);
-    if (read == files::WholeFileResult_Missing) return true;
     if (DidNotRead(read)) {
-        reason = "The file there could not be read (" + settings.problem +
-                 "), so it is not written over until it can be.";
-        return false;
+        answer.reason = "The file there could not be read (" + settings.problem +
+                        "), so it is not written over until it can be.";
+        return answer;
     }
-    if (read != files::WholeFileResult_Read) {
-        problem = settings.problem;
-    } else {
+    if (read == files::WholeFileResult_Read) {
         if (unreadStart && PaysUnreadStart(*unreadStart, settings)) {
             ReadInAfterUnreadStart(path, disk, shared);
             unreadStart->pending = false;
         }
-        const bool taken = !shared.takeIn || shared.takeIn(disk, problem);
+        const bool taken = !shared.takeIn || shared.takeIn(disk, answer.problem);
         // What was taken in is the file's until this window writes its own: a write that then fails
         // leaves it counted as the file's, so what another window removes from the file stays removed.
         if (shared.noteOnDisk) shared.noteOnDisk(disk);
         // No writer of this file writes a zero byte (the library writes C strings): one is damage, which
         // the library's own reading would take for the end of its line.
-        if (taken && disk.find('\0') == std::string::npos) return true;
-        if (taken) problem = "It holds a zero byte.";
+        if (taken && disk.find('\0') != std::string::npos) answer.problem = "It holds a zero byte.";
+        answer.keepAside = !taken || !answer.problem.empty();
+    } else if (read != files::WholeFileResult_Missing) {
+        answer.problem = settings.problem;
+        answer.keepAside = true;
     }
-    // The bytes are kept aside where they lie: a link there stays, and the file it leads to is kept.
-    std::string aside;
-    const files::DamagedCopyResult kept = files::KeepDamagedCopy(target, aside);
-    const int keepError = errno;
-    if (kept == files::DamagedCopy_NotKept) {
-        reason = "The settings file there could not be read whole (" + problem + ") and could not be kept aside. " +
-                 files::WhyNoDamagedCopy(keepError);
-        return false;
-    }
-    if (kept == files::DamagedCopy_Kept) {
-        std::fprintf(stderr, "[Tavrin] The settings file %s could not be read whole; it was kept as %s. %s\n",
-                     QuotedForSentence(path).c_str(), QuotedForSentence(aside).c_str(), problem.c_str());
-    }
-    if (unreadStart) unreadStart->pending = false;  // its bytes are kept whole
-    return true;
-}
-
-WriteOutcome WriteSettings(const std::string& path, std::string& reason, const SharedSettings& shared,
-                           UnreadStart* unreadStart = nullptr, double lockWaitSeconds = platform::kFileLockWaitSeconds) {
-    // The library's request is answered here whatever comes of it: a write that fails waits for the next.
-    ImGui::GetIO().WantSaveIniSettings = false;
-    // A path that names no file to write (a device, a pipe, a folder) gets no lock file beside it either.
-    platform::AtomicTarget target{};
-    if (!platform::ResolveAtomicTarget(path, target, reason)) return WriteOutcome_NotWritten;
-    // Without the lock another window may read, merge and write between this window's read and its
-    // rename, and one of the two saves would be lost though both said they were made: nothing is
-    // written until the lock can be had, and what waits is written at the next save that has it.
-    const platform::ScopedFileLock lock(path, lockWaitSeconds);
-    if (!lock.held) {
-        reason = lock.reason + " The settings are not written without it, so that no other window's save is lost.";
-        return lock.lock.keptByAnother ? WriteOutcome_LockKept : WriteOutcome_NotWritten;
-    }
-    UnreadStart* const owed = unreadStart && unreadStart->pending ? unreadStart : nullptr;
-    if (!TakeInFileOnDisk(path, target.path, shared, owed, reason)) return WriteOutcome_NotWritten;
     size_t size = 0;
     const char* text = ImGui::SaveIniSettingsToMemory(&size);
-    const std::string_view written(text ? text : "", text ? size : 0);
     // A file its reader would refuse is never put in place of one it reads.
-    if (written.size() > files::kMaxSettingsFileBytes) {
-        reason = "The settings came to " + std::to_string(written.size()) +
-                 " bytes, more than a settings file is read to (" + std::to_string(files::kMaxSettingsFileBytes >> 20) +
-                 " MB).";
-        return WriteOutcome_NotWritten;
+    if (size > files::kMaxSettingsFileBytes) {
+        answer.reason = "The settings came to " + std::to_string(size) +
+                        " bytes, more than a settings file is read to (" +
+                        std::to_string(files::kMaxSettingsFileBytes >> 20) + " MB).";
+        return answer;
     }
-    if (!platform::LockStillHolds(lock.lock, path, reason)) return WriteOutcome_NotWritten;
-    const platform::AtomicWriteResult result = platform::ReplaceFileAtomically(path, written, reason);
-    if (result == platform::AtomicWrite_Failed) return WriteOutcome_NotWritten;
-    // Every save while the read is owed is remembered until the read beside the frame that may have
-    // found it is taken: remembering only the last, a read that found the one before would pay.
-    if (owed && owed->pending) owed->own.push_back(OwnSaveOf(written));
-    // Once the rename has landed every reader sees the new text, whatever the folder's flush said: the
-    // window knows it as what the file holds, so the next merge does not take its own entries for others'.
-    if (shared.noteOnDisk) shared.noteOnDisk(written);
-    return result == platform::AtomicWrite_Done ? WriteOutcome_Written : WriteOutcome_Unconfirmed;
+    answer.text.assign(text ? text : "", text ? size : 0);
+    answer.write = true;
+    return answer;
 }
 
-// `fromFrame`: a save the frame waits for, which waits for another window's lock only briefly and is
-// tried again at the next frame; else (at exit) the whole kFileLockWaitSeconds.
-void SaveAndLog(bool fromFrame) {
+// The frame takes in a save that landed: a damaged file kept aside pays the owed read (its bytes are
+// kept whole), and a text in place is what the file holds now, whatever the folder's flush said, so
+// the next merge does not take the window's own entries for others'.
+WriteOutcome TakeInLanded(SettingsSave& save, const SharedSettings& shared, UnreadStart* unreadStart, std::string& reason) {
+    reason = save.reason;
+    if (save.keptAside && unreadStart) unreadStart->pending = false;
+    if (save.outcome != WriteOutcome_Written && save.outcome != WriteOutcome_Unconfirmed) return save.outcome;
+    // Every save while the read is owed is remembered until the read beside the frame that may have
+    // found it is taken: remembering only the last, a read that found the one before would pay.
+    if (unreadStart && unreadStart->pending) unreadStart->own.push_back(OwnSaveOf(save.answer.text));
+    if (shared.noteOnDisk) shared.noteOnDisk(save.answer.text);
+    return save.outcome;
+}
+
+// A save on the calling thread, step after step (the save at exit, WriteSettingsFile, a save with no
+// thread to run on).
+WriteOutcome SaveHere(SettingsSave& save, const SharedSettings& shared, UnreadStart* unreadStart, std::string& reason) {
     ImGui::GetIO().WantSaveIniSettings = false;
-    std::string reason;
-    const WriteOutcome outcome =
-        WriteSettings(g_settingsPath, reason, g_shared, &g_unreadStart,
-                      fromFrame ? kFrameSaveLockWaitSeconds : platform::kFileLockWaitSeconds);
+    LockAndReadSettings(save);
+    if (SettingsSaveStageNow(save) == SettingsSaveStage_ReadLanded) {
+        UnreadStart* const owed = unreadStart && unreadStart->pending ? unreadStart : nullptr;
+        AnswerSettingsSave(save, AnswerRead(save.path, save.read, shared, owed));
+        WriteAnsweredSettings(save);
+    }
+    return TakeInLanded(save, shared, unreadStart, reason);
+}
+
+// Says how a save of the process's settings file ended. `fromFrame`: a save the frame asked for, which
+// waited for another window's lock only briefly and is tried again at a later frame.
+void SayOutcome(WriteOutcome outcome, const std::string& reason, bool fromFrame) {
     g_saveOwed = false;
     if (outcome == WriteOutcome_LockKept && fromFrame) {
         const double now = ImGui::GetTime();
@@ -320,6 +219,65 @@ void SaveAndLog(bool fromFrame) {
     g_failureSaid = reason;
     std::fprintf(stderr, "[Tavrin] The settings file %s could not be written; the previous one is kept. %s\n",
                  QuotedForSentence(g_settingsPath).c_str(), reason.c_str());
+}
+
+// The save asked for by the frame, while it runs beside the frame; null when none does.
+SettingsSavePtr g_save;
+
+// The save beside the frame at its turn: its read answered (the merge and the text made in this
+// frame), or what landed taken in and said. The frame never waits for it.
+void TendSaveBesideFrame() {
+    SettingsSave& save = *g_save;
+    const SettingsSaveStage stage = SettingsSaveStageNow(save);
+    if (stage == SettingsSaveStage_ReadLanded) {
+        UnreadStart* const owed = g_unreadStart.pending ? &g_unreadStart : nullptr;
+        AnswerSettingsSave(save, AnswerRead(g_settingsPath, save.read, g_shared, owed));
+        return;
+    }
+    if (stage != SettingsSaveStage_Landed) return;
+    std::string reason;
+    const WriteOutcome outcome = TakeInLanded(save, g_shared, &g_unreadStart, reason);
+    g_save.reset();
+    SayOutcome(outcome, reason, true);
+}
+
+// A save the frame asks for: its disk work beside the frame. Not while the read tried again beside the
+// frame is out (the save waits for it): the two would each find the other's file, and the window's
+// own save found by that read must be known as its own before the read is taken.
+void StartSaveBesideFrame() {
+    if (g_unreadStart.retry) return;
+    ImGui::GetIO().WantSaveIniSettings = false;
+    g_saveOwed = false;
+    SettingsSavePtr save = NewSettingsSave(g_settingsPath, kFrameSaveLockWaitSeconds);
+    if (StartSettingsSaveBesideFrame(*save)) {
+        g_save = std::move(save);
+        return;
+    }
+    std::string reason;
+    const WriteOutcome outcome = SaveHere(*save, g_shared, &g_unreadStart, reason);
+    SayOutcome(outcome, reason, true);
+}
+
+// The save beside the frame brought to its end here (at exit, or when the file changes), its read
+// answered now if it waits for one. True when it wrote a text made now: nothing is left to save.
+bool FinishSaveBesideFrame() {
+    if (!g_save) return false;
+    SettingsSave& save = *g_save;
+    WaitForSettingsSaveTurn(save);
+    bool answeredNow = false;
+    if (SettingsSaveStageNow(save) == SettingsSaveStage_ReadLanded) {
+        UnreadStart* const owed = g_unreadStart.pending ? &g_unreadStart : nullptr;
+        AnswerSettingsSave(save, AnswerRead(g_settingsPath, save.read, g_shared, owed));
+        answeredNow = true;
+        WaitForSettingsSaveTurn(save);
+    }
+    std::string reason;
+    const WriteOutcome outcome = TakeInLanded(save, g_shared, &g_unreadStart, reason);
+    g_save.reset();
+    // A frame's save the lock was kept from is tried again with the whole wait by the caller.
+    if (outcome == WriteOutcome_LockKept) return false;
+    SayOutcome(outcome, reason, false);
+    return answeredNow && (outcome == WriteOutcome_Written || outcome == WriteOutcome_Unconfirmed);
 }
 
 void LogLeftOut(const std::string& path, const UsedSettings& used) {
@@ -384,7 +342,7 @@ void RetryUnreadStart() {
         if (g_unreadStart.pending) TakeInRetriedRead(read);
         return;
     }
-    if (!g_unreadStart.pending) return;
+    if (!g_unreadStart.pending || g_save) return;  // a save reads the file itself; the read waits for it
     const double now = ImGui::GetTime();
     if (now < g_unreadStart.nextTry) return;
     g_unreadStart.nextTry = now + kUnreadRetrySeconds;
@@ -401,11 +359,13 @@ bool LoadSettingsFile(const std::string& path, std::string& problem, const Share
 }
 
 bool WriteSettingsFile(const std::string& path, std::string& reason, const SharedSettings& shared) {
-    const WriteOutcome outcome = WriteSettings(path, reason, shared);
+    const SettingsSavePtr save = NewSettingsSave(path, platform::kFileLockWaitSeconds);
+    const WriteOutcome outcome = SaveHere(*save, shared, nullptr, reason);
     return outcome == WriteOutcome_Written || outcome == WriteOutcome_Unconfirmed;
 }
 
 void UseSettingsFile(const std::string& path, const SharedSettings& shared) {
+    FinishSaveBesideFrame();        // a save on its way lands in the file it was asked for
     g_unreadStart = UnreadStart{};  // a read still beside the frame is waited for first
     g_settingsPath = path;
     g_shared = shared;
@@ -436,15 +396,35 @@ const std::string& UnreadSettingsSentence() {
     return g_unreadStart.pending ? g_unreadStart.sentence : none;
 }
 
+void WaitForSettingsSaveBesideFrame() {
+    if (g_save) WaitForSettingsSaveTurn(*g_save);
+}
+
+bool SettingsSaveOnItsWay() { return g_save != nullptr || g_saveOwed || ImGui::GetIO().WantSaveIniSettings; }
+
 void SaveSettingsFileIfDue() {
     if (g_settingsPath.empty()) return;
+    if (g_save) TendSaveBesideFrame();
+    // After a save that landed, so that saves asked for at every frame leave the read its turns.
     RetryUnreadStart();
+    if (g_save) return;
     if (!ImGui::GetIO().WantSaveIniSettings && !g_saveOwed) return;
-    SaveAndLog(true);
+    StartSaveBesideFrame();
 }
 
 void SaveSettingsFileNow() {
-    if (!g_settingsPath.empty()) SaveAndLog(false);
+    if (g_settingsPath.empty()) return;
+    // A save still on its way is finished; when it wrote what the window holds now, that was this save.
+    if (FinishSaveBesideFrame()) return;
+    // The read tried again beside the frame is taken first: it and this save would each find the other's.
+    if (g_unreadStart.retry) {
+        files::JoinRead(*g_unreadStart.retry);
+        RetryUnreadStart();
+    }
+    const SettingsSavePtr save = NewSettingsSave(g_settingsPath, platform::kFileLockWaitSeconds);
+    std::string reason;
+    const WriteOutcome outcome = SaveHere(*save, g_shared, &g_unreadStart, reason);
+    SayOutcome(outcome, reason, false);
 }
 
 

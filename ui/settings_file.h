@@ -7,6 +7,11 @@
 //   SaveSettingsFileIfDue();      // every frame, after ImGui::NewFrame (BeginUiFrame does it)
 //   SaveSettingsFileNow();        // at shutdown, before the context is destroyed
 //
+// A save the frame asks for does its disk work beside the frame (ui/settings_save.h): the lock, the
+// read, the write, its flush and rename run on a thread of their own, and the frame never waits for
+// them. The merge below and the text written are made at a later frame, while that thread holds the
+// lock, so the guarantee below holds as for a save made in one go.
+//
 // Every window of the user writes the same file, each from its own memory. The parts that windows
 // share (the Recent list) are therefore merged before each write: under an advisory lock beside the
 // file ("tavrin_workspace.ini.lock") the file is read again and handed to `takeIn`, which merges what
@@ -84,15 +89,20 @@ bool WriteSettingsFile(const std::string& path, std::string& reason, const Share
 // running beside the frame is waited for).
 void UseSettingsFile(const std::string& path, const SharedSettings& shared = {});
 // Every frame: takes in a read tried again beside the frame, or starts the next one, while the start's
-// read has not read the file; writes the file when the library asks for it (io.WantSaveIniSettings,
-// after a change), the library's request cleared either way. A save that fails is tried again at the
+// read has not read the file; saves the file beside the frame when the library asks for it
+// (io.WantSaveIniSettings, after a change): starts the save, merges what it read and hands it the text
+// at a later frame, takes in what landed at a later one. The library's request is answered by the text
+// made then, whatever comes of the write; what changes later asks for the next save, started once this
+// one has landed. A save and the read tried again beside the frame take turns. A save that fails is tried again at the
 // next request and at shutdown (SaveSettingsFileNow), so what was added while the disk refused it is
 // written once it takes it; the failure is said once, not again while later saves fail the same way.
-// The frame never stands still for the lock: another window's is waited for a few hundredths of a
-// second and the save tried again at the next frame (said only once it was kept kFileLockWaitSeconds),
+// Another window's lock is waited for beside the frame a few thousandths of a second and the save tried
+// again from the next frame (said only once it was kept kFileLockWaitSeconds of the interface's clock),
 // and a lock that fails (a lock service that is down) fails the save in as long.
 void SaveSettingsFileIfDue();
-// At shutdown another window's lock is waited for kFileLockWaitSeconds; a lock that fails fails at once.
+// At shutdown, in this thread: a save still on its way beside the frame is finished (its text made now,
+// when it waits for one), and said if it fails; unless it wrote what the window holds now, the file is
+// saved again. Another window's lock is waited for kFileLockWaitSeconds; a lock that fails fails at once.
 void SaveSettingsFileNow();
 // While the file could not be read at start-up (a read error, a folder, a FIFO or a link to no regular
 // file in its place) and has not been read in since: the sentence saying what could not be read, that
@@ -105,5 +115,11 @@ const std::string& UnreadSettingsSentence();
 // Waits for the read tried again beside the frame, if one is out; the next frame takes it. For callers
 // that may wait (tests that run the interface's clock frame by frame).
 void WaitForSettingsReadBesideFrame();
+// Waits until the save beside the frame, if one is out, needs the frame (its read to merge) or has
+// landed; the next frame takes it on. For callers that may wait, as above.
+void WaitForSettingsSaveBesideFrame();
+// True while a save is asked for, or on its way beside the frame and not yet taken in by a frame (the
+// context current).
+bool SettingsSaveOnItsWay();
 
 }  // namespace tavrin::ui

@@ -65,6 +65,7 @@ TEST_F(SettingsFileRoad, ALockThatNeverComesStandsTheWindowStillForNoMoreThanAMo
         std::ofstream(path, std::ios::binary) << kEngineersFile;
         ui::UseSettingsFile(path.string(), kRoadShared);
         Frames(3);
+        FramesUntilSaved();
         const std::string kept = ReadAll(path);  // with the new window's place, saved while the lock could be had
         const std::string runs = (odd / "runs").string();
         fs::create_directories(runs);
@@ -148,6 +149,7 @@ TEST_F(SettingsFileRoad, ASaveWhileAnotherWindowHoldsTheLockIsTriedAgainEachFram
     std::ofstream(path, std::ios::binary) << kEngineersFile;
     ui::UseSettingsFile(path.string(), kRoadShared);
     Frames(3);
+    FramesUntilSaved();  // the other window takes the lock between this one's saves
     platform::FileLock other;
     std::string reason;
     ASSERT_TRUE(platform::LockFileFor(path.string(), 0.0, other, reason)) << reason;
@@ -162,6 +164,7 @@ TEST_F(SettingsFileRoad, ASaveWhileAnotherWindowHoldsTheLockIsTriedAgainEachFram
         for (int i = 0; i < 20; ++i) {
             const double before = g_lockSeconds.load();
             Frames(1);
+            ui::WaitForSettingsSaveBesideFrame();  // its try beside the frame is this frame's
             longest = std::max(longest, static_cast<double>(ImGui::GetIO().DeltaTime));
             longestWait = std::max(longestWait, g_lockSeconds.load() - before);
             framesTried += g_lockSeconds.load() > before ? 1 : 0;
@@ -174,7 +177,7 @@ TEST_F(SettingsFileRoad, ASaveWhileAnotherWindowHoldsTheLockIsTriedAgainEachFram
     EXPECT_LE(longestWait, 0.005) << "a frame waited longer than a few milliseconds for the lock";
     EXPECT_EQ(g_road.renames, 0) << "written beside the window that holds the lock";
     platform::UnlockFile(other);
-    Frames(2);
+    FramesUntilSaved();
     const std::string log = ::testing::internal::GetCapturedStderr();
     std::printf("[ another window holds the settings lock ] the longest frame meanwhile %.3f s\n", longest);
     EXPECT_LT(longest, 1.0);

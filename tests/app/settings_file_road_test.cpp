@@ -7,10 +7,14 @@
 //     which stays.
 //   - Frames in which nothing changes neither read nor write the file; a save that fails is tried
 //     again at the next change or at exit, not at every frame.
+//   - The frames go on while a save's flush is held: the save is written beside them.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <sys/stat.h>
 
 #include <imgui_internal.h>
@@ -30,6 +34,7 @@ TEST_F(SettingsFileRoad, AStartThatCouldNotReadTheFileKeepsItsPlacesAndPreferenc
     ::testing::internal::CaptureStderr();
     ui::UseSettingsFile(path.string(), kShared);
     Frames(3);
+    FramesUntilSaved();
     EXPECT_EQ(ui::DarkThemeEnabled, 0) << "the defaults stand";
     EXPECT_TRUE(layout->toolWindows[workspace::ToolWindow_Explorer].open);
     // What the engineer changes in this run: the Inspector opened, a mission flown.
@@ -76,6 +81,7 @@ TEST_F(SettingsFileRoad, FramesWithNothingChangedNeitherReadNorWriteTheFile) {
     ui::UseSettingsFile(path.string(), kShared);
     ASSERT_EQ(g_road.reads, 1) << "read once at start-up";
     Frames(3);  // the new window's place is saved
+    FramesUntilSaved();
     g_road.renames = 0;
     Change();
     ASSERT_EQ(g_road.renames, 1) << "the change is saved";
@@ -194,6 +200,53 @@ TEST_F(SettingsFileRoad, ASettingsFileKeptAsALinkIsReadAndSavedThroughIt) {
     size_t entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dotfiles)) entries += 1;
     EXPECT_EQ(entries, 1u) << "no temporary or lock file beside the target";
+}
+
+// The save's flush held by the test at the file layer's seam, on the program's own frame road: the
+// frames go on (drawn and swapped) while the file still holds what it held, and the save lands at a
+// later frame once the flush lets go. (A frame that waited for the flush would end the hold after a
+// minute and find the file written.)
+std::atomic<bool> g_holdFlush{false}, g_flushGaveUp{false};
+std::atomic<int> g_flushes{0};
+int HoldTheFlush(const std::string& target, int error) {
+    if (target != g_road.watched) return error;
+    g_flushes += 1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (g_holdFlush.load()) {
+        if (std::chrono::steady_clock::now() >= until) {
+            g_flushGaveUp = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return error;
+}
+
+TEST_F(SettingsFileRoad, TheFramesGoOnWhileASavesFlushIsHeld) {
+    std::ofstream(path, std::ios::binary) << kEngineersFile;
+    ui::UseSettingsFile(path.string(), kShared);
+    Frames(3);
+    FramesUntilSaved();
+    const std::string before = ReadAll(path);
+    g_road.renames = 0;
+    g_flushes = 0;
+    g_holdFlush = true;
+    g_flushGaveUp = false;
+    platform::SetFileSyncObserver(HoldTheFlush);
+    screens::AddRecentByKey(*launcher, "lunar-transfer", 2000);
+    ImGui::MarkIniSettingsDirty();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (g_flushes.load() == 0 && std::chrono::steady_clock::now() < until) Frames(1);
+    ASSERT_EQ(g_flushes.load(), 1) << "the save reached its flush";
+    Frames(30);
+    EXPECT_FALSE(g_flushGaveUp.load()) << "a frame waited for the flush";
+    EXPECT_EQ(ReadAll(path), before) << "written while its flush was held";
+    EXPECT_EQ(g_road.renames, 0);
+    g_holdFlush = false;
+    FramesUntilSaved();
+    platform::SetFileSyncObserver(nullptr);
+    EXPECT_EQ(g_road.renames, 1);
+    EXPECT_NE(ReadAll(path).find("\nMission=2000|0|lunar-transfer\n"), std::string::npos) << ReadAll(path);
 }
 
 }  // namespace

@@ -176,10 +176,20 @@ protected:
         while (!ui::UnreadSettingsSentence().empty() && glfwGetTime() < until) LauncherFrames(1);
         return ui::UnreadSettingsSentence().empty();
     }
-    // A change of the layout, as the workspace makes one: the library's save comes due at the next frame.
+    // A change of the layout, as the workspace makes one: the library's save comes due at the next frame,
+    // and lands beside the frames that follow.
     void Change() {
         ImGui::MarkIniSettingsDirty();
         Frames(2);
+        FramesUntilSaved();
+    }
+    // Frames until the save on its way beside the frame has landed and been taken in, each after the
+    // save's step beside the frame before it was waited for (a bounded number).
+    void FramesUntilSaved() {
+        for (int frame = 0; frame < 32 && ui::SettingsSaveOnItsWay(); ++frame) {
+            ui::WaitForSettingsSaveBesideFrame();
+            Frames(1);
+        }
     }
 
     LoopWindow shell;

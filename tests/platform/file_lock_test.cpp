@@ -286,6 +286,9 @@ TEST(FileLock, PassingFailuresAreTriedAgainAndEachFailureIsSaidAsWhatItIs) {
         {"flock of the lock file interrupted 5 times", {LockCall_FlockFile, EINTR, 5, 0}, 0.0, ""},
         {"open of the lock file interrupted 5 times", {LockCall_OpenFile, EINTR, 5, 0}, 0.0, ""},
         {"open of the folder interrupted 5 times", {LockCall_OpenFolder, EINTR, 5, 0}, 0.0, ""},
+        // Past the tries made again at once, an interrupted call is a passing failure, tried within its wait.
+        {"flock of the lock file interrupted 20 times in a row", {LockCall_FlockFile, EINTR, 20, 0}, 5.0, ""},
+        {"open of the folder interrupted 20 times in a row", {LockCall_OpenFolder, EINTR, 20, 0}, 5.0, ""},
         {"open of the lock file short of descriptors 5 times", {LockCall_OpenFile, EMFILE, 5, 0}, 5.0, ""},
         {"open of the folder short of descriptors 5 times", {LockCall_OpenFolder, EMFILE, 5, 0}, 5.0, ""},
         {"flock of the lock file fails with ENOLCK for the whole wait", {LockCall_FlockFile, ENOLCK, always, 0}, 0.1,

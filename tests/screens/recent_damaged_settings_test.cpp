@@ -21,6 +21,7 @@
 #include "screens/recent/recent_missions.h"
 #include "tests/platform/small_disk.h"
 #include "ui/settings_file.h"
+#include "tests/ui/settings_save_of_test.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::screens;
@@ -323,7 +324,7 @@ TEST(RecentDamagedSettings, AReadThatFailsKeepsTheOtherWindowsMissionsInTheFile)
         const FailedReads eio(EIO);
         tavrin::ui::SaveSettingsFileNow();
         ImGui::GetIO().WantSaveIniSettings = true;  // a later change: the library asks again
-        tavrin::ui::SaveSettingsFileIfDue();
+        tavrin::ui::testing::SaveFromTheFrameUntilLanded();
     }
     std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(log, "[Tavrin] The settings file \"" + path.string() +
@@ -386,7 +387,7 @@ TEST(RecentDamagedSettings, ASaveTheFullDiskRefusedIsMadeOnceTheDiskHasRoom) {
             ::testing::internal::CaptureStderr();
             for (int change = 0; change < 3; ++change) {
                 ImGui::GetIO().WantSaveIniSettings = true;
-                tavrin::ui::SaveSettingsFileIfDue();
+                tavrin::ui::testing::SaveFromTheFrameUntilLanded();
             }
             std::string log = ::testing::internal::GetCapturedStderr();
             EXPECT_EQ(log, "[Tavrin] The settings file \"" + path.string() +

@@ -281,6 +281,7 @@ TEST(SettingsFile, AFileThatCanBeNeitherReadWholeNorKeptAsideIsSaidOnce) {
             SaveSettingsFileIfDue();
             ImGui::MarkIniSettingsDirty();
             ImGui::EndFrame();
+            WaitForSettingsSaveBesideFrame();  // the next frame takes on the save beside this one
         }
     };
     g_value = 9;

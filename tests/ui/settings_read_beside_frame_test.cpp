@@ -215,6 +215,38 @@ TEST(SettingsReadBesideFrame, TheReasonIsTheLatestTrysAndTheMendedFileIsReadInWi
 
 namespace {
 
+// The engineer's file put back after the window's own save there, of the very size of that save (a
+// different text): told from the window's own by its text, not its size alone, and read in within
+// about a second of the clock.
+TEST(SettingsReadBesideFrame, AMendedFileOfTheSizeOfTheWindowsOwnSaveIsReadIn) {
+    BesideFrameRoad road;
+    fs::create_directory(road.path);
+    ::testing::internal::CaptureStderr();
+    UseSettingsFile(road.path.string());
+    fs::remove(road.path);
+    BesideFrameRoad::Frames(2);
+    SaveSettingsFileNow();  // the window's own save
+    const std::string own = ReadAll(road.path);
+    std::string mended = kFile;
+    ASSERT_LE(mended.size(), own.size()) << own;
+    mended.append(own.size() - mended.size(), '\n');
+    ASSERT_EQ(mended.size(), own.size());
+    ASSERT_NE(mended, own);
+    const double ownSeen = BesideFrameRoad::ClockSecondsUntil(
+        30.0, [] { return EndsWith(UnreadSettingsSentence(), "The file there now is this window's own save."); });
+    EXPECT_GE(ownSeen, 0.0) << UnreadSettingsSentence();
+    std::ofstream(road.path, std::ios::binary | std::ios::trunc) << mended;
+    const double mendedIn = BesideFrameRoad::ClockSecondsUntil(30.0, [] { return UnreadSettingsSentence().empty(); });
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_GE(mendedIn, 0.0) << "the mended file of the size of the window's own save was never read in";
+    EXPECT_LE(mendedIn, 1.5);
+    EXPECT_NE(SettingsTextNow().find("[Window][Placed]\nPos=300,200\n"), std::string::npos) << SettingsTextNow();
+}
+
+}  // namespace
+
+namespace {
+
 // A section of the test's own whose text changes at every save, so no two of the window's saves are
 // alike (as a window moved or resized between saves writes).
 int g_savesWritten = 0;
@@ -224,63 +256,57 @@ void WriteCounted(ImGuiContext*, ImGuiSettingsHandler*, ImGuiTextBuffer* out) {
     out->appendf("[TestSaves][Count]\nSaves=%d\n\n", ++g_savesWritten);
 }
 
-// The order, at each frame, of the read beside the frame and the save made in the same frame.
-enum ReadOrder { ReadOrder_BeforeTheSave, ReadOrder_AfterTheSave };
-ReadOrder g_order = ReadOrder_BeforeTheSave;
-std::thread::id g_frameThread;
-std::atomic<bool> g_savedThisFrame{false};
+// The save's disk work runs on a thread of its own, as the read tried again beside the frame does: the
+// save's thread is told from the read's by the lock it takes before its read.
+thread_local bool t_savesUnderTheLock = false;
+int NoteTheSavesThread(tavrin::platform::LockCall, const std::string&) {
+    t_savesUnderTheLock = true;
+    return 0;
+}
 std::atomic<int> g_besideReads{0};
-
-// The read beside the frame, or the save's own read under the lock, of the watched file: the one made
-// to wait for the other, as the order of the row says.
-int OrderTheReads(const char* path) {
-    if (g_watched != path) return 0;
-    if (std::this_thread::get_id() == g_frameThread) {
-        // The save's read: with the read beside the frame first, that read is over before the save.
-        if (g_order == ReadOrder_BeforeTheSave) WaitForSettingsReadBesideFrame();
-        return 0;
-    }
-    g_besideReads += 1;
-    if (g_order == ReadOrder_AfterTheSave) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!g_savedThisFrame.load() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+int CountTheReadsBesideTheFrame(const char* path) {
+    if (g_watched == path && !t_savesUnderTheLock) g_besideReads += 1;
     return 0;
 }
 
-// Frames of the clock with a save due at each; the read beside the frame started in a frame is taken
-// at the next. The frame (1 on) at which the read stopped being owed, or 0 when it stayed owed.
-int FramesSavingEach(int count) {
+// Frames of the clock with a save asked for at every `every`th; after each the work beside the frame
+// (the save's, the read's) is waited for, so the clock alone says when the next is tried. The frame
+// (1 on) at which the read stopped being owed, or 0 when it stayed owed.
+int FramesSaving(int count, int every) {
     for (int frame = 1; frame <= count; ++frame) {
-        g_savedThisFrame = false;
         ImGui::NewFrame();
-        ImGui::GetIO().WantSaveIniSettings = true;
+        if (frame % every == 0) ImGui::GetIO().WantSaveIniSettings = true;
         SaveSettingsFileIfDue();
-        g_savedThisFrame = true;
         ImGui::EndFrame();
+        WaitForSettingsSaveBesideFrame();
         WaitForSettingsReadBesideFrame();
         if (UnreadSettingsSentence().empty()) return frame;
     }
     return 0;
 }
 
-// The start could not read the file (a folder stood there); the folder goes, and the window saves at
-// every frame while the read beside the frame is tried again, whichever of the two comes first in a
-// frame. None of the window's own saves pays the owed read: the engineer's file, put back after
-// them, is still read in, and a save after that keeps its window places.
+// Frames with no save asked for until the one on its way has landed and been taken in.
+void FramesUntilSaved() {
+    for (int frame = 0; frame < 8 && SettingsSaveOnItsWay(); ++frame) FramesSaving(1, 2);
+}
+
+// The start could not read the file (a folder stood there); the folder goes, and the window saves again
+// and again while the read beside the frame is tried again. The two take turns, whichever comes due
+// first: a read that is out when a save comes due is taken before the save starts, and a read due when
+// a save lands starts after it, finding that save. None of the window's own saves pays the owed read:
+// the engineer's file, put back after them, is still read in, and a save after that keeps its window
+// places.
 TEST(SettingsReadBesideFrame, NoneOfTheWindowsOwnSavesPaysTheOwedReadWhateverTheirOrder) {
-    const struct { const char* name; ReadOrder order; } kRows[] = {
-        {"the read beside the frame before the save", ReadOrder_BeforeTheSave},
-        {"the read beside the frame after the save", ReadOrder_AfterTheSave},
+    const struct { const char* name; int every; } kRows[] = {
+        {"a save asked for at every frame", 1},
+        {"a save asked for every third frame", 3},
     };
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.name);
         BesideFrameRoad road;
         tavrin::ui::testing::AddSettingsHandlerOfTest("TestSaves", OpenCounted, ReadCounted, WriteCounted);
-        tavrin::files::SetWholeFileReadObserver(OrderTheReads);
-        g_order = row.order;
-        g_frameThread = std::this_thread::get_id();
+        tavrin::files::SetWholeFileReadObserver(CountTheReadsBesideTheFrame);
+        tavrin::platform::SetLockCallObserver(NoteTheSavesThread);
         g_besideReads = 0;
         fs::create_directory(road.path);
         ::testing::internal::CaptureStderr();
@@ -288,16 +314,20 @@ TEST(SettingsReadBesideFrame, NoneOfTheWindowsOwnSavesPaysTheOwedReadWhateverThe
         ASSERT_NE(UnreadSettingsSentence(), "");
         fs::remove(road.path);
         const int savesBefore = g_savesWritten;
-        const int paidAt = FramesSavingEach(24);  // six seconds of the clock: about six reads beside it
+        const int paidAt = FramesSaving(48, row.every);  // twelve seconds of the clock
+        FramesUntilSaved();  // the last save lands before the engineer's file is put there
         EXPECT_EQ(paidAt, 0) << "the window's own save was taken for the engineer's file at frame " << paidAt;
-        EXPECT_GE(g_savesWritten - savesBefore, 24) << "a save at every frame";
+        EXPECT_GE(g_savesWritten - savesBefore, 8) << "saves again and again";
         EXPECT_GE(g_besideReads.load(), 4) << "the read beside the frame was tried again meanwhile";
 
         // The engineer's file put back: read in, and the next save keeps its window.
         std::ofstream(road.path, std::ios::binary | std::ios::trunc)
             << "[Window][EngineersPanel]\nPos=310,220\nSize=400,250\nCollapsed=0\n\n";
-        const int readIn = FramesSavingEach(12);
+        const int readIn = FramesSaving(12, 1);
+        FramesSaving(6, 1);  // a save after the read in
+        UseSettingsFile("");
         ::testing::internal::GetCapturedStderr();
+        tavrin::platform::SetLockCallObserver(nullptr);
         EXPECT_GT(readIn, 0) << "the engineer's file is read in";
         EXPECT_NE(ReadAll(road.path).find("[Window][EngineersPanel]\nPos=310,220\nSize=400,250\n"), std::string::npos)
             << ReadAll(road.path);
@@ -354,6 +384,7 @@ struct LockedRoad : BesideFrameRoad {
             if (frame == 0) ImGui::GetIO().WantSaveIniSettings = true;
             SaveSettingsFileIfDue();
             ImGui::EndFrame();
+            WaitForSettingsSaveBesideFrame();  // its tries beside the frame are this frame's
             if (g_lockCalls.load() == before) continue;
             tries.lastSeconds = ImGui::GetTime() - start;
             tries.frames += 1;
