@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -90,12 +93,42 @@ void ApplyPopoutTo(PopoutSlot& slot, const char* key, unsigned long long bodyId,
     slot = read;
 }
 
+// A slot the section keeps: in use, with both its names (no other is written).
+bool KeptPopout(const PopoutSlot& slot) {
+    return slot.channel >= 0 && slot.bodyId != 0 && slot.bodyName[0] != '\0' && slot.missionName[0] != '\0';
+}
+
+// Two slots of one mission: its name and its file (or none) alike.
+bool SameMission(const PopoutSlot& a, const PopoutSlot& b) {
+    return std::strcmp(a.missionName, b.missionName) == 0 && std::strcmp(a.missionFile, b.missionFile) == 0;
+}
+
+bool SamePopout(const PopoutSlot& a, const PopoutSlot& b) {
+    return a.channel == b.channel && a.bodyId == b.bodyId && std::strcmp(a.bodyName, b.bodyName) == 0 &&
+           SameMission(a, b);
+}
+
+// Into the first free slot; a line a slot already holds takes no second one.
 void ApplyPopout(WorkspaceUiState& state, const char* key, unsigned long long bodyId, const char* names) {
     for (PopoutSlot& slot : state.popouts) {
         if (slot.channel >= 0) continue;
         ApplyPopoutTo(slot, key, bodyId, names);
+        for (const PopoutSlot& other : state.popouts)
+            if (&other != &slot && KeptPopout(other) && SamePopout(other, slot)) slot = {-1, 0, {}, {}, {}};
         return;
     }
+}
+
+void AppendPopoutLine(const PopoutSlot& slot, ImGuiTextBuffer& out) {
+    out.appendf("Popout=%s:%llu:", ChannelKey(slot.channel), static_cast<unsigned long long>(slot.bodyId));
+    AppendEscapedName(out, slot.bodyName);
+    out.append(":");
+    AppendEscapedName(out, slot.missionName);
+    if (slot.missionFile[0] != '\0') {
+        out.append(":");
+        AppendEscapedName(out, slot.missionFile);
+    }
+    out.append("\n");
 }
 
 void ApplyInteger(WorkspaceUiState& state, const char* name, unsigned long long value) {
@@ -120,6 +153,125 @@ void ApplyInteger(WorkspaceUiState& state, const char* name, unsigned long long 
         state.toolWindows[id].open = (value & 1u) != 0;
         state.toolWindows[id].minimised = (value & 2u) != 0;
     }
+}
+
+bool Holds(const std::vector<PopoutSlot>& lines, const PopoutSlot& wanted) {
+    for (const PopoutSlot& line : lines)
+        if (SamePopout(line, wanted)) return true;
+    return false;
+}
+
+void AddUnique(std::vector<PopoutSlot>& lines, const PopoutSlot& line) {
+    if (!Holds(lines, line)) lines.push_back(line);
+}
+
+// The kept lines of the window's slots, each once.
+std::vector<PopoutSlot> KeptSlots(const WorkspaceUiState& state) {
+    std::vector<PopoutSlot> kept;
+    for (const PopoutSlot& slot : state.popouts)
+        if (KeptPopout(slot)) AddUnique(kept, slot);
+    return kept;
+}
+
+// The pop-out lines of the "[TavrinWorkspace][Layout]" section of a whole settings text, each once and
+// however many, as the settings library would hand the section's lines to its reader.
+std::vector<PopoutSlot> ReadPopoutsOfText(std::string_view text) {
+    std::vector<PopoutSlot> lines;
+    const std::string header = std::string("[") + kLayoutSettingsTypeName + "][Layout]";
+    bool inSection = false;
+    size_t position = 0;
+    std::string line;
+    while (position < text.size()) {
+        size_t end = position;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+        line.assign(text.substr(position, end - position));
+        position = end + 1;
+        if (!line.empty() && line[0] == '[') inSection = line == header;
+        else if (inSection && line.rfind("Popout=", 0) == 0) {
+            char key[32] = {};
+            unsigned long long bodyId = 0;
+            int used = 0;
+            if (std::sscanf(line.c_str(), "Popout=%31[^:]:%llu%n", key, &bodyId, &used) != 2) continue;
+            // On the heap: a slot holds a whole path.
+            auto read = std::make_unique<PopoutSlot>(PopoutSlot{-1, 0, {}, {}, {}});
+            ApplyPopoutTo(*read, key, bodyId, line.c_str() + used);
+            if (KeptPopout(*read)) AddUnique(lines, *read);
+        }
+    }
+    return lines;
+}
+
+// What a window knows of the file's pop-out lines beside its own slots. Every window writes every line
+// of the file but those it closed: its slots hold its own charts only (those it opened, and those the
+// file held when it started), so another window's line never takes one of its slots, and no line is
+// lost for want of one.
+struct PopoutLedger {
+    // Lines of this window's the file has taken account of (the window wrote them, or read them
+    // there): one of them gone from its slots was closed here; one gone from the file, elsewhere.
+    std::vector<PopoutSlot> held;
+    // The file's lines, as last taken in, that are no line of this window's: written after its own.
+    std::vector<PopoutSlot> others;
+    // Lines of this window's that another window closed: the chart stays open here, but the line is
+    // not written back (the close was the later change).
+    std::vector<PopoutSlot> detached;
+    // Lines whose slots a chart of another mission took (TogglePopoutSlot): no chart closed by the
+    // engineer, so written until the file holds them.
+    std::vector<PopoutSlot> setAside;
+};
+
+// One ledger per registered window (main thread only); reset when the window is registered.
+std::unordered_map<const WorkspaceUiState*, PopoutLedger>& Ledgers() {
+    static std::unordered_map<const WorkspaceUiState*, PopoutLedger> ledgers;
+    return ledgers;
+}
+
+PopoutLedger* LedgerOf(const WorkspaceUiState& state) {
+    const auto found = Ledgers().find(&state);
+    return found != Ledgers().end() ? &found->second : nullptr;
+}
+
+// The section's pop-out lines: the window's own, each once and but those another window closed, then
+// the file's other lines.
+void AppendPopoutLines(const WorkspaceUiState& state, const PopoutLedger* ledger, ImGuiTextBuffer& out) {
+    std::vector<PopoutSlot> written;
+    for (const PopoutSlot& slot : state.popouts) {
+        if (!KeptPopout(slot) || (ledger != nullptr && Holds(ledger->detached, slot))) continue;
+        AddUnique(written, slot);
+    }
+    if (ledger != nullptr) {
+        for (const PopoutSlot& line : ledger->others) AddUnique(written, line);
+        for (const PopoutSlot& line : ledger->setAside) AddUnique(written, line);
+    }
+    for (const PopoutSlot& line : written) AppendPopoutLine(line, out);
+}
+
+// Before a write: the file's lines `disk` taken in. A line of the file this window did not close and
+// does not show is written after its own; one it closed is not; one it shows that the file lost was
+// closed by another window.
+void MergePopouts(const WorkspaceUiState& state, PopoutLedger& ledger, const std::vector<PopoutSlot>& disk) {
+    const std::vector<PopoutSlot> mine = KeptSlots(state);
+    ledger.others.clear();
+    ledger.detached.clear();
+    for (const PopoutSlot& line : disk) {
+        if (Holds(mine, line)) continue;             // written from its slot
+        if (Holds(ledger.held, line)) continue;      // this window's, no longer in a slot: closed here
+        AddUnique(ledger.others, line);
+    }
+    for (const PopoutSlot& slot : mine)
+        if (Holds(ledger.held, slot) && !Holds(disk, slot)) AddUnique(ledger.detached, slot);
+}
+
+// After a read or a write: the file's lines `file` as this window last saw it.
+void NotePopoutsOnDisk(const WorkspaceUiState& state, PopoutLedger& ledger, const std::vector<PopoutSlot>& file) {
+    const std::vector<PopoutSlot> mine = KeptSlots(state);
+    std::vector<PopoutSlot> held;
+    // A line closed here stays held while the file still holds it, so the next write drops it.
+    for (const PopoutSlot& line : ledger.held)
+        if (Holds(mine, line) || Holds(file, line)) AddUnique(held, line);
+    for (const PopoutSlot& slot : mine)
+        if (Holds(file, slot)) AddUnique(held, slot);
+    ledger.held = std::move(held);
+    std::erase_if(ledger.setAside, [&](const PopoutSlot& line) { return Holds(file, line); });
 }
 
 }  // namespace
@@ -157,7 +309,8 @@ void ApplyLayoutLine(WorkspaceUiState& state, const char* line) {
     if (std::sscanf(line, "%31[^=]=%llu", name, &integer) == 2) ApplyInteger(state, name, integer);
 }
 
-void AppendLayoutSection(const WorkspaceUiState& state, ImGuiTextBuffer& out) {
+// The section of `state`; with its ledger, the file's other pop-out lines too.
+static void AppendSection(const WorkspaceUiState& state, const PopoutLedger* ledger, ImGuiTextBuffer& out) {
     out.appendf("[%s][Layout]\n", kLayoutSettingsTypeName);
     for (int32_t id = 0; id < kToolWindowCount; ++id) {
         const ToolWindowState& window = state.toolWindows[id];
@@ -178,20 +331,11 @@ void AppendLayoutSection(const WorkspaceUiState& state, ImGuiTextBuffer& out) {
     out.appendf("AssistRiskPolicy=%llu\n", static_cast<unsigned long long>(state.assistRiskPolicy));
     out.appendf("AssistActionOverrides=%llu\n", static_cast<unsigned long long>(state.assistActionOverrides));
     // A slot not yet drawn knows no names: kept without them it could open in any mission.
-    for (const PopoutSlot& slot : state.popouts) {
-        if (slot.channel < 0 || slot.bodyId == 0 || slot.bodyName[0] == '\0' || slot.missionName[0] == '\0') continue;
-        out.appendf("Popout=%s:%llu:", ChannelKey(slot.channel), static_cast<unsigned long long>(slot.bodyId));
-        AppendEscapedName(out, slot.bodyName);
-        out.append(":");
-        AppendEscapedName(out, slot.missionName);
-        if (slot.missionFile[0] != '\0') {
-            out.append(":");
-            AppendEscapedName(out, slot.missionFile);
-        }
-        out.append("\n");
-    }
+    AppendPopoutLines(state, ledger, out);
     out.append("\n");
 }
+
+void AppendLayoutSection(const WorkspaceUiState& state, ImGuiTextBuffer& out) { AppendSection(state, nullptr, out); }
 
 void* OpenLayoutSection(ImGuiContext*, ImGuiSettingsHandler* handler, const char* name) {
     if (handler == nullptr || name == nullptr || std::strcmp(name, "Layout") != 0) return nullptr;
@@ -205,91 +349,8 @@ void ReadLayoutLine(ImGuiContext*, ImGuiSettingsHandler*, void* entry, const cha
 
 void WriteLayoutSection(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer* out) {
     if (handler == nullptr || handler->UserData == nullptr || out == nullptr) return;
-    AppendLayoutSection(*static_cast<const WorkspaceUiState*>(handler->UserData), *out);
-}
-
-namespace {
-
-// Two slots of one mission: its name and its file (or none) alike.
-bool SameMission(const PopoutSlot& a, const PopoutSlot& b) {
-    return std::strcmp(a.missionName, b.missionName) == 0 && std::strcmp(a.missionFile, b.missionFile) == 0;
-}
-
-bool SamePopout(const PopoutSlot& a, const PopoutSlot& b) {
-    return a.channel == b.channel && a.bodyId == b.bodyId && std::strcmp(a.bodyName, b.bodyName) == 0 &&
-           SameMission(a, b);
-}
-
-// A slot the section keeps: in use, with both its names (AppendLayoutSection writes no other).
-bool KeptPopout(const PopoutSlot& slot) {
-    return slot.channel >= 0 && slot.bodyId != 0 && slot.bodyName[0] != '\0' && slot.missionName[0] != '\0';
-}
-
-bool HoldsPopout(const PopoutSlot (&slots)[kPopoutSlotCount], const PopoutSlot& wanted) {
-    for (const PopoutSlot& slot : slots)
-        if (KeptPopout(slot) && SamePopout(slot, wanted)) return true;
-    return false;
-}
-
-// Whether the kept pop-outs of the mission of `of` differ between the two sets.
-bool MissionsPopoutsDiffer(const PopoutSlot (&a)[kPopoutSlotCount], const PopoutSlot (&b)[kPopoutSlotCount],
-                           const PopoutSlot& of) {
-    for (const PopoutSlot& slot : a)
-        if (KeptPopout(slot) && SameMission(slot, of) && !HoldsPopout(b, slot)) return true;
-    for (const PopoutSlot& slot : b)
-        if (KeptPopout(slot) && SameMission(slot, of) && !HoldsPopout(a, slot)) return true;
-    return false;
-}
-
-// The pop-outs of the "[TavrinWorkspace][Layout]" section of a whole settings text, into `slots`, as
-// the settings library would hand its lines to the section's reader.
-void ReadPopoutsOfText(std::string_view text, PopoutSlot (&slots)[kPopoutSlotCount]) {
-    for (PopoutSlot& slot : slots) slot = {-1, 0, {}, {}, {}};
-    const std::string header = std::string("[") + kLayoutSettingsTypeName + "][Layout]";
-    bool inSection = false;
-    size_t position = 0;
-    std::string line;
-    while (position < text.size()) {
-        size_t end = position;
-        while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
-        line.assign(text.substr(position, end - position));
-        position = end + 1;
-        if (!line.empty() && line[0] == '[') inSection = line == header;
-        else if (inSection && line.rfind("Popout=", 0) == 0) {
-            char key[32] = {};
-            unsigned long long bodyId = 0;
-            int used = 0;
-            if (std::sscanf(line.c_str(), "Popout=%31[^:]:%llu%n", key, &bodyId, &used) != 2) continue;
-            for (PopoutSlot& slot : slots) {
-                if (slot.channel >= 0) continue;
-                ApplyPopoutTo(slot, key, bodyId, line.c_str() + used);
-                break;
-            }
-        }
-    }
-}
-
-}  // namespace
-
-void MergePopouts(WorkspaceUiState& state, const PopoutSlot (&disk)[kPopoutSlotCount],
-                  const PopoutSlot (&seen)[kPopoutSlotCount]) {
-    PopoutSlot mine[kPopoutSlotCount];
-    std::memcpy(mine, state.popouts, sizeof mine);
-    // Of a mission this window did not change, the file's lines stand: a line of this window the file
-    // lacks was closed by another window.
-    for (PopoutSlot& slot : state.popouts)
-        if (KeptPopout(slot) && !MissionsPopoutsDiffer(mine, seen, slot) && !HoldsPopout(disk, slot))
-            slot = {-1, 0, {}, {}, {}};
-    // Another window's line of a mission this window did not change comes in, into a free slot.
-    for (const PopoutSlot& theirs : disk) {
-        if (!KeptPopout(theirs) || HoldsPopout(state.popouts, theirs)) continue;
-        if (MissionsPopoutsDiffer(mine, seen, theirs)) continue;  // this window changed that mission's
-        for (PopoutSlot& slot : state.popouts) {
-            if (slot.channel >= 0) continue;
-            slot = theirs;
-            break;
-        }
-    }
+    const auto& state = *static_cast<const WorkspaceUiState*>(handler->UserData);
+    AppendSection(state, LedgerOf(state), *out);
 }
 
 // The window's state, as the current context's handler of the section holds it; null without one.
@@ -301,15 +362,26 @@ static WorkspaceUiState* RegisteredLayoutState() {
 
 bool TakeInLayoutFromSettings(std::string_view diskText, std::string&) {
     WorkspaceUiState* state = RegisteredLayoutState();
-    if (state == nullptr) return true;
-    PopoutSlot disk[kPopoutSlotCount];
-    ReadPopoutsOfText(diskText, disk);
-    MergePopouts(*state, disk, state->popoutsOnDisk);
+    PopoutLedger* ledger = state != nullptr ? LedgerOf(*state) : nullptr;
+    if (ledger != nullptr) MergePopouts(*state, *ledger, ReadPopoutsOfText(diskText));
     return true;
 }
 
 void NoteLayoutSettingsOnDisk(std::string_view settingsText) {
-    if (WorkspaceUiState* state = RegisteredLayoutState()) ReadPopoutsOfText(settingsText, state->popoutsOnDisk);
+    WorkspaceUiState* state = RegisteredLayoutState();
+    PopoutLedger* ledger = state != nullptr ? LedgerOf(*state) : nullptr;
+    if (ledger != nullptr) NotePopoutsOnDisk(*state, *ledger, ReadPopoutsOfText(settingsText));
+}
+
+void SetPopoutAside(WorkspaceUiState& uiState, const PopoutSlot& slot) {
+    PopoutLedger* ledger = LedgerOf(uiState);
+    if (ledger == nullptr || !KeptPopout(slot)) return;
+    std::erase_if(ledger->held, [&](const PopoutSlot& line) { return SamePopout(line, slot); });
+    AddUnique(ledger->setAside, slot);
+}
+
+void AskForPopoutsSave() {
+    if (ImGui::GetCurrentContext() != nullptr) ImGui::MarkIniSettingsDirty();
 }
 
 void RegisterLayoutSettings(WorkspaceUiState& uiState) {
@@ -321,6 +393,7 @@ void RegisterLayoutSettings(WorkspaceUiState& uiState) {
     handler.WriteAllFn = WriteLayoutSection;
     handler.UserData = &uiState;
     ImGui::AddSettingsHandler(&handler);
+    Ledgers()[&uiState] = PopoutLedger{};
 }
 
 }  // namespace tavrin::workspace

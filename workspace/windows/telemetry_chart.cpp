@@ -10,6 +10,7 @@
 #include "ui/icons.h"
 #include "ui/kit_text.h"
 #include "ui/plot_axis.h"
+#include "workspace/core/layout_settings.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
@@ -245,6 +246,7 @@ void DrawTelemetryPopouts(const WorkspaceSnapshot& snapshot, WorkspaceUiState& u
         const WorkspaceObjectRow* row = FindObjectRow(snapshot, popout.bodyId);
         if (!row && snapshot.objectCount > 0) {
             popout = {-1, 0, {}, {}, {}};   // the body left the workspace
+            AskForPopoutsSave();
             continue;
         }
         if (!KeepPopoutForMission(popout, row, snapshot)) continue;
@@ -261,7 +263,10 @@ void DrawTelemetryPopouts(const WorkspaceSnapshot& snapshot, WorkspaceUiState& u
             DrawPopoutContent(slot, channel, RingOf(snapshot, popout.bodyId), RowChannelApplies(row, channel));
             EndChromeWindow();
         }
-        if (!open) popout = {-1, 0, {}, {}, {}};
+        if (!open) {
+            popout = {-1, 0, {}, {}, {}};
+            AskForPopoutsSave();
+        }
     }
 }
 
