@@ -238,7 +238,7 @@ TEST(PopoutWindowsRoad, ThePopoutsOfTwoWindowsOfTheProgramEachStandWhicheverQuit
                 shownByB.c_str(), afterB.c_str(), afterA.c_str(), restarted.c_str());
     EXPECT_TRUE(Holds(afterA, "Popout=Altitude:")) << afterA;
     EXPECT_TRUE(Holds(afterA, "Popout=Speed:")) << afterA;
-    EXPECT_TRUE(Holds(restarted, "Altitude") && Holds(restarted, "Speed")) << restarted;
+    ASSERT_TRUE(Holds(restarted, "Altitude") && Holds(restarted, "Speed")) << restarted;
 
     // A window started again closes the speed chart and quits: the altitude stays, the speed is gone,
     // and the next start shows the altitude alone.
