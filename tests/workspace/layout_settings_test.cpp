@@ -308,11 +308,17 @@ std::string ChartToken(int32_t channel, uint64_t bodyId, const char* missionName
     return "?";
 }
 
-// The tokens of a set, sorted, space separated; "*11X" stands for charts 0X to 10X.
-std::string ExpandTokens(const std::string& spec) {
+// The tokens of a set, sorted, space separated; "*11X" and "0-10X" stand for charts 0X to 10X.
+std::string ExpandTokens(const std::string& spec, bool sorted = true) {
     std::vector<std::string> tokens;
     std::istringstream in(spec);
     for (std::string token; in >> token;) {
+        const size_t dash = token.find('-');
+        if (dash != std::string::npos) {
+            for (int32_t n = std::stoi(token.substr(0, dash)); n <= std::stoi(token.substr(dash + 1)); ++n)
+                tokens.push_back(std::to_string(n) + token.back());
+            continue;
+        }
         if (token[0] != '*') {
             tokens.push_back(token);
             continue;
@@ -320,10 +326,29 @@ std::string ExpandTokens(const std::string& spec) {
         const int32_t count = std::stoi(token.substr(1, token.size() - 2));
         for (int32_t n = 0; n < count; ++n) tokens.push_back(std::to_string(n) + token.back());
     }
-    std::sort(tokens.begin(), tokens.end());
+    if (sorted) std::sort(tokens.begin(), tokens.end());
     std::string joined;
     for (const std::string& token : tokens) joined += (joined.empty() ? "" : " ") + token;
     return joined;
+}
+
+std::string ExpandTokensInOrder(const std::string& spec) { return ExpandTokens(spec, false); }
+
+// A settings file's layout section holding the charts of `spec` (as ExpandTokens takes it), in its order.
+std::string LayoutSectionOf(const std::string& spec) {
+    std::string text = "[TavrinWorkspace][Layout]\n";
+    std::istringstream in(spec);
+    for (std::string group; in >> group;) {
+        std::istringstream tokens(ExpandTokensInOrder(group));
+        for (std::string token; tokens >> token;) {
+            const TableMission* mission = FindTableMission(token.back());
+            const int32_t n = std::stoi(token);
+            text += std::string("Popout=") + ChannelKey(ChartChannel(n)) + ":" + std::to_string(ChartBody(n)) +
+                    ":Body" + std::to_string(ChartBody(n)) + ":" + mission->name +
+                    (mission->file[0] != '\0' ? std::string(":") + mission->file : std::string()) + "\n";
+        }
+    }
+    return text + "\n";
 }
 
 // The pop-out lines of the file's layout section, as tokens; each line counts as often as it stands.
@@ -355,8 +380,9 @@ std::string WindowCharts(const LayoutWindow& window) {
 
 // Windows of one settings file opening, closing and saving pop-outs, in the order each row gives
 // ("A+0X": window A pops out chart 0 of mission X; "B-0X": window B closes it; "A*11X": window A pops
-// out charts 0 to 10 of X; "As": window A saves; "Ar": window A is closed and started again from the
-// file). Each window's opening and closing stands whichever saves last; a line of the file that no
+// out charts 0 to 10 of X; "A@X": mission X is on screen in window A, whose charts of it kept without a
+// slot take one; "As": window A saves; "Ar": window A is closed and started again from the file; a file
+// before them given as charts holds their lines in that order). Each window's opening and closing stands whichever saves last; a line of the file that no
 // window closed stays; no window's chart is opened or closed by another window's lines, however many
 // there are; and a window started from the file at the end shows them (as many as its slots hold) and
 // writes them all back.
@@ -382,6 +408,14 @@ TEST_F(LayoutSettings, PopoutLinesOfManyWindowsAreMergedLineByLine) {
         {"a close whose write comes before the other's open", "", "A+0X As A-0X B+2X As Bs", "2X", "", "2X"},
         {"missions of one name: each window's own", "", "A+0P B+0Q As Bs As", "0P 0Q", "0P", "0Q"},
         {"missions of one name: A's close leaves B's", "", "A+0P As B+0Q Bs A-0P As Bs", "0Q", "", "0Q"},
+        {"18 lines at a start: each mission on screen shows all its charts, and all are kept", "*11X *7Y",
+         "A@Y As Bs A@X As", "*11X *7Y", "*11X 0-4Y", "*11X 0-4Y"},
+        {"18 lines at a start: the other mission's charts step aside for the one on screen", "*11X *7Y", "A@Y As Bs",
+         "*11X *7Y", "2-10X *7Y", "*11X 0-4Y"},
+        {"a chart kept without a slot that another window closes is not shown", "*11X *7Y",
+         "Br B@Y B-6Y Bs As A@Y As", "*11X *6Y", "1-10X *6Y", "2-10X *6Y"},
+        {"a chart set aside by one of another mission comes back with its mission", "", "A*16X A+0Y As A@X As",
+         "*16X 0Y", "*16X", ""},
         {"a Popout line of another section is not the layout's",
          "[TavrinWorkspace][Other]\nPopout=Speed:3:Body3:Mission X\n\n[TavrinWorkspace][Layout]\n"
          "Popout=Altitude:3:Body3:Mission Y\n\n",
@@ -393,7 +427,8 @@ TEST_F(LayoutSettings, PopoutLinesOfManyWindowsAreMergedLineByLine) {
         SCOPED_TRACE(row.name);
         fs::remove_all(folder);
         fs::create_directories(folder);
-        if (row.before[0] != '\0') std::ofstream(path, std::ios::binary) << row.before;
+        if (row.before[0] == '*') std::ofstream(path, std::ios::binary) << LayoutSectionOf(row.before);
+        else if (row.before[0] != '\0') std::ofstream(path, std::ios::binary) << row.before;
         std::unique_ptr<LayoutWindow> windows[2];
         windows[0] = std::make_unique<LayoutWindow>(path);
         windows[1] = std::make_unique<LayoutWindow>(path);
@@ -412,6 +447,12 @@ TEST_F(LayoutSettings, PopoutLinesOfManyWindowsAreMergedLineByLine) {
                 const std::string chart = step.substr(2);
                 const std::string held = " " + WindowCharts(*window) + " ";
                 EXPECT_EQ(held.find(" " + chart + " ") != std::string::npos, op == '+') << held;
+            }
+            if (op == '@') {
+                // Mission `letter` on screen: its charts kept without a slot take one.
+                const TableMission* mission = FindTableMission(step.back());
+                ASSERT_NE(mission, nullptr);
+                TakeUpKeptPopouts(*window->ui, PopoutMission(mission->name, mission->file));
             }
             if (op == '*') {
                 const int32_t count = std::stoi(step.substr(2, step.size() - 3));

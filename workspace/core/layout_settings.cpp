@@ -1,6 +1,7 @@
 #include "workspace/core/layout_settings.h"
 
 #include <cinttypes>
+#include <cstddef>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <imgui.h>
@@ -108,7 +110,10 @@ bool SamePopout(const PopoutSlot& a, const PopoutSlot& b) {
            SameMission(a, b);
 }
 
-// Into the first free slot; a line a slot already holds takes no second one.
+void ParkPopout(const WorkspaceUiState& state, const PopoutSlot& line);
+
+// Into the first free slot; a line a slot already holds takes no second one. With none free, a
+// registered window keeps the line for when its mission is on screen.
 void ApplyPopout(WorkspaceUiState& state, const char* key, unsigned long long bodyId, const char* names) {
     for (PopoutSlot& slot : state.popouts) {
         if (slot.channel >= 0) continue;
@@ -117,6 +122,9 @@ void ApplyPopout(WorkspaceUiState& state, const char* key, unsigned long long bo
             if (&other != &slot && KeptPopout(other) && SamePopout(other, slot)) slot = {-1, 0, {}, {}, {}};
         return;
     }
+    const auto read = std::make_unique<PopoutSlot>(PopoutSlot{-1, 0, {}, {}, {}});
+    ApplyPopoutTo(*read, key, bodyId, names);
+    ParkPopout(state, *read);
 }
 
 void AppendPopoutLine(const PopoutSlot& slot, ImGuiTextBuffer& out) {
@@ -207,16 +215,17 @@ std::vector<PopoutSlot> ReadPopoutsOfText(std::string_view text) {
 // lost for want of one.
 struct PopoutLedger {
     // Lines of this window's the file has taken account of (the window wrote them, or read them
-    // there): one of them gone from its slots was closed here; one gone from the file, elsewhere.
+    // there): one of them gone from the window was closed here; one gone from the file, elsewhere.
     std::vector<PopoutSlot> held;
     // The file's lines, as last taken in, that are no line of this window's: written after its own.
     std::vector<PopoutSlot> others;
     // Lines of this window's that another window closed: the chart stays open here, but the line is
     // not written back (the close was the later change).
     std::vector<PopoutSlot> detached;
-    // Lines whose slots a chart of another mission took (TogglePopoutSlot): no chart closed by the
-    // engineer, so written until the file holds them.
-    std::vector<PopoutSlot> setAside;
+    // This window's charts without a slot: lines the file held at start-up that found none free, and
+    // charts whose slot a chart of another mission took. Never closed, so written; each takes a slot
+    // again when its mission is on screen (TakeUpKeptPopouts).
+    std::vector<PopoutSlot> parked;
 };
 
 // One ledger per registered window (main thread only); reset when the window is registered.
@@ -230,48 +239,60 @@ PopoutLedger* LedgerOf(const WorkspaceUiState& state) {
     return found != Ledgers().end() ? &found->second : nullptr;
 }
 
+// The window's own lines: its slots' and its parked ones, each once.
+std::vector<PopoutSlot> OwnLines(const WorkspaceUiState& state, const PopoutLedger& ledger) {
+    std::vector<PopoutSlot> own = KeptSlots(state);
+    for (const PopoutSlot& line : ledger.parked) AddUnique(own, line);
+    return own;
+}
+
 // The section's pop-out lines: the window's own, each once and but those another window closed, then
 // the file's other lines.
 void AppendPopoutLines(const WorkspaceUiState& state, const PopoutLedger* ledger, ImGuiTextBuffer& out) {
     std::vector<PopoutSlot> written;
-    for (const PopoutSlot& slot : state.popouts) {
-        if (!KeptPopout(slot) || (ledger != nullptr && Holds(ledger->detached, slot))) continue;
-        AddUnique(written, slot);
-    }
-    if (ledger != nullptr) {
+    for (const PopoutSlot& line : ledger != nullptr ? OwnLines(state, *ledger) : KeptSlots(state))
+        if (ledger == nullptr || !Holds(ledger->detached, line)) AddUnique(written, line);
+    if (ledger != nullptr)
         for (const PopoutSlot& line : ledger->others) AddUnique(written, line);
-        for (const PopoutSlot& line : ledger->setAside) AddUnique(written, line);
-    }
     for (const PopoutSlot& line : written) AppendPopoutLine(line, out);
 }
 
 // Before a write: the file's lines `disk` taken in. A line of the file this window did not close and
-// does not show is written after its own; one it closed is not; one it shows that the file lost was
-// closed by another window.
+// does not hold is written after its own; one it closed is not; one it holds that the file lost was
+// closed by another window (a parked one, out of sight, is let go).
 void MergePopouts(const WorkspaceUiState& state, PopoutLedger& ledger, const std::vector<PopoutSlot>& disk) {
-    const std::vector<PopoutSlot> mine = KeptSlots(state);
+    const std::vector<PopoutSlot> own = OwnLines(state, ledger);
     ledger.others.clear();
     ledger.detached.clear();
     for (const PopoutSlot& line : disk) {
-        if (Holds(mine, line)) continue;             // written from its slot
-        if (Holds(ledger.held, line)) continue;      // this window's, no longer in a slot: closed here
+        if (Holds(own, line)) continue;              // written as this window's
+        if (Holds(ledger.held, line)) continue;      // this window's, held no longer: closed here
         AddUnique(ledger.others, line);
     }
-    for (const PopoutSlot& slot : mine)
-        if (Holds(ledger.held, slot) && !Holds(disk, slot)) AddUnique(ledger.detached, slot);
+    for (const PopoutSlot& line : own)
+        if (Holds(ledger.held, line) && !Holds(disk, line)) AddUnique(ledger.detached, line);
+    std::erase_if(ledger.parked, [&](const PopoutSlot& line) { return Holds(ledger.detached, line); });
+}
+
+// A line read with no slot free, kept without one (none a slot already holds).
+void ParkPopout(const WorkspaceUiState& state, const PopoutSlot& line) {
+    PopoutLedger* ledger = LedgerOf(state);
+    if (ledger == nullptr || !KeptPopout(line)) return;
+    for (const PopoutSlot& slot : state.popouts)
+        if (KeptPopout(slot) && SamePopout(slot, line)) return;
+    AddUnique(ledger->parked, line);
 }
 
 // After a read or a write: the file's lines `file` as this window last saw it.
 void NotePopoutsOnDisk(const WorkspaceUiState& state, PopoutLedger& ledger, const std::vector<PopoutSlot>& file) {
-    const std::vector<PopoutSlot> mine = KeptSlots(state);
+    const std::vector<PopoutSlot> own = OwnLines(state, ledger);
     std::vector<PopoutSlot> held;
     // A line closed here stays held while the file still holds it, so the next write drops it.
     for (const PopoutSlot& line : ledger.held)
-        if (Holds(mine, line) || Holds(file, line)) AddUnique(held, line);
-    for (const PopoutSlot& slot : mine)
-        if (Holds(file, slot)) AddUnique(held, slot);
+        if (Holds(own, line) || Holds(file, line)) AddUnique(held, line);
+    for (const PopoutSlot& line : own)
+        if (Holds(file, line)) AddUnique(held, line);
     ledger.held = std::move(held);
-    std::erase_if(ledger.setAside, [&](const PopoutSlot& line) { return Holds(file, line); });
 }
 
 }  // namespace
@@ -375,9 +396,36 @@ void NoteLayoutSettingsOnDisk(std::string_view settingsText) {
 
 void SetPopoutAside(WorkspaceUiState& uiState, const PopoutSlot& slot) {
     PopoutLedger* ledger = LedgerOf(uiState);
-    if (ledger == nullptr || !KeptPopout(slot)) return;
-    std::erase_if(ledger->held, [&](const PopoutSlot& line) { return SamePopout(line, slot); });
-    AddUnique(ledger->setAside, slot);
+    if (ledger != nullptr && KeptPopout(slot)) AddUnique(ledger->parked, slot);
+}
+
+void TakeUpKeptPopouts(WorkspaceUiState& uiState, const PopoutMission& mission) {
+    PopoutLedger* ledger = LedgerOf(uiState);
+    if (ledger == nullptr) return;
+    std::vector<PopoutSlot>& parked = ledger->parked;
+    for (size_t i = 0; i < parked.size();) {
+        if (!PopoutSlotOfMission(parked[i], mission)) {
+            ++i;
+            continue;
+        }
+        // A free slot, else one of a chart of another mission, which is kept without a slot in turn.
+        PopoutSlot* chosen = nullptr;
+        for (PopoutSlot& slot : uiState.popouts) {
+            if (slot.channel < 0) {
+                chosen = &slot;
+                break;
+            }
+            if (chosen == nullptr && KeptPopout(slot) && !PopoutSlotOfMission(slot, mission)) chosen = &slot;
+        }
+        if (chosen == nullptr) return;  // every slot holds a chart of this mission
+        if (chosen->channel >= 0) {
+            std::swap(*chosen, parked[i]);
+            ++i;
+        } else {
+            *chosen = parked[i];
+            parked.erase(parked.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
 }
 
 void AskForPopoutsSave() {

@@ -45,8 +45,13 @@ void ApplyLayoutLine(WorkspaceUiState& uiState, const char* line);
 bool TakeInLayoutFromSettings(std::string_view diskText, std::string& problem);
 void NoteLayoutSettingsOnDisk(std::string_view settingsText);
 // A line of `uiState`'s whose slot a chart of another mission takes: no chart the engineer closed, so
-// the line stays in the file (written by this window until the file holds it).
+// the window keeps it without a slot, writes it, and shows it again when its mission is on screen.
 void SetPopoutAside(WorkspaceUiState& uiState, const PopoutSlot& slot);
+// Every frame: the window's charts of `mission` (the one on screen) kept without a slot (set aside, or
+// read at start-up with no slot free) each take one, a free one or one of a chart of another mission,
+// which is kept without a slot in turn. A window started again shows each mission's charts however
+// many lines the file holds.
+void TakeUpKeptPopouts(WorkspaceUiState& uiState, const PopoutMission& mission);
 // A pop-out opened or closed: the settings are saved soon, as after a change of the recent missions.
 void AskForPopoutsSave();
 

@@ -239,6 +239,7 @@ void DrawTelemetryChart(const char* identifier, const RecordingRing& ring, int32
 void DrawChartCaption(const char* text) { DrawMonoLabel(text, LabelGreyColor()); }
 
 void DrawTelemetryPopouts(const WorkspaceSnapshot& snapshot, WorkspaceUiState& ui) {
+    TakeUpKeptPopouts(ui, PopoutMissionOf(snapshot));
     for (int32_t slot = 0; slot < kPopoutSlotCount; ++slot) {
         PopoutSlot& popout = ui.popouts[slot];
         // A chart kept for another mission waits, unseen, for its own.
