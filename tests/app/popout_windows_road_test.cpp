@@ -3,7 +3,7 @@
 // out its speed, B quits, then A quits, each through its window's close (the close request the
 // desktop sends: the first opens the exit prompt, the next quits), so each saves its settings as the
 // program does at its end. A window started again then shows both charts; one started again that
-// closes the speed chart leaves the altitude alone, and so does the next start. The pop-outs are
+// closes the speed chart saves that soon and leaves the altitude alone, and so does the next start. The pop-outs are
 // opened, and the charts shown read, through the developer route "workspace:popout" (app/dev_routes.cpp).
 #include <gtest/gtest.h>
 
@@ -245,6 +245,10 @@ TEST(PopoutWindowsRoad, ThePopoutsOfTwoWindowsOfTheProgramEachStandWhicheverQuit
     ProgramWindow c;
     ASSERT_NO_FATAL_FAILURE(StartProgram(c, home, "Speed", "c", 0, folder + "/c.png"));
     ASSERT_NO_FATAL_FAILURE(WaitUntilShown(c, "Altitude"));
+    // Closing a pop-out saves the settings soon, while the window runs on.
+    EXPECT_TRUE(WaitUntil([&] { return !Holds(PopoutLinesOf(home), "Popout=Speed:") || !c.Running(); },
+                          kProgramSeconds));
+    EXPECT_TRUE(c.Running()) << c.Errors();
     ASSERT_NO_FATAL_FAILURE(CloseWindow(x, c));
     const std::string afterC = PopoutLinesOf(home);
     const std::string restartedAgain = ShownAtARestart(home, "restart-2");

@@ -443,7 +443,9 @@ TEST_F(LayoutSettings, PopoutLinesOfManyWindowsAreMergedLineByLine) {
                 window = std::make_unique<LayoutWindow>(path);
             }
             if (op == '+' || op == '-') {
+                window->context->SettingsDirtyTimer = 0.0f;
                 ASSERT_NO_FATAL_FAILURE(window->ToggleChart(std::stoi(step.substr(2)), step.back()));
+                EXPECT_GT(window->context->SettingsDirtyTimer, 0.0f) << "a save asked for, as a recent mission's change asks";
                 const std::string chart = step.substr(2);
                 const std::string held = " " + WindowCharts(*window) + " ";
                 EXPECT_EQ(held.find(" " + chart + " ") != std::string::npos, op == '+') << held;
