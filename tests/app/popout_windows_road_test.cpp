@@ -190,9 +190,11 @@ void CloseWindow(const XClient& x, ProgramWindow& window) {
     EXPECT_EQ(window.status, 0) << window.Errors();
 }
 
+std::string SettingsFileOf(const std::string& home) { return home + "/.config/Tavrin OVL/tavrin_workspace.ini"; }
+
 // The settings file's pop-out lines, in order, joined by " | ".
 std::string PopoutLinesOf(const std::string& home) {
-    std::ifstream in(home + "/.config/Tavrin OVL/tavrin_workspace.ini");
+    std::ifstream in(SettingsFileOf(home));
     std::string lines;
     for (std::string line; std::getline(in, line);)
         if (line.rfind("Popout=", 0) == 0) lines += (lines.empty() ? "" : " | ") + line;
@@ -243,12 +245,15 @@ TEST(PopoutWindowsRoad, ThePopoutsOfTwoWindowsOfTheProgramEachStandWhicheverQuit
     // A window started again closes the speed chart and quits: the altitude stays, the speed is gone,
     // and the next start shows the altitude alone.
     ProgramWindow c;
+    const auto written = [&] { return fs::last_write_time(SettingsFileOf(home)); };
+    const fs::file_time_type before = written();
     ASSERT_NO_FATAL_FAILURE(StartProgram(c, home, "Speed", "c", 0, folder + "/c.png"));
     ASSERT_NO_FATAL_FAILURE(WaitUntilShown(c, "Altitude"));
-    // Closing a pop-out saves the settings soon, while the window runs on.
-    EXPECT_TRUE(WaitUntil([&] { return !Holds(PopoutLinesOf(home), "Popout=Speed:") || !c.Running(); },
-                          kProgramSeconds));
+    // Closing a pop-out saves the settings soon, while the window runs on (the chart was closed at the
+    // mission's start: every save of this window since holds it closed).
+    EXPECT_TRUE(WaitUntil([&] { return written() != before || !c.Running(); }, kProgramSeconds));
     EXPECT_TRUE(c.Running()) << c.Errors();
+    EXPECT_FALSE(Holds(PopoutLinesOf(home), "Popout=Speed:")) << "saved while the window runs";
     ASSERT_NO_FATAL_FAILURE(CloseWindow(x, c));
     const std::string afterC = PopoutLinesOf(home);
     const std::string restartedAgain = ShownAtARestart(home, "restart-2");
