@@ -2,19 +2,26 @@
 // TAVRIN_DEV_SCREEN steers the open mission without input (which window is
 // maximised, whether the flight runs and how fast, whether recording is on),
 // so unattended pictures show the workspace in a chosen state.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include "app/host_operations.h"
 #include "app/mission_loop.h"
+#include "app/mission_runs.h"
 #include "app/mission_runtime.h"
 #include "app/mission_view.h"
 #include "render/camera/camera_controller.h"
 #include "ui/dev_switches.h"
 #include "workspace/core/action_executor.h"
+#include "workspace/core/layout_settings.h"
 #include "workspace/telemetry/telemetry_records.h"
+#include "workspace/windows/plots_logic.h"
 #include "workspace/windows/sequence_rules.h"
 
 namespace tavrin::app {
@@ -49,6 +56,23 @@ static void OpenNamedWindow(WorkspaceUiState& ui, const std::string& route) {
         if (key == ToolWindowKey(id)) SetToolWindowOpen(ui, id, true);
 }
 
+// "workspace:popout:<key>[+<key>...]" pops out (or, when it is open, closes) each named channel's
+// chart of the controlled craft as the Plots window's button does, so two windows of one settings
+// file can be driven through the sharing of their pop-out lines.
+static void TogglePopoutsOfRoute(MissionRuntime& mission, const std::string& route) {
+    static const char kPopout[] = "workspace:popout:";
+    if (!Begins(route, kPopout)) return;
+    const PopoutMission shown(mission.missionName.c_str(), MissionFileOfPopouts(mission));
+    std::string keys = route.substr(sizeof kPopout - 1);
+    keys = keys.substr(0, keys.find(':'));
+    for (size_t from = 0; from <= keys.size();) {
+        const size_t plus = std::min(keys.find('+', from), keys.size());
+        const int32_t channel = FindChannelByKey(keys.substr(from, plus - from).c_str());
+        if (channel >= 0) TogglePopoutSlot(*mission.ui, channel, mission.controlledCraftId, shown);
+        from = plus + 1;
+    }
+}
+
 void ApplyDevStartActions(ActionTargets& targets, const ActionHostCallbacks& callbacks) {
     if (!ui::DevCaptureEnabled() || !Has(ui::DevScreen(), ":burn")) return;
     // One burn added as the Mission Sequence window's Burn command adds it.
@@ -65,6 +89,7 @@ void ApplyDevMissionRoute(MissionRuntime& mission, MissionHost& host) {
     const std::string& route = ui::DevScreen();
     WorkspaceUiState& ui = *mission.ui;
     OpenNamedWindow(ui, route);
+    TogglePopoutsOfRoute(mission, route);
     if (route == "workspace:category") {
         ui.openToolCategory = 0;
     } else if (Begins(route, "workspace:max3d")) {
@@ -155,6 +180,24 @@ void ApplyDevFrameRoute(MissionRuntime& mission, MissionHost& host) {
             ui.sequenceEditorOpen = true;
         }
     }
+}
+
+void LogDevPopouts(const MissionRuntime& mission) {
+    if (!ui::DevCaptureEnabled() || !Begins(ui::DevScreen(), "workspace:popout") || !mission.ui) return;
+    // The frame before this one is the last drawn: its pop-out windows are those that were active.
+    std::string shown;
+    for (const PopoutSlot& slot : mission.ui->popouts) {
+        if (slot.channel < 0) continue;
+        char identifier[64];
+        std::snprintf(identifier, sizeof identifier, "##telemetry_popout_%d_%llu", slot.channel,
+                      static_cast<unsigned long long>(slot.bodyId));
+        const ImGuiWindow* window = ImGui::FindWindowByName(identifier);
+        if (window != nullptr && window->WasActive) shown += std::string(" ") + ChannelKey(slot.channel);
+    }
+    static std::string logged = "-";  // the frame loop's thread only
+    if (shown == logged) return;
+    logged = shown;
+    std::fprintf(stderr, "[DevPopouts]%s\n", shown.empty() ? " none" : shown.c_str());
 }
 
 void LogDevClock(const MissionRuntime& mission, double wallSeconds) {

@@ -188,6 +188,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         ui::BeginUiFrame();
         const bool wantsKeyboard = ImGui::GetIO().WantCaptureKeyboard;
         ApplyDevFrameRoute(mission, host);
+        LogDevPopouts(mission);
 
         // While the mission is being left no key acts: the flight is over, only its runs are on their way.
         const bool leaving = leavingRuns.stage != MissionLeave_None;

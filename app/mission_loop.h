@@ -31,7 +31,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
 
 struct MissionHost;
 // Developer routes (capture mode only): at mission start and in every frame, the route of
-// TAVRIN_DEV_SCREEN maximises tool windows, starts the flight or the recording.
+// TAVRIN_DEV_SCREEN maximises tool windows, starts the flight or the recording, pops out charts.
 void ApplyDevMissionRoute(MissionRuntime& mission, MissionHost& host);
 void ApplyDevFrameRoute(MissionRuntime& mission, MissionHost& host);
 // With ":burn" in the route, one burn is added to the mission sequence through the executor.
@@ -40,6 +40,9 @@ void ApplyDevStartActions(workspace::ActionTargets& targets, const workspace::Ac
 // the warp in force, the warp chosen and the warp flown named (0 when none), so the warp shown can be
 // checked against the clock it flies; and a line with the status line's text whenever it changes.
 void LogDevClock(const MissionRuntime& mission, double wallSeconds);
+// With a "workspace:popout" route, a line on standard error whenever the pop-out charts shown change:
+// "[DevPopouts] Altitude Speed" (their channels' keys, in slot order), or "[DevPopouts] none".
+void LogDevPopouts(const MissionRuntime& mission);
 
 // "T+ %lldd %02lld:%02lld:%02lld", or "T+ %02lld:%02lld:%02lld" under a day.
 std::string FormatMissionTime(double seconds);

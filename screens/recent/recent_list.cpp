@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
+#include <vector>
 
 #include "engine/core/text_field.h"
 #include "mission/templates.h"
@@ -65,15 +67,46 @@ bool IsSameRecentMission(const RecentMission& stored, const RecentMission& incom
     return SamePath(stored.scenarioPath, incoming.scenarioPath);
 }
 
+// What `from`, an older copy of the mission of `into`, holds that `into` lacks: its saved state (with
+// the time it holds), its report, where it was left, its name and description.
+static void TakeWhatTheCopyLacks(RecentMission& into, const RecentMission& from) {
+    if (into.sessionPath[0] == 0 && from.sessionPath[0] != 0) {
+        std::memcpy(into.sessionPath, from.sessionPath, sizeof into.sessionPath);
+        into.stateTimeKnown = from.stateTimeKnown;
+        into.stateElapsedSeconds = from.stateElapsedSeconds;
+    }
+    if (into.reportPath[0] == 0 && from.reportPath[0] != 0)
+        std::memcpy(into.reportPath, from.reportPath, sizeof into.reportPath);
+    if (!into.asLeftValid && from.asLeftValid) {
+        into.asLeftValid = from.asLeftValid;
+        into.asLeft = from.asLeft;
+        // The saved state's time is written on the as-left line: one the copy kept stays its own.
+        if (!into.stateTimeKnown && std::strcmp(into.sessionPath, from.sessionPath) == 0) {
+            into.stateTimeKnown = from.stateTimeKnown;
+            into.stateElapsedSeconds = from.stateElapsedSeconds;
+        }
+    }
+    if (into.name[0] == 0) std::memcpy(into.name, from.name, sizeof into.name);
+    if (into.about[0] == 0) std::memcpy(into.about, from.about, sizeof into.about);
+}
+
 void FoldSameRecentMissions(LauncherState& state) {
     state.entryCount = std::clamp(state.entryCount, 0, kMaxRecentMissions);
     for (int32_t i = 0; i < state.entryCount; ++i) {
-        for (int32_t j = state.entryCount - 1; j > i; --j) {
-            if (!IsSameRecentMission(state.entries[i], state.entries[j])) continue;
-            // The newer copy stands in the earlier one's place; on a tie the one listed first stays.
-            if (state.entries[j].time > state.entries[i].time) state.entries[i] = state.entries[j];
-            RemoveRecentMission(state, j);
-        }
+        // The copies of this mission, newest first (on a tie, the one listed first).
+        std::vector<int32_t> copies;
+        for (int32_t j = i; j < state.entryCount; ++j)
+            if (j == i || IsSameRecentMission(state.entries[i], state.entries[j])) copies.push_back(j);
+        if (copies.size() < 2) continue;
+        std::stable_sort(copies.begin(), copies.end(),
+                         [&](int32_t a, int32_t b) { return state.entries[a].time > state.entries[b].time; });
+        // The newest stands in the first copy's place, with what the older ones hold that it lacks,
+        // the newer of them first.
+        const auto folded = std::make_unique<RecentMission>(state.entries[copies[0]]);
+        for (size_t k = 1; k < copies.size(); ++k) TakeWhatTheCopyLacks(*folded, state.entries[copies[k]]);
+        state.entries[i] = *folded;
+        std::sort(copies.begin(), copies.end());
+        for (size_t k = copies.size() - 1; k >= 1; --k) RemoveRecentMission(state, copies[k]);
     }
 }
 

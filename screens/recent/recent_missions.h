@@ -102,7 +102,9 @@ bool KeepableRecentPath(const char* path, const char* what, std::string& normal)
 bool IsSameRecentMission(const RecentMission& stored, const RecentMission& incoming);
 
 // Leaves one entry per mission (IsSameRecentMission: one file however its path is spelled, one
-// template, in either of the section's forms), the newest of its copies, where the first copy stood.
+// template, in either of the section's forms), the newest of its copies, where the first copy stood,
+// with what an older copy holds that it lacks (its saved state and that state's time, its report, where
+// it was left, its name and description; of two older copies, the newer's).
 // A section written by hand, merged from two dotfiles or in the older form may name a mission twice;
 // run once a section is read, so no merge meets a copy.
 void FoldSameRecentMissions(LauncherState& state);

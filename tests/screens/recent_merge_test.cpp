@@ -484,3 +484,61 @@ TEST_F(RecentWindows, AMissionNamedTwiceIsFoldedAndCrowdsOutNoOther) {
         std::printf("[ copies/others ] %s:%s\n", row.name, counts.c_str());
     }
 }
+
+// A mission named twice keeps its newest copy, and what an older copy holds that the newest lacks: its
+// saved state (CONTINUE) with the time that state holds, its report, where it was left. Read by the
+// library at start-up and by the merge before a write alike, and written back whole.
+TEST_F(RecentWindows, AMissionNamedTwiceKeepsTheNewestCopyWithWhatAnOlderCopyHeld) {
+    const char* const kLeft = "AsLeft=1|2460000.50000000|120.000|1|0|0.000000|0|0.0000|0.0000";
+    struct Row {
+        const char* name;
+        std::string copies;                 // the copies of mission /m/a.json, as the section holds them
+        std::vector<std::string> kept;      // lines the one entry left must hold
+        std::vector<std::string> dropped;   // lines it must not
+    };
+    const Row kRows[] = {
+        {"the older copy holds the state and the report",
+         "Mission=3000|1|-\nFile=/m/a.json\nMission=2000|1|-\nFile=/m/a.json\nReport=/r/a.html\nState=/s/a.tvs\n",
+         {"Mission=3000|1|-", "Report=/r/a.html", "State=/s/a.tvs"}, {"Mission=2000|1|-"}},
+        {"the older copy listed first",
+         "Mission=2000|1|-\nFile=/m/a.json\nState=/s/a.tvs\nMission=3000|1|-\nFile=/m/./a.json\nReport=/r/b.html\n",
+         {"Mission=3000|1|-", "Report=/r/b.html", "State=/s/a.tvs"}, {"Mission=2000|1|-"}},
+        {"the newest copy's own state and report stay",
+         "Mission=3000|1|-\nFile=/m/a.json\nReport=/r/new.html\nState=/s/new.tvs\n"
+         "Mission=2000|1|-\nFile=/m/a.json\nReport=/r/old.html\nState=/s/old.tvs\n",
+         {"Report=/r/new.html", "State=/s/new.tvs"}, {"Report=/r/old.html", "State=/s/old.tvs"}},
+        {"of two older copies the newer's state, the oldest's report",
+         "Mission=3000|1|-\nFile=/m/a.json\nMission=1000|1|-\nFile=/m/a.json\nReport=/r/1.html\nState=/s/1.tvs\n"
+         "Mission=2000|1|-\nFile=/m/a.json\nState=/s/2.tvs\n",
+         {"Mission=3000|1|-", "Report=/r/1.html", "State=/s/2.tvs"}, {"State=/s/1.tvs"}},
+        {"the state's time and where it was left come with the state",
+         "Mission=3000|1|-\nFile=/m/a.json\nMission=2000|1|-\nFile=/m/a.json\nState=/s/a.tvs\n" +
+             std::string(kLeft) + "|95.500\n",
+         {"Mission=3000|1|-", "State=/s/a.tvs", std::string(kLeft) + "|95.500"}, {}},
+    };
+    const std::string path = (folder / "tavrin_workspace.ini").string();
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        const std::string section = std::string("[") + kRecentSettingsType + "][Recent]\n" + row.copies +
+                                    "Mission=1500|1|-\nFile=/m/other.json\nState=/s/other.tvs\n\n";
+        // Read whole, as the merge before a write reads the file.
+        auto read = std::make_unique<LauncherState>();
+        int32_t leftOut = 0;
+        ASSERT_TRUE(ReadRecentFromSettingsText(section, *read, leftOut));
+        EXPECT_EQ(leftOut, 0);
+        ASSERT_EQ(read->entryCount, 2) << Describe(*read);
+        EXPECT_EQ(read->entries[0].time, 3000);
+        // Read by the library at start-up, then written: one entry of the mission, whole.
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << section;
+        auto window = std::make_unique<LauncherState>();
+        ASSERT_NO_FATAL_FAILURE(Open(*window, path));
+        EXPECT_EQ(window->entryCount, 2) << Describe(*window);
+        ASSERT_NO_FATAL_FAILURE(Write(*window, path));
+        std::string text;
+        ASSERT_EQ(tavrin::files::ReadWholeFile(path.c_str(), text), tavrin::files::WholeFileResult_Read);
+        EXPECT_EQ(CountLines(text, {"File=/m/a.json", "File=/m/./a.json"}), 1) << text;
+        for (const std::string& line : row.kept) EXPECT_EQ(CountLines(text, {line}), 1) << line << "\n" << text;
+        for (const std::string& line : row.dropped) EXPECT_EQ(CountLines(text, {line}), 0) << line << "\n" << text;
+        EXPECT_EQ(CountLines(text, {"State=/s/other.tvs"}), 1) << "the other mission's state\n" << text;
+    }
+}

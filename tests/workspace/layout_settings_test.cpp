@@ -1,6 +1,7 @@
 // The [Layout] section of the settings file: reading lines into the UI state and writing it back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -227,6 +229,25 @@ TEST_F(LayoutSettings, ThroughTheInterfaceLibrary) {
 
 namespace {
 
+// The missions of the pop-out table: two of their own names, and two of one name kept in two files.
+struct TableMission { char letter; const char* name; const char* file; };
+constexpr TableMission kTableMissions[] = {
+    {'X', "Mission X", ""},
+    {'Y', "Mission Y", ""},
+    {'P', "Tavrin Mission Workspace", "/m/p.json"},
+    {'Q', "Tavrin Mission Workspace", "/m/q.json"},
+};
+
+const TableMission* FindTableMission(char letter) {
+    for (const TableMission& mission : kTableMissions)
+        if (mission.letter == letter) return &mission;
+    return nullptr;
+}
+
+// Chart n of a mission: channel n % 13 of body 3 + n / 13 ("Body<id>").
+uint64_t ChartBody(int32_t n) { return 3u + static_cast<uint64_t>(n / kTelemetryChannelCount); }
+int32_t ChartChannel(int32_t n) { return n % kTelemetryChannelCount; }
+
 // A window of its own interface context, its layout section registered, reading and writing one
 // settings file with the pop-out lines merged as the program merges them.
 struct LayoutWindow {
@@ -249,16 +270,25 @@ struct LayoutWindow {
     }
     // The engineer pops out (or back in) the chart of a body of `mission`; a pop-out opened is drawn
     // once, which names its body.
-    void Toggle(int32_t channel, uint64_t bodyId, const char* bodyName, const char* mission) {
-        ASSERT_TRUE(TogglePopoutSlot(*ui, channel, bodyId, mission));
-        const int32_t open = FindPopoutSlot(*ui, channel, bodyId, mission);
+    void Toggle(int32_t channel, uint64_t bodyId, const char* bodyName, const char* mission, const char* file = "") {
+        ImGui::SetCurrentContext(context);
+        ASSERT_TRUE(TogglePopoutSlot(*ui, channel, bodyId, PopoutMission(mission, file)));
+        const int32_t open = FindPopoutSlot(*ui, channel, bodyId, PopoutMission(mission, file));
         if (open < 0) return;
         WorkspaceObjectRow row{};
         row.id = bodyId;
         std::snprintf(row.name, sizeof row.name, "%s", bodyName);
-        WorkspaceSnapshot snapshot{};
-        std::snprintf(snapshot.missionName, sizeof snapshot.missionName, "%s", mission);
-        ASSERT_TRUE(KeepPopoutForMission(ui->popouts[open], &row, snapshot));
+        auto snapshot = std::make_unique<WorkspaceSnapshot>();
+        std::snprintf(snapshot->missionName, sizeof snapshot->missionName, "%s", mission);
+        std::snprintf(snapshot->missionFile, sizeof snapshot->missionFile, "%s", file);
+        ASSERT_TRUE(KeepPopoutForMission(ui->popouts[open], &row, *snapshot));
+    }
+    // Chart n of the table's mission `letter`.
+    void ToggleChart(int32_t n, char letter) {
+        const TableMission* mission = FindTableMission(letter);
+        ASSERT_NE(mission, nullptr) << letter;
+        const std::string body = "Body" + std::to_string(ChartBody(n));
+        Toggle(ChartChannel(n), ChartBody(n), body.c_str(), mission->name, mission->file);
     }
 };
 
@@ -269,11 +299,191 @@ int PopoutLines(const std::string& path, const std::string& line) {
     return count;
 }
 
+// "<n><letter>" of a pop-out line of the table ("0X", "12Y"), or "?" for a line of none of its missions.
+std::string ChartToken(int32_t channel, uint64_t bodyId, const char* missionName, const char* missionFile) {
+    for (const TableMission& mission : kTableMissions) {
+        if (std::strcmp(mission.name, missionName) != 0 || std::strcmp(mission.file, missionFile) != 0) continue;
+        return std::to_string(static_cast<int64_t>(bodyId - 3) * kTelemetryChannelCount + channel) + mission.letter;
+    }
+    return "?";
+}
+
+// The tokens of a set, sorted, space separated; "*11X" and "0-10X" stand for charts 0X to 10X.
+std::string ExpandTokens(const std::string& spec, bool sorted = true) {
+    std::vector<std::string> tokens;
+    std::istringstream in(spec);
+    for (std::string token; in >> token;) {
+        const size_t dash = token.find('-');
+        if (dash != std::string::npos) {
+            for (int32_t n = std::stoi(token.substr(0, dash)); n <= std::stoi(token.substr(dash + 1)); ++n)
+                tokens.push_back(std::to_string(n) + token.back());
+            continue;
+        }
+        if (token[0] != '*') {
+            tokens.push_back(token);
+            continue;
+        }
+        const int32_t count = std::stoi(token.substr(1, token.size() - 2));
+        for (int32_t n = 0; n < count; ++n) tokens.push_back(std::to_string(n) + token.back());
+    }
+    if (sorted) std::sort(tokens.begin(), tokens.end());
+    std::string joined;
+    for (const std::string& token : tokens) joined += (joined.empty() ? "" : " ") + token;
+    return joined;
+}
+
+std::string ExpandTokensInOrder(const std::string& spec) { return ExpandTokens(spec, false); }
+
+// A settings file's layout section holding the charts of `spec` (as ExpandTokens takes it), in its order.
+std::string LayoutSectionOf(const std::string& spec) {
+    std::string text = "[TavrinWorkspace][Layout]\n";
+    std::istringstream in(spec);
+    for (std::string group; in >> group;) {
+        std::istringstream tokens(ExpandTokensInOrder(group));
+        for (std::string token; tokens >> token;) {
+            const TableMission* mission = FindTableMission(token.back());
+            const int32_t n = std::stoi(token);
+            text += std::string("Popout=") + ChannelKey(ChartChannel(n)) + ":" + std::to_string(ChartBody(n)) +
+                    ":Body" + std::to_string(ChartBody(n)) + ":" + mission->name +
+                    (mission->file[0] != '\0' ? std::string(":") + mission->file : std::string()) + "\n";
+        }
+    }
+    return text + "\n";
+}
+
+// The pop-out lines of the file's layout section, as tokens; each line counts as often as it stands.
+std::string FileCharts(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string tokens;
+    bool layout = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line[0] == '[') layout = line == "[TavrinWorkspace][Layout]";
+        if (!layout || line.rfind("Popout=", 0) != 0) continue;
+        WorkspaceUiState read = MakeDefaultWorkspaceUiState();
+        ApplyLayoutLine(read, line.c_str());
+        const PopoutSlot& slot = read.popouts[0];
+        tokens += " " + (slot.channel < 0 ? std::string("unread") : ChartToken(slot.channel, slot.bodyId,
+                                                                               slot.missionName, slot.missionFile));
+    }
+    return ExpandTokens(tokens);
+}
+
+// The charts a window holds in its slots, as tokens.
+std::string WindowCharts(const LayoutWindow& window) {
+    std::string tokens;
+    for (const PopoutSlot& slot : window.ui->popouts)
+        if (slot.channel >= 0) tokens += " " + ChartToken(slot.channel, slot.bodyId, slot.missionName, slot.missionFile);
+    return ExpandTokens(tokens);
+}
+
 }  // namespace
 
+// Windows of one settings file opening, closing and saving pop-outs, in the order each row gives
+// ("A+0X": window A pops out chart 0 of mission X; "B-0X": window B closes it; "A*11X": window A pops
+// out charts 0 to 10 of X; "A@X": mission X is on screen in window A, whose charts of it kept without a
+// slot take one; "As": window A saves; "Ar": window A is closed and started again from the file; a file
+// before them given as charts holds their lines in that order). Each window's opening and closing stands whichever saves last; a line of the file that no
+// window closed stays; no window's chart is opened or closed by another window's lines, however many
+// there are; and a window started from the file at the end shows them (as many as its slots hold) and
+// writes them all back.
+TEST_F(LayoutSettings, PopoutLinesOfManyWindowsAreMergedLineByLine) {
+    struct Row {
+        const char* name;
+        const char* before;   // the file's text before the windows start ("" for none)
+        const char* steps;
+        const char* file;     // the file's pop-out lines after them
+        const char* windowA;  // the charts each window holds
+        const char* windowB;
+    };
+    const Row kRows[] = {
+        {"late save: A opens early and saves last", "", "A+0X B+1X Bs As Bs As", "0X 1X", "0X", "1X"},
+        {"late save, then B started again shows both", "", "A+0X B+1X Bs As Br Bs", "0X 1X", "0X", "0X 1X"},
+        {"17 lines across two windows", "", "B*6Y A*11X Bs As Bs As Bs", "*11X *6Y", "*11X", "*6Y"},
+        {"18 lines: B opens a 7th after both saved twice", "", "A*11X B*6Y As Bs As Bs B+6Y Bs As Bs As",
+         "*11X *7Y", "*11X", "*7Y"},
+        {"a line A closes goes, whoever saves last", "", "A+0X As B+1X Bs A-0X As Bs", "1X", "", "1X"},
+        {"a line B closes goes, and A's chart of it stays open", "", "A+0X As Br B-0X Bs As Bs As", "", "0X", ""},
+        {"a close after another window's save in between", "", "A+0X B+1Y Bs As Bs Br B-0X As Bs As", "1Y", "0X",
+         "1Y"},
+        {"a close whose write comes before the other's open", "", "A+0X As A-0X B+2X As Bs", "2X", "", "2X"},
+        {"missions of one name: each window's own", "", "A+0P B+0Q As Bs As", "0P 0Q", "0P", "0Q"},
+        {"missions of one name: A's close leaves B's", "", "A+0P As B+0Q Bs A-0P As Bs", "0Q", "", "0Q"},
+        {"18 lines at a start: each mission on screen shows all its charts, and all are kept", "*11X *7Y",
+         "A@Y As Bs A@X As", "*11X *7Y", "*11X 0-4Y", "*11X 0-4Y"},
+        {"18 lines at a start: the other mission's charts step aside for the one on screen", "*11X *7Y", "A@Y As Bs",
+         "*11X *7Y", "2-10X *7Y", "*11X 0-4Y"},
+        {"a chart kept without a slot that another window closes is not shown", "*11X *7Y",
+         "Br B@Y B-6Y Bs As A@Y As", "*11X *6Y", "1-10X *6Y", "2-10X *6Y"},
+        {"a chart set aside by one of another mission comes back with its mission", "", "A*16X A+0Y As A@X As",
+         "*16X 0Y", "*16X", ""},
+        {"a Popout line of another section is not the layout's",
+         "[TavrinWorkspace][Other]\nPopout=Speed:3:Body3:Mission X\n\n[TavrinWorkspace][Layout]\n"
+         "Popout=Altitude:3:Body3:Mission Y\n\n",
+         "A+2X As Bs", "0Y 2X", "0Y 2X", "0Y"},
+    };
+    const fs::path folder = fs::temp_directory_path() / ("tavrin-layout-table-" + std::to_string(::getpid()));
+    const std::string path = (folder / "tavrin_workspace.ini").string();
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        if (row.before[0] == '*') std::ofstream(path, std::ios::binary) << LayoutSectionOf(row.before);
+        else if (row.before[0] != '\0') std::ofstream(path, std::ios::binary) << row.before;
+        std::unique_ptr<LayoutWindow> windows[2];
+        windows[0] = std::make_unique<LayoutWindow>(path);
+        windows[1] = std::make_unique<LayoutWindow>(path);
+        std::istringstream steps(row.steps);
+        for (std::string step; steps >> step;) {
+            SCOPED_TRACE(step);
+            std::unique_ptr<LayoutWindow>& window = windows[step[0] - 'A'];
+            const char op = step[1];
+            if (op == 's') window->Save(path);
+            if (op == 'r') {
+                window.reset();
+                window = std::make_unique<LayoutWindow>(path);
+            }
+            if (op == '+' || op == '-') {
+                window->context->SettingsDirtyTimer = 0.0f;
+                ASSERT_NO_FATAL_FAILURE(window->ToggleChart(std::stoi(step.substr(2)), step.back()));
+                EXPECT_GT(window->context->SettingsDirtyTimer, 0.0f) << "a save asked for, as a recent mission's change asks";
+                const std::string chart = step.substr(2);
+                const std::string held = " " + WindowCharts(*window) + " ";
+                EXPECT_EQ(held.find(" " + chart + " ") != std::string::npos, op == '+') << held;
+            }
+            if (op == '@') {
+                // Mission `letter` on screen: its charts kept without a slot take one.
+                const TableMission* mission = FindTableMission(step.back());
+                ASSERT_NE(mission, nullptr);
+                TakeUpKeptPopouts(*window->ui, PopoutMission(mission->name, mission->file));
+            }
+            if (op == '*') {
+                const int32_t count = std::stoi(step.substr(2, step.size() - 3));
+                for (int32_t n = 0; n < count; ++n) ASSERT_NO_FATAL_FAILURE(window->ToggleChart(n, step.back()));
+            }
+        }
+        EXPECT_EQ(FileCharts(path), ExpandTokens(row.file));
+        EXPECT_EQ(WindowCharts(*windows[0]), ExpandTokens(row.windowA)) << "window A";
+        EXPECT_EQ(WindowCharts(*windows[1]), ExpandTokens(row.windowB)) << "window B";
+        windows[0].reset();
+        windows[1].reset();
+        // Started again from the file: it opens, shows its lines (as many as the slots hold) and keeps
+        // every one of them at its saves.
+        LayoutWindow restarted(path);
+        const std::string lines = FileCharts(path);
+        const size_t count = lines.empty() ? 0 : std::count(lines.begin(), lines.end(), ' ') + 1;
+        const std::string shown = WindowCharts(restarted);
+        const size_t shownCount = shown.empty() ? 0 : std::count(shown.begin(), shown.end(), ' ') + 1;
+        EXPECT_EQ(shownCount, std::min<size_t>(count, kPopoutSlotCount)) << shown;
+        restarted.Save(path);
+        restarted.Save(path);
+        EXPECT_EQ(FileCharts(path), lines) << "written back by a window started from it";
+    }
+    fs::remove_all(folder);
+}
+
 // Two windows of one settings file: window A pops out a chart and saves at its exit, window B (which
-// changed no pop-out) saves at its exit after it, and the line stays; a line window B closes is dropped,
-// whichever window saves last. Each window's own mission lines stay its own.
+// changed no pop-out) saves at its exit after it, and the line stays; a line window B closes (one it
+// holds since it started again from the file) is dropped, whichever window saves last.
 TEST_F(LayoutSettings, AnotherWindowsSaveKeepsAPopoutLineAndDropsOneClosed) {
     const fs::path folder = fs::temp_directory_path() / ("tavrin-layout-windows-" + std::to_string(::getpid()));
     fs::remove_all(folder);
@@ -282,23 +492,22 @@ TEST_F(LayoutSettings, AnotherWindowsSaveKeepsAPopoutLineAndDropsOneClosed) {
     const std::string lineX = "Popout=Altitude:3:Craft:Mission X";
     const std::string lineY = "Popout=Speed:4:Probe:Mission Y";
     {
-        LayoutWindow a(path), b(path);
-        ImGui::SetCurrentContext(b.context);
-        b.Toggle(1, 4, "Probe", "Mission Y");
-        b.Save(path);
-        ImGui::SetCurrentContext(a.context);
-        a.Toggle(0, 3, "Craft", "Mission X");
-        a.Save(path);
-        b.Save(path);
+        auto a = std::make_unique<LayoutWindow>(path), b = std::make_unique<LayoutWindow>(path);
+        b->Toggle(1, 4, "Probe", "Mission Y");
+        b->Save(path);
+        a->Toggle(0, 3, "Craft", "Mission X");
+        a->Save(path);
+        b->Save(path);
         EXPECT_EQ(PopoutLines(path, lineX), 1) << "window A's line, after window B's save";
         EXPECT_EQ(PopoutLines(path, lineY), 1) << "window B's own line";
-        // Window B closes mission X's chart (taken in with the last save); window A saves in between.
-        ImGui::SetCurrentContext(b.context);
-        b.Toggle(0, 3, "Craft", "Mission X");
-        a.Save(path);
-        b.Save(path);
+        // Window B, started again, closes mission X's chart it now shows; window A saves in between.
+        b.reset();
+        b = std::make_unique<LayoutWindow>(path);
+        b->Toggle(0, 3, "Craft", "Mission X");
+        a->Save(path);
+        b->Save(path);
         EXPECT_EQ(PopoutLines(path, lineX), 0) << "closed in window B";
-        a.Save(path);
+        a->Save(path);
         EXPECT_EQ(PopoutLines(path, lineX), 0) << "window A's later save does not bring it back";
         EXPECT_EQ(PopoutLines(path, lineY), 1);
     }

@@ -1,11 +1,16 @@
 #include "workspace/core/layout_settings.h"
 
 #include <cinttypes>
+#include <cstddef>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -90,12 +95,48 @@ void ApplyPopoutTo(PopoutSlot& slot, const char* key, unsigned long long bodyId,
     slot = read;
 }
 
+// A slot the section keeps: in use, with both its names (no other is written).
+bool KeptPopout(const PopoutSlot& slot) {
+    return slot.channel >= 0 && slot.bodyId != 0 && slot.bodyName[0] != '\0' && slot.missionName[0] != '\0';
+}
+
+// Two slots of one mission: its name and its file (or none) alike.
+bool SameMission(const PopoutSlot& a, const PopoutSlot& b) {
+    return std::strcmp(a.missionName, b.missionName) == 0 && std::strcmp(a.missionFile, b.missionFile) == 0;
+}
+
+bool SamePopout(const PopoutSlot& a, const PopoutSlot& b) {
+    return a.channel == b.channel && a.bodyId == b.bodyId && std::strcmp(a.bodyName, b.bodyName) == 0 &&
+           SameMission(a, b);
+}
+
+void ParkPopout(const WorkspaceUiState& state, const PopoutSlot& line);
+
+// Into the first free slot; a line a slot already holds takes no second one. With none free, a
+// registered window keeps the line for when its mission is on screen.
 void ApplyPopout(WorkspaceUiState& state, const char* key, unsigned long long bodyId, const char* names) {
     for (PopoutSlot& slot : state.popouts) {
         if (slot.channel >= 0) continue;
         ApplyPopoutTo(slot, key, bodyId, names);
+        for (const PopoutSlot& other : state.popouts)
+            if (&other != &slot && KeptPopout(other) && SamePopout(other, slot)) slot = {-1, 0, {}, {}, {}};
         return;
     }
+    const auto read = std::make_unique<PopoutSlot>(PopoutSlot{-1, 0, {}, {}, {}});
+    ApplyPopoutTo(*read, key, bodyId, names);
+    ParkPopout(state, *read);
+}
+
+void AppendPopoutLine(const PopoutSlot& slot, ImGuiTextBuffer& out) {
+    out.appendf("Popout=%s:%llu:", ChannelKey(slot.channel), static_cast<unsigned long long>(slot.bodyId));
+    AppendEscapedName(out, slot.bodyName);
+    out.append(":");
+    AppendEscapedName(out, slot.missionName);
+    if (slot.missionFile[0] != '\0') {
+        out.append(":");
+        AppendEscapedName(out, slot.missionFile);
+    }
+    out.append("\n");
 }
 
 void ApplyInteger(WorkspaceUiState& state, const char* name, unsigned long long value) {
@@ -120,6 +161,138 @@ void ApplyInteger(WorkspaceUiState& state, const char* name, unsigned long long 
         state.toolWindows[id].open = (value & 1u) != 0;
         state.toolWindows[id].minimised = (value & 2u) != 0;
     }
+}
+
+bool Holds(const std::vector<PopoutSlot>& lines, const PopoutSlot& wanted) {
+    for (const PopoutSlot& line : lines)
+        if (SamePopout(line, wanted)) return true;
+    return false;
+}
+
+void AddUnique(std::vector<PopoutSlot>& lines, const PopoutSlot& line) {
+    if (!Holds(lines, line)) lines.push_back(line);
+}
+
+// The kept lines of the window's slots, each once.
+std::vector<PopoutSlot> KeptSlots(const WorkspaceUiState& state) {
+    std::vector<PopoutSlot> kept;
+    for (const PopoutSlot& slot : state.popouts)
+        if (KeptPopout(slot)) AddUnique(kept, slot);
+    return kept;
+}
+
+// The pop-out lines of the "[TavrinWorkspace][Layout]" section of a whole settings text, each once and
+// however many, as the settings library would hand the section's lines to its reader.
+std::vector<PopoutSlot> ReadPopoutsOfText(std::string_view text) {
+    std::vector<PopoutSlot> lines;
+    const std::string header = std::string("[") + kLayoutSettingsTypeName + "][Layout]";
+    bool inSection = false;
+    size_t position = 0;
+    std::string line;
+    while (position < text.size()) {
+        size_t end = position;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+        line.assign(text.substr(position, end - position));
+        position = end + 1;
+        if (!line.empty() && line[0] == '[') inSection = line == header;
+        else if (inSection && line.rfind("Popout=", 0) == 0) {
+            char key[32] = {};
+            unsigned long long bodyId = 0;
+            int used = 0;
+            if (std::sscanf(line.c_str(), "Popout=%31[^:]:%llu%n", key, &bodyId, &used) != 2) continue;
+            // On the heap: a slot holds a whole path.
+            auto read = std::make_unique<PopoutSlot>(PopoutSlot{-1, 0, {}, {}, {}});
+            ApplyPopoutTo(*read, key, bodyId, line.c_str() + used);
+            if (KeptPopout(*read)) AddUnique(lines, *read);
+        }
+    }
+    return lines;
+}
+
+// What a window knows of the file's pop-out lines beside its own slots. Every window writes every line
+// of the file but those it closed: its slots hold its own charts only (those it opened, and those the
+// file held when it started), so another window's line never takes one of its slots, and no line is
+// lost for want of one.
+struct PopoutLedger {
+    // Lines of this window's the file has taken account of (the window wrote them, or read them
+    // there): one of them gone from the window was closed here; one gone from the file, elsewhere.
+    std::vector<PopoutSlot> held;
+    // The file's lines, as last taken in, that are no line of this window's: written after its own.
+    std::vector<PopoutSlot> others;
+    // Lines of this window's that another window closed: the chart stays open here, but the line is
+    // not written back (the close was the later change).
+    std::vector<PopoutSlot> detached;
+    // This window's charts without a slot: lines the file held at start-up that found none free, and
+    // charts whose slot a chart of another mission took. Never closed, so written; each takes a slot
+    // again when its mission is on screen (TakeUpKeptPopouts).
+    std::vector<PopoutSlot> parked;
+};
+
+// One ledger per registered window (main thread only); reset when the window is registered.
+std::unordered_map<const WorkspaceUiState*, PopoutLedger>& Ledgers() {
+    static std::unordered_map<const WorkspaceUiState*, PopoutLedger> ledgers;
+    return ledgers;
+}
+
+PopoutLedger* LedgerOf(const WorkspaceUiState& state) {
+    const auto found = Ledgers().find(&state);
+    return found != Ledgers().end() ? &found->second : nullptr;
+}
+
+// The window's own lines: its slots' and its parked ones, each once.
+std::vector<PopoutSlot> OwnLines(const WorkspaceUiState& state, const PopoutLedger& ledger) {
+    std::vector<PopoutSlot> own = KeptSlots(state);
+    for (const PopoutSlot& line : ledger.parked) AddUnique(own, line);
+    return own;
+}
+
+// The section's pop-out lines: the window's own, each once and but those another window closed, then
+// the file's other lines.
+void AppendPopoutLines(const WorkspaceUiState& state, const PopoutLedger* ledger, ImGuiTextBuffer& out) {
+    std::vector<PopoutSlot> written;
+    for (const PopoutSlot& line : ledger != nullptr ? OwnLines(state, *ledger) : KeptSlots(state))
+        if (ledger == nullptr || !Holds(ledger->detached, line)) AddUnique(written, line);
+    if (ledger != nullptr)
+        for (const PopoutSlot& line : ledger->others) AddUnique(written, line);
+    for (const PopoutSlot& line : written) AppendPopoutLine(line, out);
+}
+
+// Before a write: the file's lines `disk` taken in. A line of the file this window did not close and
+// does not hold is written after its own; one it closed is not; one it holds that the file lost was
+// closed by another window (a parked one, out of sight, is let go).
+void MergePopouts(const WorkspaceUiState& state, PopoutLedger& ledger, const std::vector<PopoutSlot>& disk) {
+    const std::vector<PopoutSlot> own = OwnLines(state, ledger);
+    ledger.others.clear();
+    ledger.detached.clear();
+    for (const PopoutSlot& line : disk) {
+        if (Holds(own, line)) continue;              // written as this window's
+        if (Holds(ledger.held, line)) continue;      // this window's, held no longer: closed here
+        AddUnique(ledger.others, line);
+    }
+    for (const PopoutSlot& line : own)
+        if (Holds(ledger.held, line) && !Holds(disk, line)) AddUnique(ledger.detached, line);
+    std::erase_if(ledger.parked, [&](const PopoutSlot& line) { return Holds(ledger.detached, line); });
+}
+
+// A line read with no slot free, kept without one (none a slot already holds).
+void ParkPopout(const WorkspaceUiState& state, const PopoutSlot& line) {
+    PopoutLedger* ledger = LedgerOf(state);
+    if (ledger == nullptr || !KeptPopout(line)) return;
+    for (const PopoutSlot& slot : state.popouts)
+        if (KeptPopout(slot) && SamePopout(slot, line)) return;
+    AddUnique(ledger->parked, line);
+}
+
+// After a read or a write: the file's lines `file` as this window last saw it.
+void NotePopoutsOnDisk(const WorkspaceUiState& state, PopoutLedger& ledger, const std::vector<PopoutSlot>& file) {
+    const std::vector<PopoutSlot> own = OwnLines(state, ledger);
+    std::vector<PopoutSlot> held;
+    // A line closed here stays held while the file still holds it, so the next write drops it.
+    for (const PopoutSlot& line : ledger.held)
+        if (Holds(own, line) || Holds(file, line)) AddUnique(held, line);
+    for (const PopoutSlot& line : own)
+        if (Holds(file, line)) AddUnique(held, line);
+    ledger.held = std::move(held);
 }
 
 }  // namespace
@@ -157,7 +330,8 @@ void ApplyLayoutLine(WorkspaceUiState& state, const char* line) {
     if (std::sscanf(line, "%31[^=]=%llu", name, &integer) == 2) ApplyInteger(state, name, integer);
 }
 
-void AppendLayoutSection(const WorkspaceUiState& state, ImGuiTextBuffer& out) {
+// The section of `state`; with its ledger, the file's other pop-out lines too.
+static void AppendSection(const WorkspaceUiState& state, const PopoutLedger* ledger, ImGuiTextBuffer& out) {
     out.appendf("[%s][Layout]\n", kLayoutSettingsTypeName);
     for (int32_t id = 0; id < kToolWindowCount; ++id) {
         const ToolWindowState& window = state.toolWindows[id];
@@ -178,20 +352,11 @@ void AppendLayoutSection(const WorkspaceUiState& state, ImGuiTextBuffer& out) {
     out.appendf("AssistRiskPolicy=%llu\n", static_cast<unsigned long long>(state.assistRiskPolicy));
     out.appendf("AssistActionOverrides=%llu\n", static_cast<unsigned long long>(state.assistActionOverrides));
     // A slot not yet drawn knows no names: kept without them it could open in any mission.
-    for (const PopoutSlot& slot : state.popouts) {
-        if (slot.channel < 0 || slot.bodyId == 0 || slot.bodyName[0] == '\0' || slot.missionName[0] == '\0') continue;
-        out.appendf("Popout=%s:%llu:", ChannelKey(slot.channel), static_cast<unsigned long long>(slot.bodyId));
-        AppendEscapedName(out, slot.bodyName);
-        out.append(":");
-        AppendEscapedName(out, slot.missionName);
-        if (slot.missionFile[0] != '\0') {
-            out.append(":");
-            AppendEscapedName(out, slot.missionFile);
-        }
-        out.append("\n");
-    }
+    AppendPopoutLines(state, ledger, out);
     out.append("\n");
 }
+
+void AppendLayoutSection(const WorkspaceUiState& state, ImGuiTextBuffer& out) { AppendSection(state, nullptr, out); }
 
 void* OpenLayoutSection(ImGuiContext*, ImGuiSettingsHandler* handler, const char* name) {
     if (handler == nullptr || name == nullptr || std::strcmp(name, "Layout") != 0) return nullptr;
@@ -205,91 +370,8 @@ void ReadLayoutLine(ImGuiContext*, ImGuiSettingsHandler*, void* entry, const cha
 
 void WriteLayoutSection(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer* out) {
     if (handler == nullptr || handler->UserData == nullptr || out == nullptr) return;
-    AppendLayoutSection(*static_cast<const WorkspaceUiState*>(handler->UserData), *out);
-}
-
-namespace {
-
-// Two slots of one mission: its name and its file (or none) alike.
-bool SameMission(const PopoutSlot& a, const PopoutSlot& b) {
-    return std::strcmp(a.missionName, b.missionName) == 0 && std::strcmp(a.missionFile, b.missionFile) == 0;
-}
-
-bool SamePopout(const PopoutSlot& a, const PopoutSlot& b) {
-    return a.channel == b.channel && a.bodyId == b.bodyId && std::strcmp(a.bodyName, b.bodyName) == 0 &&
-           SameMission(a, b);
-}
-
-// A slot the section keeps: in use, with both its names (AppendLayoutSection writes no other).
-bool KeptPopout(const PopoutSlot& slot) {
-    return slot.channel >= 0 && slot.bodyId != 0 && slot.bodyName[0] != '\0' && slot.missionName[0] != '\0';
-}
-
-bool HoldsPopout(const PopoutSlot (&slots)[kPopoutSlotCount], const PopoutSlot& wanted) {
-    for (const PopoutSlot& slot : slots)
-        if (KeptPopout(slot) && SamePopout(slot, wanted)) return true;
-    return false;
-}
-
-// Whether the kept pop-outs of the mission of `of` differ between the two sets.
-bool MissionsPopoutsDiffer(const PopoutSlot (&a)[kPopoutSlotCount], const PopoutSlot (&b)[kPopoutSlotCount],
-                           const PopoutSlot& of) {
-    for (const PopoutSlot& slot : a)
-        if (KeptPopout(slot) && SameMission(slot, of) && !HoldsPopout(b, slot)) return true;
-    for (const PopoutSlot& slot : b)
-        if (KeptPopout(slot) && SameMission(slot, of) && !HoldsPopout(a, slot)) return true;
-    return false;
-}
-
-// The pop-outs of the "[TavrinWorkspace][Layout]" section of a whole settings text, into `slots`, as
-// the settings library would hand its lines to the section's reader.
-void ReadPopoutsOfText(std::string_view text, PopoutSlot (&slots)[kPopoutSlotCount]) {
-    for (PopoutSlot& slot : slots) slot = {-1, 0, {}, {}, {}};
-    const std::string header = std::string("[") + kLayoutSettingsTypeName + "][Layout]";
-    bool inSection = false;
-    size_t position = 0;
-    std::string line;
-    while (position < text.size()) {
-        size_t end = position;
-        while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
-        line.assign(text.substr(position, end - position));
-        position = end + 1;
-        if (!line.empty() && line[0] == '[') inSection = line == header;
-        else if (inSection && line.rfind("Popout=", 0) == 0) {
-            char key[32] = {};
-            unsigned long long bodyId = 0;
-            int used = 0;
-            if (std::sscanf(line.c_str(), "Popout=%31[^:]:%llu%n", key, &bodyId, &used) != 2) continue;
-            for (PopoutSlot& slot : slots) {
-                if (slot.channel >= 0) continue;
-                ApplyPopoutTo(slot, key, bodyId, line.c_str() + used);
-                break;
-            }
-        }
-    }
-}
-
-}  // namespace
-
-void MergePopouts(WorkspaceUiState& state, const PopoutSlot (&disk)[kPopoutSlotCount],
-                  const PopoutSlot (&seen)[kPopoutSlotCount]) {
-    PopoutSlot mine[kPopoutSlotCount];
-    std::memcpy(mine, state.popouts, sizeof mine);
-    // Of a mission this window did not change, the file's lines stand: a line of this window the file
-    // lacks was closed by another window.
-    for (PopoutSlot& slot : state.popouts)
-        if (KeptPopout(slot) && !MissionsPopoutsDiffer(mine, seen, slot) && !HoldsPopout(disk, slot))
-            slot = {-1, 0, {}, {}, {}};
-    // Another window's line of a mission this window did not change comes in, into a free slot.
-    for (const PopoutSlot& theirs : disk) {
-        if (!KeptPopout(theirs) || HoldsPopout(state.popouts, theirs)) continue;
-        if (MissionsPopoutsDiffer(mine, seen, theirs)) continue;  // this window changed that mission's
-        for (PopoutSlot& slot : state.popouts) {
-            if (slot.channel >= 0) continue;
-            slot = theirs;
-            break;
-        }
-    }
+    const auto& state = *static_cast<const WorkspaceUiState*>(handler->UserData);
+    AppendSection(state, LedgerOf(state), *out);
 }
 
 // The window's state, as the current context's handler of the section holds it; null without one.
@@ -301,15 +383,53 @@ static WorkspaceUiState* RegisteredLayoutState() {
 
 bool TakeInLayoutFromSettings(std::string_view diskText, std::string&) {
     WorkspaceUiState* state = RegisteredLayoutState();
-    if (state == nullptr) return true;
-    PopoutSlot disk[kPopoutSlotCount];
-    ReadPopoutsOfText(diskText, disk);
-    MergePopouts(*state, disk, state->popoutsOnDisk);
+    PopoutLedger* ledger = state != nullptr ? LedgerOf(*state) : nullptr;
+    if (ledger != nullptr) MergePopouts(*state, *ledger, ReadPopoutsOfText(diskText));
     return true;
 }
 
 void NoteLayoutSettingsOnDisk(std::string_view settingsText) {
-    if (WorkspaceUiState* state = RegisteredLayoutState()) ReadPopoutsOfText(settingsText, state->popoutsOnDisk);
+    WorkspaceUiState* state = RegisteredLayoutState();
+    PopoutLedger* ledger = state != nullptr ? LedgerOf(*state) : nullptr;
+    if (ledger != nullptr) NotePopoutsOnDisk(*state, *ledger, ReadPopoutsOfText(settingsText));
+}
+
+void SetPopoutAside(WorkspaceUiState& uiState, const PopoutSlot& slot) {
+    PopoutLedger* ledger = LedgerOf(uiState);
+    if (ledger != nullptr && KeptPopout(slot)) AddUnique(ledger->parked, slot);
+}
+
+void TakeUpKeptPopouts(WorkspaceUiState& uiState, const PopoutMission& mission) {
+    PopoutLedger* ledger = LedgerOf(uiState);
+    if (ledger == nullptr) return;
+    std::vector<PopoutSlot>& parked = ledger->parked;
+    for (size_t i = 0; i < parked.size();) {
+        if (!PopoutSlotOfMission(parked[i], mission)) {
+            ++i;
+            continue;
+        }
+        // A free slot, else one of a chart of another mission, which is kept without a slot in turn.
+        PopoutSlot* chosen = nullptr;
+        for (PopoutSlot& slot : uiState.popouts) {
+            if (slot.channel < 0) {
+                chosen = &slot;
+                break;
+            }
+            if (chosen == nullptr && KeptPopout(slot) && !PopoutSlotOfMission(slot, mission)) chosen = &slot;
+        }
+        if (chosen == nullptr) return;  // every slot holds a chart of this mission
+        if (chosen->channel >= 0) {
+            std::swap(*chosen, parked[i]);
+            ++i;
+        } else {
+            *chosen = parked[i];
+            parked.erase(parked.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+}
+
+void AskForPopoutsSave() {
+    if (ImGui::GetCurrentContext() != nullptr) ImGui::MarkIniSettingsDirty();
 }
 
 void RegisterLayoutSettings(WorkspaceUiState& uiState) {
@@ -321,6 +441,7 @@ void RegisterLayoutSettings(WorkspaceUiState& uiState) {
     handler.WriteAllFn = WriteLayoutSection;
     handler.UserData = &uiState;
     ImGui::AddSettingsHandler(&handler);
+    Ledgers()[&uiState] = PopoutLedger{};
 }
 
 }  // namespace tavrin::workspace

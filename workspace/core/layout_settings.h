@@ -33,19 +33,27 @@ void AppendLayoutSection(const WorkspaceUiState& uiState, ImGuiTextBuffer& out);
 // Applies one line of the section to the state (lines no form takes are ignored).
 void ApplyLayoutLine(WorkspaceUiState& uiState, const char* line);
 
-// Sharing the pop-out lines with the user's other windows, as the recent missions are shared
-// (ui/settings_file.h): before a write the file's lines are merged into the registered window's slots,
-// mission by mission. Of a mission whose pop-outs this window changed (opened or closed one) since it
-// last read or wrote the file, its own stand; of any other, the file's: another window's new line comes
-// in (into a free slot; none left, it is not kept) and a line another window closed goes.
-// `seen`: the file's lines as this window last read or wrote it.
-void MergePopouts(WorkspaceUiState& uiState, const PopoutSlot (&disk)[kPopoutSlotCount],
-                  const PopoutSlot (&seen)[kPopoutSlotCount]);
+// Sharing the pop-out lines with the user's other windows, line by line (ui/settings_file.h): before
+// a write the file's lines are taken in, and the registered window writes its own lines (those it
+// opened, and those the file held when it started) and every other line of the file, but for the lines
+// it closed. A line another window closed goes from the file, though a chart of it open here stays
+// open; whichever window saves last, each window's opening or closing stands. Another window's lines
+// are written, never shown: they take none of this window's slots, and there may be any number.
 // The two steps of the settings file's writer for the registered window (main thread): the file's
-// pop-out lines merged in before a write (always true: a line that does not read is left out as at
-// start-up), and remembered as the file's after a read or a write.
+// lines taken in before a write (always true: a line that does not read is left out as at start-up),
+// and the file's text remembered after a read or a write.
 bool TakeInLayoutFromSettings(std::string_view diskText, std::string& problem);
 void NoteLayoutSettingsOnDisk(std::string_view settingsText);
+// A line of `uiState`'s whose slot a chart of another mission takes: no chart the engineer closed, so
+// the window keeps it without a slot, writes it, and shows it again when its mission is on screen.
+void SetPopoutAside(WorkspaceUiState& uiState, const PopoutSlot& slot);
+// Every frame: the window's charts of `mission` (the one on screen) kept without a slot (set aside, or
+// read at start-up with no slot free) each take one, a free one or one of a chart of another mission,
+// which is kept without a slot in turn. A window started again shows each mission's charts however
+// many lines the file holds.
+void TakeUpKeptPopouts(WorkspaceUiState& uiState, const PopoutMission& mission);
+// A pop-out opened or closed: the settings are saved soon, as after a change of the recent missions.
+void AskForPopoutsSave();
 
 // The channel number 0..12 of a key ("Altitude" .. "Eccentricity"), -1 for any other text.
 int32_t FindChannelByKey(const char* key);

@@ -17,7 +17,6 @@ WorkspaceUiState MakeDefaultWorkspaceUiState() {
     state.channelShown[0] = true;
     state.channelShown[1] = true;
     for (PopoutSlot& slot : state.popouts) slot = {-1, 0, {}, {}, {}};
-    for (PopoutSlot& slot : state.popoutsOnDisk) slot = {-1, 0, {}, {}, {}};
     state.toolWindows[ToolWindow_Explorer].open = true;
     state.toolWindows[ToolWindow_Timeline].open = true;
     state.toolWindows[ToolWindow_Graphics3D].open = true;

@@ -156,10 +156,9 @@ struct WorkspaceUiState {
     uint64_t viewBodyId;            // the Plots window's body; 0 follows the selection; per mission
     int32_t focusedChannel;
     double timeRange;               // seconds, 0
-    PopoutSlot popouts[kPopoutSlotCount];  // all free; each mission's kept across missions
-    // The settings file's pop-out lines as this window last read or wrote it: against them a write
-    // tells which missions' pop-outs this window changed (MergePopouts).
-    PopoutSlot popoutsOnDisk[kPopoutSlotCount];  // all free
+    // This window's charts (what the file held at start-up, and what it opened since): all free; each
+    // mission's kept across missions. Other windows' lines are kept beside them (layout_settings.h).
+    PopoutSlot popouts[kPopoutSlotCount];
     ToolWindowState toolWindows[kToolWindowCount];
     int32_t selectedRun;            // -1 none
     // Who the chosen run is, and where the run history last saw it: the window follows it when a

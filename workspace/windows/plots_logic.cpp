@@ -7,6 +7,7 @@
 #include "engine/core/text_field.h"
 #include "files/chart_axis.h"
 #include "ui/plot_axis.h"
+#include "workspace/core/layout_settings.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 
@@ -32,6 +33,7 @@ bool TogglePopoutSlot(WorkspaceUiState& ui, int32_t channel, uint64_t bodyId, co
     const int32_t open = FindPopoutSlot(ui, channel, bodyId, mission);
     if (open >= 0) {
         ui.popouts[open] = {-1, 0, {}, {}, {}};
+        AskForPopoutsSave();
         return true;
     }
     PopoutSlot* chosen = nullptr;
@@ -43,9 +45,11 @@ bool TogglePopoutSlot(WorkspaceUiState& ui, int32_t channel, uint64_t bodyId, co
         if (chosen == nullptr && !PopoutSlotOfMission(slot, mission)) chosen = &slot;
     }
     if (chosen == nullptr) return false;
+    SetPopoutAside(ui, *chosen);  // a free slot sets nothing aside
     *chosen = {channel, bodyId, {}, {}, {}};
     engine::core::CopyTextField(chosen->missionName, mission.name);
     engine::core::CopyTextField(chosen->missionFile, mission.file != nullptr ? mission.file : "");
+    AskForPopoutsSave();
     return true;
 }
 
@@ -56,11 +60,14 @@ bool KeepPopoutForMission(PopoutSlot& slot, const WorkspaceObjectRow* row, const
     if (slot.missionFile[0] == '\0' && (slot.bodyName[0] == '\0' || std::strcmp(slot.bodyName, row->name) == 0))
         engine::core::CopyTextField(slot.missionFile, snapshot.missionFile);
     if (slot.bodyName[0] == '\0') {
+        // Named, the line can be written: the pop-out just opened is saved now.
         engine::core::CopyTextField(slot.bodyName, row->name);
+        AskForPopoutsSave();
         return true;
     }
     if (std::strcmp(slot.bodyName, row->name) == 0) return true;
     slot = {-1, 0, {}, {}, {}};
+    AskForPopoutsSave();
     return false;
 }
 

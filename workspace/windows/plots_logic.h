@@ -24,9 +24,10 @@ PopoutMission PopoutMissionOf(const WorkspaceSnapshot& snapshot);
 int32_t FindPopoutSlot(const WorkspaceUiState& ui, int32_t channel, uint64_t bodyId, const PopoutMission& mission);
 // Closes the channel's pop-out for the body in this mission when there is one, else opens it, named
 // after the mission, in the first free slot, or with none free in the first one kept for another
-// mission: the chart asked for now comes before one kept for later (nothing when the body is 0 or
-// all 16 are this mission's). A slot opened keeps the mission's name and file. Returns whether the
-// slots changed.
+// mission: the chart asked for now comes before one kept for later, which is kept without a slot (its
+// line stays in the settings file, and it comes back when its mission is on screen; SetPopoutAside)
+// (nothing when the body is 0 or all 16 are this mission's). A slot opened keeps the mission's
+// name and file. Either way the settings are saved soon. Returns whether the slots changed.
 bool TogglePopoutSlot(WorkspaceUiState& ui, int32_t channel, uint64_t bodyId, const PopoutMission& mission);
 
 // Whether the slot's chart, of the mission on screen (PopoutSlotOfMission), is drawn: the body's row

@@ -10,6 +10,7 @@
 #include "ui/icons.h"
 #include "ui/kit_text.h"
 #include "ui/plot_axis.h"
+#include "workspace/core/layout_settings.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
@@ -238,6 +239,7 @@ void DrawTelemetryChart(const char* identifier, const RecordingRing& ring, int32
 void DrawChartCaption(const char* text) { DrawMonoLabel(text, LabelGreyColor()); }
 
 void DrawTelemetryPopouts(const WorkspaceSnapshot& snapshot, WorkspaceUiState& ui) {
+    TakeUpKeptPopouts(ui, PopoutMissionOf(snapshot));
     for (int32_t slot = 0; slot < kPopoutSlotCount; ++slot) {
         PopoutSlot& popout = ui.popouts[slot];
         // A chart kept for another mission waits, unseen, for its own.
@@ -245,6 +247,7 @@ void DrawTelemetryPopouts(const WorkspaceSnapshot& snapshot, WorkspaceUiState& u
         const WorkspaceObjectRow* row = FindObjectRow(snapshot, popout.bodyId);
         if (!row && snapshot.objectCount > 0) {
             popout = {-1, 0, {}, {}, {}};   // the body left the workspace
+            AskForPopoutsSave();
             continue;
         }
         if (!KeepPopoutForMission(popout, row, snapshot)) continue;
@@ -261,7 +264,10 @@ void DrawTelemetryPopouts(const WorkspaceSnapshot& snapshot, WorkspaceUiState& u
             DrawPopoutContent(slot, channel, RingOf(snapshot, popout.bodyId), RowChannelApplies(row, channel));
             EndChromeWindow();
         }
-        if (!open) popout = {-1, 0, {}, {}, {}};
+        if (!open) {
+            popout = {-1, 0, {}, {}, {}};
+            AskForPopoutsSave();
+        }
     }
 }
 
