@@ -180,7 +180,7 @@ struct WarpFlight {
             frames.push_back({m.wall, dt, warp, state.timeWarp, named > 0.0 ? named : state.timeWarp,
                               world.time - before, pause});
             if (state.timeWarp != warp) changes += 1, changesAfterAMinute += m.wall > 60.0 ? 1 : 0;
-            if (report.warpFlownNamed) said += 1, saidAfterAMinute += m.wall > 60.0 ? 1 : 0;
+            if (report.warpLineTold) said += 1, saidAfterAMinute += m.wall > 60.0 ? 1 : 0;
             m.frame += 1;
             m.lastSubSteps = report.nominalSubSteps;
         }
