@@ -273,6 +273,36 @@ TEST(TickScheduleChanges, ThatTheClockFliesShortIsSaidOnlyOfFramesSinceTheChange
     }
 }
 
+// The readouts name the warp flown from a second of frames after a change on (frames of 0.6 s at 16x fly
+// 64 of their 72 ticks: 14.2x), not before; once named 2 % below the warp, they name it until within 1 %:
+// at 19200x, frames 3 % slow for 30 s and then 1.5 % slow keep it named, frames of exactly 1/60 s again
+// end it within the window.
+TEST(TickScheduleChanges, TheWarpFlownIsNamedFromASecondOnAndUntilWithinOnePercent) {
+    CheckedFlight slow(16.0);
+    for (int frame = 0; frame < kUncountedFirstFrames; ++frame) slow.Frame(0.6);
+    slow.Frame(0.6);
+    EXPECT_EQ(slow.state.keeping.flownWarp, 0.0) << "named on 0.6 s of frames";
+    slow.Frame(0.6);
+    EXPECT_NEAR(slow.state.keeping.flownWarp, 16.0 * 64.0 / 72.0, 0.01) << "not named on 1.2 s of frames";
+
+    CheckedFlight flight(19200.0);
+    double wall = 0.0, leastNamed = 1e300, lastNamed = 0.0;
+    for (; wall < 30.0; wall += 1.03 / 60.0) flight.Frame(1.03 / 60.0);
+    ASSERT_GT(flight.state.keeping.flownWarp, 0.0);
+    for (; wall < 90.0; wall += 1.015 / 60.0) {
+        flight.Frame(1.015 / 60.0);
+        leastNamed = std::min(leastNamed, flight.state.keeping.flownWarp);
+    }
+    std::printf("1.5 %% slow after 3 %%: the least figure named %gx of 19200x\n", leastNamed);
+    EXPECT_GT(leastNamed, 0.0) << "a warp flown 1.5 % below, named before, is named";
+    for (double since = 0.0; since < 40.0; since += 1.0 / 60.0, wall += 1.0 / 60.0) {
+        flight.Frame(1.0 / 60.0);
+        if (flight.state.keeping.flownWarp > 0.0) lastNamed = since;
+    }
+    EXPECT_LE(lastNamed, kFlownWindowSeconds) << "frames flying the warp in full again";
+    EXPECT_EQ(flight.state.timeWarp, 19200.0);
+}
+
 // A frame whose sub-steps run out of integrator trial steps halves the warp, and the halved warp is the
 // aim: the ordinary frames after it, which would fly the warp before, do not raise it back.
 TEST(TickScheduleChanges, AFrameOutOfTrialStepsHalvesTheWarpForGood) {

@@ -266,7 +266,7 @@ double TwentySecondPace(const std::vector<Frame>& frames, size_t last, size_t si
 // lies within 10 % of the clock's pace over the last 20 s, and the readouts' figure within 3 % of it (of
 // the pace since the warp last changed, from a second after it, where that is sooner); the line says at
 // most four sentences for each change of the frames, and at most one a minute of frames of one
-// character.
+// character; the readouts' figure is not shaken at each frame.
 TEST(TickScheduleLoads, OnEveryFramePatternTheLineIsTrueAndQuiet) {
     struct PatternRow {
         LoadRow row;
@@ -293,8 +293,8 @@ TEST(TickScheduleLoads, OnEveryFramePatternTheLineIsTrueAndQuiet) {
          30.0},
         {{"five minutes of frames of 1 to 3 s, 4096x", 4096.0, 300.0, OneToThree, {0.0}, 1}, 30.0},
     };
-    std::printf("| %-62s | %-22s | %-22s | %9s | %11s |\n", "frames", "worst figure said", "worst readout",
-                "sentences", "most a min");
+    std::printf("| %-64s | %-24s | %-24s | %9s | %10s | %11s |\n", "frames", "worst figure said", "worst readout",
+                "sentences", "most a min", "figures/min");
     for (const PatternRow& pattern : kRows) {
         const LoadRow& row = pattern.row;
         const std::vector<Frame> frames = FlyLoads(row);
@@ -319,11 +319,17 @@ TEST(TickScheduleLoads, OnEveryFramePatternTheLineIsTrueAndQuiet) {
             const double off = std::fabs(frame.shown / measure - 1.0);
             if (off > worstShown) worstShown = off, shownAt = frame.wallEnd, shownFigure = frame.shown, shownPace = measure;
         }
-        int32_t mostInAMinute = 0;
+        // The most sentences, and figures the readouts moved to, in any minute of frames of one character.
+        int32_t mostInAMinute = 0, mostFiguresInAMinute = 0;
         for (double from = pattern.quietFrom; from + 60.0 <= row.seconds; from += 1.0) {
-            int32_t said = 0;
-            for (const Frame& frame : frames) said += frame.sentence && frame.wallEnd >= from && frame.wallEnd < from + 60.0;
+            int32_t said = 0, figures = 0;
+            for (size_t i = 1; i < frames.size(); ++i) {
+                if (frames[i].wallEnd < from || frames[i].wallEnd >= from + 60.0) continue;
+                said += frames[i].sentence ? 1 : 0;
+                figures += frames[i].shown != frames[i - 1].shown ? 1 : 0;
+            }
             mostInAMinute = std::max(mostInAMinute, said);
+            mostFiguresInAMinute = std::max(mostFiguresInAMinute, figures);
         }
         char said[64] = "none", shown[64], counts[32] = "";
         if (worstSaid > 0.0)
@@ -333,11 +339,15 @@ TEST(TickScheduleLoads, OnEveryFramePatternTheLineIsTrueAndQuiet) {
         for (int32_t c = 0; c < row.changeCount; ++c)
             std::snprintf(counts + std::strlen(counts), sizeof counts - std::strlen(counts), c ? "+%d" : "%d",
                           sentences[c]);
-        std::printf("| %-62s | %-22s | %-22s | %9s | %11d |\n", row.name, said, shown, counts, mostInAMinute);
+        std::printf("| %-64s | %-24s | %-24s | %9s | %10d | %11d |\n", row.name, said, shown, counts, mostInAMinute,
+                    mostFiguresInAMinute);
         EXPECT_LE(worstSaid, 0.10) << row.name << ": " << said;
         EXPECT_LE(worstShown, 0.03) << row.name << ": " << shown;
         for (int32_t c = 0; c < row.changeCount; ++c)
             EXPECT_LE(sentences[c], 4) << row.name << ": the frames' change at " << row.changes[c] << " s";
         EXPECT_LE(mostInAMinute, 1) << row.name << ": sentences in a minute of frames of one character";
+        // The readouts' figure follows the measure 2 % at a time, not each frame's noise (frames of 1 to 3 s
+        // move the measure by more than that as each comes and another leaves the window).
+        EXPECT_LE(mostFiguresInAMinute, 30) << row.name << ": figures the readouts moved to in a minute";
     }
 }
