@@ -214,11 +214,12 @@ static SinceChange NameFlownWarp(WarpKeeping& keeping, double warp) {
 // stands while the warp flown is named.
 static void TellLine(WarpKeeping& keeping, double warp, double frameSeconds, const SinceChange& since,
                      FrameTickReport& report) {
-    keeping.namedSeconds = keeping.flownWarp > 0.0 ? std::min(keeping.namedSeconds + frameSeconds, kRecentSeconds) : 0.0;
+    const bool named = keeping.flownWarp > 0.0;
+    keeping.namedSeconds = named ? std::min(keeping.namedSeconds + frameSeconds, kRecentSeconds) : 0.0;
     WarpLine line = WarpLine_None;
     if (keeping.lowered && warp < keeping.chosenWarp) {
         line = WarpLine_Lowered;
-    } else if (keeping.flownWarp > 0.0) {
+    } else if (named) {
         const bool measured = keeping.namedSeconds >= kRecentSeconds - kTickRoundingSeconds &&
                               keeping.resumedSeconds >= since.wallSeconds - kTickRoundingSeconds;
         if (keeping.line == WarpLine_Short || measured) line = WarpLine_Short;

@@ -298,7 +298,7 @@ TEST(ShellFlight, FramesTooLongForAnyWarpNameTheWarpFlown) {
 // A load that starts and ends at 1024x (frames of 0.35 s, which fly 780x, between 60 a second): the
 // readouts follow the warp flown on its way and settle at what the load flies; the status line says
 // once that the clock flies short, naming no figure, and goes once the load has left the window.
-TEST(ShellFlight, ALoadIsSaidAsItStartsAndOnceSettled) {
+TEST(ShellFlight, ALoadIsSaidOnceAndItsFigureLeftToTheReadouts) {
     auto mission = StartMission("earth-orbit");
     SetMissionPaused(*mission, false);
     mission->ticks.timeWarp = 1024.0;

@@ -323,8 +323,8 @@ TEST(TickScheduleChanges, AFrameOutOfTrialStepsHalvesTheWarpForGood) {
 }
 
 // Frames of 0.1 to 0.3 s for two minutes at 2048x: the readouts follow the warp flown as it moves 2 %
-// at a time, and the status line says it when named, cleared, or settled at another figure, not at
-// each figure the readouts show on the way.
+// at a time, and the status line is told at most four times, not at each figure the readouts show on
+// the way.
 TEST(TickScheduleChanges, TheWarpFlownIsSaidOnlyOnceSettled) {
     CheckedFlight flight(2048.0);
     int32_t figures = 0;

@@ -250,9 +250,10 @@ double MostOneWarpFlies(const WarpRow& row, double& bestWarp) {
 
 // Whatever the frames, the clock flies at least 95 % of what the best single warp up to the one chosen
 // flies on them, and every warp shown is within 3 % of the warp flown over the last 20 s, whatever the
-// frames before them flew (stalls that recur swing it by about a stall's share of the 20 s). After the
-// first minute the figure is said at most twice: frames of one character settle at one figure. Frames
-// that fly a warp in full keep it; what was owed when the warp changed is never flown at another.
+// frames before them flew (stalls that recur swing it by about a stall's share of the 20 s). The status
+// line is told at most four times in all, and twice after the first minute: frames of one character
+// settle. Frames that fly a warp in full keep it; what was owed when the warp changed is never flown at
+// another.
 TEST(TickSchedule, TheClockFliesTheMostTheFramesAllowAndShowsWhatItFlies) {
     const WarpRow kRows[] = {
         // Two ticks of 32 sub-steps fit a frame; jitter's odd third tick is owed and caught up.
