@@ -15,7 +15,6 @@
 #include "engine/scene/event_schedule.h"
 #include "mission/calendar_text.h"
 #include "mission/templates.h"
-#include "ui/unit_format.h"
 
 namespace tavrin::app {
 
@@ -242,15 +241,12 @@ static uint64_t GroundTrackBody(const MissionRuntime& mission) {
     return mission.controlledCraftId;
 }
 
-// The status line while the warp is below the one chosen, or the frames fly less than the warp in
-// force: the warps, the warp flown the schedule last told, and why, said only of the frames that fell
-// short (never what frames may fly now, which the next frames may disprove). It is said again once the
-// clock no longer flies the figure it says (the readouts follow the measure on its way); it stands
-// while the warp is below the aim, a raise that stops short of it included, or a warp flown is said;
-// it goes once the warp is back at the aim and flown in full, or the engineer sets another (unless a
-// later line took its place), so the warp shown is never left unexplained, and a warp chosen again is
-// not blamed on the frames. While the clock is paused it goes too, nothing being flown, and is said
-// again at the first frame flown.
+// The status line of the warp kept says what the schedule did, and names no figure of the warp flown:
+// that one is the readouts' (RATE, the timeline, the Execution & Recording window, the presentation
+// bar), which follow it as it moves. It stands while the schedule leaves it standing; it goes once the
+// warp is back at the aim and flown in full, or the engineer sets another (unless a later line took its
+// place), so the warp shown is never left unexplained and a warp chosen by hand is never blamed on the
+// frames. While the clock is paused it goes too, nothing being flown.
 static void SayWarpKept(MissionRuntime& mission, const FrameTickReport& report) {
     if (!mission.ui) return;
     workspace::WorkspaceUiState& ui = *mission.ui;
@@ -261,37 +257,25 @@ static void SayWarpKept(MissionRuntime& mission, const FrameTickReport& report) 
         mission.warpLineShown = false;
         return;
     }
-    if (mission.ticks.paused) {
+    const WarpLine said = mission.ticks.keeping.line;
+    if (mission.ticks.paused || ((report.warpLineTold || report.warpChosen) && said == WarpLine_None)) {
         if (mission.warpLineShown && ui.statusStanding) workspace::SetStatusLine(ui, workspace::StatusKind_None, "");
         mission.warpLineShown = false;
         return;
     }
+    if (!report.warpLineTold) return;
     const double warp = mission.ticks.timeWarp, chosen = mission.ticks.keeping.chosenWarp;
-    const double flown = mission.ticks.keeping.flownWarpSaid;
-    const bool kept = report.warpLowered || report.warpRaised || report.warpFlownNamed;
-    if (kept && (warp < chosen || flown > 0.0)) {
-        char line[workspace::kWorkspaceMessageBytes], flownText[32];
-        ui::FormatWarpFlown(flown, flownText, sizeof flownText);
-        if (flown == 0.0)
-            std::snprintf(line, sizeof line,
-                          "Time warp lowered to %gx of the %gx chosen: the frames could not keep up.", warp, chosen);
-        else if (warp < chosen)
-            std::snprintf(line, sizeof line,
-                          "Time warp lowered to %gx of the %gx chosen, %sx flown: the frames could not keep up, and "
-                          "no other warp flies more.",
-                          warp, chosen, flownText);
-        else
-            std::snprintf(line, sizeof line,
-                          "Time warp %sx flown of the %gx chosen: the frames could not keep up, and no slower warp "
-                          "flies more.",
-                          flownText, chosen);
-        workspace::SetStandingStatusLine(ui, workspace::StatusKind_Failure, line);
-        mission.warpLineShown = true;
-        return;
-    }
-    if (!kept && !report.warpChosen) return;
-    if (mission.warpLineShown && ui.statusStanding) workspace::SetStatusLine(ui, workspace::StatusKind_None, "");
-    mission.warpLineShown = false;
+    char line[workspace::kWorkspaceMessageBytes];
+    if (said == WarpLine_Lowered)
+        std::snprintf(line, sizeof line, "Time warp lowered to %gx of the %gx chosen: the frames could not keep up.",
+                      warp, chosen);
+    else
+        std::snprintf(line, sizeof line,
+                      "The clock flies short of the %gx time warp: the frames could not keep up, and no slower warp "
+                      "flies more; RATE shows what it flies.",
+                      warp);
+    workspace::SetStandingStatusLine(ui, workspace::StatusKind_Failure, line);
+    mission.warpLineShown = true;
 }
 
 FrameTickReport AdvanceMissionFrame(MissionRuntime& mission, const bool (&pilotDown)[PilotControl_Count],

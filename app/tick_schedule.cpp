@@ -175,132 +175,67 @@ static double MostFlying(const WarpWindow& window, double aim) {
 struct SinceChange {
     double wallSeconds;
     double flownSeconds;
-    int32_t buckets;
-    bool edgeWhole;  // the oldest bucket is taken whole
 };
 
 static SinceChange FramesSinceChange(const WarpKeeping& keeping) {
     SinceChange since{};
-    double edgeShare = 1.0;  // of the oldest bucket taken
     const int32_t usable = std::min(keeping.bucketCount, keeping.bucketsSinceChange);
-    for (; since.buckets < usable && since.wallSeconds < kFlownWindowSeconds; ++since.buckets) {
-        const FlownBucket& bucket = NewestBucket(keeping, since.buckets);
-        edgeShare = std::min(1.0, (kFlownWindowSeconds - since.wallSeconds) / bucket.wallSeconds);
+    for (int32_t age = 0; age < usable && since.wallSeconds < kFlownWindowSeconds; ++age) {
+        const FlownBucket& bucket = NewestBucket(keeping, age);
+        const double edgeShare = std::min(1.0, (kFlownWindowSeconds - since.wallSeconds) / bucket.wallSeconds);
         since.wallSeconds += edgeShare * bucket.wallSeconds;
         since.flownSeconds += edgeShare * bucket.flownSeconds;
     }
-    since.edgeWhole = edgeShare >= 1.0;
     return since;
 }
 
-// The newest of those buckets that are wholly in the window (not the oldest, where the window's edge
-// cuts it).
-static int32_t WholeBuckets(const SinceChange& since) { return since.edgeWhole ? since.buckets : since.buckets - 1; }
-
-// Calls `second` with the mission clock's advance a wall second over every second of the frames in
-// the buckets from age `newest` up to before `oldest`: each run of whole buckets, newest first, that
-// holds at least a second (however the frames fell in it); until `second` returns true.
-template <typename Second>
-static bool AnySecond(const WarpKeeping& keeping, int32_t newest, int32_t oldest, Second second) {
-    double wall = 0.0, flown = 0.0;
-    int32_t next = newest;  // the buckets from `age` up to before `next` are summed
-    for (int32_t age = newest; age < oldest; ++age) {
-        for (; next < oldest && wall < kNamedAfterSeconds - kTickRoundingSeconds; ++next)
-            wall += NewestBucket(keeping, next).wallSeconds, flown += NewestBucket(keeping, next).flownSeconds;
-        if (wall < kNamedAfterSeconds - kTickRoundingSeconds) return false;
-        if (second(flown / wall)) return true;
-        wall -= NewestBucket(keeping, age).wallSeconds, flown -= NewestBucket(keeping, age).flownSeconds;
-    }
-    return false;
-}
-
-// Whether a second of those frames flew within the margin of `figure`.
-static bool ASecondFlewAbout(const WarpKeeping& keeping, const SinceChange& since, double figure) {
-    return AnySecond(keeping, 0, WholeBuckets(since),
-                     [figure](double second) { return std::fabs(second / figure - 1.0) <= kWarpMargin; });
-}
-
-// The fastest of the seconds those frames fall in when cut a second at a time from the newest back.
-static double FastestCutSecond(const WarpKeeping& keeping, const SinceChange& since) {
-    double most = 0.0, wall = 0.0, flown = 0.0;
-    for (int32_t age = 0, whole = WholeBuckets(since); age < whole; ++age) {
-        wall += NewestBucket(keeping, age).wallSeconds, flown += NewestBucket(keeping, age).flownSeconds;
-        if (wall < kNamedAfterSeconds - kTickRoundingSeconds) continue;
-        most = std::max(most, flown / wall);
-        wall = flown = 0.0;
-    }
-    return most;
-}
-
-// What the clock now flies: of the seconds of the newest whole buckets that hold 5 s (or all there are),
-// the one whose pace is nearest to theirs, so that a second of the frames flew what is said. 0 while
-// they hold less than a second.
-static double NowFlying(const WarpKeeping& keeping, const SinceChange& since) {
-    double wall = 0.0, flown = 0.0;
-    int32_t buckets = 0;
-    for (const int32_t whole = WholeBuckets(since); buckets < whole && wall < kRecentSeconds; ++buckets)
-        wall += NewestBucket(keeping, buckets).wallSeconds, flown += NewestBucket(keeping, buckets).flownSeconds;
-    if (wall < kNamedAfterSeconds - kTickRoundingSeconds) return 0.0;
-    const double pace = flown / wall;
-    double nearest = 0.0;
-    AnySecond(keeping, 0, buckets, [&](double second) {
-        if (std::fabs(second - pace) < std::fabs(nearest - pace)) nearest = second;
-        return false;
-    });
-    return nearest;
-}
-
 // [SECTION] The warp kept
-
-// The warp flown is measured afresh: none is named, and the next one named is reported.
-static void ForgetFlownWarp(WarpKeeping& keeping) {
-    keeping.flownWarp = 0.0;
-    keeping.flownWarpSaid = 0.0;
-}
 
 // Names the warp flown, as measured over the frames since the change (at most their last 20 s) once
 // they hold a second, while it is 2 % below the warp and until it is within 1 %: a figure that follows
 // a load as it starts or ends, with nothing of the frames before the change or the window in it. The
 // figure named moves only when the measure has moved 2 % from it, so every readout shows one figure
-// that noise does not shake. The status line keeps what it said while any whole second of those frames
-// flew within 2 % of it (of the warp, where it said none): frames that stray about their pace, however
-// far, keep a figure one of their seconds flew, and a stall or a load in the window keeps the figure of
-// the frames beside it; the warp stands only while the fastest of their seconds is as fast as it too.
-// Once that no longer holds, and the frames since the change hold 5 s, the line is told what the clock
-// now flies: of the seconds of the newest 5 s, the pace nearest to theirs (none where that is within
-// 2 % of the warp). The readouts show the same figure where the measure allows it.
-static void NameFlownWarp(WarpKeeping& keeping, double warp, FrameTickReport& report) {
+// that noise does not shake. Returns the frames measured.
+static SinceChange NameFlownWarp(WarpKeeping& keeping, double warp) {
     const SinceChange since = FramesSinceChange(keeping);
-    if (since.wallSeconds < kNamedAfterSeconds - kTickRoundingSeconds) return;  // frame times summed round
-    const double flown = since.flownSeconds / since.wallSeconds;
-    const double now = NowFlying(keeping, since), said = keeping.flownWarpSaid;
-    // A figure said was a pace amid the seconds'; the warp is the fastest any may fly, and a run of quick
-    // frames may fly it amid seconds that fly far less: it stands only while they are as fast as it.
-    const bool stands = said > 0.0 ? ASecondFlewAbout(keeping, since, said)
-                                   : ASecondFlewAbout(keeping, since, warp) &&
-                                         FastestCutSecond(keeping, since) >= warp * (1.0 - kWarpMargin);
-    // Nothing is said on less than 5 s of frames since the change (the first of them may still pay
-    // for it), as no warp is judged on less.
-    if (now > 0.0 && !stands && since.wallSeconds >= kRecentSeconds - kTickRoundingSeconds) {
-        const double say = now < warp * (1.0 - kWarpMargin) ? now : 0.0;
-        if (say != said) keeping.flownWarpSaid = say, report.warpFlownNamed = true;
-    }
-    // Of the figures the measure allows, the readouts show the one the line says, else the one they
-    // showed.
-    const double named = keeping.flownWarp, saying = keeping.flownWarpSaid;
+    if (since.wallSeconds < kNamedAfterSeconds - kTickRoundingSeconds) return since;  // frame times summed round
+    const double flown = since.flownSeconds / since.wallSeconds, named = keeping.flownWarp;
     const double below = named > 0.0 ? kWarpMargin / 2.0 : kWarpMargin;
     double shown = flown < warp * (1.0 - below) ? flown : 0.0;
-    if (shown > 0.0 && saying > 0.0 && std::fabs(flown / saying - 1.0) <= kWarpMargin) shown = saying;
-    else if (shown > 0.0 && named > 0.0 && std::fabs(flown / named - 1.0) <= kWarpMargin) shown = named;
+    if (shown > 0.0 && named > 0.0 && std::fabs(flown / named - 1.0) <= kWarpMargin) shown = named;
     keeping.flownWarp = shown;
+    return since;
 }
 
-// Paused, the clock flies nothing: no warp flown is named, and the line the schedule leaves standing
-// (a warp flown, or a warp below the aim) is told again at the first frame flown after.
-static void HideWhilePaused(TickState& state) {
-    WarpKeeping& keeping = state.keeping;
+// What the status line says after a frame flown, as described on top. That the clock flies short is
+// said once the warp flown has been named over 5 s of frames on end (so on 5 s of frames since the
+// change at least, the first of which may still pay for it, and no warp is judged on less; and not of
+// a stall the frames after it pay off), and only of frames all flown since the last pause; once said it
+// stands while the warp flown is named.
+static void TellLine(WarpKeeping& keeping, double warp, double frameSeconds, const SinceChange& since,
+                     FrameTickReport& report) {
+    const bool named = keeping.flownWarp > 0.0;
+    keeping.namedSeconds = named ? std::min(keeping.namedSeconds + frameSeconds, kRecentSeconds) : 0.0;
+    WarpLine line = WarpLine_None;
+    if (keeping.lowered && warp < keeping.chosenWarp) {
+        line = WarpLine_Lowered;
+    } else if (named) {
+        const bool measured = keeping.namedSeconds >= kRecentSeconds - kTickRoundingSeconds &&
+                              keeping.resumedSeconds >= since.wallSeconds - kTickRoundingSeconds;
+        if (keeping.line == WarpLine_Short || measured) line = WarpLine_Short;
+    }
+    // A lowered warp raised short of the aim is said again, of the warp it reached.
+    if (line != keeping.line || (line == WarpLine_Lowered && (report.warpLowered || report.warpRaised)))
+        keeping.line = line, report.warpLineTold = true;
+}
+
+// Paused, the clock flies nothing: no warp flown is named and the line says nothing; the frames flown
+// after are counted afresh for what the line may say of them.
+static void HideWhilePaused(WarpKeeping& keeping) {
     keeping.flownWarp = 0.0;
-    if (keeping.flownWarpSaid > 0.0 || state.timeWarp < keeping.chosenWarp) keeping.sayAgain = true;
+    keeping.namedSeconds = 0.0;
+    keeping.line = WarpLine_None;
+    keeping.resumedSeconds = 0.0;
 }
 
 // From here on the frames fly another warp: what is owed beyond the last `keepSeconds` (a frame's own
@@ -314,11 +249,11 @@ static void ChangeWarp(TickState& state, double warp, double keepSeconds) {
     state.keeping.bucketsSinceChange = 0;
 }
 
-// The schedule changes the warp: a warp flown named at the one it leaves is no longer news of it.
-static void KeptWarp(TickState& state, double warp, FrameTickReport& report) {
+// The schedule changes the warp: the warp flown is measured afresh at the new one.
+static void KeptWarp(TickState& state, double warp) {
     ChangeWarp(state, warp, 0.0);
-    if (state.keeping.flownWarpSaid > 0.0) report.warpFlownNamed = true;
-    ForgetFlownWarp(state.keeping);
+    state.keeping.flownWarp = 0.0;
+    state.keeping.lowered = warp < state.keeping.chosenWarp;
 }
 
 // A warp other than the one the schedule left was set by hand. A slower one is the engineer's new aim;
@@ -330,7 +265,11 @@ static void TakeChosenWarp(TickState& state, FrameTickReport& report) {
     if (!(state.timeWarp > keeping.warpLeft && state.timeWarp < keeping.chosenWarp)) keeping.chosenWarp = state.timeWarp;
     keeping.warpLeft = state.timeWarp;
     ChangeWarp(state, state.timeWarp, state.pace.frameSeconds);
-    ForgetFlownWarp(keeping);  // measured afresh at the warp chosen
+    keeping.flownWarp = 0.0;  // measured afresh at the warp chosen
+    // The engineer's warp is not the frames' doing: what the line said of the warp before goes, also
+    // a lowered warp it would say again at the first frame flown after a pause.
+    keeping.lowered = false;
+    keeping.line = WarpLine_None;
     report.warpChosen = true;
 }
 
@@ -348,17 +287,16 @@ static void KeepWarp(TickState& state, double frameSeconds, double flownSeconds,
         const double upRecent = WindowFlies(recent, up) / WindowFlies(recent, warp);
         if (up > warp && (upRecent >= 1.0 + 2.0 * kWarpChangeMargin ||
                           (upRecent >= clearly && WindowFlies(window, up) >= clearly * WindowFlies(window, warp)))) {
-            KeptWarp(state, up, report);
+            KeptWarp(state, up);
             report.warpRaised = true;
         } else if (down < warp && WindowFlies(window, down) >= clearly * WindowFlies(window, warp) &&
                    WindowFlies(recent, down) >= WindowFlies(recent, warp)) {
-            KeptWarp(state, down, report);
+            KeptWarp(state, down);
             report.warpLowered = true;
         }
     }
-    NameFlownWarp(keeping, state.timeWarp, report);
-    if (keeping.sayAgain) report.warpFlownNamed = true;
-    keeping.sayAgain = false;
+    keeping.resumedSeconds = std::min(keeping.resumedSeconds + frameSeconds, 2.0 * kFlownWindowSeconds);
+    TellLine(keeping, state.timeWarp, frameSeconds, NameFlownWarp(keeping, state.timeWarp), report);
 }
 
 // A frame longer than the window (the process stopped, the machine asleep) is no pace of the frames:
@@ -409,8 +347,10 @@ FrameTickReport RunFrameTicks(TickState& state, const TickHooks& hooks) {
     WarpKeeping& keeping = state.keeping;
     if (report.workCapped) {
         // No frame flies the warp these settings failed: the halved one is the aim.
-        KeptWarp(state, ClampTimeWarp(state.timeWarp / 2.0), report);
+        KeptWarp(state, ClampTimeWarp(state.timeWarp / 2.0));
         keeping.chosenWarp = state.timeWarp;
+        keeping.lowered = false;
+        keeping.line = WarpLine_None;  // the frame's own line says why
     } else if (frameSeconds > kFlownWindowSeconds) {
         BreakOffPace(keeping);
     } else if (!counted) {
@@ -420,7 +360,7 @@ FrameTickReport RunFrameTicks(TickState& state, const TickHooks& hooks) {
         GiveUpBeyondOwed(state.accumulatorSeconds);
         KeepWarp(state, frameSeconds, hooks.simulatedTime(hooks.user) - clockBefore, report);
     }
-    if (state.paused) HideWhilePaused(state);
+    if (state.paused) HideWhilePaused(keeping);
     keeping.warpLeft = state.timeWarp;
     return report;
 }
@@ -430,7 +370,8 @@ void RestartTickClock(TickState& state) {
     state = {0.0, state.timeWarp, true, 0};
     state.keeping.chosenWarp = kept.chosenWarp;
     state.keeping.warpLeft = kept.warpLeft;
-    HideWhilePaused(state);
+    state.keeping.lowered = kept.lowered;
+    HideWhilePaused(state.keeping);
 }
 
 }  // namespace tavrin::app

@@ -16,16 +16,16 @@
 // The warp flown (flownWarp) is measured: the mission clock's advance over the wall time of the frames
 // since the warp last changed, at most their last 20 s, from a second of them on, so it follows a load
 // as it starts or ends and keeps nothing of the frames before. It is named once 2 % below the warp,
-// until within 1 %; the figure named moves only when the measure has moved 2 % from it. The status
-// line (warpFlownNamed, flownWarpSaid) keeps what it says while any whole second of those frames flew
-// within 2 % of it (of the warp in force, where it says no warp flown, and the fastest of them is as
-// fast), however the frames stray about their pace; once none did, and the frames since the change
-// hold 5 s, it is told what the clock now flies: of the seconds of the newest 5 s, the pace nearest to
-// theirs, or no warp flown when that is within 2 % of the warp. So it is said about once for each change of the frames, not at each step of the
-// readouts on the way, nor as stalls or noise swing them. While the clock is paused no warp flown is
-// named, and what the line said is told again at the first frame flown after. A frame longer than the
-// window (a stopped process) is no pace of the frames: it is not counted, owes nothing and the measure
-// starts again after it.
+// until within 1 %; the figure named moves only when the measure has moved 2 % from it. It is the one
+// figure of the warp flown: the readouts show it, and the status line names none.
+//
+// The status line (line, warpLineTold) says only what the schedule did, each sentence true when said:
+// that it lowered the warp below the aim (or raised it short of it), while it stays so; or, where the
+// warp in force is not one it lowered, that the clock flies short of it, once the warp flown has been
+// named over 5 s of frames on end (the least any warp is judged on, so no slower warp flies more) and
+// while it stays named. While the clock is paused it says nothing; at the first frame flown after, a lowered
+// warp is said again, but that the clock flies short only once the frames measured are all since the
+// pause. A warp set by hand is never said to be the frames' doing.
 //
 // A warp set by hand (any warp other than the one the schedule left) is the engineer's new aim, unless
 // it is faster than the warp in force and still below the aim, which then stands. A mission's first
@@ -72,8 +72,7 @@ inline constexpr int32_t kFlownBuckets = 401;
 // Another warp takes over only when it flies this much more than the warp in force.
 inline constexpr double kWarpChangeMargin = 0.04;
 // The warp flown is named this much below the warp (and until it is half as much below), and the
-// figure named moves when the measure has moved this much from it. The status line keeps a figure
-// while a second of the frames flew within this much of it.
+// figure named moves when the measure has moved this much from it.
 inline constexpr double kWarpMargin = 0.02;
 inline constexpr double kNamedAfterSeconds = 1.0;        // the least of frames the warp flown is named on
 // The warps a frame's budget tells apart: the fastest of each count of ticks a frame holds.
@@ -93,6 +92,13 @@ struct FlownBucket {
     int16_t classTicks[kWarpClasses];  // under 0.1 s of frames and one more: some 200 ticks at most
 };
 
+// What the status line says of the warp kept.
+enum WarpLine : int32_t {
+    WarpLine_None,     // nothing
+    WarpLine_Lowered,  // the warp in force was lowered below the aim (or raised short of it) by the frames
+    WarpLine_Short,    // the clock flies short of the warp in force, and no slower warp flies more
+};
+
 // How the warp is kept: the engineer's aim, what the frames flew, and the warp flown.
 struct WarpKeeping {
     double chosenWarp = 0.0;         // the engineer's warp, the aim of a lowered one; 0 before the first frame
@@ -104,8 +110,10 @@ struct WarpKeeping {
     int32_t bucketsSinceChange = 0;  // the newest of them, flown at the warp in force
     bool warpChanged = false;        // the next counted frame opens a bucket of its own
     double flownWarp = 0.0;          // the figure of the warp flown while named (2 % below the warp); else 0
-    double flownWarpSaid = 0.0;      // the warp flown the status line was last told (FrameTickReport::warpFlownNamed); else 0
-    bool sayAgain = false;           // paused frames hid the line: it is told again at the next frame flown
+    bool lowered = false;            // the warp in force is one the schedule left below the aim, not one set by hand
+    WarpLine line = WarpLine_None;   // what the status line was last told (FrameTickReport::warpLineTold)
+    double resumedSeconds = 0.0;     // counted frames flown since the clock last ran after a pause (up to the window)
+    double namedSeconds = 0.0;       // counted frames on end after which the warp flown was named (up to 5 s)
 };
 
 // The part of the frame state the schedule reads and writes.
@@ -127,7 +135,7 @@ struct FrameTickReport {
     bool warpChosen;            // a warp set by hand since the last frame became the aim
     bool warpLowered;           // a slower warp flew more: it was lowered this frame
     bool warpRaised;            // a faster warp flew more: it was raised towards the aim this frame
-    bool warpFlownNamed;        // the status line is told keeping.flownWarpSaid: a figure, another, none, or again
+    bool warpLineTold;          // the status line is told keeping.line: another sentence, the same of another warp, or none
     bool workCapped;            // the trial-step budget ran out: the clock fell behind this frame
     bool trailDue;              // a tick count that is a multiple of 4 was reached
 };
@@ -165,7 +173,8 @@ void AccumulateFrameTime(TickState& state, double frameDtSeconds);
 FrameTickReport RunFrameTicks(TickState& state, const TickHooks& hooks);
 
 // Back to tick 0, paused, nothing owed and the frames' memory fresh (a new run): no warp flown is
-// named until the new run's frames name one. The warp and the engineer's aim are kept.
+// named until the new run's frames name one. The warp and the engineer's aim are kept, and a warp the
+// frames lowered is said again at the new run's first frame flown.
 void RestartTickClock(TickState& state);
 
 }  // namespace tavrin::app

@@ -157,8 +157,8 @@ TEST(ShellFlight, AStallDoesNotLowerTheWarp) {
     }
 }
 
-// The warp flown a status line of the warp names ("..., 1260x flown: ..." or "Time warp 5.33x flown
-// of ..."); 0 when it names none.
+// The warp flown a line names ("..., 1260x flown: ..."); 0 when it names none, as every status line
+// of the warp kept.
 double FlownInLine(const char* line) {
     const std::string text = line;
     const size_t flown = text.find("x flown");
@@ -170,11 +170,11 @@ double FlownInLine(const char* line) {
 
 bool Begins(const char* text, const char* start) { return std::string(text).rfind(start, 0) == 0; }
 
-// A warp the frames lowered is said, with the warp chosen and the warp flown, for as long as it
-// stands: through 20 s of quarter-second frames, of whose 30 ticks 1800x flies 21 (1260x, more than
-// 1200x flown in full); once the frames are fast again the warp goes back up to the one chosen within
-// 5 s and the line goes with it. Over every stretch the world's clock runs at the warp flown the line
-// names. A warp the engineer sets ends the line too, and becomes the aim.
+// A warp the frames lowered is said, with the warp chosen, for as long as it stands: through 20 s of
+// quarter-second frames, of whose 30 ticks 1800x flies 21 (1260x, more than 1200x flown in full); the
+// line names no warp flown, the readouts do, and over every stretch the world's clock runs at the one
+// they name. Once the frames are fast again the warp goes back up to the one chosen within 5 s and the
+// line goes with it. A warp the engineer sets ends the line too, and becomes the aim.
 TEST(ShellFlight, ALoweredWarpNamesBothWarpsUntilRaisedBackOrSetByHand) {
     auto mission = StartMission("earth-orbit");
     SetMissionPaused(*mission, false);
@@ -196,7 +196,8 @@ TEST(ShellFlight, ALoweredWarpNamesBothWarpsUntilRaisedBackOrSetByHand) {
     EXPECT_TRUE(mission->ui->statusStanding);
     const double slow = fly(0.25, 20.0);
     EXPECT_NEAR(slow / 1260.0, 1.0, 0.02);
-    EXPECT_NEAR(FlownInLine(mission->ui->statusText) / slow, 1.0, 0.03) << mission->ui->statusText;
+    EXPECT_STREQ(mission->ui->statusText,
+                 "Time warp lowered to 1800x of the 2048x chosen: the frames could not keep up.");
     EXPECT_NEAR(mission->ticks.keeping.flownWarp / slow, 1.0, 0.03);
     EXPECT_TRUE(mission->ui->statusStanding);
     EXPECT_EQ(mission->ticks.timeWarp, 1800.0);
@@ -244,9 +245,9 @@ TEST(ShellFlight, ARaiseThatStopsShortOfTheWarpChosenKeepsTheLine) {
     mission->ticks.timeWarp = 32768.0;
     for (int frame = 0; frame < 60; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 0.25);
     ASSERT_EQ(mission->ticks.timeWarp, 2400.0);
-    ASSERT_TRUE(Begins(mission->ui->statusText, "Time warp lowered to 2400x of the 32768x chosen, "))
-        << mission->ui->statusText;
-    EXPECT_NEAR(FlownInLine(mission->ui->statusText) / 1280.0, 1.0, 0.03) << mission->ui->statusText;
+    ASSERT_STREQ(mission->ui->statusText,
+                 "Time warp lowered to 2400x of the 32768x chosen: the frames could not keep up.");
+    EXPECT_NEAR(mission->ticks.keeping.flownWarp / 1280.0, 1.0, 0.03);
     int raisedAt = -1;
     for (int frame = 0; frame < 600; ++frame)
         if (AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0).warpRaised && raisedAt < 0) raisedAt = frame;
@@ -259,19 +260,20 @@ TEST(ShellFlight, ARaiseThatStopsShortOfTheWarpChosenKeepsTheLine) {
 }
 
 // Frames of a second fly 64 ticks of the 120 they bring, at any warp up to 600x: no slower warp flies
-// more at 1x and 16x, 2048x comes down to 600x (as much as 1200x flies, 32 ticks of 10 s), and the
-// status line names the warp the world's clock flies. Frames of 1/60 s again end the line once the
-// frames of a second have left the last 20 s, or the warp is raised back.
+// more at 1x and 16x, 2048x comes down to 600x (as much as 1200x flies, 32 ticks of 10 s). The readouts
+// name the warp the world's clock flies; the status line says the clock flies short of the warp, or
+// that it was lowered, and names no warp flown. Frames of 1/60 s again end the line once the frames of
+// a second have left the last 20 s, or the warp is raised back.
 TEST(ShellFlight, FramesTooLongForAnyWarpNameTheWarpFlown) {
     struct Case { const char* name; double warp; double shownWarp; const char* line; };
     const Case kCases[] = {
         {"1x", 1.0, 1.0,
-         "Time warp 0.533x flown of the 1x chosen: the frames could not keep up, and no slower warp flies more."},
+         "The clock flies short of the 1x time warp: the frames could not keep up, and no slower warp flies more; "
+         "RATE shows what it flies."},
         {"16x", 16.0, 16.0,
-         "Time warp 8.53x flown of the 16x chosen: the frames could not keep up, and no slower warp flies more."},
-        {"2048x", 2048.0, 600.0,
-         "Time warp lowered to 600x of the 2048x chosen, 320x flown: the frames could not keep up, and no other "
-         "warp flies more."},
+         "The clock flies short of the 16x time warp: the frames could not keep up, and no slower warp flies more; "
+         "RATE shows what it flies."},
+        {"2048x", 2048.0, 600.0, "Time warp lowered to 600x of the 2048x chosen: the frames could not keep up."},
     };
     for (const Case& c : kCases) {
         auto mission = StartMission("earth-orbit");
@@ -294,9 +296,9 @@ TEST(ShellFlight, FramesTooLongForAnyWarpNameTheWarpFlown) {
 }
 
 // A load that starts and ends at 1024x (frames of 0.35 s, which fly 780x, between 60 a second): the
-// status line says the warp flown as it is named and once more as it settles at what the load flies,
-// not at each step of the readouts on the way, and goes once the load has left the window.
-TEST(ShellFlight, ALoadIsSaidAsItStartsAndOnceSettled) {
+// readouts follow the warp flown on its way and settle at what the load flies; the status line says
+// once that the clock flies short, naming no figure, and goes once the load has left the window.
+TEST(ShellFlight, ALoadIsSaidOnceAndItsFigureLeftToTheReadouts) {
     auto mission = StartMission("earth-orbit");
     SetMissionPaused(*mission, false);
     mission->ticks.timeWarp = 1024.0;
@@ -312,11 +314,10 @@ TEST(ShellFlight, ALoadIsSaidAsItStartsAndOnceSettled) {
     };
     for (int i = 0; i < 143; ++i) frame(0.35);  // 50 s
     EXPECT_EQ(mission->ticks.timeWarp, 1024.0);
-    EXPECT_TRUE(Begins(line.c_str(), "Time warp ")) << line;
-    EXPECT_NEAR(FlownInLine(line.c_str()) / 780.0, 1.0, 0.01) << line;
-    EXPECT_NEAR(FlownInLine(line.c_str()) / mission->ticks.keeping.flownWarp, 1.0, 0.005)
-        << line << ": the figure the readouts show";
-    EXPECT_LE(lines, 2) << "said as named and once settled";
+    EXPECT_TRUE(Begins(line.c_str(), "The clock flies short of the 1024x time warp: ")) << line;
+    EXPECT_EQ(FlownInLine(line.c_str()), 0.0) << line;
+    EXPECT_NEAR(mission->ticks.keeping.flownWarp / 780.0, 1.0, 0.01) << "the figure the readouts show";
+    EXPECT_EQ(lines, 1) << "said once";
     EXPECT_GT(figures, lines) << "the readouts followed the figure on its way";
     std::printf("a load at 1024x: %d lines said, %d figures shown, the last \"%s\"\n", lines, figures, line.c_str());
     lines = 0;
@@ -327,15 +328,15 @@ TEST(ShellFlight, ALoadIsSaidAsItStartsAndOnceSettled) {
 }
 
 // A warp chosen again by hand while paused, after a warp flown was named, is measured afresh: nothing
-// is named of it while paused, and once the frames fly it the status line names what they fly, even
-// when that is the warp flown named before.
+// is named of it while paused, and once the frames have flown it 5 s the status line says again that
+// the clock flies short of it, not before.
 TEST(ShellFlight, AWarpChosenAgainWhilePausedIsMeasuredAfresh) {
     auto mission = StartMission("earth-orbit");
     SetMissionPaused(*mission, false);
     mission->ticks.timeWarp = 10.0;
     for (int frame = 0; frame < 10; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 1.0);
-    const char* const line =
-        "Time warp 5.33x flown of the 10x chosen: the frames could not keep up, and no slower warp flies more.";
+    const char* const line = "The clock flies short of the 10x time warp: the frames could not keep up, and no slower "
+                             "warp flies more; RATE shows what it flies.";
     ASSERT_STREQ(mission->ui->statusText, line);
     SetMissionPaused(*mission, true);
     AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
@@ -349,23 +350,23 @@ TEST(ShellFlight, AWarpChosenAgainWhilePausedIsMeasuredAfresh) {
     SetMissionPaused(*mission, false);
     int frames = 0;
     for (; frames < 10 && mission->ui->statusText[0] == '\0'; ++frames) AdvanceMissionFrame(*mission, kNoKeys, 1.0);
-    EXPECT_LE(frames, kRecentSeconds + 1.0);
+    EXPECT_EQ(frames, kRecentSeconds);
     EXPECT_STREQ(mission->ui->statusText, line);
     EXPECT_NEAR(mission->ticks.keeping.flownWarp, 10.0 * 64.0 / 120.0, 0.01);
 }
 
 // While the clock is paused nothing is flown: no readout names a warp flown and no line says the
-// frames could not keep up, however long it stays paused; once it flies again the line is said again,
-// with what the last 20 s of frames flew. A warp lowered with none flown named (19200x of 32768x on
-// frames of 1/60 s), and a warp flown named too (frames of a second at 2048x: 600x, 320x flown).
+// frames could not keep up, however long it stays paused; once it flies again the line that the warp
+// was lowered is said again, the warp being still the schedule's. A warp lowered with none flown named
+// (19200x of 32768x on frames of 1/60 s), and a warp flown named too (frames of a second at 2048x: 600x,
+// 320x flown).
 TEST(ShellFlight, APausedClockSaysNoWarpFlownNorThatTheFramesCouldNotKeepUp) {
     struct Case { const char* name; double warp; double frameSeconds; int frames; const char* line; };
     const Case kCases[] = {
         {"32768x on frames of 1/60 s", 32768.0, 1.0 / 60.0, 600,
          "Time warp lowered to 19200x of the 32768x chosen: the frames could not keep up."},
         {"2048x on frames of 1 s", 2048.0, 1.0, 30,
-         "Time warp lowered to 600x of the 2048x chosen, 320x flown: the frames could not keep up, and no other "
-         "warp flies more."},
+         "Time warp lowered to 600x of the 2048x chosen: the frames could not keep up."},
     };
     for (const Case& c : kCases) {
         auto mission = StartMission("earth-orbit");
@@ -383,6 +384,57 @@ TEST(ShellFlight, APausedClockSaysNoWarpFlownNorThatTheFramesCouldNotKeepUp) {
         SetMissionPaused(*mission, false);
         AdvanceMissionFrame(*mission, kNoKeys, c.frameSeconds);
         EXPECT_STREQ(mission->ui->statusText, c.line) << c.name << ": said again once flown";
+    }
+}
+
+// At resume the line says nothing of the frames before the pause that the frames since have not shown.
+// A warp the frames lowered (1200x of 2048x on frames of 0.4 s), then 1800x set by hand while paused and
+// flown on frames of 1/60 s: never said to be the frames' doing, paused or not, and raised to the aim
+// within 5 s with nothing said. The clock flying short of 16x (frames of a second), then frames of 1/60 s
+// after the pause: the readouts name the frames before it while they stay in the window, the line never
+// says the clock flies short.
+TEST(ShellFlight, AtResumeNothingIsSaidOfTheFramesBeforeThePause) {
+    struct Case { const char* name; double warp, frameSeconds; int frames; double setWhilePaused; const char* line; };
+    const Case kCases[] = {
+        {"1800x set by hand while paused, lowered to 1200x of 2048x", 2048.0, 0.4, 60, 1800.0,
+         "Time warp lowered to 1200x of the 2048x chosen: the frames could not keep up."},
+        {"1800x set by hand while flying, lowered to 1200x of 2048x", 2048.0, 0.4, 60, -1800.0,
+         "Time warp lowered to 1200x of the 2048x chosen: the frames could not keep up."},
+        {"16x flown short, then quick frames", 16.0, 1.0, 30, 0.0,
+         "The clock flies short of the 16x time warp: the frames could not keep up, and no slower warp flies more; "
+         "RATE shows what it flies."},
+    };
+    for (const Case& c : kCases) {
+        auto mission = StartMission("earth-orbit");
+        SetMissionPaused(*mission, false);
+        mission->ticks.timeWarp = c.warp;
+        for (int frame = 0; frame < c.frames; ++frame) AdvanceMissionFrame(*mission, kNoKeys, c.frameSeconds);
+        ASSERT_STREQ(mission->ui->statusText, c.line) << c.name;
+        if (c.setWhilePaused >= 0.0) {
+            SetMissionPaused(*mission, true);
+            AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+            if (c.setWhilePaused > 0.0) mission->ticks.timeWarp = c.setWhilePaused;
+            for (int frame = 0; frame < 60; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+            EXPECT_STREQ(mission->ui->statusText, "") << c.name;
+            SetMissionPaused(*mission, false);
+        } else {
+            mission->ticks.timeWarp = -c.setWhilePaused;
+        }
+        double named = 0.0;
+        int raisedAt = -1;
+        for (int frame = 0; frame < 1800; ++frame) {
+            const FrameTickReport report = AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
+            if (report.warpRaised && raisedAt < 0) raisedAt = frame;
+            if (mission->ticks.keeping.flownWarp > 0.0) named = (frame + 1) / 60.0;
+            ASSERT_STREQ(mission->ui->statusText, "") << c.name << ", " << (frame + 1) / 60.0 << " s after";
+        }
+        EXPECT_EQ(mission->ticks.timeWarp, c.warp) << c.name;
+        if (c.warp == 16.0) {
+            EXPECT_GT(named, 2.0 * kRecentSeconds) << c.name << ": the readouts named the frames before the pause";
+        } else {
+            EXPECT_GE(raisedAt, 0) << c.name;
+            EXPECT_LE(raisedAt, (kRecentSeconds + 1.0) * 60) << c.name;
+        }
     }
 }
 
@@ -404,15 +456,16 @@ TEST(ShellFlight, ARestartKeepsTheWarpChosen) {
 }
 
 // A restart (F) after frames of a second named 320x flown at 600x of 2048x, left paused at T+0: the new
-// run has flown nothing, so no readout and no line names a warp flown, however long it stays paused,
-// nor says the frames could not keep up. Once it flies, the line says the warp is lowered again, and its
-// own frames of a second name 320x again.
+// run has flown nothing, so no readout names a warp flown, however long it stays paused, and no line
+// says the frames could not keep up. Once it flies, the line says the warp is lowered again, and its own
+// frames of a second make the readouts name 320x again; no line names it.
 TEST(ShellFlight, ARestartLeftPausedNamesNothingOfTheLastRun) {
     auto mission = StartMission("earth-orbit");
     SetMissionPaused(*mission, false);
     mission->ticks.timeWarp = 2048.0;
     for (int frame = 0; frame < 30; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 1.0);
-    ASSERT_NEAR(FlownInLine(mission->ui->statusText), 320.0, 320.0 * 0.03) << mission->ui->statusText;
+    ASSERT_NEAR(mission->ticks.keeping.flownWarp, 320.0, 320.0 * 0.03);
+    ASSERT_STREQ(mission->ui->statusText, "Time warp lowered to 600x of the 2048x chosen: the frames could not keep up.");
     ResetMissionRun(*mission);
     for (int frame = 0; frame < 600; ++frame) {
         AdvanceMissionFrame(*mission, kNoKeys, 1.0 / 60.0);
@@ -426,13 +479,14 @@ TEST(ShellFlight, ARestartLeftPausedNamesNothingOfTheLastRun) {
     EXPECT_STREQ(mission->ui->statusText, "Time warp lowered to 600x of the 2048x chosen: the frames could not keep up.");
     for (int frame = 0; frame < 10; ++frame) AdvanceMissionFrame(*mission, kNoKeys, 1.0);
     EXPECT_NEAR(mission->ticks.keeping.flownWarp, 320.0, 320.0 * 0.03);
-    EXPECT_NEAR(FlownInLine(mission->ui->statusText), mission->ticks.keeping.flownWarp, 0.5) << mission->ui->statusText;
+    EXPECT_STREQ(mission->ui->statusText, "Time warp lowered to 600x of the 2048x chosen: the frames could not keep up.");
 }
 
 // The real flight on frames of 1/7.5 s at the largest warp comes down to 2400x (16 ticks of 4 sub-steps
 // a frame). = pressed through the shortcut handling then doubles the warp in force and leaves the aim
 // at the engineer's 32768x; 4800x flies 8 ticks of 40 s a frame, as much as 2400x, so it stays, and from
-// a second on the line and the warp shown name what the world's clock flies, with no wall time owed.
+// a second on the warp shown names what the world's clock flies, with no wall time owed. The warp is
+// the engineer's, not the frames' doing: the line says only that the clock flies short of it.
 TEST(ShellFlight, FasterFromALoweredWarpKeepsTheAimAndShowsTheWarpFlown) {
     auto mission = StartMission("earth-orbit");
     SetMissionPaused(*mission, false);
@@ -463,9 +517,8 @@ TEST(ShellFlight, FasterFromALoweredWarpKeepsTheAimAndShowsTheWarpFlown) {
     EXPECT_EQ(mission->ticks.keeping.chosenWarp, 32768.0);
     EXPECT_NEAR(flown / 2400.0, 1.0, 0.02);
     EXPECT_LT(mostOwed, kFrameDtCapSeconds);
-    EXPECT_TRUE(Begins(mission->ui->statusText, "Time warp lowered to 4800x of the 32768x chosen, "))
-        << mission->ui->statusText;
-    EXPECT_NEAR(FlownInLine(mission->ui->statusText) / flown, 1.0, 0.03) << mission->ui->statusText;
+    EXPECT_STREQ(mission->ui->statusText, "The clock flies short of the 4800x time warp: the frames could not keep up, "
+                                          "and no slower warp flies more; RATE shows what it flies.");
 }
 
 // Settings no accuracy can meet (1e-300, no minimum step) once stopped the window for a minute; one

@@ -77,7 +77,7 @@ struct CheckedFlight {
         else if (report.warpChosen || (counted && frames == kUncountedFirstFrames)) check.Change();
         if (counted && !state.paused && !report.warpLowered && !report.warpRaised && !report.workCapped && !breaksOff)
             check.Frame(seconds, world.time - before, Shown(state));
-        if (report.warpFlownNamed) said += 1;
+        if (report.warpLineTold) said += 1;
         frames += 1;
         return report;
     }
@@ -151,7 +151,7 @@ TEST(TickScheduleChanges, AFrameOfAStoppedProcessIsNoPace) {
         const double namedBefore = flight.state.keeping.flownWarp, clockBefore = flight.world.time;
         const int32_t saidBefore = flight.said;
         const FrameTickReport stall = flight.Frame(row.stallSeconds);
-        EXPECT_FALSE(stall.warpLowered || stall.warpRaised || stall.warpFlownNamed) << row.name;
+        EXPECT_FALSE(stall.warpLowered || stall.warpRaised || stall.warpLineTold) << row.name;
         EXPECT_LT(flight.state.accumulatorSeconds, kMostOwedTicks * kTickSeconds + 1e-9) << row.name;
         // What the stall flew: at most what was owed before it (29 ticks).
         EXPECT_LE(flight.world.time - clockBefore, (kMostOwedTicks + 1e-6) * row.inForce / 120.0) << row.name;
@@ -202,26 +202,105 @@ TEST(TickScheduleChanges, ARestartNamesNothingOfTheLastRun) {
 
 // While the clock is paused the frames fly nothing: no warp flown is named, and nothing is told, however
 // long it stays paused and whatever its frames' lengths; the first frame flown after tells the line
-// again what the frames flew, and the readouts name it again.
+// again that the warp is lowered (600x of 2048x: the schedule's doing, still in force), and the
+// readouts name the warp flown again.
 TEST(TickScheduleChanges, APausedClockNamesNoWarpFlown) {
     CheckedFlight flight(2048.0);
     for (int frame = 0; frame < 40; ++frame) flight.Frame(1.0);
     ASSERT_EQ(flight.state.timeWarp, 600.0);
-    const double said = flight.state.keeping.flownWarpSaid;
-    ASSERT_NEAR(said, 320.0, 320.0 * 0.03);
+    ASSERT_EQ(flight.state.keeping.line, WarpLine_Lowered);
+    ASSERT_NEAR(flight.state.keeping.flownWarp, 320.0, 320.0 * 0.03);
     flight.state.paused = true;
     for (int frame = 0; frame < 600; ++frame) {
         const FrameTickReport report = flight.Frame(frame % 2 == 0 ? 1.0 / 60.0 : 1.0);
         ASSERT_EQ(flight.state.keeping.flownWarp, 0.0) << "paused frame " << frame;
-        ASSERT_FALSE(report.warpFlownNamed || report.warpLowered || report.warpRaised) << "paused frame " << frame;
+        ASSERT_FALSE(report.warpLineTold || report.warpLowered || report.warpRaised) << "paused frame " << frame;
     }
     flight.state.paused = false;
     flight.state.accumulatorSeconds = 0.0;  // as resuming does
     const FrameTickReport report = flight.Frame(1.0);
-    EXPECT_TRUE(report.warpFlownNamed);
-    EXPECT_EQ(flight.state.keeping.flownWarpSaid, said);
+    EXPECT_TRUE(report.warpLineTold);
+    EXPECT_EQ(flight.state.keeping.line, WarpLine_Lowered);
     EXPECT_NEAR(flight.state.keeping.flownWarp, 320.0, 320.0 * 0.03);
     EXPECT_EQ(flight.state.timeWarp, 600.0);
+}
+
+// That the clock flies short of the warp (16x on frames of a second, which fly 8.53x) is said from 5 s
+// of frames since the warp was chosen, not before. After a pause it is said only of frames flown since:
+// frames that fly the warp in full after it never hear it, though the readouts still name the frames
+// before the pause until the window has left them; frames as slow as before hear it again once the
+// frames measured are all since the pause (20 s), not at the first frame flown.
+TEST(TickScheduleChanges, ThatTheClockFliesShortIsSaidOnlyOfFramesSinceTheChangeAndThePause) {
+    struct Row { const char* name; double after; double shortFrom; double shortUntil; };
+    const Row kRows[] = {
+        {"frames of 1/60 s after the pause", 1.0 / 60.0, -1.0, -1.0},
+        {"frames of 1 s after the pause", 1.0, kFlownWindowSeconds, 1e9},
+    };
+    for (const Row& row : kRows) {
+        CheckedFlight flight(16.0);
+        for (int frame = 0; frame < kUncountedFirstFrames; ++frame) flight.Frame(1.0);
+        double wall = 0.0, saidAt = -1.0;
+        for (int frame = 0; frame < 30; ++frame) {
+            const FrameTickReport report = flight.Frame(1.0);
+            wall += 1.0;
+            if (report.warpLineTold && flight.state.keeping.line == WarpLine_Short && saidAt < 0.0) saidAt = wall;
+            if (wall >= kNamedAfterSeconds) {
+                ASSERT_GT(flight.state.keeping.flownWarp, 0.0) << row.name << " at " << wall;
+            }
+        }
+        EXPECT_EQ(saidAt, kRecentSeconds) << row.name << ": said after the frames since the change hold 5 s";
+        ASSERT_EQ(flight.state.timeWarp, 16.0);
+        flight.state.paused = true;
+        for (int frame = 0; frame < 60; ++frame) flight.Frame(1.0 / 60.0);
+        flight.state.paused = false;
+        flight.state.accumulatorSeconds = 0.0;  // as resuming does
+        double first = -1.0, last = -1.0, namedUntil = 0.0;
+        for (wall = 0.0; wall < 40.0;) {
+            flight.Frame(row.after);
+            wall += row.after;
+            if (flight.state.keeping.line == WarpLine_Short) last = wall, first = first < 0.0 ? wall : first;
+            if (flight.state.keeping.flownWarp > 0.0) namedUntil = wall;
+        }
+        std::printf("%s: short said from %.2f s to %.2f s after the pause; the readouts named a warp flown until "
+                    "%.2f s\n", row.name, first, last, namedUntil);
+        if (row.shortFrom < 0.0) {
+            EXPECT_EQ(first, -1.0) << row.name;
+            EXPECT_GT(namedUntil, 2.0 * kRecentSeconds) << row.name << ": the readouts name the frames before the pause";
+        } else {
+            EXPECT_NEAR(first, row.shortFrom, row.after + 1e-9) << row.name;
+            EXPECT_GE(last, 39.0) << row.name;
+        }
+    }
+}
+
+// The readouts name the warp flown from a second of frames after a change on (frames of 0.6 s at 16x fly
+// 64 of their 72 ticks: 14.2x), not before; once named 2 % below the warp, they name it until within 1 %:
+// at 19200x, frames 3 % slow for 30 s and then 1.5 % slow keep it named, frames of exactly 1/60 s again
+// end it within the window.
+TEST(TickScheduleChanges, TheWarpFlownIsNamedFromASecondOnAndUntilWithinOnePercent) {
+    CheckedFlight slow(16.0);
+    for (int frame = 0; frame < kUncountedFirstFrames; ++frame) slow.Frame(0.6);
+    slow.Frame(0.6);
+    EXPECT_EQ(slow.state.keeping.flownWarp, 0.0) << "named on 0.6 s of frames";
+    slow.Frame(0.6);
+    EXPECT_NEAR(slow.state.keeping.flownWarp, 16.0 * 64.0 / 72.0, 0.01) << "not named on 1.2 s of frames";
+
+    CheckedFlight flight(19200.0);
+    double wall = 0.0, leastNamed = 1e300, lastNamed = 0.0;
+    for (; wall < 30.0; wall += 1.03 / 60.0) flight.Frame(1.03 / 60.0);
+    ASSERT_GT(flight.state.keeping.flownWarp, 0.0);
+    for (; wall < 90.0; wall += 1.015 / 60.0) {
+        flight.Frame(1.015 / 60.0);
+        leastNamed = std::min(leastNamed, flight.state.keeping.flownWarp);
+    }
+    std::printf("1.5 %% slow after 3 %%: the least figure named %gx of 19200x\n", leastNamed);
+    EXPECT_GT(leastNamed, 0.0) << "a warp flown 1.5 % below, named before, is named";
+    for (double since = 0.0; since < 40.0; since += 1.0 / 60.0, wall += 1.0 / 60.0) {
+        flight.Frame(1.0 / 60.0);
+        if (flight.state.keeping.flownWarp > 0.0) lastNamed = since;
+    }
+    EXPECT_LE(lastNamed, kFlownWindowSeconds) << "frames flying the warp in full again";
+    EXPECT_EQ(flight.state.timeWarp, 19200.0);
 }
 
 // A frame whose sub-steps run out of integrator trial steps halves the warp, and the halved warp is the
@@ -244,8 +323,8 @@ TEST(TickScheduleChanges, AFrameOutOfTrialStepsHalvesTheWarpForGood) {
 }
 
 // Frames of 0.1 to 0.3 s for two minutes at 2048x: the readouts follow the warp flown as it moves 2 %
-// at a time, and the status line says it when named, cleared, or settled at another figure, not at
-// each figure the readouts show on the way.
+// at a time, and the status line is told at most four times, not at each figure the readouts show on
+// the way.
 TEST(TickScheduleChanges, TheWarpFlownIsSaidOnlyOnceSettled) {
     CheckedFlight flight(2048.0);
     int32_t figures = 0;

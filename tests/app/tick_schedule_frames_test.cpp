@@ -142,7 +142,7 @@ struct WarpRow {
     PausePattern paused = NeverPaused;
     double backBy = 0.0;       // wall time from which on the warp in force is the one chosen; 0: not checked
     int32_t mostChanges = -1;  // changes of the warp in force after the first minute; -1: not checked
-    int32_t mostSaid = 2;      // warps flown said (named, settled at another figure, or cleared) after the first minute; -1: not checked
+    int32_t mostSaid = 2;      // lines told (a sentence, or cleared) after the first minute; -1: not checked
 };
 
 // The first of the frames of the last 20 s: from the newest back until they hold 20 s.
@@ -160,7 +160,7 @@ struct WarpFlight {
     std::vector<FlownFrame> frames;
     int32_t changes = 0;       // frames that left another warp than they flew
     int32_t changesAfterAMinute = 0;
-    int32_t said = 0;          // frames that reported the warp flown named, settled or cleared
+    int32_t said = 0;          // frames that told the status line a sentence, or cleared it
     int32_t saidAfterAMinute = 0;
 
     explicit WarpFlight(double warp) : state{0.0, warp, false, 0} { world.keepSteps = false; }
@@ -180,7 +180,7 @@ struct WarpFlight {
             frames.push_back({m.wall, dt, warp, state.timeWarp, named > 0.0 ? named : state.timeWarp,
                               world.time - before, pause});
             if (state.timeWarp != warp) changes += 1, changesAfterAMinute += m.wall > 60.0 ? 1 : 0;
-            if (report.warpFlownNamed) said += 1, saidAfterAMinute += m.wall > 60.0 ? 1 : 0;
+            if (report.warpLineTold) said += 1, saidAfterAMinute += m.wall > 60.0 ? 1 : 0;
             m.frame += 1;
             m.lastSubSteps = report.nominalSubSteps;
         }
@@ -250,9 +250,10 @@ double MostOneWarpFlies(const WarpRow& row, double& bestWarp) {
 
 // Whatever the frames, the clock flies at least 95 % of what the best single warp up to the one chosen
 // flies on them, and every warp shown is within 3 % of the warp flown over the last 20 s, whatever the
-// frames before them flew (stalls that recur swing it by about a stall's share of the 20 s). After the
-// first minute the figure is said at most twice: frames of one character settle at one figure. Frames
-// that fly a warp in full keep it; what was owed when the warp changed is never flown at another.
+// frames before them flew (stalls that recur swing it by about a stall's share of the 20 s). The status
+// line is told at most four times in all, and twice after the first minute: frames of one character
+// settle. Frames that fly a warp in full keep it; what was owed when the warp changed is never flown at
+// another.
 TEST(TickSchedule, TheClockFliesTheMostTheFramesAllowAndShowsWhatItFlies) {
     const WarpRow kRows[] = {
         // Two ticks of 32 sub-steps fit a frame; jitter's odd third tick is owed and caught up.
@@ -333,7 +334,8 @@ TEST(TickSchedule, TheClockFliesTheMostTheFramesAllowAndShowsWhatItFlies) {
         EXPECT_NEAR(shown / flown, 1.0, 0.03) << row.name << ": shown " << shown << "x, flown " << flown
                                               << "x over 20 s, " << sinceChange << "x since the warp last changed";
         if (row.mostSaid >= 0) {
-            EXPECT_LE(flight.saidAfterAMinute, row.mostSaid) << row.name << ": the warp flown was said again and again";
+            EXPECT_LE(flight.saidAfterAMinute, row.mostSaid) << row.name << ": the warp kept was said again and again";
+            EXPECT_LE(flight.said, 4) << row.name << ": the line was told more than four times for one change";
         }
         EXPECT_EQ(flight.state.keeping.chosenWarp, row.warp) << row.name << ": the aim is the engineer's";
         EXPECT_LE(flight.MostTicksFlownOfAnotherWarp(), 1.0) << row.name << ": ticks owed at another warp were flown";

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "app/tick_schedule.h"
@@ -74,11 +75,18 @@ struct Frame {
     double seconds;
     double flown;                // by the world's clock
     double shown;                // the warp flown named after the frame, else the warp in force
-    bool said;                   // the status line was told the warp flown, not of a change of the warp
-    bool told;                   // the status line was told anything of the warp: a sentence
-    double figureSaid;           // the warp flown the status line was last told, else the warp in force
+    bool said;                   // the status line was told of the warp, not of a change of the warp
     bool warpChanged;            // the frame left another warp than it flew
+    bool sentence;               // the status line was given a sentence (not only cleared)
+    double liveFigure;           // the warp flown the status line's sentence names; 0: none
 };
+
+// Whether the status line was given a sentence after a frame, as the mission's frame gives it one.
+bool SentenceSaid(const FrameTickReport& report, const TickState& state) {
+    return report.warpLineTold && state.keeping.line != WarpLine_None;
+}
+// The line's sentences name the warps in force and chosen, never a figure of the warp flown.
+double LiveFigureSaid(const TickState&) { return 0.0; }
 
 // The clock's advance a wall second over the newest frames up to `last` that hold `seconds`.
 double PaceOver(const std::vector<Frame>& frames, size_t last, double seconds) {
@@ -111,11 +119,10 @@ std::vector<Frame> FlyLoads(const LoadRow& row) {
         AccumulateFrameTime(state, seconds);
         const FrameTickReport report = RunFrameTicks(state, HooksFor(world));
         wall += seconds;
-        const double named = state.keeping.flownWarp, said = state.keeping.flownWarpSaid;
+        const double named = state.keeping.flownWarp;
         frames.push_back({wall, seconds, world.time - before, named > 0.0 ? named : state.timeWarp,
-                          report.warpFlownNamed && !report.warpLowered && !report.warpRaised,
-                          report.warpFlownNamed || report.warpLowered || report.warpRaised,
-                          said > 0.0 ? said : state.timeWarp, state.timeWarp != warp});
+                          report.warpLineTold && !report.warpLowered && !report.warpRaised, state.timeWarp != warp,
+                          SentenceSaid(report, state), LiveFigureSaid(state)});
     }
     return frames;
 }
@@ -219,17 +226,53 @@ TEST(TickScheduleLoads, AStallThatRecursFurtherApartThanTheWindowIsShownAsTheClo
     EXPECT_LE(saidInTheLastMinute, 2);
 }
 
-// Frames drawn in software on a busy machine stray 30 to 50 % from their pace. From 22 s after each
-// change of the frames (and 6 s after a change of the warp) the figure the status line says (the warp
-// flown it was told, else the warp in force) lies within the clock's one-second paces over the last
-// 20 s, 3 % either side; the line is told at most four times for each change of the frames, and at most
-// twice in any minute of frames of one noisy character.
-TEST(TickScheduleLoads, OnNoisyFramesTheFigureSaidIsTrueAndSaidSeldom) {
-    struct NoisyRow {
+
+namespace {
+
+// Frames drawn in software, seconds-long frames of a machine far too busy, spiky frames: the patterns
+// a window meets.
+double Exactly15(int32_t, double) { return 1.0 / 15.0; }
+// A frame in six (or eight) four or five times as long as the rest, the rest +-20 %: a window drawn in
+// software on a busy machine.
+template <int Every, int Milliseconds, int SpikeMilliseconds>
+double Spiky(int32_t frame, double) {
+    if (frame % Every == Every - 1) return SpikeMilliseconds / 1000.0;
+    return Milliseconds / 1000.0 * (1.0 + 0.2 * RandomInPlusMinusOne(frame, 6));
+}
+// Spiky frames, three times as long from 60 s to 120 s (six busy loops beside the window).
+double SpikyWithALoad(int32_t frame, double wall) {
+    const double scale = wall >= 60.0 && wall < 120.0 ? 3.0 : 1.0;
+    return scale * Spiky<6, 60, 280>(frame, wall);
+}
+double TwoSeconds20(int32_t frame, double) { return Noisy(frame, 2.0, 20, 7); }
+double OneAndThreeByTurns(int32_t frame, double) { return frame % 2 == 0 ? 1.0 : 3.0; }
+double OneToThree(int32_t frame, double) { return 2.0 + RandomInPlusMinusOne(frame, 8); }
+
+// The clock's advance a wall second over the last 20 s of frames up to `last` (of the frame the 20 s
+// begin in, its share), or over the frames since `since` when they hold less.
+double TwentySecondPace(const std::vector<Frame>& frames, size_t last, size_t since) {
+    double wall = 0.0, flown = 0.0;
+    for (size_t i = last + 1; i-- > since && wall < 20.0;) {
+        const double share = std::min(1.0, (20.0 - wall) / frames[i].seconds);
+        wall += share * frames[i].seconds, flown += share * frames[i].flown;
+    }
+    return flown / wall;
+}
+
+}  // namespace
+
+// Every pattern of frames a window meets: exact, noisy (+-50 %), spiky, seconds-long, a load that starts
+// and ends. From 22 s after each change of the frames, a figure of the warp flown the status line says
+// lies within 10 % of the clock's pace over the last 20 s, and the readouts' figure within 3 % of it (of
+// the pace since the warp last changed, from a second after it, where that is sooner); the line says at
+// most four sentences for each change of the frames, and at most one a minute of frames of one
+// character; the readouts' figure is not shaken at each frame.
+TEST(TickScheduleLoads, OnEveryFramePatternTheLineIsTrueAndQuiet) {
+    struct PatternRow {
         LoadRow row;
-        double quietFrom;        // from here on the frames are of one noisy character; < 0: not checked
+        double quietFrom;        // from here on the frames are of one character
     };
-    const NoisyRow kRows[] = {
+    const PatternRow kRows[] = {
         {{"frames of 0.1 s, of 0.35 s from 60 s to 120 s, +-40 %, 32768x", 32768.0, 210.0, NoisyLoadFrom60,
           {0.0, 60.0, 120.0}, 3}, 142.0},
         {{"frames of 1/30 s, of 0.35 s from 40 s to 100 s, +-40 %, 1024x", 1024.0, 190.0, NoisyLoadFrom40,
@@ -238,59 +281,73 @@ TEST(TickScheduleLoads, OnNoisyFramesTheFigureSaidIsTrueAndSaidSeldom) {
           {0.0, 60.0}, 2}, 82.0},
         {{"four minutes of frames of 0.2 s +-50 %, 2048x", 2048.0, 240.0, Noisy020, {0.0}, 1}, 30.0},
         {{"four minutes of frames of 1/20 s +-50 %, 8192x", 8192.0, 240.0, Noisy005, {0.0}, 1}, 30.0},
+        {{"four minutes of frames of exactly 1/15 s, 32768x", 32768.0, 240.0, Exactly15, {0.0}, 1}, 30.0},
+        {{"frames of 60 ms +-20 %, every sixth of 280 ms, 32768x", 32768.0, 240.0, Spiky<6, 60, 280>, {0.0}, 1},
+         30.0},
+        {{"frames of 50 ms +-20 %, every eighth of 250 ms, 32768x", 32768.0, 240.0, Spiky<8, 50, 250>, {0.0}, 1},
+         30.0},
+        {{"spiky frames three times as long from 60 s to 120 s, 32768x", 32768.0, 240.0, SpikyWithALoad,
+          {0.0, 60.0, 120.0}, 3}, 142.0},
+        {{"15 minutes of frames of 2 s +-20 %, 8192x", 8192.0, 900.0, TwoSeconds20, {0.0}, 1}, 30.0},
+        {{"five minutes of frames of 1 s and 3 s by turns, 2048x", 2048.0, 300.0, OneAndThreeByTurns, {0.0}, 1},
+         30.0},
+        {{"five minutes of frames of 1 to 3 s, 4096x", 4096.0, 300.0, OneToThree, {0.0}, 1}, 30.0},
     };
-    for (const NoisyRow& noisy : kRows) {
-        const LoadRow& row = noisy.row;
+    std::printf("| %-64s | %-24s | %-24s | %9s | %10s | %11s |\n", "frames", "worst figure said", "worst readout",
+                "sentences", "most a min", "figures/min");
+    for (const PatternRow& pattern : kRows) {
+        const LoadRow& row = pattern.row;
         const std::vector<Frame> frames = FlyLoads(row);
-        std::printf("%s\n", row.name);
-        for (int32_t c = 0; c < row.changeCount; ++c) {
-            const double change = row.changes[c], next = c + 1 < row.changeCount ? row.changes[c + 1] : row.seconds;
-            int32_t told = 0;
-            for (size_t i = FrameAt(frames, change); i < frames.size() && frames[i].wallEnd < next; ++i) {
-                if (!frames[i].told) continue;
-                told += 1;
-                double least = 0.0, most = 0.0;
-                OneSecondPaces(frames, i, least, most);
-                std::printf("  %6.1f s: said %7.0fx; the last 10 s flew %7.0fx, the last 20 s %7.0fx (its seconds "
-                            "%.0fx to %.0fx)\n", frames[i].wallEnd, frames[i].figureSaid, PaceOver(frames, i, 10.0),
-                            PaceOver(frames, i, 20.0), least, most);
-            }
-            std::printf("  the frames change at %3.0f s: told %d times\n", change, told);
-            EXPECT_LE(told, 4) << row.name << ": the frames' change at " << change << " s";
-        }
-        double lastWarpChange = -1e9, worst = 0.0;
-        int32_t outOfRange = 0;
-        char worstText[200] = "";
+        int32_t sentences[4] = {};
+        double worstSaid = 0.0, worstShown = 0.0, saidAt = 0.0, shownAt = 0.0, saidFigure = 0.0, saidPace = 0.0;
+        double shownFigure = 0.0, shownPace = 0.0;
+        size_t sinceWarpChange = kUncountedFirstFrames;  // the first frame of the readouts' measure
         for (size_t i = 0; i < frames.size(); ++i) {
             const Frame& frame = frames[i];
-            if (frame.warpChanged) lastWarpChange = frame.wallEnd;
-            double lastChange = 0.0;
+            int32_t change = 0;
             for (int32_t c = 0; c < row.changeCount; ++c)
-                if (row.changes[c] <= frame.wallEnd) lastChange = row.changes[c];
-            if (frame.wallEnd < lastChange + 22.0 || frame.wallEnd < lastWarpChange + kRecentSeconds + 1.0) continue;
-            double least = 0.0, most = 0.0;
-            OneSecondPaces(frames, i, least, most);
-            const double out = std::max({0.0, least * 0.97 / frame.figureSaid - 1.0, frame.figureSaid / (most * 1.03) - 1.0});
-            outOfRange += out > 0.0 ? 1 : 0;
-            if (out > worst) {
-                worst = out;
-                std::snprintf(worstText, sizeof worstText, "at %.2f s: said %.0fx, the last 20 s's seconds flew %.0fx "
-                              "to %.0fx", frame.wallEnd, frame.figureSaid, least, most);
-            }
+                if (row.changes[c] < frame.wallEnd) change = c;
+            sentences[change] += frame.sentence ? 1 : 0;
+            if (frame.warpChanged) sinceWarpChange = i + 1;
+            if (frame.wallEnd < row.changes[change] + 22.0) continue;
+            const double pace = TwentySecondPace(frames, i, 0);
+            if (frame.liveFigure > 0.0 && std::fabs(frame.liveFigure / pace - 1.0) > worstSaid)
+                worstSaid = std::fabs(frame.liveFigure / pace - 1.0), saidAt = frame.wallEnd,
+                saidFigure = frame.liveFigure, saidPace = pace;
+            if (sinceWarpChange > i || frame.wallEnd - frames[sinceWarpChange - 1].wallEnd < kNamedAfterSeconds) continue;
+            const double measure = TwentySecondPace(frames, i, sinceWarpChange);
+            const double off = std::fabs(frame.shown / measure - 1.0);
+            if (off > worstShown) worstShown = off, shownAt = frame.wallEnd, shownFigure = frame.shown, shownPace = measure;
         }
-        // The most sentences in any minute of frames of one noisy character.
-        int32_t mostInAMinute = 0;
-        if (noisy.quietFrom >= 0.0) {
-            for (double from = noisy.quietFrom; from + 60.0 <= row.seconds; from += 1.0) {
-                int32_t told = 0;
-                for (const Frame& frame : frames) told += frame.told && frame.wallEnd >= from && frame.wallEnd < from + 60.0;
-                mostInAMinute = std::max(mostInAMinute, told);
+        // The most sentences, and figures the readouts moved to, in any minute of frames of one character.
+        int32_t mostInAMinute = 0, mostFiguresInAMinute = 0;
+        for (double from = pattern.quietFrom; from + 60.0 <= row.seconds; from += 1.0) {
+            int32_t said = 0, figures = 0;
+            for (size_t i = 1; i < frames.size(); ++i) {
+                if (frames[i].wallEnd < from || frames[i].wallEnd >= from + 60.0) continue;
+                said += frames[i].sentence ? 1 : 0;
+                figures += frames[i].shown != frames[i - 1].shown ? 1 : 0;
             }
+            mostInAMinute = std::max(mostInAMinute, said);
+            mostFiguresInAMinute = std::max(mostFiguresInAMinute, figures);
         }
-        std::printf("  worst out of the one-second paces %.2f %% (%d frames); at most %d sentences in a minute from "
-                    "%.0f s\n", 100.0 * worst, outOfRange, mostInAMinute, noisy.quietFrom);
-        EXPECT_EQ(outOfRange, 0) << row.name << ": frames whose figure said is out of the one-second paces, the worst "
-                                 << worstText;
-        EXPECT_LE(mostInAMinute, 2) << row.name << ": sentences in a minute of frames of one noisy character";
+        char said[64] = "none", shown[64], counts[32] = "";
+        if (worstSaid > 0.0)
+            std::snprintf(said, sizeof said, "%4.1f %% (%.0fx/%.0fx %.0fs)", 100.0 * worstSaid, saidFigure, saidPace, saidAt);
+        std::snprintf(shown, sizeof shown, "%4.1f %% (%.0fx/%.0fx %.0fs)", 100.0 * worstShown, shownFigure, shownPace,
+                      shownAt);
+        for (int32_t c = 0; c < row.changeCount; ++c)
+            std::snprintf(counts + std::strlen(counts), sizeof counts - std::strlen(counts), c ? "+%d" : "%d",
+                          sentences[c]);
+        std::printf("| %-64s | %-24s | %-24s | %9s | %10d | %11d |\n", row.name, said, shown, counts, mostInAMinute,
+                    mostFiguresInAMinute);
+        EXPECT_LE(worstSaid, 0.10) << row.name << ": " << said;
+        EXPECT_LE(worstShown, 0.03) << row.name << ": " << shown;
+        for (int32_t c = 0; c < row.changeCount; ++c)
+            EXPECT_LE(sentences[c], 4) << row.name << ": the frames' change at " << row.changes[c] << " s";
+        EXPECT_LE(mostInAMinute, 1) << row.name << ": sentences in a minute of frames of one character";
+        // The readouts' figure follows the measure 2 % at a time, not each frame's noise (frames of 1 to 3 s
+        // move the measure by more than that as each comes and another leaves the window).
+        EXPECT_LE(mostFiguresInAMinute, 30) << row.name << ": figures the readouts moved to in a minute";
     }
 }

@@ -235,7 +235,7 @@ TEST(TickSchedule, AWarpChosenByHandIsMeasuredAfresh) {
     drive.state.accumulatorSeconds = 0.0;  // as resuming does
     int frames = 0;
     bool named = false;
-    for (; frames < 10 && !named; ++frames) named = drive.Frame(1.0).warpFlownNamed;
+    for (; frames < 10 && !named; ++frames) named = drive.Frame(1.0).warpLineTold;
     EXPECT_TRUE(named);
     EXPECT_LE(frames, kRecentSeconds + 1.0);
     EXPECT_NEAR(drive.state.keeping.flownWarp, 10.0 * 64.0 / 120.0, 1e-9);

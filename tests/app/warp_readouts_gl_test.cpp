@@ -2,9 +2,9 @@
 // exactly a second long: the loop's frame clock is the test's, a second on at each reading, so the loop
 // measures frames of a second whatever the frames' own work takes and without the test waiting. A frame
 // flies 64 ticks at most, so 2048x comes down to 600x, where the frames fly 64 of the 120 ticks they
-// bring: 320x. The RATE readout, the timeline's warp and the status line must each say the warp flown
-// beside the warp, within 3 % of what the mission clock flew over the last 20 s; a picture of them is
-// kept beside the build.
+// bring: 320x. The RATE readout and the timeline's warp must each say the warp flown beside the warp,
+// within 3 % of what the mission clock flew over the last 20 s; the status line says what the schedule
+// did and names no warp flown. A picture of them is kept beside the build.
 #include <gtest/gtest.h>
 
 #include <epoxy/gl.h>
@@ -141,8 +141,8 @@ struct SecondFrames {
         ImGuiWindow* bar = ImGui::FindWindowByName("##tavrin_status_bar");
         if (bar != nullptr) {
             // The line begins after the run state and the mission's name.
-            status = LineWith(LinesIn("##tavrin_status_bar", ImGui::GetIO().FontDefault, bar->FontRefSize), "Timewarp");
-            status = status.substr(std::min(status.size(), status.find("Timewarp")));
+            status = LineWith(LinesIn("##tavrin_status_bar", ImGui::GetIO().FontDefault, bar->FontRefSize), "keepup");
+            status = status.substr(std::min({status.size(), status.find("Timewarp"), status.find("Theclock")}));
         }
         statusText = mission->ui->statusText;
         warpInForce = mission->ticks.timeWarp;
@@ -202,26 +202,24 @@ TEST(WarpReadouts, FramesOfASecondShowTheWarpFlownBesideTheWarp) {
     EXPECT_NEAR(FlownIn(script.rate) / flown, 1.0, 0.03) << script.rate;
     EXPECT_EQ(script.timeline.rfind("600\xC3\x97\xC2\xB7", 0), 0u) << script.timeline;
     EXPECT_NEAR(FlownIn(script.timeline) / flown, 1.0, 0.03) << script.timeline;
-    EXPECT_EQ(script.status.rfind("Timewarploweredto600xofthe2048xchosen,", 0), 0u) << script.status;
-    EXPECT_NEAR(FlownIn(script.status) / flown, 1.0, 0.03) << script.status;
-    EXPECT_EQ(std::string(script.statusText).rfind("Time warp lowered to 600x of the 2048x chosen, ", 0), 0u)
-        << script.statusText;
-    EXPECT_NEAR(FlownIn(script.statusText) / flown, 1.0, 0.03) << script.statusText;
+    EXPECT_EQ(script.status, "Timewarploweredto600xofthe2048xchosen:theframescouldnotkeepup.") << script.status;
+    EXPECT_EQ(script.statusText, "Time warp lowered to 600x of the 2048x chosen: the frames could not keep up.");
     std::printf("RATE: %s\nTimeline: %s\nStatus line: %s\nFlown over the last 20 s: %.1fx\n", script.rate.c_str(),
                 script.timeline.c_str(), script.statusText.c_str(), flown);
 }
 
 // 32768x on frames of a second comes down to 600x (320x flown). = pressed twice between two frames
-// makes it 2400x, which flies as much, and leaves the engineer's aim: the line says 2400x of the 32768x
-// chosen. Three seconds on, every readout drawn in that one frame (the ribbon, the timeline, the
-// execution toolbar and its TIME SCALE tile, the status line) names the same warp flown, the one the
-// mission clock flew since the presses.
+// makes it 2400x, which flies as much, and leaves the engineer's aim. The warp is the engineer's: the
+// line that blamed the frames goes, and once the readouts have named the warp flown for 5 s the line
+// says the clock flies short of 2400x, naming no figure. Then every readout drawn in that one frame (the
+// ribbon, the timeline, the execution toolbar and its TIME SCALE tile) names the same warp flown, the
+// one the mission clock flew since the presses, and nothing on screen says another.
 TEST(WarpReadouts, FasterOnALoweredWarpKeepsTheAimAndEveryReadoutShowsOneFigure) {
     TAVRIN_REQUIRE_GL_DISPLAY();
     SecondFrames script;
     script.pressFrame = 20;
     script.presses = 2;
-    script.readFrame = 24;
+    script.readFrame = 28;
     script.picture = "faster_on_a_lowered_warp.png";
     const bool quit = FlySecondFrames(script, 32768.0, true);
     ASSERT_TRUE(script.read) << "the loop ended on frame " << script.frame;
@@ -230,14 +228,17 @@ TEST(WarpReadouts, FasterOnALoweredWarpKeepsTheAimAndEveryReadoutShowsOneFigure)
     EXPECT_EQ(script.aim, 32768.0);
     const double flown = script.flownSincePress;
     EXPECT_NEAR(flown / 320.0, 1.0, 0.03) << flown;
-    const std::string readouts[] = {script.rate, script.timeline, script.toolbar, script.tile, script.status,
-                                    script.statusText};
+    const std::string readouts[] = {script.rate, script.timeline, script.toolbar, script.tile};
     for (const std::string& readout : readouts) {
         EXPECT_NE(readout.find("2400"), std::string::npos) << readout;
         EXPECT_EQ(FlownIn(readout), FlownIn(script.rate)) << readout << " against " << script.rate;
         EXPECT_NEAR(FlownIn(readout) / flown, 1.0, 0.03) << readout;
     }
-    EXPECT_EQ(script.status.rfind("Timewarploweredto2400xofthe32768xchosen,", 0), 0u) << script.status;
+    EXPECT_EQ(script.status,
+              "Theclockfliesshortofthe2400xtimewarp:theframescouldnotkeepup,andnoslowerwarpfliesmore;RATEshows"
+              "whatitflies.")
+        << script.status;
+    EXPECT_EQ(FlownIn(script.status), 0.0) << script.status;
     std::printf("RATE: %s\nTimeline: %s\nToolbar: %s\nTile: %s\nStatus line: %s\nFlown since the presses: %.1fx\n",
                 script.rate.c_str(), script.timeline.c_str(), script.toolbar.c_str(), script.tile.c_str(),
                 script.statusText.c_str(), flown);
