@@ -332,7 +332,8 @@ TEST(NoWindowManager, TheInterfaceFillsTheWindowAndAClickLandsWhereTheButtonIsDr
         int status = 0;
         ASSERT_EQ(kill(program.pid, SIGSTOP), 0);
         ASSERT_EQ(waitpid(program.pid, &status, WUNTRACED), program.pid);
-        ASSERT_TRUE(WIFSTOPPED(status));
+        program.ended = !WIFSTOPPED(status);
+        ASSERT_FALSE(program.ended) << "the program ended before the click";
         x.fakeMotion(x.display, -1, rootX, rootY, 0);
         x.fakeButton(x.display, 1, True, 0);
         x.fakeButton(x.display, 1, False, 0);
