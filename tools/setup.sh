@@ -22,6 +22,7 @@ done
 # why it waits. apt-get waits for the dpkg lock itself (DPkg::Lock::Timeout) but gives up at once on the
 # package lists' lock, so a command that could not get a lock is tried again while time is left.
 lock_wait=${TAVRIN_APT_LOCK_WAIT:-300}
+[[ $lock_wait =~ ^[0-9]+$ ]] || { log "TAVRIN_APT_LOCK_WAIT is not a number of seconds: \"$lock_wait\""; exit 2; }
 apt_get() { # apt-get arguments...
     local left status seen tried
     seen=$(mktemp)  # a line for each try that met a lock
