@@ -17,13 +17,63 @@ missing=()
 for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# Another package manager (an install beside this one, the system's own updates at boot) may hold the
+# package manager's locks: apt-get then waits for them, for at most this many seconds in all, and says
+# why it waits. apt-get waits for the dpkg lock itself (DPkg::Lock::Timeout) but gives up at once on the
+# package lists' lock, so a command that could not get a lock is tried again while time is left.
+lock_wait=${TAVRIN_APT_LOCK_WAIT:-300}
+[[ $lock_wait =~ ^[0-9]+$ ]] || { log "TAVRIN_APT_LOCK_WAIT is not a number of seconds: \"$lock_wait\""; exit 2; }
+apt_get() { # apt-get arguments...
+    local left status seen tried
+    seen=$(mktemp)  # a line for each try that met a lock
+    while :; do
+        left=$((apt_deadline - SECONDS))
+        ((left > 0)) || left=0
+        tried=$(wc -l <"$seen")
+        status=0
+        # apt-get's messages are read in English; its output is shown as it comes, and the first lock it
+        # meets is said in the set-up's own words.
+        "${sudo_cmd[@]}" env LC_ALL=C DEBIAN_FRONTEND=noninteractive \
+            apt-get -o DPkg::Lock::Timeout="$left" "$@" 2>&1 | {
+            met=0
+            while IFS= read -r line || [ -n "$line" ]; do
+                if [[ $line == *"Could not get lock "* && $line != *"Permission denied"* ]]; then
+                    # apt-get says so again each second it waits, and each try again: once is enough.
+                    ((!met)) || continue
+                    met=1
+                    if [ ! -s "$seen" ]; then
+                        printf '%s\n' "$line" >&2
+                        held=${line#*Could not get lock } by=""
+                        [[ $held != *". It is held by "* ]] || by=" by ${held#*. It is held by }" by=${by%...}
+                        log "the package manager's lock ${held%%[. ]*} is held${by}" \
+                            "(another install, or the system's own updates); waiting for it, at most ${left} s"
+                    fi
+                    echo met >>"$seen"
+                    continue
+                fi
+                ((met)) && [[ $line == "E: Unable to lock directory"* ]] && continue
+                printf '%s\n' "$line" >&2
+            done
+        } || status=$?
+        if ((status != 0)) && (($(wc -l <"$seen") > tried)); then
+            left=$((apt_deadline - SECONDS))
+            if ((left > 0)); then
+                sleep $((left < 5 ? left : 5))  # the package lists' lock, on which apt-get gives up at once
+                continue
+            fi
+            log "the package manager's lock was not free within ${lock_wait} s"
+        fi
+        rm -f "$seen"
+        return "$status"
+    done
+}
 if ((${#missing[@]})); then
     log "installing: ${missing[*]}"
     sudo_cmd=()
     [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo_cmd[@]}" apt-get update -q
-    "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+    apt_deadline=$((SECONDS + lock_wait))
+    apt_get update -q
+    apt_get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
 # --- Registry packages (PyPI), unpacked outside the source tree -------------

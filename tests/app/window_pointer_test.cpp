@@ -1,6 +1,8 @@
-// The real program on the test's X server, which runs no window manager: the interface fills its window
-// (read from the picture the program captures) and a click sent through the X server where a button is
-// drawn presses that button, at the window's first size and after the program resizes it.
+// The real program on an X server of the test's own, which runs no window manager: the interface fills
+// its window (read from the picture the program captures) and a click sent through the X server where a
+// button is drawn presses that button, at the window's first size and after the program resizes it.
+// The click goes in whole while the program is stopped, as a starved program meets it: the motion, the
+// press and the release all wait for the same frame.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -24,7 +26,7 @@ extern char** environ;
 #include "platform/child_process.h"
 #include "tests/app/program_under_test.h"
 #include "tests/platform/capture_picture.h"
-#include "tests/platform/require_display.h"
+#include "tests/platform/private_x_server.h"
 
 namespace {
 
@@ -35,11 +37,12 @@ using tavrin::testing::ReadPng;
 const std::string& kBinary = tavrin::testing::kTavrinBinary;
 std::string ScratchFolder() { return tavrin::testing::RunningTestFolder("test-window-pointer"); }
 
-// The program with the developer switches given, its home a folder of its own; its exit status, or -1
-// when it did not exit by itself within `timeoutSeconds`.
-int RunProgram(const std::string& home, const std::vector<std::string>& switches, int32_t timeoutSeconds) {
+// The program with the developer switches given, on the X server `display`, its home a folder of its
+// own; its exit status, or -1 when it did not exit by itself within `timeoutSeconds`.
+int RunProgram(const std::string& display, const std::string& home, const std::vector<std::string>& switches,
+               int32_t timeoutSeconds) {
     std::vector<std::string> texts = {"env", "-u", "TAVRIN_SCENARIO", "-u", "XDG_CONFIG_HOME", "HOME=" + home,
-                                      "LIBGL_ALWAYS_SOFTWARE=1"};
+                                      "DISPLAY=" + display, "LIBGL_ALWAYS_SOFTWARE=1"};
     texts.insert(texts.end(), switches.begin(), switches.end());
     texts.push_back(kBinary);
     std::vector<const char*> args;
@@ -55,10 +58,11 @@ int RunProgram(const std::string& home, const std::vector<std::string>& switches
     return result.exited ? result.exitCode : -1;
 }
 
-// The program started with the switches given, its output discarded; its process id, or -1.
-pid_t StartProgram(const std::string& home, const std::vector<std::string>& switches) {
+// The program started on the X server `display` with the switches given, its output discarded; its
+// process id (env becomes the program), or -1.
+pid_t StartProgram(const std::string& display, const std::string& home, const std::vector<std::string>& switches) {
     std::vector<std::string> texts = {"env", "-u", "TAVRIN_SCENARIO", "-u", "XDG_CONFIG_HOME", "HOME=" + home,
-                                      "LIBGL_ALWAYS_SOFTWARE=1"};
+                                      "DISPLAY=" + display, "LIBGL_ALWAYS_SOFTWARE=1"};
     texts.insert(texts.end(), switches.begin(), switches.end());
     texts.push_back(kBinary);
     std::vector<char*> args;
@@ -74,14 +78,13 @@ pid_t StartProgram(const std::string& home, const std::vector<std::string>& swit
     return started == 0 ? pid : -1;
 }
 
-// True once the child `pid` has ended (and is reaped).
-bool Ended(pid_t pid) {
-    int status = 0;
-    return waitpid(pid, &status, WNOHANG) == pid;
-}
-
 // The X library and its test extension, opened at run time: the test sends the pointer's motion and
-// button through the X server as a user's hand would, to whatever window lies under it.
+// button through the X server as a user's hand would, to whatever window lies under it. While it is
+// open, an X error (the program's window gone between two requests) fails the request, not the process:
+// the library's own handler would end the whole test program.
+using XErrorHandlerFn = int (*)(Display*, XErrorEvent*);
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 struct XClient {
     void* x11 = dlopen("libX11.so.6", RTLD_NOW);
     void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
@@ -107,24 +110,34 @@ struct XClient {
                     unsigned char**) =
         Find<int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*, unsigned long*,
                      unsigned char**)>(x11, "XGetWindowProperty");
-    int (*raise)(Display*, Window) = Find<int (*)(Display*, Window)>(x11, "XRaiseWindow");
     int (*fakeMotion)(Display*, int, int, int, unsigned long) =
         Find<int (*)(Display*, int, int, int, unsigned long)>(xtst, "XTestFakeMotionEvent");
     int (*fakeButton)(Display*, unsigned int, Bool, unsigned long) =
         Find<int (*)(Display*, unsigned int, Bool, unsigned long)>(xtst, "XTestFakeButtonEvent");
 
+    XErrorHandlerFn (*setErrorHandler)(XErrorHandlerFn) =
+        Find<XErrorHandlerFn (*)(XErrorHandlerFn)>(x11, "XSetErrorHandler");
+    XErrorHandlerFn formerHandler = nullptr;
+
     bool Usable() const {
-        return open && close && queryTree && fetchName && free && attributes && translate && image && sync && internAtom && property && raise &&
+        return setErrorHandler && open && close && queryTree && fetchName && free && attributes && translate && image && sync && internAtom && property &&
                fakeMotion && fakeButton;
     }
+    bool Open(const std::string& name) {
+        display = open(name.c_str());
+        if (display) formerHandler = setErrorHandler(IgnoreXError);
+        return display != nullptr;
+    }
     ~XClient() {
-        if (display && close) close(display);
+        if (display && close) {
+            close(display);
+            setErrorHandler(formerHandler);
+        }
         if (xtst) dlclose(xtst);
         if (x11) dlclose(x11);
     }
 
-    // The mapped top-level window of process `pid` (its _NET_WM_PID), or 0: other test programs may
-    // show windows on the same X server.
+    // The mapped top-level window of process `pid` (its _NET_WM_PID), or 0.
     Window ProgramWindow(pid_t pid) const {
         Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
         unsigned int count = 0;
@@ -148,8 +161,7 @@ struct XClient {
         return found;
     }
 
-    // Whether the top-level window under the root point (x, y) is `window`: with no window manager
-    // every window opens at the corner, and another program's may lie over this one.
+    // Whether the top-level window under the root point (x, y) is `window`.
     bool OnTop(Window window, int x, int y) const {
         int rx = 0, ry = 0;
         Window child = 0;
@@ -221,10 +233,53 @@ DrawnLauncher ReadLauncher(const Picture& picture) {
     return drawn;
 }
 
+// The started program, ended when the test leaves it (continued first, should a failure leave it stopped).
+struct StartedProgram {
+    pid_t pid = -1;
+    bool ended = false;
+
+    // True once the program has ended (and is reaped).
+    bool Ended() {
+        int status = 0;
+        if (!ended && pid > 0) ended = waitpid(pid, &status, WNOHANG) == pid;
+        return ended;
+    }
+    ~StartedProgram() {
+        if (pid <= 0 || Ended()) return;
+        kill(pid, SIGCONT);
+        kill(pid, SIGTERM);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!Ended() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// True once `shown` holds, false when the program ended or `seconds` passed first. The test looks every
+// 20 ms at what the X server shows; a tighter loop would take the cores the program draws with.
+template <typename F> bool WaitUntilShown(StartedProgram& program, double seconds, F shown) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!shown()) {
+        if (program.Ended() || std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+bool Ink(long rgb) { return rgb >= 0 && ((rgb >> 16) & 255) < 40 && ((rgb >> 8) & 255) < 40 && (rgb & 255) < 40; }
+
 struct Size { const char* name; int width, height; std::vector<std::string> switches; };
 
 TEST(NoWindowManager, TheInterfaceFillsTheWindowAndAClickLandsWhereTheButtonIsDrawn) {
-    TAVRIN_REQUIRE_GL_DISPLAY();
+    tavrin::platform::testing::PrivateXServer server;
+    ASSERT_TRUE(server.Start()) << server.failure;
+    // The test's own connection stays open throughout: the server ends when its last client leaves.
+    XClient x;
+    ASSERT_TRUE(x.Usable()) << "libX11 or libXtst could not be opened";
+    ASSERT_TRUE(x.Open(server.display)) << "the test's X server " << server.display << " refused the test";
     const Size kSizes[] = {
         {"as the program opens it", 1280, 720, {}},
         {"resized by the program to 1500 x 840", 1500, 840, {"TAVRIN_DEV_WINDOW=1500x840"}},
@@ -239,7 +294,7 @@ TEST(NoWindowManager, TheInterfaceFillsTheWindowAndAClickLandsWhereTheButtonIsDr
         std::vector<std::string> switches = size.switches;
         switches.insert(switches.end(), {"TAVRIN_DEV_CAPTURE=" + launcherPng, "TAVRIN_DEV_CAPTURE_FRAMES=3",
                                          "TAVRIN_DEV_SCREEN=launcher"});
-        ASSERT_EQ(RunProgram(folder + "/home", switches, 120), 0);
+        ASSERT_EQ(RunProgram(server.display, folder + "/home", switches, 120), 0);
         const Picture picture = ReadPng(launcherPng);
         ASSERT_EQ(picture.width, size.width);
         ASSERT_EQ(picture.height, size.height);
@@ -252,62 +307,43 @@ TEST(NoWindowManager, TheInterfaceFillsTheWindowAndAClickLandsWhereTheButtonIsDr
 
         // The program again, uncaptured, as a user meets it: a click sent through the X server where NEW
         // MISSION is drawn opens the Composer, whose top bar the X server then shows in ink where the
-        // launcher's is light. The window's client is ended from the X server after.
-        XClient x;
-        ASSERT_TRUE(x.Usable()) << "libX11 or libXtst could not be opened";
-        x.display = x.open(nullptr);
-        ASSERT_NE(x.display, nullptr);
-        const pid_t pid = StartProgram(folder + "/home2", size.switches);
-        ASSERT_GT(pid, 0);
+        // launcher's is light.
+        StartedProgram program;
+        program.pid = StartProgram(server.display, folder + "/home2", size.switches);
+        ASSERT_GT(program.pid, 0);
         Window window = 0;
-        bool shown = false, opened = false, ended = false;
         // Until the X server shows the button gold where the picture drew it, at the window's size.
-        for (int i = 0; i < 2400 && !shown && !(ended = Ended(pid)); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            window = x.ProgramWindow(pid);
-            if (window == 0) continue;
+        const bool shown = WaitUntilShown(program, 120, [&] {
+            window = x.ProgramWindow(program.pid);
             XWindowAttributes seen{};
-            if (!x.attributes(x.display, window, &seen) || seen.width != size.width || seen.height != size.height)
-                continue;
-            x.raise(x.display, window);
-            x.sync(x.display, False);
-            shown = Gold(x.ShownAt(window, drawn.padX, drawn.buttonY));
-        }
-        for (int attempt = 0; shown && !opened && !ended && attempt < 3; ++attempt) {
-            int rootX = 0, rootY = 0;
-            Window child = 0;
-            x.raise(x.display, window);
-            x.translate(x.display, window, DefaultRootWindow(x.display), drawn.buttonX, drawn.buttonY, &rootX, &rootY,
-                        &child);
-            x.fakeMotion(x.display, -1, rootX, rootY, 0);
-            x.sync(x.display, False);
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
-            if (!x.OnTop(window, rootX, rootY)) continue;
-            x.fakeMotion(x.display, -1, rootX, rootY, 0);
-            x.fakeButton(x.display, 1, True, 0);
-            x.sync(x.display, False);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            x.fakeButton(x.display, 1, False, 0);
-            x.sync(x.display, False);
-            // The Composer's top bar is ink across the window's middle; the launcher's is light.
-            for (int i = 0; i < 400 && !opened && !(ended = Ended(pid)); ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                const long middle = x.ShownAt(window, size.width / 2, 45);
-                opened = middle >= 0 && ((middle >> 16) & 255) < 40 && ((middle >> 8) & 255) < 40 && (middle & 255) < 40;
-            }
-        }
-        if (!ended) {
-            kill(pid, SIGTERM);
-            bool gone = false;
-            for (int i = 0; i < 200 && !(gone = Ended(pid)); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (!gone) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-            }
-        }
-        ASSERT_TRUE(shown) << "the X server never showed the launcher's NEW MISSION button";
+            return window != 0 && x.attributes(x.display, window, &seen) && seen.width == size.width &&
+                   seen.height == size.height && Gold(x.ShownAt(window, drawn.padX, drawn.buttonY));
+        });
+        ASSERT_TRUE(shown) << "the X server never showed the launcher's NEW MISSION button"
+                           << (program.Ended() ? " (the program ended)" : "");
+        int rootX = 0, rootY = 0;
+        Window child = 0;
+        ASSERT_TRUE(x.translate(x.display, window, DefaultRootWindow(x.display), drawn.buttonX, drawn.buttonY, &rootX,
+                                &rootY, &child));
+        ASSERT_TRUE(x.OnTop(window, rootX, rootY)) << "the program's window is not where the click goes";
+        ASSERT_FALSE(Ink(x.ShownAt(window, size.width / 2, 45))) << "the launcher's top bar already shows ink";
+        // The whole click lands while the program is stopped (it has stopped once waitpid says so), so
+        // that its next frame takes the motion, the press and the release together.
+        int status = 0;
+        ASSERT_EQ(kill(program.pid, SIGSTOP), 0);
+        ASSERT_EQ(waitpid(program.pid, &status, WUNTRACED), program.pid);
+        program.ended = !WIFSTOPPED(status);
+        ASSERT_FALSE(program.ended) << "the program ended before the click";
+        x.fakeMotion(x.display, -1, rootX, rootY, 0);
+        x.fakeButton(x.display, 1, True, 0);
+        x.fakeButton(x.display, 1, False, 0);
+        x.sync(x.display, False);
+        ASSERT_EQ(kill(program.pid, SIGCONT), 0);
+        // The Composer's top bar is ink across the window's middle; the launcher's is light.
+        const bool opened = WaitUntilShown(program, 120, [&] { return Ink(x.ShownAt(window, size.width / 2, 45)); });
         EXPECT_TRUE(opened) << "the click at (" << drawn.buttonX << ", " << drawn.buttonY
-                            << ") of the window, where NEW MISSION is drawn, did not open the Composer";
+                            << ") of the window, where NEW MISSION is drawn, did not open the Composer"
+                            << (program.Ended() ? " (the program ended)" : "");
     }
 }
 
