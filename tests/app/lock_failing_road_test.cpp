@@ -1,10 +1,10 @@
 // A lock that never comes, on the program's road: flock answering ENOLCK for good (a home folder on a
 // network file system whose lock service is down), or no descriptor left for the lock's opens (EMFILE).
 // A settings save, entering a mission (its recent entry saved, its runs opened, a run flown and
-// written), leaving it and closing the window each stand the window still for well under a second,
-// read on the loop's frame clock (the interface library's frame time, and the clock it is read from
-// for the save at exit), and each failure is said with its reason. The faults are put in at the lock's
-// own calls (SetLockCallObserver).
+// written), leaving it and closing the window each stand the window still for the lock no longer than
+// one call's passing failures (two for the save at exit), read on the lock's own clock, which the test
+// steps (so a loaded machine changes nothing), and each failure is said with its reason. The faults are
+// put in at the lock's own calls (SetLockCallObserver).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "app/mission_leave.h"
 #include "platform/file_error_reason.h"
@@ -42,6 +43,25 @@ struct FailingForGood {
     ~FailingForGood() { platform::SetLockCallObserver(nullptr); }
 };
 
+// The lock's clock for a test: each step between tries moves it on and sleeps for none, so what the
+// lock spent in a frame is read on it, whatever the machine's load. The steps taken on the window's own
+// thread are kept apart: only they stand the window still (a write beside the frame waits on its own).
+std::atomic<double> g_lockSeconds{0.0};
+std::atomic<double> g_windowLockSeconds{0.0};
+std::thread::id g_windowThread;
+double LockClockNow() { return g_lockSeconds.load(); }
+void LockClockStep(double seconds) {
+    g_lockSeconds = g_lockSeconds.load() + seconds;
+    if (std::this_thread::get_id() == g_windowThread) g_windowLockSeconds = g_windowLockSeconds.load() + seconds;
+}
+struct LockOnTheTestsClock {
+    LockOnTheTestsClock() {
+        g_windowThread = std::this_thread::get_id();
+        platform::SetLockClock({LockClockNow, LockClockStep});
+    }
+    ~LockOnTheTestsClock() { platform::SetLockClock({}); }
+};
+
 TEST_F(SettingsFileRoad, ALockThatNeverComesStandsTheWindowStillForNoMoreThanAMomentAndIsSaid) {
     struct Case {
         const char* name;
@@ -69,14 +89,15 @@ TEST_F(SettingsFileRoad, ALockThatNeverComesStandsTheWindowStillForNoMoreThanAMo
         const std::string kept = ReadAll(path);  // with the new window's place, saved while the lock could be had
         const std::string runs = (odd / "runs").string();
         fs::create_directories(runs);
-        // The longest frame of each part, by the loop's frame clock: the frame after a part's work has
-        // the time that work stood the window still.
+        // The longest a part's frame stood still for the lock, read on the lock's clock: what its calls on
+        // the window's thread spent (the work and the frame after it), whatever the machine's load.
         const auto longestFrame = [&](int frames, const std::function<void()>& work) {
             double longest = 0;
             for (int i = 0; i < frames; ++i) {
+                const double before = g_windowLockSeconds.load();
                 work();
                 Frames(1);
-                longest = std::max(longest, static_cast<double>(ImGui::GetIO().DeltaTime));
+                longest = std::max(longest, g_windowLockSeconds.load() - before);
             }
             return longest;
         };
@@ -84,6 +105,7 @@ TEST_F(SettingsFileRoad, ALockThatNeverComesStandsTheWindowStillForNoMoreThanAMo
         double save = 0, entering = 0, leaving = 0, closing = 0;
         MissionLeaving leave;
         {
+            const LockOnTheTestsClock clock;
             const FailingForGood failing(c.first, c.second, c.error);
             // A change of the layout, its save due at the next frame.
             save = longestFrame(3, [] { ImGui::MarkIniSettingsDirty(); });
@@ -99,16 +121,22 @@ TEST_F(SettingsFileRoad, ALockThatNeverComesStandsTheWindowStillForNoMoreThanAMo
             leaving = longestFrame(1, [] {});
             for (int frame = 0; frame < 10000 && leave.stage == MissionLeave_Writing; ++frame)
                 leaving = std::max(leaving, longestFrame(1, [&] { StepLeavingMission(*window->mission, leave); }));
-            // Closing the window: the save at exit.
-            const double before = glfwGetTime();
+            // Closing the window: the save at exit, with whatever it finishes of a save beside the frame
+            // (the window waits for that one too).
+            const double before = g_lockSeconds.load();
             ui::SaveSettingsFileNow();
-            closing = glfwGetTime() - before;
+            closing = g_lockSeconds.load() - before;
         }
         const std::string log = ::testing::internal::GetCapturedStderr();
-        std::printf("[ %s ] the window stood still %.3f s for a settings save, %.3f s entering a mission, %.3f s "
-                    "leaving it, %.3f s closing\n",
+        std::printf("[ %s ] the window stood still for the lock %.3f s in a frame of a settings save, %.3f s "
+                    "entering a mission, %.3f s leaving it, %.3f s closing\n",
                     c.name, save, entering, leaving, closing);
-        for (const double seconds : {save, entering, leaving, closing}) EXPECT_LT(seconds, 1.0) << c.name;
+        // A frame makes at most one lock call of its own, and the save at exit two (the one it finishes and
+        // its own); each gives up after its passing failures.
+        for (const double seconds : {save, entering, leaving})
+            EXPECT_LE(seconds, platform::kPassingLockFailureSeconds + 1e-9) << c.name;
+        EXPECT_LE(closing, 2 * platform::kPassingLockFailureSeconds + 1e-9) << c.name;
+        EXPECT_GT(g_lockSeconds.load(), 0.0) << c.name << ": the lock's clock was never read";
         const std::string settingsFolder = "The folder " + shown + "\"" + c.said;
         EXPECT_NE(log.find("[Tavrin] The settings file " + shown + "/tavrin_workspace.ini\"" +
                            " could not be written; the previous one is kept. " + settingsFolder),
@@ -131,16 +159,6 @@ TEST_F(SettingsFileRoad, ALockThatNeverComesStandsTheWindowStillForNoMoreThanAMo
         fs::remove_all(runs);
     }
 }
-
-// The lock's clock for a test: each step between tries moves it on and sleeps for none, so what the
-// lock spent in a frame is read on it, whatever the machine's load.
-std::atomic<double> g_lockSeconds{0.0};
-double LockClockNow() { return g_lockSeconds.load(); }
-void LockClockStep(double seconds) { g_lockSeconds = g_lockSeconds.load() + seconds; }
-struct LockOnTheTestsClock {
-    LockOnTheTestsClock() { platform::SetLockClock({LockClockNow, LockClockStep}); }
-    ~LockOnTheTestsClock() { platform::SetLockClock({}); }
-};
 
 // Another window holds the settings file's lock: a save from the frame waits for it no longer than a
 // few milliseconds of the lock's clock in any frame, is tried again at each frame meanwhile, says
