@@ -7,11 +7,7 @@
 // opened, and the charts shown read, through the developer route "workspace:popout" (app/dev_routes.cpp).
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <dlfcn.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,85 +21,19 @@
 #include <vector>
 
 #include "tests/app/program_under_test.h"
+#include "tests/app/x_client.h"
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/require_display.h"
-
-extern char** environ;
 
 namespace {
 
 using tavrin::platform::testing::WaitUntil;
+using tavrin::testing::XClient;
 namespace fs = std::filesystem;
 
 // How long a window of the program, drawn by the software renderer on a loaded machine, may take to
 // show what it was asked for or to end once asked to.
 constexpr double kProgramSeconds = 180.0;
-
-// The X library, opened at run time: the test finds a program's window by its process id and sends
-// it the desktop's close request.
-struct XClient {
-    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
-    Display* display = nullptr;
-    template <typename F> F Find(const char* name) const { return x11 ? reinterpret_cast<F>(dlsym(x11, name)) : nullptr; }
-    Display* (*open)(const char*) = Find<Display* (*)(const char*)>("XOpenDisplay");
-    int (*close)(Display*) = Find<int (*)(Display*)>("XCloseDisplay");
-    Status (*queryTree)(Display*, Window, Window*, Window*, Window**, unsigned int*) =
-        Find<Status (*)(Display*, Window, Window*, Window*, Window**, unsigned int*)>("XQueryTree");
-    int (*free)(void*) = Find<int (*)(void*)>("XFree");
-    Atom (*internAtom)(Display*, const char*, Bool) = Find<Atom (*)(Display*, const char*, Bool)>("XInternAtom");
-    int (*property)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*, unsigned long*,
-                    unsigned char**) =
-        Find<int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*, unsigned long*,
-                     unsigned char**)>("XGetWindowProperty");
-    Status (*sendEvent)(Display*, Window, Bool, long, XEvent*) =
-        Find<Status (*)(Display*, Window, Bool, long, XEvent*)>("XSendEvent");
-    int (*flush)(Display*) = Find<int (*)(Display*)>("XFlush");
-
-    XClient() {
-        if (open && close && queryTree && free && internAtom && property && sendEvent && flush) display = open(nullptr);
-    }
-    ~XClient() {
-        if (display) close(display);
-        if (x11) dlclose(x11);
-    }
-
-    // The top-level window of process `pid` (its _NET_WM_PID), or 0.
-    Window ProgramWindow(pid_t pid) const {
-        Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        if (!queryTree(display, root, &root, &parent, &children, &count)) return 0;
-        const Atom pidAtom = internAtom(display, "_NET_WM_PID", False);
-        Window found = 0;
-        for (unsigned int i = 0; i < count && found == 0; ++i) {
-            Atom type = 0;
-            int format = 0;
-            unsigned long items = 0, after = 0;
-            unsigned char* value = nullptr;
-            if (property(display, children[i], pidAtom, 0, 1, False, AnyPropertyType, &type, &format, &items, &after,
-                         &value) != Success || value == nullptr)
-                continue;
-            if (format == 32 && items == 1 && *reinterpret_cast<unsigned long*>(value) == static_cast<unsigned long>(pid))
-                found = children[i];
-            free(value);
-        }
-        if (children) free(children);
-        return found;
-    }
-
-    // The close request a desktop sends when its close button is pressed (WM_DELETE_WINDOW).
-    bool AskToClose(Window window) const {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = internAtom(display, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(internAtom(display, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        const bool sent = sendEvent(display, window, False, NoEventMask, &event) != 0;
-        flush(display);
-        return sent;
-    }
-};
 
 // One window of the program: its process, and its standard error in a file the test reads.
 struct ProgramWindow {
@@ -159,15 +89,7 @@ void StartProgram(ProgramWindow& window, const std::string& home, const std::str
                                       "TAVRIN_DEV_CAPTURE_FRAMES=" +
                                           std::to_string(captureFrames > 0 ? captureFrames : 2000000000),
                                       tavrin::testing::kTavrinBinary};
-    std::vector<char*> args;
-    for (std::string& text : texts) args.push_back(text.data());
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, window.errors.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
-    const int started = posix_spawnp(&window.pid, "env", &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const int started = tavrin::testing::SpawnProgram(texts, window.errors, window.pid);
     ASSERT_EQ(started, 0) << name;
 }
 
@@ -215,8 +137,8 @@ bool Holds(const std::string& text, const std::string& part) { return text.find(
 
 TEST(PopoutWindowsRoad, ThePopoutsOfTwoWindowsOfTheProgramEachStandWhicheverQuitsLast) {
     TAVRIN_REQUIRE_GL_DISPLAY();
-    const XClient x;
-    ASSERT_NE(x.display, nullptr) << "the X library or the test's X server is not there";
+    XClient x;
+    ASSERT_TRUE(x.Usable() && x.Open()) << "the X library or the test's X server is not there";
     const std::string folder = tavrin::testing::RunningTestFolder("test-popout-windows");
     const std::string home = folder + "/home";
     fs::remove_all(home);

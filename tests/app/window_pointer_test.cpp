@@ -5,11 +5,7 @@
 // press and the release all wait for the same frame.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <dlfcn.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,12 +15,11 @@
 #include <filesystem>
 #include <string>
 #include <thread>
-
-extern char** environ;
 #include <vector>
 
 #include "platform/child_process.h"
 #include "tests/app/program_under_test.h"
+#include "tests/app/x_client.h"
 #include "tests/platform/capture_picture.h"
 #include "tests/platform/private_x_server.h"
 
@@ -33,6 +28,7 @@ namespace {
 using tavrin::testing::Picture;
 using tavrin::testing::Pixel;
 using tavrin::testing::ReadPng;
+using tavrin::testing::XClient;
 
 const std::string& kBinary = tavrin::testing::kTavrinBinary;
 std::string ScratchFolder() { return tavrin::testing::RunningTestFolder("test-window-pointer"); }
@@ -65,119 +61,9 @@ pid_t StartProgram(const std::string& display, const std::string& home, const st
                                       "DISPLAY=" + display, "LIBGL_ALWAYS_SOFTWARE=1"};
     texts.insert(texts.end(), switches.begin(), switches.end());
     texts.push_back(kBinary);
-    std::vector<char*> args;
-    for (std::string& text : texts) args.push_back(text.data());
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    const int started = posix_spawnp(&pid, "env", &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return started == 0 ? pid : -1;
+    return tavrin::testing::SpawnProgram(texts, "/dev/null", pid) == 0 ? pid : -1;
 }
-
-// The X library and its test extension, opened at run time: the test sends the pointer's motion and
-// button through the X server as a user's hand would, to whatever window lies under it. While it is
-// open, an X error (the program's window gone between two requests) fails the request, not the process:
-// the library's own handler would end the whole test program.
-using XErrorHandlerFn = int (*)(Display*, XErrorEvent*);
-int IgnoreXError(Display*, XErrorEvent*) { return 0; }
-
-struct XClient {
-    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
-    void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
-    Display* display = nullptr;
-    template <typename F> F Find(void* library, const char* name) const {
-        return library ? reinterpret_cast<F>(dlsym(library, name)) : nullptr;
-    }
-    Display* (*open)(const char*) = Find<Display* (*)(const char*)>(x11, "XOpenDisplay");
-    int (*close)(Display*) = Find<int (*)(Display*)>(x11, "XCloseDisplay");
-    Status (*queryTree)(Display*, Window, Window*, Window*, Window**, unsigned int*) =
-        Find<Status (*)(Display*, Window, Window*, Window*, Window**, unsigned int*)>(x11, "XQueryTree");
-    Status (*fetchName)(Display*, Window, char**) = Find<Status (*)(Display*, Window, char**)>(x11, "XFetchName");
-    int (*free)(void*) = Find<int (*)(void*)>(x11, "XFree");
-    Status (*attributes)(Display*, Window, XWindowAttributes*) =
-        Find<Status (*)(Display*, Window, XWindowAttributes*)>(x11, "XGetWindowAttributes");
-    Bool (*translate)(Display*, Window, Window, int, int, int*, int*, Window*) =
-        Find<Bool (*)(Display*, Window, Window, int, int, int*, int*, Window*)>(x11, "XTranslateCoordinates");
-    XImage* (*image)(Display*, Drawable, int, int, unsigned int, unsigned int, unsigned long, int) =
-        Find<XImage* (*)(Display*, Drawable, int, int, unsigned int, unsigned int, unsigned long, int)>(x11, "XGetImage");
-    int (*sync)(Display*, Bool) = Find<int (*)(Display*, Bool)>(x11, "XSync");
-    Atom (*internAtom)(Display*, const char*, Bool) = Find<Atom (*)(Display*, const char*, Bool)>(x11, "XInternAtom");
-    int (*property)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*, unsigned long*,
-                    unsigned char**) =
-        Find<int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*, unsigned long*,
-                     unsigned char**)>(x11, "XGetWindowProperty");
-    int (*fakeMotion)(Display*, int, int, int, unsigned long) =
-        Find<int (*)(Display*, int, int, int, unsigned long)>(xtst, "XTestFakeMotionEvent");
-    int (*fakeButton)(Display*, unsigned int, Bool, unsigned long) =
-        Find<int (*)(Display*, unsigned int, Bool, unsigned long)>(xtst, "XTestFakeButtonEvent");
-
-    XErrorHandlerFn (*setErrorHandler)(XErrorHandlerFn) =
-        Find<XErrorHandlerFn (*)(XErrorHandlerFn)>(x11, "XSetErrorHandler");
-    XErrorHandlerFn formerHandler = nullptr;
-
-    bool Usable() const {
-        return setErrorHandler && open && close && queryTree && fetchName && free && attributes && translate && image && sync && internAtom && property &&
-               fakeMotion && fakeButton;
-    }
-    bool Open(const std::string& name) {
-        display = open(name.c_str());
-        if (display) formerHandler = setErrorHandler(IgnoreXError);
-        return display != nullptr;
-    }
-    ~XClient() {
-        if (display && close) {
-            close(display);
-            setErrorHandler(formerHandler);
-        }
-        if (xtst) dlclose(xtst);
-        if (x11) dlclose(x11);
-    }
-
-    // The mapped top-level window of process `pid` (its _NET_WM_PID), or 0.
-    Window ProgramWindow(pid_t pid) const {
-        Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        if (!queryTree(display, root, &root, &parent, &children, &count)) return 0;
-        const Atom pidAtom = internAtom(display, "_NET_WM_PID", False);
-        Window found = 0;
-        for (unsigned int i = 0; i < count && found == 0; ++i) {
-            Atom type = 0;
-            int format = 0;
-            unsigned long items = 0, after = 0;
-            unsigned char* value = nullptr;
-            if (property(display, children[i], pidAtom, 0, 1, False, AnyPropertyType, &type, &format, &items, &after,
-                         &value) != Success || value == nullptr)
-                continue;
-            const bool ours = format == 32 && items == 1 && *reinterpret_cast<unsigned long*>(value) == static_cast<unsigned long>(pid);
-            free(value);
-            XWindowAttributes seen{};
-            if (ours && attributes(display, children[i], &seen) && seen.map_state == IsViewable) found = children[i];
-        }
-        if (children) free(children);
-        return found;
-    }
-
-    // Whether the top-level window under the root point (x, y) is `window`.
-    bool OnTop(Window window, int x, int y) const {
-        int rx = 0, ry = 0;
-        Window child = 0;
-        const Window root = DefaultRootWindow(display);
-        return translate(display, root, root, x, y, &rx, &ry, &child) && child == window;
-    }
-
-    // The colour the X server shows at (x, y) of `window`, as 0xRRGGBB; -1 when it cannot be read.
-    long ShownAt(Window window, int x, int y) const {
-        XImage* shown = image(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (shown == nullptr) return -1;
-        const unsigned long pixel = shown->f.get_pixel(shown, 0, 0);
-        shown->f.destroy_image(shown);
-        return static_cast<long>(pixel & 0xFFFFFF);
-    }
-};
 
 bool Dark(const unsigned char* p) { return p[0] < 40 && p[1] < 40 && p[2] < 40; }
 bool Gold(long rgb) {
@@ -278,8 +164,8 @@ TEST(NoWindowManager, TheInterfaceFillsTheWindowAndAClickLandsWhereTheButtonIsDr
     ASSERT_TRUE(server.Start()) << server.failure;
     // The test's own connection stays open throughout: the server ends when its last client leaves.
     XClient x;
-    ASSERT_TRUE(x.Usable()) << "libX11 or libXtst could not be opened";
-    ASSERT_TRUE(x.Open(server.display)) << "the test's X server " << server.display << " refused the test";
+    ASSERT_TRUE(x.Usable() && x.FakesInput()) << "libX11 or libXtst could not be opened";
+    ASSERT_TRUE(x.Open(server.display.c_str())) << "the test's X server " << server.display << " refused the test";
     const Size kSizes[] = {
         {"as the program opens it", 1280, 720, {}},
         {"resized by the program to 1500 x 840", 1500, 840, {"TAVRIN_DEV_WINDOW=1500x840"}},
@@ -314,7 +200,7 @@ TEST(NoWindowManager, TheInterfaceFillsTheWindowAndAClickLandsWhereTheButtonIsDr
         Window window = 0;
         // Until the X server shows the button gold where the picture drew it, at the window's size.
         const bool shown = WaitUntilShown(program, 120, [&] {
-            window = x.ProgramWindow(program.pid);
+            window = x.ProgramWindow(program.pid, XClient::Mapped::Only);
             XWindowAttributes seen{};
             return window != 0 && x.attributes(x.display, window, &seen) && seen.width == size.width &&
                    seen.height == size.height && Gold(x.ShownAt(window, drawn.padX, drawn.buttonY));
