@@ -20,6 +20,7 @@
 #include <imgui_internal.h>
 
 #include "tests/app/settings_road_fixture.h"
+#include "tests/ui/settings_save_of_test.h"
 
 namespace {
 
@@ -209,16 +210,7 @@ TEST_F(SettingsFileRoad, ASettingsFileKeptAsALinkIsReadAndSavedThroughIt) {
 std::atomic<bool> g_holdFlush{false}, g_flushGaveUp{false};
 std::atomic<int> g_flushes{0};
 int HoldTheFlush(const std::string& target, int error) {
-    if (target != g_road.watched) return error;
-    g_flushes += 1;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (g_holdFlush.load()) {
-        if (std::chrono::steady_clock::now() >= until) {
-            g_flushGaveUp = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    if (target == g_road.watched) ui::testing::CountAndHoldTheFlush(g_flushes, g_holdFlush, g_flushGaveUp);
     return error;
 }
 

@@ -23,6 +23,7 @@
 #include "platform/atomic_target.h"
 #include "platform/file_lock.h"
 #include "tests/ui/settings_handler_of_test.h"
+#include "tests/ui/settings_save_of_test.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::ui;
@@ -50,16 +51,7 @@ std::string g_watched;
 std::atomic<bool> g_holdFlush{false}, g_flushGaveUp{false};
 std::atomic<int> g_flushes{0}, g_renames{0};
 int HoldTheFlush(const std::string& target, int error) {
-    if (target != g_watched) return error;
-    g_flushes += 1;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (g_holdFlush.load()) {
-        if (std::chrono::steady_clock::now() >= until) {
-            g_flushGaveUp = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    if (target == g_watched) tavrin::ui::testing::CountAndHoldTheFlush(g_flushes, g_holdFlush, g_flushGaveUp);
     return error;
 }
 int CountTheRename(const std::string& target) {
