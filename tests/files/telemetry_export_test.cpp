@@ -85,6 +85,20 @@ ExportContext MakeContext(bool dated) {
     return context;
 }
 
+// The recording exported as the exports name its runs, to the ephemeris `oem` (written at 2026-01-02
+// 03:04:05) and the CSV `csv`, and the ephemeris read back into `read`; `what` opens the failure's
+// sentence when it cannot be read.
+void ExportBothAndReadTheEphemeris(const RecordingBuffer& recording, const fs::path& oem, const fs::path& csv,
+                                   tavrin::files::testing::OemMessage& read, const std::string& what) {
+    const ExportContext context = MakeContext(true);
+    char message[160] = "";
+    ASSERT_TRUE(WriteOemEphemeris(recording, oem.c_str(), context, MakeCalendarTime(2026, 1, 2, 3, 4, 5), message,
+                                  sizeof message)) << message;
+    ASSERT_TRUE(WriteTelemetryCsv(recording, csv.c_str(), message, sizeof message, &context)) << message;
+    std::string problem;
+    ASSERT_TRUE(tavrin::files::testing::ReadOemMessage(ReadAll(oem), read, problem)) << what << problem;
+}
+
 }  // namespace
 
 TEST(TelemetryExport, OemDates) {
@@ -351,16 +365,9 @@ TEST(TelemetryExport, ReRunEphemerisHoldsTheNewestRunAndTheCsvEveryRun) {
     for (const Case& c : kCases) {
         auto recording = MakeRecording();
         for (const auto& [name, samples] : c.rings) AddRing(*recording, name, *samples);
-        const ExportContext context = MakeContext(true);
         const fs::path oem = folder.path / "rerun.oem", csv = folder.path / "rerun.csv";
-        char message[160] = "";
-        ASSERT_TRUE(WriteOemEphemeris(*recording, oem.c_str(), context, MakeCalendarTime(2026, 1, 2, 3, 4, 5), message,
-                                      sizeof message)) << message;
-        ASSERT_TRUE(WriteTelemetryCsv(*recording, csv.c_str(), message, sizeof message, &context)) << message;
-
         tavrin::files::testing::OemMessage read;
-        std::string problem;
-        ASSERT_TRUE(tavrin::files::testing::ReadOemMessage(ReadAll(oem), read, problem)) << c.name << ": " << problem;
+        ASSERT_NO_FATAL_FAILURE(ExportBothAndReadTheEphemeris(*recording, oem, csv, read, std::string(c.name) + ": "));
         ASSERT_EQ(read.segments.size(), c.segments.size()) << c.name;
         for (size_t i = 0; i < c.segments.size(); ++i) {
             const tavrin::files::testing::OemSegment& got = read.segments[i];
@@ -409,15 +416,9 @@ TEST(TelemetryExport, EachFlightIsNamedByTheRunHistorysNumberForIt) {
     recording->flightRunNumbers[65534] = 12;
     recording->flightRunNumbers[65535] = 4;
     recording->flightRunNumbers[0] = 5;
-    const ExportContext context = MakeContext(true);
     const fs::path oem = folder.path / "flights.oem", csv = folder.path / "flights.csv";
-    char message[160] = "";
-    ASSERT_TRUE(WriteOemEphemeris(*recording, oem.c_str(), context, MakeCalendarTime(2026, 1, 2, 3, 4, 5), message,
-                                  sizeof message)) << message;
-    ASSERT_TRUE(WriteTelemetryCsv(*recording, csv.c_str(), message, sizeof message, &context)) << message;
     tavrin::files::testing::OemMessage read;
-    std::string problem;
-    ASSERT_TRUE(tavrin::files::testing::ReadOemMessage(ReadAll(oem), read, problem)) << problem;
+    ASSERT_NO_FATAL_FAILURE(ExportBothAndReadTheEphemeris(*recording, oem, csv, read, ""));
     ASSERT_EQ(read.segments.size(), 1u);
     ASSERT_EQ(read.segments[0].comments.size(), 1u);
     EXPECT_EQ(read.segments[0].comments[0], "Run 5");
