@@ -355,6 +355,16 @@ TEST(ShellFlight, AWarpChosenAgainWhilePausedIsMeasuredAfresh) {
     EXPECT_NEAR(mission->ticks.keeping.flownWarp, 10.0 * 64.0 / 120.0, 0.01);
 }
 
+// Earth orbit flying with `warp` chosen, after `frames` frames of `frameSeconds` each: by then the frames
+// have lowered the warp, or the clock flies short of it.
+std::unique_ptr<MissionRuntime> FlownAtWarp(double warp, int frames, double frameSeconds) {
+    auto mission = StartMission("earth-orbit");
+    SetMissionPaused(*mission, false);
+    mission->ticks.timeWarp = warp;
+    for (int frame = 0; frame < frames; ++frame) AdvanceMissionFrame(*mission, kNoKeys, frameSeconds);
+    return mission;
+}
+
 // While the clock is paused nothing is flown: no readout names a warp flown and no line says the
 // frames could not keep up, however long it stays paused; once it flies again the line that the warp
 // was lowered is said again, the warp being still the schedule's. A warp lowered with none flown named
@@ -369,10 +379,7 @@ TEST(ShellFlight, APausedClockSaysNoWarpFlownNorThatTheFramesCouldNotKeepUp) {
          "Time warp lowered to 600x of the 2048x chosen: the frames could not keep up."},
     };
     for (const Case& c : kCases) {
-        auto mission = StartMission("earth-orbit");
-        SetMissionPaused(*mission, false);
-        mission->ticks.timeWarp = c.warp;
-        for (int frame = 0; frame < c.frames; ++frame) AdvanceMissionFrame(*mission, kNoKeys, c.frameSeconds);
+        auto mission = FlownAtWarp(c.warp, c.frames, c.frameSeconds);
         ASSERT_STREQ(mission->ui->statusText, c.line) << c.name;
         SetMissionPaused(*mission, true);
         for (int frame = 0; frame < 600; ++frame) {
@@ -405,10 +412,7 @@ TEST(ShellFlight, AtResumeNothingIsSaidOfTheFramesBeforeThePause) {
          "RATE shows what it flies."},
     };
     for (const Case& c : kCases) {
-        auto mission = StartMission("earth-orbit");
-        SetMissionPaused(*mission, false);
-        mission->ticks.timeWarp = c.warp;
-        for (int frame = 0; frame < c.frames; ++frame) AdvanceMissionFrame(*mission, kNoKeys, c.frameSeconds);
+        auto mission = FlownAtWarp(c.warp, c.frames, c.frameSeconds);
         ASSERT_STREQ(mission->ui->statusText, c.line) << c.name;
         if (c.setWhilePaused >= 0.0) {
             SetMissionPaused(*mission, true);
