@@ -77,9 +77,12 @@ struct ProgramWindow {
 void StartProgram(ProgramWindow& window, const std::string& home, const std::string& keys, const std::string& name,
                   int captureFrames, const std::string& picture) {
     window.errors = home + "/../" + name + ".stderr.txt";
+    // The exit status is checked: under AddressSanitizer the driver's and X libraries' allocations kept
+    // for the process's life (unloaded by then, so no suppression can name them) would fail it.
     std::vector<std::string> texts = {"env",
                                       "-u",
                                       "XDG_CONFIG_HOME",
+                                      "ASAN_OPTIONS=detect_leaks=0",
                                       "HOME=" + home,
                                       "LIBGL_ALWAYS_SOFTWARE=1",
                                       "TAVRIN_SCENARIO=earth-orbit",
