@@ -22,12 +22,14 @@
 
 #include "tests/platform/another_user.h"
 #include "tests/platform/small_disk.h"
+#include "tests/platform/streamed_save.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::platform;
 using tavrin::platform::testing::kNobody;
 using tavrin::platform::testing::RunOnSmallDisk;
 using tavrin::platform::testing::SaidByAnotherUser;
+using tavrin::platform::testing::SaveStreamed;
 using tavrin::platform::testing::SmallDisk;
 
 namespace {
@@ -401,18 +403,6 @@ unsigned ModeOf(const fs::path& path) {
     return ::stat(path.c_str(), &info) == 0 ? static_cast<unsigned>(info.st_mode & 07777) : 07777u;
 }
 
-bool SaveStreamed(const fs::path& path, const std::string& text, std::string& reason) {
-    AtomicStream stream{};
-    if (!OpenAtomicStream(stream, path.string())) {
-        reason = stream.reason;
-        return false;
-    }
-    AppendAtomicStream(stream, text);
-    const bool done = CommitAtomicStream(stream);
-    reason = stream.reason;
-    return done;
-}
-
 }  // namespace
 
 // A new file takes the permissions the user's umask gives any new file, by both writers; a file
@@ -429,14 +419,14 @@ TEST(AtomicTarget, ANewFileTakesTheModeTheUmaskGivesAndAReplacedOneKeepsItsOwn) 
         char message[160];
         ASSERT_TRUE(WriteFileAtomically(whole.string(), "new", message, sizeof message)) << name << ": " << message;
         std::string reason;
-        ASSERT_TRUE(SaveStreamed(streamed, "new", reason)) << name << ": " << reason;
+        ASSERT_TRUE(SaveStreamed(streamed.string(), "new", reason)) << name << ": " << reason;
         EXPECT_EQ(ModeOf(whole), c.made) << name << ", whole file";
         EXPECT_EQ(ModeOf(streamed), c.made) << name << ", stream";
 
         ASSERT_EQ(::chmod(whole.c_str(), 0640), 0);
         ASSERT_EQ(::chmod(streamed.c_str(), 0604), 0);
         ASSERT_TRUE(WriteFileAtomically(whole.string(), "again", message, sizeof message)) << name << ": " << message;
-        ASSERT_TRUE(SaveStreamed(streamed, "again", reason)) << name << ": " << reason;
+        ASSERT_TRUE(SaveStreamed(streamed.string(), "again", reason)) << name << ": " << reason;
         EXPECT_EQ(ModeOf(whole), 0640u) << name << ", whole file replaced";
         EXPECT_EQ(ModeOf(streamed), 0604u) << name << ", stream replaced";
         EXPECT_EQ(ReadAll(streamed), "again") << name;
@@ -477,7 +467,7 @@ TEST(AtomicTarget, SavesOnThreadsNeverChangeTheUmaskOtherThreadsMakeFilesWith) {
                 const fs::path path = scratch.path / ("saved-" + std::to_string(s) + ".json");
                 std::string reason;
                 const bool saved = i % 2 == 0 ? TryWriteFileAtomically(path.string(), "saved", reason)
-                                              : SaveStreamed(path, "saved", reason);
+                                              : SaveStreamed(path.string(), "saved", reason);
                 if (!saved) notSaved += 1;
                 else if (ModeOf(path) != 0644) savedAmiss += 1;
                 fs::remove(path);  // the next save makes a new file again

@@ -17,9 +17,11 @@
 #include "platform/atomic_stream.h"
 #include "platform/atomic_target.h"
 #include "tests/platform/scoped_environment.h"
+#include "tests/platform/streamed_save.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::platform;
+using tavrin::platform::testing::SaveStreamed;
 using tavrin::platform::testing::ScratchFolder;
 
 namespace {
@@ -64,19 +66,6 @@ struct ObservedSyncs {
 
 bool SaveWhole(const std::string& path, const std::string& text, std::string& reason) {
     return TryWriteFileAtomically(path, text, reason);
-}
-
-bool SaveStreamed(const std::string& path, const std::string& text, std::string& reason) {
-    AtomicStream stream{};
-    if (!OpenAtomicStream(stream, path)) {
-        reason = stream.reason;
-        return false;
-    }
-    AppendAtomicStream(stream, text.substr(0, 3));
-    AppendAtomicStream(stream, text.substr(3));
-    const bool done = CommitAtomicStream(stream);
-    reason = stream.reason;
-    return done;
 }
 
 }  // namespace
