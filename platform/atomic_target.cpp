@@ -35,13 +35,6 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-unsigned NewFileMode() {
-    // The usual permissions of a new document; mkstemp alone would give 0600.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666u & ~static_cast<unsigned>(mask);
-}
-
 // Tests only (SetFolderSyncObserver, SetFileSyncObserver, SetRenameObserver); null in the program.
 std::atomic<FolderSyncObserver> g_folderSyncObserver{nullptr};
 std::atomic<FileSyncObserver> g_fileSyncObserver{nullptr};
@@ -120,7 +113,7 @@ bool ResolveAtomicTarget(const std::string& path, AtomicTarget& target, std::str
                 reason = FileErrorReason(errno);
                 return false;
             }
-            target = {current, false, NewFileMode()};
+            target = {current, false, 0};
             return true;
         }
         if (S_ISLNK(info.st_mode)) {
@@ -215,10 +208,15 @@ int CreateAtomicTemporary(const AtomicTarget& target, AtomicTemporary& temporary
     const std::string name = NameOf(target.path);
     std::string made = "." + name.substr(0, engine::core::Utf8CutLength(name, kNameBytesKept)) +
                        std::string(kTemporaryMark) + std::string(kRandomLetters, 'X');
+    // A new file is asked for as any new document is (0666), so the kernel takes off what the umask (or
+    // the folder's default ACL) says, as it makes it: reading the umask would mean setting it, for the
+    // whole process, from whichever thread saves. A file that replaces another is made private until
+    // it takes that file's permissions.
+    const mode_t asked = target.exists ? 0600 : 0666;
     int fd = -1;
     for (int tries = 0; fd < 0 && tries < kMostNameTries; ++tries) {
         PutRandomLetters(made);
-        fd = ::openat(folderFd, made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        fd = ::openat(folderFd, made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, asked);
         if (fd < 0 && errno != EEXIST && errno != EINTR) break;
     }
     if (fd < 0) {
@@ -228,7 +226,7 @@ int CreateAtomicTemporary(const AtomicTarget& target, AtomicTemporary& temporary
     }
     // A file system without flock only loses the protection from another save's clean-up.
     ::flock(fd, LOCK_EX | LOCK_NB);
-    ::fchmod(fd, static_cast<mode_t>(target.mode));
+    if (target.exists) ::fchmod(fd, static_cast<mode_t>(target.mode));
     temporary.path = (folder == "/" ? folder : folder + "/") + made;
     temporary.folder = folderFd;
     return fd;

@@ -18,7 +18,8 @@ constexpr double kStaleTemporarySeconds = 60.0;
 struct AtomicTarget {
     std::string path;       // the file the rename replaces: the given path with its symbolic links followed
     bool exists;            // a regular file is there now
-    unsigned mode;          // its permission bits, kept by the new file
+    unsigned mode;          // its permission bits, kept by the new file; 0 where none is there, and the
+                            // new file takes those the user's umask gives any new file
 };
 
 // Follows symbolic links (a dangling one names the file to create). False with a sentence in `reason`

@@ -13,6 +13,7 @@
 #include "engine/core/text_field.h"
 #include "mission/body_placement.h"
 #include "mission/catalog.h"
+#include "mission/composition.h"
 #include "tests/files/file_test_helpers.h"
 
 namespace fs = std::filesystem;
@@ -501,6 +502,33 @@ TEST(ScenarioFile, ModelsTravelWithTheFile) {
     EXPECT_GT(read.bodies[3].customModelExtent[1], 0.0f);
 }
 
+// A file that names a model but not its axis (one written by hand, or before the axis was kept) points
+// and scales the model along its longest side, as the Composer does when the model is chosen; saved,
+// the file holds that axis, and reads back with it.
+TEST(ScenarioFile, AModelWithoutItsAxisIsPointedAlongItsLongestSide) {
+    TempFolder folder("tavrin-scenario-model-axis");
+    WriteTriangleStl(folder.path / "ship.stl", 1.0f);  // 1 x 2 x 0 units: longest along +Y
+    const fs::path path = folder.path / "hand-written.json";
+    std::ofstream(path) << "{\"bodies\":[{\"catalogId\":\"earth\",\"name\":\"Earth\"},{\"catalogId\":"
+                           "\"generic-craft\",\"name\":\"Kestrel\",\"parentName\":\"Earth\",\"customModelPath\":"
+                           "\"ship.stl\",\"customModelLengthMeters\":30}]}";
+    char message[256] = "";
+    for (const char* road : {"read", "saved and read again"}) {
+        ScenarioDescription read;
+        tavrin::mission::InitScenarioDescription(read);
+        ASSERT_TRUE(ReadScenarioFile(path.c_str(), read, message, sizeof message)) << road << ": " << message;
+        ASSERT_EQ(read.bodies.size(), 2u) << road;
+        const ScenarioBody& craft = read.bodies[1];
+        EXPECT_EQ(craft.customModelAxis, 1) << road;
+        const tavrin::engine::core::Vec3 axis = tavrin::mission::ModelLengthAxis(craft);
+        EXPECT_EQ(axis.x, 0.0) << road;
+        EXPECT_EQ(axis.y, 1.0) << road;
+        EXPECT_DOUBLE_EQ(tavrin::mission::CustomModelScale(craft), 15.0) << road << ": 30 m over 2 units";
+        ASSERT_TRUE(SaveScenario(read, path.c_str(), message, sizeof message)) << road << ": " << message;
+        EXPECT_NE(ReadAll(path).find("\"customModelAxis\":1"), std::string::npos) << road;
+    }
+}
+
 TEST(ScenarioFile, DefaultNames) {
     struct Case { const char* text; const char* name; };
     const Case kCases[] = {
@@ -568,6 +596,9 @@ TEST(ScenarioFile, AMemberOfTheWrongTypeIsRefusedByName) {
         {"altitude as text", moonWith("\"altitudeMeters\":\"400000\""),
          "Body 2 (\"Moon\")'s \"altitudeMeters\" is the text \"400000\", which is not a number."},
         {"altitude null", moonWith("\"altitudeMeters\":null"),
+         "Body 2 (\"Moon\")'s \"altitudeMeters\" is null, which is not a number."},
+        // Two damaged members: the first is named, not the last one read.
+        {"altitude null, then phase as text", moonWith("\"altitudeMeters\":null,\"phaseDegrees\":\"45\""),
          "Body 2 (\"Moon\")'s \"altitudeMeters\" is null, which is not a number."},
         {"mass a list", moonWith("\"massKg\":[7.3e22]"), "Body 2 (\"Moon\")'s \"massKg\" is a list, which is not a number."},
         {"a flag as text", moonWith("\"useOrbitPlacement\":\"true\""),

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <dirent.h>
 #include <string>
@@ -15,17 +16,20 @@
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "tests/platform/another_user.h"
 #include "tests/platform/small_disk.h"
+#include "tests/platform/streamed_save.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::platform;
 using tavrin::platform::testing::kNobody;
 using tavrin::platform::testing::RunOnSmallDisk;
 using tavrin::platform::testing::SaidByAnotherUser;
+using tavrin::platform::testing::SaveStreamed;
 using tavrin::platform::testing::SmallDisk;
 
 namespace {
@@ -373,4 +377,109 @@ TEST(AtomicTarget, AFolderThatMayBeWrittenButNotListedTakesConfirmedSaves) {
     ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
     EXPECT_EQ(ReadAll(folder / "whole.json"), "whole");
     EXPECT_EQ(ReadAll(folder / "streamed.csv"), "streamed");
+}
+
+namespace {
+
+// Sets the process's umask for one scope, from the test's own thread before any other starts, and
+// puts the previous one back.
+struct ScopedUmask {
+    mode_t previous;
+    explicit ScopedUmask(mode_t mask) : previous(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(previous); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+};
+
+// The umask as it is now: read by setting it and putting it back, on the test's thread alone.
+mode_t CurrentUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+unsigned ModeOf(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? static_cast<unsigned>(info.st_mode & 07777) : 07777u;
+}
+
+}  // namespace
+
+// A new file takes the permissions the user's umask gives any new file, by both writers; a file
+// replaced keeps its own, whatever the umask. Neither changes the umask.
+TEST(AtomicTarget, ANewFileTakesTheModeTheUmaskGivesAndAReplacedOneKeepsItsOwn) {
+    Scratch scratch("tavrin-atomic-mode");
+    struct Case { mode_t umask; unsigned made; };
+    const Case kCases[] = {{022, 0644}, {077, 0600}, {002, 0664}};
+    for (const Case& c : kCases) {
+        const ScopedUmask scoped(c.umask);
+        const std::string name = "umask " + std::to_string(c.umask);
+        const fs::path whole = scratch.path / ("whole-" + std::to_string(c.umask) + ".json");
+        const fs::path streamed = scratch.path / ("streamed-" + std::to_string(c.umask) + ".csv");
+        char message[160];
+        ASSERT_TRUE(WriteFileAtomically(whole.string(), "new", message, sizeof message)) << name << ": " << message;
+        std::string reason;
+        ASSERT_TRUE(SaveStreamed(streamed.string(), "new", reason)) << name << ": " << reason;
+        EXPECT_EQ(ModeOf(whole), c.made) << name << ", whole file";
+        EXPECT_EQ(ModeOf(streamed), c.made) << name << ", stream";
+
+        ASSERT_EQ(::chmod(whole.c_str(), 0640), 0);
+        ASSERT_EQ(::chmod(streamed.c_str(), 0604), 0);
+        ASSERT_TRUE(WriteFileAtomically(whole.string(), "again", message, sizeof message)) << name << ": " << message;
+        ASSERT_TRUE(SaveStreamed(streamed.string(), "again", reason)) << name << ": " << reason;
+        EXPECT_EQ(ModeOf(whole), 0640u) << name << ", whole file replaced";
+        EXPECT_EQ(ModeOf(streamed), 0604u) << name << ", stream replaced";
+        EXPECT_EQ(ReadAll(streamed), "again") << name;
+        EXPECT_EQ(CurrentUmask(), c.umask) << name;
+    }
+}
+
+// Threads saving new files (as the settings save and the runs writer do, each on its own) beside a
+// thread that makes files of its own: every file, theirs and its, takes the mode the umask gives it,
+// and the umask is the same after. A save that set the umask to read it left it at 000 for a moment
+// (or for good, when two did so at once), and the other thread's files came out writable by all.
+TEST(AtomicTarget, SavesOnThreadsNeverChangeTheUmaskOtherThreadsMakeFilesWith) {
+    Scratch scratch("tavrin-atomic-umask-threads");
+    const ScopedUmask scoped(022);
+    constexpr int kSavers = 6;
+    constexpr int kSavesEach = 150;
+    std::atomic<int> saversLeft{kSavers};
+    std::atomic<int> savedAmiss{0};
+    std::atomic<int> notSaved{0};
+    int made = 0, madeAmiss = 0;
+    std::thread maker([&] {
+        // Goes on until every saver is done, so every save has files made beside it.
+        const fs::path path = scratch.path / "made-by-another-thread";
+        while (saversLeft.load() > 0) {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0) continue;
+            struct stat info {};
+            if (::fstat(fd, &info) != 0 || (info.st_mode & 0777) != 0644) madeAmiss += 1;
+            made += 1;
+            ::close(fd);
+            ::unlink(path.c_str());
+        }
+    });
+    std::vector<std::thread> savers;
+    for (int s = 0; s < kSavers; ++s) {
+        savers.emplace_back([&, s] {
+            for (int i = 0; i < kSavesEach; ++i) {
+                const fs::path path = scratch.path / ("saved-" + std::to_string(s) + ".json");
+                std::string reason;
+                const bool saved = i % 2 == 0 ? TryWriteFileAtomically(path.string(), "saved", reason)
+                                              : SaveStreamed(path.string(), "saved", reason);
+                if (!saved) notSaved += 1;
+                else if (ModeOf(path) != 0644) savedAmiss += 1;
+                fs::remove(path);  // the next save makes a new file again
+            }
+            saversLeft -= 1;
+        });
+    }
+    for (std::thread& saver : savers) saver.join();
+    maker.join();
+    EXPECT_EQ(notSaved.load(), 0);
+    EXPECT_EQ(savedAmiss.load(), 0) << "of " << kSavers * kSavesEach << " files saved";
+    EXPECT_EQ(madeAmiss, 0) << "of " << made << " files made by the other thread";
+    EXPECT_GT(made, 0);
+    EXPECT_EQ(CurrentUmask(), 022u);
 }

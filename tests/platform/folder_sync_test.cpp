@@ -17,9 +17,11 @@
 #include "platform/atomic_stream.h"
 #include "platform/atomic_target.h"
 #include "tests/platform/scoped_environment.h"
+#include "tests/platform/streamed_save.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::platform;
+using tavrin::platform::testing::SaveStreamed;
 using tavrin::platform::testing::ScratchFolder;
 
 namespace {
@@ -64,19 +66,6 @@ struct ObservedSyncs {
 
 bool SaveWhole(const std::string& path, const std::string& text, std::string& reason) {
     return TryWriteFileAtomically(path, text, reason);
-}
-
-bool SaveStreamed(const std::string& path, const std::string& text, std::string& reason) {
-    AtomicStream stream{};
-    if (!OpenAtomicStream(stream, path)) {
-        reason = stream.reason;
-        return false;
-    }
-    AppendAtomicStream(stream, text.substr(0, 3));
-    AppendAtomicStream(stream, text.substr(3));
-    const bool done = CommitAtomicStream(stream);
-    reason = stream.reason;
-    return done;
 }
 
 }  // namespace
@@ -188,4 +177,60 @@ TEST(FolderSync, ARefusedRenameLeavesTheFileAndNoTemporary) {
     EXPECT_EQ(ReadAll(path), "kept");
     EXPECT_TRUE(g_syncs.empty());
     EXPECT_EQ(std::distance(fs::directory_iterator(scratch.Path()), fs::directory_iterator{}), 1);
+}
+
+namespace {
+
+// The results the next flushes of a save's own bytes take in place of their own, and how many were made.
+std::vector<int> g_fileInjected;
+int g_fileFlushes = 0;
+
+int NoteFileSync(const std::string&, int error) {
+    g_fileFlushes += 1;
+    if (g_fileInjected.empty()) return error;
+    error = g_fileInjected.front();
+    g_fileInjected.erase(g_fileInjected.begin());
+    return error;
+}
+
+}  // namespace
+
+// The bytes of a save are flushed before its rename: a flush a signal interrupts (EINTR) is made again
+// and the save is done, by both writers; one the disk fails after an interruption replaces nothing and
+// leaves no temporary file.
+TEST(FolderSync, AnInterruptedFlushOfTheSavedBytesIsTriedAgain) {
+    ScratchFolder scratch("tavrin-file-sync-interrupted");
+    const fs::path path = scratch.Path() / "saved.json";
+    struct Case {
+        const char* name;
+        std::vector<int> injected;
+        bool saved;
+        int flushes;
+    };
+    const Case kCases[] = {
+        {"interrupted once", {EINTR}, true, 2},
+        {"interrupted three times", {EINTR, EINTR, EINTR}, true, 4},
+        {"interrupted, then failed", {EINTR, EIO}, false, 2},
+    };
+    struct Writer { const char* name; bool (*save)(const std::string&, const std::string&, std::string&); };
+    const Writer kWriters[] = {{"whole text", SaveWhole}, {"stream", SaveStreamed}};
+    for (const Case& c : kCases) {
+        for (const Writer& w : kWriters) {
+            const std::string name = std::string(c.name) + ", " + w.name;
+            std::ofstream(path, std::ios::trunc) << "kept";
+            g_fileInjected = c.injected;
+            g_fileFlushes = 0;
+            SetFileSyncObserver(NoteFileSync);
+            std::string reason;
+            const bool saved = w.save(path.string(), "new bytes", reason);
+            SetFileSyncObserver(nullptr);
+            EXPECT_EQ(saved, c.saved) << name << ": " << reason;
+            EXPECT_EQ(g_fileFlushes, c.flushes) << name;
+            EXPECT_EQ(ReadAll(path), c.saved ? "new bytes" : "kept") << name;
+            if (!c.saved) {
+                EXPECT_EQ(reason, "The disk reported an error.") << name;
+            }
+            EXPECT_EQ(std::distance(fs::directory_iterator(scratch.Path()), fs::directory_iterator{}), 1) << name;
+        }
+    }
 }
