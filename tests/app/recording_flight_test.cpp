@@ -3,7 +3,10 @@
 // window's run is numbered after it; a mission opened whose runs read lands after its first samples;
 // a mission saved into a folder that already holds runs. The REC figure, the Plots figures (count,
 // LOW, HIGH, the runs drawn faint), the report's chart and the exports see one flight throughout,
-// and the exports name it by the number the run history gives it now.
+// and the exports name it by the number the run history gives it now. Then every road that numbers a
+// flight's run anew, as a table of the exports (made as the engineer makes them) against the history's
+// numbers: runs flown and reset in memory and saved with the file, a failed write followed by another
+// window's run landing first, an export made while paused.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -169,6 +172,14 @@ void ExpectOneFlight(const Shown& s, int32_t number, double seconds) {
     EXPECT_EQ(s.oemRun, "Run " + std::to_string(number)) << "the ephemeris names the flight by its number now";
 }
 
+// The engineer adds a step: the sequence becomes a new version, which the next frame writes.
+void AddCoastStep(MissionRuntime& mission) {
+    engine::core::SequenceStep coast{};
+    coast.start = 20000.0;
+    std::snprintf(coast.label, sizeof coast.label, "Coast");
+    mission.description->missionSequence.push_back(coast);
+}
+
 // Flown with the frame loop's own calls, at a warp that keeps the test short.
 void Fly(Window& window, double seconds) {
     window.mission->ticks.timeWarp = 16.0;
@@ -191,11 +202,7 @@ TEST(RecordingFlight, AnotherWindowsRunLandingMidFlightLeavesTheFlightOneRun) {
     LandMissionRunsWrites(*b.mission, true);
     ASSERT_EQ(RunsInFile(folder).size(), 1u) << "B's run is in the file";
 
-    std::vector<engine::core::SequenceStep>& sequence = a.mission->description->missionSequence;
-    engine::core::SequenceStep coast{};
-    coast.start = 20000.0;
-    std::snprintf(coast.label, sizeof coast.label, "Coast");
-    sequence.push_back(coast);
+    AddCoastStep(*a.mission);
     UpdateMissionRuns(*a.mission);
     LandMissionRunsWrites(*a.mission, true);
     ASSERT_EQ(a.mission->runs.currentRun.number, 2) << "A's run is numbered after B's";
@@ -428,11 +435,7 @@ TEST(RecordingFlight, AFailedWriteThenAnotherWindowsRunLandingFirstLeavesTheExpo
     b.FlyAndReset();
     LandMissionRunsWrites(*b.mission, true);
     ASSERT_EQ(RunsInFile(folder.string()).size(), 1u) << "B's run is in the file";
-    std::vector<engine::core::SequenceStep>& sequence = a.mission->description->missionSequence;
-    engine::core::SequenceStep coast{};
-    coast.start = 20000.0;
-    std::snprintf(coast.label, sizeof coast.label, "Coast");
-    sequence.push_back(coast);
+    AddCoastStep(*a.mission);
     UpdateMissionRuns(*a.mission);
     LandMissionRunsWrites(*a.mission, true);
     ASSERT_EQ(RunsInFile(folder.string()).at(flown[0]), 2) << "A's first run is numbered after B's";
@@ -470,11 +473,7 @@ TEST(RecordingFlight, AnExportMadeWhilePausedNamesTheFlightByTheHistorysNumberNo
 
     b.FlyAndReset();
     LandMissionRunsWrites(*b.mission, true);
-    std::vector<engine::core::SequenceStep>& sequence = a.mission->description->missionSequence;
-    engine::core::SequenceStep coast{};
-    coast.start = 20000.0;
-    std::snprintf(coast.label, sizeof coast.label, "Coast");
-    sequence.push_back(coast);
+    AddCoastStep(*a.mission);
     a.Frames(1, false);
     LandMissionRunsWrites(*a.mission, true);
     a.Frames(1, false);
