@@ -154,27 +154,12 @@ static void SayRunsWritten(MissionRuntime& mission, bool failureSaid) {
                                 writer.unwrittenWhy.c_str());
 }
 
-// A run archived is numbered anew when its write merges another window's runs in first; once the
-// file holds it, its number stays. The recording names the run's flight by the number it has now.
-static void FollowArchivedFlights(MissionRuntime& mission) {
-    if (mission.flightsArchivedUnwritten.empty()) return;
-    const files::RunStore& runs = mission.runs;
-    // The runs archived last lie at the end: the search starts there.
-    const int32_t last = static_cast<int32_t>(runs.runs.size()) - 1;
-    for (const MissionRuntime::ArchivedFlight& archived : mission.flightsArchivedUnwritten) {
-        const int32_t index = files::FindRunNamed(runs, archived.runIdentity.c_str(), last);
-        if (index >= 0 && mission.recording) mission.recording->flightRunNumbers[archived.flight] = runs.runs[index].number;
-    }
-    if (!MissionRunsWriteOnItsWay(mission)) mission.flightsArchivedUnwritten.clear();
-}
-
 void LandMissionRunsWrites(MissionRuntime& mission, bool wait) {
     if (!mission.runsWriter) return;
     std::string message;
     const bool said = files::TakeInRunsWrites(*mission.runsWriter, mission.runs, wait, message);
     if (said) ShowRunsProblem(mission, message);
     SayRunsWritten(mission, said && !mission.runsWriter->written);
-    FollowArchivedFlights(mission);
 }
 
 bool MissionRunsWriteOnItsWay(const MissionRuntime& mission) {
@@ -261,14 +246,30 @@ void ArchiveMissionRun(MissionRuntime& mission) {
     bool complete = !mission.statuses.empty();
     for (const engine::core::EventStatus& status : mission.statuses)
         if (status.state != engine::core::EventState_Done && status.state != engine::core::EventState_Missed) complete = false;
+    // The flight is the run archived now, at the end of the history, whatever number it is given later.
+    if (mission.recording)
+        mission.flightRuns[mission.recording->flight] = {runs.currentRun.identity, static_cast<int32_t>(runs.runs.size())};
     if (mission.runsWriter) {
-        if (mission.recording)
-            mission.flightsArchivedUnwritten.push_back({mission.recording->flight, runs.currentRun.identity});
         files::FinishRunBesideFrame(*mission.runsWriter, runs, complete);
         return;
     }
     std::string message;
     if (!files::FinishRun(runs, complete, message)) ShowRunsProblem(mission, message);
+}
+
+int32_t FlightRunNumber(MissionRuntime& mission, uint16_t flight) {
+    const files::RunStore& runs = mission.runs;
+    const auto archived = mission.flightRuns.find(flight);
+    if (archived != mission.flightRuns.end()) {
+        MissionRuntime::FlightRun& run = archived->second;
+        const int32_t index = files::FindRunNamed(runs, run.runIdentity.c_str(), run.seenAt);
+        if (index < 0) return 0;
+        run.seenAt = index;
+        return runs.runs[index].number;
+    }
+    if (!mission.recording) return 0;
+    if (flight == mission.recording->flight) return runs.currentRun.number;
+    return files::RecordedFlightRunNumber(*mission.recording, flight);
 }
 
 void FinishMissionRun(MissionRuntime& mission) {

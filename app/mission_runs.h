@@ -83,6 +83,12 @@ void ArchiveMissionRun(MissionRuntime& mission);
 // loop leaves over frames instead (app/mission_leave.h), and calls this once nothing is on its way.
 void FinishMissionRun(MissionRuntime& mission);
 
+// The number the run history gives a flight of the recording now, which the exports name it by: that
+// of the run it was flown as once archived (0 once that run is removed from the history), the current
+// run's for the flight being flown; for a flight of no run (none was kept of it) the number the
+// recording noted while it flew.
+int32_t FlightRunNumber(MissionRuntime& mission, uint16_t flight);
+
 // Shows a sentence about the runs file (it could not be read or written) in the run history window;
 // nothing for an empty one. The store has already logged it.
 void ShowRunsProblem(MissionRuntime& mission, const std::string& message);

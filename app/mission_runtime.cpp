@@ -359,6 +359,8 @@ void ResetMissionRun(MissionRuntime& mission) {
     if (mission.recording) {
         mission.recording->nextSampleTime = 0.0;
         files::BeginRecordedFlight(*mission.recording);
+        // A flight number met again once the count went round is a new flight, of no run yet.
+        mission.flightRuns.erase(mission.recording->flight);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/centre_track.h"
@@ -93,13 +94,15 @@ struct MissionRuntime {
     std::string runsFailureShown;
     int32_t runsWritesSeen = 0;
     RecordingBufferPtr recording;
-    // The recording's flights whose runs were archived but not yet written: a write that merges another
-    // window's runs in first numbers such a run anew, and the recording names the flight by it.
-    struct ArchivedFlight {
-        uint16_t flight;
+    // By the recording's flight: the run it was flown as, once archived (the flight being flown is the
+    // current run until then). The run history renumbers a run whenever its runs are merged with others
+    // (a write after another window's, a save into a folder with runs), so a flight keeps the run's
+    // identity and its number is looked up when asked (FlightRunNumber), never kept.
+    struct FlightRun {
         std::string runIdentity;
+        int32_t seenAt = 0;  // where in the history the run was last found: the next look starts there
     };
-    std::vector<ArchivedFlight> flightsArchivedUnwritten;
+    std::unordered_map<uint16_t, FlightRun> flightRuns;
     files::RecordingBuffer* recordingHolder;  // the same buffer, through a plain pointer the snapshot reads
     CentreTrack centreTrack;           // the reference body at each recorded second, for the ephemeris export
     // The workspace's interface state: the shell's long-lived one, or the runtime's own when started

@@ -122,6 +122,9 @@ workspace::ActionTargets MakeActionTargets(MissionRuntime& mission, MissionView*
     targets.exportContext.centreStateAt = [track](double time, engine::core::Vec3& position, engine::core::Vec3& velocity) {
         return CentreStateAt(*track, time, position, velocity);
     };
+    // Each flight by the number the run history gives it when the export is made.
+    MissionRuntime* flown = &mission;
+    targets.exportContext.flightRunNumber = [flown](uint16_t flight) { return FlightRunNumber(*flown, flight); };
     targets.camera = view ? &view->camera : nullptr;
     targets.uiState = mission.ui;
     targets.j2Offered = mission.j2.canToggle;

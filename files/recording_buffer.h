@@ -132,7 +132,8 @@ struct RecordingBuffer {
     bool recording;
     uint16_t flight;                // the flight being flown; 0 at the mission's start
     // By flight: the number the run history gave it when its newest sample was taken (0 when not
-    // known), what the exports name it by.
+    // known), what the exports name it by where no one looks its number up at the export
+    // (ExportContext::flightRunNumber).
     int32_t flightRunNumbers[kRecordingFlights];
 };
 

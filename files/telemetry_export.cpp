@@ -134,6 +134,25 @@ void AppendOemLine(std::string& out, const ExportContext& context, const Telemet
     out += '\n';
 }
 
+// The number a flight is named by (ExportContext::flightRunNumber), asked again only where the flight
+// changes: a ring holds its flights one after another.
+struct FlightNumbers {
+    const RecordingBuffer& recording;
+    const ExportContext* context;
+    int32_t flight = -1;
+    int32_t number = 0;
+};
+
+int32_t FlightNumber(FlightNumbers& numbers, uint16_t flight) {
+    if (numbers.flight != flight) {
+        numbers.flight = flight;
+        numbers.number = numbers.context && numbers.context->flightRunNumber
+                             ? numbers.context->flightRunNumber(flight)
+                             : RecordedFlightRunNumber(numbers.recording, flight);
+    }
+    return numbers.number;
+}
+
 // The flight the ephemeris is about: the newest any body was recorded in (the run on screen, as the
 // report's chart has it), the one fewest flights behind the flight being flown (the count goes round).
 int32_t NewestRecordedFlight(const RecordingBuffer& recording) {
@@ -185,8 +204,9 @@ void AppendRunSegment(platform::AtomicStream& stream, std::string& block, const 
                       const std::string& centre) {
     const int32_t begin = NewestRunBegin(ring, flight);
     const int32_t end = RecordingSampleCount(ring);
+    FlightNumbers numbers{recording, &context};
     AppendSegmentHeader(block, KvnValueText(RingName(ring).c_str()), centre, context.startDate,
-                        RecordedFlightRunNumber(recording, static_cast<uint16_t>(flight)),
+                        FlightNumber(numbers, static_cast<uint16_t>(flight)),
                         ring.samples[RecordingSampleIndex(ring, begin)].time,
                         ring.samples[RecordingSampleIndex(ring, end - 1)].time);
     for (int32_t k = begin; k < end; ++k) {
@@ -278,9 +298,10 @@ bool WriteTelemetryCsv(const RecordingBuffer& recording, const char* path, char*
         std::string name;  // the first cell of each of its rows
         platform::AppendCsvTextCell(name, RingName(ring), platform::CsvCellPlace_LineStart);
         const int32_t n = RecordingSampleCount(ring);
+        FlightNumbers numbers{recording, context};
         for (int32_t k = 0; k < n; ++k) {
             const TelemetrySample& sample = ring.samples[RecordingSampleIndex(ring, k)];
-            AppendCsvRow(block, name, sample, RecordedFlightRunNumber(recording, sample.run), dated);
+            AppendCsvRow(block, name, sample, FlightNumber(numbers, sample.run), dated);
             Flush(stream, block, false);
         }
     }

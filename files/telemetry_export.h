@@ -3,7 +3,7 @@
 // message is defined (a reader refuses a second object), over the newest run: one segment opened by a
 // COMMENT naming the run, positions in km and velocities in km/s about the centre body on the Earth's
 // equatorial axes. A run here is a flight of the recording (files/recording_buffer.h), named by the
-// number the run history gives it.
+// number the run history gives it when the export is made.
 // Both stream through a temporary file that replaces the target only when everything was written.
 #pragma once
 #include <cstddef>
@@ -33,6 +33,10 @@ struct ExportContext {
     CentreStateFunction centreStateAt;          // the centre's state at each sample's own time
     uint64_t objectId;                          // the body the ephemeris is of (the controlled craft); 0 or
                                                 // not recorded in the newest run: the first body that was
+    // The number the run history gives a flight of the recording at the moment of the export (0: none),
+    // asked once for each stretch of one flight's samples; empty: the number the recording noted while
+    // the flight flew (RecordedFlightRunNumber).
+    std::function<int32_t(uint16_t flight)> flightRunNumber;
 };
 
 // "YYYY-MM-DDThh:mm:ss.ffffff" of start + seconds, microseconds rounded to the nearest: a millisecond

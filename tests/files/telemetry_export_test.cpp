@@ -4,8 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "tests/files/file_test_helpers.h"
@@ -426,6 +429,50 @@ TEST(TelemetryExport, EachFlightIsNamedByTheRunHistorysNumberForIt) {
     std::string output, childMessage;
     ASSERT_TRUE(ExportedRunsSeenByPython(csv.string(), oem.string(), output, childMessage)) << childMessage;
     EXPECT_EQ(output, "Kestrel|Run 12|3\nKestrel|Run 4|40\nKestrel|Run 5|20\nOEM Kestrel|20\n");
+}
+
+// Where the shell looks each flight's number up at the export (the run history as it is then), that
+// number names the flight rather than the one the recording noted while it flew, and a flight the
+// history gives none (its run removed) is named by none. The look-up is asked once for each stretch of
+// one flight in a ring and once for the ephemeris's flight, never for each row.
+TEST(TelemetryExport, AFlightsNumberLookedUpAtTheExportNamesIt) {
+    TempFolder folder("tavrin-flight-looked-up");
+    auto recording = MakeRecording();
+    const auto flight = [](uint16_t number, int32_t count) {
+        std::vector<TelemetrySample> samples;
+        for (int32_t k = 0; k < count; ++k) samples.push_back(RunSample(number, k));
+        return samples;
+    };
+    const auto joined = [](std::vector<std::vector<TelemetrySample>> parts) {
+        std::vector<TelemetrySample> all;
+        for (const std::vector<TelemetrySample>& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    AddRing(*recording, "Kestrel", joined({flight(7, 30), flight(8, 20), flight(9, 10)}));  // noted as 7, 8, 9
+    AddRing(*recording, "Gull", joined({flight(8, 5), flight(9, 4)}));
+    std::map<uint16_t, int32_t> asked;
+    ExportContext context = MakeContext(true);
+    context.flightRunNumber = [&asked](uint16_t flown) {
+        asked[flown] += 1;
+        const std::map<uint16_t, int32_t> kHistory = {{7, 4}, {8, 0}, {9, 6}};
+        return kHistory.at(flown);
+    };
+    const fs::path oem = folder.path / "flights.oem", csv = folder.path / "flights.csv";
+    char message[160] = "";
+    ASSERT_TRUE(WriteTelemetryCsv(*recording, csv.c_str(), message, sizeof message, &context)) << message;
+    EXPECT_EQ(asked, (std::map<uint16_t, int32_t>{{7, 1}, {8, 2}, {9, 2}})) << "once for each stretch of a flight";
+    ASSERT_TRUE(WriteOemEphemeris(*recording, oem.c_str(), context, context.startDate, message, sizeof message))
+        << message;
+    EXPECT_EQ(asked, (std::map<uint16_t, int32_t>{{7, 1}, {8, 2}, {9, 3}})) << "once for the ephemeris's flight";
+    tavrin::files::testing::OemMessage read;
+    std::string problem;
+    ASSERT_TRUE(tavrin::files::testing::ReadOemMessage(ReadAll(oem), read, problem)) << problem;
+    ASSERT_EQ(read.segments.size(), 1u);
+    EXPECT_EQ(read.segments[0].comments, std::vector<std::string>{"Run 6"});
+    std::string output, childMessage;
+    ASSERT_TRUE(ExportedRunsSeenByPython(csv.string(), oem.string(), output, childMessage)) << childMessage;
+    EXPECT_EQ(output, "Kestrel|Run 4|30\nKestrel|Run |20\nKestrel|Run 6|10\nGull|Run |5\nGull|Run 6|4\n"
+                      "OEM Kestrel|10\n");
 }
 
 TEST(TelemetryExport, FailedWritesKeepThePreviousFile) {

@@ -107,8 +107,8 @@ void SampleBody(const TelemetrySamplerInputs& inputs, uint64_t bodyId) {
     const uint64_t referenceId = FindReferenceBody(scene, bodyId, inputs.craftId, inputs.primaryBodyId);
     TelemetrySample sample = MakeTelemetrySample(scene, *body, referenceId);
     // The sample is of the flight being flown; the run history's number for it may change mid-flight
-    // (another window's runs land first), so it is kept beside the flight, the newest one winning, for
-    // the exports to name every sample of the flight by.
+    // (another window's runs land first), so it is kept beside the flight, the newest one winning: what
+    // the exports name every sample of the flight by where the shell does not look it up then.
     RecordingBuffer& buffer = *inputs.buffer;
     sample.run = buffer.flight;
     buffer.flightRunNumbers[buffer.flight] = inputs.runNumber > 0 ? inputs.runNumber : 0;
