@@ -20,17 +20,19 @@
 #include <string>
 #include <thread>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <imgui.h>
 
 #include "platform/atomic_file.h"
 #include "platform/atomic_target.h"
+#include "platform/child_process.h"
 #include "platform/file_lock.h"
 #include "tests/platform/bounded_wait.h"
+#include "tests/platform/scoped_environment.h"
 #include "tests/ui/settings_handler_of_test.h"
 #include "tests/ui/settings_save_of_test.h"
 #include "ui/settings_save.h"
@@ -59,8 +61,15 @@ std::string ReadAll(const fs::path& path) {
     return s.str();
 }
 
-// A process forked by the test to end while its save is on its way: what it holds, it holds for good
-// (the program ends however long the disk would take).
+// A copy of the window, in a process of its own that the test runs to end while its save is on its way
+// (RunCopy below): the test's row it plays and the folder of its file are in its environment. What it
+// holds, it holds for good (the program ends however long the disk would take).
+constexpr const char* kCopyRowVariable = "TAVRIN_TEST_SETTINGS_SAVE_COPY_ROW";
+constexpr const char* kCopyFolderVariable = "TAVRIN_TEST_SETTINGS_SAVE_COPY_FOLDER";
+int CopyRow() {
+    const char* row = std::getenv(kCopyRowVariable);
+    return row != nullptr ? std::atoi(row) : -1;
+}
 bool g_heldForGood = false;
 void HoldForGood() {
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -133,7 +142,9 @@ struct SaveRoad {
     fs::path folder, path;
     ImGuiContext* context = nullptr;
     SaveRoad() {
-        folder = fs::temp_directory_path() / ("tavrin-settings-save-beside-" + std::to_string(::getpid()));
+        const char* copyFolder = std::getenv(kCopyFolderVariable);  // a copy works on the test's folder
+        folder = copyFolder != nullptr ? fs::path(copyFolder)
+                                       : fs::temp_directory_path() / ("tavrin-settings-save-beside-" + std::to_string(::getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
         path = folder / "tavrin_workspace.ini";
@@ -225,25 +236,26 @@ void OtherWindowSaves() {
     ASSERT_TRUE(tavrin::platform::TryWriteFileAtomically(g_watched, text, reason)) << reason;
 }
 
-// Runs `copy` in a forked copy of this process (the window as it stands), its standard error written to
-// `errors`; the copy ends there. Its wait status, or -1 when it had not ended within a minute (a
-// process that never ends; it is killed then).
-template <typename Copy>
-int StatusOfCopy(Copy copy, const std::string& errors) {
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        std::freopen(errors.c_str(), "w", stderr);
-        copy();
-        ::_exit(3);  // the copy was to end in `copy`
-    }
-    if (child < 0) return -1;
-    int status = 0;
-    if (tavrin::platform::testing::WaitUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 60.0))
-        return status;
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
-    return -1;
+// Runs this test again as the copy `row` of the window on `road`'s folder, in a process of its own
+// started afresh: no thread nor state of the tests before it, as a fork would keep (a GL driver's exit
+// handler joins threads a fork has not). Its body plays the copy (CopyRow) and ends the process there.
+// How it ended; within a minute at most, or it is ended (`timedOut`).
+tavrin::platform::ChildProcessResult RunCopy(const SaveRoad& road, int row) {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    const char* args[] = {self.c_str(), filter.c_str(), nullptr};
+    tavrin::platform::testing::ScopedEnvironment environment;
+    environment.Set(kCopyRowVariable, std::to_string(row));
+    environment.Set(kCopyFolderVariable, road.folder.string());
+    tavrin::platform::ChildProcessOptions options{};
+    options.timeoutSeconds = 60;
+    options.discardOutput = true;
+    options.captureErrors = true;
+    tavrin::platform::ChildProcessResult result{};
+    char message[256] = "";
+    tavrin::platform::RunChildProcess(args, options, result, message, sizeof message);
+    return result;
 }
 
 // The flush held by the test: the frame that asks for the save returns, and so do the frames after
@@ -412,9 +424,9 @@ TEST(SettingsSaveBesideFrame, TheWindowsEndWaitsForTheDiskOnlySoLong) {
 }
 
 // The program ends however its save stands: std::exit (as the developer capture route ends it) runs the
-// static destructors, the frame's save on its way among them. A forked copy of the window ends at each
-// stage of a save held there for good; the settings lock goes with it and the file stays as it was. A
-// save whose text was not made is said not saved.
+// static destructors, the frame's save on its way among them. A copy of the window, a process of its
+// own, ends at each stage of a save held there for good; the settings lock goes with it and the file
+// stays as it was. A save whose text was not made is said not saved.
 TEST(SettingsSaveBesideFrame, TheProgramEndsWhateverItsSaveIsDoing) {
     const char* const kNotSaved = "was not saved; the previous one is kept. The save was left before its text was made.";
     const struct { const char* name; bool holdLockOpen; bool holdFlush; const char* said; } kRows[] = {
@@ -422,36 +434,36 @@ TEST(SettingsSaveBesideFrame, TheProgramEndsWhateverItsSaveIsDoing) {
         {"its read landed, not yet merged", false, false, kNotSaved},
         {"its text made, its flush held", false, true, ""},
     };
-    for (const auto& row : kRows) {
+    if (CopyRow() >= 0) {  // the copy: its save brought to the row's stage, then std::exit
+        const auto& row = kRows[CopyRow()];
+        SaveRoad road;
+        g_heldForGood = true;
+        g_holdLockOpen = row.holdLockOpen;
+        g_holdFlush = row.holdFlush;
+        g_value = 7;
+        SaveRoad::Frame(true);
+        if (row.holdLockOpen) {
+            while (g_lockOpens.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } else if (row.holdFlush) {
+            SaveRoad::FramesUntilTheFlush();
+        } else {
+            WaitForSettingsSaveBesideFrame();
+        }
+        std::exit(0);
+    }
+    for (int index = 0; index < static_cast<int>(std::size(kRows)); ++index) {
+        const auto& row = kRows[index];
         SCOPED_TRACE(row.name);
         SaveRoad road;
         const std::string before = ReadAll(road.path);
-        const std::string errors = road.folder.string() + ".stderr.txt";
-        const int status = StatusOfCopy(
-            [&row] {
-                g_heldForGood = true;
-                g_holdLockOpen = row.holdLockOpen;
-                g_holdFlush = row.holdFlush;
-                g_value = 7;
-                SaveRoad::Frame(true);
-                if (row.holdLockOpen) {
-                    while (g_lockOpens.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                } else if (row.holdFlush) {
-                    SaveRoad::FramesUntilTheFlush();
-                } else {
-                    WaitForSettingsSaveBesideFrame();
-                }
-                std::exit(0);
-            },
-            errors);
-        EXPECT_NE(status, -1) << "the program did not end";
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        const tavrin::platform::ChildProcessResult ended = RunCopy(road, index);
+        ASSERT_TRUE(ended.started);
+        EXPECT_FALSE(ended.timedOut) << "the program did not end\n" << ended.errorOutput;
+        EXPECT_TRUE(ended.exited && ended.exitCode == 0) << ended.exitCode << " " << ended.signalNumber;
         EXPECT_FALSE(LockHeldByTheSave()) << "the lock outlived the program";
         EXPECT_EQ(ReadAll(road.path), before);
-        const std::string said = ReadAll(errors);
-        if (*row.said) EXPECT_NE(said.find(row.said), std::string::npos) << said;
-        else EXPECT_EQ(said.find("[Tavrin]"), std::string::npos) << said;
-        fs::remove(errors);
+        if (*row.said) EXPECT_NE(ended.errorOutput.find(row.said), std::string::npos) << ended.errorOutput;
+        else EXPECT_EQ(ended.errorOutput.find("[Tavrin]"), std::string::npos) << ended.errorOutput;
     }
 }
 
@@ -464,26 +476,25 @@ std::set<std::string> NamesIn(const fs::path& folder) {
     return names;
 }
 
-// A save killed mid-write (a forked copy of the window, killed at its flush) leaves its temporary file
+// A save killed mid-write (a copy of the window, killed at its flush) leaves its temporary file
 // beside the settings file; the next save, holding the lock, removes it however new it is, and nothing
 // else: not another file's, not a name that only looks like one, not a link (nor what it leads to), not a
 // folder, not one a live writer holds.
 TEST(SettingsSaveBesideFrame, TheNextSaveRemovesTheTemporaryFileAKilledSaveLeft) {
     SaveRoad road;
     g_value = 7;
-    const int status = StatusOfCopy(
-        [] {
-            g_heldForGood = true;
-            g_holdFlush = true;
-            SaveRoad::Frame(true);
-            SaveRoad::FramesUntilTheFlush();
-            std::raise(SIGKILL);
-        },
-        "/dev/null");
-    ASSERT_TRUE(status != -1 && WIFSIGNALED(status)) << status;
-    const std::set<std::string> killed = NamesIn(road.folder);
-    ASSERT_EQ(killed.size(), 1u) << "the killed save left no temporary file";
-    ASSERT_TRUE(tavrin::platform::IsAtomicTemporaryName(*killed.begin())) << *killed.begin();
+    if (CopyRow() == 0) {  // the copy, killed at its save's flush
+        g_heldForGood = true;
+        g_holdFlush = true;
+        SaveRoad::Frame(true);
+        SaveRoad::FramesUntilTheFlush();
+        std::raise(SIGKILL);
+    }
+    const tavrin::platform::ChildProcessResult killed = RunCopy(road, 0);
+    ASSERT_TRUE(killed.started && !killed.timedOut && killed.signalNumber == SIGKILL) << killed.errorOutput;
+    const std::set<std::string> left = NamesIn(road.folder);
+    ASSERT_EQ(left.size(), 1u) << "the killed save left no temporary file";
+    ASSERT_TRUE(tavrin::platform::IsAtomicTemporaryName(*left.begin())) << *left.begin();
 
     const fs::path& folder = road.folder;
     std::ofstream(folder / "linked.txt") << "kept";
