@@ -121,7 +121,8 @@ void SaveSettingsFileIfDue();
 // when it waits for one), and said if it fails; unless it wrote what the window holds now, the file is
 // saved again (its disk's part on a thread of its own, its merge here). Another window's lock is waited
 // for kFileLockWaitSeconds; a lock that fails fails at once. Returns within kExitSaveSeconds whatever
-// the disk does: a save not landed by then is said and left to finish on its own.
+// the disk does (where a thread can be started for the save): a save not landed by then is said and
+// left to finish on its own.
 void SaveSettingsFileNow();
 // Tests only: the bound above, in seconds (0: kExitSaveSeconds again); main thread only.
 void SetExitSaveSeconds(double seconds);

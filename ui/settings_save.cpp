@@ -53,7 +53,7 @@ bool LockAgainUnchanged(SettingsSave& save) {
     if (now.result == save.read.result && now.text == save.read.text && now.problem == save.read.problem) return true;
     platform::UnlockFile(save.fileLock);
     if (save.rounds >= kMostSettingsSaveRounds) {
-        save.reason = "Other windows wrote it each time this window merged it; it is saved again at a later frame.";
+        save.reason = "Other windows wrote it again each time this window had merged what they wrote.";
         Land(save, WriteOutcome_LockKept);
         return false;
     }

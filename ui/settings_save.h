@@ -19,7 +19,9 @@
 //   frame: takes what landed (the text is what the file holds now), says a failure
 //
 // A save that finds the file changed again at each of kMostSettingsSaveRounds reads lands unwritten as
-// one the lock was kept from: it is tried again from a later frame, not lost.
+// one the lock was kept from: it is tried again from a later frame, not lost. Once it holds the lock, a
+// save removes the temporary files that saves killed mid-write left beside the file
+// (platform::RemoveLeftTemporariesOf): no other save of the file is writing then.
 //
 // A caller that answers at once and waits for nothing else (the save at exit, WriteSettingsFile, a save
 // with no thread to run on) keeps the lock through its own merge (`keepLockThroughMerge`): no frame is
