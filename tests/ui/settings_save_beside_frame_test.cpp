@@ -366,13 +366,13 @@ TEST(SettingsSaveBesideFrame, ASaveThatKeepsLosingTheRaceIsTriedAgainAtALaterFra
         WaitForSettingsSaveBesideFrame();
         SaveRoad::Frame();
     }
-    ASSERT_EQ(g_takenIn, kMostSettingsSaveRounds);
+    EXPECT_EQ(g_takenIn, kMostSettingsSaveRounds);
     g_otherLine.clear();  // they stop
     WaitForSettingsSaveBesideFrame();
     EXPECT_EQ(g_renames.load() - g_otherSaves, 0) << "written over what another window wrote";
     SaveRoad::Frame();  // takes in what landed
     EXPECT_TRUE(SettingsSaveOnItsWay()) << "the save was dropped";
-    ASSERT_TRUE(SaveRoad::FramesUntilSaved());
+    EXPECT_TRUE(SaveRoad::FramesUntilSaved());
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(said, "") << "a save tried again is not said";
     EXPECT_EQ(g_renames.load() - g_otherSaves, 1);
