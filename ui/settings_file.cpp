@@ -236,8 +236,8 @@ SettingsSavePtr g_save;
 double g_exitSaveSeconds = kExitSaveSeconds;
 using Deadline = std::chrono::steady_clock::time_point;
 Deadline ExitSaveDeadline() {
-    return std::chrono::steady_clock::now() +
-           std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(g_exitSaveSeconds));
+    using Clock = std::chrono::steady_clock;
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(g_exitSaveSeconds));
 }
 
 // A save running beside this thread brought to its landing here, each read it hands over answered at
@@ -396,7 +396,7 @@ bool WriteSettingsFile(const std::string& path, std::string& reason, const Share
 
 void UseSettingsFile(const std::string& path, const SharedSettings& shared) {
     FinishSaveBesideFrame(ExitSaveDeadline());  // a save on its way lands in the file it was asked for
-    g_unreadStart = UnreadStart{};  // a read still beside the frame is waited for first
+    g_unreadStart = UnreadStart{};              // a read still beside the frame is waited for first
     g_settingsPath = path;
     g_shared = shared;
     g_failureSaid.clear();
@@ -470,6 +470,5 @@ void SaveSettingsFileNow() {
 }
 
 void SetExitSaveSeconds(double seconds) { g_exitSaveSeconds = seconds > 0 ? seconds : kExitSaveSeconds; }
-
 
 }  // namespace tavrin::ui

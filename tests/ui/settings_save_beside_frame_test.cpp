@@ -143,8 +143,8 @@ struct SaveRoad {
     ImGuiContext* context = nullptr;
     SaveRoad() {
         const char* copyFolder = std::getenv(kCopyFolderVariable);  // a copy works on the test's folder
-        folder = copyFolder != nullptr ? fs::path(copyFolder)
-                                       : fs::temp_directory_path() / ("tavrin-settings-save-beside-" + std::to_string(::getpid()));
+        const std::string own = "tavrin-settings-save-beside-" + std::to_string(::getpid());
+        folder = copyFolder != nullptr ? fs::path(copyFolder) : fs::temp_directory_path() / own;
         fs::remove_all(folder);
         fs::create_directories(folder);
         path = folder / "tavrin_workspace.ini";
@@ -428,7 +428,8 @@ TEST(SettingsSaveBesideFrame, TheWindowsEndWaitsForTheDiskOnlySoLong) {
 // own, ends at each stage of a save held there for good; the settings lock goes with it and the file
 // stays as it was. A save whose text was not made is said not saved.
 TEST(SettingsSaveBesideFrame, TheProgramEndsWhateverItsSaveIsDoing) {
-    const char* const kNotSaved = "was not saved; the previous one is kept. The save was left before its text was made.";
+    const char* const kNotSaved =
+        "was not saved; the previous one is kept. The save was left before its text was made.";
     const struct { const char* name; bool holdLockOpen; bool holdFlush; const char* said; } kRows[] = {
         {"taking its lock, the lock file slow to open", true, false, kNotSaved},
         {"its read landed, not yet merged", false, false, kNotSaved},
