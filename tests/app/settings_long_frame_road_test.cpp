@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 #include "screens/recent/recent_missions.h"
@@ -75,9 +76,13 @@ TEST_F(SettingsFileRoad, AnotherProgramQuittingWhileThisWindowsFrameLastsSavesAn
     FramesUntilSaved();
     EXPECT_FALSE(ui::SettingsSaveOnItsWay());
     const std::string afterBoth = ReadAll(path);
-    std::printf("[ long frame ] B closed and ended in %.2f s\n[ long frame ] B said: %s\n"
+    std::string saidOfSettings;
+    std::istringstream said(b.Errors());
+    for (std::string line; std::getline(said, line);)
+        if (line.rfind("[Tavrin] The settings file", 0) == 0) saidOfSettings += line + "\n";
+    std::printf("[ long frame ] B closed and ended in %.2f s\n[ long frame ] B said of its settings: %s\n"
                 "[ long frame ] the file after B:\n%s\n[ long frame ] the file after both:\n%s\n",
-                closeSeconds, b.Errors().c_str(), afterB.c_str(), afterBoth.c_str());
+                closeSeconds, saidOfSettings.c_str(), afterB.c_str(), afterBoth.c_str());
     EXPECT_FALSE(Holds(b.Errors(), "could not be written")) << "B's save was refused\n" << b.Errors();
     EXPECT_TRUE(Holds(afterB, "Popout=Speed:")) << "B's exit save wrote its chart\n" << afterB;
     EXPECT_TRUE(Holds(afterBoth, "Popout=Speed:")) << "A's save wrote over B's chart\n" << afterBoth;
