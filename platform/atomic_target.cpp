@@ -97,6 +97,45 @@ void PutRandomLetters(std::string& name) {
         name[name.size() - kRandomLetters + i] = kLetters[bytes[i] % (sizeof kLetters - 1)];
 }
 
+// Removes `name` from the folder open as `folderFd` when it is a regular file of this user, untouched
+// for `minimumAgeSeconds` and not held by a writer (a writer that still has it open holds its flock).
+// Never through a link. True when removed.
+bool RemoveUnheldTemporary(int folderFd, const char* name, double minimumAgeSeconds, std::time_t now) {
+    struct stat named {};
+    if (::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+        named.st_uid != ::geteuid())
+        return false;
+    if (static_cast<double>(now - named.st_mtime) < minimumAgeSeconds) return false;
+    const int fd = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat opened {};
+    const bool removed = ::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino &&
+                         ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlinkat(folderFd, name, 0) == 0;
+    ::close(fd);
+    return removed;
+}
+
+// RemoveUnheldTemporary for each entry of `folder` whose name `chosen` picks; the number removed.
+template <typename Chosen>
+int RemoveUnheldTemporaries(const std::string& folder, double minimumAgeSeconds, Chosen chosen) {
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) return 0;
+    DIR* listing = ::fdopendir(folderFd);
+    if (!listing) {
+        ::close(folderFd);
+        return 0;
+    }
+    const std::time_t now = std::time(nullptr);
+    int removed = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (chosen(std::string_view(entry->d_name)) &&
+            RemoveUnheldTemporary(folderFd, entry->d_name, minimumAgeSeconds, now))
+            removed += 1;
+    }
+    ::closedir(listing);
+    return removed;
+}
+
 }  // namespace
 
 bool ResolveAtomicTarget(const std::string& path, AtomicTarget& target, std::string& reason) {
@@ -169,28 +208,7 @@ bool IsAtomicTemporaryName(std::string_view name) {
 }
 
 int RemoveStaleAtomicTemporaries(const std::string& folder, double minimumAgeSeconds) {
-    DIR* listing = ::opendir(folder.c_str());
-    if (!listing) return 0;
-    const std::time_t now = std::time(nullptr);
-    int removed = 0;
-    while (const dirent* entry = ::readdir(listing)) {
-        if (!IsAtomicTemporaryName(entry->d_name)) continue;
-        const std::string path = folder + "/" + entry->d_name;
-        struct stat named {};
-        if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != ::geteuid()) continue;
-        if (static_cast<double>(now - named.st_mtime) < minimumAgeSeconds) continue;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat opened {};
-        // A writer that still has the file open holds its lock: that file is live.
-        if (::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.c_str()) == 0) {
-            removed += 1;
-        }
-        ::close(fd);
-    }
-    ::closedir(listing);
-    return removed;
+    return RemoveUnheldTemporaries(folder, minimumAgeSeconds, IsAtomicTemporaryName);
 }
 
 int CreateAtomicTemporary(const AtomicTarget& target, AtomicTemporary& temporary, std::string& reason) {
@@ -267,5 +285,19 @@ void SetFolderSyncObserver(FolderSyncObserver observer) { g_folderSyncObserver.s
 void SetFileSyncObserver(FileSyncObserver observer) { g_fileSyncObserver.store(observer); }
 
 void SetRenameObserver(RenameObserver observer) { g_renameObserver.store(observer); }
+
+// The temporary files of one target, removed by the holder of its lock.
+int RemoveLeftTemporariesOf(const std::string& targetPath) {
+    // Named as CreateAtomicTemporary names them, exactly: a longer or shorter name is another file's.
+    const std::string name = NameOf(targetPath);
+    const std::string start =
+        "." + name.substr(0, engine::core::Utf8CutLength(name, kNameBytesKept)) + std::string(kTemporaryMark);
+    const auto ofTheTarget = [&start](std::string_view entry) {
+        return entry.size() == start.size() + kRandomLetters && entry.substr(0, start.size()) == start &&
+               IsAtomicTemporaryName(entry);
+    };
+    // The lock's holder has no other writer of the target beside it: no age is waited for.
+    return RemoveUnheldTemporaries(FolderOf(targetPath), 0.0, ofTheTarget);
+}
 
 }  // namespace tavrin::platform

@@ -101,4 +101,11 @@ bool IsAtomicTemporaryName(std::string_view name);
 // least `minimumAgeSeconds`. The number removed.
 int RemoveStaleAtomicTemporaries(const std::string& folder, double minimumAgeSeconds);
 
+// Removes the temporary files of `targetPath` alone (".<its name>.tavrin-save-XXXXXX" beside it, named
+// exactly so: never another file's) that no writer holds, whatever their age: the remains of saves
+// killed mid-write. For a writer that holds the target's lock (platform/file_lock.h), so that no other
+// save of it is writing; a link, and what is not a regular file of this user, is left alone. The
+// number removed.
+int RemoveLeftTemporariesOf(const std::string& targetPath);
+
 }  // namespace tavrin::platform

@@ -1,6 +1,7 @@
 #include "ui/settings_file.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -181,14 +182,20 @@ WriteOutcome TakeInLanded(SettingsSave& save, const SharedSettings& shared, Unre
     return save.outcome;
 }
 
-// A save on the calling thread, step after step (the save at exit, WriteSettingsFile, a save with no
-// thread to run on).
+// A save's read answered on this thread (the window's), now: merged, and the text made.
+void AnswerSaveHere(SettingsSave& save, const SharedSettings& shared, UnreadStart* unreadStart) {
+    UnreadStart* const owed = unreadStart && unreadStart->pending ? unreadStart : nullptr;
+    AnswerSettingsSave(save, AnswerRead(save.path, save.read, shared, owed));
+}
+
+// A save on the calling thread, step after step (WriteSettingsFile, a save with no thread to run on):
+// no frame is waited for, so it keeps the lock through its merge.
 WriteOutcome SaveHere(SettingsSave& save, const SharedSettings& shared, UnreadStart* unreadStart, std::string& reason) {
     ImGui::GetIO().WantSaveIniSettings = false;
+    save.keepLockThroughMerge = true;
     LockAndReadSettings(save);
     if (SettingsSaveStageNow(save) == SettingsSaveStage_ReadLanded) {
-        UnreadStart* const owed = unreadStart && unreadStart->pending ? unreadStart : nullptr;
-        AnswerSettingsSave(save, AnswerRead(save.path, save.read, shared, owed));
+        AnswerSaveHere(save, shared, unreadStart);
         WriteAnsweredSettings(save);
     }
     return TakeInLanded(save, shared, unreadStart, reason);
@@ -224,16 +231,41 @@ void SayOutcome(WriteOutcome outcome, const std::string& reason, bool fromFrame)
 // The save asked for by the frame, while it runs beside the frame; null when none does.
 SettingsSavePtr g_save;
 
+// How long the window's thread waits at its end (or when the file changes) for the disk's part of its
+// saves: kExitSaveSeconds, or what a test set (SetExitSaveSeconds).
+double g_exitSaveSeconds = kExitSaveSeconds;
+using Deadline = std::chrono::steady_clock::time_point;
+Deadline ExitSaveDeadline() {
+    using Clock = std::chrono::steady_clock;
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(g_exitSaveSeconds));
+}
+
+// A save running beside this thread brought to its landing here, each read it hands over answered at
+// once (`answered` is set then), until `deadline`. False when the deadline came first.
+bool DriveSaveUntil(SettingsSave& save, UnreadStart* unreadStart, Deadline deadline, bool& answered) {
+    for (;;) {
+        if (!WaitForSettingsSaveTurnUntil(save, deadline)) return false;
+        if (SettingsSaveStageNow(save) == SettingsSaveStage_Landed) return true;
+        AnswerSaveHere(save, g_shared, unreadStart);
+        answered = true;
+    }
+}
+
+// A save the window's end waited for in vain (a flush that does not return, a lock that does not open):
+// said, and left to its worker; the window closes without it.
+void LeaveUnfinishedSave(SettingsSavePtr& save) {
+    std::fprintf(stderr, "[Tavrin] The settings file %s may not be saved: the disk did not finish the save within %g "
+                         "seconds, and the window closes without it.\n",
+                 QuotedForSentence(save->path).c_str(), g_exitSaveSeconds);
+    LeaveSettingsSave(save.release());
+}
+
 // The save beside the frame at its turn: its read answered (the merge and the text made in this
 // frame), or what landed taken in and said. The frame never waits for it.
 void TendSaveBesideFrame() {
     SettingsSave& save = *g_save;
     const SettingsSaveStage stage = SettingsSaveStageNow(save);
-    if (stage == SettingsSaveStage_ReadLanded) {
-        UnreadStart* const owed = g_unreadStart.pending ? &g_unreadStart : nullptr;
-        AnswerSettingsSave(save, AnswerRead(g_settingsPath, save.read, g_shared, owed));
-        return;
-    }
+    if (stage == SettingsSaveStage_ReadLanded) return AnswerSaveHere(save, g_shared, &g_unreadStart);
     if (stage != SettingsSaveStage_Landed) return;
     std::string reason;
     const WriteOutcome outcome = TakeInLanded(save, g_shared, &g_unreadStart, reason);
@@ -259,17 +291,15 @@ void StartSaveBesideFrame() {
 }
 
 // The save beside the frame brought to its end here (at exit, or when the file changes), its read
-// answered now if it waits for one. True when it wrote a text made now: nothing is left to save.
-bool FinishSaveBesideFrame() {
+// answered now if it waits for one, until `deadline`. True when nothing is left to save: it wrote a
+// text made now, or the deadline came first (it is said and left; the time is spent).
+bool FinishSaveBesideFrame(Deadline deadline) {
     if (!g_save) return false;
     SettingsSave& save = *g_save;
-    WaitForSettingsSaveTurn(save);
     bool answeredNow = false;
-    if (SettingsSaveStageNow(save) == SettingsSaveStage_ReadLanded) {
-        UnreadStart* const owed = g_unreadStart.pending ? &g_unreadStart : nullptr;
-        AnswerSettingsSave(save, AnswerRead(g_settingsPath, save.read, g_shared, owed));
-        answeredNow = true;
-        WaitForSettingsSaveTurn(save);
+    if (!DriveSaveUntil(save, &g_unreadStart, deadline, answeredNow)) {
+        LeaveUnfinishedSave(g_save);
+        return true;
     }
     std::string reason;
     const WriteOutcome outcome = TakeInLanded(save, g_shared, &g_unreadStart, reason);
@@ -365,8 +395,8 @@ bool WriteSettingsFile(const std::string& path, std::string& reason, const Share
 }
 
 void UseSettingsFile(const std::string& path, const SharedSettings& shared) {
-    FinishSaveBesideFrame();        // a save on its way lands in the file it was asked for
-    g_unreadStart = UnreadStart{};  // a read still beside the frame is waited for first
+    FinishSaveBesideFrame(ExitSaveDeadline());  // a save on its way lands in the file it was asked for
+    g_unreadStart = UnreadStart{};              // a read still beside the frame is waited for first
     g_settingsPath = path;
     g_shared = shared;
     g_failureSaid.clear();
@@ -414,18 +444,31 @@ void SaveSettingsFileIfDue() {
 
 void SaveSettingsFileNow() {
     if (g_settingsPath.empty()) return;
+    const Deadline deadline = ExitSaveDeadline();
     // A save still on its way is finished; when it wrote what the window holds now, that was this save.
-    if (FinishSaveBesideFrame()) return;
+    if (FinishSaveBesideFrame(deadline)) return;
     // The read tried again beside the frame is taken first: it and this save would each find the other's.
     if (g_unreadStart.retry) {
         files::JoinRead(*g_unreadStart.retry);
         RetryUnreadStart();
     }
-    const SettingsSavePtr save = NewSettingsSave(g_settingsPath, platform::kFileLockWaitSeconds);
+    SettingsSavePtr save = NewSettingsSave(g_settingsPath, platform::kFileLockWaitSeconds);
     std::string reason;
-    const WriteOutcome outcome = SaveHere(*save, g_shared, &g_unreadStart, reason);
+    WriteOutcome outcome = WriteOutcome_NotWritten;
+    // Its disk's part on a thread of its own, which this thread waits for only until the deadline; it
+    // keeps the lock through the merge, made here at once.
+    save->keepLockThroughMerge = true;
+    ImGui::GetIO().WantSaveIniSettings = false;
+    if (StartSettingsSaveBesideFrame(*save)) {
+        bool answered = false;
+        if (!DriveSaveUntil(*save, &g_unreadStart, deadline, answered)) return LeaveUnfinishedSave(save);
+        outcome = TakeInLanded(*save, g_shared, &g_unreadStart, reason);
+    } else {
+        outcome = SaveHere(*save, g_shared, &g_unreadStart, reason);
+    }
     SayOutcome(outcome, reason, false);
 }
 
+void SetExitSaveSeconds(double seconds) { g_exitSaveSeconds = seconds > 0 ? seconds : kExitSaveSeconds; }
 
 }  // namespace tavrin::ui

@@ -9,8 +9,17 @@
 //
 // A save the frame asks for does its disk work beside the frame (ui/settings_save.h): the lock, the
 // read, the write, its flush and rename run on a thread of their own, and the frame never waits for
-// them. The merge below and the text written are made at a later frame, while that thread holds the
-// lock, so the guarantee below holds as for a save made in one go.
+// them. The merge below and the text written are made at a later frame, and the lock is not held while
+// that frame is waited for: however long it lasts, another window's save takes the lock within its
+// wait. The save takes the lock again for its write and reads the file again under it; only a file
+// that still holds what the frame merged is written over, and one another window wrote meanwhile is
+// merged anew at a later frame, so the guarantee below holds as for a save made in one go. The lock's
+// holder also removes the temporary files that saves killed mid-write left beside the file.
+//
+// The window's end never waits on the disk for long: the save at exit runs on a thread of its own, and
+// what is still on its way when kExitSaveSeconds have passed (a flush that never returns, a lock file
+// slow to open) is said and left to finish on its own; the window closes. A program that ends another
+// way (std::exit) leaves a save on its way as well, and ends.
 //
 // Every window of the user writes the same file, each from its own memory. The parts that windows
 // share (the Recent list) are therefore merged before each write: under an advisory lock beside the
@@ -56,6 +65,12 @@
 
 namespace tavrin::ui {
 
+// How long the window's end (SaveSettingsFileNow, or UseSettingsFile when the file changes) waits for
+// the disk's part of its saves in all: another window's lock (kFileLockWaitSeconds at most), then the
+// write and its flush, a few seconds on a slow disk under load. A disk that takes longer has hung, and
+// the window must not hang with it.
+constexpr double kExitSaveSeconds = 30.0;
+
 struct SharedSettings {
     // Under the lock, before the text is built; may be null. False, with `problem` saying what, when
     // the text held what could not be taken in (what could be is merged all the same).
@@ -91,19 +106,26 @@ void UseSettingsFile(const std::string& path, const SharedSettings& shared = {})
 // Every frame: takes in a read tried again beside the frame, or starts the next one, while the start's
 // read has not read the file; saves the file beside the frame when the library asks for it
 // (io.WantSaveIniSettings, after a change): starts the save, merges what it read and hands it the text
-// at a later frame, takes in what landed at a later one. The library's request is answered by the text
+// at a later frame (again, with the file read anew, when another window wrote it meanwhile), takes in
+// what landed at a later one. The library's request is answered by the text
 // made then, whatever comes of the write; what changes later asks for the next save, started once this
 // one has landed. A save and the read tried again beside the frame take turns. A save that fails is tried again at the
 // next request and at shutdown (SaveSettingsFileNow), so what was added while the disk refused it is
 // written once it takes it; the failure is said once, not again while later saves fail the same way.
 // Another window's lock is waited for beside the frame a few thousandths of a second and the save tried
 // again from the next frame (said only once it was kept kFileLockWaitSeconds of the interface's clock),
-// and a lock that fails (a lock service that is down) fails the save in as long.
+// and a lock that fails (a lock service that is down) fails the save in as long; so is a save that
+// found the file written by other windows at each of its rounds (kMostSettingsSaveRounds).
 void SaveSettingsFileIfDue();
 // At shutdown, in this thread: a save still on its way beside the frame is finished (its text made now,
 // when it waits for one), and said if it fails; unless it wrote what the window holds now, the file is
-// saved again. Another window's lock is waited for kFileLockWaitSeconds; a lock that fails fails at once.
+// saved again (its disk's part on a thread of its own, its merge here). Another window's lock is waited
+// for kFileLockWaitSeconds; a lock that fails fails at once. Returns within kExitSaveSeconds whatever
+// the disk does (where a thread can be started for the save): a save not landed by then is said and
+// left to finish on its own.
 void SaveSettingsFileNow();
+// Tests only: the bound above, in seconds (0: kExitSaveSeconds again); main thread only.
+void SetExitSaveSeconds(double seconds);
 // While the file could not be read at start-up (a read error, a folder, a FIFO or a link to no regular
 // file in its place) and has not been read in since: the sentence saying what could not be read, that
 // the saved layout and preferences will be read in once it can be, and why, as of the latest try ("The

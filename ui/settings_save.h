@@ -5,17 +5,36 @@
 //
 // What lies between the read and the write is the frame's: the shared sections of the file read are
 // merged into the window's (their callbacks are the window's thread's) and the new text is built from
-// the library's settings. The worker holds the lock from before its read until its write has landed,
-// so no other window's write comes between the read the frame merged and the write of its text:
+// the library's settings. The lock is held only for the disk's work, never while the worker waits for
+// a frame: a frame may last (a modal dialog, a stopped process, a machine far too busy), and another
+// window's save, its exit save among them, must take the lock within its wait all the same. So the
+// worker lets the lock go once it has read, and takes it again for the write; it writes only when the
+// file still holds what the frame merged, so nothing another window wrote meanwhile is written over:
 //
-//   worker: lock, read          -> ReadLanded
+//   worker: lock, read, unlock  -> ReadLanded
 //   frame (a later frame): merge, build the text, AnswerSettingsSave
-//   worker: keep aside, write   -> Landed (the lock let go)
+//   worker: lock, read again:
+//     the bytes the frame merged    -> keep aside, write, unlock -> Landed
+//     another window wrote meanwhile -> unlock, the new read     -> ReadLanded (merged anew)
 //   frame: takes what landed (the text is what the file holds now), says a failure
 //
-// The same steps run one after another on the calling thread for a caller that may wait (the save at
-// exit, WriteSettingsFile), and where no thread can be started.
+// A save that finds the file changed again at each of kMostSettingsSaveRounds reads lands unwritten as
+// one the lock was kept from: it is tried again from a later frame, not lost. Once it holds the lock, a
+// save removes the temporary files that saves killed mid-write left beside the file
+// (platform::RemoveLeftTemporariesOf): no other save of the file is writing then.
+//
+// A caller that answers at once and waits for nothing else (the save at exit, WriteSettingsFile, a save
+// with no thread to run on) keeps the lock through its own merge (`keepLockThroughMerge`): no frame is
+// waited for, and the file cannot change between its read and its write. The save at exit runs the
+// same steps on a thread of its own all the same, which the window's thread waits for only so long
+// (ui/settings_file.h); with no thread they run one after another on the calling thread.
+//
+// A save whose owner lets it go before it landed (the program ends: the exit save gave up on it, or
+// std::exit ran the static destructors) is left to its worker, which finishes without its owner and
+// frees it: nothing waits for a lock, a read, a flush that may not return. One left before its text was
+// made writes nothing (and lets the lock go at once when it has it).
 #pragma once
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -32,15 +51,23 @@ enum WriteOutcome {
     WriteOutcome_Written = 0,
     WriteOutcome_NotWritten = 1,  // this write failed (a full disk, a refused size, a file that did not read)
     WriteOutcome_Unconfirmed = 2, // the new file is in place, but the disk did not confirm it is kept
-    WriteOutcome_LockKept = 3,    // another window kept the lock for the whole wait; nothing written
+    WriteOutcome_LockKept = 3,    // another window kept the lock for the whole wait, or wrote the file at
+                                  // each of the save's rounds; nothing written
 };
 
 enum SettingsSaveStage {
     SettingsSaveStage_Locking = 0,     // the worker's: the lock and the read
-    SettingsSaveStage_ReadLanded = 1,  // the frame's: `read` is there to merge; the lock is held
-    SettingsSaveStage_Answered = 2,    // the worker's: `answer` is written (or not)
+    SettingsSaveStage_ReadLanded = 1,  // the frame's: `read` is there to merge; the lock is let go (held
+                                       // by a save that keeps it through its merge)
+    SettingsSaveStage_Answered = 2,    // the worker's: the lock again, the file read again, then `answer`
+                                       // written (or not), or the new read handed back (ReadLanded)
     SettingsSaveStage_Landed = 3,      // the frame's: `outcome` and `reason` say how it ended
 };
+
+// How many reads of the file one save hands to the frame before it gives way to the windows that keep
+// writing it (and is tried again from a later frame): each round is one read, one merge and a few
+// milliseconds of lock; another window writes the file once in a while, not at each of them.
+constexpr int kMostSettingsSaveRounds = 4;
 
 // The frame's answer to the read.
 struct SettingsSaveAnswer {
@@ -51,13 +78,17 @@ struct SettingsSaveAnswer {
     std::string problem;     // why not (said when they are kept)
 };
 
-// One save. `stage` is guarded by `lock`; every other member belongs to whoever the stage gives it to.
+// One save. `stage` and `left` are guarded by `lock`; every other member belongs to whoever the stage
+// gives it to.
 struct SettingsSave {
     std::string path;
     double lockWaitSeconds = platform::kFileLockWaitSeconds;
+    bool keepLockThroughMerge = false;  // set before it starts: its reads are answered at once
     std::mutex lock;
     std::condition_variable changed;
     SettingsSaveStage stage = SettingsSaveStage_Locking;
+    bool left = false;   // its owner let it go before it landed: the worker finishes alone and frees it
+    int rounds = 0;      // the reads handed to the frame so far
     SettingsRead read;
     SettingsSaveAnswer answer;
     WriteOutcome outcome = WriteOutcome_NotWritten;
@@ -69,8 +100,9 @@ struct SettingsSave {
     std::thread thread;
 };
 
-// Answers a save still waiting for the frame with no write (its owner went without answering), then
-// waits for the worker and frees it.
+// Frees a save that landed (its worker joined). One that has not is left to its worker (see above): a
+// save waiting for its text is answered with no write, and one whose text was not made is said not
+// saved (the program ends another way than through its exit save). Never waits for the disk.
 struct SettingsSaveStop {
     void operator()(SettingsSave* save) const;
 };
@@ -83,11 +115,20 @@ bool StartSettingsSaveBesideFrame(SettingsSave& save);
 SettingsSaveStage SettingsSaveStageNow(SettingsSave& save);
 // Waits until the save needs the frame (ReadLanded) or has landed.
 void WaitForSettingsSaveTurn(SettingsSave& save);
+// The same, until `deadline` at most; false when it came first.
+bool WaitForSettingsSaveTurnUntil(SettingsSave& save, std::chrono::steady_clock::time_point deadline);
+// Lets a save go that has not landed, as SettingsSaveStop does, but says nothing: for an owner that
+// says why itself. True when the save was left to its worker (false: it had landed, and is freed).
+bool LeaveSettingsSave(SettingsSave* save);
+// Tests only: the workers of saves still running, left ones included (a test waits for those it left).
+int SettingsSaveWorkersRunning();
 // The frame's answer to a save at ReadLanded; the worker goes on with it.
 void AnswerSettingsSave(SettingsSave& save, SettingsSaveAnswer&& answer);
 
-// The steps, for a save with no thread: the lock and the read (to ReadLanded, or Landed when either
-// failed), then, once answered, the write (to Landed). The lock is let go when it lands.
+// The steps, for a save with no thread (which keeps its lock through its merge): the lock and the read
+// (to ReadLanded, or Landed when either failed), then, once answered, the write (to Landed, or, for a
+// save that let the lock go, back to ReadLanded when the file changed meanwhile). The lock is let go
+// when it lands.
 void LockAndReadSettings(SettingsSave& save);
 void WriteAnsweredSettings(SettingsSave& save);
 

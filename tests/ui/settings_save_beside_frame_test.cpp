@@ -1,9 +1,11 @@
 // A settings save the frame asks for does its disk work beside the frame: the frame that asks returns
 // while the save's flush is held by the test (on the real save's road, at the file layer's seam), the
 // frames go on meanwhile, and the file changes only once the flush lets go. The shared sections are
-// merged on the window's thread while the save holds the lock, which it keeps until its rename; a save
-// still on its way when the window closes is finished by the save at exit. No window is drawn: the
-// frames are the library's own.
+// merged on the window's thread with the lock let go, so a frame that lasts keeps no other window's save
+// out; the save takes the lock again for its write, which it keeps until its rename, and merges anew
+// what another window wrote meanwhile. A save still on its way when the window closes is finished by
+// the save at exit; the window's end waits for the disk only so long, and the program ends whatever its
+// save is doing. No window is drawn: the frames are the library's own.
 #include "ui/settings_file.h"
 
 #include <gtest/gtest.h>
@@ -13,29 +15,43 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <imgui.h>
 
+#include "platform/atomic_file.h"
 #include "platform/atomic_target.h"
+#include "platform/child_process.h"
 #include "platform/file_lock.h"
+#include "tests/platform/bounded_wait.h"
+#include "tests/platform/scoped_environment.h"
 #include "tests/ui/settings_handler_of_test.h"
 #include "tests/ui/settings_save_of_test.h"
+#include "ui/settings_save.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::ui;
 
 namespace {
 
-// A section of the test's own: "[TavrinTest][Data]" with one "Value=" line.
+// A section of the test's own: "[TavrinTest][Data]" with one "Value=" line, this window's own, then the
+// "Line=" lines every window shares, which the merge (TakeIn below) takes in from the file.
 int g_value = 0;
+std::set<std::string> g_lines;
 void* OpenSection(ImGuiContext*, ImGuiSettingsHandler*, const char*) { return &g_value; }
 void ReadLine(ImGuiContext*, ImGuiSettingsHandler*, void*, const char* line) { std::sscanf(line, "Value=%d", &g_value); }
 void WriteSection(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer* out) {
-    out->appendf("[%s][Data]\nValue=%d\n\n", handler->TypeName, g_value);
+    out->appendf("[%s][Data]\nValue=%d\n", handler->TypeName, g_value);
+    for (const std::string& line : g_lines) out->appendf("Line=%s\n", line.c_str());
+    out->append("\n");
 }
 
 std::string ReadAll(const fs::path& path) {
@@ -45,14 +61,47 @@ std::string ReadAll(const fs::path& path) {
     return s.str();
 }
 
+// A copy of the window, in a process of its own that the test runs to end while its save is on its way
+// (RunCopy below): the test's row it plays and the folder of its file are in its environment. What it
+// holds, it holds for good (the program ends however long the disk would take).
+constexpr const char* kCopyRowVariable = "TAVRIN_TEST_SETTINGS_SAVE_COPY_ROW";
+constexpr const char* kCopyFolderVariable = "TAVRIN_TEST_SETTINGS_SAVE_COPY_FOLDER";
+int CopyRow() {
+    const char* row = std::getenv(kCopyRowVariable);
+    return row != nullptr ? std::atoi(row) : -1;
+}
+bool g_heldForGood = false;
+void HoldForGood() {
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
 // The watched file's flushes, held while `g_holdFlush` is set (for a minute at most, so a frame that
 // waited for its flush would end the wait and be seen), and its renames, counted.
 std::string g_watched;
 std::atomic<bool> g_holdFlush{false}, g_flushGaveUp{false};
 std::atomic<int> g_flushes{0}, g_renames{0};
 int HoldTheFlush(const std::string& target, int error) {
-    if (target == g_watched) tavrin::ui::testing::CountAndHoldTheFlush(g_flushes, g_holdFlush, g_flushGaveUp);
+    if (target != g_watched) return error;
+    if (g_heldForGood && g_holdFlush.load()) {
+        g_flushes += 1;
+        HoldForGood();
+    }
+    tavrin::ui::testing::CountAndHoldTheFlush(g_flushes, g_holdFlush, g_flushGaveUp);
     return error;
+}
+
+// The opening of the watched file's lock file, held while `g_holdLockOpen` is set (as a lock file on a
+// network folder that is slow to open), for a minute at most; counted.
+std::atomic<bool> g_holdLockOpen{false};
+std::atomic<int> g_lockOpens{0};
+int HoldTheLockOpen(tavrin::platform::LockCall call, const std::string& lockPath) {
+    if (call != tavrin::platform::LockCall_OpenFile || lockPath != g_watched + ".lock") return 0;
+    g_lockOpens += 1;
+    if (g_heldForGood && g_holdLockOpen.load()) HoldForGood();
+    std::atomic<bool> gaveUp{false};
+    std::atomic<int> opens{0};
+    tavrin::ui::testing::CountAndHoldTheFlush(opens, g_holdLockOpen, gaveUp);
+    return 0;
 }
 int CountTheRename(const std::string& target) {
     if (target == g_watched) g_renames += 1;
@@ -71,10 +120,19 @@ bool LockHeldByTheSave() {
     tavrin::platform::UnlockFile(probe);
     return !taken && probe.keptByAnother;
 }
-bool TakeIn(std::string_view, std::string&) {
+// Another window's save meanwhile, when set: made from the merge itself, as a window that saves while
+// this one's frame merges; its text is the file's with `g_otherLine` added.
+std::string g_otherLine;
+int g_otherSaves = 0;
+void OtherWindowSaves();
+bool TakeIn(std::string_view disk, std::string&) {
     g_takenIn += 1;
     if (std::this_thread::get_id() != g_windowThread) g_takenInElsewhere += 1;
     if (!LockHeldByTheSave()) g_takenInUnlocked += 1;
+    std::istringstream lines{std::string(disk)};
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("Line=", 0) == 0) g_lines.insert(line.substr(5));
+    if (!g_otherLine.empty()) OtherWindowSaves();
     return true;
 }
 void NoteOnDisk(std::string_view text) { g_noted.assign(text); }
@@ -84,7 +142,9 @@ struct SaveRoad {
     fs::path folder, path;
     ImGuiContext* context = nullptr;
     SaveRoad() {
-        folder = fs::temp_directory_path() / ("tavrin-settings-save-beside-" + std::to_string(::getpid()));
+        const char* copyFolder = std::getenv(kCopyFolderVariable);  // a copy works on the test's folder
+        const std::string own = "tavrin-settings-save-beside-" + std::to_string(::getpid());
+        folder = copyFolder != nullptr ? fs::path(copyFolder) : fs::temp_directory_path() / own;
         fs::remove_all(folder);
         fs::create_directories(folder);
         path = folder / "tavrin_workspace.ini";
@@ -94,6 +154,11 @@ struct SaveRoad {
         g_windowThread = std::this_thread::get_id();
         g_takenIn = g_takenInElsewhere = g_takenInUnlocked = 0;
         g_noted.clear();
+        g_lines.clear();
+        g_otherLine.clear();
+        g_otherSaves = 0;
+        g_holdLockOpen = false;
+        g_lockOpens = 0;
         context = ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;
@@ -106,14 +171,17 @@ struct SaveRoad {
         tavrin::ui::testing::AddSettingsHandlerOfTest("TavrinTest", OpenSection, ReadLine, WriteSection);
         tavrin::platform::SetFileSyncObserver(HoldTheFlush);
         tavrin::platform::SetRenameObserver(CountTheRename);
+        tavrin::platform::SetLockCallObserver(HoldTheLockOpen);
         std::ofstream(path, std::ios::binary) << "[TavrinTest][Data]\nValue=1\n\n";
         UseSettingsFile(path.string(), kShared);
     }
     ~SaveRoad() {
-        g_holdFlush = false;
+        g_holdFlush = g_holdLockOpen = false;
         UseSettingsFile("");  // a save still on its way lands first
+        SetExitSaveSeconds(0);
         tavrin::platform::SetFileSyncObserver(nullptr);
         tavrin::platform::SetRenameObserver(nullptr);
+        tavrin::platform::SetLockCallObserver(nullptr);
         ImGui::DestroyContext(context);
         fs::remove_all(folder);
     }
@@ -156,6 +224,40 @@ struct SaveRoad {
     }
 };
 
+// Another window's save, as its own process makes it: the lock with no wait (it is free unless this
+// window's save holds it now), the file read, a line of its own added, written through a temporary file.
+void OtherWindowSaves() {
+    const tavrin::platform::ScopedFileLock lock(g_watched, 0.0);
+    ASSERT_TRUE(lock.held) << "another window's save was kept out: " << lock.reason;
+    g_otherSaves += 1;
+    const std::string text =
+        ReadAll(g_watched) + "[TavrinOther][Data]\nLine=" + g_otherLine + std::to_string(g_otherSaves) + "\n\n";
+    std::string reason;
+    ASSERT_TRUE(tavrin::platform::TryWriteFileAtomically(g_watched, text, reason)) << reason;
+}
+
+// Runs this test again as the copy `row` of the window on `road`'s folder, in a process of its own
+// started afresh: no thread nor state of the tests before it, as a fork would keep (a GL driver's exit
+// handler joins threads a fork has not). Its body plays the copy (CopyRow) and ends the process there.
+// How it ended; within a minute at most, or it is ended (`timedOut`).
+tavrin::platform::ChildProcessResult RunCopy(const SaveRoad& road, int row) {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    const char* args[] = {self.c_str(), filter.c_str(), nullptr};
+    tavrin::platform::testing::ScopedEnvironment environment;
+    environment.Set(kCopyRowVariable, std::to_string(row));
+    environment.Set(kCopyFolderVariable, road.folder.string());
+    tavrin::platform::ChildProcessOptions options{};
+    options.timeoutSeconds = 60;
+    options.discardOutput = true;
+    options.captureErrors = true;
+    tavrin::platform::ChildProcessResult result{};
+    char message[256] = "";
+    tavrin::platform::RunChildProcess(args, options, result, message, sizeof message);
+    return result;
+}
+
 // The flush held by the test: the frame that asks for the save returns, and so do the frames after
 // it, while the file still holds what it held; the shared sections were merged on the window's thread
 // with the lock held, and the lock stays held through the flush, so no other window writes between
@@ -177,7 +279,7 @@ TEST(SettingsSaveBesideFrame, TheFrameThatAsksForASaveNeverWaitsForItsFlush) {
     EXPECT_TRUE(SettingsSaveOnItsWay());
     EXPECT_EQ(g_takenIn, 1);
     EXPECT_EQ(g_takenInElsewhere, 0) << "the shared sections are merged on the window's thread";
-    EXPECT_EQ(g_takenInUnlocked, 0) << "merged with the lock held";
+    EXPECT_EQ(g_takenInUnlocked, 1) << "merged with the lock let go: the frame it waited for kept other windows out";
     EXPECT_TRUE(LockHeldByTheSave()) << "the lock is let go before the write has landed";
 
     g_holdFlush = false;
@@ -225,6 +327,206 @@ TEST(SettingsSaveBesideFrame, ASaveStillOnItsWayAtExitIsFinished) {
         EXPECT_FALSE(SettingsSaveOnItsWay());
         EXPECT_EQ(road.LeftBehind(), "");
     }
+}
+
+// A frame that lasts right after the save read the file (a modal dialog, a stopped process, a machine
+// far too busy): another window's save takes the lock meanwhile, at once, and this window's save, once
+// its frames go on, merges what that save wrote before it writes: nothing is written over.
+TEST(SettingsSaveBesideFrame, AnotherWindowSavesWhileTheFrameLastsAndThisSaveMergesWhatItWrote) {
+    SaveRoad road;
+    g_value = 7;
+    SaveRoad::Frame(true);
+    WaitForSettingsSaveBesideFrame();  // its read has landed; the frame that merges it has not come
+    ASSERT_EQ(g_takenIn, 0);
+    g_otherLine = "other";
+    OtherWindowSaves();  // during the long frame
+    g_otherLine.clear();
+    ASSERT_EQ(g_otherSaves, 1);
+    ASSERT_TRUE(SaveRoad::FramesUntilSaved());
+    const std::string after = ReadAll(road.path);
+    EXPECT_NE(after.find("Value=7\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("Line=other1\n"), std::string::npos) << "the other window's save was written over\n" << after;
+    EXPECT_EQ(g_takenIn, 2) << "merged, then merged anew with the file as the other window left it";
+    EXPECT_EQ(g_renames.load() - g_otherSaves, 1);
+    EXPECT_EQ(g_noted, after);
+    EXPECT_FALSE(LockHeldByTheSave());
+    EXPECT_EQ(road.LeftBehind(), "");
+}
+
+// Other windows that write the file at each of the save's merges: after kMostSettingsSaveRounds merges
+// the save gives way unwritten and unsaid, and is tried again from the next frame; once they stop, it
+// writes, keeping every line they wrote.
+TEST(SettingsSaveBesideFrame, ASaveThatKeepsLosingTheRaceIsTriedAgainAtALaterFrame) {
+    SaveRoad road;
+    g_value = 7;
+    g_otherLine = "other";  // another window saves at each merge
+    ::testing::internal::CaptureStderr();
+    SaveRoad::Frame(true);
+    for (int frame = 0; frame < 16 && g_takenIn < kMostSettingsSaveRounds; ++frame) {
+        WaitForSettingsSaveBesideFrame();
+        SaveRoad::Frame();
+    }
+    EXPECT_EQ(g_takenIn, kMostSettingsSaveRounds);
+    g_otherLine.clear();  // they stop
+    WaitForSettingsSaveBesideFrame();
+    EXPECT_EQ(g_renames.load() - g_otherSaves, 0) << "written over what another window wrote";
+    SaveRoad::Frame();  // takes in what landed
+    EXPECT_TRUE(SettingsSaveOnItsWay()) << "the save was dropped";
+    EXPECT_TRUE(SaveRoad::FramesUntilSaved());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "") << "a save tried again is not said";
+    EXPECT_EQ(g_renames.load() - g_otherSaves, 1);
+    const std::string after = ReadAll(road.path);
+    EXPECT_NE(after.find("Value=7\n"), std::string::npos) << after;
+    for (int line = 1; line <= kMostSettingsSaveRounds; ++line)
+        EXPECT_NE(after.find("Line=other" + std::to_string(line) + "\n"), std::string::npos) << line << "\n" << after;
+}
+
+// The window's end waits for its saves only so long (shortened here from kExitSaveSeconds; the disk is
+// held until the test lets it go, so the bound always passes first): the save at exit returns, says the
+// settings may not be saved, and the save it left finishes on its own once the disk answers, the lock
+// let go.
+TEST(SettingsSaveBesideFrame, TheWindowsEndWaitsForTheDiskOnlySoLong) {
+    const struct { const char* name; bool frameSave; bool holdLockOpen; bool writtenAfter; } kRows[] = {
+        {"the save at exit, its flush held", false, false, true},
+        {"a frame's save on its way, its flush held", true, false, true},
+        {"the save at exit, its lock file slow to open", false, true, false},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.name);
+        SaveRoad road;
+        const std::string before = ReadAll(road.path);
+        SetExitSaveSeconds(0.25);
+        g_value = 9;
+        if (row.frameSave) {
+            g_holdFlush = true;
+            SaveRoad::Frame(true);
+            SaveRoad::FramesUntilTheFlush();
+            ASSERT_EQ(g_flushes.load(), 1);
+        }
+        g_holdFlush = !row.holdLockOpen;
+        g_holdLockOpen = row.holdLockOpen;
+        ::testing::internal::CaptureStderr();
+        SaveSettingsFileNow();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(g_flushGaveUp.load()) << "the window's end waited for the flush";
+        EXPECT_NE(said.find("may not be saved: the disk did not finish the save within 0.25 seconds, and the "
+                            "window closes without it."),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(ReadAll(road.path), before);
+        g_holdFlush = g_holdLockOpen = false;  // the disk answers at last
+        EXPECT_TRUE(tavrin::platform::testing::WaitUntil([] { return SettingsSaveWorkersRunning() == 0; }, 60.0));
+        EXPECT_EQ(ReadAll(road.path).find("Value=9\n") != std::string::npos, row.writtenAfter) << ReadAll(road.path);
+        EXPECT_FALSE(LockHeldByTheSave()) << "the save left let the lock go";
+        EXPECT_EQ(road.LeftBehind(), "");
+    }
+}
+
+// The program ends however its save stands: std::exit (as the developer capture route ends it) runs the
+// static destructors, the frame's save on its way among them. A copy of the window, a process of its
+// own, ends at each stage of a save held there for good; the settings lock goes with it and the file
+// stays as it was. A save whose text was not made is said not saved.
+TEST(SettingsSaveBesideFrame, TheProgramEndsWhateverItsSaveIsDoing) {
+    const char* const kNotSaved =
+        "was not saved; the previous one is kept. The save was left before its text was made.";
+    const struct { const char* name; bool holdLockOpen; bool holdFlush; const char* said; } kRows[] = {
+        {"taking its lock, the lock file slow to open", true, false, kNotSaved},
+        {"its read landed, not yet merged", false, false, kNotSaved},
+        {"its text made, its flush held", false, true, ""},
+    };
+    if (CopyRow() >= 0) {  // the copy: its save brought to the row's stage, then std::exit
+        const auto& row = kRows[CopyRow()];
+        SaveRoad road;
+        g_heldForGood = true;
+        g_holdLockOpen = row.holdLockOpen;
+        g_holdFlush = row.holdFlush;
+        g_value = 7;
+        SaveRoad::Frame(true);
+        if (row.holdLockOpen) {
+            while (g_lockOpens.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } else if (row.holdFlush) {
+            SaveRoad::FramesUntilTheFlush();
+        } else {
+            WaitForSettingsSaveBesideFrame();
+        }
+        std::exit(0);
+    }
+    for (int index = 0; index < static_cast<int>(std::size(kRows)); ++index) {
+        const auto& row = kRows[index];
+        SCOPED_TRACE(row.name);
+        SaveRoad road;
+        const std::string before = ReadAll(road.path);
+        const tavrin::platform::ChildProcessResult ended = RunCopy(road, index);
+        ASSERT_TRUE(ended.started);
+        EXPECT_FALSE(ended.timedOut) << "the program did not end\n" << ended.errorOutput;
+        EXPECT_TRUE(ended.exited && ended.exitCode == 0) << ended.exitCode << " " << ended.signalNumber;
+        EXPECT_FALSE(LockHeldByTheSave()) << "the lock outlived the program";
+        EXPECT_EQ(ReadAll(road.path), before);
+        if (*row.said) EXPECT_NE(ended.errorOutput.find(row.said), std::string::npos) << ended.errorOutput;
+        else EXPECT_EQ(ended.errorOutput.find("[Tavrin]"), std::string::npos) << ended.errorOutput;
+    }
+}
+
+// What a folder holds besides the settings file and its lock file, by name.
+std::set<std::string> NamesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    names.erase("tavrin_workspace.ini");
+    names.erase("tavrin_workspace.ini.lock");
+    return names;
+}
+
+// A save killed mid-write (a copy of the window, killed at its flush) leaves its temporary file
+// beside the settings file; the next save, holding the lock, removes it however new it is, and nothing
+// else: not another file's, not a name that only looks like one, not a link (nor what it leads to), not a
+// folder, not one a live writer holds.
+TEST(SettingsSaveBesideFrame, TheNextSaveRemovesTheTemporaryFileAKilledSaveLeft) {
+    SaveRoad road;
+    g_value = 7;
+    if (CopyRow() == 0) {  // the copy, killed at its save's flush
+        g_heldForGood = true;
+        g_holdFlush = true;
+        SaveRoad::Frame(true);
+        SaveRoad::FramesUntilTheFlush();
+        std::raise(SIGKILL);
+    }
+    const tavrin::platform::ChildProcessResult killed = RunCopy(road, 0);
+    ASSERT_TRUE(killed.started && !killed.timedOut && killed.signalNumber == SIGKILL) << killed.errorOutput;
+    const std::set<std::string> left = NamesIn(road.folder);
+    ASSERT_EQ(left.size(), 1u) << "the killed save left no temporary file";
+    ASSERT_TRUE(tavrin::platform::IsAtomicTemporaryName(*left.begin())) << *left.begin();
+
+    const fs::path& folder = road.folder;
+    std::ofstream(folder / "linked.txt") << "kept";
+    const std::set<std::string> kKept = {
+        ".other.ini.tavrin-save-Ab3xY9",                // another file's
+        ".tavrin_workspace.ini.tavrin-save-Ab3xY",      // a letter short
+        ".tavrin_workspace.ini.tavrin-save-Ab3xY9z",    // a letter more
+        ".tavrin_workspace.ini.tavrin-save-Ab3-Y9",     // not a letter
+        "tavrin_workspace.ini.tavrin-save-Ab3xY9",      // no leading dot
+        ".x.tavrin_workspace.ini.tavrin-save-Ab3xY9",   // another file's, ending alike
+        ".tavrin_workspace.ini.tavrin-save-Link00",     // a link
+        ".tavrin_workspace.ini.tavrin-save-Dir000",     // a folder
+        ".tavrin_workspace.ini.tavrin-save-Live00",     // a live writer's
+        "linked.txt",
+    };
+    for (const std::string& name : kKept) {
+        if (name.find("Link") != std::string::npos) fs::create_symlink(folder / "linked.txt", folder / name);
+        else if (name.find("Dir") != std::string::npos) fs::create_directory(folder / name);
+        else if (name != "linked.txt") std::ofstream(folder / name) << "bytes";
+    }
+    const int live = ::open((folder / ".tavrin_workspace.ini.tavrin-save-Live00").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(::flock(live, LOCK_EX | LOCK_NB), 0);
+
+    g_value = 8;
+    SaveRoad::Frame(true);
+    ASSERT_TRUE(SaveRoad::FramesUntilSaved());
+    ::close(live);
+    EXPECT_NE(ReadAll(road.path).find("Value=8\n"), std::string::npos) << ReadAll(road.path);
+    EXPECT_EQ(NamesIn(folder), kKept);
+    EXPECT_EQ(ReadAll(folder / "linked.txt"), "kept");
 }
 
 }  // namespace
