@@ -281,7 +281,7 @@ struct LayoutWindow {
         auto snapshot = std::make_unique<WorkspaceSnapshot>();
         std::snprintf(snapshot->missionName, sizeof snapshot->missionName, "%s", mission);
         std::snprintf(snapshot->missionFile, sizeof snapshot->missionFile, "%s", file);
-        ASSERT_TRUE(KeepPopoutForMission(ui->popouts[open], &row, *snapshot));
+        ASSERT_TRUE(KeepPopoutForMission(*ui, ui->popouts[open], &row, *snapshot));
     }
     // Chart n of the table's mission `letter`.
     void ToggleChart(int32_t n, char letter) {
