@@ -537,6 +537,33 @@ TEST_F(LauncherInput, TheCardNamesTheSavedStateAndALaterLeaveWithoutSaving) {
     SavePicture("test-launcher-card/saved_and_left_unsaved.png");
 }
 
+// A mission named twice in the settings file: the newer copy saved a state of its own, the older one
+// kept where it was left with the time of another saved state. Read at start-up, the card shows the
+// one entry, left at the older copy's time, and names no saved state's time: the older copy's is not
+// the time of the newer's saved state.
+TEST_F(LauncherInput, AFoldedEntryNamesNoOlderCopysSavedTimeAgainstAnotherState) {
+    tavrin::platform::testing::ScratchFolder folder("tavrin_card_folded_copies");
+    const std::filesystem::path newer = folder.Path() / "newer.session.json", older = folder.Path() / "older.session.json";
+    std::ofstream(newer) << "{}\n";
+    std::ofstream(older) << "{}\n";
+    const std::string text = std::string("[") + kRecentSettingsType + "][Recent]\n" +
+                             "Mission=200|1|earth-orbit\nState=" + newer.string() + "\n" +
+                             "Mission=100|1|earth-orbit\nState=" + older.string() + "\n" +
+                             "AsLeft=1|2460000.5|76056|1|0|0|0|0|0|951\n\n";
+    ImGui::LoadIniSettingsFromMemory(text.c_str(), text.size());
+    ASSERT_EQ(state.entryCount, 1);
+    RefreshRecentAvailability(state, true);
+    Frame();
+    const tavrin::ui::UiFontSet& fonts = tavrin::ui::GetUiFonts();
+    tavrin::testing::BakeLetters(fonts.mono, tavrin::ui::FontScale(fonts.mono, 12.0f));
+    Frame();
+    for (int i = 0; i < 10 && !tavrin::testing::DrawnGlyphsAreCurrent(); ++i) Frame();
+    const std::string gold = tavrin::testing::SpelledGlyphs(tavrin::ui::ToU32Color(tavrin::ui::kGold), fonts.mono,
+                                                            tavrin::ui::FontScale(fonts.mono, 12.0f));
+    EXPECT_NE(gold.find("LEFTATT+21:07:36"), std::string::npos) << gold;
+    EXPECT_EQ(gold.find("SAVEDAT"), std::string::npos) << gold;
+}
+
 // The top bar's IMPORT A TLE... clicked for real on a file of five sets of the station: the two it can
 // place go to the Composer, and the satellite card says of each of the other three why it was left out
 // (two too far from the mission's start, one with a drag term outside its range), naming it by epoch.
