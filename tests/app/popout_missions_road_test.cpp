@@ -81,6 +81,15 @@ protected:
         return window != nullptr && window->WasActive;
     }
 
+    // A window's interface state with its layout section registered, as at start-up; the Earth's id as
+    // Earth Orbit gives it.
+    uint64_t RegisterWindow() {
+        mission::InitScenarioDescription(description);
+        ui = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
+        workspace::RegisterLayoutSettings(*ui);
+        return EarthOf(BuiltTemplate("earth-orbit"));
+    }
+
     // The settings file's layout section holding `lines` (each ending in a line break), read through the
     // library's settings handler as at start-up.
     static void LoadLayoutLines(const std::string& lines) {
@@ -89,15 +98,14 @@ protected:
     }
 
     mission::ScenarioDescription description{};
+    std::unique_ptr<workspace::WorkspaceUiState> ui;
     std::unique_ptr<workspace::WorkspaceSnapshot> snapshot = std::make_unique<workspace::WorkspaceSnapshot>();
 };
 
 TEST_F(PopoutMissionsRoad, EachMissionsKeptChartOpensInItsOwnMissionAndEverySaveKeepsBoth) {
-    mission::InitScenarioDescription(description);
-    auto ui = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
-    workspace::RegisterLayoutSettings(*ui);
     // The Earth's id as both missions give it.
-    const uint64_t earth = EarthOf(BuiltTemplate("earth-moon"));
+    const uint64_t earth = RegisterWindow();
+    ASSERT_EQ(earth, EarthOf(BuiltTemplate("earth-moon")));
     ASSERT_NE(earth, 0u);
 
     // The file as an earlier visit left it: the Earth's altitude kept in the Earth-Moon mission, its
@@ -137,10 +145,7 @@ TEST_F(PopoutMissionsRoad, EachMissionsKeptChartOpensInItsOwnMissionAndEverySave
 // Two Composer missions of one name, each kept in its own file, each with a chart of its Earth kept:
 // each opens in its own mission only, and every save keeps both.
 TEST_F(PopoutMissionsRoad, MissionsOfOneNameOpenEachTheirOwnChart) {
-    mission::InitScenarioDescription(description);
-    auto ui = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
-    workspace::RegisterLayoutSettings(*ui);
-    const uint64_t earth = EarthOf(BuiltTemplate("earth-orbit"));
+    const uint64_t earth = RegisterWindow();
     ASSERT_NE(earth, 0u);
     char altitude[128], speed[128], file[400];
     std::snprintf(altitude, sizeof altitude, "Popout=Altitude:%llu:Earth:Tavrin Mission Workspace:/m/p.json\n",
@@ -171,10 +176,7 @@ TEST_F(PopoutMissionsRoad, MissionsOfOneNameOpenEachTheirOwnChart) {
 // A chart's line the file holds twice (two windows' saves, or a hand edit): the chart opens in one
 // window, and its own close button, drawn and pressed once, closes it and drops its line.
 TEST_F(PopoutMissionsRoad, AChartsCloseButtonPressedOnceClosesItAndDropsItsLine) {
-    mission::InitScenarioDescription(description);
-    auto ui = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
-    workspace::RegisterLayoutSettings(*ui);
-    const uint64_t earth = EarthOf(BuiltTemplate("earth-orbit"));
+    const uint64_t earth = RegisterWindow();
     ASSERT_NE(earth, 0u);
     const std::string line = "Popout=Altitude:" + std::to_string(earth) + ":Earth:Earth Orbit\n";
     LoadLayoutLines(line + line);
@@ -199,10 +201,7 @@ TEST_F(PopoutMissionsRoad, AChartsCloseButtonPressedOnceClosesItAndDropsItsLine)
 // chart is kept without one. Earth Orbit on screen, its chart is drawn (it takes the slot of one of the
 // other mission's), and every line is still saved.
 TEST_F(PopoutMissionsRoad, AMissionsChartKeptWithoutASlotIsDrawnWhenItsMissionIsOnScreen) {
-    mission::InitScenarioDescription(description);
-    auto ui = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
-    workspace::RegisterLayoutSettings(*ui);
-    const uint64_t earth = EarthOf(BuiltTemplate("earth-orbit"));
+    const uint64_t earth = RegisterWindow();
     ASSERT_NE(earth, 0u);
     std::string lines;
     for (int32_t body = 1; body <= workspace::kPopoutSlotCount; ++body)
