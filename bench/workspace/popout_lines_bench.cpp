@@ -2,7 +2,8 @@
 // the start read (every line handed to the layout's reader, then the file noted), the merge of the file
 // before a save, the section's text, and the note of the file at the save's landing. The window was
 // started from the file, so every line is its own: sixteen in its slots, the rest kept without one.
-// Each should grow with the number of lines, not with its square.
+// Each should grow with the number of lines, not with its square. A frame's look for kept charts of
+// the mission on screen (here one with none) is timed too: it runs every frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -46,7 +47,7 @@ struct Window {
     ~Window() { ImGui::DestroyContext(context); }
 };
 
-enum Call { Call_StartRead = 0, Call_Merge = 1, Call_Text = 2, Call_Note = 3 };
+enum Call { Call_StartRead = 0, Call_Merge = 1, Call_Text = 2, Call_Note = 3, Call_Frame = 4 };
 
 void BM_PopoutLines(benchmark::State& bench) {
     const Call call = static_cast<Call>(bench.range(0));
@@ -69,14 +70,16 @@ void BM_PopoutLines(benchmark::State& bench) {
             break;
         }
         case Call_Note: NoteLayoutSettingsOnDisk(text); break;
+        case Call_Frame: TakeUpKeptPopouts(*window->ui, PopoutMission("Short Mission", "/home/engineer/short.json")); break;
         }
     }
-    static const char* const kNames[] = {"start read", "merge", "text", "note"};
+    static const char* const kNames[] = {"start read", "merge", "text", "note", "frame"};
     bench.SetLabel(kNames[call]);
 }
 BENCHMARK(BM_PopoutLines)
     ->ArgsProduct({{Call_StartRead, Call_Merge, Call_Text, Call_Note}, {1000, 8000}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK(BM_PopoutLines)->ArgsProduct({{Call_Frame}, {1000, 8000}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
