@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -59,5 +60,26 @@ void BM_ReadRecentSection(benchmark::State& bench) {
     }
 }
 BENCHMARK(BM_ReadRecentSection);
+
+// A hand-made settings file of thousands of recent entries (the list keeps twelve), through what a save
+// does with it on the window's thread: the file's list read and merged into the window's, then noted
+// as the file's. It should grow with the number of lines, not with its square.
+void BM_MergeManyRecentLines(benchmark::State& bench) {
+    std::string text = "[TavrinLauncher][Recent]\n";
+    for (int64_t i = 0; i < bench.range(0); ++i)
+        text += "Mission=" + std::to_string(1765000000 + i) + "|1|-\nFile=/home/engineer/Scenarios/mission_" +
+                std::to_string(i) + ".json\nName=A mission\n";
+    text += "\n";
+    const auto state = std::make_unique<LauncherState>(FullList());
+    const auto disk = std::make_unique<LauncherState>();
+    for (auto _ : bench) {
+        int32_t leftOut = 0;
+        ReadRecentFromSettingsText(text, *disk, leftOut);
+        MergeRecentLists(*state, *disk, false);
+        NoteRecentOnDisk(*state, text);
+        benchmark::DoNotOptimize(state->entryCount);
+    }
+}
+BENCHMARK(BM_MergeManyRecentLines)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

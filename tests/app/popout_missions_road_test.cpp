@@ -81,16 +81,31 @@ protected:
         return window != nullptr && window->WasActive;
     }
 
+    // A window's interface state with its layout section registered, as at start-up; the Earth's id as
+    // Earth Orbit gives it.
+    uint64_t RegisterWindow() {
+        mission::InitScenarioDescription(description);
+        ui = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
+        workspace::RegisterLayoutSettings(*ui);
+        return EarthOf(BuiltTemplate("earth-orbit"));
+    }
+
+    // The settings file's layout section holding `lines` (each ending in a line break), read through the
+    // library's settings handler as at start-up.
+    static void LoadLayoutLines(const std::string& lines) {
+        const std::string text = std::string("[") + workspace::kLayoutSettingsTypeName + "][Layout]\n" + lines + "\n";
+        ImGui::LoadIniSettingsFromMemory(text.c_str(), text.size());
+    }
+
     mission::ScenarioDescription description{};
+    std::unique_ptr<workspace::WorkspaceUiState> ui;
     std::unique_ptr<workspace::WorkspaceSnapshot> snapshot = std::make_unique<workspace::WorkspaceSnapshot>();
 };
 
 TEST_F(PopoutMissionsRoad, EachMissionsKeptChartOpensInItsOwnMissionAndEverySaveKeepsBoth) {
-    mission::InitScenarioDescription(description);
-    auto ui = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
-    workspace::RegisterLayoutSettings(*ui);
     // The Earth's id as both missions give it.
-    const uint64_t earth = EarthOf(BuiltTemplate("earth-moon"));
+    const uint64_t earth = RegisterWindow();
+    ASSERT_EQ(earth, EarthOf(BuiltTemplate("earth-moon")));
     ASSERT_NE(earth, 0u);
 
     // The file as an earlier visit left it: the Earth's altitude kept in the Earth-Moon mission, its
@@ -130,10 +145,7 @@ TEST_F(PopoutMissionsRoad, EachMissionsKeptChartOpensInItsOwnMissionAndEverySave
 // Two Composer missions of one name, each kept in its own file, each with a chart of its Earth kept:
 // each opens in its own mission only, and every save keeps both.
 TEST_F(PopoutMissionsRoad, MissionsOfOneNameOpenEachTheirOwnChart) {
-    mission::InitScenarioDescription(description);
-    auto ui = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
-    workspace::RegisterLayoutSettings(*ui);
-    const uint64_t earth = EarthOf(BuiltTemplate("earth-orbit"));
+    const uint64_t earth = RegisterWindow();
     ASSERT_NE(earth, 0u);
     char altitude[128], speed[128], file[400];
     std::snprintf(altitude, sizeof altitude, "Popout=Altitude:%llu:Earth:Tavrin Mission Workspace:/m/p.json\n",
@@ -159,6 +171,50 @@ TEST_F(PopoutMissionsRoad, MissionsOfOneNameOpenEachTheirOwnChart) {
         EXPECT_NE(saved.find(altitude), std::string::npos) << saved;
         EXPECT_NE(saved.find(speed), std::string::npos) << saved;
     }
+}
+
+// A chart's line the file holds twice (two windows' saves, or a hand edit): the chart opens in one
+// window, and its own close button, drawn and pressed once, closes it and drops its line.
+TEST_F(PopoutMissionsRoad, AChartsCloseButtonPressedOnceClosesItAndDropsItsLine) {
+    const uint64_t earth = RegisterWindow();
+    ASSERT_NE(earth, 0u);
+    const std::string line = "Popout=Altitude:" + std::to_string(earth) + ":Earth:Earth Orbit\n";
+    LoadLayoutLines(line + line);
+    std::unique_ptr<MissionRuntime> mission = OpenAndDraw("earth-orbit", *ui, "popout-close-1-open.png");
+    ASSERT_TRUE(PopoutDrawn(0, earth));
+    char identifier[64];
+    std::snprintf(identifier, sizeof identifier, "##telemetry_popout_0_%llu", static_cast<unsigned long long>(earth));
+    const ImGuiWindow* window = ImGui::FindWindowByName(identifier);
+    ASSERT_NE(window, nullptr);
+    // The close button: the chrome bar's last 18-pixel button, 8 pixels in from the window's right edge.
+    const float x = window->Pos.x + window->Size.x - 17.0f, y = window->Pos.y + 15.0f;
+    for (const bool down : {false, true, false}) DrawFrame(*snapshot, *ui, x, y, down);
+    // Two frames more: a window's being drawn is known at the next frame's start.
+    for (int i = 0; i < 2; ++i) DrawFrame(*snapshot, *ui, -1.0f, -1.0f, false);
+    Capture("popout-close-2-closed.png");
+    EXPECT_FALSE(PopoutDrawn(0, earth)) << "the chart is still drawn after one press of its close button";
+    const std::string saved = ImGui::SaveIniSettingsToMemory();
+    EXPECT_EQ(saved.find(line), std::string::npos) << saved;
+}
+
+// Seventeen lines at a start: sixteen of another mission's charts take every slot, and Earth Orbit's
+// chart is kept without one. Earth Orbit on screen, its chart is drawn (it takes the slot of one of the
+// other mission's), and every line is still saved.
+TEST_F(PopoutMissionsRoad, AMissionsChartKeptWithoutASlotIsDrawnWhenItsMissionIsOnScreen) {
+    const uint64_t earth = RegisterWindow();
+    ASSERT_NE(earth, 0u);
+    std::string lines;
+    for (int32_t body = 1; body <= workspace::kPopoutSlotCount; ++body)
+        lines += "Popout=Speed:" + std::to_string(body) + ":Body" + std::to_string(body) + ":Mission Y\n";
+    const std::string kept = "Popout=Altitude:" + std::to_string(earth) + ":Earth:Earth Orbit\n";
+    LoadLayoutLines(lines + kept);
+    std::unique_ptr<MissionRuntime> mission = OpenAndDraw("earth-orbit", *ui, "popout-kept-without-a-slot.png");
+    EXPECT_TRUE(PopoutDrawn(0, earth)) << "Earth Orbit's chart kept without a slot";
+    const std::string saved = ImGui::SaveIniSettingsToMemory();
+    EXPECT_NE(saved.find(kept), std::string::npos) << saved;
+    size_t count = 0;
+    for (size_t at = saved.find("\nPopout="); at != std::string::npos; at = saved.find("\nPopout=", at + 1)) ++count;
+    EXPECT_EQ(count, static_cast<size_t>(workspace::kPopoutSlotCount) + 1) << saved;
 }
 
 }  // namespace

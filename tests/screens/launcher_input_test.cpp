@@ -498,6 +498,18 @@ TEST_F(LauncherInput, AReportThatMovedIsSaidAsMoved) {
     EXPECT_TRUE(shown) << "no tooltip said the report moved";
 }
 
+// The card's times as drawn (in gold, in the mono face), spelled once `frame` has drawn the launcher
+// with their letters baked.
+std::string CardTimesDrawn(const std::function<void()>& frame) {
+    frame();
+    const tavrin::ui::UiFontSet& fonts = tavrin::ui::GetUiFonts();
+    tavrin::testing::BakeLetters(fonts.mono, tavrin::ui::FontScale(fonts.mono, 12.0f));
+    frame();
+    for (int i = 0; i < 10 && !tavrin::testing::DrawnGlyphsAreCurrent(); ++i) frame();
+    return tavrin::testing::SpelledGlyphs(tavrin::ui::ToU32Color(tavrin::ui::kGold), fonts.mono,
+                                          tavrin::ui::FontScale(fonts.mono, 12.0f));
+}
+
 // The card after a save at T+00:15:51, CONTINUE, and a Discard & Exit at T+21:07:36: it names the saved
 // state's time, the one CONTINUE resumes, and says the later leave without saving beside it.
 TEST_F(LauncherInput, TheCardNamesTheSavedStateAndALaterLeaveWithoutSaving) {
@@ -512,13 +524,8 @@ TEST_F(LauncherInput, TheCardNamesTheSavedStateAndALaterLeaveWithoutSaving) {
     entry.stateTimeKnown = 1;
     entry.stateElapsedSeconds = 951.0;
     RefreshRecentAvailability(state, true);
-    Frame();
+    const std::string gold = CardTimesDrawn([&] { Frame(); });
     const tavrin::ui::UiFontSet& fonts = tavrin::ui::GetUiFonts();
-    tavrin::testing::BakeLetters(fonts.mono, tavrin::ui::FontScale(fonts.mono, 12.0f));
-    Frame();
-    for (int i = 0; i < 10 && !tavrin::testing::DrawnGlyphsAreCurrent(); ++i) Frame();
-    const std::string gold = tavrin::testing::SpelledGlyphs(tavrin::ui::ToU32Color(tavrin::ui::kGold), fonts.mono,
-                                                            tavrin::ui::FontScale(fonts.mono, 12.0f));
     EXPECT_NE(gold.find("SAVEDATT+00:15:51"), std::string::npos) << gold;
     EXPECT_NE(gold.find("LEFTUNSAVEDATT+21:07:36"), std::string::npos) << gold;
     // The later time only once, after "LEFT UNSAVED AT": never named as the saved one.
@@ -535,6 +542,27 @@ TEST_F(LauncherInput, TheCardNamesTheSavedStateAndALaterLeaveWithoutSaving) {
     EXPECT_EQ(lines[1].text, "LEFTUNSAVEDATT+21:07:36");
     EXPECT_GE(lines[1].y0, lines[0].y1) << "the later leave is drawn over the saved time";
     SavePicture("test-launcher-card/saved_and_left_unsaved.png");
+}
+
+// A mission named twice in the settings file: the newer copy saved a state of its own, the older one
+// kept where it was left with the time of another saved state. Read at start-up, the card shows the
+// one entry, left at the older copy's time, and names no saved state's time: the older copy's is not
+// the time of the newer's saved state.
+TEST_F(LauncherInput, AFoldedEntryNamesNoOlderCopysSavedTimeAgainstAnotherState) {
+    tavrin::platform::testing::ScratchFolder folder("tavrin_card_folded_copies");
+    const std::filesystem::path newer = folder.Path() / "newer.session.json", older = folder.Path() / "older.session.json";
+    std::ofstream(newer) << "{}\n";
+    std::ofstream(older) << "{}\n";
+    const std::string text = std::string("[") + kRecentSettingsType + "][Recent]\n" +
+                             "Mission=200|1|earth-orbit\nState=" + newer.string() + "\n" +
+                             "Mission=100|1|earth-orbit\nState=" + older.string() + "\n" +
+                             "AsLeft=1|2460000.5|76056|1|0|0|0|0|0|951\n\n";
+    ImGui::LoadIniSettingsFromMemory(text.c_str(), text.size());
+    ASSERT_EQ(state.entryCount, 1);
+    RefreshRecentAvailability(state, true);
+    const std::string gold = CardTimesDrawn([&] { Frame(); });
+    EXPECT_NE(gold.find("LEFTATT+21:07:36"), std::string::npos) << gold;
+    EXPECT_EQ(gold.find("SAVEDAT"), std::string::npos) << gold;
 }
 
 // The top bar's IMPORT A TLE... clicked for real on a file of five sets of the station: the two it can

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -281,7 +282,7 @@ struct LayoutWindow {
         auto snapshot = std::make_unique<WorkspaceSnapshot>();
         std::snprintf(snapshot->missionName, sizeof snapshot->missionName, "%s", mission);
         std::snprintf(snapshot->missionFile, sizeof snapshot->missionFile, "%s", file);
-        ASSERT_TRUE(KeepPopoutForMission(ui->popouts[open], &row, *snapshot));
+        ASSERT_TRUE(KeepPopoutForMission(*ui, ui->popouts[open], &row, *snapshot));
     }
     // Chart n of the table's mission `letter`.
     void ToggleChart(int32_t n, char letter) {
@@ -416,6 +417,8 @@ TEST_F(LayoutSettings, PopoutLinesOfManyWindowsAreMergedLineByLine) {
          "Br B@Y B-6Y Bs As A@Y As", "*11X *6Y", "1-10X *6Y", "2-10X *6Y"},
         {"a chart set aside by one of another mission comes back with its mission", "", "A*16X A+0Y As A@X As",
          "*16X 0Y", "*16X", ""},
+        {"a chart B closes and opens again after A closed it is written, and stays", "",
+         "A+0X As Br A-0X As B-0X B+0X Bs As Bs", "0X", "", "0X"},
         {"a Popout line of another section is not the layout's",
          "[TavrinWorkspace][Other]\nPopout=Speed:3:Body3:Mission X\n\n[TavrinWorkspace][Layout]\n"
          "Popout=Altitude:3:Body3:Mission Y\n\n",
@@ -511,5 +514,49 @@ TEST_F(LayoutSettings, AnotherWindowsSaveKeepsAPopoutLineAndDropsOneClosed) {
         EXPECT_EQ(PopoutLines(path, lineX), 0) << "window A's later save does not bring it back";
         EXPECT_EQ(PopoutLines(path, lineY), 1);
     }
+    fs::remove_all(folder);
+}
+
+// A settings file of thousands of pop-out lines through every call the window's thread makes for them:
+// window A's start read (which notes the file), then window B's, B opens a chart and saves, and A saves
+// (each save merges the file, writes the text and notes it at landing). The longest of these calls,
+// timed on the thread's own clock (the least of three rounds), grows with the number of lines: 8,000
+// lines take a small multiple of eight times what 1,000 take, where a cost of the square would take
+// sixty-four.
+TEST_F(LayoutSettings, ThousandsOfPopoutLinesCostEachCallTimeInProportion) {
+    const fs::path folder = fs::temp_directory_path() / ("tavrin-layout-many-" + std::to_string(::getpid()));
+    const std::string path = (folder / "tavrin_workspace.ini").string();
+    const auto threadSeconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    };
+    const auto longestCall = [&](int32_t lines) {
+        double longest = 0.0;
+        const auto timed = [&](const auto& call) {
+            const double start = threadSeconds();
+            call();
+            longest = std::max(longest, threadSeconds() - start);
+        };
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        std::ofstream(path, std::ios::binary) << LayoutSectionOf("*" + std::to_string(lines) + "X");
+        std::unique_ptr<LayoutWindow> a, b;
+        timed([&] { a = std::make_unique<LayoutWindow>(path); });
+        timed([&] { b = std::make_unique<LayoutWindow>(path); });
+        b->ToggleChart(0, 'Y');
+        timed([&] { b->Save(path); });
+        timed([&] { a->Save(path); });
+        EXPECT_EQ(FileCharts(path), ExpandTokens("*" + std::to_string(lines) + "X 0Y")) << lines << " lines";
+        return longest;
+    };
+    double shortest[2] = {1e9, 1e9};
+    for (int round = 0; round < 3; ++round) {
+        shortest[0] = std::min(shortest[0], longestCall(1000));
+        shortest[1] = std::min(shortest[1], longestCall(8000));
+    }
+    std::printf("[ popouts ] the longest call: %.1f ms with 1,000 lines, %.1f ms with 8,000\n", shortest[0] * 1e3,
+                shortest[1] * 1e3);
+    EXPECT_LT(shortest[1], 24.0 * shortest[0]);
     fs::remove_all(folder);
 }

@@ -97,7 +97,7 @@ TEST(PlotsPopouts, AKeptSlotTakesTheNamesItLacksAndGivesWayToAnotherBodyOfItsId)
         WorkspaceObjectRow row{};
         row.id = 5;
         if (c.rowName) std::snprintf(row.name, sizeof row.name, "%s", c.rowName);
-        EXPECT_EQ(KeepPopoutForMission(slot, c.rowName ? &row : nullptr, snapshot), c.drawn);
+        EXPECT_EQ(KeepPopoutForMission(*ui, slot, c.rowName ? &row : nullptr, snapshot), c.drawn);
         EXPECT_EQ(slot.channel, c.drawn ? 7 : -1);
         ImGuiTextBuffer saved;
         AppendLayoutSection(*ui, saved);
@@ -124,7 +124,7 @@ TEST(PlotsPopouts, MissionsOfOneNameKeepTheirOwnByTheirFile) {
         std::snprintf(row.name, sizeof row.name, "%s", visit.body);
         int32_t drawn = 0;
         for (PopoutSlot& slot : ui.popouts)
-            if (PopoutSlotOfMission(slot, PopoutMissionOf(snapshot)) && KeepPopoutForMission(slot, &row, snapshot))
+            if (PopoutSlotOfMission(slot, PopoutMissionOf(snapshot)) && KeepPopoutForMission(ui, slot, &row, snapshot))
                 drawn += 1;
         return drawn;
     };

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -44,10 +45,15 @@ int32_t FindToolWindowByKey(const char* key) {
 }
 
 // A name in a "Popout=" line: '%', ':' and the line breaks written as %25, %3A, %0A and %0D.
-void AppendEscapedName(ImGuiTextBuffer& out, const char* name) {
+void AppendEscapedName(std::string& out, const char* name) {
     for (const char* c = name; *c != '\0'; ++c) {
-        if (*c == '%' || *c == ':' || *c == '\n' || *c == '\r') out.appendf("%%%02X", static_cast<unsigned char>(*c));
-        else out.appendf("%c", *c);
+        if (*c == '%' || *c == ':' || *c == '\n' || *c == '\r') {
+            char code[4];
+            std::snprintf(code, sizeof code, "%%%02X", static_cast<unsigned char>(*c));
+            out += code;
+        } else {
+            out += *c;
+        }
     }
 }
 
@@ -127,16 +133,22 @@ void ApplyPopout(WorkspaceUiState& state, const char* key, unsigned long long bo
     ParkPopout(state, *read);
 }
 
-void AppendPopoutLine(const PopoutSlot& slot, ImGuiTextBuffer& out) {
-    out.appendf("Popout=%s:%llu:", ChannelKey(slot.channel), static_cast<unsigned long long>(slot.bodyId));
-    AppendEscapedName(out, slot.bodyName);
-    out.append(":");
-    AppendEscapedName(out, slot.missionName);
+// A slot's line as written, without its line break. The names are escaped, so no two charts' lines
+// read alike: the text is the line's identity wherever lines are compared.
+std::string PopoutLineText(const PopoutSlot& slot) {
+    std::string text = "Popout=";
+    text += ChannelKey(slot.channel);
+    text += ':';
+    text += std::to_string(slot.bodyId);
+    text += ':';
+    AppendEscapedName(text, slot.bodyName);
+    text += ':';
+    AppendEscapedName(text, slot.missionName);
     if (slot.missionFile[0] != '\0') {
-        out.append(":");
-        AppendEscapedName(out, slot.missionFile);
+        text += ':';
+        AppendEscapedName(text, slot.missionFile);
     }
-    out.append("\n");
+    return text;
 }
 
 void ApplyInteger(WorkspaceUiState& state, const char* name, unsigned long long value) {
@@ -163,32 +175,38 @@ void ApplyInteger(WorkspaceUiState& state, const char* name, unsigned long long 
     }
 }
 
-bool Holds(const std::vector<PopoutSlot>& lines, const PopoutSlot& wanted) {
-    for (const PopoutSlot& line : lines)
-        if (SamePopout(line, wanted)) return true;
-    return false;
-}
+// Pop-out lines each once, by their texts, in the order first added. Whether a set holds a line costs
+// the same however many it holds, so a file of thousands of lines costs each call on the window's
+// thread time in proportion to their number.
+struct LineSet {
+    std::vector<std::string> order;
+    std::unordered_set<std::string> members;
+};
 
-void AddUnique(std::vector<PopoutSlot>& lines, const PopoutSlot& line) {
-    if (!Holds(lines, line)) lines.push_back(line);
+bool Holds(const LineSet& lines, const std::string& text) { return lines.members.count(text) != 0; }
+
+void AddUnique(LineSet& lines, std::string text) {
+    if (lines.members.insert(text).second) lines.order.push_back(std::move(text));
 }
 
 // The kept lines of the window's slots, each once.
-std::vector<PopoutSlot> KeptSlots(const WorkspaceUiState& state) {
-    std::vector<PopoutSlot> kept;
+LineSet KeptSlots(const WorkspaceUiState& state) {
+    LineSet kept;
     for (const PopoutSlot& slot : state.popouts)
-        if (KeptPopout(slot)) AddUnique(kept, slot);
+        if (KeptPopout(slot)) AddUnique(kept, PopoutLineText(slot));
     return kept;
 }
 
 // The pop-out lines of the "[TavrinWorkspace][Layout]" section of a whole settings text, each once and
 // however many, as the settings library would hand the section's lines to its reader.
-std::vector<PopoutSlot> ReadPopoutsOfText(std::string_view text) {
-    std::vector<PopoutSlot> lines;
+LineSet ReadPopoutsOfText(std::string_view text) {
+    LineSet lines;
     const std::string header = std::string("[") + kLayoutSettingsTypeName + "][Layout]";
     bool inSection = false;
     size_t position = 0;
     std::string line;
+    // On the heap: a slot holds a whole path.
+    const auto read = std::make_unique<PopoutSlot>();
     while (position < text.size()) {
         size_t end = position;
         while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
@@ -200,32 +218,32 @@ std::vector<PopoutSlot> ReadPopoutsOfText(std::string_view text) {
             unsigned long long bodyId = 0;
             int used = 0;
             if (std::sscanf(line.c_str(), "Popout=%31[^:]:%llu%n", key, &bodyId, &used) != 2) continue;
-            // On the heap: a slot holds a whole path.
-            auto read = std::make_unique<PopoutSlot>(PopoutSlot{-1, 0, {}, {}, {}});
+            *read = PopoutSlot{-1, 0, {}, {}, {}};
             ApplyPopoutTo(*read, key, bodyId, line.c_str() + used);
-            if (KeptPopout(*read)) AddUnique(lines, *read);
+            if (KeptPopout(*read)) AddUnique(lines, PopoutLineText(*read));
         }
     }
     return lines;
 }
 
-// What a window knows of the file's pop-out lines beside its own slots. Every window writes every line
-// of the file but those it closed: its slots hold its own charts only (those it opened, and those the
-// file held when it started), so another window's line never takes one of its slots, and no line is
-// lost for want of one.
+// What a window knows of the file's pop-out lines beside its own slots, each line by its text. Every
+// window writes every line of the file but those it closed: its slots hold its own charts only (those
+// it opened, and those the file held when it started), so another window's line never takes one of its
+// slots, and no line is lost for want of one.
 struct PopoutLedger {
     // Lines of this window's the file has taken account of (the window wrote them, or read them
     // there): one of them gone from the window was closed here; one gone from the file, elsewhere.
-    std::vector<PopoutSlot> held;
+    std::unordered_set<std::string> held;
     // The file's lines, as last taken in, that are no line of this window's: written after its own.
-    std::vector<PopoutSlot> others;
+    std::vector<std::string> others;
     // Lines of this window's that another window closed: the chart stays open here, but the line is
     // not written back (the close was the later change).
-    std::vector<PopoutSlot> detached;
+    std::unordered_set<std::string> detached;
     // This window's charts without a slot: lines the file held at start-up that found none free, and
     // charts whose slot a chart of another mission took. Never closed, so written; each takes a slot
-    // again when its mission is on screen (TakeUpKeptPopouts).
+    // again when its mission is on screen (TakeUpKeptPopouts). None is in a slot too.
     std::vector<PopoutSlot> parked;
+    std::unordered_set<std::string> parkedTexts;  // of `parked`
 };
 
 // One ledger per registered window (main thread only); reset when the window is registered.
@@ -239,39 +257,58 @@ PopoutLedger* LedgerOf(const WorkspaceUiState& state) {
     return found != Ledgers().end() ? &found->second : nullptr;
 }
 
+void Park(PopoutLedger& ledger, const PopoutSlot& line) {
+    if (ledger.parkedTexts.insert(PopoutLineText(line)).second) ledger.parked.push_back(line);
+}
+
+// The parked lines `drop` says to let go, in one pass.
+template <typename Drop>
+void DropParked(PopoutLedger& ledger, Drop drop) {
+    std::erase_if(ledger.parked, [&](const PopoutSlot& line) {
+        std::string text = PopoutLineText(line);
+        if (!drop(text)) return false;
+        ledger.parkedTexts.erase(text);
+        return true;
+    });
+}
+
 // The window's own lines: its slots' and its parked ones, each once.
-std::vector<PopoutSlot> OwnLines(const WorkspaceUiState& state, const PopoutLedger& ledger) {
-    std::vector<PopoutSlot> own = KeptSlots(state);
-    for (const PopoutSlot& line : ledger.parked) AddUnique(own, line);
+LineSet OwnLines(const WorkspaceUiState& state, const PopoutLedger& ledger) {
+    LineSet own = KeptSlots(state);
+    for (const PopoutSlot& line : ledger.parked) AddUnique(own, PopoutLineText(line));
     return own;
 }
 
 // The section's pop-out lines: the window's own, each once and but those another window closed, then
 // the file's other lines.
 void AppendPopoutLines(const WorkspaceUiState& state, const PopoutLedger* ledger, ImGuiTextBuffer& out) {
-    std::vector<PopoutSlot> written;
-    for (const PopoutSlot& line : ledger != nullptr ? OwnLines(state, *ledger) : KeptSlots(state))
-        if (ledger == nullptr || !Holds(ledger->detached, line)) AddUnique(written, line);
+    LineSet own = ledger != nullptr ? OwnLines(state, *ledger) : KeptSlots(state);
+    LineSet written;
+    for (std::string& line : own.order)
+        if (ledger == nullptr || ledger->detached.count(line) == 0) AddUnique(written, std::move(line));
     if (ledger != nullptr)
-        for (const PopoutSlot& line : ledger->others) AddUnique(written, line);
-    for (const PopoutSlot& line : written) AppendPopoutLine(line, out);
+        for (const std::string& line : ledger->others) AddUnique(written, line);
+    for (const std::string& line : written.order) {
+        out.append(line.data(), line.data() + line.size());
+        out.append("\n");
+    }
 }
 
 // Before a write: the file's lines `disk` taken in. A line of the file this window did not close and
 // does not hold is written after its own; one it closed is not; one it holds that the file lost was
 // closed by another window (a parked one, out of sight, is let go).
-void MergePopouts(const WorkspaceUiState& state, PopoutLedger& ledger, const std::vector<PopoutSlot>& disk) {
-    const std::vector<PopoutSlot> own = OwnLines(state, ledger);
+void MergePopouts(const WorkspaceUiState& state, PopoutLedger& ledger, const LineSet& disk) {
+    const LineSet own = OwnLines(state, ledger);
     ledger.others.clear();
     ledger.detached.clear();
-    for (const PopoutSlot& line : disk) {
-        if (Holds(own, line)) continue;              // written as this window's
-        if (Holds(ledger.held, line)) continue;      // this window's, held no longer: closed here
-        AddUnique(ledger.others, line);
+    for (const std::string& line : disk.order) {
+        if (Holds(own, line)) continue;                // written as this window's
+        if (ledger.held.count(line) != 0) continue;    // this window's, held no longer: closed here
+        ledger.others.push_back(line);
     }
-    for (const PopoutSlot& line : own)
-        if (Holds(ledger.held, line) && !Holds(disk, line)) AddUnique(ledger.detached, line);
-    std::erase_if(ledger.parked, [&](const PopoutSlot& line) { return Holds(ledger.detached, line); });
+    for (const std::string& line : own.order)
+        if (ledger.held.count(line) != 0 && !Holds(disk, line)) ledger.detached.insert(line);
+    DropParked(ledger, [&](const std::string& line) { return ledger.detached.count(line) != 0; });
 }
 
 // A line read with no slot free, kept without one (none a slot already holds).
@@ -280,18 +317,18 @@ void ParkPopout(const WorkspaceUiState& state, const PopoutSlot& line) {
     if (ledger == nullptr || !KeptPopout(line)) return;
     for (const PopoutSlot& slot : state.popouts)
         if (KeptPopout(slot) && SamePopout(slot, line)) return;
-    AddUnique(ledger->parked, line);
+    Park(*ledger, line);
 }
 
 // After a read or a write: the file's lines `file` as this window last saw it.
-void NotePopoutsOnDisk(const WorkspaceUiState& state, PopoutLedger& ledger, const std::vector<PopoutSlot>& file) {
-    const std::vector<PopoutSlot> own = OwnLines(state, ledger);
-    std::vector<PopoutSlot> held;
+void NotePopoutsOnDisk(const WorkspaceUiState& state, PopoutLedger& ledger, const LineSet& file) {
+    const LineSet own = OwnLines(state, ledger);
+    std::unordered_set<std::string> held;
     // A line closed here stays held while the file still holds it, so the next write drops it.
-    for (const PopoutSlot& line : ledger.held)
-        if (Holds(own, line) || Holds(file, line)) AddUnique(held, line);
-    for (const PopoutSlot& line : own)
-        if (Holds(file, line)) AddUnique(held, line);
+    for (const std::string& line : ledger.held)
+        if (Holds(own, line) || Holds(file, line)) held.insert(line);
+    for (const std::string& line : own.order)
+        if (Holds(file, line)) held.insert(line);
     ledger.held = std::move(held);
 }
 
@@ -396,36 +433,51 @@ void NoteLayoutSettingsOnDisk(std::string_view settingsText) {
 
 void SetPopoutAside(WorkspaceUiState& uiState, const PopoutSlot& slot) {
     PopoutLedger* ledger = LedgerOf(uiState);
-    if (ledger != nullptr && KeptPopout(slot)) AddUnique(ledger->parked, slot);
+    if (ledger != nullptr && KeptPopout(slot)) Park(*ledger, slot);
+}
+
+void NotePopoutOpened(WorkspaceUiState& uiState, const PopoutSlot& slot) {
+    PopoutLedger* ledger = LedgerOf(uiState);
+    if (ledger == nullptr || !KeptPopout(slot)) return;
+    const std::string line = PopoutLineText(slot);
+    // The file has not taken account of this opening, whichever window closed the chart before it.
+    ledger->held.erase(line);
+    ledger->detached.erase(line);
+    DropParked(*ledger, [&](const std::string& parked) { return parked == line; });
 }
 
 void TakeUpKeptPopouts(WorkspaceUiState& uiState, const PopoutMission& mission) {
     PopoutLedger* ledger = LedgerOf(uiState);
     if (ledger == nullptr) return;
     std::vector<PopoutSlot>& parked = ledger->parked;
-    for (size_t i = 0; i < parked.size();) {
-        if (!PopoutSlotOfMission(parked[i], mission)) {
-            ++i;
-            continue;
-        }
-        // A free slot, else one of a chart of another mission, which is kept without a slot in turn.
-        PopoutSlot* chosen = nullptr;
-        for (PopoutSlot& slot : uiState.popouts) {
-            if (slot.channel < 0) {
-                chosen = &slot;
-                break;
+    // In one pass, each line that took a free slot dropped as the rest move up: however many lines are
+    // kept, a frame moves each at most once.
+    size_t kept = 0;
+    bool slotsFull = false;
+    for (size_t i = 0; i < parked.size(); ++i) {
+        if (!slotsFull && PopoutSlotOfMission(parked[i], mission)) {
+            // A free slot, else one of a chart of another mission, which is kept without a slot in turn.
+            PopoutSlot* chosen = nullptr;
+            for (PopoutSlot& slot : uiState.popouts) {
+                if (slot.channel < 0) {
+                    chosen = &slot;
+                    break;
+                }
+                if (chosen == nullptr && KeptPopout(slot) && !PopoutSlotOfMission(slot, mission)) chosen = &slot;
             }
-            if (chosen == nullptr && KeptPopout(slot) && !PopoutSlotOfMission(slot, mission)) chosen = &slot;
+            slotsFull = chosen == nullptr;  // every slot holds a chart of this mission
+            if (chosen != nullptr) {
+                const bool free = chosen->channel < 0;
+                ledger->parkedTexts.erase(PopoutLineText(parked[i]));
+                std::swap(*chosen, parked[i]);
+                if (free) continue;
+                ledger->parkedTexts.insert(PopoutLineText(parked[i]));
+            }
         }
-        if (chosen == nullptr) return;  // every slot holds a chart of this mission
-        if (chosen->channel >= 0) {
-            std::swap(*chosen, parked[i]);
-            ++i;
-        } else {
-            *chosen = parked[i];
-            parked.erase(parked.begin() + static_cast<std::ptrdiff_t>(i));
-        }
+        if (kept != i) parked[kept] = parked[i];
+        ++kept;
     }
+    parked.resize(kept);
 }
 
 void AskForPopoutsSave() {

@@ -47,6 +47,9 @@ void NoteLayoutSettingsOnDisk(std::string_view settingsText);
 // A line of `uiState`'s whose slot a chart of another mission takes: no chart the engineer closed, so
 // the window keeps it without a slot, writes it, and shows it again when its mission is on screen.
 void SetPopoutAside(WorkspaceUiState& uiState, const PopoutSlot& slot);
+// A pop-out the engineer opened in this window, once it knows its names: the file has not taken account
+// of it, so it is written, though another window closed the same chart before.
+void NotePopoutOpened(WorkspaceUiState& uiState, const PopoutSlot& slot);
 // Every frame: the window's charts of `mission` (the one on screen) kept without a slot (set aside, or
 // read at start-up with no slot free) each take one, a free one or one of a chart of another mission,
 // which is kept without a slot in turn. A window started again shows each mission's charts however

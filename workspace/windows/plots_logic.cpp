@@ -53,7 +53,7 @@ bool TogglePopoutSlot(WorkspaceUiState& ui, int32_t channel, uint64_t bodyId, co
     return true;
 }
 
-bool KeepPopoutForMission(PopoutSlot& slot, const WorkspaceObjectRow* row, const WorkspaceSnapshot& snapshot) {
+bool KeepPopoutForMission(WorkspaceUiState& ui, PopoutSlot& slot, const WorkspaceObjectRow* row, const WorkspaceSnapshot& snapshot) {
     if (row == nullptr) return true;
     if (slot.missionName[0] == '\0') engine::core::CopyTextField(slot.missionName, snapshot.missionName);
     // A slot that knows no file yet is this mission's once its body is the one of its name.
@@ -62,6 +62,7 @@ bool KeepPopoutForMission(PopoutSlot& slot, const WorkspaceObjectRow* row, const
     if (slot.bodyName[0] == '\0') {
         // Named, the line can be written: the pop-out just opened is saved now.
         engine::core::CopyTextField(slot.bodyName, row->name);
+        NotePopoutOpened(ui, slot);
         AskForPopoutsSave();
         return true;
     }

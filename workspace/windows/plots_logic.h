@@ -34,8 +34,10 @@ bool TogglePopoutSlot(WorkspaceUiState& ui, int32_t channel, uint64_t bodyId, co
 // `row` (null while the mission has no rows yet: kept, nothing decided). A slot takes the names it
 // lacks (the mission's and its body's) at its first draw; one that knows its body's name is freed,
 // false, when the body of its id has another name in this mission. A slot kept that knows no file
-// (saved by an earlier version, or opened before its mission was saved) takes the mission's.
-bool KeepPopoutForMission(PopoutSlot& slot, const WorkspaceObjectRow* row, const WorkspaceSnapshot& snapshot);
+// (saved by an earlier version, or opened before its mission was saved) takes the mission's. `slot` is
+// one of `ui`'s; named, it is a pop-out opened in this window (NotePopoutOpened).
+bool KeepPopoutForMission(WorkspaceUiState& ui, PopoutSlot& slot, const WorkspaceObjectRow* row,
+                          const WorkspaceSnapshot& snapshot);
 
 struct ChannelStats {
     double newest;                 // value of the newest sample, when it has one

@@ -250,7 +250,7 @@ void DrawTelemetryPopouts(const WorkspaceSnapshot& snapshot, WorkspaceUiState& u
             AskForPopoutsSave();
             continue;
         }
-        if (!KeepPopoutForMission(popout, row, snapshot)) continue;
+        if (!KeepPopoutForMission(ui, popout, row, snapshot)) continue;
         const int32_t channel = ClampChannel(popout.channel);
         const TelemetryChannel& info = kTelemetryChannels[channel];
         const char* name = row && row->name[0] ? row->name : "Selection";
