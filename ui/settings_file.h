@@ -40,7 +40,10 @@
 // frame never waits for it. Only a file this window did not write itself pays that read: a moment with
 // nothing at the path, and any of the saves that write the window's own there meanwhile (whichever of a
 // save and the read beside the frame came first), leave it owed, so the engineer's file put back later
-// is still read in.
+// is still read in. And only a file seen settled pays it: one put back by a plain copy is made empty
+// and then filled, and a read may land in between. Its bytes pay once the next read, at a later frame,
+// finds them unchanged; a save that finds such a file first writes nothing over it and is tried again
+// at the next frame, without a word (the read is still owed, and said so).
 //
 // Without the lock nothing is written: another window's read, merge and write could come between this
 // window's read and its rename, and one of two saves that both said they were made would be lost. The
@@ -112,6 +115,13 @@ void SaveSettingsFileNow();
 // or point the link at it.").
 // Empty otherwise: the screens say it while it stands.
 const std::string& UnreadSettingsSentence();
+// While the latest save of the file failed (a full disk, a file that could not be read, another window's
+// lock kept from it kFileLockWaitSeconds) and no save has written it since: the sentence the log gave of
+// it ("The settings file <path> could not be written; the previous one is kept. The disk is full.").
+// After a start that could not read the file, it goes too once the file is read in (its save is then
+// asked for again). Empty otherwise: the screens say it while it stands (at exit, where no window
+// remains, the log alone says it).
+const std::string& UnsavedSettingsSentence();
 // Waits for the read tried again beside the frame, if one is out; the next frame takes it. For callers
 // that may wait (tests that run the interface's clock frame by frame).
 void WaitForSettingsReadBesideFrame();

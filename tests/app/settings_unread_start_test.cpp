@@ -211,7 +211,8 @@ TEST_F(SettingsFileRoad, TheLauncherSaysEachStartThatDidNotReadTheFile) {
 
 // The line goes once the file is read in, without waiting for a save: the file put in place of a
 // folder, a link or a FIFO is read in within a few seconds of frames, before anything is written, and
-// what it holds (the theme, the windows open) is the window's.
+// what it holds (the theme, the windows open) is the window's. What the window changed meanwhile, which
+// its saves could not write, is written then with no change more.
 TEST_F(SettingsFileRoad, TheLineGoesOnceTheFileIsReadInWithoutASave) {
     for (const StandingCase& c : kStandings) {
         SCOPED_TRACE(c.name);
@@ -223,6 +224,9 @@ TEST_F(SettingsFileRoad, TheLineGoesOnceTheFileIsReadInWithoutASave) {
         ui::UseSettingsFile(path.string(), kRoadShared);
         LauncherFrames(3);
         EXPECT_NE(ui::UnreadSettingsSentence(), "");
+        // This run's change, saved while the file does not read: nothing is written.
+        screens::AddRecentByKey(*launcher, "lunar-transfer", 2000);
+        Change();
         TakeAway(c.standing, path, kept);
         fs::rename(kept, path);
         g_road.renames = 0;
@@ -238,10 +242,9 @@ TEST_F(SettingsFileRoad, TheLineGoesOnceTheFileIsReadInWithoutASave) {
         EXPECT_NE(line.caption.find("READY"), std::string::npos) << line.caption;
         EXPECT_EQ(line.text.find("settingsfile"), std::string::npos) << line.text;
         // What the window's failed saves held is written now, over the file read in, not in its place.
-        // The file's recent missions were merged when it was read in: the next save keeps them beside
-        // this run's own.
-        screens::AddRecentByKey(*launcher, "lunar-transfer", 2000);
-        Change();
+        // The file's recent missions were merged when it was read in: the save keeps them beside this
+        // run's own.
+        FramesUntilSaved();
         const std::string saved = ReadAll(path);
         for (const std::string& section : Sections(kFourWindowsFile))
             EXPECT_NE(saved.find(section), std::string::npos) << section << " dropped:\n" << saved;
@@ -250,6 +253,30 @@ TEST_F(SettingsFileRoad, TheLineGoesOnceTheFileIsReadInWithoutASave) {
         ui::UseSettingsFile("");
         fs::remove(path);
     }
+}
+
+// A file too large to be read whole put in the folder's place is damage, not a file that could not be
+// read: the next save keeps it aside whole and writes the window's own, and the owed read is over. The
+// launcher is ready again; nothing says the settings could not be read.
+TEST_F(SettingsFileRoad, AFileTooLargePutInTheFoldersPlaceIsKeptAsideAndTheLineGoes) {
+    fs::create_directory(path);
+    ::testing::internal::CaptureStderr();
+    ui::UseSettingsFile(path.string(), kRoadShared);
+    LauncherFrames(3);
+    EXPECT_NE(ReadLauncherStatusLine().caption.find("NOTREAD"), std::string::npos);
+    fs::remove(path);
+    std::ofstream(path, std::ios::binary) << kEngineersFile;
+    fs::resize_file(path, files::kMaxSettingsFileBytes + 1);
+    screens::AddRecentByKey(*launcher, "lunar-transfer", 2000);
+    Change();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(fs::exists(path.string() + ".damaged")) << log;
+    EXPECT_EQ(fs::file_size(path.string() + ".damaged"), files::kMaxSettingsFileBytes + 1);
+    EXPECT_NE(ReadAll(path).find("\nMission=2000|0|lunar-transfer\n"), std::string::npos) << ReadAll(path);
+    EXPECT_EQ(ui::UnreadSettingsSentence(), "");
+    LauncherFrames(3);
+    const LauncherStatusLine line = ReadLauncherStatusLine();
+    EXPECT_NE(line.caption.find("READY"), std::string::npos) << line.caption << " " << line.text;
 }
 
 // The owed read outlasts a moment with nothing at the path and a save meanwhile: the save writes the

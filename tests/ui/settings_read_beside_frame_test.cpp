@@ -154,6 +154,50 @@ TEST(SettingsReadBesideFrame, AReadThatHangsBesideTheFrameNeverHoldsUpTheFrames)
     EXPECT_NE(SettingsTextNow().find("[Window][Placed]\nPos=300,200\n"), std::string::npos) << SettingsTextNow();
 }
 
+// A plain copy or a stream makes the file empty and then fills it, and a read may land in between: the
+// read beside the frame, or a save's under its lock. What it finds empty pays nothing and nothing is
+// written over it; the file as its writer left it is read in, and the saves after keep it. The test
+// fills the file once such a read has found it empty, before the frame that takes that read.
+TEST(SettingsReadBesideFrame, AFileCaughtEmptyBeforeItIsFilledIsReadInAsFilled) {
+    const struct { const char* name; bool saves; } kRows[] = {
+        {"the read beside the frame lands between", false},
+        {"a save asked for at every frame: its read lands between", true},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.name);
+        BesideFrameRoad road;
+        fs::create_directory(road.path);
+        ::testing::internal::CaptureStderr();
+        UseSettingsFile(road.path.string());
+        fs::remove(road.path);
+        std::ofstream(road.path, std::ios::binary).close();  // created, not yet filled
+        const auto frame = [&row] {
+            ImGui::NewFrame();
+            if (row.saves) ImGui::GetIO().WantSaveIniSettings = true;
+            SaveSettingsFileIfDue();
+            ImGui::EndFrame();
+            WaitForSettingsSaveBesideFrame();  // its read done
+            WaitForSettingsReadBesideFrame();
+        };
+        g_reads = 0;
+        for (int i = 0; i < 40 && g_reads.load() == 0; ++i) frame();  // ten seconds of the clock at most
+        ASSERT_GT(g_reads.load(), 0) << "no read found the file empty";
+        std::ofstream(road.path, std::ios::binary | std::ios::trunc) << kFile;  // filled
+        frame();  // takes what the read found
+        EXPECT_NE(UnreadSettingsSentence(), "") << "the empty file paid the owed read";
+        int frames = 1;
+        for (; frames < 40 && !UnreadSettingsSentence().empty(); ++frames) frame();
+        for (int i = 0; i < 4; ++i) frame();  // the saves after the read in
+        UseSettingsFile("");
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_LT(frames, 40) << "the filled file was never read in";
+        EXPECT_NE(SettingsTextNow().find("[Window][Placed]\nPos=300,200\nSize=420,260\n"), std::string::npos)
+            << SettingsTextNow();
+        EXPECT_NE(ReadAll(road.path).find("[Window][Placed]\nPos=300,200\nSize=420,260\n"), std::string::npos)
+            << ReadAll(road.path);
+    }
+}
+
 }  // namespace
 
 namespace {
