@@ -211,8 +211,7 @@ TEST_F(SettingsFileRoad, TheLauncherSaysEachStartThatDidNotReadTheFile) {
 
 // The line goes once the file is read in, without waiting for a save: the file put in place of a
 // folder, a link or a FIFO is read in within a few seconds of frames, before anything is written, and
-// what it holds (the theme, the windows open) is the window's. What the window changed meanwhile, which
-// its saves could not write, is written then with no change more.
+// what it holds (the theme, the windows open) is the window's.
 TEST_F(SettingsFileRoad, TheLineGoesOnceTheFileIsReadInWithoutASave) {
     for (const StandingCase& c : kStandings) {
         SCOPED_TRACE(c.name);
@@ -224,9 +223,6 @@ TEST_F(SettingsFileRoad, TheLineGoesOnceTheFileIsReadInWithoutASave) {
         ui::UseSettingsFile(path.string(), kRoadShared);
         LauncherFrames(3);
         EXPECT_NE(ui::UnreadSettingsSentence(), "");
-        // This run's change, saved while the file does not read: nothing is written.
-        screens::AddRecentByKey(*launcher, "lunar-transfer", 2000);
-        Change();
         TakeAway(c.standing, path, kept);
         fs::rename(kept, path);
         g_road.renames = 0;
@@ -242,9 +238,10 @@ TEST_F(SettingsFileRoad, TheLineGoesOnceTheFileIsReadInWithoutASave) {
         EXPECT_NE(line.caption.find("READY"), std::string::npos) << line.caption;
         EXPECT_EQ(line.text.find("settingsfile"), std::string::npos) << line.text;
         // What the window's failed saves held is written now, over the file read in, not in its place.
-        // The file's recent missions were merged when it was read in: the save keeps them beside this
-        // run's own.
-        FramesUntilSaved();
+        // The file's recent missions were merged when it was read in: the next save keeps them beside
+        // this run's own.
+        screens::AddRecentByKey(*launcher, "lunar-transfer", 2000);
+        Change();
         const std::string saved = ReadAll(path);
         for (const std::string& section : Sections(kFourWindowsFile))
             EXPECT_NE(saved.find(section), std::string::npos) << section << " dropped:\n" << saved;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -298,6 +299,53 @@ void* OpenCounted(ImGuiContext*, ImGuiSettingsHandler*, const char*) { return nu
 void ReadCounted(ImGuiContext*, ImGuiSettingsHandler*, void*, const char*) {}
 void WriteCounted(ImGuiContext*, ImGuiSettingsHandler*, ImGuiTextBuffer* out) {
     out->appendf("[TestSaves][Count]\nSaves=%d\n\n", ++g_savesWritten);
+}
+
+// A value of the window's own, in a section of the test's ("[TestValue][Data]", "Value=").
+int g_value = 0;
+void* OpenValue(ImGuiContext*, ImGuiSettingsHandler*, const char*) { return &g_value; }
+void ReadValue(ImGuiContext*, ImGuiSettingsHandler*, void*, const char* line) { std::sscanf(line, "Value=%d", &g_value); }
+void WriteValue(ImGuiContext*, ImGuiSettingsHandler*, ImGuiTextBuffer* out) {
+    out->appendf("[TestValue][Data]\nValue=%d\n\n", g_value);
+}
+
+// The window changes a value while the file does not read (a folder stands there): its save writes
+// nothing. The engineer's file put back (here an empty one, which the window's settings fill) is read
+// in beside the frame, with no save and no change more: the change that waited is written then, as a
+// save that read the file would have written it. Nothing else asks for a save here: the test's frames
+// draw no window, and the file holds no section (the library asks for a save when it reads one in).
+TEST(SettingsReadBesideFrame, WhatTheWindowsFailedSavesHeldIsWrittenOnceTheFileIsReadIn) {
+    BesideFrameRoad road;
+    ImGui::GetIO().IniSavingRate = 0.0001f;  // a change is saved at the next frame
+    tavrin::ui::testing::AddSettingsHandlerOfTest("TestValue", OpenValue, ReadValue, WriteValue);
+    g_value = 0;
+    fs::create_directory(road.path);
+    ::testing::internal::CaptureStderr();
+    UseSettingsFile(road.path.string());
+    g_value = 7;
+    ImGui::MarkIniSettingsDirty();
+    for (int frame = 0; frame < 8; ++frame) {  // two seconds of the clock: the change's save fails
+        BesideFrameRoad::Frames(1);
+        WaitForSettingsSaveBesideFrame();
+        WaitForSettingsReadBesideFrame();
+    }
+    const std::string failed = ::testing::internal::GetCapturedStderr();
+    ASSERT_NE(failed.find("could not be written"), std::string::npos) << failed;
+    ASSERT_TRUE(fs::is_directory(road.path));
+
+    ::testing::internal::CaptureStderr();
+    fs::remove(road.path);
+    std::ofstream(road.path, std::ios::binary).close();
+    const double readIn = BesideFrameRoad::ClockSecondsUntil(30.0, [] { return UnreadSettingsSentence().empty(); });
+    ASSERT_GE(readIn, 0.0) << "never read in";
+    for (int frame = 0; frame < 4; ++frame) {
+        BesideFrameRoad::Frames(1);
+        WaitForSettingsSaveBesideFrame();
+    }
+    UseSettingsFile("");
+    ::testing::internal::GetCapturedStderr();
+    const std::string saved = ReadAll(road.path);
+    EXPECT_NE(saved.find("[TestValue][Data]\nValue=7\n"), std::string::npos) << "the change that waited\n" << saved;
 }
 
 // The save's disk work runs on a thread of its own, as the read tried again beside the frame does: the
