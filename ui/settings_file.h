@@ -98,7 +98,8 @@ void UseSettingsFile(const std::string& path, const SharedSettings& shared = {})
 // made then, whatever comes of the write; what changes later asks for the next save, started once this
 // one has landed. A save and the read tried again beside the frame take turns. A save that fails is tried again at the
 // next request and at shutdown (SaveSettingsFileNow), so what was added while the disk refused it is
-// written once it takes it; the failure is said once, not again while later saves fail the same way.
+// written once it takes it; the failure is said once in the log, not again while later saves fail the
+// same way, and stands for the screens until a save writes (UnsavedSettingsSentence).
 // Another window's lock is waited for beside the frame a few thousandths of a second and the save tried
 // again from the next frame (said only once it was kept kFileLockWaitSeconds of the interface's clock),
 // and a lock that fails (a lock service that is down) fails the save in as long.
