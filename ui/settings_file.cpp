@@ -477,19 +477,24 @@ void SaveSettingsFileNow() {
         files::JoinRead(*g_unreadStart.retry);
         TakeRetriedRead();
     }
-    // With no later frame to settle it, a file owed its read is read here, and the save's own read
-    // settles it (or finds it changed: nothing is written over it).
-    if (g_unreadStart.pending && !g_unreadStart.settling) TakeInRetriedRead(ReadSettingsFile(g_settingsPath));
-    const SettingsSavePtr save = NewSettingsSave(g_settingsPath, platform::kFileLockWaitSeconds);
+    // A file owed its read and seen for the first time is held back from; with no later frame, a second
+    // save reads it again at once, and settles it (or finds it changed: nothing is written over it).
     std::string reason;
-    const WriteOutcome outcome = SaveHere(*save, g_shared, &g_unreadStart, reason);
-    // No later frame tries it again: what the window changed is not written over the engineer's file.
+    const auto saveHere = [&reason] {
+        const SettingsSavePtr save = NewSettingsSave(g_settingsPath, platform::kFileLockWaitSeconds);
+        reason.clear();
+        return SaveHere(*save, g_shared, &g_unreadStart, reason);
+    };
+    WriteOutcome outcome = saveHere();
+    if (g_saveHeldBack) {
+        g_saveHeldBack = false;
+        outcome = saveHere();
+    }
     if (g_saveHeldBack)
         std::fprintf(stderr, "[Tavrin] The settings file %s was not saved: it changed while it was read, so it is not "
                              "written over.\n",
                      QuotedForSentence(g_settingsPath).c_str());
     SayOutcome(outcome, reason, false);
 }
-
 
 }  // namespace tavrin::ui

@@ -176,6 +176,13 @@ protected:
         while (!ui::UnreadSettingsSentence().empty() && glfwGetTime() < until) LauncherFrames(1);
         return ui::UnreadSettingsSentence().empty();
     }
+    // A start with the engineer's file in place, read, and the window's first save landed.
+    void StartWithEngineersFile() {
+        std::ofstream(path, std::ios::binary) << kEngineersFile;
+        ui::UseSettingsFile(path.string(), kRoadShared);
+        Frames(3);
+        FramesUntilSaved();
+    }
     // A change of the layout, as the workspace makes one: the library's save comes due at the next frame,
     // and lands beside the frames that follow.
     void Change() {

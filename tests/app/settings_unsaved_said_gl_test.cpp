@@ -66,10 +66,7 @@ protected:
 };
 
 TEST_F(SettingsUnsavedSaid, AFailedSaveIsSaidOnEveryScreenUntilASaveWritesTheFile) {
-    std::ofstream(path, std::ios::binary) << kEngineersFile;
-    ui::UseSettingsFile(path.string(), kRoadShared);
-    Frames(3);
-    FramesUntilSaved();
+    StartWithEngineersFile();
     const std::string before = ReadAll(path);
     const std::unique_ptr<app::MissionRuntime> mission = app::StartMission("earth-orbit");
     ASSERT_NE(mission, nullptr);
@@ -127,10 +124,7 @@ TEST_F(SettingsUnsavedSaid, AFailedSaveIsSaidOnEveryScreenUntilASaveWritesTheFil
 // The new file is in place, but the folder's flush failed: a power cut may still bring the old one
 // back. The log says so, with the disk's reason; it is no failure, and the window says none.
 TEST_F(SettingsUnsavedSaid, ASaveWhoseFolderFlushFailsIsWrittenAndSaidUnconfirmed) {
-    std::ofstream(path, std::ios::binary) << kEngineersFile;
-    ui::UseSettingsFile(path.string(), kRoadShared);
-    Frames(3);
-    FramesUntilSaved();
+    StartWithEngineersFile();
     platform::SetFolderSyncObserver(FailingFolderFlush);
     g_folderFlushFails = true;
     ::testing::internal::CaptureStderr();
