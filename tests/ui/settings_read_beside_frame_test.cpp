@@ -508,6 +508,9 @@ TEST(SettingsSaveLock, ALockKeptOrFailedIsTriedAgainOnlyWhileItMayPassAndSaidOnc
         EXPECT_LE(tries.lastSeconds, 10.75) << "no try once the lock was kept from it ten seconds";
         EXPECT_EQ(CountOf(said, kSaid), 1u) << said;
         EXPECT_NE(said.find("locked"), std::string::npos) << said;
+        EXPECT_NE(said.find(UnsavedSettingsSentence()), std::string::npos)
+            << "the screens say what the log said: " << UnsavedSettingsSentence();
+        EXPECT_NE(UnsavedSettingsSentence().find("locked"), std::string::npos) << UnsavedSettingsSentence();
         EXPECT_FALSE(fs::exists(road.path));
     }
     {
