@@ -147,6 +147,7 @@ void ReadInAfterUnreadStart(const std::string& path, std::string_view disk, cons
 // write over it would drop what other windows saved there. `unreadStart`, when not null, is the start
 // that could not read the file: a file there that this window did not write is read in first, and it
 // is cleared once such a file was read (or, at the landing, kept aside); any other try says its reason.
+// Such a file not yet seen settled gets no write (g_saveHeldBack): the next save reads it again.
 SettingsSaveAnswer AnswerRead(const std::string& path, const SettingsRead& settings, const SharedSettings& shared,
                               UnreadStart* unreadStart) {
     // The text is built from everything changed up to now: the library's request is answered.
