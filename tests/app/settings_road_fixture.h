@@ -169,6 +169,14 @@ protected:
             ui::EndUiFrame(shell.window, nullptr);
         }
     }
+    // Frames of the launcher until no save is asked for or on its way (a bounded number): the saves its
+    // first frames ask for have landed.
+    void LauncherFramesUntilSaved() {
+        for (int frame = 0; frame < 32 && ui::SettingsSaveOnItsWay(); ++frame) {
+            ui::WaitForSettingsSaveBesideFrame();
+            LauncherFrames(1);
+        }
+    }
     // Frames of the launcher until the settings file has been read in, for at most `limitSeconds` of the
     // clock (a generous bound: the read is tried again every second or so). True once it is.
     bool LauncherFramesUntilReadIn(double limitSeconds) {

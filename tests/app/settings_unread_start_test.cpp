@@ -223,6 +223,7 @@ TEST_F(SettingsFileRoad, TheLineGoesOnceTheFileIsReadInWithoutASave) {
         ui::UseSettingsFile(path.string(), kRoadShared);
         LauncherFrames(3);
         EXPECT_NE(ui::UnreadSettingsSentence(), "");
+        LauncherFramesUntilSaved();  // no save of the first frames reads the file put back
         TakeAway(c.standing, path, kept);
         fs::rename(kept, path);
         g_road.renames = 0;
