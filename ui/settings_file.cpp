@@ -35,6 +35,12 @@ SharedSettings g_shared{};  // set with the path; the parts merged before each w
 // The last failure said of a save; a save that fails again the same way says nothing more. A save is
 // tried whenever one is due all the same: what the disk refused a moment ago it may take now.
 std::string g_failureSaid;
+// What the screens say of the latest save while it failed and none has written since
+// (UnsavedSettingsSentence).
+std::string g_unsavedSentence;
+// The frame's answer to the save on its way wrote nothing over a file owed its read and not yet seen
+// settled: no failure, the save is tried again (SayOutcome takes it; one save is on its way at a time).
+bool g_saveHeldBack = false;
 // A save from the frame found the lock kept by another window: it is tried again at the next frame.
 bool g_saveOwed = false;
 double g_lockKeptSince = -1;  // ImGui::GetTime() of the first save the lock was kept from; -1: none
@@ -57,7 +63,11 @@ OwnSave OwnSaveOf(std::string_view text) { return {text.size(), std::hash<std::s
 // (ui/settings_late_read.h): by the first save that reads it, or by the read tried again beside the
 // frame, whichever comes first.
 // Only a file this window did not write pays it: what stands at the path once nothing stood there
-// and a save wrote the window's own is not the engineer's file, which may still be put back.
+// and a save wrote the window's own is not the engineer's file, which may still be put back. And only
+// a file seen settled: a plain copy or a stream makes the file empty and then fills it, and a read in
+// between finds what its writer has not yet left there. The bytes of such a file pay once the next
+// read (beside the frame or under a save's lock, at a later frame) finds them unchanged; until then
+// nothing is written over it.
 struct UnreadStart {
     bool pending;
     std::string text;
@@ -68,6 +78,10 @@ struct UnreadStart {
     // one before the read beside the frame started and every one since. That read may find any of them,
     // whichever of it and a save landed first; a file read under the lock, only the last.
     std::vector<OwnSave> own;
+    // The latest read found another file than the window's own, whole, not yet seen settled: `seen`
+    // says what it held.
+    bool settling;
+    OwnSave seen;
 };
 UnreadStart g_unreadStart{};
 
@@ -80,9 +94,13 @@ std::string UnreadSentence(const std::string& path, const std::string& reason) {
 }
 
 // A try of the owed read that did not pay it (a file too large is kept aside, not tried again): the
-// line says why, as of this try. A file read whole here is this window's own save.
+// line says why, as of this try. A file read whole here is this window's own save, or one not yet
+// seen settled.
 void NoteUnreadTry(UnreadStart& start, const std::string& path, const SettingsRead& read) {
-    if (read.result == files::WholeFileResult_Read)
+    if (read.result == files::WholeFileResult_Read && start.settling)
+        start.sentence = UnreadSentence(path, "A file is being put there: it is read in once a second read finds it "
+                                              "unchanged.");
+    else if (read.result == files::WholeFileResult_Read)
         start.sentence = UnreadSentence(path, "The file there now is this window's own save.");
     else if (read.result == files::WholeFileResult_Missing)
         start.sentence = UnreadSentence(path, "There is no file there now.");
@@ -90,13 +108,22 @@ void NoteUnreadTry(UnreadStart& start, const std::string& path, const SettingsRe
         start.sentence = UnreadSentence(path, read.problem);
 }
 
-// True when `read` pays the owed read: a file read whole that this window did not write itself.
-bool PaysUnreadStart(const UnreadStart& start, const SettingsRead& read) {
+bool SameText(const OwnSave& a, const OwnSave& b) { return a.size == b.size && a.hash == b.hash; }
+
+// True when `read` pays the owed read: a file read whole that this window did not write itself, with
+// the bytes the read before it found (`start.settling`, which this read updates; each read is taken
+// here once). Any other read leaves the next one to find the file anew.
+bool PaysUnreadStart(UnreadStart& start, const SettingsRead& read) {
+    const bool before = start.settling;
+    start.settling = false;
     if (read.result != files::WholeFileResult_Read) return false;
     const OwnSave seen = OwnSaveOf(read.text);
     for (const OwnSave& own : start.own)
-        if (own.size == seen.size && own.hash == seen.hash) return false;
-    return true;
+        if (SameText(own, seen)) return false;
+    if (before && SameText(start.seen, seen)) return true;
+    start.settling = true;
+    start.seen = seen;
+    return false;
 }
 
 // The file read in at last after a start that could not read it: what it holds goes to the library,
@@ -121,6 +148,7 @@ void ReadInAfterUnreadStart(const std::string& path, std::string_view disk, cons
 // write over it would drop what other windows saved there. `unreadStart`, when not null, is the start
 // that could not read the file: a file there that this window did not write is read in first, and it
 // is cleared once such a file was read (or, at the landing, kept aside); any other try says its reason.
+// Such a file not yet seen settled gets no write (g_saveHeldBack): the next save reads it again.
 SettingsSaveAnswer AnswerRead(const std::string& path, const SettingsRead& settings, const SharedSettings& shared,
                               UnreadStart* unreadStart) {
     // The text is built from everything changed up to now: the library's request is answered.
@@ -130,15 +158,20 @@ SettingsSaveAnswer AnswerRead(const std::string& path, const SettingsRead& setti
     const std::string& disk = settings.text;
     // A moment with nothing there, or this window's own save there, pays nothing: the engineer's file
     // may yet be put back, and is read in then.
-    if (unreadStart && !PaysUnreadStart(*unreadStart, settings) && read != files::WholeFileResult_TooLarge)
-        NoteUnreadTry(*unreadStart, path, settings);
+    const bool pays = unreadStart && PaysUnreadStart(*unreadStart, settings);
+    if (unreadStart && !pays && read != files::WholeFileResult_TooLarge) NoteUnreadTry(*unreadStart, path, settings);
     if (DidNotRead(read)) {
         answer.reason = "The file there could not be read (" + settings.problem +
                         "), so it is not written over until it can be.";
         return answer;
     }
+    // The engineer's file, maybe half written: nothing is written over it until a read finds it settled.
+    if (unreadStart && unreadStart->settling) {
+        g_saveHeldBack = true;
+        return answer;
+    }
     if (read == files::WholeFileResult_Read) {
-        if (unreadStart && PaysUnreadStart(*unreadStart, settings)) {
+        if (pays) {
             ReadInAfterUnreadStart(path, disk, shared);
             unreadStart->pending = false;
         }
@@ -205,6 +238,12 @@ WriteOutcome SaveHere(SettingsSave& save, const SharedSettings& shared, UnreadSt
 // waited for another window's lock only briefly and is tried again at a later frame.
 void SayOutcome(WriteOutcome outcome, const std::string& reason, bool fromFrame) {
     g_saveOwed = false;
+    // Held back for a file being put in place: tried again at the next frame, whose read may settle it.
+    if (g_saveHeldBack) {
+        g_saveHeldBack = false;
+        g_saveOwed = fromFrame;
+        return;
+    }
     if (outcome == WriteOutcome_LockKept && fromFrame) {
         const double now = ImGui::GetTime();
         if (g_lockKeptSince < 0) g_lockKeptSince = now;
@@ -214,18 +253,22 @@ void SayOutcome(WriteOutcome outcome, const std::string& reason, bool fromFrame)
     g_lockKeptSince = -1;
     if (outcome == WriteOutcome_Written) {
         g_failureSaid.clear();
+        g_unsavedSentence.clear();
         return;
     }
     if (outcome == WriteOutcome_Unconfirmed) {
         g_failureSaid.clear();
+        g_unsavedSentence.clear();
         std::fprintf(stderr, "[Tavrin] The settings file %s was written, but the disk did not confirm it is kept. %s\n",
                      QuotedForSentence(g_settingsPath).c_str(), reason.c_str());
         return;
     }
+    // The window says it while it stands; the log, once for each new reason.
+    g_unsavedSentence = "The settings file " + QuotedForSentence(g_settingsPath) +
+                        " could not be written; the previous one is kept. " + reason;
     if (reason == g_failureSaid) return;
     g_failureSaid = reason;
-    std::fprintf(stderr, "[Tavrin] The settings file %s could not be written; the previous one is kept. %s\n",
-                 QuotedForSentence(g_settingsPath).c_str(), reason.c_str());
+    std::fprintf(stderr, "[Tavrin] %s\n", g_unsavedSentence.c_str());
 }
 
 // The save asked for by the frame, while it runs beside the frame; null when none does.
@@ -360,17 +403,27 @@ void TakeInRetriedRead(const SettingsRead& read) {
     g_unreadStart.pending = false;
     // What a save that failed meanwhile holds is written now that the file is read in.
     if (!g_failureSaid.empty()) ImGui::MarkIniSettingsDirty();
+    // That save is asked for again at once: what was said of it goes, and is said again if it fails.
+    g_unsavedSentence.clear();
+}
+
+// Takes the read beside the frame once it has finished; false while none has.
+bool TakeRetriedRead() {
+    SettingsRead read;
+    if (!g_unreadStart.retry || !files::TakeFinishedRead(*g_unreadStart.retry, read)) return false;
+    g_unreadStart.retry.reset();  // finished: nothing is waited for
+    if (g_unreadStart.pending) TakeInRetriedRead(read);
+    return true;
 }
 
 // Each frame while an unread start is pending: takes a finished read beside the frame, or starts the
 // next one when it is due. The frame never waits on the disk.
 void RetryUnreadStart() {
     if (g_unreadStart.retry) {
-        SettingsRead read;
-        if (!files::TakeFinishedRead(*g_unreadStart.retry, read)) return;
-        g_unreadStart.retry.reset();  // finished: nothing is waited for
-        if (g_unreadStart.pending) TakeInRetriedRead(read);
-        return;
+        if (!TakeRetriedRead()) return;
+        // A file not yet seen settled is read again from this frame on, not a retry later.
+        if (!g_unreadStart.pending || !g_unreadStart.settling) return;
+        g_unreadStart.nextTry = ImGui::GetTime();
     }
     if (!g_unreadStart.pending || g_save) return;  // a save reads the file itself; the read waits for it
     const double now = ImGui::GetTime();
@@ -400,6 +453,8 @@ void UseSettingsFile(const std::string& path, const SharedSettings& shared) {
     g_settingsPath = path;
     g_shared = shared;
     g_failureSaid.clear();
+    g_unsavedSentence.clear();
+    g_saveHeldBack = false;
     g_saveOwed = false;
     g_lockKeptSince = -1;
     ImGui::GetIO().IniFilename = nullptr;
@@ -414,7 +469,7 @@ void UseSettingsFile(const std::string& path, const SharedSettings& shared) {
     // it is written over. (A file too large to read is damage, kept aside whole by the first save.)
     if (DidNotRead(result))
         g_unreadStart = {true, SettingsTextNow(), UnreadSentence(path, problem), ImGui::GetTime() + kUnreadRetrySeconds,
-                         nullptr, {}};
+                         nullptr, {}, false, {}};
 }
 
 void WaitForSettingsReadBesideFrame() {
@@ -425,6 +480,8 @@ const std::string& UnreadSettingsSentence() {
     static const std::string none;
     return g_unreadStart.pending ? g_unreadStart.sentence : none;
 }
+
+const std::string& UnsavedSettingsSentence() { return g_unsavedSentence; }
 
 void WaitForSettingsSaveBesideFrame() {
     if (g_save) WaitForSettingsSaveTurn(*g_save);
@@ -450,22 +507,41 @@ void SaveSettingsFileNow() {
     // The read tried again beside the frame is taken first: it and this save would each find the other's.
     if (g_unreadStart.retry) {
         files::JoinRead(*g_unreadStart.retry);
-        RetryUnreadStart();
+        TakeRetriedRead();
     }
-    SettingsSavePtr save = NewSettingsSave(g_settingsPath, platform::kFileLockWaitSeconds);
     std::string reason;
     WriteOutcome outcome = WriteOutcome_NotWritten;
-    // Its disk's part on a thread of its own, which this thread waits for only until the deadline; it
-    // keeps the lock through the merge, made here at once.
-    save->keepLockThroughMerge = true;
-    ImGui::GetIO().WantSaveIniSettings = false;
-    if (StartSettingsSaveBesideFrame(*save)) {
+    // One save at exit: its disk's part on a thread of its own, which this thread waits for only until
+    // the deadline; it keeps the lock through the merge, made here at once. False when the deadline came
+    // first: it is said and left, and the window closes without it.
+    const auto saveAtExit = [&reason, &outcome, deadline]() -> bool {
+        SettingsSavePtr save = NewSettingsSave(g_settingsPath, platform::kFileLockWaitSeconds);
+        reason.clear();
+        save->keepLockThroughMerge = true;
+        ImGui::GetIO().WantSaveIniSettings = false;
+        if (!StartSettingsSaveBesideFrame(*save)) {
+            outcome = SaveHere(*save, g_shared, &g_unreadStart, reason);
+            return true;
+        }
         bool answered = false;
-        if (!DriveSaveUntil(*save, &g_unreadStart, deadline, answered)) return LeaveUnfinishedSave(save);
+        if (!DriveSaveUntil(*save, &g_unreadStart, deadline, answered)) {
+            LeaveUnfinishedSave(save);
+            return false;
+        }
         outcome = TakeInLanded(*save, g_shared, &g_unreadStart, reason);
-    } else {
-        outcome = SaveHere(*save, g_shared, &g_unreadStart, reason);
+        return true;
+    };
+    if (!saveAtExit()) return;
+    // A file owed its read and seen for the first time is held back from; with no later frame, a second
+    // save reads it again at once, and settles it (or finds it changed: nothing is written over it).
+    if (g_saveHeldBack) {
+        g_saveHeldBack = false;
+        if (!saveAtExit()) return;
     }
+    if (g_saveHeldBack)
+        std::fprintf(stderr, "[Tavrin] The settings file %s was not saved: it changed while it was read, so it is not "
+                             "written over.\n",
+                     QuotedForSentence(g_settingsPath).c_str());
     SayOutcome(outcome, reason, false);
 }
 

@@ -49,7 +49,10 @@
 // frame never waits for it. Only a file this window did not write itself pays that read: a moment with
 // nothing at the path, and any of the saves that write the window's own there meanwhile (whichever of a
 // save and the read beside the frame came first), leave it owed, so the engineer's file put back later
-// is still read in.
+// is still read in. And only a file seen settled pays it: one put back by a plain copy is made empty
+// and then filled, and a read may land in between. Its bytes pay once the next read, at a later frame,
+// finds them unchanged; a save that finds such a file first writes nothing over it and is tried again
+// at the next frame, without a word (the read is still owed, and said so).
 //
 // Without the lock nothing is written: another window's read, merge and write could come between this
 // window's read and its rename, and one of two saves that both said they were made would be lost. The
@@ -111,7 +114,8 @@ void UseSettingsFile(const std::string& path, const SharedSettings& shared = {})
 // made then, whatever comes of the write; what changes later asks for the next save, started once this
 // one has landed. A save and the read tried again beside the frame take turns. A save that fails is tried again at the
 // next request and at shutdown (SaveSettingsFileNow), so what was added while the disk refused it is
-// written once it takes it; the failure is said once, not again while later saves fail the same way.
+// written once it takes it; the failure is said once in the log, not again while later saves fail the
+// same way, and stands for the screens until a save writes (UnsavedSettingsSentence).
 // Another window's lock is waited for beside the frame a few thousandths of a second and the save tried
 // again from the next frame (said only once it was kept kFileLockWaitSeconds of the interface's clock),
 // and a lock that fails (a lock service that is down) fails the save in as long; so is a save that
@@ -134,6 +138,13 @@ void SetExitSaveSeconds(double seconds);
 // or point the link at it.").
 // Empty otherwise: the screens say it while it stands.
 const std::string& UnreadSettingsSentence();
+// While the latest save of the file failed (a full disk, a file that could not be read, another window's
+// lock kept from it kFileLockWaitSeconds) and no save has written it since: the sentence the log gave of
+// it ("The settings file <path> could not be written; the previous one is kept. The disk is full.").
+// After a start that could not read the file, it goes too once the file is read in (its save is then
+// asked for again). Empty otherwise: the screens say it while it stands (at exit, where no window
+// remains, the log alone says it).
+const std::string& UnsavedSettingsSentence();
 // Waits for the read tried again beside the frame, if one is out; the next frame takes it. For callers
 // that may wait (tests that run the interface's clock frame by frame).
 void WaitForSettingsReadBesideFrame();

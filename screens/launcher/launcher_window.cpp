@@ -260,7 +260,8 @@ void DrawLauncher(GLFWwindow* window, LauncherState& state, LauncherScreenState&
     TakeLauncherLinkEnd(screen);
     // The newest failure of a file, an import or a Help menu page is said on every page, until the next
     // action; a guide of the Documentation page is said on that page alone. A settings file that could
-    // not be read at start-up is said while it stands, when nothing newer is.
+    // not be read at start-up is said while it stands, when nothing newer is; then a save of it that
+    // failed, until one writes it.
     const float statusY = origin.y + work.y;
     const int32_t said = screen.statusNotice;
     if (screen.opening)
@@ -274,6 +275,8 @@ void DrawLauncher(GLFWwindow* window, LauncherState& state, LauncherScreenState&
                                  &screen.menuLinkNotice);
     else if (!ui::UnreadSettingsSentence().empty())
         DrawLauncherStatusNotice(drawList, work.x, statusY, "NOT READ", ui::UnreadSettingsSentence(), nullptr);
+    else if (!ui::UnsavedSettingsSentence().empty())
+        DrawLauncherStatusNotice(drawList, work.x, statusY, "NOT SAVED", ui::UnsavedSettingsSentence(), nullptr);
     else DrawScreenStatusLine(drawList, work.x, statusY, "READY", "Select an action to begin.");
     EndScreenWindow();
 }

@@ -215,10 +215,7 @@ int HoldTheFlush(const std::string& target, int error) {
 }
 
 TEST_F(SettingsFileRoad, TheFramesGoOnWhileASavesFlushIsHeld) {
-    std::ofstream(path, std::ios::binary) << kEngineersFile;
-    ui::UseSettingsFile(path.string(), kShared);
-    Frames(3);
-    FramesUntilSaved();
+    StartWithEngineersFile();
     const std::string before = ReadAll(path);
     g_road.renames = 0;
     g_flushes = 0;

@@ -169,12 +169,27 @@ protected:
             ui::EndUiFrame(shell.window, nullptr);
         }
     }
+    // Frames of the launcher until no save is asked for or on its way (a bounded number): the saves its
+    // first frames ask for have landed.
+    void LauncherFramesUntilSaved() {
+        for (int frame = 0; frame < 32 && ui::SettingsSaveOnItsWay(); ++frame) {
+            ui::WaitForSettingsSaveBesideFrame();
+            LauncherFrames(1);
+        }
+    }
     // Frames of the launcher until the settings file has been read in, for at most `limitSeconds` of the
     // clock (a generous bound: the read is tried again every second or so). True once it is.
     bool LauncherFramesUntilReadIn(double limitSeconds) {
         const double until = glfwGetTime() + limitSeconds;
         while (!ui::UnreadSettingsSentence().empty() && glfwGetTime() < until) LauncherFrames(1);
         return ui::UnreadSettingsSentence().empty();
+    }
+    // A start with the engineer's file in place, read, and the window's first save landed.
+    void StartWithEngineersFile() {
+        std::ofstream(path, std::ios::binary) << kEngineersFile;
+        ui::UseSettingsFile(path.string(), kRoadShared);
+        Frames(3);
+        FramesUntilSaved();
     }
     // A change of the layout, as the workspace makes one: the library's save comes due at the next frame,
     // and lands beside the frames that follow.

@@ -223,6 +223,7 @@ TEST_F(SettingsFileRoad, TheLineGoesOnceTheFileIsReadInWithoutASave) {
         ui::UseSettingsFile(path.string(), kRoadShared);
         LauncherFrames(3);
         EXPECT_NE(ui::UnreadSettingsSentence(), "");
+        LauncherFramesUntilSaved();  // no save of the first frames reads the file put back
         TakeAway(c.standing, path, kept);
         fs::rename(kept, path);
         g_road.renames = 0;
@@ -250,6 +251,30 @@ TEST_F(SettingsFileRoad, TheLineGoesOnceTheFileIsReadInWithoutASave) {
         ui::UseSettingsFile("");
         fs::remove(path);
     }
+}
+
+// A file too large to be read whole put in the folder's place is damage, not a file that could not be
+// read: the next save keeps it aside whole and writes the window's own, and the owed read is over. The
+// launcher is ready again; nothing says the settings could not be read.
+TEST_F(SettingsFileRoad, AFileTooLargePutInTheFoldersPlaceIsKeptAsideAndTheLineGoes) {
+    fs::create_directory(path);
+    ::testing::internal::CaptureStderr();
+    ui::UseSettingsFile(path.string(), kRoadShared);
+    LauncherFrames(3);
+    EXPECT_NE(ReadLauncherStatusLine().caption.find("NOTREAD"), std::string::npos);
+    fs::remove(path);
+    std::ofstream(path, std::ios::binary) << kEngineersFile;
+    fs::resize_file(path, files::kMaxSettingsFileBytes + 1);
+    screens::AddRecentByKey(*launcher, "lunar-transfer", 2000);
+    Change();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(fs::exists(path.string() + ".damaged")) << log;
+    EXPECT_EQ(fs::file_size(path.string() + ".damaged"), files::kMaxSettingsFileBytes + 1);
+    EXPECT_NE(ReadAll(path).find("\nMission=2000|0|lunar-transfer\n"), std::string::npos) << ReadAll(path);
+    EXPECT_EQ(ui::UnreadSettingsSentence(), "");
+    LauncherFrames(3);
+    const LauncherStatusLine line = ReadLauncherStatusLine();
+    EXPECT_NE(line.caption.find("READY"), std::string::npos) << line.caption << " " << line.text;
 }
 
 // The owed read outlasts a moment with nothing at the path and a save meanwhile: the save writes the

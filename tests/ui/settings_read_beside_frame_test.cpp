@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -154,6 +155,50 @@ TEST(SettingsReadBesideFrame, AReadThatHangsBesideTheFrameNeverHoldsUpTheFrames)
     EXPECT_NE(SettingsTextNow().find("[Window][Placed]\nPos=300,200\n"), std::string::npos) << SettingsTextNow();
 }
 
+// A plain copy or a stream makes the file empty and then fills it, and a read may land in between: the
+// read beside the frame, or a save's under its lock. What it finds empty pays nothing and nothing is
+// written over it; the file as its writer left it is read in, and the saves after keep it. The test
+// fills the file once such a read has found it empty, before the frame that takes that read.
+TEST(SettingsReadBesideFrame, AFileCaughtEmptyBeforeItIsFilledIsReadInAsFilled) {
+    const struct { const char* name; bool saves; } kRows[] = {
+        {"the read beside the frame lands between", false},
+        {"a save asked for at every frame: its read lands between", true},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.name);
+        BesideFrameRoad road;
+        fs::create_directory(road.path);
+        ::testing::internal::CaptureStderr();
+        UseSettingsFile(road.path.string());
+        fs::remove(road.path);
+        std::ofstream(road.path, std::ios::binary).close();  // created, not yet filled
+        const auto frame = [&row] {
+            ImGui::NewFrame();
+            if (row.saves) ImGui::GetIO().WantSaveIniSettings = true;
+            SaveSettingsFileIfDue();
+            ImGui::EndFrame();
+            WaitForSettingsSaveBesideFrame();  // its read done
+            WaitForSettingsReadBesideFrame();
+        };
+        g_reads = 0;
+        for (int i = 0; i < 40 && g_reads.load() == 0; ++i) frame();  // ten seconds of the clock at most
+        ASSERT_GT(g_reads.load(), 0) << "no read found the file empty";
+        std::ofstream(road.path, std::ios::binary | std::ios::trunc) << kFile;  // filled
+        frame();  // takes what the read found
+        EXPECT_NE(UnreadSettingsSentence(), "") << "the empty file paid the owed read";
+        int frames = 1;
+        for (; frames < 40 && !UnreadSettingsSentence().empty(); ++frames) frame();
+        for (int i = 0; i < 4; ++i) frame();  // the saves after the read in
+        UseSettingsFile("");
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_LT(frames, 40) << "the filled file was never read in";
+        EXPECT_NE(SettingsTextNow().find("[Window][Placed]\nPos=300,200\nSize=420,260\n"), std::string::npos)
+            << SettingsTextNow();
+        EXPECT_NE(ReadAll(road.path).find("[Window][Placed]\nPos=300,200\nSize=420,260\n"), std::string::npos)
+            << ReadAll(road.path);
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -254,6 +299,53 @@ void* OpenCounted(ImGuiContext*, ImGuiSettingsHandler*, const char*) { return nu
 void ReadCounted(ImGuiContext*, ImGuiSettingsHandler*, void*, const char*) {}
 void WriteCounted(ImGuiContext*, ImGuiSettingsHandler*, ImGuiTextBuffer* out) {
     out->appendf("[TestSaves][Count]\nSaves=%d\n\n", ++g_savesWritten);
+}
+
+// A value of the window's own, in a section of the test's ("[TestValue][Data]", "Value=").
+int g_value = 0;
+void* OpenValue(ImGuiContext*, ImGuiSettingsHandler*, const char*) { return &g_value; }
+void ReadValue(ImGuiContext*, ImGuiSettingsHandler*, void*, const char* line) { std::sscanf(line, "Value=%d", &g_value); }
+void WriteValue(ImGuiContext*, ImGuiSettingsHandler*, ImGuiTextBuffer* out) {
+    out->appendf("[TestValue][Data]\nValue=%d\n\n", g_value);
+}
+
+// The window changes a value while the file does not read (a folder stands there): its save writes
+// nothing. The engineer's file put back (here an empty one, which the window's settings fill) is read
+// in beside the frame, with no save and no change more: the change that waited is written then, as a
+// save that read the file would have written it. Nothing else asks for a save here: the test's frames
+// draw no window, and the file holds no section (the library asks for a save when it reads one in).
+TEST(SettingsReadBesideFrame, WhatTheWindowsFailedSavesHeldIsWrittenOnceTheFileIsReadIn) {
+    BesideFrameRoad road;
+    ImGui::GetIO().IniSavingRate = 0.0001f;  // a change is saved at the next frame
+    tavrin::ui::testing::AddSettingsHandlerOfTest("TestValue", OpenValue, ReadValue, WriteValue);
+    g_value = 0;
+    fs::create_directory(road.path);
+    ::testing::internal::CaptureStderr();
+    UseSettingsFile(road.path.string());
+    g_value = 7;
+    ImGui::MarkIniSettingsDirty();
+    for (int frame = 0; frame < 8; ++frame) {  // two seconds of the clock: the change's save fails
+        BesideFrameRoad::Frames(1);
+        WaitForSettingsSaveBesideFrame();
+        WaitForSettingsReadBesideFrame();
+    }
+    const std::string failed = ::testing::internal::GetCapturedStderr();
+    ASSERT_NE(failed.find("could not be written"), std::string::npos) << failed;
+    ASSERT_TRUE(fs::is_directory(road.path));
+
+    ::testing::internal::CaptureStderr();
+    fs::remove(road.path);
+    std::ofstream(road.path, std::ios::binary).close();
+    const double readIn = BesideFrameRoad::ClockSecondsUntil(30.0, [] { return UnreadSettingsSentence().empty(); });
+    ASSERT_GE(readIn, 0.0) << "never read in";
+    for (int frame = 0; frame < 4; ++frame) {
+        BesideFrameRoad::Frames(1);
+        WaitForSettingsSaveBesideFrame();
+    }
+    UseSettingsFile("");
+    ::testing::internal::GetCapturedStderr();
+    const std::string saved = ReadAll(road.path);
+    EXPECT_NE(saved.find("[TestValue][Data]\nValue=7\n"), std::string::npos) << "the change that waited\n" << saved;
 }
 
 // The save's disk work runs on a thread of its own, as the read tried again beside the frame does: the
@@ -416,6 +508,9 @@ TEST(SettingsSaveLock, ALockKeptOrFailedIsTriedAgainOnlyWhileItMayPassAndSaidOnc
         EXPECT_LE(tries.lastSeconds, 10.75) << "no try once the lock was kept from it ten seconds";
         EXPECT_EQ(CountOf(said, kSaid), 1u) << said;
         EXPECT_NE(said.find("locked"), std::string::npos) << said;
+        EXPECT_NE(said.find(UnsavedSettingsSentence()), std::string::npos)
+            << "the screens say what the log said: " << UnsavedSettingsSentence();
+        EXPECT_NE(UnsavedSettingsSentence().find("locked"), std::string::npos) << UnsavedSettingsSentence();
         EXPECT_FALSE(fs::exists(road.path));
     }
     {

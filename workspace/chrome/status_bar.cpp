@@ -10,6 +10,7 @@
 #include "ui/fonts.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
+#include "ui/settings_file.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
@@ -86,6 +87,14 @@ void DrawStatusBar(const WorkspaceSnapshot& snapshot, WorkspaceUiState& uiState,
                 const std::string whole = std::string(said) + " " + uiState.runsUnwrittenWhy;
                 ui::ShowWholeOnHover(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), said, whole.c_str());
             }
+        }
+        // So is a save of the settings file that failed (the layout and recent missions wait for the next).
+        const std::string& unsaved = ui::UnsavedSettingsSentence();
+        if (!unsaved.empty()) {
+            ImGui::SameLine(0.0f, 16.0f);
+            const std::string said = kSettingsUnsavedWords;
+            ImGui::TextColored(ui::WarningColor(1.0f), "%s", said.c_str());
+            ui::ShowWholeOnHover(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), said, unsaved.c_str());
         }
         if (UpdateStatusLineMemory(uiState.statusLine, uiState.statusText, uiState.statusStanding, ImGui::GetTime())) {
             ImGui::SameLine(0.0f, 16.0f);

@@ -1,7 +1,8 @@
 // The status bar along the bottom of the workspace: whether the clock runs, the mission's name, why
-// the simulation stopped on its own, the runs not yet saved (while they are not), the outcome of the
-// last workspace command (for 15 seconds after it changes, or while a standing line holds), the bar of
-// minimised tool windows and a reminder of three shortcuts. It only displays.
+// the simulation stopped on its own, the runs not yet saved (while they are not), a save of the
+// settings file that failed (until one writes it), the outcome of the last workspace command (for 15
+// seconds after it changes, or while a standing line holds), the bar of minimised tool windows and a
+// reminder of three shortcuts. It only displays.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,9 @@ struct WorkspaceSnapshot;
 struct WorkspaceUiState;
 
 constexpr double kStatusLineSeconds = 15.0;
+// The status line's few words while a save of the settings file failed (ui::UnsavedSettingsSentence,
+// whole on hover).
+constexpr const char* kSettingsUnsavedWords = "Settings not saved.";
 
 // Notes the status line of this frame; returns whether it is to be shown now: for 15 s after it
 // changed, or as long as it stands.
