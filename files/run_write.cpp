@@ -95,11 +95,11 @@ void MakeRunsFolderWhenOwed(RunStore& store) {
 
 }  // namespace
 
-bool WriteRuns(RunStore& store, std::string& message, std::atomic<bool>* waitingForLock) {
+bool WriteRuns(RunStore& store, std::string& message, std::atomic<bool>* waitingForLock, double lockWaitSeconds) {
     if (!store.persistent) return true;
     MakeRunsFolderWhenOwed(store);
     const std::string path = RunsFileIn(store.runsFolder);
-    const platform::ScopedFileLock lock(path, platform::kFileLockWaitSeconds, waitingForLock);
+    const platform::ScopedFileLock lock(path, lockWaitSeconds, waitingForLock);
     if (!lock.held) {
         // Two windows that merge and write at the same moment without it each write a file without the
         // other's run, and both would say theirs was saved: nothing is written, nothing said saved.

@@ -59,7 +59,7 @@ void CopyForFrame(const RunStore& archive, RunsWriteOrder& order, RunsWriteLande
 }
 
 RunsWriteLanded CarryOutOrder(RunStore& archive, RunsWriteOrder& order, const std::function<void()>& beforeWrite,
-                              std::atomic<bool>* waitingForLock) {
+                              std::atomic<bool>* waitingForLock, double lockWaitSeconds) {
     RunsWriteLanded landed;
     if (order.moved) {
         // Whatever the new folder holds is merged in as another window's; nothing of it is known yet.
@@ -97,7 +97,7 @@ RunsWriteLanded CarryOutOrder(RunStore& archive, RunsWriteOrder& order, const st
         // The opening read still owed: a write that reads the file takes its place, and tells what it
         // found once nothing of it waits (a damaged file is told once its bytes are kept aside).
         const bool readOwed = archive.readPending || !archive.damageUntold.path.empty();
-        landed.written = WriteRuns(archive, landed.message, waitingForLock);
+        landed.written = WriteRuns(archive, landed.message, waitingForLock, lockWaitSeconds);
         if (readOwed && !archive.readPending && archive.damageUntold.path.empty()) {
             landed.readTaken = true;
             landed.notice = archive.notice;
@@ -134,9 +134,10 @@ void SendOrder(RunsWriter& writer, RunStore& store) {
     writer.next = RunsWriteOrder{};
     writer.due = false;
     writer.versionsSent = store.versions.size();
-    writer.job = StartReadBesideFrame<RunsWriteLanded>(store.runsFolder, [target = &writer, order](const std::string&) {
-        return CarryOutOrder(target->archive, *order, target->beforeWrite, &target->waitingForLock);
-    });
+    writer.job = StartReadBesideFrame<RunsWriteLanded>(
+        store.runsFolder, [target = &writer, order, wait = writer.lockWaitSeconds](const std::string&) {
+            return CarryOutOrder(target->archive, *order, target->beforeWrite, &target->waitingForLock, wait);
+        });
 }
 
 // The versions the frame made since the order, put among the worker's as a merge puts a window's:
@@ -192,7 +193,8 @@ void TakeInLanded(RunsWriter& writer, RunStore& store, RunsWriteLanded& landed) 
 void RunsWriterStop::operator()(RunsWriter* writer) const {
     if (writer == nullptr) return;
     writer->job.reset();  // joins the write on its way
-    if (writer->due && writer->next.write) CarryOutOrder(writer->archive, writer->next, nullptr, nullptr);
+    if (writer->due && writer->next.write)
+        CarryOutOrder(writer->archive, writer->next, nullptr, nullptr, writer->lockWaitSeconds);
     delete writer;
 }
 

@@ -75,6 +75,9 @@ struct RunsWriter {
     std::function<void()> beforeWrite;
     // Set by the worker while its write waits for the lock another window holds (the frame says so).
     std::atomic<bool> waitingForLock{false};
+    // How long each write waits for that lock before it fails, taken by a write as it is sent. Tests
+    // that hold the lock for frames they count give it longer than any machine takes to draw them.
+    double lockWaitSeconds = platform::kFileLockWaitSeconds;
     // The last write landed without putting the file in place (RunStore::unwritten): the runs, removals
     // and versions it held wait in the worker's store for the next write; `unwrittenWhy` is its sentence.
     bool unwritten = false;

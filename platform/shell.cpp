@@ -1,5 +1,6 @@
 #include "platform/shell.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -15,6 +16,7 @@ namespace fs = std::filesystem;
 // The D-Bus reply is awaited this long; the helper program is ended a little later if it hangs.
 constexpr int kDbusReplyTimeoutMs = 3000;
 constexpr int kDbusProgramTimeoutSeconds = 5;
+std::atomic<int32_t> g_dbusProgramTimeoutSeconds{0};  // tests only (SetRevealHelperTimeoutSeconds); 0: the above
 
 bool IsOpenableFile(const fs::path& path) {
     if (!path.is_absolute()) return false;
@@ -40,7 +42,8 @@ bool ShowItemsOverDbus(const fs::path& path) {
                           "--dest=org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                           "org.freedesktop.FileManager1.ShowItems", item.c_str(), "string:", nullptr};
     ChildProcessOptions options{};
-    options.timeoutSeconds = kDbusProgramTimeoutSeconds;
+    const int32_t given = g_dbusProgramTimeoutSeconds.load();
+    options.timeoutSeconds = given > 0 ? given : kDbusProgramTimeoutSeconds;
     options.discardOutput = true;
     options.discardErrors = true;
     ChildProcessResult result;
@@ -131,5 +134,7 @@ bool RevealInExplorer(const fs::path& path) {
     DetachedChildWatchPtr unwatched;
     return OpenWithXdgOpen(path.parent_path(), nullptr, 0, unwatched);
 }
+
+void SetRevealHelperTimeoutSeconds(int32_t seconds) { g_dbusProgramTimeoutSeconds.store(seconds); }
 
 }  // namespace tavrin::platform

@@ -30,6 +30,10 @@ bool OpenWithShell(const std::filesystem::path& path, char* message, size_t mess
 // (through dbus-send) when a session bus is there, else xdg-open on the file's folder. False when the
 // path is not an absolute path of an existing regular file or neither way could start.
 bool RevealInExplorer(const std::filesystem::path& path);
+// Tests only: how long RevealInExplorer waits for dbus-send before it ends it (5 s; 0 puts that back),
+// so a test's stand-in for it is given longer than a loaded machine takes to run it. Set it from one
+// thread while nothing is revealed.
+void SetRevealHelperTimeoutSeconds(int32_t seconds);
 
 // What the desktop's opener (xdg-open) was given: a file of the program's, or a web page.
 enum DesktopOpened : int32_t { DesktopOpened_File = 0, DesktopOpened_WebPage = 1 };

@@ -20,16 +20,27 @@ done
 # Another package manager (an install beside this one, the system's own updates at boot) may hold the
 # package manager's locks: apt-get then waits for them, for at most this many seconds in all, and says
 # why it waits. apt-get waits for the dpkg lock itself (DPkg::Lock::Timeout) but gives up at once on the
-# package lists' lock, so a command that could not get a lock is tried again while time is left.
+# package lists' lock, so a command whose try failed on a lock is tried again while time is left. Only
+# the lock: a try that failed for anything else (a fetch that found nothing, a package that is not
+# there) stops the set-up with apt-get's own sentence, even when it met a lock on its way.
 lock_wait=${TAVRIN_APT_LOCK_WAIT:-300}
 [[ $lock_wait =~ ^[0-9]+$ ]] || { log "TAVRIN_APT_LOCK_WAIT is not a number of seconds: \"$lock_wait\""; exit 2; }
+# True for a line in which apt-get says a lock was not free. A lock it may not open (not root) is no
+# lock to wait for: apt-get says so in a line of its own ("Could not open lock file ... Permission
+# denied"), which is the failure then.
+apt_lock_line() { # line
+    [[ $1 != *"Permission denied"* ]] || return 1
+    [[ $1 == *"Could not get lock "* || $1 == "E: Unable to lock directory"* ||
+        $1 == "E: Unable to acquire the dpkg frontend lock"* || $1 == "E: Unable to lock the administration directory"* ]]
+}
 apt_get() { # apt-get arguments...
-    local left status seen tried
-    seen=$(mktemp)  # a line for each try that met a lock
+    local left status seen errors
+    seen=$(mktemp)    # "met" once a try met a lock: the lock is said once a command
+    errors=$(mktemp)  # the try's error lines ("E: ..."): "lock" for each that says a lock was not free, else "other"
     while :; do
         left=$((apt_deadline - SECONDS))
         ((left > 0)) || left=0
-        tried=$(wc -l <"$seen")
+        : >"$errors"
         status=0
         # apt-get's messages are read in English; its output is shown as it comes, and the first lock it
         # meets is said in the set-up's own words.
@@ -37,25 +48,29 @@ apt_get() { # apt-get arguments...
             apt-get -o DPkg::Lock::Timeout="$left" "$@" 2>&1 | {
             met=0
             while IFS= read -r line || [ -n "$line" ]; do
-                if [[ $line == *"Could not get lock "* && $line != *"Permission denied"* ]]; then
+                if apt_lock_line "$line"; then
+                    [[ $line != "E:"* ]] || echo lock >>"$errors"
                     # apt-get says so again each second it waits, and each try again: once is enough.
                     ((!met)) || continue
-                    met=1
-                    if [ ! -s "$seen" ]; then
-                        printf '%s\n' "$line" >&2
-                        held=${line#*Could not get lock } by=""
-                        [[ $held != *". It is held by "* ]] || by=" by ${held#*. It is held by }" by=${by%...}
-                        log "the package manager's lock ${held%%[. ]*} is held${by}" \
-                            "(another install, or the system's own updates); waiting for it, at most ${left} s"
+                    if [[ $line == *"Could not get lock "* ]]; then
+                        met=1
+                        if [ ! -s "$seen" ]; then
+                            printf '%s\n' "$line" >&2
+                            held=${line#*Could not get lock } by=""
+                            [[ $held != *". It is held by "* ]] || by=" by ${held#*. It is held by }" by=${by%...}
+                            log "the package manager's lock ${held%%[. ]*} is held${by}" \
+                                "(another install, or the system's own updates); waiting for it, at most ${left} s"
+                        fi
+                        echo met >>"$seen"
+                        continue
                     fi
-                    echo met >>"$seen"
-                    continue
                 fi
-                ((met)) && [[ $line == "E: Unable to lock directory"* ]] && continue
+                [[ $line != "E:"* ]] || apt_lock_line "$line" || echo other >>"$errors"
                 printf '%s\n' "$line" >&2
             done
         } || status=$?
-        if ((status != 0)) && (($(wc -l <"$seen") > tried)); then
+        # Tried again only when what this try said of its failure was a lock, and nothing else.
+        if ((status != 0)) && grep -qx lock "$errors" && ! grep -qx other "$errors"; then
             left=$((apt_deadline - SECONDS))
             if ((left > 0)); then
                 sleep $((left < 5 ? left : 5))  # the package lists' lock, on which apt-get gives up at once
@@ -63,7 +78,7 @@ apt_get() { # apt-get arguments...
             fi
             log "the package manager's lock was not free within ${lock_wait} s"
         fi
-        rm -f "$seen"
+        rm -f "$seen" "$errors"
         return "$status"
     done
 }

@@ -42,7 +42,7 @@ ProgramRun RunProgram(const std::vector<const char*>& argv) {
     std::vector<const char*> args = argv;
     args.push_back(nullptr);
     tavrin::platform::ChildProcessOptions options{};
-    options.timeoutSeconds = 120;
+    options.timeoutSeconds = 600;  // only a hang meets it, however loaded the machine
     options.captureOutput = true;
     tavrin::platform::ChildProcessResult result{};
     char message[256];

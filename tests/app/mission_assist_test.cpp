@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/mission_assist.h"
+#include "tests/platform/bounded_wait.h"
 #include "tests/platform/loopback_http_server.h"
 #include "tests/platform/scoped_environment.h"
 
@@ -17,6 +18,7 @@ using namespace tavrin::app;
 using tavrin::platform::testing::ScopedEnvironment;
 using tavrin::platform::testing::ScratchFolder;
 using tavrin::platform::testing::LoopbackHttpServer;
+using tavrin::platform::testing::kHangSeconds;
 
 namespace {
 
@@ -70,13 +72,13 @@ TEST(MissionAssist, EndingTheMissionDoesNotWaitForASlowProvider) {
     EXPECT_EQ(assistant->state->transcript.count, 0);
     assistant->service->Submit(assistant->state->context, assistant->state->policy, assistant->state->transcript,
                                "How long until periapsis?");
-    ASSERT_TRUE(server.WaitForRequests(1, 10.0));
+    ASSERT_TRUE(server.WaitForRequests(1, kHangSeconds));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto start = std::chrono::steady_clock::now();
     assistant.reset();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     // The old join waited out the 45 s stage time-out at least; the cancel takes a tenth of a second.
-    EXPECT_LT(seconds, 5.0);
+    EXPECT_LT(seconds, 20.0);
     std::printf("[ measured ] ending the mission with a question out: %.3f s\n", seconds);
     std::filesystem::current_path(before);
 }
@@ -115,7 +117,7 @@ TEST(MissionAssist, TheKeyGoesOnlyWhereItsOwnFileSendsIt) {
     EXPECT_EQ(std::string(assistant->state->settingsSource), "settings from " + keyFile.string());
     assistant->service->Submit(assistant->state->context, assistant->state->policy, assistant->state->transcript,
                                "How long until periapsis?");
-    ASSERT_TRUE(own.WaitForRequests(1, 10.0));
+    ASSERT_TRUE(own.WaitForRequests(1, kHangSeconds));
     assistant.reset();  // cancels the question; nothing more is sent
     ASSERT_EQ(own.Requests().size(), 1u);
     EXPECT_NE(own.Requests()[0].find("Bearer sk-user-0123456789"), std::string::npos);

@@ -165,6 +165,9 @@ struct LeaveScript {
         if (!runs.currentRunFlown || !(runs.currentRun.duration > runs.currentRunStartTime)) return;
         failedRun = runs.currentRun.identity;
         if (road == LeaveRoad_LockHeld) {
+            // The script lets the lock go after frames it counts: the write waits for it longer than
+            // any machine takes to draw them, rather than the usual ten seconds.
+            Writer()->lockWaitSeconds = 600.0;
             HoldLock();
             app::SetMissionPaused(*mission, true);  // the run is archived at leaving, with the lock held
             Enter(Phase_CloseOnce);
@@ -374,8 +377,8 @@ TEST(MissionLeave, RunsNotYetWrittenAreWrittenBeforeTheMissionIsLeftOrLeftByTheE
             EXPECT_NE(log.find("was left without the runs its runs file lacks."), std::string::npos) << c.name << log;
             break;
         case LeaveRoad_LockHeld:
-            // The frames went on while the write waited, the prompt up all along: no frame count ties
-            // this to the lock's wait in seconds.
+            // The frames went on while the write waited, the prompt up all along, until the script let
+            // the lock go.
             EXPECT_GE(script.framesWaiting, LeaveScript::kWaitingFrames) << c.name;
             EXPECT_EQ(script.framesFailedForm, 0) << c.name;
             EXPECT_EQ(log.find("Could not write the mission's runs"), std::string::npos) << c.name << log;

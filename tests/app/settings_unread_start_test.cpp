@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "tests/app/settings_road_fixture.h"
+#include "tests/platform/bounded_wait.h"
 
 namespace {
 
@@ -227,7 +228,7 @@ TEST_F(SettingsFileRoad, TheLineGoesOnceTheFileIsReadInWithoutASave) {
         TakeAway(c.standing, path, kept);
         fs::rename(kept, path);
         g_road.renames = 0;
-        EXPECT_TRUE(LauncherFramesUntilReadIn(60.0)) << "read in at last";
+        EXPECT_TRUE(LauncherFramesUntilReadIn(tavrin::platform::testing::kHangSeconds)) << "read in at last";
         EXPECT_EQ(g_road.renames, 0) << "read in by no save";
         EXPECT_EQ(ReadAll(path), kFourWindowsFile);
         EXPECT_EQ(ui::DarkThemeEnabled, 1) << "the engineer's theme was read in";

@@ -180,7 +180,8 @@ TEST(NoWindowManager, TheInterfaceFillsTheWindowAndAClickLandsWhereTheButtonIsDr
         std::vector<std::string> switches = size.switches;
         switches.insert(switches.end(), {"TAVRIN_DEV_CAPTURE=" + launcherPng, "TAVRIN_DEV_CAPTURE_FRAMES=3",
                                          "TAVRIN_DEV_SCREEN=launcher"});
-        ASSERT_EQ(RunProgram(server.display, folder + "/home", switches, 120), 0);
+        // Minutes: only a hang meets them, however loaded the machine.
+        ASSERT_EQ(RunProgram(server.display, folder + "/home", switches, 600), 0);
         const Picture picture = ReadPng(launcherPng);
         ASSERT_EQ(picture.width, size.width);
         ASSERT_EQ(picture.height, size.height);
@@ -199,7 +200,7 @@ TEST(NoWindowManager, TheInterfaceFillsTheWindowAndAClickLandsWhereTheButtonIsDr
         ASSERT_GT(program.pid, 0);
         Window window = 0;
         // Until the X server shows the button gold where the picture drew it, at the window's size.
-        const bool shown = WaitUntilShown(program, 120, [&] {
+        const bool shown = WaitUntilShown(program, 300, [&] {
             window = x.ProgramWindow(program.pid, XClient::Mapped::Only);
             XWindowAttributes seen{};
             return window != 0 && x.attributes(x.display, window, &seen) && seen.width == size.width &&
@@ -226,7 +227,7 @@ TEST(NoWindowManager, TheInterfaceFillsTheWindowAndAClickLandsWhereTheButtonIsDr
         x.sync(x.display, False);
         ASSERT_EQ(kill(program.pid, SIGCONT), 0);
         // The Composer's top bar is ink across the window's middle; the launcher's is light.
-        const bool opened = WaitUntilShown(program, 120, [&] { return Ink(x.ShownAt(window, size.width / 2, 45)); });
+        const bool opened = WaitUntilShown(program, 300, [&] { return Ink(x.ShownAt(window, size.width / 2, 45)); });
         EXPECT_TRUE(opened) << "the click at (" << drawn.buttonX << ", " << drawn.buttonY
                             << ") of the window, where NEW MISSION is drawn, did not open the Composer"
                             << (program.Ended() ? " (the program ended)" : "");

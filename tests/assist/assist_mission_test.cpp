@@ -12,6 +12,7 @@
 #include "assist/assist_pump.h"
 #include "assist/assist_window.h"
 #include "assist/scripted_agent.h"
+#include "tests/platform/bounded_wait.h"
 #include "tests/workspace/mission_fixture.h"
 
 namespace tavrin::assist {
@@ -79,11 +80,10 @@ TEST(AssistOnAMission, FallbackBurnBecomesASequenceStep) {
 
     BuildAssistContext(*mission.Build(), state->context);
     SubmitAssistPrompt(*state, "Burn prograde at T+60 for 30");
-    PumpAssistService(*state, service);
-    for (int i = 0; i < 5000 && service.IsBusy(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    platform::testing::WaitUntil([&] {
         PumpAssistService(*state, service);
-    }
+        return !service.IsBusy();
+    }, platform::testing::kHangSeconds);
     ASSERT_FALSE(service.IsBusy());
     ASSERT_EQ(state->cardCount, 1);
     EXPECT_TRUE(state->cards[0].valid) << state->cards[0].message;

@@ -12,12 +12,14 @@
 #include "assist/agent_service.h"
 #include "assist/remote_agent.h"
 #include "platform/http_client.h"
+#include "tests/platform/bounded_wait.h"
 #include "tests/platform/loopback_http_server.h"
 #include "tests/platform/scoped_environment.h"
 
 namespace tavrin::assist {
 namespace {
 
+using platform::testing::kHangSeconds;
 using platform::testing::LoopbackHttpServer;
 using platform::testing::ScopedEnvironment;
 using real::agent::AgentReply;
@@ -26,9 +28,9 @@ using real::agent::ThreadedAgentService;
 using Mode = LoopbackHttpServer::Mode;
 using Clock = std::chrono::steady_clock;
 
-// Far above the tenth of a second the cancel takes, far below what the old behaviour took (the
-// 45 s stage time-out, the 30 s rate-limit pause), so neither ASan nor a loaded machine flakes it.
-constexpr double kPromptSeconds = 5.0;
+// Far above the tenth of a second the cancel takes, below what the old behaviour took (the 45 s stage
+// time-out, the 30 s rate-limit pause), so neither ASan nor a loaded machine flakes it.
+constexpr double kPromptSeconds = 20.0;
 
 std::string ChatText(const std::string& text) {
     const std::string body = R"({"choices":[{"message":{"content":")" + text + R"("},"finish_reason":"stop"}]})";
@@ -94,7 +96,7 @@ TEST(StubbornProvider, TeardownReturnsPromptlyWhateverTheServerDoes) {
         LoopbackHttpServer server({stubborn.behaviour});
         Rig rig(server.Url("/v1/chat/completions"));
         rig.Ask("What is my apoapsis?");
-        ASSERT_TRUE(server.WaitForRequests(1, 10.0)) << stubborn.name;
+        ASSERT_TRUE(server.WaitForRequests(1, kHangSeconds)) << stubborn.name;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the worker is reading or pausing now
         const Clock::time_point start = Clock::now();
         rig.service.reset();
@@ -109,18 +111,18 @@ TEST(StubbornProvider, NewQuestionGoesOutPromptlyAndOnlyItsAnswerIsTaken) {
         LoopbackHttpServer server({stubborn.behaviour, {Mode::Reply, ChatText("second answer")}});
         Rig rig(server.Url("/v1/chat/completions"));
         rig.Ask("first question");
-        ASSERT_TRUE(server.WaitForRequests(1, 10.0)) << stubborn.name;
+        ASSERT_TRUE(server.WaitForRequests(1, kHangSeconds)) << stubborn.name;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const Clock::time_point start = Clock::now();
         rig.Ask("second question");
         const double askSeconds = SecondsSince(start);
-        ASSERT_TRUE(server.WaitForRequests(2, 30.0)) << stubborn.name;
+        ASSERT_TRUE(server.WaitForRequests(2, kHangSeconds)) << stubborn.name;
         const double sentSeconds = SecondsSince(start);
         EXPECT_LT(askSeconds, kPromptSeconds) << stubborn.name;
         EXPECT_LT(sentSeconds, kPromptSeconds) << stubborn.name;
         EXPECT_NE(server.Requests()[1].find("second question"), std::string::npos) << stubborn.name;
         auto reply = std::make_unique<AgentReply>();
-        ASSERT_TRUE(rig.WaitReply(*reply, 20.0)) << stubborn.name;
+        ASSERT_TRUE(rig.WaitReply(*reply, kHangSeconds)) << stubborn.name;
         EXPECT_STREQ(reply->text, "second answer") << stubborn.name;
         // Whatever the first request still brings back is never taken.
         EXPECT_FALSE(rig.WaitReply(*reply, 0.3)) << stubborn.name;

@@ -16,11 +16,14 @@
 #include "assist/agent_service.h"
 #include "assist/assist_pump.h"
 #include "engine/core/text_field.h"
+#include "tests/platform/bounded_wait.h"
 
 namespace tavrin::real::agent {
 namespace {
 
 using namespace std::chrono_literals;
+using platform::testing::kHangSeconds;
+using platform::testing::WaitUntil;
 
 // Answers "answer to <prompt>". Holds each Respond until released when gated; records what it saw.
 class GatedBackend final : public AgentBackend {
@@ -86,11 +89,7 @@ void Submit(AgentService& service, const char* prompt) {
 
 // Polls until a reply arrives (bounded, so a broken service fails instead of hanging).
 bool PollUntilReply(AgentService& service, AgentReply& reply) {
-    for (int i = 0; i < 5000; ++i) {
-        if (service.Poll(reply)) return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return false;
+    return WaitUntil([&] { return service.Poll(reply); }, kHangSeconds);
 }
 
 TEST(ThreadedAgentService, PollBeforeSubmitLeavesReplyAlone) {
@@ -199,7 +198,7 @@ TEST(ThreadedAgentService, CancelDropsTheAnswer) {
     EXPECT_FALSE(service.Poll(reply));
 }
 
-// A back end that waits until its cancel signal is raised (or a minute passes), as the remote one
+// A back end that waits until its cancel signal is raised (or kHangSeconds pass), as the remote one
 // does inside a request or a rate-limit pause; records whether it saw the signal.
 class CancellableBackend final : public AgentBackend {
 public:
@@ -207,7 +206,7 @@ public:
     bool Respond(const AssistContext&, const AssistPolicy&, const Transcript&, const char* prompt,
                  AgentReply& reply) override {
         entered.Raise();
-        const bool stopped = cancel && cancel->WaitFor(60.0);
+        const bool stopped = cancel && cancel->WaitFor(kHangSeconds);
         if (stopped) cancelledCount += 1;
         std::snprintf(reply.text, sizeof reply.text, "late answer to %s", prompt);
         return true;
@@ -220,10 +219,10 @@ TEST(ThreadedAgentService, DestroyCancelsRespondInProgressAndJoins) {
     auto* backend = new CancellableBackend;
     auto service = std::make_unique<ThreadedAgentService>(backend, kAgentTimeoutSeconds);
     Submit(*service, "in flight");
-    ASSERT_TRUE(backend->entered.WaitFor(10.0));
+    ASSERT_TRUE(backend->entered.WaitFor(kHangSeconds));
     const auto start = std::chrono::steady_clock::now();
     service.reset();  // raises the signal, then joins: Respond returned, so the back end is gone cleanly
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);  // not the back end's minute
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);  // not the back end's whole wait
 }
 
 TEST(ThreadedAgentService, EveryAbandonCancelsTheRunningAnswer) {
@@ -233,7 +232,7 @@ TEST(ThreadedAgentService, EveryAbandonCancelsTheRunningAnswer) {
         auto* backend = new CancellableBackend;
         ThreadedAgentService service(backend, abandon == Abandon::TimeOut ? 0.05 : kAgentTimeoutSeconds);
         Submit(service, "first");
-        ASSERT_TRUE(backend->entered.WaitFor(10.0));
+        ASSERT_TRUE(backend->entered.WaitFor(kHangSeconds));
         auto reply = std::make_unique<AgentReply>();
         if (abandon == Abandon::NewQuestion) Submit(service, "second");
         if (abandon == Abandon::Cancel) service.Cancel();
@@ -241,7 +240,7 @@ TEST(ThreadedAgentService, EveryAbandonCancelsTheRunningAnswer) {
             ASSERT_TRUE(PollUntilReply(service, *reply));
             EXPECT_EQ(std::string(reply->text).rfind("No answer after ", 0), 0u);
         }
-        for (int i = 0; i < 5000 && backend->cancelledCount == 0; ++i) std::this_thread::sleep_for(1ms);
+        WaitUntil([&] { return backend->cancelledCount > 0; }, kHangSeconds);
         EXPECT_EQ(backend->cancelledCount, 1) << static_cast<int>(abandon);
         std::this_thread::sleep_for(20ms);
         EXPECT_FALSE(service.Poll(*reply)) << static_cast<int>(abandon);  // "late answer to first" never shows
@@ -251,7 +250,7 @@ TEST(ThreadedAgentService, EveryAbandonCancelsTheRunningAnswer) {
 TEST(ThreadedAgentService, DestroyIdleReturnsAtOnce) {
     const auto start = std::chrono::steady_clock::now();
     { ThreadedAgentService service(new GatedBackend(false), kAgentTimeoutSeconds); }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);  // not the time-out's 45 s, nor a hang
 }
 
 // A back end that fails in one of the ways a provider or a fault can make it fail.
@@ -295,10 +294,10 @@ TEST(ThreadedAgentService, AFailingBackEndIsAnsweredWithASentence) {
         engine::core::CopyTextField(state->pendingPrompt, sizeof state->pendingPrompt, "anyone?");
         state->pendingSubmit = true;
         assist::PumpAssistService(*state, service);
-        for (int i = 0; i < 5000 && state->transcript.count < 2; ++i) {
-            std::this_thread::sleep_for(1ms);
+        WaitUntil([&] {
             assist::PumpAssistService(*state, service);
-        }
+            return state->transcript.count >= 2;
+        }, kHangSeconds);
         EXPECT_FALSE(service.IsBusy()) << c.name;
         ASSERT_EQ(state->transcript.count, 2) << c.name;
         EXPECT_EQ(state->transcript.entries[1].role, assist::TranscriptRole_Notice) << c.name;

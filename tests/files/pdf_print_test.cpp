@@ -15,6 +15,7 @@
 #include "files/text_file.h"
 #include "platform/child_process.h"
 #include "tests/files/file_test_helpers.h"
+#include "tests/platform/bounded_wait.h"
 #include "tests/platform/loopback_http_server.h"
 
 namespace fs = std::filesystem;
@@ -100,6 +101,16 @@ TEST(PdfPrint, PrintedPageForbidsScriptsAndRequests) {
     EXPECT_NE(std::find(args.begin(), args.end(), "--proxy-bypass-list=<-loopback>"), args.end());
 }
 
+// The program's own options, but a real browser is given minutes: on a loaded machine it may take
+// longer to start than the program waits, which is no fault of what is tested.
+namespace {
+PdfPrintOptions BrowserGivenTime() {
+    PdfPrintOptions options = DefaultPdfPrintOptions();
+    options.timeoutSeconds = static_cast<int32_t>(tavrin::platform::testing::kHangSeconds);
+    return options;
+}
+}  // namespace
+
 // A layout file from elsewhere with a script and pictures on a server: printed, the script has not
 // run and the server heard nothing.
 TEST(PdfPrint, RealChromiumRunsNoScriptAndFetchesNothing) {
@@ -118,7 +129,7 @@ TEST(PdfPrint, RealChromiumRunsNoScriptAndFetchesNothing) {
         "<img src=\"http://127.0.0.1:" + port + "/a.png\"><img src=\"http://localhost:" + port + "/b.png\">"
         "</body></html>";
     char message[256] = "";
-    ASSERT_TRUE(PrintReportToPdf(html, target.c_str(), message, sizeof message)) << message;
+    ASSERT_TRUE(PrintReportToPdf(html, target.c_str(), BrowserGivenTime(), message, sizeof message)) << message;
     const fs::path text = folder.path / "text.txt";
     const std::string pdfArg = target.string(), textArg = text.string();
     const char* args[] = {"pdftotext", pdfArg.c_str(), textArg.c_str(), nullptr};
@@ -152,7 +163,8 @@ TEST(PdfPrint, HangingBrowserIsStoppedWithItsWholeGroup) {
     }
     ASSERT_FALSE(pidText.empty()) << "the browser never started its helper";
     const pid_t helper = static_cast<pid_t>(std::stol(pidText));
-    for (int i = 0; i < 100 && ProcessAlive(helper); ++i) ::usleep(20000);
+    using tavrin::platform::testing::kHangSeconds;
+    tavrin::platform::testing::WaitUntil([&] { return !ProcessAlive(helper); }, kHangSeconds);
     EXPECT_FALSE(ProcessAlive(helper));
 }
 
@@ -190,7 +202,7 @@ TEST(PdfPrint, RealChromiumPrintsTheMissionName) {
     char message[256] = "";
     const std::string html =
         "<!doctype html><html><head><meta charset=\"utf-8\"></head><body><h1>Kestrel Rendezvous</h1></body></html>";
-    ASSERT_TRUE(PrintReportToPdf(html, target.c_str(), message, sizeof message)) << message;
+    ASSERT_TRUE(PrintReportToPdf(html, target.c_str(), BrowserGivenTime(), message, sizeof message)) << message;
     EXPECT_EQ(ReadAll(target).substr(0, 5), "%PDF-");
     const fs::path text = folder.path / "text.txt";
     const std::string pdfArg = target.string(), textArg = text.string();

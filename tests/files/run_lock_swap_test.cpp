@@ -30,6 +30,7 @@
 #include "tests/files/file_test_helpers.h"
 #include "tests/platform/lock_file_swaps.h"
 #include "tests/platform/scoped_environment.h"
+#include "tests/platform/still_lock_clock.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::files;
@@ -82,6 +83,14 @@ std::vector<SequenceStep> OneBurn() {
 // the next write, and the last ones are written as leaving the mission does. Run alone it writes into
 // folders of its own.
 TEST(RunsFileSwapWriter, NotesTheRunsSaidSaved) {
+    // The program's waits on the wall clock stand still, so none runs out however long a loaded machine
+    // keeps the other writers or the other program's hand: a write waits for another writer's lock,
+    // and a runs folder moved away for a moment is never taken for removed.
+    const tavrin::platform::testing::StillLockClock still;
+    struct StillRunsFolderClock {
+        StillRunsFolderClock() { SetRunsFolderClock([] { return 0.0; }); }
+        ~StillRunsFolderClock() { SetRunsFolderClock(nullptr); }
+    } const stillFolderClock;
     TempFolder own("tavrin-swap-writer");
     const char* runsVariable = std::getenv(kSwapRunsFolder);
     const char* notesVariable = std::getenv(kSwapNotesFolder);
@@ -186,7 +195,7 @@ SwapFigures WriteWhileSwapping(const fs::path& folder, const Meanwhile& meanwhil
     for (int i = 0; i < kSwapWriters; ++i) {
         writers.emplace_back([&, i] {
             tavrin::platform::ChildProcessOptions options{};
-            options.timeoutSeconds = 240;
+            options.timeoutSeconds = 600;  // only a hang meets it
             options.captureOutput = true;
             options.captureErrors = true;
             tavrin::platform::ChildProcessResult result{};

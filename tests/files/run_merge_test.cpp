@@ -26,6 +26,7 @@
 #include "tests/platform/lock_file_swaps.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/platform/small_disk.h"
+#include "tests/platform/still_lock_clock.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::files;
@@ -366,6 +367,8 @@ constexpr const char* kSharedFolderVariable = "TAVRIN_TEST_SHARED_RUNS_FOLDER";
 constexpr const char* kWriterPauseVariable = "TAVRIN_TEST_WRITER_PAUSE_MS";
 
 TEST(RunsFileWriter, FliesItsRunsIntoTheSharedFile) {
+    // A write waits for the other writer's lock however long a loaded machine keeps that one's write.
+    const tavrin::platform::testing::StillLockClock still;
     TempFolder own("tavrin-runs-writer");
     const char* shared = std::getenv(kSharedFolderVariable);
     const std::string runs = shared != nullptr ? shared : (own.path / "runs").string();
@@ -406,7 +409,7 @@ bool RunTwoWriters(const std::string& runs, int pauseMilliseconds,
     for (int i = 0; i < 2; ++i) {
         writers.emplace_back([&, i] {
             tavrin::platform::ChildProcessOptions options{};
-            options.timeoutSeconds = 120;
+            options.timeoutSeconds = 600;  // only a hang meets it
             options.captureOutput = true;
             options.captureErrors = true;
             tavrin::platform::ChildProcessResult result{};

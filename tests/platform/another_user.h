@@ -16,7 +16,7 @@
 namespace tavrin::platform::testing {
 
 constexpr uid_t kNobody = 65534;
-constexpr unsigned kAnotherUserSeconds = 20;  // far longer than any child here takes
+constexpr unsigned kAnotherUserSeconds = 300;  // minutes: far longer than any child here takes, however loaded
 
 // What `say` returns in the child; "the child failed: " and what it said when it could not say it.
 inline std::string SaidByAnotherUser(const std::function<std::string()>& say) {

@@ -1,13 +1,18 @@
-// Test helper: a wait with a time limit, so a test whose awaited moment never comes fails in seconds
-// rather than hanging until the whole run's time-out.
+// Test helper: a wait with a time limit, so a test whose awaited moment never comes fails rather than
+// hanging until the whole run's time-out.
 //
-//   EXPECT_TRUE(WaitUntil([&] { return waiting.load(); }, 10.0)) << "the waiter never said it waits";
+//   EXPECT_TRUE(WaitUntil([&] { return waiting.load(); }, kHangSeconds)) << "the waiter never said it waits";
 #pragma once
 #include <chrono>
 #include <functional>
 #include <thread>
 
 namespace tavrin::platform::testing {
+
+// How long a test waits for a moment that comes unless the code hangs (a thread's word, a child's
+// call or end), and how long it lets the code wait for what only the test ends (a lock the test
+// holds): minutes, far past what any loaded machine takes, so only a hang ever meets it.
+constexpr double kHangSeconds = 300.0;
 
 // True once `done` holds, false when `seconds` passed first. Looks every millisecond.
 inline bool WaitUntil(const std::function<bool()>& done, double seconds) {

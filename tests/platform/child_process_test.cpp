@@ -12,12 +12,15 @@
 #include <vector>
 #include <unistd.h>
 
+#include "tests/platform/bounded_wait.h"
 #include "tests/platform/detached_watch.h"
 #include "tests/platform/scoped_environment.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::platform;
 using tavrin::platform::testing::AwaitDetachedEnd;
+using tavrin::platform::testing::kHangSeconds;
+using tavrin::platform::testing::WaitUntil;
 using tavrin::platform::testing::ScopedEnvironment;
 
 namespace {
@@ -54,9 +57,10 @@ TEST(ChildProcess, HowChildrenEnd) {
          "The program \"tavrin-no-such-program\" could not be started."},
         {"killed by a signal", {"sh", "-c", "kill -9 $$", nullptr}, 0, false, true, false, 0, 9, false,
          "The program \"sh\" was ended by signal 9."},
-        {"time-out", {"sleep", "30", nullptr}, 1, false, true, false, 0, 15, true,
+        // Each child ends long before the time-out that is not meant to end it, however busy the machine.
+        {"time-out", {"sleep", "600", nullptr}, 1, false, true, false, 0, 15, true,
          "The program \"sleep\" did not finish within 1 seconds and was stopped."},
-        {"finishes inside its time-out", {"true", nullptr}, 30, true, true, true, 0, 0, false, ""},
+        {"finishes inside its time-out", {"true", nullptr}, 600, true, true, true, 0, 0, false, ""},
     };
     for (const RunCase& c : kCases) {
         ChildProcessOptions options{};
@@ -140,8 +144,7 @@ TEST(ChildProcess, TimeOutEndsTheWholeProcessGroup) {
     }
     ASSERT_GT(helper, 1) << result.output;
     // Gone, or a zombie waiting for the init process to reap it: either way no longer running.
-    for (int i = 0; i < 500 && ProcessState(helper) != 0 && ProcessState(helper) != 'Z'; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntil([&] { return ProcessState(helper) == 0 || ProcessState(helper) == 'Z'; }, kHangSeconds);
     const char state = ProcessState(helper);
     EXPECT_TRUE(state == 0 || state == 'Z') << "helper state " << state;
 }
@@ -153,8 +156,7 @@ TEST(ChildProcess, DetachedChildRunsWithItsArguments) {
     const char* args[] = {"cp", "/proc/self/cmdline", target.c_str(), nullptr};
     char message[256];
     ASSERT_TRUE(StartDetachedChildProcess(args, message, sizeof message)) << message;
-    for (int i = 0; i < 1000 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(fs::exists(marker));
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(marker); }, kHangSeconds));
 
     const char* missing[] = {"tavrin-no-such-program", nullptr};
     EXPECT_FALSE(StartDetachedChildProcess(missing, message, sizeof message));
@@ -241,11 +243,11 @@ TEST(ChildProcess, AssistantVariablesNeverReachAChild) {
     ASSERT_TRUE(StartDetachedChildProcess(detached, message, sizeof message)) << message;
     std::string text;
     // cp may have created the file but not yet filled it: wait for the probe to show.
-    for (int i = 0; i < 1000 && text.find("TAVRIN_CHILD_PROBE") == std::string::npos; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntil([&] {
         std::ifstream in(copy, std::ios::binary);
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+        return text.find("TAVRIN_CHILD_PROBE") != std::string::npos;
+    }, kHangSeconds);
     checkEnvironment(text, "detached");
     fs::remove(copy);
 

@@ -92,21 +92,23 @@ TEST(FileLockSwap, AWaiterLocksTheFileThePathNamesOnceItIsDeletedOrReplaced) {
         std::atomic<bool> waiting{false}, held{false}, ended{false}, letGo{false};
         std::atomic<int> together{0};  // a holder found another one inside
         std::string waiterReason;
+        // The waiter waits for the holder, and then holds the lock until the test says, however long a
+        // loaded machine keeps the test from either.
         std::thread waiter([&] {
-            ScopedFileLock lock(target, kFileLockWaitSeconds, &waiting);
+            ScopedFileLock lock(target, kHangSeconds, &waiting);
             if (lock.held) {
                 if (!EnterHeld(marker)) together += 1;
                 held = true;
-                WaitUntil([&] { return letGo.load(); }, 10.0);
+                WaitUntil([&] { return letGo.load(); }, kHangSeconds);
                 LeaveHeld(marker);
             }
             waiterReason = lock.reason;
             ended = true;
         });
-        EXPECT_TRUE(WaitUntil([&] { return waiting.load(); }, 5.0)) << c.name << ": the waiter never waited";
+        EXPECT_TRUE(WaitUntil([&] { return waiting.load(); }, kHangSeconds)) << c.name << ": the waiter never waited";
         c.act(lockPath);
         UnlockFile(holder);
-        EXPECT_TRUE(WaitUntil([&] { return held.load() || ended.load(); }, 10.0)) << c.name;
+        EXPECT_TRUE(WaitUntil([&] { return held.load() || ended.load(); }, kHangSeconds)) << c.name;
 
         // A third window comes for the lock while the waiter holds it (or after it gave up).
         FileLock third;
@@ -208,7 +210,8 @@ TEST(FileLockCounter, CountsUnderTheLock) {
     const int counter = ::open((folder / "counter").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(counter, 0);
     int together = 0, counted = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // Only a hang ends the cycles early: they take a second or two, longer on a loaded machine.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kHangSeconds);
     while (counted < kCounterCycles && std::chrono::steady_clock::now() < deadline) {
         {
             ScopedFileLock lock(target, kFileLockWaitSeconds);
@@ -226,7 +229,7 @@ TEST(FileLockCounter, CountsUnderTheLock) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ::close(counter);
-    EXPECT_EQ(counted, kCounterCycles) << "the cycles did not end within 20 s";
+    EXPECT_EQ(counted, kCounterCycles) << "the cycles did not end within " << kHangSeconds << " s";
     EXPECT_EQ(together, 0) << "another window held the lock at the same time";
 }
 
@@ -245,7 +248,7 @@ int CountInProcesses(const fs::path& folder, const std::function<void(const std:
     for (int i = 0; i < kCounterProcesses; ++i) {
         counters.emplace_back([&, i] {
             ChildProcessOptions options{};
-            options.timeoutSeconds = 60;
+            options.timeoutSeconds = static_cast<int32_t>(2 * kHangSeconds);  // past the counting's own bound
             options.captureOutput = true;
             options.captureErrors = true;
             ChildProcessResult result{};

@@ -28,9 +28,47 @@ namespace fs = std::filesystem;
 using namespace tavrin::platform;
 using tavrin::platform::testing::ScratchFolder;
 using tavrin::platform::testing::SmallDisk;
+using tavrin::platform::testing::kHangSeconds;
 using tavrin::platform::testing::WaitUntil;
 
 namespace {
+
+// A failure put in place of the lock's calls: `error` for the calls of kind `call` whose number (from
+// 0) falls in the first `failing` of each `period` (every call when `period` is 0 and `failing` 1).
+struct InjectedLockFailure {
+    LockCall call;
+    int error;
+    int failing, period;
+};
+InjectedLockFailure g_failure{};
+std::atomic<int> g_calls{0};
+
+int FailSomeLockCalls(LockCall call, const std::string&) {
+    if (call != g_failure.call) return 0;
+    const int number = g_calls.fetch_add(1);
+    const int place = g_failure.period > 0 ? number % g_failure.period : number;
+    return place < g_failure.failing ? g_failure.error : 0;
+}
+
+// The lock's clock, for the test: each step between tries moves it on by the step's length and sleeps
+// for none, so how long a lock waited is read on it whatever the machine's load.
+std::atomic<double> g_clockSeconds{0.0};
+double TestClockNow() { return g_clockSeconds.load(); }
+void TestClockSleep(double seconds) { g_clockSeconds = g_clockSeconds.load() + seconds; }
+
+struct LockCallsFailing {
+    explicit LockCallsFailing(InjectedLockFailure failure) {
+        g_failure = failure;
+        g_calls = 0;
+        g_clockSeconds = 0.0;
+        SetLockCallObserver(FailSomeLockCalls);
+        SetLockClock({TestClockNow, TestClockSleep});
+    }
+    ~LockCallsFailing() {
+        SetLockCallObserver(nullptr);
+        SetLockClock({});
+    }
+};
 
 TEST(FileLock, OneHolderAtATimeAndTheWaitIsBounded) {
     ScratchFolder folder("tavrin-file-lock");
@@ -43,13 +81,17 @@ TEST(FileLock, OneHolderAtATimeAndTheWaitIsBounded) {
     EXPECT_TRUE(fs::is_regular_file(target + ".lock"));
     EXPECT_FALSE(fs::exists(target)) << "the lock never makes the file it guards";
 
-    // flock belongs to the open file, so a second open in this process stands for another window.
+    // flock belongs to the open file, so a second open in this process stands for another window. How
+    // long it waited is read on the lock's clock (the test's), whatever the machine's load.
     FileLock second;
-    const auto before = std::chrono::steady_clock::now();
-    EXPECT_FALSE(LockFileFor(target, 0.2, second, reason));
-    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+    double waited = 0;
+    {
+        const LockCallsFailing clock({LockCall_OpenFile, 0, 0, 0});
+        EXPECT_FALSE(LockFileFor(target, 0.2, second, reason));
+        waited = g_clockSeconds.load();
+    }
     EXPECT_GE(waited, 0.2);
-    EXPECT_LT(waited, 5.0);
+    EXPECT_LE(waited, 0.2 + 0.002) << "waited on past its wait";
     // Another window of this build holds the folder's lock: the refusal names it, not a lock file.
     EXPECT_EQ(reason, "Another window kept the folder \"" + folder.Path().string() + "\" locked.");
     EXPECT_EQ(second.descriptor, -1);
@@ -85,13 +127,14 @@ TEST(FileLock, AWaiterSaysItWaitsWhileAnotherHolderKeepsTheLock) {
     bool held = false;
     std::string waiterReason;
     std::thread waiter([&] {
-        ScopedFileLock lock(target, kFileLockWaitSeconds, &waiting);
+        // However long a loaded machine keeps the test from letting go, the waiter waits for it.
+        ScopedFileLock lock(target, kHangSeconds, &waiting);
         held = lock.held;
         waiterReason = lock.reason;
     });
     // The waiter found the lock held. A waiter that never says so fails here in seconds; the holder
     // lets go all the same, so the waiter ends and the test goes on.
-    EXPECT_TRUE(WaitUntil([&] { return waiting.load(); }, 5.0)) << "the waiter never said it waits";
+    EXPECT_TRUE(WaitUntil([&] { return waiting.load(); }, kHangSeconds)) << "the waiter never said it waits";
     UnlockFile(holder);
     waiter.join();
     EXPECT_TRUE(held) << waiterReason;
@@ -223,43 +266,6 @@ TEST(FileLock, AReadOnlyDiskLocksAnExistingLockFileAndRefusesANewOne) {
     EXPECT_FALSE(refused.held);
     EXPECT_EQ(refused.reason, "The lock file \"" + fresh + ".lock\" could not be made. The disk is read-only.");
 }
-
-// A failure put in place of the lock's calls: `error` for the calls of kind `call` whose number (from
-// 0) falls in the first `failing` of each `period` (every call when `period` is 0 and `failing` 1).
-struct InjectedLockFailure {
-    LockCall call;
-    int error;
-    int failing, period;
-};
-InjectedLockFailure g_failure{};
-std::atomic<int> g_calls{0};
-
-int FailSomeLockCalls(LockCall call, const std::string&) {
-    if (call != g_failure.call) return 0;
-    const int number = g_calls.fetch_add(1);
-    const int place = g_failure.period > 0 ? number % g_failure.period : number;
-    return place < g_failure.failing ? g_failure.error : 0;
-}
-
-// The lock's clock, for the test: each step between tries moves it on by the step's length and sleeps
-// for none, so how long a lock waited is read on it whatever the machine's load.
-std::atomic<double> g_clockSeconds{0.0};
-double TestClockNow() { return g_clockSeconds.load(); }
-void TestClockSleep(double seconds) { g_clockSeconds = g_clockSeconds.load() + seconds; }
-
-struct LockCallsFailing {
-    explicit LockCallsFailing(InjectedLockFailure failure) {
-        g_failure = failure;
-        g_calls = 0;
-        g_clockSeconds = 0.0;
-        SetLockCallObserver(FailSomeLockCalls);
-        SetLockClock({TestClockNow, TestClockSleep});
-    }
-    ~LockCallsFailing() {
-        SetLockCallObserver(nullptr);
-        SetLockClock({});
-    }
-};
 
 // A passing failure (the system short of lock records) or an interrupted call is tried again within
 // the wait, and the lock is taken; one that does not pass within kPassingLockFailureSeconds, however

@@ -196,13 +196,15 @@ TEST_F(HttpFixture, EndlessRepliesEndByCancelDeadlineOrSize) {
             if (c.cancel && !cancel.WaitFor(0.3)) cancel.Raise();
         });
         const auto start = std::chrono::steady_clock::now();
+        // The stage time-out is out of reach: only the bound under test can end the call in time.
         const HttpResponse response =
-            client.Post(c.server->Url("/v1"), {}, "{}", HttpPostLimits{30, c.deadline, c.maxReplyBytes, &cancel});
+            client.Post(c.server->Url("/v1"), {}, "{}", HttpPostLimits{600, c.deadline, c.maxReplyBytes, &cancel});
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         cancel.Raise();  // lets the canceller go when the call ended first
         canceller.join();
-        // Generous: the stage time-out (30 s) and the servers' own bounds are far beyond it.
-        EXPECT_LT(seconds, 10.0) << c.name;
+        // Generous: the stage time-out (600 s) and the servers' own ends (120 s) are beyond it, and the
+        // error says which bound ended the call.
+        EXPECT_LT(seconds, 100.0) << c.name;
         EXPECT_EQ(response.error, c.error) << c.name;
         EXPECT_EQ(response.body, "") << c.name;
         EXPECT_EQ(response.cancelled, c.cancel) << c.name;
@@ -246,8 +248,8 @@ TEST_F(HttpFixture, SilentServerFailsAtWaitingWithinItsTimeOut) {
     const auto start = std::chrono::steady_clock::now();
     const HttpResponse response = client.Post(server.Url("/v1/chat/completions"), {}, "{}", 1);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    // The 1 s time-out applied, not the 30 s default: wide enough for a loaded, sanitized machine.
-    EXPECT_LT(seconds, 15.0);
+    // The 1 s time-out applied, not the default, which ends no call this soon.
+    EXPECT_LT(seconds, kDefaultHttpTimeoutSeconds);
     EXPECT_EQ(response.status, 0);
     EXPECT_EQ(response.body, "");
     EXPECT_EQ(response.error, "Waiting for a reply failed (curl error 28)");

@@ -145,9 +145,10 @@ private:
         case Mode::Flood:
             if (SendAll(fd, behaviour.reply.data(), behaviour.reply.size())) {
                 // Bounded by time, not bytes: loopback carries hundreds of MiB in the 300 ms a
-                // cancelling caller waits, so a byte bound let the reply end before the cancel.
+                // cancelling caller waits, so a byte bound let the reply end before the cancel. Two
+                // minutes, as a trickle lasts: a loaded machine's caller cancels long before.
                 const std::string chunk(64 * 1024, 'x');
-                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
                 while (std::chrono::steady_clock::now() < until && SendAll(fd, chunk.data(), chunk.size())) {
                 }
             }

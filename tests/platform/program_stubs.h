@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/platform/bounded_wait.h"
 #include "tests/platform/scoped_environment.h"
 
 namespace tavrin::platform::testing {
@@ -53,13 +54,14 @@ public:
         return std::filesystem::exists(calls_ / (name + "." + std::to_string(index)));
     }
 
-    // For programs started without waiting: waits (up to 10 s) until call `index` is recorded.
+    // For programs started without waiting: waits (kHangSeconds at most) until call `index` is recorded.
     bool AwaitCall(const std::string& name, int index = 0) const {
-        for (int i = 0; i < 1000; ++i) {
-            if (WasCalled(name, index)) return true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kHangSeconds);
+        while (!WasCalled(name, index)) {
+            if (std::chrono::steady_clock::now() >= until) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        return false;
+        return true;
     }
 
 private:
@@ -82,9 +84,10 @@ private:
 };
 
 // Runs `frame` until `done` says so, as the frames run on while the engineer waits for a program that
-// was started without waiting (a frame never waits for it); false when it was not done in 10 s.
+// was started without waiting (a frame never waits for it); false when it was not done in kHangSeconds.
 inline bool FramesUntil(const std::function<bool()>& done, const std::function<void()>& frame) {
-    for (int i = 0; i < 1000; ++i) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kHangSeconds);
+    while (std::chrono::steady_clock::now() < until) {
         frame();
         if (done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -29,6 +29,15 @@ fs::path MakeTrickyFile(const fs::path& root) {
 
 using Args = std::vector<std::string>;
 
+// The stand-in for dbus-send is given minutes rather than the program's few seconds: on a loaded
+// machine even a script that only notes its arguments may take longer, and would be ended for it.
+struct RevealHelperGivenTime {
+    RevealHelperGivenTime() {
+        SetRevealHelperTimeoutSeconds(static_cast<int32_t>(tavrin::platform::testing::kHangSeconds));
+    }
+    ~RevealHelperGivenTime() { SetRevealHelperTimeoutSeconds(0); }
+};
+
 }  // namespace
 
 TEST(Shell, OpenWithShellPassesThePathAsOneArgument) {
@@ -48,6 +57,7 @@ TEST(Shell, OnlyExistingAbsoluteRegularFilesAreHandedOver) {
     ProgramStubs stubs(scratch.Path(), environment);
     stubs.Add("xdg-open", "exit 0");
     stubs.Add("dbus-send", "exit 0");
+    const RevealHelperGivenTime given;
     std::ofstream(scratch.Path() / "present.html") << "x";
     const fs::path before = fs::current_path();
     fs::current_path(scratch.Path());
@@ -109,6 +119,7 @@ TEST(Shell, RevealAsksTheFileManagerOverDbus) {
     ProgramStubs stubs(scratch.Path(), environment);
     stubs.Add("dbus-send", "exit 0");
     stubs.Add("xdg-open", "exit 0");
+    const RevealHelperGivenTime given;
     const fs::path file = MakeTrickyFile(scratch.Path());
     ASSERT_TRUE(RevealInExplorer(file));
     const Args expected = {"--session", "--print-reply", "--reply-timeout=3000",
@@ -134,6 +145,7 @@ TEST(Shell, RevealFallsBackToOpeningTheFolder) {
         ProgramStubs stubs(scratch.Path(), environment);
         stubs.Add("dbus-send", c.dbusSucceeds ? "exit 0" : "echo 'Error ServiceUnknown' >&2; exit 1");
         stubs.Add("xdg-open", "exit 0");
+        const RevealHelperGivenTime given;
         const fs::path file = MakeTrickyFile(scratch.Path());
         ASSERT_TRUE(RevealInExplorer(file)) << c.name;
         ASSERT_TRUE(stubs.AwaitCall("xdg-open")) << c.name;

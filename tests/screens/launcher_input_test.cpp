@@ -205,8 +205,9 @@ TEST_F(LauncherInput, AnOpenerThatFailsAfterStartingIsSaid) {
 
     std::ofstream(release) << "go";
     tavrin::platform::ChildProcessResult ending{};
-    for (int i = 0; i < 1000 && !tavrin::platform::DetachedChildEnded(screen.reportOpener.get(), ending); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    tavrin::platform::testing::WaitUntil(
+        [&] { return tavrin::platform::DetachedChildEnded(screen.reportOpener.get(), ending); },
+        tavrin::platform::testing::kHangSeconds);
     ASSERT_TRUE(tavrin::platform::DetachedChildEnded(screen.reportOpener.get(), ending));
     Frame();
     const char* kSaid = "The report \"mission_report.html\" could not be opened: No program is set up to open this kind of "

@@ -26,10 +26,12 @@
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/lock_file_swaps.h"
 #include "tests/platform/small_disk.h"
+#include "tests/platform/still_lock_clock.h"
 #include "ui/settings_file.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::screens;
+using tavrin::platform::testing::kHangSeconds;
 using tavrin::platform::testing::WaitUntil;
 
 namespace {
@@ -363,6 +365,8 @@ std::string ReadText(const std::string& path) {
 TEST_F(RecentWindows, ASaveWhileTheHoldersLockFileIsDeletedWaitsForTheHolder) {
     namespace platform = tavrin::platform;
     const std::string path = OpenBothOnATemplateEntry();
+    // The save waits for the holder however long a loaded machine keeps the test from letting go.
+    const platform::testing::StillLockClock still;
     platform::FileLock holder;
     std::string reason;
     ASSERT_TRUE(platform::LockFileFor(path, 0.0, holder, reason)) << reason;
@@ -389,6 +393,8 @@ TEST_F(RecentWindows, ASaveWhileTheHoldersLockFileIsDeletedWaitsForTheHolder) {
 TEST_F(RecentWindows, ASaveWaitingWhileTheLockFileIsDeletedWaitsForTheWindowThatLockedTheNewOne) {
     namespace platform = tavrin::platform;
     const std::string path = OpenBothOnATemplateEntry();
+    // The save waits for each holder however long a loaded machine keeps the test from letting go.
+    const platform::testing::StillLockClock still;
     platform::FileLock holder;
     std::string reason;
     ASSERT_TRUE(platform::LockFileFor(path, 0.0, holder, reason)) << reason;
@@ -401,7 +407,7 @@ TEST_F(RecentWindows, ASaveWaitingWhileTheLockFileIsDeletedWaitsForTheWindowThat
     });
     // The save has opened the file's folder, beside the holder, and waits for its lock.
     const std::string settingsFolder = fs::path(path).parent_path().string();
-    EXPECT_TRUE(WaitUntil([&] { return DescriptorsOpenOn(settingsFolder) >= 2; }, 10.0))
+    EXPECT_TRUE(WaitUntil([&] { return DescriptorsOpenOn(settingsFolder) >= 2; }, kHangSeconds))
         << "the save never came for the lock";
     fs::remove(platform::LockPathFor(path));
     const int earlier = tavrin::platform::testing::LockAsAnEarlierBuild(path);

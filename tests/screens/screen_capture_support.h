@@ -34,7 +34,7 @@ inline ProgramRun CaptureScreen(const std::string& folder, const std::string& sc
                           "ASAN_OPTIONS=detect_leaks=0", capture.c_str(), "TAVRIN_DEV_CAPTURE_FRAMES=4",
                           screenVar.c_str(), "TAVRIN_DEV_WINDOW=1600x900", binary.c_str(), nullptr};
     platform::ChildProcessOptions options{};
-    options.timeoutSeconds = 120;
+    options.timeoutSeconds = 600;  // only a hang meets it, however loaded the machine
     options.captureOutput = true;
     options.captureErrors = true;
     platform::ChildProcessResult result{};

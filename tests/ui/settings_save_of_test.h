@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "tests/platform/bounded_wait.h"
 #include "ui/settings_file.h"
 
 namespace tavrin::ui::testing {
@@ -21,11 +22,13 @@ inline void SaveFromTheFrameUntilLanded() {
 }
 
 // The body of a flush observer (platform::SetFileSyncObserver) for the watched file: counts the flush
-// in `flushes`, then holds it while `hold` is set, for a minute at most, so that a frame that waited
-// for its flush would end the hold and be seen: `gaveUp` is set then.
+// in `flushes`, then holds it while `hold` is set, for kHangSeconds at most (longer than any loaded
+// machine takes to draw the frames a test draws meanwhile), so that a frame that waited for its flush
+// would end the hold and be seen: `gaveUp` is set then.
 inline void CountAndHoldTheFlush(std::atomic<int>& flushes, const std::atomic<bool>& hold, std::atomic<bool>& gaveUp) {
     flushes += 1;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(tavrin::platform::testing::kHangSeconds);
     while (hold.load()) {
         if (std::chrono::steady_clock::now() >= until) {
             gaveUp = true;

@@ -37,7 +37,7 @@ Capture CaptureRoute(const std::string& route) {
                           "TAVRIN_DEV_CAPTURE_FRAMES=4", screen.c_str(), "TAVRIN_DEV_WINDOW=1600x900",
                           binary.c_str(), nullptr};
     tavrin::platform::ChildProcessOptions options{};
-    options.timeoutSeconds = 180;
+    options.timeoutSeconds = 600;  // only a hang meets it, however loaded the machine
     options.discardOutput = true;
     options.captureErrors = true;
     tavrin::platform::ChildProcessResult result{};
