@@ -19,6 +19,7 @@
 
 #include <imgui_internal.h>
 
+#include "tests/platform/bounded_wait.h"
 #include "tests/app/settings_road_fixture.h"
 #include "tests/ui/settings_save_of_test.h"
 
@@ -224,7 +225,8 @@ TEST_F(SettingsFileRoad, TheFramesGoOnWhileASavesFlushIsHeld) {
     platform::SetFileSyncObserver(HoldTheFlush);
     screens::AddRecentByKey(*launcher, "lunar-transfer", 2000);
     ImGui::MarkIniSettingsDirty();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::duration<double>(tavrin::platform::testing::kHangSeconds);
     while (g_flushes.load() == 0 && std::chrono::steady_clock::now() < until) Frames(1);
     ASSERT_EQ(g_flushes.load(), 1) << "the save reached its flush";
     Frames(30);

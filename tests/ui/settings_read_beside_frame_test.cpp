@@ -24,6 +24,7 @@
 #include "engine/core/text_field.h"
 #include "platform/file_lock.h"
 #include "ui/settings_late_read.h"
+#include "tests/platform/bounded_wait.h"
 #include "tests/ui/settings_handler_of_test.h"
 
 namespace fs = std::filesystem;
@@ -99,9 +100,10 @@ struct BesideFrameRoad {
         }
         return ImGui::GetTime() - start;
     }
-    // Frames until the file is read in, for at most a generous minute of the clock on the wall.
+    // Frames until the file is read in, for at most kHangSeconds of the clock on the wall.
     static bool FramesUntilReadIn() {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto until = std::chrono::steady_clock::now() +
+                           std::chrono::duration<double>(tavrin::platform::testing::kHangSeconds);
         while (!UnreadSettingsSentence().empty() && std::chrono::steady_clock::now() < until) {
             Frames(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -143,7 +145,8 @@ TEST(SettingsReadBesideFrame, AReadThatHangsBesideTheFrameNeverHoldsUpTheFrames)
     std::ofstream(road.path, std::ios::binary) << kFile;
     g_reads = 0;
     g_hold = true;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::duration<double>(tavrin::platform::testing::kHangSeconds);
     while (g_reads.load() == 0 && std::chrono::steady_clock::now() < until) BesideFrameRoad::Frames(1);
     ASSERT_EQ(g_reads.load(), 1) << "the read beside the frame started";
     BesideFrameRoad::Frames(40);  // ten seconds of the clock while the read hangs

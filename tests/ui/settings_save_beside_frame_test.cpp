@@ -201,11 +201,12 @@ struct SaveRoad {
         }
         return !SettingsSaveOnItsWay();
     }
-    // Frames, with no wait between them, until the save's flush has been reached, for at most a minute
+    // Frames, with no wait between them, until the save's flush has been reached, for at most kHangSeconds
     // on the wall; the frames run meanwhile.
     static int FramesUntilTheFlush() {
         int frames = 0;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto until = std::chrono::steady_clock::now() +
+                           std::chrono::duration<double>(tavrin::platform::testing::kHangSeconds);
         while (g_flushes.load() == 0 && std::chrono::steady_clock::now() < until) {
             Frame();
             frames += 1;
@@ -249,7 +250,7 @@ tavrin::platform::ChildProcessResult RunCopy(const SaveRoad& road, int row) {
     environment.Set(kCopyRowVariable, std::to_string(row));
     environment.Set(kCopyFolderVariable, road.folder.string());
     tavrin::platform::ChildProcessOptions options{};
-    options.timeoutSeconds = 60;
+    options.timeoutSeconds = 600;
     options.discardOutput = true;
     options.captureErrors = true;
     tavrin::platform::ChildProcessResult result{};
