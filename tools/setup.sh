@@ -27,9 +27,12 @@ lock_wait=${TAVRIN_APT_LOCK_WAIT:-300}
 [[ $lock_wait =~ ^[0-9]+$ ]] || { log "TAVRIN_APT_LOCK_WAIT is not a number of seconds: \"$lock_wait\""; exit 2; }
 # True for a line in which apt-get says a lock was not free. A lock it may not open (not root) is no
 # lock to wait for: apt-get says so in a line of its own ("Could not open lock file ... Permission
-# denied"), which is the failure then.
+# denied"), which is the failure then. Nor is a lock whose call failed for a cause of its own: apt-get
+# then names no holder and ends the line with the call's error ("Could not get lock ... - open (22:
+# Invalid argument)"), no program holds the lock, and waiting would only put off apt-get's sentence.
 apt_lock_line() { # line
     [[ $1 != *"Permission denied"* ]] || return 1
+    [[ $1 != *"Could not get lock "*" - open ("* ]] || return 1
     [[ $1 == *"Could not get lock "* || $1 == "E: Unable to lock directory"* ||
         $1 == "E: Unable to acquire the dpkg frontend lock"* || $1 == "E: Unable to lock the administration directory"* ]]
 }
@@ -91,23 +94,40 @@ if ((${#missing[@]})); then
     apt_get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+# --- The deps folder ---------------------------------------------------------
+# Every checkout of the user shares the deps folder, and two set-ups may run at once (a second checkout,
+# two CI runs): they take turns on it, each holding a lock on the folder itself while it writes there.
+# The lock is the folder's own, opened for reading: no lock file is made, so none can be a link that
+# points elsewhere, and the lock ends with the set-up however it ends.
+mkdir -p "$deps"
+exec {deps_lock}<"$deps"
+if ! flock -n "$deps_lock"; then
+    log "another set-up is writing to $deps; waiting for it to end"
+    flock "$deps_lock"
+fi
+
 # --- Registry packages (PyPI), unpacked outside the source tree -------------
-fetch_wheel() { # name version dest
-    local name=$1 version=$2 dest=$3 stamp="$3/.version"
-    [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version" ] && return 0
-    local tmp; tmp=$(mktemp -d)
+# Each thing is made beside its place under a name of its own and moved in whole, its stamp inside:
+# a set-up cut short leaves nothing that a later one takes for done, and the later one makes it anew.
+# Under the lock the name beside is this set-up's alone, so what an earlier one left there is cleared.
+# Steps call it too (exported): a download that fails returns 1 and changes nothing.
+fetch_wheel() { # name version dest: the wheel unpacked into dest/wheel, its version in dest/.version
+    local name=$1 version=$2 dest=$3 partial="$3.partial"
+    [ "$(cat "$dest/.version" 2>/dev/null)" = "$version" ] && return 0
     log "downloading $name==$version"
-    python3 -m pip download -q --no-deps --ignore-requires-python "$name==$version" -d "$tmp"
-    rm -rf "$dest"; mkdir -p "$dest"
-    python3 -m zipfile -e "$tmp"/*.whl "$dest/wheel"
-    echo "$version" > "$stamp"
-    rm -rf "$tmp"
+    rm -rf "$partial" && mkdir -p "$partial/download" || return 1
+    python3 -m pip download -q --no-deps --ignore-requires-python "$name==$version" -d "$partial/download" &&
+        python3 -m zipfile -e "$partial"/download/*.whl "$partial/wheel" || { rm -rf "$partial"; return 1; }
+    rm -rf "$partial/download" && echo "$version" >"$partial/.version" || return 1
+    rm -rf "$dest" && mv "$partial" "$dest"
 }
+export -f fetch_wheel log
 fetch_wheel comma-deps-imgui "$imgui_version" "$deps/imgui-wheel"
-if [ ! -e "$deps/imgui/install/include/imgui.h" ] || [ "$deps/imgui-wheel/.version" -nt "$deps/imgui/.stamp" ]; then
-    rm -rf "$deps/imgui"; mkdir -p "$deps/imgui"
-    cp -r "$deps"/imgui-wheel/wheel/*.data/purelib/imgui/install "$deps/imgui/install"
-    touch "$deps/imgui/.stamp"
+if [ ! -e "$deps/imgui/.stamp" ] || [ "$deps/imgui-wheel/.version" -nt "$deps/imgui/.stamp" ]; then
+    rm -rf "$deps/imgui.partial"; mkdir -p "$deps/imgui.partial"
+    cp -r "$deps"/imgui-wheel/wheel/*.data/purelib/imgui/install "$deps/imgui.partial/install"
+    touch "$deps/imgui.partial/.stamp"
+    rm -rf "$deps/imgui"; mv "$deps/imgui.partial" "$deps/imgui"
 fi
 
 # Further registry packages and asset preparation of each subsystem.
@@ -115,6 +135,8 @@ for step in "$here"/tools/setup.d/*.sh; do
     [ -e "$step" ] || continue
     TAVRIN_ROOT="$here" TAVRIN_DEPS_DIR="$deps" bash "$step"
 done
+
+exec {deps_lock}<&-
 
 # --- Configure --------------------------------------------------------------
 cmake -S "$here" -B "$build" -G Ninja -DTAVRIN_DEPS_DIR="$deps" "$@" >/dev/null

@@ -4,8 +4,13 @@ set -euo pipefail
 venv="$TAVRIN_DEPS_DIR/venv"
 req="$TAVRIN_ROOT/tools/python-requirements.txt"
 stamp="$venv/.requirements"
-if [ ! -x "$venv/bin/python" ]; then
+# An environment records its own path (its scripts' first lines), so it is made where it stays and
+# stamped once whole (.made, or the requirements' stamp of one made before that stamp was). One
+# without a stamp was cut short, perhaps before it had pip: it is made anew.
+if [ ! -f "$venv/.made" ] && [ ! -f "$stamp" ]; then
+    rm -rf "$venv"
     python3 -m venv "$venv"
+    touch "$venv/.made"
 fi
 if ! cmp -s "$req" "$stamp"; then
     "$venv/bin/python" -m pip install -q --disable-pip-version-check -r "$req"
