@@ -97,7 +97,7 @@ TEST_F(SettingsUnsavedSaid, AFailedSaveIsSaidOnEveryScreenUntilASaveWritesTheFil
     const ImU32 warning = ui::ToU32Color(ui::WarningColor(1.0f));
     WorkspaceFrames(*mission, 3);
     const StatusBarText words = StatusBarSpelled(warning);
-    EXPECT_EQ(words.spelled, tavrin::testing::WithoutSpaces(workspace::kSettingsUnsavedWords));
+    EXPECT_EQ(words.spelled, tavrin::testing::WithoutSpaces("Settings not saved."));
     // The pointer is the script's (tests/app/loop_window.h).
     const app::testing::ScriptedPointer pointer(shell.window);
     ASSERT_TRUE(pointer.enter != nullptr);
@@ -122,22 +122,47 @@ TEST_F(SettingsUnsavedSaid, AFailedSaveIsSaidOnEveryScreenUntilASaveWritesTheFil
 }
 
 // The new file is in place, but the folder's flush failed: a power cut may still bring the old one
-// back. The log says so, with the disk's reason; it is no failure, and the window says none.
+// back. The log says so, with the disk's reason; it is no failure, and the window says none, nor any
+// failure of a save before it (the file now holds what that save could not write).
 TEST_F(SettingsUnsavedSaid, ASaveWhoseFolderFlushFailsIsWrittenAndSaidUnconfirmed) {
-    StartWithEngineersFile();
-    platform::SetFolderSyncObserver(FailingFolderFlush);
-    g_folderFlushFails = true;
-    ::testing::internal::CaptureStderr();
-    screens::AddRecentByKey(*launcher, "lunar-transfer", 2000);
-    Change();
-    const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(ReadAll(path).find("\nMission=2000|0|lunar-transfer\n"), std::string::npos) << ReadAll(path);
-    EXPECT_NE(log.find("[Tavrin] The settings file \"" + path.string() +
-                       "\" was written, but the disk did not confirm it is kept."),
-              std::string::npos)
-        << log;
-    EXPECT_EQ(log.find("could not be written"), std::string::npos) << log;
-    EXPECT_EQ(ui::UnsavedSettingsSentence(), "");
+    const struct { const char* name; bool failedBefore; } kRows[] = {
+        {"the first save", false},
+        {"after a save the full disk refused", true},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.name);
+        StartWithEngineersFile();
+        if (row.failedBefore) {
+            platform::SetFileSyncObserver(FullDisk);
+            g_diskFull = true;
+            ::testing::internal::CaptureStderr();
+            layout->toolWindows[workspace::ToolWindow_Plots].open = true;
+            Change();
+            ::testing::internal::GetCapturedStderr();
+            ASSERT_NE(ui::UnsavedSettingsSentence(), "") << "the refused save is said";
+            g_diskFull = false;
+        }
+        platform::SetFolderSyncObserver(FailingFolderFlush);
+        g_folderFlushFails = true;
+        ::testing::internal::CaptureStderr();
+        screens::AddRecentByKey(*launcher, "lunar-transfer", 2000);
+        Change();
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        g_folderFlushFails = false;
+        EXPECT_NE(ReadAll(path).find("\nMission=2000|0|lunar-transfer\n"), std::string::npos) << ReadAll(path);
+        EXPECT_NE(log.find("[Tavrin] The settings file \"" + path.string() +
+                           "\" was written, but the disk did not confirm it is kept."),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("could not be written"), std::string::npos) << log;
+        EXPECT_EQ(ui::UnsavedSettingsSentence(), "");
+        LauncherFrames(3);
+        const LauncherStatusLine line = ReadLauncherStatusLine();
+        EXPECT_NE(line.caption.find("READY"), std::string::npos) << line.caption;
+        EXPECT_EQ(line.text.find("settingsfile"), std::string::npos) << line.text;
+        platform::SetFileSyncObserver(nullptr);
+        platform::SetFolderSyncObserver(nullptr);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "files/run_merge.h"
 #include "files/run_read.h"
 #include "files/run_store.h"
+#include "files/run_write_beside_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,9 @@
 #include <vector>
 
 #include "platform/child_process.h"
+#include "platform/file_lock.h"
 #include "tests/files/file_test_helpers.h"
+#include "tests/platform/bounded_wait.h"
 #include "tests/platform/lock_file_swaps.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/platform/small_disk.h"
@@ -298,6 +301,62 @@ TEST(RunsFileMerge, WithoutTheLockNoWindowWritesAndBothRunsLandOnceItCanBeHad) {
         EXPECT_TRUE(fs::is_regular_file(lockPath)) << c.name;
         EXPECT_TRUE(fs::is_empty(elsewhere)) << c.name;
     }
+}
+
+// The runs lock another window holds in the test below, and the lock's clock while the writer stops:
+// still, and the first step a wait for that lock takes lets it go (the other window's write ends).
+tavrin::platform::FileLock g_otherWindowsLock;
+int g_lockWaitSteps = 0;
+double StillNow() { return 0.0; }
+void OtherWindowLetsGo(double) {
+    g_lockWaitSteps += 1;
+    tavrin::platform::UnlockFile(g_otherWindowsLock);
+}
+
+// A run flown as the frame flies it with a writer beside it: its version written when it is new, the
+// run archived and handed to the writer.
+void FlyRunBesideFrame(RunsWriter& writer, RunStore& store, const Sequence& sequence, const std::string& craft,
+                       double seconds) {
+    RunFigures figures;
+    figures.elapsed = seconds;
+    figures.craftName = craft;
+    if (NoteRunFirstTick(store, sequence, figures)) WriteRunsBesideFrame(writer, store);
+    UpdateRunSummary(store, figures);
+    FinishRunBesideFrame(writer, store, true);
+}
+
+// The window ends while a write is due behind the one on its way, and another window holds the runs
+// lock just then: the writer's last write waits for that lock as every write does, and lands the run
+// once the other window lets it go.
+TEST(RunsFileMerge, TheWritersLastWriteAtTheEndWaitsForAnotherWindowsLock) {
+    using tavrin::platform::testing::kHangSeconds;
+    using tavrin::platform::testing::WaitUntil;
+    TempFolder folder("tavrin-runs-last-write");
+    const std::string runs = (folder.path / "runs").string();
+    const Sequence sequence = OneBurn(10, "Common");
+    RunStore store = OpenWindow(runs, sequence);
+    RunsWriterPtr writer = OpenRunsWriter(store);
+    std::atomic<bool> held{false}, letGo{false};
+    writer->beforeWrite = [&] {
+        if (!held.exchange(true)) WaitUntil([&] { return letGo.load(); }, kHangSeconds);
+    };
+    FlyRunBesideFrame(*writer, store, sequence, "First", 1);
+    ASSERT_TRUE(WaitUntil([&] { return held.load(); }, kHangSeconds)) << "the first write never came";
+    FlyRunBesideFrame(*writer, store, sequence, "Last", 2);  // due behind the first write
+    letGo = true;
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(runs + "/runs.json"); }, kHangSeconds)) << "the first write never landed";
+    std::string reason;
+    ASSERT_TRUE(tavrin::platform::LockFileFor(runs + "/runs.json", kHangSeconds, g_otherWindowsLock, reason)) << reason;
+    g_lockWaitSteps = 0;
+    tavrin::platform::SetLockClock({StillNow, OtherWindowLetsGo});
+    writer.reset();  // the window ends: the write on its way is waited for, the one due is made
+    tavrin::platform::SetLockClock({});
+    tavrin::platform::UnlockFile(g_otherWindowsLock);
+    EXPECT_GT(g_lockWaitSteps, 0) << "the last write never waited for the lock";
+    const RunStore file = ReadBack(runs, sequence);
+    std::vector<std::string> crafts;
+    for (const RunRecord& run : file.runs) crafts.push_back(run.craft);
+    EXPECT_EQ(crafts, (std::vector<std::string>{"First", "Last"}));
 }
 
 // Runs are told apart by who they are, not by what they hold: two windows that finish runs of the very

@@ -9,18 +9,25 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
+#include <cstdio>
 #include <dirent.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <string>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "tests/platform/another_user.h"
+#include "tests/platform/said_in_child.h"
 #include "tests/platform/small_disk.h"
 #include "tests/platform/streamed_save.h"
 
@@ -432,6 +439,61 @@ TEST(AtomicTarget, ANewFileTakesTheModeTheUmaskGivesAndAReplacedOneKeepsItsOwn) 
         EXPECT_EQ(ReadAll(streamed), "again") << name;
         EXPECT_EQ(CurrentUmask(), c.umask) << name;
     }
+}
+
+// The kernel refuses every change of a file's mode from here on (EPERM), as some network and FUSE
+// file systems do: a file keeps the mode it was made with. For a child of its own (said_in_child.h).
+bool RefuseModeChanges() {
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fchmod, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fchmodat, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+    };
+    struct sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// The temporary file a save makes is private from its making when the file it replaces is: until the
+// replaced file's mode is copied to it (or for good, where the file system refuses that), it must not
+// be readable by others. A new file's is made as any new file, with the mode the umask gives. Seen
+// where no mode can be changed after the making.
+TEST(AtomicTarget, ATemporaryFileIsMadePrivateWhenTheFileItReplacesIs) {
+    Scratch scratch("tavrin-atomic-temporary-mode");
+    const fs::path privateFile = scratch.path / "private.ini";
+    std::ofstream(privateFile) << "before";
+    ASSERT_EQ(::chmod(privateFile.c_str(), 0600), 0);
+    struct Case { const char* name; fs::path path; const char* made; };
+    const Case kCases[] = {
+        {"a private file replaced", privateFile, "600"},
+        {"a new file", scratch.path / "new.ini", "644"},
+    };
+    for (const Case& c : kCases) {
+        const std::string said = tavrin::platform::testing::SaidInChild(
+            [] {
+                ::umask(022);  // the child's own
+                return RefuseModeChanges();
+            },
+            [&c] {
+                AtomicTarget target{};
+                AtomicTemporary temporary;
+                std::string reason;
+                if (!ResolveAtomicTarget(c.path.string(), target, reason)) return "not resolved: " + reason;
+                const int fd = CreateAtomicTemporary(target, temporary, reason);
+                if (fd < 0) return "not made: " + reason;
+                if (target.exists && ::fchmod(fd, 0644) == 0) return std::string("the mode could still be changed");
+                struct stat made {};
+                const int statted = ::fstat(fd, &made);
+                ::close(fd);
+                RemoveAtomicTemporary(temporary);
+                char mode[8];
+                std::snprintf(mode, sizeof mode, "%o", statted == 0 ? made.st_mode & 0777u : 07777u);
+                return std::string(mode);
+            });
+        EXPECT_EQ(said, c.made) << c.name;
+    }
+    EXPECT_EQ(CountEntries(scratch.path), 1) << "no temporary file left";
 }
 
 // Threads saving new files (as the settings save and the runs writer do, each on its own) beside a

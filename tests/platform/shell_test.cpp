@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
+#include <optional>
+#include <signal.h>
+#include <thread>
 
 #include "tests/platform/detached_watch.h"
 #include "tests/platform/program_stubs.h"
@@ -15,6 +19,7 @@ using tavrin::platform::testing::AwaitDetachedEnd;
 using tavrin::platform::testing::ProgramStubs;
 using tavrin::platform::testing::ScopedEnvironment;
 using tavrin::platform::testing::ScratchFolder;
+using tavrin::platform::testing::WaitUntil;
 
 namespace {
 
@@ -130,11 +135,15 @@ TEST(Shell, RevealAsksTheFileManagerOverDbus) {
     EXPECT_FALSE(stubs.WasCalled("xdg-open"));
 }
 
+// Without a file manager to show the file (none on the bus, no bus at all, or one that never answers,
+// whose dbus-send is ended within the program's own few seconds), the file's folder is opened instead.
 TEST(Shell, RevealFallsBackToOpeningTheFolder) {
-    struct Case { const char* name; bool sessionBus; bool dbusSucceeds; bool dbusCalled; };
+    struct Case { const char* name; bool sessionBus; const char* dbusSend; bool dbusCalled; bool ownTime; };
     const Case kCases[] = {
-        {"no file manager on the bus", true, false, true},
-        {"no session bus", false, true, false},
+        {"no file manager on the bus", true, "echo 'Error ServiceUnknown' >&2; exit 1", true, false},
+        {"no session bus", false, "exit 0", false, false},
+        {"a dbus-send that never returns, in the program's own time", true, "echo $$ > \"$dir/hung.pid\"; exec sleep 900",
+         true, true},
     };
     for (const Case& c : kCases) {
         ScratchFolder scratch("tavrin_shell_fallback");
@@ -143,11 +152,26 @@ TEST(Shell, RevealFallsBackToOpeningTheFolder) {
         else environment.Unset("DBUS_SESSION_BUS_ADDRESS");
         environment.Unset("XDG_RUNTIME_DIR");
         ProgramStubs stubs(scratch.Path(), environment);
-        stubs.Add("dbus-send", c.dbusSucceeds ? "exit 0" : "echo 'Error ServiceUnknown' >&2; exit 1");
+        stubs.Add("dbus-send", c.dbusSend);
         stubs.Add("xdg-open", "exit 0");
-        const RevealHelperGivenTime given;
+        std::optional<RevealHelperGivenTime> given;
+        if (!c.ownTime) given.emplace();
         const fs::path file = MakeTrickyFile(scratch.Path());
-        ASSERT_TRUE(RevealInExplorer(file)) << c.name;
+        // On a thread of its own: a reveal that never returns fails the case, and its stand-in is ended.
+        std::atomic<bool> returned{false}, revealed{false};
+        std::thread reveal([&] {
+            revealed = RevealInExplorer(file);
+            returned = true;
+        });
+        const bool ended = WaitUntil([&] { return returned.load(); }, tavrin::platform::testing::kHangSeconds);
+        if (!ended) {
+            pid_t hung = 0;
+            std::ifstream(scratch.Path() / "calls" / "hung.pid") >> hung;
+            if (hung > 0) ::kill(hung, SIGKILL);
+        }
+        reveal.join();
+        EXPECT_TRUE(ended) << c.name << ": the reveal never returned";
+        ASSERT_TRUE(revealed.load()) << c.name;
         ASSERT_TRUE(stubs.AwaitCall("xdg-open")) << c.name;
         EXPECT_EQ(stubs.Call("xdg-open", 0), Args{file.parent_path().string()}) << c.name;
         EXPECT_EQ(stubs.WasCalled("dbus-send"), c.dbusCalled) << c.name;

@@ -22,6 +22,7 @@
 
 #include "files/whole_file.h"
 #include "engine/core/text_field.h"
+#include "platform/atomic_target.h"
 #include "platform/file_lock.h"
 #include "ui/settings_late_read.h"
 #include "tests/platform/bounded_wait.h"
@@ -351,6 +352,73 @@ TEST(SettingsReadBesideFrame, WhatTheWindowsFailedSavesHeldIsWrittenOnceTheFileI
     EXPECT_NE(saved.find("[TestValue][Data]\nValue=7\n"), std::string::npos) << "the change that waited\n" << saved;
 }
 
+size_t CountOf(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// The disk, full at the flush of the watched file's bytes while `g_diskFull` is set; the flushes it
+// refused, counted.
+std::atomic<bool> g_diskFull{false};
+std::atomic<int> g_flushesRefused{0};
+int FullDisk(const std::string& target, int error) {
+    if (target != g_watched || !g_diskFull.load()) return error;
+    g_flushesRefused += 1;
+    return ENOSPC;
+}
+
+// Frames, each after the work beside the frame before it was waited for, until `done` holds (a bounded
+// number); true once it does.
+template <typename Done>
+bool FramesWaitingUntil(Done done) {
+    for (int frame = 0; frame < 40; ++frame) {
+        if (done()) return true;
+        BesideFrameRoad::Frames(1);
+        WaitForSettingsSaveBesideFrame();
+        WaitForSettingsReadBesideFrame();
+    }
+    return done();
+}
+
+// A save fails on a full disk while the file is owed its read (nothing stands there: the save writes
+// the window's own). The engineer's file put back is read in beside the frame, which asks for that save
+// again and takes what was said of it down; the disk still full, the save fails for the same reason as
+// before, and the screens say so again (the log, which said it once, does not).
+TEST(SettingsReadBesideFrame, ASaveThatFailsAsBeforeAfterTheFileIsReadInIsSaidAgain) {
+    BesideFrameRoad road;
+    ImGui::GetIO().IniSavingRate = 0.0001f;  // a change is saved at the next frame
+    tavrin::ui::testing::AddSettingsHandlerOfTest("TestValue", OpenValue, ReadValue, WriteValue);
+    g_value = 0;
+    fs::create_directory(road.path);
+    ::testing::internal::CaptureStderr();
+    UseSettingsFile(road.path.string());
+    fs::remove(road.path);
+    tavrin::platform::SetFileSyncObserver(FullDisk);
+    g_diskFull = true;
+    g_value = 7;
+    ImGui::MarkIniSettingsDirty();
+    const bool refused = FramesWaitingUntil([] { return !UnsavedSettingsSentence().empty(); });
+    const std::string full = UnsavedSettingsSentence();
+
+    std::ofstream(road.path, std::ios::binary) << kFile;
+    const double readIn = BesideFrameRoad::ClockSecondsUntil(30.0, [] { return UnreadSettingsSentence().empty(); });
+    const int refusedBefore = g_flushesRefused.load();
+    const bool saidAgain = FramesWaitingUntil([] { return !UnsavedSettingsSentence().empty() && !SettingsSaveOnItsWay(); });
+    const int refusedAfterReadIn = g_flushesRefused.load() - refusedBefore;
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    g_diskFull = false;
+    tavrin::platform::SetFileSyncObserver(nullptr);
+    ASSERT_TRUE(refused) << "the save on the full disk was never said";
+    EXPECT_TRUE(EndsWith(full, "could not be written; the previous one is kept. The disk is full.")) << full;
+    EXPECT_GE(readIn, 0.0) << "never read in";
+    EXPECT_GT(refusedAfterReadIn, 0) << "no save was made again once the file was read in";
+    EXPECT_TRUE(saidAgain) << "the save that failed again is not said on the screens";
+    EXPECT_EQ(UnsavedSettingsSentence(), full);
+    EXPECT_EQ(CountOf(log, full), 1u) << "said once in the log:\n" << log;
+    EXPECT_EQ(ReadAll(road.path), kFile) << "nothing written over the engineer's file";
+}
+
 // The save's disk work runs on a thread of its own, as the read tried again beside the frame does: the
 // save's thread is told from the read's by the lock it takes before its read.
 thread_local bool t_savesUnderTheLock = false;
@@ -487,12 +555,6 @@ struct LockedRoad : BesideFrameRoad {
         return tries;
     }
 };
-
-size_t CountOf(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
 
 // A save from the frame and another window's lock, or a lock that fails: each said once, at its
 // time, and tried again only while it may yet land.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -17,6 +18,7 @@
 #include <imgui_internal.h>
 #include <unistd.h>
 
+#include "platform/atomic_target.h"
 #include "ui/palette.h"
 #include "ui/settings_file.h"
 #include "workspace/core/layout_settings.h"
@@ -36,10 +38,14 @@ std::string Section(const WorkspaceUiState& state) {
     return std::string(buffer.c_str());
 }
 
-// Reads a written section back line by line, skipping its header as the settings reader does.
+// Reads a written section back line by line, skipping its header as the settings reader does: a line
+// ends at a '\n' or a '\r', either.
 void ReadSection(WorkspaceUiState& state, const std::string& text) {
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = std::min(text.find_first_of("\n\r", start), text.size());
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
         if (line.empty() || line[0] == '[') continue;
         ApplyLayoutLine(state, line.c_str());
     }
@@ -81,6 +87,7 @@ TEST_F(LayoutSettings, RoundTrip) {
     state.popouts[2] = {4, 9, "Probe", "Relay Test", {}};
     state.popouts[5] = {12, 3, "Sat: 1", "100% Moon", {}};
     state.popouts[6] = {0, 0, {}, {}, {}};    // no body: not written
+    state.popouts[9] = {1, 8, "Sat\r2", "Line\nBreaks\r", "/m/a\rb.json"};
     ui::DarkThemeEnabled = 1;
     const std::string text = Section(state);
 
@@ -106,8 +113,15 @@ TEST_F(LayoutSettings, RoundTrip) {
     EXPECT_EQ(read.popouts[1].bodyId, 3u);
     EXPECT_STREQ(read.popouts[1].bodyName, "Sat: 1");      // a ':' and a '%' come back whole
     EXPECT_STREQ(read.popouts[1].missionName, "100% Moon");
-    EXPECT_EQ(read.popouts[2].channel, -1);
+    // Line breaks in a name, either kind, come back whole: the line is not split.
+    EXPECT_EQ(read.popouts[2].channel, 1);
+    EXPECT_EQ(read.popouts[2].bodyId, 8u);
+    EXPECT_STREQ(read.popouts[2].bodyName, "Sat\r2");
+    EXPECT_STREQ(read.popouts[2].missionName, "Line\nBreaks\r");
+    EXPECT_STREQ(read.popouts[2].missionFile, "/m/a\rb.json");
+    EXPECT_EQ(read.popouts[3].channel, -1);
     EXPECT_NE(text.find("Popout=Eccentricity:3:Sat%3A 1:100%25 Moon\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Popout=Speed:8:Sat%0D2:Line%0ABreaks%0D:/m/a%0Db.json\n"), std::string::npos) << text;
     EXPECT_EQ(Section(read), text);
 }
 
@@ -269,6 +283,16 @@ struct LayoutWindow {
         std::string reason;
         EXPECT_TRUE(ui::WriteSettingsFile(path, reason, Shared())) << reason;
     }
+    // A save the disk refuses (full at the flush of its bytes): it read the file and merged it, and
+    // wrote nothing.
+    void SaveRefused(const std::string& path) {
+        ImGui::SetCurrentContext(context);
+        platform::SetFileSyncObserver([](const std::string&, int) { return ENOSPC; });
+        std::string reason;
+        EXPECT_FALSE(ui::WriteSettingsFile(path, reason, Shared()));
+        platform::SetFileSyncObserver(nullptr);
+        EXPECT_EQ(reason, "The disk is full.");
+    }
     // The engineer pops out (or back in) the chart of a body of `mission`; a pop-out opened is drawn
     // once, which names its body.
     void Toggle(int32_t channel, uint64_t bodyId, const char* bodyName, const char* mission, const char* file = "") {
@@ -382,9 +406,10 @@ std::string WindowCharts(const LayoutWindow& window) {
 // Windows of one settings file opening, closing and saving pop-outs, in the order each row gives
 // ("A+0X": window A pops out chart 0 of mission X; "B-0X": window B closes it; "A*11X": window A pops
 // out charts 0 to 10 of X; "A@X": mission X is on screen in window A, whose charts of it kept without a
-// slot take one; "As": window A saves; "Ar": window A is closed and started again from the file; a file
-// before them given as charts holds their lines in that order). Each window's opening and closing stands whichever saves last; a line of the file that no
-// window closed stays; no window's chart is opened or closed by another window's lines, however many
+// slot take one; "As": window A saves; "Af": window A's save is refused by the disk after its merge;
+// "Ar": window A is closed and started again from the file; a file before them given as charts holds
+// their lines in that order). Each window's opening and closing stands whichever saves last; a line of
+// the file that no window closed stays; no window's chart is opened or closed by another window's lines, however many
 // there are; and a window started from the file at the end shows them (as many as its slots hold) and
 // writes them all back.
 TEST_F(LayoutSettings, PopoutLinesOfManyWindowsAreMergedLineByLine) {
@@ -419,6 +444,12 @@ TEST_F(LayoutSettings, PopoutLinesOfManyWindowsAreMergedLineByLine) {
          "*16X 0Y", "*16X", ""},
         {"a chart B closes and opens again after A closed it is written, and stays", "",
          "A+0X As Br A-0X As B-0X B+0X Bs As Bs", "0X", "", "0X"},
+        {"a close whose save the disk refuses stays closed at the next save", "", "A+0X As A-0X Af As", "", "",
+         ""},
+        {"a chart that came back with its mission is set aside again by one of another mission", "",
+         "A*16X A+0Y A@X A+1Y As", "*16X 0Y 1Y", "1-15X 1Y", ""},
+        {"a chart of another mission kept without a slot after one of the mission on screen stays kept",
+         "*17X 0Y", "A-3X A@X As", "0-2X 4-16X 0Y", "0-2X 4-16X", "*16X"},
         {"a Popout line of another section is not the layout's",
          "[TavrinWorkspace][Other]\nPopout=Speed:3:Body3:Mission X\n\n[TavrinWorkspace][Layout]\n"
          "Popout=Altitude:3:Body3:Mission Y\n\n",
@@ -441,6 +472,7 @@ TEST_F(LayoutSettings, PopoutLinesOfManyWindowsAreMergedLineByLine) {
             std::unique_ptr<LayoutWindow>& window = windows[step[0] - 'A'];
             const char op = step[1];
             if (op == 's') window->Save(path);
+            if (op == 'f') window->SaveRefused(path);
             if (op == 'r') {
                 window.reset();
                 window = std::make_unique<LayoutWindow>(path);
