@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 
 #include "tests/app/settings_road_fixture.h"
-#include "tests/platform/bounded_wait.h"
 
 namespace {
 
@@ -118,7 +117,9 @@ TEST_F(SettingsFileRoad, AFolderAtStartThenTheFilePutBackKeepsEverySectionThroug
 
     fs::remove(path);
     fs::rename(kept, path);
-    Change();
+    Change();  // its save writes nothing over the file before it has stood still, and read it in
+    EXPECT_TRUE(FramesUntilReadIn());
+    FramesUntilSaved();
     ::testing::internal::GetCapturedStderr();
     const std::string saved = ReadAll(path);
     const std::vector<std::string> after = Sections(saved);
@@ -228,7 +229,7 @@ TEST_F(SettingsFileRoad, TheLineGoesOnceTheFileIsReadInWithoutASave) {
         TakeAway(c.standing, path, kept);
         fs::rename(kept, path);
         g_road.renames = 0;
-        EXPECT_TRUE(LauncherFramesUntilReadIn(tavrin::platform::testing::kHangSeconds)) << "read in at last";
+        EXPECT_TRUE(LauncherFramesUntilReadIn()) << "read in at last";
         EXPECT_EQ(g_road.renames, 0) << "read in by no save";
         EXPECT_EQ(ReadAll(path), kFourWindowsFile);
         EXPECT_EQ(ui::DarkThemeEnabled, 1) << "the engineer's theme was read in";
@@ -302,6 +303,8 @@ TEST_F(SettingsFileRoad, NothingThereAndASaveMeanwhileLeaveTheFileOwedItsRead) {
 
         fs::rename(kept, path);  // the engineer's file put back
         Change();
+        EXPECT_TRUE(FramesUntilReadIn());
+        FramesUntilSaved();
         ::testing::internal::GetCapturedStderr();
         const std::string saved = ReadAll(path);
         for (const std::string& section : Sections(kFourWindowsFile))
