@@ -445,11 +445,14 @@ bool WriteSettingsFile(const std::string& path, std::string& reason, const Share
 void UseSettingsFile(const std::string& path, const SharedSettings& shared) {
     const Deadline deadline = ExitSaveDeadline();
     FinishSaveBesideFrame(deadline);  // a save on its way lands in the file it was asked for
-    // A read still beside the frame is waited for as long, then left to finish on its own.
-    if (!TakeRetriedReadBy(deadline))
+    // A read still beside the frame is waited for as long (what it found is dropped with the file), then
+    // left to finish on its own.
+    if (g_unreadStart.retry && !files::WaitForReadUntil(*g_unreadStart.retry, deadline)) {
+        files::LeaveRead(g_unreadStart.retry);
         std::fprintf(stderr, "[Tavrin] The read of the settings file %s did not come back within %g seconds; it is "
                              "left to finish on its own.\n",
                      QuotedForSentence(g_settingsPath).c_str(), g_exitSaveSeconds);
+    }
     g_unreadStart = UnreadStart{};
     g_settingsPath = path;
     g_shared = shared;
@@ -509,6 +512,28 @@ void SayEndUnsaved(const char* why) {
                  QuotedForSentence(g_settingsPath).c_str(), why);
 }
 
+// One save at exit: its disk's part on a thread of its own, which this thread waits for only until
+// `deadline`; it keeps the lock through the merge, made here at once. False when the deadline came
+// first: it is said and left, and the window closes without it.
+bool SaveAtExit(Deadline deadline, WriteOutcome& outcome, std::string& reason) {
+    SettingsSavePtr save = NewSettingsSave(g_settingsPath, platform::kFileLockWaitSeconds);
+    reason.clear();
+    save->keepLockThroughMerge = true;
+    save->startedAt = StillClockNow();
+    ImGui::GetIO().WantSaveIniSettings = false;
+    if (!StartSettingsSaveBesideFrame(*save)) {
+        outcome = SaveHere(*save, g_shared, &g_unreadStart, reason);
+        return true;
+    }
+    bool answered = false;
+    if (!DriveSaveUntil(*save, &g_unreadStart, deadline, answered)) {
+        LeaveUnfinishedSave(save);
+        return false;
+    }
+    outcome = TakeInLanded(*save, g_shared, &g_unreadStart, reason);
+    return true;
+}
+
 // The window's end: its clock runs on from the frames' while it lasts.
 struct EndClockScope {
     EndClockScope() { g_endFrom = EndNow(); }
@@ -531,27 +556,6 @@ void SaveSettingsFileNow() {
     if (!TakeRetriedReadBy(deadline)) return SayEndUnsaved(readHung.c_str());
     std::string reason;
     WriteOutcome outcome = WriteOutcome_NotWritten;
-    // One save at exit: its disk's part on a thread of its own, which this thread waits for only until
-    // the deadline; it keeps the lock through the merge, made here at once. False when the deadline came
-    // first: it is said and left, and the window closes without it.
-    const auto saveAtExit = [&reason, &outcome, deadline]() -> bool {
-        SettingsSavePtr save = NewSettingsSave(g_settingsPath, platform::kFileLockWaitSeconds);
-        reason.clear();
-        save->keepLockThroughMerge = true;
-        save->startedAt = StillClockNow();
-        ImGui::GetIO().WantSaveIniSettings = false;
-        if (!StartSettingsSaveBesideFrame(*save)) {
-            outcome = SaveHere(*save, g_shared, &g_unreadStart, reason);
-            return true;
-        }
-        bool answered = false;
-        if (!DriveSaveUntil(*save, &g_unreadStart, deadline, answered)) {
-            LeaveUnfinishedSave(save);
-            return false;
-        }
-        outcome = TakeInLanded(*save, g_shared, &g_unreadStart, reason);
-        return true;
-    };
     // A file being put in place, owed its read, is read again until it has stood still, and read in
     // before the save; one the save finds put there since is waited for the same way.
     for (;;) {
@@ -560,7 +564,7 @@ void SaveSettingsFileNow() {
         if (still == StillWait_Moving)
             return SayEndUnsaved(("another program is still writing it: it did not stand still for 2 seconds within " +
                                   std::string(within) + ", so it is not written over.").c_str());
-        if (!saveAtExit()) return;
+        if (!SaveAtExit(deadline, outcome, reason)) return;
         if (!g_saveHeldBack) break;
         g_saveHeldBack = false;
     }

@@ -109,8 +109,9 @@ bool WriteSettingsFile(const std::string& path, std::string& reason, const Share
 
 // The process's settings file, remembered for the calls below (main thread only): turns off the
 // library's own reading and writing and reads the file, logging a file it could not read (one that
-// failed to read is read in as soon as it reads, as above). An empty path: no file (a read still
-// running beside the frame is waited for).
+// failed to read is read in as soon as it reads, as above). An empty path: no file. A save on its way
+// and a read still running beside the frame are waited for first, kExitSaveSeconds in all (a read that
+// has not come back by then is said and left to finish on its own).
 void UseSettingsFile(const std::string& path, const SharedSettings& shared = {});
 // Every frame: takes in a read tried again beside the frame, or starts the next one, while the start's
 // read has not read the file; saves the file beside the frame when the library asks for it

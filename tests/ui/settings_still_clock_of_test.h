@@ -64,9 +64,10 @@ private:
         std::vector<StepTaken> steps;
         void (*afterSleep)() = nullptr;
     };
+    // Never destroyed: a read a test left to its thread may still ask for an age as the process ends.
     static Shared& State() {
-        static Shared state;
-        return state;
+        static Shared* const state = new Shared;
+        return *state;
     }
     static double CalendarSeconds() {
         timespec now{};
