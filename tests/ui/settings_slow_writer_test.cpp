@@ -24,6 +24,7 @@
 #include "files/whole_file.h"
 #include "tests/platform/bounded_wait.h"
 #include "tests/ui/settings_handler_of_test.h"
+#include "tests/ui/settings_slow_writer_of_test.h"
 #include "tests/ui/settings_still_clock_of_test.h"
 #include "ui/settings_late_read.h"
 
@@ -64,62 +65,9 @@ std::vector<std::string> OtherProgramsSections() {
     return sections;
 }
 
-// Another program writing the settings file line by line on the test's clock: a line every
-// `lineSeconds`, with a pause of `pauseSeconds` after line `pauseAfter` (from 1; 0: none). It opens
-// the file once and writes into what it opened, as a stream does.
-struct SlowWriter {
-    std::vector<std::string> lines;
-    double lineSeconds = 0.03;
-    size_t pauseAfter = 0;
-    double pauseSeconds = 0;
-    double startedAt = 0;
-    size_t written = 0;
-    int fd = -1;
-
-    double DueAt(size_t line) const {
-        return startedAt + lineSeconds * static_cast<double>(line) + (pauseAfter != 0 && line >= pauseAfter ? pauseSeconds : 0);
-    }
-    double DoneAt() const { return DueAt(lines.size() - 1); }
-    bool Done() const { return written == lines.size(); }
-    void Start(const fs::path& path, double now) {
-        fs::remove(path);  // the folder
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        ASSERT_GE(fd, 0);
-        startedAt = now;
-        WriteDue(now);
-    }
-    void WriteDue(double now) {
-        while (fd >= 0 && written < lines.size() && DueAt(written) <= now) {
-            const std::string& line = lines[written];
-            ASSERT_EQ(::write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
-            written += 1;
-        }
-        if (fd >= 0 && Done()) {
-            ::close(fd);
-            fd = -1;
-        }
-    }
-    std::string Text() const {
-        std::string text;
-        for (size_t i = 0; i < written; ++i) text += lines[i];
-        return text;
-    }
-};
-SlowWriter* g_writer = nullptr;  // writes on while the window's end sleeps
+using tavrin::ui::testing::SlowWriterOfTest;
+SlowWriterOfTest* g_writer = nullptr;  // writes on while the window's end sleeps
 void WriteOnWhileTheEndSleeps() { g_writer->WriteDue(StillClockOfTest::Now()); }
-
-std::vector<std::string> LinesOf(const std::vector<std::string>& sections) {
-    std::vector<std::string> lines;
-    for (const std::string& section : sections) {
-        size_t start = 0;
-        while (start < section.size()) {
-            const size_t end = section.find('\n', start);
-            lines.push_back(section.substr(start, end + 1 - start));
-            start = end + 1;
-        }
-    }
-    return lines;
-}
 
 struct SlowWriterRoad {
     fs::path folder, path;
@@ -154,7 +102,7 @@ struct SlowWriterRoad {
     }
     // One frame that asks for a save (as a window moved at every frame would), its work beside the
     // frame waited for, so the clock alone says what happens when; then the writer writes what is due.
-    static void Frame(SlowWriter& writer) {
+    static void Frame(SlowWriterOfTest& writer) {
         ImGui::NewFrame();
         ImGui::GetIO().WantSaveIniSettings = true;
         SaveSettingsFileIfDue();
@@ -196,7 +144,8 @@ TEST(SettingsSlowWriter, EveryLineTheOtherProgramWroteIsInTheFileAtTheEnd) {
         UseSettingsFile(road.path.string());
         ASSERT_NE(UnreadSettingsSentence(), "");
         g_value = 7;  // the window's own change, while the folder stands
-        SlowWriter writer{LinesOf(sections), row.lineSeconds, row.pauseAfter, row.pauseSeconds};
+        SlowWriterOfTest writer{tavrin::ui::testing::LinesOfSections(sections), row.lineSeconds, row.pauseAfter,
+                                row.pauseSeconds};
         g_writer = &writer;
         StillClockOfTest::OnSleep(WriteOnWhileTheEndSleeps);
         ASSERT_NO_FATAL_FAILURE(writer.Start(road.path, StillClockOfTest::Now()));
@@ -244,8 +193,7 @@ TEST(SettingsSlowWriter, EveryLineTheOtherProgramWroteIsInTheFileAtTheEnd) {
         }
         ASSERT_TRUE(writer.Done()) << said;
         const std::string atEnd = ReadAll(road.path);
-        for (const std::string& section : sections)
-            EXPECT_NE(atEnd.find(section.substr(0, section.size() - 1)), std::string::npos) << "lost:\n" << section;
+        for (const std::string& lost : tavrin::ui::testing::LinesLost(writer.lines, atEnd)) ADD_FAILURE() << "lost: " << lost;
         if (row.ending == Ending_PastTheBound) {
             EXPECT_EQ(atEnd, writer.Text()) << "nothing written over it";
         } else {
