@@ -20,8 +20,7 @@
 // what is still on its way when kExitSaveSeconds have passed (a flush that never returns, a lock file
 // slow to open, the read beside the frame, a file being put in place) is said and left to finish on its
 // own; the window closes. A save never tried, because a read did not come back, is said as not tried.
-// A program that ends another
-// way (std::exit) leaves a save on its way as well, and ends.
+// A program that ends another way (std::exit) leaves a save on its way as well, and ends.
 //
 // Every window of the user writes the same file, each from its own memory. The parts that windows
 // share (the Recent list) are therefore merged before each write: under an advisory lock beside the
@@ -131,10 +130,9 @@ void SaveSettingsFileIfDue();
 // At shutdown, in this thread: a save still on its way beside the frame is finished (its text made now,
 // when it waits for one), and said if it fails; unless it wrote what the window holds now, the file is
 // saved again (its disk's part on a thread of its own, its merge here), once a file being put in place
-// has stood still and been read in (above). Another window's lock is waited
-// for kFileLockWaitSeconds; a lock that fails fails at once. Returns within kExitSaveSeconds whatever
-// the disk does (where a thread can be started for the save): a save not landed by then is said and
-// left to finish on its own.
+// has stood still and been read in (above). Another window's lock is waited for kFileLockWaitSeconds;
+// a lock that fails fails at once. Returns within kExitSaveSeconds whatever the disk does (where a
+// thread can be started for the save): a save not landed by then is said and left to finish on its own.
 void SaveSettingsFileNow();
 // Tests only: the bound above, in seconds (0: kExitSaveSeconds again); main thread only.
 void SetExitSaveSeconds(double seconds);

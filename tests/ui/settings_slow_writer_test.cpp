@@ -15,7 +15,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <imgui.h>
@@ -131,7 +130,9 @@ const WriterCase kWriters[] = {
     {"pausing 1.9 s mid-file", 0.03, 60, 1.9, Ending_AfterReadIn, 0},
     {"still writing when the window ends", 0.03, 0, 0.0, Ending_MidWrite, 40},
     {"pausing 1.5 s when the window ends", 0.03, 60, 1.5, Ending_MidWrite, 60},
-    {"still writing past the end's bound", 0.03, 0, 0.0, Ending_PastTheBound, 10},
+    // A line every second and a half for three minutes: it never stands still within the end's 30 s,
+    // which pass on the test's clock, not the wall's.
+    {"still writing past the end's bound", 1.5, 0, 0.0, Ending_PastTheBound, 10},
 };
 
 TEST(SettingsSlowWriter, EveryLineTheOtherProgramWroteIsInTheFileAtTheEnd) {
@@ -175,14 +176,13 @@ TEST(SettingsSlowWriter, EveryLineTheOtherProgramWroteIsInTheFileAtTheEnd) {
             ASSERT_LT(readInAt, 0.0) << "read in while it was still being written";
             ASSERT_FALSE(writer.Done());
         }
-        if (row.ending == Ending_PastTheBound) SetExitSaveSeconds(1.5);
         SaveSettingsFileNow();
         StillClockOfTest::OnSleep(nullptr);
         const std::string said = ::testing::internal::GetCapturedStderr();
         if (row.ending == Ending_PastTheBound) {
             EXPECT_FALSE(writer.Done()) << "the end outlasted its bound";
             EXPECT_NE(said.find("was not saved, so this window's layout and preferences are not kept: another program "
-                                "is still writing it: it did not stand still for 2 seconds within 1.5 seconds, so it "
+                                "is still writing it: it did not stand still for 2 seconds within 30 seconds, so it "
                                 "is not written over."),
                       std::string::npos)
                 << said;
@@ -193,7 +193,8 @@ TEST(SettingsSlowWriter, EveryLineTheOtherProgramWroteIsInTheFileAtTheEnd) {
         }
         ASSERT_TRUE(writer.Done()) << said;
         const std::string atEnd = ReadAll(road.path);
-        for (const std::string& lost : tavrin::ui::testing::LinesLost(writer.lines, atEnd)) ADD_FAILURE() << "lost: " << lost;
+        for (const std::string& lost : tavrin::ui::testing::LinesLost(writer.lines, atEnd))
+            ADD_FAILURE() << "lost: " << lost;
         if (row.ending == Ending_PastTheBound) {
             EXPECT_EQ(atEnd, writer.Text()) << "nothing written over it";
         } else {
