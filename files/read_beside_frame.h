@@ -1,7 +1,11 @@
 // One read flown on a thread of its own beside the frame: a large file takes longer than a frame to
 // read and check, and the window keeps drawing meanwhile. The frame never waits for it: it takes the
 // finished result at a later frame. The thread does only the read; what follows from it is the frame's.
+// A caller that may wait (the window's end) waits only so long, and may then leave the read to its
+// thread, which frees it once the read returns: a disk that hangs never holds the window.
 #pragma once
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -15,12 +19,14 @@
 namespace tavrin::files {
 
 // The result is written by the thread only until `done`, and read by the frame only once `done`; the
-// flag is guarded by the lock.
+// flags are guarded by the lock.
 template <typename Result>
 struct ReadBesideFrame {
     std::string path;  // what is read, for the frame to name
     std::mutex lock;
+    std::condition_variable finished;
     bool done = false;
+    bool left = false;  // its owner let it go unfinished: the thread frees it once the read returns
     Result result;
     std::thread thread;
 };
@@ -44,9 +50,16 @@ ReadBesideFramePtr<Result> StartReadBesideFrame(const std::string& path, Read re
     worker->path = path;
     const auto run = [read, target = worker.get()]() {
         Result result = read(target->path);
-        std::lock_guard<std::mutex> hold(target->lock);
-        target->result = std::move(result);
-        target->done = true;
+        {
+            std::lock_guard<std::mutex> hold(target->lock);
+            if (!target->left) {
+                target->result = std::move(result);
+                target->done = true;
+                target->finished.notify_all();
+                return;
+            }
+        }
+        delete target;  // left: nothing else holds it
     };
     try {
         worker->thread = std::thread(run);
@@ -71,6 +84,30 @@ bool TakeFinishedRead(ReadBesideFrame<Result>& worker, Result& result) {
 template <typename Result>
 void JoinRead(ReadBesideFrame<Result>& worker) {
     if (worker.thread.joinable()) worker.thread.join();
+}
+
+// Waits for the read to finish until `deadline` at most; false when the deadline came first.
+template <typename Result>
+bool WaitForReadUntil(ReadBesideFrame<Result>& worker, std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock<std::mutex> hold(worker.lock);
+    return worker.finished.wait_until(hold, deadline, [&worker] { return worker.done; });
+}
+
+// Lets go of a read: one still running is left to its thread, which frees it once the read returns (its
+// result unread); one that finished is freed here. Never waits for the disk.
+template <typename Result>
+void LeaveRead(ReadBesideFramePtr<Result>& worker) {
+    if (!worker) return;
+    {
+        std::lock_guard<std::mutex> hold(worker->lock);
+        if (!worker->done && worker->thread.joinable()) {
+            worker->left = true;
+            worker->thread.detach();
+            worker.release();
+            return;
+        }
+    }
+    worker.reset();
 }
 
 }  // namespace tavrin::files

@@ -1,9 +1,11 @@
 #include "ui/settings_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include <imgui.h>
@@ -17,6 +19,7 @@
 #include "ui/settings_read.h"
 #include "ui/settings_save.h"
 #include "ui/settings_sections.h"
+#include "ui/settings_unread_start.h"
 
 namespace tavrin::ui {
 
@@ -39,92 +42,32 @@ std::string g_failureSaid;
 // (UnsavedSettingsSentence).
 std::string g_unsavedSentence;
 // The frame's answer to the save on its way wrote nothing over a file owed its read and not yet seen
-// settled: no failure, the save is tried again (SayOutcome takes it; one save is on its way at a time).
+// to stand still: no failure, the save is tried again (SayOutcome takes it; one save is on its way at a
+// time).
 bool g_saveHeldBack = false;
 // A save from the frame found the lock kept by another window: it is tried again at the next frame.
 bool g_saveOwed = false;
 double g_lockKeptSince = -1;  // ImGui::GetTime() of the first save the lock was kept from; -1: none
 
-// Once an unread start is pending, the file is read again beside the frame this often (seconds of the
-// interface's clock), so it is read in soon after it can be, save or no save.
-constexpr double kUnreadRetrySeconds = 1.0;
+// The clock of the window's end, which has no frames (SetSettingsEndClock); null members: the steady
+// clock. The end's wait for a file being put in place is timed by it.
+SettingsEndClock g_endClock{};
+double g_endFrom = -1;  // EndNow() when the window's end began; -1 outside it
+double EndNow() {
+    if (g_endClock.now) return g_endClock.now();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+void EndSleep(double seconds) {
+    if (g_endClock.sleep) return g_endClock.sleep(seconds);
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+// The clock a file being put in place is timed by: the interface's, which at the window's end runs on
+// by the end's own (it lags the wall by up to a frame, which only makes the wait longer).
+double StillClockNow() { return ImGui::GetTime() + (g_endFrom >= 0 ? EndNow() - g_endFrom : 0.0); }
 
-// A text this window wrote, told from another by its size and hash (a window may save at every frame
-// while its start's read is owed: the texts themselves are not kept).
-struct OwnSave {
-    size_t size;
-    size_t hash;
-};
-OwnSave OwnSaveOf(std::string_view text) { return {text.size(), std::hash<std::string_view>{}(text)}; }
-
-// A start whose read of the file did not read it (a read error, a folder, a link, a FIFO: what the file
-// holds is unknown). The window began from the defaults; the file is read in before anything is
-// written over it, keeping what the window changed since `text`, its settings at that start
-// (ui/settings_late_read.h): by the first save that reads it, or by the read tried again beside the
-// frame, whichever comes first.
-// Only a file this window did not write pays it: what stands at the path once nothing stood there
-// and a save wrote the window's own is not the engineer's file, which may still be put back. And only
-// a file seen settled: a plain copy or a stream makes the file empty and then fills it, and a read in
-// between finds what its writer has not yet left there. The bytes of such a file pay once the next
-// read (beside the frame or under a save's lock, at a later frame) finds them unchanged; until then
-// nothing is written over it.
-struct UnreadStart {
-    bool pending;
-    std::string text;
-    std::string sentence;  // what the screens say of it while it is pending (UnreadSettingsSentence)
-    double nextTry;        // when the read beside the frame is tried again (ImGui::GetTime)
-    files::ReadBesideFramePtr<SettingsRead> retry;  // the read running beside the frame, if any
-    // What this window's saves wrote while it was pending, as their texts' sizes and hashes: the last
-    // one before the read beside the frame started and every one since. That read may find any of them,
-    // whichever of it and a save landed first; a file read under the lock, only the last.
-    std::vector<OwnSave> own;
-    // The latest read found another file than the window's own, whole, not yet seen settled: `seen`
-    // says what it held.
-    bool settling;
-    OwnSave seen;
-};
 UnreadStart g_unreadStart{};
 
 void LogLeftOut(const std::string& path, const UsedSettings& used);
-
-// What the screens say while the file is owed a read, with the reason of the latest try.
-std::string UnreadSentence(const std::string& path, const std::string& reason) {
-    return "The settings file " + QuotedForSentence(path) +
-           " could not be read: the saved layout and preferences will be read in once it can be. " + reason;
-}
-
-// A try of the owed read that did not pay it (a file too large is kept aside, not tried again): the
-// line says why, as of this try. A file read whole here is this window's own save, or one not yet
-// seen settled.
-void NoteUnreadTry(UnreadStart& start, const std::string& path, const SettingsRead& read) {
-    if (read.result == files::WholeFileResult_Read && start.settling)
-        start.sentence = UnreadSentence(path, "A file is being put there: it is read in once a second read finds it "
-                                              "unchanged.");
-    else if (read.result == files::WholeFileResult_Read)
-        start.sentence = UnreadSentence(path, "The file there now is this window's own save.");
-    else if (read.result == files::WholeFileResult_Missing)
-        start.sentence = UnreadSentence(path, "There is no file there now.");
-    else
-        start.sentence = UnreadSentence(path, read.problem);
-}
-
-bool SameText(const OwnSave& a, const OwnSave& b) { return a.size == b.size && a.hash == b.hash; }
-
-// True when `read` pays the owed read: a file read whole that this window did not write itself, with
-// the bytes the read before it found (`start.settling`, which this read updates; each read is taken
-// here once). Any other read leaves the next one to find the file anew.
-bool PaysUnreadStart(UnreadStart& start, const SettingsRead& read) {
-    const bool before = start.settling;
-    start.settling = false;
-    if (read.result != files::WholeFileResult_Read) return false;
-    const OwnSave seen = OwnSaveOf(read.text);
-    for (const OwnSave& own : start.own)
-        if (SameText(own, seen)) return false;
-    if (before && SameText(start.seen, seen)) return true;
-    start.settling = true;
-    start.seen = seen;
-    return false;
-}
 
 // The file read in at last after a start that could not read it: what it holds goes to the library,
 // but for what this window changed since, and for the shared sections, which `takeIn` merges.
@@ -148,9 +91,10 @@ void ReadInAfterUnreadStart(const std::string& path, std::string_view disk, cons
 // write over it would drop what other windows saved there. `unreadStart`, when not null, is the start
 // that could not read the file: a file there that this window did not write is read in first, and it
 // is cleared once such a file was read (or, at the landing, kept aside); any other try says its reason.
-// Such a file not yet seen settled gets no write (g_saveHeldBack): the next save reads it again.
+// Such a file not yet seen to stand still gets no write (g_saveHeldBack): it is read again until it
+// does. `startedAt`: when the save started (of StillClockNow).
 SettingsSaveAnswer AnswerRead(const std::string& path, const SettingsRead& settings, const SharedSettings& shared,
-                              UnreadStart* unreadStart) {
+                              UnreadStart* unreadStart, double startedAt) {
     // The text is built from everything changed up to now: the library's request is answered.
     ImGui::GetIO().WantSaveIniSettings = false;
     SettingsSaveAnswer answer;
@@ -158,14 +102,14 @@ SettingsSaveAnswer AnswerRead(const std::string& path, const SettingsRead& setti
     const std::string& disk = settings.text;
     // A moment with nothing there, or this window's own save there, pays nothing: the engineer's file
     // may yet be put back, and is read in then.
-    const bool pays = unreadStart && PaysUnreadStart(*unreadStart, settings);
+    const bool pays = unreadStart && PaysUnreadStart(*unreadStart, settings, startedAt, StillClockNow());
     if (unreadStart && !pays && read != files::WholeFileResult_TooLarge) NoteUnreadTry(*unreadStart, path, settings);
     if (DidNotRead(read)) {
         answer.reason = "The file there could not be read (" + settings.problem +
                         "), so it is not written over until it can be.";
         return answer;
     }
-    // The engineer's file, maybe half written: nothing is written over it until a read finds it settled.
+    // The engineer's file, maybe half written: nothing is written over it until it has stood still.
     if (unreadStart && unreadStart->settling) {
         g_saveHeldBack = true;
         return answer;
@@ -218,7 +162,7 @@ WriteOutcome TakeInLanded(SettingsSave& save, const SharedSettings& shared, Unre
 // A save's read answered on this thread (the window's), now: merged, and the text made.
 void AnswerSaveHere(SettingsSave& save, const SharedSettings& shared, UnreadStart* unreadStart) {
     UnreadStart* const owed = unreadStart && unreadStart->pending ? unreadStart : nullptr;
-    AnswerSettingsSave(save, AnswerRead(save.path, save.read, shared, owed));
+    AnswerSettingsSave(save, AnswerRead(save.path, save.read, shared, owed, save.startedAt));
 }
 
 // A save on the calling thread, step after step (WriteSettingsFile, a save with no thread to run on):
@@ -238,7 +182,7 @@ WriteOutcome SaveHere(SettingsSave& save, const SharedSettings& shared, UnreadSt
 // waited for another window's lock only briefly and is tried again at a later frame.
 void SayOutcome(WriteOutcome outcome, const std::string& reason, bool fromFrame) {
     g_saveOwed = false;
-    // Held back for a file being put in place: tried again at the next frame, whose read may settle it.
+    // Held back for a file being put in place: tried again once the file is read in (or gone).
     if (g_saveHeldBack) {
         g_saveHeldBack = false;
         g_saveOwed = fromFrame;
@@ -318,12 +262,15 @@ void TendSaveBesideFrame() {
 
 // A save the frame asks for: its disk work beside the frame. Not while the read tried again beside the
 // frame is out (the save waits for it): the two would each find the other's file, and the window's
-// own save found by that read must be known as its own before the read is taken.
+// own save found by that read must be known as its own before the read is taken. Nor while a file
+// being put in place is watched: nothing is written over it, and the reads beside the frame see it
+// stand still; the save waits until it is read in (or gone).
 void StartSaveBesideFrame() {
-    if (g_unreadStart.retry) return;
+    if (g_unreadStart.retry || (g_unreadStart.pending && g_unreadStart.settling)) return;
     ImGui::GetIO().WantSaveIniSettings = false;
     g_saveOwed = false;
     SettingsSavePtr save = NewSettingsSave(g_settingsPath, kFrameSaveLockWaitSeconds);
+    save->startedAt = StillClockNow();
     if (StartSettingsSaveBesideFrame(*save)) {
         g_save = std::move(save);
         return;
@@ -391,7 +338,7 @@ files::WholeFileResult LoadSettingsText(const std::string& path, std::string& pr
 // window's own); the window's own save, which is not the engineer's file; and one that reads but cannot
 // be taken whole (too large), which the first save keeps aside.
 void TakeInRetriedRead(const SettingsRead& read) {
-    if (!PaysUnreadStart(g_unreadStart, read)) {
+    if (!PaysUnreadStart(g_unreadStart, read, g_unreadStart.retryStartedAt, StillClockNow())) {
         if (read.result != files::WholeFileResult_TooLarge) NoteUnreadTry(g_unreadStart, g_settingsPath, read);
         return;
     }
@@ -416,22 +363,70 @@ bool TakeRetriedRead() {
     return true;
 }
 
-// Each frame while an unread start is pending: takes a finished read beside the frame, or starts the
-// next one when it is due. The frame never waits on the disk.
-void RetryUnreadStart() {
-    if (g_unreadStart.retry) {
-        if (!TakeRetriedRead()) return;
-        // A file not yet seen settled is read again from this frame on, not a retry later.
-        if (!g_unreadStart.pending || !g_unreadStart.settling) return;
-        g_unreadStart.nextTry = ImGui::GetTime();
-    }
-    if (!g_unreadStart.pending || g_save) return;  // a save reads the file itself; the read waits for it
-    const double now = ImGui::GetTime();
-    if (now < g_unreadStart.nextTry) return;
+// The read beside the frame started now (of StillClockNow), the next one due after the usual wait.
+void StartRetry(double now) {
     g_unreadStart.nextTry = now + kUnreadRetrySeconds;
+    g_unreadStart.retryStartedAt = now;
     // What this read may find of the window's own: the last save before it, and those made while it runs.
     if (g_unreadStart.own.size() > 1) g_unreadStart.own.erase(g_unreadStart.own.begin(), g_unreadStart.own.end() - 1);
     g_unreadStart.retry = files::StartReadBesideFrame<SettingsRead>(g_settingsPath, ReadSettingsFile);
+}
+
+// Takes the read beside the frame once it has finished; a file it found being put in place is read
+// again soon, to see it stand still.
+bool TakeRetriedReadAndWatch() {
+    if (!TakeRetriedRead()) return false;
+    if (g_unreadStart.pending && g_unreadStart.settling) g_unreadStart.nextTry = StillClockNow() + kSettlingReadSeconds;
+    return true;
+}
+
+// Each frame while an unread start is pending: takes a finished read beside the frame, or starts the
+// next one when it is due. The frame never waits on the disk.
+void RetryUnreadStart() {
+    if (g_unreadStart.retry && !TakeRetriedReadAndWatch()) return;
+    if (!g_unreadStart.pending || g_save) return;  // a save reads the file itself; the read waits for it
+    const double now = ImGui::GetTime();
+    if (now < g_unreadStart.nextTry) return;
+    StartRetry(now);
+}
+
+// The read beside the frame, if one is out, waited for until `deadline` and taken: false when it did
+// not come back by then (it is left to its thread, and the read owed stays owed).
+bool TakeRetriedReadBy(Deadline deadline) {
+    if (!g_unreadStart.retry) return true;
+    if (!files::WaitForReadUntil(*g_unreadStart.retry, deadline)) {
+        files::LeaveRead(g_unreadStart.retry);
+        return false;
+    }
+    TakeRetriedReadAndWatch();
+    return true;
+}
+
+// True while the window's end has `seconds` more of its bound, on its own clock and on the wall's.
+bool EndHasTime(Deadline deadline, double seconds) {
+    const auto wall = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                             std::chrono::duration<double>(seconds));
+    return EndNow() - g_endFrom + seconds < g_exitSaveSeconds && wall < deadline;
+}
+
+// How the window's end waited for a file being put in place.
+enum StillWait {
+    StillWait_Done = 0,     // none is watched (read in, or none there)
+    StillWait_Moving = 1,   // it did not stand still within the end's bound
+    StillWait_ReadHung = 2, // a read of it did not come back within the bound
+};
+
+// At the window's end, which has no frames: a file being put in place is read again beside this thread
+// until it has stood still and is read in, or the end's bound is spent.
+StillWait WaitForStillFile(Deadline deadline) {
+    while (g_unreadStart.pending && g_unreadStart.settling) {
+        const double wait = std::max(0.0, g_unreadStart.nextTry - StillClockNow());
+        if (!EndHasTime(deadline, wait)) return StillWait_Moving;
+        if (wait > 0) EndSleep(wait);
+        StartRetry(StillClockNow());
+        if (!TakeRetriedReadBy(deadline)) return StillWait_ReadHung;
+    }
+    return StillWait_Done;
 }
 
 }  // namespace
@@ -448,8 +443,17 @@ bool WriteSettingsFile(const std::string& path, std::string& reason, const Share
 }
 
 void UseSettingsFile(const std::string& path, const SharedSettings& shared) {
-    FinishSaveBesideFrame(ExitSaveDeadline());  // a save on its way lands in the file it was asked for
-    g_unreadStart = UnreadStart{};              // a read still beside the frame is waited for first
+    const Deadline deadline = ExitSaveDeadline();
+    FinishSaveBesideFrame(deadline);  // a save on its way lands in the file it was asked for
+    // A read still beside the frame is waited for as long (what it found is dropped with the file), then
+    // left to finish on its own.
+    if (g_unreadStart.retry && !files::WaitForReadUntil(*g_unreadStart.retry, deadline)) {
+        files::LeaveRead(g_unreadStart.retry);
+        std::fprintf(stderr, "[Tavrin] The read of the settings file %s did not come back within %g seconds; it is "
+                             "left to finish on its own.\n",
+                     QuotedForSentence(g_settingsPath).c_str(), g_exitSaveSeconds);
+    }
+    g_unreadStart = UnreadStart{};
     g_settingsPath = path;
     g_shared = shared;
     g_failureSaid.clear();
@@ -499,52 +503,76 @@ void SaveSettingsFileIfDue() {
     StartSaveBesideFrame();
 }
 
+namespace {
+
+// The window's end said unsaved, with why: `why` ends the sentence.
+void SayEndUnsaved(const char* why) {
+    std::fprintf(stderr, "[Tavrin] The settings file %s was not saved, so this window's layout and preferences are not "
+                         "kept: %s\n",
+                 QuotedForSentence(g_settingsPath).c_str(), why);
+}
+
+// One save at exit: its disk's part on a thread of its own, which this thread waits for only until
+// `deadline`; it keeps the lock through the merge, made here at once. False when the deadline came
+// first: it is said and left, and the window closes without it.
+bool SaveAtExit(Deadline deadline, WriteOutcome& outcome, std::string& reason) {
+    SettingsSavePtr save = NewSettingsSave(g_settingsPath, platform::kFileLockWaitSeconds);
+    reason.clear();
+    save->keepLockThroughMerge = true;
+    save->startedAt = StillClockNow();
+    ImGui::GetIO().WantSaveIniSettings = false;
+    if (!StartSettingsSaveBesideFrame(*save)) {
+        outcome = SaveHere(*save, g_shared, &g_unreadStart, reason);
+        return true;
+    }
+    bool answered = false;
+    if (!DriveSaveUntil(*save, &g_unreadStart, deadline, answered)) {
+        LeaveUnfinishedSave(save);
+        return false;
+    }
+    outcome = TakeInLanded(*save, g_shared, &g_unreadStart, reason);
+    return true;
+}
+
+// The window's end: its clock runs on from the frames' while it lasts.
+struct EndClockScope {
+    EndClockScope() { g_endFrom = EndNow(); }
+    ~EndClockScope() { g_endFrom = -1; }
+};
+
+}  // namespace
+
 void SaveSettingsFileNow() {
     if (g_settingsPath.empty()) return;
     const Deadline deadline = ExitSaveDeadline();
+    const EndClockScope endClock;
     // A save still on its way is finished; when it wrote what the window holds now, that was this save.
     if (FinishSaveBesideFrame(deadline)) return;
+    char within[64];
+    std::snprintf(within, sizeof within, "%g seconds", g_exitSaveSeconds);
     // The read tried again beside the frame is taken first: it and this save would each find the other's.
-    if (g_unreadStart.retry) {
-        files::JoinRead(*g_unreadStart.retry);
-        TakeRetriedRead();
-    }
+    const std::string readHung =
+        "a read of it did not come back within " + std::string(within) + ", so no save was tried; the previous file stands.";
+    if (!TakeRetriedReadBy(deadline)) return SayEndUnsaved(readHung.c_str());
     std::string reason;
     WriteOutcome outcome = WriteOutcome_NotWritten;
-    // One save at exit: its disk's part on a thread of its own, which this thread waits for only until
-    // the deadline; it keeps the lock through the merge, made here at once. False when the deadline came
-    // first: it is said and left, and the window closes without it.
-    const auto saveAtExit = [&reason, &outcome, deadline]() -> bool {
-        SettingsSavePtr save = NewSettingsSave(g_settingsPath, platform::kFileLockWaitSeconds);
-        reason.clear();
-        save->keepLockThroughMerge = true;
-        ImGui::GetIO().WantSaveIniSettings = false;
-        if (!StartSettingsSaveBesideFrame(*save)) {
-            outcome = SaveHere(*save, g_shared, &g_unreadStart, reason);
-            return true;
-        }
-        bool answered = false;
-        if (!DriveSaveUntil(*save, &g_unreadStart, deadline, answered)) {
-            LeaveUnfinishedSave(save);
-            return false;
-        }
-        outcome = TakeInLanded(*save, g_shared, &g_unreadStart, reason);
-        return true;
-    };
-    if (!saveAtExit()) return;
-    // A file owed its read and seen for the first time is held back from; with no later frame, a second
-    // save reads it again at once, and settles it (or finds it changed: nothing is written over it).
-    if (g_saveHeldBack) {
+    // A file being put in place, owed its read, is read again until it has stood still, and read in
+    // before the save; one the save finds put there since is waited for the same way.
+    for (;;) {
+        const StillWait still = WaitForStillFile(deadline);
+        if (still == StillWait_ReadHung) return SayEndUnsaved(readHung.c_str());
+        if (still == StillWait_Moving)
+            return SayEndUnsaved(("another program is still writing it: it did not stand still for 2 seconds within " +
+                                  std::string(within) + ", so it is not written over.").c_str());
+        if (!SaveAtExit(deadline, outcome, reason)) return;
+        if (!g_saveHeldBack) break;
         g_saveHeldBack = false;
-        if (!saveAtExit()) return;
     }
-    if (g_saveHeldBack)
-        std::fprintf(stderr, "[Tavrin] The settings file %s was not saved: it changed while it was read, so it is not "
-                             "written over.\n",
-                     QuotedForSentence(g_settingsPath).c_str());
     SayOutcome(outcome, reason, false);
 }
 
 void SetExitSaveSeconds(double seconds) { g_exitSaveSeconds = seconds > 0 ? seconds : kExitSaveSeconds; }
+
+void SetSettingsEndClock(SettingsEndClock clock) { g_endClock = clock; }
 
 }  // namespace tavrin::ui

@@ -18,8 +18,9 @@
 //
 // The window's end never waits on the disk for long: the save at exit runs on a thread of its own, and
 // what is still on its way when kExitSaveSeconds have passed (a flush that never returns, a lock file
-// slow to open) is said and left to finish on its own; the window closes. A program that ends another
-// way (std::exit) leaves a save on its way as well, and ends.
+// slow to open, the read beside the frame, a file being put in place) is said and left to finish on its
+// own; the window closes. A save never tried, because a read did not come back, is said as not tried.
+// A program that ends another way (std::exit) leaves a save on its way as well, and ends.
 //
 // Every window of the user writes the same file, each from its own memory. The parts that windows
 // share (the Recent list) are therefore merged before each write: under an advisory lock beside the
@@ -49,10 +50,14 @@
 // frame never waits for it. Only a file this window did not write itself pays that read: a moment with
 // nothing at the path, and any of the saves that write the window's own there meanwhile (whichever of a
 // save and the read beside the frame came first), leave it owed, so the engineer's file put back later
-// is still read in. And only a file seen settled pays it: one put back by a plain copy is made empty
-// and then filled, and a read may land in between. Its bytes pay once the next read, at a later frame,
-// finds them unchanged; a save that finds such a file first writes nothing over it and is tried again
-// at the next frame, without a word (the read is still owed, and said so).
+// is still read in. And only a file that has stood still pays it: one put back by a plain copy is made
+// empty and then filled, another program may write it line by line and pause mid-way, and a read may
+// land in between. It pays once reads 2 s apart, of the interface's clock, find the same size, change
+// time and bytes, its last change as old; until then nothing is read in and nothing is written over it:
+// a save that finds such a file writes nothing and waits until it is read in, without a word (the read
+// is still owed, and said so). At the window's end such a file is read again until it has stood still,
+// within the end's bound; when it has not by then, nothing is written over it, and the end says that
+// the window's settings were not saved, and why.
 //
 // Without the lock nothing is written: another window's read, merge and write could come between this
 // window's read and its rename, and one of two saves that both said they were made would be lost. The
@@ -103,8 +108,9 @@ bool WriteSettingsFile(const std::string& path, std::string& reason, const Share
 
 // The process's settings file, remembered for the calls below (main thread only): turns off the
 // library's own reading and writing and reads the file, logging a file it could not read (one that
-// failed to read is read in as soon as it reads, as above). An empty path: no file (a read still
-// running beside the frame is waited for).
+// failed to read is read in as soon as it reads, as above). An empty path: no file. A save on its way
+// and a read still running beside the frame are waited for first, kExitSaveSeconds in all (a read that
+// has not come back by then is said and left to finish on its own).
 void UseSettingsFile(const std::string& path, const SharedSettings& shared = {});
 // Every frame: takes in a read tried again beside the frame, or starts the next one, while the start's
 // read has not read the file; saves the file beside the frame when the library asks for it
@@ -123,13 +129,21 @@ void UseSettingsFile(const std::string& path, const SharedSettings& shared = {})
 void SaveSettingsFileIfDue();
 // At shutdown, in this thread: a save still on its way beside the frame is finished (its text made now,
 // when it waits for one), and said if it fails; unless it wrote what the window holds now, the file is
-// saved again (its disk's part on a thread of its own, its merge here). Another window's lock is waited
-// for kFileLockWaitSeconds; a lock that fails fails at once. Returns within kExitSaveSeconds whatever
-// the disk does (where a thread can be started for the save): a save not landed by then is said and
-// left to finish on its own.
+// saved again (its disk's part on a thread of its own, its merge here), once a file being put in place
+// has stood still and been read in (above). Another window's lock is waited for kFileLockWaitSeconds;
+// a lock that fails fails at once. Returns within kExitSaveSeconds whatever the disk does (where a
+// thread can be started for the save): a save not landed by then is said and left to finish on its own.
 void SaveSettingsFileNow();
 // Tests only: the bound above, in seconds (0: kExitSaveSeconds again); main thread only.
 void SetExitSaveSeconds(double seconds);
+// Tests only: the clock of the window's end (SaveSettingsFileNow), which has no frames, for its wait on
+// a file being put in place: `now` in seconds, `sleep` to let time pass (a test's writer writes on in
+// it). Null members: the steady clock. The end's bound is kept on this clock and on the wall's alike.
+struct SettingsEndClock {
+    double (*now)() = nullptr;
+    void (*sleep)(double seconds) = nullptr;
+};
+void SetSettingsEndClock(SettingsEndClock clock);
 // While the file could not be read at start-up (a read error, a folder, a FIFO or a link to no regular
 // file in its place) and has not been read in since: the sentence saying what could not be read, that
 // the saved layout and preferences will be read in once it can be, and why, as of the latest try ("The

@@ -1,10 +1,35 @@
 #include "ui/settings_read.h"
 
+#include <atomic>
 #include <cerrno>
+#include <ctime>
 #include <sys/stat.h>
 
 namespace tavrin::ui {
 namespace {
+
+std::atomic<SettingsFileAgeClock> g_ageClock{nullptr};  // tests only (SetSettingsFileAgeClock)
+
+// The file at `path` (through a link) as it stands right after its read. A write that came between
+// the read and this look moves the stamp, so the next read, which finds the file as it is now, does
+// not match it.
+SettingsFileStamp StampOf(const std::string& path) {
+    SettingsFileStamp stamp;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return stamp;
+    stamp.sizeBytes = static_cast<int64_t>(info.st_size);
+    stamp.modifiedNanoseconds = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.changedNanoseconds = static_cast<int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    const double changeSeconds = static_cast<double>(info.st_ctim.tv_sec) + 1e-9 * static_cast<double>(info.st_ctim.tv_nsec);
+    if (const SettingsFileAgeClock clock = g_ageClock.load()) {
+        stamp.changeAgeSeconds = clock(changeSeconds);
+        return stamp;
+    }
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    stamp.changeAgeSeconds = static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec) - changeSeconds;
+    return stamp;
+}
 
 // What stands at `path` when it is no regular file, for a sentence ("a FIFO"); from the entry itself
 // when `followLink` is false.
@@ -48,7 +73,10 @@ std::string UnreadProblem(const std::string& path, files::WholeFileResult result
 SettingsRead ReadSettingsFile(const std::string& path) {
     SettingsRead read;
     read.result = files::ReadWholeFile(path.c_str(), read.text, files::kMaxSettingsFileBytes);
-    if (read.result == files::WholeFileResult_Read) return read;
+    if (read.result == files::WholeFileResult_Read) {
+        read.stamp = StampOf(path);
+        return read;
+    }
     if (read.result == files::WholeFileResult_Missing) {
         struct stat entry {};
         if (::lstat(path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return read;
@@ -62,6 +90,13 @@ SettingsRead ReadSettingsFile(const std::string& path) {
         read.problem = UnreadProblem(path, read.result);
     return read;
 }
+
+bool SameSettingsFileStamp(const SettingsFileStamp& a, const SettingsFileStamp& b) {
+    return a.sizeBytes >= 0 && a.sizeBytes == b.sizeBytes && a.modifiedNanoseconds == b.modifiedNanoseconds &&
+           a.changedNanoseconds == b.changedNanoseconds;
+}
+
+void SetSettingsFileAgeClock(SettingsFileAgeClock clock) { g_ageClock.store(clock); }
 
 bool DidNotRead(files::WholeFileResult result) {
     return result == files::WholeFileResult_Unreadable || result == files::WholeFileResult_NotRegular;

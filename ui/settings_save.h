@@ -84,6 +84,8 @@ struct SettingsSave {
     std::string path;
     double lockWaitSeconds = platform::kFileLockWaitSeconds;
     bool keepLockThroughMerge = false;  // set before it starts: its reads are answered at once
+    // Its owner's clock when it started: a file being put in place that its reads find is timed from it.
+    double startedAt = 0;
     std::mutex lock;
     std::condition_variable changed;
     SettingsSaveStage stage = SettingsSaveStage_Locking;

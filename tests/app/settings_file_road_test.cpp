@@ -155,9 +155,11 @@ TEST_F(SettingsFileRoad, TheLauncherSaysAnUnreadSettingsFileUntilItIsReadIn) {
     PictureLauncher(shell.window, "launcher_unread_settings_hovered.png");
     LauncherFrames(1);
 
-    // The file reads again, and the next save reads it in: the line no longer speaks of it.
+    // The file reads again, and is read in once it has stood still two seconds: the line no longer
+    // speaks of it.
     g_road.readError = 0;
     Change();
+    EXPECT_TRUE(FramesUntilReadIn());
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(ui::UnreadSettingsSentence(), "");
     LauncherFrames(3);

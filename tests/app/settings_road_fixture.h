@@ -2,7 +2,9 @@
 // interface's back ends, the workspace's layout and the launcher's recent list registered as at
 // start-up, the file used through UseSettingsFile, frames through BeginUiFrame and EndUiFrame, and the
 // save at exit. Reads of the file and saves that reach their rename are counted at the file layer's
-// seams, not by the code under test.
+// seams, not by the code under test. The frames are kRoadFrameSeconds long on the interface's clock,
+// whatever the machine takes to draw them; the same clock tells how long a file being put in place
+// has stood still (tests/ui/settings_still_clock_of_test.h).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -28,6 +30,7 @@
 #include "screens/recent/recent_missions.h"
 #include "tests/app/loop_window.h"
 #include "tests/ui/drawn_glyphs.h"
+#include "tests/ui/settings_still_clock_of_test.h"
 #include "ui/fonts.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
@@ -44,6 +47,7 @@ namespace fs = std::filesystem;
 constexpr ui::SharedSettings kRoadShared{screens::TakeInRecentFromSettings, screens::NoteRecentSettingsOnDisk,
                                          screens::kRecentSettingsType};
 constexpr const char* kRoadWindowName = "Settings road window";
+constexpr float kRoadFrameSeconds = 0.05f;
 
 inline std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -126,6 +130,14 @@ protected:
         platform::SetRenameObserver(CountRoadRename);
         ASSERT_NO_FATAL_FAILURE(OpenLoopWindow(shell));
         ImGui::GetIO().IniSavingRate = 0.0001f;  // a change's save comes due at the next frame
+        // Each frame as long as the road says, set once the back end has read the wall clock.
+        ImGuiContextHook step{};
+        step.Type = ImGuiContextHookType_NewFramePre;
+        step.Callback = [](ImGuiContext*, ImGuiContextHook*) {
+            ImGui::GetIO().DeltaTime = kRoadFrameSeconds;
+            ui::testing::StillClockOfTest::Step(kRoadFrameSeconds);
+        };
+        ImGui::AddContextHook(shell.context, &step);
         layout = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
         workspace::RegisterLayoutSettings(*layout);
         launcher = std::make_unique<screens::LauncherState>();
@@ -178,10 +190,24 @@ protected:
         }
     }
     // Frames of the launcher until the settings file has been read in, for at most `limitSeconds` of the
-    // clock (a generous bound: the read is tried again every second or so). True once it is.
-    bool LauncherFramesUntilReadIn(double limitSeconds) {
-        const double until = glfwGetTime() + limitSeconds;
-        while (!ui::UnreadSettingsSentence().empty() && glfwGetTime() < until) LauncherFrames(1);
+    // interface's clock (a generous bound: the read is tried again every second or so, and a file put
+    // in place stands still two seconds first), each after the work beside the frame before it was
+    // waited for. True once it is.
+    bool LauncherFramesUntilReadIn(double limitSeconds = 10.0) {
+        return FramesUntilReadInBy(limitSeconds, [this] { LauncherFrames(1); });
+    }
+    // The same with the road's own frames.
+    bool FramesUntilReadIn(double limitSeconds = 10.0) {
+        return FramesUntilReadInBy(limitSeconds, [this] { Frames(1); });
+    }
+    template <typename Frame>
+    static bool FramesUntilReadInBy(double limitSeconds, Frame frame) {
+        const double until = ImGui::GetTime() + limitSeconds;
+        while (!ui::UnreadSettingsSentence().empty() && ImGui::GetTime() < until) {
+            ui::WaitForSettingsSaveBesideFrame();
+            ui::WaitForSettingsReadBesideFrame();
+            frame();
+        }
         return ui::UnreadSettingsSentence().empty();
     }
     // A start with the engineer's file in place, read, and the window's first save landed.
@@ -207,6 +233,7 @@ protected:
         }
     }
 
+    ui::testing::StillClockOfTest clock;
     LoopWindow shell;
     std::unique_ptr<workspace::WorkspaceUiState> layout;
     std::unique_ptr<screens::LauncherState> launcher;

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 
 #include "tests/app/settings_road_fixture.h"
-#include "tests/platform/bounded_wait.h"
+#include "tests/ui/settings_slow_writer_of_test.h"
 
 namespace {
 
@@ -118,7 +118,9 @@ TEST_F(SettingsFileRoad, AFolderAtStartThenTheFilePutBackKeepsEverySectionThroug
 
     fs::remove(path);
     fs::rename(kept, path);
-    Change();
+    Change();  // its save writes nothing over the file before it has stood still, and read it in
+    EXPECT_TRUE(FramesUntilReadIn());
+    FramesUntilSaved();
     ::testing::internal::GetCapturedStderr();
     const std::string saved = ReadAll(path);
     const std::vector<std::string> after = Sections(saved);
@@ -228,7 +230,7 @@ TEST_F(SettingsFileRoad, TheLineGoesOnceTheFileIsReadInWithoutASave) {
         TakeAway(c.standing, path, kept);
         fs::rename(kept, path);
         g_road.renames = 0;
-        EXPECT_TRUE(LauncherFramesUntilReadIn(tavrin::platform::testing::kHangSeconds)) << "read in at last";
+        EXPECT_TRUE(LauncherFramesUntilReadIn()) << "read in at last";
         EXPECT_EQ(g_road.renames, 0) << "read in by no save";
         EXPECT_EQ(ReadAll(path), kFourWindowsFile);
         EXPECT_EQ(ui::DarkThemeEnabled, 1) << "the engineer's theme was read in";
@@ -302,6 +304,8 @@ TEST_F(SettingsFileRoad, NothingThereAndASaveMeanwhileLeaveTheFileOwedItsRead) {
 
         fs::rename(kept, path);  // the engineer's file put back
         Change();
+        EXPECT_TRUE(FramesUntilReadIn());
+        FramesUntilSaved();
         ::testing::internal::GetCapturedStderr();
         const std::string saved = ReadAll(path);
         for (const std::string& section : Sections(kFourWindowsFile))
@@ -317,6 +321,76 @@ TEST_F(SettingsFileRoad, NothingThereAndASaveMeanwhileLeaveTheFileOwedItsRead) {
         };
         for (const Line& l : kKept) EXPECT_NE(saved.find(l.line), std::string::npos) << l.name << "\n" << saved;
         EXPECT_EQ(ui::UnreadSettingsSentence(), "");
+        ui::UseSettingsFile("");
+        fs::remove(path);
+        screens::InitLauncherState(*launcher);
+    }
+}
+
+// Another program's settings file of 122 lines, as a user's window leaves it: the places of 22
+// windows, the dark theme and five pop-out charts of other missions, and two recent missions.
+std::vector<std::string> OtherProgramsFile() {
+    std::vector<std::string> sections;
+    for (int i = 0; i < 22; ++i) {
+        char text[128];
+        std::snprintf(text, sizeof text, "[Window][Panel %d]\nPos=%d,%d\nSize=%d,%d\nCollapsed=0\n\n", i, 10 + 7 * i,
+                      20 + 3 * i, 300 + i, 200 + 2 * i);
+        sections.emplace_back(text);
+    }
+    sections.emplace_back("[TavrinWorkspace][Layout]\nTheme=1\nPopout=Altitude:301:Earth:Survey One\n"
+                          "Popout=Speed:302:Earth:Survey Two\nPopout=Altitude:303:Moon:Survey Three\n"
+                          "Popout=Speed:304:Moon:Survey Four\nPopout=Altitude:305:Mars:Survey Five\n\n");
+    sections.emplace_back("[TavrinLauncher][Recent]\nMission=1000|1|earth-orbit\nMission=1100|0|earth-moon\n\n");
+    return ui::testing::LinesOfSections(sections);
+}
+
+ui::testing::SlowWriterOfTest* g_roadWriter = nullptr;  // writes on while the window's end sleeps
+void RoadWriterWritesOn() { g_roadWriter->WriteDue(ui::testing::StillClockOfTest::Now()); }
+
+// The start found a folder in the file's place; another program then puts its file there, a line every
+// 30 ms of the clock, and the window ends while it writes (or just after, before the file has stood
+// still). The frames meanwhile ask for saves: none writes over the file, and nothing of it is read in.
+// The end waits for the file to stand still two seconds, reads it in and saves: every line the other
+// program wrote is in the file, and so is this run's own mission.
+TEST_F(SettingsFileRoad, AFileAnotherProgramStillWritesWhenTheWindowEndsLosesNoLine) {
+    const std::vector<std::string> lines = OtherProgramsFile();
+    ASSERT_EQ(lines.size(), 122u);
+    const struct { const char* name; size_t endAt; } kRows[] = {
+        {"closed early in the write", 15},
+        {"closed mid-file", 70},
+        {"closed in its last lines", 118},
+        {"closed as its last line is written", 122},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.name);
+        fs::create_directory(path);
+        ::testing::internal::CaptureStderr();
+        ui::UseSettingsFile(path.string(), kRoadShared);
+        LauncherFrames(3);
+        screens::AddRecentByKey(*launcher, "lunar-transfer", 2000);  // this run's own
+        ImGui::MarkIniSettingsDirty();
+        ui::testing::SlowWriterOfTest writer{lines, 0.03};
+        g_roadWriter = &writer;
+        ui::testing::StillClockOfTest::OnSleep(RoadWriterWritesOn);
+        ASSERT_NO_FATAL_FAILURE(writer.Start(path, ui::testing::StillClockOfTest::Now()));
+        while (writer.written < row.endAt) {
+            LauncherFrames(1);
+            ui::WaitForSettingsSaveBesideFrame();
+            ui::WaitForSettingsReadBesideFrame();
+            ASSERT_NO_FATAL_FAILURE(writer.WriteDue(ui::testing::StillClockOfTest::Now()));
+            ASSERT_EQ(ReadAll(path), writer.Text()) << "written over while another program writes it";
+            ASSERT_NE(ui::UnreadSettingsSentence(), "") << "read in while another program writes it";
+        }
+        ui::SaveSettingsFileNow();
+        ui::testing::StillClockOfTest::OnSleep(nullptr);
+        g_roadWriter = nullptr;
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(writer.Done()) << said;
+        const std::string saved = ReadAll(path);
+        for (const std::string& lost : ui::testing::LinesLost(lines, saved)) ADD_FAILURE() << "lost: " << lost;
+        EXPECT_NE(saved.find("\nMission=2000|0|lunar-transfer\n"), std::string::npos) << "this run's own\n" << saved;
+        EXPECT_NE(said.find("could be read now; what it holds is taken in."), std::string::npos) << said;
+        EXPECT_EQ(said.find("was not saved"), std::string::npos) << said;
         ui::UseSettingsFile("");
         fs::remove(path);
         screens::InitLauncherState(*launcher);

@@ -1,7 +1,8 @@
 // A start that did not read the settings file tries the read again beside the frame, about every second
 // of the interface's clock, and reads the file in on a later frame as soon as it reads, with no save;
 // the frames never wait for that read, however long the disk takes. No window is drawn: the frames are
-// the library's own, and the clock is theirs (a quarter second a frame).
+// the library's own, and the clock is theirs (a quarter second a frame), the age of the file's last
+// change told by the same clock.
 #include "ui/settings_file.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "files/whole_file.h"
 #include "engine/core/text_field.h"
@@ -27,6 +29,7 @@
 #include "ui/settings_late_read.h"
 #include "tests/platform/bounded_wait.h"
 #include "tests/ui/settings_handler_of_test.h"
+#include "tests/ui/settings_still_clock_of_test.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::ui;
@@ -56,6 +59,7 @@ std::string ReadAll(const fs::path& path) {
 struct BesideFrameRoad {
     fs::path folder, path;
     ImGuiContext* context = nullptr;
+    tavrin::ui::testing::StillClockOfTest clock;  // stepped as each frame starts, by the frame's length
     BesideFrameRoad() {
         folder = fs::temp_directory_path() / ("tavrin-settings-beside-" + std::to_string(::getpid()));
         fs::remove_all(folder);
@@ -72,6 +76,12 @@ struct BesideFrameRoad {
         unsigned char* pixels = nullptr;
         int width = 0, height = 0;
         io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+        ImGuiContextHook step{};
+        step.Type = ImGuiContextHookType_NewFramePre;
+        step.Callback = [](ImGuiContext*, ImGuiContextHook*) {
+            tavrin::ui::testing::StillClockOfTest::Step(ImGui::GetIO().DeltaTime);
+        };
+        ImGui::AddContextHook(context, &step);
         tavrin::files::SetWholeFileReadObserver(HoldTheRead);
     }
     ~BesideFrameRoad() {
@@ -213,8 +223,9 @@ bool EndsWith(const std::string& text, const std::string& end) {
 
 // The line's reason is the latest try's, within about a second of the interface's clock of each change
 // at the path: a link to nothing, then a FIFO in its place, then nothing, then this window's own save;
-// and the engineer's file put back is read in as soon, however long the link stood first.
-TEST(SettingsReadBesideFrame, TheReasonIsTheLatestTrysAndTheMendedFileIsReadInWithinASecondOfTheClock) {
+// and the engineer's file put back is read in once it has stood still two seconds, however long the
+// link stood first.
+TEST(SettingsReadBesideFrame, TheReasonIsTheLatestTrysAndTheMendedFileIsReadInOnceItHasStoodStill) {
     BesideFrameRoad road;
     const fs::path gone = road.folder / "elsewhere.ini";
     fs::create_symlink(gone, road.path);
@@ -255,8 +266,8 @@ TEST(SettingsReadBesideFrame, TheReasonIsTheLatestTrysAndTheMendedFileIsReadInWi
     std::ofstream(road.path, std::ios::binary | std::ios::trunc) << kFile;  // the engineer's file put back
     const double mended = BesideFrameRoad::ClockSecondsUntil(30.0, [] { return UnreadSettingsSentence().empty(); });
     ::testing::internal::GetCapturedStderr();
-    EXPECT_GE(mended, 0.0) << "read in at last";
-    EXPECT_LE(mended, 1.5) << "read in within about a second of the clock";
+    EXPECT_GE(mended, 2.0) << "read in at last, once it stood still two seconds";
+    EXPECT_LE(mended, 3.5) << "read in within about a second of the clock after that";
     EXPECT_NE(SettingsTextNow().find("[Window][Placed]\nPos=300,200\n"), std::string::npos) << SettingsTextNow();
 }
 
@@ -265,8 +276,8 @@ TEST(SettingsReadBesideFrame, TheReasonIsTheLatestTrysAndTheMendedFileIsReadInWi
 namespace {
 
 // The engineer's file put back after the window's own save there, of the very size of that save (a
-// different text): told from the window's own by its text, not its size alone, and read in within
-// about a second of the clock.
+// different text): told from the window's own by its text, not its size alone, and read in once it
+// has stood still two seconds.
 TEST(SettingsReadBesideFrame, AMendedFileOfTheSizeOfTheWindowsOwnSaveIsReadIn) {
     BesideFrameRoad road;
     fs::create_directory(road.path);
@@ -287,8 +298,8 @@ TEST(SettingsReadBesideFrame, AMendedFileOfTheSizeOfTheWindowsOwnSaveIsReadIn) {
     std::ofstream(road.path, std::ios::binary | std::ios::trunc) << mended;
     const double mendedIn = BesideFrameRoad::ClockSecondsUntil(30.0, [] { return UnreadSettingsSentence().empty(); });
     ::testing::internal::GetCapturedStderr();
-    EXPECT_GE(mendedIn, 0.0) << "the mended file of the size of the window's own save was never read in";
-    EXPECT_LE(mendedIn, 1.5);
+    EXPECT_GE(mendedIn, 2.0) << "the mended file of the size of the window's own save was never read in";
+    EXPECT_LE(mendedIn, 3.5);
     EXPECT_NE(SettingsTextNow().find("[Window][Placed]\nPos=300,200\n"), std::string::npos) << SettingsTextNow();
 }
 
@@ -486,7 +497,7 @@ TEST(SettingsReadBesideFrame, NoneOfTheWindowsOwnSavesPaysTheOwedReadWhateverThe
         // The engineer's file put back: read in, and the next save keeps its window.
         std::ofstream(road.path, std::ios::binary | std::ios::trunc)
             << "[Window][EngineersPanel]\nPos=310,220\nSize=400,250\nCollapsed=0\n\n";
-        const int readIn = FramesSaving(12, 1);
+        const int readIn = FramesSaving(24, 1);  // six seconds of the clock: it stands still two first
         FramesSaving(6, 1);  // a save after the read in
         UseSettingsFile("");
         ::testing::internal::GetCapturedStderr();
