@@ -16,11 +16,13 @@ namespace {
 // Tests only (SetWholeFileReadObserver); null in the program.
 std::atomic<WholeFileReadObserver> g_readObserver{nullptr};
 
-WholeFileResult ReadWhole(const char* path, std::string& bytes, uint64_t maxBytes, bool followLink) {
+WholeFileResult ReadWhole(const char* path, std::string& bytes, uint64_t maxBytes, bool followLink,
+                          engine::core::RegularFileStamp* stamp = nullptr) {
     std::string read;
-    const engine::core::RegularFileRefusal refusal = followLink
-                                                         ? engine::core::ReadRegularFile(path, maxBytes, read)
-                                                         : engine::core::ReadRegularFileNoFollow(path, maxBytes, read);
+    engine::core::RegularFileStamp ignored;
+    const engine::core::RegularFileRefusal refusal =
+        followLink ? engine::core::ReadRegularFile(path, maxBytes, read, stamp ? *stamp : ignored)
+                   : engine::core::ReadRegularFileNoFollow(path, maxBytes, read);
     switch (refusal) {
     case engine::core::RegularFileRefusal_None: break;
     case engine::core::RegularFileRefusal_Missing: return WholeFileResult_Missing;
@@ -30,6 +32,7 @@ WholeFileResult ReadWhole(const char* path, std::string& bytes, uint64_t maxByte
     }
     if (const WholeFileReadObserver observer = g_readObserver.load()) {
         if (const int error = observer(path)) {
+            if (stamp) *stamp = engine::core::RegularFileStamp{};
             errno = error;
             return WholeFileResult_Unreadable;
         }
@@ -43,6 +46,12 @@ WholeFileResult ReadWhole(const char* path, std::string& bytes, uint64_t maxByte
 
 WholeFileResult ReadWholeFile(const char* path, std::string& bytes, uint64_t maxBytes) {
     return ReadWhole(path, bytes, maxBytes, true);
+}
+
+WholeFileResult ReadWholeFile(const char* path, std::string& bytes, uint64_t maxBytes,
+                              engine::core::RegularFileStamp& stamp) {
+    stamp = engine::core::RegularFileStamp{};
+    return ReadWhole(path, bytes, maxBytes, true, &stamp);
 }
 
 WholeFileResult ReadWholeFileNoFollow(const char* path, std::string& bytes, uint64_t maxBytes) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/regular_file.h"
+
 namespace tavrin::files {
 
 enum WholeFileResult {
@@ -25,6 +27,11 @@ constexpr uint64_t kMaxSettingsFileBytes = 16ull << 20;
 // Appends the file's bytes to `bytes` (binary, no conversion); on any result but Read, `bytes` is as
 // it was. After Unreadable, errno holds the cause.
 WholeFileResult ReadWholeFile(const char* path, std::string& bytes, uint64_t maxBytes = kWholeFileDefaultLimit);
+// The same, with the stamp of the very file that was read (size and times from its own descriptor once
+// its bytes were read; sizeBytes -1 on any result but Read): a reader that must tell a file another
+// program is still writing looks at what it opened, not at whatever its path names a moment later.
+WholeFileResult ReadWholeFile(const char* path, std::string& bytes, uint64_t maxBytes,
+                              engine::core::RegularFileStamp& stamp);
 // The same for the file at `path` itself: a symbolic link there is not followed (Unreadable, errno ELOOP).
 WholeFileResult ReadWholeFileNoFollow(const char* path, std::string& bytes, uint64_t maxBytes);
 

@@ -10,25 +10,13 @@ namespace {
 
 std::atomic<SettingsFileAgeClock> g_ageClock{nullptr};  // tests only (SetSettingsFileAgeClock)
 
-// The file at `path` (through a link) as it stands right after its read. A write that came between
-// the read and this look moves the stamp, so the next read, which finds the file as it is now, does
-// not match it.
-SettingsFileStamp StampOf(const std::string& path) {
-    SettingsFileStamp stamp;
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return stamp;
-    stamp.sizeBytes = static_cast<int64_t>(info.st_size);
-    stamp.modifiedNanoseconds = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    stamp.changedNanoseconds = static_cast<int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
-    const double changeSeconds = static_cast<double>(info.st_ctim.tv_sec) + 1e-9 * static_cast<double>(info.st_ctim.tv_nsec);
-    if (const SettingsFileAgeClock clock = g_ageClock.load()) {
-        stamp.changeAgeSeconds = clock(changeSeconds);
-        return stamp;
-    }
+// How long ago the file's change time (of the file read, from its own descriptor) was, as its read ended.
+double ChangeAgeSeconds(const engine::core::RegularFileStamp& file) {
+    const double changeSeconds = 1e-9 * static_cast<double>(file.changedNanoseconds);
+    if (const SettingsFileAgeClock clock = g_ageClock.load()) return clock(changeSeconds);
     timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    stamp.changeAgeSeconds = static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec) - changeSeconds;
-    return stamp;
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec) - changeSeconds;
 }
 
 // What stands at `path` when it is no regular file, for a sentence ("a FIFO"); from the entry itself
@@ -72,9 +60,13 @@ std::string UnreadProblem(const std::string& path, files::WholeFileResult result
 // checked and read.
 SettingsRead ReadSettingsFile(const std::string& path) {
     SettingsRead read;
-    read.result = files::ReadWholeFile(path.c_str(), read.text, files::kMaxSettingsFileBytes);
+    engine::core::RegularFileStamp file;
+    read.result = files::ReadWholeFile(path.c_str(), read.text, files::kMaxSettingsFileBytes, file);
     if (read.result == files::WholeFileResult_Read) {
-        read.stamp = StampOf(path);
+        read.stamp.sizeBytes = file.sizeBytes;
+        read.stamp.modifiedNanoseconds = file.modifiedNanoseconds;
+        read.stamp.changedNanoseconds = file.changedNanoseconds;
+        if (file.sizeBytes >= 0) read.stamp.changeAgeSeconds = ChangeAgeSeconds(file);
         return read;
     }
     if (read.result == files::WholeFileResult_Missing) {

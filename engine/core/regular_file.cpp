@@ -80,7 +80,8 @@ int OpenRegular(const char* path, int extraFlags, uint64_t maxBytes, uint64_t& s
 }
 
 template <typename Bytes>
-RegularFileRefusal ReadWhole(const char* path, int extraFlags, uint64_t maxBytes, Bytes& bytes) {
+RegularFileRefusal ReadWhole(const char* path, int extraFlags, uint64_t maxBytes, Bytes& bytes,
+                             RegularFileStamp* stamp = nullptr) {
     bytes.clear();
     // A limit the container cannot hold is no limit at all.
     if (maxBytes > SIZE_MAX / 2) maxBytes = SIZE_MAX / 2;
@@ -90,6 +91,12 @@ RegularFileRefusal ReadWhole(const char* path, int extraFlags, uint64_t maxBytes
     if (fd < 0) return refusal;
     refusal = ReadUpTo(fd, maxBytes, bytes, size);
     const int cause = errno;
+    struct stat info {};
+    if (stamp && refusal == RegularFileRefusal_None && ::fstat(fd, &info) == 0) {
+        stamp->sizeBytes = static_cast<int64_t>(info.st_size);
+        stamp->modifiedNanoseconds = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+        stamp->changedNanoseconds = static_cast<int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    }
     ::close(fd);
     errno = cause;
     return refusal;
@@ -118,6 +125,11 @@ RegularFileRefusal ReadDescriptorUpTo(int fd, uint64_t maxBytes, std::vector<uns
 
 RegularFileRefusal ReadRegularFile(const char* path, uint64_t maxBytes, std::string& bytes) {
     return ReadWhole(path, 0, maxBytes, bytes);
+}
+
+RegularFileRefusal ReadRegularFile(const char* path, uint64_t maxBytes, std::string& bytes, RegularFileStamp& stamp) {
+    stamp = RegularFileStamp{};
+    return ReadWhole(path, 0, maxBytes, bytes, &stamp);
 }
 
 RegularFileRefusal ReadRegularFile(const char* path, uint64_t maxBytes, std::vector<unsigned char>& bytes) {

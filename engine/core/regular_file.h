@@ -12,6 +12,14 @@
 
 namespace tavrin::engine::core {
 
+// What a regular file said of itself through the descriptor it was read from, as that read ended: a
+// write beside the read moves its change time (which no program can set back) and mostly its size.
+struct RegularFileStamp {
+    int64_t sizeBytes = -1;  // -1: nothing was read, or the file could not be looked at after its read
+    int64_t modifiedNanoseconds = 0;
+    int64_t changedNanoseconds = 0;
+};
+
 // Why a file did not open.
 enum RegularFileRefusal : int32_t {
     RegularFileRefusal_None = 0,        // opened
@@ -38,6 +46,8 @@ RegularFileRefusal ReadDescriptorUpTo(int fd, uint64_t maxBytes, std::vector<uns
 // Opens as above and reads the whole file through ReadDescriptorUpTo. `bytes` is empty on any
 // result but None; after Unreadable errno holds the cause.
 RegularFileRefusal ReadRegularFile(const char* path, uint64_t maxBytes, std::string& bytes);
+// The same, with the stamp of the file that was read, taken from its own descriptor after the read.
+RegularFileRefusal ReadRegularFile(const char* path, uint64_t maxBytes, std::string& bytes, RegularFileStamp& stamp);
 // The same into a byte vector (models and pictures, which their decoders take so).
 RegularFileRefusal ReadRegularFile(const char* path, uint64_t maxBytes, std::vector<unsigned char>& bytes);
 // ReadRegularFile of the file at `path` itself: a symbolic link there is not followed, whatever it points

@@ -95,3 +95,43 @@ TEST(RegularFile, ExactlyTheLimitIsRead) {
     EXPECT_EQ(core::ReadRegularFile(path.c_str(), 11, bytes), core::RegularFileRefusal_None);
     EXPECT_EQ(bytes, "0123456789X");
 }
+
+// A read's stamp is of the file read (through a link, the file it leads to), so a later read of the same
+// path tells a file written meanwhile by its times and size; a read that read nothing stamps nothing.
+TEST(RegularFile, AReadsStampIsOfTheFileItRead) {
+    Scratch scratch;
+    const fs::path file = scratch.path / "settings.ini";
+    const fs::path link = scratch.path / "link.ini";
+    std::ofstream(file) << "[Window][A]\n";
+    fs::create_symlink(file, link);
+    struct Case { const char* name; fs::path path; core::RegularFileRefusal refusal; };
+    const Case kCases[] = {
+        {"a file", file, core::RegularFileRefusal_None},
+        {"a link to it", link, core::RegularFileRefusal_None},
+        {"a folder", scratch.path, core::RegularFileRefusal_NotRegular},
+        {"nothing", scratch.path / "none.ini", core::RegularFileRefusal_Missing},
+    };
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    for (const Case& c : kCases) {
+        std::string bytes;
+        core::RegularFileStamp stamp;
+        stamp.sizeBytes = 99;
+        ASSERT_EQ(core::ReadRegularFile(c.path.c_str(), 1 << 20, bytes, stamp), c.refusal) << c.name;
+        if (c.refusal != core::RegularFileRefusal_None) {
+            EXPECT_EQ(stamp.sizeBytes, -1) << c.name;
+            continue;
+        }
+        EXPECT_EQ(stamp.sizeBytes, static_cast<int64_t>(bytes.size())) << c.name;
+        EXPECT_EQ(stamp.modifiedNanoseconds, info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec) << c.name;
+        EXPECT_EQ(stamp.changedNanoseconds, info.st_ctim.tv_sec * 1000000000LL + info.st_ctim.tv_nsec) << c.name;
+    }
+    // Written again with as many bytes: the same size, a later change time.
+    ::usleep(20000);
+    std::ofstream(file) << "[Window][B]\n";
+    std::string bytes;
+    core::RegularFileStamp again;
+    ASSERT_EQ(core::ReadRegularFile(link.c_str(), 1 << 20, bytes, again), core::RegularFileRefusal_None);
+    EXPECT_EQ(again.sizeBytes, static_cast<int64_t>(bytes.size()));
+    EXPECT_GT(again.changedNanoseconds, info.st_ctim.tv_sec * 1000000000LL + info.st_ctim.tv_nsec);
+}
