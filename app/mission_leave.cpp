@@ -195,7 +195,8 @@ void DrawMissionLeaving(MissionRuntime& mission, MissionLeaving& leaving) {
                                                     : workspace::RunsLeaveShown_Saving;
         char note[128] = "";
         if (leaving.quitting)
-            std::snprintf(note, sizeof note, "Tavrin closes once it is written, or after %g seconds at most.",
+            std::snprintf(note, sizeof note, "Tavrin closes once %s, or after %g seconds at most.",
+                          leaving.stage == MissionLeave_Saving ? "the mission is saved" : "its runs are written",
                           g_leavingBoundSeconds);
         text = note;
     }

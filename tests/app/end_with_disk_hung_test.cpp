@@ -111,6 +111,7 @@ struct EndScript {
     app::MissionRuntime* mission = nullptr;
     int32_t road = Road_SaveAndQuit;
     int32_t frame = 0, phase = Phase_Fly, phaseFrame = 0;
+    bool holding = false;               // the disk holds every flush
     int32_t restarts = 0;               // runs archived by F while flying (their writes hang)
     int32_t framesLeaving = 0;          // frames drawn after the click, the disk hung
     int32_t pressedAt = 0;
@@ -157,10 +158,13 @@ struct EndScript {
 
     void Fly() {
         const files::RunStore& runs = mission->runs;
-        if (frame < kHoldFrom) return;
-        if (frame == kHoldFrom) {
+        if (!holding) {
+            // The runs' opening read is taken in first, so the runs are numbered after the history's.
+            if (frame < kHoldFrom || mission->runsRead) return;
             HoldFlushes(true);  // from here on the disk never finishes a flush
+            holding = true;
             app::SetMissionPaused(*mission, false);
+            return;
         }
         if (!runs.currentRunFlown || !(runs.currentRun.duration > runs.currentRunStartTime)) return;
         // With runs to write: F archives the run flown, whose write hangs; the next run flies on.
