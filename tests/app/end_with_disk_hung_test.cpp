@@ -254,7 +254,11 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
     const app::testing::ScriptedPointer pointer(shell.window);
     ASSERT_TRUE(pointer.enter != nullptr);
     pointer.enter(shell.window, GLFW_TRUE);
-    app::SetLeavingBoundSeconds(kBoundSeconds);
+    // The end's bound, shortened for this test alone (also when an assertion ends it early).
+    struct ShortBound {
+        ShortBound() { app::SetLeavingBoundSeconds(kBoundSeconds); }
+        ~ShortBound() { app::SetLeavingBoundSeconds(0); }
+    } shortBound;
 
     struct Case {
         const char* name;
@@ -326,7 +330,6 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
         ImGui::GetIO().AddMouseButtonEvent(0, false);
         ImGui::GetIO().AddMousePosEvent(-FLT_MAX, -FLT_MAX);
     }
-    app::SetLeavingBoundSeconds(0);
 }
 
 }  // namespace
