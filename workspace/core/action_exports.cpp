@@ -126,26 +126,6 @@ void ExportEphemeris(ActionTargets& targets, const ActionHostCallbacks& host) {
     ReportWritten(targets, host, ExportFile_OemEphemeris, "Wrote ", path);
 }
 
-namespace {
-
-// The scenario file is chosen when the mission has bodies; the host then saves it and the mission with
-// its state beside the frame. True when that save is on its way.
-bool SaveScenarioAndState(ActionTargets& targets, const ActionHostCallbacks& host) {
-    std::string path;
-    const bool withScenario = targets.scenario != nullptr && !targets.scenario->bodies.empty();
-    // A cancelled dialog simply keeps the workspace open. A scenario not written never lets the
-    // mission close as if it had been: the host writes it first and leaves only once all landed.
-    if (withScenario && (host.chooseFile == nullptr || !host.chooseFile(host.user, ExportFile_Scenario, path)))
-        return false;
-    if (host.leave == nullptr) return false;
-    char error[kExportErrorBytes] = {};
-    if (host.leave(host.user, withScenario ? path.c_str() : nullptr, error, sizeof error)) return true;
-    if (targets.uiState != nullptr) SayMissionSaveFailed(*targets.uiState, error);
-    return false;
-}
-
-}  // namespace
-
 void SayScenarioSaved(WorkspaceUiState& ui, const char* path) {
     ui.saved = true;
     SetWorkspaceMessage(ui.saveMessage, ("Saved to " + QuotedForSentence(path ? path : "")).c_str());
@@ -158,8 +138,20 @@ void SayMissionSaveFailed(WorkspaceUiState& ui, const char* sentence) {
     ui.exitPromptOpen = true;
 }
 
+// The scenario file is chosen when the mission has bodies; the host then saves it and the mission with
+// its state beside the frame.
 bool SaveBeforeLeaving(ActionTargets& targets, const ActionHostCallbacks& host) {
-    return SaveScenarioAndState(targets, host);
+    std::string path;
+    const bool withScenario = targets.scenario != nullptr && !targets.scenario->bodies.empty();
+    // A cancelled dialog simply keeps the workspace open. A scenario not written never lets the
+    // mission close as if it had been: the host writes it first and leaves only once all landed.
+    if (withScenario && (host.chooseFile == nullptr || !host.chooseFile(host.user, ExportFile_Scenario, path)))
+        return false;
+    if (host.leave == nullptr) return false;
+    char error[kExportErrorBytes] = {};
+    if (host.leave(host.user, withScenario ? path.c_str() : nullptr, error, sizeof error)) return true;
+    if (targets.uiState != nullptr) SayMissionSaveFailed(*targets.uiState, error);
+    return false;
 }
 
 }  // namespace tavrin::workspace
