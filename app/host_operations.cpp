@@ -6,17 +6,13 @@
 
 #include "app/export_dialog.h"
 #include "app/mission_runs.h"
+#include "app/mission_save.h"
 #include "app/mission_view.h"
 #include "app/saved_mission.h"
 #include "app/tick_schedule.h"
 #include "engine/core/text_field.h"
 #include "engine/scene/event_schedule.h"
 #include "files/pdf_print.h"
-#include "files/saved_mission_state.h"
-#include "files/scenario_file.h"
-#include "files/session_file.h"
-#include "files/session_path.h"
-#include "mission/templates.h"
 #include "platform/shell.h"
 #include "screens/recent/recent_missions.h"
 #include "ui/export_names.h"
@@ -107,46 +103,13 @@ void HostSelectBody(MissionHost& host, uint64_t bodyId) {
 
 // [SECTION] Files
 
-static files::SavedMissionState CaptureMission(const MissionRuntime& mission) {
-    files::SavedMissionState state;
-    files::InitSavedMissionState(state);
-    const engine::scene::SimulationScene& scene = mission.scene;
-    state.catalogId = scene.scenarioId ? scene.scenarioId : "";
-    state.missionName = scene.scenarioTitle ? scene.scenarioTitle : "";
-    state.hasStartDate = scene.dated;
-    if (scene.dated) state.startDate = scene.startDate;
-    state.engine = files::CaptureEngineState(scene);
-    state.scenarioDigest = RunningMissionDigest(mission);
-    state.stepStates = mission.statuses;
-    state.controls = mission.pilot;
-    if (mission.description) state.sequence = mission.description->missionSequence;
-    return state;
-}
-
 bool SaveMissionWithState(MissionHost& host, const char* missionKey, std::string& message) {
-    const MissionRuntime& mission = *host.mission;
-    files::SavedMissionState state = CaptureMission(mission);
-    const bool keyed = missionKey && *missionKey;
-    const std::string key = keyed ? missionKey : state.catalogId;
-    const std::string sessionPath = files::SessionPath(key.c_str());
-    if (keyed) {
-        state.catalogId = mission::kCustomScenarioId;
-        state.composerFile = files::ScenarioPathForSession(sessionPath);
-        char error[engine::core::kSentenceBytes] = "There is no scenario to save.";
-        if (!mission.description ||
-            !files::SaveScenario(*mission.description, state.composerFile.c_str(), error, sizeof error)) {
-            message = std::string("The mission could not be saved with its state: ") + error;
-            return false;
-        }
-    }
-    if (!files::WriteSession(state, sessionPath.c_str(), message)) return false;
-    // The key is the scenario file the engineer chose: the mission's runs are kept with it.
-    if (keyed) KeepMissionRunsWithFile(*host.mission, key);
-    screens::SetRecentState(sessionPath.c_str(), mission.scene.world.settings.time);
-    // The save may have made the mission a new entry (its first scenario file): the report exported
-    // before it belongs to it all the same.
-    if (!host.lastReportPath.empty()) screens::SetRecentReport(host.lastReportPath.c_str());
-    return true;
+    MissionSaveOrder order;
+    if (!PrepareMissionSave(host, nullptr, missionKey, order, message)) return false;
+    const MissionSaveLanded landed = WriteMissionSave(order);
+    LandMissionSave(*host.mission, order, landed);
+    message = landed.message;
+    return landed.saved;
 }
 
 std::string HostReportText(MissionHost& host, uint32_t kind) {

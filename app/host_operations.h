@@ -74,7 +74,8 @@ uint64_t ResolveSelectionViewBody(const MissionHost& host, uint64_t bodyId);
 // Saves the running mission with its state in the "Sessions" folder. Without a key the
 // session is named from the mission's own id; with one (a scenario just saved for a composed
 // mission) the scenario is also written beside the session and the record names it. On
-// success the newest recent mission remembers the session. False with a sentence.
+// success the newest recent mission remembers the session. False with a sentence. In this thread,
+// waiting for the disk: the frame loop saves beside the frame instead (app/mission_save.h).
 bool SaveMissionWithState(MissionHost& host, const char* missionKey, std::string& message);
 // The closest-approach CSV for kind 3, else the HTML report (kinds 2 and 4).
 std::string HostReportText(MissionHost& host, uint32_t kind);

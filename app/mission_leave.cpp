@@ -1,20 +1,86 @@
 #include "app/mission_leave.h"
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "app/mission_runs.h"
 #include "app/mission_runtime.h"
+#include "app/mission_save.h"
+#include "engine/core/text_field.h"
 #include "files/run_write_beside_frame.h"
+#include "ui/settings_file.h"
 #include "workspace/core/runs_leave_prompt.h"
 
 namespace tavrin::app {
+namespace {
 
-void BeginLeavingMission(MissionRuntime& mission, MissionLeaving& leaving) {
-    leaving = MissionLeaving{};
+using engine::core::QuotedForSentence;
+
+// The end's bound: kExitSaveSeconds, or what a test set (SetLeavingBoundSeconds).
+double g_leavingBoundSeconds = ui::kExitSaveSeconds;
+
+// Never freed: freeing a write waits for it. Reached from here, so leak checkers see them held.
+std::vector<std::shared_ptr<void>>& WritesLeftBehind() {
+    static auto* left = new std::vector<std::shared_ptr<void>>();
+    return *left;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+std::string NumbersInWords(const std::vector<int32_t>& numbers) {
+    std::string text;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        if (i > 0) text += i + 1 == numbers.size() ? " and " : ", ";
+        text += std::to_string(numbers[i]);
+    }
+    return text;
+}
+
+// What a window closed now may not keep, and that what the files held before stands.
+std::string NotKeptSentence(const MissionRuntime& mission) {
+    char bound[64];
+    std::snprintf(bound, sizeof bound, "%g seconds", g_leavingBoundSeconds);
+    std::string said;
+    if (mission.save) {
+        const MissionSaveOrder& order = mission.save->order;
+        const bool withScenario = !order.chosenScenario.empty();
+        said = "The mission saved with its state as " + QuotedForSentence(order.sessionPath);
+        if (withScenario) said += " and its scenario file " + QuotedForSentence(order.chosenScenario);
+        said += std::string(" may not be kept: the disk had not finished writing ") + (withScenario ? "them" : "it") +
+                " after " + bound + (withScenario ? ". The files as they were before stand." : ". The file as it was before stands.");
+    }
+    const files::RunsWriter* writer = mission.runsWriter.get();
+    if (writer == nullptr || !files::RunsWriteOnItsWay(*writer)) return said;
+    const std::vector<int32_t> runs = files::RunsNotYetWritten(*writer);
+    std::string what = runs.empty()      ? std::string("What the runs file of the mission ")
+                       : runs.size() == 1 ? "Run " + NumbersInWords(runs) + " of the mission "
+                                          : "Runs " + NumbersInWords(runs) + " of the mission ";
+    what += QuotedForSentence(mission.runs.missionKey);
+    if (runs.empty()) what += " was to take (a removal, a sequence version)";
+    if (writer->unwritten && writer->unwrittenRuns > 0)
+        what += ", and the " + std::to_string(writer->unwrittenRuns) + " runs its runs file already lacked,";
+    what += std::string(" may not be kept: the disk had not finished writing the runs file after ") + bound +
+            ". The runs file as it was stands.";
+    return said.empty() ? what : said + " " + what;
+}
+
+// Past the bound, or the engineer's word: the window ends without waiting for the disk.
+void LeaveTheDiskBehind(MissionRuntime& mission, MissionLeaving& leaving) {
+    // Saved or not, the flight's run is archived as any leaving archives it: its write goes too.
+    if (leaving.stage == MissionLeave_Saving) ArchiveMissionRun(mission);
+    leaving.notKept = NotKeptSentence(mission);
+    std::fprintf(stderr, "[RealWorld] Tavrin closed before the disk finished. %s\n", leaving.notKept.c_str());
+    LeaveMissionWritesBehind(mission);
+    leaving.stage = MissionLeave_Done;
+    leaving.leftBehind = true;
+}
+
+// The mission's save has landed (or none was asked for): the run flown is archived and written.
+void StartLeavingWrites(MissionRuntime& mission, MissionLeaving& leaving) {
     leaving.stage = MissionLeave_Writing;
-    // The flight stops where it was left: nothing more is flown or archived while the runs are written.
-    SetMissionPaused(mission, true);
-    if (mission.ui) mission.ui->exitPromptOpen = false;
     ArchiveMissionRun(mission);
     LandMissionRunsWrites(mission, false);
     // A write that failed before kept what it held for the next one; leaving is that next one. A write
@@ -22,11 +88,9 @@ void BeginLeavingMission(MissionRuntime& mission, MissionLeaving& leaving) {
     files::RunsWriter* writer = mission.runsWriter.get();
     if (writer && !files::RunsWriteOnItsWay(*writer) && files::RetryRunsWriteBesideFrame(*writer, mission.runs))
         leaving.tries += 1;
-    StepLeavingMission(mission, leaving);
 }
 
-void StepLeavingMission(MissionRuntime& mission, MissionLeaving& leaving) {
-    if (leaving.stage == MissionLeave_None || leaving.stage == MissionLeave_Done) return;
+void StepRunsWrites(MissionRuntime& mission, MissionLeaving& leaving) {
     // The opening read still on its way is waited for as a write is (it may wait for another window's
     // lock), and taken in once it lands: the mission never goes with its thread still reading.
     TakeInMissionRunsRead(mission, false);
@@ -46,6 +110,49 @@ void StepLeavingMission(MissionRuntime& mission, MissionLeaving& leaving) {
     }
 }
 
+}  // namespace
+
+void SetLeavingBoundSeconds(double seconds) { g_leavingBoundSeconds = seconds > 0 ? seconds : ui::kExitSaveSeconds; }
+
+void LeaveMissionWritesBehind(MissionRuntime& mission) {
+    if (mission.save) WritesLeftBehind().push_back(std::shared_ptr<MissionSave>(std::move(mission.save)));
+    if (mission.runsWriter) WritesLeftBehind().push_back(std::shared_ptr<files::RunsWriter>(std::move(mission.runsWriter)));
+}
+
+void BeginLeavingMission(MissionRuntime& mission, MissionLeaving& leaving, bool quitting) {
+    leaving = MissionLeaving{};
+    leaving.quitting = quitting;
+    leaving.since = std::chrono::steady_clock::now();
+    leaving.wasPaused = mission.ticks.paused;
+    // The flight stops where it was left: nothing more is flown or archived while the disk works.
+    SetMissionPaused(mission, true);
+    if (mission.ui) mission.ui->exitPromptOpen = false;
+    if (MissionSaveOnItsWay(mission)) leaving.stage = MissionLeave_Saving;
+    else StartLeavingWrites(mission, leaving);
+    StepLeavingMission(mission, leaving);
+}
+
+void StepLeavingMission(MissionRuntime& mission, MissionLeaving& leaving) {
+    if (leaving.stage == MissionLeave_None || leaving.stage == MissionLeave_Done) return;
+    if (leaving.stage == MissionLeave_Saving) {
+        const int32_t save = TakeInMissionSave(mission, false);
+        if (save == MissionSave_Failed) {
+            // Said in the exit prompt, opened again with it: the mission stays, as it was flown.
+            leaving.stage = MissionLeave_None;
+            leaving.saveFailed = true;
+            SetMissionPaused(mission, leaving.wasPaused);
+            return;
+        }
+        if (save != MissionSave_OnItsWay) StartLeavingWrites(mission, leaving);
+    }
+    if (leaving.stage != MissionLeave_Saving) StepRunsWrites(mission, leaving);
+    const bool waitingForDisk = leaving.stage == MissionLeave_Saving || leaving.stage == MissionLeave_Writing;
+    if (!waitingForDisk || SecondsSince(leaving.since) < g_leavingBoundSeconds) return;
+    leaving.overdue = true;
+    if (leaving.quitting) LeaveTheDiskBehind(mission, leaving);
+    else leaving.notKept = NotKeptSentence(mission);
+}
+
 void RetryLeavingWrites(MissionRuntime& mission, MissionLeaving& leaving) {
     if (leaving.stage != MissionLeave_Failed || !mission.runsWriter) return;
     if (files::RetryRunsWriteBesideFrame(*mission.runsWriter, mission.runs)) leaving.tries += 1;
@@ -60,20 +167,47 @@ void LeaveWithoutUnwrittenRuns(MissionRuntime& mission, MissionLeaving& leaving)
     leaving.stage = MissionLeave_Done;
 }
 
+void QuitWhileLeaving(MissionRuntime& mission, MissionLeaving& leaving) {
+    if (leaving.stage == MissionLeave_None || leaving.stage == MissionLeave_Done) return;
+    leaving.quitting = true;
+    const bool waitingForDisk = leaving.stage == MissionLeave_Saving || leaving.stage == MissionLeave_Writing;
+    if (waitingForDisk && leaving.overdue) LeaveTheDiskBehind(mission, leaving);
+}
+
 void DrawMissionLeaving(MissionRuntime& mission, MissionLeaving& leaving) {
     if (leaving.stage == MissionLeave_None) return;
     StepLeavingMission(mission, leaving);
-    if (leaving.stage == MissionLeave_Done) {
+    if (leaving.stage == MissionLeave_Done || leaving.stage == MissionLeave_None) {
         workspace::CloseRunsLeavePrompt();
         return;
     }
-    const int32_t shown = leaving.stage == MissionLeave_Failed ? workspace::RunsLeaveShown_Failed
-                          : leaving.waitingForLock           ? workspace::RunsLeaveShown_WaitingForLock
-                                                             : workspace::RunsLeaveShown_Saving;
-    const int32_t answer = workspace::DrawRunsLeavePrompt(shown, leaving.why.c_str());
+    int32_t shown = workspace::RunsLeaveShown_Saving;
+    std::string text;
+    if (leaving.stage == MissionLeave_Failed) {
+        shown = workspace::RunsLeaveShown_Failed;
+        text = leaving.why;
+    } else if (leaving.overdue) {
+        shown = workspace::RunsLeaveShown_Overdue;
+        text = leaving.notKept;
+    } else {
+        shown = leaving.stage == MissionLeave_Saving ? workspace::RunsLeaveShown_SavingMission
+                : leaving.waitingForLock            ? workspace::RunsLeaveShown_WaitingForLock
+                                                    : workspace::RunsLeaveShown_Saving;
+        char note[128] = "";
+        if (leaving.quitting)
+            std::snprintf(note, sizeof note, "Tavrin closes once %s, or after %g seconds at most.",
+                          leaving.stage == MissionLeave_Saving ? "the mission is saved" : "its runs are written",
+                          g_leavingBoundSeconds);
+        text = note;
+    }
+    const int32_t answer = workspace::DrawRunsLeavePrompt(shown, text.c_str());
     if (answer == workspace::RunsLeaveAnswer_TryAgain) RetryLeavingWrites(mission, leaving);
     if (answer == workspace::RunsLeaveAnswer_LeaveWithout) {
         LeaveWithoutUnwrittenRuns(mission, leaving);
+        workspace::CloseRunsLeavePrompt();
+    }
+    if (answer == workspace::RunsLeaveAnswer_QuitWithoutWaiting) {
+        QuitWhileLeaving(mission, leaving);
         workspace::CloseRunsLeavePrompt();
     }
 }

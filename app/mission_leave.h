@@ -1,11 +1,21 @@
 // Leaving the mission (to the launcher, to open another mission, or closing the window) lasts as many
-// frames as the mission's runs take to reach their file: the run flown is archived, and every run,
-// removal and sequence version not yet written (a write that failed earlier included) is written
-// beside the frame while the window keeps drawing and says what it waits for. A write that still
-// fails is put to the engineer with its reason, whole: try again, or leave without them. Nothing is
-// left unwritten without the engineer's word. The runs file's opening read, when still on its way, is
-// waited for the same way (taken in when it lands) before the mission goes.
+// frames as the disk takes: the mission's save, when one was asked for, lands first (the run is
+// archived only once it did: a save that fails calls leaving off, and the exit prompt says why); then
+// the run flown is archived, and every run, removal and sequence version not yet written (a write that
+// failed earlier included) is written beside the frame while the window keeps drawing and says what it
+// waits for. A write that still fails is put to the engineer with its reason, whole: try again, or
+// leave without them. Nothing is left unwritten without the engineer's word. The runs file's opening
+// read, when still on its way, is waited for the same way (taken in when it lands) before the mission goes.
+//
+// The disk may never finish (a network home folder whose server went away). Leaving waits for it only
+// the end's bound (kExitSaveSeconds, as the settings' exit save): a window that quits then ends all the
+// same, saying what may not be kept and that the previous files stand; the writes left on their way go
+// on alone and are never waited for (a temporary file they leave is swept by the next save). A mission
+// left for the launcher or another mission is not left while it is still being written, so that a
+// write landing later never lands over a newer save: the prompt says the disk has not finished and
+// offers to quit without waiting. A close request while leaving turns it into quitting.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -18,6 +28,7 @@ enum MissionLeaveStage : int32_t {
     MissionLeave_Writing,      // its runs are on their way to the file (or wait for another window's lock)
     MissionLeave_Failed,       // their write failed: the engineer tries again or leaves without them
     MissionLeave_Done,         // nothing waits to be written, or the engineer chose to leave without it
+    MissionLeave_Saving,       // the mission's own save is on its way; nothing is archived yet
 };
 
 struct MissionLeaving {
@@ -25,22 +36,40 @@ struct MissionLeaving {
     bool waitingForLock = false;        // Writing: the write (or opening read) waits for the lock another window holds
     std::string why;                    // Failed: the write's sentence, whole
     int32_t tries = 0;                  // writes of what waited, the first at leaving included
+    bool quitting = false;              // the program ends once the mission is left
+    bool overdue = false;               // the disk has not finished within the bound
+    bool leftBehind = false;            // Done with writes left on their way: nothing may wait for them
+    bool saveFailed = false;            // the mission's save failed: leaving is called off (stage None)
+    bool wasPaused = false;             // the flight's pause before leaving, for a leave called off
+    std::string notKept;                // overdue or left behind: what may not be kept, one or two sentences
+    std::chrono::steady_clock::time_point since{};  // when leaving began: the bound runs from here
 };
 
-// The frame loop is to end: the run is archived (written beside the frame), what an earlier write
-// failed to write is written again, and the stage is taken at once (Done when nothing is on its way).
-void BeginLeavingMission(MissionRuntime& mission, MissionLeaving& leaving);
+// The frame loop is to end: with the mission's save on its way, leaving waits for it (Saving); else
+// the run is archived (written beside the frame), what an earlier write failed to write is written
+// again, and the stage is taken at once (Done when nothing is on its way). `quitting`: the program
+// ends after it.
+void BeginLeavingMission(MissionRuntime& mission, MissionLeaving& leaving, bool quitting = false);
 
-// Once a frame while leaving: takes in the opening read and the writes that landed (never waits) and
-// sets the stage.
+// Once a frame while leaving: takes in the save, the opening read and the writes that landed (never
+// waits) and sets the stage; past the bound, a quitting window leaves the writes behind (Done).
 void StepLeavingMission(MissionRuntime& mission, MissionLeaving& leaving);
 
 // The engineer's answers to a failed write.
 void RetryLeavingWrites(MissionRuntime& mission, MissionLeaving& leaving);
 void LeaveWithoutUnwrittenRuns(MissionRuntime& mission, MissionLeaving& leaving);
+// A close request while leaving: the program ends once the mission is left, or, past the bound, now.
+void QuitWhileLeaving(MissionRuntime& mission, MissionLeaving& leaving);
 
 // In the frame, after the workspace is drawn: steps, then draws the prompt of the stage (modal) and
-// carries out its answer; closes it once leaving is Done.
+// carries out its answer; closes it once leaving is Done, or called off.
 void DrawMissionLeaving(MissionRuntime& mission, MissionLeaving& leaving);
+
+// The writes the window's end left on their way: held here for good (freeing them would wait for the
+// disk), so that the runtime they came from can go.
+void LeaveMissionWritesBehind(MissionRuntime& mission);
+
+// Tests only: the bound, in seconds (0: kExitSaveSeconds again); main thread only.
+void SetLeavingBoundSeconds(double seconds);
 
 }  // namespace tavrin::app

@@ -255,10 +255,20 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         glfwPollEvents();
 
         bool shouldClose = glfwWindowShouldClose(window);
+        // A save that failed called leaving off: the exit prompt says why, and the mission goes on.
+        if (leavingRuns.saveFailed) {
+            leavingRuns = MissionLeaving{};
+            leave = quit = shouldClose = false;
+        }
+        const bool stillLeaving = leavingRuns.stage != MissionLeave_None;
         // Also on a close request the prompt then intercepts: a later quit has its record.
         if (!leaving && (leave || shouldClose)) NoteMissionAsLeft(mission, &reportView, host.closestApproachHorizon);
-        // A close request while the mission is being left stands: the program quits once it is left.
-        const ExitPromptState prompt = EndFrameCloseRequest(window, ui, leave || leaving, quit, shouldClose);
+        // Left in this frame's drawing. A close request while the mission is being left stands, and is
+        // answered: the program quits once it is left, or at once when the disk has not finished within
+        // the end's bound (a leave it ends so is drawn once more, which closes its box).
+        const bool left = leavingRuns.stage == MissionLeave_Done;
+        if (stillLeaving && shouldClose) QuitWhileLeaving(mission, leavingRuns);
+        const ExitPromptState prompt = EndFrameCloseRequest(window, ui, leave || stillLeaving, quit, shouldClose);
         frameCount += 1;
         if (now - rateTime >= 0.25) {
             frameRate = frameCount / (now - rateTime);
@@ -266,16 +276,21 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
             frameCount = 0;
         }
         previous = now;
-        if (!leaving && FrameLoopShouldEnd(prompt, shouldClose)) BeginLeavingMission(mission, leavingRuns);
-        if (leavingRuns.stage == MissionLeave_Done) break;
+        if (!stillLeaving && FrameLoopShouldEnd(prompt, shouldClose)) {
+            const bool quitting = DecideAfterMission(PromptOf(ui, leave, quit), shouldClose) == AfterMission_Quit;
+            BeginLeavingMission(mission, leavingRuns, quitting);
+            if (leavingRuns.stage == MissionLeave_Done) break;  // nothing on its way: no box was drawn
+        }
+        if (left) break;
     }
     // The callbacks must not reach the camera once it is gone.
     windowData.camera = nullptr;
     StopMissionLookAheads(mission);
-    FinishMissionRun(mission);
+    // Writes left to the disk at the bound are never waited for: the window ends.
+    if (!leavingRuns.leftBehind) FinishMissionRun(mission);
     DestroyMissionView(view);
     const bool shouldClose = glfwWindowShouldClose(window);
-    result.quit = DecideAfterMission(PromptOf(ui, leave, quit), shouldClose) == AfterMission_Quit;
+    result.quit = leavingRuns.quitting || DecideAfterMission(PromptOf(ui, leave, quit), shouldClose) == AfterMission_Quit;
     result.leaveReason = ui.leaveReason;
     result.simulatedSeconds = mission.scene.world.settings.time;
     assistant.reset();  // stops and joins the worker before the state goes

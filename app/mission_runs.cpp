@@ -1,6 +1,7 @@
 #include "app/mission_runs.h"
 
 #include "app/mission_runtime.h"
+#include "app/mission_save.h"
 #include "engine/ephemeris/orbital_elements.h"
 #include "files/named_runs.h"
 #include "mission/templates.h"
@@ -273,6 +274,8 @@ int32_t FlightRunNumber(MissionRuntime& mission, uint16_t flight) {
 }
 
 void FinishMissionRun(MissionRuntime& mission) {
+    // A save of the mission as it is left lands first: a composed mission's runs go with its file.
+    TakeInMissionSave(mission, true);
     ArchiveMissionRun(mission);
     LandMissionRunsWrites(mission, true);
 }

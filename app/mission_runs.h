@@ -79,6 +79,7 @@ void NoteMissionRunTick(MissionRuntime& mission);
 // done or missed, else "stopped". A run that flew no time is dropped and the next one keeps its number.
 // The run is in the store at once and written beside the frame (the frame never waits for it).
 void ArchiveMissionRun(MissionRuntime& mission);
+// Waits for a save of the mission as it is left (app/mission_save.h) and takes it in, then
 // ArchiveMissionRun, then waits until every write of its runs has landed (tests and tools). The frame
 // loop leaves over frames instead (app/mission_leave.h), and calls this once nothing is on its way.
 void FinishMissionRun(MissionRuntime& mission);

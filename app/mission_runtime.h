@@ -13,6 +13,7 @@
 #include "app/centre_track.h"
 #include "app/j2_toggle.h"
 #include "app/look_ahead_worker.h"
+#include "app/mission_save.h"
 #include "app/pilot_keys.h"
 #include "app/tick_schedule.h"
 #include "app/trails.h"
@@ -89,6 +90,7 @@ struct MissionRuntime {
     double runsReadLockWaitSeconds = platform::kFileLockWaitSeconds;
     files::ReadBesideFramePtr<files::RunsFileRead> runsRead;        // its runs.json on the way, taken in by UpdateMissionRuns
     files::RunsWriterPtr runsWriter;   // writes its runs.json beside the frame (a persistent store's)
+    std::unique_ptr<MissionSave> save; // the mission saved with its state as it is left, on its way
     // What the run history said of the last failed write, as its field holds it (empty: nothing stands),
     // and the writer's landings already looked at (RunsWriter::writesLanded).
     std::string runsFailureShown;

@@ -1,4 +1,5 @@
 #include "app/mission_runs.h"
+#include "app/mission_save.h"
 #include "app/workspace_wiring.h"
 
 #include <cstring>
@@ -56,11 +57,12 @@ static bool ExportDone(void* user, int32_t kind, const char* path, char* error, 
     return shown;
 }
 
+// The disk's part runs beside the frame; leaving waits for it to land (app/mission_leave.h).
 static bool Leave(void* user, const char* scenarioPath, char* error, size_t errorSize) {
     std::string message;
-    const bool saved = SaveMissionWithState(Host(user), scenarioPath ? scenarioPath : "", message);
-    if (!saved) platform::SetMessage(error, errorSize, message);
-    return saved;
+    const bool started = StartMissionSave(Host(user), scenarioPath, message);
+    if (!started) platform::SetMessage(error, errorSize, message);
+    return started;
 }
 
 static bool Rerun(void* user, char*, size_t) { return HostRerun(Host(user)); }

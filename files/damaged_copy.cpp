@@ -69,7 +69,7 @@ bool WriteNewCopy(const std::string& path, const std::string& name, std::string_
         platform::CreateAtomicTemporary(platform::AtomicTarget{path, true, mode & 0777u}, temporary, reason);
     if (descriptor < 0) return false;
     if (hooks != nullptr && hooks->copyMade != nullptr) hooks->copyMade();
-    bool written = platform::WriteAll(descriptor, bytes);
+    bool written = platform::WriteAll(descriptor, bytes, reason);
     while (written && fsync(descriptor) != 0) {
         if (errno != EINTR) written = false;
     }

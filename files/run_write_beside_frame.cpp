@@ -134,6 +134,8 @@ void SendOrder(RunsWriter& writer, RunStore& store) {
     writer.next = RunsWriteOrder{};
     writer.due = false;
     writer.versionsSent = store.versions.size();
+    writer.runsSent.clear();
+    for (const RunRecord& run : order->finished) writer.runsSent.push_back(run.number);
     writer.job = StartReadBesideFrame<RunsWriteLanded>(
         store.runsFolder, [target = &writer, order, wait = writer.lockWaitSeconds](const std::string&) {
             return CarryOutOrder(target->archive, *order, target->beforeWrite, &target->waitingForLock, wait);
@@ -282,6 +284,7 @@ bool TakeInRunsWrites(RunsWriter& writer, RunStore& store, bool wait, std::strin
             RunsWriteLanded landed;
             if (!TakeFinishedRead(*writer.job, landed)) return outcome();
             writer.job.reset();
+            writer.runsSent.clear();
             TakeInLanded(writer, store, landed);
             if (landed.wrote) {
                 writer.unwritten = landed.unwritten;
@@ -315,6 +318,12 @@ void CountUnwrittenRuns(const RunStore& store, int32_t& runs, int32_t& removals)
 }
 
 bool RunsWriteOnItsWay(const RunsWriter& writer) { return writer.job != nullptr || writer.due; }
+
+std::vector<int32_t> RunsNotYetWritten(const RunsWriter& writer) {
+    std::vector<int32_t> numbers = writer.runsSent;
+    for (const RunRecord& run : writer.next.finished) numbers.push_back(run.number);
+    return numbers;
+}
 
 bool RunsWriteWaitsForLock(const RunsWriter& writer) { return writer.job != nullptr && writer.waitingForLock.load(); }
 

@@ -90,6 +90,7 @@ struct RunsWriter {
     // an earlier failed write no longer stands.
     bool written = true;
     int32_t writesLanded = 0;         // writes landed so far: the frame looks at the above when it grows
+    std::vector<int32_t> runsSent;    // the numbers of the runs archived that the write on its way carries
     // A notice of the opening read (RunsWriteLanded::notice) not yet said: it landed with a write that
     // failed, or in one wait with one, and is said by the first landing after which no failure stands.
     std::string noticeUnsaid;
@@ -137,6 +138,9 @@ bool TakeInRunsWrites(RunsWriter& writer, RunStore& store, bool wait, std::strin
 void CountUnwrittenRuns(const RunStore& store, int32_t& runs, int32_t& removals);
 // True while a write is on its way or due.
 bool RunsWriteOnItsWay(const RunsWriter& writer);
+// The numbers of the runs archived in this window whose write has not landed (on its way or due),
+// oldest first: what a window closed before the disk finished may not keep.
+std::vector<int32_t> RunsNotYetWritten(const RunsWriter& writer);
 // True while the write on its way waits for the lock of the runs file that another window holds.
 bool RunsWriteWaitsForLock(const RunsWriter& writer);
 // The last write that landed left the file without what the store holds (writer.unwritten): the

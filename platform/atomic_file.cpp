@@ -4,17 +4,36 @@
 #include "platform/file_error_reason.h"
 #include "platform/message.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <unistd.h>
 
 namespace tavrin::platform {
+namespace {
 
-bool WriteAll(int fd, std::string_view bytes) {
+std::atomic<WriteSizeObserver> g_writeSizeObserver{nullptr};
+
+}  // namespace
+
+void SetWriteSizeObserver(WriteSizeObserver observer) { g_writeSizeObserver.store(observer); }
+
+bool WriteAll(int fd, std::string_view bytes, std::string& reason) {
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        size_t wanted = bytes.size() - done;
+        if (const WriteSizeObserver observer = g_writeSizeObserver.load()) wanted = std::min(wanted, observer(fd, wanted));
+        const ssize_t n = ::write(fd, bytes.data() + done, wanted);
         if (n < 0) {
             if (errno == EINTR) continue;
+            reason = FileErrorReason(errno);
+            return false;
+        }
+        // A write that takes nothing (a network or FUSE file system out of room) would be asked again
+        // for ever: it is a failure, said now.
+        if (n == 0) {
+            reason = kDiskTookNoBytes;
+            errno = EIO;
             return false;
         }
         done += static_cast<size_t>(n);
@@ -29,8 +48,7 @@ AtomicWriteResult ReplaceFileAtomically(const std::string& path, std::string_vie
     AtomicTemporary temporary;
     const int fd = CreateAtomicTemporary(target, temporary, reason);
     if (fd < 0) return AtomicWrite_Failed;
-    if (!WriteAll(fd, bytes)) {
-        reason = FileErrorReason(errno);
+    if (!WriteAll(fd, bytes, reason)) {
         RemoveAtomicTemporary(temporary);
         ::close(fd);
         return AtomicWrite_Failed;

@@ -26,8 +26,18 @@ bool TryWriteFileAtomically(const std::string& path, std::string_view bytes, std
 // file merged before each write), Unconfirmed means the new bytes are in place.
 AtomicWriteResult ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string& reason);
 
-// Writes all of `bytes` to the open descriptor, again after an interrupted write; false with errno
-// set when a write fails. The one write loop of the writers of whole files.
-bool WriteAll(int fd, std::string_view bytes);
+// What a write that took no byte is said as: no errno tells it, and asking again would never end.
+inline constexpr const char* kDiskTookNoBytes = "The disk took no more bytes.";
+
+// Writes all of `bytes` to the open descriptor, again after an interrupted write; false when a write
+// fails, with `reason` saying why and errno set (EIO for a write that took no byte: it fails at once,
+// as a full disk does). The one write loop of the program's writers of files.
+bool WriteAll(int fd, std::string_view bytes, std::string& reason);
+
+// Tests only: asked before each write with the bytes it is about to hand the disk; the write hands it
+// no more than the number returned, so a test makes a disk that takes fewer bytes than asked, or none
+// (a write of 0 bytes really returns 0). Null: all of them. Set it from one thread while no save runs.
+using WriteSizeObserver = size_t (*)(int fd, size_t wanted);
+void SetWriteSizeObserver(WriteSizeObserver observer);
 
 }  // namespace tavrin::platform

@@ -1,9 +1,8 @@
 #include "platform/atomic_stream.h"
 
-#include <cerrno>
 #include <unistd.h>
 
-#include "platform/file_error_reason.h"
+#include "platform/atomic_file.h"
 
 namespace tavrin::platform {
 
@@ -12,45 +11,34 @@ bool OpenAtomicStream(AtomicStream& stream, const std::string& path) {
     if (!ResolveAtomicTarget(path, stream.target, stream.reason)) return false;
     const int fd = CreateAtomicTemporary(stream.target, stream.temporary, stream.reason);
     if (fd < 0) return false;
-    stream.file = ::fdopen(fd, "wb");
-    if (!stream.file) {
-        stream.reason = FileErrorReason(errno);
-        RemoveAtomicTemporary(stream.temporary);
-        ::close(fd);
-        return false;
-    }
+    stream.descriptor = fd;
+    stream.open = true;
     return true;
 }
 
+// The bytes go straight to the descriptor through the one write loop (no stdio buffer: the C library's
+// own loop asks again for ever when a write takes no byte).
 void AppendAtomicStream(AtomicStream& stream, std::string_view bytes) {
-    if (!stream.file || stream.failed || bytes.empty()) return;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stream.file) != bytes.size()) {
-        stream.failed = true;
-        stream.reason = FileErrorReason(errno);
-    }
+    if (!stream.open || stream.failed || bytes.empty()) return;
+    if (!WriteAll(stream.descriptor, bytes, stream.reason)) stream.failed = true;
 }
 
 bool CommitAtomicStream(AtomicStream& stream) {
-    if (!stream.file) return false;
+    if (!stream.open) return false;
     bool ok = !stream.failed;
-    if (ok && (std::fflush(stream.file) != 0 || std::ferror(stream.file) != 0)) {
-        stream.reason = FileErrorReason(errno);
-        ok = false;
-    }
     if (ok) {
-        ok = ReplaceWithTemporary(::fileno(stream.file), stream.temporary, stream.target, stream.reason) ==
-             AtomicWrite_Done;
+        ok = ReplaceWithTemporary(stream.descriptor, stream.temporary, stream.target, stream.reason) == AtomicWrite_Done;
     } else {
         RemoveAtomicTemporary(stream.temporary);
     }
-    std::fclose(stream.file);
-    stream.file = nullptr;
+    ::close(stream.descriptor);
+    stream.open = false;
     return ok;
 }
 
 void AbandonAtomicStream(AtomicStream& stream) {
-    if (stream.file) std::fclose(stream.file);
-    stream.file = nullptr;
+    if (stream.open) ::close(stream.descriptor);
+    stream.open = false;
     RemoveAtomicTemporary(stream.temporary);
 }
 

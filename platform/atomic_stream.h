@@ -9,7 +9,6 @@
 //   if (!CommitAtomicStream(stream)) ...;              // renamed over the target, or removed
 // A stream that is opened must be committed or abandoned.
 #pragma once
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -18,7 +17,8 @@
 namespace tavrin::platform {
 
 struct AtomicStream {
-    std::FILE* file;
+    bool open;                      // the temporary file is open, on `descriptor`
+    int descriptor;
     AtomicTemporary temporary;      // while open: the temporary file and its folder
     AtomicTarget target;            // where the rename lands
     bool failed;                    // a write failed; the commit will refuse
@@ -28,6 +28,8 @@ struct AtomicStream {
 // Creates the temporary file beside `path`; false when the folder cannot be written to or the path
 // is not a regular file.
 bool OpenAtomicStream(AtomicStream& stream, const std::string& path);
+// Hands the bytes to the disk at once (callers gather them in blocks of their own); a write that fails
+// or takes no byte is remembered, and the bytes after it are not written.
 void AppendAtomicStream(AtomicStream& stream, std::string_view bytes);
 // Flushes, syncs, renames over the target and closes. False, with the temporary file removed and the
 // target untouched, when any write, the flush, the sync or the rename failed; false too, the new file

@@ -17,6 +17,7 @@
 
 #include "app/host_operations.h"
 #include "app/mission_runtime.h"
+#include "app/mission_save.h"
 #include "app/workspace_wiring.h"
 #include "files/scenario_file.h"
 #include "files/session_path.h"
@@ -117,7 +118,9 @@ TEST_F(WholeSaveSentence, AFailedSaveOfTheMissionsStateUnderALongHomeIsSaidWhole
     bool leave = false, quit = false;
     workspace::ActionTargets targets = MakeActionTargets(*mission, nullptr, &leave, &quit);
     workspace::WorkspaceUiState& ui = *mission->ui;
-    EXPECT_FALSE(workspace::SaveBeforeLeaving(targets, callbacks));
+    // The save goes on its way beside the frame; its failure is said once it has landed.
+    EXPECT_TRUE(workspace::SaveBeforeLeaving(targets, callbacks));
+    EXPECT_EQ(TakeInMissionSave(*mission, true), MissionSave_Failed);
     ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(std::filesystem::exists(g_chosenScenario)) << "the chosen scenario was written";
     EXPECT_TRUE(ui.exitPromptOpen) << "the exit prompt opens again with the reason";

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/mission_runs.h"
+#include "app/mission_save.h"
 #include "app/workspace_wiring.h"
 #include "files/session_path.h"
 #include "engine/ephemeris/calendar_time.h"
@@ -99,6 +100,7 @@ TEST(WorkspaceWiring, RequestsReachTheMissionThroughTheHostCallbacks) {
     // Leaving with the mission saved: the session of the mission's own id is written.
     char error[256] = "";
     EXPECT_TRUE(callbacks.leave(callbacks.user, nullptr, error, sizeof error)) << error;
+    EXPECT_EQ(TakeInMissionSave(*mission, true), MissionSave_Saved);  // written beside the frame
     EXPECT_TRUE(std::filesystem::exists(files::SessionPath("earth-orbit")));
     workspace::ResetActionQueue(queue);
     workspace::PushActionRequest(queue, Request(workspace::ActionId_LeaveWithoutSaving));

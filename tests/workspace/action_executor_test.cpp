@@ -17,6 +17,7 @@
 #include "mission/templates.h"
 #include "render/camera/camera_controller.h"
 #include "workspace/core/action_executor.h"
+#include "workspace/core/action_exports.h"
 #include "workspace/core/exit_prompt.h"
 #include "workspace/core/ui_state.h"
 
@@ -32,6 +33,7 @@ struct FakeHost {
     bool chooseAnswer = true;
     std::string chosenPath;
     bool leaveAnswer = true;
+    std::string scenarioToSave;  // the scenario file the last leave was asked to write
     bool runAnswer = true;
     bool openAnswer = true;          // the desktop opened or showed the file written
     uint64_t plotted = 0;
@@ -72,6 +74,7 @@ ActionHostCallbacks MakeCallbacks(FakeHost& host) {
     };
     c.leave = [](void* u, const char* scenarioPath, char* error, size_t size) {
         Host(u).calls.push_back(std::string("leave ") + (scenarioPath ? "with file" : "without file"));
+        Host(u).scenarioToSave = scenarioPath ? scenarioPath : "";
         if (!Host(u).leaveAnswer) std::snprintf(error, size, "%s", "The session could not be written.");
         return Host(u).leaveAnswer;
     };
@@ -460,20 +463,20 @@ TEST_F(ExportFolder, SaveAndLeave) {
     EXPECT_TRUE(f.leave);
     EXPECT_FALSE(f.quit);
 
-    // With bodies: the scenario is saved first, and the quitting form quits.
+    // With bodies: the engineer chooses the scenario file, the host saves it (beside the frame, with the
+    // mission) and the quitting form quits once that lands.
     ExecutorFixture g;
     g.scenario.bodies.push_back(mission::MakeScenarioBody(*mission::FindCatalogEntry("earth"), g.scenario));
     g.host.chosenPath = (folder / "mission.json").string();
     g.ui.quitAfterLeaving = true;
     g.Run({MakeActionRequest(ActionId_SaveAndLeave)});
     EXPECT_EQ(Joined(g.host.calls), "choose 0, leave with file");
-    EXPECT_TRUE(g.ui.saved);
-    EXPECT_EQ(std::string(g.ui.saveMessage), "Saved to \"" + g.host.chosenPath + "\"");
-    EXPECT_TRUE(std::filesystem::exists(g.host.chosenPath));
+    EXPECT_EQ(g.host.scenarioToSave, g.host.chosenPath);
+    EXPECT_FALSE(std::filesystem::exists(g.host.chosenPath)) << "the frame writes nothing itself";
     EXPECT_TRUE(g.leave);
     EXPECT_TRUE(g.quit);
 
-    // A failed state save keeps the workspace open and shows the reason in the prompt again.
+    // A save the host could not start keeps the workspace open and shows the reason in the prompt again.
     ExecutorFixture h;
     h.host.leaveAnswer = false;
     h.Run({MakeActionRequest(ActionId_SaveAndLeave)});
@@ -485,17 +488,18 @@ TEST_F(ExportFolder, SaveAndLeave) {
     EXPECT_EQ(h.ui.statusKind, StatusKind_Failure);
     EXPECT_STREQ(h.ui.statusText, "Save failed: The session could not be written.");
 
-    // A scenario file that cannot be written stops before the state is saved.
+    // How the save landed, as the host says it: the chosen file written; a failure, in the prompt
+    // opened again and on the status line.
     ExecutorFixture k;
-    k.scenario.bodies.resize(1);
-    k.host.chosenPath = (folder / "missing" / "mission.json").string();
-    k.Run({MakeActionRequest(ActionId_SaveAndLeave)});
-    EXPECT_EQ(Joined(k.host.calls), "choose 0");
-    EXPECT_FALSE(k.leave);
-    EXPECT_EQ(std::string(k.ui.saveMessage).rfind("Save failed: ", 0), 0u) << k.ui.saveMessage;
+    SayScenarioSaved(k.ui, "/home/me/mission.json");
+    EXPECT_TRUE(k.ui.saved);
+    EXPECT_STREQ(k.ui.saveMessage, "Saved to \"/home/me/mission.json\"");
+    SayMissionSaveFailed(k.ui, "The file could not be written. The disk is full.");
+    EXPECT_FALSE(k.ui.saved);
+    EXPECT_STREQ(k.ui.saveMessage, "The file could not be written. The disk is full.");
     EXPECT_TRUE(k.ui.exitPromptOpen);
     EXPECT_EQ(k.ui.statusKind, StatusKind_Failure);
-    EXPECT_STREQ(k.ui.statusText, k.ui.saveMessage);
+    EXPECT_STREQ(k.ui.statusText, "Save failed: The file could not be written. The disk is full.");
 
     // A cancelled dialog neither leaves nor reopens the prompt.
     ExecutorFixture c;
@@ -554,16 +558,17 @@ TEST_F(ExportFolder, PathsOfThreeHundredBytesAreWritten) {
     g.host.chosenPath = PathOf(".json");
     g.Run({MakeActionRequest(ActionId_SaveAndLeave)});
     EXPECT_EQ(Joined(g.host.calls), "choose 0, leave with file");
-    EXPECT_TRUE(std::filesystem::exists(g.host.chosenPath));
+    EXPECT_EQ(g.host.scenarioToSave, g.host.chosenPath) << "the host is given the path whole";
     EXPECT_TRUE(g.leave);
 
-    // Without a window state to tell, a scenario that could not be saved still keeps the mission open.
+    // Without a window state to tell, a save that could not be started still keeps the mission open.
     ExecutorFixture k;
     k.scenario.bodies.resize(1);
     k.targets.uiState = nullptr;
+    k.host.leaveAnswer = false;
     k.host.chosenPath = (folder / "missing" / "mission.json").string();
     k.Run({MakeActionRequest(ActionId_SaveAndLeave)});
-    EXPECT_EQ(Joined(k.host.calls), "choose 0");
+    EXPECT_EQ(Joined(k.host.calls), "choose 0, leave with file");
     EXPECT_FALSE(k.leave);
 }
 

@@ -87,7 +87,10 @@ struct ActionHostCallbacks {
     // After a file is written: a report is opened with its program, any other file shown in the file
     // manager. False, with one sentence in `error`, when the desktop could not be asked to.
     bool (*exportDone)(void* user, int32_t fileKind, const char* path, char* error, size_t errorSize);
-    // Saves the mission with its state; `scenarioPath` is the scenario file just written, or null.
+    // Saves the scenario file `scenarioPath` the engineer chose (null: none), then the mission with its
+    // state. True once the save is on its way (the disk's part runs beside the frame): the host leaves
+    // when it lands, and says a failure then (SayMissionSaveFailed). False, with one sentence in
+    // `error`, when it could not be started.
     bool (*leave)(void* user, const char* scenarioPath, char* error, size_t errorSize);
     bool (*rerun)(void* user, char* error, size_t errorSize);
     // `runIdentity`: who the run at `runIndex` was when asked for ("" for whichever run is there).

@@ -5,11 +5,9 @@
 #include <string>
 
 #include "engine/core/text_field.h"
-#include "files/scenario_file.h"
 #include "files/telemetry_export.h"
 #include "files/text_file.h"
 #include "mission/scenario_description.h"
-#include "screens/recent/recent_missions.h"
 #include "workspace/core/ui_state.h"
 
 namespace tavrin::workspace {
@@ -128,49 +126,31 @@ void ExportEphemeris(ActionTargets& targets, const ActionHostCallbacks& host) {
     ReportWritten(targets, host, ExportFile_OemEphemeris, "Wrote ", path);
 }
 
-namespace {
-
-// Saves the scenario file when the mission has bodies, then the mission with its state; true when
-// both went through and the workspace may be left.
-bool SaveScenarioAndState(ActionTargets& targets, const ActionHostCallbacks& host) {
-    WorkspaceUiState* ui = targets.uiState;
-    std::string path;
-    bool wroteScenario = false;
-    if (targets.scenario != nullptr && !targets.scenario->bodies.empty()) {
-        // A cancelled dialog simply keeps the workspace open.
-        if (host.chooseFile == nullptr || !host.chooseFile(host.user, ExportFile_Scenario, path)) return false;
-        // Saved whether or not there is a window state to tell: a scenario not written never lets
-        // the mission close as if it had been.
-        char error[kWorkspaceMessageBytes] = {};
-        const bool saved = files::SaveScenario(*targets.scenario, path.c_str(), error, sizeof error);
-        if (saved) screens::NoteRecentMission(path.c_str(), *targets.scenario);
-        if (ui != nullptr) {
-            ui->saved = saved;
-            const std::string line = saved ? "Saved to " + QuotedForSentence(path) : std::string("Save failed: ") + error;
-            SetWorkspaceMessage(ui->saveMessage, line.c_str());
-            // Said where the engineer looks as well as in the exit prompt that opens again with it.
-            if (!saved) SetStatusLine(*ui, StatusKind_Failure, line.c_str());
-        }
-        if (!saved) return false;
-        wroteScenario = true;
-    }
-    if (host.leave == nullptr) return false;
-    char error[kExportErrorBytes] = {};
-    if (host.leave(host.user, wroteScenario ? path.c_str() : nullptr, error, sizeof error)) return true;
-    if (ui != nullptr) {
-        ui->saved = false;
-        SetWorkspaceMessage(ui->saveMessage, error);
-        SetStatusLine(*ui, StatusKind_Failure, (std::string("Save failed: ") + error).c_str());
-    }
-    return false;
+void SayScenarioSaved(WorkspaceUiState& ui, const char* path) {
+    ui.saved = true;
+    SetWorkspaceMessage(ui.saveMessage, ("Saved to " + QuotedForSentence(path ? path : "")).c_str());
 }
 
-}  // namespace
+void SayMissionSaveFailed(WorkspaceUiState& ui, const char* sentence) {
+    ui.saved = false;
+    SetWorkspaceMessage(ui.saveMessage, sentence);
+    SetStatusLine(ui, StatusKind_Failure, (std::string("Save failed: ") + sentence).c_str());
+    ui.exitPromptOpen = true;
+}
 
+// The scenario file is chosen when the mission has bodies; the host then saves it and the mission with
+// its state beside the frame.
 bool SaveBeforeLeaving(ActionTargets& targets, const ActionHostCallbacks& host) {
-    if (SaveScenarioAndState(targets, host)) return true;
-    WorkspaceUiState* ui = targets.uiState;
-    if (ui != nullptr && ui->saveMessage[0] != '\0' && !ui->saved) ui->exitPromptOpen = true;
+    std::string path;
+    const bool withScenario = targets.scenario != nullptr && !targets.scenario->bodies.empty();
+    // A cancelled dialog simply keeps the workspace open. A scenario not written never lets the
+    // mission close as if it had been: the host writes it first and leaves only once all landed.
+    if (withScenario && (host.chooseFile == nullptr || !host.chooseFile(host.user, ExportFile_Scenario, path)))
+        return false;
+    if (host.leave == nullptr) return false;
+    char error[kExportErrorBytes] = {};
+    if (host.leave(host.user, withScenario ? path.c_str() : nullptr, error, sizeof error)) return true;
+    if (targets.uiState != nullptr) SayMissionSaveFailed(*targets.uiState, error);
     return false;
 }
 

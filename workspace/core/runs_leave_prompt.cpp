@@ -26,11 +26,31 @@ int32_t DrawRunsLeavePrompt(int32_t shown, const char* why) {
     // No close box: the runs are written, or the engineer says to leave without them.
     if (!ImGui::BeginPopupModal(kTitle, nullptr, flags)) return answer;
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 420.0f);
-    if (shown != RunsLeaveShown_Failed) {
+    if (shown != RunsLeaveShown_Failed && shown != RunsLeaveShown_Overdue) {
         ImGui::PushStyleColor(ImGuiCol_Text, ui::MutedTextColor());
-        ImGui::TextUnformatted(shown == RunsLeaveShown_WaitingForLock ? kRunsLeaveWaiting : kRunsLeaveSaving);
+        ImGui::TextUnformatted(shown == RunsLeaveShown_WaitingForLock  ? kRunsLeaveWaiting
+                               : shown == RunsLeaveShown_SavingMission ? kRunsLeaveSavingMission
+                                                                       : kRunsLeaveSaving);
+        if (why != nullptr && why[0] != '\0') ImGui::TextUnformatted(why);
         ImGui::PopStyleColor();
         ImGui::PopTextWrapPos();
+        ImGui::EndPopup();
+        return answer;
+    }
+    if (shown == RunsLeaveShown_Overdue) {
+        ImGui::PushStyleColor(ImGuiCol_Text, ui::MutedTextColor());
+        ImGui::TextUnformatted(kRunsLeaveOverdue);
+        ImGui::PopStyleColor();
+        if (why != nullptr && why[0] != '\0') {
+            ImGui::Spacing();
+            ImGui::PushStyleColor(ImGuiCol_Text, ui::WarningColor(1.0f));
+            ImGui::TextUnformatted(why);
+            ImGui::PopStyleColor();
+        }
+        ImGui::PopTextWrapPos();
+        ImGui::Spacing();
+        if (ui::DrawToggleButton(kRunsLeaveQuitWithoutWaiting, true, ImVec2(180.0f, 28.0f)))
+            answer = RunsLeaveAnswer_QuitWithoutWaiting;
         ImGui::EndPopup();
         return answer;
     }

@@ -1,6 +1,8 @@
-// The prompt that stands while the mission is being left and its runs are still on their way to the
-// mission's runs file: it says what leaving waits for (the write, or another window's lock on the
-// file), and, when the write failed, why, whole, with two answers: try again, or leave without them.
+// The prompt that stands while the mission is being left and its save or its runs are still on their
+// way to the disk: it says what leaving waits for (the mission's save, the runs' write, or another
+// window's lock on the runs file), and, when the write failed, why, whole, with two answers: try
+// again, or leave without them. When the disk has not finished within the end's bound it says so, and
+// what quitting then may not keep, with one answer: quit without waiting.
 // The shell keeps what it shows and carries out the answer (app/mission_leave.h); the window behind
 // it keeps drawing and takes no input meanwhile.
 #pragma once
@@ -12,12 +14,15 @@ enum RunsLeaveShown : int32_t {
     RunsLeaveShown_Saving = 0,      // the write is on its way
     RunsLeaveShown_WaitingForLock,  // it waits for the lock another window holds
     RunsLeaveShown_Failed,          // it failed: why, and the answers
+    RunsLeaveShown_SavingMission,   // the mission's own save (scenario, session) is on its way
+    RunsLeaveShown_Overdue,         // the disk has not finished within the bound: what may not be kept
 };
 
 enum RunsLeaveAnswer : int32_t {
     RunsLeaveAnswer_None = 0,
     RunsLeaveAnswer_TryAgain,
     RunsLeaveAnswer_LeaveWithout,   // the runs not yet written are left unwritten
+    RunsLeaveAnswer_QuitWithoutWaiting,  // the program ends; what is on its way is left to the disk
 };
 
 inline constexpr const char* kRunsLeaveSaving = "Saving the mission's runs\xE2\x80\xA6";
@@ -26,12 +31,18 @@ inline constexpr const char* kRunsLeaveWaiting =
 inline constexpr const char* kRunsLeaveFailed =
     "The mission's runs could not be written. Leaving without them loses the runs, removals and sequence "
     "versions not yet written.";
+inline constexpr const char* kRunsLeaveSavingMission = "Saving the mission\xE2\x80\xA6";
+inline constexpr const char* kRunsLeaveOverdue =
+    "The disk has not finished writing the mission. It is not left while it is being written, so that "
+    "nothing written later lands over a newer save.";
 inline constexpr const char* kRunsLeaveTryAgain = "Try again";
+inline constexpr const char* kRunsLeaveQuitWithoutWaiting = "Quit without waiting";
 inline constexpr const char* kRunsLeaveWithout = "Leave without them";
 
 // Draws the prompt, modal and centred, in the form `shown` (RunsLeaveShown); `why` is the failed
-// write's sentence, shown whole. Returns the engineer's answer (RunsLeaveAnswer), None but on the
-// frame a button of the failed form is pressed.
+// write's sentence, or in the overdue form what quitting may not keep, shown whole; in the waiting
+// forms, a note under what is awaited (empty: none). Returns the engineer's answer (RunsLeaveAnswer),
+// None but on the frame a button of the failed or the overdue form is pressed.
 int32_t DrawRunsLeavePrompt(int32_t shown, const char* why);
 // Closes the prompt when it is open (leaving is over: the interface goes on to another screen).
 void CloseRunsLeavePrompt();
