@@ -17,9 +17,6 @@ namespace {
 
 using engine::core::QuotedForSentence;
 
-// The end's bound: kExitSaveSeconds, or what a test set (SetLeavingBoundSeconds).
-double g_leavingBoundSeconds = ui::kExitSaveSeconds;
-
 // Never freed: freeing a write waits for it. Reached from here, so leak checkers see them held.
 std::vector<std::shared_ptr<void>>& WritesLeftBehind() {
     static auto* left = new std::vector<std::shared_ptr<void>>();
@@ -42,7 +39,7 @@ std::string NumbersInWords(const std::vector<int32_t>& numbers) {
 // What a window closed now may not keep, and that what the files held before stands.
 std::string NotKeptSentence(const MissionRuntime& mission) {
     char bound[64];
-    std::snprintf(bound, sizeof bound, "%g seconds", g_leavingBoundSeconds);
+    std::snprintf(bound, sizeof bound, "%g seconds", ui::ExitSaveSeconds());
     std::string said;
     if (mission.save) {
         const MissionSaveOrder& order = mission.save->order;
@@ -112,8 +109,6 @@ void StepRunsWrites(MissionRuntime& mission, MissionLeaving& leaving) {
 
 }  // namespace
 
-void SetLeavingBoundSeconds(double seconds) { g_leavingBoundSeconds = seconds > 0 ? seconds : ui::kExitSaveSeconds; }
-
 void LeaveMissionWritesBehind(MissionRuntime& mission) {
     if (mission.save) WritesLeftBehind().push_back(std::shared_ptr<MissionSave>(std::move(mission.save)));
     if (mission.runsWriter) WritesLeftBehind().push_back(std::shared_ptr<files::RunsWriter>(std::move(mission.runsWriter)));
@@ -123,6 +118,9 @@ void BeginLeavingMission(MissionRuntime& mission, MissionLeaving& leaving, bool 
     leaving = MissionLeaving{};
     leaving.quitting = quitting;
     leaving.since = std::chrono::steady_clock::now();
+    // The window ends within one bound from the engineer's word, whatever the disk: the settings' saves
+    // at the end take what the mission's writes leave of it.
+    if (quitting) ui::BeginWindowEnd(leaving.since);
     leaving.wasPaused = mission.ticks.paused;
     // The flight stops where it was left: nothing more is flown or archived while the disk works.
     SetMissionPaused(mission, true);
@@ -140,6 +138,7 @@ void StepLeavingMission(MissionRuntime& mission, MissionLeaving& leaving) {
             // Said in the exit prompt, opened again with it: the mission stays, as it was flown.
             leaving.stage = MissionLeave_None;
             leaving.saveFailed = true;
+            if (leaving.quitting) ui::CallOffWindowEnd();
             SetMissionPaused(mission, leaving.wasPaused);
             return;
         }
@@ -147,7 +146,7 @@ void StepLeavingMission(MissionRuntime& mission, MissionLeaving& leaving) {
     }
     if (leaving.stage != MissionLeave_Saving) StepRunsWrites(mission, leaving);
     const bool waitingForDisk = leaving.stage == MissionLeave_Saving || leaving.stage == MissionLeave_Writing;
-    if (!waitingForDisk || SecondsSince(leaving.since) < g_leavingBoundSeconds) return;
+    if (!waitingForDisk || SecondsSince(leaving.since) < ui::ExitSaveSeconds()) return;
     leaving.overdue = true;
     if (leaving.quitting) LeaveTheDiskBehind(mission, leaving);
     else leaving.notKept = NotKeptSentence(mission);
@@ -170,6 +169,7 @@ void LeaveWithoutUnwrittenRuns(MissionRuntime& mission, MissionLeaving& leaving)
 void QuitWhileLeaving(MissionRuntime& mission, MissionLeaving& leaving) {
     if (leaving.stage == MissionLeave_None || leaving.stage == MissionLeave_Done) return;
     leaving.quitting = true;
+    ui::BeginWindowEnd(leaving.since);
     const bool waitingForDisk = leaving.stage == MissionLeave_Saving || leaving.stage == MissionLeave_Writing;
     if (waitingForDisk && leaving.overdue) LeaveTheDiskBehind(mission, leaving);
 }
@@ -197,7 +197,7 @@ void DrawMissionLeaving(MissionRuntime& mission, MissionLeaving& leaving) {
         if (leaving.quitting)
             std::snprintf(note, sizeof note, "Tavrin closes once %s, or after %g seconds at most.",
                           leaving.stage == MissionLeave_Saving ? "the mission is saved" : "its runs are written",
-                          g_leavingBoundSeconds);
+                          ui::ExitSaveSeconds());
         text = note;
     }
     const int32_t answer = workspace::DrawRunsLeavePrompt(shown, text.c_str());

@@ -8,7 +8,7 @@
 // read, when still on its way, is waited for the same way (taken in when it lands) before the mission goes.
 //
 // The disk may never finish (a network home folder whose server went away). Leaving waits for it only
-// the end's bound (kExitSaveSeconds, as the settings' exit save): a window that quits then ends all the
+// the end's bound (ui::ExitSaveSeconds(), as the settings' exit save, counted from the engineer's word for both): a window that quits then ends all the
 // same, saying what may not be kept and that the previous files stand; the writes left on their way go
 // on alone and are never waited for (a temporary file they leave is swept by the next save). A mission
 // left for the launcher or another mission is not left while it is still being written, so that a
@@ -68,8 +68,5 @@ void DrawMissionLeaving(MissionRuntime& mission, MissionLeaving& leaving);
 // The writes the window's end left on their way: held here for good (freeing them would wait for the
 // disk), so that the runtime they came from can go.
 void LeaveMissionWritesBehind(MissionRuntime& mission);
-
-// Tests only: the bound, in seconds (0: kExitSaveSeconds again); main thread only.
-void SetLeavingBoundSeconds(double seconds);
 
 }  // namespace tavrin::app

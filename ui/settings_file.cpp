@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -222,9 +223,14 @@ SettingsSavePtr g_save;
 // saves: kExitSaveSeconds, or what a test set (SetExitSaveSeconds).
 double g_exitSaveSeconds = kExitSaveSeconds;
 using Deadline = std::chrono::steady_clock::time_point;
+// When the engineer chose to quit, once the mission's writes were waited for (BeginWindowEnd); unset
+// otherwise, and the end's bound runs from its first wait here.
+std::optional<Deadline> g_endBegan;
 Deadline ExitSaveDeadline() {
     using Clock = std::chrono::steady_clock;
-    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(g_exitSaveSeconds));
+    const Clock::duration bound =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(g_exitSaveSeconds));
+    return g_endBegan ? *g_endBegan + bound : Clock::now() + bound;
 }
 
 // A save running beside this thread brought to its landing here, each read it hands over answered at
@@ -454,6 +460,7 @@ void UseSettingsFile(const std::string& path, const SharedSettings& shared) {
                      QuotedForSentence(g_settingsPath).c_str(), g_exitSaveSeconds);
     }
     g_unreadStart = UnreadStart{};
+    g_endBegan.reset();
     g_settingsPath = path;
     g_shared = shared;
     g_failureSaid.clear();
@@ -572,6 +579,12 @@ void SaveSettingsFileNow() {
 }
 
 void SetExitSaveSeconds(double seconds) { g_exitSaveSeconds = seconds > 0 ? seconds : kExitSaveSeconds; }
+
+double ExitSaveSeconds() { return g_exitSaveSeconds; }
+
+void BeginWindowEnd(std::chrono::steady_clock::time_point since) { g_endBegan = since; }
+
+void CallOffWindowEnd() { g_endBegan.reset(); }
 
 void SetSettingsEndClock(SettingsEndClock clock) { g_endClock = clock; }
 

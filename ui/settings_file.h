@@ -68,6 +68,7 @@
 // a hand-made file is read in time in proportion to its size and cannot swell what is written; and a
 // text the reader would refuse (past its 16 MB) is never written: the write fails with the reason.
 #pragma once
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -136,6 +137,16 @@ void SaveSettingsFileIfDue();
 void SaveSettingsFileNow();
 // Tests only: the bound above, in seconds (0: kExitSaveSeconds again); main thread only.
 void SetExitSaveSeconds(double seconds);
+// The end's bound in seconds: kExitSaveSeconds, or what a test set. Every wait at the window's end takes
+// it, the mission's writes (app/mission_leave.h) as well as the saves here.
+double ExitSaveSeconds();
+// The engineer chose to quit at `since`, and the mission's writes are waited for first: the saves at the
+// end (SaveSettingsFileNow) then take only what is left of the one bound counted from `since`, so that
+// the window ends within it from the engineer's word, not within twice it. CallOffWindowEnd (the quit
+// was called off: the mission's save failed, and the engineer stays) and UseSettingsFile forget it.
+// Main thread only.
+void BeginWindowEnd(std::chrono::steady_clock::time_point since);
+void CallOffWindowEnd();
 // Tests only: the clock of the window's end (SaveSettingsFileNow), which has no frames, for its wait on
 // a file being put in place: `now` in seconds, `sleep` to let time pass (a test's writer writes on in
 // it). Null members: the steady clock. The end's bound is kept on this clock and on the wall's alike.

@@ -37,6 +37,7 @@
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/ui/drawn_glyphs.h"
+#include "ui/settings_file.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
 #include "workspace/core/exit_prompt.h"
@@ -256,8 +257,8 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
     pointer.enter(shell.window, GLFW_TRUE);
     // The end's bound, shortened for this test alone (also when an assertion ends it early).
     struct ShortBound {
-        ShortBound() { app::SetLeavingBoundSeconds(kBoundSeconds); }
-        ~ShortBound() { app::SetLeavingBoundSeconds(0); }
+        ShortBound() { ui::SetExitSaveSeconds(kBoundSeconds); }
+        ~ShortBound() { ui::SetExitSaveSeconds(0); }
     } shortBound;
 
     struct Case {

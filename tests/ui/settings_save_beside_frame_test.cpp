@@ -386,18 +386,28 @@ TEST(SettingsSaveBesideFrame, ASaveThatKeepsLosingTheRaceIsTriedAgainAtALaterFra
 // The window's end waits for its saves only so long (shortened here from kExitSaveSeconds; the disk is
 // held until the test lets it go, so the bound always passes first): the save at exit returns, says the
 // settings may not be saved, and the save it left finishes on its own once the disk answers, the lock
-// let go.
+// let go. A quit whose mission writes spent the bound already leaves the settings' saves only what is
+// left of it (here nothing: a bound of minutes, begun minutes ago), so the window ends within one bound
+// from the engineer's word, not within two.
 TEST(SettingsSaveBesideFrame, TheWindowsEndWaitsForTheDiskOnlySoLong) {
-    const struct { const char* name; bool frameSave; bool holdLockOpen; bool writtenAfter; } kRows[] = {
-        {"the save at exit, its flush held", false, false, true},
-        {"a frame's save on its way, its flush held", true, false, true},
-        {"the save at exit, its lock file slow to open", false, true, false},
+    using tavrin::platform::testing::kHangSeconds;
+    const struct { const char* name; bool frameSave; bool holdLockOpen; bool writtenAfter; bool boundSpent; } kRows[] = {
+        {"the save at exit, its flush held", false, false, true, false},
+        {"a frame's save on its way, its flush held", true, false, true, false},
+        {"the save at exit, its lock file slow to open", false, true, false, false},
+        {"a frame's save on its way, the quit's bound spent on the mission's writes", true, false, true, true},
+        {"the save at exit, the quit's bound spent on the mission's writes", false, false, false, true},
     };
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.name);
         SaveRoad road;
         const std::string before = ReadAll(road.path);
-        SetExitSaveSeconds(0.25);
+        const double bound = row.boundSpent ? kHangSeconds : 0.25;
+        SetExitSaveSeconds(bound);
+        if (row.boundSpent)
+            BeginWindowEnd(std::chrono::steady_clock::now() -
+                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                               std::chrono::duration<double>(kHangSeconds)));
         g_value = 9;
         if (row.frameSave) {
             g_holdFlush = true;
@@ -411,10 +421,12 @@ TEST(SettingsSaveBesideFrame, TheWindowsEndWaitsForTheDiskOnlySoLong) {
         SaveSettingsFileNow();
         const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_FALSE(g_flushGaveUp.load()) << "the window's end waited for the flush";
-        EXPECT_NE(said.find("may not be saved: the disk did not finish the save within 0.25 seconds, and the "
-                            "window closes without it."),
-                  std::string::npos)
-            << said;
+        char within[160];
+        std::snprintf(within, sizeof within,
+                      "may not be saved: the disk did not finish the save within %g seconds, and the window closes "
+                      "without it.",
+                      bound);
+        EXPECT_NE(said.find(within), std::string::npos) << said;
         EXPECT_EQ(ReadAll(road.path), before);
         g_holdFlush = g_holdLockOpen = false;  // the disk answers at last
         EXPECT_TRUE(tavrin::platform::testing::WaitUntil([] { return SettingsSaveWorkersRunning() == 0; }, 60.0));
