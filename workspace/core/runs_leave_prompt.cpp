@@ -12,6 +12,22 @@ namespace {
 // The title is the visible text; the "###" part keeps one window whichever form it takes.
 constexpr const char* kTitle = "Leaving the Mission###workspace_runs_leave";
 
+// What the box says of a write that did not end as asked: its heading, muted, then the reason, whole,
+// as a warning, and room before the buttons.
+void DrawHeadingAndReason(const char* heading, const char* why) {
+    ImGui::PushStyleColor(ImGuiCol_Text, ui::MutedTextColor());
+    ImGui::TextUnformatted(heading);
+    ImGui::PopStyleColor();
+    if (why != nullptr && why[0] != '\0') {
+        ImGui::Spacing();
+        ImGui::PushStyleColor(ImGuiCol_Text, ui::WarningColor(1.0f));
+        ImGui::TextUnformatted(why);
+        ImGui::PopStyleColor();
+    }
+    ImGui::PopTextWrapPos();
+    ImGui::Spacing();
+}
+
 }  // namespace
 
 int32_t DrawRunsLeavePrompt(int32_t shown, const char* why) {
@@ -38,33 +54,13 @@ int32_t DrawRunsLeavePrompt(int32_t shown, const char* why) {
         return answer;
     }
     if (shown == RunsLeaveShown_Overdue) {
-        ImGui::PushStyleColor(ImGuiCol_Text, ui::MutedTextColor());
-        ImGui::TextUnformatted(kRunsLeaveOverdue);
-        ImGui::PopStyleColor();
-        if (why != nullptr && why[0] != '\0') {
-            ImGui::Spacing();
-            ImGui::PushStyleColor(ImGuiCol_Text, ui::WarningColor(1.0f));
-            ImGui::TextUnformatted(why);
-            ImGui::PopStyleColor();
-        }
-        ImGui::PopTextWrapPos();
-        ImGui::Spacing();
+        DrawHeadingAndReason(kRunsLeaveOverdue, why);
         if (ui::DrawToggleButton(kRunsLeaveQuitWithoutWaiting, true, ImVec2(180.0f, 28.0f)))
             answer = RunsLeaveAnswer_QuitWithoutWaiting;
         ImGui::EndPopup();
         return answer;
     }
-    ImGui::PushStyleColor(ImGuiCol_Text, ui::MutedTextColor());
-    ImGui::TextUnformatted(kRunsLeaveFailed);
-    ImGui::PopStyleColor();
-    if (why != nullptr && why[0] != '\0') {
-        ImGui::Spacing();
-        ImGui::PushStyleColor(ImGuiCol_Text, ui::WarningColor(1.0f));
-        ImGui::TextUnformatted(why);
-        ImGui::PopStyleColor();
-    }
-    ImGui::PopTextWrapPos();
-    ImGui::Spacing();
+    DrawHeadingAndReason(kRunsLeaveFailed, why);
     if (ui::DrawToggleButton(kRunsLeaveTryAgain, true, ImVec2(140.0f, 28.0f))) answer = RunsLeaveAnswer_TryAgain;
     ImGui::SameLine();
     if (ui::DrawToggleButton(kRunsLeaveWithout, false, ImVec2(160.0f, 28.0f))) answer = RunsLeaveAnswer_LeaveWithout;
