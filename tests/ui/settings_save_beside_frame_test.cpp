@@ -391,12 +391,15 @@ TEST(SettingsSaveBesideFrame, ASaveThatKeepsLosingTheRaceIsTriedAgainAtALaterFra
 // from the engineer's word, not within two.
 TEST(SettingsSaveBesideFrame, TheWindowsEndWaitsForTheDiskOnlySoLong) {
     using tavrin::platform::testing::kHangSeconds;
-    const struct { const char* name; bool frameSave; bool holdLockOpen; bool writtenAfter; bool boundSpent; } kRows[] = {
-        {"the save at exit, its flush held", false, false, true, false},
-        {"a frame's save on its way, its flush held", true, false, true, false},
-        {"the save at exit, its lock file slow to open", false, true, false, false},
-        {"a frame's save on its way, the quit's bound spent on the mission's writes", true, false, true, true},
-        {"the save at exit, the quit's bound spent on the mission's writes", false, false, false, true},
+    // writtenAfter: 1 when the save left finishes on its own once the disk answers, 0 when it cannot, -1
+    // either (a save started with no time left is left at its first step or at its flush, whichever its
+    // thread reached first).
+    const struct { const char* name; bool frameSave; bool holdLockOpen; int writtenAfter; bool boundSpent; } kRows[] = {
+        {"the save at exit, its flush held", false, false, 1, false},
+        {"a frame's save on its way, its flush held", true, false, 1, false},
+        {"the save at exit, its lock file slow to open", false, true, 0, false},
+        {"a frame's save on its way, the quit's bound spent on the mission's writes", true, false, 1, true},
+        {"the save at exit, the quit's bound spent on the mission's writes", false, false, -1, true},
     };
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.name);
@@ -430,7 +433,10 @@ TEST(SettingsSaveBesideFrame, TheWindowsEndWaitsForTheDiskOnlySoLong) {
         EXPECT_EQ(ReadAll(road.path), before);
         g_holdFlush = g_holdLockOpen = false;  // the disk answers at last
         EXPECT_TRUE(tavrin::platform::testing::WaitUntil([] { return SettingsSaveWorkersRunning() == 0; }, 60.0));
-        EXPECT_EQ(ReadAll(road.path).find("Value=9\n") != std::string::npos, row.writtenAfter) << ReadAll(road.path);
+        if (row.writtenAfter >= 0) {
+            EXPECT_EQ(ReadAll(road.path).find("Value=9\n") != std::string::npos, row.writtenAfter == 1)
+                << ReadAll(road.path);
+        }
         EXPECT_FALSE(LockHeldByTheSave()) << "the save left let the lock go";
         EXPECT_EQ(road.LeftBehind(), "");
     }
