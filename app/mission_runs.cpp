@@ -79,7 +79,7 @@ void OpenMissionRuns(MissionRuntime& mission, bool inMemoryOnly, const char* run
         mission.runsReadWaitsForLock = false;
         std::atomic<bool>* waiting = &mission.runsReadWaitsForLock;
         const double waitSeconds = mission.runsReadLockWaitSeconds;
-        mission.runsRead = files::StartReadBesideFrame<files::RunsFileRead>(folder, [named, earlier, waiting, waitSeconds](const std::string& own) {
+        mission.runsRead = platform::StartReadBesideFrame<files::RunsFileRead>(folder, [named, earlier, waiting, waitSeconds](const std::string& own) {
             files::AdoptNamedRuns(named, own, earlier, nullptr, waiting, waitSeconds);
             return files::ReadRunsFileApart(own, earlier);
         });
@@ -119,8 +119,8 @@ void KeepMissionRunsWithFile(MissionRuntime& mission, const std::string& scenari
 void TakeInMissionRunsRead(MissionRuntime& mission, bool wait) {
     if (mission.runsRead) {
         files::RunsFileRead read;
-        if (wait) files::JoinRead(*mission.runsRead);
-        if (files::TakeFinishedRead(*mission.runsRead, read)) {
+        if (wait) platform::JoinRead(*mission.runsRead);
+        if (platform::TakeFinishedRead(*mission.runsRead, read)) {
             mission.runsRead.reset();
             if (mission.runsWriter) {
                 files::HandRunsReadToWriter(*mission.runsWriter, mission.runs, std::move(read));

@@ -20,7 +20,7 @@
 #include "engine/predict/closest_approach.h"
 #include "engine/predict/trajectory_prediction.h"
 #include "engine/scene/simulation_scene.h"
-#include "files/read_beside_frame.h"
+#include "platform/read_beside_frame.h"
 #include "files/recording_buffer.h"
 #include "files/run_store.h"
 #include "files/run_write_beside_frame.h"
@@ -88,7 +88,7 @@ struct MissionRuntime {
     std::atomic<bool> runsReadWaitsForLock{false};
     // How long the opening read waits for that lock before it leaves the move to the first write.
     double runsReadLockWaitSeconds = platform::kFileLockWaitSeconds;
-    files::ReadBesideFramePtr<files::RunsFileRead> runsRead;        // its runs.json on the way, taken in by UpdateMissionRuns
+    platform::ReadBesideFramePtr<files::RunsFileRead> runsRead;        // its runs.json on the way, taken in by UpdateMissionRuns
     files::RunsWriterPtr runsWriter;   // writes its runs.json beside the frame (a persistent store's)
     std::unique_ptr<MissionSave> save; // the mission saved with its state as it is left, on its way
     // What the run history said of the last failed write, as its field holds it (empty: nothing stands),

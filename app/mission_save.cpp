@@ -100,7 +100,7 @@ bool StartMissionSave(MissionHost& host, const char* chosenScenario, std::string
     if (!PrepareMissionSave(host, chosenScenario, nullptr, save->order, message)) return false;
     // The thread reads a copy of its own: the frame's order is what the landing takes in.
     auto order = std::make_shared<const MissionSaveOrder>(save->order);
-    save->job = files::StartReadBesideFrame<MissionSaveLanded>(
+    save->job = platform::StartReadBesideFrame<MissionSaveLanded>(
         order->sessionPath, [order](const std::string&) { return WriteMissionSave(*order); });
     mission.save = std::move(save);
     return true;
@@ -109,9 +109,9 @@ bool StartMissionSave(MissionHost& host, const char* chosenScenario, std::string
 int32_t TakeInMissionSave(MissionRuntime& mission, bool wait) {
     if (!mission.save) return MissionSave_None;
     MissionSave& save = *mission.save;
-    if (wait) files::JoinRead(*save.job);
+    if (wait) platform::JoinRead(*save.job);
     MissionSaveLanded landed;
-    if (!files::TakeFinishedRead(*save.job, landed)) return MissionSave_OnItsWay;
+    if (!platform::TakeFinishedRead(*save.job, landed)) return MissionSave_OnItsWay;
     LandMissionSave(mission, save.order, landed);
     if (mission.ui) {
         if (landed.scenarioWritten) workspace::SayScenarioSaved(*mission.ui, save.order.chosenScenario.c_str());

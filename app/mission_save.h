@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "files/read_beside_frame.h"
+#include "platform/read_beside_frame.h"
 #include "files/saved_mission_state.h"
 #include "mission/scenario_description.h"
 
@@ -40,7 +40,7 @@ struct MissionSaveLanded {
 // The save on its way: the frame's order and the thread writing it.
 struct MissionSave {
     MissionSaveOrder order;
-    files::ReadBesideFramePtr<MissionSaveLanded> job;
+    platform::ReadBesideFramePtr<MissionSaveLanded> job;
 };
 
 enum MissionSaveState : int32_t {

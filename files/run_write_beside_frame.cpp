@@ -136,7 +136,7 @@ void SendOrder(RunsWriter& writer, RunStore& store) {
     writer.versionsSent = store.versions.size();
     writer.runsSent.clear();
     for (const RunRecord& run : order->finished) writer.runsSent.push_back(run.number);
-    writer.job = StartReadBesideFrame<RunsWriteLanded>(
+    writer.job = platform::StartReadBesideFrame<RunsWriteLanded>(
         store.runsFolder, [target = &writer, order, wait = writer.lockWaitSeconds](const std::string&) {
             return CarryOutOrder(target->archive, *order, target->beforeWrite, &target->waitingForLock, wait);
         });
@@ -280,9 +280,9 @@ bool TakeInRunsWrites(RunsWriter& writer, RunStore& store, bool wait, std::strin
     };
     for (;;) {
         if (writer.job) {
-            if (wait) JoinRead(*writer.job);
+            if (wait) platform::JoinRead(*writer.job);
             RunsWriteLanded landed;
-            if (!TakeFinishedRead(*writer.job, landed)) return outcome();
+            if (!platform::TakeFinishedRead(*writer.job, landed)) return outcome();
             writer.job.reset();
             writer.runsSent.clear();
             TakeInLanded(writer, store, landed);

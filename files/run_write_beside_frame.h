@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "files/read_beside_frame.h"
+#include "platform/read_beside_frame.h"
 #include "files/run_store.h"
 
 namespace tavrin::files {
@@ -67,7 +67,7 @@ struct RunsWriteLanded {
 
 struct RunsWriter {
     RunStore archive;                 // the worker's store
-    ReadBesideFramePtr<RunsWriteLanded> job;  // the write on its way
+    platform::ReadBesideFramePtr<RunsWriteLanded> job;  // the write on its way
     RunsWriteOrder next;              // what the frame changed since the job's order
     bool due = false;                 // `next` is to be sent
     size_t versionsSent = 0;          // the frame's versions the job's order held (later ones are new since)

@@ -14,7 +14,7 @@ ScenarioFileRead ReadScenarioFileWhole(const std::string& path) {
 }
 
 ScenarioReadWorkerPtr StartScenarioRead(const std::string& path) {
-    return StartReadBesideFrame<ScenarioFileRead>(path, ReadScenarioFileWhole);
+    return platform::StartReadBesideFrame<ScenarioFileRead>(path, ReadScenarioFileWhole);
 }
 
 }  // namespace tavrin::files

@@ -5,7 +5,7 @@
 #pragma once
 #include <string>
 
-#include "files/read_beside_frame.h"
+#include "platform/read_beside_frame.h"
 #include "mission/scenario_description.h"
 
 namespace tavrin::files {
@@ -20,7 +20,7 @@ struct ScenarioFileRead {
 ScenarioFileRead ReadScenarioFileWhole(const std::string& path);
 
 using ScenarioReadWorker = ReadBesideFrame<ScenarioFileRead>;
-using ScenarioReadWorkerPtr = ReadBesideFramePtr<ScenarioFileRead>;
+using ScenarioReadWorkerPtr = platform::ReadBesideFramePtr<ScenarioFileRead>;
 
 // The read of the file started (in place when no thread can be started: the worker comes back finished).
 ScenarioReadWorkerPtr StartScenarioRead(const std::string& path);

@@ -13,7 +13,7 @@
 #include <imgui_internal.h>
 
 #include "engine/core/text_field.h"
-#include "files/read_beside_frame.h"
+#include "platform/read_beside_frame.h"
 #include "files/whole_file.h"
 #include "platform/file_lock.h"
 #include "ui/settings_late_read.h"
@@ -363,7 +363,7 @@ void TakeInRetriedRead(const SettingsRead& read) {
 // Takes the read beside the frame once it has finished; false while none has.
 bool TakeRetriedRead() {
     SettingsRead read;
-    if (!g_unreadStart.retry || !files::TakeFinishedRead(*g_unreadStart.retry, read)) return false;
+    if (!g_unreadStart.retry || !platform::TakeFinishedRead(*g_unreadStart.retry, read)) return false;
     g_unreadStart.retry.reset();  // finished: nothing is waited for
     if (g_unreadStart.pending) TakeInRetriedRead(read);
     return true;
@@ -375,7 +375,7 @@ void StartRetry(double now) {
     g_unreadStart.retryStartedAt = now;
     // What this read may find of the window's own: the last save before it, and those made while it runs.
     if (g_unreadStart.own.size() > 1) g_unreadStart.own.erase(g_unreadStart.own.begin(), g_unreadStart.own.end() - 1);
-    g_unreadStart.retry = files::StartReadBesideFrame<SettingsRead>(g_settingsPath, ReadSettingsFile);
+    g_unreadStart.retry = platform::StartReadBesideFrame<SettingsRead>(g_settingsPath, ReadSettingsFile);
 }
 
 // Takes the read beside the frame once it has finished; a file it found being put in place is read
@@ -400,8 +400,8 @@ void RetryUnreadStart() {
 // not come back by then (it is left to its thread, and the read owed stays owed).
 bool TakeRetriedReadBy(Deadline deadline) {
     if (!g_unreadStart.retry) return true;
-    if (!files::WaitForReadUntil(*g_unreadStart.retry, deadline)) {
-        files::LeaveRead(g_unreadStart.retry);
+    if (!platform::WaitForReadUntil(*g_unreadStart.retry, deadline)) {
+        platform::LeaveRead(g_unreadStart.retry);
         return false;
     }
     TakeRetriedReadAndWatch();
@@ -453,8 +453,8 @@ void UseSettingsFile(const std::string& path, const SharedSettings& shared) {
     FinishSaveBesideFrame(deadline);  // a save on its way lands in the file it was asked for
     // A read still beside the frame is waited for as long (what it found is dropped with the file), then
     // left to finish on its own.
-    if (g_unreadStart.retry && !files::WaitForReadUntil(*g_unreadStart.retry, deadline)) {
-        files::LeaveRead(g_unreadStart.retry);
+    if (g_unreadStart.retry && !platform::WaitForReadUntil(*g_unreadStart.retry, deadline)) {
+        platform::LeaveRead(g_unreadStart.retry);
         std::fprintf(stderr, "[Tavrin] The read of the settings file %s did not come back within %g seconds; it is "
                              "left to finish on its own.\n",
                      QuotedForSentence(g_settingsPath).c_str(), g_exitSaveSeconds);
@@ -484,7 +484,7 @@ void UseSettingsFile(const std::string& path, const SharedSettings& shared) {
 }
 
 void WaitForSettingsReadBesideFrame() {
-    if (g_unreadStart.retry) files::JoinRead(*g_unreadStart.retry);
+    if (g_unreadStart.retry) platform::JoinRead(*g_unreadStart.retry);
 }
 
 const std::string& UnreadSettingsSentence() {

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "files/read_beside_frame.h"
+#include "platform/read_beside_frame.h"
 #include "ui/settings_read.h"
 
 namespace tavrin::ui {
@@ -46,7 +46,7 @@ struct UnreadStart {
     std::string text;
     std::string sentence;  // what the screens say of it while it is pending (UnreadSettingsSentence)
     double nextTry;        // when the read beside the frame is tried again
-    files::ReadBesideFramePtr<SettingsRead> retry;  // the read running beside the frame, if any
+    platform::ReadBesideFramePtr<SettingsRead> retry;  // the read running beside the frame, if any
     // What this window's saves wrote while it was pending, as their texts' sizes and hashes: the last
     // one before the read beside the frame started and every one since. That read may find any of them,
     // whichever of it and a save landed first; a file read under the lock, only the last.

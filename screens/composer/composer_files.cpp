@@ -66,7 +66,7 @@ void LoadScenarioIntoDraft(ComposerScreenState& state) {
 bool TakeLoadedScenario(ComposerScreenState& state, mission::ScenarioDescription& draft) {
     if (!state.loading) return false;
     files::ScenarioFileRead read;
-    if (!files::TakeFinishedRead(*state.loading, read)) return false;
+    if (!platform::TakeFinishedRead(*state.loading, read)) return false;
     const std::string path = state.loading->path;
     state.loading.reset();
     LandScenarioInDraft(state, draft, path, read);
@@ -75,7 +75,7 @@ bool TakeLoadedScenario(ComposerScreenState& state, mission::ScenarioDescription
 
 void FinishLoadingScenario(ComposerScreenState& state, mission::ScenarioDescription& draft) {
     if (!state.loading) return;
-    files::JoinRead(*state.loading);
+    platform::JoinRead(*state.loading);
     TakeLoadedScenario(state, draft);
 }
 

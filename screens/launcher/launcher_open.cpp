@@ -139,7 +139,7 @@ bool TakeScenarioOpen(LauncherScreenState& screen, LauncherResult& result) {
         return false;
     }
     files::ScenarioFileRead read;
-    if (!files::TakeFinishedRead(*screen.opening, read)) return false;
+    if (!platform::TakeFinishedRead(*screen.opening, read)) return false;
     const std::string path = screen.opening->path;
     screen.opening.reset();
     LandScenarioRead(screen, path, read, result);
@@ -148,7 +148,7 @@ bool TakeScenarioOpen(LauncherScreenState& screen, LauncherResult& result) {
 
 void FinishScenarioOpen(LauncherScreenState& screen, LauncherResult& result) {
     if (!screen.opening) return;
-    files::JoinRead(*screen.opening);
+    platform::JoinRead(*screen.opening);
     TakeScenarioOpen(screen, result);
 }
 

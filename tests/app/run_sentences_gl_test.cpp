@@ -123,7 +123,7 @@ std::unique_ptr<MissionRuntime> OpenOnRunsFile(const std::filesystem::path& runs
     std::unique_ptr<MissionRuntime> mission = StartMission("earth-orbit");
     mission->ui = &ui;
     OpenMissionRuns(*mission, false, runs.string().c_str());
-    files::JoinRead(*mission->runsRead);
+    platform::JoinRead(*mission->runsRead);
     return mission;
 }
 
@@ -236,7 +236,7 @@ TEST_F(RunSentences, AReadNoticeStaysThroughTheWritesThatLand) {
     // The read lands and goes to the writer (as the frame hands it over); a run finishes while the
     // writer takes it in, so one wait lands both.
     files::RunsFileRead read;
-    ASSERT_TRUE(files::TakeFinishedRead(*mission->runsRead, read));
+    ASSERT_TRUE(platform::TakeFinishedRead(*mission->runsRead, read));
     mission->runsRead.reset();
     files::HandRunsReadToWriter(*mission->runsWriter, mission->runs, std::move(read));
     // Frames of the flight without a landing between: each notes the run's figures as the frame's
@@ -311,7 +311,7 @@ TEST_F(RunSentences, AWriteLandingBeforeTheOpeningReadSaysTheCopyItKeptAside) {
         ::testing::internal::CaptureStderr();
         std::unique_ptr<MissionRuntime> mission = OpenOnRunsFile(runs, row.text, *ui);
         // The read has read the damaged file, but the frame does not see it land until the test says.
-        files::ReadBesideFramePtr<files::RunsFileRead> heldBack = std::move(mission->runsRead);
+        platform::ReadBesideFramePtr<files::RunsFileRead> heldBack = std::move(mission->runsRead);
 
         FlyAndFinish(*mission);
         if (row.lockFailsFirst) {

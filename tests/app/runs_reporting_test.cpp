@@ -13,7 +13,7 @@
 #include "app/host_operations.h"
 #include "app/mission_runs.h"
 #include "app/mission_runtime.h"
-#include "files/read_beside_frame.h"
+#include "platform/read_beside_frame.h"
 #include "files/run_read.h"
 #include "files/run_store.h"
 #include "tests/platform/small_disk.h"
@@ -173,8 +173,8 @@ TEST(RunsReporting, ADamagedFileKeptAsideByAFailedWriteIsToldOnceAWriteLands) {
         std::ofstream(runs / "runs.json", std::ios::binary) << damaged;
         ::testing::internal::CaptureStderr();
         Flight flight(folder, false);
-        files::JoinRead(*flight.mission->runsRead);
-        files::ReadBesideFramePtr<files::RunsFileRead> heldBack = std::move(flight.mission->runsRead);
+        platform::JoinRead(*flight.mission->runsRead);
+        platform::ReadBesideFramePtr<files::RunsFileRead> heldBack = std::move(flight.mission->runsRead);
 
         flight.Fly();
         ASSERT_TRUE(disk.Fill());
@@ -224,8 +224,8 @@ TEST(RunsReporting, ADamagedFileNoCopyOfWhichCouldBeKeptIsToldWhenALaterWriteKee
     ::testing::internal::CaptureStderr();
     {
         Flight flight(folder, false);
-        files::JoinRead(*flight.mission->runsRead);
-        files::ReadBesideFramePtr<files::RunsFileRead> heldBack = std::move(flight.mission->runsRead);
+        platform::JoinRead(*flight.mission->runsRead);
+        platform::ReadBesideFramePtr<files::RunsFileRead> heldBack = std::move(flight.mission->runsRead);
         flight.Fly();
         ResetMissionRun(*flight.mission);
         LandMissionRunsWrites(*flight.mission, true);

@@ -133,7 +133,7 @@ inline std::map<int32_t, int32_t> WalkedRunsOfVersion(const files::RunStore& sto
 // for): what the window shows between two landings.
 inline void LandTheWriteOnItsWay(Window& window) {
     ASSERT_TRUE(window.mission->runsWriter && window.mission->runsWriter->job);
-    files::JoinRead(*window.mission->runsWriter->job);
+    platform::JoinRead(*window.mission->runsWriter->job);
     LandMissionRunsWrites(*window.mission, false);
 }
 

@@ -387,7 +387,7 @@ TEST(ComposerFrame, AFileReadBesideTheFramesLandsOnALaterFrame) {
         threaded.state.step = ComposerStep_Vehicles;
         threaded.state.loading = files::StartScenarioRead(c.path);
         ASSERT_TRUE(threaded.state.loading);
-        files::JoinRead(*threaded.state.loading);
+        platform::JoinRead(*threaded.state.loading);
         threaded.ui.Frame(threaded.draw);
         EXPECT_FALSE(threaded.state.loading);
         EXPECT_EQ(files::WriteScenarioJson(threaded.draft), files::WriteScenarioJson(expected));

@@ -94,7 +94,7 @@ protected:
     // The frame after the file asked for has been read (the read runs beside the frames).
     void FrameAfterTheRead() {
         ASSERT_TRUE(screen.opening);
-        tavrin::files::JoinRead(*screen.opening);
+        tavrin::platform::JoinRead(*screen.opening);
         Frame();
         EXPECT_FALSE(screen.opening);
     }

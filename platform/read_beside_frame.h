@@ -4,6 +4,7 @@
 // A caller that may wait (the window's end) waits only so long, and may then leave the read to its
 // thread, which frees it once the read returns: a disk that hangs never holds the window.
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -16,7 +17,17 @@
 
 #include "engine/core/text_field.h"
 
-namespace tavrin::files {
+namespace tavrin::platform {
+
+// Whether any thread was let go of unfinished (LeaveRead, or a writer of the window's end left to the
+// disk): such a thread may still be running when the program ends, so the program must then end
+// without its teardown (static destructors, freed libraries), which the thread could still reach.
+inline std::atomic<bool>& ThreadLeftBehindFlag() {
+    static std::atomic<bool> left{false};
+    return left;
+}
+inline void NoteThreadLeftBehind() { ThreadLeftBehindFlag().store(true); }
+inline bool AnyThreadLeftBehind() { return ThreadLeftBehindFlag().load(); }
 
 // The result is written by the thread only until `done`, and read by the frame only once `done`; the
 // flags are guarded by the lock.
@@ -102,6 +113,7 @@ void LeaveRead(ReadBesideFramePtr<Result>& worker) {
         std::lock_guard<std::mutex> hold(worker->lock);
         if (!worker->done && worker->thread.joinable()) {
             worker->left = true;
+            NoteThreadLeftBehind();
             worker->thread.detach();
             worker.release();
             return;
@@ -110,4 +122,4 @@ void LeaveRead(ReadBesideFramePtr<Result>& worker) {
     worker.reset();
 }
 
-}  // namespace tavrin::files
+}  // namespace tavrin::platform
