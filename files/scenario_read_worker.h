@@ -19,7 +19,7 @@ struct ScenarioFileRead {
 // The same read in the caller's thread: what the thread runs, and the road for callers that may wait.
 ScenarioFileRead ReadScenarioFileWhole(const std::string& path);
 
-using ScenarioReadWorker = ReadBesideFrame<ScenarioFileRead>;
+using ScenarioReadWorker = platform::ReadBesideFrame<ScenarioFileRead>;
 using ScenarioReadWorkerPtr = platform::ReadBesideFramePtr<ScenarioFileRead>;
 
 // The read of the file started (in place when no thread can be started: the worker comes back finished).
