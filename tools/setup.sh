@@ -30,9 +30,11 @@ lock_wait=${TAVRIN_APT_LOCK_WAIT:-300}
 # denied"), which is the failure then. Nor is a lock whose call failed for a cause of its own: apt-get
 # then names no holder and ends the line with the call's error ("Could not get lock ... - open (22:
 # Invalid argument)"), no program holds the lock, and waiting would only put off apt-get's sentence.
+# Error 11 (EAGAIN) there is the lock held, by a holder apt-get could not name (one that let go
+# between apt-get's try and its look-up, or one outside the container): it is waited for.
 apt_lock_line() { # line
     [[ $1 != *"Permission denied"* ]] || return 1
-    [[ $1 != *"Could not get lock "*" - open ("* ]] || return 1
+    [[ $1 != *"Could not get lock "*" - open ("* || $1 == *" - open (11: "* ]] || return 1
     [[ $1 == *"Could not get lock "* || $1 == "E: Unable to lock directory"* ||
         $1 == "E: Unable to acquire the dpkg frontend lock"* || $1 == "E: Unable to lock the administration directory"* ]]
 }

@@ -12,7 +12,10 @@ if [ ! -f "$venv/.made" ] && [ ! -f "$stamp" ]; then
     python3 -m venv "$venv"
     touch "$venv/.made"
 fi
+# An install cut short leaves packages whose metadata is in place but whose scripts (f2py) and records
+# are not, and pip takes each of those for installed: until the stamp says the install ended, every
+# package is installed again in full.
 if ! cmp -s "$req" "$stamp"; then
-    "$venv/bin/python" -m pip install -q --disable-pip-version-check -r "$req"
+    "$venv/bin/python" -m pip install -q --disable-pip-version-check --force-reinstall -r "$req"
     cp "$req" "$stamp"
 fi
