@@ -177,6 +177,8 @@ TEST(SettingsSlowWriter, EveryLineTheOtherProgramWroteIsInTheFileAtTheEnd) {
         EXPECT_TRUE(saidBeingPut) << "the line never said the file is being put there";
         if (row.ending == Ending_AfterReadIn) {
             ASSERT_GE(readInAt, 0.0) << "never read in";
+            std::printf("[ READ IN  ] %s: %.2f s of the clock after its last line\n", row.name,
+                        readInAt - writer.DoneAt());
             EXPECT_GE(readInAt - writer.DoneAt(), 2.0) << "read in before it stood still two seconds";
             EXPECT_LE(readInAt - writer.DoneAt(), 3.0) << "read in soon after it stood still";
             for (int frame = 0; frame < 6; ++frame) SlowWriterRoad::Frame(writer);  // the saves after it
