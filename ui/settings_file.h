@@ -52,12 +52,12 @@
 // save and the read beside the frame came first), leave it owed, so the engineer's file put back later
 // is still read in. And only a file that has stood still pays it: one put back by a plain copy is made
 // empty and then filled, another program may write it line by line and pause mid-way, and a read may
-// land in between. It pays once reads 2 s apart, of the interface's clock, find the same size, change
-// time and bytes, its last change as old; until then nothing is read in and nothing is written over it:
-// a save that finds such a file writes nothing and waits until it is read in, without a word (the read
-// is still owed, and said so). At the window's end such a file is read again until it has stood still,
-// within the end's bound; when it has not by then, nothing is written over it, and the end says that
-// the window's settings were not saved, and why.
+// land in between. It pays once reads 2 s apart, of the interface's clock, find the same size, times
+// and bytes (whatever those times say against the wall clock); until then nothing is read in and
+// nothing is written over it: a save that finds such a file writes nothing and waits until it is read
+// in, without a word (the read is still owed, and said so). At the window's end such a file is read
+// again until it has stood still, within the end's bound; when it has not by then, nothing is written
+// over it, and the end says that the window's settings were not saved, and why.
 //
 // Without the lock nothing is written: another window's read, merge and write could come between this
 // window's read and its rename, and one of two saves that both said they were made would be lost. The

@@ -1,23 +1,10 @@
 #include "ui/settings_read.h"
 
-#include <atomic>
 #include <cerrno>
-#include <ctime>
 #include <sys/stat.h>
 
 namespace tavrin::ui {
 namespace {
-
-std::atomic<SettingsFileAgeClock> g_ageClock{nullptr};  // tests only (SetSettingsFileAgeClock)
-
-// How long ago the file's change time (of the file read, from its own descriptor) was, as its read ended.
-double ChangeAgeSeconds(const engine::core::RegularFileStamp& file) {
-    const double changeSeconds = 1e-9 * static_cast<double>(file.changedNanoseconds);
-    if (const SettingsFileAgeClock clock = g_ageClock.load()) return clock(changeSeconds);
-    timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec) - changeSeconds;
-}
 
 // What stands at `path` when it is no regular file, for a sentence ("a FIFO"); from the entry itself
 // when `followLink` is false.
@@ -66,7 +53,6 @@ SettingsRead ReadSettingsFile(const std::string& path) {
         read.stamp.sizeBytes = file.sizeBytes;
         read.stamp.modifiedNanoseconds = file.modifiedNanoseconds;
         read.stamp.changedNanoseconds = file.changedNanoseconds;
-        if (file.sizeBytes >= 0) read.stamp.changeAgeSeconds = ChangeAgeSeconds(file);
         return read;
     }
     if (read.result == files::WholeFileResult_Missing) {
@@ -87,8 +73,6 @@ bool SameSettingsFileStamp(const SettingsFileStamp& a, const SettingsFileStamp& 
     return a.sizeBytes >= 0 && a.sizeBytes == b.sizeBytes && a.modifiedNanoseconds == b.modifiedNanoseconds &&
            a.changedNanoseconds == b.changedNanoseconds;
 }
-
-void SetSettingsFileAgeClock(SettingsFileAgeClock clock) { g_ageClock.store(clock); }
 
 bool DidNotRead(files::WholeFileResult result) {
     return result == files::WholeFileResult_Unreadable || result == files::WholeFileResult_NotRegular;

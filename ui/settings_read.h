@@ -11,12 +11,12 @@ namespace tavrin::ui {
 
 // What a file read whole said of itself as its read ended, so that one another program is still
 // writing is told from one that stands still: a write moves its change time, which no program can set
-// back, and mostly its size.
+// back, and mostly its size. Only compared with another read's: the times are the file system's,
+// whose clock need not be this computer's.
 struct SettingsFileStamp {
     int64_t sizeBytes = -1;  // -1: the file could not be looked at after its read
     int64_t modifiedNanoseconds = 0;
     int64_t changedNanoseconds = 0;
-    double changeAgeSeconds = 0;  // how long ago its change time was, as its read ended
 };
 
 // A read of the settings file, with what it found there said as a sentence (taken from errno where it
@@ -28,13 +28,8 @@ struct SettingsRead {
     SettingsFileStamp stamp;  // for a file read whole
 };
 
-// True when two stamps say the same file, unchanged (their ages aside).
+// True when two stamps say the same file, unchanged.
 bool SameSettingsFileStamp(const SettingsFileStamp& a, const SettingsFileStamp& b);
-
-// Tests only: how long ago a file's change time (seconds of the calendar clock, as the file system gives
-// it) was, for tests whose clock is their own. Null: the calendar clock. Called beside the frame.
-using SettingsFileAgeClock = double (*)(double changeSeconds);
-void SetSettingsFileAgeClock(SettingsFileAgeClock clock);
 
 // Reads `path` through a link there. A link that leads to no file is no missing file: the engineer's
 // file is somewhere the link was meant to reach, so it is not read, and nothing is written over it,

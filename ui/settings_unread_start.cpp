@@ -39,8 +39,7 @@ bool PaysUnreadStart(UnreadStart& start, const SettingsRead& read, double starte
         if (SameText(own, seen)) return false;
     start.settling = true;
     if (before && SameText(start.seen, seen) && SameSettingsFileStamp(start.seenStamp, read.stamp)) {
-        if (startedAt - start.seenAt < kStandStillSeconds || read.stamp.changeAgeSeconds < kStandStillSeconds)
-            return false;
+        if (startedAt - start.seenAt < kStandStillSeconds) return false;
         start.settling = false;
         return true;
     }

@@ -9,9 +9,11 @@
 // a file that has stood still: a plain copy or a stream makes the file empty and then fills it, line
 // by line, maybe with pauses, and a read in between finds what its writer has not yet left there.
 // Such a file pays once a read (beside the frame or under a save's lock) begun kStandStillSeconds
-// after the one that first found it finds it unchanged (its bytes, size and change time), its last
-// change as old; until then nothing is written over it. The times are of one clock, the caller's (the
-// interface's, run on by the window's end while it lasts).
+// after the one that first found it finds it unchanged (its bytes, size, modification and change
+// time); until then nothing is written over it. Standing still is what this program saw, timed by one
+// steady clock, the caller's (the interface's, run on by the window's end while it lasts): never the
+// file's times against the wall clock, which a clock set back or a file server's clock running ahead
+// puts behind them, so such a file would never count as still.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -26,9 +28,9 @@ namespace tavrin::ui {
 // Once an unread start is pending, the file is read again beside the frame this often (seconds of the
 // interface's clock), so it is read in soon after it can be, save or no save.
 constexpr double kUnreadRetrySeconds = 1.0;
-// A file owed its read is taken whole only once it has stood still this long: the same size, change
-// time and bytes in reads this far apart, its last change this old. A program that streams it line by
-// line, or pauses mid-file for a second, has not finished it before that.
+// A file owed its read is taken whole only once it has stood still this long: the same size, times
+// and bytes in reads this far apart. A program that streams it line by line, or pauses mid-file for a
+// second, has not finished it before that.
 constexpr double kStandStillSeconds = 2.0;
 // While such a file is watched, it is read again this often, so it is taken soon after it stands still.
 constexpr double kSettlingReadSeconds = 0.25;
@@ -72,8 +74,8 @@ void NoteUnreadTry(UnreadStart& start, const std::string& path, const SettingsRe
 // True when `read` pays the owed read: a file read whole that this window did not write itself, that
 // has stood still: the reads before it found the same bytes and stamp (`start.settling`, which this
 // read updates; each read is taken here once) since one taken kStandStillSeconds or more before this
-// read was started (`startedAt`; `takenAt` is now), and its last change is as old. Any other read
-// leaves the next one to find the file anew.
+// read was started (`startedAt`; `takenAt` is now). Any other read leaves the next one to find the
+// file anew.
 bool PaysUnreadStart(UnreadStart& start, const SettingsRead& read, double startedAt, double takenAt);
 
 }  // namespace tavrin::ui

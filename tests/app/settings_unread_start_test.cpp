@@ -355,11 +355,14 @@ void RoadWriterWritesOn() { g_roadWriter->WriteDue(ui::testing::StillClockOfTest
 TEST_F(SettingsFileRoad, AFileAnotherProgramStillWritesWhenTheWindowEndsLosesNoLine) {
     const std::vector<std::string> lines = OtherProgramsFile();
     ASSERT_EQ(lines.size(), 122u);
-    const struct { const char* name; size_t endAt; } kRows[] = {
-        {"closed early in the write", 15},
-        {"closed mid-file", 70},
-        {"closed in its last lines", 118},
-        {"closed as its last line is written", 122},
+    // `timesAheadSeconds`: the file's times as a file server whose clock runs that far ahead stamps them.
+    const struct { const char* name; size_t endAt; double timesAheadSeconds; } kRows[] = {
+        {"closed early in the write", 15, 0},
+        {"closed mid-file", 70, 0},
+        {"closed in its last lines", 118, 0},
+        {"closed as its last line is written", 122, 0},
+        {"closed mid-file, its times an hour ahead", 70, 3600},
+        {"closed as its last line is written, its times an hour ahead", 122, 3600},
     };
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.name);
@@ -369,7 +372,7 @@ TEST_F(SettingsFileRoad, AFileAnotherProgramStillWritesWhenTheWindowEndsLosesNoL
         LauncherFrames(3);
         screens::AddRecentByKey(*launcher, "lunar-transfer", 2000);  // this run's own
         ImGui::MarkIniSettingsDirty();
-        ui::testing::SlowWriterOfTest writer{lines, 0.03};
+        ui::testing::SlowWriterOfTest writer{lines, 0.03, 0, 0, row.timesAheadSeconds};
         g_roadWriter = &writer;
         ui::testing::StillClockOfTest::OnSleep(RoadWriterWritesOn);
         ASSERT_NO_FATAL_FAILURE(writer.Start(path, ui::testing::StillClockOfTest::Now()));

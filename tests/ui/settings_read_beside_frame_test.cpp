@@ -1,8 +1,7 @@
 // A start that did not read the settings file tries the read again beside the frame, about every second
 // of the interface's clock, and reads the file in on a later frame as soon as it reads, with no save;
 // the frames never wait for that read, however long the disk takes. No window is drawn: the frames are
-// the library's own, and the clock is theirs (a quarter second a frame), the age of the file's last
-// change told by the same clock.
+// the library's own, and the clock is theirs (a quarter second a frame).
 #include "ui/settings_file.h"
 
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -15,18 +16,22 @@
 #include <string>
 #include <vector>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tavrin::ui::testing {
 
 // Writes `lines` (each with its line break) a line every `lineSeconds`, with a pause of `pauseSeconds`
 // before line `pauseAfter` (from 0; 0: none). It opens the file once and writes into what it opened,
-// as a stream does: a file renamed over it meanwhile takes none of what follows.
+// as a stream does: a file renamed over it meanwhile takes none of what follows. With `timesAheadSeconds`,
+// each write stamps the file's times that far ahead of the wall clock, as a file server whose clock runs
+// ahead does (its change time the kernel's own: no program can set it).
 struct SlowWriterOfTest {
     std::vector<std::string> lines;
     double lineSeconds = 0.03;
     size_t pauseAfter = 0;
     double pauseSeconds = 0;
+    double timesAheadSeconds = 0;
     double startedAt = 0;
     size_t written = 0;
     int fd = -1;
@@ -50,10 +55,18 @@ struct SlowWriterOfTest {
     }
     // Writes every line due by `now`; closes the file after the last.
     void WriteDue(double now) {
+        const size_t before = written;
         while (fd >= 0 && written < lines.size() && DueAt(written) <= now) {
             const std::string& line = lines[written];
             ASSERT_EQ(::write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
             written += 1;
+        }
+        if (fd >= 0 && written != before && timesAheadSeconds != 0) {
+            timespec times[2]{};
+            ::clock_gettime(CLOCK_REALTIME, &times[0]);
+            times[0].tv_sec += static_cast<time_t>(timesAheadSeconds);
+            times[1] = times[0];
+            ASSERT_EQ(::futimens(fd, times), 0);
         }
         if (fd >= 0 && Done()) {
             ::close(fd);

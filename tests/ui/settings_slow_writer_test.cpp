@@ -3,7 +3,8 @@
 // still for two seconds, writes nothing over it before, and at its end waits for it within the end's
 // bound. Whatever the moment, every line the other program wrote is in the file at the end. The frames
 // are the library's own, a sixtieth of a second each, on a clock of the test's that also times the
-// window's end and the age of the file's last change; the writer writes by the same clock.
+// window's end; the writer writes by the same clock. The file's own times play no part: a file server
+// whose clock runs an hour ahead stamps them so, and such a file is read in as soon as any other.
 #include "ui/settings_file.h"
 
 #include <gtest/gtest.h>
@@ -121,18 +122,25 @@ struct WriterCase {
     double lineSeconds;
     size_t pauseAfter;
     double pauseSeconds;
+    double timesAheadSeconds;  // the file's times, stamped this far ahead of the wall clock at each write
     Ending ending;
     size_t endAtLine;  // the line written last when the window ends mid-write
 };
 const WriterCase kWriters[] = {
-    {"line by line at 30 ms", 0.03, 0, 0.0, Ending_AfterReadIn, 0},
-    {"pausing 1.5 s mid-file", 0.03, 60, 1.5, Ending_AfterReadIn, 0},
-    {"pausing 1.9 s mid-file", 0.03, 60, 1.9, Ending_AfterReadIn, 0},
-    {"still writing when the window ends", 0.03, 0, 0.0, Ending_MidWrite, 40},
-    {"pausing 1.5 s when the window ends", 0.03, 60, 1.5, Ending_MidWrite, 60},
+    {"line by line at 30 ms", 0.03, 0, 0.0, 0, Ending_AfterReadIn, 0},
+    {"pausing 1.5 s mid-file", 0.03, 60, 1.5, 0, Ending_AfterReadIn, 0},
+    {"pausing 1.9 s mid-file", 0.03, 60, 1.9, 0, Ending_AfterReadIn, 0},
+    {"still writing when the window ends", 0.03, 0, 0.0, 0, Ending_MidWrite, 40},
+    {"pausing 1.5 s when the window ends", 0.03, 60, 1.5, 0, Ending_MidWrite, 60},
     // A line every second and a half for three minutes: it never stands still within the end's 30 s,
     // which pass on the test's clock, not the wall's.
-    {"still writing past the end's bound", 1.5, 0, 0.0, Ending_PastTheBound, 10},
+    {"still writing past the end's bound", 1.5, 0, 0.0, 0, Ending_PastTheBound, 10},
+    // A file server's clock an hour ahead of this computer's: the file is read in two seconds after it
+    // stands still, as any other, and not before.
+    {"put whole at once, its times an hour ahead", 0.0, 0, 0.0, 3600, Ending_AfterReadIn, 0},
+    {"line by line at 30 ms, its times an hour ahead", 0.03, 0, 0.0, 3600, Ending_AfterReadIn, 0},
+    {"pausing 1.9 s mid-file, its times an hour ahead", 0.03, 60, 1.9, 3600, Ending_AfterReadIn, 0},
+    {"still writing when the window ends, its times an hour ahead", 0.03, 0, 0.0, 3600, Ending_MidWrite, 40},
 };
 
 TEST(SettingsSlowWriter, EveryLineTheOtherProgramWroteIsInTheFileAtTheEnd) {
@@ -146,7 +154,7 @@ TEST(SettingsSlowWriter, EveryLineTheOtherProgramWroteIsInTheFileAtTheEnd) {
         ASSERT_NE(UnreadSettingsSentence(), "");
         g_value = 7;  // the window's own change, while the folder stands
         SlowWriterOfTest writer{tavrin::ui::testing::LinesOfSections(sections), row.lineSeconds, row.pauseAfter,
-                                row.pauseSeconds};
+                                row.pauseSeconds, row.timesAheadSeconds};
         g_writer = &writer;
         StillClockOfTest::OnSleep(WriteOnWhileTheEndSleeps);
         ASSERT_NO_FATAL_FAILURE(writer.Start(road.path, StillClockOfTest::Now()));
@@ -169,6 +177,8 @@ TEST(SettingsSlowWriter, EveryLineTheOtherProgramWroteIsInTheFileAtTheEnd) {
         EXPECT_TRUE(saidBeingPut) << "the line never said the file is being put there";
         if (row.ending == Ending_AfterReadIn) {
             ASSERT_GE(readInAt, 0.0) << "never read in";
+            std::printf("[ READ IN  ] %s: %.2f s of the clock after its last line\n", row.name,
+                        readInAt - writer.DoneAt());
             EXPECT_GE(readInAt - writer.DoneAt(), 2.0) << "read in before it stood still two seconds";
             EXPECT_LE(readInAt - writer.DoneAt(), 3.0) << "read in soon after it stood still";
             for (int frame = 0; frame < 6; ++frame) SlowWriterRoad::Frame(writer);  // the saves after it
