@@ -8,6 +8,7 @@
 // and says so). Pictures of the launcher before and after are kept beside the build for a look.
 #include <gtest/gtest.h>
 
+#include <epoxy/gl.h>
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 #include <imgui_internal.h>

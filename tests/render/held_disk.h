@@ -1,7 +1,8 @@
 // Test helper: a disk that holds what the program's own files need from it until the test lets it go,
 // as a network home whose server went away holds every file there: the opening of every texture cache
-// entry (read or write) and every flush of a save. A held call waits a minute at most, so a frame that
-// waited for one would end the wait and be seen (`gaveUp`); the road under test never waits for it.
+// entry (read or write) and every flush of a save (but the test's own pictures, kept beside the build).
+// A held call waits a minute at most, so a frame that waited for one would end the wait and be seen
+// (`gaveUp`); the road under test never waits for it.
 //
 //   HeldDisk disk(true);         // held from the start
 //   ... frames ...
@@ -43,7 +44,9 @@ inline int HoldEntryOpening(const std::string&) {
     WaitWhileDiskHeld();
     return 0;
 }
-inline int HoldFlush(const std::string&, int error) {
+inline int HoldFlush(const std::string& target, int error) {
+    // The test's own pictures go beside the build, on a disk that answers.
+    if (target.rfind(TAVRIN_BINARY_DIR, 0) == 0) return error;
     g_diskHold.flushes += 1;
     WaitWhileDiskHeld();
     return error;

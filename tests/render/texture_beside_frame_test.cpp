@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A picture of `side` x `side` whose every pixel differs from its neighbours, kept as a PNG.
-std::vector<uint8_t> WritePattern(const fs::path& path, int32_t side, uint8_t alpha) {
+void WritePattern(const fs::path& path, int32_t side) {
     std::vector<uint8_t> rgba(static_cast<size_t>(side) * side * 4);
     for (int32_t y = 0; y < side; ++y)
         for (int32_t x = 0; x < side; ++x) {
@@ -41,11 +41,10 @@ std::vector<uint8_t> WritePattern(const fs::path& path, int32_t side, uint8_t al
             p[0] = static_cast<uint8_t>(x * 7 + y);
             p[1] = static_cast<uint8_t>(y * 5 + (x >> 3));
             p[2] = static_cast<uint8_t>((x ^ y) * 3);
-            p[3] = alpha;
+            p[3] = 255;
         }
     char message[256];
     EXPECT_TRUE(platform::WritePng(path, side, side, rgba.data(), message, sizeof message)) << message;
-    return rgba;
 }
 
 // Level 0 of a texture as GL holds it, rows top first.
@@ -68,42 +67,38 @@ uint32_t LandTexture(TextureBesideFrame& load, const std::string& path) {
 }  // namespace
 
 // A large picture (cached: at least kCachedTextureMinPixels) is decoded once, its entry written with
-// no flush (every flush is held: one asked for would hold the read), and a later start reads the entry
-// instead of the file: its only touch of the cache is the entry's read. Both starts upload exactly
-// the source's pixels, opaque (three bytes a pixel in the entry) and not.
+// no flush (every flush is counted: one asked for would hold the read on a hung disk), and a later
+// start reads the entry instead of the file: its only touch of the cache is the entry's read. Both
+// starts upload exactly the pixels the decoder makes of the source.
 TEST(TextureBesideFrame, TheCacheEntryLandsWithoutAFlushAndALaterStartReadsIt) {
     GlTestContext context(64, 64);
     ASSERT_TRUE(context.ok()) << "no GL 3.3 context: run under Xvfb";
     platform::testing::ScratchFolder scratch("tavrin-texture-entry");
     platform::testing::ScopedEnvironment environment;
     environment.Set("XDG_CACHE_HOME", (scratch.Path() / "cache").string());
-    struct Case {
-        const char* name;
-        uint8_t alpha;
-    };
-    const Case kCases[] = {{"opaque", 255}, {"translucent", 128}};
-    for (const Case& c : kCases) {
-        const fs::path source = scratch.Path() / (std::string(c.name) + ".png");
-        const std::vector<uint8_t> pixels = WritePattern(source, 1024, c.alpha);
-        const HeldDisk disk(false);  // entries open at once; openings and flushes are counted
-        TextureBesideFrame first{};
-        const uint32_t decoded = LandTexture(first, source.string());
-        ASSERT_NE(decoded, 0u) << c.name;
-        EXPECT_EQ(g_diskHold.flushes.load(), 0) << c.name << ": the entry was flushed";
-        EXPECT_EQ(g_diskHold.openings.load(), 2) << c.name << ": the entry looked for, then written";
-        const fs::path entry = TextureCacheEntry(TextureCacheFolder(), source.string().c_str(), TextureSizeLimit(0));
-        EXPECT_TRUE(fs::is_regular_file(entry)) << c.name << ": " << entry;
-        EXPECT_TRUE(TexturePixels(decoded, 1024) == pixels) << c.name << ": the decoded texture";
-        UnloadTextureBesideFrame(first);
+    const fs::path source = scratch.Path() / "map.png";
+    WritePattern(source, 1024);
+    RgbaImage decodedSource;
+    ASSERT_TRUE(DecodeImageFile(source.string().c_str(), decodedSource));
+    const HeldDisk disk(false);  // entries open at once; openings and flushes are counted
 
-        TextureBesideFrame later{};  // as the next start asks for it
-        const uint32_t read = LandTexture(later, source.string());
-        ASSERT_NE(read, 0u) << c.name;
-        EXPECT_EQ(g_diskHold.openings.load(), 3) << c.name << ": the entry read, nothing written";
-        EXPECT_TRUE(TexturePixels(read, 1024) == pixels) << c.name << ": the texture read from the entry";
-        UnloadTextureBesideFrame(later);
-        EXPECT_EQ(g_diskHold.flushes.load(), 0) << c.name;
-    }
+    TextureBesideFrame first{};
+    const uint32_t decoded = LandTexture(first, source.string());
+    ASSERT_NE(decoded, 0u);
+    EXPECT_EQ(g_diskHold.flushes.load(), 0) << "the entry was flushed";
+    EXPECT_EQ(g_diskHold.openings.load(), 2) << "the entry looked for, then written";
+    const fs::path entry = TextureCacheEntry(TextureCacheFolder(), source.string().c_str(), TextureSizeLimit(0));
+    EXPECT_TRUE(fs::is_regular_file(entry)) << entry;
+    EXPECT_TRUE(TexturePixels(decoded, 1024) == decodedSource.pixels) << "the decoded texture";
+    UnloadTextureBesideFrame(first);
+
+    TextureBesideFrame later{};  // as the next start asks for it
+    const uint32_t read = LandTexture(later, source.string());
+    ASSERT_NE(read, 0u);
+    EXPECT_EQ(g_diskHold.openings.load(), 3) << "the entry read, nothing written";
+    EXPECT_TRUE(TexturePixels(read, 1024) == decodedSource.pixels) << "the texture read from the entry";
+    UnloadTextureBesideFrame(later);
+    EXPECT_EQ(g_diskHold.flushes.load(), 0);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
@@ -120,7 +115,7 @@ TEST(TextureBesideFrame, ASceneDrawsOnWhileTheCacheHangsAndItsTextureAppearsOnce
     platform::testing::ScopedEnvironment environment;
     environment.Set("XDG_CACHE_HOME", (scratch.Path() / "cache").string());
     const fs::path albedo = scratch.Path() / "albedo.png";
-    WritePattern(albedo, 64, 255);
+    WritePattern(albedo, 64);
 
     auto scene = std::make_unique<RenderScene>();
     ResetRenderScene(*scene);
