@@ -1,6 +1,7 @@
 // Images uploaded as OpenGL 2D textures: GL_RGBA8, row 0 of the image is texture row 0 (v = 0 at
 // the top), GL_REPEAT across and GL_CLAMP_TO_EDGE along, optional mipmaps, an optional size limit.
-// Every function needs a current GL 3.3 context; each returns 0 on failure after a "[TextureLoader]" line.
+// Every function but TextureCacheFolder and ReadTextureFile needs a current GL 3.3 context; each that
+// uploads returns 0 on failure after a "[TextureLoader]" line.
 #pragma once
 #include <cstddef>
 #include <cstdint>
