@@ -41,7 +41,8 @@ bool WriteAll(int fd, std::string_view bytes, std::string& reason) {
     return true;
 }
 
-AtomicWriteResult ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string& reason) {
+AtomicWriteResult ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string& reason,
+                                        AtomicFlush flush) {
     reason.clear();
     AtomicTarget target{};
     if (!ResolveAtomicTarget(path, target, reason)) return AtomicWrite_Failed;
@@ -53,7 +54,7 @@ AtomicWriteResult ReplaceFileAtomically(const std::string& path, std::string_vie
         ::close(fd);
         return AtomicWrite_Failed;
     }
-    const AtomicWriteResult result = ReplaceWithTemporary(fd, temporary, target, reason);
+    const AtomicWriteResult result = ReplaceWithTemporary(fd, temporary, target, reason, flush);
     ::close(fd);
     return result;
 }

@@ -23,8 +23,10 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, char* 
 bool TryWriteFileAtomically(const std::string& path, std::string_view bytes, std::string& reason);
 
 // The same, telling the two apart: for a caller that must know what the file holds now (a shared
-// file merged before each write), Unconfirmed means the new bytes are in place.
-AtomicWriteResult ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string& reason);
+// file merged before each write), Unconfirmed means the new bytes are in place. AtomicFlush_None for a
+// file the program makes again when it is missing or unfit (atomic_target.h): nothing is flushed.
+AtomicWriteResult ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string& reason,
+                                        AtomicFlush flush = AtomicFlush_Disk);
 
 // What a write that took no byte is said as: no errno tells it, and asking again would never end.
 inline constexpr const char* kDiskTookNoBytes = "The disk took no more bytes.";

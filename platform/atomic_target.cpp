@@ -261,9 +261,10 @@ void ReleaseAtomicTemporary(AtomicTemporary& temporary) {
 }
 
 AtomicWriteResult ReplaceWithTemporary(int descriptor, AtomicTemporary& temporary, const AtomicTarget& target,
-                                       std::string& reason) {
+                                       std::string& reason, AtomicFlush flush) {
+    const bool flushed = flush == AtomicFlush_Disk;
     // Renamed while still open and locked, so no clean-up can take it in between.
-    int error = SyncFile(descriptor, target.path);
+    int error = flushed ? SyncFile(descriptor, target.path) : 0;
     if (error == 0) error = Rename(temporary.path, target.path);
     if (error != 0) {
         reason = FileErrorReason(error);
@@ -271,6 +272,7 @@ AtomicWriteResult ReplaceWithTemporary(int descriptor, AtomicTemporary& temporar
         return AtomicWrite_Failed;
     }
     ReleaseAtomicTemporary(temporary);
+    if (!flushed) return AtomicWrite_Done;
     // From here the target holds the new bytes whatever the disk says of its folder.
     error = SyncFolder(FolderOf(target.path));
     if (error != 0) {

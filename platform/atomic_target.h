@@ -57,15 +57,25 @@ enum AtomicWriteResult {
                                   // the old file; `reason` says what the disk said
 };
 
+// Whether a save waits for the disk to keep what it wrote. A file the program makes again when it is
+// missing or unfit (a cache entry, checked before each use and deleted at any time) needs no flush, and
+// its writer is then never held by a disk that does not finish one (a network home whose server went
+// away): a power cut may take the file or leave it unfit, and the reader then makes it anew.
+enum AtomicFlush {
+    AtomicFlush_Disk = 0,  // the bytes and the rename are flushed (every file the engineer keeps)
+    AtomicFlush_None = 1,  // the temporary file is renamed over the target, and nothing is flushed
+};
+
 // Flushes the temporary file to the disk, renames it over the target and flushes the folder, so that
 // the rename itself is on the disk: until then a power cut can bring back the old file (or no file)
 // after a save said it was done. An interrupted flush (EINTR) is tried again. The caller closes the
 // descriptor afterwards (the lock stays until then). On failure before the rename the temporary file
 // is removed (RemoveAtomicTemporary) and the result is Failed; once the rename has landed it is Done or
 // Unconfirmed, never Failed, so the caller knows the file holds the new bytes whatever the folder's
-// flush said. `temporary` is ended either way.
+// flush said. `temporary` is ended either way. With AtomicFlush_None only the rename is made (Done once
+// it landed).
 AtomicWriteResult ReplaceWithTemporary(int descriptor, AtomicTemporary& temporary, const AtomicTarget& target,
-                                       std::string& reason);
+                                       std::string& reason, AtomicFlush flush = AtomicFlush_Disk);
 
 // Tests only: called with the folder after each try to flush a save's folder (after the rename), with
 // that try's result (0 or an errno value); the save takes what it returns as the result, so a test

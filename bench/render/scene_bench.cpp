@@ -27,7 +27,9 @@ static void EarthMoonFrame1280x720(benchmark::State& state) {
     Renderer* renderer = CreateRenderer();
     auto scene = MakeEarthMoonScene();
     const CameraView camera = EarthMoonCamera(static_cast<float>(kWidth) / kHeight);
-    DrawScene(renderer, *scene, camera, kWidth, kHeight, nullptr);  // textures load on the first frame
+    DrawScene(renderer, *scene, camera, kWidth, kHeight, nullptr);  // the first frame asks for the textures
+    WaitForRendererTextures(renderer);
+    DrawScene(renderer, *scene, camera, kWidth, kHeight, nullptr);  // and this one uploads them
     glFinish();
     for (auto _ : state) {
         DrawScene(renderer, *scene, camera, kWidth, kHeight, nullptr);
@@ -57,8 +59,9 @@ static void RendererCpuWorkPerFrame(benchmark::State& state) {
 }
 BENCHMARK(RendererCpuWorkPerFrame)->Unit(benchmark::kMicrosecond);
 
-// A mission's first frame of the Earth-and-Moon scene: a new renderer loads every texture (decode,
-// fit, upload with mipmaps), then draws. This is the wait between choosing a mission and seeing it.
+// A mission's first textured frame of the Earth-and-Moon scene: a new renderer reads every texture
+// beside the frame (decode, fit), uploads them with mipmaps, then draws. The frames before it draw
+// untextured; this is the wait between choosing a mission and seeing it whole.
 static void EarthMoonFirstFrame1280x720(benchmark::State& state) {
     constexpr int kWidth = 1280, kHeight = 720;
     GlTestContext context(kWidth, kHeight);
@@ -70,6 +73,8 @@ static void EarthMoonFirstFrame1280x720(benchmark::State& state) {
     const CameraView camera = EarthMoonCamera(static_cast<float>(kWidth) / kHeight);
     for (auto _ : state) {
         Renderer* renderer = CreateRenderer();
+        DrawScene(renderer, *scene, camera, kWidth, kHeight, nullptr);
+        WaitForRendererTextures(renderer);
         DrawScene(renderer, *scene, camera, kWidth, kHeight, nullptr);
         glFinish();
         DestroyRenderer(renderer);

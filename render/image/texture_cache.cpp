@@ -1,5 +1,6 @@
 #include "render/image/texture_cache.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -7,12 +8,21 @@
 
 #include "engine/core/fnv_hash.h"
 #include "platform/atomic_file.h"
+#include "platform/file_error_reason.h"
 
 namespace tavrin::render {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+std::atomic<TextureCacheOpenObserver> g_openObserver{nullptr};  // tests only; null in the program
+
+// 0, or the error the test's observer gives the entry's opening.
+int ObservedOpening(const fs::path& entry) {
+    const TextureCacheOpenObserver observer = g_openObserver.load();
+    return observer ? observer(entry.string()) : 0;
+}
 
 constexpr char kMagic[8] = {'T', 'A', 'V', 'T', 'E', 'X', '1', '\0'};
 
@@ -75,6 +85,7 @@ bool ReadCachedTexture(const fs::path& folder, const char* sourcePath, int32_t l
     SourceIdentity identity;
     if (!IdentifySource(sourcePath, identity)) return false;
     const fs::path path = EntryPath(folder, identity, limit);
+    if (ObservedOpening(path) != 0) return false;
     std::error_code error;
     if (!fs::is_regular_file(path, error)) return false;
     const uintmax_t fileSize = fs::file_size(path, error);
@@ -142,14 +153,21 @@ bool WriteCachedTexture(const fs::path& folder, const char* sourcePath, int32_t 
     } else {
         for (uint64_t i = 0; i < pixels; ++i) std::memcpy(out + i * 3, &image.pixels[i * 4], 3);
     }
+    const fs::path entry = EntryPath(folder, identity, limit);
+    if (const int opening = ObservedOpening(entry)) {
+        message = "The file could not be written. " + platform::FileErrorReason(opening);
+        return false;
+    }
     std::error_code error;
     fs::create_directories(folder, error);
-    char text[256] = "";
-    if (!platform::WriteFileAtomically(EntryPath(folder, identity, limit).string(), bytes, text, sizeof text)) {
-        message = text;
+    std::string reason;
+    if (platform::ReplaceFileAtomically(entry.string(), bytes, reason, platform::AtomicFlush_None) != platform::AtomicWrite_Done) {
+        message = "The file could not be written. " + reason;
         return false;
     }
     return true;
 }
+
+void SetTextureCacheOpenObserver(TextureCacheOpenObserver observer) { g_openObserver.store(observer); }
 
 }  // namespace tavrin::render

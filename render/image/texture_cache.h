@@ -23,9 +23,17 @@ std::filesystem::path TextureCacheEntry(const std::filesystem::path& folder, con
 // The pixels of a valid entry for the source as it is now; false otherwise (then nothing is changed).
 bool ReadCachedTexture(const std::filesystem::path& folder, const char* sourcePath, int32_t limit, RgbaImage& image);
 
-// Stores the fitted pixels (through a temporary file and a rename). False with a sentence in
+// Stores the fitted pixels (through a temporary file and a rename, nothing flushed: an entry is checked
+// before each use, so one a power cut took or spoilt is only made again). False with a sentence in
 // `message` when the entry could not be written.
 bool WriteCachedTexture(const std::filesystem::path& folder, const char* sourcePath, int32_t limit, const RgbaImage& image,
                         std::string& message);
+
+// Tests only: called with the entry's path before a read or a write of an entry touches the cache
+// folder, on the thread that loads; a value other than 0 is taken as the error of its opening (nothing
+// is read or written). A test holds it, as a network home whose server went away holds every file
+// there, and sees that the window draws on. Null: nothing is called. Set it while no load runs.
+using TextureCacheOpenObserver = int (*)(const std::string& entryPath);
+void SetTextureCacheOpenObserver(TextureCacheOpenObserver observer);
 
 }  // namespace tavrin::render

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "engine/core/text_field.h"
 #include "platform/folders.h"
@@ -14,15 +15,6 @@ namespace tavrin::render {
 using engine::core::QuotedForSentence;  // paths in sentences and log lines are outside text
 
 namespace {
-
-// The caller's limit, or the GPU's largest texture when that is smaller or the caller gives none.
-int32_t EffectiveLimit(int32_t limit) {
-    GLint largest = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
-    int32_t effective = largest;
-    if ((limit > 0 && limit < largest) || largest < 1) effective = limit;
-    return effective;
-}
 
 // The image at the size the limit allows: `decoded` itself when it fits, else `resized`.
 const RgbaImage* FitImage(const RgbaImage& decoded, const char* label, int32_t effective, RgbaImage& resized) {
@@ -76,38 +68,55 @@ uint32_t UploadTexture(const RgbaImage& image, const char* label, bool mipmaps) 
 
 }  // namespace
 
-std::filesystem::path TextureCacheFolder() {
-    static const std::filesystem::path folder = platform::CacheFolder() / "Textures";
-    return folder;
+std::filesystem::path TextureCacheFolder() { return platform::CacheFolder() / "Textures"; }
+
+int32_t TextureSizeLimit(int32_t limit) {
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    int32_t effective = largest;
+    if ((limit > 0 && limit < largest) || largest < 1) effective = limit;
+    return effective;
 }
 
 uint32_t FitTextureSize(const RgbaImage& decoded, const char* label, bool mipmaps, int32_t limit) {
     if (decoded.width <= 0 || decoded.height <= 0) return 0;
     RgbaImage resized;
-    const RgbaImage* image = FitImage(decoded, label, EffectiveLimit(limit), resized);
+    const RgbaImage* image = FitImage(decoded, label, TextureSizeLimit(limit), resized);
     return image ? UploadTexture(*image, label, mipmaps) : 0;
+}
+
+bool ReadTextureFile(const std::string& path, int32_t effectiveLimit, RgbaImage& fitted) {
+    if (path.empty()) return false;
+    const char* name = path.c_str();
+    const std::filesystem::path cache = TextureCacheFolder();
+    RgbaImage image;
+    if (ReadCachedTexture(cache, name, effectiveLimit, image)) {
+        fitted = std::move(image);
+        return true;
+    }
+    if (!DecodeImageFile(name, image)) {
+        std::fprintf(stderr, "[TextureLoader] Failed to open texture: %s\n", QuotedForSentence(name).c_str());
+        return false;
+    }
+    if (image.width <= 0 || image.height <= 0) return false;
+    RgbaImage resized;
+    const RgbaImage* fit = FitImage(image, name, effectiveLimit, resized);
+    if (fit == nullptr) return false;
+    // A large map is decoded and fitted once; later starts read the fitted pixels back.
+    if (int64_t{image.width} * image.height >= kCachedTextureMinPixels) {
+        std::string message;
+        if (!WriteCachedTexture(cache, name, effectiveLimit, *fit, message))
+            std::fprintf(stderr, "[TextureLoader] Texture cache not written for %s: %s\n", QuotedForSentence(name).c_str(), message.c_str());
+    }
+    fitted = fit == &image ? std::move(image) : std::move(resized);
+    return true;
 }
 
 uint32_t LoadTextureFile(const char* path, bool mipmaps, int32_t limit) {
     if (path == nullptr || path[0] == '\0') return 0;
-    const int32_t effective = EffectiveLimit(limit);
-    RgbaImage image;
-    if (ReadCachedTexture(TextureCacheFolder(), path, effective, image)) return UploadTexture(image, path, mipmaps);
-    if (!DecodeImageFile(path, image)) {
-        std::fprintf(stderr, "[TextureLoader] Failed to open texture: %s\n", QuotedForSentence(path).c_str());
-        return 0;
-    }
-    if (image.width <= 0 || image.height <= 0) return 0;
-    RgbaImage resized;
-    const RgbaImage* fitted = FitImage(image, path, effective, resized);
-    if (fitted == nullptr) return 0;
-    // A large map is decoded and fitted once; later starts read the fitted pixels back.
-    if (int64_t{image.width} * image.height >= kCachedTextureMinPixels) {
-        std::string message;
-        if (!WriteCachedTexture(TextureCacheFolder(), path, effective, *fitted, message))
-            std::fprintf(stderr, "[TextureLoader] Texture cache not written for %s: %s\n", QuotedForSentence(path).c_str(), message.c_str());
-    }
-    return UploadTexture(*fitted, path, mipmaps);
+    RgbaImage fitted;
+    if (!ReadTextureFile(path, TextureSizeLimit(limit), fitted)) return 0;
+    return UploadTexture(fitted, path, mipmaps);
 }
 
 uint32_t LoadTextureMemory(const unsigned char* bytes, size_t byteCount, const char* label, bool mipmaps, int32_t limit) {

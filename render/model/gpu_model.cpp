@@ -13,17 +13,20 @@ namespace tavrin::render {
 
 using engine::core::QuotedForSentence;  // paths in sentences and log lines are outside text
 
-// One model image, uploaded the first time a material uses it, under that material's label;
-// embedded bytes win over a path; a failure leaves the material untextured.
+// One model image carried in the model's bytes, uploaded the first time a material uses it, under that
+// material's label; embedded bytes win over a path. An image file is only named in `path`: the
+// renderer reads it beside the frame. A failure leaves the material untextured.
 static uint32_t LoadMaterialImage(const MeshData& mesh, int32_t index, const std::string& label, std::vector<int64_t>& uploaded,
-                                  GpuModel& model) {
+                                  GpuModel& model, std::string& path) {
     const MeshImage* image = FindMeshImage(mesh, index);
     if (image == nullptr) return 0;
+    if (image->bytes.empty()) {
+        path = image->path;
+        return 0;
+    }
     int64_t& name = uploaded[static_cast<size_t>(index)];
     if (name >= 0) return static_cast<uint32_t>(name);
-    uint32_t texture = 0;
-    if (!image->bytes.empty()) texture = LoadTextureMemory(image->bytes.data(), image->bytes.size(), label.c_str(), true, 0);
-    else if (!image->path.empty()) texture = LoadTextureFile(image->path.c_str(), true, 0);
+    const uint32_t texture = LoadTextureMemory(image->bytes.data(), image->bytes.size(), label.c_str(), true, 0);
     name = texture;
     if (texture != 0) model.textures.push_back(texture);
     return texture;
@@ -43,11 +46,11 @@ bool LoadModel(const char* path, GpuModel& model) {
         GpuMaterial material;
         for (int k = 0; k < 4; ++k) material.color[k] = source.baseColor[k];
         // Labels follow the index of the first material that uses the image.
-        material.baseColorTexture =
-            LoadMaterialImage(mesh, source.baseColorImage, std::string(path) + "#image" + std::to_string(i), uploaded, model);
+        material.baseColorTexture = LoadMaterialImage(mesh, source.baseColorImage, std::string(path) + "#image" + std::to_string(i),
+                                                      uploaded, model, material.baseColorPath);
         material.hasBaseColorTexture = material.baseColorTexture != 0;
-        material.normalTexture =
-            LoadMaterialImage(mesh, source.normalImage, std::string(path) + "#normal" + std::to_string(i), uploaded, model);
+        material.normalTexture = LoadMaterialImage(mesh, source.normalImage, std::string(path) + "#normal" + std::to_string(i),
+                                                   uploaded, model, material.normalPath);
         material.hasNormalTexture = material.normalTexture != 0;
         model.materials.push_back(material);
     }

@@ -4,6 +4,7 @@
 // several materials use is decoded and uploaded once.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace tavrin::render {
@@ -15,12 +16,17 @@ struct GpuSubmesh {
     int32_t material = 0;     // always a valid index into GpuModel::materials
 };
 
+// An image the model carries in its own bytes is uploaded with the model; one it names as a file beside
+// it is read beside the frame by the renderer's texture cache (its path kept here), so the file's read
+// never holds the window, and the material is drawn untextured until it lands.
 struct GpuMaterial {
     float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     bool hasBaseColorTexture = false;
     uint32_t baseColorTexture = 0;
     bool hasNormalTexture = false;
     uint32_t normalTexture = 0;
+    std::string baseColorPath;  // the image file, when the image is one; empty otherwise
+    std::string normalPath;
 };
 
 struct GpuModel {

@@ -144,7 +144,13 @@ void SetLitFrameUniforms(const Renderer& renderer, const RenderScene& scene, con
     BindUnit(p, "uShadowMap", 4, ShadowMapTexture(renderer.shadowPass));
 }
 
-void DrawModel(const Renderer& renderer, const GpuModel& model) {
+// A material's texture: the model's own, or the file it names as the renderer's cache has it (0 until
+// it has landed).
+uint32_t MaterialTexture(Renderer& renderer, uint32_t own, const std::string& path) {
+    return own != 0 || path.empty() ? own : GetTexture(&renderer, path.c_str(), true, 0);
+}
+
+void DrawModel(Renderer& renderer, const GpuModel& model) {
     const uint32_t p = renderer.litProgram;
     const char* off[] = {"uUseNormalTexture", "uUseSpecularTexture", "uUseNightTexture", "uUseCloudTexture", "uUseDisplacementTexture"};
     for (const char* name : off) SetInt(p, name, 0);
@@ -153,10 +159,13 @@ void DrawModel(const Renderer& renderer, const GpuModel& model) {
     for (const GpuSubmesh& submesh : model.submeshes) {
         const GpuMaterial& material = model.materials[static_cast<size_t>(submesh.material)];
         SetVec3(p, "uColor", material.color[0], material.color[1], material.color[2]);
-        SetInt(p, "uUseAlbedoTexture", material.hasBaseColorTexture);
-        BindUnit(p, "uAlbedoTex", 3, material.baseColorTexture);
-        SetInt(p, "uUseNormalTexture", material.hasNormalTexture);
-        BindUnit(p, "uNormalTex", 5, material.normalTexture);
+        // Both fetched before either is bound: a texture that lands binds itself on the active unit.
+        const uint32_t albedo = MaterialTexture(renderer, material.baseColorTexture, material.baseColorPath);
+        const uint32_t normal = MaterialTexture(renderer, material.normalTexture, material.normalPath);
+        SetInt(p, "uUseAlbedoTexture", albedo != 0);
+        BindUnit(p, "uAlbedoTex", 3, albedo);
+        SetInt(p, "uUseNormalTexture", normal != 0);
+        BindUnit(p, "uNormalTex", 5, normal);
         glBindVertexArray(submesh.vertexArray);
         glDrawArrays(GL_TRIANGLES, 0, submesh.vertexCount);
     }

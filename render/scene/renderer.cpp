@@ -72,8 +72,8 @@ void DestroyRenderer(Renderer* renderer) {
     const GLuint buffers[] = {renderer->sphereVertexBuffer, renderer->sphereIndexBuffer, renderer->lineBuffer, renderer->starBuffer};
     glDeleteVertexArrays(4, arrays);
     glDeleteBuffers(4, buffers);
-    for (auto& [key, texture] : renderer->textureCache)
-        if (texture) glDeleteTextures(1, &texture);
+    // A texture still being read is let go, never waited for: the disk may not answer.
+    for (auto& [key, texture] : renderer->textureCache) UnloadTextureBesideFrame(texture);
     for (auto& [path, model] : renderer->meshCache) FreeGpuModel(model);
     glDeleteProgram(renderer->litProgram);
     glDeleteProgram(renderer->lineProgram);
@@ -98,12 +98,13 @@ std::string TextureCacheKey(const char* path, bool mipmaps, int32_t limit) {
 
 uint32_t GetTexture(Renderer* renderer, const char* path, bool mipmaps, int32_t limit) {
     if (renderer == nullptr || path == nullptr || path[0] == '\0') return 0;
-    const std::string key = TextureCacheKey(path, mipmaps, limit);
-    const auto found = renderer->textureCache.find(key);
-    if (found != renderer->textureCache.end()) return found->second;
-    const uint32_t texture = LoadTextureFile(path, mipmaps, limit);
-    if (texture != 0) renderer->textureCache.emplace(key, texture);
-    return texture;
+    TextureBesideFrame& texture = renderer->textureCache[TextureCacheKey(path, mipmaps, limit)];
+    return TakeTextureBesideFrame(texture, path, mipmaps, limit);
+}
+
+void WaitForRendererTextures(Renderer* renderer) {
+    if (renderer == nullptr) return;
+    for (auto& [key, texture] : renderer->textureCache) WaitForTextureBesideFrame(texture);
 }
 
 }  // namespace tavrin::render

@@ -1,7 +1,7 @@
 // The per-mission owner of every OpenGL object of the 3D scene: the lit, line and star programs,
 // the unit sphere every body is drawn with, the streamed star and line buffers, the shadow pass,
-// the post-processing pipeline (made by the first DrawScene) and two caches that load textures and
-// models on first use. Create after the window's context is current; destroy with the same context.
+// the post-processing pipeline (made by the first DrawScene) and two caches that load textures (beside
+// the frame) and models on first use. Create after the window's context is current; destroy with the same context.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -11,6 +11,7 @@
 #include "render/camera/camera_controller.h"
 #include "render/gl/post_pipeline.h"
 #include "render/gl/shadow_pass.h"
+#include "render/image/texture_beside_frame.h"
 #include "render/model/gpu_model.h"
 #include "render/scene/render_scene.h"
 
@@ -30,7 +31,8 @@ struct Renderer {
     uint32_t proceduralVertexArray;     // no attributes: terrain tiles come from the vertex index
     uint32_t lineVertexArray, lineBuffer;
     uint32_t starVertexArray, starBuffer;
-    std::map<std::string, uint32_t> textureCache;  // "path|mip|limit" -> texture; failures not kept
+    // "path|mip|limit" -> its texture, read beside the frame; failures kept, never asked again
+    std::map<std::string, TextureBesideFrame> textureCache;
     std::map<std::string, GpuModel> meshCache;     // path -> model; failures kept, never drawn
     std::set<uint64_t> loggedTerrainBodies;
     int32_t pipelineWidth, pipelineHeight;
@@ -40,8 +42,12 @@ Renderer* CreateRenderer();
 void DestroyRenderer(Renderer* renderer);  // null does nothing
 // The cached model of a path, loaded on first request; null when it failed or the path is empty.
 const GpuModel* GetMesh(Renderer* renderer, const char* path);
-// The cached texture of (path, mipmaps, limit); 0 when it fails, which is retried next time.
+// The cached texture of (path, mipmaps, limit), read beside the frame: 0 until it has landed (the
+// first request starts its read; the frames draw without it meanwhile), and for good when it failed.
 uint32_t GetTexture(Renderer* renderer, const char* path, bool mipmaps, int32_t limit);
+// For tests and benchmarks, which may wait: every texture asked for has been read, and lands at its
+// next GetTexture (the next DrawScene).
+void WaitForRendererTextures(Renderer* renderer);
 std::string TextureCacheKey(const char* path, bool mipmaps, int32_t limit);
 
 // Draws one frame into the viewport's area (or the whole framebuffer when `viewport` is null).

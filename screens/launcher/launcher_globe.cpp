@@ -8,7 +8,7 @@
 
 #include <epoxy/gl.h>
 
-#include "render/image/texture_loader.h"
+#include "render/image/texture_beside_frame.h"
 
 namespace tavrin::screens {
 
@@ -88,14 +88,15 @@ void main() {
 )";
 
 // Built once on demand and kept for the process: the launcher's GL objects are
-// never released (the context outlives every launcher visit).
+// never released (the context outlives every launcher visit). The maps are read
+// beside the frame, from the first request on.
 struct GlobeRenderer {
     GLuint program;
     bool off;
     int32_t callsBeforeBuild;
     GLuint vertexArray;
-    GLuint dayMap;
-    GLuint nightMap;
+    render::TextureBesideFrame dayMap;
+    render::TextureBesideFrame nightMap;
     GLuint colourTexture;
     GLuint framebuffer;
     int32_t targetWidth;
@@ -126,9 +127,17 @@ bool BuildGlobeProgram() {
     }
     g_globe.program = program;
     glGenVertexArrays(1, &g_globe.vertexArray);
-    g_globe.dayMap = render::LoadTextureFile(kGlobeDayMapPath, true, 2048);
-    g_globe.nightMap = render::LoadTextureFile(kGlobeNightMapPath, true, 2048);
-    return g_globe.dayMap != 0 && g_globe.nightMap != 0;
+    return true;
+}
+
+// Both maps once they have landed; false while either is still read. A map that
+// failed turns the globe off, as a globe without its pictures is no globe.
+bool TakeGlobeMaps() {
+    const GLuint day = render::TakeTextureBesideFrame(g_globe.dayMap, kGlobeDayMapPath, true, 2048);
+    const GLuint night = render::TakeTextureBesideFrame(g_globe.nightMap, kGlobeNightMapPath, true, 2048);
+    if (g_globe.dayMap.stage == render::TextureBesideFrame_Failed || g_globe.nightMap.stage == render::TextureBesideFrame_Failed)
+        g_globe.off = true;
+    return day != 0 && night != 0;
 }
 
 bool PrepareTarget(int32_t width, int32_t height) {
@@ -196,6 +205,10 @@ uint32_t CompileGlobeShader(uint32_t stage, const char* source) {
 
 uint32_t RenderLauncherGlobe(int32_t width, int32_t height, const GlobeView& view) {
     if (g_globe.off || width < 1 || height < 1) return 0;
+    // Until both maps have landed the card goes without its globe, as on its
+    // first frames: the window never waits for their read or decode.
+    const bool mapsLanded = TakeGlobeMaps();
+    if (g_globe.off) return 0;
     if (g_globe.program == 0) {
         // The first frames of a visit go out without the globe, so the window
         // shows at once; the program is built on the third request.
@@ -206,6 +219,7 @@ uint32_t RenderLauncherGlobe(int32_t width, int32_t height, const GlobeView& vie
             return 0;
         }
     }
+    if (!mapsLanded) return 0;
     if (!PrepareTarget(width, height)) {
         g_globe.off = true;
         return 0;
@@ -242,9 +256,9 @@ uint32_t RenderLauncherGlobe(int32_t width, int32_t height, const GlobeView& vie
     glUniform1i(glGetUniformLocation(p, "uDayMap"), 0);
     glUniform1i(glGetUniformLocation(p, "uNightMap"), 1);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, g_globe.nightMap);
+    glBindTexture(GL_TEXTURE_2D, g_globe.nightMap.texture);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, g_globe.dayMap);
+    glBindTexture(GL_TEXTURE_2D, g_globe.dayMap.texture);
     glBindVertexArray(g_globe.vertexArray);
     glDrawArrays(GL_TRIANGLES, 0, 3);
 
@@ -259,6 +273,11 @@ uint32_t RenderLauncherGlobe(int32_t width, int32_t height, const GlobeView& vie
     for (int i = 0; i < 4; ++i)
         if (enabled[i]) glEnable(capabilities[i]);
     return g_globe.colourTexture;
+}
+
+void UnloadLauncherGlobeMaps() {
+    render::UnloadTextureBesideFrame(g_globe.dayMap);
+    render::UnloadTextureBesideFrame(g_globe.nightMap);
 }
 
 }  // namespace tavrin::screens

@@ -27,11 +27,16 @@ GlobeBasis MakeGlobeBasis(const GlobeView& view);
 
 // Renders the globe into the one offscreen texture and returns its name, or 0
 // when there is no picture: a size below 1, the first two calls (the program
-// is built on the third), or the globe turned off for good after a shader,
-// texture or framebuffer failure. The texture is stored bottom row first: draw
-// it with v flipped. Needs the launcher's current GL context; leaves its state
-// as it found it.
+// is built on the third), while its maps are still read beside the frame (the
+// first call starts their reads), or the globe turned off for good after a
+// shader, map or framebuffer failure. The texture is stored bottom row first:
+// draw it with v flipped. Needs the launcher's current GL context; leaves its
+// state as it found it.
 uint32_t RenderLauncherGlobe(int32_t width, int32_t height, const GlobeView& view);
+
+// Deletes the globe's maps and lets go of a map still being read (never waits
+// for the disk); a later globe asks for them again.
+void UnloadLauncherGlobeMaps();
 
 // One shader stage compiled, or 0 after a "[LauncherEarth]" line.
 uint32_t CompileGlobeShader(uint32_t stage, const char* source);

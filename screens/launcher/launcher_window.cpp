@@ -9,7 +9,8 @@
 #include <imgui.h>
 
 #include "mission/calendar_text.h"
-#include "render/image/texture_loader.h"
+#include "render/image/texture_beside_frame.h"
+#include "screens/launcher/launcher_globe.h"
 #include "ui/fonts.h"
 #include "ui/kit_controls.h"
 #include "ui/kit_text.h"
@@ -30,18 +31,24 @@ const LauncherPageRow kLauncherPages[LauncherPage_Count] = {
     {"##nav_docs", "Documentation", "Learn Tavrin concepts", LauncherPage_Docs},
 };
 
-// The top bar's logo for each theme, loaded at most once (0 when missing).
-struct LogoTextures { bool tried[2]; uint32_t texture[2]; };
+// The top bar's logo for each theme, read beside the frame at most once (0 until it lands, and when
+// missing). Main thread only (the GL context belongs to it).
+struct LogoTextures { render::TextureBesideFrame texture[2]; };
 LogoTextures g_logos{};
 
 uint32_t LogoTexture(bool dark) {
     const int index = dark ? 1 : 0;
-    if (!g_logos.tried[index]) {
-        g_logos.tried[index] = true;
-        g_logos.texture[index] = render::LoadTextureFile(kLauncherLogoPaths[index], true, 0);
-    }
-    return g_logos.texture[index];
+    return render::TakeTextureBesideFrame(g_logos.texture[index], kLauncherLogoPaths[index], true, 0);
 }
+
+}  // namespace
+
+void UnloadLauncherTextures() {
+    for (render::TextureBesideFrame& logo : g_logos.texture) render::UnloadTextureBesideFrame(logo);
+    UnloadLauncherGlobeMaps();
+}
+
+namespace {
 
 void DrawLauncherFileMenu(void* userData) {
     auto* data = static_cast<LauncherMenuData*>(userData);

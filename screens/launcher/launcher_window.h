@@ -29,6 +29,10 @@ inline constexpr const char* kLauncherLogoPaths[2] = {
 // One frame of the launcher; `result` is started afresh and filled by the choice made.
 void DrawLauncher(GLFWwindow* window, LauncherState& state, LauncherScreenState& screen, LauncherResult& result);
 
+// The pictures the launcher keeps (its logos, the globe's maps) belong to the window's context: deleted
+// before it goes, and any still being read let go without waiting for the disk.
+void UnloadLauncherTextures();
+
 // The pages: each draws into the content area and returns the bottom y of what it drew.
 float DrawWelcomePage(GLFWwindow* window, LauncherState& state, LauncherScreenState& screen,
                       const ui::PageLayout& layout, LauncherResult& result);

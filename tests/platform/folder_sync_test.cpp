@@ -234,3 +234,40 @@ TEST(FolderSync, AnInterruptedFlushOfTheSavedBytesIsTriedAgain) {
         }
     }
 }
+
+namespace {
+std::vector<std::string> g_fileSyncs;
+int RefuseFileSync(const std::string& target, int) {
+    g_fileSyncs.push_back(target);
+    return EIO;
+}
+}  // namespace
+
+// A file the program makes again when it is missing (a texture cache entry) is written with no flush:
+// a disk that never finishes one does not hold it. Every flush refused here: had the save asked for
+// one, it would have failed. It replaces what was there, whole, and leaves no temporary file.
+TEST(FolderSync, ASaveThatNeedsNoFlushFlushesNothingAndLandsWhole) {
+    ScratchFolder scratch("tavrin-no-flush");
+    struct Case {
+        const char* name;
+        bool before;  // a file is there to replace
+    };
+    const Case kCases[] = {{"new file", false}, {"replaced file", true}};
+    for (const Case& c : kCases) {
+        const fs::path path = scratch.Path() / (std::string(c.name) + ".tex");
+        if (c.before) std::ofstream(path) << "old";
+        g_watched = path.string();
+        g_fileSyncs.clear();
+        ObservedSyncs syncs({EIO});
+        SetFileSyncObserver(RefuseFileSync);
+        std::string reason;
+        const AtomicWriteResult result = ReplaceFileAtomically(path.string(), "new bytes", reason, AtomicFlush_None);
+        SetFileSyncObserver(nullptr);
+        EXPECT_EQ(result, AtomicWrite_Done) << c.name << ": " << reason;
+        EXPECT_TRUE(g_fileSyncs.empty()) << c.name << ": the file's bytes were flushed";
+        EXPECT_TRUE(g_syncs.empty()) << c.name << ": the folder was flushed";
+        EXPECT_EQ(ReadAll(path), "new bytes") << c.name;
+        for (const fs::directory_entry& entry : fs::directory_iterator(scratch.Path()))
+            EXPECT_FALSE(IsAtomicTemporaryName(entry.path().filename().string())) << c.name << ": " << entry.path();
+    }
+}

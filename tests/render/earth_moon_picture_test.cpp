@@ -26,6 +26,8 @@ TEST(EarthMoonPicture, RendersWithRealTextures) {
     Renderer* renderer = CreateRenderer();
     auto scene = MakeEarthMoonScene();
     const CameraView camera = EarthMoonCamera(static_cast<float>(kWidth) / kHeight);
+    DrawScene(renderer, *scene, camera, kWidth, kHeight, nullptr);  // asks for the textures
+    WaitForRendererTextures(renderer);
     DrawScene(renderer, *scene, camera, kWidth, kHeight, nullptr);
     std::vector<unsigned char> pixels = ReadPixels(kWidth, kHeight);
     EXPECT_NE(GetTexture(renderer, "assets/textures/earth/earthmap5k.png", true, 0), 0u) << "run tools/setup.sh for the textures";
@@ -73,6 +75,8 @@ TEST(EarthMoonPicture, SunBesideACrescentEarth) {
     ASSERT_TRUE(context.ok()) << "no GL 3.3 context: run under Xvfb";
     Renderer* renderer = CreateRenderer();
     auto scene = MakeEarthMoonScene(5.0);
+    DrawScene(renderer, *scene, EarthMoonCamera(static_cast<float>(kWidth) / kHeight, 5.0), kWidth, kHeight, nullptr);
+    WaitForRendererTextures(renderer);
     DrawScene(renderer, *scene, EarthMoonCamera(static_cast<float>(kWidth) / kHeight, 5.0), kWidth, kHeight, nullptr);
     std::vector<unsigned char> pixels = ReadPixels(kWidth, kHeight);
     DestroyRenderer(renderer);

@@ -270,8 +270,10 @@ TEST_F(RendererGl, TrailsAndPredictedPathDraw) {
     EXPECT_LT(noPath[2], 10);
 }
 
-TEST_F(RendererGl, CachesKeepFailedModelsAndRetryFailedTextures) {
+TEST_F(RendererGl, CachesKeepFailedModelsAndFailedTextures) {
     ::testing::internal::CaptureStderr();
+    EXPECT_EQ(GetTexture(renderer, "assets/textures/none.png", true, -1), 0u);
+    WaitForRendererTextures(renderer);
     EXPECT_EQ(GetTexture(renderer, "assets/textures/none.png", true, -1), 0u);
     EXPECT_EQ(GetTexture(renderer, "assets/textures/none.png", true, -1), 0u);
     EXPECT_EQ(GetMesh(renderer, "assets/models/none.glb"), nullptr);
@@ -281,7 +283,7 @@ TEST_F(RendererGl, CachesKeepFailedModelsAndRetryFailedTextures) {
     for (size_t at = err.find("Failed to open texture"); at != std::string::npos; at = err.find("Failed to open texture", at + 1))
         ++textureMessages;
     for (size_t at = err.find("Failed to read GLB"); at != std::string::npos; at = err.find("Failed to read GLB", at + 1)) ++modelMessages;
-    EXPECT_EQ(textureMessages, 2u) << "a failed texture is tried again";
+    EXPECT_EQ(textureMessages, 1u) << "a failed texture is read once, not at every frame";
     EXPECT_EQ(modelMessages, 1u) << "a failed model is read once";
     EXPECT_EQ(TextureCacheKey("a.png", true, -1), "a.png|mip|-1");
     EXPECT_EQ(TextureCacheKey("a.png", false, 4096), "a.png|base|4096");

@@ -428,7 +428,10 @@ TEST_F(NavWindows, GroundTrackMap) {
     EXPECT_GT(mission.track->flownCount, 100);
     EXPECT_GT(mission.track->predictedCount, 10);
     Maximise(ToolWindow_TrajectoryMap);
-    for (int i = 0; i < 3; ++i) Frame(mission);
+    Frame(mission);  // asks for the map's picture and the wordmark, read beside the frame
+    WaitForGroundTrackTexture();
+    WaitForWordmarkTextures();
+    for (int i = 0; i < 2; ++i) Frame(mission);
     // The white wordmark, found as the picture of its size among the frame's textured quads, sits in
     // the map's bottom-right corner, on Antarctica's white ice: it stays legible there because a dark
     // plate lies under it. Most pixels of its box are dark (the plate), some bright (the mark).

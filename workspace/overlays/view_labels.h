@@ -60,8 +60,11 @@ void DrawWordmark(ImDrawList* drawList, ImVec2 anchor, int32_t variant);
 void DrawWordmarkOnPlate(ImDrawList* drawList, ImVec2 anchor);
 // The plate DrawWordmarkOnPlate fills for the wordmark anchored at `anchor`: what texts keep clear of.
 ScreenBox WordmarkPlateBox(ImVec2 anchor);
-// Deletes the wordmark textures and forgets the failed tries; call it while the GL context that
-// loaded them is still current (before the window goes away).
+// Deletes the wordmark textures, lets go of any still being read (never waits for the disk) and
+// forgets the failed tries; call it while the GL context that loaded them is still current (before
+// the window goes away).
 void UnloadWordmarkTextures();
+// For tests, which may wait: the wordmarks asked for have been read, and land at the next frame.
+void WaitForWordmarkTextures();
 
 }  // namespace tavrin::workspace

@@ -1,19 +1,16 @@
 #include <cstdint>
 
-#include <epoxy/gl.h>
-
-#include "render/image/texture_loader.h"
+#include "render/image/texture_beside_frame.h"
 #include "workspace/overlays/view_labels.h"
 
 namespace tavrin::workspace {
 
 namespace {
 
-// The two wordmark textures, loaded at most once per run each; main thread only (the GL context
-// belongs to it). A texture name of 0 after a try means the picture is missing.
+// The two wordmark textures, read beside the frame at most once per run each; main thread only (the
+// GL context belongs to it). A texture name of 0 means the picture has not landed, or is missing.
 struct WordmarkCache {
-    uint32_t texture[2];
-    bool tried[2];
+    render::TextureBesideFrame texture[2];
 };
 WordmarkCache wordmarkCache{};
 
@@ -21,11 +18,7 @@ WordmarkCache wordmarkCache{};
 
 static uint32_t WordmarkTexture(int32_t variant) {
     const int32_t index = variant == WordmarkVariant_Black ? 1 : 0;
-    if (wordmarkCache.texture[index] == 0 && !wordmarkCache.tried[index]) {
-        wordmarkCache.tried[index] = true;
-        wordmarkCache.texture[index] = render::LoadTextureFile(kWordmarkPaths[index], true, 0);
-    }
-    return wordmarkCache.texture[index];
+    return render::TakeTextureBesideFrame(wordmarkCache.texture[index], kWordmarkPaths[index], true, 0);
 }
 
 ScreenBox WordmarkPlateBox(ImVec2 anchor) {
@@ -43,15 +36,17 @@ void DrawWordmark(ImDrawList* drawList, ImVec2 anchor, int32_t variant) {
     if (!drawList) return;
     const int32_t index = variant == WordmarkVariant_Black ? 1 : 0;
     if (WordmarkTexture(variant) == 0) return;
-    drawList->AddImage(static_cast<ImTextureID>(wordmarkCache.texture[index]),
+    drawList->AddImage(static_cast<ImTextureID>(wordmarkCache.texture[index].texture),
                        {anchor.x - kWordmarkWidth, anchor.y - kWordmarkHeight}, anchor, {0, 0}, {1, 1},
                        IM_COL32(255, 255, 255, 150));
 }
 
 void UnloadWordmarkTextures() {
-    for (uint32_t& texture : wordmarkCache.texture)
-        if (texture != 0) glDeleteTextures(1, &texture);
-    wordmarkCache = {};
+    for (render::TextureBesideFrame& texture : wordmarkCache.texture) render::UnloadTextureBesideFrame(texture);
+}
+
+void WaitForWordmarkTextures() {
+    for (render::TextureBesideFrame& texture : wordmarkCache.texture) render::WaitForTextureBesideFrame(texture);
 }
 
 }  // namespace tavrin::workspace

@@ -4,10 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include <epoxy/gl.h>
-
 #include "engine/core/text_field.h"
-#include "render/image/texture_loader.h"
+#include "render/image/texture_beside_frame.h"
 #include "ui/fonts.h"
 #include "ui/kit_controls.h"
 #include "ui/kit_text.h"
@@ -24,20 +22,21 @@ namespace tavrin::workspace {
 
 namespace {
 
-// The central body's picture behind the map: the last path asked for and its texture (0 when that
-// path failed, so a broken path is not read again every frame). Main thread only.
+// The central body's picture behind the map: the last path asked for and its texture, read beside the
+// frame (0 until it lands, and for good when that path failed, so a broken path is not read again
+// every frame). Main thread only.
 struct MapTextureCache {
     char path[260];
-    uint32_t texture;
+    render::TextureBesideFrame texture;
 };
 MapTextureCache mapTextureCache{};
 
 uint32_t MapTextureFor(const char* path) {
     if (std::strncmp(mapTextureCache.path, path, sizeof mapTextureCache.path) != 0) {
+        render::UnloadTextureBesideFrame(mapTextureCache.texture);
         engine::core::CopyTextField(mapTextureCache.path, sizeof mapTextureCache.path, path);
-        mapTextureCache.texture = render::LoadTextureFile(path, true, 2048);
     }
-    return mapTextureCache.texture;
+    return render::TakeTextureBesideFrame(mapTextureCache.texture, mapTextureCache.path, true, 2048);
 }
 
 constexpr float kSunRingRadius = 9.0f;
@@ -64,9 +63,11 @@ void DrawCraftName(ImDrawList* drawList, const GroundTrack& track, ImVec2 craft,
 }  // namespace
 
 void UnloadGroundTrackTexture() {
-    if (mapTextureCache.texture != 0) glDeleteTextures(1, &mapTextureCache.texture);
+    render::UnloadTextureBesideFrame(mapTextureCache.texture);
     mapTextureCache = {};
 }
+
+void WaitForGroundTrackTexture() { render::WaitForTextureBesideFrame(mapTextureCache.texture); }
 
 void DrawNightShade(ImDrawList* drawList, ImVec2 corner, ImVec2 size, float subSolarLatitude, float subSolarLongitude) {
     if (!drawList) return;

@@ -20,9 +20,12 @@ void DrawNightShade(ImDrawList* drawList, ImVec2 corner, ImVec2 size, float subS
 void DrawTrackPolyline(ImDrawList* drawList, ImVec2 corner, ImVec2 size, const GroundTrackPoint* points, int32_t count,
                        ImU32 color, float thickness, bool dashed);
 
-// Deletes the cached picture of the central body; call it while the GL context that loaded it is
-// still current (before the window goes away).
+// Deletes the cached picture of the central body, and lets go of one still being read (never waits
+// for the disk); call it while the GL context that loaded it is still current (before the window goes
+// away).
 void UnloadGroundTrackTexture();
+// For tests, which may wait: the picture asked for has been read, and lands at the next frame.
+void WaitForGroundTrackTexture();
 
 // The "2D Graphics" tool window.
 void DrawGroundTrackWindow(ToolWindowContext& context);
