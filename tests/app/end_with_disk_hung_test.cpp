@@ -217,8 +217,11 @@ struct EndScript {
         // The refused road saves first, then, the mission still there, leaves it unsaved.
         const bool save = Saving() && refusedAt == 0;
         const char* label = save ? workspace::ExitPromptSaveLabel(Quitting()) : workspace::ExitPromptDiscardLabel(Quitting());
-        const ImVec2 at = save ? RowButton(*prompt, 0.0f, 140.0f)
-                               : RowButton(*prompt, 140.0f + ImGui::GetStyle().ItemSpacing.x, 140.0f);
+        ImVec2 at = save ? RowButton(*prompt, 0.0f, 140.0f)
+                         : RowButton(*prompt, 140.0f + ImGui::GetStyle().ItemSpacing.x, 140.0f);
+        // The refused save's sentence stands under the buttons: the mouse goes down the column until the
+        // button is under it.
+        if (refusedAt > 0) at.y = prompt->Pos.y + 4.0f * static_cast<float>((frame - phaseFrame) % 100);
         if (!Press(*prompt, label, at)) return;
         discarded = refusedAt > 0;
         Enter(Phase_Leaving);
