@@ -412,6 +412,7 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
             // The mission stayed, paused as it was left, and the prompt said why; then it was discarded.
             EXPECT_GT(script.refusedAt, 0) << "the exit prompt did not stand again after the refused save\n" << log;
             EXPECT_TRUE(script.pausedAfterRefusal) << "the flight went on after the refused save";
+            EXPECT_TRUE(script.discarded) << "the mission was left before the engineer answered the prompt again";
             EXPECT_FALSE(left.quit);
             EXPECT_FALSE(std::filesystem::is_directory(std::filesystem::path(session).parent_path()));
         } else {
