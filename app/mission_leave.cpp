@@ -1,7 +1,9 @@
 #include "app/mission_leave.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/mission_runs.h"
@@ -36,7 +38,35 @@ std::string NumbersInWords(const std::vector<int32_t>& numbers) {
     return text;
 }
 
-// What a window closed now may not keep, and that what the files held before stands.
+// What the files the mission's save writes were before it, as far as its thread found before writing
+// (nothing is said of a file it never looked at): "The file as it was before stands.", "There was no
+// file there before.", or of the scenario file and the session file each.
+std::string WhatStoodBefore(const MissionSave& save) {
+    const bool withScenario = !save.order.chosenScenario.empty();
+    const int32_t session = save.seen->session.load();
+    if (!withScenario) {
+        return session == MissionSaveTarget_Stood     ? " The file as it was before stands."
+               : session == MissionSaveTarget_Missing ? " There was no file there before."
+                                                      : "";
+    }
+    const int32_t scenario = save.seen->chosenScenario.load();
+    if (scenario == session && scenario == MissionSaveTarget_Stood) return " The files as they were before stand.";
+    if (scenario == session && scenario == MissionSaveTarget_Missing) return " Neither file was there before.";
+    std::string said;
+    for (const auto& [what, before] : {std::pair<const char*, int32_t>{"scenario file", scenario}, {"session file", session}}) {
+        if (before == MissionSaveTarget_Stood) said += std::string(" The ") + what + " as it was before stands.";
+        if (before == MissionSaveTarget_Missing) said += std::string(" There was no ") + what + " there before.";
+    }
+    return said;
+}
+
+// "Run 2", "Runs 2, 3 and 4" of the mission.
+std::string RunsOfTheMission(const MissionRuntime& mission, const std::vector<int32_t>& numbers) {
+    return (numbers.size() == 1 ? "Run " : "Runs ") + NumbersInWords(numbers) + " of the mission " +
+           QuotedForSentence(mission.runs.missionKey);
+}
+
+// What a window closed now may not keep, and what stands of the files as they were before.
 std::string NotKeptSentence(const MissionRuntime& mission) {
     char bound[64];
     std::snprintf(bound, sizeof bound, "%g seconds", ui::ExitSaveSeconds());
@@ -47,15 +77,13 @@ std::string NotKeptSentence(const MissionRuntime& mission) {
         said = "The mission saved with its state as " + QuotedForSentence(order.sessionPath);
         if (withScenario) said += " and its scenario file " + QuotedForSentence(order.chosenScenario);
         said += std::string(" may not be kept: the disk had not finished writing ") + (withScenario ? "them" : "it") +
-                " after " + bound + (withScenario ? ". The files as they were before stand." : ". The file as it was before stands.");
+                " after " + bound + "." + WhatStoodBefore(*mission.save);
     }
     const files::RunsWriter* writer = mission.runsWriter.get();
     if (writer == nullptr || !files::RunsWriteOnItsWay(*writer)) return said;
     const std::vector<int32_t> runs = files::RunsNotYetWritten(*writer);
-    std::string what = runs.empty()      ? std::string("What the runs file of the mission ")
-                       : runs.size() == 1 ? "Run " + NumbersInWords(runs) + " of the mission "
-                                          : "Runs " + NumbersInWords(runs) + " of the mission ";
-    what += QuotedForSentence(mission.runs.missionKey);
+    std::string what = runs.empty() ? "What the runs file of the mission " + QuotedForSentence(mission.runs.missionKey)
+                                    : RunsOfTheMission(mission, runs);
     if (runs.empty()) what += " was to take (a removal, a sequence version)";
     if (writer->unwritten && writer->unwrittenRuns > 0)
         what += ", and the " + std::to_string(writer->unwrittenRuns) + " runs its runs file already lacked,";
@@ -66,9 +94,24 @@ std::string NotKeptSentence(const MissionRuntime& mission) {
 
 // Past the bound, or the engineer's word: the window ends without waiting for the disk.
 void LeaveTheDiskBehind(MissionRuntime& mission, MissionLeaving& leaving) {
-    // Saved or not, the flight's run is archived as any leaving archives it: its write goes too.
-    if (leaving.stage == MissionLeave_Saving) ArchiveMissionRun(mission);
+    // What was on its way is said first: the run archived below was never on its way.
     leaving.notKept = NotKeptSentence(mission);
+    if (leaving.stage == MissionLeave_Saving) {
+        // Saved or not, the flight's run is archived as any leaving archives it. Its write waited for
+        // the save, so it begins only now, and is not waited for: the run was never written.
+        const files::RunsWriter* writer = mission.runsWriter.get();
+        const std::vector<int32_t> before = writer ? files::RunsNotYetWritten(*writer) : std::vector<int32_t>();
+        ArchiveMissionRun(mission);
+        std::vector<int32_t> held;
+        for (const int32_t number : writer ? files::RunsNotYetWritten(*writer) : std::vector<int32_t>())
+            if (std::find(before.begin(), before.end(), number) == before.end()) held.push_back(number);
+        if (!held.empty()) {
+            const bool one = held.size() == 1;
+            leaving.notKept += std::string(leaving.notKept.empty() ? "" : " ") + RunsOfTheMission(mission, held) +
+                               " may not be kept: " + (one ? "it was" : "they were") +
+                               " not written, since the mission's save had not finished, and runs are written after it.";
+        }
+    }
     std::fprintf(stderr, "[RealWorld] Tavrin closed before the disk finished. %s\n", leaving.notKept.c_str());
     LeaveMissionWritesBehind(mission);
     leaving.stage = MissionLeave_Done;
@@ -169,9 +212,15 @@ void LeaveWithoutUnwrittenRuns(MissionRuntime& mission, MissionLeaving& leaving)
 void QuitWhileLeaving(MissionRuntime& mission, MissionLeaving& leaving) {
     if (leaving.stage == MissionLeave_None || leaving.stage == MissionLeave_Done) return;
     leaving.quitting = true;
-    ui::BeginWindowEnd(leaving.since);
     const bool waitingForDisk = leaving.stage == MissionLeave_Saving || leaving.stage == MissionLeave_Writing;
-    if (waitingForDisk && leaving.overdue) LeaveTheDiskBehind(mission, leaving);
+    if (!(waitingForDisk && leaving.overdue)) {
+        ui::BeginWindowEnd(leaving.since);
+        return;
+    }
+    LeaveTheDiskBehind(mission, leaving);
+    // The bound went on the mission's writes, now left to the disk: the settings' folder may still
+    // answer, and their save has a short bound of its own rather than none.
+    ui::BeginWindowEndAlone();
 }
 
 void DrawMissionLeaving(MissionRuntime& mission, MissionLeaving& leaving) {
@@ -187,7 +236,9 @@ void DrawMissionLeaving(MissionRuntime& mission, MissionLeaving& leaving) {
         shown = workspace::RunsLeaveShown_Failed;
         text = leaving.why;
     } else if (leaving.overdue) {
-        shown = workspace::RunsLeaveShown_Overdue;
+        shown = leaving.stage == MissionLeave_Saving ? workspace::RunsLeaveShown_Overdue
+                : mission.runsRead                   ? workspace::RunsLeaveShown_OverdueRunsRead
+                                                     : workspace::RunsLeaveShown_OverdueRuns;
         text = leaving.notKept;
     } else {
         shown = leaving.stage == MissionLeave_Saving ? workspace::RunsLeaveShown_SavingMission

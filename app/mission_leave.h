@@ -9,7 +9,9 @@
 //
 // The disk may never finish (a network home folder whose server went away). Leaving waits for it only
 // the end's bound (ui::ExitSaveSeconds(), as the settings' exit save, counted from the engineer's word for both): a window that quits then ends all the
-// same, saying what may not be kept and that the previous files stand; the writes left on their way go
+// same, saying what may not be kept and what stands of the files as they were before (a file the save's
+// thread found missing is not said to stand; runs whose write waited for a save not landed are said
+// never written, and why); the writes left on their way go
 // on alone and are never waited for (a temporary file they leave is swept by the next save). A mission
 // left for the launcher or another mission is not left while it is still being written, so that a
 // write landing later never lands over a newer save: the prompt says the disk has not finished and
@@ -58,7 +60,9 @@ void StepLeavingMission(MissionRuntime& mission, MissionLeaving& leaving);
 // The engineer's answers to a failed write.
 void RetryLeavingWrites(MissionRuntime& mission, MissionLeaving& leaving);
 void LeaveWithoutUnwrittenRuns(MissionRuntime& mission, MissionLeaving& leaving);
-// A close request while leaving: the program ends once the mission is left, or, past the bound, now.
+// A close request while leaving: the program ends once the mission is left, or, past the bound, now
+// ("Quit without waiting"): the mission's writes are left to the disk, and the settings' saves at the
+// end get a short bound of their own (ui::kExitSaveAloneSeconds), their folder may answer.
 void QuitWhileLeaving(MissionRuntime& mission, MissionLeaving& leaving);
 
 // In the frame, after the workspace is drawn: steps, then draws the prompt of the stage (modal) and

@@ -1,5 +1,6 @@
 #include "app/mission_save.h"
 
+#include <filesystem>
 #include <utility>
 
 #include "app/host_operations.h"
@@ -59,7 +60,19 @@ bool PrepareMissionSave(const MissionHost& host, const char* chosenScenario, con
     return true;
 }
 
-MissionSaveLanded WriteMissionSave(const MissionSaveOrder& order) {
+static int32_t TargetBefore(const std::string& path) {
+    std::error_code error;
+    const bool there = std::filesystem::exists(path, error);
+    if (error) return MissionSaveTarget_Unknown;
+    return there ? MissionSaveTarget_Stood : MissionSaveTarget_Missing;
+}
+
+MissionSaveLanded WriteMissionSave(const MissionSaveOrder& order, MissionSaveSeen* seen) {
+    // Looked at before anything is written: a disk that then hangs leaves the rest unknown, not wrong.
+    if (seen) {
+        if (!order.chosenScenario.empty()) seen->chosenScenario = TargetBefore(order.chosenScenario);
+        seen->session = TargetBefore(order.sessionPath);
+    }
     MissionSaveLanded landed;
     char error[engine::core::kSentenceBytes] = "";
     if (!order.chosenScenario.empty()) {
@@ -100,8 +113,9 @@ bool StartMissionSave(MissionHost& host, const char* chosenScenario, std::string
     if (!PrepareMissionSave(host, chosenScenario, nullptr, save->order, message)) return false;
     // The thread reads a copy of its own: the frame's order is what the landing takes in.
     auto order = std::make_shared<const MissionSaveOrder>(save->order);
+    std::shared_ptr<MissionSaveSeen> seen = save->seen;
     save->job = platform::StartReadBesideFrame<MissionSaveLanded>(
-        order->sessionPath, [order](const std::string&) { return WriteMissionSave(*order); });
+        order->sessionPath, [order, seen](const std::string&) { return WriteMissionSave(*order, seen.get()); });
     mission.save = std::move(save);
     return true;
 }

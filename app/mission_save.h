@@ -6,6 +6,7 @@
 // frame takes in what landed (TakeInMissionSave): the recent missions, the runs kept with the file,
 // and the workspace's word on it. Leaving waits for it (app/mission_leave.h), within the end's bound.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,9 +38,25 @@ struct MissionSaveLanded {
     std::string message;                 // why not, one sentence
 };
 
+// Whether a file the save writes stood at its path before the save's thread wrote anything.
+enum MissionSaveTargetBefore : int32_t {
+    MissionSaveTarget_Unknown = 0,  // the thread has not looked (yet), or the look failed
+    MissionSaveTarget_Missing,      // there was no file there
+    MissionSaveTarget_Stood,        // a file stood there: it is written over only by a whole new one
+};
+
+// What the save's thread found before it wrote, set there and read by the frame while the save is
+// still on its way (a window that ends before the disk finished says what stands), so the frame
+// never looks at the disk itself.
+struct MissionSaveSeen {
+    std::atomic<int32_t> chosenScenario{MissionSaveTarget_Unknown};  // MissionSaveTargetBefore
+    std::atomic<int32_t> session{MissionSaveTarget_Unknown};
+};
+
 // The save on its way: the frame's order and the thread writing it.
 struct MissionSave {
     MissionSaveOrder order;
+    std::shared_ptr<MissionSaveSeen> seen = std::make_shared<MissionSaveSeen>();
     platform::ReadBesideFramePtr<MissionSaveLanded> job;
 };
 
@@ -56,8 +73,9 @@ enum MissionSaveState : int32_t {
 // to save.
 bool PrepareMissionSave(const MissionHost& host, const char* chosenScenario, const char* missionKey,
                         MissionSaveOrder& order, std::string& message);
-// The disk's part, on any thread: the chosen scenario, the copy beside the session, the session.
-MissionSaveLanded WriteMissionSave(const MissionSaveOrder& order);
+// The disk's part, on any thread: the chosen scenario, the copy beside the session, the session. With
+// `seen`, it first notes there which of the files it writes stood before.
+MissionSaveLanded WriteMissionSave(const MissionSaveOrder& order, MissionSaveSeen* seen = nullptr);
 // The frame's part once it has landed: the recent missions take the scenario and the session, and a
 // composed mission's runs are kept with its file.
 void LandMissionSave(MissionRuntime& mission, const MissionSaveOrder& order, const MissionSaveLanded& landed);

@@ -222,15 +222,29 @@ SettingsSavePtr g_save;
 // How long the window's thread waits at its end (or when the file changes) for the disk's part of its
 // saves: kExitSaveSeconds, or what a test set (SetExitSaveSeconds).
 double g_exitSaveSeconds = kExitSaveSeconds;
+double g_exitSaveAloneSeconds = kExitSaveAloneSeconds;
 using Deadline = std::chrono::steady_clock::time_point;
-// When the engineer chose to quit, once the mission's writes were waited for (BeginWindowEnd); unset
+// When the engineer chose to quit, once the mission's writes were waited for (BeginWindowEnd), or when
+// they were left on their way (BeginWindowEndAlone: `g_endAlone`, the settings' own bound); unset
 // otherwise, and the end's bound runs from its first wait here.
 std::optional<Deadline> g_endBegan;
+bool g_endAlone = false;
+double EndBoundSeconds() { return g_endBegan && g_endAlone ? g_exitSaveAloneSeconds : g_exitSaveSeconds; }
 Deadline ExitSaveDeadline() {
     using Clock = std::chrono::steady_clock;
     const Clock::duration bound =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(g_exitSaveSeconds));
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(EndBoundSeconds()));
     return g_endBegan ? *g_endBegan + bound : Clock::now() + bound;
+}
+// The time the end's waits had, as its sentences say it after "within".
+std::string EndBoundWords() {
+    char words[128];
+    if (g_endBegan && g_endAlone)
+        std::snprintf(words, sizeof words, "the %g seconds the settings had once the mission's writes were left on their way",
+                      g_exitSaveAloneSeconds);
+    else
+        std::snprintf(words, sizeof words, "%g seconds", g_exitSaveSeconds);
+    return words;
 }
 
 // A save running beside this thread brought to its landing here, each read it hands over answered at
@@ -247,9 +261,9 @@ bool DriveSaveUntil(SettingsSave& save, UnreadStart* unreadStart, Deadline deadl
 // A save the window's end waited for in vain (a flush that does not return, a lock that does not open):
 // said, and left to its worker; the window closes without it.
 void LeaveUnfinishedSave(SettingsSavePtr& save) {
-    std::fprintf(stderr, "[Tavrin] The settings file %s may not be saved: the disk did not finish the save within %g "
-                         "seconds, and the window closes without it.\n",
-                 QuotedForSentence(save->path).c_str(), g_exitSaveSeconds);
+    std::fprintf(stderr, "[Tavrin] The settings file %s may not be saved: the disk did not finish the save within %s, "
+                         "and the window closes without it.\n",
+                 QuotedForSentence(save->path).c_str(), EndBoundWords().c_str());
     LeaveSettingsSave(save.release());
 }
 
@@ -412,7 +426,7 @@ bool TakeRetriedReadBy(Deadline deadline) {
 bool EndHasTime(Deadline deadline, double seconds) {
     const auto wall = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                              std::chrono::duration<double>(seconds));
-    return EndNow() - g_endFrom + seconds < g_exitSaveSeconds && wall < deadline;
+    return EndNow() - g_endFrom + seconds < EndBoundSeconds() && wall < deadline;
 }
 
 // How the window's end waited for a file being put in place.
@@ -455,12 +469,13 @@ void UseSettingsFile(const std::string& path, const SharedSettings& shared) {
     // left to finish on its own.
     if (g_unreadStart.retry && !platform::WaitForReadUntil(*g_unreadStart.retry, deadline)) {
         platform::LeaveRead(g_unreadStart.retry);
-        std::fprintf(stderr, "[Tavrin] The read of the settings file %s did not come back within %g seconds; it is "
+        std::fprintf(stderr, "[Tavrin] The read of the settings file %s did not come back within %s; it is "
                              "left to finish on its own.\n",
-                     QuotedForSentence(g_settingsPath).c_str(), g_exitSaveSeconds);
+                     QuotedForSentence(g_settingsPath).c_str(), EndBoundWords().c_str());
     }
     g_unreadStart = UnreadStart{};
     g_endBegan.reset();
+    g_endAlone = false;
     g_settingsPath = path;
     g_shared = shared;
     g_failureSaid.clear();
@@ -555,11 +570,10 @@ void SaveSettingsFileNow() {
     const EndClockScope endClock;
     // A save still on its way is finished; when it wrote what the window holds now, that was this save.
     if (FinishSaveBesideFrame(deadline)) return;
-    char within[64];
-    std::snprintf(within, sizeof within, "%g seconds", g_exitSaveSeconds);
+    const std::string within = EndBoundWords();
     // The read tried again beside the frame is taken first: it and this save would each find the other's.
     const std::string readHung =
-        "a read of it did not come back within " + std::string(within) + ", so no save was tried; the previous file stands.";
+        "a read of it did not come back within " + within + ", so no save was tried; the previous file stands.";
     if (!TakeRetriedReadBy(deadline)) return SayEndUnsaved(readHung.c_str());
     std::string reason;
     WriteOutcome outcome = WriteOutcome_NotWritten;
@@ -570,7 +584,7 @@ void SaveSettingsFileNow() {
         if (still == StillWait_ReadHung) return SayEndUnsaved(readHung.c_str());
         if (still == StillWait_Moving)
             return SayEndUnsaved(("another program is still writing it: it did not stand still for 2 seconds within " +
-                                  std::string(within) + ", so it is not written over.").c_str());
+                                  within + ", so it is not written over.").c_str());
         if (!SaveAtExit(deadline, outcome, reason)) return;
         if (!g_saveHeldBack) break;
         g_saveHeldBack = false;
@@ -578,13 +592,27 @@ void SaveSettingsFileNow() {
     SayOutcome(outcome, reason, false);
 }
 
-void SetExitSaveSeconds(double seconds) { g_exitSaveSeconds = seconds > 0 ? seconds : kExitSaveSeconds; }
+void SetExitSaveSeconds(double seconds, double aloneSeconds) {
+    g_exitSaveSeconds = seconds > 0 ? seconds : kExitSaveSeconds;
+    g_exitSaveAloneSeconds = aloneSeconds > 0 ? aloneSeconds : kExitSaveAloneSeconds;
+}
 
 double ExitSaveSeconds() { return g_exitSaveSeconds; }
 
-void BeginWindowEnd(std::chrono::steady_clock::time_point since) { g_endBegan = since; }
+void BeginWindowEnd(std::chrono::steady_clock::time_point since) {
+    g_endBegan = since;
+    g_endAlone = false;
+}
 
-void CallOffWindowEnd() { g_endBegan.reset(); }
+void CallOffWindowEnd() {
+    g_endBegan.reset();
+    g_endAlone = false;
+}
+
+void BeginWindowEndAlone() {
+    g_endBegan = std::chrono::steady_clock::now();
+    g_endAlone = true;
+}
 
 void SetSettingsEndClock(SettingsEndClock clock) { g_endClock = clock; }
 

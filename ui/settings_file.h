@@ -79,6 +79,11 @@ namespace tavrin::ui {
 // write and its flush, a few seconds on a slow disk under load. A disk that takes longer has hung, and
 // the window must not hang with it.
 constexpr double kExitSaveSeconds = 30.0;
+// The settings' own bound at an end whose bound the mission's writes spent, once the engineer quit
+// without waiting for them (BeginWindowEndAlone): the settings' folder may answer where the mission's
+// does not, and a save that does takes well under a second; one that does not must not hold the
+// window much longer.
+constexpr double kExitSaveAloneSeconds = 5.0;
 
 struct SharedSettings {
     // Under the lock, before the text is built; may be null. False, with `problem` saying what, when
@@ -135,8 +140,9 @@ void SaveSettingsFileIfDue();
 // a lock that fails fails at once. Returns within kExitSaveSeconds whatever the disk does (where a
 // thread can be started for the save): a save not landed by then is said and left to finish on its own.
 void SaveSettingsFileNow();
-// Tests only: the bound above, in seconds (0: kExitSaveSeconds again); main thread only.
-void SetExitSaveSeconds(double seconds);
+// Tests only: the bounds above, in seconds (0: kExitSaveSeconds, kExitSaveAloneSeconds again); main
+// thread only.
+void SetExitSaveSeconds(double seconds, double aloneSeconds = 0);
 // The end's bound in seconds: kExitSaveSeconds, or what a test set. Every wait at the window's end takes
 // it, the mission's writes (app/mission_leave.h) as well as the saves here.
 double ExitSaveSeconds();
@@ -147,6 +153,10 @@ double ExitSaveSeconds();
 // Main thread only.
 void BeginWindowEnd(std::chrono::steady_clock::time_point since);
 void CallOffWindowEnd();
+// The engineer quit without waiting for the mission's writes, left on their way once they had the
+// end's bound: the saves at the end get kExitSaveAloneSeconds of their own from now, and one not
+// landed by then is said with that cause. Forgotten as above. Main thread only.
+void BeginWindowEndAlone();
 // Tests only: the clock of the window's end (SaveSettingsFileNow), which has no frames, for its wait on
 // a file being put in place: `now` in seconds, `sleep` to let time pass (a test's writer writes on in
 // it). Null members: the steady clock. The end's bound is kept on this clock and on the wall's alike.

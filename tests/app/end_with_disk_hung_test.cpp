@@ -7,7 +7,11 @@
 // says what may not be kept; a window leaving for the launcher is not left while it is still being
 // written, says the disk has not finished and what quitting may not keep, and quits on the engineer's
 // word or on a close request; and the files there before are whole afterwards, the held flushes still
-// held when the window ended.
+// held when the window ended, and the mission freed meanwhile. What the end says is what happened: a
+// file that was not there before is not said to stand, and runs whose write waited for the mission's
+// save are said never written. "Quit without waiting" with only the mission's folder hung leaves the
+// settings their own time, and they are saved. A Save & Exit the disk refuses leaves the mission as it
+// was, paused, and says why.
 #include <gtest/gtest.h>
 
 #include <epoxy/gl.h>
@@ -20,14 +24,18 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "app/host_operations.h"
 #include "app/mission_leave.h"
 #include "app/mission_loop.h"
 #include "app/mission_runs.h"
 #include "app/mission_runtime.h"
+#include "app/mission_save.h"
 #include "engine/core/text_field.h"
 #include "files/run_store.h"
 #include "files/session_path.h"
@@ -56,14 +64,16 @@ constexpr double kBoundSeconds = 1.0;
 
 // Every flush of a save waits here while `g_hold` is set (the disk hangs), for a minute at most, so a
 // frame that waited for its flush would end the wait and be seen; `g_heldNow` counts the saves waiting.
+// The flushes of the file `g_spared` (the settings file, in its own folder) are never held.
 std::mutex g_lock;
 std::condition_variable g_changed;
 bool g_hold = false;
+std::string g_spared;
 std::atomic<int> g_heldNow{0};
 std::atomic<bool> g_flushGaveUp{false};
-int HoldEveryFlush(const std::string&, int error) {
+int HoldEveryFlush(const std::string& target, int error) {
     std::unique_lock<std::mutex> hold(g_lock);
-    if (!g_hold) return error;
+    if (!g_hold || (!g_spared.empty() && target == g_spared)) return error;
     g_heldNow += 1;
     if (!g_changed.wait_for(hold, std::chrono::seconds(60), [] { return !g_hold; })) g_flushGaveUp = true;
     g_heldNow -= 1;
@@ -87,7 +97,13 @@ struct HungDisk {
     }
 };
 
-enum Road { Road_SaveAndQuit = 0, Road_SaveAndExit, Road_DiscardAndQuitWithRuns, Road_DiscardAndExitWithRuns };
+enum Road {
+    Road_SaveAndQuit = 0,
+    Road_SaveAndExit,
+    Road_DiscardAndQuitWithRuns,
+    Road_DiscardAndExitWithRuns,
+    Road_SaveAndExitRefused,  // the disk answers, but the session cannot be written: the mission stays
+};
 
 enum Phase { Phase_Fly = 0, Phase_Ask, Phase_Click, Phase_Leaving, Phase_Press };
 
@@ -111,19 +127,25 @@ struct EndScript {
     GLFWwindow* window = nullptr;
     app::MissionRuntime* mission = nullptr;
     int32_t road = Road_SaveAndQuit;
+    int32_t restartsWanted = 0;         // runs to archive by F while flying
     int32_t frame = 0, phase = Phase_Fly, phaseFrame = 0;
-    bool holding = false;               // the disk holds every flush
+    bool holding = false;               // the disk holds every flush (on the refused road: flying began)
     int32_t restarts = 0;               // runs archived by F while flying (their writes hang)
     int32_t framesLeaving = 0;          // frames drawn after the click, the disk hung
     int32_t pressedAt = 0;
     bool overdueSeen = false;           // the box offered to quit without waiting
     bool closeAsked = false;
     std::string warningDrawn;           // what the box said in the warning colour, once overdue
+    std::string headingDrawn;           // what it said muted then: its heading
+    std::string noteDrawn;              // what it said muted while a quitting window waited for the disk
+    int32_t refusedAt = 0;              // the refused road: the frame the exit prompt stood again with why
+    bool pausedAfterRefusal = true;     // and the flight stayed paused in every frame after it
+    bool discarded = false;             // then Discard & Exit was pressed
     bool gaveUp = false;
     static constexpr int32_t kLastFrame = 3000;
     static constexpr int32_t kHoldFrom = 10;
 
-    bool Saving() const { return road == Road_SaveAndQuit || road == Road_SaveAndExit; }
+    bool Saving() const { return road == Road_SaveAndQuit || road == Road_SaveAndExit || road == Road_SaveAndExitRefused; }
     bool Quitting() const { return road == Road_SaveAndQuit || road == Road_DiscardAndQuitWithRuns; }
     void Enter(int32_t next) {
         phase = next;
@@ -162,14 +184,14 @@ struct EndScript {
         if (!holding) {
             // The runs' opening read is taken in first, so the runs are numbered after the history's.
             if (frame < kHoldFrom || mission->runsRead) return;
-            HoldFlushes(true);  // from here on the disk never finishes a flush
+            if (road != Road_SaveAndExitRefused) HoldFlushes(true);  // from here on the disk never finishes a flush
             holding = true;
             app::SetMissionPaused(*mission, false);
             return;
         }
         if (!runs.currentRunFlown || !(runs.currentRun.duration > runs.currentRunStartTime)) return;
         // With runs to write: F archives the run flown, whose write hangs; the next run flies on.
-        if (!Saving() && restarts == 0) {
+        if (restarts < restartsWanted) {
             app::ResetMissionRun(*mission);
             app::SetMissionPaused(*mission, false);
             restarts += 1;
@@ -192,15 +214,22 @@ struct EndScript {
     void Click() {
         ImGuiWindow* prompt = Shown(kExitPrompt);
         if (prompt == nullptr) return;
-        const bool save = Saving();
+        // The refused road saves first, then, the mission still there, leaves it unsaved.
+        const bool save = Saving() && refusedAt == 0;
         const char* label = save ? workspace::ExitPromptSaveLabel(Quitting()) : workspace::ExitPromptDiscardLabel(Quitting());
-        const ImVec2 at = save ? RowButton(*prompt, 0.0f, 140.0f)
-                               : RowButton(*prompt, 140.0f + ImGui::GetStyle().ItemSpacing.x, 140.0f);
-        if (Press(*prompt, label, at)) Enter(Phase_Leaving);
+        ImVec2 at = save ? RowButton(*prompt, 0.0f, 140.0f)
+                         : RowButton(*prompt, 140.0f + ImGui::GetStyle().ItemSpacing.x, 140.0f);
+        // The refused save's sentence stands under the buttons: the mouse goes down the column until the
+        // button is under it.
+        if (refusedAt > 0) at.y = prompt->Pos.y + 4.0f * static_cast<float>((frame - phaseFrame) % 100);
+        if (!Press(*prompt, label, at)) return;
+        discarded = refusedAt > 0;
+        Enter(Phase_Leaving);
     }
 
     void Leaving() {
         framesLeaving += 1;
+        if (road == Road_SaveAndExitRefused) return Refused();
         ImGuiWindow* box = Shown(kLeavePrompt);
         if (Quitting() || box == nullptr) return;
         // Leaving for the launcher: the box offers to quit without waiting once the bound has passed.
@@ -219,6 +248,18 @@ struct EndScript {
             return;
         }
         Enter(Phase_Press);
+    }
+
+    // The save refused: the exit prompt stands again, saying why; the flight stays as it was left for a
+    // few frames, then the engineer discards it.
+    void Refused() {
+        if (refusedAt == 0) {
+            if (Shown(kExitPrompt) != nullptr && mission->ui->saveMessage[0] != '\0') refusedAt = frame;
+            return;
+        }
+        if (discarded) return;
+        if (!mission->ticks.paused) pausedAfterRefusal = false;
+        if (frame >= refusedAt + 5) Enter(Phase_Click);
     }
 
     void OnFrameStart() {
@@ -242,8 +283,12 @@ struct EndScript {
         }
     }
     void OnRendered() {
+        const ImU32 muted = ui::ToU32Color(ui::MutedTextColor());
+        if (Quitting() && phase == Phase_Leaving && noteDrawn.empty())
+            noteDrawn = tavrin::testing::SpelledInWindows("Leaving the Mission", muted);
         if (!overdueSeen || !warningDrawn.empty()) return;
         warningDrawn = tavrin::testing::SpelledInWindows("Leaving the Mission", ui::ToU32Color(ui::WarningColor(1.0f)));
+        headingDrawn = tavrin::testing::SpelledInWindows("Leaving the Mission", muted);
     }
 };
 
@@ -255,27 +300,55 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
     const app::testing::ScriptedPointer pointer(shell.window);
     ASSERT_TRUE(pointer.enter != nullptr);
     pointer.enter(shell.window, GLFW_TRUE);
-    // The end's bound, shortened for this test alone (also when an assertion ends it early).
+    // The end's bound, shortened for this test alone (also when an assertion ends it early); the
+    // settings' own bound after "Quit without waiting" is one no machine outlasts: their folder answers.
     struct ShortBound {
-        ShortBound() { ui::SetExitSaveSeconds(kBoundSeconds); }
+        ShortBound() { ui::SetExitSaveSeconds(kBoundSeconds, kHangSeconds); }
         ~ShortBound() { ui::SetExitSaveSeconds(0); }
     } shortBound;
 
+    const std::string runsHeld = "of the mission \"earth-orbit\" may not be kept: ";
+    const std::string runWaited = "Run 2 " + runsHeld + "it was not written, since the mission's save had not finished";
+    const std::string runsOnTheirWay = runsHeld + "the disk had not finished writing the runs file after 1 seconds.";
     struct Case {
         const char* name;
         int32_t road;
-        const char* notKept;  // what the end says may not be kept
+        int32_t restarts;       // runs archived by F while flying, their writes hung
+        bool sessionBefore;     // the mission was saved before: its session file stands
+        bool settings;          // the settings file is in use, its folder answering: only the mission's hangs
+        const char* heading;    // leaving for the launcher: the box's heading once overdue
+        std::vector<std::string> said;  // what the end says (in the log when quitting, else in the box)
+        const char* unsaid;     // what it must not say
     };
     const Case kCases[] = {
-        {"Save & Quit", Road_SaveAndQuit, "The mission saved with its state as"},
-        {"Save & Exit", Road_SaveAndExit, "The mission saved with its state as"},
-        {"Discard & Quit with runs to write", Road_DiscardAndQuitWithRuns, "Runs 2 and 3 of the mission \"earth-orbit\""},
-        {"Discard & Exit with runs to write", Road_DiscardAndExitWithRuns, "Runs 2 and 3 of the mission \"earth-orbit\""},
+        {"Save & Quit", Road_SaveAndQuit, 0, true, false, nullptr,
+         {"The mission saved with its state as", "may not be kept: the disk had not finished writing it after 1 seconds. "
+          "The file as it was before stands.", runWaited},
+         "the disk had not finished writing the runs file"},
+        {"Save & Quit of a mission never saved", Road_SaveAndQuit, 0, false, false, nullptr,
+         {"may not be kept: the disk had not finished writing it after 1 seconds. There was no file there before.",
+          runWaited},
+         "stands"},
+        {"Save & Quit with a run on its way", Road_SaveAndQuit, 1, true, false, nullptr,
+         {"Run 2 " + runsOnTheirWay, "Run 3 " + runsHeld + "it was not written, since the mission's save had not finished"},
+         "Runs 2 and 3"},
+        {"Save & Exit", Road_SaveAndExit, 0, true, false, workspace::kRunsLeaveOverdue,
+         {"The mission saved with its state as"}, nullptr},
+        {"Save & Exit, then Quit without waiting, only the mission's folder hung", Road_SaveAndExit, 0, true, true,
+         workspace::kRunsLeaveOverdue, {"The mission saved with its state as"}, nullptr},
+        {"Discard & Quit with runs to write", Road_DiscardAndQuitWithRuns, 1, true, false, nullptr,
+         {"Runs 2 and 3 " + runsOnTheirWay, "The runs file as it was stands."}, "not written"},
+        {"Discard & Quit with three runs to write", Road_DiscardAndQuitWithRuns, 2, true, false, nullptr,
+         {"Runs 2, 3 and 4 " + runsOnTheirWay}, nullptr},
+        {"Discard & Exit with runs to write", Road_DiscardAndExitWithRuns, 1, true, false, workspace::kRunsLeaveOverdueRuns,
+         {"Runs 2 and 3 " + runsOnTheirWay}, nullptr},
+        {"Save & Exit refused: the session cannot be written", Road_SaveAndExitRefused, 0, false, false, nullptr, {}, nullptr},
     };
-    for (const Case& c : kCases) {
+    for (size_t row = 0; row < std::size(kCases); ++row) {
+        const Case& c = kCases[row];
         SCOPED_TRACE(c.name);
         // A home of the case's own: the writes a case leaves on their way land there, later.
-        const std::filesystem::path home = loop.home.Path() / std::to_string(c.road);
+        const std::filesystem::path home = loop.home.Path() / std::to_string(row);
         std::filesystem::create_directories(home);
         platform::testing::ScopedEnvironment environment;
         environment.Set("HOME", home.string());
@@ -285,51 +358,151 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
         const std::string runsBefore = ReadAll(std::filesystem::path(folder) / "runs.json");
         const std::string session = files::SessionPath("earth-orbit");
         std::filesystem::create_directories(std::filesystem::path(session).parent_path());
-        std::ofstream(session, std::ios::binary) << "{\"the session saved before\": true}\n";
+        if (c.sessionBefore) std::ofstream(session, std::ios::binary) << "{\"the session saved before\": true}\n";
+        // Refused: a file stands where the sessions' folder goes.
+        if (c.road == Road_SaveAndExitRefused) {
+            std::filesystem::remove_all(std::filesystem::path(session).parent_path());
+            std::ofstream(std::filesystem::path(session).parent_path(), std::ios::binary) << "not a folder\n";
+        }
         const std::string sessionBefore = ReadAll(session);
+        const std::filesystem::path settings = home / "settings" / "tavrin_workspace.ini";
+        if (c.settings) {
+            std::filesystem::create_directories(settings.parent_path());
+            {
+                std::lock_guard<std::mutex> guard(g_lock);
+                g_spared = settings.string();
+            }
+            ui::UseSettingsFile(settings.string());
+        }
 
         EndScript script;
         script.window = shell.window;
         script.mission = next.flown.get();
         script.road = c.road;
+        script.restartsWanted = c.restarts;
         app::MissionLoopResult left{};
         std::string log;
         {
             HungDisk disk;
             ::testing::internal::CaptureStderr();
             left = app::testing::RunScriptedMissionLoop(shell, *next.flown, script, 1.0 / 60.0);
+            // The program's end: the settings are saved last (app/run_application.cpp).
+            if (c.settings) ui::SaveSettingsFileNow();
+            // The mission goes, the disk still hung: nothing of it waits for the writes left on their way.
+            next.flown.reset();
             log = ::testing::internal::GetCapturedStderr();
-            // The window ended while the disk still held the flushes: it never waited for them.
-            EXPECT_GT(g_heldNow.load(), 0) << "no flush was held when the window ended";
             EXPECT_FALSE(script.gaveUp) << "the window did not end until the disk came back";
             EXPECT_FALSE(g_flushGaveUp.load()) << "a flush was held a minute: something waited for it";
-            // The files there before are whole, what was on its way not landed.
-            EXPECT_EQ(ReadAll(session), sessionBefore);
-            EXPECT_EQ(ReadAll(std::filesystem::path(folder) / "runs.json"), runsBefore);
+            if (c.road != Road_SaveAndExitRefused) {
+                // The window ended while the disk still held the flushes: it never waited for them.
+                EXPECT_GT(g_heldNow.load(), 0) << "no flush was held when the window ended";
+                // The files there before are whole, what was on its way not landed.
+                EXPECT_EQ(ReadAll(session), sessionBefore);
+                EXPECT_EQ(ReadAll(std::filesystem::path(folder) / "runs.json"), runsBefore);
+            }
+        }
+        if (c.settings) {
+            ui::UseSettingsFile("");
+            std::lock_guard<std::mutex> guard(g_lock);
+            g_spared.clear();
         }
         // The writes left on their way land in the case's own home once the disk lets them go.
         EXPECT_TRUE(WaitUntil([&] { return !WriteUnfinishedUnder(home); }, kHangSeconds));
-        EXPECT_TRUE(left.quit);
-        EXPECT_GE(script.framesLeaving, 3) << "the window drew on while the disk hung";
+        if (c.road == Road_SaveAndExitRefused) {
+            // The mission stayed, paused as it was left, and the prompt said why; then it was discarded.
+            EXPECT_GT(script.refusedAt, 0) << "the exit prompt did not stand again after the refused save\n" << log;
+            EXPECT_TRUE(script.pausedAfterRefusal) << "the flight went on after the refused save";
+            EXPECT_TRUE(script.discarded) << "the mission was left before the engineer answered the prompt again";
+            EXPECT_FALSE(left.quit);
+            EXPECT_FALSE(std::filesystem::is_directory(std::filesystem::path(session).parent_path()));
+        } else {
+            EXPECT_TRUE(left.quit);
+            EXPECT_GE(script.framesLeaving, 3) << "the window drew on while the disk hung";
+        }
         if (script.Quitting()) {
-            // Ended by the bound, said where no window remains.
+            // Ended by the bound, said where no window remains; while it waited, the box said for what.
             EXPECT_NE(log.find("Tavrin closed before the disk finished."), std::string::npos) << log;
-            EXPECT_NE(log.find(c.notKept), std::string::npos) << log;
-            EXPECT_NE(log.find("stands."), std::string::npos) << log;
+            for (const std::string& said : c.said) EXPECT_NE(log.find(said), std::string::npos) << said << "\n" << log;
+            if (c.unsaid != nullptr) {
+                EXPECT_EQ(log.find(c.unsaid), std::string::npos) << c.unsaid << "\n" << log;
+            }
             if (script.Saving()) {
                 EXPECT_NE(log.find(engine::core::QuotedForSentence(session)), std::string::npos) << log;
             }
-        } else {
+            EXPECT_NE(script.noteDrawn.find(tavrin::testing::WithoutSpaces(
+                          script.Saving() ? "Tavrin closes once the mission is saved, or after 1 seconds at most."
+                                          : "Tavrin closes once its runs are written, or after 1 seconds at most.")),
+                      std::string::npos)
+                << script.noteDrawn;
+        } else if (c.road != Road_SaveAndExitRefused) {
             EXPECT_TRUE(script.overdueSeen) << "the box offered to quit without waiting";
-            EXPECT_NE(script.warningDrawn.find(tavrin::testing::WithoutSpaces(c.notKept)), std::string::npos)
-                << "the box said what may not be kept: " << script.warningDrawn;
+            EXPECT_NE(script.headingDrawn.find(tavrin::testing::WithoutSpaces(c.heading)), std::string::npos)
+                << "the box's heading names what the disk has not finished: " << script.headingDrawn;
+            for (const std::string& said : c.said)
+                EXPECT_NE(script.warningDrawn.find(tavrin::testing::WithoutSpaces(said)), std::string::npos)
+                    << "the box said what may not be kept: " << said << "\n" << script.warningDrawn;
             EXPECT_EQ(script.closeAsked, c.road == Road_DiscardAndExitWithRuns);
+        }
+        if (c.settings) {
+            // Their save had time of its own, though the mission's writes had spent the end's bound.
+            EXPECT_EQ(log.find("may not be saved"), std::string::npos) << log;
+            EXPECT_NE(ReadAll(settings), "") << log;
         }
         // A modal left open would keep blocking the windows of the screen that comes next.
         EXPECT_EQ(ImGui::GetCurrentContext()->OpenPopupStack.Size, 0) << "a popup is still open";
         // The button pressed last may have ended the loop before it was let go.
         ImGui::GetIO().AddMouseButtonEvent(0, false);
         ImGui::GetIO().AddMousePosEvent(-FLT_MAX, -FLT_MAX);
+    }
+}
+
+// The end comes at the bound the box promises, counted from the engineer's word: a quitting leave whose
+// save has not landed is left to the disk once the bound has passed, not before, nor only later. The
+// leave's own step, on a bound no machine outlasts, with the engineer's word set back by part of it.
+TEST(EndWithDiskHung, AQuittingLeaveEndsAtTheBoundItPromises) {
+    platform::testing::ScratchFolder home("tavrin_end_bound");
+    platform::testing::ScopedEnvironment environment;
+    environment.Set("HOME", home.Path().string());
+    environment.Unset("XDG_CONFIG_HOME");
+    environment.Unset("XDG_DOCUMENTS_DIR");
+    struct LongBound {
+        LongBound() { ui::SetExitSaveSeconds(kHangSeconds); }
+        ~LongBound() {
+            ui::SetExitSaveSeconds(0);
+            ui::CallOffWindowEnd();
+        }
+    } longBound;
+    const struct { const char* name; double boundsSpent; bool ended; } kRows[] = {
+        {"half the bound spent", 0.5, false},
+        {"a bound and a half spent", 1.5, true},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.name);
+        app::testing::NextMission next;
+        app::MissionRuntime& mission = *next.flown;
+        app::MissionHost host{};
+        host.mission = &mission;
+        app::MissionLeaving leaving;
+        std::string log;
+        {
+            HungDisk disk;
+            HoldFlushes(true);
+            std::string message;
+            ASSERT_TRUE(app::StartMissionSave(host, nullptr, message)) << message;
+            app::BeginLeavingMission(mission, leaving, true);
+            ASSERT_EQ(leaving.stage, app::MissionLeave_Saving);
+            leaving.since -= std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(row.boundsSpent * kHangSeconds));
+            ::testing::internal::CaptureStderr();
+            app::StepLeavingMission(mission, leaving);
+            log = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(leaving.stage == app::MissionLeave_Done, row.ended) << log;
+            EXPECT_EQ(leaving.stage == app::MissionLeave_Saving, !row.ended);
+            EXPECT_EQ(log.find("Tavrin closed before the disk finished.") != std::string::npos, row.ended) << log;
+            HoldFlushes(false);
+            // A save not left lands: the mission goes with nothing on its way.
+            if (!row.ended) app::TakeInMissionSave(mission, true);
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include "app/export_dialog.h"
 #include "app/host_operations.h"
 #include "app/mission_runs.h"
+#include "app/mission_save.h"
 #include "app/saved_mission.h"
 #include "files/scenario_file.h"
 #include "files/session_file.h"
@@ -339,6 +340,44 @@ TEST(HostOperations, TheSavedStatesTimeOutlivesALaterLeaveWithoutSaving) {
     EXPECT_EQ(tavrin::screens::AsLeftCaption(entry), "SAVED AT  T+ " + tavrin::screens::FormatMissionElapsed(savedTime));
     EXPECT_EQ(tavrin::screens::LeftUnsavedSinceCaption(entry),
               "LEFT UNSAVED AT  T+ " + tavrin::screens::FormatMissionElapsed(leftTime));
+    tavrin::screens::UnregisterLauncherSettings();
+}
+
+// A save that fails at one of its files, on its own road (beside the frame, taken in): a chosen
+// scenario file that cannot be written leaves nothing else written and the mission unsaved; a session
+// that cannot be written leaves it unsaved too, and the scenario file written before it is a recent
+// mission all the same (the engineer chose it, and it is there).
+TEST(HostOperations, ASaveThatFailsAtOneOfItsFilesIsNotSaved) {
+    ScratchHome home;
+    tavrin::screens::LauncherState launcher{};
+    tavrin::screens::InitLauncherState(launcher);
+    tavrin::screens::RegisterLauncherSettings(launcher);
+    struct Case { const char* name; bool chosenBlocked; bool sessionBlocked; bool chosenWritten; };
+    const Case kCases[] = {
+        {"the chosen scenario file cannot be written", true, false, false},
+        {"the session cannot be written", false, true, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        launcher.entryCount = 0;
+        fs::remove_all(home.Documents());
+        fs::create_directories(home.Documents() / "Scenarios");
+        auto mission = StartMission("earth-orbit");
+        mission->description->bodies.push_back(
+            tavrin::mission::MakeScenarioBody(*tavrin::mission::FindCatalogEntry("earth"), *mission->description));
+        MissionHost host = HostFor(*mission);
+        // A file stands where the chosen file's folder goes, or a folder where the session goes.
+        std::ofstream(home.Documents() / "Blocked", std::ios::binary) << "not a folder\n";
+        const fs::path chosen = (c.chosenBlocked ? home.Documents() / "Blocked" : home.Documents() / "Scenarios") / "Chosen.json";
+        const fs::path session = tavrin::files::SessionPath(chosen.string().c_str());
+        if (c.sessionBlocked) fs::create_directories(session / "a folder");
+        std::string message;
+        ASSERT_TRUE(StartMissionSave(host, chosen.string().c_str(), message)) << message;
+        EXPECT_EQ(TakeInMissionSave(*mission, true), MissionSave_Failed);
+        EXPECT_EQ(fs::exists(chosen), c.chosenWritten);
+        EXPECT_FALSE(fs::is_regular_file(session));
+        EXPECT_EQ(launcher.entryCount, c.chosenWritten ? 1 : 0) << "the scenario file written is a recent mission";
+    }
     tavrin::screens::UnregisterLauncherSettings();
 }
 

@@ -328,6 +328,23 @@ TEST(SettingsSaveBesideFrame, ASaveStillOnItsWayAtExitIsFinished) {
         EXPECT_FALSE(SettingsSaveOnItsWay());
         EXPECT_EQ(road.LeftBehind(), "");
     }
+    {
+        SCOPED_TRACE("a quit called off before (the mission's save failed): the end has its whole bound");
+        SaveRoad road;
+        SetExitSaveSeconds(tavrin::platform::testing::kHangSeconds);
+        BeginWindowEnd(std::chrono::steady_clock::now() - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                              std::chrono::duration<double>(tavrin::platform::testing::kHangSeconds)));
+        CallOffWindowEnd();
+        g_value = 7;
+        SaveRoad::Frame(true);
+        WaitForSettingsSaveBesideFrame();
+        g_value = 9;
+        ::testing::internal::CaptureStderr();
+        SaveSettingsFileNow();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, "");
+        EXPECT_NE(ReadAll(road.path).find("[TavrinTest][Data]\nValue=9\n"), std::string::npos) << ReadAll(road.path);
+    }
 }
 
 // A frame that lasts right after the save read the file (a modal dialog, a stopped process, a machine
@@ -388,29 +405,33 @@ TEST(SettingsSaveBesideFrame, ASaveThatKeepsLosingTheRaceIsTriedAgainAtALaterFra
 // settings may not be saved, and the save it left finishes on its own once the disk answers, the lock
 // let go. A quit whose mission writes spent the bound already leaves the settings' saves only what is
 // left of it (here nothing: a bound of minutes, begun minutes ago), so the window ends within one bound
-// from the engineer's word, not within two.
+// from the engineer's word, not within two; unless the engineer quit without waiting for those writes:
+// the settings then have a short bound of their own, and the end says so.
 TEST(SettingsSaveBesideFrame, TheWindowsEndWaitsForTheDiskOnlySoLong) {
     using tavrin::platform::testing::kHangSeconds;
     // writtenAfter: 1 when the save left finishes on its own once the disk answers, 0 when it cannot, -1
     // either (a save started with no time left is left at its first step or at its flush, whichever its
     // thread reached first).
-    const struct { const char* name; bool frameSave; bool holdLockOpen; int writtenAfter; bool boundSpent; } kRows[] = {
-        {"the save at exit, its flush held", false, false, 1, false},
-        {"a frame's save on its way, its flush held", true, false, 1, false},
-        {"the save at exit, its lock file slow to open", false, true, 0, false},
-        {"a frame's save on its way, the quit's bound spent on the mission's writes", true, false, 1, true},
-        {"the save at exit, the quit's bound spent on the mission's writes", false, false, -1, true},
+    // alone: the engineer then quit without waiting for the mission's writes (BeginWindowEndAlone).
+    const struct { const char* name; bool frameSave; bool holdLockOpen; int writtenAfter; bool boundSpent; bool alone; } kRows[] = {
+        {"the save at exit, its flush held", false, false, 1, false, false},
+        {"a frame's save on its way, its flush held", true, false, 1, false, false},
+        {"the save at exit, its lock file slow to open", false, true, 0, false, false},
+        {"a frame's save on its way, the quit's bound spent on the mission's writes", true, false, 1, true, false},
+        {"the save at exit, the quit's bound spent on the mission's writes", false, false, -1, true, false},
+        {"the save at exit after Quit without waiting, its flush held too", false, false, -1, true, true},
     };
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.name);
         SaveRoad road;
         const std::string before = ReadAll(road.path);
-        const double bound = row.boundSpent ? kHangSeconds : 0.25;
-        SetExitSaveSeconds(bound);
+        const double bound = row.boundSpent && !row.alone ? kHangSeconds : 0.25;
+        SetExitSaveSeconds(row.alone ? kHangSeconds : bound, bound);
         if (row.boundSpent)
             BeginWindowEnd(std::chrono::steady_clock::now() -
                            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                std::chrono::duration<double>(kHangSeconds)));
+        if (row.alone) BeginWindowEndAlone();
         g_value = 9;
         if (row.frameSave) {
             g_holdFlush = true;
@@ -424,10 +445,12 @@ TEST(SettingsSaveBesideFrame, TheWindowsEndWaitsForTheDiskOnlySoLong) {
         SaveSettingsFileNow();
         const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_FALSE(g_flushGaveUp.load()) << "the window's end waited for the flush";
-        char within[160];
+        char within[200];
         std::snprintf(within, sizeof within,
-                      "may not be saved: the disk did not finish the save within %g seconds, and the window closes "
-                      "without it.",
+                      row.alone ? "may not be saved: the disk did not finish the save within the %g seconds the settings "
+                                  "had once the mission's writes were left on their way, and the window closes without it."
+                                : "may not be saved: the disk did not finish the save within %g seconds, and the window "
+                                  "closes without it.",
                       bound);
         EXPECT_NE(said.find(within), std::string::npos) << said;
         EXPECT_EQ(ReadAll(road.path), before);

@@ -42,7 +42,9 @@ int32_t DrawRunsLeavePrompt(int32_t shown, const char* why) {
     // No close box: the runs are written, or the engineer says to leave without them.
     if (!ImGui::BeginPopupModal(kTitle, nullptr, flags)) return answer;
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 420.0f);
-    if (shown != RunsLeaveShown_Failed && shown != RunsLeaveShown_Overdue) {
+    const bool overdue = shown == RunsLeaveShown_Overdue || shown == RunsLeaveShown_OverdueRuns ||
+                         shown == RunsLeaveShown_OverdueRunsRead;
+    if (shown != RunsLeaveShown_Failed && !overdue) {
         ImGui::PushStyleColor(ImGuiCol_Text, ui::MutedTextColor());
         ImGui::TextUnformatted(shown == RunsLeaveShown_WaitingForLock  ? kRunsLeaveWaiting
                                : shown == RunsLeaveShown_SavingMission ? kRunsLeaveSavingMission
@@ -53,8 +55,12 @@ int32_t DrawRunsLeavePrompt(int32_t shown, const char* why) {
         ImGui::EndPopup();
         return answer;
     }
-    if (shown == RunsLeaveShown_Overdue) {
-        DrawHeadingAndReason(kRunsLeaveOverdue, why);
+    if (overdue) {
+        // The heading names what the disk has not finished, the reason what quitting may not keep.
+        DrawHeadingAndReason(shown == RunsLeaveShown_OverdueRuns       ? kRunsLeaveOverdueRuns
+                             : shown == RunsLeaveShown_OverdueRunsRead ? kRunsLeaveOverdueRunsRead
+                                                                       : kRunsLeaveOverdue,
+                             why);
         if (ui::DrawToggleButton(kRunsLeaveQuitWithoutWaiting, true, ImVec2(180.0f, 28.0f)))
             answer = RunsLeaveAnswer_QuitWithoutWaiting;
         ImGui::EndPopup();

@@ -15,7 +15,9 @@ enum RunsLeaveShown : int32_t {
     RunsLeaveShown_WaitingForLock,  // it waits for the lock another window holds
     RunsLeaveShown_Failed,          // it failed: why, and the answers
     RunsLeaveShown_SavingMission,   // the mission's own save (scenario, session) is on its way
-    RunsLeaveShown_Overdue,         // the disk has not finished within the bound: what may not be kept
+    RunsLeaveShown_Overdue,         // the disk has not finished the mission's save within the bound: what may not be kept
+    RunsLeaveShown_OverdueRuns,     // the same of the runs' write (the mission's save landed, or none was asked for)
+    RunsLeaveShown_OverdueRunsRead, // the same of the runs file's opening read
 };
 
 enum RunsLeaveAnswer : int32_t {
@@ -35,12 +37,17 @@ inline constexpr const char* kRunsLeaveSavingMission = "Saving the mission\xE2\x
 inline constexpr const char* kRunsLeaveOverdue =
     "The disk has not finished writing the mission. It is not left while it is being written, so that "
     "nothing written later lands over a newer save.";
+inline constexpr const char* kRunsLeaveOverdueRuns =
+    "The disk has not finished writing the mission's runs. The mission is not left while they are being "
+    "written, so that nothing written later lands over a newer save.";
+inline constexpr const char* kRunsLeaveOverdueRunsRead =
+    "The disk has not finished reading the mission's runs. The mission is not left while they are being read.";
 inline constexpr const char* kRunsLeaveTryAgain = "Try again";
 inline constexpr const char* kRunsLeaveQuitWithoutWaiting = "Quit without waiting";
 inline constexpr const char* kRunsLeaveWithout = "Leave without them";
 
 // Draws the prompt, modal and centred, in the form `shown` (RunsLeaveShown); `why` is the failed
-// write's sentence, or in the overdue form what quitting may not keep, shown whole; in the waiting
+// write's sentence, or in the overdue forms what quitting may not keep, shown whole; in the waiting
 // forms, a note under what is awaited (empty: none). Returns the engineer's answer (RunsLeaveAnswer),
 // None but on the frame a button of the failed or the overdue form is pressed.
 int32_t DrawRunsLeavePrompt(int32_t shown, const char* why);
