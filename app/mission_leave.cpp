@@ -1,5 +1,6 @@
 #include "app/mission_leave.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "app/mission_save.h"
 #include "engine/core/text_field.h"
 #include "files/run_write_beside_frame.h"
+#include "platform/read_beside_frame.h"
 #include "ui/settings_file.h"
 #include "workspace/core/runs_leave_prompt.h"
 
@@ -23,6 +25,14 @@ std::vector<std::shared_ptr<void>>& WritesLeftBehind() {
     return *left;
 }
 
+// What the mission's writes may take of the end's bound: a quitting window still draws a frame and ends
+// its loop once they are left, and is off the screen by the bound.
+double MissionWaitSeconds() {
+    constexpr double kEndAfterLeavingSeconds = 0.25;
+    const double bound = ui::ExitSaveSeconds();
+    return bound - std::min(kEndAfterLeavingSeconds, bound / 4);
+}
+
 double SecondsSince(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
@@ -34,6 +44,14 @@ std::string NumbersInWords(const std::vector<int32_t>& numbers) {
         text += std::to_string(numbers[i]);
     }
     return text;
+}
+
+// The runs file's opening read had not come back: the writes of this visit, which read the same file
+// first, had not come back either, and the window goes without them.
+std::string RunsReadNotBackSentence(const MissionRuntime& mission, const char* bound) {
+    return "The runs of this visit to the mission " + QuotedForSentence(mission.runs.missionKey) +
+           " were not written: the runs file's opening read had not come back after " + bound +
+           ". The runs file as it was stands.";
 }
 
 // What a window closed now may not keep, and that what the files held before stands.
@@ -51,6 +69,10 @@ std::string NotKeptSentence(const MissionRuntime& mission) {
     }
     const files::RunsWriter* writer = mission.runsWriter.get();
     if (writer == nullptr || !files::RunsWriteOnItsWay(*writer)) return said;
+    if (mission.runsRead) {
+        const std::string read = RunsReadNotBackSentence(mission, bound);
+        return said.empty() ? read : said + " " + read;
+    }
     const std::vector<int32_t> runs = files::RunsNotYetWritten(*writer);
     std::string what = runs.empty()      ? std::string("What the runs file of the mission ")
                        : runs.size() == 1 ? "Run " + NumbersInWords(runs) + " of the mission "
@@ -95,7 +117,7 @@ void StepRunsWrites(MissionRuntime& mission, MissionLeaving& leaving) {
     leaving.waitingForLock = false;
     if (mission.runsRead) {
         leaving.stage = MissionLeave_Writing;
-        leaving.waitingForLock = mission.runsReadWaitsForLock.load();
+        leaving.waitingForLock = mission.runsReadWaitsForLock->load();
     } else if (writer && files::RunsWriteOnItsWay(*writer)) {
         leaving.stage = MissionLeave_Writing;
         leaving.waitingForLock = files::RunsWriteWaitsForLock(*writer);
@@ -110,8 +132,12 @@ void StepRunsWrites(MissionRuntime& mission, MissionLeaving& leaving) {
 }  // namespace
 
 void LeaveMissionWritesBehind(MissionRuntime& mission) {
+    // Their threads may outlive the runtime: each holds what it touches (the opening read its own
+    // state, the writes theirs, kept here), and the program ends without its teardown.
+    platform::LeaveRead(mission.runsRead);
     if (mission.save) WritesLeftBehind().push_back(std::shared_ptr<MissionSave>(std::move(mission.save)));
     if (mission.runsWriter) WritesLeftBehind().push_back(std::shared_ptr<files::RunsWriter>(std::move(mission.runsWriter)));
+    if (!WritesLeftBehind().empty()) platform::NoteThreadLeftBehind();
 }
 
 void BeginLeavingMission(MissionRuntime& mission, MissionLeaving& leaving, bool quitting) {
@@ -146,7 +172,7 @@ void StepLeavingMission(MissionRuntime& mission, MissionLeaving& leaving) {
     }
     if (leaving.stage != MissionLeave_Saving) StepRunsWrites(mission, leaving);
     const bool waitingForDisk = leaving.stage == MissionLeave_Saving || leaving.stage == MissionLeave_Writing;
-    if (!waitingForDisk || SecondsSince(leaving.since) < ui::ExitSaveSeconds()) return;
+    if (!waitingForDisk || SecondsSince(leaving.since) < MissionWaitSeconds()) return;
     leaving.overdue = true;
     if (leaving.quitting) LeaveTheDiskBehind(mission, leaving);
     else leaving.notKept = NotKeptSentence(mission);
@@ -170,6 +196,8 @@ void QuitWhileLeaving(MissionRuntime& mission, MissionLeaving& leaving) {
     if (leaving.stage == MissionLeave_None || leaving.stage == MissionLeave_Done) return;
     leaving.quitting = true;
     ui::BeginWindowEnd(leaving.since);
+    // The runs could not be written: the close request is the engineer's word to go without them.
+    if (leaving.stage == MissionLeave_Failed) return LeaveWithoutUnwrittenRuns(mission, leaving);
     const bool waitingForDisk = leaving.stage == MissionLeave_Saving || leaving.stage == MissionLeave_Writing;
     if (waitingForDisk && leaving.overdue) LeaveTheDiskBehind(mission, leaving);
 }

@@ -58,7 +58,8 @@ void StepLeavingMission(MissionRuntime& mission, MissionLeaving& leaving);
 // The engineer's answers to a failed write.
 void RetryLeavingWrites(MissionRuntime& mission, MissionLeaving& leaving);
 void LeaveWithoutUnwrittenRuns(MissionRuntime& mission, MissionLeaving& leaving);
-// A close request while leaving: the program ends once the mission is left, or, past the bound, now.
+// A close request while leaving: the program ends once the mission is left, or, past the bound, now;
+// where the runs could not be written, the mission is left without them (said as the answer says it).
 void QuitWhileLeaving(MissionRuntime& mission, MissionLeaving& leaving);
 
 // In the frame, after the workspace is drawn: steps, then draws the prompt of the stage (modal) and
@@ -66,7 +67,8 @@ void QuitWhileLeaving(MissionRuntime& mission, MissionLeaving& leaving);
 void DrawMissionLeaving(MissionRuntime& mission, MissionLeaving& leaving);
 
 // The writes the window's end left on their way: held here for good (freeing them would wait for the
-// disk), so that the runtime they came from can go.
+// disk), so that the runtime they came from can go; the runs file's opening read, still on its way, is
+// left to its thread. Noted as threads left behind (platform::NoteThreadLeftBehind).
 void LeaveMissionWritesBehind(MissionRuntime& mission);
 
 }  // namespace tavrin::app

@@ -267,7 +267,12 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         // answered: the program quits once it is left, or at once when the disk has not finished within
         // the end's bound (a leave it ends so is drawn once more, which closes its box).
         const bool left = leavingRuns.stage == MissionLeave_Done;
-        if (stillLeaving && shouldClose) QuitWhileLeaving(mission, leavingRuns);
+        // Answered once: the request that began a quitting leave stands no longer, so that in the box of
+        // runs that could not be written only a close request made there leaves them.
+        if (stillLeaving && shouldClose) {
+            QuitWhileLeaving(mission, leavingRuns);
+            shouldClose = false;
+        }
         const ExitPromptState prompt = EndFrameCloseRequest(window, ui, leave || stillLeaving, quit, shouldClose);
         frameCount += 1;
         if (now - rateTime >= 0.25) {

@@ -7,7 +7,9 @@
 // says what may not be kept; a window leaving for the launcher is not left while it is still being
 // written, says the disk has not finished and what quitting may not keep, and quits on the engineer's
 // word or on a close request; and the files there before are whole afterwards, the held flushes still
-// held when the window ended.
+// held when the window ended. So too when it is the runs file's opening read that never comes back
+// (its open hangs, and so does every write's read of the same file): the read is left to its thread,
+// the mission goes without waiting for it, and the end says what that means for the runs.
 #include <gtest/gtest.h>
 
 #include <epoxy/gl.h>
@@ -21,8 +23,10 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "app/mission_leave.h"
 #include "app/mission_loop.h"
@@ -31,6 +35,7 @@
 #include "engine/core/text_field.h"
 #include "files/run_store.h"
 #include "files/session_path.h"
+#include "files/whole_file.h"
 #include "platform/atomic_target.h"
 #include "tests/app/loop_window.h"
 #include "tests/app/runs_window_fixture.h"
@@ -54,36 +59,56 @@ constexpr const char* kExitPrompt = "###workspace_exit_prompt";
 constexpr const char* kLeavePrompt = "Leaving the Mission###workspace_runs_leave";
 constexpr double kBoundSeconds = 1.0;
 
-// Every flush of a save waits here while `g_hold` is set (the disk hangs), for a minute at most, so a
-// frame that waited for its flush would end the wait and be seen; `g_heldNow` counts the saves waiting.
+// Every flush of a save waits here while `g_hold` is set (the disk hangs), and every read of a runs
+// file while `g_holdRunsReads` is, for a minute at most, so a frame (or a teardown) that waited for one
+// would end the wait and be seen; `g_heldNow` counts the saves and reads waiting.
 std::mutex g_lock;
 std::condition_variable g_changed;
 bool g_hold = false;
+bool g_holdRunsReads = false;
 std::atomic<int> g_heldNow{0};
 std::atomic<bool> g_flushGaveUp{false};
+void WaitWhileHeld(std::unique_lock<std::mutex>& hold, const bool& held) {
+    g_heldNow += 1;
+    if (!g_changed.wait_for(hold, std::chrono::seconds(60), [&held] { return !held; })) g_flushGaveUp = true;
+    g_heldNow -= 1;
+}
 int HoldEveryFlush(const std::string&, int error) {
     std::unique_lock<std::mutex> hold(g_lock);
-    if (!g_hold) return error;
-    g_heldNow += 1;
-    if (!g_changed.wait_for(hold, std::chrono::seconds(60), [] { return !g_hold; })) g_flushGaveUp = true;
-    g_heldNow -= 1;
+    if (g_hold) WaitWhileHeld(hold, g_hold);
     return error;
+}
+int HoldRunsReads(const char* path) {
+    const std::string_view read(path);
+    if (read.size() < 9 || read.substr(read.size() - 9) != "runs.json") return 0;
+    std::unique_lock<std::mutex> hold(g_lock);
+    if (g_holdRunsReads) WaitWhileHeld(hold, g_holdRunsReads);
+    return 0;
 }
 void HoldFlushes(bool hold) {
     {
         std::lock_guard<std::mutex> guard(g_lock);
         g_hold = hold;
+        if (!hold) g_holdRunsReads = false;  // the disk comes back whole
     }
     g_changed.notify_all();
 }
+void HoldRunsReadsFromNow() {
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_holdRunsReads = true;
+}
 // The hold itself begins at a frame of the script's: the first frames write the map's texture cache.
 struct HungDisk {
-    HungDisk() { platform::SetFileSyncObserver(HoldEveryFlush); }
+    HungDisk() {
+        platform::SetFileSyncObserver(HoldEveryFlush);
+        files::SetWholeFileReadObserver(HoldRunsReads);
+    }
     ~HungDisk() {
         HoldFlushes(false);
-        // The writes left on their way finish now; none of them may outlive the observer.
+        // The writes and reads left on their way finish now; none of them may outlive the observers.
         WaitUntil([] { return g_heldNow.load() == 0; }, kHangSeconds);
         platform::SetFileSyncObserver(nullptr);
+        files::SetWholeFileReadObserver(nullptr);
     }
 };
 
@@ -111,6 +136,7 @@ struct EndScript {
     GLFWwindow* window = nullptr;
     app::MissionRuntime* mission = nullptr;
     int32_t road = Road_SaveAndQuit;
+    bool runsReadHung = false;          // the runs file's opening read never comes back (nor flushes hang)
     int32_t frame = 0, phase = Phase_Fly, phaseFrame = 0;
     bool holding = false;               // the disk holds every flush
     int32_t restarts = 0;               // runs archived by F while flying (their writes hang)
@@ -161,8 +187,8 @@ struct EndScript {
         const files::RunStore& runs = mission->runs;
         if (!holding) {
             // The runs' opening read is taken in first, so the runs are numbered after the history's.
-            if (frame < kHoldFrom || mission->runsRead) return;
-            HoldFlushes(true);  // from here on the disk never finishes a flush
+            if (frame < kHoldFrom || (mission->runsRead && !runsReadHung)) return;
+            if (!runsReadHung) HoldFlushes(true);  // from here on the disk never finishes a flush
             holding = true;
             app::SetMissionPaused(*mission, false);
             return;
@@ -264,25 +290,36 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
     struct Case {
         const char* name;
         int32_t road;
+        bool runsReadHung;    // else every flush hangs
         const char* notKept;  // what the end says may not be kept
     };
+    constexpr const char* kReadNotBack =
+        "The runs of this visit to the mission \"earth-orbit\" were not written: the runs file's opening read had "
+        "not come back after";
     const Case kCases[] = {
-        {"Save & Quit", Road_SaveAndQuit, "The mission saved with its state as"},
-        {"Save & Exit", Road_SaveAndExit, "The mission saved with its state as"},
-        {"Discard & Quit with runs to write", Road_DiscardAndQuitWithRuns, "Runs 2 and 3 of the mission \"earth-orbit\""},
-        {"Discard & Exit with runs to write", Road_DiscardAndExitWithRuns, "Runs 2 and 3 of the mission \"earth-orbit\""},
+        {"Save & Quit", Road_SaveAndQuit, false, "The mission saved with its state as"},
+        {"Save & Exit", Road_SaveAndExit, false, "The mission saved with its state as"},
+        {"Discard & Quit with runs to write", Road_DiscardAndQuitWithRuns, false, "Runs 2 and 3 of the mission \"earth-orbit\""},
+        {"Discard & Exit with runs to write", Road_DiscardAndExitWithRuns, false, "Runs 2 and 3 of the mission \"earth-orbit\""},
+        {"Save & Quit, the runs file's opening read hung", Road_SaveAndQuit, true, kReadNotBack},
+        {"Discard & Quit, the runs file's opening read hung", Road_DiscardAndQuitWithRuns, true, kReadNotBack},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         // A home of the case's own: the writes a case leaves on their way land there, later.
-        const std::filesystem::path home = loop.home.Path() / std::to_string(c.road);
+        const std::filesystem::path home = loop.home.Path() / std::to_string(&c - kCases);
         std::filesystem::create_directories(home);
         platform::testing::ScopedEnvironment environment;
         environment.Set("HOME", home.string());
-        app::testing::NextMission next;
-        const std::string folder = files::RunsPath(app::MissionRunsKey(*next.flown).c_str());
+        // The history is there before the mission opens: its opening read finds it.
+        const std::string folder = files::RunsPath("earth-orbit");
         ASSERT_NO_FATAL_FAILURE(app::testing::WriteHistory(folder, 1));
         const std::string runsBefore = ReadAll(std::filesystem::path(folder) / "runs.json");
+        std::optional<HungDisk> disk;
+        disk.emplace();
+        if (c.runsReadHung) HoldRunsReadsFromNow();
+        app::testing::NextMission next;
+        ASSERT_EQ(app::MissionRunsKey(*next.flown), "earth-orbit");
         const std::string session = files::SessionPath("earth-orbit");
         std::filesystem::create_directories(std::filesystem::path(session).parent_path());
         std::ofstream(session, std::ios::binary) << "{\"the session saved before\": true}\n";
@@ -292,21 +329,27 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
         script.window = shell.window;
         script.mission = next.flown.get();
         script.road = c.road;
+        script.runsReadHung = c.runsReadHung;
         app::MissionLoopResult left{};
         std::string log;
         {
-            HungDisk disk;
             ::testing::internal::CaptureStderr();
             left = app::testing::RunScriptedMissionLoop(shell, *next.flown, script, 1.0 / 60.0);
             log = ::testing::internal::GetCapturedStderr();
+            // The mission goes as the program lets it go after its loop: nothing of it waits for the disk.
+            next.flown.reset();
             // The window ended while the disk still held the flushes: it never waited for them.
-            EXPECT_GT(g_heldNow.load(), 0) << "no flush was held when the window ended";
+            EXPECT_GT(g_heldNow.load(), 0) << "no flush (or read) was held when the window ended";
             EXPECT_FALSE(script.gaveUp) << "the window did not end until the disk came back";
             EXPECT_FALSE(g_flushGaveUp.load()) << "a flush was held a minute: something waited for it";
-            // The files there before are whole, what was on its way not landed.
-            EXPECT_EQ(ReadAll(session), sessionBefore);
+            // The files there before are whole, what was on its way not landed. (A save whose flushes
+            // do not hang may land meanwhile, whole.)
+            if (!c.runsReadHung) {
+                EXPECT_EQ(ReadAll(session), sessionBefore);
+            }
             EXPECT_EQ(ReadAll(std::filesystem::path(folder) / "runs.json"), runsBefore);
         }
+        disk.reset();
         // The writes left on their way land in the case's own home once the disk lets them go.
         EXPECT_TRUE(WaitUntil([&] { return !WriteUnfinishedUnder(home); }, kHangSeconds));
         EXPECT_TRUE(left.quit);
@@ -316,7 +359,7 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
             EXPECT_NE(log.find("Tavrin closed before the disk finished."), std::string::npos) << log;
             EXPECT_NE(log.find(c.notKept), std::string::npos) << log;
             EXPECT_NE(log.find("stands."), std::string::npos) << log;
-            if (script.Saving()) {
+            if (script.Saving() && !c.runsReadHung) {
                 EXPECT_NE(log.find(engine::core::QuotedForSentence(session)), std::string::npos) << log;
             }
         } else {
