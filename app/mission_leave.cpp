@@ -25,12 +25,14 @@ std::vector<std::shared_ptr<void>>& WritesLeftBehind() {
     return *left;
 }
 
-// What the mission's writes may take of the end's bound: a quitting window still draws a frame and ends
-// its loop once they are left, and is off the screen by the bound.
-double MissionWaitSeconds() {
-    constexpr double kEndAfterLeavingSeconds = 0.25;
+// What the mission's writes may take of the end's bound: the engineer's word reaches the loop a frame
+// or two after the click, and a quitting window whose writes are left still draws a frame and ends its
+// loop. Room for three of the longest frames seen while leaving (a quarter of the bound at most) is
+// kept, so that the window is off the screen by the bound, slow frames included.
+double MissionWaitSeconds(const MissionLeaving& leaving) {
+    constexpr double kEndAfterLoopSeconds = 0.25;
     const double bound = ui::ExitSaveSeconds();
-    return bound - std::min(kEndAfterLeavingSeconds, bound / 4);
+    return bound - std::min(bound / 4, kEndAfterLoopSeconds + 3 * leaving.longestFrameSeconds);
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point since) {
@@ -158,6 +160,10 @@ void BeginLeavingMission(MissionRuntime& mission, MissionLeaving& leaving, bool 
 
 void StepLeavingMission(MissionRuntime& mission, MissionLeaving& leaving) {
     if (leaving.stage == MissionLeave_None || leaving.stage == MissionLeave_Done) return;
+    const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    if (leaving.lastStep != std::chrono::steady_clock::time_point{})
+        leaving.longestFrameSeconds = std::max(leaving.longestFrameSeconds, SecondsSince(leaving.lastStep));
+    leaving.lastStep = now;
     if (leaving.stage == MissionLeave_Saving) {
         const int32_t save = TakeInMissionSave(mission, false);
         if (save == MissionSave_Failed) {
@@ -172,7 +178,7 @@ void StepLeavingMission(MissionRuntime& mission, MissionLeaving& leaving) {
     }
     if (leaving.stage != MissionLeave_Saving) StepRunsWrites(mission, leaving);
     const bool waitingForDisk = leaving.stage == MissionLeave_Saving || leaving.stage == MissionLeave_Writing;
-    if (!waitingForDisk || SecondsSince(leaving.since) < MissionWaitSeconds()) return;
+    if (!waitingForDisk || SecondsSince(leaving.since) < MissionWaitSeconds(leaving)) return;
     leaving.overdue = true;
     if (leaving.quitting) LeaveTheDiskBehind(mission, leaving);
     else leaving.notKept = NotKeptSentence(mission);

@@ -43,6 +43,8 @@ struct MissionLeaving {
     bool wasPaused = false;             // the flight's pause before leaving, for a leave called off
     std::string notKept;                // overdue or left behind: what may not be kept, one or two sentences
     std::chrono::steady_clock::time_point since{};  // when leaving began: the bound runs from here
+    std::chrono::steady_clock::time_point lastStep{};  // the last StepLeavingMission, once a frame
+    double longestFrameSeconds = 0.0;   // the longest frame seen while leaving: the end needs a few after the wait
 };
 
 // The frame loop is to end: with the mission's save on its way, leaving waits for it (Saving); else
