@@ -162,7 +162,8 @@ void StepLeavingMission(MissionRuntime& mission, MissionLeaving& leaving) {
     if (leaving.stage == MissionLeave_None || leaving.stage == MissionLeave_Done) return;
     const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
     if (leaving.lastStep != std::chrono::steady_clock::time_point{})
-        leaving.longestFrameSeconds = std::max(leaving.longestFrameSeconds, SecondsSince(leaving.lastStep));
+        leaving.longestFrameSeconds =
+            std::max(leaving.longestFrameSeconds, std::chrono::duration<double>(now - leaving.lastStep).count());
     leaving.lastStep = now;
     if (leaving.stage == MissionLeave_Saving) {
         const int32_t save = TakeInMissionSave(mission, false);
