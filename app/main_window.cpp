@@ -122,4 +122,11 @@ void InstallWindowCallbacks(GLFWwindow* window) {
     glfwSetKeyCallback(window, OnWindowKey);
 }
 
+void TakeWindowOffScreen(GLFWwindow* window) {
+    glfwHideWindow(window);
+    glfwPollEvents();
+    // A question the server answers only after the requests before it: the window is off by then.
+    (void)glfwGetWindowAttrib(window, GLFW_VISIBLE);
+}
+
 }  // namespace tavrin::app

@@ -36,4 +36,9 @@ void OnWindowScroll(GLFWwindow* window, double xOffset, double yOffset);
 void OnWindowKey(GLFWwindow* window, int key, int scancode, int action, int modifiers);
 void InstallWindowCallbacks(GLFWwindow* window);
 
+// The engineer's quit is carried out: the window goes off the screen at once, before the end waits for
+// anything (the mission's teardown, the settings' exit save), so that no frozen window stands there.
+// Returns once the window system has taken it off.
+void TakeWindowOffScreen(GLFWwindow* window);
+
 }  // namespace tavrin::app

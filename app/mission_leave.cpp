@@ -11,6 +11,7 @@
 #include "app/mission_save.h"
 #include "engine/core/text_field.h"
 #include "files/run_write_beside_frame.h"
+#include "platform/read_beside_frame.h"
 #include "ui/settings_file.h"
 #include "workspace/core/runs_leave_prompt.h"
 
@@ -23,6 +24,16 @@ using engine::core::QuotedForSentence;
 std::vector<std::shared_ptr<void>>& WritesLeftBehind() {
     static auto* left = new std::vector<std::shared_ptr<void>>();
     return *left;
+}
+
+// What the mission's writes may take of the end's bound: the engineer's word reaches the loop a frame
+// or two after the click, and a quitting window whose writes are left still draws a frame and ends its
+// loop. Room for three of the longest frames seen while leaving (a quarter of the bound at most) is
+// kept, so that the window is off the screen by the bound, slow frames included.
+double MissionWaitSeconds(const MissionLeaving& leaving) {
+    constexpr double kEndAfterLoopSeconds = 0.25;
+    const double bound = ui::ExitSaveSeconds();
+    return bound - std::min(bound / 4, kEndAfterLoopSeconds + 3 * leaving.longestFrameSeconds);
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point since) {
@@ -66,6 +77,14 @@ std::string RunsOfTheMission(const MissionRuntime& mission, const std::vector<in
            QuotedForSentence(mission.runs.missionKey);
 }
 
+// The runs file's opening read had not come back: the writes of this visit, which read the same file
+// first, had not come back either, and the window goes without them.
+std::string RunsReadNotBackSentence(const MissionRuntime& mission, const char* bound) {
+    return "The runs of this visit to the mission " + QuotedForSentence(mission.runs.missionKey) +
+           " were not written: the runs file's opening read had not come back after " + bound +
+           ", so nothing was written to the runs file.";
+}
+
 // What a window closed now may not keep, and what stands of the files as they were before.
 std::string NotKeptSentence(const MissionRuntime& mission) {
     char bound[64];
@@ -81,6 +100,10 @@ std::string NotKeptSentence(const MissionRuntime& mission) {
     }
     const files::RunsWriter* writer = mission.runsWriter.get();
     if (writer == nullptr || !files::RunsWriteOnItsWay(*writer)) return said;
+    if (mission.runsRead) {
+        const std::string read = RunsReadNotBackSentence(mission, bound);
+        return said.empty() ? read : said + " " + read;
+    }
     const std::vector<int32_t> runs = files::RunsNotYetWritten(*writer);
     std::string what = runs.empty() ? "What the runs file of the mission " + QuotedForSentence(mission.runs.missionKey)
                                     : RunsOfTheMission(mission, runs);
@@ -138,7 +161,7 @@ void StepRunsWrites(MissionRuntime& mission, MissionLeaving& leaving) {
     leaving.waitingForLock = false;
     if (mission.runsRead) {
         leaving.stage = MissionLeave_Writing;
-        leaving.waitingForLock = mission.runsReadWaitsForLock.load();
+        leaving.waitingForLock = mission.runsReadWaitsForLock->load();
     } else if (writer && files::RunsWriteOnItsWay(*writer)) {
         leaving.stage = MissionLeave_Writing;
         leaving.waitingForLock = files::RunsWriteWaitsForLock(*writer);
@@ -153,8 +176,12 @@ void StepRunsWrites(MissionRuntime& mission, MissionLeaving& leaving) {
 }  // namespace
 
 void LeaveMissionWritesBehind(MissionRuntime& mission) {
+    // Their threads may outlive the runtime: each holds what it touches (the opening read its own
+    // state, the writes theirs, kept here), and the program ends without its teardown.
+    platform::LeaveRead(mission.runsRead);
     if (mission.save) WritesLeftBehind().push_back(std::shared_ptr<MissionSave>(std::move(mission.save)));
     if (mission.runsWriter) WritesLeftBehind().push_back(std::shared_ptr<files::RunsWriter>(std::move(mission.runsWriter)));
+    if (!WritesLeftBehind().empty()) platform::NoteThreadLeftBehind();
 }
 
 void BeginLeavingMission(MissionRuntime& mission, MissionLeaving& leaving, bool quitting) {
@@ -175,6 +202,11 @@ void BeginLeavingMission(MissionRuntime& mission, MissionLeaving& leaving, bool 
 
 void StepLeavingMission(MissionRuntime& mission, MissionLeaving& leaving) {
     if (leaving.stage == MissionLeave_None || leaving.stage == MissionLeave_Done) return;
+    const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    if (leaving.lastStep != std::chrono::steady_clock::time_point{})
+        leaving.longestFrameSeconds =
+            std::max(leaving.longestFrameSeconds, std::chrono::duration<double>(now - leaving.lastStep).count());
+    leaving.lastStep = now;
     if (leaving.stage == MissionLeave_Saving) {
         const int32_t save = TakeInMissionSave(mission, false);
         if (save == MissionSave_Failed) {
@@ -189,7 +221,7 @@ void StepLeavingMission(MissionRuntime& mission, MissionLeaving& leaving) {
     }
     if (leaving.stage != MissionLeave_Saving) StepRunsWrites(mission, leaving);
     const bool waitingForDisk = leaving.stage == MissionLeave_Saving || leaving.stage == MissionLeave_Writing;
-    if (!waitingForDisk || SecondsSince(leaving.since) < ui::ExitSaveSeconds()) return;
+    if (!waitingForDisk || SecondsSince(leaving.since) < MissionWaitSeconds(leaving)) return;
     leaving.overdue = true;
     if (leaving.quitting) LeaveTheDiskBehind(mission, leaving);
     else leaving.notKept = NotKeptSentence(mission);
@@ -212,6 +244,12 @@ void LeaveWithoutUnwrittenRuns(MissionRuntime& mission, MissionLeaving& leaving)
 void QuitWhileLeaving(MissionRuntime& mission, MissionLeaving& leaving) {
     if (leaving.stage == MissionLeave_None || leaving.stage == MissionLeave_Done) return;
     leaving.quitting = true;
+    // The runs could not be written: the close request is the engineer's word to go without them. The
+    // disk answered, so the settings' saves at the end have the whole bound from this word.
+    if (leaving.stage == MissionLeave_Failed) {
+        ui::BeginWindowEnd(std::chrono::steady_clock::now());
+        return LeaveWithoutUnwrittenRuns(mission, leaving);
+    }
     const bool waitingForDisk = leaving.stage == MissionLeave_Saving || leaving.stage == MissionLeave_Writing;
     if (!(waitingForDisk && leaving.overdue)) {
         ui::BeginWindowEnd(leaving.since);

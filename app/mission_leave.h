@@ -45,6 +45,8 @@ struct MissionLeaving {
     bool wasPaused = false;             // the flight's pause before leaving, for a leave called off
     std::string notKept;                // overdue or left behind: what may not be kept, one or two sentences
     std::chrono::steady_clock::time_point since{};  // when leaving began: the bound runs from here
+    std::chrono::steady_clock::time_point lastStep{};  // the last StepLeavingMission, once a frame
+    double longestFrameSeconds = 0.0;   // the longest frame seen while leaving: the end needs a few after the wait
 };
 
 // The frame loop is to end: with the mission's save on its way, leaving waits for it (Saving); else
@@ -62,7 +64,8 @@ void RetryLeavingWrites(MissionRuntime& mission, MissionLeaving& leaving);
 void LeaveWithoutUnwrittenRuns(MissionRuntime& mission, MissionLeaving& leaving);
 // A close request while leaving: the program ends once the mission is left, or, past the bound, now
 // ("Quit without waiting"): the mission's writes are left to the disk, and the settings' saves at the
-// end get a short bound of their own (ui::kExitSaveAloneSeconds), their folder may answer.
+// end get a short bound of their own (ui::kExitSaveAloneSeconds), their folder may answer. Where the runs could not be written,
+// the mission is left without them (said as that answer says it).
 void QuitWhileLeaving(MissionRuntime& mission, MissionLeaving& leaving);
 
 // In the frame, after the workspace is drawn: steps, then draws the prompt of the stage (modal) and
@@ -70,7 +73,8 @@ void QuitWhileLeaving(MissionRuntime& mission, MissionLeaving& leaving);
 void DrawMissionLeaving(MissionRuntime& mission, MissionLeaving& leaving);
 
 // The writes the window's end left on their way: held here for good (freeing them would wait for the
-// disk), so that the runtime they came from can go.
+// disk), so that the runtime they came from can go; the runs file's opening read, still on its way, is
+// left to its thread. Noted as threads left behind (platform::NoteThreadLeftBehind).
 void LeaveMissionWritesBehind(MissionRuntime& mission);
 
 }  // namespace tavrin::app

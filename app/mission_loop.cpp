@@ -267,7 +267,12 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         // answered: the program quits once it is left, or at once when the disk has not finished within
         // the end's bound (a leave it ends so is drawn once more, which closes its box).
         const bool left = leavingRuns.stage == MissionLeave_Done;
-        if (stillLeaving && shouldClose) QuitWhileLeaving(mission, leavingRuns);
+        // Answered once, so that in the box of runs that could not be written only a close request made
+        // there leaves them.
+        if (stillLeaving && shouldClose) {
+            QuitWhileLeaving(mission, leavingRuns);
+            shouldClose = false;
+        }
         const ExitPromptState prompt = EndFrameCloseRequest(window, ui, leave || stillLeaving, quit, shouldClose);
         frameCount += 1;
         if (now - rateTime >= 0.25) {
@@ -279,6 +284,8 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         if (!stillLeaving && FrameLoopShouldEnd(prompt, shouldClose)) {
             const bool quitting = DecideAfterMission(PromptOf(ui, leave, quit), shouldClose) == AfterMission_Quit;
             BeginLeavingMission(mission, leavingRuns, quitting);
+            // A close request that ended the loop is carried out by this leave: it stands no longer.
+            glfwSetWindowShouldClose(window, GLFW_FALSE);
             if (leavingRuns.stage == MissionLeave_Done) break;  // nothing on its way: no box was drawn
         }
         if (left) break;

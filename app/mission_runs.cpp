@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -76,11 +77,12 @@ void OpenMissionRuns(MissionRuntime& mission, bool inMemoryOnly, const char* run
         runs.earlierRunsFolders = earlier;
         runs.namedRunsFolder = named;  // moved by the read beside the frame, or else by the first write
         mission.runsWriter = files::OpenRunsWriter(runs);
-        mission.runsReadWaitsForLock = false;
-        std::atomic<bool>* waiting = &mission.runsReadWaitsForLock;
+        mission.runsReadWaitsForLock->store(false);
+        // The thread touches only what it holds itself: it may be left to the disk at the window's end.
+        const std::shared_ptr<std::atomic<bool>> waiting = mission.runsReadWaitsForLock;
         const double waitSeconds = mission.runsReadLockWaitSeconds;
         mission.runsRead = platform::StartReadBesideFrame<files::RunsFileRead>(folder, [named, earlier, waiting, waitSeconds](const std::string& own) {
-            files::AdoptNamedRuns(named, own, earlier, nullptr, waiting, waitSeconds);
+            files::AdoptNamedRuns(named, own, earlier, nullptr, waiting.get(), waitSeconds);
             return files::ReadRunsFileApart(own, earlier);
         });
     }

@@ -83,9 +83,9 @@ struct MissionRuntime {
     // A composed mission's scenario file, its runs' key (MissionRunsKey); empty until it has one.
     std::string scenarioFile;
     bool runsAwaitFile = false;        // composed, no file yet: its runs are kept in memory until saved
-    // Set by the opening read while it waits for the runs file's lock another window holds (declared
-    // before the read, which is joined before it goes).
-    std::atomic<bool> runsReadWaitsForLock{false};
+    // Set by the opening read while it waits for the runs file's lock another window holds. Shared with
+    // the read's thread: one the window's end leaves to the disk outlives the runtime.
+    std::shared_ptr<std::atomic<bool>> runsReadWaitsForLock = std::make_shared<std::atomic<bool>>(false);
     // How long the opening read waits for that lock before it leaves the move to the first write.
     double runsReadLockWaitSeconds = platform::kFileLockWaitSeconds;
     platform::ReadBesideFramePtr<files::RunsFileRead> runsRead;        // its runs.json on the way, taken in by UpdateMissionRuns

@@ -18,8 +18,10 @@
 #include "app/mission_runtime.h"
 #include "app/screen_flow.h"
 #include "platform/folders.h"
+#include "platform/read_beside_frame.h"
 #include "screens/composer/composer_state.h"
 #include "screens/launcher/launcher.h"
+#include "screens/launcher/launcher_window.h"
 #include "ui/fonts.h"
 #include "ui/settings_file.h"
 #include "ui/theme.h"
@@ -128,18 +130,24 @@ int RunApplication() {
         if (!RunScreenFlow(flow, chosen)) break;
         std::unique_ptr<MissionRuntime> mission = StartNextMission(chosen.scene, description, *workspaceUi);
         const MissionLoopResult left = RunMissionLoop(window, *mission, windowData, savedMission);
+        if (left.quit) TakeWindowOffScreen(window);
         mission.reset();
         leaveReason = left.leaveReason;
         workspaceUi->leaveReason = 0;
         if (left.quit) break;
     }
 
+    // From the engineer's quit on the window is off the screen, whatever the end still waits for.
+    TakeWindowOffScreen(window);
     // The pictures the workspace keeps belong to this context: they go before it does.
     workspace::UnloadWordmarkTextures();
     workspace::UnloadGroundTrackTexture();
+    screens::UnloadLauncherTextures();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
     ui::SaveSettingsFileNow();
+    // A write left to the disk may still run: nothing it could reach is torn down.
+    platform::EndNowIfThreadLeftBehind(0);
     ImPlot::DestroyContext();
     ImGui::DestroyContext();
     screens::UnregisterLauncherSettings();

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,6 +29,14 @@ inline std::atomic<bool>& ThreadLeftBehindFlag() {
 }
 inline void NoteThreadLeftBehind() { ThreadLeftBehindFlag().store(true); }
 inline bool AnyThreadLeftBehind() { return ThreadLeftBehindFlag().load(); }
+// The program's end once its window is gone: with a thread left behind, what was said is written out
+// and the process ends here with `exitCode`, none of its teardown run. Else returns, and the program
+// ends as usual.
+inline void EndNowIfThreadLeftBehind(int exitCode) {
+    if (!AnyThreadLeftBehind()) return;
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}
 
 // The result is written by the thread only until `done`, and read by the frame only once `done`; the
 // flags are guarded by the lock.

@@ -9,6 +9,7 @@
 #include "engine/core/text_field.h"
 #include "files/damaged_copy.h"
 #include "platform/atomic_file.h"
+#include "platform/read_beside_frame.h"
 
 namespace tavrin::ui {
 namespace {
@@ -98,6 +99,7 @@ bool LeaveSettingsSave(SettingsSave* save) {
             save->left = true;
             save->thread.detach();
             save->changed.notify_all();
+            platform::NoteThreadLeftBehind();  // the program then ends without its teardown
             return true;
         }
     }

@@ -11,7 +11,9 @@
 // file that was not there before is not said to stand, and runs whose write waited for the mission's
 // save are said never written. "Quit without waiting" with only the mission's folder hung leaves the
 // settings their own time, and they are saved. A Save & Exit the disk refuses leaves the mission as it
-// was, paused, and says why.
+// was, paused, and says why. So too when it is the runs file's opening read that never comes back (its
+// open hangs, and so does every write's read of the same file): the read is left to its thread, the
+// mission goes without waiting for it, and the end says what that means for the runs.
 #include <gtest/gtest.h>
 
 #include <epoxy/gl.h>
@@ -26,8 +28,10 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/host_operations.h"
@@ -39,6 +43,7 @@
 #include "engine/core/text_field.h"
 #include "files/run_store.h"
 #include "files/session_path.h"
+#include "files/whole_file.h"
 #include "platform/atomic_target.h"
 #include "tests/app/loop_window.h"
 #include "tests/app/runs_window_fixture.h"
@@ -62,38 +67,58 @@ constexpr const char* kExitPrompt = "###workspace_exit_prompt";
 constexpr const char* kLeavePrompt = "Leaving the Mission###workspace_runs_leave";
 constexpr double kBoundSeconds = 1.0;
 
-// Every flush of a save waits here while `g_hold` is set (the disk hangs), for a minute at most, so a
-// frame that waited for its flush would end the wait and be seen; `g_heldNow` counts the saves waiting.
-// The flushes of the file `g_spared` (the settings file, in its own folder) are never held.
+// Every flush of a save waits here while `g_hold` is set (the disk hangs), and every read of a runs
+// file while `g_holdRunsReads` is, for a minute at most, so a frame (or a teardown) that waited for one
+// would end the wait and be seen; `g_heldNow` counts the saves and reads waiting. The flushes of the
+// file `g_spared` (the settings file, in its own folder) are never held.
 std::mutex g_lock;
 std::condition_variable g_changed;
 bool g_hold = false;
+bool g_holdRunsReads = false;
 std::string g_spared;
 std::atomic<int> g_heldNow{0};
 std::atomic<bool> g_flushGaveUp{false};
+void WaitWhileHeld(std::unique_lock<std::mutex>& hold, const bool& held) {
+    g_heldNow += 1;
+    if (!g_changed.wait_for(hold, std::chrono::seconds(60), [&held] { return !held; })) g_flushGaveUp = true;
+    g_heldNow -= 1;
+}
 int HoldEveryFlush(const std::string& target, int error) {
     std::unique_lock<std::mutex> hold(g_lock);
-    if (!g_hold || (!g_spared.empty() && target == g_spared)) return error;
-    g_heldNow += 1;
-    if (!g_changed.wait_for(hold, std::chrono::seconds(60), [] { return !g_hold; })) g_flushGaveUp = true;
-    g_heldNow -= 1;
+    if (g_hold && (g_spared.empty() || target != g_spared)) WaitWhileHeld(hold, g_hold);
     return error;
+}
+int HoldRunsReads(const char* path) {
+    const std::string_view read(path);
+    if (read.size() < 9 || read.substr(read.size() - 9) != "runs.json") return 0;
+    std::unique_lock<std::mutex> hold(g_lock);
+    if (g_holdRunsReads) WaitWhileHeld(hold, g_holdRunsReads);
+    return 0;
 }
 void HoldFlushes(bool hold) {
     {
         std::lock_guard<std::mutex> guard(g_lock);
         g_hold = hold;
+        if (!hold) g_holdRunsReads = false;  // the disk comes back whole
     }
     g_changed.notify_all();
 }
+void HoldRunsReadsFromNow() {
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_holdRunsReads = true;
+}
 // The hold itself begins at a frame of the script's: the first frames write the map's texture cache.
 struct HungDisk {
-    HungDisk() { platform::SetFileSyncObserver(HoldEveryFlush); }
+    HungDisk() {
+        platform::SetFileSyncObserver(HoldEveryFlush);
+        files::SetWholeFileReadObserver(HoldRunsReads);
+    }
     ~HungDisk() {
         HoldFlushes(false);
-        // The writes left on their way finish now; none of them may outlive the observer.
+        // The writes and reads left on their way finish now; none of them may outlive the observers.
         WaitUntil([] { return g_heldNow.load() == 0; }, kHangSeconds);
         platform::SetFileSyncObserver(nullptr);
+        files::SetWholeFileReadObserver(nullptr);
     }
 };
 
@@ -128,6 +153,7 @@ struct EndScript {
     app::MissionRuntime* mission = nullptr;
     int32_t road = Road_SaveAndQuit;
     int32_t restartsWanted = 0;         // runs to archive by F while flying
+    bool runsReadHung = false;          // the runs file's opening read never comes back (nor flushes hang)
     int32_t frame = 0, phase = Phase_Fly, phaseFrame = 0;
     bool holding = false;               // the disk holds every flush (on the refused road: flying began)
     int32_t restarts = 0;               // runs archived by F while flying (their writes hang)
@@ -183,8 +209,9 @@ struct EndScript {
         const files::RunStore& runs = mission->runs;
         if (!holding) {
             // The runs' opening read is taken in first, so the runs are numbered after the history's.
-            if (frame < kHoldFrom || mission->runsRead) return;
-            if (road != Road_SaveAndExitRefused) HoldFlushes(true);  // from here on the disk never finishes a flush
+            if (frame < kHoldFrom || (mission->runsRead && !runsReadHung)) return;
+            // From here on the disk never finishes a flush (the refused road's disk refuses instead).
+            if (road != Road_SaveAndExitRefused && !runsReadHung) HoldFlushes(true);
             holding = true;
             app::SetMissionPaused(*mission, false);
             return;
@@ -313,6 +340,7 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
     struct Case {
         const char* name;
         int32_t road;
+        bool runsReadHung;      // else every flush hangs
         int32_t restarts;       // runs archived by F while flying, their writes hung
         bool sessionBefore;     // the mission was saved before: its session file stands
         bool settings;          // the settings file is in use, its folder answering: only the mission's hangs
@@ -320,29 +348,36 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
         std::vector<std::string> said;  // what the end says (in the log when quitting, else in the box)
         const char* unsaid;     // what it must not say
     };
+    const std::string kReadNotBack =
+        "The runs of this visit to the mission \"earth-orbit\" were not written: the runs file's opening read had "
+        "not come back after";
     const Case kCases[] = {
-        {"Save & Quit", Road_SaveAndQuit, 0, true, false, nullptr,
+        {"Save & Quit", Road_SaveAndQuit, false, 0, true, false, nullptr,
          {"The mission saved with its state as", "may not be kept: the disk had not finished writing it after 1 seconds. "
           "The file as it was before stands.", runWaited},
          "the disk had not finished writing the runs file"},
-        {"Save & Quit of a mission never saved", Road_SaveAndQuit, 0, false, false, nullptr,
+        {"Save & Quit of a mission never saved", Road_SaveAndQuit, false, 0, false, false, nullptr,
          {"may not be kept: the disk had not finished writing it after 1 seconds. There was no file there before.",
           runWaited},
          "stands"},
-        {"Save & Quit with a run on its way", Road_SaveAndQuit, 1, true, false, nullptr,
+        {"Save & Quit with a run on its way", Road_SaveAndQuit, false, 1, true, false, nullptr,
          {"Run 2 " + runsOnTheirWay, "Run 3 " + runsHeld + "it was not written, since the mission's save had not finished"},
          "Runs 2 and 3"},
-        {"Save & Exit", Road_SaveAndExit, 0, true, false, workspace::kRunsLeaveOverdue,
+        {"Save & Exit", Road_SaveAndExit, false, 0, true, false, workspace::kRunsLeaveOverdue,
          {"The mission saved with its state as"}, nullptr},
-        {"Save & Exit, then Quit without waiting, only the mission's folder hung", Road_SaveAndExit, 0, true, true,
+        {"Save & Exit, then Quit without waiting, only the mission's folder hung", Road_SaveAndExit, false, 0, true, true,
          workspace::kRunsLeaveOverdue, {"The mission saved with its state as"}, nullptr},
-        {"Discard & Quit with runs to write", Road_DiscardAndQuitWithRuns, 1, true, false, nullptr,
+        {"Discard & Quit with runs to write", Road_DiscardAndQuitWithRuns, false, 1, true, false, nullptr,
          {"Runs 2 and 3 " + runsOnTheirWay, "The runs file as it was stands."}, "not written"},
-        {"Discard & Quit with three runs to write", Road_DiscardAndQuitWithRuns, 2, true, false, nullptr,
+        {"Discard & Quit with three runs to write", Road_DiscardAndQuitWithRuns, false, 2, true, false, nullptr,
          {"Runs 2, 3 and 4 " + runsOnTheirWay}, nullptr},
-        {"Discard & Exit with runs to write", Road_DiscardAndExitWithRuns, 1, true, false, workspace::kRunsLeaveOverdueRuns,
+        {"Discard & Exit with runs to write", Road_DiscardAndExitWithRuns, false, 1, true, false, workspace::kRunsLeaveOverdueRuns,
          {"Runs 2 and 3 " + runsOnTheirWay}, nullptr},
-        {"Save & Exit refused: the session cannot be written", Road_SaveAndExitRefused, 0, false, false, nullptr, {}, nullptr},
+        {"Save & Exit refused: the session cannot be written", Road_SaveAndExitRefused, false, 0, false, false, nullptr, {}, nullptr},
+        {"Save & Quit, the runs file's opening read hung", Road_SaveAndQuit, true, 0, true, false, nullptr,
+         {kReadNotBack}, nullptr},
+        {"Discard & Quit, the runs file's opening read hung", Road_DiscardAndQuitWithRuns, true, 1, true, false, nullptr,
+         {kReadNotBack}, nullptr},
     };
     for (size_t row = 0; row < std::size(kCases); ++row) {
         const Case& c = kCases[row];
@@ -352,10 +387,15 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
         std::filesystem::create_directories(home);
         platform::testing::ScopedEnvironment environment;
         environment.Set("HOME", home.string());
-        app::testing::NextMission next;
-        const std::string folder = files::RunsPath(app::MissionRunsKey(*next.flown).c_str());
+        // The history is there before the mission opens: its opening read finds it.
+        const std::string folder = files::RunsPath("earth-orbit");
         ASSERT_NO_FATAL_FAILURE(app::testing::WriteHistory(folder, 1));
         const std::string runsBefore = ReadAll(std::filesystem::path(folder) / "runs.json");
+        std::optional<HungDisk> disk;
+        disk.emplace();
+        if (c.runsReadHung) HoldRunsReadsFromNow();
+        app::testing::NextMission next;
+        ASSERT_EQ(app::MissionRunsKey(*next.flown), "earth-orbit");
         const std::string session = files::SessionPath("earth-orbit");
         std::filesystem::create_directories(std::filesystem::path(session).parent_path());
         if (c.sessionBefore) std::ofstream(session, std::ios::binary) << "{\"the session saved before\": true}\n";
@@ -380,10 +420,10 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
         script.mission = next.flown.get();
         script.road = c.road;
         script.restartsWanted = c.restarts;
+        script.runsReadHung = c.runsReadHung;
         app::MissionLoopResult left{};
         std::string log;
         {
-            HungDisk disk;
             ::testing::internal::CaptureStderr();
             left = app::testing::RunScriptedMissionLoop(shell, *next.flown, script, 1.0 / 60.0);
             // The program's end: the settings are saved last (app/run_application.cpp).
@@ -395,9 +435,10 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
             EXPECT_FALSE(g_flushGaveUp.load()) << "a flush was held a minute: something waited for it";
             if (c.road != Road_SaveAndExitRefused) {
                 // The window ended while the disk still held the flushes: it never waited for them.
-                EXPECT_GT(g_heldNow.load(), 0) << "no flush was held when the window ended";
+                EXPECT_GT(g_heldNow.load(), 0) << "no flush (or read) was held when the window ended";
                 // The files there before are whole, what was on its way not landed.
-                EXPECT_EQ(ReadAll(session), sessionBefore);
+                // (A save whose flushes do not hang may land meanwhile, whole.)
+                if (!c.runsReadHung) EXPECT_EQ(ReadAll(session), sessionBefore);
                 EXPECT_EQ(ReadAll(std::filesystem::path(folder) / "runs.json"), runsBefore);
             }
         }
@@ -406,6 +447,7 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
             std::lock_guard<std::mutex> guard(g_lock);
             g_spared.clear();
         }
+        disk.reset();
         // The writes left on their way land in the case's own home once the disk lets them go.
         EXPECT_TRUE(WaitUntil([&] { return !WriteUnfinishedUnder(home); }, kHangSeconds));
         if (c.road == Road_SaveAndExitRefused) {
@@ -426,13 +468,17 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
             if (c.unsaid != nullptr) {
                 EXPECT_EQ(log.find(c.unsaid), std::string::npos) << c.unsaid << "\n" << log;
             }
-            if (script.Saving()) {
+            if (script.Saving() && !c.runsReadHung) {
                 EXPECT_NE(log.find(engine::core::QuotedForSentence(session)), std::string::npos) << log;
             }
-            EXPECT_NE(script.noteDrawn.find(tavrin::testing::WithoutSpaces(
-                          script.Saving() ? "Tavrin closes once the mission is saved, or after 1 seconds at most."
-                                          : "Tavrin closes once its runs are written, or after 1 seconds at most.")),
-                      std::string::npos)
+            // With only the read hung, the save may land before the first frame of leaving is drawn.
+            const std::string savedNote =
+                tavrin::testing::WithoutSpaces("Tavrin closes once the mission is saved, or after 1 seconds at most.");
+            const std::string writtenNote =
+                tavrin::testing::WithoutSpaces("Tavrin closes once its runs are written, or after 1 seconds at most.");
+            const bool saveNoted = script.noteDrawn.find(savedNote) != std::string::npos;
+            const bool runsNoted = script.noteDrawn.find(writtenNote) != std::string::npos;
+            EXPECT_TRUE(c.runsReadHung ? saveNoted || runsNoted : script.Saving() ? saveNoted : runsNoted)
                 << script.noteDrawn;
         } else if (c.road != Road_SaveAndExitRefused) {
             EXPECT_TRUE(script.overdueSeen) << "the box offered to quit without waiting";

@@ -5,7 +5,8 @@
 // network home folder fails one now and then) is written at leaving once the disk is well again; one
 // whose write still fails there is put to the engineer before the window goes, its reason whole on the
 // prompt (read back from what the prompt drew), with "Try again" (which writes it) and "Leave without
-// them" (which leaves it unwritten, by the engineer's word); a removal whose write failed is written at
+// them" (which leaves it unwritten, by the engineer's word; a close request there is that word too, said
+// so, and the window quits); a removal whose write failed is written at
 // leaving the same way; and a write that waits for another window's lock says so while the frames go
 // on; so does the runs file's opening read, when the mission is left before it landed. The frames are
 // driven from inside the loop through a hook the interface library calls at the start of each frame;
@@ -83,6 +84,7 @@ enum LeaveRoad {
     LeaveRoad_LeaveWithout,          // still failing; "Leave without them"
     LeaveRoad_LockHeld,              // another holder keeps the lock while leaving, then lets it go
     LeaveRoad_RemovalRetried,        // a removal's write failed; the disk is well again before leaving
+    LeaveRoad_CloseInFailedBox,      // still failing; a close request while the box says so
 };
 
 enum Phase {
@@ -92,6 +94,7 @@ enum Phase {
     Phase_CloseAgain,     // the prompt is open: the close button again, quit without saving
     Phase_Leaving,        // the loop is leaving: the road's own steps
     Phase_Press,          // a button of the prompt is being pressed
+    Phase_Closed,         // a close request was made in the failed write's box: the loop ends by itself
 };
 
 
@@ -115,6 +118,7 @@ struct LeaveScript {
     std::string reasonDrawn;           // what the prompt then spelled in the reason's colour
     int32_t pressedAt = 0;
     bool pressed = false;
+    bool closedInBox = false;
     bool gaveUp = false;
 
     static constexpr int32_t kLastFrame = 600;
@@ -199,6 +203,12 @@ struct LeaveScript {
         if (!pictured && (road == LeaveRoad_TryAgain || road == LeaveRoad_LeaveWithout)) {
             pictureDue = road == LeaveRoad_TryAgain ? "write_failed_try_again.png" : "write_failed_leave.png";
             pictured = true;
+        }
+        if (road == LeaveRoad_CloseInFailedBox) {
+            glfwSetWindowShouldClose(window, GLFW_TRUE);  // the window's close button, the box up
+            closedInBox = true;
+            Enter(Phase_Closed);
+            return;
         }
         if (PressingTryAgain()) gRunsReadsFail = false;  // the disk is well again
         Enter(Phase_Press);
@@ -319,7 +329,8 @@ TEST(MissionLeave, RunsNotYetWrittenAreWrittenBeforeTheMissionIsLeftOrLeftByTheE
         {"still failing at leaving: the prompt, then Try again writes it", LeaveRoad_TryAgain, true, 2},
         {"still failing at leaving: Leave without them", LeaveRoad_LeaveWithout, false, 1},
         {"another holder keeps the lock: the window waits, drawing", LeaveRoad_LockHeld, true, 2},
-        {"a removal whose write failed is written at leaving", LeaveRoad_RemovalRetried, false, 0}};
+        {"a removal whose write failed is written at leaving", LeaveRoad_RemovalRetried, false, 0},
+        {"still failing at leaving: a close request in the box leaves without them", LeaveRoad_CloseInFailedBox, false, 1}};
     for (const Case& c : kCases) {
         app::testing::NextMission next;
         const std::string folder = files::RunsPath(app::MissionRunsKey(*next.flown).c_str());
@@ -376,6 +387,13 @@ TEST(MissionLeave, RunsNotYetWrittenAreWrittenBeforeTheMissionIsLeftOrLeftByTheE
                 << c.name << ": the prompt shows the failed write's reason whole";
             EXPECT_NE(log.find("was left without the runs its runs file lacks."), std::string::npos) << c.name << log;
             break;
+        case LeaveRoad_CloseInFailedBox:
+            // Answered as the engineer's word to go without them, said so, and the window quits.
+            EXPECT_GE(script.framesFailedForm, 1) << c.name;
+            EXPECT_TRUE(script.closedInBox) << c.name;
+            EXPECT_FALSE(script.pressed) << c.name;
+            EXPECT_NE(log.find("was left without the runs its runs file lacks."), std::string::npos) << c.name << log;
+            break;
         case LeaveRoad_LockHeld:
             // The frames went on while the write waited, the prompt up all along, until the script let
             // the lock go.
@@ -413,7 +431,7 @@ struct OpeningReadScript {
         if (frame == 1 || frame == 4) glfwSetWindowShouldClose(window, GLFW_TRUE);  // then quit on the exit prompt
         ImGuiWindow* prompt = ImGui::FindWindowByName(kPromptWindow);
         if (prompt != nullptr && prompt->WasActive && lockDescriptor >= 0 && mission->runsRead &&
-            mission->runsReadWaitsForLock.load()) {
+            mission->runsReadWaitsForLock->load()) {
             framesWaiting += 1;
             if (framesWaiting == 2) pictureDue = "opening_read_waiting_for_lock.png";
         }

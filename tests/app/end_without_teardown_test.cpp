@@ -1,0 +1,145 @@
+// The program's end once a write was left to the disk: the mission's save, its flush hung, is left
+// behind as the window's end leaves it (LeaveMissionWritesBehind), and the program then ends the way
+// it ends after its window (EndNowIfThreadLeftBehind). Its teardown must not run: the save, let go
+// later, would write the scenario's copy beside the session and read the body catalog that the static
+// destructors freed. The end is played in a process of its own (this test program started again on
+// the entry below), where a witness made before the catalog (and so destroyed after it) lets the flush
+// go when the teardown reaches it and waits for the save to land: a teardown that ran says so, and
+// under AddressSanitizer the freed catalog read is caught. What the process said before its end must
+// be written out all the same.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+
+#include "app/mission_leave.h"
+#include "app/mission_runtime.h"
+#include "app/mission_save.h"
+#include "mission/calendar_text.h"
+#include "mission/catalog.h"
+#include "mission/composition.h"
+#include "platform/atomic_target.h"
+#include "platform/read_beside_frame.h"
+#include "tests/app/program_under_test.h"
+#include "tests/platform/bounded_wait.h"
+
+using namespace tavrin;
+using platform::testing::kHangSeconds;
+using platform::testing::WaitUntil;
+
+namespace {
+
+constexpr const char* kChildFolder = "TAVRIN_TEST_END_FOLDER";
+constexpr const char* kSaidBeforeTheEnd = "[EndTest] said before the end, buffered";
+
+// The flush of the save waits here until the teardown lets it go (or a minute passes).
+std::mutex g_lock;
+std::condition_variable g_changed;
+bool g_letGo = false;
+std::atomic<bool> g_held{false};
+int HoldFlushUntilTeardown(const std::string&, int error) {
+    std::unique_lock<std::mutex> hold(g_lock);
+    g_held = true;
+    g_changed.wait_for(hold, std::chrono::seconds(60), [] { return g_letGo; });
+    return error;
+}
+
+// Made before the catalog, so destroyed after it: a teardown that runs lets the save go here, the
+// catalog already freed, and waits until the save has written its last file.
+struct TeardownWitness {
+    std::string sessionPath;
+    ~TeardownWitness() {
+        const char said[] = "[EndTest] the teardown ran\n";
+        (void)!::write(2, said, sizeof said - 1);
+        {
+            std::lock_guard<std::mutex> hold(g_lock);
+            g_letGo = true;
+        }
+        g_changed.notify_all();
+        WaitUntil([this] { return std::filesystem::exists(sessionPath); }, 60.0);
+    }
+};
+TeardownWitness& Witness() {
+    static TeardownWitness witness;
+    return witness;
+}
+
+}  // namespace
+
+// The child's part: skipped unless this program was started as the child.
+TEST(EndWithoutTeardown, ChildEntry) {
+    const char* folder = std::getenv(kChildFolder);
+    if (folder == nullptr) GTEST_SKIP() << "run by EndWithoutTeardown.ASaveLeftBehindNeverMeetsTheTeardown";
+    Witness().sessionPath = std::string(folder) + "/session.json";
+    (void)mission::BodyCatalog();  // made after the witness
+    platform::SetFileSyncObserver(HoldFlushUntilTeardown);
+    std::unique_ptr<app::MissionRuntime> mission = app::StartMission("earth-orbit");
+    ASSERT_TRUE(mission != nullptr);
+    // A save as Save & Quit makes it: the chosen scenario, its copy beside the session, the session.
+    auto save = std::make_unique<app::MissionSave>();
+    save->order.chosenScenario = std::string(folder) + "/chosen.json";
+    save->order.composerFile = std::string(folder) + "/copy.json";
+    save->order.sessionPath = Witness().sessionPath;
+    ASSERT_TRUE(mission::BuildRealWorldScenario("earth-orbit", mission::CurrentUtcDate(), save->order.scenario));
+    const auto order = std::make_shared<app::MissionSaveOrder>(save->order);
+    save->job = platform::StartReadBesideFrame<app::MissionSaveLanded>(
+        order->sessionPath, [order](const std::string&) { return app::WriteMissionSave(*order); });
+    app::MissionSave& onItsWay = *save;
+    mission->save = std::move(save);
+    app::MissionSaveLanded landed;
+    ASSERT_TRUE(WaitUntil([&] { return g_held.load() || platform::TakeFinishedRead(*onItsWay.job, landed); }, kHangSeconds));
+    ASSERT_TRUE(g_held.load()) << "the save never reached its flush: " << landed.message;
+    app::LeaveMissionWritesBehind(*mission);
+    mission.reset();
+    // Said, and still in the stream's buffer: the end writes it out.
+    std::setvbuf(stderr, nullptr, _IOFBF, 1 << 16);
+    std::fprintf(stderr, "%s\n", kSaidBeforeTheEnd);
+    platform::EndNowIfThreadLeftBehind(0);
+    std::fprintf(stderr, "[EndTest] the end came back\n");
+    std::fflush(stderr);
+    std::exit(0);  // the teardown the program would run
+}
+
+TEST(EndWithoutTeardown, ASaveLeftBehindNeverMeetsTheTeardown) {
+    const std::string folder = tavrin::testing::RunningTestFolder("end_without_teardown");
+    std::filesystem::remove_all(folder + "/files");
+    std::filesystem::create_directories(folder + "/files");
+    const std::string errors = folder + "/child.stderr.txt";
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    pid_t pid = -1;
+    ASSERT_EQ(tavrin::testing::SpawnProgram({"env", std::string(kChildFolder) + "=" + folder + "/files", "HOME=" + folder,
+                                     self, "--gtest_filter=EndWithoutTeardown.ChildEntry"},
+                                    errors, pid),
+              0);
+    int raw = 0;
+    const bool ended = WaitUntil([&] { return ::waitpid(pid, &raw, WNOHANG) == pid; }, kHangSeconds);
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    std::ifstream in(errors);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string said = text.str();
+    ASSERT_TRUE(ended) << "the program's end waited for the save left behind\n" << said;
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "the end's exit status\n" << said;
+    EXPECT_NE(said.find(kSaidBeforeTheEnd), std::string::npos) << "what was said before the end was lost\n" << said;
+    EXPECT_EQ(said.find("the end came back"), std::string::npos) << said;
+    EXPECT_EQ(said.find("the teardown ran"), std::string::npos) << said;
+    EXPECT_EQ(said.find("AddressSanitizer"), std::string::npos) << said;
+    // The save was let go by no one: nothing of it landed.
+    EXPECT_FALSE(std::filesystem::exists(folder + "/files/session.json"));
+}
