@@ -438,7 +438,9 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
                 EXPECT_GT(g_heldNow.load(), 0) << "no flush (or read) was held when the window ended";
                 // The files there before are whole, what was on its way not landed.
                 // (A save whose flushes do not hang may land meanwhile, whole.)
-                if (!c.runsReadHung) EXPECT_EQ(ReadAll(session), sessionBefore);
+                if (!c.runsReadHung) {
+                    EXPECT_EQ(ReadAll(session), sessionBefore);
+                }
                 EXPECT_EQ(ReadAll(std::filesystem::path(folder) / "runs.json"), runsBefore);
             }
         }

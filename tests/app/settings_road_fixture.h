@@ -120,7 +120,6 @@ class SettingsFileRoad : public ::testing::Test {
 protected:
     void SetUp() override {
         TAVRIN_REQUIRE_GL_DISPLAY();
-        savedTheme = ui::DarkThemeEnabled;
         ui::DarkThemeEnabled = 0;
         folder = fs::temp_directory_path() / ("tavrin-settings-road-" + std::to_string(::getpid()));
         fs::remove_all(folder);
@@ -147,14 +146,16 @@ protected:
         screen.currentPage = screens::LauncherPage_Recent;
         screens::InitLauncherResult(result);
     }
+    // Undoes what SetUp got to: a test skipped without an X server (or whose window did not open) has no
+    // interface context, and the settings file is used only through one.
     void TearDown() override {
-        ui::UseSettingsFile("");  // this process writes no settings file after the test
+        if (shell.context != nullptr) ui::UseSettingsFile("");  // this process writes no settings file after the test
         files::SetWholeFileReadObserver(nullptr);
         platform::SetRenameObserver(nullptr);
         screens::UnregisterLauncherSettings();
         ui::DarkThemeEnabled = savedTheme;
         std::error_code ignored;
-        fs::remove_all(folder, ignored);
+        if (!folder.empty()) fs::remove_all(folder, ignored);
     }
     // The settings file the seams watch (set while no read runs).
     void Watch(const fs::path& settingsPath) {
@@ -240,7 +241,7 @@ protected:
     screens::LauncherScreenState screen;
     screens::LauncherResult result;
     fs::path folder, path;
-    int32_t savedTheme = 0;
+    int32_t savedTheme = ui::DarkThemeEnabled;  // as the test found it, skipped or not
 };
 
 }  // namespace tavrin::app::testing

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/scoped_environment.h"
 #include "ui/font_metrics.h"
 #include "ui/icons.h"
 
@@ -47,8 +48,11 @@ std::vector<unsigned char> MakeFont(uint32_t unitsPerEm, int16_t ascender, int16
     return b;
 }
 
-std::string WriteTemp(const char* name, const std::vector<unsigned char>& bytes) {
-    const std::string path = std::string(TAVRIN_BINARY_DIR) + "/" + name;
+// In a folder of this process's own: test programs run side by side on one build never write each
+// other's case.
+std::string WriteTemp(const tavrin::platform::testing::ScratchFolder& folder, const char* name,
+                      const std::vector<unsigned char>& bytes) {
+    const std::string path = (folder.Path() / name).string();
     std::FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
@@ -67,8 +71,9 @@ TEST(FontMetrics, Cases) {
         {"tables past the end of the file", truncated, 1.0f},
         {"shorter than the header", std::vector<unsigned char>(7, 0), 1.0f},
     };
+    const tavrin::platform::testing::ScratchFolder folder("tavrin-font-metrics");
     for (const Case& c : kCases) {
-        const std::string path = WriteTemp("font_metrics_case.ttf", c.bytes);
+        const std::string path = WriteTemp(folder, "font_metrics_case.ttf", c.bytes);
         EXPECT_FLOAT_EQ(ReadFontMetrics(path.c_str()), c.factor) << c.name;
     }
     EXPECT_FLOAT_EQ(ReadFontMetrics("no/such/font.ttf"), 1.0f);

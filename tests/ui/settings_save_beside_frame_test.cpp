@@ -403,18 +403,19 @@ TEST(SettingsSaveBesideFrame, ASaveThatKeepsLosingTheRaceIsTriedAgainAtALaterFra
 // The window's end waits for its saves only so long (shortened here from kExitSaveSeconds; the disk is
 // held until the test lets it go, so the bound always passes first): the save at exit returns, says the
 // settings may not be saved, and the save it left finishes on its own once the disk answers, the lock
-// let go. A quit whose mission writes spent the bound already leaves the settings' saves only what is
-// left of it (here nothing: a bound of minutes, begun minutes ago), so the window ends within one bound
-// from the engineer's word, not within two; unless the engineer quit without waiting for those writes:
-// the settings then have a short bound of their own, and the end says so.
+// let go (one left before its text was made writes nothing). A quit whose mission writes spent the bound
+// already leaves the settings' saves only what is left of it (here nothing: a bound of minutes, begun
+// minutes ago), so the window ends within one bound from the engineer's word, not within two; unless the
+// engineer quit without waiting for those writes: the settings then have a short bound of their own, and
+// the end says so.
 TEST(SettingsSaveBesideFrame, TheWindowsEndWaitsForTheDiskOnlySoLong) {
     using tavrin::platform::testing::kHangSeconds;
     // writtenAfter: 1 when the save left finishes on its own once the disk answers, 0 when it cannot, -1
-    // either (a save started with no time left is left at its first step or at its flush, whichever its
-    // thread reached first).
+    // when the save at exit is left wherever its thread got by the bound, a moment of the wall: before its
+    // read landed, it writes nothing; once its text was made (the merge ran here), it writes that text.
     // alone: the engineer then quit without waiting for the mission's writes (BeginWindowEndAlone).
     const struct { const char* name; bool frameSave; bool holdLockOpen; int writtenAfter; bool boundSpent; bool alone; } kRows[] = {
-        {"the save at exit, its flush held", false, false, 1, false, false},
+        {"the save at exit, its flush held", false, false, -1, false, false},
         {"a frame's save on its way, its flush held", true, false, 1, false, false},
         {"the save at exit, its lock file slow to open", false, true, 0, false, false},
         {"a frame's save on its way, the quit's bound spent on the mission's writes", true, false, 1, true, false},
@@ -441,9 +442,11 @@ TEST(SettingsSaveBesideFrame, TheWindowsEndWaitsForTheDiskOnlySoLong) {
         }
         g_holdFlush = !row.holdLockOpen;
         g_holdLockOpen = row.holdLockOpen;
+        const int mergedBefore = g_takenIn;
         ::testing::internal::CaptureStderr();
         SaveSettingsFileNow();
         const std::string said = ::testing::internal::GetCapturedStderr();
+        const bool textMade = g_takenIn > mergedBefore;  // the save at exit merged on this thread before it left
         EXPECT_FALSE(g_flushGaveUp.load()) << "the window's end waited for the flush";
         char within[200];
         std::snprintf(within, sizeof within,
@@ -455,11 +458,11 @@ TEST(SettingsSaveBesideFrame, TheWindowsEndWaitsForTheDiskOnlySoLong) {
         EXPECT_NE(said.find(within), std::string::npos) << said;
         EXPECT_EQ(ReadAll(road.path), before);
         g_holdFlush = g_holdLockOpen = false;  // the disk answers at last
-        EXPECT_TRUE(tavrin::platform::testing::WaitUntil([] { return SettingsSaveWorkersRunning() == 0; }, 60.0));
-        if (row.writtenAfter >= 0) {
-            EXPECT_EQ(ReadAll(road.path).find("Value=9\n") != std::string::npos, row.writtenAfter == 1)
-                << ReadAll(road.path);
-        }
+        EXPECT_TRUE(
+            tavrin::platform::testing::WaitUntil([] { return SettingsSaveWorkersRunning() == 0; }, kHangSeconds));
+        const bool written = row.writtenAfter >= 0 ? row.writtenAfter == 1 : textMade;
+        EXPECT_EQ(ReadAll(road.path).find("Value=9\n") != std::string::npos, written)
+            << (textMade ? "its text was made\n" : "left before its text was made\n") << ReadAll(road.path);
         EXPECT_FALSE(LockHeldByTheSave()) << "the save left let the lock go";
         EXPECT_EQ(road.LeftBehind(), "");
     }
