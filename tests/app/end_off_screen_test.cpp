@@ -54,11 +54,8 @@ double EndClockSaysItWaits() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-}  // namespace
-
-// The child's part: skipped unless this program was started as the child.
-TEST(EndOffScreen, ChildEntry) {
-    if (std::getenv(kChildHome) == nullptr) GTEST_SKIP() << "run by EndOffScreen.AtTheLauncherWithFlushesHung";
+// The child's part, played when the test below starts this program again as the child.
+void PlayTheProgramAsTheChild() {
     platform::SetFileSyncObserver(HoldFlush);
     ui::SetExitSaveSeconds(kChildBoundSeconds);
     ui::SettingsEndClock clock;
@@ -69,7 +66,10 @@ TEST(EndOffScreen, ChildEntry) {
     std::fflush(stderr);
 }
 
+}  // namespace
+
 TEST(EndOffScreen, AtTheLauncherWithFlushesHung) {
+    if (std::getenv(kChildHome) != nullptr) return PlayTheProgramAsTheChild();
     TAVRIN_REQUIRE_GL_DISPLAY();
     tavrin::testing::XClient x;
     ASSERT_TRUE(x.Usable() && x.Open()) << "no X client library, or no X server";
@@ -82,7 +82,7 @@ TEST(EndOffScreen, AtTheLauncherWithFlushesHung) {
     ASSERT_EQ(tavrin::testing::SpawnProgram({"env", "-u", "XDG_CONFIG_HOME", "ASAN_OPTIONS=detect_leaks=0",
                                              "HOME=" + home, "LIBGL_ALWAYS_SOFTWARE=1", "TAVRIN_DEV_WINDOW=1280x720",
                                              std::string(kChildHome) + "=" + home, self,
-                                             "--gtest_filter=EndOffScreen.ChildEntry"},
+                                             "--gtest_filter=EndOffScreen.AtTheLauncherWithFlushesHung"},
                                             child.errors, child.pid),
               0);
     ASSERT_TRUE(WaitUntil([&] { return x.ProgramWindow(child.pid, tavrin::testing::XClient::Mapped::Only) != 0 ||

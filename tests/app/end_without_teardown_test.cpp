@@ -77,12 +77,9 @@ TeardownWitness& Witness() {
     return witness;
 }
 
-}  // namespace
-
-// The child's part: skipped unless this program was started as the child.
-TEST(EndWithoutTeardown, ChildEntry) {
-    const char* folder = std::getenv(kChildFolder);
-    if (folder == nullptr) GTEST_SKIP() << "run by EndWithoutTeardown.ASaveLeftBehindNeverMeetsTheTeardown";
+// The child's part, played in the folder `folder` when the test below starts this program again as
+// the child.
+void PlayTheEndAsTheChild(const char* folder) {
     Witness().sessionPath = std::string(folder) + "/session.json";
     (void)mission::BodyCatalog();  // made after the witness
     platform::SetFileSyncObserver(HoldFlushUntilTeardown);
@@ -113,7 +110,10 @@ TEST(EndWithoutTeardown, ChildEntry) {
     std::exit(0);  // the teardown the program would run
 }
 
+}  // namespace
+
 TEST(EndWithoutTeardown, ASaveLeftBehindNeverMeetsTheTeardown) {
+    if (const char* folder = std::getenv(kChildFolder)) return PlayTheEndAsTheChild(folder);
     const std::string folder = tavrin::testing::RunningTestFolder("end_without_teardown");
     std::filesystem::remove_all(folder + "/files");
     std::filesystem::create_directories(folder + "/files");
@@ -121,7 +121,7 @@ TEST(EndWithoutTeardown, ASaveLeftBehindNeverMeetsTheTeardown) {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     pid_t pid = -1;
     ASSERT_EQ(tavrin::testing::SpawnProgram({"env", std::string(kChildFolder) + "=" + folder + "/files", "HOME=" + folder,
-                                     self, "--gtest_filter=EndWithoutTeardown.ChildEntry"},
+                                     self, "--gtest_filter=EndWithoutTeardown.ASaveLeftBehindNeverMeetsTheTeardown"},
                                     errors, pid),
               0);
     int raw = 0;
