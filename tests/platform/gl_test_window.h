@@ -18,6 +18,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/platform/gl_connect.h"
 #include "tests/platform/gl_driver_pin.h"
 #include "tests/platform/require_display.h"
 
@@ -26,9 +27,7 @@ namespace tavrin::platform::testing {
 // Initialises GLFW on X11 and opens a non-resizable window with an OpenGL 3.3 core context, made
 // current. Null (with GLFW's error on standard error) when that fails.
 inline GLFWwindow* OpenGlTestWindow(int width, int height) {
-    glfwSetErrorCallback([](int code, const char* text) { std::fprintf(stderr, "[GLFW] Error %d: %s\n", code, text); });
-    glfwInitHint(GLFW_PLATFORM, GLFW_PLATFORM_X11);  // the test run provides an X server
-    if (!glfwInit()) return nullptr;
+    if (!InitGlfwForTests()) return nullptr;
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/png_writer.h"
+#include "tests/platform/gl_connect.h"
 #include "tests/platform/gl_driver_pin.h"
 
 namespace tavrin::render::testing {
@@ -41,10 +42,9 @@ private:
     };
 
     static GLFWwindow* OpenSharedWindow() {
-        glfwSetErrorCallback([](int code, const char* text) { std::fprintf(stderr, "[GLFW] Error %d: %s\n", code, text); });
-        // The test X server runs with -noreset, so a connection is never refused between two programs:
-        // a window that cannot be opened is a fault to see, not to try again.
-        if (!glfwInit()) return nullptr;
+        // A server serving all the clients it takes is asked again until one leaves; any other failure
+        // to open the window is a fault to see, not to try again.
+        if (!platform::testing::InitGlfwForTests()) return nullptr;
         glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
         glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
         glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
