@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "render/gl/shader_program.h"
 #include "render/scene/renderer.h"
@@ -289,6 +290,28 @@ TEST_F(RendererGl, CachesKeepFailedModelsAndFailedTextures) {
     EXPECT_EQ(TextureCacheKey("a.png", false, 4096), "a.png|base|4096");
     EXPECT_NE(GetMesh(renderer, "assets/models/astronaut/astronaut.glb"), nullptr);
     EXPECT_EQ(renderer->meshCache.size(), 2u);
+}
+
+// A scenario naming a picture that is not there: frame after frame the body draws without it, and the
+// picture is looked for once. Between frames the test lets any read started finish, as a later frame
+// would find it: a failure forgotten would start a read (a thread and a log line) every other frame.
+TEST_F(RendererGl, ABodyNamingAMissingPictureLooksForItOnce) {
+    auto scene = NewScene();
+    scene->bodies[0] = Sphere(1, 0, 0, 0, 1.0f, 1, 1, 1);
+    scene->bodies[0].albedo.enabled = true;
+    std::strcpy(scene->bodies[0].albedo.path, "assets/textures/no-such-picture.png");
+    scene->bodyCount = 1;
+    const CameraView camera = LookFromZ(4.0, static_cast<float>(kWidth) / kHeight);
+    ::testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 60; ++frame) {
+        DrawScene(renderer, *scene, camera, kWidth, kHeight, nullptr);
+        WaitForRendererTextures(renderer);
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    size_t reads = 0;
+    for (size_t at = err.find("no-such-picture.png"); at != std::string::npos; at = err.find("no-such-picture.png", at + 1))
+        ++reads;
+    EXPECT_EQ(reads, 1u) << "the missing picture was looked for again:\n" << err;
 }
 
 TEST_F(RendererGl, ModelsMissingModelsAndTerrainTiles) {

@@ -3,6 +3,7 @@
 // orbit overlays and the 3D view's overlay items filled the way the shell fills them. Each test shows
 // one window through the workspace frame, writes its picture under the build folder
 // (test-nav-windows/) for a look, and drives a control with injected mouse input.
+#include <epoxy/gl.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +57,29 @@ engine::core::SequenceStep MakeStep(double start, double duration, bool engineOn
     step.throttle = engineOn ? 1.0 : 0.0;
     std::snprintf(step.label, sizeof step.label, "%s", label);
     return step;
+}
+
+// The pictures (textures of the program's own, not the font atlas's) the last rendered frame drew, each
+// with its size as GL holds it (0 x 0 for a name that is no texture).
+std::map<ImTextureID, ImVec2> PicturesDrawnWithSizes() {
+    std::map<ImTextureID, ImVec2> pictures;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; data != nullptr && l < data->CmdListsCount; ++l)
+        for (const ImDrawCmd& cmd : data->CmdLists[l]->CmdBuffer) {
+            if (cmd.UserCallback != nullptr || cmd.ElemCount == 0 || cmd.TexRef._TexData != nullptr ||
+                cmd.TexRef._TexID == ImTextureID{})
+                continue;
+            GLint width = 0, height = 0;
+            const GLuint texture = static_cast<GLuint>(cmd.TexRef._TexID);
+            if (glIsTexture(texture)) {
+                glBindTexture(GL_TEXTURE_2D, texture);
+                glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+                glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+                glBindTexture(GL_TEXTURE_2D, 0);
+            }
+            pictures[cmd.TexRef._TexID] = ImVec2(static_cast<float>(width), static_cast<float>(height));
+        }
+    return pictures;
 }
 
 // A built mission flown for a while, with the per-mission records the shell keeps beside it.
@@ -453,6 +478,34 @@ TEST_F(NavWindows, GroundTrackMap) {
         }
     EXPECT_GT(dark, all * 4 / 10) << "the wordmark's ground is not dark: " << dark << " of " << all;
     EXPECT_GT(bright, all / 40) << "the mark itself does not stand out from its plate: " << bright << " of " << all;
+}
+
+// The map's central body changes (the craft now circles the Moon, and the track names the Moon's
+// picture as ComputeGroundTrack does): the Earth's picture, deleted with the change, is drawn no more,
+// and the Moon's picture is read and drawn once it lands.
+TEST_F(NavWindows, GroundTrackMapTakesTheNewCentralBodysPicture) {
+    FlownMission mission("earth-orbit-epoch", 600.0);
+    ASSERT_STREQ(mission.track->mapTexturePath, "assets/textures/earth/earthmap5k.png");
+    Maximise(ToolWindow_TrajectoryMap);
+    Frame(mission);
+    WaitForGroundTrackTexture();
+    Frame(mission);
+    const std::map<ImTextureID, ImVec2> earth = PicturesDrawnWithSizes();
+    ImTextureID earthMap{};
+    for (const auto& [texture, size] : earth)
+        if (size.x == 2048.0f && size.y == 1024.0f) earthMap = texture;  // the 5400 x 2700 map fitted to 2048
+    ASSERT_NE(earthMap, ImTextureID{}) << "the Earth's picture was not drawn";
+
+    std::snprintf(mission.track->mapTexturePath, sizeof mission.track->mapTexturePath, "%s",
+                  "assets/textures/moon/moon.jpg");
+    Frame(mission);
+    EXPECT_EQ(PicturesDrawnWithSizes().count(earthMap), 0u) << "the map drew the Earth's deleted picture";
+    WaitForGroundTrackTexture();
+    Frame(mission);
+    bool moon = false;
+    for (const auto& [texture, size] : PicturesDrawnWithSizes()) moon = moon || (size.x == 1024.0f && size.y == 512.0f);
+    EXPECT_TRUE(moon) << "the Moon's picture was never drawn";
+    Capture("ground-track-moon.png");
 }
 
 TEST_F(NavWindows, TrajectoryMapZoomsAndRecentres) {
