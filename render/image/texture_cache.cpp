@@ -24,7 +24,14 @@ int ObservedOpening(const fs::path& entry) {
     return observer ? observer(entry.string()) : 0;
 }
 
-constexpr char kMagic[8] = {'T', 'A', 'V', 'T', 'E', 'X', '1', '\0'};
+struct SourceIdentity {
+    std::string absolutePath;
+    uint64_t size;
+    int64_t time;
+};
+
+// The layout's mark: an entry of another layout (one made before its pixels were summed) is made again.
+constexpr char kMagic[8] = {'T', 'A', 'V', 'T', 'E', 'X', '2', '\0'};
 
 struct EntryHeader {
     char magic[8];
@@ -34,14 +41,28 @@ struct EntryHeader {
     int32_t limit;
     uint64_t sourceSize;
     int64_t sourceTime;  // the source's modification time in its clock's ticks
+    // FNV-1a of the pixel bytes as stored. Entries are not flushed: a power cut can keep the header and
+    // the length and lose the pixels (zeros, or another file's blocks), and only their sum tells.
+    uint64_t pixelSum;
 };
-static_assert(sizeof(EntryHeader) == 40);
+static_assert(sizeof(EntryHeader) == 48);
 
-struct SourceIdentity {
-    std::string absolutePath;
-    uint64_t size;
-    int64_t time;
-};
+uint64_t PixelSum(const unsigned char* bytes, size_t count) {
+    uint64_t sum = engine::core::kFnv1aStart;
+    engine::core::AddFnv1a(sum, bytes, count);
+    return sum;
+}
+
+// Whether the header is one this build wrote for the source as it is now, in a file of its length.
+bool HeaderFits(const EntryHeader& header, const SourceIdentity& identity, int32_t limit, uintmax_t fileSize) {
+    if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.limit != limit ||
+        header.sourceSize != identity.size || header.sourceTime != identity.time)
+        return false;
+    if ((header.channels != 3 && header.channels != 4) || header.width < 1 || header.height < 1 || header.width > 16384 ||
+        header.height > 16384 || int64_t{header.width} * header.height > kMaxImagePixels)
+        return false;
+    return fileSize == sizeof header + uint64_t{header.width} * header.height * header.channels;
+}
 
 bool IdentifySource(const char* sourcePath, SourceIdentity& identity) {
     if (sourcePath == nullptr || sourcePath[0] == '\0') return false;
@@ -93,25 +114,23 @@ bool ReadCachedTexture(const fs::path& folder, const char* sourcePath, int32_t l
     std::ifstream in(path, std::ios::binary);
     EntryHeader header{};
     if (!in.read(reinterpret_cast<char*>(&header), sizeof header)) return false;
-    if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.limit != limit ||
-        header.sourceSize != identity.size || header.sourceTime != identity.time)
-        return false;
-    if ((header.channels != 3 && header.channels != 4) || header.width < 1 || header.height < 1 || header.width > 16384 ||
-        header.height > 16384 || int64_t{header.width} * header.height > kMaxImagePixels)
-        return false;
+    if (!HeaderFits(header, identity, limit, fileSize)) return false;
     const uint64_t pixels = uint64_t{header.width} * header.height;
-    if (fileSize != sizeof header + pixels * header.channels) return false;
     RgbaImage read;
     read.width = static_cast<int32_t>(header.width);
     read.height = static_cast<int32_t>(header.height);
     read.pixels.resize(pixels * 4);
     if (header.channels == 4) {
-        if (!in.read(reinterpret_cast<char*>(read.pixels.data()), static_cast<std::streamsize>(pixels * 4))) return false;
+        if (!in.read(reinterpret_cast<char*>(read.pixels.data()), static_cast<std::streamsize>(pixels * 4)) ||
+            PixelSum(read.pixels.data(), pixels * 4) != header.pixelSum)
+            return false;
     } else {
         // Read into the back of the buffer, then spread forwards: no second buffer of this size.
         unsigned char* rgba = read.pixels.data();
         unsigned char* rgb = rgba + pixels;
-        if (!in.read(reinterpret_cast<char*>(rgb), static_cast<std::streamsize>(pixels * 3))) return false;
+        if (!in.read(reinterpret_cast<char*>(rgb), static_cast<std::streamsize>(pixels * 3)) ||
+            PixelSum(rgb, pixels * 3) != header.pixelSum)
+            return false;
         for (uint64_t i = 0; i < pixels; ++i) {
             rgba[i * 4 + 0] = rgb[i * 3 + 0];
             rgba[i * 4 + 1] = rgb[i * 3 + 1];
@@ -146,13 +165,14 @@ bool WriteCachedTexture(const fs::path& folder, const char* sourcePath, int32_t 
     header.sourceSize = identity.size;
     header.sourceTime = identity.time;
     std::string bytes(sizeof header + pixels * channels, '\0');
-    std::memcpy(bytes.data(), &header, sizeof header);
     unsigned char* out = reinterpret_cast<unsigned char*>(bytes.data()) + sizeof header;
     if (channels == 4) {
         std::memcpy(out, image.pixels.data(), pixels * 4);
     } else {
         for (uint64_t i = 0; i < pixels; ++i) std::memcpy(out + i * 3, &image.pixels[i * 4], 3);
     }
+    header.pixelSum = PixelSum(out, pixels * channels);
+    std::memcpy(bytes.data(), &header, sizeof header);
     const fs::path entry = EntryPath(folder, identity, limit);
     if (const int opening = ObservedOpening(entry)) {
         message = "The file could not be written. " + platform::FileErrorReason(opening);

@@ -2,8 +2,9 @@
 // start: decoding the 5400 x 2700 Earth map alone takes most of a second. An entry holds the pixels
 // as the texture loader uploads them (after the size limit), rows top first, three bytes a pixel
 // when the image is opaque and four otherwise, behind a header that names the source file's size
-// and modification time; a source that changed, a damaged or foreign entry, or anything but a
-// regular file is not read. Entries live in the user's cache folder and may be deleted at any time.
+// and modification time and sums the pixels; a source that changed, a damaged or foreign entry (pixels
+// that do not match their sum, an entry of an earlier layout), or anything but a regular file is not
+// read, and the picture is decoded and its entry made again. Entries live in the user's cache folder and may be deleted at any time.
 #pragma once
 #include <cstdint>
 #include <filesystem>

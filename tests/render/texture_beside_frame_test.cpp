@@ -7,11 +7,15 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -99,6 +103,71 @@ TEST(TextureBesideFrame, TheCacheEntryLandsWithoutAFlushAndALaterStartReadsIt) {
     EXPECT_TRUE(TexturePixels(read, 1024) == decodedSource.pixels) << "the texture read from the entry";
     UnloadTextureBesideFrame(later);
     EXPECT_EQ(g_diskHold.flushes.load(), 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+std::string FileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// An entry whose pixels were lost while its header and length landed (entries are not flushed, and a
+// power cut leaves zeros or another file's blocks), or one an earlier build wrote, is not drawn: the
+// source is decoded again, the texture is the source's pixel for pixel, and the entry is made again,
+// as the first start made it.
+TEST(TextureBesideFrame, ASpoiltCacheEntryIsMadeAgain) {
+    GlTestContext context(64, 64);
+    ASSERT_TRUE(context.ok()) << "no GL 3.3 context: run under Xvfb";
+    platform::testing::ScratchFolder scratch("tavrin-texture-spoilt");
+    platform::testing::ScopedEnvironment environment;
+    environment.Set("XDG_CACHE_HOME", (scratch.Path() / "cache").string());
+    const fs::path source = scratch.Path() / "map.png";
+    constexpr int32_t kSide = 1024;
+    WritePattern(source, kSide);
+    RgbaImage decodedSource;
+    ASSERT_TRUE(DecodeImageFile(source.string().c_str(), decodedSource));
+    TextureBesideFrame first{};
+    ASSERT_NE(LandTexture(first, source.string()), 0u);
+    UnloadTextureBesideFrame(first);
+    const fs::path entry = TextureCacheEntry(TextureCacheFolder(), source.string().c_str(), TextureSizeLimit(0));
+    const std::string good = FileBytes(entry);
+    const size_t pixelBytes = size_t{kSide} * kSide * 3;  // opaque: three bytes a pixel
+    ASSERT_GT(good.size(), pixelBytes);
+    const size_t headerBytes = good.size() - pixelBytes;
+
+    struct Case {
+        const char* name;
+        void (*spoil)(std::string& bytes, size_t headerBytes);
+    };
+    const Case kCases[] = {
+        {"its pixels zeroed, header and length kept",
+         [](std::string& bytes, size_t header) { std::fill(bytes.begin() + static_cast<long>(header), bytes.end(), '\0'); }},
+        {"random bytes after a good header",
+         [](std::string& bytes, size_t header) {
+             std::mt19937 random(20261217);
+             for (size_t i = header; i < bytes.size(); ++i) bytes[i] = static_cast<char>(random() & 0xff);
+         }},
+        {"one pixel's byte changed", [](std::string& bytes, size_t header) { bytes[header + 12345] ^= 0x01; }},
+        {"an earlier build's layout", [](std::string& bytes, size_t) { bytes[6] = '1'; }},
+    };
+    for (const Case& c : kCases) {
+        std::string spoilt = good;
+        c.spoil(spoilt, headerBytes);
+        WriteBytes(entry, spoilt);
+        const HeldDisk disk(false);  // openings counted
+        TextureBesideFrame later{};
+        const uint32_t texture = LandTexture(later, source.string());
+        ASSERT_NE(texture, 0u) << c.name;
+        EXPECT_TRUE(TexturePixels(texture, kSide) == decodedSource.pixels) << c.name << ": the texture is not the source's";
+        EXPECT_EQ(g_diskHold.openings.load(), 2) << c.name << ": the entry read, then made again";
+        EXPECT_TRUE(FileBytes(entry) == good) << c.name << ": the entry was not made again";
+        UnloadTextureBesideFrame(later);
+    }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
