@@ -13,6 +13,7 @@
 #include "files/run_write_beside_frame.h"
 #include "platform/read_beside_frame.h"
 #include "ui/settings_file.h"
+#include "ui/window_end_wait.h"
 #include "workspace/core/runs_leave_prompt.h"
 
 namespace tavrin::app {
@@ -26,15 +27,8 @@ std::vector<std::shared_ptr<void>>& WritesLeftBehind() {
     return *left;
 }
 
-// What the mission's writes may take of the end's bound: the engineer's word reaches the loop a frame
-// or two after the click, and a quitting window whose writes are left still draws a frame and ends its
-// loop. Room for three of the longest frames seen while leaving (a quarter of the bound at most) is
-// kept, so that the window is off the screen by the bound, slow frames included.
-double MissionWaitSeconds(const MissionLeaving& leaving) {
-    constexpr double kEndAfterLoopSeconds = 0.25;
-    const double bound = ui::ExitSaveSeconds();
-    return bound - std::min(bound / 4, kEndAfterLoopSeconds + 3 * leaving.longestFrameSeconds);
-}
+// What the mission's writes may take of the end's bound, slow frames while leaving kept room for.
+double MissionWaitSeconds(const MissionLeaving& leaving) { return ui::WindowEndWaitSeconds(leaving.longestFrameSeconds); }
 
 double SecondsSince(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "mission/scenario_description.h"
+#include "screens/composer/composer_save.h"
 #include "screens/composer/composer_state.h"
 
 namespace tavrin::screens::composer {
@@ -37,7 +38,9 @@ enum DiscardAnswer : int32_t {
 };
 
 // Closes the question and tells whether the leave or close goes ahead. Save calls `save` (the
-// Composer's save with its dialog) and goes ahead only when the draft then has no unsaved changes.
+// Composer's save with its dialog), whose file is written beside the frame: what the question came
+// from then waits for it (state.afterSave: a close as a close request waits, within the end's bound)
+// and is asked again once it lands, going ahead when the draft then has no unsaved changes.
 template <typename SaveFunction>
 bool AnswerDiscardPrompt(ComposerScreenState& state, ScenarioDescription& draft, DiscardAnswer answer,
                          SaveFunction&& save) {
@@ -46,7 +49,10 @@ bool AnswerDiscardPrompt(ComposerScreenState& state, ScenarioDescription& draft,
     if (answer == DiscardAnswer_Discard) return true;
     if (answer == DiscardAnswer_Cancel) return false;
     save(state, draft);
-    return !DraftHasUnsavedChanges(state, draft);
+    const int32_t after = state.closeAfterDiscard  ? ComposerAfterSave_Close
+                          : state.loadAfterDiscard ? ComposerAfterSave_Load
+                                                   : ComposerAfterSave_Leave;
+    return !WaitForComposerSave(state, after) && !DraftHasUnsavedChanges(state, draft);
 }
 
 // Draws the question while it is open and returns the engineer's answer in this frame.

@@ -10,35 +10,30 @@
 #include "platform/folders.h"
 #include "screens/composer/composer_checks.h"
 #include "screens/composer/composer_discard.h"
+#include "screens/composer/composer_save.h"
 #include "screens/recent/recent_missions.h"
 
 namespace tavrin::screens::composer {
 
 void SaveComposerDraftTo(ComposerScreenState& state, mission::ScenarioDescription& draft, const char* path) {
-    char message[engine::core::kSentenceBytes] = {};
-    std::string leftBehind;
+    if (ComposerSaveOnItsWay(state)) return;  // one at a time: the SAVE tab says it is saving
     // A field holding an entry the draft could not take leaves the draft with the number before it:
     // a file of that number is not the scenario the Composer shows.
-    const char* refusedEntry = RefusedEntryProblem(state);
-    if (refusedEntry != nullptr) engine::core::CopyTextField(message, refusedEntry);
-    draft.lastSaveSucceeded =
-        refusedEntry == nullptr && files::SaveScenario(draft, path, message, sizeof message, leftBehind);
-    if (draft.lastSaveSucceeded) NoteRecentMission(path, draft);
-    if (draft.lastSaveSucceeded) draft.readNote.clear();  // the file saved holds the positions flown
-    const std::string status = draft.lastSaveSucceeded ? "Saved to " + engine::core::QuotedForSentence(path)
-                                                       : std::string("Save failed: ") + message;
-    engine::core::CopyTextField(draft.saveStatus, sizeof draft.saveStatus, status);
-    // This save is the news now: a failed one is said beside SAVE and on the status line, in place of
-    // whatever an earlier open said.
-    ClearMessage(state.openMessage);
-    state.failedControl = draft.lastSaveSucceeded ? ComposerControl_None : ComposerControl_Save;
-    // Said on the screen, not only in a tooltip: the saved file still points at those files, and a
-    // scenario shared from it will not carry them.
-    engine::core::CopyTextFieldMarkingCut(state.saveMessage, sizeof state.saveMessage,
-                                          draft.lastSaveSucceeded ? leftBehind : std::string());
+    if (const char* refusedEntry = RefusedEntryProblem(state)) {
+        draft.lastSaveSucceeded = false;
+        engine::core::CopyTextField(draft.saveStatus, sizeof draft.saveStatus, std::string("Save failed: ") + refusedEntry);
+        // This save is the news now: a failed one is said beside SAVE and on the status line, in place of
+        // whatever an earlier open said.
+        ClearMessage(state.openMessage);
+        ClearMessage(state.saveMessage);
+        state.failedControl = ComposerControl_Save;
+        return;
+    }
+    StartComposerSave(state, draft, path);
 }
 
 void SaveComposerDraft(ComposerScreenState& state, mission::ScenarioDescription& draft) {
+    if (ComposerSaveOnItsWay(state)) return;
     const std::string proposed = files::DefaultScenarioPath(draft.scenarioName);
     const size_t slash = proposed.find_last_of("/\\");
     const std::string folder = slash == std::string::npos ? std::string() : proposed.substr(0, slash);
@@ -48,7 +43,6 @@ void SaveComposerDraft(ComposerScreenState& state, mission::ScenarioDescription&
                                       folder.c_str(), name.c_str(), path))
         return;
     SaveComposerDraftTo(state, draft, path.c_str());
-    if (draft.lastSaveSucceeded) MarkDraftClean(state, draft);
 }
 
 void LoadScenarioIntoDraft(ComposerScreenState& state) {

@@ -9,14 +9,15 @@
 
 namespace tavrin::screens::composer {
 
-// Asks where to save (proposing the Scenarios folder and a name from the draft's), writes the file,
-// and leaves "Saved to %s" or "Save failed: %s" and the saved flag on the draft. A cancelled dialog
-// changes nothing.
+// Asks where to save (proposing the Scenarios folder and a name from the draft's) and starts writing
+// the file beside the frame (screens/composer/composer_save.h), whose landing leaves "Saved to %s" or
+// "Save failed: %s" and the saved flag on the draft. A cancelled dialog changes nothing; while a save is
+// on its way no other is asked for.
 void SaveComposerDraft(ComposerScreenState& state, mission::ScenarioDescription& draft);
-// Writes the draft to a chosen path (the dialog's second half). Models the save did not copy beside
-// the file are named, with why, in `state.saveMessage`; it is emptied otherwise. While a field holds
-// an entry the draft could not take (RefusedEntryProblem), nothing is written and the status says
-// "Save failed: " with the field's sentence.
+// Starts writing the draft to a chosen path (the dialog's second half). Models the save did not copy
+// beside the file are named, with why, in `state.saveMessage` once it lands; it is emptied otherwise.
+// While a field holds an entry the draft could not take (RefusedEntryProblem), nothing is written and
+// the status says "Save failed: " with the field's sentence at once.
 void SaveComposerDraftTo(ComposerScreenState& state, mission::ScenarioDescription& draft, const char* path);
 
 // Asks for a scenario file and starts its read beside the frame (a large one takes longer than a

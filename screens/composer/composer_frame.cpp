@@ -7,6 +7,7 @@
 #include "screens/composer/composer_discard.h"
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/composer_files.h"
+#include "screens/composer/composer_save.h"
 #include "screens/composer/composer_steps.h"
 #include "screens/composer/composer_texts.h"
 #include "screens/composer/composer_tle.h"
@@ -40,7 +41,8 @@ void DrawComposerFileMenu(void* userData) {
     ComposerMenuData& data = *static_cast<ComposerMenuData*>(userData);
     if (DrawMenuItem("Save Draft", nullptr, false, !data.draft->bodies.empty()))
         SaveComposerDraft(*data.state, *data.draft);
-    if (DrawMenuItem("Load Template...", nullptr, false, true) && RequestDraftReplacement(*data.state, *data.draft))
+    if (DrawMenuItem("Load Template...", nullptr, false, true) &&
+        !WaitForComposerSave(*data.state, ComposerAfterSave_Load) && RequestDraftReplacement(*data.state, *data.draft))
         LoadScenarioIntoDraft(*data.state);
     ImGui::Separator();
     if (DrawMenuItem("Back to Launcher", nullptr, false, true)) *data.leave = true;
@@ -154,19 +156,19 @@ void DrawFooter(ComposerScreenState& state, ScenarioDescription& draft, const st
     FillRect(drawList, {0.0f, bottom}, {width, bottom + kFooterHeight}, GetKitColor(KitColor_Window), 0.0f);
     drawList->AddLine({0.0f, bottom}, {width, bottom}, ToU32Color(GetKitColor(KitColor_Border)), 1.0f);
     // The Composer answers to Escape only (F1 and Ctrl+O are the launcher's and the workspace's).
-    const bool opening = state.loading != nullptr;
+    const bool opening = state.loading != nullptr || state.saving != nullptr;
     const bool failed = !failure.empty();
     const bool notOpened = !opening && !failed && state.openMessage[0] != '\0';
     const bool linkFailed = !opening && !failed && !notOpened && !state.linkMessage.empty();
     const bool modelsLeft = !opening && !failed && !notOpened && !linkFailed && state.saveMessage[0] != '\0';
     const bool readNote = !opening && !failed && !notOpened && !linkFailed && !modelsLeft && !draft.readNote.empty();
-    const char* caption = opening      ? "OPENING"
+    const char* caption = opening      ? (state.saving ? "SAVING" : "OPENING")
                           : failed     ? FailedControlCaption(state.failedControl)
                           : notOpened || linkFailed ? "NOT OPENED"
                           : modelsLeft ? "SAVED"
                           : readNote   ? "OPENED"
                                        : "DRAFT";
-    const char* text = opening       ? PathFileName(state.loading->path.c_str())
+    const char* text = opening       ? PathFileName((state.saving ? state.saving->path : state.loading->path).c_str())
                        : failed     ? failure.c_str()
                        : notOpened  ? state.openMessage
                        : linkFailed ? state.linkMessage.c_str()
@@ -174,7 +176,9 @@ void DrawFooter(ComposerScreenState& state, ScenarioDescription& draft, const st
                        : readNote   ? draft.readNote.c_str()
                                     : ComposerStepRow(state.step).footerHint;
     DrawScreenStatusLine(drawList, width, height, caption, text,
-                         state.createModalOpen || state.discardPromptOpen ? "" : "ESC   LAUNCHER");
+                         state.createModalOpen || state.discardPromptOpen || state.afterSave == ComposerAfterSave_Close
+                             ? ""
+                             : "ESC   LAUNCHER");
     const bool review = state.step == ComposerStep_Review;
     const std::string refusal = review ? DraftCreateRefusal(state, draft) : std::string();
     const bool enabled = refusal.empty();
@@ -196,7 +200,8 @@ ComposerFrameResult DrawScenarioComposer(ComposerScreenState& state, GLFWwindow*
     state.window = window;
     TakeLoadedScenario(state, draft);  // a file read beside the frames becomes the draft this frame draws
     DropImportNoticeIfBodiesChanged(state, draft);
-    ComposerFrameResult result{false, false, false};
+    ComposerFrameResult result{false, false, false, false};
+    result.saveLanded = TakeComposerSave(state, draft, false);
     ComposerMenuData menuData{&state, &draft, &result.leave};
     AppMenuSet menus{};
     menus.menus[AppMenu_File] = DrawComposerFileMenu;
@@ -219,7 +224,8 @@ ComposerFrameResult DrawScenarioComposer(ComposerScreenState& state, GLFWwindow*
     FillRect(drawList, {0.0f, top}, {width, bottom}, GetKitColor(KitColor_Page), 0.0f);
 
     // While a dialog is open the rail and the page are dimmed and take no input.
-    const bool dialogOpen = state.createModalOpen || state.discardPromptOpen;
+    const bool dialogOpen =
+        state.createModalOpen || state.discardPromptOpen || state.afterSave == ComposerAfterSave_Close;
     ImGui::BeginDisabled(dialogOpen);
     DrawComposerStepRail(state, top, bottom);
     ImGui::EndDisabled();
@@ -228,7 +234,7 @@ ComposerFrameResult DrawScenarioComposer(ComposerScreenState& state, GLFWwindow*
     DrawContent(state, draft, width, top, bottom);
     // A control whose use failed says so on the status line and beside the tabs; asked once a frame,
     // since for a refused launch it asks the gate again.
-    const std::string failure = state.loading ? std::string() : FailedControlSentence(state, draft);
+    const std::string failure = state.loading || state.saving ? std::string() : FailedControlSentence(state, draft);
     DrawFooter(state, draft, failure, x0, width, height, bottom);
     ImGui::EndDisabled();
 
@@ -246,7 +252,8 @@ ComposerFrameResult DrawScenarioComposer(ComposerScreenState& state, GLFWwindow*
     // While the discard question is open it is answered first: nothing else may change the draft.
     const int32_t tab = state.discardPromptOpen ? -1 : bar.tabClicked;
     if (tab == 0) {
-        if (RequestDraftReplacement(state, draft)) LoadScenarioIntoDraft(state);
+        if (!WaitForComposerSave(state, ComposerAfterSave_Load) && RequestDraftReplacement(state, draft))
+            LoadScenarioIntoDraft(state);
     }
     else if (tab == 1) SaveComposerDraft(state, draft);
     else if (tab == 2) {
@@ -264,6 +271,7 @@ ComposerFrameResult DrawScenarioComposer(ComposerScreenState& state, GLFWwindow*
     if (state.createModalOpen) DrawCreateMissionModal(state, draft, result.created);
     const DiscardAnswer answer = DrawDiscardDraftPrompt(state);
     const bool goAhead = AnswerDiscardPrompt(state, draft, answer, SaveComposerDraft);
+    DrawComposerClosePrompt(state);
     if (goAhead && state.loadAfterDiscard) {
         state.loadAfterDiscard = false;
         LoadScenarioIntoDraft(state);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 #include <GLFW/glfw3.h>
 
@@ -9,12 +10,15 @@
 #include "mission/composition.h"
 #include "screens/composer/composer_discard.h"
 #include "screens/composer/composer_draft.h"
+#include "screens/composer/composer_files.h"
 #include "screens/composer/composer_frame.h"
+#include "screens/composer/composer_save.h"
 #include "screens/composer/composer_tle.h"
 #include "screens/recent/recent_missions.h"
 #include "ui/dev_switches.h"
 #include "ui/help_about.h"
 #include "ui/kit_text.h"
+#include "ui/settings_file.h"
 #include "ui/ui_frame.h"
 
 namespace tavrin::screens::composer {
@@ -34,6 +38,7 @@ void ResetComposerVisit(ComposerScreenState& state) {
     state.about = {};
     state.linkMessage.clear();
     state.loading.reset();  // a file asked for on an earlier visit is no longer wanted
+    state.afterSave = ComposerAfterSave_None;
 }
 
 void ForgetDraftMessages(ComposerScreenState& state) {
@@ -146,17 +151,36 @@ ComposerResult RunScenarioComposer(GLFWwindow* window, ComposerScreenState& stat
 
     for (;;) {
         if (glfwWindowShouldClose(window)) {
-            // A second close request while the question is open closes at once, unsaved.
-            if (state.discardPromptOpen || RequestLeaveOrClose(state, draft, true)) break;
+            // A second close request while the question is open closes at once, unsaved; one while the
+            // draft is on its way to its file waits for it, within the end's bound, its prompt drawn.
+            if (!WaitForComposerSave(state, ComposerAfterSave_Close) &&
+                (state.discardPromptOpen || RequestLeaveOrClose(state, draft, true)))
+                break;
             glfwSetWindowShouldClose(window, GLFW_FALSE);
         }
         ui::BeginUiFrame();
         const ComposerFrameResult frame = DrawScenarioComposer(state, window, draft);
         ui::EndUiFrame(window, "composer");
-        if (frame.created) return CommitComposerDraft(draft);
-        if (frame.leave && RequestLeaveOrClose(state, draft, false)) break;
+        if (frame.created && !WaitForComposerSave(state, ComposerAfterSave_Create)) return CommitComposerDraft(draft);
+        if (frame.leave && !WaitForComposerSave(state, ComposerAfterSave_Leave) && RequestLeaveOrClose(state, draft, false))
+            break;
         if (frame.discardAnswered) {
             if (state.closeAfterDiscard) glfwSetWindowShouldClose(window, GLFW_TRUE);
+            break;
+        }
+        const int32_t after = frame.saveLanded ? std::exchange(state.afterSave, ComposerAfterSave_None) : ComposerAfterSave_None;
+        if (after == ComposerAfterSave_Create) return CommitComposerDraft(draft);
+        if (after == ComposerAfterSave_Load && RequestDraftReplacement(state, draft)) LoadScenarioIntoDraft(state);
+        if (after == ComposerAfterSave_Leave && RequestLeaveOrClose(state, draft, false)) break;
+        if (after == ComposerAfterSave_Close) {
+            if (RequestLeaveOrClose(state, draft, true)) {
+                glfwSetWindowShouldClose(window, GLFW_TRUE);
+                break;
+            }
+            ui::CallOffWindowEnd();  // the engineer is asked about what the save did not keep
+        }
+        if (ComposerCloseOverdue(state)) {
+            glfwSetWindowShouldClose(window, GLFW_TRUE);
             break;
         }
     }

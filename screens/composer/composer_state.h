@@ -3,7 +3,9 @@
 // so every function that reads or writes it takes it explicitly; the screen flow owns the one the
 // program uses and tests make their own.
 #pragma once
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,31 @@ enum ComposerControl : int32_t {
     ComposerControl_Open = 0,
     ComposerControl_Save = 1,
     ComposerControl_Launch = 2,
+};
+
+// What waits for the save on its way (screens/composer/composer_save.h) and goes ahead once it lands.
+enum ComposerAfterSave : int32_t {
+    ComposerAfterSave_None = 0,
+    ComposerAfterSave_Leave,   // back to the launcher
+    ComposerAfterSave_Close,   // the window closes (within the end's bound)
+    ComposerAfterSave_Load,    // another scenario file replaces the draft
+    ComposerAfterSave_Create,  // the mission is launched
+};
+
+// What the save's thread hands back.
+struct ComposerSaveLanded {
+    bool saved = false;
+    std::string message;     // why not, one sentence
+    std::string leftBehind;  // the models the save left where they are, and why
+};
+
+// The Composer's save on its way: the scenario as it was saved (the thread writes a copy of its own),
+// and the thread writing it.
+struct ComposerSave {
+    std::string path;
+    std::shared_ptr<const mission::ScenarioDescription> scenario;
+    std::string savedText;  // the draft's inputs as saved: the draft is clean against it once it lands
+    platform::ReadBesideFramePtr<ComposerSaveLanded> job;
 };
 
 // The body editor's tabs; tab 1 is BODY for a celestial body and VEHICLE for a vehicle.
@@ -84,6 +111,11 @@ struct ComposerScreenState {
     ui::AboutBoxState about{};             // closed on every visit, with the web link last opened
     std::string linkMessage;               // why that link did not open; empty when it did
     files::ScenarioReadWorkerPtr loading;  // a scenario file on its way into the draft; null when none
+    std::unique_ptr<ComposerSave> saving;  // the draft on its way to a scenario file; null when none
+    int32_t afterSave = ComposerAfterSave_None;  // ComposerAfterSave: what waits for it
+    std::chrono::steady_clock::time_point closeAsked{};  // the close request it waits with: the end's bound
+    double longestFrameSeconds = 0.0;      // the longest frame since then: the end needs a few after the wait
+    std::chrono::steady_clock::time_point lastFrame{};
 };
 
 // Resets what starts fresh on every visit: the step, the shown step, the dialogs, the form messages

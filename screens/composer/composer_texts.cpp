@@ -245,7 +245,7 @@ std::string ComposerTopBarTag(const ComposerScreenState& state, const ScenarioDe
     // Saved means "as last saved or opened": a file opened and not changed is no unsaved draft, and a
     // saved draft edited since is one again.
     const bool kept = state.cleanDraftKnown && DraftInputsText(draft) == state.cleanDraftText;
-    return FormatText("DRAFT  %s  %s", "·", kept ? "SAVED" : "UNSAVED");
+    return FormatText("DRAFT  %s  %s", "·", state.saving ? "SAVING" : kept ? "SAVED" : "UNSAVED");
 }
 
 // [SECTION] Summary cards

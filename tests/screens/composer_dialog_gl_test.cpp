@@ -13,6 +13,7 @@
 
 #include "screens/composer/composer_files.h"
 #include "screens/composer/composer_frame.h"
+#include "screens/composer/composer_save.h"
 #include "tests/platform/require_display.h"
 #include "tests/render/gl_test_context.h"
 #include "tests/screens/composer_test_support.h"
@@ -114,6 +115,7 @@ TEST(ComposerDialogGl, StatusLineNamesAModelTheSaveLeftBehind) {
                   (folder / "secret.env").c_str());
     draft.bodies[1].customModelLengthMeters = 8.1;  // as the file that named it gave
     SaveComposerDraftTo(state, draft, (folder / "saved.json").c_str());
+    TakeComposerSave(state, draft, true);
     ASSERT_TRUE(draft.lastSaveSucceeded) << draft.saveStatus;
     ASSERT_NE(state.saveMessage[0], '\0');
     DrawComposerFrames(state, draft, 3);

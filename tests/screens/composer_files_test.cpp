@@ -12,6 +12,7 @@
 #include "platform/file_dialogs.h"
 #include "screens/composer/composer_discard.h"
 #include "screens/composer/composer_files.h"
+#include "screens/composer/composer_save.h"
 #include "screens/composer/composer_texts.h"
 #include "screens/recent/recent_missions.h"
 #include "screens/composer/composer_frame.h"
@@ -101,7 +102,9 @@ TEST_F(ComposerFiles, SaveProposesANameAndRemembersTheFileOnce) {
 
     dialogs.answer = folder + "/relay.json";
     SaveComposerDraft(state, draft);
+    TakeComposerSave(state, draft, true);
     SaveComposerDraft(state, draft);
+    TakeComposerSave(state, draft, true);
     EXPECT_TRUE(draft.lastSaveSucceeded);
     EXPECT_EQ(std::string(draft.saveStatus), "Saved to \"" + dialogs.answer + "\"");
     EXPECT_EQ(ComposerTopBarTag(state, draft), "DRAFT  ·  SAVED");
@@ -118,6 +121,7 @@ TEST_F(ComposerFiles, FailedSaveSaysWhy) {
     mission::ScenarioDescription draft = EmptyDraft();  // an empty scenario is refused
     dialogs.answer = folder + "/empty.json";
     SaveComposerDraft(state, draft);
+    TakeComposerSave(state, draft, true);
     EXPECT_FALSE(draft.lastSaveSucceeded);
     EXPECT_EQ(std::string(draft.saveStatus).rfind("Save failed: ", 0), 0u) << draft.saveStatus;
     EXPECT_EQ(launcher.entryCount, 0);
@@ -191,6 +195,7 @@ TEST_F(ComposerFiles, AFailedSaveOrLaunchIsSaidBesideItsControlAndOnTheStatusLin
     // Mended and saved: the failure is no news any more.
     state.stepAttemptsRefused = false;
     SaveComposerDraft(state, draft);
+    TakeComposerSave(state, draft, true);
     EXPECT_TRUE(draft.lastSaveSucceeded) << draft.saveStatus;
     ui.Frame(draw);
     EXPECT_EQ(Spelled(ui, draw, barRed, fonts.dense), "");
@@ -300,6 +305,7 @@ TEST_F(ComposerFiles, SaveNamesEveryModelItLeftBehind) {
     dialogs.answer = folder + "/saves/relay.json";
     std::filesystem::create_directories(folder + "/saves");
     SaveComposerDraft(state, draft);
+    TakeComposerSave(state, draft, true);
     EXPECT_TRUE(draft.lastSaveSucceeded) << draft.saveStatus;
     EXPECT_EQ(std::string(state.saveMessage).rfind("The model file \"secret.env\" of ", 0), 0u) << state.saveMessage;
     EXPECT_NE(std::string(state.saveMessage).find("was not copied beside the scenario and keeps its path. That file could "
@@ -310,6 +316,7 @@ TEST_F(ComposerFiles, SaveNamesEveryModelItLeftBehind) {
 
     draft.bodies[2].customModelPath[0] = '\0';
     SaveComposerDraft(state, draft);
+    TakeComposerSave(state, draft, true);
     EXPECT_STREQ(state.saveMessage, "");
 }
 
@@ -318,6 +325,7 @@ TEST_F(ComposerFiles, LoadReplacesTheDraftAndReturnsToTheFirstStep) {
     mission::ScenarioDescription saved = ComposedDraft(state);
     dialogs.answer = folder + "/relay.json";
     SaveComposerDraft(state, saved);
+    TakeComposerSave(state, saved, true);
     ASSERT_TRUE(saved.lastSaveSucceeded);
 
     mission::ScenarioDescription draft = EmptyDraft();
@@ -359,6 +367,7 @@ TEST_F(ComposerFiles, LoadingAFileEndsTheCurrentRecentEntry) {
     mission::ScenarioDescription saved = ComposedDraft(state);
     dialogs.answer = folder + "/relay.json";
     SaveComposerDraft(state, saved);
+    TakeComposerSave(state, saved, true);
     ASSERT_TRUE(GetRecentStore().entryIsCurrent);
     std::strcpy(state.tleMessage, "No TLE was found.");
     state.tleMessageIsError = true;
@@ -378,8 +387,8 @@ TEST_F(ComposerFiles, LoadingAFileEndsTheCurrentRecentEntry) {
     EXPECT_FALSE(DraftHasUnsavedChanges(state, draft));  // just opened: nothing to lose yet
 }
 
-// The discard question's Save runs the real save with its dialog: the leave goes ahead only when
-// the file was written.
+// The discard question's Save runs the real save with its dialog: the leave waits for the file, and
+// goes ahead only once it was written.
 TEST_F(ComposerFiles, SavingFromTheDiscardQuestion) {
     ComposerScreenState state;
     mission::ScenarioDescription draft = ComposedDraft(state);
@@ -390,7 +399,9 @@ TEST_F(ComposerFiles, SavingFromTheDiscardQuestion) {
     EXPECT_TRUE(DraftHasUnsavedChanges(state, draft));
     ASSERT_FALSE(RequestLeaveOrClose(state, draft, false));
     dialogs.answer = folder + "/kept.json";
-    EXPECT_TRUE(AnswerDiscardPrompt(state, draft, DiscardAnswer_Save, SaveComposerDraft));
+    EXPECT_FALSE(AnswerDiscardPrompt(state, draft, DiscardAnswer_Save, SaveComposerDraft));
+    EXPECT_EQ(state.afterSave, ComposerAfterSave_Leave) << "the leave does not wait for the save";
+    ASSERT_TRUE(TakeComposerSave(state, draft, true));
     EXPECT_TRUE(std::filesystem::exists(dialogs.answer));
     EXPECT_TRUE(RequestLeaveOrClose(state, draft, false));
 }

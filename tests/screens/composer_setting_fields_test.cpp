@@ -11,6 +11,7 @@
 
 #include "screens/composer/composer_checks.h"
 #include "screens/composer/composer_files.h"
+#include "screens/composer/composer_save.h"
 #include "screens/composer/composer_frame.h"
 #include "screens/composer/composer_result.h"
 #include "screens/composer/composer_state.h"
@@ -194,6 +195,7 @@ TEST(ComposerSettingFields, RefusedStepAttemptsAreNeitherCreatedNorSaved) {
         EXPECT_EQ(DraftCreateRefusal(state, draft), "") << c.name;
         EXPECT_EQ(ReviewStatusText(state, draft), "CONFIGURATION VALID") << c.name;
         SaveComposerDraftTo(state, draft, file.c_str());
+        TakeComposerSave(state, draft, true);
         EXPECT_TRUE(draft.lastSaveSucceeded) << c.name << ": " << draft.saveStatus;
         c.create(ui, draw);
         ASSERT_TRUE(state.createModalOpen) << c.name;

@@ -1,0 +1,204 @@
+// The Composer's save on a disk that does not finish (a network home whose server went away): every
+// flush of a save held. The Composer's own frame loop runs on the shell's window, and SAVE is used as
+// its tab uses it (the file dialog answered by the test). The window draws on frame after frame and says
+// it is saving; a close request meanwhile is answered at once with its prompt, and the window closes
+// once the file lands, or, when the disk never answers, by the end's bound, the save left to its thread
+// and the file said in the log to be perhaps not kept. Frames are counted by the loop itself; the only
+// waits are bounds no machine outlasts (a held call gives up after a minute, and says so).
+#include <gtest/gtest.h>
+
+#include <epoxy/gl.h>
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "platform/file_dialogs.h"
+#include "platform/read_beside_frame.h"
+#include "screens/composer/composer_discard.h"
+#include "screens/composer/composer_files.h"
+#include "screens/composer/composer_run.h"
+#include "screens/composer/composer_save.h"
+#include "screens/composer/composer_texts.h"
+#include "tests/app/composed_missions.h"
+#include "tests/app/loop_window.h"
+#include "tests/platform/bounded_wait.h"
+#include "tests/render/held_disk.h"
+#include "ui/settings_file.h"
+
+using namespace tavrin;
+using render::testing::g_diskHold;
+using render::testing::HeldDisk;
+namespace composer = screens::composer;
+
+namespace {
+
+struct ChosenFile final : platform::FileDialogs {
+    std::string path;
+    bool Choose(const platform::FileDialogRequest&, std::string& chosen) override {
+        chosen = path;
+        return true;
+    }
+};
+
+// Whether the frame just rendered drew the window of that name.
+bool WindowDrawn(const char* name) {
+    const ImGuiWindow* window = ImGui::FindWindowByName(name);
+    return window != nullptr && window->Active;
+}
+
+// The Composer's frames: SAVE at frame 2, a close request at `closeAt`; from `letGoAt` (0: never) the
+// disk answers, the test waiting there for the save's thread (a test may wait where a frame draws on).
+struct ComposerFrames {
+    GLFWwindow* window = nullptr;
+    HeldDisk* disk = nullptr;
+    composer::ComposerScreenState* state = nullptr;
+    mission::ScenarioDescription* draft = nullptr;
+    std::filesystem::path file;
+    int32_t frame = 0;
+    int32_t closeAt = 20;
+    int32_t letGoAt = 0;
+    int32_t framesSaying = 0;       // rendered while held, saying it is saving (the tag and the status)
+    int32_t framesHeld = 0;         // rendered while held
+    int32_t promptFrom = 0;         // the first frame that drew the close's prompt
+    bool landedWhileHeld = false;   // the file was there while the disk held it
+    bool heldByTheDisk = false;     // the save's flush was waiting on the disk when let go
+    std::chrono::steady_clock::time_point closeAsked{};
+
+    void OnFrameStart() {
+        frame += 1;
+        if (frame == 2) composer::SaveComposerDraft(*state, *draft);
+        if (frame == closeAt) {
+            glfwSetWindowShouldClose(window, GLFW_TRUE);
+            closeAsked = std::chrono::steady_clock::now();
+        }
+        // A watchdog: a close that never goes ahead is let go after a bound no machine outlasts.
+        const bool watchdog = frame > closeAt && std::chrono::steady_clock::now() - closeAsked > std::chrono::minutes(3);
+        if ((letGoAt > 0 && frame == letGoAt) || watchdog) {
+            EXPECT_FALSE(watchdog) << "the close never went ahead";
+            heldByTheDisk = platform::testing::WaitUntil([&] { return disk->HeldNow() >= 1; },
+                                                         platform::testing::kHangSeconds);
+            disk->Hold(false);
+            if (state->saving) platform::JoinRead(*state->saving->job);
+        }
+    }
+    void OnRendered() {
+        if (!g_diskHold.hold) return;
+        framesHeld += 1;
+        const bool saying = composer::ComposerTopBarTag(*state, *draft) == "DRAFT  ·  SAVING" &&
+                            std::string(draft->saveStatus).rfind("Saving to ", 0) == 0;
+        framesSaying += saying ? 1 : 0;
+        landedWhileHeld = landedWhileHeld || std::filesystem::exists(file);
+        if (promptFrom == 0 && WindowDrawn("##composer_close_saving")) {
+            promptFrom = frame;
+            app::testing::PictureInterface(window, "composer_hung_pictures", "composer_close_waits_for_save.png");
+        }
+    }
+};
+
+// The Composer's own loop under the script: the interface calls it as each frame starts and once the
+// frame is rendered. True when the loop ended with the window to close.
+bool RunScriptedComposer(app::testing::LoopWindow& shell, ComposerFrames& script) {
+    ImGuiContextHook start{}, rendered{};
+    start.Type = ImGuiContextHookType_NewFramePost;
+    start.Callback = [](ImGuiContext*, ImGuiContextHook* hook) { static_cast<ComposerFrames*>(hook->UserData)->OnFrameStart(); };
+    start.UserData = &script;
+    rendered.Type = ImGuiContextHookType_RenderPost;
+    rendered.Callback = [](ImGuiContext*, ImGuiContextHook* hook) { static_cast<ComposerFrames*>(hook->UserData)->OnRendered(); };
+    rendered.UserData = &script;
+    const ImGuiID startId = ImGui::AddContextHook(shell.context, &start);
+    const ImGuiID renderedId = ImGui::AddContextHook(shell.context, &rendered);
+    composer::RunScenarioComposer(shell.window, *script.state, *script.draft, std::string());
+    ImGui::RemoveContextHook(shell.context, startId);
+    ImGui::RemoveContextHook(shell.context, renderedId);
+    const bool closing = glfwWindowShouldClose(shell.window) == GLFW_TRUE;
+    glfwSetWindowShouldClose(shell.window, GLFW_FALSE);
+    return closing;
+}
+
+struct ComposerOnAHungDisk {
+    app::testing::ScratchHomeLoopWindow loop{"tavrin_composer_hung"};
+    ChosenFile dialogs;
+    composer::ComposerScreenState state;
+    mission::ScenarioDescription draft;
+    ComposerFrames script;
+
+    explicit ComposerOnAHungDisk(double endBoundSeconds) {
+        ui::SetExitSaveSeconds(endBoundSeconds);
+        dialogs.path = (loop.home.Path() / "relay.json").string();
+        platform::SetFileDialogs(&dialogs);
+        app::testing::ComposeRelay(draft);
+        script.window = nullptr;
+        script.state = &state;
+        script.draft = &draft;
+        script.file = dialogs.path;
+    }
+    ~ComposerOnAHungDisk() {
+        platform::SetFileDialogs(nullptr);
+        ui::CallOffWindowEnd();
+        ui::SetExitSaveSeconds(0);
+    }
+};
+
+}  // namespace
+
+// The disk answers while the close waits: the window closes once the file landed, as it was saved.
+TEST(ComposerSaveWithDiskHung, TheComposerDrawsOnSaysSavingAndClosesOnceTheFileLands) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    ComposerOnAHungDisk run(3600.0);  // the end's bound out of the way: the disk answers first
+    ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(run.loop.shell));
+    HeldDisk disk(true);
+    run.script.window = run.loop.shell.window;
+    run.script.disk = &disk;
+    run.script.letGoAt = 60;
+    EXPECT_TRUE(RunScriptedComposer(run.loop.shell, run.script)) << "the close request was lost";
+
+    EXPECT_TRUE(run.script.heldByTheDisk) << "the save never reached the disk";
+    EXPECT_EQ(run.script.framesHeld, run.script.letGoAt - 1) << "the Composer's frames stopped while the disk held";
+    EXPECT_EQ(run.script.framesSaying, run.script.letGoAt - 2) << "a frame while saving did not say so";
+    EXPECT_EQ(run.script.promptFrom, run.script.closeAt + 1) << "the close request was not answered at once";
+    EXPECT_FALSE(run.script.landedWhileHeld);
+    EXPECT_EQ(run.script.frame, run.script.letGoAt) << "the window did not close at the frame the save landed";
+    EXPECT_TRUE(std::filesystem::exists(run.script.file)) << "the file never landed";
+    EXPECT_TRUE(run.draft.lastSaveSucceeded) << run.draft.saveStatus;
+    EXPECT_FALSE(composer::DraftHasUnsavedChanges(run.state, run.draft));
+    EXPECT_FALSE(g_diskHold.gaveUp.load()) << "a frame waited on the disk";
+}
+
+// The disk never answers: the window closes by the end's bound, the save left to its thread and its file
+// said in the log; once the disk answers, the thread lands the file all the same.
+TEST(ComposerSaveWithDiskHung, ACloseWhileTheDiskHangsEndsByTheBoundAndSaysTheFileMayNotBeKept) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    constexpr double kBound = 4.0;
+    ComposerOnAHungDisk run(kBound);
+    ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(run.loop.shell));
+    {
+        HeldDisk disk(true);
+        run.script.window = run.loop.shell.window;
+        run.script.disk = &disk;
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(RunScriptedComposer(run.loop.shell, run.script)) << "the close request was lost";
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        const double waited =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - run.script.closeAsked).count();
+        // Never before what the bound leaves the wait (a quarter of it at most is kept for the end's frames).
+        EXPECT_GE(waited, kBound * 0.75) << "the window did not wait for the save";
+        EXPECT_EQ(run.script.promptFrom, run.script.closeAt + 1) << "the close request was not answered at once";
+        EXPECT_FALSE(run.script.landedWhileHeld);
+        EXPECT_FALSE(std::filesystem::exists(run.script.file));
+        EXPECT_NE(log.find("[RealWorld] Tavrin closed before the disk finished. The scenario file \"" +
+                           run.script.file.string() + "\" may not be kept: the disk had not finished writing it after 4 "
+                                                      "seconds."),
+                  std::string::npos)
+            << log;
+        EXPECT_TRUE(platform::AnyThreadLeftBehind());
+        EXPECT_FALSE(run.state.saving) << "the save was not left to its thread";
+    }
+    // Let go: the thread left behind writes the file, then frees what it held.
+    EXPECT_TRUE(platform::testing::WaitUntil([&] { return std::filesystem::exists(run.script.file); },
+                                             platform::testing::kHangSeconds));
+    EXPECT_FALSE(g_diskHold.gaveUp.load()) << "a frame waited on the disk";
+}
