@@ -16,6 +16,7 @@
 #include "app/main_window.h"
 #include "app/mission_loop.h"
 #include "app/mission_runtime.h"
+#include "app/own_folders_sweep.h"
 #include "app/screen_flow.h"
 #include "platform/folders.h"
 #include "platform/read_beside_frame.h"
@@ -85,6 +86,8 @@ int RunApplication() {
     GLFWwindow* window = StartWindow();
     if (!window) return -1;
     LogGlInfo();
+    // What killed saves left in the program's own folders goes, beside the frame.
+    StartOwnFoldersSweep();
     WindowUserData windowData{};
     glfwSetWindowUserPointer(window, &windowData);
     InstallWindowCallbacks(window);
@@ -146,6 +149,7 @@ int RunApplication() {
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
     ui::SaveSettingsFileNow();
+    EndOwnFoldersSweep();
     // A write left to the disk may still run: nothing it could reach is torn down.
     platform::EndNowIfThreadLeftBehind(0);
     ImPlot::DestroyContext();
