@@ -59,16 +59,19 @@ TEST(OwnFoldersSweep, StaleTemporariesGoAtStartAndAFreshOneStays) {
                                             "ASAN_OPTIONS=detect_leaks=0", "HOME=" + home, "LIBGL_ALWAYS_SOFTWARE=1",
                                             tavrin::testing::kTavrinBinary};
     ASSERT_EQ(tavrin::testing::SpawnProgram(texts, program.errors, program.pid), 0);
+    // The sweep says what it removed from the cache folder once it did (the settings folder's may go by
+    // a settings save first).
+    const std::string said = "[Files] Removed 1 temporary file that an unfinished save left in \"" + cache.string() + "\".";
     EXPECT_TRUE(tavrin::platform::testing::WaitUntil(
-        [&] { return (!fs::exists(staleInCache) && !fs::exists(staleInSettings)) || !program.Running(); },
-        tavrin::testing::kProgramSeconds));
+        [&] {
+            return (program.Errors().find(said) != std::string::npos && !fs::exists(staleInSettings)) ||
+                   !program.Running();
+        },
+        tavrin::testing::kProgramSeconds))
+        << program.Errors();
     EXPECT_TRUE(program.Running()) << program.Errors();
     EXPECT_FALSE(fs::exists(staleInCache)) << "the cache folder kept what a killed save left";
     EXPECT_FALSE(fs::exists(staleInSettings)) << "the settings folder kept what a killed save left";
     EXPECT_TRUE(fs::exists(fresh)) << "another window's save in progress was removed";
     EXPECT_TRUE(fs::exists(entry));
-    EXPECT_NE(program.Errors().find("[Files] Removed 1 temporary file that an unfinished save left in \"" +
-                                    cache.string() + "\"."),
-              std::string::npos)
-        << program.Errors();
 }
