@@ -215,7 +215,7 @@ if [ "$sanitize" != 0 ]; then
     # bits it stops with "unexpected memory mapping", so its tests run without address randomisation.
     # The GL window tests stay out: the driver's threads are not instrumented and they need no check here.
     run_ctest "$here/build-tsan" setarch "$(uname -m)" -R ctest -L '^(assist|platform)$' -E '^(AssistWindowGl|GlBringUp)\.'
-    run_ctest "$here/build-tsan" setarch "$(uname -m)" -R ctest -R '^(LookAheadWorker\.|RunsReporting\.TheRunsFileIsReadBesideTheFrame$|RunsBesideFrame\.|LauncherTest\.AScenarioReadLandsOnALaterFrame$|ComposerFrame\.AFileReadBesideTheFramesLandsOnALaterFrame$|SettingsReadBesideFrame\.|SettingsSaveBesideFrame\.|SettingsSaveLock\.|SettingsSlowWriter\.)'
+    run_ctest "$here/build-tsan" setarch "$(uname -m)" -R ctest -R '^(LookAheadWorker\.|RunsReporting\.TheRunsFileIsReadBesideTheFrame$|RunsBesideFrame\.|LauncherTest\.AScenarioReadLandsOnALaterFrame$|ComposerFrame\.AFileReadBesideTheFramesLandsOnALaterFrame$|ComposerFrame\.ASaveBesideTheFramesLandsOnALaterFrame$|SettingsReadBesideFrame\.|SettingsSaveBesideFrame\.|SettingsSaveLock\.|SettingsSlowWriter\.)'
     end_phase "thread tests"
 fi
 echo "== phases: $(printf '%s; ' "${phases[@]}")in all $SECONDS s"

@@ -20,12 +20,16 @@
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/composer_files.h"
 #include "screens/composer/composer_frame.h"
+#include "screens/composer/composer_save.h"
 #include "screens/composer/composer_texts.h"
 #include "tests/ui/drawn_glyphs.h"
 #include "ui/fonts.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
 #include "tests/screens/composer_test_support.h"
+#include "tests/platform/bounded_wait.h"
+#include "tests/platform/scoped_environment.h"
+#include "tests/render/held_disk.h"
 
 namespace tavrin::screens::composer {
 namespace {
@@ -393,6 +397,43 @@ TEST(ComposerFrame, AFileReadBesideTheFramesLandsOnALaterFrame) {
         EXPECT_EQ(files::WriteScenarioJson(threaded.draft), files::WriteScenarioJson(expected));
         EXPECT_STREQ(threaded.state.openMessage, direct.openMessage);
     }
+}
+
+// The draft's save is written beside the frames (every flush of the disk held): they keep drawing and say
+// it is saving, and another save is not asked for meanwhile; the frame after it landed says it saved. The
+// file holds the draft as it was when saved: what was edited while the disk wrote is still unsaved.
+TEST(ComposerFrame, ASaveBesideTheFramesLandsOnALaterFrame) {
+    platform::testing::ScratchFolder folder("tavrin-composer-save-beside");  // off the build's disk, which answers
+    const std::string path = (folder.Path() / "saved.json").string();
+    ComposerUi ui;
+    AddRow(ui.state, ui.draft, "earth");
+    AddRow(ui.state, ui.draft, "small-satellite");
+    std::strcpy(ui.draft.scenarioName, "Saved Beside");
+    render::testing::HeldDisk disk(true);
+    SaveComposerDraftTo(ui.state, ui.draft, path.c_str());
+    for (int frame = 0; frame < 3; ++frame) ui.ui.Frame(ui.draw);
+    ASSERT_TRUE(ui.state.saving);
+    EXPECT_EQ(ComposerTopBarTag(ui.state, ui.draft), "DRAFT  ·  SAVING");
+    EXPECT_EQ(std::string(ui.draft.saveStatus), "Saving to \"" + path + "\"");
+    std::strcpy(ui.draft.scenarioName, "Edited While Saving");
+    SaveComposerDraftTo(ui.state, ui.draft, (folder.Path() / "other.json").c_str());  // one at a time
+    EXPECT_EQ(ui.state.saving->path, path);
+    ASSERT_TRUE(platform::testing::WaitUntil([&] { return disk.HeldNow() >= 1; }, platform::testing::kHangSeconds));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    disk.Hold(false);
+    platform::JoinRead(*ui.state.saving->job);
+    ui.ui.Frame(ui.draw);
+    EXPECT_FALSE(ui.state.saving);
+    EXPECT_TRUE(ui.draft.lastSaveSucceeded) << ui.draft.saveStatus;
+    EXPECT_EQ(std::string(ui.draft.saveStatus), "Saved to \"" + path + "\"");
+    mission::ScenarioDescription read;
+    char message[256] = {};
+    ASSERT_TRUE(files::ReadScenarioFile(path.c_str(), read, message, sizeof message)) << message;
+    EXPECT_STREQ(read.scenarioName, "Saved Beside");
+    EXPECT_EQ(ComposerTopBarTag(ui.state, ui.draft), "DRAFT  ·  UNSAVED");
+    std::strcpy(ui.draft.scenarioName, "Saved Beside");
+    EXPECT_EQ(ComposerTopBarTag(ui.state, ui.draft), "DRAFT  ·  SAVED");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "other.json"));
 }
 
 }  // namespace
