@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -28,7 +29,11 @@ void StartComposerSave(ComposerScreenState& state, mission::ScenarioDescription&
     save->savedText = DraftInputsText(draft);
     // The thread writes its own copy: the engineer may go on editing the draft meanwhile.
     save->job = platform::StartReadBesideFrame<ComposerSaveLanded>(
-        save->path, [scenario = save->scenario](const std::string& file) {
+        save->path, [scenario = save->scenario, before = save->before](const std::string& file) {
+            // Looked at before anything is written: a disk that then hangs leaves it unknown, not wrong.
+            std::error_code error;
+            const bool stood = std::filesystem::exists(file, error);
+            before->store(error ? 0 : stood ? 2 : 1);
             ComposerSaveLanded landed;
             char message[engine::core::kSentenceBytes] = {};
             landed.saved = files::SaveScenario(*scenario, file.c_str(), message, sizeof message, landed.leftBehind);
@@ -97,10 +102,14 @@ bool ComposerCloseOverdue(ComposerScreenState& state) {
     state.lastFrame = now;
     if (std::chrono::duration<double>(now - state.closeAsked).count() < ui::WindowEndWaitSeconds(state.longestFrameSeconds))
         return false;
+    const int32_t before = state.saving->before->load();
     std::fprintf(stderr,
                  "[RealWorld] Tavrin closed before the disk finished. The scenario file %s may not be kept: the disk "
-                 "had not finished writing it after %g seconds.\n",
-                 QuotedForSentence(state.saving->path).c_str(), ui::ExitSaveSeconds());
+                 "had not finished writing it after %g seconds.%s\n",
+                 QuotedForSentence(state.saving->path).c_str(), ui::ExitSaveSeconds(),
+                 before == 2   ? " The file as it was before stands."
+                 : before == 1 ? " There was no file there before."
+                               : "");
     // Its thread holds what it writes; the program ends without its teardown, which the thread could reach.
     platform::LeaveRead(state.saving->job);
     state.saving.reset();

@@ -3,6 +3,7 @@
 // so every function that reads or writes it takes it explicitly; the screen flow owns the one the
 // program uses and tests make their own.
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -57,6 +58,9 @@ struct ComposerSaveLanded {
 struct ComposerSave {
     std::string path;
     std::shared_ptr<const mission::ScenarioDescription> scenario;
+    // Whether a file stood at `path` before the thread wrote anything: set there, read by a window that
+    // ends before the disk finished, to say what stands. 0 not looked at (yet), 1 none, 2 one stood.
+    std::shared_ptr<std::atomic<int32_t>> before = std::make_shared<std::atomic<int32_t>>(0);
     std::string savedText;  // the draft's inputs as saved: the draft is clean against it once it lands
     platform::ReadBesideFramePtr<ComposerSaveLanded> job;
 };

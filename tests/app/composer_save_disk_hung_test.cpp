@@ -65,13 +65,17 @@ struct ComposerFrames {
     int32_t framesHeld = 0;         // rendered while held
     int32_t promptFrom = 0;         // the first frame that drew the close's prompt
     bool landedWhileHeld = false;   // the file was there while the disk held it
-    bool heldByTheDisk = false;     // the save's flush was waiting on the disk when let go
+    bool heldByTheDisk = false;     // the save's flush was waiting on the disk at the close request
     std::chrono::steady_clock::time_point closeAsked{};
 
     void OnFrameStart() {
         frame += 1;
         if (frame == 2) composer::SaveComposerDraft(*state, *draft);
         if (frame == closeAt) {
+            // The save's thread has looked at the file and waits on the disk (the test may wait here):
+            // what the end says never depends on how far a thread got by a moment of the wall clock.
+            heldByTheDisk = platform::testing::WaitUntil([&] { return disk->HeldNow() >= 1; },
+                                                         platform::testing::kHangSeconds);
             glfwSetWindowShouldClose(window, GLFW_TRUE);
             closeAsked = std::chrono::steady_clock::now();
         }
@@ -79,8 +83,6 @@ struct ComposerFrames {
         const bool watchdog = frame > closeAt && std::chrono::steady_clock::now() - closeAsked > std::chrono::minutes(3);
         if ((letGoAt > 0 && frame == letGoAt) || watchdog) {
             EXPECT_FALSE(watchdog) << "the close never went ahead";
-            heldByTheDisk = platform::testing::WaitUntil([&] { return disk->HeldNow() >= 1; },
-                                                         platform::testing::kHangSeconds);
             disk->Hold(false);
             if (state->saving) platform::JoinRead(*state->saving->job);
         }
@@ -181,6 +183,7 @@ TEST(ComposerSaveWithDiskHung, ACloseWhileTheDiskHangsEndsByTheBoundAndSaysTheFi
         run.script.disk = &disk;
         ::testing::internal::CaptureStderr();
         EXPECT_TRUE(RunScriptedComposer(run.loop.shell, run.script)) << "the close request was lost";
+        EXPECT_TRUE(run.script.heldByTheDisk) << "the save never reached the disk";
         const std::string log = ::testing::internal::GetCapturedStderr();
         const double waited =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - run.script.closeAsked).count();
@@ -191,7 +194,7 @@ TEST(ComposerSaveWithDiskHung, ACloseWhileTheDiskHangsEndsByTheBoundAndSaysTheFi
         EXPECT_FALSE(std::filesystem::exists(run.script.file));
         EXPECT_NE(log.find("[RealWorld] Tavrin closed before the disk finished. The scenario file \"" +
                            run.script.file.string() + "\" may not be kept: the disk had not finished writing it after 4 "
-                                                      "seconds."),
+                                                      "seconds. There was no file there before."),
                   std::string::npos)
             << log;
         EXPECT_TRUE(platform::AnyThreadLeftBehind());
