@@ -46,9 +46,9 @@ TEST(TextureCache, WhatIsStoredComesBack) {
     WriteBytes(source, "stands for an image");
     struct Case { const char* name; int32_t width, height; bool opaque; int32_t limit; uintmax_t entryBytes; };
     const Case cases[] = {
-        {"opaque, three bytes a pixel", 64, 32, true, 2048, 40 + 64 * 32 * 3},
-        {"with alpha, four bytes a pixel", 33, 17, false, 4096, 40 + 33 * 17 * 4},
-        {"one pixel", 1, 1, true, 16384, 40 + 3},
+        {"opaque, three bytes a pixel", 64, 32, true, 2048, 48 + 64 * 32 * 3},
+        {"with alpha, four bytes a pixel", 33, 17, false, 4096, 48 + 33 * 17 * 4},
+        {"one pixel", 1, 1, true, 16384, 48 + 3},
     };
     for (const Case& c : cases) {
         const RgbaImage image = Gradient(c.width, c.height, c.opaque);
@@ -79,9 +79,15 @@ TEST(TextureCache, EntriesThatDoNotBelongAreNotRead) {
         {"the source is gone", [](const fs::path& source, const fs::path&) { fs::remove(source); }},
         {"entry cut short",
          [](const fs::path&, const fs::path& entry) { fs::resize_file(entry, fs::file_size(entry) - 1); }},
-        {"entry header only", [](const fs::path&, const fs::path& entry) { fs::resize_file(entry, 40); }},
+        {"entry header only", [](const fs::path&, const fs::path& entry) { fs::resize_file(entry, 48); }},
+        {"entry's pixels zeroed, header and length kept",
+         [](const fs::path&, const fs::path& entry) {
+             std::fstream io(entry, std::ios::binary | std::ios::in | std::ios::out);
+             io.seekp(48);
+             io << std::string(8 * 4 * 3, '\0');
+         }},
         {"entry too short for a header", [](const fs::path&, const fs::path& entry) { fs::resize_file(entry, 12); }},
-        {"foreign file", [](const fs::path&, const fs::path& entry) { WriteBytes(entry, std::string(40 + 8 * 4 * 3, 'x')); }},
+        {"foreign file", [](const fs::path&, const fs::path& entry) { WriteBytes(entry, std::string(48 + 8 * 4 * 3, 'x')); }},
         {"entry claims a huge picture",
          [](const fs::path&, const fs::path& entry) {
              std::fstream io(entry, std::ios::binary | std::ios::in | std::ios::out);
