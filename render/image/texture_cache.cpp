@@ -41,15 +41,25 @@ struct EntryHeader {
     int32_t limit;
     uint64_t sourceSize;
     int64_t sourceTime;  // the source's modification time in its clock's ticks
-    // FNV-1a of the pixel bytes as stored. Entries are not flushed: a power cut can keep the header and
+    // The sum of the pixel bytes as stored (PixelSum). Entries are not flushed: a power cut can keep the header and
     // the length and lose the pixels (zeros, or another file's blocks), and only their sum tells.
     uint64_t pixelSum;
 };
 static_assert(sizeof(EntryHeader) == 48);
 
+// FNV-1a's fold taken eight bytes at a time (the bytes read as a little-endian word, whatever the
+// machine's order), the last few one by one: an entry of a large map is tens of megabytes, read at every
+// start, and a fold per byte would add a tenth of a second to it.
 uint64_t PixelSum(const unsigned char* bytes, size_t count) {
+    constexpr uint64_t kPrime = 1099511628211ull;
     uint64_t sum = engine::core::kFnv1aStart;
-    engine::core::AddFnv1a(sum, bytes, count);
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word = 0;
+        for (int b = 7; b >= 0; --b) word = (word << 8) | bytes[i + static_cast<size_t>(b)];
+        sum = (sum ^ word) * kPrime;
+    }
+    engine::core::AddFnv1a(sum, bytes + i, count - i);
     return sum;
 }
 
