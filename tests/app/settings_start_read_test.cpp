@@ -136,7 +136,8 @@ TEST_F(SettingsStartRead, TheEngineersFileIsTakenInOnceTheDiskAnswers) {
 TEST_F(SettingsStartRead, NoSettingsFolderIsMadeUntilTheFirstSave) {
     const fs::path unmade = folder / "Tavrin OVL";
     Watch(unmade / "tavrin_workspace.ini");
-    ui::StartSettingsFile(path.string(), kRoadShared);  // nothing there: no read to hold
+    held->Answer();  // nothing there to hold; the saves' own reads, once the file is made, are not held
+    ui::StartSettingsFile(path.string(), kRoadShared);
     ui::WaitForSettingsReadBesideFrame();
     EXPECT_FALSE(fs::exists(unmade)) << "the start made it";
     LauncherFrames(1);
