@@ -32,6 +32,7 @@
 #include "ui/dev_switches.h"
 #include "ui/export_names.h"
 #include "ui/palette.h"
+#include "ui/settings_file.h"
 #include "ui/ui_frame.h"
 #include "ui/unit_format.h"
 #include "ui/window_picture.h"
@@ -172,8 +173,10 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
     const workspace::ActionHostCallbacks callbacks = MakeHostCallbacks(host);
     workspace::ActionTargets targets = MakeActionTargets(mission, &view, &leave, &quit);
     const workspace::WorkspaceSources sources = MakeWorkspaceSources(mission, &view, &frameRate);
-    ApplyDevMissionRoute(mission, host);
-    ApplyDevStartActions(targets, callbacks);
+    // The developer's route acts as the engineer's hand once the window has its settings (a pop-out it
+    // toggles before the settings file's read lands would toggle the defaults'): at the first frame
+    // that has them.
+    bool devRouteDue = true;
     // The look-aheads run beside the frame from here on; the worker is joined when the loop ends.
     StartMissionLookAheads(mission);
     // Leaving lasts frames: until the runs have reached their file, or the engineer leaves without them.
@@ -187,6 +190,11 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         const double frameDt = std::min(kFrameDtCapSeconds, wallDt);
         ui::BeginUiFrame();
         const bool wantsKeyboard = ImGui::GetIO().WantCaptureKeyboard;
+        if (devRouteDue && !ui::SettingsFileBeingRead()) {
+            devRouteDue = false;
+            ApplyDevMissionRoute(mission, host);
+            ApplyDevStartActions(targets, callbacks);
+        }
         ApplyDevFrameRoute(mission, host);
         LogDevPopouts(mission);
 

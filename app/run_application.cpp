@@ -100,8 +100,8 @@ int RunApplication() {
     ImGui_ImplGlfw_InitForOpenGL(window, true);
     ImGui_ImplOpenGL3_Init("#version 330");
 
-    // The layout and the recent missions are read from the settings file at the
-    // first frame, so both handlers must be in place before it.
+    // The layout and the recent missions are taken in from the settings file once
+    // its read lands, so both handlers must be in place before it starts.
     auto workspaceUi = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
     workspace::RegisterLayoutSettings(*workspaceUi);
     auto launcher = std::make_unique<screens::LauncherState>();
@@ -110,11 +110,12 @@ int RunApplication() {
     const validation::Sgp4ProofFigure proof = validation::MeasureIssAgainstSgp4();
     if (proof.measured) launcher->sgp4ProofMetres = proof.largestMetres;
     screens::RegisterLauncherSettings(*launcher);
-    // The settings file is read here, once both handlers exist, and written by the program itself
-    // (never by the library, which would rewrite it in place). The recent list is shared with the
+    // The settings file's read starts here, once both handlers exist, beside the frame (a home folder
+    // that does not answer must not keep the window from drawing); the file is written by the program
+    // itself (never by the library, which would rewrite it in place). The recent list is shared with the
     // user's other windows, and so are the pop-out lines: merged with the file on disk before each write.
-    ui::UseSettingsFile((platform::AppDataFolder() / "tavrin_workspace.ini").string(),
-                        {TakeInSharedSettings, NoteSharedSettingsOnDisk, screens::kRecentSettingsType});
+    ui::StartSettingsFile((platform::AppDataFolder() / "tavrin_workspace.ini").string(),
+                          {TakeInSharedSettings, NoteSharedSettingsOnDisk, screens::kRecentSettingsType});
 
     mission::ScenarioDescription description;
     mission::InitScenarioDescription(description);

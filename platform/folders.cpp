@@ -96,7 +96,7 @@ fs::path DocumentsFolder(const char* subfolder) {
 
 fs::path AppDataFolder() {
     const fs::path config = ConfigHome();
-    return Created((config.empty() ? WorkingFolder() : config) / kAppFolderName);
+    return (config.empty() ? WorkingFolder() : config) / kAppFolderName;
 }
 
 fs::path CacheFolder() {

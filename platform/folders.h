@@ -3,7 +3,8 @@
 //     resolve beside the program;
 //   - "Tavrin OVL" in the engineer's documents folder (the XDG documents folder, else ~/Documents),
 //     with one sub-folder per kind of output, each created when first asked for;
-//   - "Tavrin OVL" in $XDG_CONFIG_HOME (else ~/.config), which holds the settings file.
+//   - "Tavrin OVL" in $XDG_CONFIG_HOME (else ~/.config), which holds the settings file, made by the
+//     settings' first save.
 // Folder lookups never fail: a folder that cannot be found falls back to the working directory, and a
 // folder that cannot be created is returned all the same (the caller's write then reports it).
 // Main thread only: SetWorkingFolderToExecutable changes the process-wide working directory.
@@ -42,7 +43,9 @@ std::filesystem::path StartFolder();
 // every missing folder on the way created. subfolder is UTF-8, one of the names above as a rule.
 std::filesystem::path DocumentsFolder(const char* subfolder);
 
-// "$XDG_CONFIG_HOME/Tavrin OVL" (default "~/.config/Tavrin OVL"), created when missing.
+// "$XDG_CONFIG_HOME/Tavrin OVL" (default "~/.config/Tavrin OVL"), named only: the disk is not asked
+// (the window's thread asks for it at start-up, where a home folder that does not answer must not hold
+// it). What saves there makes it, beside the frame.
 std::filesystem::path AppDataFolder();
 
 // "$XDG_CACHE_HOME/Tavrin OVL" (default "~/.cache/Tavrin OVL"), created when missing: files the

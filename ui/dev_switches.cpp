@@ -7,6 +7,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include "ui/settings_file.h"
 #include "ui/window_picture.h"
 
 namespace tavrin::ui {
@@ -70,7 +71,9 @@ int32_t& CountedCaptureFrames() {
     return count;
 }
 
-bool CaptureCounts(const char* captureName) { return DevCaptureEnabled() && DevScreenSelects(DevScreen(), captureName); }
+bool CaptureCounts(const char* captureName) {
+    return DevCaptureEnabled() && DevScreenSelects(DevScreen(), captureName) && !SettingsFileBeingRead();
+}
 
 int32_t CaptureFramesWanted() {
     const std::string framesText = GetEnvString("TAVRIN_DEV_CAPTURE_FRAMES");

@@ -36,7 +36,9 @@ void ApplyDevWindowSize(GLFWwindow* window);
 // Every screen calls this once per frame after drawing and before swapping.
 // On the chosen frame it reads the back buffer, writes the PNG and ends the
 // process: exit 0 only after the picture was written, otherwise
-// "[Tavrin] Developer capture failed: %s" and exit 1.
+// "[Tavrin] Developer capture failed: %s" and exit 1. Frames drawn while the
+// settings file's start read is on its way are not counted: the picture shows
+// the window with its settings, however long the disk took.
 void CaptureDevFrame(GLFWwindow* window, const char* captureName);
 
 // True when this frame's CaptureDevFrame (with a window) writes the picture and ends the process. A

@@ -70,9 +70,10 @@ UnreadStart g_unreadStart{};
 
 void LogLeftOut(const std::string& path, const UsedSettings& used);
 
-// The file read in at last after a start that could not read it: what it holds goes to the library,
-// but for what this window changed since, and for the shared sections, which `takeIn` merges.
-void ReadInAfterUnreadStart(const std::string& path, std::string_view disk, const SharedSettings& shared) {
+// The file read in at last after a start that could not read it, or by the start's read beside the
+// frame (`saySo` false: nothing is said of it): what it holds goes to the library, but for what this
+// window changed since, and for the shared sections, which `takeIn` merges.
+void ReadInAfterUnreadStart(const std::string& path, std::string_view disk, const SharedSettings& shared, bool saySo) {
     const UsedSettings used = KeepUsedSettings(disk);
     LogLeftOut(path, used);
     const std::string late =
@@ -81,6 +82,7 @@ void ReadInAfterUnreadStart(const std::string& path, std::string_view disk, cons
     // The window knew nothing of this file when it began: an entry it saved meanwhile and the file lacks
     // was never in this file, not removed from it, so the merge that follows keeps it.
     if (shared.noteOnDisk) shared.noteOnDisk({});
+    if (!saySo) return;
     std::fprintf(stderr, "[Tavrin] The settings file %s could be read now; what it holds is taken in.\n",
                  QuotedForSentence(path).c_str());
 }
@@ -117,7 +119,7 @@ SettingsSaveAnswer AnswerRead(const std::string& path, const SettingsRead& setti
     }
     if (read == files::WholeFileResult_Read) {
         if (pays) {
-            ReadInAfterUnreadStart(path, disk, shared);
+            ReadInAfterUnreadStart(path, disk, shared, true);
             unreadStart->pending = false;
         }
         const bool taken = !shared.takeIn || shared.takeIn(disk, answer.problem);
@@ -350,23 +352,15 @@ files::WholeFileResult LoadSettingsText(const std::string& path, std::string& pr
     return read.result;
 }
 
-// A read tried again beside the frame after a start that did not read the file, landed. A file read
-// now is read in as the first save would, without writing: what it holds is the window's but for what
-// the window changed since, the shared part is merged, and it counts as what is on disk. Anything else
-// waits for the next try, its reason said: one that still does not read; no file, which may be the
-// moment between a folder taken away and the file put back (the save that finds none there writes the
-// window's own); the window's own save, which is not the engineer's file; and one that reads but cannot
-// be taken whole (too large), which the first save keeps aside.
-void TakeInRetriedRead(const SettingsRead& read) {
-    if (!PaysUnreadStart(g_unreadStart, read, g_unreadStart.retryStartedAt, StillClockNow())) {
-        if (read.result != files::WholeFileResult_TooLarge) NoteUnreadTry(g_unreadStart, g_settingsPath, read);
-        return;
-    }
-    ReadInAfterUnreadStart(g_settingsPath, read.text, g_shared);
+// A file read whole that the window owed its read, read in as the first save would, without writing:
+// what it holds is the window's but for what the window changed since, the shared part is merged, and
+// it counts as what is on disk. `late`: after a start that could not read it (said in the log).
+void ReadInOwedFile(const std::string& text, bool late) {
+    ReadInAfterUnreadStart(g_settingsPath, text, g_shared, late);
     // What the shared part could not take in is kept aside by the next save that reads it.
     std::string problem;
-    if (g_shared.takeIn) g_shared.takeIn(read.text, problem);
-    if (g_shared.noteOnDisk) g_shared.noteOnDisk(read.text);
+    if (g_shared.takeIn) g_shared.takeIn(text, problem);
+    if (g_shared.noteOnDisk) g_shared.noteOnDisk(text);
     g_unreadStart.pending = false;
     // What a save that failed meanwhile holds is written now that the file is read in.
     if (!g_failureSaid.empty()) ImGui::MarkIniSettingsDirty();
@@ -374,12 +368,55 @@ void TakeInRetriedRead(const SettingsRead& read) {
     g_unsavedSentence.clear();
 }
 
+// A read tried again beside the frame after a start that did not read the file, landed. A file read
+// now that pays the owed read is read in (above). Anything else waits for the next try, its reason
+// said: one that still does not read; no file, which may be the moment between a folder taken away and
+// the file put back (the save that finds none there writes the window's own); the window's own save,
+// which is not the engineer's file; and one that reads but cannot be taken whole (too large), which the
+// first save keeps aside.
+void TakeInRetriedRead(const SettingsRead& read) {
+    if (!PaysUnreadStart(g_unreadStart, read, g_unreadStart.retryStartedAt, StillClockNow())) {
+        if (read.result != files::WholeFileResult_TooLarge) NoteUnreadTry(g_unreadStart, g_settingsPath, read);
+        return;
+    }
+    ReadInOwedFile(read.text, true);
+}
+
+// A start's read that did not read the file, said; one that says nothing of what the file holds leaves
+// it owed its read (whatever stands there is read in before it is written over). A file too large to
+// read is damage, kept aside whole by the first save.
+void SayStartNotRead(files::WholeFileResult result, const std::string& problem) {
+    std::fprintf(stderr, "[Tavrin] The settings file %s could not be read; the defaults stand. %s\n",
+                 QuotedForSentence(g_settingsPath).c_str(), problem.c_str());
+    if (!DidNotRead(result)) {
+        g_unreadStart.pending = false;
+        return;
+    }
+    g_unreadStart.pending = true;
+    g_unreadStart.sentence = UnreadSentence(g_settingsPath, problem);
+    g_unreadStart.nextTry = StillClockNow() + kUnreadRetrySeconds;
+}
+
+// The start's read beside the frame, landed: a file read whole is taken at once, as the read before the
+// first frame would have taken it (only what the window changed since its start stands over it); no
+// file leaves the defaults.
+void TakeInStartRead(const SettingsRead& read) {
+    g_unreadStart.startRead = false;
+    if (read.result == files::WholeFileResult_Read) return ReadInOwedFile(read.text, false);
+    if (read.result == files::WholeFileResult_Missing) {
+        g_unreadStart.pending = false;
+        return;
+    }
+    SayStartNotRead(read.result, read.problem);
+}
+
 // Takes the read beside the frame once it has finished; false while none has.
 bool TakeRetriedRead() {
     SettingsRead read;
     if (!g_unreadStart.retry || !platform::TakeFinishedRead(*g_unreadStart.retry, read)) return false;
     g_unreadStart.retry.reset();  // finished: nothing is waited for
-    if (g_unreadStart.pending) TakeInRetriedRead(read);
+    if (g_unreadStart.startRead) TakeInStartRead(read);
+    else if (g_unreadStart.pending) TakeInRetriedRead(read);
     return true;
 }
 
@@ -462,7 +499,12 @@ bool WriteSettingsFile(const std::string& path, std::string& reason, const Share
     return outcome == WriteOutcome_Written || outcome == WriteOutcome_Unconfirmed;
 }
 
-void UseSettingsFile(const std::string& path, const SharedSettings& shared) {
+namespace {
+
+// Forgets the file used so far (a save on its way lands in it first, a read beside the frame is waited
+// for as long, then left) and takes `path` as the process's settings file, the library's own file
+// handling turned off.
+void ForgetSettingsFileFor(const std::string& path, const SharedSettings& shared) {
     const Deadline deadline = ExitSaveDeadline();
     FinishSaveBesideFrame(deadline);  // a save on its way lands in the file it was asked for
     // A read still beside the frame is waited for as long (what it found is dropped with the file), then
@@ -484,19 +526,33 @@ void UseSettingsFile(const std::string& path, const SharedSettings& shared) {
     g_saveOwed = false;
     g_lockKeptSince = -1;
     ImGui::GetIO().IniFilename = nullptr;
+}
+
+}  // namespace
+
+void UseSettingsFile(const std::string& path, const SharedSettings& shared) {
+    ForgetSettingsFileFor(path, shared);
     if (path.empty()) return;
     std::string problem;
     const files::WholeFileResult result = LoadSettingsText(path, problem, shared);
     if (result == files::WholeFileResult_Read || result == files::WholeFileResult_Missing) return;
-    std::fprintf(stderr, "[Tavrin] The settings file %s could not be read; the defaults stand. %s\n",
-                 QuotedForSentence(path).c_str(),
-                 problem.c_str());
-    // Whatever stands there that did not read says nothing of what the file holds: it is read in before
-    // it is written over. (A file too large to read is damage, kept aside whole by the first save.)
-    if (DidNotRead(result))
-        g_unreadStart = {true, SettingsTextNow(), UnreadSentence(path, problem), ImGui::GetTime() + kUnreadRetrySeconds,
-                         nullptr, {}, false, {}};
+    g_unreadStart.text = SettingsTextNow();
+    SayStartNotRead(result, problem);
 }
+
+void StartSettingsFile(const std::string& path, const SharedSettings& shared) {
+    ForgetSettingsFileFor(path, shared);
+    if (path.empty()) return;
+    // The window's settings now are what it changes from until the read lands: what it found is read in
+    // but for those changes, as a late read is.
+    g_unreadStart.pending = true;
+    g_unreadStart.startRead = true;
+    g_unreadStart.text = SettingsTextNow();
+    g_unreadStart.sentence = BeingReadSentence(path);
+    StartRetry(StillClockNow());
+}
+
+bool SettingsFileBeingRead() { return g_unreadStart.startRead; }
 
 void WaitForSettingsReadBesideFrame() {
     if (g_unreadStart.retry) platform::JoinRead(*g_unreadStart.retry);
@@ -570,6 +626,12 @@ void SaveSettingsFileNow() {
     const EndClockScope endClock;
     // A save still on its way is finished; when it wrote what the window holds now, that was this save.
     if (FinishSaveBesideFrame(deadline)) return;
+    // The start's read not yet back: the end does not wait for a disk that may not answer, and nothing
+    // is written over a file the window never read.
+    if (g_unreadStart.startRead && !TakeRetriedRead()) {
+        platform::LeaveRead(g_unreadStart.retry);
+        return SayEndUnsaved("it was still being read when the window closed, so nothing is written over it.");
+    }
     const std::string within = EndBoundWords();
     // The read tried again beside the frame is taken first: it and this save would each find the other's.
     const std::string readHung =

@@ -3,7 +3,8 @@
 // leaves half a file; here the library's file handling is turned off and the text it builds is
 // written through the atomic writer instead, keeping the previous file whenever a write fails.
 //
-//   UseSettingsFile(path);        // at start-up, after every settings handler is registered
+//   StartSettingsFile(path);      // at start-up, after every settings handler is registered (its
+//                                 // read beside the frame; UseSettingsFile reads it here)
 //   SaveSettingsFileIfDue();      // every frame, after ImGui::NewFrame (BeginUiFrame does it)
 //   SaveSettingsFileNow();        // at shutdown, before the context is destroyed
 //
@@ -118,6 +119,16 @@ bool WriteSettingsFile(const std::string& path, std::string& reason, const Share
 // and a read still running beside the frame are waited for first, kExitSaveSeconds in all (a read that
 // has not come back by then is said and left to finish on its own).
 void UseSettingsFile(const std::string& path, const SharedSettings& shared = {});
+// The process's settings file at the program's start: as UseSettingsFile, but the file is read beside
+// the frame, so a home folder that does not answer never keeps the window from drawing. The window
+// draws from its first frame with the defaults, and the screens say that the file is being read
+// (UnreadSettingsSentence, SettingsFileBeingRead); the first frame after the read lands takes in what it
+// found, keeping what the window changed meanwhile, as a late read does (a file that did not read is
+// then owed its read, as above). No save is made before it lands. The window's end before it lands
+// (SaveSettingsFileNow) leaves it to its thread at once and writes nothing over the file it never read.
+void StartSettingsFile(const std::string& path, const SharedSettings& shared = {});
+// True while the start's read (StartSettingsFile) is out beside the frame.
+bool SettingsFileBeingRead();
 // Every frame: takes in a read tried again beside the frame, or starts the next one, while the start's
 // read has not read the file; saves the file beside the frame when the library asks for it
 // (io.WantSaveIniSettings, after a change): starts the save, merges what it read and hands it the text
@@ -139,6 +150,7 @@ void SaveSettingsFileIfDue();
 // has stood still and been read in (above). Another window's lock is waited for kFileLockWaitSeconds;
 // a lock that fails fails at once. Returns within kExitSaveSeconds whatever the disk does (where a
 // thread can be started for the save): a save not landed by then is said and left to finish on its own.
+// While the start's read has not landed, nothing is saved: the read is left to its thread at once.
 void SaveSettingsFileNow();
 // Tests only: the bounds above, in seconds (0: kExitSaveSeconds, kExitSaveAloneSeconds again); main
 // thread only.
@@ -165,6 +177,8 @@ struct SettingsEndClock {
     void (*sleep)(double seconds) = nullptr;
 };
 void SetSettingsEndClock(SettingsEndClock clock);
+// While the start's read is out beside the frame: "The settings file <path> is being read: the saved
+// layout and preferences are taken in once it is."
 // While the file could not be read at start-up (a read error, a folder, a FIFO or a link to no regular
 // file in its place) and has not been read in since: the sentence saying what could not be read, that
 // the saved layout and preferences will be read in once it can be, and why, as of the latest try ("The

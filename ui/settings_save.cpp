@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <system_error>
 #include <utility>
 
@@ -170,6 +171,10 @@ void AnswerSettingsSave(SettingsSave& save, SettingsSaveAnswer&& answer) {
 }
 
 void LockAndReadSettings(SettingsSave& save) {
+    // The settings folder is made by the first save, not at start-up: nothing else needs it, and the
+    // window's thread asks the disk nothing there. A folder that cannot be made is said by the lock.
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(save.path).parent_path(), ignored);
     // A path that names no file to write (a device, a pipe, a folder) gets no lock file beside it either.
     if (!platform::ResolveAtomicTarget(save.path, save.target, save.reason)) return Land(save, WriteOutcome_NotWritten);
     if (!TakeLock(save)) return;

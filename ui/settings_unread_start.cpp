@@ -18,6 +18,11 @@ std::string UnreadSentence(const std::string& path, const std::string& reason) {
            " could not be read: the saved layout and preferences will be read in once it can be. " + reason;
 }
 
+std::string BeingReadSentence(const std::string& path) {
+    return "The settings file " + engine::core::QuotedForSentence(path) +
+           " is being read: the saved layout and preferences are taken in once it is.";
+}
+
 void NoteUnreadTry(UnreadStart& start, const std::string& path, const SettingsRead& read) {
     if (read.result == files::WholeFileResult_Read && start.settling)
         start.sentence = UnreadSentence(path, "A file is being put there: it is read in once it has stood still for 2 "

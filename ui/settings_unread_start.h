@@ -61,10 +61,16 @@ struct UnreadStart {
     SettingsFileStamp seenStamp{};
     double seenAt = 0;
     double retryStartedAt = 0;  // when `retry` was started (its read is made after)
+    // The start's own read is out beside the frame (StartSettingsFile): what it finds is taken as the
+    // start's read before the first frame was, a file read whole at once, one that did not read owed
+    // its read as above.
+    bool startRead = false;
 };
 
 // What the screens say while the file is owed a read, with the reason of the latest try.
 std::string UnreadSentence(const std::string& path, const std::string& reason);
+// What they say while the start's own read is out.
+std::string BeingReadSentence(const std::string& path);
 
 // A try of the owed read that did not pay it (a file too large is kept aside, not tried again): the
 // line says why, as of this try. A file read whole here is this window's own save, or one not yet

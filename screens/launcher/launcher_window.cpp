@@ -267,8 +267,8 @@ void DrawLauncher(GLFWwindow* window, LauncherState& state, LauncherScreenState&
     TakeLauncherLinkEnd(screen);
     // The newest failure of a file, an import or a Help menu page is said on every page, until the next
     // action; a guide of the Documentation page is said on that page alone. A settings file that could
-    // not be read at start-up is said while it stands, when nothing newer is; then a save of it that
-    // failed, until one writes it.
+    // not be read at start-up is said while it stands (while its read is on its way, that it is being
+    // read), when nothing newer is; then a save of it that failed, until one writes it.
     const float statusY = origin.y + work.y;
     const int32_t said = screen.statusNotice;
     if (screen.opening)
@@ -280,6 +280,8 @@ void DrawLauncher(GLFWwindow* window, LauncherState& state, LauncherScreenState&
     else if (said == LauncherStatusNotice_LinkNotOpened && !screen.menuLinkNotice.sentence.empty())
         DrawLauncherStatusNotice(drawList, work.x, statusY, "NOT OPENED", screen.menuLinkNotice.sentence,
                                  &screen.menuLinkNotice);
+    else if (ui::SettingsFileBeingRead())
+        DrawLauncherStatusNotice(drawList, work.x, statusY, "READING", ui::UnreadSettingsSentence(), nullptr);
     else if (!ui::UnreadSettingsSentence().empty())
         DrawLauncherStatusNotice(drawList, work.x, statusY, "NOT READ", ui::UnreadSettingsSentence(), nullptr);
     else if (!ui::UnsavedSettingsSentence().empty())

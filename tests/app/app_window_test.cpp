@@ -100,8 +100,6 @@ TEST(AppWindow, CapturesTheLauncherAndLogsTheContext) {
     EXPECT_LT(status[0], 20);
     // Top row first: the menu bar (white) is at the top, the status line at the bottom.
     EXPECT_GT(Pixel(picture, 640, 2)[0], 240);
-    // Quitting through the capture still leaves the settings folder made.
-    EXPECT_TRUE(std::filesystem::is_directory(home + "/.config/Tavrin OVL"));
 }
 
 TEST(AppWindow, ScenarioSkipsTheLauncherAndKeepsTheDeveloperWindowSize) {

@@ -64,7 +64,7 @@ TEST(Folders, DocumentsFolderFollowsUserDirsFile) {
     environment.Set("XDG_CONFIG_HOME", config.string());
     EXPECT_EQ(DocumentsFolder(nullptr), home.Path() / "Papers" / "Tavrin OVL");
     EXPECT_EQ(AppDataFolder(), config / "Tavrin OVL");
-    EXPECT_TRUE(fs::is_directory(config / "Tavrin OVL"));
+    EXPECT_FALSE(fs::exists(config / "Tavrin OVL")) << "named, not made: the settings' first save makes it";
 }
 
 TEST(Folders, AppDataFolderDefaultsToDotConfig) {
@@ -83,7 +83,7 @@ TEST(Folders, AppDataFolderDefaultsToDotConfig) {
         if (c.configHome) environment.Set("XDG_CONFIG_HOME", c.configHome);
         else environment.Unset("XDG_CONFIG_HOME");
         EXPECT_EQ(AppDataFolder(), c.expected) << c.name;
-        EXPECT_TRUE(fs::is_directory(c.expected)) << c.name;
+        EXPECT_FALSE(fs::exists(c.expected)) << c.name << ": named, not made";
     }
 }
 
