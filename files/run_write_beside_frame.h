@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/atomic_target.h"
 #include "platform/read_beside_frame.h"
 #include "files/run_store.h"
 
@@ -75,6 +76,9 @@ struct RunsWriter {
     std::function<void()> beforeWrite;
     // Set by the worker while its write waits for the lock another window holds (the frame says so).
     std::atomic<bool> waitingForLock{false};
+    // What the write on its way saw of the runs file, noted by the worker as it goes (anew for each
+    // write): a window that ends before the disk finished says from it what the file holds.
+    platform::AtomicWriteNote fileNote;
     // How long each write waits for that lock before it fails, taken by a write as it is sent. Tests
     // that hold the lock for frames they count give it longer than any machine takes to draw them.
     double lockWaitSeconds = platform::kFileLockWaitSeconds;
