@@ -34,11 +34,11 @@ double MissionWaitSeconds(const MissionLeaving& leaving) {
     return bound - std::min(bound / 4, kEndAfterLoopSeconds + 3 * leaving.longestFrameSeconds);
 }
 
-// What the settings' saves at the end leave of the bound: the click came up to a frame before the word
+// What the settings' saves at the end leave of the bound: the click came a frame or so before the word
 // reached the loop, and the process ends after them.
 double SettingsEndRoomSeconds(const MissionLeaving& leaving) {
     constexpr double kProcessEndSeconds = 0.1;
-    return kProcessEndSeconds + leaving.longestFrameSeconds;
+    return kProcessEndSeconds + 2 * leaving.longestFrameSeconds;
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point since) {

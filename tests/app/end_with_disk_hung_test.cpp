@@ -25,6 +25,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -162,6 +163,7 @@ struct EndScript {
     int32_t restarts = 0;               // runs archived by F while flying (their writes hang)
     int32_t framesLeaving = 0;          // frames drawn after the click, the disk hung
     int32_t pressedAt = 0;
+    std::chrono::steady_clock::time_point clickedAt{};  // the exit prompt's button let go: the engineer's click
     bool overdueSeen = false;           // the box offered to quit without waiting
     bool closeAsked = false;
     std::string warningDrawn;           // what the box said in the warning colour, once overdue
@@ -253,6 +255,7 @@ struct EndScript {
         // button is under it.
         if (refusedAt > 0) at.y = prompt->Pos.y + 4.0f * static_cast<float>((frame - phaseFrame) % 100);
         if (!Press(*prompt, label, at)) return;
+        if (clickedAt == std::chrono::steady_clock::time_point{}) clickedAt = std::chrono::steady_clock::now();
         discarded = refusedAt > 0;
         Enter(Phase_Leaving);
     }
@@ -716,6 +719,7 @@ TEST(EndWithDiskHung, EachFileIsSaidAsItsWriterSawIt) {
             ::testing::internal::CaptureStderr();
             app::StepLeavingMission(mission, leaving);
             log = ::testing::internal::GetCapturedStderr();
+            std::printf("[Said] %s: %s", r.name, log.c_str());
             ASSERT_EQ(leaving.stage, app::MissionLeave_Done) << log;
             for (const std::string& said : r.said) EXPECT_NE(log.find(said), std::string::npos) << said << "\n" << log;
             EXPECT_EQ(log.find(r.unsaid), std::string::npos) << r.unsaid << "\n" << log;
@@ -833,5 +837,84 @@ TEST(EndWithDiskHung, TheSettingsSavesAtTheEndHaveTheTimeTheWordLeavesThem) {
         ImGui::DestroyContext(context);
         ImGui::SetCurrentContext(before);
         EXPECT_TRUE(WaitUntil([&] { return !WriteUnfinishedUnder(home.Path()); }, kHangSeconds));
+    }
+}
+
+// [The end's length from the click] A quitting window ends by the bound its box names, counted from the
+// engineer's click (the mouse let go on the exit prompt's button) to the program's end (its settings'
+// save at exit returned: what follows it is the process's end), on the program's own clock, with every
+// flush hung, the settings' folder's too. The bound here is long enough that the room it keeps for the
+// last frames (a quarter of it at most) outlasts a loaded machine's frames; what was said is checked
+// against the files afterwards.
+TEST(EndWithDiskHung, AQuittingWindowEndsByItsBoundFromTheClick) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    app::testing::ScratchHomeLoopWindow loop("tavrin_end_length", {"XDG_DOCUMENTS_DIR"});
+    app::testing::LoopWindow& shell = loop.shell;
+    ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(shell));
+    const app::testing::ScriptedPointer pointer(shell.window);
+    ASSERT_TRUE(pointer.enter != nullptr);
+    pointer.enter(shell.window, GLFW_TRUE);
+    constexpr double kMeasuredBound = 4.0;
+    struct Bound {
+        Bound() { ui::SetExitSaveSeconds(kMeasuredBound, kHangSeconds); }
+        ~Bound() {
+            ui::SetExitSaveSeconds(0);
+            ui::CallOffWindowEnd();
+        }
+    } bound;
+    const struct { const char* name; int32_t road; int32_t restarts; const char* said; } kRows[] = {
+        {"Save & Quit", Road_SaveAndQuit, 0, "The file as it was before stands."},
+        {"Discard & Quit with runs to write", Road_DiscardAndQuitWithRuns, 1, "The runs file as it was before stands."},
+    };
+    for (size_t row = 0; row < std::size(kRows); ++row) {
+        const auto& r = kRows[row];
+        SCOPED_TRACE(r.name);
+        const std::filesystem::path home = loop.home.Path() / ("length-" + std::to_string(row));
+        std::filesystem::create_directories(home);
+        platform::testing::ScopedEnvironment environment;
+        environment.Set("HOME", home.string());
+        const std::string folder = files::RunsPath("earth-orbit");
+        ASSERT_NO_FATAL_FAILURE(app::testing::WriteHistory(folder, 1));
+        const std::string runsBefore = ReadAll(std::filesystem::path(folder) / "runs.json");
+        std::optional<HungDisk> disk;
+        disk.emplace();
+        app::testing::NextMission next;
+        const std::string session = files::SessionPath("earth-orbit");
+        std::filesystem::create_directories(std::filesystem::path(session).parent_path());
+        std::ofstream(session, std::ios::binary) << "{\"the session saved before\": true}\n";
+        const std::string sessionBefore = ReadAll(session);
+        const std::filesystem::path settings = home / "settings" / "tavrin_workspace.ini";
+        std::filesystem::create_directories(settings.parent_path());
+        std::ofstream(settings, std::ios::binary) << "\n";
+        ui::UseSettingsFile(settings.string());
+        EndScript script;
+        script.window = shell.window;
+        script.mission = next.flown.get();
+        script.road = r.road;
+        script.restartsWanted = r.restarts;
+        ::testing::internal::CaptureStderr();
+        const app::MissionLoopResult left = app::testing::RunScriptedMissionLoop(shell, *next.flown, script, 1.0 / 60.0);
+        // The program's end (app/run_application.cpp): the mission goes, the settings are saved last.
+        next.flown.reset();
+        ui::SaveSettingsFileNow();
+        const auto ended = std::chrono::steady_clock::now();
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(left.quit);
+        ASSERT_NE(script.clickedAt, std::chrono::steady_clock::time_point{}) << "the exit prompt was never clicked";
+        const double seconds = std::chrono::duration<double>(ended - script.clickedAt).count();
+        std::printf("[EndLength] %s: %.3f s from the click to the end (bound %g s)\n", r.name, seconds, kMeasuredBound);
+        EXPECT_LE(seconds, kMeasuredBound) << "the end outlasted its bound from the click\n" << log;
+        EXPECT_GE(seconds, kMeasuredBound / 2) << "the end did not wait for the disk\n" << log;
+        // What was said is what the disk holds.
+        EXPECT_NE(log.find(r.said), std::string::npos) << log;
+        EXPECT_NE(log.find("may not be saved"), std::string::npos) << log;
+        EXPECT_EQ(ReadAll(settings), "\n");
+        EXPECT_EQ(ReadAll(session), sessionBefore);
+        EXPECT_EQ(ReadAll(std::filesystem::path(folder) / "runs.json"), runsBefore);
+        ui::UseSettingsFile("");
+        disk.reset();
+        EXPECT_TRUE(WaitUntil([&] { return !WriteUnfinishedUnder(home); }, kHangSeconds));
+        ImGui::GetIO().AddMouseButtonEvent(0, false);
+        ImGui::GetIO().AddMousePosEvent(-FLT_MAX, -FLT_MAX);
     }
 }

@@ -445,9 +445,15 @@ TEST(SettingsSaveBesideFrame, TheWindowsEndWaitsForTheDiskOnlySoLong) {
         g_holdLockOpen = row.holdLockOpen;
         const int mergedBefore = g_takenIn;
         ::testing::internal::CaptureStderr();
+        const auto endBegan = std::chrono::steady_clock::now();
         SaveSettingsFileNow();
+        const double endSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - endBegan).count();
         const std::string said = ::testing::internal::GetCapturedStderr();
-        const bool textMade = g_takenIn > mergedBefore;  // the save at exit merged on this thread before it left
+        const bool textMade = g_takenIn > mergedBefore;
+        // Alone, the settings' own short bound, not the whole one (kHangSeconds here).
+        if (row.alone) {
+            EXPECT_LT(endSeconds, kHangSeconds / 10) << said;
+        }  // the save at exit merged on this thread before it left
         EXPECT_FALSE(g_flushGaveUp.load()) << "the window's end waited for the flush";
         char within[200];
         std::snprintf(within, sizeof within,
