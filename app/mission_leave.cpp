@@ -34,11 +34,12 @@ double MissionWaitSeconds(const MissionLeaving& leaving) {
     return bound - std::min(bound / 4, kEndAfterLoopSeconds + 3 * leaving.longestFrameSeconds);
 }
 
-// What the settings' saves at the end leave of the bound: the click came a frame or so before the word
-// reached the loop, and the process ends after them.
+// What the settings' saves at the end leave of the bound: the click came up to two frames before the word
+// reached the loop (the frame it came in, and the next, which heard it), the window goes off the screen
+// a frame later, and the process ends after them.
 double SettingsEndRoomSeconds(const MissionLeaving& leaving) {
     constexpr double kProcessEndSeconds = 0.1;
-    return kProcessEndSeconds + 2 * leaving.longestFrameSeconds;
+    return kProcessEndSeconds + 3 * leaving.longestFrameSeconds;
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point since) {

@@ -846,6 +846,42 @@ TEST(EndWithDiskHung, TheSettingsSavesAtTheEndHaveTheTimeTheWordLeavesThem) {
 // flush hung, the settings' folder's too. The bound here is long enough that the room it keeps for the
 // last frames (a quarter of it at most) outlasts a loaded machine's frames; what was said is checked
 // against the files afterwards.
+namespace {
+// The end's script, its bound set as the engineer clicks: long enough that the room it keeps for its
+// last frames (a quarter of it at most) holds three of the longest frames drawn before the click, so a
+// loaded machine's frames fit in it as a fast machine's do; short of the minute a held flush waits.
+// Every flush held, as HungDisk holds them, but given up only after kHangSeconds: the bound here may be
+// long on a loaded machine, and no flush may land within it.
+int HoldEveryFlushLong(const std::string&, int error) {
+    std::unique_lock<std::mutex> hold(g_lock);
+    if (!g_hold) return error;
+    g_heldNow += 1;
+    if (!g_changed.wait_for(hold, std::chrono::duration<double>(kHangSeconds), [] { return !g_hold; })) g_flushGaveUp = true;
+    g_heldNow -= 1;
+    return error;
+}
+
+struct MeasuredEndScript : EndScript {
+    static constexpr double kMostBoundSeconds = kHangSeconds / 3;
+    std::chrono::steady_clock::time_point lastFrame{};
+    double longestFrameSeconds = 0;
+    double boundSeconds = 4.0;
+    void OnFrameStart() {
+        const auto now = std::chrono::steady_clock::now();
+        // The first frames load the mission's pictures: not a frame of the flight.
+        if (frame > kHoldFrom && clickedAt == std::chrono::steady_clock::time_point{})
+            longestFrameSeconds = std::max(longestFrameSeconds, std::chrono::duration<double>(now - lastFrame).count());
+        lastFrame = now;
+        const bool clicked = clickedAt != std::chrono::steady_clock::time_point{};
+        EndScript::OnFrameStart();
+        if (clicked || clickedAt == std::chrono::steady_clock::time_point{}) return;
+        // The click is let go in this frame; the loop hears of it at the next.
+        boundSeconds = std::min(kMostBoundSeconds, std::max(boundSeconds, 20 * longestFrameSeconds));
+        ui::SetExitSaveSeconds(boundSeconds, kHangSeconds);
+    }
+};
+}  // namespace
+
 TEST(EndWithDiskHung, AQuittingWindowEndsByItsBoundFromTheClick) {
     TAVRIN_REQUIRE_GL_DISPLAY();
     app::testing::ScratchHomeLoopWindow loop("tavrin_end_length", {"XDG_DOCUMENTS_DIR"});
@@ -854,9 +890,7 @@ TEST(EndWithDiskHung, AQuittingWindowEndsByItsBoundFromTheClick) {
     const app::testing::ScriptedPointer pointer(shell.window);
     ASSERT_TRUE(pointer.enter != nullptr);
     pointer.enter(shell.window, GLFW_TRUE);
-    constexpr double kMeasuredBound = 4.0;
     struct Bound {
-        Bound() { ui::SetExitSaveSeconds(kMeasuredBound, kHangSeconds); }
         ~Bound() {
             ui::SetExitSaveSeconds(0);
             ui::CallOffWindowEnd();
@@ -878,6 +912,7 @@ TEST(EndWithDiskHung, AQuittingWindowEndsByItsBoundFromTheClick) {
         const std::string runsBefore = ReadAll(std::filesystem::path(folder) / "runs.json");
         std::optional<HungDisk> disk;
         disk.emplace();
+        platform::SetFileSyncObserver(HoldEveryFlushLong);
         app::testing::NextMission next;
         const std::string session = files::SessionPath("earth-orbit");
         std::filesystem::create_directories(std::filesystem::path(session).parent_path());
@@ -887,7 +922,7 @@ TEST(EndWithDiskHung, AQuittingWindowEndsByItsBoundFromTheClick) {
         std::filesystem::create_directories(settings.parent_path());
         std::ofstream(settings, std::ios::binary) << "\n";
         ui::UseSettingsFile(settings.string());
-        EndScript script;
+        MeasuredEndScript script;
         script.window = shell.window;
         script.mission = next.flown.get();
         script.road = r.road;
@@ -896,19 +931,21 @@ TEST(EndWithDiskHung, AQuittingWindowEndsByItsBoundFromTheClick) {
         const app::MissionLoopResult left = app::testing::RunScriptedMissionLoop(shell, *next.flown, script, 1.0 / 60.0);
         // The program's end (app/run_application.cpp): the mission goes, the settings are saved last.
         next.flown.reset();
+        const std::string settingsBefore = ReadAll(settings);
         ui::SaveSettingsFileNow();
         const auto ended = std::chrono::steady_clock::now();
         const std::string log = ::testing::internal::GetCapturedStderr();
         EXPECT_TRUE(left.quit);
         ASSERT_NE(script.clickedAt, std::chrono::steady_clock::time_point{}) << "the exit prompt was never clicked";
         const double seconds = std::chrono::duration<double>(ended - script.clickedAt).count();
-        std::printf("[EndLength] %s: %.3f s from the click to the end (bound %g s)\n", r.name, seconds, kMeasuredBound);
-        EXPECT_LE(seconds, kMeasuredBound) << "the end outlasted its bound from the click\n" << log;
-        EXPECT_GE(seconds, kMeasuredBound / 2) << "the end did not wait for the disk\n" << log;
+        std::printf("[EndLength] %s: %.3f s from the click to the end (bound %g s; flight's longest frame %.3f s)\n", r.name,
+                    seconds, script.boundSeconds, script.longestFrameSeconds);
+        EXPECT_LE(seconds, script.boundSeconds) << "the end outlasted its bound from the click\n" << log;
+        EXPECT_GE(seconds, script.boundSeconds / 2) << "the end did not wait for the disk\n" << log;
         // What was said is what the disk holds.
         EXPECT_NE(log.find(r.said), std::string::npos) << log;
         EXPECT_NE(log.find("may not be saved"), std::string::npos) << log;
-        EXPECT_EQ(ReadAll(settings), "\n");
+        EXPECT_EQ(ReadAll(settings), settingsBefore);
         EXPECT_EQ(ReadAll(session), sessionBefore);
         EXPECT_EQ(ReadAll(std::filesystem::path(folder) / "runs.json"), runsBefore);
         ui::UseSettingsFile("");
