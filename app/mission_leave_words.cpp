@@ -124,8 +124,7 @@ std::string RunsWriteNotKept(const MissionRuntime& mission, const files::RunsWri
 
 // Runs archived while the write before them was on its way: their write never began.
 std::string RunsHeldNotWritten(const MissionRuntime& mission, const files::RunsWriter& writer) {
-    std::vector<int32_t> held;
-    for (const files::RunRecord& run : writer.next.finished) held.push_back(run.number);
+    const std::vector<int32_t> held = files::RunsWaitingForTheWrite(writer);
     if (held.empty()) return "";
     const bool one = held.size() == 1;
     return RunsOfTheMission(mission, held) + " may not be kept: " + (one ? "it was" : "they were") +

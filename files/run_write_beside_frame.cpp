@@ -323,8 +323,8 @@ void CountUnwrittenRuns(const RunStore& store, int32_t& runs, int32_t& removals)
 
 bool RunsWriteOnItsWay(const RunsWriter& writer) { return writer.job != nullptr || writer.due; }
 
-std::vector<int32_t> RunsNotYetWritten(const RunsWriter& writer) {
-    std::vector<int32_t> numbers = writer.runsSent;
+std::vector<int32_t> RunsWaitingForTheWrite(const RunsWriter& writer) {
+    std::vector<int32_t> numbers;
     for (const RunRecord& run : writer.next.finished) numbers.push_back(run.number);
     return numbers;
 }

@@ -142,9 +142,10 @@ bool TakeInRunsWrites(RunsWriter& writer, RunStore& store, bool wait, std::strin
 void CountUnwrittenRuns(const RunStore& store, int32_t& runs, int32_t& removals);
 // True while a write is on its way or due.
 bool RunsWriteOnItsWay(const RunsWriter& writer);
-// The numbers of the runs archived in this window whose write has not landed (on its way or due),
-// oldest first: what a window closed before the disk finished may not keep.
-std::vector<int32_t> RunsNotYetWritten(const RunsWriter& writer);
+// The numbers of the runs archived in this window whose write has not begun (they wait in the next
+// order for the write on its way), oldest first; those it carries are `runsSent`. What a window closed
+// before the disk finished may not keep.
+std::vector<int32_t> RunsWaitingForTheWrite(const RunsWriter& writer);
 // True while the write on its way waits for the lock of the runs file that another window holds.
 bool RunsWriteWaitsForLock(const RunsWriter& writer);
 // The last write that landed left the file without what the store holds (writer.unwritten): the
