@@ -26,12 +26,13 @@ std::vector<std::shared_ptr<void>>& WritesLeftBehind() {
 
 // What the mission's writes may take of the end's bound: the engineer's word reaches the loop a frame
 // or two after the click, and a quitting window whose writes are left still draws a frame and ends its
-// loop. Room for three of the longest frames seen while leaving (a quarter of the bound at most) is
-// kept, so that the window is off the screen by the bound, slow frames included.
+// loop. Room for four of the longest frames seen while leaving (a quarter of the bound at most) is
+// kept, so that the window is off the screen by the bound, slow frames included (on a loaded machine a
+// frame is seldom as long as the longest before it, but the three it takes may each be).
 double MissionWaitSeconds(const MissionLeaving& leaving) {
     constexpr double kEndAfterLoopSeconds = 0.25;
     const double bound = ui::ExitSaveSeconds();
-    return bound - std::min(bound / 4, kEndAfterLoopSeconds + 3 * leaving.longestFrameSeconds);
+    return bound - std::min(bound / 4, kEndAfterLoopSeconds + 4 * leaving.longestFrameSeconds);
 }
 
 // What the settings' saves at the end leave of the bound: the click came up to two frames before the word

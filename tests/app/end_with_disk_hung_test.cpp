@@ -929,8 +929,10 @@ TEST(EndWithDiskHung, AQuittingWindowEndsByItsBoundFromTheClick) {
         script.restartsWanted = r.restarts;
         ::testing::internal::CaptureStderr();
         const app::MissionLoopResult left = app::testing::RunScriptedMissionLoop(shell, *next.flown, script, 1.0 / 60.0);
+        const auto loopEnded = std::chrono::steady_clock::now();
         // The program's end (app/run_application.cpp): the mission goes, the settings are saved last.
         next.flown.reset();
+        const auto missionGone = std::chrono::steady_clock::now();
         const std::string settingsBefore = ReadAll(settings);
         ui::SaveSettingsFileNow();
         const auto ended = std::chrono::steady_clock::now();
@@ -938,8 +940,12 @@ TEST(EndWithDiskHung, AQuittingWindowEndsByItsBoundFromTheClick) {
         EXPECT_TRUE(left.quit);
         ASSERT_NE(script.clickedAt, std::chrono::steady_clock::time_point{}) << "the exit prompt was never clicked";
         const double seconds = std::chrono::duration<double>(ended - script.clickedAt).count();
-        std::printf("[EndLength] %s: %.3f s from the click to the end (bound %g s; flight's longest frame %.3f s)\n", r.name,
-                    seconds, script.boundSeconds, script.longestFrameSeconds);
+        const auto since = [&script](std::chrono::steady_clock::time_point at) {
+            return std::chrono::duration<double>(at - script.clickedAt).count();
+        };
+        std::printf("[EndLength] %s: %.3f s from the click to the end (bound %g s; flight's longest frame %.3f s; the "
+                    "loop ended at %.3f s, the mission gone at %.3f s)\n",
+                    r.name, seconds, script.boundSeconds, script.longestFrameSeconds, since(loopEnded), since(missionGone));
         EXPECT_LE(seconds, script.boundSeconds) << "the end outlasted its bound from the click\n" << log;
         EXPECT_GE(seconds, script.boundSeconds / 2) << "the end did not wait for the disk\n" << log;
         // What was said is what the disk holds.
