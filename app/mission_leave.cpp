@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/mission_leave_words.h"
 #include "app/mission_runs.h"
 #include "app/mission_runtime.h"
 #include "app/mission_save.h"
-#include "engine/core/text_field.h"
 #include "files/run_write_beside_frame.h"
 #include "platform/read_beside_frame.h"
 #include "ui/settings_file.h"
@@ -18,8 +18,6 @@
 
 namespace tavrin::app {
 namespace {
-
-using engine::core::QuotedForSentence;
 
 // Never freed: freeing a write waits for it. Reached from here, so leak checkers see them held.
 std::vector<std::shared_ptr<void>>& WritesLeftBehind() {
@@ -30,104 +28,26 @@ std::vector<std::shared_ptr<void>>& WritesLeftBehind() {
 // What the mission's writes may take of the end's bound, slow frames while leaving kept room for.
 double MissionWaitSeconds(const MissionLeaving& leaving) { return ui::WindowEndWaitSeconds(leaving.longestFrameSeconds); }
 
+// What the settings' saves at the end leave of the bound: the click came up to two frames before the word
+// reached the loop (the frame it came in, and the next, which heard it), the window goes off the screen
+// a frame later, and the process ends after them.
+double SettingsEndRoomSeconds(const MissionLeaving& leaving) {
+    constexpr double kProcessEndSeconds = 0.1;
+    return kProcessEndSeconds + 3 * leaving.longestFrameSeconds;
+}
+
 double SecondsSince(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-std::string NumbersInWords(const std::vector<int32_t>& numbers) {
-    std::string text;
-    for (size_t i = 0; i < numbers.size(); ++i) {
-        if (i > 0) text += i + 1 == numbers.size() ? " and " : ", ";
-        text += std::to_string(numbers[i]);
-    }
-    return text;
-}
-
-// What the files the mission's save writes were before it, as far as its thread found before writing
-// (nothing is said of a file it never looked at): "The file as it was before stands.", "There was no
-// file there before.", or of the scenario file and the session file each.
-std::string WhatStoodBefore(const MissionSave& save) {
-    const bool withScenario = !save.order.chosenScenario.empty();
-    const int32_t session = save.seen->session.load();
-    if (!withScenario) {
-        return session == MissionSaveTarget_Stood     ? " The file as it was before stands."
-               : session == MissionSaveTarget_Missing ? " There was no file there before."
-                                                      : "";
-    }
-    const int32_t scenario = save.seen->chosenScenario.load();
-    if (scenario == session && scenario == MissionSaveTarget_Stood) return " The files as they were before stand.";
-    if (scenario == session && scenario == MissionSaveTarget_Missing) return " Neither file was there before.";
-    std::string said;
-    for (const auto& [what, before] : {std::pair<const char*, int32_t>{"scenario file", scenario}, {"session file", session}}) {
-        if (before == MissionSaveTarget_Stood) said += std::string(" The ") + what + " as it was before stands.";
-        if (before == MissionSaveTarget_Missing) said += std::string(" There was no ") + what + " there before.";
-    }
-    return said;
-}
-
-// "Run 2", "Runs 2, 3 and 4" of the mission.
-std::string RunsOfTheMission(const MissionRuntime& mission, const std::vector<int32_t>& numbers) {
-    return (numbers.size() == 1 ? "Run " : "Runs ") + NumbersInWords(numbers) + " of the mission " +
-           QuotedForSentence(mission.runs.missionKey);
-}
-
-// The runs file's opening read had not come back: the writes of this visit, which read the same file
-// first, had not come back either, and the window goes without them.
-std::string RunsReadNotBackSentence(const MissionRuntime& mission, const char* bound) {
-    return "The runs of this visit to the mission " + QuotedForSentence(mission.runs.missionKey) +
-           " were not written: the runs file's opening read had not come back after " + bound +
-           ", so nothing was written to the runs file.";
-}
-
-// What a window closed now may not keep, and what stands of the files as they were before.
-std::string NotKeptSentence(const MissionRuntime& mission) {
-    char bound[64];
-    std::snprintf(bound, sizeof bound, "%g seconds", ui::ExitSaveSeconds());
-    std::string said;
-    if (mission.save) {
-        const MissionSaveOrder& order = mission.save->order;
-        const bool withScenario = !order.chosenScenario.empty();
-        said = "The mission saved with its state as " + QuotedForSentence(order.sessionPath);
-        if (withScenario) said += " and its scenario file " + QuotedForSentence(order.chosenScenario);
-        said += std::string(" may not be kept: the disk had not finished writing ") + (withScenario ? "them" : "it") +
-                " after " + bound + "." + WhatStoodBefore(*mission.save);
-    }
-    const files::RunsWriter* writer = mission.runsWriter.get();
-    if (writer == nullptr || !files::RunsWriteOnItsWay(*writer)) return said;
-    if (mission.runsRead) {
-        const std::string read = RunsReadNotBackSentence(mission, bound);
-        return said.empty() ? read : said + " " + read;
-    }
-    const std::vector<int32_t> runs = files::RunsNotYetWritten(*writer);
-    std::string what = runs.empty() ? "What the runs file of the mission " + QuotedForSentence(mission.runs.missionKey)
-                                    : RunsOfTheMission(mission, runs);
-    if (runs.empty()) what += " was to take (a removal, a sequence version)";
-    if (writer->unwritten && writer->unwrittenRuns > 0)
-        what += ", and the " + std::to_string(writer->unwrittenRuns) + " runs its runs file already lacked,";
-    what += std::string(" may not be kept: the disk had not finished writing the runs file after ") + bound +
-            ". The runs file as it was stands.";
-    return said.empty() ? what : said + " " + what;
-}
-
 // Past the bound, or the engineer's word: the window ends without waiting for the disk.
 void LeaveTheDiskBehind(MissionRuntime& mission, MissionLeaving& leaving) {
-    // What was on its way is said first: the run archived below was never on its way.
-    leaving.notKept = NotKeptSentence(mission);
+    leaving.notKept = NotKeptSentence(mission, SecondsSince(leaving.since));
+    // The flight's run waited for the save (a composed mission's runs go with its file once saved): it is
+    // not written now, so that no run lands where the save would not have put it, and it is said so.
     if (leaving.stage == MissionLeave_Saving) {
-        // Saved or not, the flight's run is archived as any leaving archives it. Its write waited for
-        // the save, so it begins only now, and is not waited for: the run was never written.
-        const files::RunsWriter* writer = mission.runsWriter.get();
-        const std::vector<int32_t> before = writer ? files::RunsNotYetWritten(*writer) : std::vector<int32_t>();
-        ArchiveMissionRun(mission);
-        std::vector<int32_t> held;
-        for (const int32_t number : writer ? files::RunsNotYetWritten(*writer) : std::vector<int32_t>())
-            if (std::find(before.begin(), before.end(), number) == before.end()) held.push_back(number);
-        if (!held.empty()) {
-            const bool one = held.size() == 1;
-            leaving.notKept += std::string(leaving.notKept.empty() ? "" : " ") + RunsOfTheMission(mission, held) +
-                               " may not be kept: " + (one ? "it was" : "they were") +
-                               " not written, since the mission's save had not finished, and runs are written after it.";
-        }
+        const std::string run = RunNotWrittenSentence(mission);
+        if (!run.empty()) leaving.notKept += (leaving.notKept.empty() ? "" : " ") + run;
     }
     std::fprintf(stderr, "[RealWorld] Tavrin closed before the disk finished. %s\n", leaving.notKept.c_str());
     LeaveMissionWritesBehind(mission);
@@ -184,7 +104,7 @@ void BeginLeavingMission(MissionRuntime& mission, MissionLeaving& leaving, bool 
     leaving.since = std::chrono::steady_clock::now();
     // The window ends within one bound from the engineer's word, whatever the disk: the settings' saves
     // at the end take what the mission's writes leave of it.
-    if (quitting) ui::BeginWindowEnd(leaving.since);
+    if (quitting) ui::BeginWindowEnd(leaving.since, SettingsEndRoomSeconds(leaving));
     leaving.wasPaused = mission.ticks.paused;
     // The flight stops where it was left: nothing more is flown or archived while the disk works.
     SetMissionPaused(mission, true);
@@ -201,6 +121,8 @@ void StepLeavingMission(MissionRuntime& mission, MissionLeaving& leaving) {
         leaving.longestFrameSeconds =
             std::max(leaving.longestFrameSeconds, std::chrono::duration<double>(now - leaving.lastStep).count());
     leaving.lastStep = now;
+    const bool waitingBefore = leaving.stage == MissionLeave_Saving || leaving.stage == MissionLeave_Writing;
+    if (leaving.quitting && waitingBefore) ui::BeginWindowEnd(leaving.since, SettingsEndRoomSeconds(leaving));
     if (leaving.stage == MissionLeave_Saving) {
         const int32_t save = TakeInMissionSave(mission, false);
         if (save == MissionSave_Failed) {
@@ -218,7 +140,7 @@ void StepLeavingMission(MissionRuntime& mission, MissionLeaving& leaving) {
     if (!waitingForDisk || SecondsSince(leaving.since) < MissionWaitSeconds(leaving)) return;
     leaving.overdue = true;
     if (leaving.quitting) LeaveTheDiskBehind(mission, leaving);
-    else leaving.notKept = NotKeptSentence(mission);
+    else leaving.notKept = NotKeptSentence(mission, SecondsSince(leaving.since));
 }
 
 void RetryLeavingWrites(MissionRuntime& mission, MissionLeaving& leaving) {
@@ -241,12 +163,12 @@ void QuitWhileLeaving(MissionRuntime& mission, MissionLeaving& leaving) {
     // The runs could not be written: the close request is the engineer's word to go without them. The
     // disk answered, so the settings' saves at the end have the whole bound from this word.
     if (leaving.stage == MissionLeave_Failed) {
-        ui::BeginWindowEnd(std::chrono::steady_clock::now());
+        ui::BeginWindowEnd(std::chrono::steady_clock::now(), SettingsEndRoomSeconds(leaving));
         return LeaveWithoutUnwrittenRuns(mission, leaving);
     }
     const bool waitingForDisk = leaving.stage == MissionLeave_Saving || leaving.stage == MissionLeave_Writing;
     if (!(waitingForDisk && leaving.overdue)) {
-        ui::BeginWindowEnd(leaving.since);
+        ui::BeginWindowEnd(leaving.since, SettingsEndRoomSeconds(leaving));
         return;
     }
     LeaveTheDiskBehind(mission, leaving);

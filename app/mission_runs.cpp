@@ -236,12 +236,17 @@ void NoteMissionRunTick(MissionRuntime& mission) {
     files::UpdateRunSummary(runs, start);
 }
 
+bool MissionRunFlown(const MissionRuntime& mission) {
+    // A run is time flown: a continued mission left before its clock moved (its duration is still the
+    // saved clock) or a reset before the first tick repeats the last record with nothing used.
+    const files::RunStore& runs = mission.runs;
+    return runs.currentRunFlown && runs.currentRun.duration > runs.currentRunStartTime;
+}
+
 void ArchiveMissionRun(MissionRuntime& mission) {
     files::RunStore& runs = mission.runs;
-    // A run is time flown: a continued mission left before its clock moved (its duration is still the
-    // saved clock) or a reset before the first tick repeats the last record with nothing used. The
-    // next run keeps the number, which is above every archived one's: no look at the history.
-    if (!runs.currentRunFlown || !(runs.currentRun.duration > runs.currentRunStartTime)) {
+    // The next run keeps the number, which is above every archived one's: no look at the history.
+    if (!MissionRunFlown(mission)) {
         if (runs.currentRun.number > 0) files::BeginRunNumbered(runs, runs.currentRun.number);
         else files::BeginRun(runs);
         return;

@@ -75,6 +75,8 @@ void UpdateMissionRuns(MissionRuntime& mission);
 // those figures into its summary as its first sample.
 void NoteMissionRunTick(MissionRuntime& mission);
 
+// True when the current run flew time since its first tick: the run ArchiveMissionRun archives.
+bool MissionRunFlown(const MissionRuntime& mission);
 // Archives the current run when its clock moved since its first tick: "complete" when every step is
 // done or missed, else "stopped". A run that flew no time is dropped and the next one keeps its number.
 // The run is in the store at once and written beside the frame (the frame never waits for it).

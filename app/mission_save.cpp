@@ -63,31 +63,35 @@ bool PrepareMissionSave(const MissionHost& host, const char* chosenScenario, con
 static int32_t TargetBefore(const std::string& path) {
     std::error_code error;
     const bool there = std::filesystem::exists(path, error);
-    if (error) return MissionSaveTarget_Unknown;
-    return there ? MissionSaveTarget_Stood : MissionSaveTarget_Missing;
+    if (error) return platform::AtomicBefore_Unknown;
+    return there ? platform::AtomicBefore_Stood : platform::AtomicBefore_Missing;
 }
 
 MissionSaveLanded WriteMissionSave(const MissionSaveOrder& order, MissionSaveSeen* seen) {
+    platform::AtomicWriteNote* const chosenNote = seen ? &seen->chosenScenario : nullptr;
+    platform::AtomicWriteNote* const composerNote = seen ? &seen->composerFile : nullptr;
+    platform::AtomicWriteNote* const sessionNote = seen ? &seen->session : nullptr;
     // Looked at before anything is written: a disk that then hangs leaves the rest unknown, not wrong.
-    if (seen) {
-        if (!order.chosenScenario.empty()) seen->chosenScenario = TargetBefore(order.chosenScenario);
-        seen->session = TargetBefore(order.sessionPath);
-    }
+    if (!order.chosenScenario.empty()) platform::NoteFileBefore(chosenNote, TargetBefore(order.chosenScenario));
+    if (!order.composerFile.empty()) platform::NoteFileBefore(composerNote, TargetBefore(order.composerFile));
+    platform::NoteFileBefore(sessionNote, TargetBefore(order.sessionPath));
     MissionSaveLanded landed;
     char error[engine::core::kSentenceBytes] = "";
+    std::string leftBehind;
     if (!order.chosenScenario.empty()) {
-        if (!files::SaveScenario(order.scenario, order.chosenScenario.c_str(), error, sizeof error)) {
+        if (!files::SaveScenario(order.scenario, order.chosenScenario.c_str(), error, sizeof error, leftBehind,
+                                 chosenNote)) {
             landed.message = error;
             return landed;
         }
         landed.scenarioWritten = true;
     }
     if (!order.composerFile.empty() &&
-        !files::SaveScenario(order.scenario, order.composerFile.c_str(), error, sizeof error)) {
+        !files::SaveScenario(order.scenario, order.composerFile.c_str(), error, sizeof error, leftBehind, composerNote)) {
         landed.message = std::string("The mission could not be saved with its state: ") + error;
         return landed;
     }
-    landed.saved = files::WriteSession(order.state, order.sessionPath.c_str(), landed.message);
+    landed.saved = files::WriteSession(order.state, order.sessionPath.c_str(), landed.message, sessionNote);
     return landed;
 }
 

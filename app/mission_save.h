@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/atomic_target.h"
 #include "platform/read_beside_frame.h"
 #include "files/saved_mission_state.h"
 #include "mission/scenario_description.h"
@@ -38,19 +39,14 @@ struct MissionSaveLanded {
     std::string message;                 // why not, one sentence
 };
 
-// Whether a file the save writes stood at its path before the save's thread wrote anything.
-enum MissionSaveTargetBefore : int32_t {
-    MissionSaveTarget_Unknown = 0,  // the thread has not looked (yet), or the look failed
-    MissionSaveTarget_Missing,      // there was no file there
-    MissionSaveTarget_Stood,        // a file stood there: it is written over only by a whole new one
-};
-
-// What the save's thread found before it wrote, set there and read by the frame while the save is
-// still on its way (a window that ends before the disk finished says what stands), so the frame
+// What the save's thread saw of each file it writes, noted there as it goes (whether it stood before
+// anything was written, how far its write went) and read by the frame while the save is still on its
+// way: a window that ends before the disk finished says from it what each file holds, and the frame
 // never looks at the disk itself.
 struct MissionSaveSeen {
-    std::atomic<int32_t> chosenScenario{MissionSaveTarget_Unknown};  // MissionSaveTargetBefore
-    std::atomic<int32_t> session{MissionSaveTarget_Unknown};
+    platform::AtomicWriteNote chosenScenario;  // the scenario file the engineer chose (none: never noted)
+    platform::AtomicWriteNote composerFile;    // the scenario's copy beside the session
+    platform::AtomicWriteNote session;
 };
 
 // The save on its way: the frame's order and the thread writing it.
@@ -74,7 +70,7 @@ enum MissionSaveState : int32_t {
 bool PrepareMissionSave(const MissionHost& host, const char* chosenScenario, const char* missionKey,
                         MissionSaveOrder& order, std::string& message);
 // The disk's part, on any thread: the chosen scenario, the copy beside the session, the session. With
-// `seen`, it first notes there which of the files it writes stood before.
+// `seen`, it first notes there which of the files it writes stood before, then how far each write goes.
 MissionSaveLanded WriteMissionSave(const MissionSaveOrder& order, MissionSaveSeen* seen = nullptr);
 // The frame's part once it has landed: the recent missions take the scenario and the session, and a
 // composed mission's runs are kept with its file.

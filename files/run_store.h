@@ -16,6 +16,10 @@
 #include "files/json.h"
 #include "platform/file_lock.h"
 
+namespace tavrin::platform {
+struct AtomicWriteNote;
+}
+
 namespace tavrin::files {
 
 using engine::core::SequenceStep;
@@ -273,9 +277,10 @@ bool RemoveRun(RunStore& store, int32_t index, std::string& message);
 // <folder>: without the lock on its runs file another window's runs could be lost." and the lock's
 // sentence; the store stays as it was, for the next write. `unwritten` tells the caller whether what
 // the store holds is still to be written. `waitingForLock`, when given, is set while another window
-// holds the lock and this call waits for it, `lockWaitSeconds` at most.
+// holds the lock and this call waits for it, `lockWaitSeconds` at most. `note`, when given, is told
+// what stood there and how far the file's write went (platform/atomic_target.h).
 bool WriteRuns(RunStore& store, std::string& message, std::atomic<bool>* waitingForLock = nullptr,
-               double lockWaitSeconds = platform::kFileLockWaitSeconds);
+               double lockWaitSeconds = platform::kFileLockWaitSeconds, platform::AtomicWriteNote* note = nullptr);
 const SequenceVersion* FindSequenceVersion(const RunStore& store, int32_t number);
 // The index of the archived run named `identity` (null or empty names none), looked for from `near`
 // outward: where the caller last saw it, so a run still in its place costs one look and one a landing

@@ -95,7 +95,8 @@ void MakeRunsFolderWhenOwed(RunStore& store) {
 
 }  // namespace
 
-bool WriteRuns(RunStore& store, std::string& message, std::atomic<bool>* waitingForLock, double lockWaitSeconds) {
+bool WriteRuns(RunStore& store, std::string& message, std::atomic<bool>* waitingForLock, double lockWaitSeconds,
+               platform::AtomicWriteNote* note) {
     if (!store.persistent) return true;
     MakeRunsFolderWhenOwed(store);
     const std::string path = RunsFileIn(store.runsFolder);
@@ -125,7 +126,7 @@ bool WriteRuns(RunStore& store, std::string& message, std::atomic<bool>* waiting
     if (reason.empty()) platform::LockStillHolds(lock.lock, path, reason);
     if (reason.empty()) SetDamagedFileAside(store, reason);
     if (reason.empty()) {
-        const platform::AtomicWriteResult written = platform::ReplaceFileAtomically(path, text, reason);
+        const platform::AtomicWriteResult written = platform::ReplaceFileAtomically(path, text, reason, platform::AtomicFlush_Disk, note);
         // Once the new file is in place it is what the next merge reads, whatever the disk said of
         // its folder: a run removed now stays removed, and none is taken for another window's.
         if (written != platform::AtomicWrite_Failed) {

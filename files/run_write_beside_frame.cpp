@@ -59,7 +59,8 @@ void CopyForFrame(const RunStore& archive, RunsWriteOrder& order, RunsWriteLande
 }
 
 RunsWriteLanded CarryOutOrder(RunStore& archive, RunsWriteOrder& order, const std::function<void()>& beforeWrite,
-                              std::atomic<bool>* waitingForLock, double lockWaitSeconds) {
+                              std::atomic<bool>* waitingForLock, double lockWaitSeconds,
+                              platform::AtomicWriteNote* note) {
     RunsWriteLanded landed;
     if (order.moved) {
         // Whatever the new folder holds is merged in as another window's; nothing of it is known yet.
@@ -97,7 +98,7 @@ RunsWriteLanded CarryOutOrder(RunStore& archive, RunsWriteOrder& order, const st
         // The opening read still owed: a write that reads the file takes its place, and tells what it
         // found once nothing of it waits (a damaged file is told once its bytes are kept aside).
         const bool readOwed = archive.readPending || !archive.damageUntold.path.empty();
-        landed.written = WriteRuns(archive, landed.message, waitingForLock, lockWaitSeconds);
+        landed.written = WriteRuns(archive, landed.message, waitingForLock, lockWaitSeconds, note);
         if (readOwed && !archive.readPending && archive.damageUntold.path.empty()) {
             landed.readTaken = true;
             landed.notice = archive.notice;
@@ -136,9 +137,12 @@ void SendOrder(RunsWriter& writer, RunStore& store) {
     writer.versionsSent = store.versions.size();
     writer.runsSent.clear();
     for (const RunRecord& run : order->finished) writer.runsSent.push_back(run.number);
+    // No worker runs now (the write before landed): the note begins afresh for this one.
+    platform::ForgetWriteNote(&writer.fileNote);
     writer.job = platform::StartReadBesideFrame<RunsWriteLanded>(
         store.runsFolder, [target = &writer, order, wait = writer.lockWaitSeconds](const std::string&) {
-            return CarryOutOrder(target->archive, *order, target->beforeWrite, &target->waitingForLock, wait);
+            return CarryOutOrder(target->archive, *order, target->beforeWrite, &target->waitingForLock, wait,
+                                 &target->fileNote);
         });
 }
 
@@ -196,7 +200,7 @@ void RunsWriterStop::operator()(RunsWriter* writer) const {
     if (writer == nullptr) return;
     writer->job.reset();  // joins the write on its way
     if (writer->due && writer->next.write)
-        CarryOutOrder(writer->archive, writer->next, nullptr, nullptr, writer->lockWaitSeconds);
+        CarryOutOrder(writer->archive, writer->next, nullptr, nullptr, writer->lockWaitSeconds, nullptr);
     delete writer;
 }
 
@@ -319,8 +323,8 @@ void CountUnwrittenRuns(const RunStore& store, int32_t& runs, int32_t& removals)
 
 bool RunsWriteOnItsWay(const RunsWriter& writer) { return writer.job != nullptr || writer.due; }
 
-std::vector<int32_t> RunsNotYetWritten(const RunsWriter& writer) {
-    std::vector<int32_t> numbers = writer.runsSent;
+std::vector<int32_t> RunsWaitingForTheWrite(const RunsWriter& writer) {
+    std::vector<int32_t> numbers;
     for (const RunRecord& run : writer.next.finished) numbers.push_back(run.number);
     return numbers;
 }

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/atomic_target.h"
 #include "platform/read_beside_frame.h"
 #include "files/run_store.h"
 
@@ -75,6 +76,9 @@ struct RunsWriter {
     std::function<void()> beforeWrite;
     // Set by the worker while its write waits for the lock another window holds (the frame says so).
     std::atomic<bool> waitingForLock{false};
+    // What the write on its way saw of the runs file, noted by the worker as it goes (anew for each
+    // write): a window that ends before the disk finished says from it what the file holds.
+    platform::AtomicWriteNote fileNote;
     // How long each write waits for that lock before it fails, taken by a write as it is sent. Tests
     // that hold the lock for frames they count give it longer than any machine takes to draw them.
     double lockWaitSeconds = platform::kFileLockWaitSeconds;
@@ -138,9 +142,10 @@ bool TakeInRunsWrites(RunsWriter& writer, RunStore& store, bool wait, std::strin
 void CountUnwrittenRuns(const RunStore& store, int32_t& runs, int32_t& removals);
 // True while a write is on its way or due.
 bool RunsWriteOnItsWay(const RunsWriter& writer);
-// The numbers of the runs archived in this window whose write has not landed (on its way or due),
-// oldest first: what a window closed before the disk finished may not keep.
-std::vector<int32_t> RunsNotYetWritten(const RunsWriter& writer);
+// The numbers of the runs archived in this window whose write has not begun (they wait in the next
+// order for the write on its way), oldest first; those it carries are `runsSent`. What a window closed
+// before the disk finished may not keep.
+std::vector<int32_t> RunsWaitingForTheWrite(const RunsWriter& writer);
 // True while the write on its way waits for the lock of the runs file that another window holds.
 bool RunsWriteWaitsForLock(const RunsWriter& writer);
 // The last write that landed left the file without what the store holds (writer.unwritten): the

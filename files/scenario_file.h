@@ -10,6 +10,10 @@
 
 #include "mission/scenario_description.h"
 
+namespace tavrin::platform {
+struct AtomicWriteNote;
+}
+
 namespace tavrin::files {
 
 // "<Scenarios folder>/<stem>_<YYYYmmdd_HHMMSS>.json": the stem keeps ASCII letters and digits of
@@ -41,8 +45,9 @@ bool SaveScenario(const mission::ScenarioDescription& description, const char* p
 // The same, with one sentence per model left behind in `leftBehind` (empty when every model went
 // into the "models" folder), for the engineer to read: the saved file still names those files
 // where they are.
+// `note`, when given, is told what stood at `path` and how far its write went (platform/atomic_target.h).
 bool SaveScenario(const mission::ScenarioDescription& description, const char* path, char* message, size_t messageSize,
-                  std::string& leftBehind);
+                  std::string& leftBehind, platform::AtomicWriteNote* note = nullptr);
 
 // The checks SaveScenario makes before it touches the disk: true when the description would be written
 // and read back; otherwise false with the sentence the save would give. Whatever the readers open

@@ -298,7 +298,7 @@ bool SaveScenario(const ScenarioDescription& description, const char* path, char
 }
 
 bool SaveScenario(const ScenarioDescription& description, const char* path, char* message, size_t messageSize,
-                  std::string& leftBehind) {
+                  std::string& leftBehind, platform::AtomicWriteNote* note) {
     leftBehind.clear();
     std::string refusal;
     if (!ScenarioWritable(description, refusal)) {
@@ -325,7 +325,7 @@ bool SaveScenario(const ScenarioDescription& description, const char* path, char
         return false;
     }
     std::string reason;
-    if (!platform::TryWriteFileAtomically(target, WriteScenarioJson(copy), reason)) {
+    if (!platform::TryWriteFileAtomically(target, WriteScenarioJson(copy), reason, note)) {
         platform::SetMessage(message, messageSize, "The file could not be written. " + reason);
         return false;
     }

@@ -407,7 +407,8 @@ std::string BuildSessionText(const SavedMissionState& state) {
     return out;
 }
 
-bool WriteSession(const SavedMissionState& state, const char* path, std::string& message) {
+bool WriteSession(const SavedMissionState& state, const char* path, std::string& message,
+                  platform::AtomicWriteNote* note) {
     std::string reason;
     // A start date CONTINUE MISSION would refuse is never written.
     if (!SessionStateInRange(state, reason) ||
@@ -419,7 +420,7 @@ bool WriteSession(const SavedMissionState& state, const char* path, std::string&
         message = "The mission's state cannot be saved: its scenario digest is not 64 hexadecimal digits.";
         return false;
     }
-    if (!path || !*path || !platform::TryWriteFileAtomically(path, BuildSessionText(state), reason)) {
+    if (!path || !*path || !platform::TryWriteFileAtomically(path, BuildSessionText(state), reason, note)) {
         message = "The mission's state could not be written to " + QuotedForSentence(path ? path : "") + ".";
         if (!reason.empty()) message += " " + reason;
         return false;

@@ -13,6 +13,10 @@
 
 #include "files/saved_mission_state.h"
 
+namespace tavrin::platform {
+struct AtomicWriteNote;
+}
+
 namespace tavrin::files {
 
 // One checked number of a state, by the name the one table gives its range
@@ -34,7 +38,9 @@ std::string BuildSessionText(const SavedMissionState& state);
 // False with "The mission's state could not be written to <path>." when the file cannot be written,
 // or "The mission's state cannot be saved: " and the table's sentence when a number lies outside it,
 // or the gate's when a start date is one a mission cannot start on (nothing is written then).
-bool WriteSession(const SavedMissionState& state, const char* path, std::string& message);
+// `note`, when given, is told what stood at `path` and how far its write went (platform/atomic_target.h).
+bool WriteSession(const SavedMissionState& state, const char* path, std::string& message,
+                  platform::AtomicWriteNote* note = nullptr);
 // Reads and checks a file; on failure `state` is untouched and `message` says why.
 bool ReadSession(const char* path, SavedMissionState& state, std::string& message);
 // The same for a text already in memory (the file's whole content).

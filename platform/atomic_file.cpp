@@ -42,25 +42,33 @@ bool WriteAll(int fd, std::string_view bytes, std::string& reason) {
 }
 
 AtomicWriteResult ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string& reason,
-                                        AtomicFlush flush) {
+                                        AtomicFlush flush, AtomicWriteNote* note) {
     reason.clear();
     AtomicTarget target{};
-    if (!ResolveAtomicTarget(path, target, reason)) return AtomicWrite_Failed;
-    AtomicTemporary temporary;
-    const int fd = CreateAtomicTemporary(target, temporary, reason);
-    if (fd < 0) return AtomicWrite_Failed;
-    if (!WriteAll(fd, bytes, reason)) {
-        RemoveAtomicTemporary(temporary);
-        ::close(fd);
+    if (!ResolveAtomicTarget(path, target, reason)) {
+        NoteWriteStep(note, AtomicStep_Failed);
         return AtomicWrite_Failed;
     }
-    const AtomicWriteResult result = ReplaceWithTemporary(fd, temporary, target, reason, flush);
+    NoteFileBefore(note, target.exists ? AtomicBefore_Stood : AtomicBefore_Missing);
+    NoteWriteStep(note, AtomicStep_Begun);
+    AtomicTemporary temporary;
+    const int fd = CreateAtomicTemporary(target, temporary, reason);
+    if (fd < 0 || !WriteAll(fd, bytes, reason)) {
+        if (fd >= 0) {
+            RemoveAtomicTemporary(temporary);
+            ::close(fd);
+        }
+        NoteWriteStep(note, AtomicStep_Failed);
+        return AtomicWrite_Failed;
+    }
+    const AtomicWriteResult result = ReplaceWithTemporary(fd, temporary, target, reason, flush, note);
     ::close(fd);
     return result;
 }
 
-bool TryWriteFileAtomically(const std::string& path, std::string_view bytes, std::string& reason) {
-    return ReplaceFileAtomically(path, bytes, reason) == AtomicWrite_Done;
+bool TryWriteFileAtomically(const std::string& path, std::string_view bytes, std::string& reason,
+                            AtomicWriteNote* note) {
+    return ReplaceFileAtomically(path, bytes, reason, AtomicFlush_Disk, note) == AtomicWrite_Done;
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, char* message, size_t messageSize) {

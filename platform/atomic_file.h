@@ -20,13 +20,15 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, char* 
 
 // The same for callers with a sentence of their own: on failure `reason` holds only the reason.
 // A file put in place whose folder the disk did not confirm counts as not written here.
-bool TryWriteFileAtomically(const std::string& path, std::string_view bytes, std::string& reason);
+// `note`, when given, is told what stood there and each step as it is made (atomic_target.h).
+bool TryWriteFileAtomically(const std::string& path, std::string_view bytes, std::string& reason,
+                            AtomicWriteNote* note = nullptr);
 
 // The same, telling the two apart: for a caller that must know what the file holds now (a shared
 // file merged before each write), Unconfirmed means the new bytes are in place. AtomicFlush_None for a
 // file the program makes again when it is missing or unfit (atomic_target.h): nothing is flushed.
 AtomicWriteResult ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string& reason,
-                                        AtomicFlush flush = AtomicFlush_Disk);
+                                        AtomicFlush flush = AtomicFlush_Disk, AtomicWriteNote* note = nullptr);
 
 // What a write that took no byte is said as: no errno tells it, and asking again would never end.
 inline constexpr const char* kDiskTookNoBytes = "The disk took no more bytes.";

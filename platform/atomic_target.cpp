@@ -261,17 +261,22 @@ void ReleaseAtomicTemporary(AtomicTemporary& temporary) {
 }
 
 AtomicWriteResult ReplaceWithTemporary(int descriptor, AtomicTemporary& temporary, const AtomicTarget& target,
-                                       std::string& reason, AtomicFlush flush) {
+                                       std::string& reason, AtomicFlush flush, AtomicWriteNote* note) {
     const bool flushed = flush == AtomicFlush_Disk;
     // Renamed while still open and locked, so no clean-up can take it in between.
     int error = flushed ? SyncFile(descriptor, target.path) : 0;
-    if (error == 0) error = Rename(temporary.path, target.path);
+    if (error == 0) {
+        NoteWriteStep(note, AtomicStep_Renaming);
+        error = Rename(temporary.path, target.path);
+    }
     if (error != 0) {
         reason = FileErrorReason(error);
         RemoveAtomicTemporary(temporary);
+        NoteWriteStep(note, AtomicStep_Failed);
         return AtomicWrite_Failed;
     }
     ReleaseAtomicTemporary(temporary);
+    NoteWriteStep(note, flushed ? AtomicStep_Replaced : AtomicStep_Kept);
     if (!flushed) return AtomicWrite_Done;
     // From here the target holds the new bytes whatever the disk says of its folder.
     error = SyncFolder(FolderOf(target.path));
@@ -279,7 +284,27 @@ AtomicWriteResult ReplaceWithTemporary(int descriptor, AtomicTemporary& temporar
         reason = FileErrorReason(error);
         return AtomicWrite_Unconfirmed;
     }
+    NoteWriteStep(note, AtomicStep_Kept);
     return AtomicWrite_Done;
+}
+
+void NoteFileBefore(AtomicWriteNote* note, int32_t before) {
+    if (note == nullptr) return;
+    const int32_t word = note->word.load();
+    if ((word & 0xF) == AtomicBefore_Unknown) note->word.store((word & ~0xF) | before);
+}
+
+void NoteWriteStep(AtomicWriteNote* note, int32_t step) {
+    if (note != nullptr) note->word.store((step << 4) | (note->word.load() & 0xF));
+}
+
+void ForgetWriteNote(AtomicWriteNote* note) {
+    if (note != nullptr) note->word.store(0);
+}
+
+AtomicWriteSeen ReadWriteNote(const AtomicWriteNote& note) {
+    const int32_t word = note.word.load();
+    return {word & 0xF, word >> 4};
 }
 
 void SetFolderSyncObserver(FolderSyncObserver observer) { g_folderSyncObserver.store(observer); }

@@ -5,6 +5,8 @@
 // Temporary files are named ".<target name>.tavrin-save-XXXXXX" and hold an exclusive flock for as
 // long as their writer has them open, so a later save can tell a live one from a dead one.
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -66,6 +68,37 @@ enum AtomicFlush {
     AtomicFlush_None = 1,  // the temporary file is renamed over the target, and nothing is flushed
 };
 
+// What a save's own thread saw of the file it writes, noted as it goes, for another thread that must
+// say what the file holds while the save may still hang (the window's end): whether a file stood there
+// before the save, and how far the write went. Only the saving thread notes; one word, read whole.
+enum AtomicFileBefore : int32_t {
+    AtomicBefore_Unknown = 0,  // not looked at (yet), or the look failed
+    AtomicBefore_Missing = 1,  // no file was there
+    AtomicBefore_Stood = 2,    // a file stood there
+};
+enum AtomicWriteStep : int32_t {
+    AtomicStep_NotBegun = 0,  // nothing made yet: the file is as it was
+    AtomicStep_Begun = 1,     // the temporary file is being made, written or flushed: the file is as it was
+    AtomicStep_Renaming = 2,  // the rename is asked and has not come back: the file may be either
+    AtomicStep_Replaced = 3,  // the new file is in place; the disk has not confirmed its folder's flush
+    AtomicStep_Kept = 4,      // the new file is in place and its folder is flushed
+    AtomicStep_Failed = 5,    // the write ended with nothing replaced: the file is as it was
+};
+struct AtomicWriteNote {
+    std::atomic<int32_t> word{0};  // step << 4 | before
+};
+struct AtomicWriteSeen {
+    int32_t before = AtomicBefore_Unknown;  // AtomicFileBefore
+    int32_t step = AtomicStep_NotBegun;     // AtomicWriteStep
+};
+// Each does nothing with a null note. NoteFileBefore keeps a look already noted (the earliest look,
+// made before anything was written, is the one that tells what stood before); ForgetWriteNote begins
+// the note of a new write of the file afresh.
+void NoteFileBefore(AtomicWriteNote* note, int32_t before);
+void NoteWriteStep(AtomicWriteNote* note, int32_t step);
+void ForgetWriteNote(AtomicWriteNote* note);
+AtomicWriteSeen ReadWriteNote(const AtomicWriteNote& note);
+
 // Flushes the temporary file to the disk, renames it over the target and flushes the folder, so that
 // the rename itself is on the disk: until then a power cut can bring back the old file (or no file)
 // after a save said it was done. An interrupted flush (EINTR) is tried again. The caller closes the
@@ -73,9 +106,10 @@ enum AtomicFlush {
 // is removed (RemoveAtomicTemporary) and the result is Failed; once the rename has landed it is Done or
 // Unconfirmed, never Failed, so the caller knows the file holds the new bytes whatever the folder's
 // flush said. `temporary` is ended either way. With AtomicFlush_None only the rename is made (Done once
-// it landed).
+// it landed). `note`, when given, is told each step from the rename on.
 AtomicWriteResult ReplaceWithTemporary(int descriptor, AtomicTemporary& temporary, const AtomicTarget& target,
-                                       std::string& reason, AtomicFlush flush = AtomicFlush_Disk);
+                                       std::string& reason, AtomicFlush flush = AtomicFlush_Disk,
+                                       AtomicWriteNote* note = nullptr);
 
 // Tests only: called with the folder after each try to flush a save's folder (after the rename), with
 // that try's result (0 or an errno value); the save takes what it returns as the result, so a test

@@ -181,9 +181,16 @@ WriteOutcome SaveHere(SettingsSave& save, const SharedSettings& shared, UnreadSt
     return TakeInLanded(save, shared, unreadStart, reason);
 }
 
+// True when the save's writer saw no file there before it (a failed save then leaves none, not a
+// previous one).
+bool FoundNoFile(const SettingsSave& save) {
+    return platform::ReadWriteNote(save.note).before == platform::AtomicBefore_Missing;
+}
+
 // Says how a save of the process's settings file ended. `fromFrame`: a save the frame asked for, which
-// waited for another window's lock only briefly and is tried again at a later frame.
-void SayOutcome(WriteOutcome outcome, const std::string& reason, bool fromFrame) {
+// waited for another window's lock only briefly and is tried again at a later frame. `noneBefore`: its
+// writer found no file there.
+void SayOutcome(WriteOutcome outcome, const std::string& reason, bool fromFrame, bool noneBefore) {
     g_saveOwed = false;
     // Held back for a file being put in place: tried again once the file is read in (or gone).
     if (g_saveHeldBack) {
@@ -211,8 +218,10 @@ void SayOutcome(WriteOutcome outcome, const std::string& reason, bool fromFrame)
         return;
     }
     // The window says it while it stands; the log, once for each new reason.
-    g_unsavedSentence = "The settings file " + QuotedForSentence(g_settingsPath) +
-                        " could not be written; the previous one is kept. " + reason;
+    g_unsavedSentence = "The settings file " + QuotedForSentence(g_settingsPath) + " could not be written; " +
+                        (noneBefore ? "there was none there before, and none is there now. "
+                                    : "the previous one is kept. ") +
+                        reason;
     if (reason == g_failureSaid) return;
     g_failureSaid = reason;
     std::fprintf(stderr, "[Tavrin] %s\n", g_unsavedSentence.c_str());
@@ -231,12 +240,15 @@ using Deadline = std::chrono::steady_clock::time_point;
 // otherwise, and the end's bound runs from its first wait here.
 std::optional<Deadline> g_endBegan;
 bool g_endAlone = false;
+double g_endRoomSeconds = 0;  // what the end keeps of the bound begun by BeginWindowEnd for what follows
 double EndBoundSeconds() { return g_endBegan && g_endAlone ? g_exitSaveAloneSeconds : g_exitSaveSeconds; }
 Deadline ExitSaveDeadline() {
     using Clock = std::chrono::steady_clock;
-    const Clock::duration bound =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(EndBoundSeconds()));
-    return g_endBegan ? *g_endBegan + bound : Clock::now() + bound;
+    const auto seconds = [](double value) {
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(value));
+    };
+    if (!g_endBegan) return Clock::now() + seconds(EndBoundSeconds());
+    return *g_endBegan + seconds(EndBoundSeconds() - (g_endAlone ? 0.0 : g_endRoomSeconds));
 }
 // The time the end's waits had, as its sentences say it after "within".
 std::string EndBoundWords() {
@@ -278,8 +290,9 @@ void TendSaveBesideFrame() {
     if (stage != SettingsSaveStage_Landed) return;
     std::string reason;
     const WriteOutcome outcome = TakeInLanded(save, g_shared, &g_unreadStart, reason);
+    const bool noneBefore = FoundNoFile(save);
     g_save.reset();
-    SayOutcome(outcome, reason, true);
+    SayOutcome(outcome, reason, true, noneBefore);
 }
 
 // A save the frame asks for: its disk work beside the frame. Not while the read tried again beside the
@@ -299,7 +312,7 @@ void StartSaveBesideFrame() {
     }
     std::string reason;
     const WriteOutcome outcome = SaveHere(*save, g_shared, &g_unreadStart, reason);
-    SayOutcome(outcome, reason, true);
+    SayOutcome(outcome, reason, true, FoundNoFile(*save));
 }
 
 // The save beside the frame brought to its end here (at exit, or when the file changes), its read
@@ -315,10 +328,11 @@ bool FinishSaveBesideFrame(Deadline deadline) {
     }
     std::string reason;
     const WriteOutcome outcome = TakeInLanded(save, g_shared, &g_unreadStart, reason);
+    const bool noneBefore = FoundNoFile(save);
     g_save.reset();
     // A frame's save the lock was kept from is tried again with the whole wait by the caller.
     if (outcome == WriteOutcome_LockKept) return false;
-    SayOutcome(outcome, reason, false);
+    SayOutcome(outcome, reason, false, noneBefore);
     return answeredNow && (outcome == WriteOutcome_Written || outcome == WriteOutcome_Unconfirmed);
 }
 
@@ -593,7 +607,7 @@ void SayEndUnsaved(const char* why) {
 // One save at exit: its disk's part on a thread of its own, which this thread waits for only until
 // `deadline`; it keeps the lock through the merge, made here at once. False when the deadline came
 // first: it is said and left, and the window closes without it.
-bool SaveAtExit(Deadline deadline, WriteOutcome& outcome, std::string& reason) {
+bool SaveAtExit(Deadline deadline, WriteOutcome& outcome, std::string& reason, bool& noneBefore) {
     SettingsSavePtr save = NewSettingsSave(g_settingsPath, platform::kFileLockWaitSeconds);
     reason.clear();
     save->keepLockThroughMerge = true;
@@ -601,6 +615,7 @@ bool SaveAtExit(Deadline deadline, WriteOutcome& outcome, std::string& reason) {
     ImGui::GetIO().WantSaveIniSettings = false;
     if (!StartSettingsSaveBesideFrame(*save)) {
         outcome = SaveHere(*save, g_shared, &g_unreadStart, reason);
+        noneBefore = FoundNoFile(*save);
         return true;
     }
     bool answered = false;
@@ -609,6 +624,7 @@ bool SaveAtExit(Deadline deadline, WriteOutcome& outcome, std::string& reason) {
         return false;
     }
     outcome = TakeInLanded(*save, g_shared, &g_unreadStart, reason);
+    noneBefore = FoundNoFile(*save);
     return true;
 }
 
@@ -639,6 +655,7 @@ void SaveSettingsFileNow() {
     if (!TakeRetriedReadBy(deadline)) return SayEndUnsaved(readHung.c_str());
     std::string reason;
     WriteOutcome outcome = WriteOutcome_NotWritten;
+    bool noneBefore = false;
     // A file being put in place, owed its read, is read again until it has stood still, and read in
     // before the save; one the save finds put there since is waited for the same way.
     for (;;) {
@@ -647,11 +664,11 @@ void SaveSettingsFileNow() {
         if (still == StillWait_Moving)
             return SayEndUnsaved(("another program is still writing it: it did not stand still for 2 seconds within " +
                                   within + ", so it is not written over.").c_str());
-        if (!SaveAtExit(deadline, outcome, reason)) return;
+        if (!SaveAtExit(deadline, outcome, reason, noneBefore)) return;
         if (!g_saveHeldBack) break;
         g_saveHeldBack = false;
     }
-    SayOutcome(outcome, reason, false);
+    SayOutcome(outcome, reason, false, noneBefore);
 }
 
 void SetExitSaveSeconds(double seconds, double aloneSeconds) {
@@ -661,9 +678,10 @@ void SetExitSaveSeconds(double seconds, double aloneSeconds) {
 
 double ExitSaveSeconds() { return g_exitSaveSeconds; }
 
-void BeginWindowEnd(std::chrono::steady_clock::time_point since) {
+void BeginWindowEnd(std::chrono::steady_clock::time_point since, double roomSeconds) {
     g_endBegan = since;
     g_endAlone = false;
+    g_endRoomSeconds = std::clamp(roomSeconds, 0.0, g_exitSaveSeconds / 4);
 }
 
 void CallOffWindowEnd() {

@@ -160,10 +160,12 @@ void SetExitSaveSeconds(double seconds, double aloneSeconds = 0);
 double ExitSaveSeconds();
 // The engineer chose to quit at `since`, and the mission's writes are waited for first: the saves at the
 // end (SaveSettingsFileNow) then take only what is left of the one bound counted from `since`, so that
-// the window ends within it from the engineer's word, not within twice it. CallOffWindowEnd (the quit
+// the window ends within it from the engineer's word, not within twice it; less `roomSeconds` (a quarter
+// of the bound at most), kept for what follows them (the process's end) and for the click that came a
+// frame before the word reached the loop. CallOffWindowEnd (the quit
 // was called off: the mission's save failed, and the engineer stays) and UseSettingsFile forget it.
 // Main thread only.
-void BeginWindowEnd(std::chrono::steady_clock::time_point since);
+void BeginWindowEnd(std::chrono::steady_clock::time_point since, double roomSeconds = 0);
 void CallOffWindowEnd();
 // The engineer quit without waiting for the mission's writes, left on their way once they had the
 // end's bound: the saves at the end get kExitSaveAloneSeconds of their own from now, and one not

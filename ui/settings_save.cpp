@@ -177,6 +177,7 @@ void LockAndReadSettings(SettingsSave& save) {
     std::filesystem::create_directories(std::filesystem::path(save.path).parent_path(), ignored);
     // A path that names no file to write (a device, a pipe, a folder) gets no lock file beside it either.
     if (!platform::ResolveAtomicTarget(save.path, save.target, save.reason)) return Land(save, WriteOutcome_NotWritten);
+    platform::NoteFileBefore(&save.note, save.target.exists ? platform::AtomicBefore_Stood : platform::AtomicBefore_Missing);
     if (!TakeLock(save)) return;
     // What a save killed mid-write left beside the file goes now: while this one holds the lock, no
     // other save of the file is writing.
@@ -212,7 +213,7 @@ void WriteAnsweredSettings(SettingsSave& save) {
         save.keptAside = true;
     }
     if (!platform::LockStillHolds(save.fileLock, save.path, save.reason)) return Land(save, WriteOutcome_NotWritten);
-    const platform::AtomicWriteResult result = platform::ReplaceFileAtomically(save.path, answer.text, save.reason);
+    const platform::AtomicWriteResult result = platform::ReplaceFileAtomically(save.path, answer.text, save.reason, platform::AtomicFlush_Disk, &save.note);
     if (result == platform::AtomicWrite_Failed) return Land(save, WriteOutcome_NotWritten);
     Land(save, result == platform::AtomicWrite_Done ? WriteOutcome_Written : WriteOutcome_Unconfirmed);
 }

@@ -96,6 +96,8 @@ struct SettingsSave {
     WriteOutcome outcome = WriteOutcome_NotWritten;
     std::string reason;      // why it failed, or what the disk said of a write it did not confirm
     bool keptAside = false;  // the damaged file read was kept aside (or was gone): its bytes are safe
+    // What the worker saw of the file: whether one stood there, and how far its write went.
+    platform::AtomicWriteNote note;
     // The worker's from its start to its landing.
     platform::AtomicTarget target{};
     platform::FileLock fileLock;

@@ -22,8 +22,10 @@
 #include <imgui_internal.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -44,6 +46,8 @@
 #include "files/run_store.h"
 #include "files/session_path.h"
 #include "files/whole_file.h"
+#include "mission/catalog.h"
+#include "mission/scenario_description.h"
 #include "platform/atomic_target.h"
 #include "tests/app/loop_window.h"
 #include "tests/app/runs_window_fixture.h"
@@ -159,6 +163,7 @@ struct EndScript {
     int32_t restarts = 0;               // runs archived by F while flying (their writes hang)
     int32_t framesLeaving = 0;          // frames drawn after the click, the disk hung
     int32_t pressedAt = 0;
+    std::chrono::steady_clock::time_point clickedAt{};  // the exit prompt's button let go: the engineer's click
     bool overdueSeen = false;           // the box offered to quit without waiting
     bool closeAsked = false;
     std::string warningDrawn;           // what the box said in the warning colour, once overdue
@@ -250,6 +255,7 @@ struct EndScript {
         // button is under it.
         if (refusedAt > 0) at.y = prompt->Pos.y + 4.0f * static_cast<float>((frame - phaseFrame) % 100);
         if (!Press(*prompt, label, at)) return;
+        if (clickedAt == std::chrono::steady_clock::time_point{}) clickedAt = std::chrono::steady_clock::now();
         discarded = refusedAt > 0;
         Enter(Phase_Leaving);
     }
@@ -336,7 +342,9 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
 
     const std::string runsHeld = "of the mission \"earth-orbit\" may not be kept: ";
     const std::string runWaited = "Run 2 " + runsHeld + "it was not written, since the mission's save had not finished";
-    const std::string runsOnTheirWay = runsHeld + "the disk had not finished writing the runs file after 1 seconds.";
+    // The figure said is the time that passed, whatever it was.
+    const std::string runsOnTheirWay = runsHeld + "the disk had not finished writing the runs file after ";
+    const std::string heldBehindIt = runsHeld + "it was not written, since the write before it had not finished.";
     struct Case {
         const char* name;
         int32_t road;
@@ -353,12 +361,11 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
         "not come back after";
     const Case kCases[] = {
         {"Save & Quit", Road_SaveAndQuit, false, 0, true, false, nullptr,
-         {"The mission saved with its state as", "may not be kept: the disk had not finished writing it after 1 seconds. "
+         {"The mission saved with its state as", "may not be kept: the disk had not finished writing it after ",
           "The file as it was before stands.", runWaited},
          "the disk had not finished writing the runs file"},
         {"Save & Quit of a mission never saved", Road_SaveAndQuit, false, 0, false, false, nullptr,
-         {"may not be kept: the disk had not finished writing it after 1 seconds. There was no file there before.",
-          runWaited},
+         {"may not be kept: the disk had not finished writing it after ", "There was no file there before.", runWaited},
          "stands"},
         {"Save & Quit with a run on its way", Road_SaveAndQuit, false, 1, true, false, nullptr,
          {"Run 2 " + runsOnTheirWay, "Run 3 " + runsHeld + "it was not written, since the mission's save had not finished"},
@@ -368,11 +375,13 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
         {"Save & Exit, then Quit without waiting, only the mission's folder hung", Road_SaveAndExit, false, 0, true, true,
          workspace::kRunsLeaveOverdue, {"The mission saved with its state as"}, nullptr},
         {"Discard & Quit with runs to write", Road_DiscardAndQuitWithRuns, false, 1, true, false, nullptr,
-         {"Runs 2 and 3 " + runsOnTheirWay, "The runs file as it was stands."}, "not written"},
+         {"Run 2 " + runsOnTheirWay, "The runs file as it was before stands.", "Run 3 " + heldBehindIt}, "Runs 2 and 3"},
         {"Discard & Quit with three runs to write", Road_DiscardAndQuitWithRuns, false, 2, true, false, nullptr,
-         {"Runs 2, 3 and 4 " + runsOnTheirWay}, nullptr},
+         {"Run 2 " + runsOnTheirWay,
+          "Runs 3 and 4 " + runsHeld + "they were not written, since the write before them had not finished."},
+         nullptr},
         {"Discard & Exit with runs to write", Road_DiscardAndExitWithRuns, false, 1, true, false, workspace::kRunsLeaveOverdueRuns,
-         {"Runs 2 and 3 " + runsOnTheirWay}, nullptr},
+         {"Run 2 " + runsOnTheirWay, "Run 3 " + heldBehindIt}, nullptr},
         {"Save & Exit refused: the session cannot be written", Road_SaveAndExitRefused, false, 0, false, false, nullptr, {}, nullptr},
         {"Save & Quit, the runs file's opening read hung", Road_SaveAndQuit, true, 0, true, false, nullptr,
          {kReadNotBack}, nullptr},
@@ -523,6 +532,8 @@ TEST(EndWithDiskHung, AQuittingLeaveEndsAtTheBoundItPromises) {
     const struct { const char* name; double boundsSpent; bool ended; } kRows[] = {
         {"half the bound spent", 0.5, false},
         {"a bound and a half spent", 1.5, true},
+        // Room is kept for the frames that follow the wait: the window leaves by the bound, not after it.
+        {"the bound less a tenth of a second spent", 1.0 - 0.1 / kHangSeconds, true},
     };
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.name);
@@ -555,3 +566,398 @@ TEST(EndWithDiskHung, AQuittingLeaveEndsAtTheBoundItPromises) {
 }
 
 }  // namespace
+
+// [Each file said as its writer saw it] The end's words against the files on disk, on the leave's own
+// step (no window): the flushes of the files a row names are held until the test lets them go, the row
+// waits until the writes have reached the hold (a watchdog no machine outlasts, not a moment of the
+// wall), then the engineer's word is set back past the bound and the leave steps once. What it said is
+// checked against what the disk holds then, and again once the writes left on their way have landed.
+namespace {
+
+// Held: every flush of a file whose path holds one of `g_heldFiles` (the rest of the disk answers).
+std::vector<std::string> g_heldFiles;
+int HoldFlushesOfNamedFiles(const std::string& target, int error) {
+    std::unique_lock<std::mutex> hold(g_lock);
+    for (const std::string& held : g_heldFiles)
+        if (target.find(held) != std::string::npos && g_hold) WaitWhileHeld(hold, g_hold);
+    return error;
+}
+struct NamedFilesHung {
+    explicit NamedFilesHung(std::vector<std::string> held) {
+        {
+            std::lock_guard<std::mutex> guard(g_lock);
+            g_heldFiles = std::move(held);
+            g_hold = true;
+        }
+        platform::SetFileSyncObserver(HoldFlushesOfNamedFiles);
+    }
+    ~NamedFilesHung() {
+        HoldFlushes(false);
+        WaitUntil([] { return g_heldNow.load() == 0; }, kHangSeconds);
+        platform::SetFileSyncObserver(nullptr);
+        std::lock_guard<std::mutex> guard(g_lock);
+        g_heldFiles.clear();
+    }
+};
+
+// The mission's clock moved since the run's first tick: leaving archives it.
+void FlyTheRun(app::MissionRuntime& mission) {
+    app::NoteMissionRunTick(mission);
+    mission.scene.world.settings.time += 60.0;
+    app::UpdateMissionRuns(mission);
+}
+
+void SetWordBack(app::MissionLeaving& leaving, double seconds) {
+    leaving.since -= std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+}  // namespace
+
+TEST(EndWithDiskHung, EachFileIsSaidAsItsWriterSawIt) {
+    struct LongBound {
+        LongBound() { ui::SetExitSaveSeconds(kHangSeconds); }
+        ~LongBound() {
+            ui::SetExitSaveSeconds(0);
+            ui::CallOffWindowEnd();
+        }
+    } longBound;
+    constexpr const char* kOld = "{\"the file as it was\": true}\n";
+    enum Save { Save_None = 0, Save_Session, Save_Chosen };
+    enum Held { Held_Runs = 1, Held_Chosen = 2, Held_Copy = 4, Held_Session = 8 };
+    struct Row {
+        const char* name;
+        int32_t save;            // Save
+        int32_t held;            // Held bits: whose flushes hang
+        bool chosenBefore, sessionBefore, runsBefore;
+        int32_t heldWrites;      // writes that reach the hold before the word
+        std::vector<std::string> said;
+        const char* unsaid;
+        bool chosenReplaced, copyThere;  // on disk once the leave stepped
+    };
+    const std::string run1 = "Run 1 of the mission \"earth-orbit\" may not be kept: ";
+    const Row kRows[] = {
+        {"the runs file absent before, its write held", Save_None, Held_Runs, false, false, false, 1,
+         {run1 + "the disk had not finished writing the runs file after", "There was no runs file there before."},
+         "stands", false, false},
+        {"the runs file there before, its write held", Save_None, Held_Runs, false, false, true, 1,
+         {run1 + "the disk had not finished writing the runs file after", "The runs file as it was before stands."},
+         "There was no", false, false},
+        {"the chosen scenario replaced, the rest held", Save_Chosen, Held_Copy | Held_Session, true, true, true, 1,
+         {"The scenario file was replaced with the new one.",
+          "There was no copy of the scenario beside the session there before.",
+          "The session file as it was before stands."},
+         "The files as they were before stand.", true, false},
+        {"the chosen scenario and its copy replaced, the session held", Save_Chosen, Held_Session, true, true, true, 1,
+         {"The scenario file was replaced with the new one.",
+          "The copy of the scenario beside the session was replaced with the new one.",
+          "The session file as it was before stands."},
+         "The files as they were before stand.", true, true},
+        {"a scenario file and a session there before, all held", Save_Chosen, Held_Chosen | Held_Copy | Held_Session,
+         true, true, true, 1, {"and its scenario file", "The scenario file as it was before stands."}, "The file as",
+         false, false},
+        {"nothing there before, all held", Save_Chosen, Held_Chosen | Held_Copy | Held_Session, false, false, true, 1,
+         {"None of the files was there before."}, "stand", false, false},
+        {"the session held while the runs file answers", Save_Session, Held_Session, false, true, true, 1,
+         {"The file as it was before stands.",
+          run1 + "it was not written, since the mission's save had not finished, and runs are written after it."},
+         "runs file", false, false},
+    };
+    for (size_t row = 0; row < std::size(kRows); ++row) {
+        const Row& r = kRows[row];
+        SCOPED_TRACE(r.name);
+        platform::testing::ScratchFolder home("tavrin_end_each_file");
+        platform::testing::ScopedEnvironment environment;
+        environment.Set("HOME", home.Path().string());
+        environment.Unset("XDG_CONFIG_HOME");
+        environment.Unset("XDG_DOCUMENTS_DIR");
+        const std::string folder = files::RunsPath("earth-orbit");
+        const std::filesystem::path runsFile = std::filesystem::path(folder) / "runs.json";
+        if (r.runsBefore) {
+            ASSERT_NO_FATAL_FAILURE(app::testing::WriteHistory(folder, 0));
+        }
+        const std::string runsBefore = ReadAll(runsFile);
+        const std::filesystem::path chosen = home.Path() / "chosen.json";
+        if (r.chosenBefore) std::ofstream(chosen, std::ios::binary) << kOld;
+        const std::string session = files::SessionPath(r.save == Save_Chosen ? chosen.string().c_str() : "earth-orbit");
+        std::filesystem::create_directories(std::filesystem::path(session).parent_path());
+        if (r.sessionBefore) std::ofstream(session, std::ios::binary) << kOld;
+        const std::string copy = files::ScenarioPathForSession(session);
+        app::testing::NextMission next;
+        app::MissionRuntime& mission = *next.flown;
+        app::OpenMissionRuns(mission, false, nullptr);  // as the loop opens them
+        app::TakeInMissionRunsRead(mission, true);
+        FlyTheRun(mission);
+        ASSERT_TRUE(app::MissionRunFlown(mission));
+        // A scenario file holds a body at least.
+        if (r.save == Save_Chosen)
+            mission.description->bodies.push_back(
+                mission::MakeScenarioBody(*mission::FindCatalogEntry("earth"), *mission.description));
+        std::vector<std::string> held;
+        if (r.held & Held_Runs) held.push_back("runs.json");
+        if (r.held & Held_Chosen) held.push_back(chosen.string());
+        if (r.held & Held_Copy) held.push_back(copy);
+        if (r.held & Held_Session) held.push_back(session);
+        app::MissionHost host{};
+        host.mission = &mission;
+        app::MissionLeaving leaving;
+        std::string log;
+        {
+            NamedFilesHung disk(held);
+            std::string message;
+            if (r.save != Save_None) {
+                ASSERT_TRUE(app::StartMissionSave(host, r.save == Save_Chosen ? chosen.string().c_str() : nullptr, message))
+                    << message;
+            }
+            app::BeginLeavingMission(mission, leaving, true);
+            // Reached, or the save landed instead (a save that failed: the row then fails below).
+            const auto reached = [&] {
+                const bool landed = mission.save && platform::WaitForReadUntil(*mission.save->job, std::chrono::steady_clock::now());
+                return g_heldNow.load() >= r.heldWrites || landed;
+            };
+            ASSERT_TRUE(WaitUntil(reached, kHangSeconds));
+            SetWordBack(leaving, 1.5 * kHangSeconds);
+            ::testing::internal::CaptureStderr();
+            app::StepLeavingMission(mission, leaving);
+            log = ::testing::internal::GetCapturedStderr();
+            std::printf("[Said] %s: %s", r.name, log.c_str());
+            ASSERT_EQ(leaving.stage, app::MissionLeave_Done) << log;
+            for (const std::string& said : r.said) EXPECT_NE(log.find(said), std::string::npos) << said << "\n" << log;
+            EXPECT_EQ(log.find(r.unsaid), std::string::npos) << r.unsaid << "\n" << log;
+            // What the disk holds as the window ends: what was said.
+            EXPECT_EQ(ReadAll(session), r.sessionBefore ? kOld : "");
+            EXPECT_EQ(std::filesystem::exists(session), r.sessionBefore);
+            const std::string chosenNow = ReadAll(chosen);
+            if (r.save == Save_Chosen) {
+                EXPECT_EQ(chosenNow != kOld && chosenNow.rfind("{", 0) == 0, r.chosenReplaced) << chosenNow;
+                EXPECT_EQ(std::filesystem::exists(chosen), r.chosenBefore || r.chosenReplaced);
+                EXPECT_EQ(std::filesystem::exists(copy), r.copyThere);
+            }
+            EXPECT_EQ(ReadAll(runsFile), runsBefore);
+            EXPECT_EQ(std::filesystem::exists(runsFile), r.runsBefore);
+            next.flown.reset();
+        }
+        // Once the disk answers, the writes left on their way land; a run said not written never does.
+        EXPECT_TRUE(WaitUntil([&] { return !WriteUnfinishedUnder(home.Path()); }, kHangSeconds));
+        if (r.save != Save_None) {
+            EXPECT_EQ(ReadAll(runsFile), runsBefore) << "a run said not written was written";
+        }
+    }
+}
+
+// [The settings' time at the end] What the engineer's word leaves the settings' saves at the end: a close
+// request at the runs' failure prompt is the word to go, and the disk answered, so their save has the
+// bound from it (not from the leave's start, long past); "Quit without waiting" with the settings' folder
+// hung too gives them their own short bound, said as theirs, not the whole one.
+namespace {
+int FailRunsReads(const char* path) {
+    const std::string_view read(path);
+    return read.size() >= 9 && read.substr(read.size() - 9) == "runs.json" ? EIO : 0;
+}
+}  // namespace
+
+TEST(EndWithDiskHung, TheSettingsSavesAtTheEndHaveTheTimeTheWordLeavesThem) {
+    constexpr double kAloneSeconds = 1.0;
+    struct Bounds {
+        Bounds() { ui::SetExitSaveSeconds(kHangSeconds, kAloneSeconds); }
+        ~Bounds() {
+            ui::SetExitSaveSeconds(0);
+            ui::CallOffWindowEnd();
+        }
+    } bounds;
+    const struct { const char* name; bool runsFail; const char* said; } kRows[] = {
+        {"the runs could not be written, and the window is closed at their prompt", true, nullptr},
+        {"Save & Exit, then Quit without waiting, the settings' folder hung too", false,
+         "the disk did not finish the save within the 1 seconds the settings had once the mission's writes were left "
+         "on their way"},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.name);
+        platform::testing::ScratchFolder home("tavrin_end_settings_time");
+        platform::testing::ScopedEnvironment environment;
+        environment.Set("HOME", home.Path().string());
+        environment.Unset("XDG_CONFIG_HOME");
+        environment.Unset("XDG_DOCUMENTS_DIR");
+        ImGuiContext* const before = ImGui::GetCurrentContext();
+        ImGuiContext* const context = ImGui::CreateContext();
+        ASSERT_NO_FATAL_FAILURE(app::testing::WriteHistory(files::RunsPath("earth-orbit"), 1));
+        const std::filesystem::path settings = home.Path() / "tavrin_workspace.ini";
+        std::ofstream(settings, std::ios::binary) << "\n";
+        ui::UseSettingsFile(settings.string());
+        app::testing::NextMission next;
+        app::MissionRuntime& mission = *next.flown;
+        app::OpenMissionRuns(mission, false, nullptr);  // as the loop opens them
+        app::TakeInMissionRunsRead(mission, true);
+        FlyTheRun(mission);
+        app::MissionHost host{};
+        host.mission = &mission;
+        app::MissionLeaving leaving;
+        std::string log;
+        double endSeconds = 0;
+        {
+            NamedFilesHung disk(row.runsFail ? std::vector<std::string>{}
+                                             : std::vector<std::string>{files::SessionPath("earth-orbit"), settings.string()});
+            if (row.runsFail) {
+                files::SetWholeFileReadObserver(FailRunsReads);
+                app::BeginLeavingMission(mission, leaving, true);
+                while (leaving.stage == app::MissionLeave_Writing) {
+                    if (mission.runsWriter->job) platform::JoinRead(*mission.runsWriter->job);
+                    app::StepLeavingMission(mission, leaving);
+                }
+                files::SetWholeFileReadObserver(nullptr);
+                ASSERT_EQ(leaving.stage, app::MissionLeave_Failed);
+            } else {
+                std::string message;
+                ASSERT_TRUE(app::StartMissionSave(host, nullptr, message)) << message;
+                app::BeginLeavingMission(mission, leaving, false);
+                ASSERT_TRUE(WaitUntil([] { return g_heldNow.load() >= 1; }, kHangSeconds));
+            }
+            // The prompt stood a bound and more before the word.
+            SetWordBack(leaving, 1.5 * kHangSeconds);
+            app::StepLeavingMission(mission, leaving);
+            ::testing::internal::CaptureStderr();
+            app::QuitWhileLeaving(mission, leaving);
+            ASSERT_EQ(leaving.stage, app::MissionLeave_Done);
+            const auto start = std::chrono::steady_clock::now();
+            ui::SaveSettingsFileNow();
+            endSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            log = ::testing::internal::GetCapturedStderr();
+            if (row.said == nullptr) {
+                EXPECT_EQ(log.find("may not be saved"), std::string::npos) << log;
+                EXPECT_NE(ReadAll(settings), "\n") << "the settings were not saved\n" << log;
+            } else {
+                EXPECT_NE(log.find(row.said), std::string::npos) << log;
+                EXPECT_EQ(ReadAll(settings), "\n");
+            }
+            // Their own short bound, not the whole one (a flush held a minute would have been waited for).
+            EXPECT_LT(endSeconds, kHangSeconds / 10) << log;
+            EXPECT_FALSE(g_flushGaveUp.load()) << "a flush was held a minute: the end waited for it";
+            next.flown.reset();
+        }
+        ui::UseSettingsFile("");
+        ImGui::DestroyContext(context);
+        ImGui::SetCurrentContext(before);
+        EXPECT_TRUE(WaitUntil([&] { return !WriteUnfinishedUnder(home.Path()); }, kHangSeconds));
+    }
+}
+
+// [The end's length from the click] A quitting window ends by the bound its box names, counted from the
+// engineer's click (the mouse let go on the exit prompt's button) to the program's end (its settings'
+// save at exit returned: what follows it is the process's end), on the program's own clock, with every
+// flush hung, the settings' folder's too. The bound here is long enough that the room it keeps for the
+// last frames (a quarter of it at most) outlasts a loaded machine's frames; what was said is checked
+// against the files afterwards.
+namespace {
+// The end's script, its bound set as the engineer clicks: long enough that the room it keeps for its
+// last frames (a quarter of it at most) holds three of the longest frames drawn before the click, so a
+// loaded machine's frames fit in it as a fast machine's do; short of the minute a held flush waits.
+// Every flush held, as HungDisk holds them, but given up only after kHangSeconds: the bound here may be
+// long on a loaded machine, and no flush may land within it.
+int HoldEveryFlushLong(const std::string&, int error) {
+    std::unique_lock<std::mutex> hold(g_lock);
+    if (!g_hold) return error;
+    g_heldNow += 1;
+    if (!g_changed.wait_for(hold, std::chrono::duration<double>(kHangSeconds), [] { return !g_hold; })) g_flushGaveUp = true;
+    g_heldNow -= 1;
+    return error;
+}
+
+struct MeasuredEndScript : EndScript {
+    static constexpr double kMostBoundSeconds = kHangSeconds / 3;
+    std::chrono::steady_clock::time_point lastFrame{};
+    double longestFrameSeconds = 0;
+    double boundSeconds = 4.0;
+    void OnFrameStart() {
+        const auto now = std::chrono::steady_clock::now();
+        // The first frames load the mission's pictures: not a frame of the flight.
+        if (frame > kHoldFrom && clickedAt == std::chrono::steady_clock::time_point{})
+            longestFrameSeconds = std::max(longestFrameSeconds, std::chrono::duration<double>(now - lastFrame).count());
+        lastFrame = now;
+        const bool clicked = clickedAt != std::chrono::steady_clock::time_point{};
+        EndScript::OnFrameStart();
+        if (clicked || clickedAt == std::chrono::steady_clock::time_point{}) return;
+        // The click is let go in this frame; the loop hears of it at the next.
+        boundSeconds = std::min(kMostBoundSeconds, std::max(boundSeconds, 20 * longestFrameSeconds));
+        ui::SetExitSaveSeconds(boundSeconds, kHangSeconds);
+    }
+};
+}  // namespace
+
+TEST(EndWithDiskHung, AQuittingWindowEndsByItsBoundFromTheClick) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    app::testing::ScratchHomeLoopWindow loop("tavrin_end_length", {"XDG_DOCUMENTS_DIR"});
+    app::testing::LoopWindow& shell = loop.shell;
+    ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(shell));
+    const app::testing::ScriptedPointer pointer(shell.window);
+    ASSERT_TRUE(pointer.enter != nullptr);
+    pointer.enter(shell.window, GLFW_TRUE);
+    struct Bound {
+        ~Bound() {
+            ui::SetExitSaveSeconds(0);
+            ui::CallOffWindowEnd();
+        }
+    } bound;
+    const struct { const char* name; int32_t road; int32_t restarts; const char* said; } kRows[] = {
+        {"Save & Quit", Road_SaveAndQuit, 0, "The file as it was before stands."},
+        {"Discard & Quit with runs to write", Road_DiscardAndQuitWithRuns, 1, "The runs file as it was before stands."},
+    };
+    for (size_t row = 0; row < std::size(kRows); ++row) {
+        const auto& r = kRows[row];
+        SCOPED_TRACE(r.name);
+        const std::filesystem::path home = loop.home.Path() / ("length-" + std::to_string(row));
+        std::filesystem::create_directories(home);
+        platform::testing::ScopedEnvironment environment;
+        environment.Set("HOME", home.string());
+        const std::string folder = files::RunsPath("earth-orbit");
+        ASSERT_NO_FATAL_FAILURE(app::testing::WriteHistory(folder, 1));
+        const std::string runsBefore = ReadAll(std::filesystem::path(folder) / "runs.json");
+        std::optional<HungDisk> disk;
+        disk.emplace();
+        platform::SetFileSyncObserver(HoldEveryFlushLong);
+        app::testing::NextMission next;
+        const std::string session = files::SessionPath("earth-orbit");
+        std::filesystem::create_directories(std::filesystem::path(session).parent_path());
+        std::ofstream(session, std::ios::binary) << "{\"the session saved before\": true}\n";
+        const std::string sessionBefore = ReadAll(session);
+        const std::filesystem::path settings = home / "settings" / "tavrin_workspace.ini";
+        std::filesystem::create_directories(settings.parent_path());
+        std::ofstream(settings, std::ios::binary) << "\n";
+        ui::UseSettingsFile(settings.string());
+        MeasuredEndScript script;
+        script.window = shell.window;
+        script.mission = next.flown.get();
+        script.road = r.road;
+        script.restartsWanted = r.restarts;
+        ::testing::internal::CaptureStderr();
+        const app::MissionLoopResult left = app::testing::RunScriptedMissionLoop(shell, *next.flown, script, 1.0 / 60.0);
+        const auto loopEnded = std::chrono::steady_clock::now();
+        // The program's end (app/run_application.cpp): the mission goes, the settings are saved last.
+        next.flown.reset();
+        const auto missionGone = std::chrono::steady_clock::now();
+        const std::string settingsBefore = ReadAll(settings);
+        ui::SaveSettingsFileNow();
+        const auto ended = std::chrono::steady_clock::now();
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(left.quit);
+        ASSERT_NE(script.clickedAt, std::chrono::steady_clock::time_point{}) << "the exit prompt was never clicked";
+        const double seconds = std::chrono::duration<double>(ended - script.clickedAt).count();
+        const auto since = [&script](std::chrono::steady_clock::time_point at) {
+            return std::chrono::duration<double>(at - script.clickedAt).count();
+        };
+        std::printf("[EndLength] %s: %.3f s from the click to the end (bound %g s; flight's longest frame %.3f s; the "
+                    "loop ended at %.3f s, the mission gone at %.3f s)\n",
+                    r.name, seconds, script.boundSeconds, script.longestFrameSeconds, since(loopEnded), since(missionGone));
+        EXPECT_LE(seconds, script.boundSeconds) << "the end outlasted its bound from the click\n" << log;
+        EXPECT_GE(seconds, script.boundSeconds / 2) << "the end did not wait for the disk\n" << log;
+        // What was said is what the disk holds.
+        EXPECT_NE(log.find(r.said), std::string::npos) << log;
+        EXPECT_NE(log.find("may not be saved"), std::string::npos) << log;
+        EXPECT_EQ(ReadAll(settings), settingsBefore);
+        EXPECT_EQ(ReadAll(session), sessionBefore);
+        EXPECT_EQ(ReadAll(std::filesystem::path(folder) / "runs.json"), runsBefore);
+        ui::UseSettingsFile("");
+        disk.reset();
+        EXPECT_TRUE(WaitUntil([&] { return !WriteUnfinishedUnder(home); }, kHangSeconds));
+        ImGui::GetIO().AddMouseButtonEvent(0, false);
+        ImGui::GetIO().AddMousePosEvent(-FLT_MAX, -FLT_MAX);
+    }
+}

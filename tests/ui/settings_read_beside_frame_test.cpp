@@ -420,11 +420,14 @@ TEST(SettingsReadBesideFrame, ASaveThatFailsAsBeforeAfterTheFileIsReadInIsSaidAg
     g_diskFull = false;
     tavrin::platform::SetFileSyncObserver(nullptr);
     ASSERT_TRUE(refused) << "the save on the full disk was never said";
-    EXPECT_TRUE(EndsWith(full, "could not be written; the previous one is kept. The disk is full.")) << full;
+    // The first save found no file there (the engineer's was taken away); the second, the one put back.
+    EXPECT_TRUE(EndsWith(full, "could not be written; there was none there before, and none is there now. The disk is full."))
+        << full;
     EXPECT_GE(readIn, 0.0) << "never read in";
     EXPECT_GT(refusedAfterReadIn, 0) << "no save was made again once the file was read in";
     EXPECT_TRUE(saidAgain) << "the save that failed again is not said on the screens";
-    EXPECT_EQ(UnsavedSettingsSentence(), full);
+    EXPECT_TRUE(EndsWith(UnsavedSettingsSentence(), "could not be written; the previous one is kept. The disk is full."))
+        << UnsavedSettingsSentence();
     EXPECT_EQ(CountOf(log, full), 1u) << "said once in the log:\n" << log;
     EXPECT_EQ(ReadAll(road.path), kFile) << "nothing written over the engineer's file";
 }
@@ -569,7 +572,8 @@ struct LockedRoad : BesideFrameRoad {
 // A save from the frame and another window's lock, or a lock that fails: each said once, at its
 // time, and tried again only while it may yet land.
 TEST(SettingsSaveLock, ALockKeptOrFailedIsTriedAgainOnlyWhileItMayPassAndSaidOnce) {
-    const char* const kSaid = "could not be written; the previous one is kept.";
+    // No file stood there: none is said kept.
+    const char* const kSaid = "could not be written; there was none there before, and none is there now.";
     {
         SCOPED_TRACE("another window keeps the lock for good: tried at the frames of ten seconds, then said");
         LockedRoad road;

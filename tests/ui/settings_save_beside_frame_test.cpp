@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -444,9 +445,15 @@ TEST(SettingsSaveBesideFrame, TheWindowsEndWaitsForTheDiskOnlySoLong) {
         g_holdLockOpen = row.holdLockOpen;
         const int mergedBefore = g_takenIn;
         ::testing::internal::CaptureStderr();
+        const auto endBegan = std::chrono::steady_clock::now();
         SaveSettingsFileNow();
+        const double endSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - endBegan).count();
         const std::string said = ::testing::internal::GetCapturedStderr();
-        const bool textMade = g_takenIn > mergedBefore;  // the save at exit merged on this thread before it left
+        const bool textMade = g_takenIn > mergedBefore;
+        // Alone, the settings' own short bound, not the whole one (kHangSeconds here).
+        if (row.alone) {
+            EXPECT_LT(endSeconds, kHangSeconds / 10) << said;
+        }  // the save at exit merged on this thread before it left
         EXPECT_FALSE(g_flushGaveUp.load()) << "the window's end waited for the flush";
         char within[200];
         std::snprintf(within, sizeof within,
@@ -575,3 +582,34 @@ TEST(SettingsSaveBesideFrame, TheNextSaveRemovesTheTemporaryFileAKilledSaveLeft)
 }
 
 }  // namespace
+
+// A save that fails says what stands as its writer saw it: the previous file when one stood there, and
+// none when none did (a fresh home whose disk fails every flush); the disk afterwards holds what it said.
+namespace {
+int FailEveryFlush(const std::string&, int) { return EIO; }
+}  // namespace
+
+TEST(SettingsSaveBesideFrame, AFailedSaveSaysWhatStandsAsItsWriterSawIt) {
+    const struct { const char* name; bool before; const char* said; } kRows[] = {
+        {"the settings file there before, its save failing", true, "could not be written; the previous one is kept."},
+        {"the settings file absent before, its save failing", false,
+         "could not be written; there was none there before, and none is there now."},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.name);
+        SaveRoad road;
+        if (!row.before) fs::remove(road.path);
+        const std::string before = ReadAll(road.path);
+        tavrin::platform::SetFileSyncObserver(FailEveryFlush);
+        g_value = 7;
+        ::testing::internal::CaptureStderr();
+        SaveSettingsFileNow();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        tavrin::platform::SetFileSyncObserver(nullptr);
+        EXPECT_NE(said.find(row.said), std::string::npos) << said;
+        EXPECT_NE(UnsavedSettingsSentence().find(row.said), std::string::npos) << UnsavedSettingsSentence();
+        EXPECT_EQ(fs::exists(road.path), row.before);
+        EXPECT_EQ(ReadAll(road.path), before);
+        EXPECT_EQ(road.LeftBehind(), "");
+    }
+}

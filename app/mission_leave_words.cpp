@@ -1,0 +1,163 @@
+#include "app/mission_leave_words.h"
+
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "app/mission_runs.h"
+#include "app/mission_runtime.h"
+#include "app/mission_save.h"
+#include "engine/core/text_field.h"
+#include "files/run_write_beside_frame.h"
+#include "platform/atomic_target.h"
+
+namespace tavrin::app {
+namespace {
+
+using engine::core::QuotedForSentence;
+
+// What a file holds, from its writer's note.
+enum FileFate : int32_t {
+    FileFate_NotWrittenOver = 0,   // its rename was not made; what stood before was not seen
+    FileFate_Stands,               // its rename was not made; a file stood there before
+    FileFate_NoneBefore,           // its rename was not made; no file was there before
+    FileFate_CannotTell,           // its rename was asked and had not come back
+    FileFate_ReplacedUnconfirmed,  // the new one is in place; the disk had not confirmed its folder's flush
+    FileFate_Replaced,             // the new one is in place, its folder flushed
+};
+
+int32_t FateOf(const platform::AtomicWriteNote& note) {
+    const platform::AtomicWriteSeen seen = platform::ReadWriteNote(note);
+    if (seen.step == platform::AtomicStep_Kept) return FileFate_Replaced;
+    if (seen.step == platform::AtomicStep_Replaced) return FileFate_ReplacedUnconfirmed;
+    if (seen.step == platform::AtomicStep_Renaming) return FileFate_CannotTell;
+    if (seen.before == platform::AtomicBefore_Stood) return FileFate_Stands;
+    return seen.before == platform::AtomicBefore_Missing ? FileFate_NoneBefore : FileFate_NotWrittenOver;
+}
+
+std::string FateWords(const std::string& file, int32_t fate) {
+    switch (fate) {
+    case FileFate_Stands: return " The " + file + " as it was before stands.";
+    case FileFate_NoneBefore: return " There was no " + file + " there before.";
+    case FileFate_CannotTell:
+        return " Whether the " + file + " holds the new one or the one before cannot be told: its rename had not come back.";
+    case FileFate_ReplacedUnconfirmed:
+        return " The " + file + " was replaced with the new one, but the disk had not confirmed it keeps it.";
+    case FileFate_Replaced: return " The " + file + " was replaced with the new one.";
+    default: return " The " + file + " was not written over.";
+    }
+}
+
+// Of the files of one save: one sentence when they fare alike, else one a file.
+std::string FilesFateWords(const std::vector<std::pair<const char*, int32_t>>& files) {
+    bool alike = true;
+    for (const auto& [file, fate] : files) alike = alike && fate == files.front().second;
+    const int32_t fate = files.front().second;
+    if (files.size() > 1 && alike && fate == FileFate_Stands) return " The files as they were before stand.";
+    if (files.size() > 1 && alike && fate == FileFate_NoneBefore)
+        return files.size() == 2 ? " Neither file was there before." : " None of the files was there before.";
+    if (files.size() > 1 && alike && fate == FileFate_Replaced) return " The files were replaced with the new ones.";
+    std::string said;
+    for (const auto& [file, each] : files) said += FateWords(file, each);
+    return said;
+}
+
+std::string SecondsInWords(double seconds) {
+    char words[64];
+    if (seconds < 10) std::snprintf(words, sizeof words, "%.1f seconds", seconds);
+    else std::snprintf(words, sizeof words, "%.0f seconds", seconds);
+    return words;
+}
+
+std::string NumbersInWords(const std::vector<int32_t>& numbers) {
+    std::string text;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        if (i > 0) text += i + 1 == numbers.size() ? " and " : ", ";
+        text += std::to_string(numbers[i]);
+    }
+    return text;
+}
+
+// "Run 2", "Runs 2, 3 and 4" of the mission.
+std::string RunsOfTheMission(const MissionRuntime& mission, const std::vector<int32_t>& numbers) {
+    return (numbers.size() == 1 ? "Run " : "Runs ") + NumbersInWords(numbers) + " of the mission " +
+           QuotedForSentence(mission.runs.missionKey);
+}
+
+// The mission's save on its way: what may not be kept, and what each of its files holds.
+std::string SaveNotKept(const MissionSave& save, const std::string& passed) {
+    const MissionSaveOrder& order = save.order;
+    const bool withScenario = !order.chosenScenario.empty();
+    std::string said = "The mission saved with its state as " + QuotedForSentence(order.sessionPath);
+    if (withScenario) said += " and its scenario file " + QuotedForSentence(order.chosenScenario);
+    said += std::string(" may not be kept: the disk had not finished writing ") + (withScenario ? "them" : "it") +
+            " after " + passed + ".";
+    const MissionSaveSeen& seen = *save.seen;
+    if (!withScenario) return said + FilesFateWords({{"file", FateOf(seen.session)}});
+    std::vector<std::pair<const char*, int32_t>> files = {{"scenario file", FateOf(seen.chosenScenario)}};
+    if (!order.composerFile.empty()) files.push_back({"copy of the scenario beside the session", FateOf(seen.composerFile)});
+    files.push_back({"session file", FateOf(seen.session)});
+    return said + FilesFateWords(files);
+}
+
+// The runs file's opening read had not come back: the writes of this visit, which read the same file
+// first, had not come back either, and the window goes without them.
+std::string RunsReadNotBack(const MissionRuntime& mission, const std::string& passed) {
+    return "The runs of this visit to the mission " + QuotedForSentence(mission.runs.missionKey) +
+           " were not written: the runs file's opening read had not come back after " + passed +
+           ", so nothing was written to the runs file.";
+}
+
+// The write on its way: what it carries, and what the runs file holds as its writer saw it.
+std::string RunsWriteNotKept(const MissionRuntime& mission, const files::RunsWriter& writer, const std::string& passed) {
+    const std::vector<int32_t>& runs = writer.runsSent;
+    std::string what = runs.empty() ? "What the runs file of the mission " + QuotedForSentence(mission.runs.missionKey)
+                                    : RunsOfTheMission(mission, runs);
+    if (runs.empty()) what += " was to take (a removal, a sequence version)";
+    if (writer.unwritten && writer.unwrittenRuns > 0)
+        what += ", and the " + std::to_string(writer.unwrittenRuns) + " runs its runs file already lacked,";
+    const int32_t fate = FateOf(writer.fileNote);
+    if (fate == FileFate_Replaced) return what + " was written: the runs file was replaced with the new one.";
+    return what + " may not be kept: the disk had not finished writing the runs file after " + passed + "." +
+           FateWords("runs file", fate);
+}
+
+// Runs archived while the write before them was on its way: their write never began.
+std::string RunsHeldNotWritten(const MissionRuntime& mission, const files::RunsWriter& writer) {
+    const std::vector<int32_t> held = files::RunsWaitingForTheWrite(writer);
+    if (held.empty()) return "";
+    const bool one = held.size() == 1;
+    return RunsOfTheMission(mission, held) + " may not be kept: " + (one ? "it was" : "they were") +
+           " not written, since the write before " + (one ? "it" : "them") + " had not finished.";
+}
+
+void Join(std::string& said, const std::string& more) {
+    if (more.empty()) return;
+    said += (said.empty() ? "" : " ") + more;
+}
+
+}  // namespace
+
+std::string NotKeptSentence(const MissionRuntime& mission, double secondsPassed) {
+    const std::string passed = SecondsInWords(secondsPassed);
+    std::string said;
+    if (mission.save) said = SaveNotKept(*mission.save, passed);
+    const files::RunsWriter* writer = mission.runsWriter.get();
+    if (writer == nullptr || !files::RunsWriteOnItsWay(*writer)) return said;
+    if (mission.runsRead) {
+        Join(said, RunsReadNotBack(mission, passed));
+        return said;
+    }
+    if (writer->job) Join(said, RunsWriteNotKept(mission, *writer, passed));
+    Join(said, RunsHeldNotWritten(mission, *writer));
+    return said;
+}
+
+std::string RunNotWrittenSentence(const MissionRuntime& mission) {
+    if (!MissionRunFlown(mission)) return "";
+    return RunsOfTheMission(mission, {mission.runs.currentRun.number}) +
+           " may not be kept: it was not written, since the mission's save had not finished, and runs are written "
+           "after it.";
+}
+
+}  // namespace tavrin::app

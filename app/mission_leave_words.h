@@ -1,0 +1,19 @@
+// What a quitting window says of the writes its end leaves on their way: what may not be kept, and
+// what each file holds, as its writer saw it (noted on the writer's own thread as it went; the frame
+// never looks at the disk): replaced with the new one; as it was before; none there before; or that it
+// cannot be told (a rename asked and not back). Each figure of seconds is the time that passed.
+#pragma once
+#include <string>
+
+namespace tavrin::app {
+
+struct MissionRuntime;
+
+// The mission's save and the runs writes still on their way after `secondsPassed` since the engineer's
+// word: one or more sentences, each led by a space-free start; empty when nothing is on its way.
+std::string NotKeptSentence(const MissionRuntime& mission, double secondsPassed);
+// The run flown, not archived at the bound because the mission's save had not landed (runs are written
+// after it): said not written; empty when no run was flown.
+std::string RunNotWrittenSentence(const MissionRuntime& mission);
+
+}  // namespace tavrin::app
