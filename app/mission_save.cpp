@@ -42,7 +42,8 @@ bool PrepareMissionSave(const MissionHost& host, const char* chosenScenario, con
     const std::string given = !order.chosenScenario.empty() ? order.chosenScenario : (missionKey ? missionKey : "");
     const bool keyed = !given.empty();
     order.key = keyed ? given : std::string();
-    order.sessionPath = files::SessionPath((keyed ? given : order.state.catalogId).c_str());
+    // The Sessions folder is found by the save's thread: its name may wait on the disk.
+    order.sessionKey = keyed ? given : order.state.catalogId;
     if (keyed || !order.chosenScenario.empty()) {
         if (!mission.description) {
             message = "The mission could not be saved with its state: There is no scenario to save.";
@@ -50,11 +51,7 @@ bool PrepareMissionSave(const MissionHost& host, const char* chosenScenario, con
         }
         order.scenario = *mission.description;
     }
-    if (keyed) {
-        order.state.catalogId = mission::kCustomScenarioId;
-        order.composerFile = files::ScenarioPathForSession(order.sessionPath);
-        order.state.composerFile = order.composerFile;
-    }
+    if (keyed) order.state.catalogId = mission::kCustomScenarioId;
     order.clock = mission.scene.world.settings.time;
     order.lastReportPath = host.lastReportPath;
     return true;
@@ -68,12 +65,21 @@ static int32_t TargetBefore(const std::string& path) {
 }
 
 MissionSaveLanded WriteMissionSave(const MissionSaveOrder& order, MissionSaveSeen* seen) {
+    MissionSaveLanded landed;
+    files::SavedMissionState state = order.state;
+    landed.sessionPath = order.sessionPath;
+    landed.composerFile = order.composerFile;
+    if (landed.sessionPath.empty()) {
+        landed.sessionPath = files::SessionPath(order.sessionKey.c_str());
+        // A key names a scenario of the engineer's: its copy is kept beside the session.
+        if (!order.key.empty()) landed.composerFile = files::ScenarioPathForSession(landed.sessionPath);
+        state.composerFile = landed.composerFile;
+    }
     // Looked at before anything is written: a disk that then hangs leaves the rest unknown, not wrong.
     if (seen) {
         if (!order.chosenScenario.empty()) seen->chosenScenario = TargetBefore(order.chosenScenario);
-        seen->session = TargetBefore(order.sessionPath);
+        seen->session = TargetBefore(landed.sessionPath);
     }
-    MissionSaveLanded landed;
     char error[engine::core::kSentenceBytes] = "";
     if (!order.chosenScenario.empty()) {
         if (!files::SaveScenario(order.scenario, order.chosenScenario.c_str(), error, sizeof error)) {
@@ -82,12 +88,12 @@ MissionSaveLanded WriteMissionSave(const MissionSaveOrder& order, MissionSaveSee
         }
         landed.scenarioWritten = true;
     }
-    if (!order.composerFile.empty() &&
-        !files::SaveScenario(order.scenario, order.composerFile.c_str(), error, sizeof error)) {
+    if (!landed.composerFile.empty() &&
+        !files::SaveScenario(order.scenario, landed.composerFile.c_str(), error, sizeof error)) {
         landed.message = std::string("The mission could not be saved with its state: ") + error;
         return landed;
     }
-    landed.saved = files::WriteSession(order.state, order.sessionPath.c_str(), landed.message);
+    landed.saved = files::WriteSession(state, landed.sessionPath.c_str(), landed.message);
     return landed;
 }
 
@@ -97,7 +103,7 @@ void LandMissionSave(MissionRuntime& mission, const MissionSaveOrder& order, con
     if (!landed.saved) return;
     // The key is the scenario file the engineer chose: the mission's runs are kept with it.
     if (!order.key.empty()) KeepMissionRunsWithFile(mission, order.key);
-    screens::SetRecentState(order.sessionPath.c_str(), order.clock);
+    screens::SetRecentState(landed.sessionPath.c_str(), order.clock);
     // The save may have made the mission a new entry (its first scenario file): the report exported
     // before it belongs to it all the same.
     if (!order.lastReportPath.empty()) screens::SetRecentReport(order.lastReportPath.c_str());
@@ -126,6 +132,8 @@ int32_t TakeInMissionSave(MissionRuntime& mission, bool wait) {
     if (wait) platform::JoinRead(*save.job);
     MissionSaveLanded landed;
     if (!platform::TakeFinishedRead(*save.job, landed)) return MissionSave_OnItsWay;
+    save.order.sessionPath = landed.sessionPath;
+    save.order.composerFile = landed.composerFile;
     LandMissionSave(mission, save.order, landed);
     if (mission.ui) {
         if (landed.scenarioWritten) workspace::SayScenarioSaved(*mission.ui, save.order.chosenScenario.c_str());

@@ -19,6 +19,7 @@
 #include "app/screen_flow.h"
 #include "platform/folders.h"
 #include "platform/read_beside_frame.h"
+#include "platform/window_thread_mark.h"
 #include "screens/composer/composer_state.h"
 #include "screens/launcher/launcher.h"
 #include "screens/launcher/launcher_window.h"
@@ -84,6 +85,8 @@ static GLFWwindow* StartWindow() {
 int RunApplication() {
     GLFWwindow* window = StartWindow();
     if (!window) return -1;
+    // From here to the end the window's thread makes no file call in the engineer's folders.
+    const platform::OwnCodeOnWindowThread mark;
     LogGlInfo();
     WindowUserData windowData{};
     glfwSetWindowUserPointer(window, &windowData);

@@ -119,7 +119,7 @@ bool ReadTrustedDotEnv(const std::string& path, DotEnvMap& map, char* message, s
 }
 
 std::vector<std::string> DotEnvFolders() {
-    return {platform::StartFolder().string(), platform::AppDataFolder().string()};
+    return {platform::StartFolder().string(), platform::AppDataFolderName().string()};
 }
 
 DotEnvMap EnvironmentSettings() {
@@ -193,9 +193,9 @@ AssistConfig ResolveAssistConfigFrom(const std::vector<std::string>& folders, st
     return BuildAssistConfig(environment, kEnvironmentSource);
 }
 
-AssistConfig ResolveAssistConfig() {
+AssistConfig ResolveAssistConfig(const std::vector<std::string>& folders) {
     std::vector<std::string> logLines;
-    AssistConfig config = ResolveAssistConfigFrom(DotEnvFolders(), logLines);
+    AssistConfig config = ResolveAssistConfigFrom(folders, logLines);
     for (const std::string& line : logLines) std::fprintf(stderr, "[Tavrin] %s\n", line.c_str());
     return config;
 }

@@ -40,10 +40,20 @@ std::filesystem::path StartFolder();
 
 // "<documents>/Tavrin OVL/<subfolder>" ("<documents>/Tavrin OVL" when subfolder is null or empty),
 // every missing folder on the way created. subfolder is UTF-8, one of the names above as a rule.
+// It waits for the disk: a writer beside the frame asks it for the folder it writes into.
 std::filesystem::path DocumentsFolder(const char* subfolder);
+
+// The same folder's name for the window's thread, which never waits for the disk and makes nothing:
+// the documents folder's name is read from the XDG user-folders file under the configuration folder,
+// which a home on a server that went away would never answer. It is found once, beside the frame, and
+// remembered (found again only when HOME or XDG_CONFIG_HOME names another place). False while it is
+// being found; the first call starts the finding.
+bool KnownDocumentsFolder(const char* subfolder, std::filesystem::path& folder);
 
 // "$XDG_CONFIG_HOME/Tavrin OVL" (default "~/.config/Tavrin OVL"), created when missing.
 std::filesystem::path AppDataFolder();
+// Its name alone, nothing asked of the disk: the environment names it.
+std::filesystem::path AppDataFolderName();
 
 // "$XDG_CACHE_HOME/Tavrin OVL" (default "~/.cache/Tavrin OVL"), created when missing: files the
 // program can always make again, such as decoded textures.
