@@ -87,6 +87,10 @@ int RunApplication() {
     if (!window) return -1;
     // From here to the end the window's thread makes no file call in the engineer's folders.
     const platform::OwnCodeOnWindowThread mark;
+    // The documents folder's name is found beside the frame from here on (it waits on a file under the
+    // configuration folder): the pages and saves that name it find it known.
+    std::filesystem::path documents;
+    platform::KnownDocumentsFolder(nullptr, documents);
     LogGlInfo();
     WindowUserData windowData{};
     glfwSetWindowUserPointer(window, &windowData);

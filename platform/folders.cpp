@@ -150,11 +150,13 @@ fs::path StartFolder() {
     return kept.empty() ? WorkingFolder() : kept;
 }
 
-fs::path DocumentsFolder(const char* subfolder) {
+fs::path DocumentsFolderName(const char* subfolder) {
     fs::path folder = DocumentsRoot() / kAppFolderName;
     if (subfolder && subfolder[0]) folder /= subfolder;
-    return Created(folder);
+    return folder;
 }
+
+fs::path DocumentsFolder(const char* subfolder) { return Created(DocumentsFolderName(subfolder)); }
 
 bool KnownDocumentsFolder(const char* subfolder, fs::path& folder) {
     fs::path root;

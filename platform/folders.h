@@ -43,6 +43,10 @@ std::filesystem::path StartFolder();
 // It waits for the disk: a writer beside the frame asks it for the folder it writes into.
 std::filesystem::path DocumentsFolder(const char* subfolder);
 
+// The same folder's name, made nowhere: for a writer that makes its own folder. It waits for the disk
+// only while the documents folder's name is not yet known (see KnownDocumentsFolder).
+std::filesystem::path DocumentsFolderName(const char* subfolder);
+
 // The same folder's name for the window's thread, which never waits for the disk and makes nothing:
 // the documents folder's name is read from the XDG user-folders file under the configuration folder,
 // which a home on a server that went away would never answer. It is found once, beside the frame, and

@@ -281,6 +281,9 @@ TEST_F(LauncherTest, ContinuingDependsOnTheSessionFileOnly) {
 TEST_F(LauncherTest, OpenScenarioDialogRoads) {
     const std::string scenario = WriteScenario("open-dialog", "Lunar");
     LauncherResult result = Fresh();
+    // The dialog starts in the Scenarios folder once the documents folder's name is known (found beside
+    // the frame; the test may wait for it), and in the home folder until then.
+    tavrin::platform::DocumentsFolderName(nullptr);
     EXPECT_FALSE(OpenScenarioDialog(nullptr, screen));  // cancelled
     EXPECT_EQ(dialogs.last.title, "Open Scenario");
     EXPECT_NE(dialogs.last.initialFolder.find("Scenarios"), std::string::npos);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <backtrace.h>
+#include <cxxabi.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -140,7 +141,15 @@ int OnFrame(void* data, uintptr_t pc, const char* file, int line, const char* fu
     const char* own = file != nullptr ? ShortSourcePath(file) : nullptr;
     frame.program = own != nullptr;
     if (own != nullptr) {
-        std::snprintf(frame.place, sizeof frame.place, "%s:%d %s", own, line, function ? function : "?");
+        // The debug information names some functions by their linkage name: shown as written, without
+        // the parameters.
+        int status = -1;
+        char* plain = function != nullptr ? abi::__cxa_demangle(function, nullptr, nullptr, &status) : nullptr;
+        const char* name = status == 0 && plain != nullptr ? plain : (function ? function : "?");
+        const char* open = std::strchr(name, '(');
+        std::snprintf(frame.place, sizeof frame.place, "%s:%d %.*s", own, line,
+                      open ? static_cast<int>(open - name) : static_cast<int>(std::strlen(name)), name);
+        std::free(plain);
         return 0;
     }
     Dl_info info{};
@@ -220,6 +229,14 @@ void Judge(const char* call, const char* path) {
             }
         }
         return;
+    }
+    // The program started by a test in a process of its own has no test to fail: it ends, and the test
+    // that started it sees the report and the status.
+    if (::testing::UnitTest::GetInstance()->current_test_info() == nullptr) {
+        std::fprintf(stderr, "[WindowThread] The window's thread called %s on \"%s\" in the engineer's folders, "
+                             "from %s. The strict mode ends the program.\n", call, path, origin.text);
+        std::fflush(nullptr);
+        std::_Exit(kStrictModeExitCode);
     }
     if (!FirstTimeInThisTest(KeyOf(origin.place[0] != '\0' ? origin.place : origin.text))) return;
     ADD_FAILURE() << "[WindowThread] The window's thread called " << call << " on \"" << path << "\" in the "

@@ -13,6 +13,9 @@
 
 namespace tavrin::testing {
 
+// The status the program started by a test (tavrin_strict) ends with at the first such call.
+constexpr int kStrictModeExitCode = 86;
+
 // Checks a call naming `path` (`dirFd` as openat takes it; AT_FDCWD for a plain path). When the call
 // is one the window's thread must not make, it is reported (once per test and place). Returns whether
 // the path lies in the engineer's folders (whatever the thread), so that an fd it opens is watched.
