@@ -12,6 +12,7 @@
 #include "files/session_file.h"
 #include "files/session_path.h"
 #include "mission/templates.h"
+#include "platform/folders.h"
 #include "screens/recent/recent_missions.h"
 #include "workspace/core/action_exports.h"
 
@@ -42,8 +43,12 @@ bool PrepareMissionSave(const MissionHost& host, const char* chosenScenario, con
     const std::string given = !order.chosenScenario.empty() ? order.chosenScenario : (missionKey ? missionKey : "");
     const bool keyed = !given.empty();
     order.key = keyed ? given : std::string();
-    // The Sessions folder is found by the save's thread: its name may wait on the disk.
+    // Named here when the Sessions folder's name is known (as a rule: it is found from the start);
+    // else found by the save's thread, since finding it may wait on the disk. The thread makes it.
     order.sessionKey = keyed ? given : order.state.catalogId;
+    std::filesystem::path sessions;
+    if (platform::KnownDocumentsFolder(platform::kSessionsFolder, sessions))
+        order.sessionPath = (sessions / files::SessionFileName(order.sessionKey.c_str())).string();
     if (keyed || !order.chosenScenario.empty()) {
         if (!mission.description) {
             message = "The mission could not be saved with its state: There is no scenario to save.";
@@ -51,7 +56,11 @@ bool PrepareMissionSave(const MissionHost& host, const char* chosenScenario, con
         }
         order.scenario = *mission.description;
     }
-    if (keyed) order.state.catalogId = mission::kCustomScenarioId;
+    if (keyed) {
+        order.state.catalogId = mission::kCustomScenarioId;
+        if (!order.sessionPath.empty()) order.composerFile = files::ScenarioPathForSession(order.sessionPath);
+        order.state.composerFile = order.composerFile;
+    }
     order.clock = mission.scene.world.settings.time;
     order.lastReportPath = host.lastReportPath;
     return true;
@@ -69,8 +78,10 @@ MissionSaveLanded WriteMissionSave(const MissionSaveOrder& order, MissionSaveSee
     files::SavedMissionState state = order.state;
     landed.sessionPath = order.sessionPath;
     landed.composerFile = order.composerFile;
+    // Makes the Sessions folder, and names the files when the frame could not.
+    const std::string found = order.sessionKey.empty() ? std::string() : files::SessionPath(order.sessionKey.c_str());
     if (landed.sessionPath.empty()) {
-        landed.sessionPath = files::SessionPath(order.sessionKey.c_str());
+        landed.sessionPath = found;
         // A key names a scenario of the engineer's: its copy is kept beside the session.
         if (!order.key.empty()) landed.composerFile = files::ScenarioPathForSession(landed.sessionPath);
         state.composerFile = landed.composerFile;

@@ -27,9 +27,9 @@ void NoteFdOpened(int fd, bool inEngineerFolders);
 void NoteFdClosed(int fd);
 
 // What the program's code that made a watched call is, as the report names it: the source file and
-// line and the function of each frame (innermost first), as far as `frames` lines fit.
+// line and the function of each frame (innermost first), the first ten of the program's.
 struct CallOrigin {
-    char text[1024];   // "platform/folders.cpp:42 DocumentsRoot <- screens/launcher/...", or a library
+    char text[2048];   // "platform/folders.cpp:42 DocumentsRoot <- screens/launcher/...", or a library
     char library[128];  // the shared library that made the call itself, when not the program
     char place[160];    // the innermost of the program's frames: what is reported once a test
 };
