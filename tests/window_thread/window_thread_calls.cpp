@@ -21,6 +21,7 @@ using tavrin::testing::CheckFdCall;
 using tavrin::testing::CheckPathCall;
 using tavrin::testing::NoteFdClosed;
 using tavrin::testing::NoteFdOpened;
+using tavrin::testing::WaitWhileOpeningHeld;
 
 namespace {
 
@@ -58,6 +59,7 @@ int open(const char* path, int flags, ...) {
     const int mode = ModeArgument(flags, arguments);
     va_end(arguments);
     TAVRIN_NEXT(open, int (*)(const char*, int, ...));
+    WaitWhileOpeningHeld(AT_FDCWD, path);
     const bool engineers = CheckPathCall("open", AT_FDCWD, path);
     return Opened(next(path, flags, mode), engineers);
 }
@@ -67,6 +69,7 @@ int open64(const char* path, int flags, ...) {
     const int mode = ModeArgument(flags, arguments);
     va_end(arguments);
     TAVRIN_NEXT(open64, int (*)(const char*, int, ...));
+    WaitWhileOpeningHeld(AT_FDCWD, path);
     const bool engineers = CheckPathCall("open", AT_FDCWD, path);
     return Opened(next(path, flags, mode), engineers);
 }
@@ -76,6 +79,7 @@ int openat(int dirFd, const char* path, int flags, ...) {
     const int mode = ModeArgument(flags, arguments);
     va_end(arguments);
     TAVRIN_NEXT(openat, int (*)(int, const char*, int, ...));
+    WaitWhileOpeningHeld(dirFd, path);
     const bool engineers = CheckPathCall("openat", dirFd, path);
     return Opened(next(dirFd, path, flags, mode), engineers);
 }
@@ -85,52 +89,62 @@ int openat64(int dirFd, const char* path, int flags, ...) {
     const int mode = ModeArgument(flags, arguments);
     va_end(arguments);
     TAVRIN_NEXT(openat64, int (*)(int, const char*, int, ...));
+    WaitWhileOpeningHeld(dirFd, path);
     const bool engineers = CheckPathCall("openat", dirFd, path);
     return Opened(next(dirFd, path, flags, mode), engineers);
 }
 // What a fortified build calls for an open without a mode.
 int __open_2(const char* path, int flags) {
     TAVRIN_NEXT(__open_2, int (*)(const char*, int));
+    WaitWhileOpeningHeld(AT_FDCWD, path);
     const bool engineers = CheckPathCall("open", AT_FDCWD, path);
     return Opened(next(path, flags), engineers);
 }
 int __open64_2(const char* path, int flags) {
     TAVRIN_NEXT(__open64_2, int (*)(const char*, int));
+    WaitWhileOpeningHeld(AT_FDCWD, path);
     const bool engineers = CheckPathCall("open", AT_FDCWD, path);
     return Opened(next(path, flags), engineers);
 }
 int creat(const char* path, mode_t mode) {
     TAVRIN_NEXT(creat, int (*)(const char*, mode_t));
+    WaitWhileOpeningHeld(AT_FDCWD, path);
     const bool engineers = CheckPathCall("creat", AT_FDCWD, path);
     return Opened(next(path, mode), engineers);
 }
 int creat64(const char* path, mode_t mode) {
     TAVRIN_NEXT(creat64, int (*)(const char*, mode_t));
+    WaitWhileOpeningHeld(AT_FDCWD, path);
     const bool engineers = CheckPathCall("creat", AT_FDCWD, path);
     return Opened(next(path, mode), engineers);
 }
 FILE* fopen(const char* path, const char* mode) {
     TAVRIN_NEXT(fopen, FILE* (*)(const char*, const char*));
+    WaitWhileOpeningHeld(AT_FDCWD, path);
     const bool engineers = CheckPathCall("fopen", AT_FDCWD, path);
     return OpenedStream(next(path, mode), engineers);
 }
 FILE* fopen64(const char* path, const char* mode) {
     TAVRIN_NEXT(fopen64, FILE* (*)(const char*, const char*));
+    WaitWhileOpeningHeld(AT_FDCWD, path);
     const bool engineers = CheckPathCall("fopen", AT_FDCWD, path);
     return OpenedStream(next(path, mode), engineers);
 }
 FILE* freopen(const char* path, const char* mode, FILE* stream) {
     TAVRIN_NEXT(freopen, FILE* (*)(const char*, const char*, FILE*));
+    WaitWhileOpeningHeld(AT_FDCWD, path);
     const bool engineers = path != nullptr && CheckPathCall("freopen", AT_FDCWD, path);
     return OpenedStream(next(path, mode, stream), engineers);
 }
 FILE* freopen64(const char* path, const char* mode, FILE* stream) {
     TAVRIN_NEXT(freopen64, FILE* (*)(const char*, const char*, FILE*));
+    WaitWhileOpeningHeld(AT_FDCWD, path);
     const bool engineers = path != nullptr && CheckPathCall("freopen", AT_FDCWD, path);
     return OpenedStream(next(path, mode, stream), engineers);
 }
 DIR* opendir(const char* path) {
     TAVRIN_NEXT(opendir, DIR* (*)(const char*));
+    WaitWhileOpeningHeld(AT_FDCWD, path);
     const bool engineers = CheckPathCall("opendir", AT_FDCWD, path);
     DIR* folder = next(path);
     if (folder != nullptr) NoteFdOpened(::dirfd(folder), engineers);
@@ -145,6 +159,7 @@ int scandir(const char* path, struct dirent*** list, int (*filter)(const struct 
             int (*compare)(const struct dirent**, const struct dirent**)) {
     TAVRIN_NEXT(scandir, int (*)(const char*, struct dirent***, int (*)(const struct dirent*),
                                  int (*)(const struct dirent**, const struct dirent**)));
+    WaitWhileOpeningHeld(AT_FDCWD, path);
     CheckPathCall("scandir", AT_FDCWD, path);
     return next(path, list, filter, compare);
 }
@@ -175,12 +190,14 @@ int closedir(DIR* folder) {
 #define TAVRIN_PATH_CALL(name, shown, type, parameters, ...) \
     int name parameters {                                     \
         TAVRIN_NEXT(name, type);                              \
+        WaitWhileOpeningHeld(AT_FDCWD, path);                 \
         CheckPathCall(shown, AT_FDCWD, path);                 \
         return next(__VA_ARGS__);                             \
     }
 #define TAVRIN_AT_CALL(name, shown, type, parameters, ...) \
     int name parameters {                                   \
         TAVRIN_NEXT(name, type);                            \
+        WaitWhileOpeningHeld(dirFd, path);                  \
         CheckPathCall(shown, dirFd, path);                  \
         return next(__VA_ARGS__);                           \
     }
@@ -218,41 +235,53 @@ TAVRIN_AT_CALL(utimensat, "utimensat", int (*)(int, const char*, const struct ti
 
 ssize_t readlink(const char* path, char* out, size_t outBytes) {
     TAVRIN_NEXT(readlink, ssize_t (*)(const char*, char*, size_t));
+    WaitWhileOpeningHeld(AT_FDCWD, path);
     CheckPathCall("readlink", AT_FDCWD, path);
     return next(path, out, outBytes);
 }
 char* realpath(const char* path, char* out) {
     TAVRIN_NEXT(realpath, char* (*)(const char*, char*));
+    WaitWhileOpeningHeld(AT_FDCWD, path);
     CheckPathCall("realpath", AT_FDCWD, path);
     return next(path, out);
 }
 int rename(const char* from, const char* to) {
     TAVRIN_NEXT(rename, int (*)(const char*, const char*));
+    WaitWhileOpeningHeld(AT_FDCWD, from);
     CheckPathCall("rename", AT_FDCWD, from);
+    WaitWhileOpeningHeld(AT_FDCWD, to);
     CheckPathCall("rename", AT_FDCWD, to);
     return next(from, to);
 }
 int renameat(int fromFd, const char* from, int toFd, const char* to) {
     TAVRIN_NEXT(renameat, int (*)(int, const char*, int, const char*));
+    WaitWhileOpeningHeld(fromFd, from);
     CheckPathCall("renameat", fromFd, from);
+    WaitWhileOpeningHeld(toFd, to);
     CheckPathCall("renameat", toFd, to);
     return next(fromFd, from, toFd, to);
 }
 int renameat2(int fromFd, const char* from, int toFd, const char* to, unsigned flags) {
     TAVRIN_NEXT(renameat2, int (*)(int, const char*, int, const char*, unsigned));
+    WaitWhileOpeningHeld(fromFd, from);
     CheckPathCall("renameat2", fromFd, from);
+    WaitWhileOpeningHeld(toFd, to);
     CheckPathCall("renameat2", toFd, to);
     return next(fromFd, from, toFd, to, flags);
 }
 int link(const char* from, const char* to) {
     TAVRIN_NEXT(link, int (*)(const char*, const char*));
+    WaitWhileOpeningHeld(AT_FDCWD, from);
     CheckPathCall("link", AT_FDCWD, from);
+    WaitWhileOpeningHeld(AT_FDCWD, to);
     CheckPathCall("link", AT_FDCWD, to);
     return next(from, to);
 }
 int linkat(int fromFd, const char* from, int toFd, const char* to, int flags) {
     TAVRIN_NEXT(linkat, int (*)(int, const char*, int, const char*, int));
+    WaitWhileOpeningHeld(fromFd, from);
     CheckPathCall("linkat", fromFd, from);
+    WaitWhileOpeningHeld(toFd, to);
     CheckPathCall("linkat", toFd, to);
     return next(fromFd, from, toFd, to, flags);
 }

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -280,6 +282,50 @@ void CheckFdCall(const char* call, int fd) {
     const ssize_t length = ::readlink(link, path, sizeof path - 1);
     path[length > 0 ? length : 0] = '\0';
     Judge(call, path);
+    g_insideWatch = false;
+}
+
+namespace {
+
+struct OpeningHold {
+    std::mutex lock;
+    std::condition_variable changed;
+    char folder[kPathBytes] = {};  // empty: nothing held
+    std::atomic<int> heldNow{0};
+    std::atomic<bool> gaveUp{false};
+};
+OpeningHold g_openingHold;
+std::atomic<bool> g_anyOpeningHeld{false};  // read first, so that an unheld disk costs one load
+
+}  // namespace
+
+void HoldOpeningsUnder(const char* folder) {
+    {
+        std::lock_guard<std::mutex> hold(g_openingHold.lock);
+        std::snprintf(g_openingHold.folder, sizeof g_openingHold.folder, "%s", folder ? folder : "");
+        if (folder != nullptr) g_openingHold.gaveUp = false;
+        g_anyOpeningHeld = folder != nullptr;
+    }
+    g_openingHold.changed.notify_all();
+}
+
+int OpeningsHeldNow() { return g_openingHold.heldNow.load(); }
+bool OpeningGaveUp() { return g_openingHold.gaveUp.load(); }
+
+void WaitWhileOpeningHeld(int dirFd, const char* path) {
+    if (!g_anyOpeningHeld.load() || g_insideWatch) return;
+    g_insideWatch = true;
+    char absolute[kPathBytes];
+    if (AbsolutePath(dirFd, path, absolute, sizeof absolute)) {
+        std::unique_lock<std::mutex> hold(g_openingHold.lock);
+        const auto held = [&absolute] { return g_openingHold.folder[0] != '\0' && IsUnder(absolute, g_openingHold.folder); };
+        if (held()) {
+            g_openingHold.heldNow += 1;
+            if (!g_openingHold.changed.wait_for(hold, std::chrono::seconds(60), [&held] { return !held(); }))
+                g_openingHold.gaveUp = true;
+            g_openingHold.heldNow -= 1;
+        }
+    }
     g_insideWatch = false;
 }
 

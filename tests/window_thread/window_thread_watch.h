@@ -26,6 +26,16 @@ void CheckFdCall(const char* call, int fd);
 void NoteFdOpened(int fd, bool inEngineerFolders);
 void NoteFdClosed(int fd);
 
+// A home whose server went away, for the road tests: from HoldOpeningsUnder(folder) on, every opening
+// (open, fopen, opendir, stat...) of a path under `folder`, on any thread, waits until
+// HoldOpeningsUnder(nullptr) lets them go; a held call gives up after a minute (and OpeningGaveUp then
+// says so), so a frame that waited for one is seen. The test lets the disk go before it ends.
+void HoldOpeningsUnder(const char* folder);
+int OpeningsHeldNow();
+bool OpeningGaveUp();
+// Called by each path call before it is made.
+void WaitWhileOpeningHeld(int dirFd, const char* path);
+
 // What the program's code that made a watched call is, as the report names it: the source file and
 // line and the function of each frame (innermost first), the first ten of the program's.
 struct CallOrigin {
