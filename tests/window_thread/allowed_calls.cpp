@@ -14,12 +14,16 @@ struct AllowedEntry {
 };
 
 // A library's own call the program cannot move: made inside the library while the program asks it for
-// something else, on the thread the library must be called on.
+// something else, on the thread the library must be called on ("where" names the library's file), and
+// the one call of the program's that stays on its frame by design ("where" names its place).
 const AllowedEntry kLibraryCalls[] = {
     // As the interface's back end makes its mouse cursors (glfwCreateStandardCursor, at the window's
     // set-up), the X cursor library looks for the engineer's cursor theme under ~/.icons. GLFW must make
     // them on the thread that owns the window; the program never names the file.
     {"libXcursor.so", "the X cursor library reads the cursor theme under ~/.icons as the cursors are made"},
+    // Not a library's, and not to be moved: the developer capture (TAVRIN_DEV_CAPTURE) writes the frame it
+    // shows where the developer named, on that frame, and the program then ends. No engineer's run makes it.
+    {"ui/dev_switches.cpp tavrin::ui::CaptureDevFrame", "the developer capture writes its picture on its frame"},
 };
 
 // NOT YET MOVED: calls of the program's own that still run on the window's thread, each until the
@@ -65,8 +69,11 @@ bool MatchesPlace(const char* text, const char* where) {
 }  // namespace
 
 const char* AllowedLibraryCall(const CallOrigin& origin) {
-    for (const AllowedEntry& entry : kLibraryCalls)
-        if (entry.where[0] != '\0' && std::strstr(origin.library, entry.where) != nullptr) return entry.where;
+    for (const AllowedEntry& entry : kLibraryCalls) {
+        const bool place = std::strchr(entry.where, ' ') != nullptr;
+        if (place ? MatchesPlace(origin.text, entry.where) : std::strstr(origin.library, entry.where) != nullptr)
+            return entry.where;
+    }
     return nullptr;
 }
 

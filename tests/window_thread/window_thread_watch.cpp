@@ -116,7 +116,7 @@ struct Frame {
     bool program;     // the frame is the program's own source (or the tests')
 };
 struct Frames {
-    Frame items[32];
+    Frame items[48];
     int count;
 };
 
@@ -171,7 +171,7 @@ void FindOrigin(CallOrigin& origin) {
     origin.text[0] = origin.library[0] = origin.place[0] = '\0';
     size_t used = 0;
     int program = 0;
-    for (int i = 0; i < frames.count && program < 10; ++i) {
+    for (int i = 0; i < frames.count && program < 16; ++i) {
         const Frame& frame = frames.items[i];
         // Of the libraries' frames, the one that made the call says enough.
         if (!frame.program && (program > 0 || origin.library[0] != '\0')) continue;

@@ -37,9 +37,9 @@ bool OpeningGaveUp();
 void WaitWhileOpeningHeld(int dirFd, const char* path);
 
 // What the program's code that made a watched call is, as the report names it: the source file and
-// line and the function of each frame (innermost first), the first ten of the program's.
+// line and the function of each frame (innermost first), the first sixteen of the program's.
 struct CallOrigin {
-    char text[2048];   // "platform/folders.cpp:42 DocumentsRoot <- screens/launcher/...", or a library
+    char text[4096];   // "platform/folders.cpp:42 DocumentsRoot <- screens/launcher/...", or a library
     char library[128];  // the shared library that made the call itself, when not the program
     char place[160];    // the innermost of the program's frames: what is reported once a test
 };
