@@ -2,8 +2,8 @@
 // thread, from the start): on the shell's real window under the test's X server the Recent Missions
 // page draws on and names the Scenarios folder in words until the documents folder's name is found;
 // a mission opened from there flies while its assistant says it is reading its settings, and takes
-// them in once the disk answers. The strict mode watches every frame; a held call gives up after a
-// minute, so a frame that waited for one is seen.
+// them in once the disk answers. The strict mode watches every frame, and a frame that would have
+// waited on the held folder is noted.
 #include <gtest/gtest.h>
 
 #include <epoxy/gl.h>
@@ -118,7 +118,7 @@ TEST(ConfigHung, RecentMissionsDrawsOnAndAMissionFliesWhileTheAssistantReadsItsS
         EXPECT_EQ(script.framesHeld, script.letGoAt - 1) << "the mission's frames stopped while ~/.config held";
     }
     tavrin::testing::HoldOpeningsUnder(nullptr);
-    EXPECT_FALSE(tavrin::testing::OpeningGaveUp()) << "a frame waited on the disk";
+    EXPECT_FALSE(tavrin::testing::WindowThreadMetHeldOpening()) << "a frame would have waited on the disk";
 }
 
 // The assistant's settings on a ~/.config that does not answer: the mission's start does not wait for
@@ -149,5 +149,5 @@ TEST(ConfigHung, TheAssistantSaysItIsReadingItsSettingsUntilTheyLand) {
     EXPECT_STRNE(assistant->state->status, app::kReadingSettingsStatus);
     ASSERT_EQ(assistant->state->transcript.count, 1);
     EXPECT_EQ(assistant->state->transcript.entries[0].role, assist::TranscriptRole_Notice);  // the fallback answers
-    EXPECT_FALSE(tavrin::testing::OpeningGaveUp());
+    EXPECT_FALSE(tavrin::testing::WindowThreadMetHeldOpening());
 }

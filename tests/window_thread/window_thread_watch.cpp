@@ -292,7 +292,7 @@ struct OpeningHold {
     std::condition_variable changed;
     char folder[kPathBytes] = {};  // empty: nothing held
     std::atomic<int> heldNow{0};
-    std::atomic<bool> gaveUp{false};
+    std::atomic<bool> metOnWindowThread{false};
 };
 OpeningHold g_openingHold;
 std::atomic<bool> g_anyOpeningHeld{false};  // read first, so that an unheld disk costs one load
@@ -303,14 +303,14 @@ void HoldOpeningsUnder(const char* folder) {
     {
         std::lock_guard<std::mutex> hold(g_openingHold.lock);
         std::snprintf(g_openingHold.folder, sizeof g_openingHold.folder, "%s", folder ? folder : "");
-        if (folder != nullptr) g_openingHold.gaveUp = false;
+        if (folder != nullptr) g_openingHold.metOnWindowThread = false;
         g_anyOpeningHeld = folder != nullptr;
     }
     g_openingHold.changed.notify_all();
 }
 
 int OpeningsHeldNow() { return g_openingHold.heldNow.load(); }
-bool OpeningGaveUp() { return g_openingHold.gaveUp.load(); }
+bool WindowThreadMetHeldOpening() { return g_openingHold.metOnWindowThread.load(); }
 
 void WaitWhileOpeningHeld(int dirFd, const char* path) {
     if (!g_anyOpeningHeld.load() || g_insideWatch) return;
@@ -319,10 +319,11 @@ void WaitWhileOpeningHeld(int dirFd, const char* path) {
     if (AbsolutePath(dirFd, path, absolute, sizeof absolute)) {
         std::unique_lock<std::mutex> hold(g_openingHold.lock);
         const auto held = [&absolute] { return g_openingHold.folder[0] != '\0' && IsUnder(absolute, g_openingHold.folder); };
-        if (held()) {
+        if (held() && platform::IsOwnCodeOnWindowThread()) {
+            g_openingHold.metOnWindowThread = true;
+        } else if (held()) {
             g_openingHold.heldNow += 1;
-            if (!g_openingHold.changed.wait_for(hold, std::chrono::seconds(60), [&held] { return !held(); }))
-                g_openingHold.gaveUp = true;
+            g_openingHold.changed.wait_for(hold, std::chrono::seconds(60), [&held] { return !held(); });
             g_openingHold.heldNow -= 1;
         }
     }

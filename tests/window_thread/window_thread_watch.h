@@ -27,12 +27,13 @@ void NoteFdOpened(int fd, bool inEngineerFolders);
 void NoteFdClosed(int fd);
 
 // A home whose server went away, for the road tests: from HoldOpeningsUnder(folder) on, every opening
-// (open, fopen, opendir, stat...) of a path under `folder`, on any thread, waits until
-// HoldOpeningsUnder(nullptr) lets them go; a held call gives up after a minute (and OpeningGaveUp then
-// says so), so a frame that waited for one is seen. The test lets the disk go before it ends.
+// (open, fopen, opendir, stat...) of a path under `folder` on a thread beside the frame waits until
+// HoldOpeningsUnder(nullptr) lets it go (a minute at most). One made with the window's mark up is not
+// held but noted (WindowThreadMetHeldOpening), as the frame that would have hung: the strict mode
+// reports it too. The test lets the disk go before it ends.
 void HoldOpeningsUnder(const char* folder);
 int OpeningsHeldNow();
-bool OpeningGaveUp();
+bool WindowThreadMetHeldOpening();
 // Called by each path call before it is made.
 void WaitWhileOpeningHeld(int dirFd, const char* path);
 
