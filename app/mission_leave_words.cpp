@@ -88,14 +88,18 @@ std::string RunsOfTheMission(const MissionRuntime& mission, const std::vector<in
 std::string SaveNotKept(const MissionSave& save, const std::string& passed) {
     const MissionSaveOrder& order = save.order;
     const bool withScenario = !order.chosenScenario.empty();
-    std::string said = "The mission saved with its state as " + QuotedForSentence(order.sessionPath);
+    // The session's name is found by the save's own thread when the frame did not yet know its folder.
+    std::string said = order.sessionPath.empty()
+                           ? std::string("The mission saved with its state in its session's folder, not yet found,")
+                           : "The mission saved with its state as " + QuotedForSentence(order.sessionPath);
     if (withScenario) said += " and its scenario file " + QuotedForSentence(order.chosenScenario);
     said += std::string(" may not be kept: the disk had not finished writing ") + (withScenario ? "them" : "it") +
             " after " + passed + ".";
     const MissionSaveSeen& seen = *save.seen;
     if (!withScenario) return said + FilesFateWords({{"file", FateOf(seen.session)}});
     std::vector<std::pair<const char*, int32_t>> files = {{"scenario file", FateOf(seen.chosenScenario)}};
-    if (!order.composerFile.empty()) files.push_back({"copy of the scenario beside the session", FateOf(seen.composerFile)});
+    const bool withCopy = !order.composerFile.empty() || (order.sessionPath.empty() && !order.key.empty());
+    if (withCopy) files.push_back({"copy of the scenario beside the session", FateOf(seen.composerFile)});
     files.push_back({"session file", FateOf(seen.session)});
     return said + FilesFateWords(files);
 }

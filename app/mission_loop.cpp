@@ -29,6 +29,7 @@
 #include "app/workspace_wiring.h"
 #include "assist/assist_pump.h"
 #include "engine/core/text_field.h"
+#include "platform/window_thread_mark.h"
 #include "ui/dev_switches.h"
 #include "ui/export_names.h"
 #include "ui/palette.h"
@@ -144,6 +145,7 @@ static ExitPromptState PromptOf(const workspace::WorkspaceUiState& ui, bool leav
 
 MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, WindowUserData& windowData,
                                  files::SavedMissionHolder& savedMission) {
+    const platform::OwnCodeOnWindowThread mark;
     SetMissionTitle(window, mission);
     MissionLoopResult result{};
     workspace::WorkspaceUiState& ui = *mission.ui;
@@ -238,7 +240,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         assist::AssistState& assistState = *assistant->state;
         assist::BuildAssistContext(*snapshot, assistState.context);
         assistState.policy = assist::DecodeAssistPolicy(ui.assistRiskPolicy, ui.assistActionOverrides);
-        assist::PumpAssistService(assistState, *assistant->service);
+        if (TendMissionAssist(*assistant)) assist::PumpAssistService(assistState, *assistant->service);
 
         const workspace::ActionQueue queue =
             workspace::DrawWorkspaceFrame(*snapshot, ui, &assistState, &kAssistOperations);

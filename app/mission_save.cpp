@@ -12,6 +12,7 @@
 #include "files/session_file.h"
 #include "files/session_path.h"
 #include "mission/templates.h"
+#include "platform/folders.h"
 #include "screens/recent/recent_missions.h"
 #include "workspace/core/action_exports.h"
 
@@ -42,7 +43,12 @@ bool PrepareMissionSave(const MissionHost& host, const char* chosenScenario, con
     const std::string given = !order.chosenScenario.empty() ? order.chosenScenario : (missionKey ? missionKey : "");
     const bool keyed = !given.empty();
     order.key = keyed ? given : std::string();
-    order.sessionPath = files::SessionPath((keyed ? given : order.state.catalogId).c_str());
+    // Named here when the Sessions folder's name is known (as a rule: it is found from the start);
+    // else found by the save's thread, since finding it may wait on the disk. The thread makes it.
+    order.sessionKey = keyed ? given : order.state.catalogId;
+    std::filesystem::path sessions;
+    if (platform::KnownDocumentsFolder(platform::kSessionsFolder, sessions))
+        order.sessionPath = (sessions / files::SessionFileName(order.sessionKey.c_str())).string();
     if (keyed || !order.chosenScenario.empty()) {
         if (!mission.description) {
             message = "The mission could not be saved with its state: There is no scenario to save.";
@@ -52,7 +58,7 @@ bool PrepareMissionSave(const MissionHost& host, const char* chosenScenario, con
     }
     if (keyed) {
         order.state.catalogId = mission::kCustomScenarioId;
-        order.composerFile = files::ScenarioPathForSession(order.sessionPath);
+        if (!order.sessionPath.empty()) order.composerFile = files::ScenarioPathForSession(order.sessionPath);
         order.state.composerFile = order.composerFile;
     }
     order.clock = mission.scene.world.settings.time;
@@ -71,11 +77,22 @@ MissionSaveLanded WriteMissionSave(const MissionSaveOrder& order, MissionSaveSee
     platform::AtomicWriteNote* const chosenNote = seen ? &seen->chosenScenario : nullptr;
     platform::AtomicWriteNote* const composerNote = seen ? &seen->composerFile : nullptr;
     platform::AtomicWriteNote* const sessionNote = seen ? &seen->session : nullptr;
+    MissionSaveLanded landed;
+    files::SavedMissionState state = order.state;
+    landed.sessionPath = order.sessionPath;
+    landed.composerFile = order.composerFile;
+    // Makes the Sessions folder, and names the files when the frame could not.
+    const std::string found = order.sessionKey.empty() ? std::string() : files::SessionPath(order.sessionKey.c_str());
+    if (landed.sessionPath.empty()) {
+        landed.sessionPath = found;
+        // A key names a scenario of the engineer's: its copy is kept beside the session.
+        if (!order.key.empty()) landed.composerFile = files::ScenarioPathForSession(landed.sessionPath);
+        state.composerFile = landed.composerFile;
+    }
     // Looked at before anything is written: a disk that then hangs leaves the rest unknown, not wrong.
     if (!order.chosenScenario.empty()) platform::NoteFileBefore(chosenNote, TargetBefore(order.chosenScenario));
-    if (!order.composerFile.empty()) platform::NoteFileBefore(composerNote, TargetBefore(order.composerFile));
-    platform::NoteFileBefore(sessionNote, TargetBefore(order.sessionPath));
-    MissionSaveLanded landed;
+    if (!landed.composerFile.empty()) platform::NoteFileBefore(composerNote, TargetBefore(landed.composerFile));
+    platform::NoteFileBefore(sessionNote, TargetBefore(landed.sessionPath));
     char error[engine::core::kSentenceBytes] = "";
     std::string leftBehind;
     if (!order.chosenScenario.empty()) {
@@ -86,12 +103,12 @@ MissionSaveLanded WriteMissionSave(const MissionSaveOrder& order, MissionSaveSee
         }
         landed.scenarioWritten = true;
     }
-    if (!order.composerFile.empty() &&
-        !files::SaveScenario(order.scenario, order.composerFile.c_str(), error, sizeof error, leftBehind, composerNote)) {
+    if (!landed.composerFile.empty() &&
+        !files::SaveScenario(order.scenario, landed.composerFile.c_str(), error, sizeof error, leftBehind, composerNote)) {
         landed.message = std::string("The mission could not be saved with its state: ") + error;
         return landed;
     }
-    landed.saved = files::WriteSession(order.state, order.sessionPath.c_str(), landed.message, sessionNote);
+    landed.saved = files::WriteSession(state, landed.sessionPath.c_str(), landed.message, sessionNote);
     return landed;
 }
 
@@ -101,7 +118,7 @@ void LandMissionSave(MissionRuntime& mission, const MissionSaveOrder& order, con
     if (!landed.saved) return;
     // The key is the scenario file the engineer chose: the mission's runs are kept with it.
     if (!order.key.empty()) KeepMissionRunsWithFile(mission, order.key);
-    screens::SetRecentState(order.sessionPath.c_str(), order.clock);
+    screens::SetRecentState(landed.sessionPath.c_str(), order.clock);
     // The save may have made the mission a new entry (its first scenario file): the report exported
     // before it belongs to it all the same.
     if (!order.lastReportPath.empty()) screens::SetRecentReport(order.lastReportPath.c_str());
@@ -130,6 +147,8 @@ int32_t TakeInMissionSave(MissionRuntime& mission, bool wait) {
     if (wait) platform::JoinRead(*save.job);
     MissionSaveLanded landed;
     if (!platform::TakeFinishedRead(*save.job, landed)) return MissionSave_OnItsWay;
+    save.order.sessionPath = landed.sessionPath;
+    save.order.composerFile = landed.composerFile;
     LandMissionSave(mission, save.order, landed);
     if (mission.ui) {
         if (landed.scenarioWritten) workspace::SayScenarioSaved(*mission.ui, save.order.chosenScenario.c_str());

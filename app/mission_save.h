@@ -26,7 +26,8 @@ struct MissionSaveOrder {
     std::string chosenScenario;          // the scenario file the engineer chose, written first; empty: none
     std::string key;                     // the runs are kept with this scenario file; empty: the mission's id
     std::string composerFile;            // the scenario's copy beside the session (with a key); empty: none
-    std::string sessionPath;
+    std::string sessionPath;             // empty until the Sessions folder is found, beside the frame
+    std::string sessionKey;              // what names the session file, for the thread to find its path
     mission::ScenarioDescription scenario;  // what the scenario files hold (with a key)
     files::SavedMissionState state;
     double clock = 0.0;                  // the mission clock the recent mission is left at
@@ -37,6 +38,7 @@ struct MissionSaveLanded {
     bool scenarioWritten = false;        // the chosen scenario file is in place
     bool saved = false;                  // all of it is written
     std::string message;                 // why not, one sentence
+    std::string sessionPath, composerFile;  // where the thread put them (the order's, once found)
 };
 
 // What the save's thread saw of each file it writes, noted there as it goes (whether it stood before

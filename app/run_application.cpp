@@ -20,6 +20,7 @@
 #include "app/screen_flow.h"
 #include "platform/folders.h"
 #include "platform/read_beside_frame.h"
+#include "platform/window_thread_mark.h"
 #include "screens/composer/composer_state.h"
 #include "screens/launcher/launcher.h"
 #include "screens/launcher/launcher_window.h"
@@ -85,6 +86,12 @@ static GLFWwindow* StartWindow() {
 int RunApplication() {
     GLFWwindow* window = StartWindow();
     if (!window) return -1;
+    // From here to the end the window's thread makes no file call in the engineer's folders.
+    const platform::OwnCodeOnWindowThread mark;
+    // The documents folder's name is found beside the frame from here on (it waits on a file under the
+    // configuration folder): the pages and saves that name it find it known.
+    std::filesystem::path documents;
+    platform::KnownDocumentsFolder(nullptr, documents);
     LogGlInfo();
     // What killed saves left in the program's own folders goes, beside the frame.
     StartOwnFoldersSweep();

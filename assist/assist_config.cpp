@@ -193,9 +193,9 @@ AssistConfig ResolveAssistConfigFrom(const std::vector<std::string>& folders, st
     return BuildAssistConfig(environment, kEnvironmentSource);
 }
 
-AssistConfig ResolveAssistConfig() {
+AssistConfig ResolveAssistConfig(const std::vector<std::string>& folders) {
     std::vector<std::string> logLines;
-    AssistConfig config = ResolveAssistConfigFrom(DotEnvFolders(), logLines);
+    AssistConfig config = ResolveAssistConfigFrom(folders, logLines);
     for (const std::string& line : logLines) std::fprintf(stderr, "[Tavrin] %s\n", line.c_str());
     return config;
 }

@@ -51,14 +51,15 @@ struct AssistConfig {
 // Ordered map of a ".env" file; keys compared byte by byte; a later line replaces an earlier one.
 using DotEnvMap = std::map<std::string, std::string>;
 
-// ResolveAssistConfigFrom with DotEnvFolders, each log line written to standard error. What the
-// shell calls at mission set-up.
-AssistConfig ResolveAssistConfig();
+// ResolveAssistConfigFrom, each log line written to standard error. What the shell calls beside the
+// frame at mission set-up, with the DotEnvFolders the frame named.
+AssistConfig ResolveAssistConfig(const std::vector<std::string>& folders);
 // The settings from the environment when it holds a key, else from the first ".env" in `folders`
 // that holds one, all four from that one source; with no key anywhere, from the environment. One
 // line per file that exists but was ignored goes into `logLines`.
 AssistConfig ResolveAssistConfigFrom(const std::vector<std::string>& folders, std::vector<std::string>& logLines);
-// The folders looked in: the start folder, then the application's configuration folder.
+// The folders looked in: the start folder, then the application's configuration folder. Named only:
+// nothing is asked of the disk.
 std::vector<std::string> DotEnvFolders();
 // The record from one source's settings alone, `source` naming it.
 AssistConfig BuildAssistConfig(const DotEnvMap& map, const std::string& source);

@@ -72,7 +72,8 @@ std::string NamedRunsKey(const char* scenarioName) {
 std::string NamedRunsFolder(const char* scenarioName) {
     const std::string key = NamedRunsKey(scenarioName);
     if (key.size() >= kSlugBytes) return std::string();
-    return (platform::DocumentsFolder(platform::kRunsFolder) / SessionStem(EarlierSessionFileName(key.c_str()))).string();
+    return (platform::DocumentsFolderName(platform::kRunsFolder) / SessionStem(EarlierSessionFileName(key.c_str())))
+        .string();
 }
 
 bool AdoptNamedRuns(const std::string& namedFolder, const std::string& ownFolder, const std::vector<std::string>& earlierFolders,

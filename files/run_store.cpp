@@ -49,7 +49,8 @@ void ClearStore(RunStore& store) {
 }
 
 std::string RunsFolderOfSession(const std::string& sessionFileName) {
-    return (platform::DocumentsFolder(platform::kRunsFolder) / SessionStem(sessionFileName)).string();
+    // Named only: the runs' writer makes the folder when it first writes there.
+    return (platform::DocumentsFolderName(platform::kRunsFolder) / SessionStem(sessionFileName)).string();
 }
 
 // Every version number in use: a version's, a version left out's, or one a run names.

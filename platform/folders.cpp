@@ -1,12 +1,14 @@
 #include "platform/folders.h"
 
 #include <cstdlib>
+#include <mutex>
 #include <pwd.h>
 #include <sys/types.h>
 #include <unistd.h>
 #include <vector>
 
 #include "engine/core/regular_file.h"
+#include "platform/read_beside_frame.h"
 
 namespace tavrin::platform {
 namespace {
@@ -40,14 +42,74 @@ std::string ReadSmallFile(const fs::path& path) {
     return text;
 }
 
-fs::path DocumentsRoot() {
-    const fs::path home = HomeFolder();
-    const fs::path config = ConfigHome();
+fs::path FindDocumentsRoot(const fs::path& home, const fs::path& config, const fs::path& working) {
     if (!config.empty()) {
         fs::path documents = ParseUserDirsDocuments(ReadSmallFile(config / "user-dirs.dirs"), home);
         if (!documents.empty()) return documents;
     }
-    return home.empty() ? WorkingFolder() : home / "Documents";
+    return home.empty() ? working : home / "Documents";
+}
+
+// The documents folder's name, remembered for the environment it was found in (HOME and
+// XDG_CONFIG_HOME: the tests change them between runs); any thread may ask, under the lock. Never torn
+// down: a finding hung on the disk may outlive the program's end.
+struct DocumentsRootCache {
+    std::mutex lock;
+    fs::path home, config;  // what it was found for
+    bool known = false;
+    fs::path root;
+    ReadBesideFramePtr<fs::path> finding;  // the read on its way, if any
+};
+
+DocumentsRootCache& RememberedDocumentsRoot() {
+    static DocumentsRootCache* cache = new DocumentsRootCache();
+    return *cache;
+}
+
+// Under the cache's lock: forgets a name found for another environment.
+void FollowEnvironment(DocumentsRootCache& cache, const fs::path& home, const fs::path& config) {
+    if (cache.home == home && cache.config == config) return;
+    LeaveRead(cache.finding);
+    cache.known = false;
+    cache.root.clear();
+    cache.home = home;
+    cache.config = config;
+}
+
+// The remembered name; unless `startFinding`, no finding is started for a name not yet known.
+bool KnownDocumentsRoot(fs::path& root, bool startFinding) {
+    const fs::path home = HomeFolder(), config = ConfigHome();
+    DocumentsRootCache& cache = RememberedDocumentsRoot();
+    std::lock_guard<std::mutex> hold(cache.lock);
+    FollowEnvironment(cache, home, config);
+    if (!cache.known && !cache.finding && startFinding) {
+        const fs::path working = WorkingFolder();
+        cache.finding = StartReadBesideFrame<fs::path>(
+            (config / "user-dirs.dirs").string(),
+            [home, config, working](const std::string&) { return FindDocumentsRoot(home, config, working); });
+    }
+    if (!cache.known && cache.finding && TakeFinishedRead(*cache.finding, cache.root)) {
+        cache.known = true;
+        cache.finding.reset();
+    }
+    if (cache.known) root = cache.root;
+    return cache.known;
+}
+
+// For a caller that may wait: the remembered name, else found here (the lock is not held meanwhile).
+fs::path DocumentsRoot() {
+    fs::path root;
+    if (KnownDocumentsRoot(root, false)) return root;
+    const fs::path home = HomeFolder(), config = ConfigHome();
+    root = FindDocumentsRoot(home, config, WorkingFolder());
+    DocumentsRootCache& cache = RememberedDocumentsRoot();
+    std::lock_guard<std::mutex> hold(cache.lock);
+    FollowEnvironment(cache, home, config);
+    if (!cache.known) {  // a finding on its way lands the same name, and is then freed
+        cache.known = true;
+        cache.root = root;
+    }
+    return root;
 }
 
 // Creates what is missing; a failure is left for the caller's later write to report.
@@ -88,10 +150,20 @@ fs::path StartFolder() {
     return kept.empty() ? WorkingFolder() : kept;
 }
 
-fs::path DocumentsFolder(const char* subfolder) {
+fs::path DocumentsFolderName(const char* subfolder) {
     fs::path folder = DocumentsRoot() / kAppFolderName;
     if (subfolder && subfolder[0]) folder /= subfolder;
-    return Created(folder);
+    return folder;
+}
+
+fs::path DocumentsFolder(const char* subfolder) { return Created(DocumentsFolderName(subfolder)); }
+
+bool KnownDocumentsFolder(const char* subfolder, fs::path& folder) {
+    fs::path root;
+    if (!KnownDocumentsRoot(root, true)) return false;
+    folder = root / kAppFolderName;
+    if (subfolder && subfolder[0]) folder /= subfolder;
+    return true;
 }
 
 fs::path AppDataFolder() {

@@ -41,7 +41,19 @@ std::filesystem::path StartFolder();
 
 // "<documents>/Tavrin OVL/<subfolder>" ("<documents>/Tavrin OVL" when subfolder is null or empty),
 // every missing folder on the way created. subfolder is UTF-8, one of the names above as a rule.
+// It waits for the disk: a writer beside the frame asks it for the folder it writes into.
 std::filesystem::path DocumentsFolder(const char* subfolder);
+
+// The same folder's name, made nowhere: for a writer that makes its own folder. It waits for the disk
+// only while the documents folder's name is not yet known (see KnownDocumentsFolder).
+std::filesystem::path DocumentsFolderName(const char* subfolder);
+
+// The same folder's name for the window's thread, which never waits for the disk and makes nothing:
+// the documents folder's name is read from the XDG user-folders file under the configuration folder,
+// which a home on a server that went away would never answer. It is found once, beside the frame, and
+// remembered (found again only when HOME or XDG_CONFIG_HOME names another place). False while it is
+// being found; the first call starts the finding.
+bool KnownDocumentsFolder(const char* subfolder, std::filesystem::path& folder);
 
 // "$XDG_CONFIG_HOME/Tavrin OVL" (default "~/.config/Tavrin OVL"), named only: the disk is not asked
 // (the window's thread asks for it at start-up, where a home folder that does not answer must not hold

@@ -8,6 +8,7 @@
 
 #include "mission/calendar_text.h"
 #include "mission/composition.h"
+#include "platform/window_thread_mark.h"
 #include "screens/composer/composer_discard.h"
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/composer_files.h"
@@ -142,6 +143,7 @@ void BeginComposerVisit(ComposerScreenState& state, mission::ScenarioDescription
 
 ComposerResult RunScenarioComposer(GLFWwindow* window, ComposerScreenState& state, mission::ScenarioDescription& draft,
                                    const std::string& importNotice) {
+    const platform::OwnCodeOnWindowThread mark;
     BeginComposerVisit(state, draft, importNotice);
     char title[96];
     std::snprintf(title, sizeof title, "Tavrin OVL v%s — New Scenario",

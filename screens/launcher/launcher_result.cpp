@@ -188,8 +188,13 @@ std::string WrapKicker(const char* text, float width, int32_t& lineCount) {
 std::string FormatGroupedInt(int32_t value) { return ui::FormatGroupedInteger(value); }
 
 std::string SavedMissionsNote() {
-    return "Missions you build are saved in " +
-           engine::core::QuotedForSentence(platform::DocumentsFolder(platform::kScenariosFolder).string()) +
+    // Drawn every frame: the folder's name is the one remembered, and the folder is made by a save.
+    std::filesystem::path folder;
+    const std::string where =
+        platform::KnownDocumentsFolder(platform::kScenariosFolder, folder)
+            ? engine::core::QuotedForSentence(folder.string())
+            : std::string("the \"Tavrin OVL/Scenarios\" folder of your documents folder");
+    return "Missions you build are saved in " + where +
            ". Built-in templates start at the current UTC time; the ISS starts on the date of its TLE.";
 }
 

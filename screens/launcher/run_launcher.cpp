@@ -5,6 +5,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include "platform/window_thread_mark.h"
 #include "screens/launcher/launcher.h"
 #include "screens/launcher/launcher_window.h"
 #include "ui/dev_switches.h"
@@ -14,6 +15,7 @@
 namespace tavrin::screens {
 
 LauncherResult RunLauncher(GLFWwindow* window, LauncherState& state, LauncherScreenState& screen) {
+    const platform::OwnCodeOnWindowThread mark;
     char title[64];
     std::snprintf(title, sizeof title, "Tavrin OVL v%s", ui::NonEmptyOr(kLauncherVersionText, "0.0.0"));
     glfwSetWindowTitle(window, title);

@@ -16,6 +16,7 @@
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
+#include "platform/window_thread_mark.h"
 
 namespace tavrin::app {
 namespace {
@@ -31,7 +32,11 @@ protected:
         io.DeltaTime = 1.0f / 60.0f;
         ImGui_ImplOpenGL3_NewFrame();
         ImGui::NewFrame();
-        const workspace::ActionQueue queue = workspace::DrawWorkspaceFrame(snapshot, ui, &state, operations);
+        workspace::ActionQueue queue{};
+        {
+            const tavrin::platform::OwnCodeOnWindowThread mark;  // the program's own code: its frame
+            queue = workspace::DrawWorkspaceFrame(snapshot, ui, &state, operations);
+        }
         ImGui::Render();
         glViewport(0, 0, kWidth, kHeight);
         glClear(GL_COLOR_BUFFER_BIT);

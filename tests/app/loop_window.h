@@ -33,6 +33,7 @@
 #include "ui/fonts.h"
 #include "ui/theme.h"
 #include "workspace/core/ui_state.h"
+#include "platform/window_thread_mark.h"
 
 namespace tavrin::app::testing {
 
@@ -174,10 +175,16 @@ MissionLoopResult RunScriptedMissionLoop(LoopWindow& shell, MissionRuntime& miss
                                          double frameSeconds) {
     ImGuiContextHook start{}, rendered{};
     start.Type = ImGuiContextHookType_NewFramePost;
-    start.Callback = [](ImGuiContext*, ImGuiContextHook* hook) { static_cast<Script*>(hook->UserData)->OnFrameStart(); };
+    start.Callback = [](ImGuiContext*, ImGuiContextHook* hook) {
+        const tavrin::platform::TestCodeOnWindowThread test;  // the test's own script, inside the frame
+        static_cast<Script*>(hook->UserData)->OnFrameStart();
+    };
     start.UserData = &script;
     rendered.Type = ImGuiContextHookType_RenderPost;
-    rendered.Callback = [](ImGuiContext*, ImGuiContextHook* hook) { static_cast<Script*>(hook->UserData)->OnRendered(); };
+    rendered.Callback = [](ImGuiContext*, ImGuiContextHook* hook) {
+        const tavrin::platform::TestCodeOnWindowThread test;  // the test's own script, inside the frame
+        static_cast<Script*>(hook->UserData)->OnRendered();
+    };
     rendered.UserData = &script;
     const ImGuiID startId = ImGui::AddContextHook(shell.context, &start);
     const ImGuiID renderedId = ImGui::AddContextHook(shell.context, &rendered);

@@ -40,6 +40,7 @@ TEST(MissionAssist, FallbackAnswersWithANotice) {
         environment.Set("TAVRIN_ASSIST_MODEL", c.model);
         environment.Unset("TAVRIN_ASSIST_ENDPOINT");
         std::unique_ptr<MissionAssist> assistant = StartMissionAssist();
+        WaitForMissionAssistSettings(*assistant);
         ASSERT_TRUE(assistant->service) << c.name;
         const tavrin::assist::Transcript& transcript = assistant->state->transcript;
         ASSERT_EQ(transcript.count, 1) << c.name;
@@ -67,6 +68,7 @@ TEST(MissionAssist, EndingTheMissionDoesNotWaitForASlowProvider) {
     environment.Set("TAVRIN_ASSIST_MODEL", "llama-test");
     environment.Set("TAVRIN_ASSIST_ENDPOINT", server.Url("/v1/chat/completions"));
     std::unique_ptr<MissionAssist> assistant = StartMissionAssist();
+    WaitForMissionAssistSettings(*assistant);
     // The window's status line names the provider and where the questions go.
     EXPECT_STREQ(assistant->state->status, "Groq (127.0.0.1) / llama-test");
     EXPECT_EQ(assistant->state->transcript.count, 0);
@@ -112,6 +114,7 @@ TEST(MissionAssist, TheKeyGoesOnlyWhereItsOwnFileSendsIt) {
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(project);
     std::unique_ptr<MissionAssist> assistant = StartMissionAssist();
+    WaitForMissionAssistSettings(*assistant);
     std::filesystem::current_path(before);
     EXPECT_STREQ(assistant->state->status, "Groq (127.0.0.1) / llama-test");
     EXPECT_EQ(std::string(assistant->state->settingsSource), "settings from " + keyFile.string());

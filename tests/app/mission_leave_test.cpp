@@ -56,6 +56,7 @@
 #include "ui/palette.h"
 #include "workspace/core/runs_leave_prompt.h"
 #include "workspace/core/ui_state.h"
+#include "platform/window_thread_mark.h"
 
 using namespace tavrin;
 
@@ -293,8 +294,12 @@ std::string SpelledInPrompt(ImU32 colour) {
     return spelled;
 }
 
-void CallScript(ImGuiContext*, ImGuiContextHook* hook) { static_cast<LeaveScript*>(hook->UserData)->OnFrame(); }
+void CallScript(ImGuiContext*, ImGuiContextHook* hook) {
+    const tavrin::platform::TestCodeOnWindowThread test;  // the test's own script, inside the frame
+    static_cast<LeaveScript*>(hook->UserData)->OnFrame();
+}
 void CallPicture(ImGuiContext*, ImGuiContextHook* hook) {
+    const tavrin::platform::TestCodeOnWindowThread test;  // the test's own script, inside the frame
     LeaveScript& script = *static_cast<LeaveScript*>(hook->UserData);
     // The failed write's form as drawn: the reason is read back from the prompt's glyphs.
     const files::RunsWriter* writer = script.mission->runsWriter.get();
@@ -477,12 +482,16 @@ TEST(MissionLeave, AnOpeningReadWaitingForAnotherWindowsLockIsWaitedForWhileTheW
     ASSERT_EQ(::flock(script.lockDescriptor, LOCK_EX), 0) << std::strerror(errno);
     ImGuiContextHook hook{};
     hook.Type = ImGuiContextHookType_NewFramePost;
-    hook.Callback = [](ImGuiContext*, ImGuiContextHook* h) { static_cast<OpeningReadScript*>(h->UserData)->OnFrame(); };
+    hook.Callback = [](ImGuiContext*, ImGuiContextHook* h) {
+        const tavrin::platform::TestCodeOnWindowThread test;  // the test's own script, inside the frame
+        static_cast<OpeningReadScript*>(h->UserData)->OnFrame();
+    };
     hook.UserData = &script;
     const ImGuiID hookId = ImGui::AddContextHook(shell.context, &hook);
     ImGuiContextHook pictureHook{};
     pictureHook.Type = ImGuiContextHookType_RenderPost;
     pictureHook.Callback = [](ImGuiContext*, ImGuiContextHook* h) {
+        const tavrin::platform::TestCodeOnWindowThread test;  // the test's own script, inside the frame
         OpeningReadScript& s = *static_cast<OpeningReadScript*>(h->UserData);
         if (s.pictureDue == nullptr) return;
         app::testing::PictureInterface(s.window, "mission_leave_pictures", s.pictureDue);

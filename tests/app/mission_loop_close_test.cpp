@@ -26,6 +26,7 @@
 #include "ui/fonts.h"
 #include "ui/theme.h"
 #include "workspace/core/ui_state.h"
+#include "platform/window_thread_mark.h"
 
 using namespace tavrin;
 
@@ -82,7 +83,10 @@ struct CloseScript {
     }
 };
 
-void CallScript(ImGuiContext*, ImGuiContextHook* hook) { static_cast<CloseScript*>(hook->UserData)->OnFrame(); }
+void CallScript(ImGuiContext*, ImGuiContextHook* hook) {
+    const tavrin::platform::TestCodeOnWindowThread test;  // the test's own script, inside the frame
+    static_cast<CloseScript*>(hook->UserData)->OnFrame();
+}
 
 TEST(MissionLoopClose, ACloseRequestOpensTheExitPromptInsteadOfEndingTheLoop) {
     TAVRIN_REQUIRE_GL_DISPLAY();

@@ -15,7 +15,8 @@ extern char** environ;
 
 namespace tavrin::testing {
 
-inline const std::string kTavrinBinary = std::string(TAVRIN_BINARY_DIR) + "/bin/tavrin";
+// The program with the strict mode of the window's thread (tests/window_thread/window_thread_watch.h).
+inline const std::string kTavrinBinary = std::string(TAVRIN_BINARY_DIR) + "/bin/tavrin_strict";
 
 // `<build>/<group>/<test name>`, made if missing.
 inline std::string RunningTestFolder(const char* group) {

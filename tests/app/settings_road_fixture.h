@@ -39,6 +39,7 @@
 #include "ui/ui_frame.h"
 #include "workspace/core/layout_settings.h"
 #include "workspace/core/ui_state.h"
+#include "platform/window_thread_mark.h"
 
 namespace tavrin::app::testing {
 
@@ -133,6 +134,7 @@ protected:
         ImGuiContextHook step{};
         step.Type = ImGuiContextHookType_NewFramePre;
         step.Callback = [](ImGuiContext*, ImGuiContextHook*) {
+            const tavrin::platform::TestCodeOnWindowThread test;  // the test's own script, inside the frame
             ImGui::GetIO().DeltaTime = kRoadFrameSeconds;
             ui::testing::StillClockOfTest::Step(kRoadFrameSeconds);
         };

@@ -29,6 +29,7 @@
 #include "workspace/core/ui_state.h"
 #include "workspace/overlays/view_labels.h"
 #include "workspace/windows/ground_track_map.h"
+#include "platform/window_thread_mark.h"
 
 using namespace tavrin;
 using render::testing::g_diskHold;
@@ -80,7 +81,10 @@ struct Launcher {
     std::set<ImTextureID> Frame() {
         ui::BeginUiFrame();
         ImGui::GetIO().AddMousePosEvent(-1.0f, -1.0f);
-        screens::DrawLauncher(window, state, screen, result);
+        {
+            const platform::OwnCodeOnWindowThread mark;  // the program's own code: its frame
+            screens::DrawLauncher(window, state, screen, result);
+        }
         ui::EndUiFrame(window, nullptr);
         return PicturesDrawn("");
     }

@@ -28,6 +28,7 @@
 #include "ui/kit_text.h"
 #include "ui/palette.h"
 #include "validation/validation_session.h"
+#include "platform/window_thread_mark.h"
 
 using namespace tavrin;
 using screens::test::kHundredDaysBefore;
@@ -145,8 +146,12 @@ struct FlowScript {
     }
 };
 
-void OnFrameHook(ImGuiContext*, ImGuiContextHook* hook) { static_cast<FlowScript*>(hook->UserData)->OnFrame(); }
+void OnFrameHook(ImGuiContext*, ImGuiContextHook* hook) {
+    const tavrin::platform::TestCodeOnWindowThread test;  // the test's own script, inside the frame
+    static_cast<FlowScript*>(hook->UserData)->OnFrame();
+}
 void AfterRenderHook(ImGuiContext*, ImGuiContextHook* hook) {
+    const tavrin::platform::TestCodeOnWindowThread test;  // the test's own script, inside the frame
     static_cast<FlowScript*>(hook->UserData)->AfterRender();
 }
 

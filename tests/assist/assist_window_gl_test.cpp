@@ -21,6 +21,7 @@
 #include "tests/platform/gl_test_window.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
+#include "platform/window_thread_mark.h"
 
 namespace tavrin::assist {
 namespace {
@@ -101,7 +102,10 @@ std::vector<uint8_t> DrawFrames(AssistState& state, WorkspaceUiState& ui, int fr
         context.viewportWidth = kWidth;
         context.viewportHeight = kHeight;
         context.assistState = &state;
-        DrawAssistWindow(context);
+        {
+            const tavrin::platform::OwnCodeOnWindowThread mark;  // the program's own code: its frame
+            DrawAssistWindow(context);
+        }
         ImGui::Render();
         glViewport(0, 0, kWidth, kHeight);
         const ImVec4 clear = ui::ClearColorForTheme(ui::IsDarkTheme());

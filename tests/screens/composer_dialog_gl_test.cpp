@@ -23,6 +23,7 @@
 #include "ui/palette.h"
 #include "ui/theme.h"
 #include "ui/window_picture.h"
+#include "platform/window_thread_mark.h"
 
 namespace tavrin::screens::composer {
 namespace {
@@ -44,7 +45,10 @@ void DrawComposerFrames(ComposerScreenState& state, mission::ScenarioDescription
     for (int frame = 0; frame < frames; ++frame) {
         ImGui_ImplOpenGL3_NewFrame();
         ImGui::NewFrame();
-        DrawScenarioComposer(state, nullptr, draft);
+        {
+            const tavrin::platform::OwnCodeOnWindowThread mark;  // the program's own code: its frame
+            DrawScenarioComposer(state, nullptr, draft);
+        }
         ImGui::Render();
         glViewport(0, 0, 1280, 720);
         ui::SetClearColorForTheme();

@@ -18,6 +18,7 @@
 #include "ui/fonts.h"
 #include "ui/palette.h"
 #include "ui/theme.h"
+#include "platform/window_thread_mark.h"
 
 namespace tavrin::screens::composer::test {
 
@@ -74,7 +75,10 @@ public:
 
     void Frame(const std::function<void()>& draw) {
         ImGui::NewFrame();
-        draw();
+        {
+            const tavrin::platform::OwnCodeOnWindowThread mark;  // the program's own code: its frame
+            draw();
+        }
         ImGui::Render();
         for (ImTextureData* texture : ImGui::GetPlatformIO().Textures) {
             if (texture->Status == ImTextureStatus_WantCreate || texture->Status == ImTextureStatus_WantUpdates) {

@@ -20,6 +20,7 @@
 #include "ui/fonts.h"
 #include "ui/palette.h"
 #include "ui/theme.h"
+#include "platform/window_thread_mark.h"
 
 namespace tavrin::screens::test {
 
@@ -76,7 +77,10 @@ protected:
     void Frame() {
         ImGui_ImplOpenGL3_NewFrame();
         ImGui::NewFrame();
-        DrawLauncher(nullptr, state, screen, result);
+        {
+            const tavrin::platform::OwnCodeOnWindowThread mark;  // the program's own code: its frame
+            DrawLauncher(nullptr, state, screen, result);
+        }
         ImGui::Render();
     }
     void PressKeys(ImGuiKey key, bool ctrl) {

@@ -24,6 +24,7 @@
 #include "mission/composition.h"
 #include "mission/templates.h"
 #include "platform/file_dialogs.h"
+#include "platform/folders.h"
 #include "screens/launcher/launcher.h"
 #include "screens/launcher/launcher_window.h"
 #include "tests/platform/program_stubs.h"
@@ -684,3 +685,33 @@ TEST_F(LauncherInput, DarkThemePages) {
 }
 
 }  // namespace
+
+namespace tavrin::screens::test {
+namespace {
+
+// Every page of the launcher drawn on a home of its own, the strict mode watching its frames: no page
+// asks the disk on the window's thread, and merely looking at them makes no documents folder. The Recent
+// Missions page names the Scenarios folder once its name has been found beside the frame.
+TEST_F(LauncherInput, LookingAtEveryPageMakesNoDocumentsFolder) {
+    tavrin::platform::testing::ScratchFolder home("tavrin_launcher_pages_home");
+    tavrin::platform::testing::ScopedEnvironment environment;
+    environment.Set("HOME", home.Path().string());
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR", "XDG_DATA_HOME"}) environment.Unset(name);
+    for (int32_t page = 0; page < LauncherPage_Count; ++page) {
+        screen.currentPage = page;
+        for (int frame = 0; frame < 3; ++frame) Frame();
+    }
+    std::filesystem::path known;
+    // The name is found on a thread of its own: the test may wait for it, the frames never do.
+    const std::filesystem::path documents = tavrin::platform::DocumentsFolderName(nullptr);
+    ASSERT_TRUE(tavrin::platform::KnownDocumentsFolder(tavrin::platform::kScenariosFolder, known));
+    EXPECT_EQ(known, documents / tavrin::platform::kScenariosFolder);
+    EXPECT_NE(SavedMissionsNote().find(known.string()), std::string::npos) << SavedMissionsNote();
+    screen.currentPage = LauncherPage_Recent;
+    Frame();
+    // (The launcher's pictures may be cached beside the frame meanwhile: a save, into its own folder.)
+    EXPECT_FALSE(std::filesystem::exists(home.Path() / "Documents")) << "looking at the pages made a folder";
+}
+
+}  // namespace
+}  // namespace tavrin::screens::test

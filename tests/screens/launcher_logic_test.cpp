@@ -19,6 +19,7 @@
 #include "mission/composition.h"
 #include "mission/templates.h"
 #include "platform/file_dialogs.h"
+#include "platform/folders.h"
 #include "screens/launcher/docs_fit.h"
 #include "screens/launcher/launcher.h"
 #include "screens/launcher/launcher_globe.h"
@@ -280,6 +281,9 @@ TEST_F(LauncherTest, ContinuingDependsOnTheSessionFileOnly) {
 TEST_F(LauncherTest, OpenScenarioDialogRoads) {
     const std::string scenario = WriteScenario("open-dialog", "Lunar");
     LauncherResult result = Fresh();
+    // The dialog starts in the Scenarios folder once the documents folder's name is known (found beside
+    // the frame; the test may wait for it), and in the home folder until then.
+    tavrin::platform::DocumentsFolderName(nullptr);
     EXPECT_FALSE(OpenScenarioDialog(nullptr, screen));  // cancelled
     EXPECT_EQ(dialogs.last.title, "Open Scenario");
     EXPECT_NE(dialogs.last.initialFolder.find("Scenarios"), std::string::npos);
@@ -494,6 +498,10 @@ TEST(LauncherText, KickersAndNumbers) {
     EXPECT_EQ(LauncherBuildLine("0.1.1-alpha"), "BUILD 0.1.1");
     EXPECT_EQ(LauncherBuildLine(""), "BUILD 0.0.0");
     EXPECT_EQ(LauncherBuildLine("2.0rc1+abc"), "BUILD 2.0RC1");
+    // The note is drawn every frame and never waits for the disk: until the documents folder's name is
+    // found beside the frame it names the folder in words, then by its path.
+    EXPECT_NE(SavedMissionsNote().find("Scenarios"), std::string::npos);
+    tavrin::platform::DocumentsFolder(nullptr);  // the test may wait: the name is found and remembered
     EXPECT_NE(SavedMissionsNote().find("/Scenarios\". Built-in templates start"), std::string::npos);
 }
 

@@ -27,7 +27,7 @@ struct ProgramRun { int exitCode; std::string errors; };
 
 // The program at 1600 x 900 on `screen`, captured after 4 frames into `png`; home and settings in `folder`.
 inline ProgramRun CaptureScreen(const std::string& folder, const std::string& screen, const std::string& png) {
-    const std::string binary = std::string(TAVRIN_BINARY_DIR) + "/bin/tavrin";
+    const std::string binary = std::string(TAVRIN_BINARY_DIR) + "/bin/tavrin_strict";  // with the strict mode
     const std::string capture = "TAVRIN_DEV_CAPTURE=" + png, screenVar = "TAVRIN_DEV_SCREEN=" + screen;
     const std::string home = "HOME=" + folder, config = "XDG_CONFIG_HOME=" + folder + "/config";
     const char* args[] = {"env", "-u", "TAVRIN_SCENARIO", home.c_str(), config.c_str(), "LIBGL_ALWAYS_SOFTWARE=1",

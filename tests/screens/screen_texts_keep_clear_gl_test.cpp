@@ -33,6 +33,7 @@
 #include "ui/kit_text.h"
 #include "ui/palette.h"
 #include "ui/theme.h"
+#include "platform/window_thread_mark.h"
 
 namespace tavrin::screens::composer {
 namespace {
@@ -98,7 +99,10 @@ protected:
         io.AddMousePosEvent(mouse.x, mouse.y);
         ImGui_ImplOpenGL3_NewFrame();
         ImGui::NewFrame();
-        draw();
+        {
+            const tavrin::platform::OwnCodeOnWindowThread mark;  // the program's own code: its frame
+            draw();
+        }
         ImGui::Render();
     }
 

@@ -22,6 +22,7 @@
 #include "ui/fonts.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
+#include "platform/window_thread_mark.h"
 
 namespace tavrin::screens {
 namespace {
@@ -44,7 +45,10 @@ protected:
     void ComposerFrame() {
         ImGui_ImplOpenGL3_NewFrame();
         ImGui::NewFrame();
-        composer::DrawScenarioComposer(composer, nullptr, draft);
+        {
+            const tavrin::platform::OwnCodeOnWindowThread mark;  // the program's own code: its frame
+            composer::DrawScenarioComposer(composer, nullptr, draft);
+        }
         ImGui::Render();
         glViewport(0, 0, kWidth, kHeight);
         ui::SetClearColorForTheme();

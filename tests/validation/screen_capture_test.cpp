@@ -30,7 +30,7 @@ Capture CaptureRoute(const std::string& route) {
     std::filesystem::create_directories(folder);
     const std::string png = folder + "/" + (route == "validation" ? "start" : route.substr(11)) + ".png";
     std::filesystem::remove(png);
-    const std::string binary = std::string(TAVRIN_BINARY_DIR) + "/bin/tavrin";
+    const std::string binary = std::string(TAVRIN_BINARY_DIR) + "/bin/tavrin_strict";  // with the strict mode
     const std::string capture = "TAVRIN_DEV_CAPTURE=" + png, screen = "TAVRIN_DEV_SCREEN=" + route,
                       home = "HOME=" + folder + "/home";
     const char* args[] = {"env", "-u", "TAVRIN_SCENARIO", home.c_str(), "LIBGL_ALWAYS_SOFTWARE=1", capture.c_str(),

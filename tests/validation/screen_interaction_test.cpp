@@ -25,6 +25,7 @@
 #include "validation/screen/result_widgets.h"
 #include "validation/screen/start_page.h"
 #include "validation/screen/validation_center.h"
+#include "platform/window_thread_mark.h"
 
 using namespace tavrin::validation;
 namespace ui = tavrin::ui;
@@ -56,7 +57,11 @@ public:
         io.AddMousePosEvent(mouse.x, mouse.y);
         io.AddMouseButtonEvent(0, down);
         ImGui::NewFrame();
-        const bool leave = DrawValidationPage(nullptr, session);
+        bool leave = false;
+        {
+            const tavrin::platform::OwnCodeOnWindowThread mark;  // the program's own code: its frame
+            leave = DrawValidationPage(nullptr, session);
+        }
         ImGui::Render();
         // No renderer: every texture request counts as carried out.
         for (ImTextureData* texture : ImGui::GetPlatformIO().Textures)

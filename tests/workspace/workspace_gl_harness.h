@@ -31,6 +31,7 @@
 #include "workspace/core/ui_state.h"
 #include "workspace/core/workspace_frame.h"
 #include "workspace/overlays/view_labels.h"
+#include "platform/window_thread_mark.h"
 
 namespace tavrin::workspace::fixtures {
 
@@ -94,7 +95,11 @@ protected:
         ImGui::NewFrame();
         if (duringFrame) duringFrame();
         duringFrame = nullptr;
-        const ActionQueue queue = DrawWorkspaceFrame(snapshot, ui, nullptr);
+        ActionQueue queue{};
+        {
+            const tavrin::platform::OwnCodeOnWindowThread mark;  // the program's own code: its frame
+            queue = DrawWorkspaceFrame(snapshot, ui, nullptr);
+        }
         if (afterWorkspace) afterWorkspace();
         ImGui::Render();
         if (rasterise) RasteriseLastFrame();
@@ -120,7 +125,10 @@ protected:
         ImGui::SetNextWindowPos({0.0f, 0.0f});
         ImGui::SetNextWindowSize(size);
         ImGui::Begin(name);
-        draw();
+        {
+            const tavrin::platform::OwnCodeOnWindowThread mark;  // the program's own code: its frame
+            draw();
+        }
         ImGui::End();
         ImGui::Render();
         glViewport(0, 0, kWidth, kHeight);

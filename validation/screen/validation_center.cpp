@@ -9,6 +9,7 @@
 
 #include "platform/file_dialogs.h"
 #include "platform/folders.h"
+#include "platform/window_thread_mark.h"
 #include "ui/dev_switches.h"
 #include "ui/fonts.h"
 #include "ui/kit_controls.h"
@@ -316,6 +317,7 @@ bool DrawValidationPage(GLFWwindow* window, ValidationSession& session) {
 // [SECTION] The loop
 
 bool RunValidationCenter(GLFWwindow* window, ValidationSession& session) {
+    const platform::OwnCodeOnWindowThread mark;
     ClearValidationResults(session);
     session.about = {};  // a link of an earlier visit is no news on this one
     session.linkMessage.clear();

@@ -1,0 +1,86 @@
+// The two short lists of file calls the window's thread may still make in the engineer's folders.
+// Every other such call fails the test it happens in (window_thread_watch.h).
+#include <cstring>
+
+#include "tests/window_thread/window_thread_watch.h"
+
+namespace tavrin::testing {
+
+namespace {
+
+struct AllowedEntry {
+    const char* where;  // a shared library's file name, or a source file and function of the program
+    const char* why;
+};
+
+// A library's own call the program cannot move: made inside the library while the program asks it for
+// something else, on the thread the library must be called on ("where" names the library's file), and
+// the one call of the program's that stays on its frame by design ("where" names its place).
+const AllowedEntry kLibraryCalls[] = {
+    // As the interface's back end makes its mouse cursors (glfwCreateStandardCursor, at the window's
+    // set-up), the X cursor library looks for the engineer's cursor theme under ~/.icons. GLFW must make
+    // them on the thread that owns the window; the program never names the file.
+    {"libXcursor.so", "the X cursor library reads the cursor theme under ~/.icons as the cursors are made"},
+    // Not a library's, and not to be moved: the developer capture (TAVRIN_DEV_CAPTURE) writes the frame it
+    // shows where the developer named, on that frame, and the program then ends. No engineer's run makes it.
+    {"ui/dev_switches.cpp tavrin::ui::CaptureDevFrame", "the developer capture writes its picture on its frame"},
+};
+
+// NOT YET MOVED: calls of the program's own that still run on the window's thread, each until the
+// change named moves it beside the frame. An entry matches when the place ("file function", as the
+// report names it) is among the program's frames the call came from. Remove an entry once its change
+// has landed: the call then fails the test that makes it.
+const AllowedEntry kNotYetMoved[] = {
+    // Item 1, the settings file at start (ui/settings_file.cpp, app/run_application.cpp): read on the
+    // window's thread before the first frame, and its folder made there.
+    {"ui/settings_file.cpp tavrin::ui::UseSettingsFile", "issue 99 item 1: the settings file read at start"},
+    {"platform/folders.cpp tavrin::platform::AppDataFolder", "issue 99 item 1: the settings folder made at start"},
+    // Item 1, the Composer's save: the scenario written on the window's thread, its folder found there.
+    {"screens/composer/composer_files.cpp tavrin::screens::composer::SaveComposerDraft",
+     "issue 99 item 1: the Composer's save"},
+    // Item 1, the folders' names: a mission's runs are named at its start; while the documents folder's
+    // name is not yet known (its first moments on a fresh home) it is found there.
+    {"files/run_store.cpp RunsFolderOfSession", "issue 99 item 1: the Runs folder named at a mission's start"},
+};
+
+// Whether one of the frames of `text` ("file:line function <- file:line function ...") is `where`
+// ("file function").
+bool MatchesPlace(const char* text, const char* where) {
+    const char* space = std::strchr(where, ' ');
+    if (space == nullptr) return false;
+    const size_t fileLength = static_cast<size_t>(space - where);
+    const char* function = space + 1;
+    const size_t functionLength = std::strlen(function);
+    for (const char* frame = text; frame != nullptr && *frame != '\0';) {
+        const char* next = std::strstr(frame, " <- ");
+        const char* end = next != nullptr ? next : frame + std::strlen(frame);
+        const char* name = std::strchr(frame, ' ');
+        // The function as written, or with what the report adds after its name ("[abi:cxx11]", "<T>").
+        const char* after = name != nullptr ? name + 1 + functionLength : nullptr;
+        if (std::strncmp(frame, where, fileLength) == 0 && frame[fileLength] == ':' && name != nullptr &&
+            after <= end && std::strncmp(name + 1, function, functionLength) == 0 &&
+            (after == end || *after == '[' || *after == '<'))
+            return true;
+        frame = next != nullptr ? next + 4 : nullptr;
+    }
+    return false;
+}
+
+}  // namespace
+
+const char* AllowedLibraryCall(const CallOrigin& origin) {
+    for (const AllowedEntry& entry : kLibraryCalls) {
+        const bool place = std::strchr(entry.where, ' ') != nullptr;
+        if (place ? MatchesPlace(origin.text, entry.where) : std::strstr(origin.library, entry.where) != nullptr)
+            return entry.where;
+    }
+    return nullptr;
+}
+
+const char* NotYetMovedCall(const CallOrigin& origin) {
+    for (const AllowedEntry& entry : kNotYetMoved)
+        if (MatchesPlace(origin.text, entry.where)) return entry.where;
+    return nullptr;
+}
+
+}  // namespace tavrin::testing

@@ -1,0 +1,54 @@
+// The strict mode of the test builds: every file call made on a thread while the program's own code
+// runs there with the window's mark up (platform/window_thread_mark.h) is checked, and one on a path
+// in the engineer's folders (HOME and the XDG folders) fails the running test, naming the call, the
+// path and the program's code it came from. The calls are seen by an interposer linked into each test
+// program (window_thread_calls.cpp): its own definitions of the C library's file functions come
+// before the library's (and before a sanitizer's) and forward to them.
+//
+// Free: any call on a thread without the mark (the test's own code between frames, the reads and
+// writes beside the frame), the program's own assets beside the executable, and the calls named in
+// allowed_calls.cpp.
+#pragma once
+#include <cstddef>
+
+namespace tavrin::testing {
+
+// The status the program started by a test (tavrin_strict) ends with at the first such call.
+constexpr int kStrictModeExitCode = 86;
+
+// Checks a call naming `path` (`dirFd` as openat takes it; AT_FDCWD for a plain path). When the call
+// is one the window's thread must not make, it is reported (once per test and place). Returns whether
+// the path lies in the engineer's folders (whatever the thread), so that an fd it opens is watched.
+bool CheckPathCall(const char* call, int dirFd, const char* path);
+// The same for a call on an open fd.
+void CheckFdCall(const char* call, int fd);
+// An fd opened (or closed) by any thread: one on a path in the engineer's folders is watched.
+void NoteFdOpened(int fd, bool inEngineerFolders);
+void NoteFdClosed(int fd);
+
+// A home whose server went away, for the road tests: from HoldOpeningsUnder(folder) on, every opening
+// (open, fopen, opendir, stat...) of a path under `folder` on a thread beside the frame waits until
+// HoldOpeningsUnder(nullptr) lets it go (a minute at most). One made with the window's mark up is not
+// held but noted (WindowThreadMetHeldOpening), as the frame that would have hung: the strict mode
+// reports it too. The test lets the disk go before it ends.
+void HoldOpeningsUnder(const char* folder);
+int OpeningsHeldNow();
+bool WindowThreadMetHeldOpening();
+// Called by each path call before it is made.
+void WaitWhileOpeningHeld(int dirFd, const char* path);
+
+// What the program's code that made a watched call is, as the report names it: the source file and
+// line and the function of each frame (innermost first), the first sixteen of the program's.
+struct CallOrigin {
+    char text[4096];   // "platform/folders.cpp:42 DocumentsRoot <- screens/launcher/...", or a library
+    char library[128];  // the shared library that made the call itself, when not the program
+    char place[160];    // the innermost of the program's frames: what is reported once a test
+};
+
+// The short lists of calls the window's thread may still make (allowed_calls.cpp): a library's own
+// call the program cannot move, or a call of the program's not yet moved beside the frame. Returns
+// the entry's name when `origin` matches one, else null.
+const char* AllowedLibraryCall(const CallOrigin& origin);
+const char* NotYetMovedCall(const CallOrigin& origin);
+
+}  // namespace tavrin::testing
