@@ -18,6 +18,7 @@
 
 #include "platform/file_dialogs.h"
 #include "platform/read_beside_frame.h"
+#include "platform/window_thread_mark.h"
 #include "screens/composer/composer_discard.h"
 #include "screens/composer/composer_files.h"
 #include "screens/composer/composer_run.h"
@@ -93,7 +94,11 @@ struct ComposerFrames {
         const bool saying = composer::ComposerTopBarTag(*state, *draft) == "DRAFT  ·  SAVING" &&
                             std::string(draft->saveStatus).rfind("Saving to ", 0) == 0;
         framesSaying += saying ? 1 : 0;
-        landedWhileHeld = landedWhileHeld || std::filesystem::exists(file);
+        {
+            // The test's own look at the disk, inside the frame: not the program's.
+            platform::TestCodeOnWindowThread testCode;
+            landedWhileHeld = landedWhileHeld || std::filesystem::exists(file);
+        }
         if (promptFrom == 0 && WindowDrawn("##composer_close_saving")) {
             promptFrom = frame;
             app::testing::PictureInterface(window, "composer_hung_pictures", "composer_close_waits_for_save.png");

@@ -78,9 +78,10 @@ TEST(StartWithSettingsHung, TheLauncherDrawsAndACloseEndsTheProgramAtOnce) {
     ASSERT_TRUE(child.Running()) << child.Errors();
     // The launcher's light page (the defaults: the file's dark theme is not read) stands in the window.
     const auto red = [&](int px, int py) { const long c = x.ShownAt(shown, px, py); return c < 0 ? -1 : (c >> 16) & 0xff; };
-    EXPECT_TRUE(WaitUntil([&] { return red(100, 600) > 240 || !child.Running(); }, kHangSeconds))
-        << "the launcher never drew";
-    EXPECT_LT(red(640, 715), 20) << "the status line";
+    // The launcher's first frames may show its page before its status line has its place: the two are
+    // waited for together.
+    EXPECT_TRUE(WaitUntil([&] { return (red(100, 600) > 240 && red(640, 715) < 20) || !child.Running(); }, kHangSeconds))
+        << "the launcher never drew its page and its status line";
     // Closed as a desktop closes it, asked again until it ends (a request in the launcher's first
     // frames may come before it listens).
     ASSERT_TRUE(WaitUntil(

@@ -31,16 +31,13 @@ const AllowedEntry kLibraryCalls[] = {
 // report names it) is among the program's frames the call came from. Remove an entry once its change
 // has landed: the call then fails the test that makes it.
 const AllowedEntry kNotYetMoved[] = {
-    // Item 1, the settings file at start (ui/settings_file.cpp, app/run_application.cpp): read on the
-    // window's thread before the first frame, and its folder made there.
-    {"ui/settings_file.cpp tavrin::ui::UseSettingsFile", "issue 99 item 1: the settings file read at start"},
-    {"platform/folders.cpp tavrin::platform::AppDataFolder", "issue 99 item 1: the settings folder made at start"},
-    // Item 1, the Composer's save: the scenario written on the window's thread, its folder found there.
+    // The Composer's save dialog: the file is written beside the frame, but the folder it offers is
+    // still found (and made) on the window's thread.
     {"screens/composer/composer_files.cpp tavrin::screens::composer::SaveComposerDraft",
-     "issue 99 item 1: the Composer's save"},
-    // Item 1, the folders' names: a mission's runs are named at its start; while the documents folder's
-    // name is not yet known (its first moments on a fresh home) it is found there.
-    {"files/run_store.cpp RunsFolderOfSession", "issue 99 item 1: the Runs folder named at a mission's start"},
+     "the Composer's save dialog finds its folder on the frame"},
+    // The folders' names: a mission's runs are named at its start; while the documents folder's name is
+    // not yet known (its first moments on a fresh home) it is found there.
+    {"files/run_store.cpp RunsFolderOfSession", "the Runs folder named at a mission's start"},
 };
 
 // Whether one of the frames of `text` ("file:line function <- file:line function ...") is `where`
