@@ -4,8 +4,9 @@
 // globe, as it draws when it lacks them; a mission opened from there flies its frame loop with its 3D
 // view and the ground-track map, the map drawn as the map without its picture; once the disk answers
 // the map's picture and the wordmark appear, and back at the launcher its logo and globe. Frames are
-// counted by the loops themselves; no frame may wait on the disk (a held call gives up after a minute,
-// and says so). Pictures of the launcher before and after are kept beside the build for a look.
+// counted by the loops themselves; no frame may wait on the disk (a call the window's thread makes
+// while the disk holds is told by the thread that made it, and let through). Pictures of the launcher
+// before and after are kept beside the build for a look.
 #include <gtest/gtest.h>
 
 #include <epoxy/gl.h>
@@ -164,7 +165,7 @@ TEST(TexturesWithDiskHung, TheLauncherAndAMissionDrawOnAndTheirPicturesAppearOnc
         platform::testing::kHangSeconds))
         << pictures.size() << " pictures drawn";
     app::testing::PictureInterface(loop.shell.window, kPictures, "launcher_pictures_landed.png");
-    EXPECT_FALSE(g_diskHold.gaveUp.load()) << "a frame waited on the disk";
+    EXPECT_FALSE(g_diskHold.heldOnWindowThread.load()) << "a frame waited on the disk";
 
     screens::UnloadLauncherTextures();
     workspace::UnloadWordmarkTextures();
