@@ -153,11 +153,12 @@ run_tests() { # build-folder label
 declare -A whole_program_parts=([test_app]=4)
 # The filter of part `index` of `parts` of a program's tests (after the left-out ones are left out).
 part_filter() { # index parts program [filter]
-    local index=$1 parts=$2 program=$3 name joined= n=0
+    local index=$1 parts=$2 program=$3 list name joined= n=0
     shift 3
+    list=$("$program" "$@" --gtest_list_tests) || return 1
     while read -r name; do
         ((n++ % parts == index)) && joined+="${joined:+:}$name"
-    done < <("$program" "$@" --gtest_list_tests | awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }')
+    done < <(awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }' <<<"$list")
     echo "--gtest_filter=${joined:--*}"  # a part with no test runs none
 }
 run_whole_programs() { # build-folder
@@ -176,7 +177,8 @@ run_whole_programs() { # build-folder
             selected=("${filter[@]}")
             if ((parts > 1)); then
                 part="$name, part $((index + 1)) of $parts"
-                selected=("$(part_filter "$index" "$parts" "$program" "${filter[@]}")")
+                selected=("$(part_filter "$index" "$parts" "$program" "${filter[@]}")") ||
+                    { echo "$name could not list its tests." >&2; return 1; }
             fi
             (cd "$here" && { "$program" "${selected[@]}" >"$logs/$part.log" 2>&1 && echo 0 || echo $?; } \
                 >"$logs/$part.status") &
