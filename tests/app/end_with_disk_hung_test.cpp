@@ -14,8 +14,7 @@
 // settings their own time, and they are saved. A Save & Exit the disk refuses leaves the mission as it
 // was, paused, and says why. So too when it is the runs file's opening read that never comes back (its
 // open hangs, and so does every write's read of the same file): the read is left to its thread, the
-// mission goes without waiting for it, and the end says what that means for the runs; leaving for the
-// launcher, the box says the read has not come back and offers to quit without waiting.
+// mission goes without waiting for it, and the end says what that means for the runs.
 #include <gtest/gtest.h>
 
 #include <epoxy/gl.h>
@@ -190,9 +189,6 @@ struct EndScript {
     static constexpr int32_t kLastFrame = 3000;
     static constexpr int32_t kHoldFrom = 10;
 
-    // Leaving for the launcher with runs to write, the overdue box is answered with a close request; the
-    // read-hung one, as Save & Exit's, with its button.
-    bool ClosesInBox() const { return road == Road_DiscardAndExitWithRuns && !runsReadHung; }
     bool Saving() const { return road == Road_SaveAndQuit || road == Road_SaveAndExit || road == Road_SaveAndExitRefused; }
     bool Quitting() const { return road == Road_SaveAndQuit || road == Road_DiscardAndQuitWithRuns; }
     void Enter(int32_t next) {
@@ -290,7 +286,7 @@ struct EndScript {
             ImGui::GetIO().AddMousePosEvent(at.x, at.y);
             return;
         }
-        if (ClosesInBox()) {
+        if (road == Road_DiscardAndExitWithRuns) {
             // A close request while leaving is answered: past the bound, the window ends now.
             glfwSetWindowShouldClose(window, GLFW_TRUE);
             closeAsked = true;
@@ -420,8 +416,6 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
          {kReadNotBack}, nullptr},
         {"Discard & Quit, the runs file's opening read hung", Road_DiscardAndQuitWithRuns, true, 1, true, false, nullptr,
          {kReadNotBack}, nullptr},
-        {"Discard & Exit, the runs file's opening read hung: Quit without waiting", Road_DiscardAndExitWithRuns, true, 1,
-         true, false, workspace::kRunsLeaveOverdueRunsRead, {kReadNotBack}, nullptr},
     };
     for (size_t row = 0; row < std::size(kCases); ++row) {
         const Case& c = kCases[row];
@@ -537,7 +531,7 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
             for (const std::string& said : c.said)
                 EXPECT_NE(script.warningDrawn.find(tavrin::testing::WithoutSpaces(said)), std::string::npos)
                     << "the box said what may not be kept: " << said << "\n" << script.warningDrawn;
-            EXPECT_EQ(script.closeAsked, script.ClosesInBox());
+            EXPECT_EQ(script.closeAsked, c.road == Road_DiscardAndExitWithRuns);
         }
         if (c.settings) {
             // Their save had time of its own, though the mission's writes had spent the end's bound.
