@@ -146,9 +146,24 @@ run_tests() { # build-folder label
 # are jobs): a test that leaves something behind for the next one in its process (a variable of the
 # environment, a GLFW or interface context, a file) fails here, where ctest, which runs every test in a
 # process of its own, never sees it. The left-out tests stay out, and a skipped test fails here too.
+# The programs named below take minutes run whole, far longer than any other: each is split into as
+# many processes, every test in one of them (every n-th test of its list), each still running its
+# share one after another as a whole run does, so that the phase is not one program's length. (Not
+# gtest's own shards: they are set in the environment, which the tests' child programs inherit.)
+declare -A whole_program_parts=([test_app]=4)
+# The filter of part `index` of `parts` of a program's tests (after the left-out ones are left out).
+part_filter() { # index parts program [filter]
+    local index=$1 parts=$2 program=$3 list name joined= n=0
+    shift 3
+    list=$("$program" "$@" --gtest_list_tests) || return 1
+    while read -r name; do
+        ((n++ % parts == index)) && joined+="${joined:+:}$name"
+    done < <(awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }' <<<"$list")
+    echo "--gtest_filter=${joined:--*}"  # a part with no test runs none
+}
 run_whole_programs() { # build-folder
-    local build=$1 program name log failed=0 finished i
-    local filter=() pids=()
+    local build=$1 program name part index parts log failed=0 finished i
+    local filter=() pids=() selected=()
     if ((${#left_out_names[@]})); then filter=("--gtest_filter=-$(IFS=':'; echo "${left_out_names[*]}")"); fi
     local logs
     logs=$(mktemp -d)
@@ -156,14 +171,25 @@ run_whole_programs() { # build-folder
     for program in "$build"/bin/test_*; do
         [ -x "$program" ] || continue
         name=$(basename "$program")
-        (cd "$here" && { "$program" "${filter[@]}" >"$logs/$name.log" 2>&1 && echo 0 || echo $?; } >"$logs/$name.status") &
-        pids+=($!)
-        # Only these jobs are waited for: the X server runs in the background of this shell as well.
-        if ((${#pids[@]} >= jobs)); then
-            wait -n -p finished "${pids[@]}" || true
-            for i in "${!pids[@]}"; do [ "${pids[$i]}" != "$finished" ] || unset 'pids[i]'; done
-            pids=("${pids[@]}")
-        fi
+        parts=${whole_program_parts[$name]:-1}
+        for ((index = 0; index < parts; index++)); do
+            part=$name
+            selected=("${filter[@]}")
+            if ((parts > 1)); then
+                part="$name, part $((index + 1)) of $parts"
+                selected=("$(part_filter "$index" "$parts" "$program" "${filter[@]}")") ||
+                    { echo "$name could not list its tests." >&2; return 1; }
+            fi
+            (cd "$here" && { "$program" "${selected[@]}" >"$logs/$part.log" 2>&1 && echo 0 || echo $?; } \
+                >"$logs/$part.status") &
+            pids+=($!)
+            # Only these jobs are waited for: the X server runs in the background of this shell as well.
+            if ((${#pids[@]} >= jobs)); then
+                wait -n -p finished "${pids[@]}" || true
+                for i in "${!pids[@]}"; do [ "${pids[$i]}" != "$finished" ] || unset 'pids[i]'; done
+                pids=("${pids[@]}")
+            fi
+        done
     done
     for finished in "${pids[@]}"; do wait "$finished" || true; done
     for log in "$logs"/*.log; do

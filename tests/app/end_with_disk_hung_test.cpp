@@ -3,10 +3,11 @@
 // engineer takes out of a mission (Save & Quit; Save & Exit; Discard & Quit with runs still to write;
 // Discard & Exit with runs still to write) the mission's own frame loop runs on a real GL window under
 // the test's X server, the exit prompt answered with the mouse: the window draws on while the disk
-// hangs; a quitting window ends once the end's bound (shortened here through its seam) has passed and
-// says what may not be kept; a window leaving for the launcher is not left while it is still being
-// written, says the disk has not finished and what quitting may not keep, and quits on the engineer's
-// word or on a close request; and the files there before are whole afterwards, the held flushes still
+// hangs; a quitting window ends once the end's bound has passed and says what may not be kept (the
+// bound, set through its seam, is one no machine outlasts until the leave has drawn its box and the
+// save's thread has looked at its files, and short from then on); a window leaving for the launcher
+// is not left while it is still being written, says the disk has not finished and what quitting may
+// not keep, and quits on the engineer's word or on a close request; and the files there before are whole afterwards, the held flushes still
 // held when the window ended, and the mission freed meanwhile. What the end says is what happened: a
 // file that was not there before is not said to stand, and runs whose write waited for the mission's
 // save are said never written. "Quit without waiting" with only the mission's folder hung leaves the
@@ -34,6 +35,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/host_operations.h"
@@ -72,9 +74,11 @@ constexpr const char* kLeavePrompt = "Leaving the Mission###workspace_runs_leave
 constexpr double kBoundSeconds = 1.0;
 
 // Every flush of a save waits here while `g_hold` is set (the disk hangs), and every read of a runs
-// file while `g_holdRunsReads` is, for a minute at most, so a frame (or a teardown) that waited for one
-// would end the wait and be seen; `g_heldNow` counts the saves and reads waiting. The flushes of the
-// file `g_spared` (the settings file, in its own folder) are never held.
+// file while `g_holdRunsReads` is, for the suite's hang bound at most; `g_heldNow` counts the saves and
+// reads waiting. A call the window's thread (`g_windowThread`, the test's) makes is not held: it is
+// marked (a frame, or the mission's teardown, waited on the disk) and let through, so that the row
+// goes on to say so. The flushes of the file `g_spared` (the settings file, in its own folder) are
+// never held.
 std::mutex g_lock;
 std::condition_variable g_changed;
 bool g_hold = false;
@@ -82,9 +86,16 @@ bool g_holdRunsReads = false;
 std::string g_spared;
 std::atomic<int> g_heldNow{0};
 std::atomic<bool> g_flushGaveUp{false};
+std::thread::id g_windowThread;
+std::atomic<bool> g_heldOnWindowThread{false};
 void WaitWhileHeld(std::unique_lock<std::mutex>& hold, const bool& held) {
+    if (std::this_thread::get_id() == g_windowThread) {
+        g_heldOnWindowThread = true;
+        return;
+    }
     g_heldNow += 1;
-    if (!g_changed.wait_for(hold, std::chrono::seconds(60), [&held] { return !held; })) g_flushGaveUp = true;
+    if (!g_changed.wait_for(hold, std::chrono::duration<double>(kHangSeconds), [&held] { return !held; }))
+        g_flushGaveUp = true;
     g_heldNow -= 1;
 }
 int HoldEveryFlush(const std::string& target, int error) {
@@ -114,6 +125,11 @@ void HoldRunsReadsFromNow() {
 // The hold itself begins at a frame of the script's: the first frames write the map's texture cache.
 struct HungDisk {
     HungDisk() {
+        {
+            std::lock_guard<std::mutex> guard(g_lock);
+            g_windowThread = std::this_thread::get_id();
+        }
+        g_heldOnWindowThread = false;
         platform::SetFileSyncObserver(HoldEveryFlush);
         files::SetWholeFileReadObserver(HoldRunsReads);
     }
@@ -172,6 +188,7 @@ struct EndScript {
     int32_t refusedAt = 0;              // the refused road: the frame the exit prompt stood again with why
     bool pausedAfterRefusal = true;     // and the flight stayed paused in every frame after it
     bool discarded = false;             // then Discard & Exit was pressed
+    bool boundShortened = false;        // the end's bound was brought down to kBoundSeconds
     bool gaveUp = false;
     static constexpr int32_t kLastFrame = 3000;
     static constexpr int32_t kHoldFrom = 10;
@@ -295,13 +312,33 @@ struct EndScript {
         if (frame >= refusedAt + 5) Enter(Phase_Click);
     }
 
+    // The end's bound stays one no machine outlasts until the leave has drawn its box a few frames (a
+    // quitting window's note among them) and the save's thread has looked at the files it writes; only
+    // then is it brought down to the row's. What the end does and says at the bound then never hangs on
+    // how far the frames or a thread got by a moment of the wall clock.
+    void ShortenTheBoundOnceSeen() {
+        if (boundShortened || road == Road_SaveAndExitRefused || framesLeaving < 3 || Shown(kLeavePrompt) == nullptr)
+            return;
+        if (Quitting() && noteDrawn.empty()) return;
+        if (const app::MissionSave* save = mission->save.get()) {
+            if (save->seen->session.load() == app::MissionSaveTarget_Unknown) return;
+            if (!save->order.chosenScenario.empty() && save->seen->chosenScenario.load() == app::MissionSaveTarget_Unknown)
+                return;
+        }
+        ui::SetExitSaveSeconds(kBoundSeconds, kHangSeconds);
+        boundShortened = true;
+    }
+
     void OnFrameStart() {
         frame += 1;
         switch (phase) {
         case Phase_Fly: Fly(); break;
         case Phase_Ask: Ask(); break;
         case Phase_Click: Click(); break;
-        case Phase_Leaving: Leaving(); break;
+        case Phase_Leaving:
+            Leaving();
+            ShortenTheBoundOnceSeen();
+            break;
         case Phase_Press:
             framesLeaving += 1;
             if (ImGuiWindow* box = Shown(kLeavePrompt))
@@ -333,12 +370,12 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
     const app::testing::ScriptedPointer pointer(shell.window);
     ASSERT_TRUE(pointer.enter != nullptr);
     pointer.enter(shell.window, GLFW_TRUE);
-    // The end's bound, shortened for this test alone (also when an assertion ends it early); the
-    // settings' own bound after "Quit without waiting" is one no machine outlasts: their folder answers.
-    struct ShortBound {
-        ShortBound() { ui::SetExitSaveSeconds(kBoundSeconds, kHangSeconds); }
-        ~ShortBound() { ui::SetExitSaveSeconds(0); }
-    } shortBound;
+    // The end's bound, set for this test alone (also when an assertion ends it early): each row begins
+    // with one no machine outlasts, which its script shortens to kBoundSeconds. The settings' own bound
+    // after "Quit without waiting" is one no machine outlasts: their folder answers.
+    struct EndBounds {
+        ~EndBounds() { ui::SetExitSaveSeconds(0); }
+    } endBounds;
 
     const std::string runsHeld = "of the mission \"earth-orbit\" may not be kept: ";
     const std::string runWaited = "Run 2 " + runsHeld + "it was not written, since the mission's save had not finished";
@@ -391,6 +428,7 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
     for (size_t row = 0; row < std::size(kCases); ++row) {
         const Case& c = kCases[row];
         SCOPED_TRACE(c.name);
+        ui::SetExitSaveSeconds(kHangSeconds, kHangSeconds);
         // A home of the case's own: the writes a case leaves on their way land there, later.
         const std::filesystem::path home = loop.home.Path() / std::to_string(row);
         std::filesystem::create_directories(home);
@@ -441,7 +479,8 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
             next.flown.reset();
             log = ::testing::internal::GetCapturedStderr();
             EXPECT_FALSE(script.gaveUp) << "the window did not end until the disk came back";
-            EXPECT_FALSE(g_flushGaveUp.load()) << "a flush was held a minute: something waited for it";
+            EXPECT_FALSE(g_heldOnWindowThread.load()) << "the window's thread waited on the disk";
+            EXPECT_FALSE(g_flushGaveUp.load()) << "a flush was held for the hang bound: something waited for it";
             if (c.road != Road_SaveAndExitRefused) {
                 // The window ended while the disk still held the flushes: it never waited for them.
                 EXPECT_GT(g_heldNow.load(), 0) << "no flush (or read) was held when the window ended";
@@ -471,6 +510,7 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
         } else {
             EXPECT_TRUE(left.quit);
             EXPECT_GE(script.framesLeaving, 3) << "the window drew on while the disk hung";
+            EXPECT_TRUE(script.boundShortened) << "the leave's box was never drawn, or the save's thread never looked";
         }
         if (script.Quitting()) {
             // Ended by the bound, said where no window remains; while it waited, the box said for what.
@@ -482,11 +522,12 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
             if (script.Saving() && !c.runsReadHung) {
                 EXPECT_NE(log.find(engine::core::QuotedForSentence(session)), std::string::npos) << log;
             }
-            // With only the read hung, the save may land before the first frame of leaving is drawn.
-            const std::string savedNote =
-                tavrin::testing::WithoutSpaces("Tavrin closes once the mission is saved, or after 1 seconds at most.");
-            const std::string writtenNote =
-                tavrin::testing::WithoutSpaces("Tavrin closes once its runs are written, or after 1 seconds at most.");
+            // With only the read hung, the save may land before the first frame of leaving is drawn. The
+            // note was drawn while the bound was still the long one.
+            char bound[64];
+            std::snprintf(bound, sizeof bound, ", or after %g seconds at most.", kHangSeconds);
+            const std::string savedNote = tavrin::testing::WithoutSpaces(std::string("Tavrin closes once the mission is saved") + bound);
+            const std::string writtenNote = tavrin::testing::WithoutSpaces(std::string("Tavrin closes once its runs are written") + bound);
             const bool saveNoted = script.noteDrawn.find(savedNote) != std::string::npos;
             const bool runsNoted = script.noteDrawn.find(writtenNote) != std::string::npos;
             EXPECT_TRUE(c.runsReadHung ? saveNoted || runsNoted : script.Saving() ? saveNoted : runsNoted)

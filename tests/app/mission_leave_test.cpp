@@ -50,10 +50,12 @@
 #include "platform/png_writer.h"
 #include "tests/app/loop_window.h"
 #include "tests/app/runs_window_fixture.h"
+#include "tests/platform/bounded_wait.h"
 #include "tests/platform/gl_test_window.h"
 #include "tests/ui/drawn_glyphs.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
+#include "ui/settings_file.h"
 #include "workspace/core/runs_leave_prompt.h"
 #include "workspace/core/ui_state.h"
 #include "platform/window_thread_mark.h"
@@ -63,6 +65,13 @@ using namespace tavrin;
 namespace {
 
 constexpr const char* kPromptWindow = "Leaving the Mission###workspace_runs_leave";
+
+// No row here is about the end's bound: a quitting leave is given one no machine outlasts, so that the
+// frames a row counts while the disk is slow or locked are never cut short by the wall clock.
+struct EndBoundNoMachineOutlasts {
+    EndBoundNoMachineOutlasts() { ui::SetExitSaveSeconds(platform::testing::kHangSeconds); }
+    ~EndBoundNoMachineOutlasts() { ui::SetExitSaveSeconds(0); }
+};
 
 // Every read of a runs file fails while set, as the disk fails it; other files read as they are.
 std::atomic<bool> gRunsReadsFail{false};
@@ -172,7 +181,7 @@ struct LeaveScript {
         if (road == LeaveRoad_LockHeld) {
             // The script lets the lock go after frames it counts: the write waits for it longer than
             // any machine takes to draw them, rather than the usual ten seconds.
-            Writer()->lockWaitSeconds = 600.0;
+            Writer()->lockWaitSeconds = platform::testing::kHangSeconds;
             HoldLock();
             app::SetMissionPaused(*mission, true);  // the run is archived at leaving, with the lock held
             Enter(Phase_CloseOnce);
@@ -318,6 +327,7 @@ TEST(MissionLeave, RunsNotYetWrittenAreWrittenBeforeTheMissionIsLeftOrLeftByTheE
     app::testing::LoopWindow& shell = loop.shell;
     ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(shell));
     const FailingRunsReads failing;
+    const EndBoundNoMachineOutlasts endBound;
     // The mouse is the script's alone: other programs on the X server move its pointer and focus.
     const app::testing::ScriptedPointer pointer(shell.window);
     ASSERT_TRUE(pointer.enter != nullptr);
@@ -472,8 +482,10 @@ TEST(MissionLeave, AnOpeningReadWaitingForAnotherWindowsLockIsWaitedForWhileTheW
     std::filesystem::create_directories(own);
 
     // The lock is let go after a few frames; the read waits for it well past the mission's first frames
-    // (its textures loaded) and the leave's, on any machine, rather than the usual ten seconds.
-    mission.runsReadLockWaitSeconds = 600.0;
+    // (its textures loaded) and the leave's, on any machine, rather than the usual ten seconds; and so
+    // does the quitting leave, rather than the end's thirty.
+    mission.runsReadLockWaitSeconds = platform::testing::kHangSeconds;
+    const EndBoundNoMachineOutlasts endBound;
     OpeningReadScript script;
     script.window = shell.window;
     script.mission = &mission;

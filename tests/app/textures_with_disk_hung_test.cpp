@@ -4,8 +4,9 @@
 // globe, as it draws when it lacks them; a mission opened from there flies its frame loop with its 3D
 // view and the ground-track map, the map drawn as the map without its picture; once the disk answers
 // the map's picture and the wordmark appear, and back at the launcher its logo and globe. Frames are
-// counted by the loops themselves; no frame may wait on the disk (a held call gives up after a minute,
-// and says so). Pictures of the launcher before and after are kept beside the build for a look.
+// counted by the loops themselves; no frame may wait on the disk (a call the window's thread makes
+// while the disk holds is told by the thread that made it, and let through). Pictures of the launcher
+// before and after are kept beside the build for a look.
 #include <gtest/gtest.h>
 
 #include <epoxy/gl.h>
@@ -91,13 +92,15 @@ struct Launcher {
 };
 
 // The mission's frames: the ground-track map open; the disk held until frame `letGoAt`, whose start
-// lets it go and waits for the map's reads (a test may wait where a frame draws on), so that frame
+// waits until the mission's own reads are held beside the launcher's (on their threads' time), lets
+// the disk go and waits for the map's reads (a test may wait where a frame draws on), so that frame
 // takes them; a close request from the frame after, and again on the prompt: quit.
 struct MissionFrames {
     GLFWwindow* window = nullptr;
     HeldDisk* disk = nullptr;
+    int32_t launcherHeld = 0;        // the launcher's reads held when the mission began
     int32_t frame = 0;
-    int32_t letGoAt = 90;
+    int32_t letGoAt = 30;
     int32_t framesHeld = 0;          // frames rendered while the disk held
     int32_t heldWhileFlying = 0;     // calls waiting on the disk at the last held frame
     bool pictureWhileHeld = false;   // a picture was drawn in the map while held
@@ -106,6 +109,7 @@ struct MissionFrames {
     void OnFrameStart() {
         frame += 1;
         if (frame == letGoAt) {
+            platform::testing::WaitUntil([this] { return disk->HeldNow() > launcherHeld; }, platform::testing::kHangSeconds);
             heldWhileFlying = disk->HeldNow();
             disk->Hold(false);
             workspace::WaitForGroundTrackTexture();
@@ -137,7 +141,7 @@ TEST(TexturesWithDiskHung, TheLauncherAndAMissionDrawOnAndTheirPicturesAppearOnc
     // The launcher with its disk held: frame after frame, no logo and no globe.
     Launcher launcher(loop.shell.window);
     int32_t launcherFrames = 0, picturesWhileHeld = 0;
-    for (; launcherFrames < 60; ++launcherFrames) picturesWhileHeld += static_cast<int32_t>(launcher.Frame().size());
+    for (; launcherFrames < 20; ++launcherFrames) picturesWhileHeld += static_cast<int32_t>(launcher.Frame().size());
     EXPECT_EQ(picturesWhileHeld, 0) << "a picture was drawn that the disk never gave";
     app::testing::PictureInterface(loop.shell.window, kPictures, "launcher_disk_held.png");
     EXPECT_TRUE(platform::testing::WaitUntil([&] { return disk.HeldNow() >= 3; }, platform::testing::kHangSeconds))
@@ -150,10 +154,11 @@ TEST(TexturesWithDiskHung, TheLauncherAndAMissionDrawOnAndTheirPicturesAppearOnc
         MissionFrames script;
         script.window = loop.shell.window;
         script.disk = &disk;
+        script.launcherHeld = disk.HeldNow();
         const app::MissionLoopResult left = app::testing::RunScriptedMissionLoop(loop.shell, *next.flown, script, 1.0 / 30.0);
         EXPECT_TRUE(left.quit);
         EXPECT_EQ(script.framesHeld, script.letGoAt - 1) << "the mission's frames stopped while the disk held";
-        EXPECT_GT(script.heldWhileFlying, 3) << "the mission's pictures never reached the cache";
+        EXPECT_GT(script.heldWhileFlying, script.launcherHeld) << "the mission's pictures never reached the cache";
         EXPECT_FALSE(script.pictureWhileHeld) << "the map drew a picture the disk never gave";
         EXPECT_GE(script.mapPictures.size(), 2u) << "the map's picture and the wordmark did not appear once let go";
     }
@@ -168,7 +173,7 @@ TEST(TexturesWithDiskHung, TheLauncherAndAMissionDrawOnAndTheirPicturesAppearOnc
         platform::testing::kHangSeconds))
         << pictures.size() << " pictures drawn";
     app::testing::PictureInterface(loop.shell.window, kPictures, "launcher_pictures_landed.png");
-    EXPECT_FALSE(g_diskHold.gaveUp.load()) << "a frame waited on the disk";
+    EXPECT_FALSE(g_diskHold.heldOnWindowThread.load()) << "a frame waited on the disk";
 
     screens::UnloadLauncherTextures();
     workspace::UnloadWordmarkTextures();

@@ -1,8 +1,10 @@
 // Test helper: a disk that holds what the program's own files need from it until the test lets it go,
 // as a network home whose server went away holds every file there: the opening of every texture cache
 // entry (read or write) and every flush of a save (but the test's own pictures, kept beside the build).
-// A held call waits a minute at most, so a frame that waited for one would end the wait and be seen
-// (`gaveUp`); the road under test never waits for it.
+// The road under test never waits for it on the window's thread: a call the thread that set the disk
+// up (the test's, the window's) makes while the disk holds is marked (`heldOnWindowThread`: a frame
+// waited on the disk) and let through, so that the test goes on to say so. Any other thread's call is
+// held until the disk answers, or for the suite's hang bound, which no machine outlasts.
 //
 //   HeldDisk disk(true);         // held from the start
 //   ... frames ...
@@ -13,6 +15,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/atomic_target.h"
 #include "render/image/texture_cache.h"
@@ -27,16 +30,21 @@ struct DiskHoldState {
     std::atomic<int> heldNow{0};     // calls waiting now
     std::atomic<int> openings{0};    // entry openings seen, held or not
     std::atomic<int> flushes{0};     // flushes of saves seen (file and folder), held or not
-    std::atomic<bool> gaveUp{false};  // a held call waited its minute out
+    std::thread::id windowThread;    // the thread that set the disk up: the window's
+    std::atomic<bool> heldOnWindowThread{false};  // the window's thread made a call while the disk held
 };
 inline DiskHoldState g_diskHold;
 
 inline void WaitWhileDiskHeld() {
     std::unique_lock<std::mutex> hold(g_diskHold.lock);
     if (!g_diskHold.hold) return;
+    if (std::this_thread::get_id() == g_diskHold.windowThread) {
+        g_diskHold.heldOnWindowThread = true;
+        return;
+    }
     g_diskHold.heldNow += 1;
-    if (!g_diskHold.changed.wait_for(hold, std::chrono::seconds(60), [] { return !g_diskHold.hold; }))
-        g_diskHold.gaveUp = true;
+    g_diskHold.changed.wait_for(hold, std::chrono::duration<double>(platform::testing::kHangSeconds),
+                                [] { return !g_diskHold.hold; });
     g_diskHold.heldNow -= 1;
 }
 inline int HoldEntryOpening(const std::string&) {
@@ -58,7 +66,11 @@ struct HeldDisk {
     explicit HeldDisk(bool held) {
         g_diskHold.openings = 0;
         g_diskHold.flushes = 0;
-        g_diskHold.gaveUp = false;
+        g_diskHold.heldOnWindowThread = false;
+        {
+            std::lock_guard<std::mutex> guard(g_diskHold.lock);
+            g_diskHold.windowThread = std::this_thread::get_id();
+        }
         Hold(held);
         SetTextureCacheOpenObserver(HoldEntryOpening);
         platform::SetFileSyncObserver(HoldFlush);

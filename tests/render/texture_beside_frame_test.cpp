@@ -233,7 +233,7 @@ TEST(TextureBesideFrame, ASceneDrawsOnWhileTheCacheHangsAndItsTextureAppearsOnce
         disk.Hold(false);
         WaitForRendererTextures(renderer);
         DrawScene(renderer, *scene, camera, kWidth, kHeight, nullptr);
-        EXPECT_FALSE(g_diskHold.gaveUp.load()) << "a frame waited on the disk";
+        EXPECT_FALSE(g_diskHold.heldOnWindowThread.load()) << "a frame waited on the disk";
     }
     const std::vector<unsigned char> landed = ReadPixels(kWidth, kHeight);
     EXPECT_TRUE(WritePixelsPng(fs::path(TAVRIN_BINARY_DIR) / "pictures" / "texture_landed.png", landed, kWidth, kHeight,
