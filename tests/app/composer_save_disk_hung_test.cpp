@@ -172,7 +172,7 @@ TEST(ComposerSaveWithDiskHung, TheComposerDrawsOnSaysSavingAndClosesOnceTheFileL
     EXPECT_TRUE(std::filesystem::exists(run.script.file)) << "the file never landed";
     EXPECT_TRUE(run.draft.lastSaveSucceeded) << run.draft.saveStatus;
     EXPECT_FALSE(composer::DraftHasUnsavedChanges(run.state, run.draft));
-    EXPECT_FALSE(g_diskHold.gaveUp.load()) << "a frame waited on the disk";
+    EXPECT_FALSE(g_diskHold.heldOnWindowThread.load()) << "a frame waited on the disk";
 }
 
 // The disk never answers: the window closes by the end's bound, the save left to its thread and its file
@@ -208,5 +208,5 @@ TEST(ComposerSaveWithDiskHung, ACloseWhileTheDiskHangsEndsByTheBoundAndSaysTheFi
     // Let go: the thread left behind writes the file, then frees what it held.
     EXPECT_TRUE(platform::testing::WaitUntil([&] { return std::filesystem::exists(run.script.file); },
                                              platform::testing::kHangSeconds));
-    EXPECT_FALSE(g_diskHold.gaveUp.load()) << "a frame waited on the disk";
+    EXPECT_FALSE(g_diskHold.heldOnWindowThread.load()) << "a frame waited on the disk";
 }

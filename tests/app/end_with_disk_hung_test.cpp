@@ -321,8 +321,9 @@ struct EndScript {
             return;
         if (Quitting() && noteDrawn.empty()) return;
         if (const app::MissionSave* save = mission->save.get()) {
-            if (save->seen->session.load() == app::MissionSaveTarget_Unknown) return;
-            if (!save->order.chosenScenario.empty() && save->seen->chosenScenario.load() == app::MissionSaveTarget_Unknown)
+            if (platform::ReadWriteNote(save->seen->session).before == platform::AtomicBefore_Unknown) return;
+            if (!save->order.chosenScenario.empty() &&
+                platform::ReadWriteNote(save->seen->chosenScenario).before == platform::AtomicBefore_Unknown)
                 return;
         }
         ui::SetExitSaveSeconds(kBoundSeconds, kHangSeconds);
@@ -889,8 +890,9 @@ TEST(EndWithDiskHung, TheSettingsSavesAtTheEndHaveTheTimeTheWordLeavesThem) {
 // against the files afterwards.
 namespace {
 // The end's script, its bound set as the engineer clicks: long enough that the room it keeps for its
-// last frames (a quarter of it at most) holds three of the longest frames drawn before the click, so a
-// loaded machine's frames fit in it as a fast machine's do; short of the minute a held flush waits.
+// last frames (a quarter of it at most, ten of the longest frames drawn before the click) holds the
+// frames that follow the wait with room to spare, so a loaded machine's frames fit in it as a fast
+// machine's do; short of the hang bound a held flush waits.
 // Every flush held, as HungDisk holds them, but given up only after kHangSeconds: the bound here may be
 // long on a loaded machine, and no flush may land within it.
 int HoldEveryFlushLong(const std::string&, int error) {
@@ -903,6 +905,8 @@ int HoldEveryFlushLong(const std::string&, int error) {
 }
 
 struct MeasuredEndScript : EndScript {
+    // The bound is this script's own, set at the click: the road rows' shortening stays out of it.
+    MeasuredEndScript() { boundShortened = true; }
     static constexpr double kMostBoundSeconds = kHangSeconds / 3;
     std::chrono::steady_clock::time_point lastFrame{};
     double longestFrameSeconds = 0;
@@ -917,7 +921,7 @@ struct MeasuredEndScript : EndScript {
         EndScript::OnFrameStart();
         if (clicked || clickedAt == std::chrono::steady_clock::time_point{}) return;
         // The click is let go in this frame; the loop hears of it at the next.
-        boundSeconds = std::min(kMostBoundSeconds, std::max(boundSeconds, 20 * longestFrameSeconds));
+        boundSeconds = std::min(kMostBoundSeconds, std::max(boundSeconds, 40 * longestFrameSeconds));
         ui::SetExitSaveSeconds(boundSeconds, kHangSeconds);
     }
 };
