@@ -17,7 +17,7 @@ static std::tm LocalTimeNow() {
 ExportProposal ProposeExportPath(uint32_t kind, const char* missionTitle, const std::tm& localTime) {
     const ui::ExportKindInfo& info = ui::ExportKindInfoFor(kind);
     ExportProposal proposal;
-    proposal.folder = platform::DocumentsFolder(info.folder).string();
+    proposal.folder = platform::DialogStartFolder(info.folder).string();
     if (kind == ui::ExportKind_Scenario) {
         const char* text = missionTitle ? missionTitle : "custom_scenario";
         proposal.fileName = files::ScenarioFileName(text, ui::ExportStamp(localTime).c_str());
@@ -25,11 +25,6 @@ ExportProposal ProposeExportPath(uint32_t kind, const char* missionTitle, const 
         proposal.fileName = ui::DefaultExportFileName(kind, missionTitle, localTime);
     }
     return proposal;
-}
-
-std::string DefaultTelemetryPath(const char* missionTitle) {
-    const ExportProposal proposal = ProposeExportPath(ui::ExportKind_TelemetryCsv, missionTitle, LocalTimeNow());
-    return (std::filesystem::path(proposal.folder) / proposal.fileName).string();
 }
 
 bool RunExportDialog(GLFWwindow* window, const char* missionTitle, uint32_t kind, std::string& path) {

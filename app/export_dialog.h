@@ -13,7 +13,7 @@ namespace tavrin::app {
 
 // Where the dialog starts and what it offers.
 struct ExportProposal {
-    std::string folder;     // UTF-8, a folder of the documents folder
+    std::string folder;     // UTF-8, a folder of the documents folder (platform::DialogStartFolder), maybe not made
     std::string fileName;   // name and stamp with the kind's ending
 };
 
@@ -21,9 +21,6 @@ struct ExportProposal {
 // title, or "custom_scenario" when there is none; the other kinds from the title made safe
 // ("mission" when there is none). Kinds above 6 are the closest-approach CSV.
 ExportProposal ProposeExportPath(uint32_t kind, const char* missionTitle, const std::tm& localTime);
-
-// The default path of a telemetry export now: "Telemetry" folder, safe name, local stamp.
-std::string DefaultTelemetryPath(const char* missionTitle);
 
 // Opens the save dialog of the kind over the window (title, filter and default extension of
 // the kind) with the proposal for now. True with `path` set (UTF-8) when the engineer chose a

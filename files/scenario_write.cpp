@@ -268,7 +268,7 @@ std::string DefaultScenarioPath(const char* text) {
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &local);
-    return (platform::DocumentsFolder(platform::kScenariosFolder) / ScenarioFileName(text, stamp)).string();
+    return (platform::DialogStartFolder(platform::kScenariosFolder) / ScenarioFileName(text, stamp)).string();
 }
 
 bool ScenarioWritable(const ScenarioDescription& description, std::string& sentence) {

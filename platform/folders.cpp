@@ -166,6 +166,11 @@ bool KnownDocumentsFolder(const char* subfolder, fs::path& folder) {
     return true;
 }
 
+fs::path DialogStartFolder(const char* subfolder) {
+    fs::path folder;
+    return KnownDocumentsFolder(subfolder, folder) ? folder : HomeFolder();
+}
+
 fs::path AppDataFolder() {
     const fs::path config = ConfigHome();
     return (config.empty() ? WorkingFolder() : config) / kAppFolderName;

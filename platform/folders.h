@@ -55,6 +55,11 @@ std::filesystem::path DocumentsFolderName(const char* subfolder);
 // being found; the first call starts the finding.
 bool KnownDocumentsFolder(const char* subfolder, std::filesystem::path& folder);
 
+// The folder a file dialog opened on the window's thread starts in: the remembered documents
+// sub-folder (KnownDocumentsFolder), the home folder while its name is being found. Makes nothing: a
+// folder not yet made is made by what is first saved into it.
+std::filesystem::path DialogStartFolder(const char* subfolder);
+
 // "$XDG_CONFIG_HOME/Tavrin OVL" (default "~/.config/Tavrin OVL"), named only: the disk is not asked
 // (the window's thread asks for it at start-up, where a home folder that does not answer must not hold
 // it). What saves there makes it, beside the frame.

@@ -121,7 +121,7 @@ bool StartCheckCase09(ValidationSession& session) {
 }
 
 std::string ValidationReportPath(const std::string& objectName, const std::string& reportName) {
-    const std::string folder = platform::DocumentsFolder("Validation Reports");
+    const std::filesystem::path folder = platform::DialogStartFolder(platform::kValidationReportsFolder);
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -130,7 +130,7 @@ std::string ValidationReportPath(const std::string& objectName, const std::strin
     const std::string object = objectName.empty() ? "object" : ui::SafeExportName(objectName.c_str());
     char name[192];
     std::snprintf(name, sizeof name, "%s_%s_%s.csv", object.c_str(), report.c_str(), stamp.c_str());
-    return (std::filesystem::path(folder) / name).string();
+    return (folder / name).string();
 }
 
 }  // namespace tavrin::validation

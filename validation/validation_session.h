@@ -56,7 +56,9 @@ bool PredictFromTleHistory(ValidationSession& session);
 // NASA check case 09 from the reference files in data/checkcases/nasa/atmos_09 beside the executable.
 bool StartCheckCase09(ValidationSession& session);
 
-// "<object>_<report>_<YYYYmmdd_HHMMSS>.csv" in the "Validation Reports" documents folder.
+// "<object>_<report>_<YYYYmmdd_HHMMSS>.csv" in the "Validation Reports" documents folder: what the
+// export's save dialog offers, named only (platform::DialogStartFolder: the home folder while the
+// documents folder's name is being found); the folder may not exist yet.
 std::string ValidationReportPath(const std::string& objectName, const std::string& reportName);
 
 }  // namespace tavrin::validation

@@ -47,7 +47,7 @@ void SaveComposerDraft(ComposerScreenState& state, mission::ScenarioDescription&
 
 void LoadScenarioIntoDraft(ComposerScreenState& state) {
     if (state.loading) return;  // one file at a time
-    const std::string folder = platform::DocumentsFolder("Scenarios").string();
+    const std::string folder = platform::DialogStartFolder(platform::kScenariosFolder).string();
     std::string path;
     if (!platform::ShowOpenFileDialog(state.window, "Load Template", "Scenario Files (*.json)", "*.json", folder.c_str(),
                                       path))

@@ -112,11 +112,7 @@ bool TakeLauncherLinkEnd(LauncherScreenState& screen) {
 bool OpenScenarioDialog(GLFWwindow* window, LauncherScreenState& screen) {
     if (screen.opening) return false;  // one file at a time
     BeginLauncherAction(screen);
-    // Named only (the frame never waits for the disk); the home folder while the name is being found.
-    std::filesystem::path known;
-    const std::string folder = platform::KnownDocumentsFolder(platform::kScenariosFolder, known)
-                                   ? known.string()
-                                   : platform::HomeFolder().string();
+    const std::string folder = platform::DialogStartFolder(platform::kScenariosFolder).string();
     std::string path;
     if (!platform::ShowOpenFileDialog(window, "Open Scenario", "Scenario Files (*.json)", "*.json", folder.c_str(),
                                       path))

@@ -22,9 +22,13 @@
 #include "mission/scenario_description.h"
 #include "mission/templates.h"
 #include "platform/file_dialogs.h"
+#include "platform/folders.h"
+#include "platform/window_thread_mark.h"
 #include "screens/launcher/launcher_window.h"
 #include "screens/recent/recent_missions.h"
+#include "tests/platform/bounded_wait.h"
 #include "tests/platform/scoped_environment.h"
+#include "tests/window_thread/window_thread_watch.h"
 #include "ui/export_names.h"
 
 using namespace tavrin::app;
@@ -39,13 +43,21 @@ const bool kNoKeys[PilotControl_Count] = {};
 
 // A documents folder of its own for each test.
 struct ScratchHome {
-    ScratchFolder folder{"tavrin_host_ops"};
+    ScratchFolder folder;
     ScopedEnvironment environment;
-    ScratchHome() {
+    // A home of another name is one whose documents folder's name is not yet known to the process.
+    explicit ScratchHome(const char* name = "tavrin_host_ops") : folder(name) {
         environment.Set("HOME", folder.Path().string());
         environment.Unset("XDG_CONFIG_HOME");
     }
     fs::path Documents() const { return folder.Path() / "Documents" / "Tavrin OVL"; }
+    // The documents folder's name is found beside the frame: the test may wait for it.
+    bool DocumentsNameKnown() const {
+        fs::path known;
+        return tavrin::platform::testing::WaitUntil(
+            [&] { return tavrin::platform::KnownDocumentsFolder(nullptr, known); },
+            tavrin::platform::testing::kHangSeconds);
+    }
 };
 
 MissionHost HostFor(MissionRuntime& mission) {
@@ -639,6 +651,7 @@ TEST(ExportDialog, ProposedFoldersAndNames) {
         {"two-byte letter", 1, "caf\xC3\xA9", "Telemetry", "caf___20260101_120000.csv"},
         {"kind past the table", 9, "X", "Reports", "X_20260101_120000_closest_approach.csv"},
     };
+    ASSERT_TRUE(home.DocumentsNameKnown());
     for (const Case& c : kCases) {
         const ExportProposal proposal = ProposeExportPath(c.kind, c.title, noon);
         EXPECT_EQ(proposal.folder, (home.Documents() / c.folder).string()) << c.name;
@@ -646,17 +659,36 @@ TEST(ExportDialog, ProposedFoldersAndNames) {
     }
 }
 
+// The dialog is opened on the window's thread (the strict mode watches it): it starts in the home folder
+// while the documents folder's name cannot be read (~/.config held) and makes no folder, then in the
+// kind's documents folder once the name is found.
 TEST(ExportDialog, AsksThroughTheSaveDialog) {
-    ScratchHome home;
+    ScratchHome home("tavrin_export_dialog_home");
     ScriptedDialogs dialogs;
     tavrin::platform::SetFileDialogs(&dialogs);
     std::string path = "unchanged";
-    EXPECT_FALSE(RunExportDialog(nullptr, "Earth Orbit", 9, path));  // cancelled
+    const fs::path config = home.folder.Path() / ".config";
+    fs::create_directories(config);
+    tavrin::testing::HoldOpeningsUnder(config.c_str());
+    {
+        const tavrin::platform::OwnCodeOnWindowThread mark;  // the program's own code: a frame's click
+        EXPECT_FALSE(RunExportDialog(nullptr, "Earth Orbit", 9, path));  // cancelled
+    }
+    tavrin::testing::HoldOpeningsUnder(nullptr);
+    EXPECT_EQ(dialogs.asked.initialFolder, home.folder.Path().string());
+    EXPECT_FALSE(fs::exists(home.folder.Path() / "Documents")) << "the dialog made a folder";
+    ASSERT_TRUE(home.DocumentsNameKnown());
+    {
+        const tavrin::platform::OwnCodeOnWindowThread mark;
+        EXPECT_FALSE(RunExportDialog(nullptr, "Earth Orbit", 9, path));
+    }
     EXPECT_EQ(path, "unchanged");
     EXPECT_TRUE(dialogs.asked.save);
     EXPECT_EQ(dialogs.asked.title, "Export Closest Approach");
     EXPECT_EQ(dialogs.asked.defaultExtension, "csv");
     EXPECT_EQ(dialogs.asked.initialFolder, (home.Documents() / "Reports").string());
+    EXPECT_FALSE(fs::exists(home.Documents() / "Reports")) << "the dialog made its folder";
+    EXPECT_FALSE(tavrin::testing::WindowThreadMetHeldOpening()) << "the dialog would have waited on the disk";
     EXPECT_EQ(dialogs.asked.defaultFileName.rfind("Earth_Orbit_", 0), 0u);
     dialogs.answer = "/tmp/chosen.png";
     EXPECT_TRUE(RunExportDialog(nullptr, "Earth Orbit", 6, path));

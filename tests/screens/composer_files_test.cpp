@@ -10,6 +10,8 @@
 
 #include "files/scenario_file.h"
 #include "platform/file_dialogs.h"
+#include "platform/folders.h"
+#include "platform/window_thread_mark.h"
 #include "screens/composer/composer_discard.h"
 #include "screens/composer/composer_files.h"
 #include "screens/composer/composer_save.h"
@@ -17,7 +19,9 @@
 #include "screens/recent/recent_missions.h"
 #include "screens/composer/composer_frame.h"
 #include "tests/screens/composer_test_support.h"
+#include "tests/platform/bounded_wait.h"
 #include "tests/platform/program_stubs.h"
+#include "tests/window_thread/window_thread_watch.h"
 #include "tests/ui/drawn_glyphs.h"
 #include "tests/ui/menu_choice.h"
 #include "ui/kit_text.h"
@@ -76,6 +80,14 @@ protected:
             unsetenv("HOME");
         }
     }
+    // The Scenarios folder's name: found beside the frame, the test may wait for it.
+    std::filesystem::path KnownScenariosFolder() const {
+        std::filesystem::path known;
+        EXPECT_TRUE(platform::testing::WaitUntil(
+            [&] { return platform::KnownDocumentsFolder(platform::kScenariosFolder, known); },
+            platform::testing::kHangSeconds));
+        return known;
+    }
     mission::ScenarioDescription ComposedDraft(ComposerScreenState& state) {
         mission::ScenarioDescription draft = EmptyDraft();
         std::strcpy(draft.scenarioName, "Lunar Relay 2");
@@ -90,11 +102,29 @@ TEST_F(ComposerFiles, SaveProposesANameAndRemembersTheFileOnce) {
     ComposerScreenState state;
     mission::ScenarioDescription draft = ComposedDraft(state);
     dialogs.answer.clear();
-    SaveComposerDraft(state, draft);  // cancelled: nothing changes
+    // SAVE on the window's thread (strict mode on) while the documents folder's name cannot be read
+    // (~/.config held): the dialog starts in the home folder, and no folder is made.
+    const std::filesystem::path config = std::filesystem::path(folder) / ".config";
+    std::filesystem::create_directories(config);
+    tavrin::testing::HoldOpeningsUnder(config.c_str());
+    {
+        const platform::OwnCodeOnWindowThread mark;  // the program's own code: the tab's click
+        SaveComposerDraft(state, draft);  // cancelled: nothing changes
+    }
+    tavrin::testing::HoldOpeningsUnder(nullptr);
+    EXPECT_EQ(dialogs.last.initialFolder, folder);
+    EXPECT_FALSE(tavrin::testing::WindowThreadMetHeldOpening()) << "SAVE would have waited on the disk";
+    // Once the name is found, the Scenarios folder, still not made.
+    const std::filesystem::path scenarios = KnownScenariosFolder();
+    {
+        const platform::OwnCodeOnWindowThread mark;
+        SaveComposerDraft(state, draft);
+    }
     EXPECT_TRUE(dialogs.last.save);
     EXPECT_EQ(dialogs.last.title, "Save Scenario");
     EXPECT_EQ(dialogs.last.defaultFileName.rfind("Lunar_Relay_2_", 0), 0u) << dialogs.last.defaultFileName;
-    EXPECT_NE(dialogs.last.initialFolder.find("Scenarios"), std::string::npos) << dialogs.last.initialFolder;
+    EXPECT_EQ(dialogs.last.initialFolder, scenarios.string());
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder) / "Documents")) << "SAVE made a folder";
     EXPECT_EQ(dialogs.last.defaultExtension, "json");
     EXPECT_FALSE(draft.lastSaveSucceeded);
     EXPECT_STREQ(draft.saveStatus, "");
@@ -332,14 +362,18 @@ TEST_F(ComposerFiles, LoadReplacesTheDraftAndReturnsToTheFirstStep) {
     AddRow(state, draft, "sun");
     state.step = ComposerStep_Vehicles;
     dialogs.answer = folder + "/missing.json";
-    LoadScenarioIntoDraft(state);  // unreadable: nothing changes but the reason shown
+    const std::filesystem::path scenarios = KnownScenariosFolder();
+    {
+        const platform::OwnCodeOnWindowThread mark;  // the program's own code: the button's click
+        LoadScenarioIntoDraft(state);  // unreadable: nothing changes but the reason shown
+    }
     FinishLoadingScenario(state, draft);
     EXPECT_EQ(state.step, ComposerStep_Vehicles);
     EXPECT_EQ(draft.bodies.size(), 1u);
     EXPECT_EQ(std::string(state.openMessage).rfind("\"missing.json\" could not be opened: Could not open file.", 0), 0u)
         << state.openMessage;
     EXPECT_EQ(dialogs.last.title, "Load Template");
-    EXPECT_NE(dialogs.last.initialFolder.find("Scenarios"), std::string::npos);
+    EXPECT_EQ(dialogs.last.initialFolder, scenarios.string());
 
     dialogs.answer = folder + "/relay.json";
     LoadScenarioIntoDraft(state);

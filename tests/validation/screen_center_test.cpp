@@ -9,6 +9,9 @@
 #include <cctype>
 
 #include "platform/file_dialogs.h"
+#include "platform/folders.h"
+#include "platform/window_thread_mark.h"
+#include "tests/platform/bounded_wait.h"
 #include "validation/screen/start_page.h"
 #include "validation/screen/validation_center.h"
 #include "validation/screen/validation_exports.h"
@@ -201,14 +204,23 @@ TEST(ValidationExports, ProposalWriteCancelAndFailure) {
     session.benchmark.rows.push_back({60.0, 1.0, 2.0, 3.0, 3.7416573867739413});
     session.exportMessage = "earlier message";
 
-    ExportPageCsv(nullptr, session, 2);  // the visualisation page exports the benchmark; cancelled here
+    // The dialog starts in the report's documents folder once that folder's name is known (found beside
+    // the frame: the test may wait for it). It is asked for on the window's thread, strict mode on.
+    fs::path reports;
+    ASSERT_TRUE(tavrin::platform::testing::WaitUntil(
+        [&] { return tavrin::platform::KnownDocumentsFolder(tavrin::platform::kValidationReportsFolder, reports); },
+        tavrin::platform::testing::kHangSeconds));
+    {
+        const tavrin::platform::OwnCodeOnWindowThread mark;  // the program's own code: the page's click
+        ExportPageCsv(nullptr, session, 2);  // the visualisation page exports the benchmark; cancelled here
+    }
     ASSERT_EQ(dialogs.calls, 1);
     EXPECT_EQ(dialogs.last.title, "Export Benchmark Report");
     EXPECT_TRUE(dialogs.last.save);
     EXPECT_EQ(dialogs.last.defaultExtension, "csv");
     EXPECT_TRUE(MatchesStamped(dialogs.last.defaultFileName, "ISS__ZARYA__benchmark_", ".csv"))
         << dialogs.last.defaultFileName;
-    EXPECT_EQ(fs::path(dialogs.last.initialFolder).filename(), "Validation Reports");
+    EXPECT_EQ(fs::path(dialogs.last.initialFolder), reports);
     EXPECT_EQ(session.exportMessage, "earlier message");  // cancelling changes nothing
 
     const fs::path folder = fs::temp_directory_path() / ("tavrin_vc_export_" + std::to_string(::getpid()));

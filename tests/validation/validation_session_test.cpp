@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "mission/real_world_missions.h"
+#include "platform/folders.h"
+#include "tests/platform/bounded_wait.h"
 #include "tests/platform/scoped_environment.h"
 #include "validation/validation_csv.h"
 #include "validation/validation_session.h"
@@ -91,9 +93,20 @@ bool IsReportPath(const std::string& path, const std::string& prefix) {
 }
 
 TEST(ValidationSession, ReportPathKeepsLettersAndDigits) {
+    // The documents folder's name is found beside the frame (the test may wait for it); the report's
+    // folder is named only, and made by the report first written there.
+    const tavrin::platform::testing::ScratchFolder home("tavrin_report_path_home");
+    tavrin::platform::testing::ScopedEnvironment environment;
+    environment.Set("HOME", home.Path().string());
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"}) environment.Unset(name);
+    fs::path reports;
+    ASSERT_TRUE(tavrin::platform::testing::WaitUntil(
+        [&] { return tavrin::platform::KnownDocumentsFolder(tavrin::platform::kValidationReportsFolder, reports); },
+        tavrin::platform::testing::kHangSeconds));
     EXPECT_TRUE(IsReportPath(ValidationReportPath("ISS (ZARYA)", "benchmark"), "ISS__ZARYA__benchmark_"));
     EXPECT_TRUE(IsReportPath(ValidationReportPath("", ""), "object_report_"));
-    EXPECT_TRUE(fs::is_directory(fs::path(ValidationReportPath("x", "y")).parent_path()));
+    EXPECT_EQ(fs::path(ValidationReportPath("x", "y")).parent_path(), reports);
+    EXPECT_FALSE(fs::exists(home.Path() / "Documents")) << "naming the report made its folder";
 }
 
 TEST(Sgp4Benchmark, BuiltInStationOverThreeDays) {

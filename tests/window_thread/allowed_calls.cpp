@@ -31,10 +31,6 @@ const AllowedEntry kLibraryCalls[] = {
 // report names it) is among the program's frames the call came from. Remove an entry once its change
 // has landed: the call then fails the test that makes it.
 const AllowedEntry kNotYetMoved[] = {
-    // The Composer's save dialog: the file is written beside the frame, but the folder it offers is
-    // still found (and made) on the window's thread.
-    {"screens/composer/composer_files.cpp tavrin::screens::composer::SaveComposerDraft",
-     "the Composer's save dialog finds its folder on the frame"},
     // The folders' names: a mission's runs are named at its start; while the documents folder's name is
     // not yet known (its first moments on a fresh home) it is found there.
     {"files/run_store.cpp RunsFolderOfSession", "the Runs folder named at a mission's start"},
