@@ -663,7 +663,8 @@ TEST(ExportDialog, ProposedFoldersAndNames) {
 // while the documents folder's name cannot be read (~/.config held) and makes no folder, then in the
 // kind's documents folder once the name is found.
 TEST(ExportDialog, AsksThroughTheSaveDialog) {
-    ScratchHome home("tavrin_export_dialog_home");
+    static int runs = 0;  // each run a home whose documents folder's name the process has not yet found
+    ScratchHome home(("tavrin_export_dialog_home_" + std::to_string(++runs)).c_str());
     ScriptedDialogs dialogs;
     tavrin::platform::SetFileDialogs(&dialogs);
     std::string path = "unchanged";

@@ -103,16 +103,21 @@ TEST_F(ComposerFiles, SaveProposesANameAndRemembersTheFileOnce) {
     mission::ScenarioDescription draft = ComposedDraft(state);
     dialogs.answer.clear();
     // SAVE on the window's thread (strict mode on) while the documents folder's name cannot be read
-    // (~/.config held): the dialog starts in the home folder, and no folder is made.
-    const std::filesystem::path config = std::filesystem::path(folder) / ".config";
-    std::filesystem::create_directories(config);
-    tavrin::testing::HoldOpeningsUnder(config.c_str());
+    // (~/.config held, in a home whose name the process has not found on an earlier run of the test): the
+    // dialog starts in the home folder, and no folder is made.
+    static int runs = 0;
+    const std::filesystem::path heldHome = std::filesystem::path(folder) / ("held-home-" + std::to_string(++runs));
+    std::filesystem::create_directories(heldHome / ".config");
+    setenv("HOME", heldHome.c_str(), 1);
+    tavrin::testing::HoldOpeningsUnder((heldHome / ".config").c_str());
     {
         const platform::OwnCodeOnWindowThread mark;  // the program's own code: the tab's click
         SaveComposerDraft(state, draft);  // cancelled: nothing changes
     }
     tavrin::testing::HoldOpeningsUnder(nullptr);
-    EXPECT_EQ(dialogs.last.initialFolder, folder);
+    setenv("HOME", folder.c_str(), 1);
+    EXPECT_EQ(dialogs.last.initialFolder, heldHome.string());
+    EXPECT_FALSE(std::filesystem::exists(heldHome / "Documents")) << "SAVE made a folder";
     EXPECT_FALSE(tavrin::testing::WindowThreadMetHeldOpening()) << "SAVE would have waited on the disk";
     // Once the name is found, the Scenarios folder, still not made.
     const std::filesystem::path scenarios = KnownScenariosFolder();
