@@ -62,13 +62,6 @@ std::string FilesFateWords(const std::vector<std::pair<const char*, int32_t>>& f
     return said;
 }
 
-std::string SecondsInWords(double seconds) {
-    char words[64];
-    if (seconds < 10) std::snprintf(words, sizeof words, "%.1f seconds", seconds);
-    else std::snprintf(words, sizeof words, "%.0f seconds", seconds);
-    return words;
-}
-
 std::string NumbersInWords(const std::vector<int32_t>& numbers) {
     std::string text;
     for (size_t i = 0; i < numbers.size(); ++i) {
@@ -143,7 +136,7 @@ void Join(std::string& said, const std::string& more) {
 }  // namespace
 
 std::string NotKeptSentence(const MissionRuntime& mission, double secondsPassed) {
-    const std::string passed = SecondsInWords(secondsPassed);
+    const std::string passed = engine::core::SecondsInWords(secondsPassed);
     std::string said;
     if (mission.save) said = SaveNotKept(*mission.save, passed);
     const files::RunsWriter* writer = mission.runsWriter.get();

@@ -274,10 +274,20 @@ bool DriveSaveUntil(SettingsSave& save, UnreadStart* unreadStart, Deadline deadl
 
 // A save the window's end waited for in vain (a flush that does not return, a lock that does not open):
 // said, and left to its worker; the window closes without it.
-void LeaveUnfinishedSave(SettingsSavePtr& save) {
-    std::fprintf(stderr, "[Tavrin] The settings file %s may not be saved: the disk did not finish the save within %s, "
+// The figure said is the time that passed since the end's bound began (the engineer's word, the
+// mission's writes left on their way, or this wait's start), not the bound, which it may overrun.
+void LeaveUnfinishedSave(SettingsSavePtr& save, Deadline deadline) {
+    const Deadline began = g_endBegan ? *g_endBegan
+                                      : deadline - std::chrono::duration_cast<Deadline::duration>(
+                                                       std::chrono::duration<double>(EndBoundSeconds()));
+    const std::string passed = engine::core::SecondsInWords(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+    const std::string after = g_endBegan && g_endAlone
+                                  ? passed + " after the mission's writes were left on their way"
+                                  : "after " + passed;
+    std::fprintf(stderr, "[Tavrin] The settings file %s may not be saved: the disk had not finished the save %s, "
                          "and the window closes without it.\n",
-                 QuotedForSentence(save->path).c_str(), EndBoundWords().c_str());
+                 QuotedForSentence(save->path).c_str(), after.c_str());
     LeaveSettingsSave(save.release());
 }
 
@@ -323,7 +333,7 @@ bool FinishSaveBesideFrame(Deadline deadline) {
     SettingsSave& save = *g_save;
     bool answeredNow = false;
     if (!DriveSaveUntil(save, &g_unreadStart, deadline, answeredNow)) {
-        LeaveUnfinishedSave(g_save);
+        LeaveUnfinishedSave(g_save, deadline);
         return true;
     }
     std::string reason;
@@ -620,7 +630,7 @@ bool SaveAtExit(Deadline deadline, WriteOutcome& outcome, std::string& reason, b
     }
     bool answered = false;
     if (!DriveSaveUntil(*save, &g_unreadStart, deadline, answered)) {
-        LeaveUnfinishedSave(save);
+        LeaveUnfinishedSave(save, deadline);
         return false;
     }
     outcome = TakeInLanded(*save, g_shared, &g_unreadStart, reason);

@@ -1,6 +1,7 @@
 #include "engine/core/text_field.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace tavrin::engine::core {
@@ -84,6 +85,13 @@ bool NextTextLine(std::string_view text, size_t& cursor, char* line, size_t line
     line[length] = '\0';
     cursor = end;
     return true;
+}
+
+std::string SecondsInWords(double seconds) {
+    char words[64];
+    if (seconds < 10) std::snprintf(words, sizeof words, "%.1f seconds", seconds);
+    else std::snprintf(words, sizeof words, "%.0f seconds", seconds);
+    return words;
 }
 
 }  // namespace tavrin::engine::core

@@ -50,6 +50,9 @@ bool HoldsControlCharacter(std::string_view text);
 // text (a name a file gives, a file's name, a link's target) quotes it so.
 std::string QuotedForSentence(std::string_view text, size_t maxBytes = SIZE_MAX, std::string_view cutMark = "...");
 
+// A time that passed as a sentence says it: "2.5 seconds", tenths below ten seconds, whole ones above.
+std::string SecondsInWords(double seconds);
+
 // Length of a fixed field's text: up to the first zero byte, never past the field.
 size_t TextFieldLength(const char* field, size_t fieldSize);
 

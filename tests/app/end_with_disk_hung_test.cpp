@@ -27,6 +27,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -809,8 +810,7 @@ TEST(EndWithDiskHung, TheSettingsSavesAtTheEndHaveTheTimeTheWordLeavesThem) {
     const struct { const char* name; bool runsFail; const char* said; } kRows[] = {
         {"the runs could not be written, and the window is closed at their prompt", true, nullptr},
         {"Save & Exit, then Quit without waiting, the settings' folder hung too", false,
-         "the disk did not finish the save within the 1 seconds the settings had once the mission's writes were left "
-         "on their way"},
+         " seconds after the mission's writes were left on their way, and the window closes without it."},
     };
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.name);
@@ -857,6 +857,7 @@ TEST(EndWithDiskHung, TheSettingsSavesAtTheEndHaveTheTimeTheWordLeavesThem) {
             SetWordBack(leaving, 1.5 * kHangSeconds);
             app::StepLeavingMission(mission, leaving);
             ::testing::internal::CaptureStderr();
+            const auto word = std::chrono::steady_clock::now();
             app::QuitWhileLeaving(mission, leaving);
             ASSERT_EQ(leaving.stage, app::MissionLeave_Done);
             const auto start = std::chrono::steady_clock::now();
@@ -868,6 +869,15 @@ TEST(EndWithDiskHung, TheSettingsSavesAtTheEndHaveTheTimeTheWordLeavesThem) {
                 EXPECT_NE(ReadAll(settings), "\n") << "the settings were not saved\n" << log;
             } else {
                 EXPECT_NE(log.find(row.said), std::string::npos) << log;
+                // The figure is the time that passed since the word: their own bound, and what the wait took
+                // over it (rounded to a tenth of a second).
+                const std::string lead = "may not be saved: the disk had not finished the save ";
+                const size_t at = log.find(lead);
+                ASSERT_NE(at, std::string::npos) << log;
+                const double figure = std::strtod(log.c_str() + at + lead.size(), nullptr);
+                EXPECT_GE(figure, kAloneSeconds - 0.051) << log;
+                EXPECT_LE(figure, std::chrono::duration<double>(std::chrono::steady_clock::now() - word).count() + 0.051)
+                    << log;
                 EXPECT_EQ(ReadAll(settings), "\n");
             }
             // Their own short bound, not the whole one (a flush held a minute would have been waited for).

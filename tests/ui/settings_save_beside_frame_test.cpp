@@ -408,7 +408,7 @@ TEST(SettingsSaveBesideFrame, ASaveThatKeepsLosingTheRaceIsTriedAgainAtALaterFra
 // already leaves the settings' saves only what is left of it (here nothing: a bound of minutes, begun
 // minutes ago), so the window ends within one bound from the engineer's word, not within two; unless the
 // engineer quit without waiting for those writes: the settings then have a short bound of their own, and
-// the end says so.
+// the end says so. The figure it says is the time that passed since the bound began, not the bound.
 TEST(SettingsSaveBesideFrame, TheWindowsEndWaitsForTheDiskOnlySoLong) {
     using tavrin::platform::testing::kHangSeconds;
     // writtenAfter: 1 when the save left finishes on its own once the disk answers, 0 when it cannot, -1
@@ -429,11 +429,18 @@ TEST(SettingsSaveBesideFrame, TheWindowsEndWaitsForTheDiskOnlySoLong) {
         const std::string before = ReadAll(road.path);
         const double bound = row.boundSpent && !row.alone ? kHangSeconds : 0.25;
         SetExitSaveSeconds(row.alone ? kHangSeconds : bound, bound);
-        if (row.boundSpent)
-            BeginWindowEnd(std::chrono::steady_clock::now() -
-                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                               std::chrono::duration<double>(kHangSeconds)));
-        if (row.alone) BeginWindowEndAlone();
+        // Where the end's bound began: the figure the end says counts from it.
+        auto boundFrom = std::chrono::steady_clock::now();
+        if (row.boundSpent) {
+            // Spent, and overrun by half (slow last frames): the time said is not the bound.
+            boundFrom -= std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(1.5 * kHangSeconds));
+            BeginWindowEnd(boundFrom);
+        }
+        if (row.alone) {
+            boundFrom = std::chrono::steady_clock::now();
+            BeginWindowEndAlone();
+        }
         g_value = 9;
         if (row.frameSave) {
             g_holdFlush = true;
@@ -455,14 +462,23 @@ TEST(SettingsSaveBesideFrame, TheWindowsEndWaitsForTheDiskOnlySoLong) {
             EXPECT_LT(endSeconds, kHangSeconds / 10) << said;
         }  // the save at exit merged on this thread before it left
         EXPECT_FALSE(g_flushGaveUp.load()) << "the window's end waited for the flush";
-        char within[200];
-        std::snprintf(within, sizeof within,
-                      row.alone ? "may not be saved: the disk did not finish the save within the %g seconds the settings "
-                                  "had once the mission's writes were left on their way, and the window closes without it."
-                                : "may not be saved: the disk did not finish the save within %g seconds, and the window "
-                                  "closes without it.",
-                      bound);
-        EXPECT_NE(said.find(within), std::string::npos) << said;
+        // The figure said is the time that passed since the bound began, as this clock saw it around the end
+        // (rounded to a tenth of a second below ten, to a whole second above), not the bound.
+        const double passedAtStart = std::chrono::duration<double>(endBegan - boundFrom).count();
+        const double passedAtEnd = passedAtStart + endSeconds;
+        const std::string lead = "may not be saved: the disk had not finished the save ";
+        const size_t at = said.find(lead);
+        ASSERT_NE(at, std::string::npos) << said;
+        const std::string rest = said.substr(at + lead.size());
+        const bool after = rest.rfind("after ", 0) == 0;
+        const double figure = std::strtod(rest.c_str() + (after ? 6 : 0), nullptr);
+        const double rounding = passedAtStart >= 9.9 ? 0.51 : 0.051;
+        EXPECT_GE(figure, passedAtStart - rounding) << said;
+        EXPECT_LE(figure, passedAtEnd + rounding) << said;
+        const std::string ending = row.alone ? " seconds after the mission's writes were left on their way, and the window closes without it."
+                                             : " seconds, and the window closes without it.";
+        EXPECT_EQ(after, !row.alone) << said;
+        EXPECT_NE(rest.find(ending), std::string::npos) << said;
         EXPECT_EQ(ReadAll(road.path), before);
         g_holdFlush = g_holdLockOpen = false;  // the disk answers at last
         EXPECT_TRUE(

@@ -277,7 +277,7 @@ TEST(SettingsSlowWriter, TheEndWithTheSettingsReadHungIsBoundedAndSaysNoSaveWasT
         ASSERT_TRUE(held) << "the read beside the frame never started";
         EXPECT_TRUE(stillHung) << "the call waited for the read";
         EXPECT_NE(said.find(row.said), std::string::npos) << said;
-        EXPECT_EQ(said.find("did not finish the save"), std::string::npos) << said;
+        EXPECT_EQ(said.find("had not finished the save"), std::string::npos) << said;
         EXPECT_EQ(ReadAll(road.path), file) << "nothing written over it";
     }
 }
