@@ -164,11 +164,11 @@ void DrawLauncherTopBar(GLFWwindow* window, LauncherScreenState& screen, ImDrawL
     const ImVec4 clockColor = dark ? ImVec4(0.788f, 0.808f, 0.839f, 1) : ImVec4(0.227f, 0.227f, 0.212f, 1);
     FillRect(drawList, {x0, y0 + 38}, {x0 + width, y0 + 90}, barFill, 0);
     drawList->AddLine({x0, y0 + 89}, {x0 + width, y0 + 89}, ToU32Color(barBorder), 1.0f);
-    float x = x0 + 16;
-    if (const uint32_t logo = LogoTexture(dark)) {
+    // The logo's place is kept while its picture is still being read: the buttons after it must not
+    // move under the engineer's pointer on the frame the picture lands.
+    if (const uint32_t logo = LogoTexture(dark))
         drawList->AddImage(static_cast<ImTextureID>(logo), {x0 + 16, y0 + 53}, {x0 + 38, y0 + 75});
-        x = x0 + 48;
-    }
+    float x = x0 + 48;
     const ImVec2 nameSize = TextSize("Tavrin OVL", fonts.bold, 16.0f);
     DrawTextAt({x, mid - nameSize.y / 2}, "Tavrin OVL", nameColor, fonts.bold, 16.0f);
     x += nameSize.x + 12;

@@ -78,16 +78,28 @@ struct Launcher {
         screen.currentPage = screens::LauncherPage_Welcome;  // the globe's page
         screens::InitLauncherResult(result);
     }
-    // One frame of the launcher on the program's own frame road; the pictures it drew.
-    std::set<ImTextureID> Frame() {
+    // One frame of the launcher on the program's own frame road, the pointer at `pointer`; the pictures
+    // it drew.
+    std::set<ImTextureID> Frame(ImVec2 pointer = {-1.0f, -1.0f}) {
         ui::BeginUiFrame();
-        ImGui::GetIO().AddMousePosEvent(-1.0f, -1.0f);
+        ImGui::GetIO().AddMousePosEvent(pointer.x, pointer.y);
         {
             const platform::OwnCodeOnWindowThread mark;  // the program's own code: its frame
             screens::DrawLauncher(window, state, screen, result);
         }
         ui::EndUiFrame(window, nullptr);
         return PicturesDrawn("");
+    }
+    // The first point along the top bar where the button `identifier` is under the pointer; -1 if none.
+    float TopBarButtonX(const char* identifier) {
+        for (float x = 100.0f; x < 1000.0f; x += 4.0f) {
+            Frame({x, 64.0f});
+            Frame({x, 64.0f});  // the frame after the pointer came: what it hovers
+            for (ImGuiWindow* shown : ImGui::GetCurrentContext()->Windows)
+                if (ImGui::GetCurrentContext()->HoveredId != 0 && ImGui::GetCurrentContext()->HoveredId == shown->GetID(identifier))
+                    return x;
+        }
+        return -1.0f;
     }
 };
 
@@ -136,6 +148,7 @@ TEST(TexturesWithDiskHung, TheLauncherAndAMissionDrawOnAndTheirPicturesAppearOnc
     app::testing::ScratchHomeLoopWindow loop("tavrin_textures_hung", {"XDG_CACHE_HOME"});
     ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(loop.shell));
     const app::testing::ScriptedPointer pointer(loop.shell.window);
+    pointer.enter(loop.shell.window, GLFW_TRUE);  // the pointer is the test's, not the X server's
     HeldDisk disk(true);
 
     // The launcher with its disk held: frame after frame, no logo and no globe.
@@ -143,6 +156,9 @@ TEST(TexturesWithDiskHung, TheLauncherAndAMissionDrawOnAndTheirPicturesAppearOnc
     int32_t launcherFrames = 0, picturesWhileHeld = 0;
     for (; launcherFrames < 20; ++launcherFrames) picturesWhileHeld += static_cast<int32_t>(launcher.Frame().size());
     EXPECT_EQ(picturesWhileHeld, 0) << "a picture was drawn that the disk never gave";
+    // The top bar's buttons stand where they will stand once the logo lands: none moves under a pointer.
+    const float importWhileHeld = launcher.TopBarButtonX("##bar_import_tle");
+    EXPECT_GE(importWhileHeld, 0.0f) << "IMPORT A TLE was not found";
     app::testing::PictureInterface(loop.shell.window, kPictures, "launcher_disk_held.png");
     EXPECT_TRUE(platform::testing::WaitUntil([&] { return disk.HeldNow() >= 3; }, platform::testing::kHangSeconds))
         << "the logo's and the maps' reads never reached the cache (" << disk.HeldNow() << " held)";
@@ -173,6 +189,7 @@ TEST(TexturesWithDiskHung, TheLauncherAndAMissionDrawOnAndTheirPicturesAppearOnc
         platform::testing::kHangSeconds))
         << pictures.size() << " pictures drawn";
     app::testing::PictureInterface(loop.shell.window, kPictures, "launcher_pictures_landed.png");
+    EXPECT_EQ(launcher.TopBarButtonX("##bar_import_tle"), importWhileHeld) << "the top bar moved as the logo landed";
     EXPECT_FALSE(g_diskHold.heldOnWindowThread.load()) << "a frame waited on the disk";
 
     screens::UnloadLauncherTextures();
