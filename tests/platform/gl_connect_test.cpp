@@ -4,29 +4,31 @@
 // minutes of asking.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "tests/platform/gl_connect.h"
-#include "tests/platform/private_x_server.h"
+#include "tests/platform/require_display.h"
 
-using tavrin::platform::testing::PrivateXServer;
 using tavrin::platform::testing::XServerListens;
 
+// The rows that need a server ask the test run's own (started with -noreset, so no probe ends it); a
+// server of the test's own would end, or reset, as the probe that was its last client leaves, and its
+// number, once free, is taken by the next test's server. Servers number themselves from the lowest free
+// number, so one as high as the last below is never taken.
 TEST(GlConnect, OnlyADisplayAServerListensAtIsAskedAgain) {
-    PrivateXServer server;
-    ASSERT_TRUE(server.Start()) << server.failure;
-    const std::string display = server.display;
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    const std::string display = std::getenv("DISPLAY");
     const std::string unixDisplay = "unix" + display, screenDisplay = display + ".0";
-    const struct { const char* name; const char* display; bool listens; } kWhileUp[] = {
-        {"the server's display", display.c_str(), true},
+    const struct { const char* name; const char* display; bool listens; } kRows[] = {
+        {"the run's display", display.c_str(), true},
         {"its unix form", unixDisplay.c_str(), true},
         {"with a screen", screenDisplay.c_str(), true},
+        {"a display no server listens at", ":65000", false},
         {"no DISPLAY", nullptr, false},
         {"an empty DISPLAY", "", false},
         {"a display on another host", "otherhost:0", false},
         {"a display with no number", ":x", false},
     };
-    for (const auto& row : kWhileUp) EXPECT_EQ(XServerListens(row.display), row.listens) << row.name;
-    server.Stop();
-    EXPECT_FALSE(XServerListens(display.c_str())) << "the server died";
+    for (const auto& row : kRows) EXPECT_EQ(XServerListens(row.display), row.listens) << row.name;
 }
