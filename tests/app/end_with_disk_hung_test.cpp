@@ -426,6 +426,10 @@ TEST(EndWithDiskHung, EveryRoadOutOfTheMissionEndsOrOffersToQuitAndKeepsTheFiles
          {kReadNotBack}, nullptr},
         {"Discard & Quit, the runs file's opening read hung", Road_DiscardAndQuitWithRuns, true, 1, true, false, nullptr,
          {kReadNotBack}, nullptr},
+        // Leaving for the launcher, the read still out at the bound: the box says what the disk has not
+        // finished and what quitting leaves unwritten, and offers to quit without waiting.
+        {"Save & Exit, then Quit without waiting, the runs file's opening read hung", Road_SaveAndExit, true, 0, true,
+         false, workspace::kRunsLeaveOverdueRunsRead, {kReadNotBack}, nullptr},
     };
     for (size_t row = 0; row < std::size(kCases); ++row) {
         const Case& c = kCases[row];
