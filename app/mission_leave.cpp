@@ -1,6 +1,7 @@
 #include "app/mission_leave.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -98,10 +99,15 @@ void LeaveMissionWritesBehind(MissionRuntime& mission) {
     if (!WritesLeftBehind().empty()) platform::NoteThreadLeftBehind();
 }
 
-void BeginLeavingMission(MissionRuntime& mission, MissionLeaving& leaving, bool quitting) {
+// A word older than this was not the one the frame acted on (a frame that long is a stall, not the click).
+constexpr double kLongestClickSeconds = 1.0;
+
+void BeginLeavingMission(MissionRuntime& mission, MissionLeaving& leaving, bool quitting, double clickedSecondsAgo) {
     leaving = MissionLeaving{};
     leaving.quitting = quitting;
-    leaving.since = std::chrono::steady_clock::now();
+    leaving.since = std::chrono::steady_clock::now() -
+                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                        std::chrono::duration<double>(std::clamp(clickedSecondsAgo, 0.0, kLongestClickSeconds)));
     // The window ends within one bound from the engineer's word, whatever the disk: the settings' saves
     // at the end take what the mission's writes leave of it.
     if (quitting) ui::BeginWindowEnd(leaving.since, SettingsEndRoomSeconds(leaving));

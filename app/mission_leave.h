@@ -52,8 +52,10 @@ struct MissionLeaving {
 // The frame loop is to end: with the mission's save on its way, leaving waits for it (Saving); else
 // the run is archived (written beside the frame), what an earlier write failed to write is written
 // again, and the stage is taken at once (Done when nothing is on its way). `quitting`: the program
-// ends after it.
-void BeginLeavingMission(MissionRuntime& mission, MissionLeaving& leaving, bool quitting = false);
+// ends after it. `clickedSecondsAgo`: how long before this call the engineer's word may have come (the
+// frames that carried it), so that the bound runs from the click, not from the frame that acted on it.
+void BeginLeavingMission(MissionRuntime& mission, MissionLeaving& leaving, bool quitting = false,
+                         double clickedSecondsAgo = 0.0);
 
 // Once a frame while leaving: takes in the save, the opening read and the writes that landed (never
 // waits) and sets the stage; past the bound, a quitting window leaves the writes behind (Done).

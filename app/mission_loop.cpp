@@ -1,6 +1,7 @@
 #include "app/mission_loop.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -154,6 +155,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         return mission.frameClock != nullptr ? mission.frameClock(mission.frameClockUser) : glfwGetTime();
     };
     double previous = wallClock(), rateTime = previous, frameRate = 0.0;
+    std::chrono::steady_clock::time_point frameStarted = std::chrono::steady_clock::now();
     int frameCount = 0;
     MissionView view{};
     CreateMissionView(view, mission);
@@ -186,6 +188,10 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
 
     for (;;) {
         const double now = wallClock();
+        // The engineer's word acted on in this frame was taken by the events polled at the end of the
+        // frame before, so it came no earlier than that frame's start (on the clock the end's bound runs on).
+        const std::chrono::steady_clock::time_point frameBeforeStarted = frameStarted;
+        frameStarted = std::chrono::steady_clock::now();
         // The ticks count the frame's whole wall time (what they cannot fly lowers the warp); the views
         // and the camera take at most a quarter second of it.
         const double wallDt = now - previous;
@@ -293,7 +299,8 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         previous = now;
         if (!stillLeaving && FrameLoopShouldEnd(prompt, shouldClose)) {
             const bool quitting = DecideAfterMission(PromptOf(ui, leave, quit), shouldClose) == AfterMission_Quit;
-            BeginLeavingMission(mission, leavingRuns, quitting);
+            BeginLeavingMission(mission, leavingRuns, quitting,
+                                std::chrono::duration<double>(std::chrono::steady_clock::now() - frameBeforeStarted).count());
             // A close request that ended the loop is carried out by this leave: it stands no longer.
             glfwSetWindowShouldClose(window, GLFW_FALSE);
             if (leavingRuns.stage == MissionLeave_Done) break;  // nothing on its way: no box was drawn
