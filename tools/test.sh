@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds Tavrin OVL and runs the whole test suite twice: a plain build, then one
-# with AddressSanitizer and UndefinedBehaviorSanitizer; then the libFuzzer targets, and the tests of the
-# threaded code (the assistant, the HTTP client) once more under ThreadSanitizer. Starts its own
+# Builds Tavrin OVL and runs the whole test suite twice: each test program whole (every test in one
+# process) in a plain build, then each test in a process of its own in a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer; then the libFuzzer targets, and the tests of the threaded code (the
+# assistant, the HTTP client) once more under ThreadSanitizer. Without the sanitizer passes, the plain
+# build runs the tests both ways. Starts its own
 # Xvfb for the OpenGL tests. TAVRIN_TEST_SANITIZE=0 skips the sanitizer passes.
 # The sanitizer builds run beside the plain pass at a lower priority, so that the cores the plain
 # tests leave idle (a test waiting for a window, a lock or a child) compile them meanwhile; each phase
@@ -85,8 +87,10 @@ xvfb_ready=$(mktemp)
 # a window opened just after another test closed the last one would fail now and then.
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$xvfb_ready" >/dev/null 2>&1 &
 xvfb_pid=$!
+fuzz_pid=
 stop_background() {
     if [ -n "$background_pid" ]; then kill -- "-$background_pid" 2>/dev/null || true; fi
+    if [ -n "$fuzz_pid" ]; then kill "$fuzz_pid" 2>/dev/null || true; fi
     kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$xvfb_ready" "$background_logs"
 }
@@ -192,6 +196,10 @@ run_whole_programs() { # build-folder
         done
     done
     for finished in "${pids[@]}"; do wait "$finished" || true; done
+    # How long each test took, in the form ctest keeps its own: a later ctest pass starts the longest first.
+    mkdir -p "$build/Testing/Temporary"
+    { sed -n -E 's/^\[       OK \] ([^ ]+) \(([0-9]+) ms\)$/\1 1 \2/p' "$logs"/*.log |
+          awk '{ printf "%s 1 %.3f\n", $1, $3 / 1000 }'; echo "---"; } >"$build/Testing/Temporary/WholeRunCostData.txt"
     for log in "$logs"/*.log; do
         name=$(basename "$log" .log)
         if [ "$(cat "$logs/$name.status")" != 0 ] || grep -E '^\[  SKIPPED \]' "$log" >/dev/null; then
@@ -209,7 +217,9 @@ run_whole_programs() { # build-folder
 echo "== plain build"
 cmake --build "$here/build" -j "$jobs"
 end_phase "plain build"
-run_tests "$here/build" plain
+# With the sanitizer passes, every test runs twice: each in a process of its own (ctest) in the sanitized
+# build, and each program whole in the plain build. Without them, the plain build does both.
+if [ "$sanitize" = 0 ]; then run_tests "$here/build" plain; fi
 run_whole_programs "$here/build"
 end_phase "whole test programs"
 if [ "$sanitize" != 0 ]; then
@@ -219,15 +229,19 @@ if [ "$sanitize" != 0 ]; then
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     wait_build sanitized sanitized
-    # The plain pass's test times order this one: the longest tests start first, so that none of them
-    # is left to run alone at the end.
+    # The whole run's test times order this pass: the longest tests start first, so that none of them is
+    # left to run alone at the end.
     mkdir -p "$here/build-asan/Testing/Temporary"
-    cp "$here/build/Testing/Temporary/CTestCostData.txt" "$here/build-asan/Testing/Temporary/" 2>/dev/null || true
+    cp "$here/build/Testing/Temporary/WholeRunCostData.txt" "$here/build-asan/Testing/Temporary/CTestCostData.txt" \
+        2>/dev/null || true
     run_tests "$here/build-asan" sanitized
     wait_build fuzz fuzz
-    # Every libFuzzer target over its committed seeds, then a few seconds' fuzzing.
-    bash "$here/tools/fuzz.sh" --run-only
-    end_phase "fuzz runs"
+    # Every libFuzzer target over its committed seeds, then a few seconds' fuzzing, beside the thread
+    # tests below: its output is shown, and its outcome taken, once they have ended.
+    fuzz_log=$(mktemp)
+    fuzz_started=$SECONDS
+    bash "$here/tools/fuzz.sh" --run-only >"$fuzz_log" 2>&1 &
+    fuzz_pid=$!
     unset LSAN_OPTIONS ASAN_OPTIONS UBSAN_OPTIONS
 
     # ThreadSanitizer on the code that runs threads: the assistant's worker, remote agent and pump, the
@@ -243,5 +257,14 @@ if [ "$sanitize" != 0 ]; then
     run_ctest "$here/build-tsan" setarch "$(uname -m)" -R ctest -L '^(assist|platform)$' -E '^(AssistWindowGl|GlBringUp)\.'
     run_ctest "$here/build-tsan" setarch "$(uname -m)" -R ctest -R '^(LookAheadWorker\.|RunsReporting\.TheRunsFileIsReadBesideTheFrame$|RunsBesideFrame\.|LauncherTest\.AScenarioReadLandsOnALaterFrame$|ComposerFrame\.AFileReadBesideTheFramesLandsOnALaterFrame$|ComposerFrame\.ASaveBesideTheFramesLandsOnALaterFrame$|SettingsReadBesideFrame\.|SettingsSaveBesideFrame\.|SettingsSaveLock\.|SettingsSlowWriter\.)'
     end_phase "thread tests"
+    fuzz_code=0
+    wait "$fuzz_pid" || fuzz_code=$?
+    fuzz_seconds=$((SECONDS - fuzz_started))
+    echo "== fuzz runs (beside the thread tests)"
+    cat "$fuzz_log"
+    rm -f "$fuzz_log"
+    phases+=("fuzz runs $fuzz_seconds s (beside)")
+    echo "== fuzz runs: $fuzz_seconds s, beside the thread tests"
+    [ "$fuzz_code" = 0 ] || { echo "The fuzz runs failed (exit $fuzz_code)." >&2; exit 1; }
 fi
 echo "== phases: $(printf '%s; ' "${phases[@]}")in all $SECONDS s"
