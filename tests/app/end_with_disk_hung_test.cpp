@@ -14,7 +14,8 @@
 // settings their own time, and they are saved. A Save & Exit the disk refuses leaves the mission as it
 // was, paused, and says why. So too when it is the runs file's opening read that never comes back (its
 // open hangs, and so does every write's read of the same file): the read is left to its thread, the
-// mission goes without waiting for it, and the end says what that means for the runs.
+// mission goes without waiting for it, and the end says what that means for the runs; leaving for the
+// launcher, the box says the read has not come back and offers to quit without waiting.
 #include <gtest/gtest.h>
 
 #include <epoxy/gl.h>
