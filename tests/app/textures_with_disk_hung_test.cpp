@@ -95,8 +95,11 @@ struct Launcher {
         for (float x = 100.0f; x < 1000.0f; x += 4.0f) {
             Frame({x, 64.0f});
             Frame({x, 64.0f});  // the frame after the pointer came: what it hovers
+            // Only the windows drawn in that frame: one unused for a while (the mission's, a minute back
+            // on a busy machine) has had its buffers given back, its ID stack among them.
             for (ImGuiWindow* shown : ImGui::GetCurrentContext()->Windows)
-                if (ImGui::GetCurrentContext()->HoveredId != 0 && ImGui::GetCurrentContext()->HoveredId == shown->GetID(identifier))
+                if (shown->WasActive && ImGui::GetCurrentContext()->HoveredId != 0 &&
+                    ImGui::GetCurrentContext()->HoveredId == shown->GetID(identifier))
                     return x;
         }
         return -1.0f;

@@ -78,8 +78,9 @@ struct FlowScript {
     bool ImportHoveredLastFrame() const {
         const ImGuiContext& g = *ImGui::GetCurrentContext();
         if (g.HoveredIdPreviousFrame == 0) return false;
+        // Only the windows drawn: one long unused has had its ID stack given back.
         for (ImGuiWindow* w : g.Windows)
-            if (w->GetID("##bar_import_tle") == g.HoveredIdPreviousFrame) return true;
+            if (w->WasActive && w->GetID("##bar_import_tle") == g.HoveredIdPreviousFrame) return true;
         return false;
     }
     void Move(float px, float py) { move(window, px, py); }
