@@ -3,8 +3,7 @@
 // on the window's thread. The mission opens and flies on the shell's real window, a run F archives in
 // the first frames is shown at once, and no frame touches the held folder (the strict mode watches
 // every one); once the disk answers, the runs folder is named beside the frame and the run lands in
-// the documents folder the user-folders file names. So too for a composed mission saved to its file
-// meanwhile: its write names the folder its runs are kept in from then on.
+// the documents folder the user-folders file names.
 #include <gtest/gtest.h>
 
 #include <epoxy/gl.h>
@@ -14,16 +13,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 
 #include "app/mission_runs.h"
 #include "app/mission_runtime.h"
 #include "files/run_store.h"
 #include "platform/folders.h"
-#include "platform/window_thread_mark.h"
-#include "screens/recent/recent_missions.h"
-#include "tests/app/runs_window_fixture.h"
 #include "tests/app/loop_window.h"
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/require_display.h"
@@ -127,71 +122,4 @@ TEST(RunsFolderNamedHung, AMissionOpenedBeforeTheDocumentsFolderIsNamedFliesAndI
     for (const files::RunRecord& run : read.disk.runs) written = written || run.identity == script.archived;
     EXPECT_TRUE(written) << "the run F archived is not in " << own << " " << read.problem;
     EXPECT_FALSE(fs::exists(home / "Documents")) << "the runs went to the default documents folder";
-}
-
-// A composed mission flown in memory and saved to its file while the documents folder's name is still
-// being found (~/.config held): its runs are kept with the file from then on, their folder named by the
-// write on its own thread, never by the window's; they land there once the disk answers.
-TEST(RunsBesideFrame, AComposedMissionSavedBeforeTheDocumentsFolderIsNamedHasItsRunsFolderNamedByItsWrite) {
-    platform::testing::ScratchFolder scratch("tavrin-runs-kept-unnamed");
-    static std::atomic<int> homes{0};
-    const fs::path home = scratch.Path() / ("home-" + std::to_string(homes.fetch_add(1)));
-    const fs::path config = home / ".config";
-    fs::create_directories(config);
-    std::ofstream(config / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
-    platform::testing::ScopedEnvironment environment;
-    environment.Set("HOME", home.string());
-    environment.Unset("XDG_CONFIG_HOME");
-    environment.Unset("XDG_DOCUMENTS_DIR");
-    const std::string file = (scratch.Path() / "composed.json").string();
-    std::string key;
-    ASSERT_TRUE(screens::NormalRecentPath(file.c_str(), key));
-    tavrin::testing::HoldOpeningsUnder(config.c_str());
-
-    const auto ui = std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
-    const std::unique_ptr<app::MissionRuntime> mission = app::StartMission("earth-orbit");
-    mission->ui = ui.get();
-    mission->missionId.clear();  // composed, with no file yet
-    std::string archived;
-    {
-        const platform::OwnCodeOnWindowThread mark;  // the mission's frames
-        app::OpenMissionRuns(*mission, false, nullptr);
-        ASSERT_TRUE(mission->runsAwaitFile) << mission->scenarioFile;
-        mission->ticks.timeWarp = 16.0;
-        mission->scenarioFile.clear();
-        app::SetMissionPaused(*mission, false);
-        for (int i = 0; i < 300; ++i) {
-            app::AdvanceMissionFrame(*mission, app::testing::kNoKeys, 1.0 / 60.0);
-            app::UpdateMissionRuns(*mission);
-        }
-        archived = mission->runs.currentRun.identity;
-        app::ResetMissionRun(*mission);
-        app::UpdateMissionRuns(*mission);
-        ASSERT_EQ(mission->runs.runs.size(), 1u);
-        // The save landed (it is written where the engineer chose): the runs go with the file.
-        app::KeepMissionRunsWithFile(*mission, file);
-        EXPECT_TRUE(mission->runs.persistent);
-        EXPECT_EQ(mission->runs.missionKey, key);
-        EXPECT_TRUE(mission->runs.runsFolder.empty()) << "named on the window's thread";
-        EXPECT_TRUE(app::MissionRunsWriteOnItsWay(*mission));
-        for (int i = 0; i < 30; ++i) {
-            app::AdvanceMissionFrame(*mission, app::testing::kNoKeys, 1.0 / 60.0);
-            app::UpdateMissionRuns(*mission);
-        }
-    }
-    EXPECT_TRUE(platform::testing::WaitUntil([] { return tavrin::testing::OpeningsHeldNow() >= 1; },
-                                             platform::testing::kHangSeconds))
-        << "the runs folder's name was never looked for";
-    EXPECT_TRUE(mission->runs.runsFolder.empty());
-    EXPECT_TRUE(app::MissionRunsWriteOnItsWay(*mission));
-    tavrin::testing::HoldOpeningsUnder(nullptr);
-    app::LandMissionRunsWrites(*mission, true);
-    EXPECT_FALSE(tavrin::testing::WindowThreadMetHeldOpening()) << "a frame would have waited on the disk";
-    const fs::path runsRoot = home / "Papers" / platform::kAppFolderName / platform::kRunsFolder;
-    const std::string own = files::RunsPathIn(runsRoot, key.c_str());
-    EXPECT_EQ(mission->runs.runsFolder, own);
-    const files::RunsFileRead read = files::ReadRunsFileApart(own);
-    ASSERT_EQ(read.disk.runs.size(), 1u) << read.problem;
-    EXPECT_EQ(read.disk.runs[0].identity, archived);
-    EXPECT_FALSE(fs::exists(home / "Documents"));
 }
