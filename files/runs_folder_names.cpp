@@ -25,7 +25,7 @@ RunsFolderNames NameRunsFolders(const std::string& missionKey, const char* scena
 
 bool KnownRunsFolderNames(const std::string& missionKey, const char* scenarioName, RunsFolderNames& names) {
     std::filesystem::path runsRoot;
-    if (!platform::KnownDocumentsFolder(platform::kRunsFolder, runsRoot)) return false;
+    if (!platform::RememberedDocumentsFolder(platform::kRunsFolder, runsRoot)) return false;
     names = NamedUnder(runsRoot, missionKey, scenarioName);
     return true;
 }

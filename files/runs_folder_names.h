@@ -1,7 +1,7 @@
 // Where a mission's runs folders are named (RunsPath, EarlierRunsPaths, NamedRunsFolder): they lie under
 // the documents folder, whose name is read from the user-folders file under the configuration folder,
 // which a home that stopped answering never gives. The window's thread names them only from that
-// name once it is remembered (platform::KnownDocumentsFolder); until then a store is left unnamed
+// name once it is remembered; until then a store is left unnamed
 // (RunStore::foldersUnnamed) and they are named beside the frame, by the mission's opening read or by
 // its first write, whichever comes first.
 #pragma once
@@ -16,8 +16,8 @@ namespace tavrin::files {
 // mission, a composed mission saved to another file).
 RunsFolderNames NameRunsFolders(const std::string& missionKey, const char* scenarioName);
 // For the window's thread, which never waits for the disk: named from the documents folder's
-// remembered name; false while that name is being found (nothing named; the first call starts the
-// finding).
+// remembered name (platform::RememberedDocumentsFolder); false while it is not yet known (nothing
+// named, and no finding started: the thread the names are left to finds it).
 bool KnownRunsFolderNames(const std::string& missionKey, const char* scenarioName, RunsFolderNames& names);
 // The names put in the store: its runs folder, earlier folders and (when named) the folder of runs kept
 // under the mission's name.

@@ -100,8 +100,8 @@ TEST(RunsBesideFrame, ARunArchivedBeforeTheFolderIsNamedLandsInTheFolderNamedBes
     ASSERT_EQ(mission->runs.runs.size(), 1u) << "the run F archived is not shown";
     EXPECT_EQ(mission->runs.runs[0].identity, archived);
     EXPECT_TRUE(app::MissionRunsWriteOnItsWay(*mission));
-    // The finding, the read and the write each look for the documents folder's name.
-    EXPECT_TRUE(platform::testing::WaitUntil([] { return tavrin::testing::OpeningsHeldNow() >= 3; },
+    // The read and the write each look for the documents folder's name on their own threads.
+    EXPECT_TRUE(platform::testing::WaitUntil([] { return tavrin::testing::OpeningsHeldNow() >= 2; },
                                              platform::testing::kHangSeconds))
         << "the runs folder's name was not looked for beside the frame";
     Frames(*mission, 30);

@@ -62,9 +62,9 @@ TEST(RunsBesideFrame, AWriteBeforeTheFoldersAreNamedNamesThemOnItsOwnThread) {
     const std::string archived = store.currentRun.identity;
     ASSERT_TRUE(FinishRunBesideFrame(*writer, store, true));
     ASSERT_TRUE(writer->job) << "the write waits for no name: it names the folders itself";
-    EXPECT_TRUE(platform::testing::WaitUntil([] { return tavrin::testing::OpeningsHeldNow() >= 2; },
+    EXPECT_TRUE(platform::testing::WaitUntil([] { return tavrin::testing::OpeningsHeldNow() >= 1; },
                                              platform::testing::kHangSeconds))
-        << "the finding and the write did not both look for the documents folder's name";
+        << "the write did not look for the documents folder's name";
     std::string message;
     EXPECT_FALSE(TakeInRunsWrites(*writer, store, false, message)) << message;
     EXPECT_TRUE(store.foldersUnnamed);
