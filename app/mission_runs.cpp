@@ -4,6 +4,7 @@
 #include "app/mission_save.h"
 #include "engine/ephemeris/orbital_elements.h"
 #include "files/named_runs.h"
+#include "files/runs_folder_names.h"
 #include "mission/templates.h"
 #include "screens/recent/recent_missions.h"
 #include "workspace/core/snapshot.h"
@@ -65,26 +66,37 @@ void OpenMissionRuns(MissionRuntime& mission, bool inMemoryOnly, const char* run
         files::EnsureSequenceVersion(runs, sequence);
     } else {
         // A long history takes longer than a frame to read: it is read beside the frame and taken in
-        // by UpdateMissionRuns when it lands.
-        const std::string folder = folderGiven ? std::string(runsFolder) : files::RunsPath(key.c_str());
+        // by UpdateMissionRuns when it lands. Its folders are named here from the documents folder's
+        // remembered name; while that is still being found (a fresh home's first moments) the read names
+        // them on its own thread, and so does a write sent before it lands (files/runs_folder_names.h).
         // Where earlier versions kept them: under the key's earlier names, and a composed mission's
         // under its scenario's name.
-        const std::vector<std::string> earlier =
-            folderGiven ? std::vector<std::string>() : files::EarlierRunsPaths(key.c_str());
-        const std::string named =
-            composed && !folderGiven ? files::NamedRunsFolder(mission.description->scenarioName) : std::string();
-        files::OpenRunsPendingRead(runs, key.c_str(), folder, sequence);
-        runs.earlierRunsFolders = earlier;
-        runs.namedRunsFolder = named;  // moved by the read beside the frame, or else by the first write
+        const char* scenario = composed && !folderGiven ? mission.description->scenarioName : nullptr;
+        files::RunsFolderNames names;
+        names.missionKey = key;
+        if (folderGiven) names.runsFolder = runsFolder;
+        const bool foldersKnown = folderGiven || files::KnownRunsFolderNames(key, scenario, names);
+        files::OpenRunsPendingRead(runs, key.c_str(), names.runsFolder, sequence);
+        if (foldersKnown) files::PutRunsFolderNames(runs, names);  // the named one moved by the read, else the first write
+        else files::LeaveRunsFoldersUnnamed(runs, scenario);
         mission.runsWriter = files::OpenRunsWriter(runs);
         mission.runsReadWaitsForLock->store(false);
         // The thread touches only what it holds itself: it may be left to the disk at the window's end.
         const std::shared_ptr<std::atomic<bool>> waiting = mission.runsReadWaitsForLock;
         const double waitSeconds = mission.runsReadLockWaitSeconds;
-        mission.runsRead = platform::StartReadBesideFrame<files::RunsFileRead>(folder, [named, earlier, waiting, waitSeconds](const std::string& own) {
-            files::AdoptNamedRuns(named, own, earlier, nullptr, waiting.get(), waitSeconds);
-            return files::ReadRunsFileApart(own, earlier);
-        });
+        const std::string scenarioName = scenario != nullptr ? scenario : "";
+        const bool namesScenario = scenario != nullptr;
+        const auto read = [names, foldersKnown, scenarioName, namesScenario, waiting, waitSeconds](const std::string&) {
+            const files::RunsFolderNames folders =
+                foldersKnown ? names
+                             : files::NameRunsFolders(names.missionKey, namesScenario ? scenarioName.c_str() : nullptr);
+            files::AdoptNamedRuns(folders.namedRunsFolder, folders.runsFolder, folders.earlierRunsFolders, nullptr,
+                                  waiting.get(), waitSeconds);
+            files::RunsFileRead found = files::ReadRunsFileApart(folders.runsFolder, folders.earlierRunsFolders);
+            if (!foldersKnown) found.folders = folders;
+            return found;
+        };
+        mission.runsRead = platform::StartReadBesideFrame<files::RunsFileRead>(foldersKnown ? names.runsFolder : key, read);
     }
     ShowRunsProblem(mission, runs.notice);
     files::BeginRun(runs);
@@ -103,8 +115,15 @@ void KeepMissionRunsWithFile(MissionRuntime& mission, const std::string& scenari
     // A read still on its way belongs to the history the runs come from: it is taken in first.
     TakeInMissionRunsRead(mission, true);
     runs.missionKey = key;
-    runs.runsFolder = files::RunsPath(key.c_str());
-    runs.earlierRunsFolders = files::EarlierRunsPaths(key.c_str());
+    // Named from the documents folder's remembered name; while it is being found, by the write below
+    // on its own thread (the frame's store takes the names in as it lands).
+    files::RunsFolderNames names;
+    if (files::KnownRunsFolderNames(key, nullptr, names)) {
+        names.namedRunsFolder = runs.namedRunsFolder;
+        files::PutRunsFolderNames(runs, names);
+    } else {
+        files::LeaveRunsFoldersUnnamed(runs, nullptr);
+    }
     runs.persistent = true;
     runs.readPending = false;
     runs.damagedFile = false;

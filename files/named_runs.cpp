@@ -69,11 +69,14 @@ std::string NamedRunsKey(const char* scenarioName) {
     return std::string("custom-") + (scenarioName ? scenarioName : "");
 }
 
-std::string NamedRunsFolder(const char* scenarioName) {
+std::string NamedRunsFolderIn(const std::filesystem::path& runsRoot, const char* scenarioName) {
     const std::string key = NamedRunsKey(scenarioName);
     if (key.size() >= kSlugBytes) return std::string();
-    return (platform::DocumentsFolderName(platform::kRunsFolder) / SessionStem(EarlierSessionFileName(key.c_str())))
-        .string();
+    return (runsRoot / SessionStem(EarlierSessionFileName(key.c_str()))).string();
+}
+
+std::string NamedRunsFolder(const char* scenarioName) {
+    return NamedRunsFolderIn(platform::DocumentsFolderName(platform::kRunsFolder), scenarioName);
 }
 
 bool AdoptNamedRuns(const std::string& namedFolder, const std::string& ownFolder, const std::vector<std::string>& earlierFolders,

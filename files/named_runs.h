@@ -4,6 +4,7 @@
 // are never shown to a second mission as its own.
 #pragma once
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ std::string NamedRunsKey(const char* scenarioName);
 // shorter key's earlier name starts "custom-" and is shorter than 48 characters, which no path key's
 // is (an absolute path's starts "-" or is cut to 48), nor any key's of today (EarlierSessionFileName).
 std::string NamedRunsFolder(const char* scenarioName);
+// The same under `runsRoot`, the "Runs" documents folder as the caller named it.
+std::string NamedRunsFolderIn(const std::filesystem::path& runsRoot, const char* scenarioName);
 
 // Moves "runs.json" of `namedFolder` into `ownFolder` when neither the own folder nor any of
 // `earlierFolders` (the mission's runs under its earlier names, EarlierRunsPaths; may be empty) has a runs

@@ -16,6 +16,7 @@
 #include "files/run_identity.h"
 #include "files/run_merge.h"
 #include "files/run_numbering.h"
+#include "files/runs_folder_names.h"
 #include "files/session_path.h"
 #include "platform/folders.h"
 
@@ -46,11 +47,15 @@ void ClearStore(RunStore& store) {
     store.runsOfVersion.clear();
     store.runsFolderFound = false;
     store.runsFolderSeenAt = -1;
+    store.namedRunsFolder.clear();
+    store.foldersUnnamed = false;
+    store.namesNamedRuns = false;
+    store.namedRunsScenario.clear();
 }
 
-std::string RunsFolderOfSession(const std::string& sessionFileName) {
+std::string RunsFolderOfSession(const std::filesystem::path& runsRoot, const std::string& sessionFileName) {
     // Named only: the runs' writer makes the folder when it first writes there.
-    return (platform::DocumentsFolderName(platform::kRunsFolder) / SessionStem(sessionFileName)).string();
+    return (runsRoot / SessionStem(sessionFileName)).string();
 }
 
 // Every version number in use: a version's, a version left out's, or one a run names.
@@ -72,16 +77,28 @@ double RunsFolderClockNow() {
 
 void SetRunsFolderClock(double (*now)()) { g_runsFolderClock.store(now); }
 
-std::string RunsPath(const char* missionKey) { return RunsFolderOfSession(SessionFileName(missionKey)); }
+std::string RunsPathIn(const std::filesystem::path& runsRoot, const char* missionKey) {
+    return RunsFolderOfSession(runsRoot, SessionFileName(missionKey));
+}
 
-std::string EarlierRunsPath(const char* missionKey) { return RunsFolderOfSession(EarlierSessionFileName(missionKey)); }
-
-std::vector<std::string> EarlierRunsPaths(const char* missionKey) {
+std::vector<std::string> EarlierRunsPathsIn(const std::filesystem::path& runsRoot, const char* missionKey) {
     std::vector<std::string> folders;
     const std::string previous = PreviousSessionFileName(missionKey);
-    if (previous != SessionFileName(missionKey)) folders.push_back(RunsFolderOfSession(previous));
-    folders.push_back(EarlierRunsPath(missionKey));
+    if (previous != SessionFileName(missionKey)) folders.push_back(RunsFolderOfSession(runsRoot, previous));
+    folders.push_back(RunsFolderOfSession(runsRoot, EarlierSessionFileName(missionKey)));
     return folders;
+}
+
+std::string RunsPath(const char* missionKey) {
+    return RunsPathIn(platform::DocumentsFolderName(platform::kRunsFolder), missionKey);
+}
+
+std::string EarlierRunsPath(const char* missionKey) {
+    return RunsFolderOfSession(platform::DocumentsFolderName(platform::kRunsFolder), EarlierSessionFileName(missionKey));
+}
+
+std::vector<std::string> EarlierRunsPaths(const char* missionKey) {
+    return EarlierRunsPathsIn(platform::DocumentsFolderName(platform::kRunsFolder), missionKey);
 }
 
 void OpenRunsPendingRead(RunStore& store, const char* missionKey, const std::string& runsFolder,
@@ -101,6 +118,7 @@ std::string RunsDamageSentence(const std::string& path, const std::string& probl
 }
 
 void TakeInRunsRead(RunStore& store, const RunsFileRead& read) {
+    TakeInRunsFolderNames(store, read.folders);
     if (!store.readPending) return;
     store.readPending = false;
     if (read.folderFound) {

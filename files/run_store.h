@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -150,6 +151,15 @@ struct RunStore {
     // lock when the mission opened (AdoptNamedRuns): the first write that holds the lock moves them
     // first (AdoptNamedRunsUnderLock), and merges them in as another window's. Empty: none waits.
     std::string namedRunsFolder;
+    // The folders above are not yet named: the window's thread did not know the documents folder's name
+    // when the mission opened (its first moments on a fresh home), and never waits for the disk to find
+    // it. runsFolder stays empty until the first of the opening read and a write names them beside the
+    // frame (NameStoreRunsFolders), and the store takes them in as either lands (TakeInRunsFolderNames).
+    // While `namesNamedRuns`, a composed mission's namedRunsFolder is named with them from
+    // `namedRunsScenario`, the scenario's name.
+    bool foldersUnnamed = false;
+    bool namesNamedRuns = false;
+    std::string namedRunsScenario;
     // The runs folder was there when this window read or locked it. Once found it is not made again by
     // a write that finds it missing within kRunsFolderGoneSeconds of when it was last seen there: a
     // tool may have moved it away for a moment, and a folder made in its place would have this window
@@ -158,6 +168,14 @@ struct RunStore {
     // folder last seen longer ago (removed while a run was flown) is made at once.
     bool runsFolderFound = false;
     double runsFolderSeenAt = -1;  // RunsFolderClockNow() when it was last seen there; -1: never
+};
+
+// The folders a mission's runs are kept in, named together (files/runs_folder_names.h).
+struct RunsFolderNames {
+    std::string missionKey;                       // whose they are
+    std::string runsFolder;                       // RunsPath; empty: none named
+    std::vector<std::string> earlierRunsFolders;  // EarlierRunsPaths
+    std::string namedRunsFolder;                  // a composed mission's NamedRunsFolder; else empty
 };
 
 // What reading runs.json found, kept apart from any store so that the read can run on a worker
@@ -172,6 +190,7 @@ struct RunsFileRead {
     RunStore disk;                  // its versions and runs (empty when the file is missing, damaged or unreadable)
     bool folderFound = false;       // the runs folder was there when it was read
     double folderSeenAt = -1;       // RunsFolderClockNow() of that read, when it was there
+    RunsFolderNames folders;        // named by the read, the store's being not yet named; else none
 };
 
 // The clock a runs folder's absence is measured by (kRunsFolderGoneSeconds), in seconds: the steady
@@ -181,7 +200,8 @@ double RunsFolderClockNow();
 // write of runs runs.
 void SetRunsFolderClock(double (*now)());
 
-// The runs folder of a mission: "Runs/<session file stem>".
+// The runs folder of a mission: "Runs/<session file stem>". It waits for the disk while the documents
+// folder's name is not yet known: the window's thread names it by KnownRunsFolderNames.
 std::string RunsPath(const char* missionKey);
 // The runs folder earlier versions gave the mission ("Runs/<earlier session file stem>",
 // EarlierSessionFileName), which keys differing only in case shared.
@@ -189,6 +209,9 @@ std::string EarlierRunsPath(const char* missionKey);
 // Every runs folder earlier versions gave the mission, the newest name first: the name of the version
 // before (PreviousSessionFileName) where it differs from RunsPath's, then EarlierRunsPath.
 std::vector<std::string> EarlierRunsPaths(const char* missionKey);
+// RunsPath and EarlierRunsPaths under `runsRoot`, the "Runs" documents folder as the caller named it.
+std::string RunsPathIn(const std::filesystem::path& runsRoot, const char* missionKey);
+std::vector<std::string> EarlierRunsPathsIn(const std::filesystem::path& runsRoot, const char* missionKey);
 
 // Resets the store and fills it from the mission's runs.json, then makes `sequence` the current version.
 // A missing file gives an empty store. So does one that cannot be read (not a regular file, too large,

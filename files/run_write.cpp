@@ -98,6 +98,13 @@ void MakeRunsFolderWhenOwed(RunStore& store) {
 bool WriteRuns(RunStore& store, std::string& message, std::atomic<bool>* waitingForLock, double lockWaitSeconds,
                platform::AtomicWriteNote* note) {
     if (!store.persistent) return true;
+    if (store.runsFolder.empty()) {
+        // Never the working folder in its place: a store not yet named is named before it is written.
+        message = "Could not write the mission's runs: their folder is not yet named.";
+        std::fprintf(stderr, "[RealWorld] %s\n", message.c_str());
+        store.unwritten = true;
+        return false;
+    }
     MakeRunsFolderWhenOwed(store);
     const std::string path = RunsFileIn(store.runsFolder);
     const platform::ScopedFileLock lock(path, lockWaitSeconds, waitingForLock);

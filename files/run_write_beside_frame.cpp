@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "files/run_numbering.h"
+#include "files/runs_folder_names.h"
 
 namespace tavrin::files {
 namespace {
@@ -58,6 +59,25 @@ void CopyForFrame(const RunStore& archive, RunsWriteOrder& order, RunsWriteLande
     }
 }
 
+// Where the order's runs are kept: the frame's names, or named here while the frame has none yet (the
+// worker may wait for the disk), once for each mission key.
+void FollowOrderFolders(RunStore& archive, const RunsWriteOrder& order) {
+    const bool sameMission = archive.missionKey == order.missionKey;
+    archive.missionKey = order.missionKey;
+    if (!order.foldersUnnamed) {
+        // Named by the opening read: so was the folder of runs kept under the mission's name.
+        if (archive.foldersUnnamed && archive.namesNamedRuns) archive.namedRunsFolder = order.namedRunsFolder;
+        archive.runsFolder = order.runsFolder;
+        archive.earlierRunsFolders = order.earlierRunsFolders;
+        archive.foldersUnnamed = false;
+        archive.namesNamedRuns = false;
+        return;
+    }
+    if (sameMission && !archive.foldersUnnamed && !archive.runsFolder.empty()) return;  // named before
+    archive.foldersUnnamed = true;
+    NameStoreRunsFolders(archive);
+}
+
 RunsWriteLanded CarryOutOrder(RunStore& archive, RunsWriteOrder& order, const std::function<void()>& beforeWrite,
                               std::atomic<bool>* waitingForLock, double lockWaitSeconds,
                               platform::AtomicWriteNote* note) {
@@ -73,9 +93,8 @@ RunsWriteLanded CarryOutOrder(RunStore& archive, RunsWriteOrder& order, const st
         archive.runsFolderFound = false;
         archive.runsFolderSeenAt = -1;
     }
-    archive.missionKey = order.missionKey;
-    archive.runsFolder = order.runsFolder;
-    archive.earlierRunsFolders = order.earlierRunsFolders;
+    FollowOrderFolders(archive, order);
+    landed.folders = {archive.missionKey, archive.runsFolder, archive.earlierRunsFolders, std::string()};
     archive.versions = std::move(order.versions);
     archive.currentVersion = order.currentVersion;
     archive.currentRun = order.currentRun;
@@ -121,6 +140,8 @@ void NoteStore(RunsWriter& writer, const RunStore& store) {
     next.missionKey = store.missionKey;
     next.runsFolder = store.runsFolder;
     next.earlierRunsFolders = store.earlierRunsFolders;
+    next.foldersUnnamed = store.foldersUnnamed;
+    next.namedRunsFolder = store.namedRunsFolder;
     next.versions = store.versions;
     next.currentVersion = store.currentVersion;
     next.currentRun = store.currentRun;
@@ -172,6 +193,7 @@ std::vector<SequenceVersion> VersionsNow(RunsWriter& writer, RunStore& store, Ru
 // The store takes the worker's history whole (a swap; what it held goes to the worker to free), with
 // what it changed since the order laid over it: those few runs, versions and numbers.
 void TakeInLanded(RunsWriter& writer, RunStore& store, RunsWriteLanded& landed) {
+    TakeInRunsFolderNames(store, landed.folders);
     std::map<int32_t, int32_t> renumbered = std::move(landed.versionsRenumbered);
     store.versions = VersionsNow(writer, store, landed, renumbered);
     store.versionsLeftOut = std::move(landed.versionsLeftOut);
@@ -211,6 +233,8 @@ RunsWriterPtr OpenRunsWriter(const RunStore& store) {
 }
 
 void HandRunsReadToWriter(RunsWriter& writer, RunStore& store, RunsFileRead&& read) {
+    // The folders it named are the store's whatever becomes of what it read; the next order takes them.
+    TakeInRunsFolderNames(store, read.folders);
     // A write since opening that read the file again made it out of date; the worker's store, which
     // made those writes, drops it too when one is still on its way.
     if (!store.readPending) return;

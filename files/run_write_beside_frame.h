@@ -9,6 +9,9 @@
 // the history it held before is freed on the worker. A run archived in the frame is in the frame's
 // store at once (shown, and kept in memory), and in the worker's store from its order on: a write
 // that fails keeps it there for the next one, as WriteRuns keeps a run it could not write.
+// A store whose folders are not yet named (RunStore::foldersUnnamed) hands its orders without them: the
+// worker names them itself before it reads or writes anything, and the frame takes the names in from
+// the landing (or from the opening read, whichever lands first). No write ever goes to an unnamed folder.
 // One write runs at a time; what the frame changes meanwhile goes into the next order, sent when the
 // write before has landed. The frame's store and the writer are the main thread's; the archive is the
 // worker's while a write runs (the frame touches it only while none does).
@@ -31,6 +34,10 @@ namespace tavrin::files {
 struct RunsWriteOrder {
     std::string missionKey, runsFolder;  // where the runs are kept now
     std::vector<std::string> earlierRunsFolders;
+    // The frame's store had them not yet named (RunStore::foldersUnnamed): the worker names them. Else
+    // the frame's names, and the folder of runs kept under the mission's name that it named with them.
+    bool foldersUnnamed = false;
+    std::string namedRunsFolder;
     bool moved = false;               // kept in another folder from now on: what it holds is another window's
     bool hasRead = false;             // `read` is the opening read, for the worker's store to take in
     RunsFileRead read;
@@ -64,6 +71,7 @@ struct RunsWriteLanded {
     std::set<int32_t> versionNumbersTaken;         // by a version, a version left out or a run
     std::map<int32_t, int32_t> runsOfVersion;      // RunStore::runsOfVersion of `runs`, counted as they are copied
     int32_t highestRunNumber = 0;
+    RunsFolderNames folders;          // the worker's names, for a frame's store not yet named
 };
 
 struct RunsWriter {

@@ -88,7 +88,10 @@ bool KnownDocumentsRoot(fs::path& root, bool startFinding) {
             (config / "user-dirs.dirs").string(),
             [home, config, working](const std::string&) { return FindDocumentsRoot(home, config, working); });
     }
-    if (!cache.known && cache.finding && TakeFinishedRead(*cache.finding, cache.root)) {
+    // A finding landed: its name, unless another caller found it first (the same name); freed either way.
+    fs::path found;
+    if (cache.finding && TakeFinishedRead(*cache.finding, found)) {
+        if (!cache.known) cache.root = found;
         cache.known = true;
         cache.finding.reset();
     }
@@ -161,6 +164,14 @@ fs::path DocumentsFolder(const char* subfolder) { return Created(DocumentsFolder
 bool KnownDocumentsFolder(const char* subfolder, fs::path& folder) {
     fs::path root;
     if (!KnownDocumentsRoot(root, true)) return false;
+    folder = root / kAppFolderName;
+    if (subfolder && subfolder[0]) folder /= subfolder;
+    return true;
+}
+
+bool RememberedDocumentsFolder(const char* subfolder, fs::path& folder) {
+    fs::path root;
+    if (!KnownDocumentsRoot(root, false)) return false;
     folder = root / kAppFolderName;
     if (subfolder && subfolder[0]) folder /= subfolder;
     return true;

@@ -54,6 +54,10 @@ std::filesystem::path DocumentsFolderName(const char* subfolder);
 // remembered (found again only when HOME or XDG_CONFIG_HOME names another place). False while it is
 // being found; the first call starts the finding.
 bool KnownDocumentsFolder(const char* subfolder, std::filesystem::path& folder);
+// The same without starting a finding: for the window's thread when what it names is handed to a
+// thread beside the frame of its own, which finds the name itself while it is not known
+// (DocumentsFolderName there) and leaves it remembered.
+bool RememberedDocumentsFolder(const char* subfolder, std::filesystem::path& folder);
 
 // The folder a file dialog opened on the window's thread starts in: the remembered documents
 // sub-folder (KnownDocumentsFolder), the home folder while its name is being found. Makes nothing: a

@@ -1,5 +1,6 @@
 // The two short lists of file calls the window's thread may still make in the engineer's folders.
 // Every other such call fails the test it happens in (window_thread_watch.h).
+#include <array>
 #include <cstring>
 
 #include "tests/window_thread/window_thread_watch.h"
@@ -30,11 +31,8 @@ const AllowedEntry kLibraryCalls[] = {
 // change named moves it beside the frame. An entry matches when the place ("file function", as the
 // report names it) is among the program's frames the call came from. Remove an entry once its change
 // has landed: the call then fails the test that makes it.
-const AllowedEntry kNotYetMoved[] = {
-    // The folders' names: a mission's runs are named at its start; while the documents folder's name is
-    // not yet known (its first moments on a fresh home) it is found there.
-    {"files/run_store.cpp RunsFolderOfSession", "the Runs folder named at a mission's start"},
-};
+// None at present.
+const std::array<AllowedEntry, 0> kNotYetMoved{};
 
 // Whether one of the frames of `text` ("file:line function <- file:line function ...") is `where`
 // ("file function").
