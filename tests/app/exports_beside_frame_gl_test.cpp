@@ -29,6 +29,7 @@
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/render/held_disk.h"
+#include "ui/settings_file.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/telemetry/telemetry_records.h"
 
@@ -83,8 +84,10 @@ struct ExportScript {
     std::vector<Outcome> outcomes;
     render::testing::HeldDisk* disk = nullptr;
     int32_t heldFrames = 0;
+    bool quitWhileHeld = false;  // after `heldFrames`, the window quits with the write still held
     int32_t framesWhileHeld = 0;
     bool fileSeenWhileHeld = false;
+    bool fileAfterEnd = false;  // the file stood under its name once the loop ended
     int32_t frame = 0;
     size_t next = 0;
     int32_t nextAskFrame = 20;  // a few seconds of recording first
@@ -143,7 +146,10 @@ struct ExportScript {
         if (disk != nullptr && onItsWay && disk->HeldNow() > 0) {
             framesWhileHeld += 1;
             fileSeenWhileHeld = fileSeenWhileHeld || std::filesystem::exists(answer->path);
-            if (framesWhileHeld >= heldFrames) disk->Hold(false);
+            if (framesWhileHeld >= heldFrames) {
+                if (quitWhileHeld) quitting = true;
+                else disk->Hold(false);
+            }
         }
         if (!onItsWay && outcome.writingFrame >= 0) {
             outcome.landedFrame = frame;
@@ -199,6 +205,8 @@ void RunExports(ExportScript& script, const char* homeName) {
     app::testing::RunScriptedMissionLoop(loop.shell, *started.flown, script, kFrameSeconds);
     platform::SetFileDialogs(nullptr);
     script.mission = nullptr;
+    script.fileAfterEnd = !script.cases.empty() && std::filesystem::exists(script.folder / script.cases[0].file);
+    if (script.quitWhileHeld) return;
     for (size_t i = 0; i < script.cases.size(); ++i) {
         const ExportCase& c = script.cases[i];
         const Outcome& outcome = script.outcomes[i];
@@ -244,5 +252,31 @@ TEST(ExportsBesideFrame, AWriteTheDiskHoldsLeavesTheWindowDrawing) {
     RunExports(script, "tavrin_export_held");
     EXPECT_EQ(script.framesWhileHeld, 30) << "the window did not draw on while the write was held";
     EXPECT_FALSE(script.fileSeenWhileHeld) << "the file stood under its name before its write was done";
+    EXPECT_FALSE(render::testing::g_diskHold.heldOnWindowThread.load()) << "a frame waited on the disk";
+}
+
+// The window quits while the disk still holds the export's write: the end waits for it no longer than
+// its bound, lets it go to its thread and says so; nothing stands under the chosen name.
+TEST(ExportsBesideFrame, AnExportStillHeldAtTheEndIsLetGoAndSaid) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    ui::SetExitSaveSeconds(2.0);
+    render::testing::HeldDisk disk(true);
+    ExportScript script;
+    script.cases = {kTelemetry};
+    script.disk = &disk;
+    script.heldFrames = 10;
+    script.quitWhileHeld = true;
+    ::testing::internal::CaptureStderr();
+    RunExports(script, "tavrin_export_held_at_end");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ui::SetExitSaveSeconds(0.0);
+    EXPECT_EQ(script.framesWhileHeld, 10);
+    const std::string path = (script.folder / kTelemetry.file).string();
+    EXPECT_NE(said.find("The export to \"" + path +
+                        "\" had not finished when Tavrin closed; that file may not be written."),
+              std::string::npos)
+        << said.substr(said.size() > 3000 ? said.size() - 3000 : 0);
+    EXPECT_FALSE(script.fileAfterEnd) << "an unfinished export stood under its name";
+    EXPECT_TRUE(platform::AnyThreadLeftBehind());
     EXPECT_FALSE(render::testing::g_diskHold.heldOnWindowThread.load()) << "a frame waited on the disk";
 }
