@@ -38,8 +38,7 @@ static void RunExport(GLFWwindow* window, ValidationSession& session, const std:
         written.written = write(target, written.failure);
         return written;
     });
-    if (platform::ExportOnItsWay(session.exporter)) session.exportMessage = platform::WritingSentence(path);
-    else LandValidationExport(session);  // written here: no thread could be started
+    session.exportMessage = platform::WritingSentence(path);
 }
 
 void LandValidationExport(ValidationSession& session) {

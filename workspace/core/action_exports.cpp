@@ -137,7 +137,7 @@ void StartExportWrite(ActionTargets& targets, const ActionHostCallbacks& host, i
     };
     platform::StartExportBesideFrame(*targets.exporter, path, kind, opening != nullptr ? opening : "",
                                      std::move(writeThenShow));
-    if (targets.uiState != nullptr && platform::ExportOnItsWay(*targets.exporter))
+    if (targets.uiState != nullptr)
         SetStandingStatusLine(*targets.uiState, StatusKind_None, platform::WritingSentence(path).c_str());
 }
 
