@@ -136,14 +136,19 @@ bool PendingPictureDue(PendingPicture& picture, std::string& path) {
     return true;
 }
 
-bool HostOpenWrittenFile(MissionHost& host, uint32_t kind, const char* path, std::string& message) {
+void HostNoteWrittenFile(MissionHost& host, uint32_t kind, const char* path) {
+    if (!path || !*path) return;
+    if ((kind == ui::ExportKind_HtmlReport || kind == ui::ExportKind_PdfReport) &&
+        std::strlen(path) < screens::kRecentPathBytes) {
+        screens::SetRecentReport(path);
+        host.lastReportPath = path;
+    }
+}
+
+bool ShowWrittenFile(uint32_t kind, const char* path, std::string& message) {
     message.clear();
     if (!path || !*path) return true;
     if (kind == ui::ExportKind_HtmlReport || kind == ui::ExportKind_PdfReport) {
-        if (std::strlen(path) < screens::kRecentPathBytes) {
-            screens::SetRecentReport(path);
-            host.lastReportPath = path;
-        }
         char reason[256] = "";
         if (platform::OpenWithShell(path, reason, sizeof reason)) return true;
         message = std::string("It could not be opened: ") + reason;
@@ -152,6 +157,11 @@ bool HostOpenWrittenFile(MissionHost& host, uint32_t kind, const char* path, std
     if (platform::RevealInExplorer(path)) return true;
     message = "It could not be shown in its folder: neither the file manager nor xdg-open could be started.";
     return false;
+}
+
+bool HostOpenWrittenFile(MissionHost& host, uint32_t kind, const char* path, std::string& message) {
+    HostNoteWrittenFile(host, kind, path);
+    return ShowWrittenFile(kind, path, message);
 }
 
 bool HostRemoveRun(MissionHost& host, int32_t runIndex, std::string& message, const char* runIdentity) {

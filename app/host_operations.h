@@ -90,6 +90,11 @@ bool PendingPictureDue(PendingPicture& picture, std::string& path);
 // program; any other file is shown in the file manager. False, with a sentence in `message`, when the
 // desktop could not be asked to.
 bool HostOpenWrittenFile(MissionHost& host, uint32_t kind, const char* path, std::string& message);
+// Its two parts: the window's (a report becomes the newest recent mission's report), and the desktop's,
+// which looks at the file and starts the desktop's helper and so runs beside the frame with an export's
+// write, holding nothing of the host's.
+void HostNoteWrittenFile(MissionHost& host, uint32_t kind, const char* path);
+bool ShowWrittenFile(uint32_t kind, const char* path, std::string& message);
 // Removes archived run `runIndex` and rewrites the runs file; with `runIdentity`, the run of that
 // identity wherever it is now, as ReplayRun finds it.
 bool HostRemoveRun(MissionHost& host, int32_t runIndex, std::string& message, const char* runIdentity = nullptr);

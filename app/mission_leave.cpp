@@ -12,6 +12,7 @@
 #include "app/mission_runtime.h"
 #include "app/mission_save.h"
 #include "files/run_write_beside_frame.h"
+#include "platform/export_beside_frame.h"
 #include "platform/read_beside_frame.h"
 #include "ui/settings_file.h"
 #include "ui/window_end_wait.h"
@@ -83,6 +84,9 @@ void StepRunsWrites(MissionRuntime& mission, MissionLeaving& leaving) {
     } else if (writer && writer->unwritten) {
         leaving.stage = MissionLeave_Failed;
         leaving.why = writer->unwrittenWhy;
+    } else if (leaving.quitting && platform::ExportOnItsWay(mission.exporter)) {
+        // The program ends with the window: an export on its way is given the end's bound to land.
+        leaving.stage = MissionLeave_Writing;
     } else {
         leaving.stage = MissionLeave_Done;
     }
@@ -94,6 +98,7 @@ void LeaveMissionWritesBehind(MissionRuntime& mission) {
     // Their threads may outlive the runtime: each holds what it touches (the opening read its own
     // state, the writes theirs, kept here), and the program ends without its teardown.
     platform::LeaveRead(mission.runsRead);
+    platform::LetExportGo(mission.exporter, true);
     if (mission.save) WritesLeftBehind().push_back(std::shared_ptr<MissionSave>(std::move(mission.save)));
     if (mission.runsWriter) WritesLeftBehind().push_back(std::shared_ptr<files::RunsWriter>(std::move(mission.runsWriter)));
     if (!WritesLeftBehind().empty()) platform::NoteThreadLeftBehind();

@@ -15,7 +15,9 @@
 // on alone and are never waited for (a temporary file they leave is swept by the next save). A mission
 // left for the launcher or another mission is not left while it is still being written, so that a
 // write landing later never lands over a newer save: the prompt says the disk has not finished and
-// offers to quit without waiting. A close request while leaving turns it into quitting.
+// offers to quit without waiting. A close request while leaving turns it into quitting. A quitting
+// window gives an export on its way (platform/export_beside_frame.h) the same bound to land, and lets
+// it go at the bound, saying so in the log; a mission left for the launcher lets it go on alone.
 #pragma once
 #include <chrono>
 #include <cstdint>

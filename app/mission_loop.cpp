@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include <epoxy/gl.h>
 #include <GLFW/glfw3.h>
@@ -30,6 +31,7 @@
 #include "app/workspace_wiring.h"
 #include "assist/assist_pump.h"
 #include "engine/core/text_field.h"
+#include "platform/png_writer.h"
 #include "platform/window_thread_mark.h"
 #include "ui/dev_switches.h"
 #include "ui/export_names.h"
@@ -79,19 +81,29 @@ static void CameraScroll(void* camera, double offset) {
     render::OnCameraScroll(*static_cast<render::CameraController*>(camera), offset);
 }
 
-// A picture asked for two frames ago is taken from the back buffer of this frame, after the
-// interface was drawn; the outcome goes to the status line.
-static void TakeDuePicture(GLFWwindow* window, MissionHost& host, workspace::WorkspaceUiState& ui) {
+// A picture asked for two frames ago is read from the back buffer of this frame, after the interface
+// was drawn (GL's part, here); it is encoded and written beside the frame, its outcome said on landing.
+static void TakeDuePicture(GLFWwindow* window, MissionHost& host, workspace::ActionTargets& targets,
+                           const workspace::ActionHostCallbacks& callbacks) {
     std::string path;
-    if (!PendingPictureDue(host.picture, path)) return;
+    if (!PendingPictureDue(host.picture, path) || workspace::ExportRefusedWhileWriting(targets)) return;
     char message[engine::core::kSentenceBytes] = "";
-    if (ui::SaveWindowPicture(window, path.c_str(), message, sizeof message)) {
-        std::string whyNotShown;
-        const bool shown = HostOpenWrittenFile(host, ui::ExportKind_Picture, path.c_str(), whyNotShown);
-        workspace::SetWrittenStatusLine(ui, "Wrote ", path.c_str(), shown, whyNotShown.c_str());
-    } else {
-        workspace::SetExportOutcome(ui, workspace::StatusKind_Failure, (std::string("Export failed: ") + message).c_str());
+    auto pixels = std::make_shared<std::vector<uint8_t>>();
+    int32_t width = 0, height = 0;
+    if (!ui::ReadWindowPicture(window, *pixels, width, height, message, sizeof message)) {
+        workspace::SetExportOutcome(*targets.uiState, workspace::StatusKind_Failure,
+                                    (std::string("Export failed: ") + message).c_str());
+        return;
     }
+    workspace::StartExportWrite(targets, callbacks, workspace::ExportFile_Picture, "Wrote ", path,
+                                [pixels, width, height](const std::string& target) {
+                                    char error[engine::core::kSentenceBytes] = "";
+                                    platform::ExportWritten written;
+                                    written.written = platform::WritePng(target.c_str(), width, height, pixels->data(),
+                                                                         error, sizeof error);
+                                    written.failure = error;
+                                    return written;
+                                });
 }
 
 // A selected body that can fly under its own engine becomes the controlled craft.
@@ -253,6 +265,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         DrawMissionLeaving(mission, leavingRuns);
         reportView = ReportViewOfSnapshot(*snapshot, mission);
         RefreshActionTargets(targets, mission);
+        workspace::LandExport(targets, callbacks);
         if (!leaving) workspace::ExecuteActionQueue(queue, targets, callbacks);
 
         ImGui::Render();
@@ -262,7 +275,7 @@ MissionLoopResult RunMissionLoop(GLFWwindow* window, MissionRuntime& mission, Wi
         glClear(GL_COLOR_BUFFER_BIT);
         DrawMissionView(view, mission, camera, width, height, sceneViewport);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        TakeDuePicture(window, host, ui);
+        TakeDuePicture(window, host, targets, callbacks);
         // The capture ends the process: a look-ahead still flying on its lane would step the scene
         // through the ephemeris while exit destroys it, so the lanes are joined first.
         if (ui::DevCaptureDue("workspace")) StopMissionLookAheads(mission);

@@ -25,6 +25,7 @@
 #include "files/run_store.h"
 #include "files/run_write_beside_frame.h"
 #include "mission/scenario_description.h"
+#include "platform/export_beside_frame.h"
 #include "platform/file_lock.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/overlays/view_overlay_items.h"
@@ -90,6 +91,7 @@ struct MissionRuntime {
     double runsReadLockWaitSeconds = platform::kFileLockWaitSeconds;
     platform::ReadBesideFramePtr<files::RunsFileRead> runsRead;        // its runs.json on the way, taken in by UpdateMissionRuns
     files::RunsWriterPtr runsWriter;   // writes its runs.json beside the frame (a persistent store's)
+    platform::ExportBesideFrame exporter;  // the workspace's export on its way, landed by the frame loop
     std::unique_ptr<MissionSave> save; // the mission saved with its state as it is left, on its way
     // What the run history said of the last failed write, as its field holds it (empty: nothing stands),
     // and the writer's landings already looked at (RunsWriter::writesLanded).

@@ -18,6 +18,7 @@
 #include "app/mission_runtime.h"
 #include "app/own_folders_sweep.h"
 #include "app/screen_flow.h"
+#include "platform/export_beside_frame.h"
 #include "platform/folders.h"
 #include "platform/read_beside_frame.h"
 #include "platform/window_thread_mark.h"
@@ -158,6 +159,8 @@ int RunApplication() {
     ImGui_ImplGlfw_Shutdown();
     ui::SaveSettingsFileNow();
     EndOwnFoldersSweep();
+    // A Validation Center export still on its way is let go with the program (said in the log).
+    platform::LetExportGo(validation.exporter, true);
     // A write left to the disk may still run: nothing it could reach is torn down.
     platform::EndNowIfThreadLeftBehind(0);
     ImPlot::DestroyContext();

@@ -2,10 +2,15 @@
 #include "app/mission_save.h"
 #include "app/workspace_wiring.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 
+#include "app/centre_track.h"
 #include "app/export_dialog.h"
 #include "app/mission_view.h"
+#include "files/pdf_print.h"
 #include "files/report_model.h"
 #include "mission/templates.h"
 #include "platform/message.h"
@@ -44,15 +49,50 @@ static std::string BuildReport(void* user, int32_t kind) {
     return HostReportText(Host(user), kind < 0 ? 2u : static_cast<uint32_t>(kind));
 }
 
-static bool PrintPdf(void* user, const char* html, const char* path, char* error, size_t errorSize) {
-    return HostPrintReportToPdf(Host(user), html, path, error, errorSize);
+// Beside the frame, with no host: the browser's wait never holds the window.
+static bool PrintPdf(void*, const char* html, const char* path, char* error, size_t errorSize) {
+    return files::PrintReportToPdf(html ? html : "", path, error, errorSize);
+}
+
+// The flights' numbers asked now, on the window's thread, for the flights the copy holds (each stretch
+// of one flight asked once), and the centre's track copied: the write beside the frame reads these.
+static void HoldExportContext(void* user, const files::RecordingBuffer& recording, files::ExportContext& context) {
+    MissionRuntime& mission = *Host(user).mission;
+    auto track = std::make_shared<const CentreTrack>(mission.centreTrack);
+    context.centreStateAt = [track](double time, engine::core::Vec3& position, engine::core::Vec3& velocity) {
+        return CentreStateAt(*track, time, position, velocity);
+    };
+    auto numbers = std::make_shared<std::unordered_map<uint16_t, int32_t>>();
+    const int32_t rings = std::clamp(recording.ringCount, 0, files::kMaxRecordingRings);
+    for (int32_t r = 0; r < rings; ++r) {
+        const files::RecordingRing& ring = recording.rings[r];
+        if (!ring.inUse) continue;
+        const int32_t count = files::RecordingSampleCount(ring);
+        int32_t last = -1;
+        for (int32_t k = 0; k < count; ++k) {
+            const uint16_t flight = ring.samples[files::RecordingSampleIndex(ring, k)].run;
+            if (flight == last) continue;
+            last = flight;
+            if (numbers->find(flight) == numbers->end()) (*numbers)[flight] = FlightRunNumber(mission, flight);
+        }
+    }
+    context.flightRunNumber = [numbers](uint16_t flight) {
+        const auto found = numbers->find(flight);
+        return found != numbers->end() ? found->second : 0;
+    };
 }
 
 static void TakePicture(void* user, const char* path) { HostTakePicture(Host(user), path); }
 
-static bool ExportDone(void* user, int32_t kind, const char* path, char* error, size_t errorSize) {
+// On landing: the window's part of the hand-off; the desktop's ran beside the frame (ShowWritten).
+static bool ExportDone(void* user, int32_t kind, const char* path, char*, size_t) {
+    HostNoteWrittenFile(Host(user), kind < 0 ? 3u : static_cast<uint32_t>(kind), path);
+    return true;
+}
+
+static bool ShowWritten(int32_t kind, const char* path, char* error, size_t errorSize) {
     std::string message;
-    const bool shown = HostOpenWrittenFile(Host(user), kind < 0 ? 3u : static_cast<uint32_t>(kind), path, message);
+    const bool shown = ShowWrittenFile(kind < 0 ? 3u : static_cast<uint32_t>(kind), path, message);
     if (!shown) platform::SetMessage(error, errorSize, message);
     return shown;
 }
@@ -93,7 +133,9 @@ ActionHostCallbacks MakeHostCallbacks(MissionHost& host) {
         .chooseFile = ChooseFile,
         .buildReport = BuildReport,
         .printPdf = PrintPdf,
+        .holdExportContext = HoldExportContext,
         .takePicture = TakePicture,
+        .showWritten = ShowWritten,
         .exportDone = ExportDone,
         .leave = Leave,
         .rerun = Rerun,
@@ -115,6 +157,7 @@ workspace::ActionTargets MakeActionTargets(MissionRuntime& mission, MissionView*
     targets.closestApproach = &mission.closestApproach;
     targets.controls = &mission.pilot;
     targets.recording = mission.recording.get();
+    targets.exporter = &mission.exporter;
     targets.exportContext.missionName = mission.missionName.c_str();
     targets.exportContext.version = files::kProgramVersion;
     targets.exportContext.hasStartDate = mission.scene.dated;

@@ -22,19 +22,28 @@ void FlipRowsInPlace(uint8_t* pixels, int32_t width, int32_t height, int32_t byt
     }
 }
 
-bool SaveWindowPicture(GLFWwindow* window, const char* path, char* message, size_t messageSize) {
-    int width = 0, height = 0;
-    glfwGetFramebufferSize(window, &width, &height);
-    if (width <= 0 || height <= 0) {
+bool ReadWindowPicture(GLFWwindow* window, std::vector<uint8_t>& pixels, int32_t& width, int32_t& height,
+                       char* message, size_t messageSize) {
+    int w = 0, h = 0;
+    glfwGetFramebufferSize(window, &w, &h);
+    if (w <= 0 || h <= 0) {
         platform::SetMessage(message, messageSize, "The window has no size.");
         return false;
     }
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    width = w;
+    height = h;
+    pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    FlipRowsInPlace(pixels.data(), width, height, 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    FlipRowsInPlace(pixels.data(), w, h, 4);
+    return true;
+}
 
+bool SaveWindowPicture(GLFWwindow* window, const char* path, char* message, size_t messageSize) {
+    std::vector<uint8_t> pixels;
+    int32_t width = 0, height = 0;
+    if (!ReadWindowPicture(window, pixels, width, height, message, messageSize)) return false;
     if (!path || !*path) {
         platform::SetMessage(message, messageSize, "No file name was given for the picture.");
         return false;

@@ -1,11 +1,13 @@
 // The Validation Center's working record and its commands. The shell keeps one session for the
 // life of the program, so an import and its results survive leaving and re-entering the screen.
-// Nothing in it is saved. Every command runs synchronously on the main thread.
+// Nothing in it is saved. Every command runs synchronously on the main thread, but for the CSV exports,
+// written beside the frame.
 #pragma once
 #include <string>
 #include <vector>
 
 #include "engine/tle/tle.h"
+#include "platform/export_beside_frame.h"
 #include "ui/help_about.h"
 #include "validation/check_case_run.h"
 #include "validation/sgp4_benchmark.h"
@@ -27,7 +29,8 @@ struct ValidationSession {
     int32_t importState = ImportState_None;
     std::string status;                 // the last command's sentence
     bool statusWarns = false;           // it tells of a run cut short: shown in the warning colour
-    std::string exportMessage;
+    std::string exportMessage;          // the export's outcome, or that it is being written
+    platform::ExportBesideFrame exporter;  // the CSV on its way, landed by the page (LandValidationExport)
     ui::AboutBoxState about{};          // the Help menu's About box, and the web link last opened
     std::string linkMessage;            // why the last web link did not open; empty when it did
     int32_t page = 0;                   // the result page shown; kept across visits to come back to it

@@ -12,8 +12,10 @@
 #include "app/mission_runtime.h"
 #include "app/workspace_wiring.h"
 #include "platform/file_dialogs.h"
+#include "tests/platform/bounded_wait.h"
 #include "tests/platform/scoped_environment.h"
 #include "workspace/chrome/menu_items.h"
+#include "workspace/core/action_exports.h"
 #include "workspace/core/workspace_actions.h"
 #include "workspace/telemetry/telemetry_records.h"
 #include "workspace/windows/export_center.h"
@@ -92,6 +94,7 @@ TEST(ExportOffers, ADatedMissionIsOfferedItsEphemeris) {
         host.mission = mission.get();
         workspace::ActionHostCallbacks callbacks = MakeHostCallbacks(host);
         callbacks.exportDone = nullptr;  // no file opener in a test
+        callbacks.showWritten = nullptr;
         bool leave = false, quit = false;
         workspace::ActionTargets targets = MakeActionTargets(*mission, nullptr, &leave, &quit);
         RefreshActionTargets(targets, *mission);
@@ -100,6 +103,13 @@ TEST(ExportOffers, ADatedMissionIsOfferedItsEphemeris) {
         platform::SetFileDialogs(&answer);
         workspace::ExecuteActionQueue(queue, targets, callbacks);
         platform::SetFileDialogs(nullptr);
+        // Written beside the frame: the frames after it take it in once it lands.
+        EXPECT_TRUE(platform::testing::WaitUntil(
+            [&] {
+                workspace::LandExport(targets, callbacks);
+                return !platform::ExportOnItsWay(mission->exporter);
+            },
+            platform::testing::kHangSeconds));
         std::ifstream written(answer.path);
         std::string first;
         std::getline(written, first);

@@ -30,7 +30,9 @@
 #include "tests/app/runs_window_fixture.h"
 #include "tests/files/file_test_helpers.h"
 #include "tests/files/svg_texts.h"
+#include "tests/platform/bounded_wait.h"
 #include "workspace/core/action_executor.h"
+#include "workspace/core/action_exports.h"
 #include "workspace/core/workspace_actions.h"
 #include "workspace/telemetry/telemetry_records.h"
 #include "workspace/windows/plots_logic.h"
@@ -98,6 +100,7 @@ ExportedRuns ExportRuns(MissionRuntime& mission, const std::filesystem::path& ex
     host.mission = &mission;
     workspace::ActionHostCallbacks callbacks = MakeHostCallbacks(host);
     callbacks.exportDone = nullptr;  // no file opener in a test
+    callbacks.showWritten = nullptr;
     bool leave = false, quit = false;
     workspace::ActionTargets targets = MakeActionTargets(mission, nullptr, &leave, &quit);
     FileAnswer answer;
@@ -110,6 +113,13 @@ ExportedRuns ExportRuns(MissionRuntime& mission, const std::filesystem::path& ex
         workspace::PushActionRequest(*queue, workspace::MakeActionRequest(action));
         answer.path = path.string();
         workspace::ExecuteActionQueue(*queue, targets, callbacks);
+        // Written beside the frame: the frames after it take it in once it lands.
+        EXPECT_TRUE(platform::testing::WaitUntil(
+            [&] {
+                workspace::LandExport(targets, callbacks);
+                return !platform::ExportOnItsWay(mission.exporter);
+            },
+            platform::testing::kHangSeconds));
         EXPECT_TRUE(std::filesystem::exists(path)) << mission.ui->statusText;
     }
     platform::SetFileDialogs(nullptr);

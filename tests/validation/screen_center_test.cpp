@@ -227,6 +227,10 @@ TEST(ValidationExports, ProposalWriteCancelAndFailure) {
     fs::create_directories(folder);
     dialogs.answer = (folder / "bench.csv").string();
     ExportPageCsv(nullptr, session, 0);
+    // Written beside the frame, said once it lands.
+    EXPECT_EQ(session.exportMessage, "Writing \"bench.csv\"\xE2\x80\xA6");
+    tavrin::platform::WaitForExport(session.exporter);
+    LandValidationExport(session);
     EXPECT_EQ(session.exportMessage, "Exported \"" + dialogs.answer + "\"");
     std::ifstream written(dialogs.answer);
     std::string header;
@@ -235,6 +239,8 @@ TEST(ValidationExports, ProposalWriteCancelAndFailure) {
 
     dialogs.answer = (folder / "missing" / "x.csv").string();
     ExportVettingCsv(nullptr, session);
+    tavrin::platform::WaitForExport(session.exporter);
+    LandValidationExport(session);
     EXPECT_EQ(dialogs.last.title, "Export Excluded Epochs");
     EXPECT_EQ(session.exportMessage.rfind("Export failed: ", 0), 0u) << session.exportMessage;
 

@@ -106,6 +106,9 @@ struct ExecutorFixture : fixtures::MissionFixture {
         ResetActionQueue(queue);
         for (const ActionRequest& r : requests) PushActionRequest(queue, r);
         ExecuteActionQueue(queue, targets, callbacks);
+        // An export is written beside the frame: the next frame after it lands says it.
+        platform::WaitForExport(exporter);
+        LandExport(targets, callbacks);
     }
 
     const engine::core::RigidBodyProperties& CraftProperties() const {

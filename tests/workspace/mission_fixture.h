@@ -34,6 +34,7 @@ struct MissionFixture {
     bool j2 = false, paused = true, leave = false, quit = false;
     double frameRate = 60.0, warp = 1.0, furthest = 0.0;
     WorkspaceSources sources{};
+    platform::ExportBesideFrame exporter;  // the export on its way
     ActionTargets targets{};
 
     explicit MissionFixture(const char* templateId) {
@@ -71,6 +72,7 @@ struct MissionFixture {
         targets.closestApproach = &closestApproach;
         targets.controls = &controls;
         targets.recording = recording.get();
+        targets.exporter = &exporter;
         targets.camera = &camera;
         targets.uiState = &ui;
         targets.j2Offered = true;

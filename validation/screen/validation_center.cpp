@@ -268,6 +268,7 @@ bool DrawValidationPage(GLFWwindow* window, ValidationSession& session) {
     const std::string context = ValidationContextLine(session, page);
     // A guide that did not open is said beside HOW TO READ THIS and on the status line.
     TakeValidationLinkEnd(session);
+    LandValidationExport(session);
     const bool linkFailed = !session.linkMessage.empty();
     const ui::TopBarResult top = ui::DrawScreenFrame(
         "VALIDATION CENTER", context.c_str(), nullptr, bar, itemCount, linkFailed ? "NOT OPENED" : "VALIDATION",

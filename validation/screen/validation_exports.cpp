@@ -22,41 +22,59 @@ std::string ExportValidationCsv(GLFWwindow* window, const std::string& objectNam
     return chosen;
 }
 
-// Asks for the path, writes, and leaves the outcome in the export message.
+// Asks for the path and starts the write beside the frame, of the result copied here; the outcome is
+// left in the export message when it lands. Refused while an earlier export is being written.
 template <typename Writer>
 static void RunExport(GLFWwindow* window, ValidationSession& session, const std::string& objectName,
                       const char* reportName, const char* title, Writer write) {
+    if (platform::ExportOnItsWay(session.exporter)) {
+        session.exportMessage = platform::StillWritingSentence(session.exporter);
+        return;
+    }
     const std::string path = ExportValidationCsv(window, objectName, reportName, title);
     if (path.empty()) return;
-    std::string error;
-    if (write(path, error)) session.exportMessage = "Exported " + engine::core::QuotedForSentence(path);
-    else session.exportMessage = "Export failed: " + error;
+    platform::StartExportBesideFrame(session.exporter, path, 0, "Exported ", [write](const std::string& target) {
+        platform::ExportWritten written;
+        written.written = write(target, written.failure);
+        return written;
+    });
+    session.exportMessage = platform::WritingSentence(path);
+}
+
+void LandValidationExport(ValidationSession& session) {
+    platform::ExportWritten written;
+    std::string path;
+    if (!platform::TakeLandedExport(session.exporter, written, path)) return;
+    if (written.written) session.exportMessage = session.exporter.opening + engine::core::QuotedForSentence(path);
+    else session.exportMessage = "Export failed: " + written.failure;
 }
 
 void ExportBenchmarkCsv(GLFWwindow* window, ValidationSession& session) {
     RunExport(window, session, session.objectName, "benchmark", "Export Benchmark Report",
-              [&](const std::string& path, std::string& error) {
-                  return WriteBenchmarkCsv(path, std::vector<BenchmarkResult>{session.benchmark}, error);
+              [results = std::vector<BenchmarkResult>{session.benchmark}](const std::string& path, std::string& error) {
+                  return WriteBenchmarkCsv(path, results, error);
               });
 }
 
 void ExportForwardPredictionCsv(GLFWwindow* window, ValidationSession& session) {
     RunExport(window, session, session.objectName, "forward_prediction", "Export Forward Prediction Report",
-              [&](const std::string& path, std::string& error) {
-                  return WriteForwardPredictionCsv(path, std::vector<ForwardPredictionResult>{session.forwardPrediction},
-                                                   error);
+              [results = std::vector<ForwardPredictionResult>{session.forwardPrediction}](const std::string& path,
+                                                                                        std::string& error) {
+                  return WriteForwardPredictionCsv(path, results, error);
               });
 }
 
 void ExportVettingCsv(GLFWwindow* window, ValidationSession& session) {
     RunExport(window, session, session.objectName, "vetting", "Export Excluded Epochs",
-              [&](const std::string& path, std::string& error) { return WriteVettingCsv(path, session.vetting, error); });
+              [vetting = session.vetting](const std::string& path, std::string& error) {
+                  return WriteVettingCsv(path, vetting, error);
+              });
 }
 
 void ExportCheckCaseCsv(GLFWwindow* window, ValidationSession& session) {
     RunExport(window, session, "NASA_check_case_09", "tavrin", "Export the Check-Case Run",
-              [&](const std::string& path, std::string& error) {
-                  return WriteCheckCaseResults(path, session.checkCase, error);
+              [checkCase = session.checkCase](const std::string& path, std::string& error) {
+                  return WriteCheckCaseResults(path, checkCase, error);
               });
 }
 

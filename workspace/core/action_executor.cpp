@@ -238,12 +238,7 @@ void ExecuteRequest(const ActionRequest& request, ActionTargets& targets, const 
     case ActionId_ExportConjunctionReport: ExportReport(targets, host, ExportFile_ClosestApproachCsv); break;
     case ActionId_ExportMissionReportPdf: ExportReport(targets, host, ExportFile_PdfReport); break;
     case ActionId_ExportEphemeris: ExportEphemeris(targets, host); break;
-    case ActionId_ExportPicture:
-        if (host.takePicture != nullptr && host.chooseFile != nullptr) {
-            std::string path;
-            if (host.chooseFile(user, ExportFile_Picture, path)) host.takePicture(user, path.c_str());
-        }
-        break;
+    case ActionId_ExportPicture: ExportPicture(targets, host); break;
     case ActionId_RerunSequence:
     case ActionId_RestoreRunSequence:
     case ActionId_DeleteRun: RunHistory(targets, host, request); break;

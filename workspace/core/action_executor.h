@@ -18,6 +18,7 @@
 #include "engine/scene/simulation_scene.h"
 #include "files/recording_buffer.h"
 #include "files/telemetry_export.h"
+#include "platform/export_beside_frame.h"
 #include "workspace/core/workspace_actions.h"
 
 namespace tavrin::mission {
@@ -60,6 +61,7 @@ struct ActionTargets {
     engine::core::PilotControls* controls;                   // throttle and engine latch
     files::RecordingBuffer* recording;
     ExportContext exportContext;                             // centre refreshed by the shell every frame
+    platform::ExportBesideFrame* exporter;                   // the export on its way; null: no exports
     render::CameraController* camera;
     WorkspaceUiState* uiState;
     bool j2Offered;
@@ -82,10 +84,19 @@ struct ActionHostCallbacks {
     // however long: a cut path would name another file.
     bool (*chooseFile)(void* user, int32_t fileKind, std::string& path);
     std::string (*buildReport)(void* user, int32_t fileKind);  // HTML (2, 4) or closest-approach CSV (3)
+    // Runs beside the frame, with a null `user`: it keeps nothing of the host's.
     bool (*printPdf)(void* user, const char* reportText, const char* path, char* error, size_t errorSize);
+    // Makes `context`'s functions hold what they read (the flights' numbers in the run history, for the
+    // flights `recording` holds; the centre's track), so that a write beside the frame never reaches
+    // the mission. Null: the functions are kept as they are.
+    void (*holdExportContext)(void* user, const files::RecordingBuffer& recording, ExportContext& context);
     void (*takePicture)(void* user, const char* path);       // taken two frames later
-    // After a file is written: a report is opened with its program, any other file shown in the file
-    // manager. False, with one sentence in `error`, when the desktop could not be asked to.
+    // Right after an export's file is written, beside the frame with the write: a report is opened
+    // with its program, any other file shown in the file manager. False, with one sentence in `error`,
+    // when the desktop could not be asked to. Keeps nothing of the host's (it has no `user`).
+    bool (*showWritten)(int32_t fileKind, const char* path, char* error, size_t errorSize);
+    // When an export's written file has landed, on the window's thread: the host's own part of the
+    // hand-off. False, with one sentence in `error`, when the file could not be handed on.
     bool (*exportDone)(void* user, int32_t fileKind, const char* path, char* error, size_t errorSize);
     // Saves the scenario file `scenarioPath` the engineer chose (null: none), then the mission with its
     // state. True once the save is on its way (the disk's part runs beside the frame): the host leaves

@@ -1,8 +1,12 @@
 #include "workspace/core/action_exports.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/core/text_field.h"
 #include "files/telemetry_export.h"
@@ -24,6 +28,59 @@ void Report(ActionTargets& targets, int32_t kind, const char* opening, const cha
     SetExportOutcome(*targets.uiState, kind, line.c_str());
 }
 
+// The export asked while another is on its way is refused, said so; true when none is.
+bool NoExportOnItsWay(ActionTargets& targets) {
+    if (targets.exporter == nullptr) return false;
+    if (!platform::ExportOnItsWay(*targets.exporter)) return true;
+    Report(targets, StatusKind_Failure, "", platform::StillWritingSentence(*targets.exporter).c_str());
+    return false;
+}
+
+// What an export of the recording writes, held by its write beside the frame: never the mission's own.
+struct RecordingCopy {
+    std::unique_ptr<files::RecordingBuffer> recording;
+    files::ExportContext context;
+    std::string missionName, version, centreName;
+};
+
+// The rings in use and the buffer's own numbers, copied; the rings past them are marked empty.
+std::unique_ptr<files::RecordingBuffer> CopyRecording(const files::RecordingBuffer& from) {
+    std::unique_ptr<files::RecordingBuffer> copy(new files::RecordingBuffer);  // left unfilled: copied below
+    const int32_t used = std::clamp(from.ringCount, 0, files::kMaxRecordingRings);
+    for (int32_t r = 0; r < files::kMaxRecordingRings; ++r) {
+        if (r < used) {
+            copy->rings[r] = from.rings[r];
+        } else {
+            copy->rings[r].inUse = false;
+            copy->rings[r].count = 0;
+        }
+    }
+    copy->ringCount = from.ringCount;
+    copy->sampleInterval = from.sampleInterval;
+    copy->nextSampleTime = from.nextSampleTime;
+    copy->recording = from.recording;
+    copy->flight = from.flight;
+    std::copy(std::begin(from.flightRunNumbers), std::end(from.flightRunNumbers), std::begin(copy->flightRunNumbers));
+    return copy;
+}
+
+std::shared_ptr<RecordingCopy> CopyForExport(const ActionTargets& targets, const ActionHostCallbacks& host) {
+    auto copy = std::make_shared<RecordingCopy>();
+    copy->recording = CopyRecording(*targets.recording);
+    copy->context = targets.exportContext;
+    if (host.holdExportContext != nullptr) host.holdExportContext(host.user, *copy->recording, copy->context);
+    // Its texts held by the copy, the context pointing at them.
+    const auto hold = [](const char* text, std::string& held) -> const char* {
+        if (text == nullptr) return nullptr;
+        held = text;
+        return held.c_str();
+    };
+    copy->context.missionName = hold(targets.exportContext.missionName, copy->missionName);
+    copy->context.version = hold(targets.exportContext.version, copy->version);
+    copy->context.centreName = hold(targets.exportContext.centreName, copy->centreName);
+    return copy;
+}
+
 int64_t TotalSamples(const files::RecordingBuffer& recording) {
     int64_t total = 0;
     for (const files::RecordingRing& ring : recording.rings) total += files::RecordingSampleCount(ring);
@@ -38,12 +95,15 @@ engine::ephemeris::CalendarTime UtcNow() {
                                                parts.tm_min, static_cast<double>(parts.tm_sec));
 }
 
-// The written file goes to the desktop (opened or shown in its folder), and the status line says so.
+// The written file landed: the desktop was handed it beside the frame (opened or shown in its folder),
+// the host takes its part now, and the status line says so.
 void ReportWritten(ActionTargets& targets, const ActionHostCallbacks& host, int32_t kind, const std::string& opening,
-                   const std::string& path) {
+                   const std::string& path, const platform::ExportWritten& written) {
     char error[kExportErrorBytes] = {};
-    const bool shown = host.exportDone == nullptr || host.exportDone(host.user, kind, path.c_str(), error, sizeof error);
-    if (targets.uiState != nullptr) SetWrittenStatusLine(*targets.uiState, opening.c_str(), path.c_str(), shown, error);
+    const bool done = host.exportDone == nullptr || host.exportDone(host.user, kind, path.c_str(), error, sizeof error);
+    const bool shown = written.shown && done;
+    const std::string why = !written.shown ? written.whyNotShown : std::string(error);
+    if (targets.uiState != nullptr) SetWrittenStatusLine(*targets.uiState, opening.c_str(), path.c_str(), shown, why.c_str());
 }
 
 }  // namespace
@@ -62,6 +122,37 @@ void SetWrittenStatusLine(WorkspaceUiState& ui, const char* opening, const char*
     SetExportOutcome(ui, StatusKind_Failure, line.c_str());
 }
 
+void StartExportWrite(ActionTargets& targets, const ActionHostCallbacks& host, int32_t kind, const char* opening,
+                      const std::string& path, std::function<platform::ExportWritten(const std::string&)> write) {
+    if (targets.exporter == nullptr) return;
+    // The desktop is handed the file on the write's thread: it looks at the file, and starts a helper.
+    const auto showWritten = host.showWritten;
+    auto writeThenShow = [write = std::move(write), showWritten, kind](const std::string& target) {
+        platform::ExportWritten written = write(target);
+        if (!written.written || showWritten == nullptr) return written;
+        char why[kExportErrorBytes] = {};
+        written.shown = showWritten(kind, target.c_str(), why, sizeof why);
+        written.whyNotShown = why;
+        return written;
+    };
+    platform::StartExportBesideFrame(*targets.exporter, path, kind, opening != nullptr ? opening : "",
+                                     std::move(writeThenShow));
+    if (targets.uiState != nullptr)
+        SetStandingStatusLine(*targets.uiState, StatusKind_None, platform::WritingSentence(path).c_str());
+}
+
+void LandExport(ActionTargets& targets, const ActionHostCallbacks& host) {
+    if (targets.exporter == nullptr) return;
+    platform::ExportWritten written;
+    std::string path;
+    if (!platform::TakeLandedExport(*targets.exporter, written, path)) return;
+    if (!written.written) {
+        Report(targets, StatusKind_Failure, "Export failed: ", written.failure.c_str());
+        return;
+    }
+    ReportWritten(targets, host, targets.exporter->kind, targets.exporter->opening, path, written);
+}
+
 void ExportTelemetry(ActionTargets& targets, const ActionHostCallbacks& host) {
     if (targets.recording == nullptr) return;
     const int64_t total = TotalSamples(*targets.recording);
@@ -69,38 +160,40 @@ void ExportTelemetry(ActionTargets& targets, const ActionHostCallbacks& host) {
         Report(targets, StatusKind_Failure, "", "No telemetry recorded yet -- click Record first.");
         return;
     }
-    if (host.chooseFile == nullptr) return;
+    if (host.chooseFile == nullptr || !NoExportOnItsWay(targets)) return;
     std::string path;
     if (!host.chooseFile(host.user, ExportFile_TelemetryCsv, path)) return;
-    char error[kExportErrorBytes] = {};
-    if (!files::WriteTelemetryCsv(*targets.recording, path.c_str(), error, sizeof error, &targets.exportContext)) {
-        Report(targets, StatusKind_Failure, "Export failed: ", error);
-        return;
-    }
-    ReportWritten(targets, host, ExportFile_TelemetryCsv, "Exported " + std::to_string(total) + " rows to ", path);
+    const std::shared_ptr<RecordingCopy> copy = CopyForExport(targets, host);
+    StartExportWrite(targets, host, ExportFile_TelemetryCsv, ("Exported " + std::to_string(total) + " rows to ").c_str(), path,
+                     [copy](const std::string& target) {
+                         char error[kExportErrorBytes] = {};
+                         platform::ExportWritten written;
+                         written.written = files::WriteTelemetryCsv(*copy->recording, target.c_str(), error,
+                                                                    sizeof error, &copy->context);
+                         written.failure = error;
+                         return written;
+                     });
 }
 
 void ExportReport(ActionTargets& targets, const ActionHostCallbacks& host, int32_t kind) {
-    if (host.buildReport == nullptr || host.chooseFile == nullptr) return;
+    if (host.buildReport == nullptr || host.chooseFile == nullptr || !NoExportOnItsWay(targets)) return;
     std::string path;
     if (!host.chooseFile(host.user, kind, path)) return;
-    const std::string text = host.buildReport(host.user, kind);
-    char error[kExportErrorBytes] = {};
-    bool written = false;
-    if (kind == ExportFile_PdfReport) {
-        if (host.printPdf == nullptr) {
-            std::snprintf(error, sizeof error, "%s", "PDF export is not available here.");
-        } else {
-            written = host.printPdf(host.user, text.c_str(), path.c_str(), error, sizeof error);
-        }
-    } else {
-        written = files::WriteTextFile(path.c_str(), text, error, sizeof error);
-    }
-    if (!written) {
-        Report(targets, StatusKind_Failure, "Export failed: ", error);
+    std::string text = host.buildReport(host.user, kind);
+    // The PDF's browser runs beside the frame with the host's printer, which keeps nothing of the host's.
+    const auto printPdf = kind == ExportFile_PdfReport ? host.printPdf : nullptr;
+    if (kind == ExportFile_PdfReport && printPdf == nullptr) {
+        Report(targets, StatusKind_Failure, "Export failed: ", "PDF export is not available here.");
         return;
     }
-    ReportWritten(targets, host, kind, "Wrote ", path);
+    StartExportWrite(targets, host, kind, "Wrote ", path, [printPdf, text = std::move(text)](const std::string& target) {
+        char error[kExportErrorBytes] = {};
+        platform::ExportWritten written;
+        written.written = printPdf != nullptr ? printPdf(nullptr, text.c_str(), target.c_str(), error, sizeof error)
+                                              : files::WriteTextFile(target.c_str(), text, error, sizeof error);
+        written.failure = error;
+        return written;
+    });
 }
 
 void ExportEphemeris(ActionTargets& targets, const ActionHostCallbacks& host) {
@@ -115,16 +208,28 @@ void ExportEphemeris(ActionTargets& targets, const ActionHostCallbacks& host) {
                "No telemetry recorded yet. Record in the Plots window first.");
         return;
     }
+    if (!NoExportOnItsWay(targets)) return;
     std::string path;
     if (!host.chooseFile(host.user, ExportFile_OemEphemeris, path)) return;
-    char error[kExportErrorBytes] = {};
-    if (!files::WriteOemEphemeris(*targets.recording, path.c_str(), targets.exportContext, UtcNow(), error,
-                                  sizeof error)) {
-        Report(targets, StatusKind_Failure, "Export failed: ", error);
-        return;
-    }
-    ReportWritten(targets, host, ExportFile_OemEphemeris, "Wrote ", path);
+    const std::shared_ptr<RecordingCopy> copy = CopyForExport(targets, host);
+    const engine::ephemeris::CalendarTime writtenAt = UtcNow();
+    StartExportWrite(targets, host, ExportFile_OemEphemeris, "Wrote ", path, [copy, writtenAt](const std::string& target) {
+        char error[kExportErrorBytes] = {};
+        platform::ExportWritten written;
+        written.written =
+            files::WriteOemEphemeris(*copy->recording, target.c_str(), copy->context, writtenAt, error, sizeof error);
+        written.failure = error;
+        return written;
+    });
 }
+
+void ExportPicture(ActionTargets& targets, const ActionHostCallbacks& host) {
+    if (host.takePicture == nullptr || host.chooseFile == nullptr || !NoExportOnItsWay(targets)) return;
+    std::string path;
+    if (host.chooseFile(host.user, ExportFile_Picture, path)) host.takePicture(host.user, path.c_str());
+}
+
+bool ExportRefusedWhileWriting(ActionTargets& targets) { return !NoExportOnItsWay(targets); }
 
 void SayScenarioSaved(WorkspaceUiState& ui, const char* path) {
     ui.saved = true;

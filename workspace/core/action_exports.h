@@ -1,7 +1,16 @@
-// The executor's file-writing actions: telemetry CSV, the reports, the OEM ephemeris, and saving the
-// scenario before leaving. Outcomes go to the status line or the exit prompt's save message.
+// The executor's file-writing actions: telemetry CSV, the reports, the OEM ephemeris, the picture, and
+// saving the scenario before leaving. Outcomes go to the status line or the exit prompt's save message.
+// Each export is written beside the frame (platform/export_beside_frame.h), from a copy taken on the
+// window's thread once the save dialog has answered: the status line says "Writing "name"…" meanwhile,
+// and the outcome ("Exported N rows to …", "Wrote …", "Export failed: …") when it lands (LandExport),
+// after which the written file is handed to the desktop (host.exportDone). One export is on its way at
+// a time: one asked meanwhile is refused with a sentence that says the earlier is still being written.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/export_beside_frame.h"
 
 #include "workspace/core/action_executor.h"
 
@@ -11,6 +20,17 @@ void ExportTelemetry(ActionTargets& targets, const ActionHostCallbacks& host);
 // kind 2 HTML report, 3 closest-approach CSV, 4 PDF report.
 void ExportReport(ActionTargets& targets, const ActionHostCallbacks& host, int32_t kind);
 void ExportEphemeris(ActionTargets& targets, const ActionHostCallbacks& host);
+// Asks for the picture's file; the host takes the picture a few frames later (host.takePicture).
+void ExportPicture(ActionTargets& targets, const ActionHostCallbacks& host);
+// True, with the sentence said, while an export is on its way (the picture asks again when it is due).
+bool ExportRefusedWhileWriting(ActionTargets& targets);
+// Starts `write(path)` beside the frame as the export on its way, its outcome said on landing with
+// `opening` and handed to the desktop as `kind` (an ExportFileKind: host.showWritten beside the frame
+// once written, host.exportDone when landed). `write` holds all it touches.
+void StartExportWrite(ActionTargets& targets, const ActionHostCallbacks& host, int32_t kind, const char* opening,
+                      const std::string& path, std::function<platform::ExportWritten(const std::string&)> write);
+// Once a frame: the export that landed is said, and handed to the desktop when written.
+void LandExport(ActionTargets& targets, const ActionHostCallbacks& host);
 // Asks the host to save the scenario file (when it has bodies: the engineer chooses it) and the mission
 // with its state. True when the save is on its way and the workspace is to be left once it lands;
 // otherwise the exit prompt is opened again with the reason (a cancelled dialog keeps it closed).

@@ -1,0 +1,282 @@
+// Every export of the mission workspace is written beside the frame. The mission's own frame loop runs
+// on a real GL window under the test's X server, strict mode on; each export is asked as the engineer
+// asks it (the product chosen in the Export Center, its "Export selected" button pressed) and the save
+// dialog answers a path under HOME. The window's thread never touches the file: the status line says
+// it is being written, the outcome comes on a later frame, and the file holds what it should. With a
+// disk that holds the write, the window draws on meanwhile and the file lands once the disk answers.
+#include <gtest/gtest.h>
+
+#include <epoxy/gl.h>
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/mission_loop.h"
+#include "app/mission_runtime.h"
+#include "app/saved_mission.h"
+#include "mission/calendar_text.h"
+#include "mission/templates.h"
+#include "platform/file_dialogs.h"
+#include "tests/app/loop_window.h"
+#include "tests/platform/bounded_wait.h"
+#include "tests/platform/scoped_environment.h"
+#include "tests/render/held_disk.h"
+#include "ui/settings_file.h"
+#include "workspace/core/ui_state.h"
+#include "workspace/telemetry/telemetry_records.h"
+
+using namespace tavrin;
+using platform::testing::kHangSeconds;
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 30.0;
+
+struct Answer final : platform::FileDialogs {
+    std::string path;
+    bool Choose(const platform::FileDialogRequest&, std::string& chosen) override {
+        chosen = path;
+        return !path.empty();
+    }
+};
+
+std::string ReadWhole(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// One export: the Export Center's product (kind and place in its table), the file it is written to,
+// what the status line opens with once it lands, and what the file begins with.
+struct ExportCase {
+    const char* name;
+    int32_t kind;
+    int32_t product;
+    const char* file;
+    const char* landedOpening;
+    std::string fileStart;
+};
+
+struct Outcome {
+    int32_t askedFrame = -1;
+    int32_t writingFrame = -1;  // the first frame that said it was being written
+    int32_t landedFrame = -1;
+    std::string writingText;
+    std::string landedText;
+};
+
+// The script of the frame loop: exports asked one after the other, each once the one before landed,
+// then the window quits. `heldFrames` > 0: the disk holds the first export's write until the window
+// has drawn that many frames with the write held.
+struct ExportScript {
+    GLFWwindow* window = nullptr;
+    app::MissionRuntime* mission = nullptr;
+    Answer* answer = nullptr;
+    std::filesystem::path folder;
+    std::vector<ExportCase> cases;
+    std::vector<Outcome> outcomes;
+    render::testing::HeldDisk* disk = nullptr;
+    int32_t heldFrames = 0;
+    bool quitWhileHeld = false;  // after `heldFrames`, the window quits with the write still held
+    int32_t framesWhileHeld = 0;
+    bool fileSeenWhileHeld = false;
+    bool fileAfterEnd = false;  // the file stood under its name once the loop ended
+    int32_t frame = 0;
+    size_t next = 0;
+    int32_t nextAskFrame = 20;  // a few seconds of recording first
+    bool quitting = false;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+
+    void OnFrameStart() {
+        frame += 1;
+        workspace::WorkspaceUiState& ui = *mission->ui;
+        const bool overdue =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() > kHangSeconds;
+        if (quitting || overdue) {
+            glfwSetWindowShouldClose(window, GLFW_TRUE);  // and again on the prompt: quit
+            return;
+        }
+        if (next > 0) Watch(outcomes[next - 1], ui);
+        const bool previousLanded = next == 0 || outcomes[next - 1].landedFrame >= 0;
+        if (!previousLanded || frame < nextAskFrame) return;
+        if (next == cases.size()) {
+            quitting = true;
+            return;
+        }
+        Ask(cases[next], ui);
+        outcomes[next].askedFrame = frame;
+        next += 1;
+    }
+
+    void OnRendered() {}
+
+    // The product chosen alone, and the Export Center's "Export selected" pressed (its press is taken
+    // on the next frame, as a click is).
+    void Ask(const ExportCase& c, workspace::WorkspaceUiState& ui) {
+        ui.exportChoice = c.kind;
+        for (bool& chosen : ui.exportProducts) chosen = false;
+        ui.exportProducts[c.product] = true;
+        answer->path = (folder / c.file).string();
+        // The button sits in the Export Center's content, a child window of its own.
+        ImGuiWindow* content = nullptr;
+        for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+            if (window->ParentWindow != nullptr && std::string(window->ParentWindow->Name) == "##workspace_window_11" &&
+                std::string(window->Name).rfind("##workspace_window_11/##content_", 0) == 0)
+                content = window;
+        ASSERT_NE(content, nullptr) << "the Export Center is not drawn";
+        ImGui::ActivateItemByID(ImHashStr("##export_selected", 0, content->ID));
+    }
+
+    // The status line while the export is on its way; the Export Center's outcome once it landed
+    // (the status line may say something else by then: a lowered warp).
+    void Watch(Outcome& outcome, const workspace::WorkspaceUiState& ui) {
+        if (outcome.landedFrame >= 0) return;
+        const bool onItsWay = platform::ExportOnItsWay(mission->exporter);
+        if (onItsWay && outcome.writingFrame < 0) {
+            outcome.writingFrame = frame;
+            outcome.writingText = ui.statusText;
+        }
+        if (disk != nullptr && onItsWay && disk->HeldNow() > 0) {
+            framesWhileHeld += 1;
+            fileSeenWhileHeld = fileSeenWhileHeld || std::filesystem::exists(answer->path);
+            if (framesWhileHeld >= heldFrames) {
+                if (quitWhileHeld) quitting = true;
+                else disk->Hold(false);
+            }
+        }
+        if (!onItsWay && outcome.writingFrame >= 0) {
+            outcome.landedFrame = frame;
+            outcome.landedText = ui.exportOutcome;
+            nextAskFrame = frame + 3;
+        }
+    }
+};
+
+// A started mission of the template `templateId`, recording from its start, flying at 60x.
+struct StartedMission {
+    std::unique_ptr<workspace::WorkspaceUiState> ui =
+        std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
+    mission::ScenarioDescription description;
+    std::unique_ptr<app::MissionRuntime> flown;
+
+    explicit StartedMission(const char* templateId) {
+        mission::InitScenarioDescription(description);
+        engine::scene::SimulationScene scene =
+            mission::BuildTemplateMission(mission::TemplateIndexFromText(templateId), mission::CurrentUtcDate());
+        flown = app::StartNextMission(scene, description, *ui);
+        workspace::SetToolWindowOpen(*ui, workspace::ToolWindow_ExportCenter, true);
+        ui->maximisedWindow = workspace::ToolWindow_ExportCenter;
+        workspace::StartRecording(*flown->recording, flown->scene.world.settings.time);
+        app::SetMissionPaused(*flown, false);
+        flown->ticks.timeWarp = 60.0;
+    }
+};
+
+// The loop run under the script in a home of its own, the save dialog answered by the script, and the
+// desktop's helper a stand-in that answers at once.
+void RunExports(ExportScript& script, const char* homeName) {
+    app::testing::ScratchHomeLoopWindow loop(homeName, {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"});
+    const std::filesystem::path helpers = loop.home.Path() / "helpers";
+    std::filesystem::create_directories(helpers);
+    {
+        std::ofstream opener(helpers / "xdg-open");
+        opener << "#!/bin/sh\nexit 0\n";
+    }
+    std::filesystem::permissions(helpers / "xdg-open", std::filesystem::perms::owner_all);
+    loop.environment.Set("PATH", helpers.string() + ":/usr/bin:/bin");
+    ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(loop.shell));
+    const app::testing::ScriptedPointer pointer(loop.shell.window);
+    script.folder = loop.home.Path() / "exports";
+    std::filesystem::create_directories(script.folder);
+    StartedMission started("earth-orbit-epoch");
+    Answer answer;
+    platform::SetFileDialogs(&answer);
+    script.window = loop.shell.window;
+    script.mission = started.flown.get();
+    script.answer = &answer;
+    script.outcomes.assign(script.cases.size(), Outcome{});
+    app::testing::RunScriptedMissionLoop(loop.shell, *started.flown, script, kFrameSeconds);
+    platform::SetFileDialogs(nullptr);
+    script.mission = nullptr;
+    script.fileAfterEnd = !script.cases.empty() && std::filesystem::exists(script.folder / script.cases[0].file);
+    if (script.quitWhileHeld) return;
+    for (size_t i = 0; i < script.cases.size(); ++i) {
+        const ExportCase& c = script.cases[i];
+        const Outcome& outcome = script.outcomes[i];
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path path = script.folder / c.file;
+        ASSERT_GE(outcome.askedFrame, 0) << "never asked";
+        EXPECT_GT(outcome.writingFrame, outcome.askedFrame);
+        EXPECT_EQ(outcome.writingText, std::string("Writing \"") + c.file + "\"\xE2\x80\xA6");
+        ASSERT_GT(outcome.landedFrame, outcome.writingFrame) << "never landed";
+        EXPECT_EQ(outcome.landedText.rfind(c.landedOpening, 0), 0u) << outcome.landedText;
+        EXPECT_NE(outcome.landedText.find(path.string()), std::string::npos) << outcome.landedText;
+        const std::string text = ReadWhole(path);
+        EXPECT_EQ(text.rfind(c.fileStart, 0), 0u) << text.substr(0, 80);
+        EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+    }
+}
+
+const ExportCase kTelemetry{"telemetry", 0, 0, "telemetry.csv", "Exported ", "# Tavrin OVL"};
+
+}  // namespace
+
+// The telemetry CSV, the HTML report, the ephemeris and the picture, each asked from the Export Center.
+TEST(ExportsBesideFrame, EachExportIsWrittenBesideTheFrameAndSaidWhenItLands) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    ExportScript script;
+    script.cases = {kTelemetry,
+                    {"web report", 1, 4, "mission_report.html", "Wrote ", "<!doctype html>"},
+                    {"ephemeris", 0, 1, "ephemeris.oem", "Wrote ", "CCSDS_OEM_VERS = 2.0"},
+                    {"picture", 1, 5, "workspace.png", "Wrote ", "\x89PNG"}};
+    RunExports(script, "tavrin_exports_beside_frame");
+}
+
+// The disk holds the write: the window draws frame after frame meanwhile, saying the file is being
+// written, and never touches it; once the disk answers the file lands and is said.
+TEST(ExportsBesideFrame, AWriteTheDiskHoldsLeavesTheWindowDrawing) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    render::testing::HeldDisk disk(false);
+    ExportScript script;
+    script.cases = {kTelemetry};
+    script.disk = &disk;
+    script.heldFrames = 30;
+    disk.Hold(true);
+    RunExports(script, "tavrin_export_held");
+    EXPECT_EQ(script.framesWhileHeld, 30) << "the window did not draw on while the write was held";
+    EXPECT_FALSE(script.fileSeenWhileHeld) << "the file stood under its name before its write was done";
+    EXPECT_FALSE(render::testing::g_diskHold.heldOnWindowThread.load()) << "a frame waited on the disk";
+}
+
+// The window quits while the disk still holds the export's write: the end waits for it no longer than
+// its bound, lets it go to its thread and says so; nothing stands under the chosen name.
+TEST(ExportsBesideFrame, AnExportStillHeldAtTheEndIsLetGoAndSaid) {
+    TAVRIN_REQUIRE_GL_DISPLAY();
+    ui::SetExitSaveSeconds(2.0);
+    render::testing::HeldDisk disk(true);
+    ExportScript script;
+    script.cases = {kTelemetry};
+    script.disk = &disk;
+    script.heldFrames = 10;
+    script.quitWhileHeld = true;
+    ::testing::internal::CaptureStderr();
+    RunExports(script, "tavrin_export_held_at_end");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ui::SetExitSaveSeconds(0.0);
+    EXPECT_EQ(script.framesWhileHeld, 10);
+    const std::string path = (script.folder / kTelemetry.file).string();
+    EXPECT_NE(said.find("The export to \"" + path +
+                        "\" had not finished when Tavrin closed; that file may not be written."),
+              std::string::npos)
+        << said.substr(said.size() > 3000 ? said.size() - 3000 : 0);
+    EXPECT_FALSE(script.fileAfterEnd) << "an unfinished export stood under its name";
+    EXPECT_TRUE(platform::AnyThreadLeftBehind());
+    EXPECT_FALSE(render::testing::g_diskHold.heldOnWindowThread.load()) << "a frame waited on the disk";
+}
