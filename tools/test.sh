@@ -53,11 +53,12 @@ if [ "$sanitize" != 0 ]; then
             echo "$code $((SECONDS - started))" >"$background_logs/$name.status"
         }
         build_step sanitized cmake --build "$here/build-asan" -j "$jobs"
-        build_step fuzz bash "$here/tools/fuzz.sh" --build-only
         # ThreadSanitizer runs the tests of the threaded code only, so only their programs are built
         # (and of the app, screens and ui programs only the files that hold them: see CMakeLists.txt).
+        # It is built before the fuzz targets, so that its tests run while those are built.
         build_step thread cmake --build "$here/build-tsan" -j "$jobs" \
             --target test_platform test_assist test_app test_screens test_ui
+        build_step fuzz bash "$here/tools/fuzz.sh" --build-only
     ) &
     background_pid=$!
     set +m
@@ -87,10 +88,8 @@ xvfb_ready=$(mktemp)
 # a window opened just after another test closed the last one would fail now and then.
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$xvfb_ready" >/dev/null 2>&1 &
 xvfb_pid=$!
-fuzz_pid=
 stop_background() {
     if [ -n "$background_pid" ]; then kill -- "-$background_pid" 2>/dev/null || true; fi
-    if [ -n "$fuzz_pid" ]; then kill "$fuzz_pid" 2>/dev/null || true; fi
     kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$xvfb_ready" "$background_logs"
 }
@@ -235,13 +234,6 @@ if [ "$sanitize" != 0 ]; then
     cp "$here/build/Testing/Temporary/WholeRunCostData.txt" "$here/build-asan/Testing/Temporary/CTestCostData.txt" \
         2>/dev/null || true
     run_tests "$here/build-asan" sanitized
-    wait_build fuzz fuzz
-    # Every libFuzzer target over its committed seeds, then a few seconds' fuzzing, beside the thread
-    # tests below: its output is shown, and its outcome taken, once they have ended.
-    fuzz_log=$(mktemp)
-    fuzz_started=$SECONDS
-    bash "$here/tools/fuzz.sh" --run-only >"$fuzz_log" 2>&1 &
-    fuzz_pid=$!
     unset LSAN_OPTIONS ASAN_OPTIONS UBSAN_OPTIONS
 
     # ThreadSanitizer on the code that runs threads: the assistant's worker, remote agent and pump, the
@@ -257,14 +249,13 @@ if [ "$sanitize" != 0 ]; then
     run_ctest "$here/build-tsan" setarch "$(uname -m)" -R ctest -L '^(assist|platform)$' -E '^(AssistWindowGl|GlBringUp)\.'
     run_ctest "$here/build-tsan" setarch "$(uname -m)" -R ctest -R '^(LookAheadWorker\.|RunsReporting\.TheRunsFileIsReadBesideTheFrame$|RunsBesideFrame\.|LauncherTest\.AScenarioReadLandsOnALaterFrame$|ComposerFrame\.AFileReadBesideTheFramesLandsOnALaterFrame$|ComposerFrame\.ASaveBesideTheFramesLandsOnALaterFrame$|SettingsReadBesideFrame\.|SettingsSaveBesideFrame\.|SettingsSaveLock\.|SettingsSlowWriter\.)'
     end_phase "thread tests"
-    fuzz_code=0
-    wait "$fuzz_pid" || fuzz_code=$?
-    fuzz_seconds=$((SECONDS - fuzz_started))
-    echo "== fuzz runs (beside the thread tests)"
-    cat "$fuzz_log"
-    rm -f "$fuzz_log"
-    phases+=("fuzz runs $fuzz_seconds s (beside)")
-    echo "== fuzz runs: $fuzz_seconds s, beside the thread tests"
-    [ "$fuzz_code" = 0 ] || { echo "The fuzz runs failed (exit $fuzz_code)." >&2; exit 1; }
+
+    export LSAN_OPTIONS="suppressions=$here/tools/lsan.supp:print_suppressions=0"
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    wait_build fuzz fuzz
+    # Every libFuzzer target over its committed seeds, then a few seconds' fuzzing.
+    bash "$here/tools/fuzz.sh" --run-only
+    end_phase "fuzz runs"
 fi
 echo "== phases: $(printf '%s; ' "${phases[@]}")in all $SECONDS s"
