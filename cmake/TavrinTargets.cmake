@@ -114,6 +114,7 @@ function(tavrin_subsystem name)
     if(sources)
         add_library(tavrin_${name} STATIC ${sources})
         target_precompile_headers(tavrin_${name} PRIVATE ${precompiled})
+        set_target_properties(tavrin_${name} PROPERTIES UNITY_BUILD ${TAVRIN_UNITY})
         target_include_directories(tavrin_${name} PUBLIC ${CMAKE_SOURCE_DIR})
         target_link_libraries(tavrin_${name} PUBLIC ${dep_targets} Threads::Threads PRIVATE ${third_party})
     else()
@@ -156,6 +157,7 @@ function(tavrin_subsystem name)
             endif()
         endforeach()
         target_compile_options(test_${name} PRIVATE -Og)
+        set_target_properties(test_${name} PROPERTIES UNITY_BUILD ${TAVRIN_UNITY})
         # Tests run from the source tree so relative assets/ and data/ paths resolve. Each test is
         # labelled with its subsystem, so that a build of only some test programs runs only theirs.
         gtest_discover_tests(test_${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
