@@ -65,6 +65,19 @@ set(TAVRIN_TEST_PRECOMPILED <gtest/gtest.h> <filesystem> <fstream> <memory> <sst
     <vector>)
 set(TAVRIN_TEST_PRECOMPILED_imgui <implot.h> <implot_internal.h>)
 
+# tavrin_stand_alone_implementations(sources...) keeps out of the unity units each file that compiles a
+# third-party library's implementation (defines *_IMPLEMENTATION or includes <imstb_...>): its macros and
+# internal names would reach the files after it in a unit.
+function(tavrin_stand_alone_implementations)
+    foreach(source ${ARGN})
+        file(STRINGS ${source} implementation
+            REGEX "^[ \t]*#[ \t]*(define[ \t]+[A-Za-z0-9_]+_IMPLEMENTATION|include[ \t]+<imstb_)")
+        if(implementation)
+            set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+    endforeach()
+endfunction()
+
 # tavrin_subsystem(name dep... [USES library...] [TEST_USES library...]) builds every .cpp under
 # name/ into the static library tavrin_<name>, every .cpp under tests/<name>/ into the test binary
 # test_<name>, and every .cpp under bench/<name>/ into bench_<name>.
@@ -115,6 +128,7 @@ function(tavrin_subsystem name)
         add_library(tavrin_${name} STATIC ${sources})
         target_precompile_headers(tavrin_${name} PRIVATE ${precompiled})
         set_target_properties(tavrin_${name} PROPERTIES UNITY_BUILD ${TAVRIN_UNITY})
+        tavrin_stand_alone_implementations(${sources})
         target_include_directories(tavrin_${name} PUBLIC ${CMAKE_SOURCE_DIR})
         target_link_libraries(tavrin_${name} PUBLIC ${dep_targets} Threads::Threads PRIVATE ${third_party})
     else()
@@ -158,6 +172,7 @@ function(tavrin_subsystem name)
         endforeach()
         target_compile_options(test_${name} PRIVATE -Og)
         set_target_properties(test_${name} PROPERTIES UNITY_BUILD ${TAVRIN_UNITY})
+        tavrin_stand_alone_implementations(${test_sources})
         # Tests run from the source tree so relative assets/ and data/ paths resolve. Each test is
         # labelled with its subsystem, so that a build of only some test programs runs only theirs.
         gtest_discover_tests(test_${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
