@@ -1,5 +1,7 @@
 #include "app/key_events.h"
 
+// Only GLFW's key and window calls: no OpenGL header, which would stand in the way of epoxy's.
+#define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
 namespace tavrin::app {

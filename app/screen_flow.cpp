@@ -2,6 +2,8 @@
 
 #include <string>
 
+// Only GLFW's key and window calls: no OpenGL header, which would stand in the way of epoxy's.
+#define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
 #include "app/saved_mission.h"

@@ -1,5 +1,7 @@
 #include "app/window_close.h"
 
+// Only GLFW's key and window calls: no OpenGL header, which would stand in the way of epoxy's.
+#define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
 #include "workspace/core/exit_prompt.h"

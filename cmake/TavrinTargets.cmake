@@ -65,6 +65,23 @@ set(TAVRIN_TEST_PRECOMPILED <gtest/gtest.h> <filesystem> <fstream> <memory> <sst
     <vector>)
 set(TAVRIN_TEST_PRECOMPILED_imgui <implot.h> <implot_internal.h>)
 
+# tavrin_third_party_builds_alone(sources...) keeps out of the unity units each file that compiles a
+# third-party library's implementation (it defines a *_IMPLEMENTATION switch or includes an imstb_
+# header): that code is written to be compiled once, in a file of its own. A file that builds
+# stb_truetype itself also skips the precompiled headers, whose imgui_internal.h declares its types first.
+function(tavrin_third_party_builds_alone)
+    foreach(source ${ARGN})
+        file(STRINGS ${source} own_implementation
+            REGEX "^[ \t]*#[ \t]*(define[ \t]+[A-Z0-9_]+_IMPLEMENTATION|include[ \t]+<imstb_)")
+        if(own_implementation)
+            set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+        if(own_implementation MATCHES "<imstb_")
+            set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        endif()
+    endforeach()
+endfunction()
+
 # tavrin_subsystem(name dep... [USES library...] [TEST_USES library...]) builds every .cpp under
 # name/ into the static library tavrin_<name>, every .cpp under tests/<name>/ into the test binary
 # test_<name>, and every .cpp under bench/<name>/ into bench_<name>.
@@ -113,6 +130,7 @@ function(tavrin_subsystem name)
     endif()
     if(sources)
         add_library(tavrin_${name} STATIC ${sources})
+        tavrin_third_party_builds_alone(${sources})
         target_precompile_headers(tavrin_${name} PRIVATE ${precompiled})
         set_target_properties(tavrin_${name} PROPERTIES UNITY_BUILD ${TAVRIN_UNITY})
         target_include_directories(tavrin_${name} PUBLIC ${CMAKE_SOURCE_DIR})
@@ -148,14 +166,7 @@ function(tavrin_subsystem name)
         endif()
         list(REMOVE_DUPLICATES precompiled)
         target_precompile_headers(test_${name} PRIVATE ${precompiled})
-        # A file that builds stb_truetype itself declares its types its own way, which the precompiled
-        # imgui_internal.h would have declared first.
-        foreach(test_source ${test_sources})
-            file(STRINGS ${test_source} own_stb REGEX "^[ \t]*#[ \t]*include[ \t]+<imstb_")
-            if(own_stb)
-                set_source_files_properties(${test_source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-            endif()
-        endforeach()
+        tavrin_third_party_builds_alone(${test_sources})
         target_compile_options(test_${name} PRIVATE -Og)
         set_target_properties(test_${name} PROPERTIES UNITY_BUILD ${TAVRIN_UNITY})
         # Tests run from the source tree so relative assets/ and data/ paths resolve. Each test is

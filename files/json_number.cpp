@@ -6,16 +6,18 @@
 #include <limits>
 #include <string_view>
 
+#include "engine/core/ascii_text.h"
+
 namespace tavrin::files {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+using engine::core::IsAsciiDigit;
 
 // What may follow a number in a JSON text: white space or the end of a member, an element or a list.
 bool IsDelimiter(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ']' || c == '}'; }
 
 const char* SkipDigits(const char* p, const char* end) {
-    while (p < end && IsDigit(*p)) ++p;
+    while (p < end && IsAsciiDigit(*p)) ++p;
     return p;
 }
 
@@ -50,11 +52,11 @@ JsonNumberProblem StrictNumberLength(const char* begin, const char* end, size_t&
     length = 0;
     if (p < end && *p == '+') return JsonNumber_LeadingPlus;
     if (p < end && *p == '-') ++p;
-    if (p == end || !IsDigit(*p)) {
-        const bool fractionOnly = p < end && *p == '.' && p + 1 < end && IsDigit(p[1]);
+    if (p == end || !IsAsciiDigit(*p)) {
+        const bool fractionOnly = p < end && *p == '.' && p + 1 < end && IsAsciiDigit(p[1]);
         return fractionOnly ? JsonNumber_NoDigitBeforePoint : JsonNumber_NoDigits;
     }
-    if (*p == '0' && p + 1 < end && IsDigit(p[1])) return JsonNumber_LeadingZero;
+    if (*p == '0' && p + 1 < end && IsAsciiDigit(p[1])) return JsonNumber_LeadingZero;
     p = SkipDigits(p, end);
     if (p < end && *p == '.') {
         const char* fraction = p + 1;
@@ -95,7 +97,7 @@ double OutOfRangeValue(std::string_view number) {
     int64_t integerDigits = 0, leadingFractionZeros = 0;
     for (char c : mantissa) {
         if (c == '.') { seenPoint = true; continue; }
-        if (!IsDigit(c)) continue;
+        if (!IsAsciiDigit(c)) continue;
         if (!seenPoint) {
             if (seenDigit || c != '0') { seenDigit = true; ++integerDigits; }
         } else if (!seenDigit) {

@@ -11,11 +11,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/core/ascii_text.h"
 #include "engine/core/text_field.h"
 #include "files/json_number.h"
 
 namespace tavrin::files {
 namespace {
+
+using engine::core::IsAsciiDigit;
 
 // One pass over the text. The counting pass (`build` false) checks the text, sizes every list in
 // `counts` (in the order the lists open) and adds up what the tree will take; the building pass
@@ -127,8 +130,6 @@ bool FailNumber(JsonParser& parser, const char* start, const JsonNumberText& rea
 }
 
 // [SECTION] Strings
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 void SkipWhitespace(JsonParser& parser) {
     while (parser.position < parser.end) {
@@ -501,7 +502,7 @@ bool ParseJsonValue(JsonParser& parser, JsonValue& out) {
             return true;
         }
         default:
-            if (c != '-' && c != '+' && c != '.' && !IsDigit(c)) return FailExpected(parser, "a value");
+            if (c != '-' && c != '+' && c != '.' && !IsAsciiDigit(c)) return FailExpected(parser, "a value");
             out.type = JsonType_Number;
             return ParseJsonNumber(parser, out.number);
     }

@@ -33,7 +33,7 @@ using engine::core::kSequenceStepBytes;
 constexpr int kFormatVersion = 1;
 constexpr const char* kDamaged = "The saved state is damaged and cannot be taken up.";
 
-std::string Quoted(std::string_view text) {
+std::string JsonStringOf(std::string_view text) {
     std::string out;
     AppendJsonString(out, text);
     return out;
@@ -388,12 +388,12 @@ std::string BuildSessionText(const SavedMissionState& state) {
     AppendJsonLine(out, "clockBytes", Integer(kClockRecordBytes), false);
     AppendJsonLine(out, "controlsBytes", Integer(kPilotControlsBytes), false);
     AppendJsonLine(out, "sequenceStepBytes", Integer(kSequenceStepBytes), false);
-    AppendJsonLine(out, "catalogId", Quoted(state.catalogId), false);
-    AppendJsonLine(out, "missionName", Quoted(state.missionName), false);
+    AppendJsonLine(out, "catalogId", JsonStringOf(state.catalogId), false);
+    AppendJsonLine(out, "missionName", JsonStringOf(state.missionName), false);
     AppendJsonLine(out, "hasStartDate", state.hasStartDate ? "true" : "false", false);
     AppendJsonLine(out, "startUtc", QuotedHex(date, sizeof date), false);
-    AppendJsonLine(out, "composerFile", Quoted(state.composerFile), false);
-    AppendJsonLine(out, "scenarioDigest", Quoted(state.scenarioDigest), false);
+    AppendJsonLine(out, "composerFile", JsonStringOf(state.composerFile), false);
+    AppendJsonLine(out, "scenarioDigest", JsonStringOf(state.scenarioDigest), false);
     AppendJsonLine(out, "elapsedSeconds", FormatFixed(std::isfinite(elapsed) ? elapsed : 0.0, 3), false);
     AppendJsonLine(out, "clock", QuotedHex(clock, sizeof clock), false);
     AppendJsonLine(out, "atmosphericDrag", capture.atmosphericDrag ? "true" : "false", false);

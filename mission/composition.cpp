@@ -11,6 +11,7 @@
 #include "mission/catalog.h"
 #include "mission/refusal.h"
 #include "mission/scenario_limits.h"
+#include "mission/scenario_queries.h"
 
 namespace tavrin::mission {
 namespace {
@@ -21,10 +22,6 @@ using engine::core::Vec3;
 
 std::string SpacecraftLimitSentence() {
     return "A mission holds up to " + std::to_string(kMaxSpacecraft) + " spacecraft. Remove one to add another.";
-}
-
-bool IsCraftBody(const ScenarioBody& body) {
-    return body.catalog != nullptr && body.catalog->kind == CatalogKind_Craft;
 }
 
 bool HasCatalogId(const ScenarioBody& body, const char* id) {

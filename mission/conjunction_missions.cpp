@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "mission/angles.h"
 #include "mission/calendar_text.h"
 #include "mission/example_missions.h"
 #include "mission/mission_recipe.h"
@@ -10,7 +11,6 @@
 namespace tavrin::mission {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kFootMeters = 0.3048;
 constexpr double kCheckCaseSpinRate = 7.292115e-5;  // rad/s, WGS-84
 

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "engine/ephemeris/ephemeris.h"
+#include "mission/angles.h"
 #include "mission/calendar_text.h"
 #include "mission/example_missions.h"
 #include "mission/mission_recipe.h"
@@ -14,10 +15,8 @@ namespace {
 using engine::core::Cross;
 using engine::core::Length;
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kEarthMassKg = 5.972e24;
 constexpr double kG = 6.674e-11;
-constexpr double kEarthRadiusMeters = 6371000.0;
 constexpr double kStationInclination = 0.9005898940290741;  // 51.6 degrees
 
 }  // namespace

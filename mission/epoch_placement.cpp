@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/ephemeris/ephemeris.h"
+#include "mission/angles.h"
 #include "mission/placement.h"
 
 namespace tavrin::mission {
@@ -12,8 +13,6 @@ using engine::core::Cross;
 using engine::core::Dot;
 using engine::core::Length;
 using engine::core::MultiplyQuat;
-
-constexpr double kPi = 3.141592653589793;
 
 bool EphemerisId(const char* name, int32_t& id) {
     return name != nullptr && engine::ephemeris::FindEphemerisBody(name, id);

@@ -8,6 +8,7 @@
 namespace tavrin::mission {
 
 constexpr double kSunDistanceMeters = 149597870700.0;
+constexpr double kEarthRadiusMeters = 6371000.0;  // the catalog Earth's mean radius
 
 // A setup with the example missions' common fields: the unit scale, drag switch, collisions on, the craft
 // as controlled and target body, the Earth as central and reference body, and the default view distance.

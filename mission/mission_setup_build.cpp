@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/core/text_field.h"
+#include "mission/angles.h"
 #include "mission/calendar_text.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
@@ -26,7 +27,6 @@ constexpr double kSurfaceUnitScale = 1000.0;      // metres per world unit with 
 constexpr double kOrbitUnitScale = 1000000.0;
 constexpr float kSurfaceViewDistance = 0.35f;     // world units
 constexpr float kOrbitViewDistance = 15.0f;
-constexpr double kTwoPi = 6.283185307179586;
 
 // The bodies the build is organised around.
 struct DraftRoles {

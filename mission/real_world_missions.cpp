@@ -7,6 +7,7 @@
 
 #include "engine/core/regular_file.h"
 #include "engine/core/text_field.h"
+#include "mission/angles.h"
 #include "mission/calendar_text.h"
 #include "mission/craft_drag.h"
 #include "mission/epoch_anchor.h"
@@ -21,8 +22,6 @@ namespace {
 using engine::tle::NamedTle;
 using engine::tle::TleRecord;
 using engine::tle::TleState;
-
-constexpr double kPi = 3.141592653589793;
 
 bool ReadIssTleFile(TleRecord& record) {
     // Only a regular file of a sane size: the data folder is outside input like any other file.

@@ -6,6 +6,7 @@
 #include "engine/core/text_field.h"
 #include "engine/ephemeris/ephemeris.h"
 #include "engine/gravity/gravity_field.h"
+#include "mission/angles.h"
 #include "mission/epoch_placement.h"
 #include "mission/scene_builder_context.h"
 #include "mission/star_field.h"
@@ -17,11 +18,6 @@ using engine::core::PhysicsWorld;
 using engine::scene::SceneBody;
 
 namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kPi = 3.141592653589793;
-
-bool Positive(double value) { return std::isfinite(value) && value > 0.0; }
 
 // Steps 2 and 3: world settings in world units and one scene body per BodySpec.
 void CreateSceneBodies(SceneBuildContext& context) {

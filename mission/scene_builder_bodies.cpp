@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "engine/core/text_field.h"
+#include "mission/angles.h"
 #include "mission/scene_builder_context.h"
 
 namespace tavrin::mission {
@@ -11,10 +12,6 @@ using engine::core::PhysicsWorld;
 using engine::scene::SceneBody;
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
-
-bool Positive(double value) { return std::isfinite(value) && value > 0.0; }
 
 void ApplyAppearance(SceneBuildContext& context, const BodySpec& spec, uint64_t id) {
     const BodyDescription& b = spec.body;
@@ -181,7 +178,6 @@ void ApplyRigidBody(SceneBuildContext& context, const BodySpec& spec, SceneBody&
     if (b.hasEngine) ApplyEngine(b, world, i, body);
 }
 
-
 void ApplyLight(SceneBuildContext& context, const BodySpec& spec, SceneBody& body) {
     const BodyDescription& b = spec.body;
     body.position = ToWorldUnits(context, b.lightOffsetMeters);
@@ -206,6 +202,5 @@ void BuildSceneBody(SceneBuildContext& context, size_t index) {
     if (spec.body.lightSource) ApplyLight(context, spec, *body);
     if (SameName(spec.name, context.setup.controlledCraftName)) context.built.controlledCraftId = id;
 }
-
 
 }  // namespace tavrin::mission

@@ -1,5 +1,6 @@
 // The scene builder's working state for one call, shared by its files (not for other callers).
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
@@ -29,6 +30,9 @@ void BuildSceneBody(SceneBuildContext& context, size_t index);
 uint64_t BodyIdOfName(const SceneBuildContext& context, const char* name);
 // The index of the first BodySpec named `name`, or false when the name is absent or matches none.
 bool BodyIndexOfName(const SceneBuildContext& context, const char* name, size_t& index);
+
+// True for a finite value above zero.
+inline bool Positive(double value) { return std::isfinite(value) && value > 0.0; }
 
 // A length divided by the unit scale when the scale is positive, unchanged otherwise.
 double ToWorldUnits(const SceneBuildContext& context, double meters);

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "mission/angles.h"
+
 namespace tavrin::mission {
 namespace {
 
 using engine::core::Vec3;
 using engine::scene::BackgroundStar;
-
-constexpr double kTwoPi = 6.283185307179586;
 
 // Channel k of star i: a hash of the two, so star i always draws the same numbers. Result in [0, 1).
 double HashChannel(uint32_t seed, uint32_t channel) {

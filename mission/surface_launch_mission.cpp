@@ -15,7 +15,6 @@ using engine::core::Length;
 
 constexpr double kPadLatitude = 0.4974188368183839;     // 28.5 degrees north
 constexpr double kPadLongitude = -1.4067353771074296;   // 80.6 degrees west
-constexpr double kEarthRadiusMeters = 6371000.0;
 
 }  // namespace
 

@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+// No GL header from GLFW: where several files compile as one unit, epoxy's must be the first.
+#define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
+#undef GLFW_INCLUDE_NONE
 
 #include "ui/settings_file.h"
 #include "ui/window_picture.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <numbers>
 
 #include "engine/core/text_field.h"
 #include "engine/gravity/atmosphere.h"
@@ -18,7 +19,6 @@ namespace scene = engine::scene;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kWgs84A = 6378137.0;
 constexpr double kWgs84E2 = 0.0066943799901413165;
 constexpr double kFoot = 0.3048;
@@ -90,7 +90,7 @@ CheckCaseSample SampleCheckCaseState(const scene::SimulationScene& mission, cons
         inertialPosition.x / kFoot, inertialPosition.y / kFoot, inertialPosition.z / kFoot,
         inertialVelocity.x / kFoot, inertialVelocity.y / kFoot, inertialVelocity.z / kFoot,
         north / kFoot, east / kFoot, down / kFoot,
-        height / kFoot, longitude * 180.0 / kPi, latitude * 180.0 / kPi,
+        height / kFoot, longitude * 180.0 / std::numbers::pi, latitude * 180.0 / std::numbers::pi,
         density * 0.00194032, dynamicPressure * 0.0208854342,
     };
     for (int i = 0; i < kCheckCaseColumnCount; ++i) sample.values[i] = values[i];
@@ -155,7 +155,7 @@ CheckCaseResult RunCheckCase09(const std::string& referenceFolder, double step) 
     }
     result.cameDown = mission.world.contactCount > 0;
     result.finalTime = final.time;
-    result.downrange = final.values[13] * kPi / 180.0 * 6378137.0;
+    result.downrange = final.values[13] * std::numbers::pi / 180.0 * 6378137.0;
     result.finalSpeed = std::sqrt(final.values[9] * final.values[9] + final.values[10] * final.values[10] +
                                   final.values[11] * final.values[11]) * kFoot;
 

@@ -12,7 +12,6 @@ namespace core = engine::core;
 namespace {
 
 // WGS-72, the constants SGP4 itself flies with, so the comparison is between models, not constants.
-constexpr double kWgs72RadiusMetres = 6378135.0;
 constexpr double kWgs72Mu = 398600.8e9;
 constexpr double kEarthRotationRate = 7.292115857915991e-5;
 

@@ -10,6 +10,9 @@
 
 namespace tavrin::validation {
 
+// WGS-72's equatorial radius, the one SGP4 itself flies with.
+constexpr double kWgs72RadiusMetres = 6378135.0;
+
 struct BenchmarkRow {
     double time;        // s since the element set's epoch
     double radial;      // m, engine minus SGP4

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 
 #include "engine/core/regular_file.h"
 #include "engine/core/text_field.h"
@@ -18,9 +19,6 @@ using engine::tle::TleRecord;
 
 namespace {
 
-constexpr double kWgs72RadiusMetres = 6378135.0;
-constexpr double kPi = 3.14159265358979323846;
-
 bool SameUtcDay(const TleRecord& a, const TleRecord& b) {
     return a.epoch.year == b.epoch.year && a.epoch.month == b.epoch.month && a.epoch.day == b.epoch.day;
 }
@@ -29,8 +27,8 @@ bool SameUtcDay(const TleRecord& a, const TleRecord& b) {
 void UnwrapAngles(std::vector<double>& angles) {
     for (size_t j = 1; j < angles.size(); ++j) {
         if (!std::isfinite(angles[j])) continue;
-        while (angles[j] - angles[j - 1] > kPi) angles[j] -= 2.0 * kPi;
-        while (angles[j] - angles[j - 1] < -kPi) angles[j] += 2.0 * kPi;
+        while (angles[j] - angles[j - 1] > std::numbers::pi) angles[j] -= 2.0 * std::numbers::pi;
+        while (angles[j] - angles[j - 1] < -std::numbers::pi) angles[j] += 2.0 * std::numbers::pi;
     }
 }
 

@@ -9,8 +9,6 @@ namespace tavrin::engine::core {
 
 namespace {
 
-constexpr Vec3 kBodyForward{1.0, 0.0, 0.0};
-
 // The derivative the pair samples, bound to one IntegrateAdaptive call.
 struct AdaptiveDerivative {
     const StretchDrive& drive;

@@ -7,6 +7,11 @@
 
 namespace tavrin::engine::core {
 
+// True for a space, tab, line end, vertical tab or form feed.
+bool IsAsciiSpace(char c);
+// True for '0'..'9'.
+inline bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
 // The text without the spaces, tabs, line ends, vertical tabs and form feeds at either end.
 std::string_view TrimWhitespace(std::string_view text);
 

@@ -5,8 +5,6 @@
 
 namespace tavrin::engine::core {
 
-constexpr Vec3 kBodyForward{1.0, 0.0, 0.0};
-constexpr Vec3 kBodyUp{0.0, 1.0, 0.0};
 constexpr double kSurfaceSpeedForRadialMetresPerSecond = 0.1;
 
 bool AttitudeTargetDirection(const AttitudeCommand& command, const AttitudeReference& reference, Vec3 position,

@@ -17,6 +17,10 @@ struct Quat {
     double z;
 };
 
+// A body's forward (thrust) axis and up axis, in body axes.
+constexpr Vec3 kBodyForward{1.0, 0.0, 0.0};
+constexpr Vec3 kBodyUp{0.0, 1.0, 0.0};
+
 inline Quat IdentityQuat() { return {1.0, 0.0, 0.0, 0.0}; }
 inline double QuatLength(Quat q) { return std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z); }
 

@@ -10,8 +10,6 @@ namespace tavrin::engine::core {
 
 namespace {
 
-constexpr Vec3 kBodyForward{1.0, 0.0, 0.0};
-
 double ClampThrottle(double throttle) { return std::isnan(throttle) ? 0.0 : std::clamp(throttle, 0.0, 1.0); }
 
 // Finds what body i's attitude command refers to; false when the body is not steered this step.

@@ -13,6 +13,9 @@ constexpr double kSgp4TwoPi = 2.0 * std::numbers::pi;
 constexpr double kSgp4TwoThirds = 2.0 / 3.0;
 // Stands in for 1 + cos(i) at an inclination of exactly 180 degrees, where it would be zero.
 constexpr double kSgp4Temp4 = 1.5e-12;
+// The Sun's and the Moon's mean motions, rad/min.
+constexpr double kSgp4Zns = 1.19459e-5;
+constexpr double kSgp4Znl = 1.5835218e-4;
 
 // What the lunar-solar set-up (dscom) hands to the resonance set-up (dsinit).
 struct Sgp4LunarSolarTerms {

@@ -10,8 +10,6 @@ namespace {
 
 constexpr double kZes = 0.01675;  // solar eccentricity
 constexpr double kZel = 0.05490;  // lunar eccentricity
-constexpr double kZns = 1.19459e-5;
-constexpr double kZnl = 1.5835218e-4;
 
 // One pass of dscom's loop: the Sun's (first) or the Moon's (second) geometry terms.
 struct BodyTerms {
@@ -176,7 +174,7 @@ void Sgp4DeepSpacePeriodics(const Sgp4Record& rec, double inclo, char init, doub
     const double t = rec.t;
 
     // Solar terms at this time.
-    double zm = rec.zmos + kZns * t;
+    double zm = rec.zmos + kSgp4Zns * t;
     if (init == 'y') zm = rec.zmos;
     double zf = zm + 2.0 * kZes * std::sin(zm);
     double sinzf = std::sin(zf);
@@ -189,7 +187,7 @@ void Sgp4DeepSpacePeriodics(const Sgp4Record& rec, double inclo, char init, doub
     const double shs = rec.sh2 * f2 + rec.sh3 * f3;
 
     // Lunar terms at this time.
-    zm = rec.zmol + kZnl * t;
+    zm = rec.zmol + kSgp4Znl * t;
     if (init == 'y') zm = rec.zmol;
     zf = zm + 2.0 * kZel * std::sin(zm);
     sinzf = std::sin(zf);

@@ -7,8 +7,6 @@
 namespace tavrin::engine::tle {
 namespace {
 
-constexpr double kZns = 1.19459e-5;
-constexpr double kZnl = 1.5835218e-4;
 constexpr double kRptim = 4.37526908801129966e-3;  // Earth rotation, rad/min (7.29211514668855e-5 rad/s)
 
 // Coefficients of the half-day resonance (irez 2), evaluated at the epoch eccentricity.
@@ -163,22 +161,22 @@ void Sgp4DeepSpaceInit(Sgp4Record& rec, const Sgp4LunarSolarTerms& k, double tc,
     if (nm >= 8.26e-3 && nm <= 9.24e-3 && em >= 0.5) rec.irez = 2;
 
     // Solar secular rates.
-    const double ses = k.ss1 * kZns * k.ss5;
-    const double sis = k.ss2 * kZns * (k.sz11 + k.sz13);
-    const double sls = -kZns * k.ss3 * (k.sz1 + k.sz3 - 14.0 - 6.0 * emsq);
-    const double sghs = k.ss4 * kZns * (k.sz31 + k.sz33 - 6.0);
-    double shs = -kZns * k.ss2 * (k.sz21 + k.sz23);
+    const double ses = k.ss1 * kSgp4Zns * k.ss5;
+    const double sis = k.ss2 * kSgp4Zns * (k.sz11 + k.sz13);
+    const double sls = -kSgp4Zns * k.ss3 * (k.sz1 + k.sz3 - 14.0 - 6.0 * emsq);
+    const double sghs = k.ss4 * kSgp4Zns * (k.sz31 + k.sz33 - 6.0);
+    double shs = -kSgp4Zns * k.ss2 * (k.sz21 + k.sz23);
     // No node rate for equatorial orbits, prograde or retrograde.
     if (inclm < 5.2359877e-2 || inclm > kSgp4Pi - 5.2359877e-2) shs = 0.0;
     if (sinim != 0.0) shs = shs / sinim;
     const double sgs = sghs - cosim * shs;
 
     // Lunar secular rates.
-    rec.dedt = ses + k.s1 * kZnl * k.s5;
-    rec.didt = sis + k.s2 * kZnl * (k.z11 + k.z13);
-    rec.dmdt = sls - kZnl * k.s3 * (k.z1 + k.z3 - 14.0 - 6.0 * emsq);
-    const double sghl = k.s4 * kZnl * (k.z31 + k.z33 - 6.0);
-    double shll = -kZnl * k.s2 * (k.z21 + k.z23);
+    rec.dedt = ses + k.s1 * kSgp4Znl * k.s5;
+    rec.didt = sis + k.s2 * kSgp4Znl * (k.z11 + k.z13);
+    rec.dmdt = sls - kSgp4Znl * k.s3 * (k.z1 + k.z3 - 14.0 - 6.0 * emsq);
+    const double sghl = k.s4 * kSgp4Znl * (k.z31 + k.z33 - 6.0);
+    double shll = -kSgp4Znl * k.s2 * (k.z21 + k.z23);
     if (inclm < 5.2359877e-2 || inclm > kSgp4Pi - 5.2359877e-2) shll = 0.0;
     rec.domdt = sgs + sghl;
     rec.dnodt = shs;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "engine/core/ascii_text.h"
 #include "engine/core/c_locale.h"
 #include "engine/core/text_field.h"
 #include "engine/tle/tle.h"
@@ -17,14 +18,8 @@
 namespace tavrin::engine::tle {
 namespace {
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 const char* SkipBlanks(const char* p) {
-    while (*p != '\0' && IsBlank(*p)) ++p;
+    while (*p != '\0' && core::IsAsciiSpace(*p)) ++p;
     return p;
 }
 
@@ -36,17 +31,17 @@ bool OnlyBlanks(const char* p) { return *SkipBlanks(p) == '\0'; }
 const char* ScanDecimal(const char* p) {
     if (*p == '+' || *p == '-') ++p;
     int32_t digits = 0;
-    while (IsDigit(*p)) { ++p; ++digits; }
+    while (core::IsAsciiDigit(*p)) { ++p; ++digits; }
     if (*p == '.') {
         ++p;
-        while (IsDigit(*p)) { ++p; ++digits; }
+        while (core::IsAsciiDigit(*p)) { ++p; ++digits; }
     }
     if (digits == 0) return nullptr;
     if (*p == 'e' || *p == 'E') {
         const char* q = p + 1;
         if (*q == '+' || *q == '-') ++q;
-        if (IsDigit(*q)) {
-            while (IsDigit(*q)) ++q;
+        if (core::IsAsciiDigit(*q)) {
+            while (core::IsAsciiDigit(*q)) ++q;
             p = q;
         }
     }
@@ -77,7 +72,7 @@ int32_t TleLineChecksum(const char* line) {
     for (int32_t i = 0; i < 68; ++i) {
         const char c = line[i];
         if (c == '\0') return -1;
-        if (IsDigit(c)) sum += c - '0';
+        if (core::IsAsciiDigit(c)) sum += c - '0';
         if (c == '-') sum += 1;
     }
     return sum % 10;
@@ -100,9 +95,9 @@ bool ParseTleInteger(const char* field, int32_t& value) {
     }
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
-    if (!IsDigit(*p)) return false;
+    if (!core::IsAsciiDigit(*p)) return false;
     int64_t magnitude = 0;
-    while (IsDigit(*p)) {
+    while (core::IsAsciiDigit(*p)) {
         magnitude = magnitude * 10 + (*p++ - '0');
         if (magnitude > static_cast<int64_t>(INT32_MAX) + 1) return false;
     }
@@ -122,11 +117,11 @@ bool ParseTleExponentField(const char* field, double& value) {
     char packed[16] = {};
     int32_t length = 0;
     for (const char* p = field; *p != '\0' && length < 15; ++p)
-        if (!IsBlank(*p)) packed[length++] = *p;
+        if (!core::IsAsciiSpace(*p)) packed[length++] = *p;
     if (length < 2) return false;
 
     const int32_t exponentAt = length - 1;
-    if (!IsDigit(packed[exponentAt])) return false;
+    if (!core::IsAsciiDigit(packed[exponentAt])) return false;
     int32_t mantissaStart = 0;
     bool negative = false;
     if (packed[0] == '-' || packed[0] == '+') {
@@ -143,7 +138,7 @@ bool ParseTleExponentField(const char* field, double& value) {
     const int32_t digitCount = mantissaEnd - mantissaStart;
     if (digitCount < 1) return false;
     for (int32_t i = mantissaStart; i < mantissaEnd; ++i)
-        if (!IsDigit(packed[i])) return false;
+        if (!core::IsAsciiDigit(packed[i])) return false;
 
     // The digits stand behind an assumed decimal point: read "<digits>e<exponent - count>" so the
     // value is the correctly rounded one.

@@ -2,6 +2,7 @@
 #include <climits>
 #include <cstring>
 
+#include "engine/core/ascii_text.h"
 #include "engine/core/text_field.h"
 #include "engine/tle/tle.h"
 
@@ -19,13 +20,9 @@ FieldText Field(const char* line, int32_t first, int32_t last) {
     return field;
 }
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 bool IsBlankField(const FieldText& field) {
     for (const char* p = field.text; *p != '\0'; ++p)
-        if (!IsBlank(*p)) return false;
+        if (!core::IsAsciiSpace(*p)) return false;
     return true;
 }
 
@@ -57,7 +54,7 @@ bool ParseIdentityAndEpoch(const char* line1, const char* line2, TleRecord& reco
     record.catalogNumber = catalog1;
     record.classification = line1[7];
     FieldText designator = Field(line1, 10, 17);
-    for (int32_t i = 7; i >= 0 && IsBlank(designator.text[i]); --i) designator.text[i] = '\0';
+    for (int32_t i = 7; i >= 0 && core::IsAsciiSpace(designator.text[i]); --i) designator.text[i] = '\0';
     core::CopyTextField(record.intlDesignator, sizeof record.intlDesignator, designator.text);
 
     const FieldText yearField = Field(line1, 19, 20);
@@ -115,7 +112,7 @@ bool ParseEccentricity(const char* line2, TleRecord& record, char* message, int3
         return false;
     }
     for (const char* p = field.text; *p != '\0'; ++p) {
-        if (!(*p >= '0' && *p <= '9') && !IsBlank(*p)) {
+        if (!(*p >= '0' && *p <= '9') && !core::IsAsciiSpace(*p)) {
             FormatTleMessage(message, messageSize, "TLE eccentricity '%s' has non-digit characters", field.text);
             return false;
         }

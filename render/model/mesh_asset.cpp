@@ -15,17 +15,6 @@ namespace tavrin::render {
 
 using engine::core::QuotedForSentence;  // paths in sentences and log lines are outside text
 
-namespace {
-
-std::string LowerExtension(const std::filesystem::path& path) {
-    std::string extension = path.extension().string();
-    for (char& c : extension)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return extension;
-}
-
-}  // namespace
-
 bool LoadMeshAsset(const std::filesystem::path& path, MeshData& mesh) {
     const std::string extension = LowerExtension(path);
     if (extension == ".vqmodel") return ReadModelManifest(path, mesh);

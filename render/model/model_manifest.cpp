@@ -56,7 +56,7 @@ bool ParseModelManifest(const std::filesystem::path& path, ModelManifest& manife
     return ParseModelManifestText(text, path.parent_path(), manifest);
 }
 
-static std::string LowerExtension(const std::filesystem::path& path) { return LowerAscii(path.extension().string()); }
+std::string LowerExtension(const std::filesystem::path& path) { return LowerAscii(path.extension().string()); }
 
 bool ReadModelManifest(const std::filesystem::path& path, MeshData& mesh) {
     ModelManifest manifest;

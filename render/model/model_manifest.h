@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,10 @@ struct ModelManifest {
     int32_t orientation = 0;  // StlOrientation
     bool center = true;
 };
+
+// The path's extension with its ASCII letters lowered (".STL" gives ".stl"): model files go by
+// extension whatever its case.
+std::string LowerExtension(const std::filesystem::path& path);
 
 // False when the file cannot be read, lists no part or more than kMaxManifestParts.
 bool ParseModelManifest(const std::filesystem::path& path, ModelManifest& manifest);

@@ -4,7 +4,10 @@
 #include <limits>
 #include <utility>
 
+// No GL header from GLFW: where several files compile as one unit, epoxy's must be the first.
+#define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
+#undef GLFW_INCLUDE_NONE
 
 #include "mission/calendar_text.h"
 #include "mission/composition.h"

@@ -3,7 +3,10 @@
 // makes a choice that leaves the launcher or the window is asked to close.
 #include <cstdio>
 
+// No GL header from GLFW: where several files compile as one unit, epoxy's must be the first.
+#define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
+#undef GLFW_INCLUDE_NONE
 
 #include "platform/window_thread_mark.h"
 #include "screens/launcher/launcher.h"

@@ -67,10 +67,8 @@ void DrawContinueCard(LauncherState& state, LauncherScreenState& screen, ImVec2 
         y += ScaledLineHeight(14) + 4;
         std::string detail;
         if (entry->scenarioPath[0] != 0) {
-            char text[320];
-            std::snprintf(text, sizeof text, "%d SPACECRAFT  \xC2\xB7  %s", entry->craftCount,
-                          PathFileName(entry->scenarioPath));
-            detail = text;
+            // Whole, however long the file's name: the line is ellipsized to its width below.
+            detail = std::to_string(entry->craftCount) + " SPACECRAFT  \xC2\xB7  " + PathFileName(entry->scenarioPath);
         } else {
             const auto& templates = mission::ScenarioTemplates();
             const size_t position = FindTemplatePosition(entry->key);

@@ -24,8 +24,8 @@ using tavrin::testing::Picture;
 using tavrin::testing::Pixel;
 using tavrin::testing::ReadPng;
 
-const std::string& kBinary = tavrin::testing::kTavrinBinary;
-std::string ScratchFolder() { return tavrin::testing::RunningTestFolder("test-app-window"); }
+using tavrin::testing::kTavrinBinary;
+std::string AppWindowFolder() { return tavrin::testing::RunningTestFolder("test-app-window"); }
 
 const char* const kNoLeakCheck = "ASAN_OPTIONS=detect_leaks=0";
 
@@ -33,7 +33,7 @@ struct ProgramRun { int exitCode; std::string out; std::string err; };
 
 // Runs argv with standard error sent to a file (the child inherits descriptor 2).
 ProgramRun RunProgram(const std::vector<const char*>& argv) {
-    const std::string errPath = ScratchFolder() + "/stderr.txt";
+    const std::string errPath = AppWindowFolder() + "/stderr.txt";
     std::fflush(stderr);
     const int saved = dup(2);
     const int file = open(errPath.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
@@ -69,13 +69,13 @@ std::string Env(const char* name, const std::string& value) { return std::string
 
 TEST(AppWindow, CapturesTheLauncherAndLogsTheContext) {
     TAVRIN_REQUIRE_GL_DISPLAY();
-    const std::string png = ScratchFolder() + "/launcher.png";
+    const std::string png = AppWindowFolder() + "/launcher.png";
     std::filesystem::remove(png);
-    const std::string home = ScratchFolder() + "/home";
+    const std::string home = AppWindowFolder() + "/home";
     const std::string capture = Env("TAVRIN_DEV_CAPTURE", png), homeVar = Env("HOME", home);
     const ProgramRun run = RunProgram({"env", "-u", "TAVRIN_SCENARIO", "-u", "XDG_CONFIG_HOME", homeVar.c_str(),
                                 "LIBGL_ALWAYS_SOFTWARE=1", capture.c_str(), "TAVRIN_DEV_CAPTURE_FRAMES=3",
-                                "TAVRIN_DEV_SCREEN=launcher", kBinary.c_str()});
+                                "TAVRIN_DEV_SCREEN=launcher", kTavrinBinary.c_str()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(LinesWith(run.err, "[RealWorld] Failed to load window icon").empty()) << run.err;
     // The context report on standard output, in order, nothing else there.
@@ -104,12 +104,12 @@ TEST(AppWindow, CapturesTheLauncherAndLogsTheContext) {
 
 TEST(AppWindow, ScenarioSkipsTheLauncherAndKeepsTheDeveloperWindowSize) {
     TAVRIN_REQUIRE_GL_DISPLAY();
-    const std::string png = ScratchFolder() + "/workspace.png";
+    const std::string png = AppWindowFolder() + "/workspace.png";
     std::filesystem::remove(png);
-    const std::string capture = Env("TAVRIN_DEV_CAPTURE", png), homeVar = Env("HOME", ScratchFolder() + "/home");
+    const std::string capture = Env("TAVRIN_DEV_CAPTURE", png), homeVar = Env("HOME", AppWindowFolder() + "/home");
     const ProgramRun run = RunProgram({"env", homeVar.c_str(), "LIBGL_ALWAYS_SOFTWARE=1", capture.c_str(),
                                 "TAVRIN_DEV_CAPTURE_FRAMES=2", "TAVRIN_DEV_SCREEN=workspace", "TAVRIN_SCENARIO=earth-orbit",
-                                "TAVRIN_DEV_WINDOW=1600x900", kBinary.c_str()});
+                                "TAVRIN_DEV_WINDOW=1600x900", kTavrinBinary.c_str()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(LinesWith(run.err, "[RealWorld] Running scenario: ").size(), 1u) << run.err;
     const Picture picture = ReadPng(png);
@@ -119,10 +119,10 @@ TEST(AppWindow, ScenarioSkipsTheLauncherAndKeepsTheDeveloperWindowSize) {
 
 TEST(AppWindow, FailedCaptureExitsOneWithTheReason) {
     TAVRIN_REQUIRE_GL_DISPLAY();
-    const std::string capture = Env("TAVRIN_DEV_CAPTURE", ScratchFolder() + "/no/such/folder/x.png");
-    const std::string homeVar = Env("HOME", ScratchFolder() + "/home");
+    const std::string capture = Env("TAVRIN_DEV_CAPTURE", AppWindowFolder() + "/no/such/folder/x.png");
+    const std::string homeVar = Env("HOME", AppWindowFolder() + "/home");
     const ProgramRun run = RunProgram({"env", homeVar.c_str(), "LIBGL_ALWAYS_SOFTWARE=1", capture.c_str(),
-                                "TAVRIN_DEV_CAPTURE_FRAMES=1", "TAVRIN_SCENARIO=earth-orbit", kBinary.c_str()});
+                                "TAVRIN_DEV_CAPTURE_FRAMES=1", "TAVRIN_SCENARIO=earth-orbit", kTavrinBinary.c_str()});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(LinesWith(run.err, "[Tavrin] Developer capture failed: ").size(), 1u) << run.err;
 }
@@ -130,7 +130,7 @@ TEST(AppWindow, FailedCaptureExitsOneWithTheReason) {
 TEST(AppWindow, NoDisplayEndsWithStatus255) {
     // GLFW unloads the X libraries it opened before it reports the failure, so
     // a sanitized build would blame their lost allocations on an unknown module.
-    const ProgramRun run = RunProgram({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", kNoLeakCheck, kBinary.c_str()});
+    const ProgramRun run = RunProgram({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", kNoLeakCheck, kTavrinBinary.c_str()});
     EXPECT_EQ(run.exitCode, 255);
     const std::vector<std::string> lines = LinesWith(run.err, "");
     std::vector<std::string> ours;
@@ -147,7 +147,7 @@ TEST(AppWindow, DriverBelowGl33TriesBothProfilesAndEndsWithStatus255) {
     TAVRIN_REQUIRE_GL_DISPLAY();
     // Mesa told to offer OpenGL 2.1 only: a driver that cannot make either 3.3 context.
     const ProgramRun run = RunProgram({"env", "LIBGL_ALWAYS_SOFTWARE=1", "MESA_GL_VERSION_OVERRIDE=2.1",
-                                       "MESA_GLSL_VERSION_OVERRIDE=120", kNoLeakCheck, kBinary.c_str()});
+                                       "MESA_GLSL_VERSION_OVERRIDE=120", kNoLeakCheck, kTavrinBinary.c_str()});
     EXPECT_EQ(run.exitCode, 255);
     const std::vector<std::string> ours = LinesWith(run.err, "[Tavrin]");
     ASSERT_EQ(ours.size(), 4u) << run.err;

@@ -7,12 +7,13 @@
 #include "app/as_left.h"
 #include "engine/core/text_field.h"
 #include "files/report_model.h"
+#include "tests/app/no_keys.h"
 
 using namespace tavrin::app;
 
 namespace {
 
-const bool kNoKeys[PilotControl_Count] = {};
+using tavrin::app::testing::kNoKeys;
 
 tavrin::screens::AsLeftRecord RecordAfterFlight(MissionRuntime& mission, int frames) {
     SetMissionPaused(mission, false);

@@ -38,8 +38,6 @@ using engine::core::Vec3;
 using engine::scene::SceneBody;
 using workspace::fixtures::WithoutSpaces;
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
-
 // The composed mission and the description its names point into, kept together.
 struct ComposedLunarMission {
     std::unique_ptr<mission::ScenarioDescription> description = std::make_unique<mission::ScenarioDescription>();
@@ -83,19 +81,17 @@ void StartComposedLunarMission(ComposedLunarMission& composed) {
     composed.flown = StartMission(scene, composed.description.get());
 }
 
-Vec3 Unit(const Vec3& v) { return v / engine::core::Length(v); }
-
 // Degrees between two directions.
 double AngleDegrees(const Vec3& a, const Vec3& b) {
-    const double c = engine::core::Dot(Unit(a), Unit(b));
-    return std::acos(std::fmin(1.0, std::fmax(-1.0, c))) * kDegreesPerRadian;
+    const double c = engine::core::Dot(engine::core::NormalizeOrZero(a), engine::core::NormalizeOrZero(b));
+    return std::acos(std::fmin(1.0, std::fmax(-1.0, c))) / mission::kDegreesToRadians;
 }
 
 // The craft's latitude over the Moon taken from the Moon's spin axis alone, degrees.
 double LatitudeFromSpinAxis(const MissionRuntime& mission, const SceneBody& moon) {
     const SceneBody& craft = *engine::scene::FindSceneBody(mission.scene, mission.controlledCraftId);
-    const Vec3 up = Unit(craft.position - moon.position);
-    return std::asin(engine::core::Dot(up, Unit(moon.spinAxis))) * kDegreesPerRadian;
+    const Vec3 up = engine::core::NormalizeOrZero(craft.position - moon.position);
+    return std::asin(engine::core::Dot(up, engine::core::NormalizeOrZero(moon.spinAxis))) / mission::kDegreesToRadians;
 }
 
 class ComposedMoon : public workspace::fixtures::WorkspaceGlTest {
@@ -160,7 +156,7 @@ protected:
         render::CameraController camera;
         render::InitCameraController(camera, moon->position.x, moon->position.y, moon->position.z,
                                      static_cast<float>(moon->radius * 3.6));
-        camera.orbitYaw = static_cast<float>(std::atan2(sunward.x, sunward.z) + 60.0 / kDegreesPerRadian);
+        camera.orbitYaw = static_cast<float>(std::atan2(sunward.x, sunward.z) + 60.0 * mission::kDegreesToRadians);
         camera.orbitPitch = 0.0f;
         const render::CameraView seen = render::ComputeCameraView(camera, 1.0f, 45.0f, 1e9);
         DrawMissionView(view, mission, seen, size, size, nullptr);
@@ -172,7 +168,7 @@ protected:
                         render::testing::PixelAt(bottomFirst, size, size, 0, y), static_cast<size_t>(size) * 4);
         const auto bar = [&](const Vec3& axis, int half, const unsigned char (&rgb)[3]) {
             for (double k = 1.04; k <= 1.3; k += 0.002) {
-                const Vec3 at = moon->position + Unit(axis) * (moon->radius * k);
+                const Vec3 at = moon->position + engine::core::NormalizeOrZero(axis) * (moon->radius * k);
                 float x = 0.0f, y = 0.0f;
                 if (!WorldToScreen(seen, square, at.x, at.y, at.z, x, y)) continue;
                 for (int dy = -half; dy <= half; ++dy)

@@ -20,8 +20,6 @@ namespace {
 using engine::core::Vec3;
 using engine::scene::SceneBody;
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
-
 // Earth, the Moon about it and a crew capsule 400 km up on an equatorial circular orbit, undated, each
 // given its phase in the Composer's fields as an engineer types it there.
 struct PhasedMission {
@@ -69,11 +67,11 @@ Vec3 FromEarth(const engine::scene::SimulationScene& scene, const char* name) {
 
 // The phase of an offset in the Earth's equator plane, as the Composer's field counts it: from +X
 // along the way the Earth turns and its craft fly (about +Y, +X towards -Z), degrees.
-double PhaseDegrees(const Vec3& offset) { return std::atan2(-offset.z, offset.x) * kDegreesPerRadian; }
+double PhaseDegrees(const Vec3& offset) { return std::atan2(-offset.z, offset.x) / mission::kDegreesToRadians; }
 
 double DegreesBetween(const Vec3& a, const Vec3& b) {
     const double c = engine::core::Dot(a, b) / (engine::core::Length(a) * engine::core::Length(b));
-    return std::acos(std::fmin(1.0, std::fmax(-1.0, c))) * kDegreesPerRadian;
+    return std::acos(std::fmin(1.0, std::fmax(-1.0, c))) / mission::kDegreesToRadians;
 }
 
 TEST(ComposedPhase, AMoonAndACraftOfEqualPhaseStartOnTheSameSide) {

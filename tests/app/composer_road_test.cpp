@@ -34,6 +34,7 @@
 #include "screens/recent/recent_missions.h"
 #include "platform/file_dialogs.h"
 #include "platform/folders.h"
+#include "tests/app/no_keys.h"
 #include "workspace/core/action_exports.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/telemetry/telemetry_records.h"
@@ -54,7 +55,7 @@ using app::testing::OwnHome;
 
 namespace {
 
-const bool kNoKeys[app::PilotControl_Count] = {};
+using tavrin::app::testing::kNoKeys;
 
 TEST(ComposerRoad, ComposedMissionFliesAndIsTakenUpAgain) {
     OwnHome home{"tavrin_composer_road"};

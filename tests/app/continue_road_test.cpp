@@ -18,6 +18,8 @@
 #include "files/session_path.h"
 #include "mission/catalog.h"
 #include "tests/app/composed_missions.h"
+#include "tests/app/file_bytes.h"
+#include "tests/app/no_keys.h"
 
 using namespace tavrin;
 using app::testing::BuildComposedMission;
@@ -26,12 +28,8 @@ using app::testing::OwnHome;
 
 namespace {
 
-const bool kNoKeys[app::PilotControl_Count] = {};
-
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using tavrin::app::testing::kNoKeys;
+using tavrin::app::testing::ReadAll;
 
 void WriteText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
@@ -130,7 +128,7 @@ TEST(ContinueRoad, ReplacedScenarioPassesTheGateAndTakesNoStateOfOtherBodies) {
         ComposeRelay(replaced);
         c.change(replaced);
         WriteText(saved.composerFile, files::WriteScenarioJson(replaced));
-        const std::string before = FileBytes(session);
+        const std::string before = ReadAll(session);
 
         mission::ScenarioDescription description;
         mission::InitScenarioDescription(description);
@@ -142,7 +140,7 @@ TEST(ContinueRoad, ReplacedScenarioPassesTheGateAndTakesNoStateOfOtherBodies) {
         if (!opened) {
             EXPECT_EQ(notice, c.openNotice) << c.name;
             EXPECT_FALSE(holder) << c.name;
-            EXPECT_EQ(FileBytes(session), before) << c.name;
+            EXPECT_EQ(ReadAll(session), before) << c.name;
             continue;
         }
         ASSERT_EQ(description.bodies.size(), 2u) << c.name;
@@ -153,7 +151,7 @@ TEST(ContinueRoad, ReplacedScenarioPassesTheGateAndTakesNoStateOfOtherBodies) {
         EXPECT_STREQ(resumed->ui->stopReason, c.screenNotice ? c.screenNotice : "") << c.name;
         EXPECT_EQ(resumed->scene.world.settings.time, restored ? savedTime : 0.0) << c.name;
         EXPECT_FALSE(holder) << c.name;
-        EXPECT_EQ(FileBytes(session), before) << c.name << ": the session file is kept as it was";
+        EXPECT_EQ(ReadAll(session), before) << c.name << ": the session file is kept as it was";
     }
 }
 

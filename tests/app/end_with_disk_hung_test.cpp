@@ -53,6 +53,7 @@
 #include "mission/catalog.h"
 #include "mission/scenario_description.h"
 #include "platform/atomic_target.h"
+#include "tests/app/file_bytes.h"
 #include "tests/app/loop_window.h"
 #include "tests/app/runs_window_fixture.h"
 #include "tests/platform/bounded_wait.h"
@@ -154,12 +155,7 @@ enum Road {
 
 enum Phase { Phase_Fly = 0, Phase_Ask, Phase_Click, Phase_Leaving, Phase_Press };
 
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using tavrin::app::testing::ReadAll;
 
 // True while a save's temporary file is under `folder`: a write let go by the disk has not finished.
 bool WriteUnfinishedUnder(const std::filesystem::path& folder) {

@@ -46,14 +46,14 @@ constexpr const char* kChildFolder = "TAVRIN_TEST_END_FOLDER";
 constexpr const char* kSaidBeforeTheEnd = "[EndTest] said before the end, buffered";
 
 // The flush of the save waits here until the teardown lets it go (or a minute passes).
-std::mutex g_lock;
-std::condition_variable g_changed;
+std::mutex g_teardownLock;
+std::condition_variable g_teardownChanged;
 bool g_letGo = false;
 std::atomic<bool> g_held{false};
 int HoldFlushUntilTeardown(const std::string&, int error) {
-    std::unique_lock<std::mutex> hold(g_lock);
+    std::unique_lock<std::mutex> hold(g_teardownLock);
     g_held = true;
-    g_changed.wait_for(hold, std::chrono::seconds(60), [] { return g_letGo; });
+    g_teardownChanged.wait_for(hold, std::chrono::seconds(60), [] { return g_letGo; });
     return error;
 }
 
@@ -65,10 +65,10 @@ struct TeardownWitness {
         const char said[] = "[EndTest] the teardown ran\n";
         (void)!::write(2, said, sizeof said - 1);
         {
-            std::lock_guard<std::mutex> hold(g_lock);
+            std::lock_guard<std::mutex> hold(g_teardownLock);
             g_letGo = true;
         }
-        g_changed.notify_all();
+        g_teardownChanged.notify_all();
         WaitUntil([this] { return std::filesystem::exists(sessionPath); }, 60.0);
     }
 };

@@ -12,6 +12,8 @@
 #include "app/mission_runtime.h"
 #include "app/workspace_wiring.h"
 #include "platform/file_dialogs.h"
+#include "tests/app/answer_dialogs.h"
+#include "tests/app/no_keys.h"
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/scoped_environment.h"
 #include "workspace/chrome/menu_items.h"
@@ -26,15 +28,8 @@ using tavrin::platform::testing::ScratchFolder;
 
 namespace {
 
-const bool kNoKeys[PilotControl_Count] = {};
-
-struct Answer final : platform::FileDialogs {
-    std::string path;
-    bool Choose(const platform::FileDialogRequest&, std::string& chosen) override {
-        chosen = path;
-        return !path.empty();
-    }
-};
+using tavrin::app::testing::Answer;
+using tavrin::app::testing::kNoKeys;
 
 const workspace::ExportProduct& EphemerisProduct() {
     const workspace::ExportProduct* products = workspace::GetExportProducts();

@@ -25,6 +25,8 @@
 #include "mission/calendar_text.h"
 #include "mission/templates.h"
 #include "platform/file_dialogs.h"
+#include "tests/app/answer_dialogs.h"
+#include "tests/app/file_bytes.h"
 #include "tests/app/loop_window.h"
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/scoped_environment.h"
@@ -40,18 +42,8 @@ namespace {
 
 constexpr double kFrameSeconds = 1.0 / 30.0;
 
-struct Answer final : platform::FileDialogs {
-    std::string path;
-    bool Choose(const platform::FileDialogRequest&, std::string& chosen) override {
-        chosen = path;
-        return !path.empty();
-    }
-};
-
-std::string ReadWhole(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using tavrin::app::testing::Answer;
+using tavrin::app::testing::ReadAll;
 
 // One export: the Export Center's product (kind and place in its table), the file it is written to,
 // what the status line opens with once it lands, and what the file begins with.
@@ -218,7 +210,7 @@ void RunExports(ExportScript& script, const char* homeName) {
         ASSERT_GT(outcome.landedFrame, outcome.writingFrame) << "never landed";
         EXPECT_EQ(outcome.landedText.rfind(c.landedOpening, 0), 0u) << outcome.landedText;
         EXPECT_NE(outcome.landedText.find(path.string()), std::string::npos) << outcome.landedText;
-        const std::string text = ReadWhole(path);
+        const std::string text = ReadAll(path);
         EXPECT_EQ(text.rfind(c.fileStart, 0), 0u) << text.substr(0, 80);
         EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
     }

@@ -20,6 +20,7 @@
 #include "files/report_model.h"
 #include "mission/templates.h"
 #include "tests/app/earth_moon_mission.h"
+#include "tests/app/no_keys.h"
 #include "tests/workspace/workspace_gl_harness.h"
 #include "ui/kit_text.h"
 #include "workspace/core/snapshot.h"
@@ -33,7 +34,7 @@ namespace {
 using engine::core::Vec3;
 using engine::scene::SceneBody;
 
-const bool kNoKeys[PilotControl_Count] = {};
+using tavrin::app::testing::kNoKeys;
 
 using earth_moon::BodyNamed;
 using earth_moon::Scale;

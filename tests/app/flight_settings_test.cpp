@@ -17,6 +17,7 @@
 #include "mission/calendar_text.h"
 #include "mission/templates.h"
 #include "screens/recent/recent_missions.h"
+#include "tests/app/no_keys.h"
 #include "workspace/core/layout_settings.h"
 #include "workspace/core/ui_state.h"
 
@@ -25,7 +26,7 @@ using namespace tavrin::app;
 
 namespace {
 
-const bool kNoKeys[PilotControl_Count] = {};
+using tavrin::app::testing::kNoKeys;
 
 TEST(FlightSettings, EarthOrbitAtWarpSixteenThenLeft) {
     ImGuiContext* context = ImGui::CreateContext();

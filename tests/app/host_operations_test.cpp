@@ -26,6 +26,8 @@
 #include "platform/window_thread_mark.h"
 #include "screens/launcher/launcher_window.h"
 #include "screens/recent/recent_missions.h"
+#include "tests/app/file_bytes.h"
+#include "tests/app/no_keys.h"
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/window_thread/window_thread_watch.h"
@@ -39,7 +41,8 @@ using tavrin::engine::ephemeris::MakeCalendarTime;
 
 namespace {
 
-const bool kNoKeys[PilotControl_Count] = {};
+using tavrin::app::testing::kNoKeys;
+using tavrin::app::testing::ReadAll;
 
 // A documents folder of its own for each test.
 struct ScratchHome {
@@ -499,15 +502,6 @@ TEST(HostOperations, SavedMissionsThatCannotBeTakenUp) {
                  "the mission started afresh.");
 }
 
-namespace {
-
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-}  // namespace
-
 // Sessions another window wrote, each with one value changed, through the whole road back: the
 // launcher's open (reader and rebuild), then the take-up in the started mission.
 TEST(HostOperations, SessionsFromAnotherWindowAreRefusedOrSaidOnScreen) {
@@ -596,7 +590,7 @@ TEST(HostOperations, SessionsFromAnotherWindowAreRefusedOrSaidOnScreen) {
         c.change(changed);
         // Written as another program would, past this program's own writer.
         std::ofstream(path, std::ios::binary | std::ios::trunc) << tavrin::files::BuildSessionText(changed);
-        const std::string before = FileBytes(path);
+        const std::string before = ReadAll(path);
         tavrin::mission::ScenarioDescription description;
         tavrin::files::SavedMissionHolder holder;
         tavrin::engine::scene::SimulationScene scene;
@@ -605,7 +599,7 @@ TEST(HostOperations, SessionsFromAnotherWindowAreRefusedOrSaidOnScreen) {
         EXPECT_EQ(opened, c.openNotice.empty()) << c.name << ": " << notice;
         if (!opened) {
             EXPECT_EQ(notice, c.openNotice) << c.name;
-            EXPECT_EQ(FileBytes(path), before) << c.name << ": the session file is kept";
+            EXPECT_EQ(ReadAll(path), before) << c.name << ": the session file is kept";
             continue;
         }
         // Rebuilt at the saved start.
@@ -615,7 +609,7 @@ TEST(HostOperations, SessionsFromAnotherWindowAreRefusedOrSaidOnScreen) {
         const bool restored = RestoreSavedState(*resumed, holder);
         EXPECT_EQ(restored, c.screenNotice.empty()) << c.name;
         EXPECT_EQ(resumed->ui->stopReason, c.screenNotice) << c.name;
-        EXPECT_EQ(FileBytes(path), before) << c.name << ": the session file is kept";
+        EXPECT_EQ(ReadAll(path), before) << c.name << ": the session file is kept";
         if (restored) continue;
         // Afresh: at T+0 with the craft as built, and the mission flies sound.
         EXPECT_EQ(resumed->scene.world.settings.time, 0.0) << c.name;
@@ -625,11 +619,11 @@ TEST(HostOperations, SessionsFromAnotherWindowAreRefusedOrSaidOnScreen) {
     // This program never writes a start date it would refuse to take up.
     tavrin::files::SavedMissionState late = saved;
     late.startDate = MakeCalendarTime(2201, 1, 1, 0, 0, 0);
-    const std::string before = FileBytes(path);
+    const std::string before = ReadAll(path);
     EXPECT_FALSE(tavrin::files::WriteSession(late, path.c_str(), message));
     EXPECT_EQ(message, "The mission's state cannot be saved: The scenario's start date \"2201-01-01 00:00:00\" is not "
                        "a date and time from 1900 to 2200 (\"YYYY-MM-DD hh:mm:ss\").");
-    EXPECT_EQ(FileBytes(path), before);
+    EXPECT_EQ(ReadAll(path), before);
 }
 
 TEST(ExportDialog, ProposedFoldersAndNames) {

@@ -48,15 +48,15 @@ struct FailingForGood {
 // thread are kept apart: only they stand the window still (a write beside the frame waits on its own).
 std::atomic<double> g_lockSeconds{0.0};
 std::atomic<double> g_windowLockSeconds{0.0};
-std::thread::id g_windowThread;
+std::thread::id g_lockWindowThread;
 double LockClockNow() { return g_lockSeconds.load(); }
 void LockClockStep(double seconds) {
     g_lockSeconds = g_lockSeconds.load() + seconds;
-    if (std::this_thread::get_id() == g_windowThread) g_windowLockSeconds = g_windowLockSeconds.load() + seconds;
+    if (std::this_thread::get_id() == g_lockWindowThread) g_windowLockSeconds = g_windowLockSeconds.load() + seconds;
 }
 struct LockOnTheTestsClock {
     LockOnTheTestsClock() {
-        g_windowThread = std::this_thread::get_id();
+        g_lockWindowThread = std::this_thread::get_id();
         platform::SetLockClock({LockClockNow, LockClockStep});
     }
     ~LockOnTheTestsClock() { platform::SetLockClock({}); }
@@ -112,7 +112,7 @@ TEST_F(SettingsFileRoad, ALockThatNeverComesStandsTheWindowStillForNoMoreThanAMo
             // Entering a mission: its runs opened (read beside the frame; the scene's building, which
             // takes no lock, is left out of the frames measured), its recent entry saved at the next
             // frame, a run flown and finished, its write beside the frame failing.
-            const std::unique_ptr<Window> window = std::make_unique<Window>(runs);
+            const std::unique_ptr<RunsWindow> window = std::make_unique<RunsWindow>(runs);
             entering = longestFrame(1, [&] { screens::AddRecentByKey(*launcher, "lunar-transfer", 3000); });
             entering = std::max(entering, longestFrame(12, [&] { window->Frames(1); }));
             entering = std::max(entering, longestFrame(1, [&] { window->FlyAndReset(); }));

@@ -7,13 +7,14 @@
 #include <string>
 
 #include "app/mission_runtime.h"
+#include "tests/app/no_keys.h"
 
 using namespace tavrin::app;
 namespace predict = tavrin::engine::predict;
 
 namespace {
 
-const bool kNoKeys[PilotControl_Count] = {};
+using tavrin::app::testing::kNoKeys;
 constexpr double kFrame = 1.0 / 60.0;
 
 struct Expected {

@@ -17,6 +17,7 @@
 #include "engine/scene/simulation_scene.h"
 #include "mission/scenario_description.h"
 #include "mission/templates.h"
+#include "tests/app/no_keys.h"
 #include "workspace/core/ui_state.h"
 
 using namespace tavrin::app;
@@ -24,7 +25,7 @@ using tavrin::engine::core::Vec3;
 
 namespace {
 
-const bool kNoKeys[PilotControl_Count] = {};
+using tavrin::app::testing::kNoKeys;
 
 double CraftRadiusMetres(const MissionRuntime& mission) {
     const auto* craft = tavrin::engine::scene::FindSceneBody(mission.scene, mission.controlledCraftId);

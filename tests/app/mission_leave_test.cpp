@@ -97,14 +97,14 @@ enum LeaveRoad {
     LeaveRoad_CloseInFailedBox,      // still failing; a close request while the box says so
 };
 
-enum Phase {
-    Phase_Fly = 0,        // the flight runs until its clock moved
-    Phase_FailedWrite,    // the run was reset with reads failing: its write is on its way
-    Phase_CloseOnce,      // the write failed (or, holding the lock, the run flew): the close button
-    Phase_CloseAgain,     // the prompt is open: the close button again, quit without saving
-    Phase_Leaving,        // the loop is leaving: the road's own steps
-    Phase_Press,          // a button of the prompt is being pressed
-    Phase_Closed,         // a close request was made in the failed write's box: the loop ends by itself
+enum LeavePhase {
+    LeavePhase_Fly = 0,        // the flight runs until its clock moved
+    LeavePhase_FailedWrite,    // the run was reset with reads failing: its write is on its way
+    LeavePhase_CloseOnce,      // the write failed (or, holding the lock, the run flew): the close button
+    LeavePhase_CloseAgain,     // the prompt is open: the close button again, quit without saving
+    LeavePhase_Leaving,        // the loop is leaving: the road's own steps
+    LeavePhase_Press,          // a button of the prompt is being pressed
+    LeavePhase_Closed,         // a close request was made in the failed write's box: the loop ends by itself
 };
 
 
@@ -115,7 +115,7 @@ struct LeaveScript {
     int32_t road = LeaveRoad_RetriedAtLeaving;
     std::string lockPath;              // the runs file's lock, held by the script on the lock road
     int32_t frame = 0;
-    int32_t phase = Phase_Fly;
+    int32_t phase = LeavePhase_Fly;
     int32_t phaseFrame = 0;            // the frame the phase began
     std::string failedRun;             // the identity of the run whose write failed (or that flew, holding the lock)
     int32_t lockDescriptor = -1;
@@ -172,7 +172,7 @@ struct LeaveScript {
             gRunsReadsFail = true;
             std::string message;
             ASSERT_TRUE(app::RemoveMissionRun(*mission, 0, message)) << message;
-            Enter(Phase_FailedWrite);
+            Enter(LeavePhase_FailedWrite);
             return;
         }
         if (frame == 2) app::SetMissionPaused(*mission, false);
@@ -184,12 +184,12 @@ struct LeaveScript {
             Writer()->lockWaitSeconds = platform::testing::kHangSeconds;
             HoldLock();
             app::SetMissionPaused(*mission, true);  // the run is archived at leaving, with the lock held
-            Enter(Phase_CloseOnce);
+            Enter(LeavePhase_CloseOnce);
             return;
         }
         gRunsReadsFail = true;
         app::ResetMissionRun(*mission);  // F: the run is archived and written beside the frame
-        Enter(Phase_FailedWrite);
+        Enter(LeavePhase_FailedWrite);
     }
 
     void Leaving() {
@@ -217,11 +217,11 @@ struct LeaveScript {
         if (road == LeaveRoad_CloseInFailedBox) {
             glfwSetWindowShouldClose(window, GLFW_TRUE);  // the window's close button, the box up
             closedInBox = true;
-            Enter(Phase_Closed);
+            Enter(LeavePhase_Closed);
             return;
         }
         if (PressingTryAgain()) gRunsReadsFail = false;  // the disk is well again
-        Enter(Phase_Press);
+        Enter(LeavePhase_Press);
     }
     // "Try again" once on its road; any other time "Leave without them".
     bool PressingTryAgain() const { return road == LeaveRoad_TryAgain && !pressed; }
@@ -235,7 +235,7 @@ struct LeaveScript {
             ImGui::GetIO().AddMouseButtonEvent(0, false);
             pressed = true;
             pressedAt = 0;
-            Enter(Phase_Leaving);
+            Enter(LeavePhase_Leaving);
             return;
         }
         ASSERT_NE(prompt, nullptr) << "the prompt went before its button was pressed";
@@ -252,26 +252,26 @@ struct LeaveScript {
     void OnFrame() {
         frame += 1;
         switch (phase) {
-        case Phase_Fly: Fly(); break;
-        case Phase_FailedWrite:
+        case LeavePhase_Fly: Fly(); break;
+        case LeavePhase_FailedWrite:
             if (!files::RunsWriteOnItsWay(*Writer()) && Writer()->unwritten) {
                 // Well again before leaving.
                 if (road == LeaveRoad_RetriedAtLeaving || road == LeaveRoad_RemovalRetried) gRunsReadsFail = false;
-                Enter(Phase_CloseOnce);
+                Enter(LeavePhase_CloseOnce);
             }
             break;
-        case Phase_CloseOnce:
+        case LeavePhase_CloseOnce:
             glfwSetWindowShouldClose(window, GLFW_TRUE);
-            Enter(Phase_CloseAgain);
+            Enter(LeavePhase_CloseAgain);
             break;
-        case Phase_CloseAgain:
+        case LeavePhase_CloseAgain:
             if (frame == phaseFrame + 3) {
                 glfwSetWindowShouldClose(window, GLFW_TRUE);
-                Enter(Phase_Leaving);
+                Enter(LeavePhase_Leaving);
             }
             break;
-        case Phase_Leaving: Leaving(); break;
-        case Phase_Press: Press(); break;
+        case LeavePhase_Leaving: Leaving(); break;
+        case LeavePhase_Press: Press(); break;
         default: break;
         }
         if (frame >= kLastFrame && !gaveUp) {

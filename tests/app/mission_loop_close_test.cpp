@@ -83,7 +83,7 @@ struct CloseScript {
     }
 };
 
-void CallScript(ImGuiContext*, ImGuiContextHook* hook) {
+void CallCloseScript(ImGuiContext*, ImGuiContextHook* hook) {
     const tavrin::platform::TestCodeOnWindowThread test;  // the test's own script, inside the frame
     static_cast<CloseScript*>(hook->UserData)->OnFrame();
 }
@@ -107,7 +107,7 @@ TEST(MissionLoopClose, ACloseRequestOpensTheExitPromptInsteadOfEndingTheLoop) {
         CloseScript script{shell.window, keyCallback, next.ui.get(), c.road};
         ImGuiContextHook hook{};
         hook.Type = ImGuiContextHookType_NewFramePost;
-        hook.Callback = CallScript;
+        hook.Callback = CallCloseScript;
         hook.UserData = &script;
         const ImGuiID hookId = ImGui::AddContextHook(shell.context, &hook);
         const app::MissionLoopResult left = app::testing::RunMissionLoopOnExactFrames(shell, *next.flown, saved, 1.0 / 60.0);

@@ -23,6 +23,7 @@
 #include "engine/scene/flight_parent.h"
 #include "files/report_model.h"
 #include "tests/app/earth_moon_mission.h"
+#include "tests/app/no_keys.h"
 #include "tests/workspace/chart_pixels.h"
 #include "tests/workspace/workspace_gl_harness.h"
 #include "ui/kit_text.h"
@@ -44,10 +45,8 @@ using engine::core::Vec3;
 using engine::scene::SceneBody;
 using workspace::fixtures::WithoutSpaces;
 
-const bool kNoKeys[PilotControl_Count] = {};
+using tavrin::app::testing::kNoKeys;
 constexpr double kGravitationalConstant = 6.6743e-11;
-
-Vec3 Unit(const Vec3& v) { return v / engine::core::Length(v); }
 
 // The Moon's gravity source and the terrain slot the contact pass raises its surface by.
 struct MoonSurface {
@@ -167,8 +166,8 @@ TEST_F(MoonViews, LunarOrbitInTheInspectorAndTheTimeline) {
     const double radius = moon->radius * s;
     EXPECT_NEAR(radius, 1737000.0, 1.0) << "the mission's Moon";
 
-    const Vec3 outward = Unit(moon->position - earth->position);
-    const Vec3 normal = Unit(engine::core::Cross(outward, moon->velocity - earth->velocity));
+    const Vec3 outward = engine::core::NormalizeOrZero(moon->position - earth->position);
+    const Vec3 normal = engine::core::NormalizeOrZero(engine::core::Cross(outward, moon->velocity - earth->velocity));
     const Vec3 along = engine::core::Cross(normal, outward);
     const double orbitRadius = radius + 100000.0;
     const double orbitSpeed = std::sqrt(kGravitationalConstant * moon->mass / orbitRadius);
@@ -179,7 +178,7 @@ TEST_F(MoonViews, LunarOrbitInTheInspectorAndTheTimeline) {
     SetMissionPaused(*mission, true);
 
     const SceneBody& craft = *engine::scene::FindSceneBody(mission->scene, mission->controlledCraftId);
-    const Vec3 up = Unit(craft.position - moon->position);
+    const Vec3 up = engine::core::NormalizeOrZero(craft.position - moon->position);
     const double distance = engine::core::Length(craft.position - moon->position) * s;
     const double expected = distance - radius - ReliefMetres(*mission, surface, up) - CraftExtentMetres(*mission, craft, up * -1.0);
     double frameRate = 60.0;
@@ -278,7 +277,7 @@ TEST_F(MoonViews, PredictedContactMeetsTheMoonsDisplacedSurface) {
     // the Moon's sphere.
     const engine::predict::PathSample& last = prediction.samples[prediction.count - 1];
     ASSERT_TRUE(last.hasCentral && last.centralBodyId == moon->id);
-    const Vec3 endUp = Unit(last.relativePosition);
+    const Vec3 endUp = engine::core::NormalizeOrZero(last.relativePosition);
     const double endDistance = engine::core::Length(last.relativePosition) * s;
     const double surfaceThere = radius + ReliefMetres(*mission, surface, endUp) + reach;
     EXPECT_NEAR(endDistance, surfaceThere, 100.0) << "relief there " << ReliefMetres(*mission, surface, endUp);
@@ -310,7 +309,7 @@ TEST_F(MoonViews, PlotsAndReportMarkWhereTheCraftEntersTheMoonsSphere) {
     ASSERT_TRUE(earth && moon);
     const double s = Scale(*mission);
     const double sphere = engine::scene::SphereOfInfluenceRadius(mission->scene, moon->id) * s;
-    const Vec3 sunward = Unit(earth->position - moon->position);
+    const Vec3 sunward = engine::core::NormalizeOrZero(earth->position - moon->position);
     earth_moon::PlaceCraft(*mission, moon->position + sunward * ((sphere + 2500.0) / s),
                            moon->velocity - sunward * (1000.0 / s));
     workspace::StartRecording(*mission->recording, 0.0);

@@ -6,18 +6,18 @@ using namespace tavrin::app;
 
 namespace {
 
-struct Frame { bool down[PilotControl_Count]; };
+struct KeysFrame { bool down[PilotControl_Count]; };
 
-Frame Keys(std::initializer_list<PilotControl> held) {
-    Frame frame{};
+KeysFrame Keys(std::initializer_list<PilotControl> held) {
+    KeysFrame frame{};
     for (PilotControl c : held) frame.down[c] = true;
     return frame;
 }
 
 // Flies a list of frames at 60 frames a second and returns the last command.
-PilotCommand Fly(PilotControls& controls, PilotKeyHistory& history, const std::vector<Frame>& frames) {
+PilotCommand Fly(PilotControls& controls, PilotKeyHistory& history, const std::vector<KeysFrame>& frames) {
     PilotCommand command{};
-    for (const Frame& frame : frames) {
+    for (const KeysFrame& frame : frames) {
         const PilotKeys keys = DerivePilotKeys(frame.down, history);
         command = UpdatePilotControls(controls, keys, 1.0 / 60.0, kPilotRates);
     }
@@ -26,13 +26,13 @@ PilotCommand Fly(PilotControls& controls, PilotKeyHistory& history, const std::v
 
 TEST(PilotKeys, PressedAndReleasedFollowTheHistory) {
     PilotKeyHistory history{};
-    Frame w = Keys({PilotControl_ThrottleUp});
+    KeysFrame w = Keys({PilotControl_ThrottleUp});
     PilotKeys first = DerivePilotKeys(w.down, history);
     EXPECT_TRUE(first.keys[PilotControl_ThrottleUp].down);
     EXPECT_TRUE(first.keys[PilotControl_ThrottleUp].pressed);
     PilotKeys second = DerivePilotKeys(w.down, history);
     EXPECT_FALSE(second.keys[PilotControl_ThrottleUp].pressed);
-    Frame none{};
+    KeysFrame none{};
     PilotKeys third = DerivePilotKeys(none.down, history);
     EXPECT_TRUE(third.keys[PilotControl_ThrottleUp].released);
     EXPECT_FALSE(third.keys[PilotControl_ThrottleUp].down);
@@ -41,14 +41,14 @@ TEST(PilotKeys, PressedAndReleasedFollowTheHistory) {
 TEST(PilotKeys, Cases) {
     struct Case {
         const char* name;
-        std::vector<Frame> frames;
+        std::vector<KeysFrame> frames;
         double throttle;
         bool latch;
         bool engineOn;
     };
-    const std::vector<Frame> twoSecondsOfW(120, Keys({PilotControl_ThrottleUp}));
-    const std::vector<Frame> fourSecondsOfW(240, Keys({PilotControl_ThrottleUp}));
-    std::vector<Frame> wThenX = twoSecondsOfW;
+    const std::vector<KeysFrame> twoSecondsOfW(120, Keys({PilotControl_ThrottleUp}));
+    const std::vector<KeysFrame> fourSecondsOfW(240, Keys({PilotControl_ThrottleUp}));
+    std::vector<KeysFrame> wThenX = twoSecondsOfW;
     wThenX.push_back(Keys({PilotControl_ThrottleUp, PilotControl_CutEngine}));
     const Case kCases[] = {
         {"W for two seconds gives 0.7", twoSecondsOfW, 0.7, false, false},
@@ -87,10 +87,10 @@ TEST(PilotKeys, TurnCommandAndHeldFlags) {
     EXPECT_EQ(still.turnBodyFrame[0], 0.0);
 
     PilotKeyHistory fresh{};
-    Frame t = Keys({PilotControl_ToggleLatch});
+    KeysFrame t = Keys({PilotControl_ToggleLatch});
     EXPECT_TRUE(ThrottleKeysHeld(DerivePilotKeys(t.down, fresh)));   // pressed this frame
     EXPECT_FALSE(ThrottleKeysHeld(DerivePilotKeys(t.down, fresh)));  // held, no longer pressed
-    Frame arrows = Keys({PilotControl_YawRight});
+    KeysFrame arrows = Keys({PilotControl_YawRight});
     EXPECT_TRUE(AttitudeKeysHeld(DerivePilotKeys(arrows.down, fresh)));
 }
 

@@ -33,8 +33,6 @@ std::string ShownAtARestart(const std::string& home, const std::string& name) {
     return restart.Shown();
 }
 
-bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 TEST(PopoutWindowsRoad, ThePopoutsOfTwoWindowsOfTheProgramEachStandWhicheverQuitsLast) {
     TAVRIN_REQUIRE_GL_DISPLAY();
     XClient x;

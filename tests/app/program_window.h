@@ -24,6 +24,9 @@ namespace tavrin::testing {
 // show what it was asked for or to end once asked to.
 constexpr double kProgramSeconds = 180.0;
 
+// Whether `text` holds `part`.
+inline bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
 // One window of the program: its process, and its standard error in a file the test reads.
 struct ProgramWindow {
     pid_t pid = -1;

@@ -191,7 +191,7 @@ void AddCoastStep(MissionRuntime& mission) {
 }
 
 // Flown with the frame loop's own calls, at a warp that keeps the test short.
-void Fly(Window& window, double seconds) {
+void Fly(RunsWindow& window, double seconds) {
     window.mission->ticks.timeWarp = 16.0;
     window.Frames(static_cast<int>(seconds * 60.0 / 16.0));
 }
@@ -203,7 +203,7 @@ void Fly(Window& window, double seconds) {
 TEST(RecordingFlight, AnotherWindowsRunLandingMidFlightLeavesTheFlightOneRun) {
     const TempFolder temp("tavrin-recording-flight");
     const std::string folder = (temp.path / "runs").string();
-    Window a(folder), b(folder);
+    RunsWindow a(folder), b(folder);
     workspace::StartRecording(*a.mission->recording, a.mission->scene.world.settings.time);
     Fly(a, 160.0);
     ASSERT_EQ(a.mission->runs.currentRun.number, 1);
@@ -428,7 +428,7 @@ TEST(RecordingFlight, AFailedWriteThenAnotherWindowsRunLandingFirstLeavesTheExpo
     const std::filesystem::path folder = temp.path / "runs";
     const std::filesystem::path lock = folder / "runs.json.lock";
     std::filesystem::create_directories(lock);
-    Window a(folder.string()), b(folder.string());
+    RunsWindow a(folder.string()), b(folder.string());
     workspace::StartRecording(*a.mission->recording, a.mission->scene.world.settings.time);
     std::vector<std::string> flown{a.mission->runs.currentRun.identity};
     ::testing::internal::CaptureStderr();  // the failed write's log line
@@ -471,7 +471,7 @@ TEST(RecordingFlight, AFailedWriteThenAnotherWindowsRunLandingFirstLeavesTheExpo
 TEST(RecordingFlight, AnExportMadeWhilePausedNamesTheFlightByTheHistorysNumberNow) {
     const TempFolder temp("tavrin-recording-paused");
     const std::string folder = (temp.path / "runs").string();
-    Window a(folder), b(folder);
+    RunsWindow a(folder), b(folder);
     workspace::StartRecording(*a.mission->recording, a.mission->scene.world.settings.time);
     const std::vector<std::string> flown{a.mission->runs.currentRun.identity};
     Fly(a, 80.0);

@@ -33,7 +33,7 @@ namespace {
 
 using files::testing::TempFolder;
 using testing::RunsInFile;
-using testing::Window;
+using testing::RunsWindow;
 using testing::WriteGate;
 using testing::WriteHistory;
 
@@ -49,7 +49,7 @@ struct TwoWindows {
     const TempFolder temp;
     const std::string folder = WrittenHistory((temp.path / "runs").string());
     WriteGate gate;
-    Window first{folder}, second{folder};
+    RunsWindow first{folder}, second{folder};
     const OpenAtEnd opener{gate};
     const files::RunStore& runs = first.mission->runs;
 
@@ -65,7 +65,7 @@ protected:
     RunHistoryChoice() : WorkspaceGlTest("test-run-history-choice") {}
 
     // One frame of the window's workspace, the run history maximised, as the shell's loop draws it.
-    workspace::ActionQueue Frame(Window& window, float x = -1.0f, float y = -1.0f, bool down = false) {
+    workspace::ActionQueue Frame(RunsWindow& window, float x = -1.0f, float y = -1.0f, bool down = false) {
         workspace::WorkspaceUiState& ui = *window.ui;
         workspace::SetToolWindowOpen(ui, workspace::ToolWindow_IterationWorkflow, true);
         ui.maximisedWindow = workspace::ToolWindow_IterationWorkflow;
@@ -76,7 +76,7 @@ protected:
     }
 
     // A click: the button up, down, up; the requests the frames pushed.
-    std::vector<workspace::ActionRequest> Click(Window& window, ImVec2 at) {
+    std::vector<workspace::ActionRequest> Click(RunsWindow& window, ImVec2 at) {
         std::vector<workspace::ActionRequest> requests;
         for (const bool down : {false, true, false}) {
             const workspace::ActionQueue queue = Frame(window, at.x, at.y, down);
@@ -86,7 +86,7 @@ protected:
     }
 
     // The requests carried out by the shell's own executor and host.
-    static void Execute(Window& window, const std::vector<workspace::ActionRequest>& requests) {
+    static void Execute(RunsWindow& window, const std::vector<workspace::ActionRequest>& requests) {
         workspace::ActionQueue queue;
         workspace::ResetActionQueue(queue);
         for (const workspace::ActionRequest& request : requests) workspace::PushActionRequest(queue, request);
@@ -100,7 +100,7 @@ protected:
     // The first window finishes a run, whose write waits at the gate, and Compare chooses the last
     // run. Gives the run flown.
     std::string FlyAndChooseByCompare(TwoWindows& windows) {
-        Window& first = windows.first;
+        RunsWindow& first = windows.first;
         const std::string flown = first.FlyAndReset();
         windows.gate.WaitUntilReached(1);
         for (int i = 0; i < 3; ++i) Frame(first);
@@ -168,7 +168,7 @@ int32_t IndexOf(const files::RunStore& runs, const std::string& identity) {
 // window's run is still in runs.json.
 TEST_F(RunHistoryChoice, TheChosenRunStaysChosenAcrossALandingAndIsTheOneRemoved) {
     TwoWindows windows("tavrin-run-history-choice");
-    Window &first = windows.first, &second = windows.second;
+    RunsWindow &first = windows.first, &second = windows.second;
     const std::string& folder = windows.folder;
     const files::RunStore& runs = windows.runs;
 
@@ -209,7 +209,7 @@ TEST_F(RunHistoryChoice, TheChosenRunStaysChosenAcrossALandingAndIsTheOneRemoved
 // a sentence, and no other run's sequence is restored nor any run removed.
 TEST_F(RunHistoryChoice, ARequestQueuedBeforeALandingActsOnItsOwnRunOrIsRefused) {
     TwoWindows windows("tavrin-run-history-queued");
-    Window &first = windows.first, &second = windows.second;
+    RunsWindow &first = windows.first, &second = windows.second;
     const std::string& folder = windows.folder;
     const files::RunStore& runs = windows.runs;
 
@@ -290,7 +290,7 @@ TEST_F(RunHistoryChoice, ARunWhoseIdentityFillsTheChoicesFieldIsFoundByRestoreAn
         ASSERT_TRUE(platform::TryWriteFileAtomically(folder + "/runs.json", files::BuildRunsText(store), reason))
             << reason;
     }
-    Window window{folder};
+    RunsWindow window{folder};
     const files::RunStore& runs = window.mission->runs;
     ASSERT_EQ(runs.runs.size(), 2u) << window.mission->runs.notice;
     for (int i = 0; i < 3; ++i) Frame(window);

@@ -44,7 +44,7 @@ using files::testing::TempFolder;
 using testing::RunHistorySpelled;
 using testing::RunsInFile;
 using testing::StatusBarSpelled;
-using testing::Window;
+using testing::RunsWindow;
 using workspace::fixtures::WithoutSpaces;
 
 const std::string kExportCenter = "##workspace_window_" + std::to_string(workspace::ToolWindow_ExportCenter);
@@ -198,7 +198,7 @@ TEST_F(RunSentences, AFailureMendedInTheSameWaitIsNotSaid) {
     const std::filesystem::path runs = folder.path / "runs";
     const std::filesystem::path lockPath = runs / "runs.json.lock";
     std::filesystem::create_directories(lockPath);
-    Window window(runs.string());
+    RunsWindow window(runs.string());
     testing::WriteGate gate;
     std::atomic<int> writes{0};
     window.mission->runsWriter->beforeWrite = [&writes, &lockPath, hold = gate.Hook()] {

@@ -38,7 +38,7 @@ TEST(RunsBesideFrame, ARunFinishedOnALongHistoryIsShownWhileItsWriteWaitsThenLan
     WriteHistory(folder, kHistory);
     const auto fileSize = std::filesystem::file_size(folder + "/runs.json");
     WriteGate gate;
-    Window window(folder);
+    RunsWindow window(folder);
     ASSERT_EQ(window.mission->runs.runs.size(), kHistory);
     window.mission->runsWriter->beforeWrite = gate.Hook();
 
@@ -82,7 +82,7 @@ TEST(RunsBesideFrame, TwoWindowsMergeWhileAWriteIsOnItsWay) {
     const std::string folder = (temp.path / "runs").string();
     WriteHistory(folder, 3);
     WriteGate gate;
-    Window first(folder), second(folder);
+    RunsWindow first(folder), second(folder);
     first.mission->runsWriter->beforeWrite = gate.Hook();
 
     const std::string held = first.FlyAndReset();
@@ -121,7 +121,7 @@ TEST(RunsBesideFrame, LeavingWaitsForTheWriteToLand) {
     const std::string folder = (temp.path / "runs").string();
     WriteHistory(folder, 3);
     WriteGate gate;
-    Window window(folder);
+    RunsWindow window(folder);
     window.mission->runsWriter->beforeWrite = gate.Hook();
     window.Frames(10);
     const std::string left = window.mission->runs.currentRun.identity;
@@ -145,7 +145,7 @@ TEST(RunsBesideFrame, ANewVersionAndARemovalAreWrittenBesideTheFrameToo) {
     WriteHistory(folder, 3);
     const std::string before = files::testing::ReadAll(folder + "/runs.json");
     WriteGate gate;
-    Window window(folder);
+    RunsWindow window(folder);
     window.mission->runsWriter->beforeWrite = gate.Hook();
     const files::RunStore& runs = window.mission->runs;
     const std::string removed = runs.runs[0].identity;
@@ -192,12 +192,12 @@ TEST(RunsBesideFrame, AVersionMadeWhileAWriteIsOnItsWayFollowsTheMerge) {
     const std::string folder = (temp.path / "runs").string();
     WriteHistory(folder, 3);
     WriteGate gate;
-    Window first(folder), second(folder);
+    RunsWindow first(folder), second(folder);
     first.mission->runsWriter->beforeWrite = gate.Hook();
     first.FlyAndReset();
     gate.WaitUntilReached(1);
 
-    const auto edit = [](Window& window, double start) {
+    const auto edit = [](RunsWindow& window, double start) {
         engine::core::SequenceStep step = engine::core::InitSequenceStep();
         step.start = start;
         window.mission->description->missionSequence.push_back(step);
@@ -246,7 +246,7 @@ TEST(RunsBesideFrame, ARunRemovedWhileAWriteIsOnItsWayNeverShowsAgainNorReachesT
     const std::string folder = (temp.path / "runs").string();
     WriteHistory(folder, 3);
     WriteGate gate;
-    Window window(folder);
+    RunsWindow window(folder);
     window.mission->runsWriter->beforeWrite = gate.Hook();
     const files::RunStore& runs = window.mission->runs;
     const std::string old = runs.runs[0].identity;
@@ -281,7 +281,7 @@ TEST(RunsBesideFrame, ARunRemovedWhileAWriteIsOnItsWayNeverShowsAgainNorReachesT
     EXPECT_FALSE(gate.reachedInFrame);
 
     // A window opening the mission now finds neither.
-    Window later(folder);
+    RunsWindow later(folder);
     EXPECT_FALSE(Shows(later.mission->runs, old));
     EXPECT_FALSE(Shows(later.mission->runs, unsent));
 }

@@ -33,7 +33,7 @@ enum Step {
     Step_Reopen,         // the mission is left (its writes land) and opened again
 };
 
-struct Case {
+struct HighestVersionCase {
     const char* name;
     std::vector<int32_t> fileRuns;  // the version each run of runs.json names; the file lists only 1
     std::vector<Step> steps;
@@ -66,7 +66,7 @@ void OtherWindowKeepsRunNaming9(const std::string& folder) {
         << reason;
 }
 
-void RemoveStrayRuns(Window& window) {
+void RemoveStrayRuns(RunsWindow& window) {
     const files::RunStore& runs = window.mission->runs;
     for (int32_t i = static_cast<int32_t>(runs.runs.size()) - 1; i >= 0; --i) {
         if (files::FindSequenceVersion(runs, runs.runs[static_cast<size_t>(i)].version) != nullptr) continue;
@@ -78,7 +78,7 @@ void RemoveStrayRuns(Window& window) {
 }  // namespace
 
 TEST(RunsHighestVersion, StaysRightAsRunsComeAndGo) {
-    const Case kCases[] = {
+    const HighestVersionCase kCases[] = {
         {"a run of the file names version 7", {1, 7, 1}, {}, 7, 8},
         {"runs archived keep it", {1, 7}, {Step_FlyAndReset, Step_FlyAndReset}, 7, 8},
         {"removing the only run naming it frees the numbers", {1, 7, 1}, {Step_RemoveStray}, 1, 2},
@@ -90,12 +90,12 @@ TEST(RunsHighestVersion, StaysRightAsRunsComeAndGo) {
         {"merged in, then reopened", {1}, {Step_OtherKeeps9, Step_FlyAndReset, Step_Reopen}, 9, 10},
         {"no runs", {}, {Step_Reopen}, 0, 2},
     };
-    for (const Case& c : kCases) {
+    for (const HighestVersionCase& c : kCases) {
         SCOPED_TRACE(c.name);
         const TempFolder temp("tavrin-runs-highest-version");
         const std::string folder = (temp.path / "runs").string();
         WriteHistoryNaming(folder, c.fileRuns);
-        auto window = std::make_unique<Window>(folder);
+        auto window = std::make_unique<RunsWindow>(folder);
         for (const Step step : c.steps) {
             switch (step) {
                 case Step_FlyAndReset:
@@ -106,7 +106,7 @@ TEST(RunsHighestVersion, StaysRightAsRunsComeAndGo) {
                 case Step_RemoveStray: RemoveStrayRuns(*window); break;
                 case Step_Reopen:
                     FinishMissionRun(*window->mission);
-                    window = std::make_unique<Window>(folder);
+                    window = std::make_unique<RunsWindow>(folder);
                     break;
             }
             window->Frames(2, false);
@@ -132,7 +132,7 @@ TEST(RunsHighestVersion, StaysRightAsRunsComeAndGo) {
 // A window that keeps its runs in memory archives and removes them in the frame, with no writer to
 // hand it a count: its own keeps up, each run counted as it is archived and dropped as it is removed.
 TEST(RunsHighestVersion, StaysRightInAWindowKeepingItsRunsInMemory) {
-    Window window("", true);
+    RunsWindow window("", true);
     const files::RunStore& runs = window.mission->runs;
     const auto edit = [&window](double start) {
         engine::core::SequenceStep step = engine::core::InitSequenceStep();

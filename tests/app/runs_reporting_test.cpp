@@ -16,6 +16,7 @@
 #include "platform/read_beside_frame.h"
 #include "files/run_read.h"
 #include "files/run_store.h"
+#include "tests/app/no_keys.h"
 #include "tests/platform/small_disk.h"
 #include "workspace/core/ui_state.h"
 
@@ -26,7 +27,7 @@ using tavrin::platform::testing::SmallDisk;
 
 namespace {
 
-const bool kNoKeys[PilotControl_Count] = {};
+using tavrin::app::testing::kNoKeys;
 
 struct Flight {
     std::unique_ptr<workspace::WorkspaceUiState> ui =

@@ -37,7 +37,7 @@ using testing::RunHistorySpelled;
 using testing::RunsInFile;
 using testing::StatusBarSpelled;
 using testing::StatusBarText;
-using testing::Window;
+using testing::RunsWindow;
 using workspace::fixtures::WithoutSpaces;
 
 class RunsUnwrittenSaid : public workspace::fixtures::WorkspaceGlTest {
@@ -45,7 +45,7 @@ protected:
     RunsUnwrittenSaid() : WorkspaceGlTest("test-runs-unwritten-said") {}
 
     // One frame of the window's workspace, the run history maximised, as the shell's loop draws it.
-    void Frame(Window& window, float x = -1.0f, float y = -1.0f) {
+    void Frame(RunsWindow& window, float x = -1.0f, float y = -1.0f) {
         workspace::WorkspaceUiState& ui = *window.ui;
         workspace::SetToolWindowOpen(ui, workspace::ToolWindow_IterationWorkflow, true);
         ui.maximisedWindow = workspace::ToolWindow_IterationWorkflow;
@@ -54,7 +54,7 @@ protected:
         workspace::BuildWorkspaceSummaryInto(sources, *snapshot);
         DrawFrame(*snapshot, ui, x, y, false);
     }
-    void Frames(Window& window, int count = 3) {
+    void Frames(RunsWindow& window, int count = 3) {
         for (int i = 0; i < count; ++i) Frame(window);
     }
 
@@ -69,7 +69,7 @@ TEST_F(RunsUnwrittenSaid, AFailedWriteIsSaidInBothWindowsWhileItStandsAndNoLonge
     const std::string earlier = RunsInFile(runs.string()).begin()->first;
     const std::filesystem::path lockPath = runs / "runs.json.lock";
     std::filesystem::create_directories(lockPath);  // the lock file is a folder
-    Window first(runs.string()), second(runs.string());
+    RunsWindow first(runs.string()), second(runs.string());
     ::testing::internal::CaptureStderr();
 
     // The first window finishes a run and removes the earlier one; the second finishes a run. No write
@@ -86,7 +86,7 @@ TEST_F(RunsUnwrittenSaid, AFailedWriteIsSaidInBothWindowsWhileItStandsAndNoLonge
     const ImU32 danger = ui::ToU32Color(ui::DangerColor(1.0f));
     const ImU32 warning = ui::ToU32Color(ui::WarningColor(1.0f));
     struct Said {
-        Window* window;
+        RunsWindow* window;
         const char* name;
         const char* waits;  // the status line's few words
     };

@@ -20,20 +20,19 @@
 #include "files/run_store.h"
 #include "files/run_write_beside_frame.h"
 #include "platform/atomic_file.h"
+#include "tests/app/no_keys.h"
 #include "workspace/core/ui_state.h"
 
 namespace tavrin::app::testing {
 
-inline constexpr bool kNoKeys[PilotControl_Count] = {};
-
 // One window on a mission whose runs are kept in `folder`, its opening read taken in (with `inMemory`,
 // as under developer capture: kept in memory only, `folder` unused).
-struct Window {
+struct RunsWindow {
     std::unique_ptr<workspace::WorkspaceUiState> ui =
         std::make_unique<workspace::WorkspaceUiState>(workspace::MakeDefaultWorkspaceUiState());
     std::unique_ptr<MissionRuntime> mission = StartMission("earth-orbit");
 
-    explicit Window(const std::string& folder, bool inMemory = false) {
+    explicit RunsWindow(const std::string& folder, bool inMemory = false) {
         mission->ui = ui.get();
         OpenMissionRuns(*mission, inMemory, folder.c_str());
         TakeInMissionRunsRead(*mission, true);
@@ -131,7 +130,7 @@ inline std::map<int32_t, int32_t> WalkedRunsOfVersion(const files::RunStore& sto
 
 // Takes in the write on its way alone, once it has landed (the next one due is sent, not waited
 // for): what the window shows between two landings.
-inline void LandTheWriteOnItsWay(Window& window) {
+inline void LandTheWriteOnItsWay(RunsWindow& window) {
     ASSERT_TRUE(window.mission->runsWriter && window.mission->runsWriter->job);
     platform::JoinRead(*window.mission->runsWriter->job);
     LandMissionRunsWrites(*window.mission, false);

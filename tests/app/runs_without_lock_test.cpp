@@ -25,7 +25,7 @@ using tavrin::files::testing::TempFolder;
 namespace {
 
 // Leaving as the frame loop leaves, one frame at a time, until it is done or the engineer is asked.
-int32_t LeaveFrameByFrame(Window& window, MissionLeaving& leaving) {
+int32_t LeaveFrameByFrame(RunsWindow& window, MissionLeaving& leaving) {
     BeginLeavingMission(*window.mission, leaving);
     for (int frame = 0; frame < 100000 && leaving.stage == MissionLeave_Writing; ++frame) {
         window.Frames(1, false);
@@ -41,7 +41,7 @@ TEST(RunsWithoutLock, NeitherWindowSaysSavedAndBothRunsLandOnceTheLockCanBeHad) 
     const std::filesystem::path runs = folder.path / "runs";
     const std::filesystem::path lockPath = runs / "runs.json.lock";
     std::filesystem::create_directories(lockPath);  // the lock file is a folder
-    Window first(runs.string()), second(runs.string());
+    RunsWindow first(runs.string()), second(runs.string());
     ::testing::internal::CaptureStderr();
     const std::string firstRun = first.FlyAndReset();
     const std::string secondRun = second.FlyAndReset();
@@ -50,7 +50,7 @@ TEST(RunsWithoutLock, NeitherWindowSaysSavedAndBothRunsLandOnceTheLockCanBeHad) 
     const std::string said = "Could not write the mission's runs to \"" + runs.string() +
                              "\": without the lock on its runs file another window's runs could be lost. The lock file \"" +
                              lockPath.string() + "\" is not a regular file, so it was not used.";
-    for (Window* window : {&first, &second}) {
+    for (RunsWindow* window : {&first, &second}) {
         // Not said saved: the run history window says why, and the run is still to be written.
         // (The window's line holds what its text field holds of the sentence; the prompt at leaving
         // shows it whole.)
@@ -92,7 +92,7 @@ TEST(RunsWithoutLock, NeitherWindowSaysSavedAndBothRunsLandOnceTheLockCanBeHad) 
     EXPECT_EQ(inFile.size(), 2u);
     EXPECT_FALSE(first.mission->runsWriter->unwritten || second.mission->runsWriter->unwritten);
     // Written: neither window says the write failed any more, nor that anything waits.
-    for (Window* window : {&first, &second}) {
+    for (RunsWindow* window : {&first, &second}) {
         EXPECT_EQ(window->Shown(), "");
         EXPECT_STREQ(window->ui->runHistoryMessage, kRunsWrittenNow);
         EXPECT_FALSE(window->ui->runsUnwritten);

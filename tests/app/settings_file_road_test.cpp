@@ -210,10 +210,10 @@ TEST_F(SettingsFileRoad, ASettingsFileKeptAsALinkIsReadAndSavedThroughIt) {
 // frames go on (drawn and swapped) while the file still holds what it held, and the save lands at a
 // later frame once the flush lets go. (A frame that waited for the flush would end the hold after a
 // minute and find the file written.)
-std::atomic<bool> g_holdFlush{false}, g_flushGaveUp{false};
+std::atomic<bool> g_holdFlush{false}, g_settingsFlushGaveUp{false};
 std::atomic<int> g_flushes{0};
 int HoldTheFlush(const std::string& target, int error) {
-    if (target == g_road.watched) ui::testing::CountAndHoldTheFlush(g_flushes, g_holdFlush, g_flushGaveUp);
+    if (target == g_road.watched) ui::testing::CountAndHoldTheFlush(g_flushes, g_holdFlush, g_settingsFlushGaveUp);
     return error;
 }
 
@@ -223,7 +223,7 @@ TEST_F(SettingsFileRoad, TheFramesGoOnWhileASavesFlushIsHeld) {
     g_road.renames = 0;
     g_flushes = 0;
     g_holdFlush = true;
-    g_flushGaveUp = false;
+    g_settingsFlushGaveUp = false;
     platform::SetFileSyncObserver(HoldTheFlush);
     screens::AddRecentByKey(*launcher, "lunar-transfer", 2000);
     ImGui::MarkIniSettingsDirty();
@@ -232,7 +232,7 @@ TEST_F(SettingsFileRoad, TheFramesGoOnWhileASavesFlushIsHeld) {
     while (g_flushes.load() == 0 && std::chrono::steady_clock::now() < until) Frames(1);
     ASSERT_EQ(g_flushes.load(), 1) << "the save reached its flush";
     Frames(30);
-    EXPECT_FALSE(g_flushGaveUp.load()) << "a frame waited for the flush";
+    EXPECT_FALSE(g_settingsFlushGaveUp.load()) << "a frame waited for the flush";
     EXPECT_EQ(ReadAll(path), before) << "written while its flush was held";
     EXPECT_EQ(g_road.renames, 0);
     g_holdFlush = false;

@@ -37,7 +37,7 @@ void NoteProgramsSharedOnDisk(std::string_view text) {
 constexpr ui::SharedSettings kProgramsShared{TakeInProgramsShared, NoteProgramsSharedOnDisk,
                                              screens::kRecentSettingsType};
 
-bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using tavrin::testing::Holds;
 
 TEST_F(SettingsFileRoad, AnotherProgramQuittingWhileThisWindowsFrameLastsSavesAndThisSaveMergesWithIt) {
     XClient x;

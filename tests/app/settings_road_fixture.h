@@ -28,6 +28,7 @@
 #include "screens/launcher/launcher.h"
 #include "screens/launcher/launcher_window.h"
 #include "screens/recent/recent_missions.h"
+#include "tests/app/file_bytes.h"
 #include "tests/app/loop_window.h"
 #include "tests/ui/drawn_glyphs.h"
 #include "tests/ui/settings_still_clock_of_test.h"
@@ -49,13 +50,6 @@ constexpr ui::SharedSettings kRoadShared{screens::TakeInRecentFromSettings, scre
                                          screens::kRecentSettingsType};
 constexpr const char* kRoadWindowName = "Settings road window";
 constexpr float kRoadFrameSeconds = 0.05f;
-
-inline std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The frame just drawn, drawn again into the back buffer and written as a PNG under the build folder.
 inline void PictureLauncher(GLFWwindow* window, const char* name) {

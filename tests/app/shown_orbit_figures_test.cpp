@@ -17,6 +17,7 @@
 #include "files/report_html.h"
 #include "files/report_model.h"
 #include "tests/app/cannonball_flight.h"
+#include "tests/app/no_keys.h"
 #include "tests/workspace/workspace_gl_harness.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
@@ -28,7 +29,7 @@
 namespace tavrin::app {
 namespace {
 
-const bool kNoKeys[PilotControl_Count] = {};
+using tavrin::app::testing::kNoKeys;
 constexpr const char* kDash = "—";
 
 // The cells of the report's table row that opens with the craft's name, in order.
@@ -51,7 +52,7 @@ protected:
     ShownOrbitFigures() : WorkspaceGlTest("test-shown-orbit-figures") {}
 };
 
-struct Case {
+struct FiguresCase {
     const char* name;
     const char* missionId;
     bool landed;                 // flown to the ground, else flown for `seconds`
@@ -63,11 +64,11 @@ struct Case {
 // showed that as its periapsis. A sound orbit keeps its figures: NASA's ball has none, the capsule's
 // periapsis is the 600 km its mission places it at.
 TEST_F(ShownOrbitFigures, PerigeeAndApogeeOnlyOfAnOrbitFlown) {
-    const Case kCases[] = {
+    const FiguresCase kCases[] = {
         {"the cannonball on the ground", "nasa-checkcase-09", true, 0.0, "inspector-landed-cannonball.png"},
         {"the capsule in Earth orbit", "earth-orbit", false, 120.0, "inspector-earth-orbit.png"},
     };
-    for (const Case& c : kCases) {
+    for (const FiguresCase& c : kCases) {
         SCOPED_TRACE(c.name);
         auto mission = StartMission(c.missionId);
         ASSERT_EQ(mission->missionId, c.missionId);

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/run_application.h"
+#include "tests/app/file_bytes.h"
 #include "tests/app/program_window.h"
 #include "tests/app/settings_start_read_held.h"
 #include "tests/app/x_client.h"
@@ -28,7 +29,7 @@ using platform::testing::WaitUntil;
 
 namespace {
 
-constexpr const char* kChildHome = "TAVRIN_TEST_START_SETTINGS_HUNG_HOME";
+constexpr const char* kHungChildHome = "TAVRIN_TEST_START_SETTINGS_HUNG_HOME";
 const std::string kDarkFile = "[TavrinWorkspace][Layout]\nExplorer=0\nTheme=1\n\n"
                               "[TavrinLauncher][Recent]\nMission=1000|1|earth-orbit\n\n";
 
@@ -40,17 +41,12 @@ void PlayTheProgramAsTheChild(const std::string& home) {
     std::fflush(stderr);
 }
 
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using tavrin::app::testing::ReadAll;
 
 }  // namespace
 
 TEST(StartWithSettingsHung, TheLauncherDrawsAndACloseEndsTheProgramAtOnce) {
-    if (const char* home = std::getenv(kChildHome)) return PlayTheProgramAsTheChild(home);
+    if (const char* home = std::getenv(kHungChildHome)) return PlayTheProgramAsTheChild(home);
     TAVRIN_REQUIRE_GL_DISPLAY();
     tavrin::testing::XClient x;
     ASSERT_TRUE(x.Usable() && x.Open()) << "no X client library, or no X server";
@@ -64,7 +60,7 @@ TEST(StartWithSettingsHung, TheLauncherDrawsAndACloseEndsTheProgramAtOnce) {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     ASSERT_EQ(tavrin::testing::SpawnProgram({"env", "-u", "XDG_CONFIG_HOME", "ASAN_OPTIONS=detect_leaks=0",
                                              "HOME=" + home, "LIBGL_ALWAYS_SOFTWARE=1", "TAVRIN_DEV_WINDOW=1280x720",
-                                             std::string(kChildHome) + "=" + home, self,
+                                             std::string(kHungChildHome) + "=" + home, self,
                                              "--gtest_filter=StartWithSettingsHung.*"},
                                             child.errors, child.pid),
               0);

@@ -110,7 +110,7 @@ struct Launcher {
 // waits until the mission's own reads are held beside the launcher's (on their threads' time), lets
 // the disk go and waits for the map's reads (a test may wait where a frame draws on), so that frame
 // takes them; a close request from the frame after, and again on the prompt: quit.
-struct MissionFrames {
+struct MapMissionFrames {
     GLFWwindow* window = nullptr;
     HeldDisk* disk = nullptr;
     int32_t launcherHeld = 0;        // the launcher's reads held when the mission began
@@ -170,7 +170,7 @@ TEST(TexturesWithDiskHung, TheLauncherAndAMissionDrawOnAndTheirPicturesAppearOnc
     {
         app::testing::NextMission next;
         workspace::SetToolWindowOpen(*next.ui, workspace::ToolWindow_TrajectoryMap, true);
-        MissionFrames script;
+        MapMissionFrames script;
         script.window = loop.shell.window;
         script.disk = &disk;
         script.launcherHeld = disk.HeldNow();

@@ -18,7 +18,7 @@ using namespace tavrin::app::testing;
 
 namespace {
 
-using FramePattern = double (*)(int32_t frame, double wall);
+using LoadPattern = double (*)(int32_t frame, double wall);
 
 double Quiet(int32_t frame) { return (1.0 + 0.01 * Wobble(frame)) / 60.0; }
 // 60 frames a second, then frames of 0.35 s from 20 s to 70 s.
@@ -65,12 +65,12 @@ struct LoadRow {
     const char* name;
     double warp;                 // chosen before the first frame
     double seconds;
-    FramePattern frameSeconds;
+    LoadPattern frameSeconds;
     double changes[4];           // the wall times at which the frames change
     int32_t changeCount;
 };
 
-struct Frame {
+struct LoadFrame {
     double wallEnd;
     double seconds;
     double flown;                // by the world's clock
@@ -89,7 +89,7 @@ bool SentenceSaid(const FrameTickReport& report, const TickState& state) {
 double LiveFigureSaid(const TickState&) { return 0.0; }
 
 // The clock's advance a wall second over the newest frames up to `last` that hold `seconds`.
-double PaceOver(const std::vector<Frame>& frames, size_t last, double seconds) {
+double PaceOver(const std::vector<LoadFrame>& frames, size_t last, double seconds) {
     double wall = 0.0, flown = 0.0;
     for (size_t i = last + 1; i-- > 0 && wall < seconds;) wall += frames[i].seconds, flown += frames[i].flown;
     return flown / wall;
@@ -97,7 +97,7 @@ double PaceOver(const std::vector<Frame>& frames, size_t last, double seconds) {
 
 // The least and the most of the clock's paces over each second of frames (frames from the newest back,
 // a second of them at a time) in the last 20 s up to `last`.
-void OneSecondPaces(const std::vector<Frame>& frames, size_t last, double& least, double& most) {
+void OneSecondPaces(const std::vector<LoadFrame>& frames, size_t last, double& least, double& most) {
     least = 1e300, most = 0.0;
     double held = 0.0, wall = 0.0, flown = 0.0;
     for (size_t i = last + 1; i-- > 0 && held < 20.0;) {
@@ -108,11 +108,11 @@ void OneSecondPaces(const std::vector<Frame>& frames, size_t last, double& least
     }
 }
 
-std::vector<Frame> FlyLoads(const LoadRow& row) {
+std::vector<LoadFrame> FlyLoads(const LoadRow& row) {
     FakeWorld world;
     world.keepSteps = false;
     TickState state{0.0, row.warp, false, 0};
-    std::vector<Frame> frames;
+    std::vector<LoadFrame> frames;
     double wall = 0.0;
     for (int32_t frame = 0; wall < row.seconds; ++frame) {
         const double seconds = row.frameSeconds(frame, wall), warp = state.timeWarp, before = world.time;
@@ -128,7 +128,7 @@ std::vector<Frame> FlyLoads(const LoadRow& row) {
 }
 
 // The first frame that ends at or after `wall`.
-size_t FrameAt(const std::vector<Frame>& frames, double wall) {
+size_t FrameAt(const std::vector<LoadFrame>& frames, double wall) {
     size_t i = 0;
     while (i + 1 < frames.size() && frames[i].wallEnd < wall) ++i;
     return i;
@@ -149,7 +149,7 @@ TEST(TickScheduleLoads, TheWarpShownFollowsALoadAsItStartsAndEnds) {
         {"a load after five quiet minutes, 1024x", 1024.0, 400.0, LoadAfterFiveMinutes, {300.0, 360.0}, 2},
     };
     for (const LoadRow& row : kRows) {
-        const std::vector<Frame> frames = FlyLoads(row);
+        const std::vector<LoadFrame> frames = FlyLoads(row);
         std::printf("%s\n", row.name);
         for (int32_t c = 0; c < row.changeCount; ++c) {
             const double change = row.changes[c], next = c + 1 < row.changeCount ? row.changes[c + 1] : row.seconds;
@@ -171,7 +171,7 @@ TEST(TickScheduleLoads, TheWarpShownFollowsALoadAsItStartsAndEnds) {
         int32_t outOfRange = 0, offAfter22 = 0;
         char worstInRangeText[160] = "", worstAfter22Text[160] = "";
         for (size_t i = 0; i < frames.size(); ++i) {
-            const Frame& frame = frames[i];
+            const LoadFrame& frame = frames[i];
             if (frame.warpChanged) lastWarpChange = frame.wallEnd;
             if (frame.wallEnd < 2.0 || frame.wallEnd < lastWarpChange + kNamedAfterSeconds) continue;
             double least = 0.0, most = 0.0;
@@ -208,7 +208,7 @@ TEST(TickScheduleLoads, TheWarpShownFollowsALoadAsItStartsAndEnds) {
 TEST(TickScheduleLoads, AStallThatRecursFurtherApartThanTheWindowIsShownAsTheClockFliesIt) {
     LoadRow row{"a stall of 10 s every 20.5 s, 64x", 64.0, 180.0,
                 [](int32_t frame, double) { return frame % 631 == 630 ? 10.0 : 1.0 / 60.0; }, {}, 0};
-    const std::vector<Frame> frames = FlyLoads(row);
+    const std::vector<LoadFrame> frames = FlyLoads(row);
     // The newest frames that hold a minute; a readout shows over a frame's wall time what the frame
     // before it left.
     double wall = 0.0, flown = 0.0, shownSeconds = 0.0;
@@ -250,7 +250,7 @@ double OneToThree(int32_t frame, double) { return 2.0 + RandomInPlusMinusOne(fra
 
 // The clock's advance a wall second over the last 20 s of frames up to `last` (of the frame the 20 s
 // begin in, its share), or over the frames since `since` when they hold less.
-double TwentySecondPace(const std::vector<Frame>& frames, size_t last, size_t since) {
+double TwentySecondPace(const std::vector<LoadFrame>& frames, size_t last, size_t since) {
     double wall = 0.0, flown = 0.0;
     for (size_t i = last + 1; i-- > since && wall < 20.0;) {
         const double share = std::min(1.0, (20.0 - wall) / frames[i].seconds);
@@ -297,13 +297,13 @@ TEST(TickScheduleLoads, OnEveryFramePatternTheLineIsTrueAndQuiet) {
                 "sentences", "most a min", "figures/min");
     for (const PatternRow& pattern : kRows) {
         const LoadRow& row = pattern.row;
-        const std::vector<Frame> frames = FlyLoads(row);
+        const std::vector<LoadFrame> frames = FlyLoads(row);
         int32_t sentences[4] = {};
         double worstSaid = 0.0, worstShown = 0.0, saidAt = 0.0, shownAt = 0.0, saidFigure = 0.0, saidPace = 0.0;
         double shownFigure = 0.0, shownPace = 0.0;
         size_t sinceWarpChange = kUncountedFirstFrames;  // the first frame of the readouts' measure
         for (size_t i = 0; i < frames.size(); ++i) {
-            const Frame& frame = frames[i];
+            const LoadFrame& frame = frames[i];
             int32_t change = 0;
             for (int32_t c = 0; c < row.changeCount; ++c)
                 if (row.changes[c] < frame.wallEnd) change = c;

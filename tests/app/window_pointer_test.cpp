@@ -30,8 +30,8 @@ using tavrin::testing::Pixel;
 using tavrin::testing::ReadPng;
 using tavrin::testing::XClient;
 
-const std::string& kBinary = tavrin::testing::kTavrinBinary;
-std::string ScratchFolder() { return tavrin::testing::RunningTestFolder("test-window-pointer"); }
+using tavrin::testing::kTavrinBinary;
+std::string WindowPointerFolder() { return tavrin::testing::RunningTestFolder("test-window-pointer"); }
 
 // The program with the developer switches given, on the X server `display`, its home a folder of its
 // own; its exit status, or -1 when it did not exit by itself within `timeoutSeconds`.
@@ -40,7 +40,7 @@ int RunProgram(const std::string& display, const std::string& home, const std::v
     std::vector<std::string> texts = {"env", "-u", "TAVRIN_SCENARIO", "-u", "XDG_CONFIG_HOME", "HOME=" + home,
                                       "DISPLAY=" + display, "LIBGL_ALWAYS_SOFTWARE=1"};
     texts.insert(texts.end(), switches.begin(), switches.end());
-    texts.push_back(kBinary);
+    texts.push_back(kTavrinBinary);
     std::vector<const char*> args;
     for (const std::string& text : texts) args.push_back(text.c_str());
     args.push_back(nullptr);
@@ -60,7 +60,7 @@ pid_t StartProgram(const std::string& display, const std::string& home, const st
     std::vector<std::string> texts = {"env", "-u", "TAVRIN_SCENARIO", "-u", "XDG_CONFIG_HOME", "HOME=" + home,
                                       "DISPLAY=" + display, "LIBGL_ALWAYS_SOFTWARE=1"};
     texts.insert(texts.end(), switches.begin(), switches.end());
-    texts.push_back(kBinary);
+    texts.push_back(kTavrinBinary);
     pid_t pid = -1;
     return tavrin::testing::SpawnProgram(texts, "/dev/null", pid) == 0 ? pid : -1;
 }
@@ -172,7 +172,7 @@ TEST(NoWindowManager, TheInterfaceFillsTheWindowAndAClickLandsWhereTheButtonIsDr
     };
     for (const Size& size : kSizes) {
         SCOPED_TRACE(size.name);
-        const std::string folder = ScratchFolder() + "/" + std::to_string(size.width);
+        const std::string folder = WindowPointerFolder() + "/" + std::to_string(size.width);
         std::filesystem::create_directories(folder);
         // The launcher as drawn.
         const std::string launcherPng = folder + "/launcher.png";

@@ -17,6 +17,8 @@
 #include "mission/calendar_text.h"
 #include "mission/templates.h"
 #include "platform/file_dialogs.h"
+#include "tests/app/answer_dialogs.h"
+#include "tests/app/no_keys.h"
 #include "tests/files/python_reader.h"
 #include "tests/platform/scoped_environment.h"
 #include "workspace/core/workspace_actions.h"
@@ -28,7 +30,8 @@ using tavrin::platform::testing::ScratchFolder;
 
 namespace {
 
-const bool kNoKeys[PilotControl_Count] = {};
+using tavrin::app::testing::Answer;
+using tavrin::app::testing::kNoKeys;
 
 workspace::ActionRequest Request(int32_t action, bool flag = false, double value = 0.0) {
     workspace::ActionRequest request = workspace::MakeDefaultActionRequest();
@@ -37,14 +40,6 @@ workspace::ActionRequest Request(int32_t action, bool flag = false, double value
     request.value = value;
     return request;
 }
-
-struct Answer final : platform::FileDialogs {
-    std::string path;
-    bool Choose(const platform::FileDialogRequest&, std::string& chosen) override {
-        chosen = path;
-        return !path.empty();
-    }
-};
 
 TEST(WorkspaceWiring, RequestsReachTheMissionThroughTheHostCallbacks) {
     ScratchFolder home("tavrin_wiring");

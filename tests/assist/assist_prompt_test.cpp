@@ -13,13 +13,7 @@ namespace {
 using namespace workspace;
 using files::JsonFindMember;
 using files::JsonValue;
-
-JsonValue Parse(const std::string& text) {
-    JsonValue value;
-    std::string error;
-    EXPECT_TRUE(files::ParseJson(text, value, error)) << error << "\n" << text;
-    return value;
-}
+using testing::Parse;
 
 size_t CountOf(const std::string& text, const std::string& part) {
     size_t count = 0;

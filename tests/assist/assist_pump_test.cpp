@@ -56,7 +56,7 @@ public:
     std::vector<int32_t> transcriptCounts;
 };
 
-std::unique_ptr<AssistState> MakeState() {
+std::unique_ptr<AssistState> MakeStateWithContext() {
     auto state = std::make_unique<AssistState>();
     InitAssistState(*state);
     state->context = testing::MakeTestContext();
@@ -75,7 +75,7 @@ ActionPlan OneStepPlan(uint64_t id, const AssistContext& context, int32_t steps 
 }
 
 TEST(PumpAssistService, SubmitThenAnswer) {
-    auto state = MakeState();
+    auto state = MakeStateWithContext();
     ManualService service;
     AppendAssistMessage(*state, TranscriptRole_Notice, "start-up notice");
     Queue(*state, "first question");
@@ -106,7 +106,7 @@ TEST(PumpAssistService, SubmitThenAnswer) {
 }
 
 TEST(PumpAssistService, PlanWithoutTextIsDescribed) {
-    auto state = MakeState();
+    auto state = MakeStateWithContext();
     ManualService service;
     ActionRequest request = MakeActionRequest(ActionId_SetThrottle);
     request.value = 0.25;
@@ -119,7 +119,7 @@ TEST(PumpAssistService, PlanWithoutTextIsDescribed) {
 }
 
 TEST(PumpAssistService, FifthProposalIsDroppedWithANotice) {
-    auto state = MakeState();
+    auto state = MakeStateWithContext();
     ManualService service;
     for (uint64_t id = 1; id <= 5; ++id) {
         const ActionPlan plan = OneStepPlan(id, state->context);
@@ -135,7 +135,7 @@ TEST(PumpAssistService, FifthProposalIsDroppedWithANotice) {
 }
 
 TEST(PumpAssistService, BothPromptsAppearOneAnswerFollows) {
-    auto state = MakeState();
+    auto state = MakeStateWithContext();
     ManualService service;
     Queue(*state, "SUGGEST the current mission.");
     PumpAssistService(*state, service);
@@ -151,7 +151,7 @@ TEST(PumpAssistService, BothPromptsAppearOneAnswerFollows) {
 }
 
 TEST(AutoApplyProposals, AppliesWhatFitsAndKeepsTheRest) {
-    auto state = MakeState();
+    auto state = MakeStateWithContext();
     const AssistPolicy automatic = DecodeAssistPolicy(21, 0);
     state->cards[0] = OneStepPlan(1, state->context, 1);  // asks
     state->cards[1] = OneStepPlan(2, state->context, 3, automatic);
@@ -179,7 +179,7 @@ TEST(AutoApplyProposals, AppliesWhatFitsAndKeepsTheRest) {
 }
 
 TEST(AutoApplyProposals, NeighbouringCardsBothApply) {
-    auto state = MakeState();
+    auto state = MakeStateWithContext();
     const AssistPolicy automatic = DecodeAssistPolicy(21, 0);
     state->cards[0] = OneStepPlan(1, state->context, 1, automatic);
     state->cards[1] = OneStepPlan(2, state->context, 1, automatic);

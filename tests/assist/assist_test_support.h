@@ -14,9 +14,18 @@
 #include "assist/assist_state.h"
 #include "assist/remote_agent.h"
 #include "engine/core/text_field.h"
+#include "files/json.h"
 #include "platform/http_client.h"
 
 namespace tavrin::assist::testing {
+
+// A text the test expects to be JSON, parsed; a failure says why and shows the text.
+inline files::JsonValue Parse(const std::string& text) {
+    files::JsonValue value;
+    std::string error;
+    EXPECT_TRUE(files::ParseJson(text, value, error)) << error << "\n" << text;
+    return value;
+}
 
 inline AssistObject MakeObject(uint64_t id, int32_t category, const char* name, bool propulsion = false) {
     AssistObject object{};

@@ -5,12 +5,14 @@
 #include <string>
 
 #include "assist/provider_format.h"
+#include "assist_test_support.h"
 
 namespace tavrin::assist {
 namespace {
 
 using files::JsonFindMember;
 using files::JsonValue;
+using testing::Parse;
 
 AssistConfig Config(int32_t provider, const char* model) {
     AssistConfig config;
@@ -25,13 +27,6 @@ std::unique_ptr<Transcript> MakeTranscript(std::initializer_list<std::pair<uint8
     InitTranscript(*transcript);
     for (const auto& entry : entries) AppendTranscriptEntry(*transcript, entry.first, entry.second);
     return transcript;
-}
-
-JsonValue Parse(const std::string& text) {
-    JsonValue value;
-    std::string error;
-    EXPECT_TRUE(files::ParseJson(text, value, error)) << error << "\n" << text;
-    return value;
 }
 
 // "role:content" for each message of a request body.

@@ -32,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 // time-out, the 30 s rate-limit pause), so neither ASan nor a loaded machine flakes it.
 constexpr double kPromptSeconds = 20.0;
 
-std::string ChatText(const std::string& text) {
+std::string HttpChatText(const std::string& text) {
     const std::string body = R"({"choices":[{"message":{"content":")" + text + R"("},"finish_reason":"stop"}]})";
     return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
            "\r\nConnection: close\r\n\r\n" + body;
@@ -108,7 +108,7 @@ TEST(StubbornProvider, TeardownReturnsPromptlyWhateverTheServerDoes) {
 
 TEST(StubbornProvider, NewQuestionGoesOutPromptlyAndOnlyItsAnswerIsTaken) {
     for (const Stubborn& stubborn : StubbornServers()) {
-        LoopbackHttpServer server({stubborn.behaviour, {Mode::Reply, ChatText("second answer")}});
+        LoopbackHttpServer server({stubborn.behaviour, {Mode::Reply, HttpChatText("second answer")}});
         Rig rig(server.Url("/v1/chat/completions"));
         rig.Ask("first question");
         ASSERT_TRUE(server.WaitForRequests(1, kHangSeconds)) << stubborn.name;

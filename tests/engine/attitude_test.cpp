@@ -6,11 +6,12 @@
 #include "engine/core/attitude.h"
 #include "engine/core/world_step.h"
 #include "engine/gravity/gravity_source.h"
+#include "tests/engine/engine_test_support.h"
 
 using namespace tavrin::engine::core;
 
 namespace {
-constexpr double kHalfPi = std::numbers::pi / 2;
+using tavrin::engine::testing::kHalfPi;
 
 double ForwardAngleTo(Quat q, Vec3 target) {
     const Vec3 f = RotateByQuat(q, {1, 0, 0});

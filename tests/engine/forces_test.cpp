@@ -5,12 +5,13 @@
 
 #include "engine/gravity/atmosphere.h"
 #include "engine/gravity/forces.h"
+#include "tests/engine/scene_fixture.h"
 
 using namespace tavrin::engine::gravity;
 using namespace tavrin::engine::core;
 
 namespace {
-constexpr double kMu = 3.986004418e14;
+using tavrin::engine::test_scenes::kEarthGm;
 constexpr double kEarthRadius = 6378137.0;
 
 WorldSettings SiSettings() {
@@ -22,8 +23,8 @@ WorldSettings SiSettings() {
 }
 
 GravitySource Earth(const WorldSettings& settings) {
-    GravitySource earth = MakeGravitySource(1, {0, 0, 0}, kMu / settings.gravitationalConstant, kEarthRadius, 0, settings);
-    earth.gm = kMu;
+    GravitySource earth = MakeGravitySource(1, {0, 0, 0}, kEarthGm / settings.gravitationalConstant, kEarthRadius, 0, settings);
+    earth.gm = kEarthGm;
     return earth;
 }
 
@@ -69,10 +70,10 @@ TEST(Forces, PointMassAndSoftening) {
     struct Case { const char* name; Vec3 position; double softening; double expectedMagnitude; };
     const double r = 7e6;
     const Case kCases[] = {
-        {"outside: plain point mass", {r, 0, 0}, 1000.0, 2.0 * kMu / (r * r)},
+        {"outside: plain point mass", {r, 0, 0}, 1000.0, 2.0 * kEarthGm / (r * r)},
         {"at the centre with softening", {0, 0, 0}, 1000.0, 0.0},
         {"at the centre without softening", {0, 0, 0}, 0.0, 0.0},
-        {"on the surface softening vanishes", {0, kEarthRadius, 0}, 1000.0, 2.0 * kMu / (kEarthRadius * kEarthRadius)},
+        {"on the surface softening vanishes", {0, kEarthRadius, 0}, 1000.0, 2.0 * kEarthGm / (kEarthRadius * kEarthRadius)},
     };
     for (const Case& c : kCases) {
         source.softeningLength = c.softening;
@@ -108,7 +109,7 @@ TEST(Forces, ZonalTerms) {
     earth.j2 = 1.08263e-3;
     const RigidBodyProperties craft = Craft(1.0);
     const double r = 7e6;
-    const double k = earth.j2 * kMu * kEarthRadius * kEarthRadius / std::pow(r, 4);
+    const double k = earth.j2 * kEarthGm * kEarthRadius * kEarthRadius / std::pow(r, 4);
     struct Case { const char* name; Vec3 position; Vec3 expected; };
     const Case kCases[] = {
         {"equator: extra pull inwards", {r, 0, 0}, {-1.5 * k, 0, 0}},
@@ -140,7 +141,7 @@ TEST(Forces, ZonalTerms) {
     RigidBodyState state{};
     state.position = {0, r, 0};
     ZonalGravity(state, craft, higher);
-    const double rho = kEarthRadius / r, u = kMu / (r * r);
+    const double rho = kEarthRadius / r, u = kEarthGm / (r * r);
     EXPECT_NEAR(state.force.y, 4 * higher.j3 * std::pow(rho, 3) * u + 5 * higher.j4 * std::pow(rho, 4) * u, 1e-20);
 }
 
@@ -238,13 +239,13 @@ TEST(Forces, RelativityAndIndirect) {
     settings.referenceBodyId = 1;
     const GravitySource earth = Earth(settings);
     const RigidBodyProperties craft = Craft(1.0);
-    const double r = 7e6, v = std::sqrt(kMu / r), c = 299792458.0;
+    const double r = 7e6, v = std::sqrt(kEarthGm / r), c = 299792458.0;
     RigidBodyState state{};
     state.position = {r, 0, 0};
     state.velocity = {0, 0, -v};
     RelativisticCorrection(state, craft, settings, &earth, 1);
     // Circular orbit: r.v = 0 and (4 mu/r - v^2) = 3 mu/r, outward.
-    EXPECT_NEAR(state.force.x, 3.0 * kMu * kMu / (c * c * r * r * r), 1e-24);
+    EXPECT_NEAR(state.force.x, 3.0 * kEarthGm * kEarthGm / (c * c * r * r * r), 1e-24);
     RigidBodyState centre{};
     centre.position = {0.5, 0, 0};
     centre.velocity = {0, 0, 1000};

@@ -6,6 +6,8 @@
 #include "engine/core/world_step.h"
 #include "engine/ephemeris/orbital_elements.h"
 #include "engine/gravity/forces.h"
+#include "tests/engine/scene_fixture.h"
+#include "tests/engine/engine_test_support.h"
 
 using namespace tavrin::engine::core;
 using tavrin::engine::gravity::GravitySource;
@@ -14,9 +16,8 @@ namespace ephemeris = tavrin::engine::ephemeris;
 
 namespace {
 
-constexpr double kMu = 3.986004418e14;
-constexpr IntegratorType kAllIntegrators[] = {IntegratorType::SemiImplicitEuler, IntegratorType::Rk4,
-                                              IntegratorType::DormandPrince54, IntegratorType::Fehlberg78};
+using tavrin::engine::test_scenes::kEarthGm;
+using tavrin::engine::testing::kAllIntegrators;
 
 // One free body in empty space: no uniform gravity, no ground, no collisions.
 PhysicsWorld FreeBodyWorld(IntegratorType integrator) {
@@ -33,18 +34,18 @@ PhysicsWorld FreeBodyWorld(IntegratorType integrator) {
 GravitySource PointEarth() {
     WorldSettings settings{};
     settings.gravitationalConstant = 1.0;
-    GravitySource earth = MakeGravitySource(1, {0, 0, 0}, kMu, 6378137.0, 0.0, settings);
+    GravitySource earth = MakeGravitySource(1, {0, 0, 0}, kEarthGm, 6378137.0, 0.0, settings);
     return earth;
 }
 
 // Exact two-body state at time t from periapsis, by Kepler's equation solved here.
 ephemeris::StateVector KeplerState(double a, double e, double t) {
-    const double n = std::sqrt(kMu / (a * a * a));
+    const double n = std::sqrt(kEarthGm / (a * a * a));
     const double m = n * t;
     double bigE = m;
     for (int k = 0; k < 50; ++k) bigE -= (bigE - e * std::sin(bigE) - m) / (1 - e * std::cos(bigE));
     const double nu = 2 * std::atan2(std::sqrt(1 + e) * std::sin(bigE / 2), std::sqrt(1 - e) * std::cos(bigE / 2));
-    return ephemeris::ElementsToState({a, e, 0.4, 0.3, 0.2, nu}, kMu);
+    return ephemeris::ElementsToState({a, e, 0.4, 0.3, 0.2, nu}, kEarthGm);
 }
 
 PhysicsWorld OrbitWorld(IntegratorType integrator, const ephemeris::StateVector& start) {
@@ -125,8 +126,8 @@ TEST(Integrators, CircularOrbitCloses) {
         {"RKF78 1e-12, 60 s sub-steps", IntegratorType::Fehlberg78, 1e-12, 0.01, 60.0},
     };
     const double r = 7000e3;
-    const double period = 2 * std::numbers::pi * std::sqrt(r * r * r / kMu);
-    const ephemeris::StateVector start = ephemeris::ElementsToState({r, 0, 0.9, 0.5, 0, 0}, kMu);
+    const double period = 2 * std::numbers::pi * std::sqrt(r * r * r / kEarthGm);
+    const ephemeris::StateVector start = ephemeris::ElementsToState({r, 0, 0.9, 0.5, 0, 0}, kEarthGm);
     const GravitySource earth = PointEarth();
     for (const Case& c : kCases) {
         PhysicsWorld world = OrbitWorld(c.integrator, start);
@@ -141,6 +142,6 @@ TEST(Integrators, CircularOrbitCloses) {
         EXPECT_LT(Length(world.current[0].position - start.position), c.closureMetres) << c.name;
         EXPECT_LT(Length(world.current[0].velocity - start.velocity), c.closureMetres * 1e-3) << c.name;
         EXPECT_FALSE(world.stepLimited) << c.name;
-        EXPECT_NEAR(Length(world.current[0].velocity), std::sqrt(kMu / r), 1e-3) << c.name;
+        EXPECT_NEAR(Length(world.current[0].velocity), std::sqrt(kEarthGm / r), 1e-3) << c.name;
     }
 }

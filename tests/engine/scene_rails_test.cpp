@@ -9,6 +9,7 @@
 
 #include "engine/ephemeris/ephemeris.h"
 #include "engine/scene/simulation_scene.h"
+#include "tests/engine/engine_test_support.h"
 #include "tests/engine/scene_fixture.h"
 
 namespace {
@@ -21,11 +22,7 @@ using scene::SimulationScene;
 
 constexpr double kPi = std::numbers::pi;
 
-void ExpectNear(Vec3 actual, Vec3 expected, double tolerance, const std::string& what) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
-    EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
-}
+using tavrin::engine::testing::ExpectNear;
 
 SimulationScene EmptyScene(double metresPerUnit = 1.0) {
     core::WorldSettings settings = core::MakeDefaultWorld().settings;

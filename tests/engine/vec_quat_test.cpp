@@ -5,16 +5,13 @@
 
 #include "engine/core/quat.h"
 #include "engine/core/vec3.h"
+#include "tests/engine/engine_test_support.h"
 
 using namespace tavrin::engine::core;
 
 namespace {
-void ExpectNear(Vec3 actual, Vec3 expected, double tolerance, const char* name) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << name;
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << name;
-    EXPECT_NEAR(actual.z, expected.z, tolerance) << name;
-}
-const double kHalfPi = std::numbers::pi / 2.0;
+using tavrin::engine::testing::ExpectNear;
+using tavrin::engine::testing::kHalfPi;
 }  // namespace
 
 TEST(VecQuat, Rotations) {

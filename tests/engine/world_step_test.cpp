@@ -5,6 +5,8 @@
 
 #include "engine/core/world_step.h"
 #include "engine/gravity/forces.h"
+#include "tests/engine/scene_fixture.h"
+#include "tests/engine/engine_test_support.h"
 
 using namespace tavrin::engine::core;
 using tavrin::engine::gravity::GravitySource;
@@ -12,9 +14,8 @@ using tavrin::engine::gravity::MakeGravitySource;
 
 namespace {
 
-constexpr IntegratorType kAllIntegrators[] = {IntegratorType::SemiImplicitEuler, IntegratorType::Rk4,
-                                              IntegratorType::DormandPrince54, IntegratorType::Fehlberg78};
-constexpr double kMu = 3.986004418e14;
+using tavrin::engine::test_scenes::kEarthGm;
+using tavrin::engine::testing::kAllIntegrators;
 
 PhysicsWorld EmptySpace(IntegratorType integrator) {
     PhysicsWorld world = MakeDefaultWorld();
@@ -35,7 +36,7 @@ void GiveEngine(PhysicsWorld& world, int i, double propellant) {
 GravitySource Earth() {
     WorldSettings settings{};
     settings.gravitationalConstant = 1.0;
-    return MakeGravitySource(1, {0, 0, 0}, kMu, 6378137.0, 0.0, settings);
+    return MakeGravitySource(1, {0, 0, 0}, kEarthGm, 6378137.0, 0.0, settings);
 }
 
 // `bodies` craft on near-circular orbits 7,000 km from the Earth's centre, a kilometre apart, with the

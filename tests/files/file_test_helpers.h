@@ -1,4 +1,4 @@
-// Shared by the file tests: a private temporary folder, reading a file back whole and counting the
+// Shared by the file tests: a private temporary folder, reading a file back whole, a run saved, and counting the
 // copies of damaged files kept beside it.
 #pragma once
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "files/run_store.h"
 #include "files/whole_file.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
@@ -35,6 +36,13 @@ inline std::string ReadAll(const std::filesystem::path& path) {
     std::string bytes;
     ReadWholeFile(path.c_str(), bytes);
     return bytes;
+}
+
+// Saves the store's current run (begun by the caller) as flown by `craft` for five seconds.
+inline bool FinishRunOf(RunStore& store, const char* craft, std::string& message) {
+    store.currentRun.craft = craft;
+    store.currentRun.duration = 5;
+    return FinishRun(store, true, message);
 }
 
 // How many copies of damaged files were kept aside in `folder` (names holding ".damaged").

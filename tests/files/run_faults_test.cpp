@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 using namespace tavrin::files;
 using tavrin::engine::core::InitSequenceStep;
 using tavrin::files::testing::CopiesIn;
+using tavrin::files::testing::FinishRunOf;
 using tavrin::files::testing::ReadAll;
 using tavrin::files::testing::TempFolder;
 using tavrin::platform::testing::RunOnSmallDisk;
@@ -61,12 +62,6 @@ std::vector<std::string> Crafts(const RunStore& store) {
     for (const RunRecord& run : store.runs) crafts.push_back(run.craft);
     std::sort(crafts.begin(), crafts.end());
     return crafts;
-}
-
-bool FinishRunOf(RunStore& store, const char* craft, std::string& message) {
-    store.currentRun.craft = craft;
-    store.currentRun.duration = 5;
-    return FinishRun(store, true, message);
 }
 
 // Takes the platform's test observers away at the end of a scope, whatever the test does.

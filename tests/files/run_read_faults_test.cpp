@@ -49,7 +49,7 @@ std::vector<std::string> CraftsInFile(const fs::path& folder) {
     return Crafts(back.runs);
 }
 
-bool FinishRunOf(RunStore& store, const char* craft, std::string& message) {
+bool BeginAndFinishRunOf(RunStore& store, const char* craft, std::string& message) {
     BeginRun(store);
     store.currentRun.craft = craft;
     store.currentRun.duration = 5;
@@ -70,13 +70,13 @@ TEST(RunReadFaults, AFailedReadUnderTheLockWritesNothingAndLosesNoOtherWindowsRu
     std::string message;
     ReadRunsInFolder(first, "k", runs.string(), {});
     ReadRunsInFolder(second, "k", runs.string(), {});
-    ASSERT_TRUE(FinishRunOf(second, "Second", message)) << message;
+    ASSERT_TRUE(BeginAndFinishRunOf(second, "Second", message)) << message;
     const std::string before = ReadAll(runs / "runs.json");
 
     {
         const FailedReads failing;
         ::testing::internal::CaptureStderr();
-        EXPECT_FALSE(FinishRunOf(first, "First", message));
+        EXPECT_FALSE(BeginAndFinishRunOf(first, "First", message));
         ::testing::internal::GetCapturedStderr();
     }
     EXPECT_EQ(message, "Could not write the mission's runs to \"" + runs.string() + "\". The runs file \"" +
@@ -87,7 +87,7 @@ TEST(RunReadFaults, AFailedReadUnderTheLockWritesNothingAndLosesNoOtherWindowsRu
     EXPECT_EQ(Crafts(first.runs), Names{"First"}) << "the window keeps its run for its next save";
 
     // The second saves again and keeps its run; the first's next save writes its own beside them.
-    ASSERT_TRUE(FinishRunOf(second, "Second again", message)) << message;
+    ASSERT_TRUE(BeginAndFinishRunOf(second, "Second again", message)) << message;
     EXPECT_EQ(Crafts(second.runs), (Names{"Second", "Second again"}));
     ASSERT_TRUE(WriteRuns(first, message)) << message;
     EXPECT_EQ(CraftsInFile(runs), (Names{"First", "Second", "Second again"}));
@@ -105,8 +105,8 @@ TEST(RunReadFaults, AFailedReadForgetsNothingTheWindowKnewTheFileHeld) {
     RunStore first, second;
     std::string message;
     ReadRunsInFolder(first, "k", runs.string(), {});
-    ASSERT_TRUE(FinishRunOf(first, "Shared", message)) << message;
-    ASSERT_TRUE(FinishRunOf(first, "Kept", message)) << message;
+    ASSERT_TRUE(BeginAndFinishRunOf(first, "Shared", message)) << message;
+    ASSERT_TRUE(BeginAndFinishRunOf(first, "Kept", message)) << message;
     ReadRunsInFolder(second, "k", runs.string(), {});
     ASSERT_EQ(Crafts(second.runs), (Names{"Kept", "Shared"}));
     const auto shared = std::find_if(second.runs.begin(), second.runs.end(),
@@ -116,7 +116,7 @@ TEST(RunReadFaults, AFailedReadForgetsNothingTheWindowKnewTheFileHeld) {
     {
         const FailedReads failing;
         ::testing::internal::CaptureStderr();
-        EXPECT_FALSE(FinishRunOf(first, "Later", message));
+        EXPECT_FALSE(BeginAndFinishRunOf(first, "Later", message));
         ::testing::internal::GetCapturedStderr();
     }
     ASSERT_TRUE(WriteRuns(first, message)) << message;
@@ -132,7 +132,7 @@ TEST(RunReadFaults, AFailedReadAtOpeningIsNoDamagedFile) {
     std::string message;
     RunStore earlier;
     ReadRunsInFolder(earlier, "k", runs.string(), {});
-    ASSERT_TRUE(FinishRunOf(earlier, "Earlier", message)) << message;
+    ASSERT_TRUE(BeginAndFinishRunOf(earlier, "Earlier", message)) << message;
 
     RunStore store;
     OpenRunsPendingRead(store, "k", runs.string(), {});
@@ -150,7 +150,7 @@ TEST(RunReadFaults, AFailedReadAtOpeningIsNoDamagedFile) {
                                 "save.");
     EXPECT_TRUE(store.runs.empty());
 
-    ASSERT_TRUE(FinishRunOf(store, "Now", message)) << message;
+    ASSERT_TRUE(BeginAndFinishRunOf(store, "Now", message)) << message;
     EXPECT_EQ(Crafts(store.runs), (Names{"Earlier", "Now"}));
     EXPECT_EQ(CraftsInFile(runs), (Names{"Earlier", "Now"}));
     EXPECT_EQ(CopiesIn(runs), 0);

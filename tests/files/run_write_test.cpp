@@ -19,7 +19,7 @@ using tavrin::platform::testing::SmallDisk;
 
 namespace {
 
-bool FinishRunOf(RunStore& store, double duration, std::string& message) {
+bool FinishRunLasting(RunStore& store, double duration, std::string& message) {
     BeginRun(store);
     store.currentRun.duration = duration;
     return FinishRun(store, false, message);
@@ -41,13 +41,13 @@ TEST(RunWrite, AFailedWriteBringsBackNoRunAnotherWindowRemoved) {
         RunStore first, second;
         std::string message;
         ReadRunsInFolder(first, "k", runsFolder, {});
-        ASSERT_TRUE(FinishRunOf(first, 10, message)) << message;
+        ASSERT_TRUE(FinishRunLasting(first, 10, message)) << message;
         ReadRunsInFolder(second, "k", runsFolder, {});
-        ASSERT_TRUE(FinishRunOf(second, 20, message)) << message;
+        ASSERT_TRUE(FinishRunLasting(second, 20, message)) << message;
 
         // The first window's next write meets a full disk, after reading the second's run under the lock.
         ASSERT_TRUE(disk.Fill());
-        EXPECT_FALSE(FinishRunOf(first, 30, message));
+        EXPECT_FALSE(FinishRunLasting(first, 30, message));
         EXPECT_EQ(message, "Could not write the mission's runs to \"" + runsFolder + "\". The disk is full.");
         EXPECT_EQ(Durations(first.runs), (std::vector<double>{10, 20, 30}));
         fs::remove(disk.path / "filler");

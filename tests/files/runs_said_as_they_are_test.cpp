@@ -23,6 +23,7 @@
 
 namespace fs = std::filesystem;
 using namespace tavrin::files;
+using tavrin::files::testing::FinishRunOf;
 using tavrin::files::testing::ReadAll;
 using tavrin::files::testing::TempFolder;
 
@@ -48,12 +49,6 @@ struct TestClockAndObservers {
         SetWholeFileReadObserver(nullptr);
     }
 };
-
-bool FinishRunOf(RunStore& store, const char* craft, std::string& message) {
-    store.currentRun.craft = craft;
-    store.currentRun.duration = 5;
-    return FinishRun(store, true, message);
-}
 
 // The crafts of the runs in the folder's runs.json, in order.
 std::vector<std::string> Crafts(const std::string& runsFolder) {

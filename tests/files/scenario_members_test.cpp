@@ -44,7 +44,7 @@ std::string FiveBodies(const std::string& top, const std::string& craft = "", co
            "\"missionSequence\":[{\"label\":\"Burn\"" + with(step) + "}]}";
 }
 
-struct MemberCase {
+struct ScenarioMemberCase {
     const char* name;
     std::string text;
     std::string sentence;  // empty: the file opens
@@ -52,10 +52,10 @@ struct MemberCase {
 
 // Reads each case from its text and, written out, from a file: refused with its sentence and the
 // description left as it was, or opened.
-void ExpectCases(const std::vector<MemberCase>& cases, const char* folderName) {
+void ExpectCases(const std::vector<ScenarioMemberCase>& cases, const char* folderName) {
     TempFolder folder(folderName);
     const fs::path path = folder.path / "hand-edited.json";
-    for (const MemberCase& c : cases) {
+    for (const ScenarioMemberCase& c : cases) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
         for (const bool fromFile : {false, true}) {
             ScenarioDescription d;
@@ -96,7 +96,7 @@ void ExpectSavesAndReopens(const std::string& text, const std::string& what, con
 // more is, an index past the bodies (five here: 0 to 4), and the ends of each row, which open.
 TEST(ScenarioMembers, AWholeNumberIsWholeAndWithinItsRowOrRefusedByName) {
     const std::string model = "\"customModelPath\":\"/nonexistent/ship.stl\",\"customModelLengthMeters\":30";
-    const std::vector<MemberCase> kCases = {
+    const std::vector<ScenarioMemberCase> kCases = {
         {"primary body 0.5", FiveBodies("\"primaryBodyIndex\":0.5"),
          kCannotFly + "The scenario's \"primaryBodyIndex\" is 0.5, which is not a whole number."},
         {"primary body 1e400", FiveBodies("\"primaryBodyIndex\":1e400"),
@@ -170,7 +170,7 @@ TEST(ScenarioMembers, AWholeNumberIsWholeAndWithinItsRowOrRefusedByName) {
 TEST(ScenarioMembers, ANumberThatIsNotFiniteIsRefusedByNameUsedOrNot) {
     const std::string model = "\"customModelPath\":\"/nonexistent/ship.stl\"";
     const std::string unused = "; a step's numbers are finite, whether it uses them or not.";
-    const std::vector<MemberCase> kCases = {
+    const std::vector<ScenarioMemberCase> kCases = {
         // A step's numbers it does not use.
         {"a direction without attitude", FiveBodies("", "", "\"setAttitude\":false,\"customDirX\":1e999"),
          kCannotFly + "Step 1's \"customDirX\" is infinite" + unused},

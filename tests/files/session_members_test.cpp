@@ -26,7 +26,7 @@ using tavrin::files::testing::WithBodies;
 using tavrin::files::testing::WithMember;
 using tavrin::files::testing::WithoutMember;
 
-const std::string kDamaged = "The saved state is damaged and cannot be taken up. ";
+const std::string kDamagedSentence = "The saved state is damaged and cannot be taken up. ";
 
 // A state of one body with an engine's records and one step, as a flight leaves it.
 SavedMissionState OneBodyState() {
@@ -69,14 +69,14 @@ std::string WithoutBodyMember(const std::string& text, const std::string& key) {
     return text.substr(0, at - 2) + text.substr(end);
 }
 
-struct MemberCase {
+struct SessionMemberCase {
     std::string name;
     std::string text;
     std::string message;  // empty: taken up
 };
 
-void ExpectCases(const std::vector<MemberCase>& cases) {
-    for (const MemberCase& c : cases) {
+void ExpectCases(const std::vector<SessionMemberCase>& cases) {
+    for (const SessionMemberCase& c : cases) {
         SavedMissionState target;
         InitSavedMissionState(target);
         target.missionName = "untouched";
@@ -102,29 +102,29 @@ TEST(SessionMembers, ALayoutNumberIsAWholeNumberOfItsRowOrRefusedByName) {
     const std::string good = BuildSessionText(OneBodyState());
     const std::string kForeign =
         "The saved state was written by a different version of Tavrin and cannot be taken up by this one.";
-    const std::vector<MemberCase> kCases = {
+    const std::vector<SessionMemberCase> kCases = {
         {"format 1.5", WithMember(good, "format", "1.5"),
-         kDamaged + "The saved state's \"format\" is 1.5, which is not a whole number."},
+         kDamagedSentence + "The saved state's \"format\" is 1.5, which is not a whole number."},
         {"body state bytes 224.5", WithMember(good, "bodyStateBytes", "224.5"),
-         kDamaged + "The saved state's \"bodyStateBytes\" is 224.5, which is not a whole number."},
+         kDamagedSentence + "The saved state's \"bodyStateBytes\" is 224.5, which is not a whole number."},
         {"engine state bytes -64", WithMember(good, "engineStateBytes", "-64"),
-         kDamaged + "The saved state's \"engineStateBytes\" is -64, outside 0 to 2147483647."},
+         kDamagedSentence + "The saved state's \"engineStateBytes\" is -64, outside 0 to 2147483647."},
         {"clock bytes 1e999", WithMember(good, "clockBytes", "1e999"),
-         kDamaged + "The saved state's \"clockBytes\" is infinite, outside 0 to 2147483647."},
+         kDamagedSentence + "The saved state's \"clockBytes\" is infinite, outside 0 to 2147483647."},
         {"controls bytes past 32 bits", WithMember(good, "controlsBytes", "4294967336"),
-         kDamaged + "The saved state's \"controlsBytes\" is 4294967336, outside 0 to 2147483647."},
+         kDamagedSentence + "The saved state's \"controlsBytes\" is 4294967336, outside 0 to 2147483647."},
         {"step bytes 120.000001", WithMember(good, "sequenceStepBytes", "120.000001"),
-         kDamaged + "The saved state's \"sequenceStepBytes\" is 120.000001, which is not a whole number."},
+         kDamagedSentence + "The saved state's \"sequenceStepBytes\" is 120.000001, which is not a whole number."},
         {"format 1.0, a whole number", WithMember(good, "format", "1.0"), ""},
         {"format 2", WithMember(good, "format", "2"), kForeign},
         {"body state bytes 232", WithMember(good, "bodyStateBytes", "232"), kForeign},
         // The mission time written beside the clock is never taken up, yet is a number of the clock's span.
         {"elapsed 1e999", WithMember(good, "elapsedSeconds", "1e999"),
-         kDamaged + "The saved state's \"elapsedSeconds\" is infinite, outside -1e+13 to 1e+13."},
+         kDamagedSentence + "The saved state's \"elapsedSeconds\" is infinite, outside -1e+13 to 1e+13."},
         {"elapsed -1e999", WithMember(good, "elapsedSeconds", "-1e999"),
-         kDamaged + "The saved state's \"elapsedSeconds\" is minus infinite, outside -1e+13 to 1e+13."},
+         kDamagedSentence + "The saved state's \"elapsedSeconds\" is minus infinite, outside -1e+13 to 1e+13."},
         {"elapsed as text", WithMember(good, "elapsedSeconds", "\"30\""),
-         kDamaged + "The saved state's \"elapsedSeconds\" is the text \"30\", which is not a number."},
+         kDamagedSentence + "The saved state's \"elapsedSeconds\" is the text \"30\", which is not a number."},
         {"elapsed a minute", WithMember(good, "elapsedSeconds", "60.000"), ""},
     };
     ExpectCases(kCases);
@@ -146,13 +146,13 @@ TEST(SessionMembers, ADamagedMemberIsRefusedByName) {
         {"inertia", tavrin::engine::core::kInertiaRecordBytes, true},
         {"engine", tavrin::engine::core::kEngineStateBytes, true},
     };
-    std::vector<MemberCase> cases;
+    std::vector<SessionMemberCase> cases;
     for (const Record& r : kRecords) {
         const std::string where = r.perBody ? "Body 1" : "The saved state";
         const auto with = [&](const std::string& value) {
             return r.perBody ? WithBodyMember(good, r.key, value) : WithMember(good, r.key, value);
         };
-        const std::string named = kDamaged + where + "'s \"" + r.key + "\" is the text ";
+        const std::string named = kDamagedSentence + where + "'s \"" + r.key + "\" is the text ";
         cases.push_back({std::string(r.key) + " empty", with("\"\""), named + "\"\", which is not " + digits(r.bytes)});
         cases.push_back({std::string(r.key) + " a control character", with("\"\\u0001\""),
                          named + "\"\\u0001\", which is not " + digits(r.bytes)});
@@ -160,28 +160,28 @@ TEST(SessionMembers, ADamagedMemberIsRefusedByName) {
                          named + "\"00\\u00090\", which is not " + digits(r.bytes)});
         cases.push_back({std::string(r.key) + " absent",
                          r.perBody ? WithoutBodyMember(good, r.key) : WithoutMember(good, r.key),
-                         kDamaged + where + " has no \"" + r.key + "\"."});
+                         kDamagedSentence + where + " has no \"" + r.key + "\"."});
     }
     const std::string pairs = ", which is not two digits for each step: its state from 0 to 3, then 1 or 0.";
-    const std::vector<MemberCase> kOthers = {
+    const std::vector<SessionMemberCase> kOthers = {
         {"step states a control character", WithMember(good, "sequenceSteps", "\"1\\u0000\""),
-         kDamaged + "The saved state's \"sequenceSteps\" is the text \"1\\u0000\"" + pairs},
+         kDamagedSentence + "The saved state's \"sequenceSteps\" is the text \"1\\u0000\"" + pairs},
         {"step states a control character alone", WithMember(good, "sequenceSteps", "\"\\u001b\""),
-         kDamaged + "The saved state's \"sequenceSteps\" is the text \"\\u001b\"" + pairs},
+         kDamagedSentence + "The saved state's \"sequenceSteps\" is the text \"\\u001b\"" + pairs},
         {"step states empty: a state of no steps", WithMember(good, "sequenceSteps", "\"\""), ""},
         {"digest a control character", WithMember(good, "scenarioDigest", "\"\\u0007\""),
-         kDamaged + "The saved state's \"scenarioDigest\" is the text \"\\u0007\", which is not 64 lowercase "
+         kDamagedSentence + "The saved state's \"scenarioDigest\" is the text \"\\u0007\", which is not 64 lowercase "
                     "hexadecimal digits."},
         {"digest empty: a state of no digest", WithMember(good, "scenarioDigest", "\"\""), ""},
         {"released flags a control character", WithMember(good, "attachmentReleased", "\"1\\u0002\""),
-         kDamaged + "The saved state's \"attachmentReleased\" is the text \"1\\u0002\", which is not a 1 or 0 for each "
+         kDamagedSentence + "The saved state's \"attachmentReleased\" is the text \"1\\u0002\", which is not a 1 or 0 for each "
                     "body."},
         {"J2 flags a letter", WithMember(good, "j2Enabled", "\"1x\""),
-         kDamaged + "The saved state's \"j2Enabled\" is the text \"1x\", which is not a 1 or 0 for each body."},
+         kDamagedSentence + "The saved state's \"j2Enabled\" is the text \"1x\", which is not a 1 or 0 for each body."},
         {"a step empty", WithMember(good, "sequence", "[\"\"]"),
-         kDamaged + "Step 1 of the saved state is the text \"\", which is not 240 lowercase hexadecimal digits."},
+         kDamagedSentence + "Step 1 of the saved state is the text \"\", which is not 240 lowercase hexadecimal digits."},
         {"a step a control character", WithMember(good, "sequence", "[\"\\u0001\"]"),
-         kDamaged + "Step 1 of the saved state is the text \"\\u0001\", which is not 240 lowercase hexadecimal digits."},
+         kDamagedSentence + "Step 1 of the saved state is the text \"\\u0001\", which is not 240 lowercase hexadecimal digits."},
     };
     cases.insert(cases.end(), kOthers.begin(), kOthers.end());
 
@@ -200,22 +200,22 @@ TEST(SessionMembers, ADamagedMemberIsRefusedByName) {
     EncodeSequenceStep(flown, step);
     std::memcpy(step + 40, &inf, sizeof inf);  // the direction's y, unused by the step
     const std::string notFinite = " holds a number that is not finite.";
-    const std::vector<MemberCase> kNotFinite = {
+    const std::vector<SessionMemberCase> kNotFinite = {
         {"clock's last step infinite", WithMember(good, "clock", Hex(clock, 5)),
-         kDamaged + "The saved state's \"clock\"" + notFinite},
+         kDamagedSentence + "The saved state's \"clock\"" + notFinite},
         {"controls' direction not a number", WithMember(good, "controls", Hex(controls, 5)),
-         kDamaged + "The saved state's \"controls\"" + notFinite},
+         kDamagedSentence + "The saved state's \"controls\"" + notFinite},
         {"a body's velocity minus infinite", WithBodyMember(good, "state", Hex(state, 28)),
-         kDamaged + "Body 1's \"state\"" + notFinite},
-        {"a body's mass infinite", WithBodyMember(good, "mass", Hex(&inf, 1)), kDamaged + "Body 1's \"mass\"" + notFinite},
+         kDamagedSentence + "Body 1's \"state\"" + notFinite},
+        {"a body's mass infinite", WithBodyMember(good, "mass", Hex(&inf, 1)), kDamagedSentence + "Body 1's \"mass\"" + notFinite},
         {"a body's inverse mass not a number", WithBodyMember(good, "inverseMass", Hex(&nan, 1)),
-         kDamaged + "Body 1's \"inverseMass\"" + notFinite},
+         kDamagedSentence + "Body 1's \"inverseMass\"" + notFinite},
         {"a body's inertia not a number", WithBodyMember(good, "inertia", Hex(inertia, 9)),
-         kDamaged + "Body 1's \"inertia\"" + notFinite},
+         kDamagedSentence + "Body 1's \"inertia\"" + notFinite},
         {"a body's engine infinite", WithBodyMember(good, "engine", Hex(engine, 8)),
-         kDamaged + "Body 1's \"engine\"" + notFinite},
+         kDamagedSentence + "Body 1's \"engine\"" + notFinite},
         {"a step's unused direction infinite", WithMember(good, "sequence", "[\"" + HexOfRecord(step, sizeof step) + "\"]"),
-         kDamaged + "Step 1 of the saved state" + notFinite},
+         kDamagedSentence + "Step 1 of the saved state" + notFinite},
     };
     cases.insert(cases.end(), kNotFinite.begin(), kNotFinite.end());
     ExpectCases(cases);

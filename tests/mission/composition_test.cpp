@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/ephemeris/orbital_elements.h"
+#include "mission/angles.h"
 #include "mission/calendar_text.h"
 #include "mission/catalog.h"
 #include "mission/real_world_missions.h"
@@ -20,8 +21,6 @@ using tavrin::engine::tle::NamedTle;
 using tavrin::mission::testing::ExpectNearVec;
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 // Earth, then `craftCount` generic craft around it.
 ScenarioDescription EarthWithCraft(int craftCount) {

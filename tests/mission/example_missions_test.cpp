@@ -13,16 +13,16 @@
 #include "engine/ephemeris/ephemeris.h"
 #include "mission/calendar_text.h"
 #include "mission/placement.h"
+#include "tests/mission/mission_test_support.h"
 
 using namespace tavrin::mission;
 using tavrin::engine::core::Cross;
 using tavrin::engine::core::Dot;
 using tavrin::engine::core::Length;
 using tavrin::engine::core::RotateByQuat;
+using tavrin::mission::testing::kFixedDate;
 
 namespace {
-
-const CalendarTime kFixedDate{2026, 3, 20, 12, 0, 0, 0.0};
 
 // Every dated mission of these tests is built on one fixed date (kFixedDate, passed in).
 class ExampleMissions : public ::testing::Test {};
@@ -46,8 +46,6 @@ std::vector<std::string> ViewLabels(const MissionWorld& world) {
     for (const auto& view : world.views) labels.emplace_back(view.label);
     return labels;
 }
-
-}  // namespace
 
 TEST_F(ExampleMissions, EarthOrbit) {
     const MissionWorld world = BuildEarthOrbitMission(kFixedDate);
@@ -208,3 +206,5 @@ TEST_F(ExampleMissions, CannonballStartsAsTheCheckCase) {
     EXPECT_NEAR(world.core.world.properties[0].crossSectionArea, 3.141592653589793 * 0.0762 * 0.0762, 1e-15);
     EXPECT_TRUE(world.steps.empty());
 }
+
+}  // namespace

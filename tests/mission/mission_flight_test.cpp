@@ -13,15 +13,16 @@
 #include "engine/scene/event_schedule.h"
 #include "mission/calendar_text.h"
 #include "mission/templates.h"
+#include "tests/mission/mission_test_support.h"
 
 using namespace tavrin::mission;
 using tavrin::engine::core::IsFinite;
 using tavrin::engine::core::Length;
+using tavrin::mission::testing::kFixedDate;
 namespace scene = tavrin::engine::scene;
 
 namespace {
 
-const CalendarTime kFixedDate{2026, 3, 20, 12, 0, 0, 0.0};
 constexpr double kFlightSeconds = 3600.0;
 constexpr double kMaxSubStepSeconds = 5.0;
 
@@ -48,8 +49,6 @@ void Fly(SimulationScene& s, double seconds) {
 }
 
 class MissionFlight : public ::testing::TestWithParam<int32_t> {};
-
-}  // namespace
 
 TEST_P(MissionFlight, OneHour) {
     const int32_t index = GetParam();
@@ -98,3 +97,5 @@ TEST_P(MissionFlight, OneHour) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BuiltInMissions, MissionFlight, ::testing::Range(0, 7));
+
+}  // namespace

@@ -8,6 +8,7 @@
 
 #include "engine/core/quat.h"
 #include "engine/ephemeris/orbital_elements.h"
+#include "mission/angles.h"
 
 using namespace tavrin::mission;
 using tavrin::mission::testing::ExpectNearVec;
@@ -15,10 +16,6 @@ using tavrin::engine::core::Cross;
 using tavrin::engine::core::Dot;
 using tavrin::engine::core::Length;
 using tavrin::engine::core::RotateByQuat;
-
-namespace {
-constexpr double kPi = 3.141592653589793;
-}  // namespace
 
 // Against the closed forms: speed sqrt(GM/r), velocity perpendicular to the radius, the angular momentum
 // along the orbit's normal (the +Y pole turned by the inclination), and the elements read back.

@@ -13,13 +13,13 @@
 #include "mission/calendar_text.h"
 #include "mission/catalog.h"
 #include "mission/composition.h"
+#include "tests/mission/mission_test_support.h"
 
 using namespace tavrin::mission;
 using tavrin::engine::core::Length;
+using tavrin::mission::testing::kFixedDate;
 
 namespace {
-
-const CalendarTime kFixedDate{2026, 3, 20, 12, 0, 0, 0.0};
 
 // Runs a body of code with another working directory, for the relative data/tle path.
 class InFolder {

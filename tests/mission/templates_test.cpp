@@ -9,12 +9,10 @@
 #include "mission/body_value_rules.h"
 #include "mission/calendar_text.h"
 #include "mission/catalog.h"
+#include "tests/mission/mission_test_support.h"
 
 using namespace tavrin::mission;
-
-namespace {
-const CalendarTime kFixedDate{2026, 3, 20, 12, 0, 0, 0.0};
-}  // namespace
+using tavrin::mission::testing::kFixedDate;
 
 TEST(Templates, Table) {
     const char* kIds[] = {"earth-surface-launch", "earth-orbit", "earth-moon", "earth-orbit-epoch",

@@ -10,16 +10,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/platform/file_bytes.h"
+
 namespace fs = std::filesystem;
 using tavrin::platform::WriteFileAtomically;
 
 namespace {
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using tavrin::platform::testing::ReadAll;
 }  // namespace
 
 TEST(AtomicFile, ReplacesWholeAndLeavesNoTemporary) {

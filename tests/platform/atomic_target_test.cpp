@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "tests/platform/another_user.h"
+#include "tests/platform/file_bytes.h"
 #include "tests/platform/said_in_child.h"
 #include "tests/platform/small_disk.h"
 #include "tests/platform/streamed_save.h"
@@ -54,12 +55,7 @@ struct Scratch {
     }
 };
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using tavrin::platform::testing::ReadAll;
 
 int CountEntries(const fs::path& folder) {
     return static_cast<int>(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}));

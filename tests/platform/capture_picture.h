@@ -9,6 +9,9 @@
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
+// The decoder is compiled here once: a later <stb_image.h> in the same unit gets the declarations only.
+#undef STB_IMAGE_IMPLEMENTATION
+#undef STB_IMAGE_STATIC
 
 #include "tests/platform/require_display.h"
 

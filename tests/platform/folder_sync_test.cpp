@@ -16,6 +16,7 @@
 #include "platform/atomic_file.h"
 #include "platform/atomic_stream.h"
 #include "platform/atomic_target.h"
+#include "tests/platform/file_bytes.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/platform/streamed_save.h"
 
@@ -35,12 +36,7 @@ struct FolderSync {
 std::vector<FolderSync> g_syncs;
 std::string g_watched;  // the file whose content is noted at each flush
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using tavrin::platform::testing::ReadAll;
 
 // The results the next flushes take in place of their own (in order; none left: their own).
 std::vector<int> g_injected;
@@ -64,9 +60,7 @@ struct ObservedSyncs {
     ~ObservedSyncs() { SetFolderSyncObserver(nullptr); }
 };
 
-bool SaveWhole(const std::string& path, const std::string& text, std::string& reason) {
-    return TryWriteFileAtomically(path, text, reason);
-}
+using tavrin::platform::testing::SaveWhole;
 
 }  // namespace
 

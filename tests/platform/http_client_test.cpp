@@ -61,8 +61,6 @@ bool HasHeaderNamed(const ParsedRequest& request, const std::string& name) {
     return false;
 }
 
-}  // namespace
-
 TEST_F(HttpFixture, PostArrivesWithItsHeadersAndExactBody) {
     LoopbackHttpServer server(Mode::Reply, "HTTP/1.1 200 OK\r\nContent-Length: 11\r\nConnection: close\r\n\r\n{\"ok\":true}");
     // Past 1 KiB (where a client may otherwise pause for "100 Continue"), with a zero byte and UTF-8.
@@ -281,3 +279,5 @@ TEST_F(HttpFixture, FailuresNameTheirStage) {
         EXPECT_EQ(response.error, c.error) << c.name;
     }
 }
+
+}  // namespace

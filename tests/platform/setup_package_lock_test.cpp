@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include "platform/child_process.h"
+#include "tests/platform/file_bytes.h"
 #include "tests/platform/program_stubs.h"
 #include "tests/platform/scoped_environment.h"
 
@@ -91,7 +92,7 @@ int32_t Count(const std::string& text, const std::string& part) {
     return count;
 }
 
-struct Case {
+struct PackageLockCase {
     const char* name;
     const char* lockWaitSeconds;        // TAVRIN_APT_LOCK_WAIT
     std::vector<Try> tries;
@@ -107,7 +108,7 @@ struct Case {
 }  // namespace
 
 TEST(SetupPackages, OnlyALockIsWaitedForAndAnyOtherFailureStopsWithItsOwnSentence) {
-    const Case kCases[] = {
+    const PackageLockCase kCases[] = {
         {"the dpkg lock waited for inside apt-get, then a fetch finds nothing",
          "300",
          {{{kDpkgLockWaited, kDpkgLockWaited, "Err:1 http://deb.debian.org/debian bookworm/main amd64 libglfw3 amd64 3.3.8-1",
@@ -147,7 +148,7 @@ TEST(SetupPackages, OnlyALockIsWaitedForAndAnyOtherFailureStopsWithItsOwnSentenc
          {{{kDpkgLockWaited}, 1}},
          1, 0, {}, {kNoSuchPackage}, kDpkgHeldBy, false},
     };
-    for (const Case& c : kCases) {
+    for (const PackageLockCase& c : kCases) {
         const ScratchFolder folder("tavrin_setup_packages");
         ScopedEnvironment environment;
         ProgramStubs stubs(folder.Path(), environment);
@@ -260,10 +261,7 @@ int32_t PythonCallsWith(const ProgramStubs& stubs, const std::string& start) {
     return count;
 }
 
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using tavrin::platform::testing::ReadAll;
 
 // What an earlier set-up left in the deps folder before the set-up under test starts.
 enum class Leftover {

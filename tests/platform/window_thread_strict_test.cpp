@@ -31,14 +31,14 @@ void WriteText(const fs::path& path, const char* text) {
     out << text;
 }
 
-struct Case {
+struct StrictCase {
     const char* name;
     void (*act)();          // runs with the mark up
     const char* reported;   // the call the report names, null when the action is free
     const char* path;       // a part of the path the report names
 };
 
-const Case kCases[] = {
+const StrictCase kCases[] = {
     {"open", [] { ::close(::open((g_home / "settings.ini").c_str(), O_RDONLY)); }, "called open", "settings.ini"},
     {"fopen under an ifstream", [] { std::ifstream in(g_home / "settings.ini"); }, "called fopen", "settings.ini"},
     {"stat under exists", [] { (void)fs::exists(g_home / "settings.ini"); }, "called stat", "settings.ini"},
@@ -86,7 +86,7 @@ const Case kCases[] = {
      nullptr, ""},
 };
 
-void RunMarked(const Case& row) {
+void RunMarked(const StrictCase& row) {
     const OwnCodeOnWindowThread mark;
     row.act();
 }
@@ -100,7 +100,7 @@ TEST(WindowThreadStrictMode, CallsInTheEngineersFoldersFailTheTest) {
     environment.Set("XDG_CONFIG_HOME", (elsewhere.Path() / "config-elsewhere").string());
     g_home = home.Path();
     WriteText(g_home / "settings.ini", "[Settings]\n");
-    for (const Case& row : kCases) {
+    for (const StrictCase& row : kCases) {
         WriteText(g_home / "moved.txt", "m");
         WriteText(g_home / "doomed.txt", "d");
         ::testing::TestPartResultArray failures;

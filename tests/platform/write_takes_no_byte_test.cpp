@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/atomic_file.h"
+#include "tests/platform/file_bytes.h"
 #include "tests/platform/streamed_save.h"
 
 namespace fs = std::filesystem;
@@ -32,25 +33,17 @@ size_t TakeFewer(int, size_t wanted) {
     return asked > 8 ? wanted : std::min(wanted, g_bytesTaken.load());
 }
 
-struct SmallDisk {
-    explicit SmallDisk(size_t bytesPerWrite) {
+struct ShortWritingDisk {
+    explicit ShortWritingDisk(size_t bytesPerWrite) {
         g_bytesTaken = bytesPerWrite;
         g_writesAsked = 0;
         SetWriteSizeObserver(TakeFewer);
     }
-    ~SmallDisk() { SetWriteSizeObserver(nullptr); }
+    ~ShortWritingDisk() { SetWriteSizeObserver(nullptr); }
 };
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool SaveWhole(const std::string& path, const std::string& text, std::string& reason) {
-    return TryWriteFileAtomically(path, text, reason);
-}
+using tavrin::platform::testing::ReadAll;
+using tavrin::platform::testing::SaveWhole;
 
 }  // namespace
 
@@ -73,7 +66,7 @@ TEST(WriteTakesNoByte, AShortWriteGoesOnAndOneThatTakesNothingFailsAtOnce) {
             ASSERT_TRUE(SaveWhole(path, "the previous file", reason)) << reason;
             bool written = false;
             {
-                SmallDisk disk(c.bytesPerWrite);
+                ShortWritingDisk disk(c.bytesPerWrite);
                 written = writer.save(path, "the new file", reason);
                 EXPECT_LE(g_writesAsked.load(), c.mostAsks);
             }

@@ -78,8 +78,6 @@ protected:
     Renderer* renderer = nullptr;
 };
 
-}  // namespace
-
 TEST_F(RendererGl, ProgramsLinkAndFramebuffersAreComplete) {
     EXPECT_TRUE(ProgramLinked(renderer->litProgram));
     EXPECT_TRUE(ProgramLinked(renderer->lineProgram));
@@ -363,3 +361,5 @@ TEST_F(RendererGl, ModelsMissingModelsAndTerrainTiles) {
     EXPECT_EQ(err.find("[Renderer] Adaptive terrain body", first + 1), std::string::npos) << "printed once";
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
+
+}  // namespace

@@ -25,6 +25,7 @@
 #include "render/image/texture_cache.h"
 #include "render/image/texture_loader.h"
 #include "render/scene/renderer.h"
+#include "tests/platform/file_bytes.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/render/gl_test_context.h"
 #include "tests/render/held_disk.h"
@@ -35,6 +36,9 @@ using namespace tavrin::render::testing;
 namespace fs = std::filesystem;
 
 namespace {
+
+using tavrin::platform::testing::ReadAll;
+using tavrin::platform::testing::WriteBytes;
 
 // A picture of `side` x `side` whose every pixel differs from its neighbours, kept as a PNG.
 void WritePattern(const fs::path& path, int32_t side) {
@@ -106,16 +110,6 @@ TEST(TextureBesideFrame, TheCacheEntryLandsWithoutAFlushAndALaterStartReadsIt) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-std::string FileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 // An entry whose pixels were lost while its header and length landed (entries are not flushed, and a
 // power cut leaves zeros or another file's blocks), or one an earlier build wrote, is not drawn: the
 // source is decoded again, the texture is the source's pixel for pixel, and the entry is made again,
@@ -135,7 +129,7 @@ TEST(TextureBesideFrame, ASpoiltCacheEntryIsMadeAgain) {
     ASSERT_NE(LandTexture(first, source.string()), 0u);
     UnloadTextureBesideFrame(first);
     const fs::path entry = TextureCacheEntry(TextureCacheFolder(), source.string().c_str(), TextureSizeLimit(0));
-    const std::string good = FileBytes(entry);
+    const std::string good = ReadAll(entry);
     const size_t pixelBytes = size_t{kSide} * kSide * 3;  // opaque: three bytes a pixel
     ASSERT_GT(good.size(), pixelBytes);
     const size_t headerBytes = good.size() - pixelBytes;
@@ -165,7 +159,7 @@ TEST(TextureBesideFrame, ASpoiltCacheEntryIsMadeAgain) {
         ASSERT_NE(texture, 0u) << c.name;
         EXPECT_TRUE(TexturePixels(texture, kSide) == decodedSource.pixels) << c.name << ": the texture is not the source's";
         EXPECT_EQ(g_diskHold.openings.load(), 2) << c.name << ": the entry read, then made again";
-        EXPECT_TRUE(FileBytes(entry) == good) << c.name << ": the entry was not made again";
+        EXPECT_TRUE(ReadAll(entry) == good) << c.name << ": the entry was not made again";
         UnloadTextureBesideFrame(later);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

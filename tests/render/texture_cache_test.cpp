@@ -10,6 +10,7 @@
 #include <string>
 
 #include "render/image/texture_cache.h"
+#include "tests/platform/file_bytes.h"
 
 using namespace tavrin::render;
 namespace fs = std::filesystem;
@@ -24,10 +25,7 @@ fs::path Scratch() {
     return folder;
 }
 
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using tavrin::platform::testing::WriteBytes;
 
 RgbaImage Gradient(int32_t width, int32_t height, bool opaque) {
     RgbaImage image;

@@ -88,7 +88,7 @@ protected:
     }
 };
 
-LauncherResult Fresh() {
+LauncherResult FreshResult() {
     LauncherResult result;
     InitLauncherResult(result);
     return result;
@@ -97,13 +97,13 @@ LauncherResult Fresh() {
 TEST_F(LauncherTest, ChoosingATemplateTwiceLeavesOneEntryInFront) {
     const auto& templates = mission::ScenarioTemplates();
     for (int64_t now : {1000, 2000}) {
-        LauncherResult result = Fresh();
+        LauncherResult result = FreshResult();
         result.startTemplate = true;
         result.templateIndex = 1;
         EXPECT_TRUE(FinishLauncherFrame(result, state, GetRecentStore().addCount, now));
         AddRecentByKey(state, templates[0].id, now + 1);  // another mission in between
     }
-    LauncherResult again = Fresh();
+    LauncherResult again = FreshResult();
     again.startTemplate = true;
     again.templateIndex = 1;
     FinishLauncherFrame(again, state, GetRecentStore().addCount, 3000);
@@ -118,7 +118,7 @@ TEST_F(LauncherTest, ResumeMovesItsEntryUpAndMakesItCurrent) {
     std::strcpy(state.entries[0].sessionPath, "/s/a.session.json");
     AddRecentByKey(state, "earth-orbit", 20);
 
-    LauncherResult result = Fresh();
+    LauncherResult result = FreshResult();
     result.resume = true;
     result.sessionPath = "/s/a.session.json";
     EXPECT_TRUE(FinishLauncherFrame(result, state, GetRecentStore().addCount, 30));
@@ -128,7 +128,7 @@ TEST_F(LauncherTest, ResumeMovesItsEntryUpAndMakesItCurrent) {
     EXPECT_TRUE(GetRecentStore().entryIsCurrent);
 
     // A session no entry knows leaves the list alone and no entry current.
-    LauncherResult stranger = Fresh();
+    LauncherResult stranger = FreshResult();
     stranger.resume = true;
     stranger.sessionPath = "/s/other.session.json";
     EXPECT_TRUE(FinishLauncherFrame(stranger, state, GetRecentStore().addCount, 40));
@@ -143,17 +143,17 @@ TEST_F(LauncherTest, ComposerChoiceKeepsTheEntryOnlyWhenOneWasAdded) {
         GetRecentStore().entryIsCurrent = true;
         const int32_t before = GetRecentStore().addCount;
         if (c.added) GetRecentStore().addCount += 1;
-        LauncherResult result = Fresh();
+        LauncherResult result = FreshResult();
         result.openComposer = true;
         EXPECT_TRUE(FinishLauncherFrame(result, state, before, 1)) << c.name;
         EXPECT_EQ(GetRecentStore().entryIsCurrent, c.currentAfter) << c.name;
     }
     // The Validation Center leaves the flag as it was; no choice stays in the launcher.
-    LauncherResult validation = Fresh();
+    LauncherResult validation = FreshResult();
     validation.openValidationCenter = true;
     EXPECT_TRUE(FinishLauncherFrame(validation, state, GetRecentStore().addCount, 1));
     EXPECT_TRUE(GetRecentStore().entryIsCurrent);
-    LauncherResult nothing = Fresh();
+    LauncherResult nothing = FreshResult();
     EXPECT_FALSE(FinishLauncherFrame(nothing, state, GetRecentStore().addCount, 1));
 }
 
@@ -200,7 +200,7 @@ TEST_F(LauncherTest, OpeningRecentEntries) {
     RecentMission both{};
     std::strcpy(both.scenarioPath, scenario.c_str());
     std::strcpy(both.sessionPath, session.c_str());
-    LauncherResult result = Fresh();
+    LauncherResult result = FreshResult();
     OpenRecentMission(screen, both, result);
     EXPECT_TRUE(result.resume);
     EXPECT_EQ(result.sessionPath, session);
@@ -209,7 +209,7 @@ TEST_F(LauncherTest, OpeningRecentEntries) {
     // Without its session file the scenario goes to the Composer and into the list.
     std::filesystem::remove(session);
     const int32_t adds = GetRecentStore().addCount;
-    result = Fresh();
+    result = FreshResult();
     OpenRecentMission(screen, both, result);
     FinishScenarioOpen(screen, result);
     EXPECT_FALSE(result.resume);
@@ -223,7 +223,7 @@ TEST_F(LauncherTest, OpeningRecentEntries) {
 
     RecentMission broken{};
     std::strcpy(broken.scenarioPath, damaged.c_str());
-    result = Fresh();
+    result = FreshResult();
     OpenRecentMission(screen, broken, result);
     FinishScenarioOpen(screen, result);
     EXPECT_FALSE(result.openComposer);
@@ -233,7 +233,7 @@ TEST_F(LauncherTest, OpeningRecentEntries) {
 
     RecentMission known{};
     std::strcpy(known.key, mission::ScenarioTemplates()[2].id);
-    result = Fresh();
+    result = FreshResult();
     OpenRecentMission(screen, known, result);
     EXPECT_TRUE(screen.notice.empty());  // cleared by every open
     EXPECT_TRUE(result.startTemplate);
@@ -241,7 +241,7 @@ TEST_F(LauncherTest, OpeningRecentEntries) {
 
     RecentMission gone{};
     std::strcpy(gone.key, "retired-template");
-    result = Fresh();
+    result = FreshResult();
     OpenRecentMission(screen, gone, result);
     EXPECT_FALSE(result.startTemplate || result.openComposer || result.resume);
 }
@@ -267,7 +267,7 @@ TEST_F(LauncherTest, ContinuingDependsOnTheSessionFileOnly) {
         RecentMission entry{};
         std::strcpy(entry.scenarioPath, c.scenarioPath.c_str());
         std::strcpy(entry.sessionPath, c.sessionPath.c_str());
-        LauncherResult result = Fresh();
+        LauncherResult result = FreshResult();
         OpenRecentMission(screen, entry, result);
         FinishScenarioOpen(screen, result);
         EXPECT_EQ(result.resume, c.resume) << c.name;
@@ -280,7 +280,7 @@ TEST_F(LauncherTest, ContinuingDependsOnTheSessionFileOnly) {
 
 TEST_F(LauncherTest, OpenScenarioDialogRoads) {
     const std::string scenario = WriteScenario("open-dialog", "Lunar");
-    LauncherResult result = Fresh();
+    LauncherResult result = FreshResult();
     // The dialog starts in the Scenarios folder once the documents folder's name is known (found beside
     // the frame; the test may wait for it), and in the home folder until then.
     tavrin::platform::DocumentsFolderName(nullptr);
@@ -354,7 +354,7 @@ TEST_F(LauncherTest, AHandEditedScenarioThatDoesNotOpenSaysWhyInOneSentence) {
     for (const Case& c : kCases) {
         const std::string path = Scratch("hand-edited") + "/" + c.file;
         std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
-        LauncherResult result = Fresh();
+        LauncherResult result = FreshResult();
         dialogs.answer = path;
         ASSERT_TRUE(OpenScenarioDialog(nullptr, screen)) << c.file;
         FinishScenarioOpen(screen, result);
@@ -378,14 +378,14 @@ TEST_F(LauncherTest, AScenarioReadLandsOnALaterFrame) {
         // The read in this thread, as the worker makes it, and what it gives.
         LauncherScreenState direct;
         InitLauncherScreenState(direct);
-        LauncherResult expected = Fresh();
+        LauncherResult expected = FreshResult();
         tavrin::files::ScenarioFileRead read = tavrin::files::ReadScenarioFileWhole(c.path);
         LandScenarioRead(direct, c.path, read, expected);
 
         // A read still out: the frame's part leaves the result and the notice alone and keeps the read.
         screen.opening.reset(new tavrin::files::ScenarioReadWorker{});
         screen.opening->path = c.path;
-        LauncherResult result = Fresh();
+        LauncherResult result = FreshResult();
         for (int frame = 0; frame < 3; ++frame) {
             EXPECT_FALSE(TakeScenarioOpen(screen, result));
             EXPECT_FALSE(result.openComposer);
@@ -410,7 +410,7 @@ TEST_F(LauncherTest, AScenarioReadLandsOnALaterFrame) {
     EXPECT_EQ(screen.notice.rfind("\"damaged.json\" could not be opened: ", 0), 0u) << screen.notice;
 
     // On a thread of its own: frames are taken until it lands, with the draft the file holds.
-    LauncherResult result = Fresh();
+    LauncherResult result = FreshResult();
     StartScenarioOpen(screen, scenario);
     EXPECT_TRUE(screen.notice.empty());  // the old notice is no news once another file is asked for
     while (!TakeScenarioOpen(screen, result)) {
@@ -423,7 +423,7 @@ TEST_F(LauncherTest, AScenarioReadLandsOnALaterFrame) {
     EXPECT_TRUE(screen.notice.empty());
 
     // A frame that made another choice keeps it; the file read for nothing is dropped.
-    result = Fresh();
+    result = FreshResult();
     StartScenarioOpen(screen, scenario);
     result.startTemplate = true;
     EXPECT_FALSE(TakeScenarioOpen(screen, result));
@@ -455,7 +455,7 @@ TEST_F(LauncherTest, TleImport) {
     // Through the dialog: a missing file, a cancel, then the real thing; the list stays empty.
     const std::string tleFile = Scratch("tle-import") + "/ten.tle";
     std::ofstream(tleFile) << ten;
-    LauncherResult result = Fresh();
+    LauncherResult result = FreshResult();
     dialogs.answer = Scratch("tle-import") + "/absent.tle";
     ImportTleMission(nullptr, screen, result);
     EXPECT_EQ(screen.tleImportNotice, "That file could not be opened.");

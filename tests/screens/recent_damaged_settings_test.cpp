@@ -20,16 +20,15 @@
 #include "screens/launcher/launcher_window.h"
 #include "screens/recent/recent_missions.h"
 #include "tests/platform/small_disk.h"
+#include "tests/screens/recent_shared_of_test.h"
 #include "ui/settings_file.h"
 #include "tests/ui/settings_save_of_test.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::screens;
+using tavrin::screens::testing::kRecentShared;
 
 namespace {
-
-constexpr tavrin::ui::SharedSettings kRecentShared{TakeInRecentFromSettings, NoteRecentSettingsOnDisk,
-                                                  kRecentSettingsType};
 
 std::string ReadAll(const fs::path& path) {
     std::string bytes;
@@ -38,7 +37,7 @@ std::string ReadAll(const fs::path& path) {
 }
 
 // "path-or-key@time/name" of each entry, newest first.
-std::string Describe(const LauncherState& state) {
+std::string DescribeWithNames(const LauncherState& state) {
     std::string text;
     for (int32_t i = 0; i < state.entryCount; ++i) {
         const RecentMission& e = state.entries[i];
@@ -53,7 +52,7 @@ std::string ListInFile(const fs::path& path) {
     auto read = std::make_unique<LauncherState>();
     int32_t leftOut = 0;
     ReadRecentFromSettingsText(ReadAll(path), *read, leftOut);
-    return Describe(*read);
+    return DescribeWithNames(*read);
 }
 
 const std::string kSection = "[TavrinLauncher][Recent]\n";
@@ -135,7 +134,7 @@ TEST(RecentDamagedSettings, AFileThatCannotBeReadWholeIsKeptAsideAndTheEntriesWr
         const std::string log = ::testing::internal::GetCapturedStderr();
         ASSERT_TRUE(written) << c.name << ": " << reason;
         EXPECT_EQ(ListInFile(path), c.written) << c.name;
-        EXPECT_EQ(Describe(*window), c.written) << c.name << ": the window's list";
+        EXPECT_EQ(DescribeWithNames(*window), c.written) << c.name << ": the window's list";
         if (c.keptAs[0] == '\0') {
             EXPECT_EQ(log.find("could not be read whole"), std::string::npos) << c.name << log;
             EXPECT_FALSE(fs::exists(path.string() + ".damaged-5")) << c.name;
@@ -165,7 +164,7 @@ TEST(RecentDamagedSettings, TheDetailsOfAnEntryThatDoesNotReadStayOffTheEntryBef
     auto read = std::make_unique<LauncherState>();
     int32_t leftOut = 0;
     ASSERT_TRUE(ReadRecentFromSettingsText(text, *read, leftOut));
-    EXPECT_EQ(Describe(*read), "/m/alpha.json@2000/Alpha,/m/beta.json@1000/Beta");
+    EXPECT_EQ(DescribeWithNames(*read), "/m/alpha.json@2000/Alpha,/m/beta.json@1000/Beta");
     EXPECT_EQ(leftOut, 5);
 
     ImGuiContext* context = ImGui::CreateContext();
@@ -174,7 +173,7 @@ TEST(RecentDamagedSettings, TheDetailsOfAnEntryThatDoesNotReadStayOffTheEntryBef
     InitLauncherState(*library);
     RegisterLauncherSettings(*library);
     ImGui::LoadIniSettingsFromMemory(text.data(), text.size());
-    EXPECT_EQ(Describe(*library), Describe(*read)) << "the settings library reads the same list";
+    EXPECT_EQ(DescribeWithNames(*library), DescribeWithNames(*read)) << "the settings library reads the same list";
     UnregisterLauncherSettings();
     ImGui::DestroyContext(context);
 }
@@ -200,7 +199,7 @@ TEST(RecentDamagedSettings, AWriteThatFailsAfterTheSetAsideLeavesEveryMissionFor
         {
             Window window;
             ASSERT_TRUE(tavrin::ui::LoadSettingsFile(path.string(), reason, kRecentShared)) << reason;
-            EXPECT_EQ(Describe(*window.list), twelve);
+            EXPECT_EQ(DescribeWithNames(*window.list), twelve);
             AddRecentByKey(*window.list, "earth-orbit", 3000);  // a mission this window opened
             ASSERT_TRUE(disk.Fill());
             ::testing::internal::CaptureStderr();
@@ -217,7 +216,7 @@ TEST(RecentDamagedSettings, AWriteThatFailsAfterTheSetAsideLeavesEveryMissionFor
         {
             Window next;
             ASSERT_TRUE(tavrin::ui::LoadSettingsFile(path.string(), reason, kRecentShared)) << reason;
-            EXPECT_EQ(Describe(*next.list), twelve) << "the next start lists every mission";
+            EXPECT_EQ(DescribeWithNames(*next.list), twelve) << "the next start lists every mission";
             fs::remove(disk.path / "filler");
             ::testing::internal::CaptureStderr();
             const bool written = tavrin::ui::WriteSettingsFile(path.string(), reason, kRecentShared);
@@ -260,7 +259,7 @@ TEST(RecentDamagedSettings, AFileOfManyWideTablesKeepsItsMissionsAndWritesSmall)
     EXPECT_FALSE(fs::exists(path.string() + ".damaged"));
     Window next;
     ASSERT_TRUE(tavrin::ui::LoadSettingsFile(path.string(), reason, kRecentShared)) << reason;
-    EXPECT_EQ(Describe(*next.list), "/m/alpha.json@2000/Alpha,/m/beta.json@1000/Beta");
+    EXPECT_EQ(DescribeWithNames(*next.list), "/m/alpha.json@2000/Alpha,/m/beta.json@1000/Beta");
     fs::remove_all(folder);
 }
 
@@ -333,7 +332,8 @@ TEST(RecentDamagedSettings, AReadThatFailsKeepsTheOtherWindowsMissionsInTheFile)
         << "said once for two saves";
     EXPECT_EQ(ReadAll(path), written) << "the other window's mission is still in the file";
     EXPECT_EQ(CopiesBeside(path), 0) << "a read that fails is no damage";
-    EXPECT_EQ(Describe(*mine.list), "/m/gamma.json@3000/Gamma,/m/beta.json@1000/Beta") << "held for the next save";
+    EXPECT_EQ(DescribeWithNames(*mine.list), "/m/gamma.json@3000/Gamma,/m/beta.json@1000/Beta")
+        << "held for the next save";
 
     ::testing::internal::CaptureStderr();
     tavrin::ui::SaveSettingsFileNow();
@@ -382,7 +382,7 @@ TEST(RecentDamagedSettings, ASaveTheFullDiskRefusedIsMadeOnceTheDiskHasRoom) {
 
             Window window;
             tavrin::ui::UseSettingsFile(path.string(), kRecentShared);
-            ASSERT_EQ(Describe(*window.list), "/m/alpha.json@2000/Alpha,/m/beta.json@1000/Beta");
+            ASSERT_EQ(DescribeWithNames(*window.list), "/m/alpha.json@2000/Alpha,/m/beta.json@1000/Beta");
             AddRecentByKey(*window.list, "earth-orbit", 3000);
             ::testing::internal::CaptureStderr();
             for (int change = 0; change < 3; ++change) {
@@ -444,14 +444,14 @@ TEST(RecentDamagedSettings, ALineHoldingAZeroOrControlByteEndsItsEntry) {
         auto read = std::make_unique<LauncherState>();
         int32_t leftOut = 0;
         ASSERT_TRUE(ReadRecentFromSettingsText(text, *read, leftOut)) << c.name;
-        EXPECT_EQ(Describe(*read), kept) << c.name;
+        EXPECT_EQ(DescribeWithNames(*read), kept) << c.name;
         EXPECT_EQ(leftOut, 3) << c.name << ": the damaged line and Beta's two";
 
         WriteAll(path, text);
         std::string reason;
         Window window;
         ASSERT_TRUE(tavrin::ui::LoadSettingsFile(path.string(), reason, kRecentShared)) << reason;
-        EXPECT_EQ(Describe(*window.list), kept) << c.name << ": as the window reads it at start-up";
+        EXPECT_EQ(DescribeWithNames(*window.list), kept) << c.name << ": as the window reads it at start-up";
         EXPECT_STREQ(window.list->entries[0].sessionPath, "/s/alpha.session.json") << c.name;
         EXPECT_EQ(AsLeftCaption(window.list->entries[0]), "SAVED AT  T+ 00:00:30") << c.name;
 
@@ -518,7 +518,7 @@ TEST(RecentDamagedSettings, NumbersOutsideTheirRangeAreRefusedByName) {
         ASSERT_TRUE(tavrin::ui::LoadSettingsFile(path.string(), reason, kRecentShared)) << reason;
         const bool alphaKept = c.caption[0] != '\0';
         const std::string list = alphaKept ? "/m/alpha.json@2000/Alpha,/m/beta.json@1000/Beta" : "/m/beta.json@1000/Beta";
-        EXPECT_EQ(Describe(*window.list), list) << c.name;
+        EXPECT_EQ(DescribeWithNames(*window.list), list) << c.name;
         if (alphaKept) {
             EXPECT_EQ(AsLeftCaption(window.list->entries[0]), c.caption) << c.name;
         }

@@ -27,17 +27,16 @@
 #include "tests/platform/lock_file_swaps.h"
 #include "tests/platform/small_disk.h"
 #include "tests/platform/still_lock_clock.h"
+#include "tests/screens/recent_shared_of_test.h"
 #include "ui/settings_file.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::screens;
+using tavrin::screens::testing::kRecentShared;
 using tavrin::platform::testing::kHangSeconds;
 using tavrin::platform::testing::WaitUntil;
 
 namespace {
-
-constexpr tavrin::ui::SharedSettings kRecentShared{TakeInRecentFromSettings, NoteRecentSettingsOnDisk,
-                                                  kRecentSettingsType};
 
 // A template entry from "key@time" or "key@time:session" ("" and "-" give an empty list).
 RecentMission Entry(const std::string& spec) {
@@ -353,7 +352,7 @@ void SaveAsAThirdWindow(const std::string& path, std::string text) {
         << reason;
 }
 
-std::string ReadText(const std::string& path) {
+std::string ReadSettingsText(const std::string& path) {
     std::string text;
     EXPECT_EQ(tavrin::files::ReadWholeFile(path.c_str(), text), tavrin::files::WholeFileResult_Read);
     return text;
@@ -379,7 +378,7 @@ TEST_F(RecentWindows, ASaveWhileTheHoldersLockFileIsDeletedWaitsForTheHolder) {
         ended = true;
     });
     EXPECT_FALSE(WaitUntil([&] { return ended.load(); }, 0.5)) << "the save wrote while another window held the lock";
-    SaveAsAThirdWindow(path, ReadText(path));
+    SaveAsAThirdWindow(path, ReadSettingsText(path));
     UnlockFile(holder);
     save.join();
     EXPECT_TRUE(saved) << saveReason;
@@ -412,7 +411,7 @@ TEST_F(RecentWindows, ASaveWaitingWhileTheLockFileIsDeletedWaitsForTheWindowThat
     fs::remove(platform::LockPathFor(path));
     const int earlier = tavrin::platform::testing::LockAsAnEarlierBuild(path);
     EXPECT_GE(earlier, 0) << "an earlier build locks the new lock file";
-    const std::string text = ReadText(path);
+    const std::string text = ReadSettingsText(path);
     UnlockFile(holder);
     EXPECT_FALSE(WaitUntil([&] { return ended.load(); }, 0.5)) << "the save wrote while another window held the lock";
     SaveAsAThirdWindow(path, text);
@@ -434,8 +433,6 @@ int CountLines(const std::string& text, const std::vector<std::string>& spelling
         for (const std::string& spelling : spellings) count += line == spelling ? 1 : 0;
     return count;
 }
-
-}  // namespace
 
 // A Recent section names one mission twice, with nine other missions: the file spelled two ways, a
 // template at two times, and the older one-line form beside the current one. Through three starts of
@@ -548,3 +545,5 @@ TEST_F(RecentWindows, AMissionNamedTwiceKeepsTheNewestCopyWithWhatAnOlderCopyHel
         EXPECT_EQ(CountLines(text, {"State=/s/other.tvs"}), 1) << "the other mission's state\n" << text;
     }
 }
+
+}  // namespace

@@ -20,10 +20,12 @@
 #include "files/whole_file.h"
 #include "platform/atomic_target.h"
 #include "tests/platform/small_disk.h"
+#include "tests/ui/read_back.h"
 #include "tests/ui/settings_handler_of_test.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::ui;
+using tavrin::ui::testing::ReadAll;
 using tavrin::platform::testing::RunOnSmallDisk;
 using tavrin::platform::testing::SmallDisk;
 
@@ -45,13 +47,6 @@ void WriteSection(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer*
     if (g_padding == 0) return;
     const std::string pad = "Pad=" + std::string(g_padding, 'p') + "\n";
     out->append(pad.c_str(), pad.c_str() + pad.size());
-}
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 struct TestContext {

@@ -22,28 +22,25 @@
 #include <imgui_internal.h>
 
 #include "files/whole_file.h"
+#include "tests/ui/read_back.h"
 #include "tests/ui/settings_handler_of_test.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::ui;
+using tavrin::ui::testing::ReadAll;
 
 namespace {
 
-int g_value = 0;
+int g_linkedValue = 0;
 
-void* OpenSection(ImGuiContext*, ImGuiSettingsHandler*, const char* name) {
-    return std::strcmp(name, "Data") == 0 ? &g_value : nullptr;
+void* OpenLinkedSection(ImGuiContext*, ImGuiSettingsHandler*, const char* name) {
+    return std::strcmp(name, "Data") == 0 ? &g_linkedValue : nullptr;
 }
-void ReadLine(ImGuiContext*, ImGuiSettingsHandler*, void*, const char* line) { std::sscanf(line, "Value=%d", &g_value); }
-void WriteSection(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer* out) {
-    out->appendf("[%s][Data]\nValue=%d\n", handler->TypeName, g_value);
+void ReadLinkedLine(ImGuiContext*, ImGuiSettingsHandler*, void*, const char* line) {
+    std::sscanf(line, "Value=%d", &g_linkedValue);
 }
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+void WriteLinkedSection(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer* out) {
+    out->appendf("[%s][Data]\nValue=%d\n", handler->TypeName, g_linkedValue);
 }
 
 // The names in a folder, sorted, joined by spaces.
@@ -71,7 +68,8 @@ struct LinkRoad {
         target = dotfiles / "tavrin_workspace.ini";
         context = ImGui::CreateContext();
         ImGui::GetIO().IniFilename = nullptr;
-        tavrin::ui::testing::AddSettingsHandlerOfTest("TavrinTest", OpenSection, ReadLine, WriteSection);
+        tavrin::ui::testing::AddSettingsHandlerOfTest("TavrinTest",
+                                                      OpenLinkedSection, ReadLinkedLine, WriteLinkedSection);
     }
     ~LinkRoad() {
         ImGui::DestroyContext(context);
@@ -84,12 +82,12 @@ TEST(SettingsLink, ALinkToAFileElsewhereIsReadAndSavedThroughTheLinkWhichStays) 
     std::ofstream(road.target, std::ios::binary) << "[TavrinTest][Data]\nValue=5\n";
     ASSERT_EQ(::chmod(road.target.c_str(), 0640), 0);
     fs::create_symlink("../dotfiles/tavrin_workspace.ini", road.path);  // relative, as dotfile managers make them
-    g_value = 0;
+    g_linkedValue = 0;
     std::string reason;
     ASSERT_TRUE(LoadSettingsFile(road.path.string(), reason)) << reason;
-    EXPECT_EQ(g_value, 5) << "read through the link";
+    EXPECT_EQ(g_linkedValue, 5) << "read through the link";
 
-    g_value = 9;
+    g_linkedValue = 9;
     ASSERT_TRUE(WriteSettingsFile(road.path.string(), reason)) << reason;
     EXPECT_EQ(reason, "");
     EXPECT_TRUE(fs::is_symlink(road.path)) << "the link stays";
@@ -101,9 +99,9 @@ TEST(SettingsLink, ALinkToAFileElsewhereIsReadAndSavedThroughTheLinkWhichStays) 
     EXPECT_EQ(Listing(road.dotfiles), "tavrin_workspace.ini") << "no temporary file, no lock file beside the target";
     EXPECT_EQ(Listing(road.config), "tavrin_workspace.ini tavrin_workspace.ini.lock") << "the lock beside the link";
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(road.path.string() + ".lock")));
-    g_value = 0;
+    g_linkedValue = 0;
     ASSERT_TRUE(LoadSettingsFile(road.path.string(), reason)) << reason;
-    EXPECT_EQ(g_value, 9);
+    EXPECT_EQ(g_linkedValue, 9);
 }
 
 // Damage in the file a link leads to is kept aside beside that file, and the link stays a link.
@@ -112,7 +110,7 @@ TEST(SettingsLink, ADamagedFileBehindALinkIsKeptAsideWhereItLies) {
     const std::string damaged = std::string("[TavrinTest][Data]\nValue=3\0\n", 28);
     std::ofstream(road.target, std::ios::binary) << damaged;
     fs::create_symlink(road.target, road.path);
-    g_value = 4;
+    g_linkedValue = 4;
     std::string reason;
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(WriteSettingsFile(road.path.string(), reason)) << reason;
@@ -146,11 +144,11 @@ TEST(SettingsLink, ALinkToNoRegularFileIsNeitherReadNorWrittenThrough) {
         SCOPED_TRACE(c.name);
         fs::create_symlink(c.to, road.path);
         const std::string dotfilesBefore = Listing(road.dotfiles);
-        g_value = 6;
+        g_linkedValue = 6;
         std::string reason;
         EXPECT_FALSE(LoadSettingsFile(road.path.string(), reason));
         EXPECT_EQ(reason, c.reason);
-        EXPECT_EQ(g_value, 6) << "nothing read";
+        EXPECT_EQ(g_linkedValue, 6) << "nothing read";
         EXPECT_FALSE(WriteSettingsFile(road.path.string(), reason));
         EXPECT_TRUE(fs::is_symlink(road.path)) << "the link stays";
         EXPECT_EQ(Listing(road.dotfiles), dotfilesBefore) << "nothing made where it leads";
@@ -168,7 +166,7 @@ TEST(SettingsLink, ALinkToAFileThatDoesNotReadIsNotWrittenOver) {
     std::ofstream(road.target, std::ios::binary) << before;
     fs::create_symlink(road.target, road.path);
     tavrin::files::SetWholeFileReadObserver(FailEveryRead);
-    g_value = 6;
+    g_linkedValue = 6;
     std::string reason;
     EXPECT_FALSE(LoadSettingsFile(road.path.string(), reason));
     const std::string said = "It is a symbolic link to \"" + road.target.string() + "\". The disk reported an error.";

@@ -27,32 +27,27 @@
 #include "platform/file_lock.h"
 #include "ui/settings_late_read.h"
 #include "tests/platform/bounded_wait.h"
+#include "tests/ui/read_back.h"
 #include "tests/ui/settings_handler_of_test.h"
 #include "tests/ui/settings_still_clock_of_test.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::ui;
+using tavrin::ui::testing::ReadAll;
 
 namespace {
 
 constexpr const char* kFile = "[Window][Placed]\nPos=300,200\nSize=420,260\nCollapsed=0\n\n";
 
 // Reads of the watched file from the thread beside the frame: counted, and held while `hold` is set.
-std::string g_watched;
+std::string g_besideWatched;
 std::atomic<int> g_reads{0};
-std::atomic<bool> g_hold{false};
-int HoldTheRead(const char* path) {
-    if (g_watched != path) return 0;
+std::atomic<bool> g_besideHold{false};
+int HoldTheBesideRead(const char* path) {
+    if (g_besideWatched != path) return 0;
     g_reads += 1;
-    while (g_hold.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (g_besideHold.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return 0;
-}
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 struct BesideFrameRoad {
@@ -64,7 +59,7 @@ struct BesideFrameRoad {
         fs::remove_all(folder);
         fs::create_directories(folder);
         path = folder / "tavrin_workspace.ini";
-        g_watched = path.string();
+        g_besideWatched = path.string();
         g_reads = 0;
         context = ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
@@ -81,10 +76,10 @@ struct BesideFrameRoad {
             tavrin::ui::testing::StillClockOfTest::Step(ImGui::GetIO().DeltaTime);
         };
         ImGui::AddContextHook(context, &step);
-        tavrin::files::SetWholeFileReadObserver(HoldTheRead);
+        tavrin::files::SetWholeFileReadObserver(HoldTheBesideRead);
     }
     ~BesideFrameRoad() {
-        g_hold = false;
+        g_besideHold = false;
         UseSettingsFile("");  // waits for a read still beside the frame
         tavrin::files::SetWholeFileReadObserver(nullptr);
         ImGui::DestroyContext(context);
@@ -154,7 +149,7 @@ TEST(SettingsReadBesideFrame, AReadThatHangsBesideTheFrameNeverHoldsUpTheFrames)
     fs::remove(road.path);
     std::ofstream(road.path, std::ios::binary) << kFile;
     g_reads = 0;
-    g_hold = true;
+    g_besideHold = true;
     const auto until = std::chrono::steady_clock::now() +
                        std::chrono::duration<double>(tavrin::platform::testing::kHangSeconds);
     while (g_reads.load() == 0 && std::chrono::steady_clock::now() < until) BesideFrameRoad::Frames(1);
@@ -162,7 +157,7 @@ TEST(SettingsReadBesideFrame, AReadThatHangsBesideTheFrameNeverHoldsUpTheFrames)
     BesideFrameRoad::Frames(40);  // ten seconds of the clock while the read hangs
     EXPECT_EQ(g_reads.load(), 1) << "no second read while the first is out";
     EXPECT_NE(UnreadSettingsSentence(), "") << "said while the read is out";
-    g_hold = false;
+    g_besideHold = false;
     ASSERT_TRUE(BesideFrameRoad::FramesUntilReadIn());
     ::testing::internal::GetCapturedStderr();
     EXPECT_NE(SettingsTextNow().find("[Window][Placed]\nPos=300,200\n"), std::string::npos) << SettingsTextNow();
@@ -316,11 +311,13 @@ void WriteCounted(ImGuiContext*, ImGuiSettingsHandler*, ImGuiTextBuffer* out) {
 }
 
 // A value of the window's own, in a section of the test's ("[TestValue][Data]", "Value=").
-int g_value = 0;
-void* OpenValue(ImGuiContext*, ImGuiSettingsHandler*, const char*) { return &g_value; }
-void ReadValue(ImGuiContext*, ImGuiSettingsHandler*, void*, const char* line) { std::sscanf(line, "Value=%d", &g_value); }
-void WriteValue(ImGuiContext*, ImGuiSettingsHandler*, ImGuiTextBuffer* out) {
-    out->appendf("[TestValue][Data]\nValue=%d\n\n", g_value);
+int g_besideValue = 0;
+void* OpenBesideValue(ImGuiContext*, ImGuiSettingsHandler*, const char*) { return &g_besideValue; }
+void ReadBesideValue(ImGuiContext*, ImGuiSettingsHandler*, void*, const char* line) {
+    std::sscanf(line, "Value=%d", &g_besideValue);
+}
+void WriteBesideValue(ImGuiContext*, ImGuiSettingsHandler*, ImGuiTextBuffer* out) {
+    out->appendf("[TestValue][Data]\nValue=%d\n\n", g_besideValue);
 }
 
 // The window changes a value while the file does not read (a folder stands there): its save writes
@@ -331,12 +328,12 @@ void WriteValue(ImGuiContext*, ImGuiSettingsHandler*, ImGuiTextBuffer* out) {
 TEST(SettingsReadBesideFrame, WhatTheWindowsFailedSavesHeldIsWrittenOnceTheFileIsReadIn) {
     BesideFrameRoad road;
     ImGui::GetIO().IniSavingRate = 0.0001f;  // a change is saved at the next frame
-    tavrin::ui::testing::AddSettingsHandlerOfTest("TestValue", OpenValue, ReadValue, WriteValue);
-    g_value = 0;
+    tavrin::ui::testing::AddSettingsHandlerOfTest("TestValue", OpenBesideValue, ReadBesideValue, WriteBesideValue);
+    g_besideValue = 0;
     fs::create_directory(road.path);
     ::testing::internal::CaptureStderr();
     UseSettingsFile(road.path.string());
-    g_value = 7;
+    g_besideValue = 7;
     ImGui::MarkIniSettingsDirty();
     for (int frame = 0; frame < 8; ++frame) {  // two seconds of the clock: the change's save fails
         BesideFrameRoad::Frames(1);
@@ -373,7 +370,7 @@ size_t CountOf(const std::string& text, const std::string& part) {
 std::atomic<bool> g_diskFull{false};
 std::atomic<int> g_flushesRefused{0};
 int FullDisk(const std::string& target, int error) {
-    if (target != g_watched || !g_diskFull.load()) return error;
+    if (target != g_besideWatched || !g_diskFull.load()) return error;
     g_flushesRefused += 1;
     return ENOSPC;
 }
@@ -398,15 +395,15 @@ bool FramesWaitingUntil(Done done) {
 TEST(SettingsReadBesideFrame, ASaveThatFailsAsBeforeAfterTheFileIsReadInIsSaidAgain) {
     BesideFrameRoad road;
     ImGui::GetIO().IniSavingRate = 0.0001f;  // a change is saved at the next frame
-    tavrin::ui::testing::AddSettingsHandlerOfTest("TestValue", OpenValue, ReadValue, WriteValue);
-    g_value = 0;
+    tavrin::ui::testing::AddSettingsHandlerOfTest("TestValue", OpenBesideValue, ReadBesideValue, WriteBesideValue);
+    g_besideValue = 0;
     fs::create_directory(road.path);
     ::testing::internal::CaptureStderr();
     UseSettingsFile(road.path.string());
     fs::remove(road.path);
     tavrin::platform::SetFileSyncObserver(FullDisk);
     g_diskFull = true;
-    g_value = 7;
+    g_besideValue = 7;
     ImGui::MarkIniSettingsDirty();
     const bool refused = FramesWaitingUntil([] { return !UnsavedSettingsSentence().empty(); });
     const std::string full = UnsavedSettingsSentence();
@@ -441,7 +438,7 @@ int NoteTheSavesThread(tavrin::platform::LockCall, const std::string&) {
 }
 std::atomic<int> g_besideReads{0};
 int CountTheReadsBesideTheFrame(const char* path) {
-    if (g_watched == path && !t_savesUnderTheLock) g_besideReads += 1;
+    if (g_besideWatched == path && !t_savesUnderTheLock) g_besideReads += 1;
     return 0;
 }
 
@@ -524,7 +521,7 @@ void LockSleep(double seconds) { g_lockNow += seconds; }
 std::atomic<int> g_lockCalls{0};
 int g_lockError = 0;
 int CountLockCalls(tavrin::platform::LockCall call, const std::string& lockPath) {
-    if (lockPath != g_watched + ".lock") return 0;
+    if (lockPath != g_besideWatched + ".lock") return 0;
     g_lockCalls += 1;
     return call == tavrin::platform::LockCall_FlockFolder ? g_lockError : 0;
 }

@@ -34,32 +34,29 @@
 #include "platform/file_lock.h"
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/scoped_environment.h"
+#include "tests/ui/read_back.h"
 #include "tests/ui/settings_handler_of_test.h"
 #include "tests/ui/settings_save_of_test.h"
 #include "ui/settings_save.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::ui;
+using tavrin::ui::testing::ReadAll;
 
 namespace {
 
 // A section of the test's own: "[TavrinTest][Data]" with one "Value=" line, this window's own, then the
 // "Line=" lines every window shares, which the merge (TakeIn below) takes in from the file.
-int g_value = 0;
+int g_savedValue = 0;
 std::set<std::string> g_lines;
-void* OpenSection(ImGuiContext*, ImGuiSettingsHandler*, const char*) { return &g_value; }
-void ReadLine(ImGuiContext*, ImGuiSettingsHandler*, void*, const char* line) { std::sscanf(line, "Value=%d", &g_value); }
-void WriteSection(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer* out) {
-    out->appendf("[%s][Data]\nValue=%d\n", handler->TypeName, g_value);
+void* OpenSavedSection(ImGuiContext*, ImGuiSettingsHandler*, const char*) { return &g_savedValue; }
+void ReadSavedLine(ImGuiContext*, ImGuiSettingsHandler*, void*, const char* line) {
+    std::sscanf(line, "Value=%d", &g_savedValue);
+}
+void WriteSavedSection(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer* out) {
+    out->appendf("[%s][Data]\nValue=%d\n", handler->TypeName, g_savedValue);
     for (const std::string& line : g_lines) out->appendf("Line=%s\n", line.c_str());
     out->append("\n");
-}
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // A copy of the window, in a process of its own that the test runs to end while its save is on its way
@@ -78,11 +75,11 @@ void HoldForGood() {
 
 // The watched file's flushes, held while `g_holdFlush` is set (for a minute at most, so a frame that
 // waited for its flush would end the wait and be seen), and its renames, counted.
-std::string g_watched;
+std::string g_savedWatched;
 std::atomic<bool> g_holdFlush{false}, g_flushGaveUp{false};
 std::atomic<int> g_flushes{0}, g_renames{0};
 int HoldTheFlush(const std::string& target, int error) {
-    if (target != g_watched) return error;
+    if (target != g_savedWatched) return error;
     if (g_heldForGood && g_holdFlush.load()) {
         g_flushes += 1;
         HoldForGood();
@@ -96,7 +93,7 @@ int HoldTheFlush(const std::string& target, int error) {
 std::atomic<bool> g_holdLockOpen{false};
 std::atomic<int> g_lockOpens{0};
 int HoldTheLockOpen(tavrin::platform::LockCall call, const std::string& lockPath) {
-    if (call != tavrin::platform::LockCall_OpenFile || lockPath != g_watched + ".lock") return 0;
+    if (call != tavrin::platform::LockCall_OpenFile || lockPath != g_savedWatched + ".lock") return 0;
     g_lockOpens += 1;
     if (g_heldForGood && g_holdLockOpen.load()) HoldForGood();
     std::atomic<bool> gaveUp{false};
@@ -105,7 +102,7 @@ int HoldTheLockOpen(tavrin::platform::LockCall call, const std::string& lockPath
     return 0;
 }
 int CountTheRename(const std::string& target) {
-    if (target == g_watched) g_renames += 1;
+    if (target == g_savedWatched) g_renames += 1;
     return 0;
 }
 
@@ -113,11 +110,11 @@ int CountTheRename(const std::string& target) {
 // held by another holder (the save) while they did (a try of it with no wait from here fails).
 std::thread::id g_windowThread;
 int g_takenIn = 0, g_takenInElsewhere = 0, g_takenInUnlocked = 0;
-std::string g_noted;
+std::string g_savedNoted;
 bool LockHeldByTheSave() {
     tavrin::platform::FileLock probe;
     std::string reason;
-    const bool taken = tavrin::platform::LockFileFor(g_watched, 0.0, probe, reason);
+    const bool taken = tavrin::platform::LockFileFor(g_savedWatched, 0.0, probe, reason);
     tavrin::platform::UnlockFile(probe);
     return !taken && probe.keptByAnother;
 }
@@ -136,8 +133,8 @@ bool TakeIn(std::string_view disk, std::string&) {
     if (!g_otherLine.empty()) OtherWindowSaves();
     return true;
 }
-void NoteOnDisk(std::string_view text) { g_noted.assign(text); }
-constexpr SharedSettings kShared{TakeIn, NoteOnDisk, nullptr};
+void NoteSavedOnDisk(std::string_view text) { g_savedNoted.assign(text); }
+constexpr SharedSettings kShared{TakeIn, NoteSavedOnDisk, nullptr};
 
 struct SaveRoad {
     fs::path folder, path;
@@ -149,12 +146,12 @@ struct SaveRoad {
         fs::remove_all(folder);
         fs::create_directories(folder);
         path = folder / "tavrin_workspace.ini";
-        g_watched = path.string();
+        g_savedWatched = path.string();
         g_holdFlush = g_flushGaveUp = false;
         g_flushes = g_renames = 0;
         g_windowThread = std::this_thread::get_id();
         g_takenIn = g_takenInElsewhere = g_takenInUnlocked = 0;
-        g_noted.clear();
+        g_savedNoted.clear();
         g_lines.clear();
         g_otherLine.clear();
         g_otherSaves = 0;
@@ -169,7 +166,7 @@ struct SaveRoad {
         unsigned char* pixels = nullptr;
         int width = 0, height = 0;
         io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-        tavrin::ui::testing::AddSettingsHandlerOfTest("TavrinTest", OpenSection, ReadLine, WriteSection);
+        tavrin::ui::testing::AddSettingsHandlerOfTest("TavrinTest", OpenSavedSection, ReadSavedLine, WriteSavedSection);
         tavrin::platform::SetFileSyncObserver(HoldTheFlush);
         tavrin::platform::SetRenameObserver(CountTheRename);
         tavrin::platform::SetLockCallObserver(HoldTheLockOpen);
@@ -229,13 +226,13 @@ struct SaveRoad {
 // Another window's save, as its own process makes it: the lock with no wait (it is free unless this
 // window's save holds it now), the file read, a line of its own added, written through a temporary file.
 void OtherWindowSaves() {
-    const tavrin::platform::ScopedFileLock lock(g_watched, 0.0);
+    const tavrin::platform::ScopedFileLock lock(g_savedWatched, 0.0);
     ASSERT_TRUE(lock.held) << "another window's save was kept out: " << lock.reason;
     g_otherSaves += 1;
     const std::string text =
-        ReadAll(g_watched) + "[TavrinOther][Data]\nLine=" + g_otherLine + std::to_string(g_otherSaves) + "\n\n";
+        ReadAll(g_savedWatched) + "[TavrinOther][Data]\nLine=" + g_otherLine + std::to_string(g_otherSaves) + "\n\n";
     std::string reason;
-    ASSERT_TRUE(tavrin::platform::TryWriteFileAtomically(g_watched, text, reason)) << reason;
+    ASSERT_TRUE(tavrin::platform::TryWriteFileAtomically(g_savedWatched, text, reason)) << reason;
 }
 
 // Runs this test again as the copy `row` of the window on `road`'s folder, in a process of its own
@@ -268,7 +265,7 @@ tavrin::platform::ChildProcessResult RunCopy(const SaveRoad& road, int row) {
 TEST(SettingsSaveBesideFrame, TheFrameThatAsksForASaveNeverWaitsForItsFlush) {
     SaveRoad road;
     const std::string before = ReadAll(road.path);
-    g_value = 7;
+    g_savedValue = 7;
     g_holdFlush = true;
     SaveRoad::Frame(true);
     EXPECT_EQ(ReadAll(road.path), before) << "the frame that asked returned with the save written";
@@ -288,7 +285,7 @@ TEST(SettingsSaveBesideFrame, TheFrameThatAsksForASaveNeverWaitsForItsFlush) {
     ASSERT_TRUE(SaveRoad::FramesUntilSaved());
     const std::string after = ReadAll(road.path);
     EXPECT_NE(after.find("[TavrinTest][Data]\nValue=7\n"), std::string::npos) << after;
-    EXPECT_EQ(g_noted, after) << "the window knows what the file now holds";
+    EXPECT_EQ(g_savedNoted, after) << "the window knows what the file now holds";
     EXPECT_EQ(g_renames.load(), 1);
     EXPECT_FALSE(LockHeldByTheSave()) << "the lock is let go once the save landed";
     EXPECT_EQ(road.LeftBehind(), "") << "no temporary file is left behind";
@@ -301,10 +298,10 @@ TEST(SettingsSaveBesideFrame, ASaveStillOnItsWayAtExitIsFinished) {
     {
         SCOPED_TRACE("its read not yet merged");
         SaveRoad road;
-        g_value = 7;
+        g_savedValue = 7;
         SaveRoad::Frame(true);
         WaitForSettingsSaveBesideFrame();  // the read has landed and waits for the frame
-        g_value = 9;                       // changed at the last moment
+        g_savedValue = 9;                       // changed at the last moment
         SaveSettingsFileNow();
         EXPECT_NE(ReadAll(road.path).find("[TavrinTest][Data]\nValue=9\n"), std::string::npos) << ReadAll(road.path);
         EXPECT_EQ(g_renames.load(), 1) << "the save on its way was the save at exit";
@@ -315,12 +312,12 @@ TEST(SettingsSaveBesideFrame, ASaveStillOnItsWayAtExitIsFinished) {
     {
         SCOPED_TRACE("its text made, its flush on its way");
         SaveRoad road;
-        g_value = 7;
+        g_savedValue = 7;
         g_holdFlush = true;
         SaveRoad::Frame(true);
         SaveRoad::FramesUntilTheFlush();
         ASSERT_EQ(g_flushes.load(), 1);
-        g_value = 9;
+        g_savedValue = 9;
         g_holdFlush = false;
         SaveSettingsFileNow();
         EXPECT_NE(ReadAll(road.path).find("[TavrinTest][Data]\nValue=9\n"), std::string::npos) << ReadAll(road.path);
@@ -336,10 +333,10 @@ TEST(SettingsSaveBesideFrame, ASaveStillOnItsWayAtExitIsFinished) {
         BeginWindowEnd(std::chrono::steady_clock::now() - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                               std::chrono::duration<double>(tavrin::platform::testing::kHangSeconds)));
         CallOffWindowEnd();
-        g_value = 7;
+        g_savedValue = 7;
         SaveRoad::Frame(true);
         WaitForSettingsSaveBesideFrame();
-        g_value = 9;
+        g_savedValue = 9;
         ::testing::internal::CaptureStderr();
         SaveSettingsFileNow();
         const std::string said = ::testing::internal::GetCapturedStderr();
@@ -353,7 +350,7 @@ TEST(SettingsSaveBesideFrame, ASaveStillOnItsWayAtExitIsFinished) {
 // its frames go on, merges what that save wrote before it writes: nothing is written over.
 TEST(SettingsSaveBesideFrame, AnotherWindowSavesWhileTheFrameLastsAndThisSaveMergesWhatItWrote) {
     SaveRoad road;
-    g_value = 7;
+    g_savedValue = 7;
     SaveRoad::Frame(true);
     WaitForSettingsSaveBesideFrame();  // its read has landed; the frame that merges it has not come
     ASSERT_EQ(g_takenIn, 0);
@@ -367,7 +364,7 @@ TEST(SettingsSaveBesideFrame, AnotherWindowSavesWhileTheFrameLastsAndThisSaveMer
     EXPECT_NE(after.find("Line=other1\n"), std::string::npos) << "the other window's save was written over\n" << after;
     EXPECT_EQ(g_takenIn, 2) << "merged, then merged anew with the file as the other window left it";
     EXPECT_EQ(g_renames.load() - g_otherSaves, 1);
-    EXPECT_EQ(g_noted, after);
+    EXPECT_EQ(g_savedNoted, after);
     EXPECT_FALSE(LockHeldByTheSave());
     EXPECT_EQ(road.LeftBehind(), "");
 }
@@ -377,7 +374,7 @@ TEST(SettingsSaveBesideFrame, AnotherWindowSavesWhileTheFrameLastsAndThisSaveMer
 // writes, keeping every line they wrote.
 TEST(SettingsSaveBesideFrame, ASaveThatKeepsLosingTheRaceIsTriedAgainAtALaterFrame) {
     SaveRoad road;
-    g_value = 7;
+    g_savedValue = 7;
     g_otherLine = "other";  // another window saves at each merge
     ::testing::internal::CaptureStderr();
     SaveRoad::Frame(true);
@@ -441,7 +438,7 @@ TEST(SettingsSaveBesideFrame, TheWindowsEndWaitsForTheDiskOnlySoLong) {
             boundFrom = std::chrono::steady_clock::now();
             BeginWindowEndAlone();
         }
-        g_value = 9;
+        g_savedValue = 9;
         if (row.frameSave) {
             g_holdFlush = true;
             SaveRoad::Frame(true);
@@ -509,7 +506,7 @@ TEST(SettingsSaveBesideFrame, TheProgramEndsWhateverItsSaveIsDoing) {
         g_heldForGood = true;
         g_holdLockOpen = row.holdLockOpen;
         g_holdFlush = row.holdFlush;
-        g_value = 7;
+        g_savedValue = 7;
         SaveRoad::Frame(true);
         if (row.holdLockOpen) {
             while (g_lockOpens.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -551,7 +548,7 @@ std::set<std::string> NamesIn(const fs::path& folder) {
 // folder, not one a live writer holds.
 TEST(SettingsSaveBesideFrame, TheNextSaveRemovesTheTemporaryFileAKilledSaveLeft) {
     SaveRoad road;
-    g_value = 7;
+    g_savedValue = 7;
     if (CopyRow() == 0) {  // the copy, killed at its save's flush
         g_heldForGood = true;
         g_holdFlush = true;
@@ -588,7 +585,7 @@ TEST(SettingsSaveBesideFrame, TheNextSaveRemovesTheTemporaryFileAKilledSaveLeft)
     ASSERT_GE(live, 0);
     ASSERT_EQ(::flock(live, LOCK_EX | LOCK_NB), 0);
 
-    g_value = 8;
+    g_savedValue = 8;
     SaveRoad::Frame(true);
     ASSERT_TRUE(SaveRoad::FramesUntilSaved());
     ::close(live);
@@ -617,7 +614,7 @@ TEST(SettingsSaveBesideFrame, AFailedSaveSaysWhatStandsAsItsWriterSawIt) {
         if (!row.before) fs::remove(road.path);
         const std::string before = ReadAll(road.path);
         tavrin::platform::SetFileSyncObserver(FailEveryFlush);
-        g_value = 7;
+        g_savedValue = 7;
         ::testing::internal::CaptureStderr();
         SaveSettingsFileNow();
         const std::string said = ::testing::internal::GetCapturedStderr();

@@ -18,13 +18,14 @@
 
 #include "files/whole_file.h"
 #include "tests/files/file_test_helpers.h"
+#include "tests/ui/read_back.h"
 #include "tests/ui/settings_handler_of_test.h"
 #include "ui/settings_file.h"
 #include "ui/table_limits.h"
 
 namespace fs = std::filesystem;
 using namespace tavrin::ui;
-using tavrin::files::testing::ReadAll;
+using tavrin::ui::testing::ReadAll;
 using tavrin::files::testing::TempFolder;
 
 namespace {

@@ -23,6 +23,7 @@
 
 #include "files/whole_file.h"
 #include "tests/platform/bounded_wait.h"
+#include "tests/ui/read_back.h"
 #include "tests/ui/settings_handler_of_test.h"
 #include "tests/ui/settings_slow_writer_of_test.h"
 #include "tests/ui/settings_still_clock_of_test.h"
@@ -30,25 +31,21 @@
 
 namespace fs = std::filesystem;
 using namespace tavrin::ui;
+using tavrin::ui::testing::ReadAll;
 using tavrin::ui::testing::StillClockOfTest;
 
 namespace {
 
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The window's own setting, changed while the folder stood: the window's saves carry it.
-int g_value = 0;
-void* OpenValue(ImGuiContext*, ImGuiSettingsHandler*, const char*) { return &g_value; }
-void ReadValue(ImGuiContext*, ImGuiSettingsHandler*, void*, const char* line) { std::sscanf(line, "Value=%d", &g_value); }
+int g_writerValue = 0;
+void* OpenValue(ImGuiContext*, ImGuiSettingsHandler*, const char*) { return &g_writerValue; }
+void ReadValue(ImGuiContext*, ImGuiSettingsHandler*, void*, const char* line) {
+    std::sscanf(line, "Value=%d", &g_writerValue);
+}
 void WriteValue(ImGuiContext*, ImGuiSettingsHandler*, ImGuiTextBuffer* out) {
-    out->appendf("[TestValue][Data]\nValue=%d\n\n", g_value);
+    out->appendf("[TestValue][Data]\nValue=%d\n\n", g_writerValue);
 }
 constexpr const char* kWindowsOwn = "[TestValue][Data]\nValue=7\n";
 constexpr const char* kBeingPut = "A file is being put there: it is read in once it has stood still for 2 seconds.";
@@ -91,7 +88,7 @@ struct SlowWriterRoad {
         step.Callback = [](ImGuiContext*, ImGuiContextHook*) { StillClockOfTest::Step(ImGui::GetIO().DeltaTime); };
         ImGui::AddContextHook(context, &step);
         tavrin::ui::testing::AddSettingsHandlerOfTest("TestValue", OpenValue, ReadValue, WriteValue);
-        g_value = 0;
+        g_writerValue = 0;
     }
     ~SlowWriterRoad() {
         UseSettingsFile("");
@@ -152,7 +149,7 @@ TEST(SettingsSlowWriter, EveryLineTheOtherProgramWroteIsInTheFileAtTheEnd) {
         ::testing::internal::CaptureStderr();
         UseSettingsFile(road.path.string());
         ASSERT_NE(UnreadSettingsSentence(), "");
-        g_value = 7;  // the window's own change, while the folder stands
+        g_writerValue = 7;  // the window's own change, while the folder stands
         SlowWriterOfTest writer{tavrin::ui::testing::LinesOfSections(sections), row.lineSeconds, row.pauseAfter,
                                 row.pauseSeconds, row.timesAheadSeconds};
         g_writer = &writer;
@@ -249,7 +246,7 @@ TEST(SettingsSlowWriter, TheEndWithTheSettingsReadHungIsBoundedAndSaysNoSaveWasT
         fs::create_directory(road.path);
         ::testing::internal::CaptureStderr();
         UseSettingsFile(road.path.string());
-        g_value = 7;
+        g_writerValue = 7;
         const std::string file = "[Window][Placed]\nPos=300,200\nSize=420,260\nCollapsed=0\n\n";
         fs::remove(road.path);
         std::ofstream(road.path, std::ios::binary) << file;

@@ -12,12 +12,12 @@ namespace {
 
 using Formatter = void (*)(double, char*, size_t);
 
-struct Case { const char* name; Formatter format; double value; const char* text; };
+struct FormatCase { const char* name; Formatter format; double value; const char* text; };
 
 const double kInf = std::numeric_limits<double>::infinity();
 const double kNan = std::numeric_limits<double>::quiet_NaN();
 
-const Case kCases[] = {
+const FormatCase kFormatCases[] = {
     {"distance just below a km rounds up in metres", FormatDistance, 999.96, "1000.0 m"},
     {"distance of one km", FormatDistance, 1000.0, "1.000 km"},
     {"negative distance keeps its sign", FormatDistance, -2500.0, "-2.500 km"},
@@ -50,7 +50,7 @@ const Case kCases[] = {
 };
 
 TEST(UnitFormat, Cases) {
-    for (const Case& c : kCases) {
+    for (const FormatCase& c : kFormatCases) {
         char buffer[64];
         c.format(c.value, buffer, sizeof buffer);
         EXPECT_STREQ(buffer, c.text) << c.name;

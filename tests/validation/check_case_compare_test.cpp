@@ -6,14 +6,14 @@
 #include <fstream>
 
 #include "tests/platform/scoped_environment.h"
+#include "tests/validation/nasa_folder.h"
 #include "validation/check_case_09.h"
 
 using namespace tavrin::validation;
+using tavrin::validation::testing::kNasaFolder;
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string kNasaFolder = std::string(TAVRIN_DATA_DIR) + "/checkcases/nasa/atmos_09";
 
 std::string NasaFile(int i) {
     char name[64];

@@ -7,14 +7,14 @@
 #include <fstream>
 
 #include "tests/platform/scoped_environment.h"
+#include "tests/validation/nasa_folder.h"
 #include "validation/check_case_run.h"
 
 using namespace tavrin::validation;
+using tavrin::validation::testing::kNasaFolder;
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string kNasaFolder = std::string(TAVRIN_DATA_DIR) + "/checkcases/nasa/atmos_09";
 
 // One run shared by the tests below: the flight is deterministic and takes a moment.
 const CheckCaseResult& SharedRun() {

@@ -18,25 +18,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kIss1a = "1 25544U 98067A   98324.28472222 -.00003657  11563-4  00000+0 0    10";
-const char* const kIss2a = "2 25544  51.5908 168.3788 0125362  86.4185 359.7454 16.05064833    05";
-const char* const kIss1b = "1 25544U 98067A   98326.14429790  .00077952  13539-4  17917-3 0   156";
-const char* const kIss2b = "2 25544  51.5972 158.4535 0074160 101.2108 259.7279 15.92399966   306";
+const char* const kIssNov20Line1 = "1 25544U 98067A   98324.28472222 -.00003657  11563-4  00000+0 0    10";
+const char* const kIssNov20Line2 = "2 25544  51.5908 168.3788 0125362  86.4185 359.7454 16.05064833    05";
+const char* const kIssNov22Line1 = "1 25544U 98067A   98326.14429790  .00077952  13539-4  17917-3 0   156";
+const char* const kIssNov22Line2 = "2 25544  51.5972 158.4535 0074160 101.2108 259.7279 15.92399966   306";
 
 // This process's own folder: a second run of the tests at the same time has another.
-const fs::path& TempFolder() {
+const fs::path& SessionFolder() {
     static const tavrin::platform::testing::ScratchFolder folder("tavrin_validation_session");
     return folder.Path();
 }
 
-std::string WriteTemp(const char* name, const std::string& text) {
-    const fs::path path = TempFolder() / name;
+std::string WriteSessionFile(const char* name, const std::string& text) {
+    const fs::path path = SessionFolder() / name;
     std::ofstream(path, std::ios::binary) << text;
     return path.string();
 }
 
 std::string BuiltInIssFile() {
-    return WriteTemp("ISS (ZARYA).tle", std::string("ISS (ZARYA)\n") + tavrin::mission::kIssTleLine1 + "\n" +
+    return WriteSessionFile("ISS (ZARYA).tle", std::string("ISS (ZARYA)\n") + tavrin::mission::kIssTleLine1 + "\n" +
                                             tavrin::mission::kIssTleLine2 + "\n");
 }
 
@@ -45,8 +45,8 @@ std::string BuiltInIssFile() {
 TEST(ValidationSession, ImportRoads) {
     ValidationSession session;
     InitValidationSession(session);
-    const std::string single = WriteTemp("tavrin_single.tle", std::string(kIss1a) + "\n" + kIss2a + "\n" + kIss1a +
-                                                                  "\n" + kIss2a + "\n" + kIss1a + "\n" + kIss2a + "\n");
+    const std::string pair = std::string(kIssNov20Line1) + "\n" + kIssNov20Line2 + "\n";
+    const std::string single = WriteSessionFile("tavrin_single.tle", pair + pair + pair);
     EXPECT_TRUE(ImportTleFile(single, session));
     EXPECT_EQ(session.importKind, ImportKind_SingleTle);
     EXPECT_EQ(session.importState, ImportState_Loaded);
@@ -55,8 +55,8 @@ TEST(ValidationSession, ImportRoads) {
     EXPECT_FALSE(PredictFromTleHistory(session));
     EXPECT_EQ(session.status, "Forward Prediction needs a multi-epoch history import.");
 
-    const std::string history = WriteTemp("tavrin_two.tle", std::string(kIss1a) + "\n" + kIss2a + "\n" + kIss1b + "\n" +
-                                                                kIss2b + "\n");
+    const std::string history =
+        WriteSessionFile("tavrin_two.tle", pair + kIssNov22Line1 + "\n" + kIssNov22Line2 + "\n");
     session.checkCaseOk = true;  // a check case survives every import
     session.benchmarkOk = true;
     EXPECT_TRUE(ImportTleFile(history, session));
@@ -137,7 +137,7 @@ TEST(Sgp4Benchmark, BuiltInStationOverThreeDays) {
                  result.rows[1440].total, result.rows.back().total, result.rows.back().radial,
                  result.rows.back().inTrack, result.rows.back().crossTrack);
 
-    const std::string path = (TempFolder() / "tavrin_benchmark.csv").string();
+    const std::string path = (SessionFolder() / "tavrin_benchmark.csv").string();
     std::string error;
     ASSERT_TRUE(WriteBenchmarkCsv(path, {result}, error)) << error;
     std::ifstream in(path);

@@ -33,8 +33,6 @@ using namespace tavrin::workspace;
 
 namespace {
 
-constexpr int kWidth = fixtures::WorkspaceGlTest::kWidth;
-constexpr int kHeight = fixtures::WorkspaceGlTest::kHeight;
 using fixtures::SnapshotSource;
 
 class WorkspaceChrome : public fixtures::WorkspaceFrameTest {
@@ -47,8 +45,6 @@ ImVec2 WindowCorner(const char* name) {
     const ImGuiWindow* window = ImGui::FindWindowByName(name);
     return (window != nullptr && window->Active) ? window->Pos : ImVec2(-1.0f, -1.0f);
 }
-
-}  // namespace
 
 TEST_F(WorkspaceChrome, RibbonStatusBarAndTheirButtons) {
     SnapshotSource source("iss-from-tle");
@@ -190,7 +186,6 @@ TEST_F(WorkspaceChrome, PresentationModeKeysAndControls) {
     EXPECT_FALSE(ui.presentationHide);
 }
 
-
 // File > Export: an export the mission does not offer yet is disabled, and hovering it shows the reason
 // the Export Center gives (this mission has no start date, no recording and one craft). The mouse
 // slides down the Export sub-menu; over each disabled item a tooltip opens that holds its reason,
@@ -268,14 +263,10 @@ TEST_F(WorkspaceChrome, PresentationTextsStayLegibleOverABrightSky) {
 
 // The simulation notice (a saved state that did not fit, a step that missed its accuracy) is drawn
 // in the status bar in the warning colour, at its whole length, until the clock runs again.
-namespace {
-
 class WorkspaceNotice : public fixtures::WorkspaceFrameTest {
 protected:
     WorkspaceNotice() : WorkspaceFrameTest("test-workspace-frame") {}
 };
-
-}  // namespace
 
 TEST_F(WorkspaceNotice, TheSimulationNoticeIsDrawnInTheStatusBar) {
     SnapshotSource source("earth-orbit");
@@ -342,8 +333,6 @@ TEST_F(WorkspaceChrome, AHelpMenuPageThatDoesNotOpenIsSaidOnTheStatusLine) {
     Capture("help_page_not_opened.png");
 }
 
-namespace {
-
 // What the frame's glyphs of `colour` spell in the interface font at its size, in the windows whose
 // root window is named `root` (a tool window with its children), in drawing order.
 std::string SpelledInWindow(const char* root, ImU32 colour) {
@@ -363,8 +352,6 @@ std::string SpelledInWindow(const char* root, ImU32 colour) {
 }
 
 bool ChooseNoFile(void*, int32_t, std::string&) { return false; }
-
-}  // namespace
 
 // The Export Center under EXPORT FILES says what the last export did, and nothing else the workspace
 // says: a lowered time warp stands on the status line in red, but is no export's failure, so the Export
@@ -401,3 +388,5 @@ TEST_F(WorkspaceChrome, TheExportCenterSaysOnlyWhatItsExportsDid) {
     Capture("export_center_export_failed.png");
     EXPECT_EQ(SpelledInWindow(center, red), fixtures::WithoutSpaces(failed));
 }
+
+}  // namespace

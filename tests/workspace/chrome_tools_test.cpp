@@ -16,7 +16,7 @@ using namespace tavrin::workspace;
 namespace {
 
 // Snapshots are large: keep them off the stack.
-std::unique_ptr<WorkspaceSnapshot> MakeSnapshot() {
+std::unique_ptr<WorkspaceSnapshot> MakePausedSnapshot() {
     auto snapshot = std::make_unique<WorkspaceSnapshot>();
     *snapshot = WorkspaceSnapshot{};
     snapshot->paused = true;
@@ -48,7 +48,7 @@ TEST(ToolCatalogue, ThirtyToolsInFiveCategoriesOfSix) {
 }
 
 TEST(ToolCatalogue, EnabledAndDisabledReasons) {
-    auto snapshot = MakeSnapshot();
+    auto snapshot = MakePausedSnapshot();
     for (int32_t tool = 0; tool < kToolCount; ++tool) {
         const bool unbuilt = (tool >= 9 && tool <= 11) || (tool >= 20 && tool <= 23);
         const bool expected = !unbuilt && tool != Tool_SaveScenario;
@@ -63,7 +63,7 @@ TEST(ToolCatalogue, EnabledAndDisabledReasons) {
 }
 
 TEST(ToolCatalogue, ActiveLook) {
-    auto snapshot = MakeSnapshot();
+    auto snapshot = MakePausedSnapshot();
     WorkspaceUiState ui = MakeDefaultWorkspaceUiState();
     for (int32_t w = 0; w < kToolWindowCount; ++w) SetToolWindowOpen(ui, w, false);
     EXPECT_FALSE(IsToolActive(Tool_Run, *snapshot, ui));
@@ -105,7 +105,7 @@ TEST(ToolCatalogue, RunToolPushesTheRightRequest) {
         {Tool_Reports, false, false, false, ActionId_ExportMissionReport, false},
     };
     for (const Case& c : cases) {
-        auto snapshot = MakeSnapshot();
+        auto snapshot = MakePausedSnapshot();
         snapshot->paused = c.paused;
         snapshot->recordingOn = c.recording;
         WorkspaceUiState ui = MakeDefaultWorkspaceUiState();
@@ -122,7 +122,7 @@ TEST(ToolCatalogue, RunToolPushesTheRightRequest) {
 }
 
 TEST(ToolCatalogue, RunToolChangesOnlyTheInterfaceForWindowsAndPrompts) {
-    auto snapshot = MakeSnapshot();
+    auto snapshot = MakePausedSnapshot();
     WorkspaceUiState ui = MakeDefaultWorkspaceUiState();
     ActionQueue queue;
     ResetActionQueue(queue);

@@ -38,7 +38,7 @@ using namespace tavrin::workspace;
 
 namespace {
 
-engine::core::SequenceStep MakeStep(double start, double duration, bool engineOn, const char* label) {
+engine::core::SequenceStep MakeCommandedStep(double start, double duration, bool engineOn, const char* label) {
     engine::core::SequenceStep step{};
     step.start = start;
     step.hasDuration = duration > 0.0;
@@ -54,22 +54,23 @@ engine::core::SequenceStep MakeStep(double start, double duration, bool engineOn
 }
 
 // A built-in mission flown with recording on, with a run store of kept runs beside it.
-struct FlownMission {
+struct FlownMissionWithRuns {
     fixtures::MissionFixture f;
     files::RunStore runs;
     std::unique_ptr<WorkspaceSnapshot> snapshot;
 
-    FlownMission(const char* id, double seconds) : f(id) {
+    FlownMissionWithRuns(const char* id, double seconds) : f(id) {
         f.j2 = true;
         f.warp = 8.0;
-        f.scene.sequence = {MakeStep(120.0, 0.0, false, "Coast check"), MakeStep(300.0, 60.0, true, "Raise apogee"),
-                            MakeStep(600.0, 0.0, false, "Trim")};
+        f.scene.sequence = {MakeCommandedStep(120.0, 0.0, false, "Coast check"),
+                            MakeCommandedStep(300.0, 60.0, true, "Raise apogee"),
+                            MakeCommandedStep(600.0, 0.0, false, "Trim")};
         engine::scene::BuildEventSchedule(f.scene.sequence, f.schedule, f.statuses);
         files::ResetRunStoreInMemory(runs, f.scene.sequence);
         KeepRun(420.0, 6.79e6, 6.77e6, 7700.0, 0.0);
         KeepRun(900.0, 6.95e6, 6.77e6, 7790.0, 12.5);
         // The sequence was edited after the first two runs: they are stale now.
-        f.scene.sequence.push_back(MakeStep(800.0, 30.0, true, "Circularise"));
+        f.scene.sequence.push_back(MakeCommandedStep(800.0, 30.0, true, "Circularise"));
         engine::scene::BuildEventSchedule(f.scene.sequence, f.schedule, f.statuses);
         files::EnsureSequenceVersion(runs, f.scene.sequence);
         files::BeginRun(runs);
@@ -126,16 +127,16 @@ class DataWindows : public fixtures::WorkspaceGlTest {
 protected:
     DataWindows() : WorkspaceGlTest("test-data-windows") {}
 
-    static void Maximise(FlownMission& mission, int32_t id) {
+    static void Maximise(FlownMissionWithRuns& mission, int32_t id) {
         SetToolWindowOpen(mission.f.ui, id, true);
         mission.f.ui.maximisedWindow = id;
     }
 
-    ActionQueue Frame(FlownMission& mission, float x = -1.0f, float y = -1.0f, bool down = false) {
+    ActionQueue Frame(FlownMissionWithRuns& mission, float x = -1.0f, float y = -1.0f, bool down = false) {
         return DrawFrame(mission.Build(), mission.f.ui, x, y, down);
     }
 
-    ActionQueue Click(FlownMission& mission, float x, float y) {
+    ActionQueue Click(FlownMissionWithRuns& mission, float x, float y) {
         Frame(mission, x, y, false);
         Frame(mission, x, y, true);
         return Frame(mission, x, y, false);
@@ -159,7 +160,7 @@ protected:
 // The astronaut beside the pad, its perigee focused: it has no orbit (the CSV leaves those cells
 // empty), and the chart shows no line rather than one at 0; the craft's figures are unchanged.
 TEST_F(DataWindows, PerigeeChartOfABodyWithoutOrbitIsEmpty) {
-    FlownMission mission("earth-surface-launch", 10.0);
+    FlownMissionWithRuns mission("earth-surface-launch", 10.0);
     WorkspaceUiState& ui = mission.f.ui;
     uint64_t astronaut = 0;
     for (const engine::scene::SceneBody& body : mission.f.scene.bodies)
@@ -183,7 +184,7 @@ TEST_F(DataWindows, PerigeeChartOfABodyWithoutOrbitIsEmpty) {
 }
 
 TEST_F(DataWindows, PlotsWithRecordingAndAPopout) {
-    FlownMission mission("earth-orbit-epoch", 900.0);
+    FlownMissionWithRuns mission("earth-orbit-epoch", 900.0);
     WorkspaceUiState& ui = mission.f.ui;
     ui.channelShown[4] = true;                          // thrust under the focused altitude chart
     ui.popouts[0] = {1, mission.f.scene.targetBodyId, {}, {}, {}};  // speed in a window of its own
@@ -212,7 +213,7 @@ TEST_F(DataWindows, PlotsWithRecordingAndAPopout) {
 }
 
 TEST_F(DataWindows, PlotsWithNothingRecorded) {
-    FlownMission mission("earth-orbit", 0.0);
+    FlownMissionWithRuns mission("earth-orbit", 0.0);
     WorkspaceUiState& ui = mission.f.ui;
     StopRecording(*mission.f.recording);
     ui.focusedChannel = 9;   // apogee: applies, nothing recorded
@@ -230,7 +231,7 @@ TEST_F(DataWindows, PlotsWithNothingRecorded) {
 }
 
 TEST_F(DataWindows, RecordingWindow) {
-    FlownMission mission("earth-orbit-epoch", 900.0);
+    FlownMissionWithRuns mission("earth-orbit-epoch", 900.0);
     mission.f.paused = false;
     Maximise(mission, ToolWindow_Recording);
     for (int i = 0; i < 3; ++i) Frame(mission);
@@ -250,7 +251,7 @@ TEST_F(DataWindows, RecordingWindow) {
 // it left in the ring: its one sample so far draws no line, and the card says it is waiting; the
 // flight before drew its line and said nothing of the kind.
 TEST_F(DataWindows, TheCaptureCardWaitsForARestartsFirstSamples) {
-    FlownMission mission("earth-orbit-epoch", 120.0);
+    FlownMissionWithRuns mission("earth-orbit-epoch", 120.0);
     Maximise(mission, ToolWindow_Recording);
     const ImU32 grey = ui::ToU32Color({0.55f, 0.57f, 0.6f, 1.0f});
     const auto waiting = [&] {
@@ -277,7 +278,7 @@ TEST_F(DataWindows, TheCaptureCardWaitsForARestartsFirstSamples) {
 }
 
 TEST_F(DataWindows, TimelineAfterAReset) {
-    FlownMission mission("earth-orbit-epoch", 900.0);
+    FlownMissionWithRuns mission("earth-orbit-epoch", 900.0);
     // After a reset the present is back near 0 while the furthest time still shows the earlier run.
     mission.f.furthest = 700.0;
     mission.f.scene.world.settings.time = 200.0;
@@ -299,13 +300,13 @@ TEST_F(DataWindows, TimelineAfterAReset) {
 // the added burn within a few pixels of each other near the right end. "Burn 2" goes left of its line
 // and "Engine off" too (both used to vanish); counted as marker-coloured glyphs drawn there.
 TEST_F(DataWindows, TimelineShowsABurnsLabelsAtFullWidth) {
-    FlownMission mission("earth-orbit-epoch", 60.0);
-    mission.f.scene.sequence = {MakeStep(30.0, 0.0, false, "Turn to face along the orbit"),
-                                MakeStep(60.0, 10.0, true, "Burn 1: raise the far side to 740 km"),
-                                MakeStep(70.0, 0.0, false, "Coast half an orbit to the far side"),
-                                MakeStep(2997.0, 10.0, true, "Burn 2: raise the near side to match"),
-                                MakeStep(3007.0, 0.0, false, "Engine off: circular at about 740 km"),
-                                MakeStep(3007.0, 60.0, true, "Burn")};
+    FlownMissionWithRuns mission("earth-orbit-epoch", 60.0);
+    mission.f.scene.sequence = {MakeCommandedStep(30.0, 0.0, false, "Turn to face along the orbit"),
+                                MakeCommandedStep(60.0, 10.0, true, "Burn 1: raise the far side to 740 km"),
+                                MakeCommandedStep(70.0, 0.0, false, "Coast half an orbit to the far side"),
+                                MakeCommandedStep(2997.0, 10.0, true, "Burn 2: raise the near side to match"),
+                                MakeCommandedStep(3007.0, 0.0, false, "Engine off: circular at about 740 km"),
+                                MakeCommandedStep(3007.0, 60.0, true, "Burn")};
     engine::scene::BuildEventSchedule(mission.f.scene.sequence, mission.f.schedule, mission.f.statuses);
     Maximise(mission, ToolWindow_Timeline);
     for (int i = 0; i < 3; ++i) Frame(mission);
@@ -324,10 +325,10 @@ TEST_F(DataWindows, TimelineShowsABurnsLabelsAtFullWidth) {
 // starting a little before it has its label on that row too. The label finds room elsewhere (the
 // other row, or left of its line) rather than printing over the mark.
 TEST_F(DataWindows, TimelineLabelsKeepClearOfTheFurthestMark) {
-    FlownMission mission("earth-orbit-epoch", 60.0);
+    FlownMissionWithRuns mission("earth-orbit-epoch", 60.0);
     mission.f.furthest = 1000.0;
     mission.f.scene.world.settings.time = 200.0;
-    mission.f.scene.sequence = {MakeStep(970.0, 0.0, false, "Raise apogee to the far side")};
+    mission.f.scene.sequence = {MakeCommandedStep(970.0, 0.0, false, "Raise apogee to the far side")};
     engine::scene::BuildEventSchedule(mission.f.scene.sequence, mission.f.schedule, mission.f.statuses);
     Maximise(mission, ToolWindow_Timeline);
     for (int i = 0; i < 3; ++i) Frame(mission);
@@ -434,7 +435,7 @@ TEST_F(DataWindows, TimelineLabelsAreCutToWhatTheyDraw) {
     const ImU32 marker = ui::ToU32Color(TimelineMarkerOnPanel());
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        FlownMission mission("earth-orbit-epoch", 60.0);
+        FlownMissionWithRuns mission("earth-orbit-epoch", 60.0);
         Maximise(mission, ToolWindow_Timeline);
         // The label's width as the track draws it: in the monospaced font pushed at its own size.
         float width = 0.0f, advance = 0.0f;
@@ -453,9 +454,10 @@ TEST_F(DataWindows, TimelineLabelsAreCutToWhatTheyDraw) {
         const double later = 520.0;
         const float room = width + c.roomOverWidth;
         const double earlier = later - (room + 10.0f) / span * 600.0;
-        mission.f.scene.sequence = {MakeStep(earlier, 0.0, false, "Coast to the far side of the orbit and wait"),
-                                    MakeStep(earlier, 0.0, false, "Turn to face along the orbit and hold there"),
-                                    MakeStep(later, 0.0, false, kLabel)};
+        mission.f.scene.sequence = {
+            MakeCommandedStep(earlier, 0.0, false, "Coast to the far side of the orbit and wait"),
+            MakeCommandedStep(earlier, 0.0, false, "Turn to face along the orbit and hold there"),
+            MakeCommandedStep(later, 0.0, false, kLabel)};
         engine::scene::BuildEventSchedule(mission.f.scene.sequence, mission.f.schedule, mission.f.statuses);
         for (int i = 0; i < 3; ++i) Frame(mission);
         Capture(c.whole ? "timeline-label-whole.png" : "timeline-label-cut.png");
@@ -486,7 +488,7 @@ TEST_F(DataWindows, TimelineLabelsAreCutToWhatTheyDraw) {
 }
 
 TEST_F(DataWindows, RunHistoryComparesAStaleRun) {
-    FlownMission mission("earth-orbit-epoch", 60.0);
+    FlownMissionWithRuns mission("earth-orbit-epoch", 60.0);
     mission.f.ui.selectedRun = 1;
     Maximise(mission, ToolWindow_IterationWorkflow);
     for (int i = 0; i < 3; ++i) Frame(mission);
@@ -504,7 +506,7 @@ TEST_F(DataWindows, RunHistoryComparesAStaleRun) {
 // Another window on the same mission kept a run in runs.json: once this window writes (its own run
 // ends), its run history lists both windows' runs, each under a number of its own.
 TEST_F(DataWindows, RunHistoryListsTheRunsAnotherWindowKept) {
-    FlownMission mission("earth-orbit-epoch", 60.0);
+    FlownMissionWithRuns mission("earth-orbit-epoch", 60.0);
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("tavrin-history-merge-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
@@ -535,10 +537,6 @@ TEST_F(DataWindows, RunHistoryListsTheRunsAnotherWindowKept) {
     Capture("run_history_merged.png");
     std::filesystem::remove_all(folder);
 }
-
-}  // namespace
-
-namespace {
 
 // The list pane's own window ("##runs_history" inside the maximised window), whose draw list holds
 // the run cards and nothing else.
@@ -578,7 +576,7 @@ std::vector<CardTitle> DrawnRunCardTitles(const ImGuiWindow& list) {
 }
 
 // `count` kept runs in all: the mission's two, then quickly made copies of its last, numbered on.
-void KeepManyRuns(FlownMission& mission, size_t count) {
+void KeepManyRuns(FlownMissionWithRuns& mission, size_t count) {
     files::RunRecord run = mission.runs.runs.back();
     mission.runs.runs.reserve(count);
     while (mission.runs.runs.size() < count) {
@@ -588,8 +586,6 @@ void KeepManyRuns(FlownMission& mission, size_t count) {
     mission.runs.currentRun.number = static_cast<int32_t>(count + 1);
 }
 
-}  // namespace
-
 // A long history draws only the cards in view: with 10,000 kept runs the list's draw list holds what
 // it holds with 40 (a screenful either way), its cards are the first ones, in order, and Compare
 // (which chooses the last run) brings the last run's card into view, outlined in gold.
@@ -598,7 +594,7 @@ TEST_F(DataWindows, RunHistoryDrawsOnlyTheCardsInView) {
         int vertices = 0;
         std::vector<CardTitle> titles;
     };
-    const auto drawList = [this](FlownMission& mission, const char* picture) {
+    const auto drawList = [this](FlownMissionWithRuns& mission, const char* picture) {
         for (int i = 0; i < 3; ++i) Frame(mission);
         Capture(picture);
         Drawn drawn;
@@ -609,12 +605,12 @@ TEST_F(DataWindows, RunHistoryDrawsOnlyTheCardsInView) {
         drawn.titles = DrawnRunCardTitles(*list);
         return drawn;
     };
-    FlownMission screenful("earth-orbit-epoch", 10.0);
+    FlownMissionWithRuns screenful("earth-orbit-epoch", 10.0);
     KeepManyRuns(screenful, 40);
     Maximise(screenful, ToolWindow_IterationWorkflow);
     const Drawn few = drawList(screenful, "run_history_40.png");
 
-    FlownMission mission("earth-orbit-epoch", 10.0);
+    FlownMissionWithRuns mission("earth-orbit-epoch", 10.0);
     constexpr size_t kKept = 10'000;
     KeepManyRuns(mission, kKept);
     Maximise(mission, ToolWindow_IterationWorkflow);
@@ -650,3 +646,5 @@ TEST_F(DataWindows, RunHistoryDrawsOnlyTheCardsInView) {
     EXPECT_EQ(next->text, "Run10001·v02");
     EXPECT_LE(last.titles.size(), few.titles.size() + 2);
 }
+
+}  // namespace

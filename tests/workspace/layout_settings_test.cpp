@@ -240,10 +240,6 @@ TEST_F(LayoutSettings, ThroughTheInterfaceLibrary) {
     ImGui::DestroyContext(context);
 }
 
-}  // namespace
-
-namespace {
-
 // The missions of the pop-out table: two of their own names, and two of one name kept in two files.
 struct TableMission { char letter; const char* name; const char* file; };
 constexpr TableMission kTableMissions[] = {
@@ -400,8 +396,6 @@ std::string WindowCharts(const LayoutWindow& window) {
         if (slot.channel >= 0) tokens += " " + ChartToken(slot.channel, slot.bodyId, slot.missionName, slot.missionFile);
     return ExpandTokens(tokens);
 }
-
-}  // namespace
 
 // Windows of one settings file opening, closing and saving pop-outs, in the order each row gives
 // ("A+0X": window A pops out chart 0 of mission X; "B-0X": window B closes it; "A*11X": window A pops
@@ -592,3 +586,5 @@ TEST_F(LayoutSettings, ThousandsOfPopoutLinesCostEachCallTimeInProportion) {
     EXPECT_LT(shortest[1], 24.0 * shortest[0]);
     fs::remove_all(folder);
 }
+
+}  // namespace

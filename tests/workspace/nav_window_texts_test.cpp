@@ -18,7 +18,7 @@ namespace {
 
 using engine::core::CopyTextField;
 
-std::unique_ptr<WorkspaceSnapshot> EmptySnapshot() {
+std::unique_ptr<WorkspaceSnapshot> MakeEmptySnapshot() {
     auto snapshot = std::make_unique<WorkspaceSnapshot>();
     std::memset(static_cast<void*>(snapshot.get()), 0, sizeof(WorkspaceSnapshot));
     snapshot->selectedRow = -1;
@@ -36,7 +36,7 @@ WorkspaceObjectRow& AddRow(WorkspaceSnapshot& snapshot, uint64_t id, const char*
 }
 
 TEST(ObjectBrowserRows, IdsAndLabels) {
-    auto snapshot = EmptySnapshot();
+    auto snapshot = MakeEmptySnapshot();
     struct Case { uint64_t id; const char* name; const char* state; const char* idText; const char* label; };
     const Case cases[] = {
         {kMissionObjectId, "Earth Orbit", "Paused", "obj_9223372036854775809", "Earth Orbit  Paused"},
@@ -56,7 +56,7 @@ TEST(ObjectBrowserRows, IdsAndLabels) {
 }
 
 TEST(ObjectBrowserRows, LabelStopsAt127Characters) {
-    auto snapshot = EmptySnapshot();
+    auto snapshot = MakeEmptySnapshot();
     WorkspaceObjectRow& row = AddRow(*snapshot, 1, "", "Spacecraft", "");
     std::memset(row.name, 'n', sizeof row.name - 1);
     std::memset(row.stateText, 's', sizeof row.stateText - 1);
@@ -72,7 +72,7 @@ TEST(ObjectBrowserRows, LabelStopsAt127Characters) {
 }
 
 TEST(ObjectBrowserRows, GroupsNeedAnExactName) {
-    auto snapshot = EmptySnapshot();
+    auto snapshot = MakeEmptySnapshot();
     AddRow(*snapshot, 1, "Mission", "Mission", "");
     AddRow(*snapshot, 2, "Stray", "Mission Objects", "");
     AddRow(*snapshot, 3, "Case", "spacecraft", "");
@@ -112,7 +112,7 @@ TEST(InspectorValues, ObjectValueRequest) {
 }
 
 TEST(InspectorValues, ConjunctionRow) {
-    auto snapshot = EmptySnapshot();
+    auto snapshot = MakeEmptySnapshot();
     char text[160];
     EXPECT_FALSE(FormatConjunctionRow(*snapshot, text, sizeof text));
     EXPECT_STREQ(text, "n/a");
@@ -130,7 +130,7 @@ TEST(InspectorValues, ConjunctionRow) {
 }
 
 TEST(ViewOverlayTexts, TitleAndTimeLine) {
-    auto snapshot = EmptySnapshot();
+    auto snapshot = MakeEmptySnapshot();
     char text[192];
     FormatOverlayTitle(*snapshot, text, sizeof text);
     EXPECT_STREQ(text, "SCENARIO INERTIAL  /  No selection");

@@ -46,7 +46,6 @@ using namespace tavrin::workspace;
 
 namespace {
 
-constexpr int kWidth = fixtures::WorkspaceGlTest::kWidth;
 
 engine::core::SequenceStep MakeStep(double start, double duration, bool engineOn, const char* label) {
     engine::core::SequenceStep step = engine::core::InitSequenceStep();

@@ -13,12 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/workspace/channel_numbers.h"
 #include "workspace/windows/plots_logic.h"
 
 namespace tavrin::workspace {
 namespace {
 
-constexpr int32_t kAltitude = 0, kSpeed = 1, kPerigee = 8;
+using fixtures::kAltitude;
+using fixtures::kPerigee;
+using fixtures::kSpeed;
 
 // An orbit's altitude with noise and spikes of a single sample, up and down, now and then on a block's
 // edge; no orbit for a while in the middle of each run.

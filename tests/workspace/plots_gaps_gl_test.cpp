@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/workspace/channel_numbers.h"
 #include "tests/workspace/workspace_gl_harness.h"
 #include "ui/kit_text.h"
 #include "workspace/windows/data_window_style.h"
@@ -17,7 +18,7 @@
 namespace tavrin::workspace {
 namespace {
 
-constexpr int32_t kPerigee = 8;
+using fixtures::kPerigee;
 
 // One sample a second from T+0 to T+99; `orbit` says which have one. The perigee climbs 100 m a
 // second from 200 km, so the values the chart draws are known.

@@ -43,7 +43,7 @@ const WindowSize kSizes[] = {{"1180x660", {1180.0f, 660.0f}}, {"1280x720", {1280
                              {"1920x1080", {1920.0f, 1080.0f}}};
 
 // Whether two boxes overlap by more than a pixel each way (neighbouring glyphs may touch).
-bool Overlap(const ScreenBox& a, const ScreenBox& b) {
+bool OverlapPastAPixel(const ScreenBox& a, const ScreenBox& b) {
     return std::min(a.x1, b.x1) - std::max(a.x0, b.x0) > 1.0f && std::min(a.y1, b.y1) - std::max(a.y0, b.y0) > 1.0f;
 }
 
@@ -264,15 +264,15 @@ TEST_F(TextsKeepClear, GroundTrackNameStaysInsideTheMapAndClearOfItsMarks) {
                 const ImVec2 corner{map.x0, map.y0}, extent{map.x1 - map.x0, map.y1 - map.y0};
                 if (c.sun) {
                     const ImVec2 sun = EquirectangularPoint(track->subSolarLatitude, track->subSolarLongitude, corner, extent);
-                    EXPECT_FALSE(Overlap(box, {sun.x - 9.0f, sun.y - 9.0f, sun.x + 9.0f, sun.y + 9.0f}))
+                    EXPECT_FALSE(OverlapPastAPixel(box, {sun.x - 9.0f, sun.y - 9.0f, sun.x + 9.0f, sun.y + 9.0f}))
                         << "the name lies over the point under the Sun";
                 }
                 const ImVec2 craft = EquirectangularPoint(c.latitude, c.longitude, corner, extent);
-                EXPECT_FALSE(Overlap(box, {craft.x - 8.0f, craft.y - 8.0f, craft.x + 8.0f, craft.y + 8.0f}))
+                EXPECT_FALSE(OverlapPastAPixel(box, {craft.x - 8.0f, craft.y - 8.0f, craft.x + 8.0f, craft.y + 8.0f}))
                     << "the name lies over the craft's own mark";
                 if (!place.presentation) {
                     const ScreenBox plate = WordmarkPlateBox({map.x1 - 8.0f, map.y1 - 8.0f});
-                    EXPECT_FALSE(Overlap(box, plate)) << "the name lies over the wordmark";
+                    EXPECT_FALSE(OverlapPastAPixel(box, plate)) << "the name lies over the wordmark";
                 }
                 const std::string spelled = fixtures::SpelledMonoGlyphs(name);
                 const std::string whole = fixtures::WithoutSpaces(c.craft);
@@ -423,7 +423,7 @@ TEST_F(TextsKeepClear, ViewLabelsAndFrameLinesKeepClearOfMarksAndTrails) {
         EXPECT_GE(crosses.x0, label.x - 40.0f - 6.0f);
         EXPECT_LE(crosses.x1, label.x - 40.0f + 6.0f) << "an event's cross is drawn over the label";
         EXPECT_GE(crosses.y0, label.y + 60.0f - 6.0f) << "an event's cross is drawn over the label";
-        EXPECT_FALSE(Overlap(crosses, box));
+        EXPECT_FALSE(OverlapPastAPixel(crosses, box));
 
         // The frame lines ("Scenario inertial", "Epoch: ...") are gold; beside and between their
         // letters, where the trail crosses them, the picture stays dark.
@@ -474,7 +474,8 @@ TEST_F(TextsKeepClear, PresentationTitleTextsLieApart) {
             ASSERT_GT(glyphs.size(), 30u) << "the title line is not drawn";
             int32_t overlaps = 0;
             for (size_t i = 0; i < glyphs.size(); ++i)
-                for (size_t j = i + 1; j < glyphs.size(); ++j) overlaps += Overlap(glyphs[i], glyphs[j]) ? 1 : 0;
+                for (size_t j = i + 1; j < glyphs.size(); ++j)
+                    overlaps += OverlapPastAPixel(glyphs[i], glyphs[j]) ? 1 : 0;
             EXPECT_EQ(overlaps, 0) << "texts of the title line print over each other";
         }
     }
@@ -507,7 +508,7 @@ TEST_F(TextsKeepClear, MenuTooltipsOpenBesideTheMenu) {
             if (tooltips++ == 0) CaptureDisplay((std::string("menu-tooltip-") + size.name + ".png").c_str());
             const ScreenBox box{tooltip->Pos.x, tooltip->Pos.y, tooltip->Pos.x + tooltip->Size.x,
                                 tooltip->Pos.y + tooltip->Size.y};
-            EXPECT_FALSE(Overlap(box, menu)) << "a tooltip lies over the menu's items at y " << y;
+            EXPECT_FALSE(OverlapPastAPixel(box, menu)) << "a tooltip lies over the menu's items at y " << y;
             EXPECT_LE(std::abs(box.y0 - y), 40.0f) << "the tooltip is far from the item hovered";
             EXPECT_GE(box.x0, 0.0f);
             EXPECT_LE(box.x1, size.size.x) << "the tooltip runs off the window";

@@ -29,8 +29,6 @@ using namespace tavrin::workspace;
 
 namespace {
 
-constexpr int kWidth = fixtures::WorkspaceGlTest::kWidth;
-constexpr int kHeight = fixtures::WorkspaceGlTest::kHeight;
 using fixtures::SnapshotSource;
 
 class WorkspaceFrame : public fixtures::WorkspaceFrameTest {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "ui/kit_text.h"
 #include "validation/screen/result_formats.h"
@@ -11,7 +12,6 @@
 namespace tavrin::validation {
 
 static constexpr double kEarthGm = 3.986004418e14;  // m^3/s^2
-static constexpr double kPi = 3.14159265358979323846;
 
 size_t NearestBenchmarkRow(const std::vector<BenchmarkRow>& rows, double seconds) {
     size_t best = 0;
@@ -30,9 +30,9 @@ static std::string HeadlineCaption(const ValidationSession& session, double seco
     const double meanMotion = session.importedTles.empty() ? 0.0 : session.importedTles.front().meanMotion;
     if (!(meanMotion > 0.0)) return WholeNumberText("after ", seconds / 3600.0, " hours");
     const double orbits = meanMotion * seconds / 86400.0;
-    const double radiansPerSecond = meanMotion * 2.0 * kPi / 86400.0;
+    const double radiansPerSecond = meanMotion * 2.0 * std::numbers::pi / 86400.0;
     const double semiMajorAxis = std::cbrt(kEarthGm / (radiansPerSecond * radiansPerSecond));
-    const double kilometres = semiMajorAxis * 2.0 * kPi * orbits / 1000.0;
+    const double kilometres = semiMajorAxis * 2.0 * std::numbers::pi * orbits / 1000.0;
     char buffer[160];
     std::snprintf(buffer, sizeof buffer, "after %.0f orbits, %.1f million km flown", orbits, kilometres / 1e6);
     return buffer;

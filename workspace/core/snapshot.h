@@ -340,6 +340,8 @@ bool IsRecordingFull(const WorkspaceSnapshot& snapshot);
 // What a view calls the recording while it is on: "RECORDING" ("REC" in `shortForm`), with " FULL"
 // while IsRecordingFull.
 const char* RecordingOnLabel(const WorkspaceSnapshot& snapshot, bool shortForm);
+// The plot body's recording ring; null without a recording or a ring for that body.
+const files::RecordingRing* FindPlotBodyRing(const WorkspaceSnapshot& snapshot);
 uint64_t ResolvePlotBody(const WorkspaceUiState& uiState, const engine::scene::SimulationScene& scene, uint64_t craftId,
                          uint64_t primaryBodyId);
 // A requested id resolved to a body: 0 and unknown workspace codes give the first non-zero of d, b, c;

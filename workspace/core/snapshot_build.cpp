@@ -10,6 +10,7 @@
 #include "engine/core/text_field.h"
 #include "engine/ephemeris/orbital_elements.h"
 #include "engine/scene/flight_parent.h"
+#include "workspace/core/angle_units.h"
 #include "workspace/core/craft_description.h"
 #include "workspace/core/snapshot.h"
 
@@ -21,8 +22,6 @@ using engine::core::CopyTextField;
 using engine::core::Vec3;
 using engine::scene::SceneBody;
 using engine::scene::SimulationScene;
-
-constexpr double kRadiansToDegrees = 57.29577951308232;
 
 template <size_t N>
 void CopyTextOr(char (&field)[N], const char* text, const char* fallback) {
@@ -218,10 +217,10 @@ void FillKinematics(const SimulationScene& scene, const SceneBody& body, const S
     row.period = engine::ephemeris::OrbitalPeriod(elements, mu);
     row.semiMajorAxis = elements.semiMajorAxis;
     row.eccentricity = elements.eccentricity;
-    row.inclination = elements.inclination * kRadiansToDegrees;
-    row.raan = elements.raan * kRadiansToDegrees;
-    row.argumentOfPeriapsis = elements.argumentOfPeriapsis * kRadiansToDegrees;
-    row.trueAnomaly = elements.trueAnomaly * kRadiansToDegrees;
+    row.inclination = elements.inclination * kDegreesPerRadian;
+    row.raan = elements.raan * kDegreesPerRadian;
+    row.argumentOfPeriapsis = elements.argumentOfPeriapsis * kDegreesPerRadian;
+    row.trueAnomaly = elements.trueAnomaly * kDegreesPerRadian;
 }
 
 // How far the craft reaches from its centre: the larger of its drawn size and its collision shape.

@@ -12,6 +12,7 @@
 #include "render/camera/camera_controller.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
+#include "workspace/telemetry/telemetry_records.h"
 
 namespace tavrin::workspace {
 
@@ -160,6 +161,10 @@ const char* RecordingOnLabel(const WorkspaceSnapshot& snapshot, bool shortForm) 
     const bool full = IsRecordingFull(snapshot);
     if (shortForm) return full ? "REC FULL" : "REC";
     return full ? "RECORDING FULL" : "RECORDING";
+}
+
+const RecordingRing* FindPlotBodyRing(const WorkspaceSnapshot& snapshot) {
+    return snapshot.recording ? FindRecordingRing(*snapshot.recording, snapshot.plotBodyId) : nullptr;
 }
 
 uint64_t ResolvePlotBody(const WorkspaceUiState& uiState, const SimulationScene& scene, uint64_t craftId,

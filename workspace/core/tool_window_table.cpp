@@ -26,37 +26,37 @@ void DrawLentAssistWindow(ToolWindowContext& context) {
     if (operations != nullptr && operations->drawWindow != nullptr) operations->drawWindow(context);
 }
 
-constexpr int32_t D = ToolWindowPlacement_Docked;
-constexpr int32_t F = ToolWindowPlacement_Floating;
+constexpr int32_t kDocked = ToolWindowPlacement_Docked;
+constexpr int32_t kFloating = ToolWindowPlacement_Floating;
 
 const ToolWindowInfo kToolWindows[kToolWindowCount] = {
-    {ToolWindow_Explorer, "Object Browser", TAVRIN_ICON_GLOBE, D, 240.0f, 560.0f, 0, "Explorer",
+    {ToolWindow_Explorer, "Object Browser", TAVRIN_ICON_GLOBE, kDocked, 240.0f, 560.0f, 0, "Explorer",
      DrawObjectBrowser},
-    {ToolWindow_Inspector, "Inspector", TAVRIN_ICON_INFO_CIRCLE, D, 300.0f, 560.0f, 0, "Inspector",
+    {ToolWindow_Inspector, "Inspector", TAVRIN_ICON_INFO_CIRCLE, kDocked, 300.0f, 560.0f, 0, "Inspector",
      DrawInspector},
-    {ToolWindow_Timeline, "Timeline", TAVRIN_ICON_STREAM, D, 1200.0f, 160.0f, 0, "Timeline",
+    {ToolWindow_Timeline, "Timeline", TAVRIN_ICON_STREAM, kDocked, 1200.0f, 160.0f, 0, "Timeline",
      DrawTimelineWindow},
-    {ToolWindow_PlaneMap, "Map", TAVRIN_ICON_MAP, F, 500.0f, 520.0f, 0, "PlaneMap",
+    {ToolWindow_PlaneMap, "Map", TAVRIN_ICON_MAP, kFloating, 500.0f, 520.0f, 0, "PlaneMap",
      DrawTrajectoryMap},
-    {ToolWindow_MissionSequence, "Mission Sequence", TAVRIN_ICON_LIST, F, 760.0f, 520.0f, 0, "MissionSequence",
+    {ToolWindow_MissionSequence, "Mission Sequence", TAVRIN_ICON_LIST, kFloating, 760.0f, 520.0f, 0, "MissionSequence",
      DrawSequenceWindow},
-    {ToolWindow_ValidationCenter, "Validation Center", TAVRIN_ICON_SHIELD, F, 430.0f, 420.0f, 0, "ValidationCenter",
-     DrawModelStatusWindow},
-    {ToolWindow_EventLog, "Event Log", TAVRIN_ICON_FILE_LINES, F, 500.0f, 300.0f, 0, "EventLog",
+    {ToolWindow_ValidationCenter, "Validation Center", TAVRIN_ICON_SHIELD, kFloating, 430.0f, 420.0f, 0,
+     "ValidationCenter", DrawModelStatusWindow},
+    {ToolWindow_EventLog, "Event Log", TAVRIN_ICON_FILE_LINES, kFloating, 500.0f, 300.0f, 0, "EventLog",
      DrawEventLogWindow},
-    {ToolWindow_Plots, "Plots", TAVRIN_ICON_CHART_BAR, F, 560.0f, 480.0f, 0, "Plots",
+    {ToolWindow_Plots, "Plots", TAVRIN_ICON_CHART_BAR, kFloating, 560.0f, 480.0f, 0, "Plots",
      DrawPlotsWindow},
-    {ToolWindow_MissionAssist, "Mission Assist", TAVRIN_ICON_COMMENT, F, 560.0f, 520.0f, 0, "MissionAssist",
+    {ToolWindow_MissionAssist, "Mission Assist", TAVRIN_ICON_COMMENT, kFloating, 560.0f, 520.0f, 0, "MissionAssist",
      DrawLentAssistWindow},
-    {ToolWindow_Graphics3D, "3D Graphics", TAVRIN_ICON_CUBE, D, 680.0f, 560.0f, 1, "Graphics3D",
+    {ToolWindow_Graphics3D, "3D Graphics", TAVRIN_ICON_CUBE, kDocked, 680.0f, 560.0f, 1, "Graphics3D",
      Draw3dOverlay},
-    {ToolWindow_TrajectoryMap, "2D Graphics", TAVRIN_ICON_MAP, D, 500.0f, 560.0f, 0, "TrajectoryMap",
+    {ToolWindow_TrajectoryMap, "2D Graphics", TAVRIN_ICON_MAP, kDocked, 500.0f, 560.0f, 0, "TrajectoryMap",
      DrawGroundTrackWindow},
-    {ToolWindow_ExportCenter, "Export Center", TAVRIN_ICON_FILE_LINES, F, 1000.0f, 600.0f, 0, "ExportCenter",
+    {ToolWindow_ExportCenter, "Export Center", TAVRIN_ICON_FILE_LINES, kFloating, 1000.0f, 600.0f, 0, "ExportCenter",
      DrawExportCenter},
-    {ToolWindow_Recording, "Execution & Recording", TAVRIN_ICON_CIRCLE, F, 1000.0f, 620.0f, 0, "Recording",
+    {ToolWindow_Recording, "Execution & Recording", TAVRIN_ICON_CIRCLE, kFloating, 1000.0f, 620.0f, 0, "Recording",
      DrawRecordingWindow},
-    {ToolWindow_IterationWorkflow, "Iteration Workflow", TAVRIN_ICON_STREAM, F, 1120.0f, 620.0f, 0,
+    {ToolWindow_IterationWorkflow, "Iteration Workflow", TAVRIN_ICON_STREAM, kFloating, 1120.0f, 620.0f, 0,
      "IterationWorkflow", DrawRunHistoryWindow},
 };
 

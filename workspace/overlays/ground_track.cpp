@@ -6,6 +6,7 @@
 #include "engine/core/quat.h"
 #include "engine/core/text_field.h"
 #include "engine/scene/flight_parent.h"
+#include "workspace/core/angle_units.h"
 
 namespace tavrin::workspace {
 
@@ -15,8 +16,6 @@ using engine::core::Vec3;
 using engine::predict::PathSample;
 using engine::scene::SceneBody;
 using engine::scene::SimulationScene;
-
-constexpr double kDegreesPerRadian = 57.29577951308232;
 
 // The craft's trail, or null: the k-th drawn body owns the k-th trail, while k stays below both 16
 // and the renderer's body-view count.

@@ -5,6 +5,7 @@
 
 #include "engine/core/physics_world.h"
 #include "engine/ephemeris/orbital_elements.h"
+#include "workspace/core/angle_units.h"
 #include "workspace/core/snapshot.h"
 #include "workspace/core/ui_state.h"
 
@@ -16,7 +17,6 @@ using engine::core::Vec3;
 using engine::scene::SceneBody;
 using engine::scene::SimulationScene;
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
 // A clock this close below a due time counts as on it: sub-steps end at the due time up to rounding.
 constexpr double kSampleSnapSeconds = 1e-6;
 

@@ -22,10 +22,6 @@ namespace {
 constexpr double kTimeRanges[4] = {0.0, 600.0, 3600.0, 21600.0};
 constexpr const char* kTimeRangeLabels[4] = {"ALL", "10 MIN", "1 H", "6 H"};
 
-const RecordingRing* PlotRing(const WorkspaceSnapshot& snapshot) {
-    return snapshot.recording ? FindRecordingRing(*snapshot.recording, snapshot.plotBodyId) : nullptr;
-}
-
 void DrawDisplayHeading(const char* text) {
     const bool pushed = ui::PushUiFont(ui::GetUiFonts().boldDisplay);
     ImGui::TextColored(StrongTextColor(), "%s", text);
@@ -123,7 +119,7 @@ void DrawChannelList(const WorkspaceSnapshot& snapshot, WorkspaceUiState& ui, co
 void DrawPlotCharts(const WorkspaceSnapshot& snapshot, WorkspaceUiState& ui, const WorkspaceObjectRow* row) {
     const int32_t channel = ClampChannel(ui.focusedChannel);
     const TelemetryChannel& info = kTelemetryChannels[channel];
-    const RecordingRing* ring = PlotRing(snapshot);
+    const RecordingRing* ring = FindPlotBodyRing(snapshot);
     const int32_t count = ring ? files::RecordingSampleCount(*ring) : 0;
     char text[160];
     std::snprintf(text, sizeof text, "%s  /  %s", info.name, row && row->name[0] ? row->name : "Nothing linked");

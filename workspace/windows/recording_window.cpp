@@ -23,10 +23,6 @@ namespace {
 
 constexpr ImVec4 kCaptureGrey = {0.55f, 0.57f, 0.6f, 1.0f};
 
-const RecordingRing* PlotRing(const WorkspaceSnapshot& snapshot) {
-    return snapshot.recording ? FindRecordingRing(*snapshot.recording, snapshot.plotBodyId) : nullptr;
-}
-
 void DrawRecordingToolbar(ToolWindowContext& context) {
     const WorkspaceSnapshot& snapshot = *context.snapshot;
     ActionQueue& queue = *context.queue;
@@ -61,7 +57,7 @@ void DrawRecordingToolbar(ToolWindowContext& context) {
     if (snapshot.recordingOn) {
         char caption[24];
         std::snprintf(caption, sizeof caption, "%s  ", RecordingOnLabel(snapshot, false));
-        FormatHoursMinutesSeconds(caption, RecordingSpanSeconds(PlotRing(snapshot)), label, sizeof label);
+        FormatHoursMinutesSeconds(caption, RecordingSpanSeconds(FindPlotBodyRing(snapshot)), label, sizeof label);
     } else {
         std::snprintf(label, sizeof label, "START RECORDING");
     }
@@ -103,7 +99,7 @@ void DrawStatePane(const WorkspaceSnapshot& snapshot) {
 }
 
 void DrawCaptureCard(const WorkspaceSnapshot& snapshot) {
-    const RecordingRing* ring = PlotRing(snapshot);
+    const RecordingRing* ring = FindPlotBodyRing(snapshot);
     const WorkspaceObjectRow* row = FindObjectRow(snapshot, snapshot.plotBodyId);
     const ImVec2 min = ImGui::GetCursorScreenPos();
     const ImVec2 max = {min.x + ImGui::GetContentRegionAvail().x, min.y + 150.0f};

@@ -42,8 +42,7 @@ void DrawRecordingPill(ToolWindowContext& context) {
                                                                        : ImVec4(0.45f, 0.45f, 0.45f, 1.0f)));
     char text[48];
     if (snapshot.recordingOn) {
-        const RecordingRing* ring =
-            snapshot.recording ? FindRecordingRing(*snapshot.recording, snapshot.plotBodyId) : nullptr;
+        const RecordingRing* ring = FindPlotBodyRing(snapshot);
         char caption[16];
         std::snprintf(caption, sizeof caption, "%s  ", RecordingOnLabel(snapshot, true));
         FormatHoursMinutesSeconds(caption, RecordingSpanSeconds(ring), text, sizeof text);

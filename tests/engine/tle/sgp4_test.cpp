@@ -9,17 +9,14 @@
 #include <string>
 
 #include "engine/tle/sgp4.h"
+#include "tests/engine/tle/tle_test_lines.h"
 
 namespace tavrin::engine::tle {
 namespace {
 
-const char kIss1[] = "1 25544U 98067A   08264.51782528 -.00002182  00000-0 -11606-4 0  2927";
-const char kIss2[] = "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537";
-
-std::string WithCheckDigit(std::string line) {
-    line[68] = static_cast<char>('0' + TleLineChecksum(line.c_str()));
-    return line;
-}
+using testing::kIss1;
+using testing::kIss2;
+using testing::WithCheckDigit;
 
 TleRecord Parse(const std::string& line1, const std::string& line2) {
     TleRecord record{};

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/tle/sgp4.h"
+#include "tests/engine/tle/tle_test_lines.h"
 
 namespace tavrin::engine::tle {
 namespace {
@@ -42,11 +43,7 @@ struct VerificationSet {
 
 // The set's lines carry wrong check digits in the three synthetic error cases; the model never
 // reads column 69, so the digit is made right for the reader's sake.
-std::string WithCheckDigit(const std::string& line) {
-    std::string fixed = line.substr(0, 69);
-    fixed[68] = static_cast<char>('0' + TleLineChecksum(fixed.c_str()));
-    return fixed;
-}
+using testing::WithCheckDigit;
 
 bool ParseRow(const std::string& line, Row& row) {
     return std::sscanf(line.c_str(), "%lf %lf %lf %lf %lf %lf %lf", &row.minutes, &row.state[0], &row.state[1],

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "engine/tle/tle.h"
+#include "tests/engine/tle/tle_test_lines.h"
 
 namespace tavrin::engine::tle {
 namespace {
 
-const char kIss1[] = "1 25544U 98067A   08264.51782528 -.00002182  00000-0 -11606-4 0  2927";
-const char kIss2[] = "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537";
+using testing::kIss1;
+using testing::kIss2;
+
 const char kGps1[] = "1 28129U 03058A   06175.57071136 -.00000104  00000-0  10000-3 0   459";
 const char kGps2[] = "2 28129  54.7298 324.8098 0048506 266.2640  93.1663  2.00562768 18443";
 const char kNoTle[] = "No TLE was found. A TLE is two lines, the first starting with \"1 \" and the second with \"2 \".";

@@ -8,13 +8,14 @@
 #include <string>
 
 #include "engine/tle/tle.h"
+#include "tests/engine/tle/tle_test_lines.h"
 
 namespace tavrin::engine::tle {
 namespace {
 
 // The station's element set of 2008-09-20, with valid check digits.
-const char kIss1[] = "1 25544U 98067A   08264.51782528 -.00002182  00000-0 -11606-4 0  2927";
-const char kIss2[] = "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537";
+using testing::kIss1;
+using testing::kIss2;
 
 // Replaces the text at column `column` (from 1) and, unless told not to, makes column 69 right again.
 std::string Change(const char* line, int column, const char* text, bool fixChecksum = true) {
