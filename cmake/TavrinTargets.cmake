@@ -67,12 +67,14 @@ set(TAVRIN_TEST_PRECOMPILED_imgui <implot.h> <implot_internal.h>)
 
 # tavrin_third_party_builds_alone(sources...) keeps out of the unity units each file that compiles a
 # third-party library's implementation (it defines a *_IMPLEMENTATION switch or includes an imstb_
-# header): that code is written to be compiled once, in a file of its own. A file that builds
-# stb_truetype itself also skips the precompiled headers, whose imgui_internal.h declares its types first.
+# header), or that opens GLFW's native window-system API (GLFW_EXPOSE_NATIVE_*, whose X11 headers
+# define None, Bool, Status and the like as macros): that code is written to be compiled in a file of
+# its own, and its definitions must not reach the next file. A file that builds stb_truetype itself
+# also skips the precompiled headers, whose imgui_internal.h declares its types first.
 function(tavrin_third_party_builds_alone)
     foreach(source ${ARGN})
-        file(STRINGS ${source} own_implementation
-            REGEX "^[ \t]*#[ \t]*(define[ \t]+[A-Z0-9_]+_IMPLEMENTATION|include[ \t]+<imstb_)")
+        file(STRINGS ${source} own_implementation REGEX
+            "^[ \t]*#[ \t]*(define[ \t]+([A-Z0-9_]+_IMPLEMENTATION|GLFW_EXPOSE_NATIVE_[A-Z0-9_]+)|include[ \t]+<imstb_)")
         if(own_implementation)
             set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
         endif()

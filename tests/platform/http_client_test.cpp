@@ -5,10 +5,12 @@
 #include <chrono>
 #include <thread>
 
+#include "tests/platform/bounded_wait.h"
 #include "tests/platform/loopback_http_server.h"
 #include "tests/platform/scoped_environment.h"
 
 using namespace tavrin::platform;
+using tavrin::platform::testing::kHangSeconds;
 using tavrin::platform::testing::LoopbackHttpServer;
 using tavrin::platform::testing::ScopedEnvironment;
 using Mode = LoopbackHttpServer::Mode;
@@ -260,21 +262,27 @@ TEST_F(HttpFixture, FailuresNameTheirStage) {
     LoopbackHttpServer silent(Mode::Silent);
     LoopbackHttpServer plain(Mode::Blurt, "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
     LoopbackHttpServer ignoring(Mode::Ignore);
-    struct Case { const char* name; std::string url; std::vector<std::string> headers; std::string body; std::string error; };
+    // A failure that comes by itself is given time enough for a loaded machine (the server's thread may
+    // wait seconds for a core); only the stages meant to time out have the one second.
+    const int32_t kUntilItAnswers = static_cast<int32_t>(kHangSeconds);
+    struct Case {
+        const char* name; std::string url; std::vector<std::string> headers; std::string body; int32_t timeoutSeconds;
+        std::string error;
+    };
     const Case kCases[] = {
-        {"connection refused", "http://127.0.0.1:" + std::to_string(freePort) + "/", {}, "{}",
+        {"connection refused", "http://127.0.0.1:" + std::to_string(freePort) + "/", {}, "{}", kUntilItAnswers,
          "Reaching the assistant provider failed (curl error 7)"},
         {"TLS to a plain HTTP server", "https://127.0.0.1:" + std::to_string(plain.Port()) + "/", {}, "{}",
-         "Reaching the assistant provider failed (curl error 35)"},
-        {"TLS handshake never answered", "https://127.0.0.1:" + std::to_string(silent.Port()) + "/", {}, "{}",
+         kUntilItAnswers, "Reaching the assistant provider failed (curl error 35)"},
+        {"TLS handshake never answered", "https://127.0.0.1:" + std::to_string(silent.Port()) + "/", {}, "{}", 1,
          "Reaching the assistant provider failed (curl error 28)"},
         {"header smuggling a second header", ignoring.Url("/"), {"x-api-key: a\r\nX-Injected: 1"}, "{}",
-         "Preparing the request failed (curl error 43)"},
-        {"server that never reads a large body", ignoring.Url("/"), {}, std::string(64 << 20, 'b'),
+         kUntilItAnswers, "Preparing the request failed (curl error 43)"},
+        {"server that never reads a large body", ignoring.Url("/"), {}, std::string(64 << 20, 'b'), 1,
          "Sending the request failed (curl error 28)"},
     };
     for (const Case& c : kCases) {
-        const HttpResponse response = client.Post(c.url, c.headers, c.body, 1);
+        const HttpResponse response = client.Post(c.url, c.headers, c.body, c.timeoutSeconds);
         EXPECT_EQ(response.status, 0) << c.name;
         EXPECT_EQ(response.error, c.error) << c.name;
     }
