@@ -53,9 +53,9 @@ function(tavrin_check_third_party what)
     endforeach()
 endfunction()
 
-# Headers parsed once per target (precompiled) rather than once per file: the standard headers most
-# files open, and Dear ImGui with ImPlot where the target uses them, took up to half the time of
-# compiling a file. Tests add GoogleTest. A test program's own files are compiled at -Og, which halves
+# Where files are compiled one by one (TAVRIN_UNITY off), headers are parsed once per target
+# (precompiled) rather than once per file: the standard headers most files open, and Dear ImGui with
+# ImPlot where the target uses them, took up to half the time of compiling a file. Tests add GoogleTest. A test program's own files are compiled at -Og, which halves
 # their time again; the code under test keeps its build's optimisation.
 # <string> stays out of the libraries' set: g++ 12 at -O2 warns of its inlined copies (a known false
 # -Warray-bounds) when they come from a precompiled header, where from the header itself it does not.
