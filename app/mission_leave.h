@@ -38,6 +38,7 @@ enum MissionLeaveStage : int32_t {
 struct MissionLeaving {
     int32_t stage = MissionLeave_None;  // MissionLeaveStage
     bool waitingForLock = false;        // Writing: the write (or opening read) waits for the lock another window holds
+    bool waitingForExport = false;      // Writing: only the export on its way is waited for (quitting)
     std::string why;                    // Failed: the write's sentence, whole
     int32_t tries = 0;                  // writes of what waited, the first at leaving included
     bool quitting = false;              // the program ends once the mission is left
