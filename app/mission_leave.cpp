@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -75,6 +76,7 @@ void StepRunsWrites(MissionRuntime& mission, MissionLeaving& leaving) {
     TakeInMissionRunsRead(mission, false);
     const files::RunsWriter* writer = mission.runsWriter.get();
     leaving.waitingForLock = false;
+    leaving.waitingForExport = false;
     if (mission.runsRead) {
         leaving.stage = MissionLeave_Writing;
         leaving.waitingForLock = mission.runsReadWaitsForLock->load();
@@ -87,6 +89,7 @@ void StepRunsWrites(MissionRuntime& mission, MissionLeaving& leaving) {
     } else if (leaving.quitting && platform::ExportOnItsWay(mission.exporter)) {
         // The program ends with the window: an export on its way is given the end's bound to land.
         leaving.stage = MissionLeave_Writing;
+        leaving.waitingForExport = true;
     } else {
         leaving.stage = MissionLeave_Done;
     }
@@ -208,13 +211,16 @@ void DrawMissionLeaving(MissionRuntime& mission, MissionLeaving& leaving) {
     } else {
         shown = leaving.stage == MissionLeave_Saving ? workspace::RunsLeaveShown_SavingMission
                 : leaving.waitingForLock            ? workspace::RunsLeaveShown_WaitingForLock
+                : leaving.waitingForExport          ? workspace::RunsLeaveShown_WritingExport
                                                     : workspace::RunsLeaveShown_Saving;
-        char note[128] = "";
-        if (leaving.quitting)
-            std::snprintf(note, sizeof note, "Tavrin closes once %s, or after %g seconds at most.",
-                          leaving.stage == MissionLeave_Saving ? "the mission is saved" : "its runs are written",
-                          ui::ExitSaveSeconds());
-        text = note;
+        if (leaving.quitting) {
+            const std::string awaited = leaving.stage == MissionLeave_Saving ? "the mission is saved"
+                                        : leaving.waitingForExport ? "the export to " + ExportNameInSentence(mission) + " is written"
+                                                                   : "its runs are written";
+            char bound[32] = "";
+            std::snprintf(bound, sizeof bound, "%g", ui::ExitSaveSeconds());
+            text = "Tavrin closes once " + awaited + ", or after " + bound + " seconds at most.";
+        }
     }
     const int32_t answer = workspace::DrawRunsLeavePrompt(shown, text.c_str());
     if (answer == workspace::RunsLeaveAnswer_TryAgain) RetryLeavingWrites(mission, leaving);

@@ -16,8 +16,9 @@
 // left for the launcher or another mission is not left while it is still being written, so that a
 // write landing later never lands over a newer save: the prompt says the disk has not finished and
 // offers to quit without waiting. A close request while leaving turns it into quitting. A quitting
-// window gives an export on its way (platform/export_beside_frame.h) the same bound to land, and lets
-// it go at the bound, saying so in the log; a mission left for the launcher lets it go on alone.
+// window gives an export on its way (platform/export_beside_frame.h) the same bound to land (its box
+// names the export while nothing else is waited for), and lets it go at the bound, saying so among what
+// may not be kept; a mission left for the launcher lets it go on alone.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -38,6 +39,7 @@ enum MissionLeaveStage : int32_t {
 struct MissionLeaving {
     int32_t stage = MissionLeave_None;  // MissionLeaveStage
     bool waitingForLock = false;        // Writing: the write (or opening read) waits for the lock another window holds
+    bool waitingForExport = false;      // Writing: only the export on its way is waited for (quitting)
     std::string why;                    // Failed: the write's sentence, whole
     int32_t tries = 0;                  // writes of what waited, the first at leaving included
     bool quitting = false;              // the program ends once the mission is left

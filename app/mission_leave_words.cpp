@@ -10,6 +10,7 @@
 #include "engine/core/text_field.h"
 #include "files/run_write_beside_frame.h"
 #include "platform/atomic_target.h"
+#include "platform/export_beside_frame.h"
 
 namespace tavrin::app {
 namespace {
@@ -135,18 +136,28 @@ void Join(std::string& said, const std::string& more) {
 
 }  // namespace
 
+std::string ExportNameInSentence(const MissionRuntime& mission) {
+    if (!platform::ExportOnItsWay(mission.exporter)) return "";
+    return QuotedForSentence(platform::ExportFileName(mission.exporter.job->path));
+}
+
 std::string NotKeptSentence(const MissionRuntime& mission, double secondsPassed) {
     const std::string passed = engine::core::SecondsInWords(secondsPassed);
     std::string said;
     if (mission.save) said = SaveNotKept(*mission.save, passed);
     const files::RunsWriter* writer = mission.runsWriter.get();
-    if (writer == nullptr || !files::RunsWriteOnItsWay(*writer)) return said;
-    if (mission.runsRead) {
-        Join(said, RunsReadNotBack(mission, passed));
-        return said;
+    if (writer != nullptr && files::RunsWriteOnItsWay(*writer)) {
+        if (mission.runsRead) {
+            Join(said, RunsReadNotBack(mission, passed));
+        } else {
+            if (writer->job) Join(said, RunsWriteNotKept(mission, *writer, passed));
+            Join(said, RunsHeldNotWritten(mission, *writer));
+        }
     }
-    if (writer->job) Join(said, RunsWriteNotKept(mission, *writer, passed));
-    Join(said, RunsHeldNotWritten(mission, *writer));
+    // Let go with the window (platform::LetExportGo): its file is written only if its thread finishes.
+    if (platform::ExportOnItsWay(mission.exporter))
+        Join(said, "The export to " + ExportNameInSentence(mission) +
+                       " may not be written: the disk had not finished writing it after " + passed + ".");
     return said;
 }
 

@@ -9,9 +9,11 @@ namespace tavrin::app {
 
 struct MissionRuntime;
 
-// The mission's save and the runs writes still on their way after `secondsPassed` since the engineer's
-// word: one or more sentences, each led by a space-free start; empty when nothing is on its way.
+// The mission's save, the runs writes and the export still on their way after `secondsPassed` since the
+// engineer's word: one or more sentences, each led by a space-free start; empty when nothing is on its way.
 std::string NotKeptSentence(const MissionRuntime& mission, double secondsPassed);
+// The export on its way as its sentences name it: its file's name, quoted; empty when none is.
+std::string ExportNameInSentence(const MissionRuntime& mission);
 // The run flown, not archived at the bound because the mission's save had not landed (runs are written
 // after it): said not written; empty when no run was flown.
 std::string RunNotWrittenSentence(const MissionRuntime& mission);

@@ -54,6 +54,7 @@ void OpenMissionRuns(MissionRuntime& mission, bool inMemoryOnly, const char* run
     const std::string key = MissionRunsKey(mission);
     const bool folderGiven = runsFolder && *runsFolder;
     mission.runsRead.reset();
+    mission.runsKeyHeld.clear();
     mission.runsWriter.reset();  // lands what a mission opened before in this runtime left due
     mission.runsWritesSeen = 0;
     mission.runsFailureShown.clear();
@@ -102,18 +103,12 @@ void OpenMissionRuns(MissionRuntime& mission, bool inMemoryOnly, const char* run
     files::BeginRun(runs);
 }
 
-void KeepMissionRunsWithFile(MissionRuntime& mission, const std::string& scenarioFile) {
-    if (!IsComposedMission(mission)) return;
-    // Spelt as the recent missions spell it, as the file opened from them is (its pop-outs know it so).
-    std::string normal;
-    mission.scenarioFile = screens::NormalRecentPath(scenarioFile.c_str(), normal) ? normal : scenarioFile;
-    const std::string key = MissionRunsKey(mission);
+// The runs are kept under `key` from now on: moved beside the frame to its folder, merged with what
+// it holds. The opening read has landed: the move goes after it in the writer's order. `key` is a
+// copy: it may be the held one, which is cleared here.
+static void KeepMissionRunsUnder(MissionRuntime& mission, std::string key) {
     files::RunStore& runs = mission.runs;
-    // Under developer capture nothing is written; a mission already kept with this file stays.
-    if (key.empty() || (!runs.persistent && !mission.runsAwaitFile) || (runs.persistent && runs.missionKey == key))
-        return;
-    // A read still on its way belongs to the history the runs come from: it is taken in first.
-    TakeInMissionRunsRead(mission, true);
+    mission.runsKeyHeld.clear();
     runs.missionKey = key;
     // Named from the documents folder's remembered name; while it is being found, by the write below
     // on its own thread (the frame's store takes the names in as it lands).
@@ -137,6 +132,33 @@ void KeepMissionRunsWithFile(MissionRuntime& mission, const std::string& scenari
     files::MoveRunsBesideFrame(*mission.runsWriter, runs);
 }
 
+void KeepMissionRunsWithFile(MissionRuntime& mission, const std::string& scenarioFile) {
+    if (!IsComposedMission(mission)) return;
+    // Spelt as the recent missions spell it, as the file opened from them is (its pop-outs know it so).
+    std::string normal;
+    mission.scenarioFile = screens::NormalRecentPath(scenarioFile.c_str(), normal) ? normal : scenarioFile;
+    const std::string key = MissionRunsKey(mission);
+    files::RunStore& runs = mission.runs;
+    // Under developer capture nothing is written.
+    if (key.empty() || (!runs.persistent && !mission.runsAwaitFile)) return;
+    // Saved back under the file its runs are kept with: a keep held for another file is called off.
+    if (runs.persistent && runs.missionKey == key) {
+        mission.runsKeyHeld.clear();
+        if (mission.runsWriter) mission.runsWriter->ordersHeld = false;  // sent as the next landing looks
+        return;
+    }
+    // A read still on its way belongs to the history the runs come from: they move once it has landed
+    // (TakeInMissionRunsRead, a later frame), to the last file saved under by then. The frame never
+    // waits for it (another window's lock, a disk that stopped answering); till then no more writes go.
+    if (mission.runsRead) {
+        mission.runsKeyHeld = key;
+        if (mission.runsWriter) mission.runsWriter->ordersHeld = true;
+        TakeInMissionRunsRead(mission, false);  // carried out now when it has landed
+        return;
+    }
+    KeepMissionRunsUnder(mission, key);
+}
+
 void TakeInMissionRunsRead(MissionRuntime& mission, bool wait) {
     if (mission.runsRead) {
         files::RunsFileRead read;
@@ -151,6 +173,8 @@ void TakeInMissionRunsRead(MissionRuntime& mission, bool wait) {
             }
         }
     }
+    // A keep that waited for the read: the move is the writer's next order, after the read's.
+    if (!mission.runsRead && !mission.runsKeyHeld.empty()) KeepMissionRunsUnder(mission, mission.runsKeyHeld);
     LandMissionRunsWrites(mission, wait);
 }
 
@@ -177,6 +201,8 @@ static void SayRunsWritten(MissionRuntime& mission, bool failureSaid) {
 }
 
 void LandMissionRunsWrites(MissionRuntime& mission, bool wait) {
+    // Writes held for a keep are due once the read lands: waiting for them waits for it too.
+    if (wait && !mission.runsKeyHeld.empty()) return TakeInMissionRunsRead(mission, true);
     if (!mission.runsWriter) return;
     std::string message;
     const bool said = files::TakeInRunsWrites(*mission.runsWriter, mission.runs, wait, message);

@@ -33,20 +33,25 @@ std::string MissionRunsKey(const MissionRuntime& mission);
 void OpenMissionRuns(MissionRuntime& mission, bool inMemoryOnly, const char* runsFolder);
 
 // The mission was saved to its scenario file: a composed mission's runs are kept with that file from
-// now on, those it flew before its first save included (written at once, merged with any the file's
-// folder holds). Nothing for a built-in mission or under developer capture.
+// now on, those it flew before its first save included (written beside the frame, merged with any the
+// file's folder holds). While its opening read is still on its way the keep waits for it, never the
+// frame: TakeInMissionRunsRead carries it out once the read has landed, with the history it read, and
+// no write is sent meanwhile (a run archived then goes with the keep). A later save before then
+// changes the file kept with; one back under the runs' own file calls it off. Nothing for a built-in
+// mission or under developer capture.
 void KeepMissionRunsWithFile(MissionRuntime& mission, const std::string& scenarioFile);
 
 // Takes in the mission's runs.json once its read has landed (at once with `wait`: tests and tools;
 // the frame never waits): the writer merges it with what this window flew meanwhile, and the store
 // shows the history when that lands (with `wait`, at once). Until then the store holds only what
-// this window flew.
+// this window flew. A keep with a file that waited for the read is carried out then.
 void TakeInMissionRunsRead(MissionRuntime& mission, bool wait);
 
 // What the run history says once a write has put in the runs file what an earlier one could not.
 inline constexpr const char* kRunsWrittenNow = "The mission's runs are all written now.";
 
-// Takes in the runs writes that landed (with `wait`, waits for every one due: leaving, tests), saying
+// Takes in the runs writes that landed (with `wait`, waits for every one due, and for the opening read
+// when a keep with a file waits for it: tests and tools), saying
 // a failed one in the run history window; the run it could not write stays for the next write. The
 // workspace's state then tells what the file lacks (WorkspaceUiState::runsUnwritten, for the status
 // line), and a failed write's sentence still shown gives way to kRunsWrittenNow once a later write

@@ -91,6 +91,10 @@ struct MissionRuntime {
     double runsReadLockWaitSeconds = platform::kFileLockWaitSeconds;
     platform::ReadBesideFramePtr<files::RunsFileRead> runsRead;        // its runs.json on the way, taken in by UpdateMissionRuns
     files::RunsWriterPtr runsWriter;   // writes its runs.json beside the frame (a persistent store's)
+    // Saved under another file while the opening read was still on its way: the key its runs are kept
+    // under once that read has landed (KeepMissionRunsWithFile), its writer's orders held till then.
+    // Empty: no keep waits.
+    std::string runsKeyHeld;
     platform::ExportBesideFrame exporter;  // the workspace's export on its way, landed by the frame loop
     std::unique_ptr<MissionSave> save; // the mission saved with its state as it is left, on its way
     // What the run history said of the last failed write, as its field holds it (empty: nothing stands),

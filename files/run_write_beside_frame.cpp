@@ -78,10 +78,8 @@ void FollowOrderFolders(RunStore& archive, const RunsWriteOrder& order) {
     NameStoreRunsFolders(archive);
 }
 
-RunsWriteLanded CarryOutOrder(RunStore& archive, RunsWriteOrder& order, const std::function<void()>& beforeWrite,
-                              std::atomic<bool>* waitingForLock, double lockWaitSeconds,
-                              platform::AtomicWriteNote* note) {
-    RunsWriteLanded landed;
+// Where the order's runs are kept from now on, for the worker's store and the frame's.
+void FollowOrderPlace(RunStore& archive, const RunsWriteOrder& order, RunsWriteLanded& landed) {
     if (order.moved) {
         // Whatever the new folder holds is merged in as another window's; nothing of it is known yet.
         archive.persistent = true;
@@ -95,6 +93,17 @@ RunsWriteLanded CarryOutOrder(RunStore& archive, RunsWriteOrder& order, const st
     }
     FollowOrderFolders(archive, order);
     landed.folders = {archive.missionKey, archive.runsFolder, archive.earlierRunsFolders, std::string()};
+}
+
+RunsWriteLanded CarryOutOrder(RunStore& archive, RunsWriteOrder& order, const std::function<void()>& beforeWrite,
+                              std::atomic<bool>* waitingForLock, double lockWaitSeconds,
+                              platform::AtomicWriteNote* note) {
+    RunsWriteLanded landed;
+    // A move may come with the opening read of the folder the runs were kept in until then (it landed
+    // once the mission was saved under another file): that history goes with them, so it is taken in
+    // where it was read, before the move.
+    const bool readBeforeMove = order.moved && order.hasRead && archive.readPending;
+    if (!readBeforeMove) FollowOrderPlace(archive, order, landed);
     archive.versions = std::move(order.versions);
     archive.currentVersion = order.currentVersion;
     archive.currentRun = order.currentRun;
@@ -109,6 +118,7 @@ RunsWriteLanded CarryOutOrder(RunStore& archive, RunsWriteOrder& order, const st
         landed.readTaken = true;
         landed.notice = archive.notice;
     }
+    if (readBeforeMove) FollowOrderPlace(archive, order, landed);
     order.read = RunsFileRead{};  // freed here, not in the frame
     if (order.write) {
         if (beforeWrite) beforeWrite();
@@ -150,7 +160,7 @@ void NoteStore(RunsWriter& writer, const RunStore& store) {
 
 // Sends the next order when it is due and no write is on its way.
 void SendOrder(RunsWriter& writer, RunStore& store) {
-    if (writer.job || !writer.due) return;
+    if (writer.job || !writer.due || writer.ordersHeld) return;
     NoteStore(writer, store);
     auto order = std::make_shared<RunsWriteOrder>(std::move(writer.next));
     writer.next = RunsWriteOrder{};
@@ -290,6 +300,7 @@ void WriteRunsBesideFrame(RunsWriter& writer, RunStore& store, const std::string
 }
 
 void MoveRunsBesideFrame(RunsWriter& writer, RunStore& store) {
+    writer.ordersHeld = false;
     writer.next.moved = true;
     writer.next.write = true;
     NoteStore(writer, store);

@@ -80,6 +80,10 @@ struct RunsWriter {
     RunsWriteOrder next;              // what the frame changed since the job's order
     bool due = false;                 // `next` is to be sent
     size_t versionsSent = 0;          // the frame's versions the job's order held (later ones are new since)
+    // The store is to move to another folder once its opening read lands (the mission was saved under
+    // another file): no order is sent meanwhile, so that nothing flown since is written where the runs
+    // no longer go; what changes waits in `next` and goes with the move.
+    bool ordersHeld = false;
     // Run on the worker just before each write (tests hold a write there); empty: nothing.
     std::function<void()> beforeWrite;
     // Set by the worker while its write waits for the lock another window holds (the frame says so).
@@ -134,7 +138,9 @@ bool RemoveRunBesideFrame(RunsWriter& writer, RunStore& store, int32_t index, st
 // beside the frame. `failurePrefix` comes before the write's sentence should it fail.
 void WriteRunsBesideFrame(RunsWriter& writer, RunStore& store, const std::string& failurePrefix = std::string());
 // The store's runs are kept in its (new) runsFolder from now on: whatever that folder holds is merged
-// in as another window's, and the file written there.
+// in as another window's, and the file written there. It goes after every order sent before it; an
+// opening read handed but not yet sent goes with it and is taken in before the move (the history of
+// the folder before is taken along). Orders held for the move (RunsWriter::ordersHeld) go with it.
 void MoveRunsBesideFrame(RunsWriter& writer, RunStore& store);
 
 // Takes in the write that landed, if one did (with `wait`, every write due, waiting for each: the

@@ -12,6 +12,7 @@
 #include <imgui_internal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -31,6 +32,9 @@
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/render/held_disk.h"
+#include "tests/ui/drawn_glyphs.h"
+#include "ui/kit_text.h"
+#include "ui/palette.h"
 #include "ui/settings_file.h"
 #include "workspace/core/ui_state.h"
 #include "workspace/telemetry/telemetry_records.h"
@@ -77,6 +81,7 @@ struct ExportScript {
     render::testing::HeldDisk* disk = nullptr;
     int32_t heldFrames = 0;
     bool quitWhileHeld = false;  // after `heldFrames`, the window quits with the write still held
+    bool exportAloneHeld = false;  // the disk holds the export's flushes only (the runs' write lands)
     int32_t framesWhileHeld = 0;
     bool fileSeenWhileHeld = false;
     bool fileAfterEnd = false;  // the file stood under its name once the loop ended
@@ -84,6 +89,13 @@ struct ExportScript {
     size_t next = 0;
     int32_t nextAskFrame = 20;  // a few seconds of recording first
     bool quitting = false;
+    // Quitting with the write held: what the leave's box spelled in its muted text once it read
+    // `noteWanted` (spaces left out), or after many frames without it; the end's bound is then cut
+    // short, so that it passes with the write held.
+    std::string noteWanted;
+    std::string noteDrawn;
+    std::string noteLastRead;
+    int32_t framesPrompted = 0;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 
     void OnFrameStart() {
@@ -107,7 +119,17 @@ struct ExportScript {
         next += 1;
     }
 
-    void OnRendered() {}
+    void OnRendered() {
+        if (!quitWhileHeld || !quitting || !noteDrawn.empty()) return;
+        const std::string read = tavrin::testing::SpelledInWindows("Leaving the Mission###workspace_runs_leave",
+                                                                   ui::ToU32Color(ui::MutedTextColor()));
+        if (read.empty()) return;
+        framesPrompted += 1;
+        noteLastRead = read;
+        if (read.find(tavrin::testing::WithoutSpaces(noteWanted)) == std::string::npos && framesPrompted < 600) return;
+        noteDrawn = read;
+        ui::SetExitSaveSeconds(0.001);
+    }
 
     // The product chosen alone, and the Export Center's "Export selected" pressed (its press is taken
     // on the next frame, as a click is).
@@ -171,6 +193,13 @@ struct StartedMission {
     }
 };
 
+// Flushes of the exports' folder wait while the disk holds; the rest (the runs, the settings) land.
+std::string g_exportsFolder;
+int HoldExportFlush(const std::string& target, int error) {
+    if (target.rfind(g_exportsFolder, 0) != 0) return error;
+    return render::testing::HoldFlush(target, error);
+}
+
 // The loop run under the script in a home of its own, the save dialog answered by the script, and the
 // desktop's helper a stand-in that answers at once.
 void RunExports(ExportScript& script, const char* homeName) {
@@ -187,6 +216,11 @@ void RunExports(ExportScript& script, const char* homeName) {
     const app::testing::ScriptedPointer pointer(loop.shell.window);
     script.folder = loop.home.Path() / "exports";
     std::filesystem::create_directories(script.folder);
+    if (script.exportAloneHeld) {
+        g_exportsFolder = script.folder.string();
+        platform::SetFileSyncObserver(HoldExportFlush);
+        platform::SetFolderSyncObserver(HoldExportFlush);
+    }
     StartedMission started("earth-orbit-epoch");
     Answer answer;
     platform::SetFileDialogs(&answer);
@@ -247,28 +281,65 @@ TEST(ExportsBesideFrame, AWriteTheDiskHoldsLeavesTheWindowDrawing) {
     EXPECT_FALSE(render::testing::g_diskHold.heldOnWindowThread.load()) << "a frame waited on the disk";
 }
 
-// The window quits while the disk still holds the export's write: the end waits for it no longer than
-// its bound, lets it go to its thread and says so; nothing stands under the chosen name.
+// The window quits while the disk still holds the export's write: the box says what the end waits for
+// (the export, once the run archived at leaving has landed), and the end waits no longer than its bound
+// (cut short once the box was read), lets the export go to its thread and says so, with what else was
+// not kept; nothing stands under the chosen name.
 TEST(ExportsBesideFrame, AnExportStillHeldAtTheEndIsLetGoAndSaid) {
     TAVRIN_REQUIRE_GL_DISPLAY();
-    ui::SetExitSaveSeconds(2.0);
-    render::testing::HeldDisk disk(true);
-    ExportScript script;
-    script.cases = {kTelemetry};
-    script.disk = &disk;
-    script.heldFrames = 10;
-    script.quitWhileHeld = true;
-    ::testing::internal::CaptureStderr();
-    RunExports(script, "tavrin_export_held_at_end");
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    ui::SetExitSaveSeconds(0.0);
-    EXPECT_EQ(script.framesWhileHeld, 10);
-    const std::string path = (script.folder / kTelemetry.file).string();
-    EXPECT_NE(said.find("The export to \"" + path +
-                        "\" had not finished when Tavrin closed; that file may not be written."),
-              std::string::npos)
-        << said.substr(said.size() > 3000 ? said.size() - 3000 : 0);
-    EXPECT_FALSE(script.fileAfterEnd) << "an unfinished export stood under its name";
-    EXPECT_TRUE(platform::AnyThreadLeftBehind());
-    EXPECT_FALSE(render::testing::g_diskHold.heldOnWindowThread.load()) << "a frame waited on the disk";
+    const std::string exportNotKept = std::string("The export to \"") + kTelemetry.file +
+                                      "\" may not be written: the disk had not finished writing it after ";
+    struct Row {
+        const char* name;
+        bool exportAlone;
+        const char* heading;       // the box's heading
+        const char* awaited;       // in the box: "Tavrin closes once ... is written"
+        const char* runNotKept;    // said at the end of the run written at leaving; "" for none
+    };
+    const Row kRows[] = {
+        {"the whole disk held", false, "Saving the mission's runs", "its runs are",
+         "Run 1 of the mission \"earth-orbit-epoch\" may not be kept"},
+        {"only the export held", true, "Writing the export", "the export to \"telemetry.csv\" is", ""},
+    };
+    for (const Row& r : kRows) {
+        SCOPED_TRACE(r.name);
+        ui::SetExitSaveSeconds(kHangSeconds);
+        render::testing::HeldDisk disk(true);
+        ExportScript script;
+        script.cases = {kTelemetry};
+        script.disk = &disk;
+        script.heldFrames = 10;
+        script.quitWhileHeld = true;
+        script.exportAloneHeld = r.exportAlone;
+        char waits[160];
+        std::snprintf(waits, sizeof waits, "Tavrin closes once %s written, or after %g seconds at most.", r.awaited,
+                      kHangSeconds);
+        script.noteWanted = waits;
+        ::testing::internal::CaptureStderr();
+        RunExports(script, r.exportAlone ? "tavrin_export_alone_held_at_end" : "tavrin_export_held_at_end");
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        ui::SetExitSaveSeconds(0.0);
+        const std::string tail = said.substr(said.size() > 3000 ? said.size() - 3000 : 0);
+        EXPECT_EQ(script.framesWhileHeld, 10);
+        EXPECT_NE(script.noteDrawn.find(tavrin::testing::WithoutSpaces(waits)), std::string::npos)
+            << script.noteDrawn;
+        EXPECT_EQ(script.noteDrawn.rfind(tavrin::testing::WithoutSpaces(r.heading), 0), 0u) << script.noteDrawn;
+        const std::string path = (script.folder / kTelemetry.file).string();
+        EXPECT_NE(said.find("The export to \"" + path +
+                            "\" had not finished when Tavrin closed; that file may not be written."),
+                  std::string::npos)
+            << tail;
+        // What the end says was not kept: the export too, not only the log's line of its own.
+        const size_t closed = said.find("Tavrin closed before the disk finished. ");
+        ASSERT_NE(closed, std::string::npos) << tail;
+        const std::string notKept = said.substr(closed, said.find('\n', closed) - closed);
+        EXPECT_NE(notKept.find(exportNotKept), std::string::npos) << notKept;
+        EXPECT_EQ(notKept.find("Run 1 of the mission") != std::string::npos, r.runNotKept[0] != '\0') << notKept;
+        if (r.runNotKept[0] != '\0') {
+            EXPECT_NE(notKept.find(r.runNotKept), std::string::npos) << notKept;
+        }
+        EXPECT_FALSE(script.fileAfterEnd) << "an unfinished export stood under its name";
+        EXPECT_TRUE(platform::AnyThreadLeftBehind());
+        EXPECT_FALSE(render::testing::g_diskHold.heldOnWindowThread.load()) << "a frame waited on the disk";
+    }
 }

@@ -48,6 +48,7 @@ int32_t DrawRunsLeavePrompt(int32_t shown, const char* why) {
         ImGui::PushStyleColor(ImGuiCol_Text, ui::MutedTextColor());
         ImGui::TextUnformatted(shown == RunsLeaveShown_WaitingForLock  ? kRunsLeaveWaiting
                                : shown == RunsLeaveShown_SavingMission ? kRunsLeaveSavingMission
+                               : shown == RunsLeaveShown_WritingExport ? kRunsLeaveWritingExport
                                                                        : kRunsLeaveSaving);
         if (why != nullptr && why[0] != '\0') ImGui::TextUnformatted(why);
         ImGui::PopStyleColor();

@@ -1,6 +1,6 @@
 // The prompt that stands while the mission is being left and its save or its runs are still on their
-// way to the disk: it says what leaving waits for (the mission's save, the runs' write, or another
-// window's lock on the runs file), and, when the write failed, why, whole, with two answers: try
+// way to the disk: it says what leaving waits for (the mission's save, the runs' write, another
+// window's lock on the runs file, or, quitting, an export), and, when the write failed, why, whole, with two answers: try
 // again, or leave without them. When the disk has not finished within the end's bound it says so, and
 // what quitting then may not keep, with one answer: quit without waiting.
 // The shell keeps what it shows and carries out the answer (app/mission_leave.h); the window behind
@@ -18,6 +18,7 @@ enum RunsLeaveShown : int32_t {
     RunsLeaveShown_Overdue,         // the disk has not finished the mission's save within the bound: what may not be kept
     RunsLeaveShown_OverdueRuns,     // the same of the runs' write (the mission's save landed, or none was asked for)
     RunsLeaveShown_OverdueRunsRead, // the same of the runs file's opening read
+    RunsLeaveShown_WritingExport,   // quitting: only an export on its way is waited for
 };
 
 enum RunsLeaveAnswer : int32_t {
@@ -34,6 +35,7 @@ inline constexpr const char* kRunsLeaveFailed =
     "The mission's runs could not be written. Leaving without them loses the runs, removals and sequence "
     "versions not yet written.";
 inline constexpr const char* kRunsLeaveSavingMission = "Saving the mission\xE2\x80\xA6";
+inline constexpr const char* kRunsLeaveWritingExport = "Writing the export\xE2\x80\xA6";
 inline constexpr const char* kRunsLeaveOverdue =
     "The disk has not finished writing the mission. It is not left while it is being written, so that "
     "nothing written later lands over a newer save.";
