@@ -234,28 +234,43 @@ if [ "$sanitize" != 0 ]; then
     cp "$here/build/Testing/Temporary/WholeRunCostData.txt" "$here/build-asan/Testing/Temporary/CTestCostData.txt" \
         2>/dev/null || true
     run_tests "$here/build-asan" sanitized
-    unset LSAN_OPTIONS ASAN_OPTIONS UBSAN_OPTIONS
 
     # ThreadSanitizer on the code that runs threads: the assistant's worker, remote agent and pump, the
     # HTTP client with the loopback server of its tests, the look-ahead worker beside the frame, the
     # read and the writes of a mission's runs file beside it, the reads of a scenario file beside it
     # (the launcher's and the Composer's), and the settings file read again beside the frame.
+    # Its tests run beside the fuzz runs: one of them takes far longer than the others under
+    # ThreadSanitizer, and the fuzz targets take the cores it leaves. Both passes' tests start longest
+    # first, by the whole run's times.
     wait_build thread thread
-    echo "== thread tests"
+    thread_start=$SECONDS
+    echo "== thread tests and fuzz runs"
     export TSAN_OPTIONS="suppressions=$here/tools/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
+    mkdir -p "$here/build-tsan/Testing/Temporary"
+    cp "$here/build/Testing/Temporary/WholeRunCostData.txt" "$here/build-tsan/Testing/Temporary/CTestCostData.txt" \
+        2>/dev/null || true
+    thread_logs=$(mktemp -d)
     # ThreadSanitizer needs the address layout it was built for: on kernels that randomise more address
     # bits it stops with "unexpected memory mapping", so its tests run without address randomisation.
     # The GL window tests stay out: the driver's threads are not instrumented and they need no check here.
-    run_ctest "$here/build-tsan" setarch "$(uname -m)" -R ctest -L '^(assist|platform)$' -E '^(AssistWindowGl|GlBringUp)\.'
-    run_ctest "$here/build-tsan" setarch "$(uname -m)" -R ctest -R '^(LookAheadWorker\.|RunsReporting\.TheRunsFileIsReadBesideTheFrame$|RunsBesideFrame\.|LauncherTest\.AScenarioReadLandsOnALaterFrame$|ComposerFrame\.AFileReadBesideTheFramesLandsOnALaterFrame$|ComposerFrame\.ASaveBesideTheFramesLandsOnALaterFrame$|SettingsReadBesideFrame\.|SettingsSaveBesideFrame\.|SettingsSaveLock\.|SettingsSlowWriter\.)'
-    end_phase "thread tests"
-
-    export LSAN_OPTIONS="suppressions=$here/tools/lsan.supp:print_suppressions=0"
-    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
-    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-    wait_build fuzz fuzz
+    run_ctest "$here/build-tsan" setarch "$(uname -m)" -R ctest -L '^(assist|platform)$' -E '^(AssistWindowGl|GlBringUp)\.' \
+        >"$thread_logs/programs.log" 2>&1 &
+    thread_programs=$!
+    run_ctest "$here/build-tsan" setarch "$(uname -m)" -R ctest -R '^(LookAheadWorker\.|RunsReporting\.TheRunsFileIsReadBesideTheFrame$|RunsBesideFrame\.|LauncherTest\.AScenarioReadLandsOnALaterFrame$|ComposerFrame\.AFileReadBesideTheFramesLandsOnALaterFrame$|ComposerFrame\.ASaveBesideTheFramesLandsOnALaterFrame$|SettingsReadBesideFrame\.|SettingsSaveBesideFrame\.|SettingsSaveLock\.|SettingsSlowWriter\.)' \
+        >"$thread_logs/frame.log" 2>&1 &
+    thread_frame=$!
+    thread_failed=0
+    fuzz_failed=0
+    wait_build fuzz fuzz || fuzz_failed=1
     # Every libFuzzer target over its committed seeds, then a few seconds' fuzzing.
-    bash "$here/tools/fuzz.sh" --run-only
-    end_phase "fuzz runs"
+    if [ "$fuzz_failed" = 0 ]; then bash "$here/tools/fuzz.sh" --run-only || fuzz_failed=1; fi
+    wait "$thread_programs" || thread_failed=1
+    wait "$thread_frame" || thread_failed=1
+    echo "== thread tests"
+    cat "$thread_logs/programs.log" "$thread_logs/frame.log"
+    rm -rf "$thread_logs"
+    end_phase "thread tests and fuzz runs" $((SECONDS - thread_start))
+    [ "$thread_failed" = 0 ] || { echo "The thread tests failed (above)." >&2; exit 1; }
+    [ "$fuzz_failed" = 0 ] || { echo "The fuzz pass failed (above)." >&2; exit 1; }
 fi
 echo "== phases: $(printf '%s; ' "${phases[@]}")in all $SECONDS s"

@@ -1,17 +1,9 @@
 // Test helper: a file's bytes as they lie on disk, read whole (none when it cannot be read).
 #pragma once
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
+#include "tests/platform/file_bytes.h"
 
 namespace tavrin::app::testing {
 
-inline std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using tavrin::platform::testing::ReadAll;
 
 }  // namespace tavrin::app::testing
