@@ -52,7 +52,7 @@ std::string LeftUnsavedSinceCaption(const RecentMission& entry) {
 std::string LastReportMissingNote(const RecentMission& entry) {
     if (entry.reportPath[0] == '\0')
         return "No report has been written from this mission yet. File > Export in the workspace writes one.";
-    if (RecentFileIsThere(entry.reportPath))
+    if (RecentFileSeen(entry.reportPath))
         return "The last report, " + QuotedForSentence(entry.reportPath) + ", is not a kind of file this program writes.";
     return "The last report is no longer at " + QuotedForSentence(entry.reportPath) +
            ". It was moved or deleted; File > Export in the workspace writes a new one.";

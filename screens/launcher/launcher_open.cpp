@@ -35,7 +35,7 @@ static void NoteOpenedScenario(const char* path, const mission::ScenarioDescript
 
 void OpenRecentMission(LauncherScreenState& screen, const RecentMission& entry, LauncherResult& result) {
     BeginLauncherAction(screen);
-    if (RecentSessionIsThere(entry)) {
+    if (RecentSessionSeen(entry)) {
         result.resume = true;
         result.sessionPath = entry.sessionPath;
         return;
@@ -64,14 +64,14 @@ void OpenRecentReport(LauncherScreenState& screen, const char* reportPath) {
     screen.reportOpened.clear();
     const char* path = reportPath != nullptr ? reportPath : "";
     char reason[256] = "";
-    if (RecentReportCanOpen(path)) {
+    if (RecentReportSeenOpenable(path)) {
         if (platform::OpenWithShell(path, reason, sizeof reason, screen.reportOpener)) {
             screen.reportOpened = path;
             return;
         }
     } else {
         engine::core::CopyTextField(reason, sizeof reason,
-                                    RecentFileIsThere(path) ? "It is not a report this program writes."
+                                    RecentFileSeen(path) ? "It is not a report this program writes."
                                                             : "The file is not there any more.");
     }
     SayNotOpened(screen, "The report " + FileNotOpenedSentence(path, reason));

@@ -123,7 +123,7 @@ void DrawMissionPreview(const RecentMission& entry, bool available, ImVec2 posit
     }
 
     const float buttonY = position.y + size.y - 20 - 36;
-    const bool resumable = RecentSessionIsThere(entry);
+    const bool resumable = RecentSessionSeen(entry);
     const char* label = "RUN AGAIN";
     const char* tooltip = "Starts the mission from the beginning, at the current time.";
     if (resumable) {
@@ -139,12 +139,12 @@ void DrawMissionPreview(const RecentMission& entry, bool available, ImVec2 posit
     ShowTooltip(tooltip);
     // Only a report of a kind the program writes goes to the desktop: the path comes from the
     // settings file, which anything could have written.
-    const bool hasReport = RecentReportCanOpen(entry.reportPath);
+    const bool hasReport = RecentReportSeenOpenable(entry.reportPath);
     const float reportWidth = MeasureChipWidth("OPEN LAST REPORT", 1) + 16;
     if (DrawStyledButton("##last_report", {x + mainWidth + 12, buttonY}, {reportWidth, 36}, "OPEN LAST REPORT", 1,
                          hasReport))
         OpenRecentReport(screen, entry.reportPath);
-    // Why it cannot be opened asks the file system again: only while the tooltip is wanted.
+    // Why it cannot be opened: only while the tooltip is wanted.
     if (hasReport) ShowTooltip(entry.reportPath);
     else if (ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip)) ShowTooltip(LastReportMissingNote(entry).c_str());
 }

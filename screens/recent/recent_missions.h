@@ -175,12 +175,25 @@ bool RecentSessionIsThere(const RecentMission& entry);
 // program writes.
 bool RecentReportCanOpen(const char* path);
 
-// Refreshes GetRecentStore().available: at most once a second of interface
-// time unless forced. An entry is available when its saved session is there
-// (it resumes from the session's own copy of the scenario), else when its
-// scenario file is there, or for a template entry when the template exists.
+// What the disk last said of the entries' files, for the window's thread, which never asks the disk
+// itself: the files are looked at beside the frame (the refresh below starts each look), and a file
+// counts as not there until a look that names it has landed.
+bool RecentFileSeen(const char* path);
+bool RecentSessionSeen(const RecentMission& entry);
+// RecentReportCanOpen, from what the last look saw.
+bool RecentReportSeenOpenable(const char* path);
+
+// Refreshes GetRecentStore().available from the last look that landed, and starts a look at the
+// entries' files beside the frame at most once a second of interface time unless forced (one at a
+// time: a disk that does not answer holds only the look). An entry is available when its saved session
+// is there (it resumes from the session's own copy of the scenario), else when its scenario file is
+// there, or for a template entry when the template exists. Answers are held by path, so a list that
+// changed meanwhile takes each answer for the entry it was about.
 void RefreshRecentAvailability(const LauncherState& state, bool force);
 void RefreshRecentAvailabilityAt(const LauncherState& state, bool force, double nowSeconds);
+// Waits for the look on its way, then looks at the files of `state` and waits for that look too, and
+// refreshes from it (tests, and callers that may wait).
+void WaitForRecentFilesLook(const LauncherState& state);
 
 // [SECTION] The settings section
 // The section as the library writes it: "[<type>][Recent]", the entries, one

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 
 #include <imgui.h>
@@ -18,6 +21,7 @@
 #include "mission/scenario_description.h"
 #include "mission/templates.h"
 #include "mission/value_table.h"
+#include "platform/read_beside_frame.h"
 
 namespace tavrin::screens {
 
@@ -86,7 +90,12 @@ void RegisterLauncherSettings(LauncherState& state) {
     ImGui::AddSettingsHandler(&handler);
 }
 
-void UnregisterLauncherSettings() { g_recentStore = RecentStore{}; }
+static void ForgetRecentFilesSeen();
+
+void UnregisterLauncherSettings() {
+    g_recentStore = RecentStore{};
+    ForgetRecentFilesSeen();
+}
 
 // [SECTION] Updaters
 
@@ -173,33 +182,104 @@ static bool EndsWithIgnoringCase(const std::string& text, const char* ending) {
     return true;
 }
 
-bool RecentReportCanOpen(const char* path) {
-    if (path == nullptr || !std::filesystem::path(path).is_absolute() || !RecentFileIsThere(path)) return false;
+// An absolute path ending as the reports the program writes end.
+static bool NamesAReport(const char* path) {
+    if (path == nullptr || !std::filesystem::path(path).is_absolute()) return false;
     const std::string text = path;
     return EndsWithIgnoringCase(text, ".html") || EndsWithIgnoringCase(text, ".htm") ||
            EndsWithIgnoringCase(text, ".pdf");
 }
 
-void RefreshRecentAvailabilityAt(const LauncherState& state, bool force, double nowSeconds) {
-    if (!force && g_recentStore.refreshedOnce && nowSeconds - g_recentStore.lastRefreshSeconds < 1.0) return;
-    g_recentStore.refreshedOnce = true;
-    g_recentStore.lastRefreshSeconds = nowSeconds;
+bool RecentReportCanOpen(const char* path) { return NamesAReport(path) && RecentFileIsThere(path); }
+
+// Each path a look asked about, and whether it was there.
+using RecentFilesSeen = std::vector<std::pair<std::string, bool>>;
+
+// The look on its way beside the frame and the last one that landed (window's thread only). At the
+// program's end a look still held by the disk is left to its thread, never waited for.
+struct RecentFilesLook {
+    platform::ReadBesideFramePtr<RecentFilesSeen> onItsWay;
+    RecentFilesSeen seen;
+    ~RecentFilesLook() { platform::LeaveRead(onItsWay); }
+};
+
+static RecentFilesLook& FilesLook() {
+    static RecentFilesLook look;
+    return look;
+}
+
+static void ForgetRecentFilesSeen() { FilesLook().seen.clear(); }
+
+static void TakeInFilesLook() {
+    RecentFilesLook& look = FilesLook();
+    RecentFilesSeen landed;
+    if (!look.onItsWay || !platform::TakeFinishedRead(*look.onItsWay, landed)) return;
+    look.onItsWay.reset();  // finished: its thread is joined at once
+    look.seen = std::move(landed);
+}
+
+static void StartFilesLook(const LauncherState& state) {
+    std::vector<std::string> paths;
+    for (int32_t i = 0; i < state.entryCount && i < kMaxRecentMissions; ++i)
+        for (const char* path : {state.entries[i].sessionPath, state.entries[i].scenarioPath, state.entries[i].reportPath})
+            if (path[0] != 0) paths.emplace_back(path);
+    FilesLook().onItsWay = platform::StartReadBesideFrame<RecentFilesSeen>(
+        "the recent missions' files", [paths](const std::string&) {
+            RecentFilesSeen seen;
+            for (const std::string& path : paths) seen.emplace_back(path, RecentFileIsThere(path.c_str()));
+            return seen;
+        });
+}
+
+bool RecentFileSeen(const char* path) {
+    if (path == nullptr || path[0] == 0) return false;
+    for (const auto& [seenPath, there] : FilesLook().seen)
+        if (seenPath == path) return there;
+    return false;
+}
+
+bool RecentSessionSeen(const RecentMission& entry) { return RecentFileSeen(entry.sessionPath); }
+
+bool RecentReportSeenOpenable(const char* path) { return NamesAReport(path) && RecentFileSeen(path); }
+
+static void SetAvailability(const LauncherState& state) {
     const size_t templateCount = mission::ScenarioTemplates().size();
     for (int32_t i = 0; i < kMaxRecentMissions; ++i) {
         const RecentMission& entry = state.entries[i];
         bool available = false;
         if (i < state.entryCount) {
-            if (RecentSessionIsThere(entry)) available = true;
-            else if (entry.scenarioPath[0] != 0) available = RecentFileIsThere(entry.scenarioPath);
+            if (RecentSessionSeen(entry)) available = true;
+            else if (entry.scenarioPath[0] != 0) available = RecentFileSeen(entry.scenarioPath);
             else available = entry.key[0] != 0 && FindTemplatePosition(entry.key) < templateCount;
         }
         g_recentStore.available[i] = available;
     }
 }
 
+void RefreshRecentAvailabilityAt(const LauncherState& state, bool force, double nowSeconds) {
+    TakeInFilesLook();
+    const bool due = force || !g_recentStore.refreshedOnce || nowSeconds - g_recentStore.lastRefreshSeconds >= 1.0;
+    if (due && !FilesLook().onItsWay) {
+        g_recentStore.refreshedOnce = true;
+        g_recentStore.lastRefreshSeconds = nowSeconds;
+        StartFilesLook(state);
+    }
+    SetAvailability(state);
+}
+
 void RefreshRecentAvailability(const LauncherState& state, bool force) {
     const double now = ImGui::GetCurrentContext() != nullptr ? ImGui::GetTime() : 0.0;
     RefreshRecentAvailabilityAt(state, force, now);
+}
+
+void WaitForRecentFilesLook(const LauncherState& state) {
+    RecentFilesLook& look = FilesLook();
+    if (look.onItsWay) platform::JoinRead(*look.onItsWay);
+    TakeInFilesLook();
+    StartFilesLook(state);
+    platform::JoinRead(*look.onItsWay);
+    TakeInFilesLook();
+    SetAvailability(state);
 }
 
 }  // namespace tavrin::screens

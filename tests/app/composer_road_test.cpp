@@ -195,6 +195,7 @@ bool ContinueEntry(screens::LauncherState& launcher, const screens::RecentMissio
     screens::InitLauncherResult(result);
     auto screen = std::make_unique<screens::LauncherScreenState>();
     screens::InitLauncherScreenState(*screen);
+    screens::WaitForRecentFilesLook(launcher);  // the launcher's look at its entries' files, landed
     screens::OpenRecentMission(*screen, entry, result);
     if (!result.resume) {
         notice = "the entry was not taken up";

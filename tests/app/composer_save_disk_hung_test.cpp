@@ -71,7 +71,10 @@ struct ComposerFrames {
 
     void OnFrameStart() {
         frame += 1;
-        if (frame == 2) composer::SaveComposerDraft(*state, *draft);
+        if (frame == 2) {
+            const platform::OwnCodeOnWindowThread mark;  // SAVE's own road, as its button takes it
+            composer::SaveComposerDraft(*state, *draft);
+        }
         if (frame == closeAt) {
             // The save's thread has looked at the file and waits on the disk (the test may wait here):
             // what the end says never depends on how far a thread got by a moment of the wall clock.
@@ -94,11 +97,7 @@ struct ComposerFrames {
         const bool saying = composer::ComposerTopBarTag(*state, *draft) == "DRAFT  ·  SAVING" &&
                             std::string(draft->saveStatus).rfind("Saving to ", 0) == 0;
         framesSaying += saying ? 1 : 0;
-        {
-            // The test's own look at the disk, inside the frame: not the program's.
-            platform::TestCodeOnWindowThread testCode;
-            landedWhileHeld = landedWhileHeld || std::filesystem::exists(file);
-        }
+        landedWhileHeld = landedWhileHeld || std::filesystem::exists(file);
         if (promptFrom == 0 && WindowDrawn("##composer_close_saving")) {
             promptFrom = frame;
             app::testing::PictureInterface(window, "composer_hung_pictures", "composer_close_waits_for_save.png");
@@ -106,21 +105,12 @@ struct ComposerFrames {
     }
 };
 
-// The Composer's own loop under the script: the interface calls it as each frame starts and once the
-// frame is rendered. True when the loop ended with the window to close.
+// The Composer's own loop under the script. True when the loop ended with the window to close.
 bool RunScriptedComposer(app::testing::LoopWindow& shell, ComposerFrames& script) {
-    ImGuiContextHook start{}, rendered{};
-    start.Type = ImGuiContextHookType_NewFramePost;
-    start.Callback = [](ImGuiContext*, ImGuiContextHook* hook) { static_cast<ComposerFrames*>(hook->UserData)->OnFrameStart(); };
-    start.UserData = &script;
-    rendered.Type = ImGuiContextHookType_RenderPost;
-    rendered.Callback = [](ImGuiContext*, ImGuiContextHook* hook) { static_cast<ComposerFrames*>(hook->UserData)->OnRendered(); };
-    rendered.UserData = &script;
-    const ImGuiID startId = ImGui::AddContextHook(shell.context, &start);
-    const ImGuiID renderedId = ImGui::AddContextHook(shell.context, &rendered);
-    composer::RunScenarioComposer(shell.window, *script.state, *script.draft, std::string());
-    ImGui::RemoveContextHook(shell.context, startId);
-    ImGui::RemoveContextHook(shell.context, renderedId);
+    {
+        const app::testing::ScriptedFrames<ComposerFrames> scripted(shell, script);
+        composer::RunScenarioComposer(shell.window, *script.state, *script.draft, std::string());
+    }
     const bool closing = glfwWindowShouldClose(shell.window) == GLFW_TRUE;
     glfwSetWindowShouldClose(shell.window, GLFW_FALSE);
     return closing;

@@ -165,33 +165,52 @@ inline MissionLoopResult RunMissionLoopOnExactFrames(LoopWindow& shell, MissionR
     return left;
 }
 
-// The mission's own frame loop run on the shell's window under a script of the test's, on frames of
-// exactly `frameSeconds`: the interface library calls script.OnFrameStart() as each frame starts (after
-// the loop has read its clock) and script.OnRendered() once the frame's interface is rendered (its 3D
-// view is drawn after). The calls are taken off again and the window's close request cleared when the
-// loop returns.
+// A script of the test's on the shell's interface for its scope: the interface library calls
+// script.OnFrameStart() as each frame starts (after the loop has read its clock) and
+// script.OnRendered() once the frame's interface is rendered, whichever of the program's frame loops
+// draws the frames. Both are the test's own code, inside the frame.
+template <typename Script>
+struct ScriptedFrames {
+    ImGuiContext* context;
+    ImGuiContextHook start{}, rendered{};
+    ImGuiID startId = 0, renderedId = 0;
+
+    ScriptedFrames(LoopWindow& shell, Script& script) : context(shell.context) {
+        start.Type = ImGuiContextHookType_NewFramePost;
+        start.Callback = [](ImGuiContext*, ImGuiContextHook* hook) {
+            const tavrin::platform::TestCodeOnWindowThread test;
+            static_cast<Script*>(hook->UserData)->OnFrameStart();
+        };
+        start.UserData = &script;
+        rendered.Type = ImGuiContextHookType_RenderPost;
+        rendered.Callback = [](ImGuiContext*, ImGuiContextHook* hook) {
+            const tavrin::platform::TestCodeOnWindowThread test;
+            static_cast<Script*>(hook->UserData)->OnRendered();
+        };
+        rendered.UserData = &script;
+        startId = ImGui::AddContextHook(context, &start);
+        renderedId = ImGui::AddContextHook(context, &rendered);
+    }
+    ~ScriptedFrames() {
+        ImGui::RemoveContextHook(context, startId);
+        ImGui::RemoveContextHook(context, renderedId);
+    }
+    ScriptedFrames(const ScriptedFrames&) = delete;
+    ScriptedFrames& operator=(const ScriptedFrames&) = delete;
+};
+
+// The mission's own frame loop run on the shell's window under a script of the test's (ScriptedFrames),
+// on frames of exactly `frameSeconds`; its 3D view is drawn after OnRendered. The window's close
+// request is cleared when the loop returns.
 template <typename Script>
 MissionLoopResult RunScriptedMissionLoop(LoopWindow& shell, MissionRuntime& mission, Script& script,
                                          double frameSeconds) {
-    ImGuiContextHook start{}, rendered{};
-    start.Type = ImGuiContextHookType_NewFramePost;
-    start.Callback = [](ImGuiContext*, ImGuiContextHook* hook) {
-        const tavrin::platform::TestCodeOnWindowThread test;  // the test's own script, inside the frame
-        static_cast<Script*>(hook->UserData)->OnFrameStart();
-    };
-    start.UserData = &script;
-    rendered.Type = ImGuiContextHookType_RenderPost;
-    rendered.Callback = [](ImGuiContext*, ImGuiContextHook* hook) {
-        const tavrin::platform::TestCodeOnWindowThread test;  // the test's own script, inside the frame
-        static_cast<Script*>(hook->UserData)->OnRendered();
-    };
-    rendered.UserData = &script;
-    const ImGuiID startId = ImGui::AddContextHook(shell.context, &start);
-    const ImGuiID renderedId = ImGui::AddContextHook(shell.context, &rendered);
     files::SavedMissionHolder saved;
-    const MissionLoopResult left = RunMissionLoopOnExactFrames(shell, mission, saved, frameSeconds);
-    ImGui::RemoveContextHook(shell.context, startId);
-    ImGui::RemoveContextHook(shell.context, renderedId);
+    MissionLoopResult left{};
+    {
+        const ScriptedFrames<Script> scripted(shell, script);
+        left = RunMissionLoopOnExactFrames(shell, mission, saved, frameSeconds);
+    }
     glfwSetWindowShouldClose(shell.window, GLFW_FALSE);
     return left;
 }

@@ -23,6 +23,7 @@
 #include "screens/launcher/launcher.h"
 #include "screens/launcher/launcher_window.h"
 #include "tests/app/loop_window.h"
+#include "tests/app/pictures_drawn.h"
 #include "tests/platform/bounded_wait.h"
 #include "tests/platform/gl_test_window.h"
 #include "tests/render/held_disk.h"
@@ -35,36 +36,12 @@
 using namespace tavrin;
 using render::testing::g_diskHold;
 using render::testing::HeldDisk;
+using app::testing::ForgetKeptPictures;
+using app::testing::PicturesDrawn;
 
 namespace {
 
 constexpr const char* kPictures = "textures_hung_pictures";
-
-// The pictures (textures of the program's own, not the font atlas's) that the frame last rendered
-// drew in the windows whose names contain `name`.
-std::set<ImTextureID> PicturesDrawn(const char* name) {
-    std::set<ImTextureID> found;
-    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
-        if (!window->WasActive || std::string(window->Name).find(name) == std::string::npos) continue;
-        for (const ImDrawCmd& cmd : window->DrawList->CmdBuffer)
-            if (cmd.UserCallback == nullptr && cmd.ElemCount > 0 && cmd.TexRef._TexData == nullptr &&
-                cmd.TexRef._TexID != ImTextureID{})
-                found.insert(cmd.TexRef._TexID);
-    }
-    return found;
-}
-
-// The pictures the program keeps for the process were made in the windows of earlier tests, whose
-// contexts are gone: forgotten (deleted in a context of their own, where their names mean nothing) so
-// that this window reads them afresh.
-void ForgetKeptPictures() {
-    GLFWwindow* scratch = platform::testing::OpenGlTestWindow(64, 64);
-    ASSERT_NE(scratch, nullptr);
-    screens::UnloadLauncherTextures();
-    workspace::UnloadWordmarkTextures();
-    workspace::UnloadGroundTrackTexture();
-    platform::testing::CloseGlTestWindow(scratch);
-}
 
 struct Launcher {
     screens::LauncherState state{};
@@ -195,7 +172,5 @@ TEST(TexturesWithDiskHung, TheLauncherAndAMissionDrawOnAndTheirPicturesAppearOnc
     EXPECT_EQ(launcher.TopBarButtonX("##bar_import_tle"), importWhileHeld) << "the top bar moved as the logo landed";
     EXPECT_FALSE(g_diskHold.heldOnWindowThread.load()) << "a frame waited on the disk";
 
-    screens::UnloadLauncherTextures();
-    workspace::UnloadWordmarkTextures();
-    workspace::UnloadGroundTrackTexture();
+    app::testing::UnloadKeptPictures();
 }

@@ -164,6 +164,7 @@ TEST_F(LauncherInput, AReportThatDoesNotOpenIsSaid) {
     tavrin::engine::core::CopyTextField(state.entries[0].reportPath, sizeof state.entries[0].reportPath,
                                         report.c_str());
     RefreshRecentAvailability(state, true);
+    WaitForRecentFilesLook(state);
     Frame();
     const ImVec2 button = FindLastReportButton([this] { Frame(); });
     ASSERT_GE(button.x, 0.0f) << "OPEN LAST REPORT was not found";
@@ -173,6 +174,7 @@ TEST_F(LauncherInput, AReportThatDoesNotOpenIsSaid) {
     EXPECT_FALSE(result.resume || result.startTemplate || result.openComposer);
 
     std::filesystem::remove(report);
+    WaitForRecentFilesLook(state);  // the launcher's next look sees it gone
     OpenRecentReport(screen, report.c_str());
     EXPECT_EQ(screen.notice, "The report \"mission_report.html\" could not be opened: The file is not there any more.");
 }
@@ -192,6 +194,7 @@ TEST_F(LauncherInput, AnOpenerThatFailsAfterStartingIsSaid) {
     tavrin::engine::core::CopyTextField(state.entries[0].reportPath, sizeof state.entries[0].reportPath,
                                         report.c_str());
     RefreshRecentAvailability(state, true);
+    WaitForRecentFilesLook(state);
     Frame();
     const ImVec2 button = FindLastReportButton([this] { Frame(); });
     ASSERT_GE(button.x, 0.0f) << "OPEN LAST REPORT was not found";
@@ -470,6 +473,7 @@ TEST_F(LauncherInput, AReportThatMovedIsSaidAsMoved) {
     tavrin::engine::core::CopyTextField(state.entries[0].reportPath, sizeof state.entries[0].reportPath,
                                         report.c_str());
     RefreshRecentAvailability(state, true);
+    WaitForRecentFilesLook(state);
     const std::string moved = "The last report is no longer at \"" + report.string() +
                               "\". It was moved or deleted; File > Export in the workspace writes a new one.";
     EXPECT_EQ(LastReportMissingNote(state.entries[0]), moved);
@@ -526,6 +530,7 @@ TEST_F(LauncherInput, TheCardNamesTheSavedStateAndALaterLeaveWithoutSaving) {
     entry.stateTimeKnown = 1;
     entry.stateElapsedSeconds = 951.0;
     RefreshRecentAvailability(state, true);
+    WaitForRecentFilesLook(state);
     const std::string gold = CardTimesDrawn([&] { Frame(); });
     const tavrin::ui::UiFontSet& fonts = tavrin::ui::GetUiFonts();
     EXPECT_NE(gold.find("SAVEDATT+00:15:51"), std::string::npos) << gold;
@@ -562,6 +567,7 @@ TEST_F(LauncherInput, AFoldedEntryNamesNoOlderCopysSavedTimeAgainstAnotherState)
     ImGui::LoadIniSettingsFromMemory(text.c_str(), text.size());
     ASSERT_EQ(state.entryCount, 1);
     RefreshRecentAvailability(state, true);
+    WaitForRecentFilesLook(state);
     const std::string gold = CardTimesDrawn([&] { Frame(); });
     EXPECT_NE(gold.find("LEFTATT+21:07:36"), std::string::npos) << gold;
     EXPECT_EQ(gold.find("SAVEDAT"), std::string::npos) << gold;
@@ -624,6 +630,7 @@ TEST_F(LauncherInput, RecentTableOpensAndRemoves) {
     AddRecentByPath(state, "/nowhere/lost.json", "Lost", "", 1, 200);
     AddRecentByKey(state, "earth-orbit", 100);
     RefreshRecentAvailability(state, true);
+    WaitForRecentFilesLook(state);
     Frame();
     // Page heading, the preview card (208 + 28), the "EARLIER" label: the table's rows
     // start 34 px under its header, 52 px each.
@@ -644,6 +651,7 @@ TEST_F(LauncherInput, RowMenuRemovesAnAvailableEntry) {
     AddRecentByKey(state, "earth-orbit", 200);
     AddRecentByKey(state, "conjunction-demo", 100);
     RefreshRecentAvailability(state, true);
+    WaitForRecentFilesLook(state);
     Frame();
     const float rowsTop = 90 + 112 + 236 + 21.6f + 8 + 34;
     ImGuiIO& io = ImGui::GetIO();

@@ -189,6 +189,14 @@ TEST_F(LauncherTest, ANoticeHandedOverIsShownOnTheNextVisitAlone) {
     EXPECT_TRUE(screen.notice.empty());
 }
 
+// The launcher's look beside the frame at the files of `entry`, as it looks at its list's, landed.
+void LookAtFilesOf(const RecentMission& entry) {
+    LauncherState listed{};
+    listed.entries[0] = entry;
+    listed.entryCount = 1;
+    WaitForRecentFilesLook(listed);
+}
+
 TEST_F(LauncherTest, OpeningRecentEntries) {
     const std::string folder = Scratch("open-recent");
     const std::string scenario = WriteScenario("open-recent", "Relay");
@@ -201,6 +209,7 @@ TEST_F(LauncherTest, OpeningRecentEntries) {
     std::strcpy(both.scenarioPath, scenario.c_str());
     std::strcpy(both.sessionPath, session.c_str());
     LauncherResult result = FreshResult();
+    LookAtFilesOf(both);
     OpenRecentMission(screen, both, result);
     EXPECT_TRUE(result.resume);
     EXPECT_EQ(result.sessionPath, session);
@@ -208,6 +217,7 @@ TEST_F(LauncherTest, OpeningRecentEntries) {
 
     // Without its session file the scenario goes to the Composer and into the list.
     std::filesystem::remove(session);
+    LookAtFilesOf(both);
     const int32_t adds = GetRecentStore().addCount;
     result = FreshResult();
     OpenRecentMission(screen, both, result);
@@ -268,6 +278,7 @@ TEST_F(LauncherTest, ContinuingDependsOnTheSessionFileOnly) {
         std::strcpy(entry.scenarioPath, c.scenarioPath.c_str());
         std::strcpy(entry.sessionPath, c.sessionPath.c_str());
         LauncherResult result = FreshResult();
+        LookAtFilesOf(entry);
         OpenRecentMission(screen, entry, result);
         FinishScenarioOpen(screen, result);
         EXPECT_EQ(result.resume, c.resume) << c.name;

@@ -600,17 +600,30 @@ TEST_F(RecentStoreTest, AvailabilityFollowsFilesAndTemplates) {
     AddRecentByPath(state, present.c_str(), "p", "", 1, 1);
     RefreshRecentAvailabilityAt(state, true, 10.0);
     const bool* available = GetRecentStore().available;
+    EXPECT_FALSE(available[0]) << "a file counted as there before the look beside the frame landed";
+    EXPECT_TRUE(available[1]);   // a known template needs no look
+    WaitForRecentFilesLook(state);
     EXPECT_TRUE(available[0]);   // present file
     EXPECT_TRUE(available[1]);   // known template
     EXPECT_FALSE(available[2]);  // missing file
     EXPECT_FALSE(available[3]);  // unknown template
     EXPECT_FALSE(available[4]);  // beyond the list
 
-    // Within a second the refresh is skipped; forced or later it is not.
+    // The answers are held by path: an entry added in front moves the others, and each keeps its own.
+    const std::string added = (folder / "added.json").string();
+    std::ofstream(added) << "{}";
+    AddRecentByPath(state, added.c_str(), "a", "", 1, 2);
+    RefreshRecentAvailabilityAt(state, false, 10.2);
+    EXPECT_FALSE(available[0]) << "the new entry's file has not been looked at yet";
+    EXPECT_TRUE(available[1]) << "the present file's answer did not move with its entry";
+    EXPECT_FALSE(available[3]);  // the missing file, moved down too
+    RemoveRecentMission(state, 0);
+
+    // The refresh answers from the last look: a file gone since counts as there until a look sees it.
     std::filesystem::remove(present);
     RefreshRecentAvailabilityAt(state, false, 10.5);
     EXPECT_TRUE(GetRecentStore().available[0]);
-    RefreshRecentAvailabilityAt(state, false, 11.0);
+    WaitForRecentFilesLook(state);
     EXPECT_FALSE(GetRecentStore().available[0]);
 }
 
@@ -748,7 +761,10 @@ TEST_F(RecentStoreTest, AFifoInTheListIsAnsweredAtOnce) {
 
     auto refresh = std::async(std::launch::async, [&state] {
         RefreshRecentAvailabilityAt(state, true, 1.0);
-        return RecentReportCanOpen(state.entries[0].reportPath) || RecentSessionIsThere(state.entries[0]);
+        WaitForRecentFilesLook(state);
+        return RecentReportCanOpen(state.entries[0].reportPath) || RecentSessionIsThere(state.entries[0]) ||
+               RecentReportSeenOpenable(state.entries[0].reportPath) || RecentSessionSeen(state.entries[0]) ||
+               GetRecentStore().available[0];
     });
     // A generous wait: the answer needs no I/O at all. Should it hang, a writer releases it.
     if (refresh.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
@@ -782,7 +798,7 @@ TEST_F(RecentStoreTest, SessionKeepsAnEntryAvailable) {
         if (c.key[0]) AddRecentByKey(state, c.key, 1);
         else AddRecentByPath(state, scenario.c_str(), "A", "", 1, 1);
         if (c.sessionThere) std::strcpy(state.entries[0].sessionPath, session.c_str());
-        RefreshRecentAvailabilityAt(state, true, 1.0);
+        WaitForRecentFilesLook(state);
         EXPECT_EQ(GetRecentStore().available[0], c.available) << c.name;
     }
 }

@@ -20,6 +20,7 @@
 #include <mutex>
 
 #include "platform/window_thread_mark.h"
+#include "tests/platform/bounded_wait.h"
 
 namespace tavrin::testing {
 
@@ -323,7 +324,8 @@ void WaitWhileOpeningHeld(int dirFd, const char* path) {
             g_openingHold.metOnWindowThread = true;
         } else if (held()) {
             g_openingHold.heldNow += 1;
-            g_openingHold.changed.wait_for(hold, std::chrono::seconds(60), [&held] { return !held(); });
+            g_openingHold.changed.wait_for(hold, std::chrono::duration<double>(platform::testing::kHangSeconds),
+                                           [&held] { return !held(); });
             g_openingHold.heldNow -= 1;
         }
     }

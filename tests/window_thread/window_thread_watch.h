@@ -28,9 +28,9 @@ void NoteFdClosed(int fd);
 
 // A home whose server went away, for the road tests: from HoldOpeningsUnder(folder) on, every opening
 // (open, fopen, opendir, stat...) of a path under `folder` on a thread beside the frame waits until
-// HoldOpeningsUnder(nullptr) lets it go (a minute at most). One made with the window's mark up is not
-// held but noted (WindowThreadMetHeldOpening), as the frame that would have hung: the strict mode
-// reports it too. The test lets the disk go before it ends.
+// HoldOpeningsUnder(nullptr) lets it go (the suite's hang bound at most, which no machine outlasts).
+// One made with the window's mark up is not held but noted (WindowThreadMetHeldOpening), as the frame
+// that would have hung: the strict mode reports it too. The test lets the disk go before it ends.
 void HoldOpeningsUnder(const char* folder);
 int OpeningsHeldNow();
 bool WindowThreadMetHeldOpening();
