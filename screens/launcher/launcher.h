@@ -9,6 +9,7 @@
 #include "files/scenario_read_worker.h"
 #include "mission/scenario_description.h"
 #include "platform/child_process.h"
+#include "platform/read_beside_frame.h"
 #include "screens/recent/recent_missions.h"
 #include "ui/help_about.h"
 
@@ -57,6 +58,13 @@ struct LauncherLinkNotice {
     bool copied;                    // the link was put on the clipboard since it was said
 };
 
+// A report handed to the desktop beside the frame: whether its opener started, else why not.
+struct ReportHandOff {
+    bool started = false;
+    char reason[256] = "";
+    platform::DetachedChildWatchPtr opener;
+};
+
 struct LauncherScreenState {
     int32_t currentPage;            // 0 to 3; kept across visits
     int32_t lastShownPage;          // -1 on entry, so a visit starts scrolled to the top
@@ -71,8 +79,10 @@ struct LauncherScreenState {
     int32_t statusNotice;           // LauncherStatusNotice: what the status line says
     int32_t templateFilter;         // TemplateCategory of the templates page (-1 all); kept across visits
     files::ScenarioReadWorkerPtr opening;  // a scenario file on its way to the Composer; null when none
-    // The desktop's opener of the last report, watched until it ends (it may fail after it started);
-    // null when none is watched. reportOpened is the report it was given.
+    // The hand-off of a report to the desktop, on its way beside the frame (it looks at the file first);
+    // then the desktop's opener, watched until it ends (it may fail after it started); null when none
+    // is on its way or watched. reportOpened is the report it was given.
+    platform::ReadBesideFramePtr<ReportHandOff> reportOpening;
     platform::DetachedChildWatchPtr reportOpener;
     std::string reportOpened;
     bool tleImportFailed;           // tleImportNotice says why the last import made no mission
@@ -136,8 +146,9 @@ void OpenRecentMission(LauncherScreenState& screen, const RecentMission& entry, 
 // OPEN LAST REPORT: the report goes to the program the desktop opens it with; when that cannot be
 // done, the notice names the report and says why.
 void OpenRecentReport(LauncherScreenState& screen, const char* reportPath);
-// The frame's part: once the opener OpenRecentReport started has ended, an ending other than status 0
-// becomes the notice; true when it ended this frame. Never waits for it.
+// The frame's part: once the hand-off OpenRecentReport started has landed, one that did not start its
+// opener is said; once that opener has ended, an ending other than status 0 becomes the notice. True
+// when either was taken this frame. Never waits for them.
 bool TakeReportOpenerEnd(LauncherScreenState& screen);
 // The frame's part for the web links the launcher opened: a page of the Help menu that did not open is
 // said on the status line, a link of the Documentation page on that page alone, each with its link to

@@ -60,24 +60,42 @@ static void SayNotOpened(LauncherScreenState& screen, std::string sentence) {
 
 void OpenRecentReport(LauncherScreenState& screen, const char* reportPath) {
     BeginLauncherAction(screen);
+    platform::LeaveRead(screen.reportOpening);
     screen.reportOpener.reset();
     screen.reportOpened.clear();
     const char* path = reportPath != nullptr ? reportPath : "";
-    char reason[256] = "";
-    if (RecentReportSeenOpenable(path)) {
-        if (platform::OpenWithShell(path, reason, sizeof reason, screen.reportOpener)) {
-            screen.reportOpened = path;
-            return;
-        }
-    } else {
-        engine::core::CopyTextField(reason, sizeof reason,
-                                    RecentFileSeen(path) ? "It is not a report this program writes."
-                                                            : "The file is not there any more.");
+    if (!RecentReportSeenOpenable(path)) {
+        const char* reason = RecentFileSeen(path) ? "It is not a report this program writes."
+                                                  : "The file is not there any more.";
+        SayNotOpened(screen, "The report " + FileNotOpenedSentence(path, reason));
+        return;
     }
-    SayNotOpened(screen, "The report " + FileNotOpenedSentence(path, reason));
+    // The desktop's hand-off looks at the file again: beside the frame, said once it lands.
+    screen.reportOpened = path;
+    screen.reportOpening = platform::StartReadBesideFrame<ReportHandOff>(path, [](const std::string& report) {
+        ReportHandOff handOff;
+        handOff.started = platform::OpenWithShell(report, handOff.reason, sizeof handOff.reason, handOff.opener);
+        return handOff;
+    });
+}
+
+// The hand-off, once it landed: its opener watched, or why it did not start said. False while it is on
+// its way.
+static bool TakeReportHandOff(LauncherScreenState& screen) {
+    ReportHandOff landed;
+    if (!screen.reportOpening || !platform::TakeFinishedRead(*screen.reportOpening, landed)) return false;
+    screen.reportOpening.reset();  // finished: its thread is joined at once
+    if (landed.started) {
+        screen.reportOpener = std::move(landed.opener);
+        return false;
+    }
+    SayNotOpened(screen, "The report " + FileNotOpenedSentence(screen.reportOpened.c_str(), landed.reason));
+    screen.reportOpened.clear();
+    return true;
 }
 
 bool TakeReportOpenerEnd(LauncherScreenState& screen) {
+    if (screen.reportOpening) return TakeReportHandOff(screen);
     platform::ChildProcessResult ending{};
     if (!platform::DetachedChildEnded(screen.reportOpener.get(), ending)) return false;
     screen.reportOpener.reset();

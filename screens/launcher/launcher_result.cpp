@@ -81,7 +81,8 @@ void BeginLauncherVisit(LauncherScreenState& screen) {
     screen.notice = std::move(screen.nextVisitNotice);
     screen.nextVisitNotice.clear();
     if (!screen.notice.empty()) screen.statusNotice = LauncherStatusNotice_NotOpened;
-    screen.opening.reset();  // a file asked for on an earlier visit is no longer wanted
+    platform::LeaveRead(screen.opening);  // a file asked for on an earlier visit is no longer wanted
+    platform::LeaveRead(screen.reportOpening);  // nor the hand-off of its report
     screen.reportOpener.reset();  // nor how an earlier visit's report opener ended
     screen.reportOpened.clear();
 }

@@ -56,7 +56,10 @@ LauncherResult RunLauncher(GLFWwindow* window, LauncherState& state, LauncherScr
         ui::EndUiFrame(window, "launcher");
         if (FinishLauncherFrame(result, state, addCountBefore, CurrentUnixSeconds())) return result;
     }
-    screen.opening.reset();  // the window is closing: the file is no longer wanted
+    // The window is closing: the file is no longer wanted, and a read the disk still holds is left to
+    // its thread, never waited for.
+    platform::LeaveRead(screen.opening);
+    platform::LeaveRead(screen.reportOpening);
     InitLauncherResult(result);
     return result;
 }

@@ -4,8 +4,8 @@
 // documents folder's name looked for, its own folders swept, the settings file read, all beside the
 // frame), then each screen's own frame loop runs in turn:
 //   - the launcher draws frame after frame with the defaults and says it is reading the settings;
-//     Recent Missions draws on and names the Scenarios folder in words; a close request ends its loop
-//     at once;
+//     Recent Missions draws on and names the Scenarios folder in words; a scenario file is asked for,
+//     and a close request while the disk holds its read ends the loop at once;
 //   - a mission opens and flies (its pictures, its runs folder and its assistant's settings held);
 //     a close request draws the exit prompt on the next frame, and a second one quits;
 //   - the Composer saves into Documents and says it is saving; a close request draws its prompt on the
@@ -84,15 +84,18 @@ bool ImGuiWindowShown(const char* name) {
     return window != nullptr && window->Active && !window->Hidden;
 }
 
-// The launcher's frames: Welcome, then Recent Missions from `recentAt`, and a close request as frame
-// `closeAt` starts.
+// The launcher's frames: Welcome, then Recent Missions from `recentAt`; a scenario file asked for as
+// frame `openAt` starts (its read held by the disk), and a close request as frame `closeAt` starts.
 struct HeldLauncherFrames {
     GLFWwindow* window = nullptr;
     screens::LauncherScreenState* screen = nullptr;
+    std::string scenario;
     int32_t frame = 0;
     int32_t recentAt = 10;
+    int32_t openAt = 15;
     int32_t closeAt = 20;
-    int32_t framesReading = 0;      // frames whose status line said the settings are being read
+    int32_t heldAtClose = 0;        // calls the disk held at the close request
+    int32_t framesReading = 0;      // frames before the opening whose status line said the settings are being read
     int32_t recentFrames = 0;       // frames that drew Recent Missions
     int32_t pictures = 0;           // pictures drawn in all (the disk gave none)
     std::string noteWhileHeld;      // what Recent Missions said of the Scenarios folder
@@ -100,11 +103,18 @@ struct HeldLauncherFrames {
     void OnFrameStart() {
         frame += 1;
         if (frame == recentAt) screen->currentPage = screens::LauncherPage_Recent;
-        if (frame == closeAt) glfwSetWindowShouldClose(window, GLFW_TRUE);
+        if (frame == openAt) {
+            const platform::OwnCodeOnWindowThread mark;  // OPEN...'s own road, a file chosen
+            screens::StartScenarioOpen(*screen, scenario);
+        }
+        if (frame == closeAt) {
+            heldAtClose = tavrin::testing::OpeningsHeldNow();
+            glfwSetWindowShouldClose(window, GLFW_TRUE);
+        }
     }
     void OnRendered() {
         const app::testing::LauncherStatusLine line = app::testing::ReadLauncherStatusLine();
-        framesReading += line.caption == "READING" ? 1 : 0;
+        if (frame < openAt) framesReading += line.caption == "READING" ? 1 : 0;  // then it says it opens
         pictures += static_cast<int32_t>(app::testing::PicturesDrawn("").size());
         if (screen->currentPage != screens::LauncherPage_Recent) return;
         recentFrames += 1;
@@ -237,6 +247,7 @@ TEST(HomeHeld, FromTheStartEveryScreenDrawsOnAnswersACloseAtOnceAndItsFilesLandO
     const std::filesystem::path settings = home / ".config" / platform::kAppFolderName / "tavrin_workspace.ini";
     std::filesystem::create_directories(settings.parent_path());
     std::filesystem::create_directories(home / "Documents");
+    std::ofstream(home / "Documents" / "orbit.json", std::ios::binary) << "{}";
     std::ofstream(settings, std::ios::binary) << app::testing::kEngineersFile;  // the dark theme among it
     const std::filesystem::path saved = home / "Documents" / "relay.json";
     app::testing::Answer dialogs;
@@ -253,6 +264,7 @@ TEST(HomeHeld, FromTheStartEveryScreenDrawsOnAnswersACloseAtOnceAndItsFilesLandO
             HeldLauncherFrames script;
             script.window = loop.shell.window;
             script.screen = &program.screen;
+            script.scenario = (home / "Documents" / "orbit.json").string();
             screens::LauncherResult chosen;
             {
                 const app::testing::ScriptedFrames<HeldLauncherFrames> scripted(loop.shell, script);
@@ -260,8 +272,12 @@ TEST(HomeHeld, FromTheStartEveryScreenDrawsOnAnswersACloseAtOnceAndItsFilesLandO
             }
             glfwSetWindowShouldClose(loop.shell.window, GLFW_FALSE);
             EXPECT_EQ(script.frame, script.closeAt) << "the close request was not answered at once";
+            // The scenario's read, still held, was left to its thread: had the loop waited for it, every
+            // held call would have given up meanwhile.
+            EXPECT_FALSE(program.screen.opening);
+            EXPECT_GE(tavrin::testing::OpeningsHeldNow(), script.heldAtClose) << "the end of the loop waited on the disk";
             EXPECT_FALSE(chosen.startTemplate || chosen.openComposer || chosen.resume);
-            EXPECT_EQ(script.framesReading, script.closeAt) << "a frame did not say the settings are being read";
+            EXPECT_EQ(script.framesReading, script.openAt - 1) << "a frame did not say the settings are being read";
             EXPECT_EQ(script.recentFrames, script.closeAt - script.recentAt + 1);
             EXPECT_NE(script.noteWhileHeld.find("\"Tavrin OVL/Scenarios\" folder of your documents folder"),
                       std::string::npos)

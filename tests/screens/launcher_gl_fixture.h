@@ -102,6 +102,11 @@ protected:
         Frame();
         EXPECT_FALSE(screen.opening);
     }
+    // The frame after a report's hand-off to the desktop has landed (it runs beside the frames).
+    void HandOffLanded() {
+        if (screen.reportOpening) tavrin::platform::JoinRead(*screen.reportOpening);
+        Frame();
+    }
     // Slides the mouse along the top bar until the button `identifier` is hovered; its point, or (-1, -1).
     ImVec2 FindTopBarButton(const char* identifier) {
         for (float x = 100.0f; x < kWidth; x += 8.0f) {

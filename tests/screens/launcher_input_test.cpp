@@ -169,6 +169,7 @@ TEST_F(LauncherInput, AReportThatDoesNotOpenIsSaid) {
     const ImVec2 button = FindLastReportButton([this] { Frame(); });
     ASSERT_GE(button.x, 0.0f) << "OPEN LAST REPORT was not found";
     Click(button);
+    HandOffLanded();
     EXPECT_EQ(screen.notice,
               "The report \"mission_report.html\" could not be opened: The program \"xdg-open\" could not be started.");
     EXPECT_FALSE(result.resume || result.startTemplate || result.openComposer);
@@ -200,6 +201,7 @@ TEST_F(LauncherInput, AnOpenerThatFailsAfterStartingIsSaid) {
     ASSERT_GE(button.x, 0.0f) << "OPEN LAST REPORT was not found";
     Click(button);
     ASSERT_TRUE(stubs.AwaitCall("xdg-open"));
+    HandOffLanded();
     EXPECT_EQ(stubs.Call("xdg-open", 0), std::vector<std::string>{report.string()});
     // The opener is still running: frames go on, and nothing is said yet.
     Frame();
