@@ -9,6 +9,8 @@
 #include "mission/composition.h"
 #include "mission/scenario_description.h"
 #include "mission/templates.h"
+#include "platform/window_thread_mark.h"
+#include "screens/composer/composer_files.h"
 #include "screens/composer/composer_placement.h"
 #include "screens/composer/composer_result.h"
 #include "screens/composer/composer_state.h"
@@ -74,6 +76,13 @@ inline bool BuildComposedMission(mission::ScenarioDescription& description, engi
 // Earth and a crew capsule on a 400 km circular orbit, with one burn in the sequence.
 inline void ComposeRelay(mission::ScenarioDescription& draft) {
     ComposeOneBurn(draft, {"Relay Test", "vq-crew-capsule", 400000.0, false, 10.0, 20.0});
+}
+
+// SAVE pressed in the Composer, on the road its button takes: the program's own code on the window's
+// thread, watched by the strict mode even inside a test's script.
+inline void PressComposerSave(screens::composer::ComposerScreenState& state, mission::ScenarioDescription& draft) {
+    const platform::OwnCodeOnWindowThread mark;
+    screens::composer::SaveComposerDraft(state, draft);
 }
 
 }  // namespace tavrin::app::testing

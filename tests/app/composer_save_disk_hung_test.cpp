@@ -71,10 +71,7 @@ struct ComposerFrames {
 
     void OnFrameStart() {
         frame += 1;
-        if (frame == 2) {
-            const platform::OwnCodeOnWindowThread mark;  // SAVE's own road, as its button takes it
-            composer::SaveComposerDraft(*state, *draft);
-        }
+        if (frame == 2) app::testing::PressComposerSave(*state, *draft);
         if (frame == closeAt) {
             // The save's thread has looked at the file and waits on the disk (the test may wait here):
             // what the end says never depends on how far a thread got by a moment of the wall clock.

@@ -179,10 +179,7 @@ struct HeldComposerFrames {
 
     void OnFrameStart() {
         frame += 1;
-        if (frame == 2) {
-            const platform::OwnCodeOnWindowThread mark;  // SAVE's own road, as its button takes it
-            composer::SaveComposerDraft(*state, *draft);
-        }
+        if (frame == 2) app::testing::PressComposerSave(*state, *draft);
         if (frame == closeAt) {
             heldByTheDisk = WaitUntil([] { return tavrin::testing::OpeningsHeldNow() >= 1; }, kHangSeconds);
             glfwSetWindowShouldClose(window, GLFW_TRUE);
