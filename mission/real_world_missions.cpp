@@ -50,6 +50,12 @@ bool ReadTleFileText(const std::string& path, std::string& text, std::string& me
     return true;
 }
 
+TleFileRead ReadTleFile(const std::string& path) {
+    TleFileRead file;
+    file.read = ReadTleFileText(path, file.text, file.message);
+    return file;
+}
+
 EarthOrbitCraft& MakeCrewCapsuleCraft(EarthOrbitCraft& craft) {
     craft = EarthOrbitCraft{};
     return craft;

@@ -25,6 +25,16 @@ constexpr uint64_t kMaxTleFileBytes = 4ull * 1024 * 1024;
 // could not be opened.").
 bool ReadTleFileText(const std::string& path, std::string& text, std::string& message);
 
+// A TLE file read whole, as a read beside the frame hands it back: its text, or why it was not read.
+struct TleFileRead {
+    bool read = false;
+    std::string text;
+    std::string message;  // ReadTleFileText's sentence when it was not read
+};
+// ReadTleFileText as one result: what the imports run beside the frame (the file may sit on a disk
+// that does not answer).
+TleFileRead ReadTleFile(const std::string& path);
+
 // The one craft of an Earth-orbit mission (defaults of MakeCrewCapsuleCraft).
 struct EarthOrbitCraft {
     const char* name = "Craft";

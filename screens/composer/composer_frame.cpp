@@ -199,6 +199,7 @@ float ComposerRailFirstRowY(float top) {
 ComposerFrameResult DrawScenarioComposer(ComposerScreenState& state, GLFWwindow* window, ScenarioDescription& draft) {
     state.window = window;
     TakeLoadedScenario(state, draft);  // a file read beside the frames becomes the draft this frame draws
+    TakeTleFileImport(state, draft);   // a TLE file read beside the frames places its craft
     DropImportNoticeIfBodiesChanged(state, draft);
     ComposerFrameResult result{false, false, false, false};
     result.saveLanded = TakeComposerSave(state, draft, false);

@@ -124,7 +124,7 @@ float DrawTleForm(ComposerScreenState& state, ScenarioDescription& draft, int32_
     const float half = (width - 24.0f) / 2.0f;
     if (DrawStyledButton("##tle_file", {x, y}, {half, 28.0f}, loaded ? "REPLACE FROM FILE..." : "IMPORT TLE FILE...",
                          loaded ? 1 : 0, true))
-        ImportTleFileForBody(state, draft, index);
+        ImportTleFileForBody(state, index);
     if (DrawStyledButton("##tle_paste", {x + half + 24.0f, y}, {half, 28.0f}, "PASTE FROM CLIPBOARD", 1, true)) {
         const char* clipboard = ImGui::GetClipboardText();
         ApplyTleTextToBody(state, draft, index, clipboard ? clipboard : "");

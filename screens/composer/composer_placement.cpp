@@ -65,6 +65,7 @@ void RemoveComposerBody(ComposerScreenState& state, ScenarioDescription& draft, 
     RemoveDraftBody(draft, index);
     ShiftIndexAfterRemoval(state.tleChoiceBody, index);
     if (state.tleChoiceBody < 0) state.tleChoices.clear();
+    ShiftIndexAfterRemoval(state.tleImportBody, index);  // a file on its way lands on its own craft or none
 }
 
 static bool FitsInFloat(double value) { return std::isfinite(value) && std::fabs(value) <= FLT_MAX; }

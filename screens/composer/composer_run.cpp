@@ -58,6 +58,7 @@ void ForgetDraftMessages(ComposerScreenState& state) {
     state.tleChoiceBody = -1;
     state.stepAttemptsRefused = false;
     state.importNotice.clear();
+    LeaveTleFileImport(state);
 }
 
 ComposerDevStart DecideComposerDevStart(bool captureEnabled, const std::string& devScreen) {
@@ -144,16 +145,9 @@ void BeginComposerVisit(ComposerScreenState& state, mission::ScenarioDescription
     state.editorTab = EditorTab_Placement;
 }
 
-ComposerResult RunScenarioComposer(GLFWwindow* window, ComposerScreenState& state, mission::ScenarioDescription& draft,
-                                   const std::string& importNotice) {
-    const platform::OwnCodeOnWindowThread mark;
-    BeginComposerVisit(state, draft, importNotice);
-    char title[96];
-    std::snprintf(title, sizeof title, "Tavrin OVL v%s — New Scenario",
-                  ui::NonEmptyOr(ui::kAppVersionText, "0.0.0"));
-    glfwSetWindowTitle(window, title);
-    ui::ApplyDevWindowSize(window);
-
+// The visit's frames, until the engineer leaves, launches or closes the window.
+static ComposerResult RunComposerFrames(GLFWwindow* window, ComposerScreenState& state,
+                                        mission::ScenarioDescription& draft) {
     for (;;) {
         if (glfwWindowShouldClose(window)) {
             // A second close request while the question is open closes at once, unsaved; one while the
@@ -190,6 +184,22 @@ ComposerResult RunScenarioComposer(GLFWwindow* window, ComposerScreenState& stat
         }
     }
     return MakeEmptyComposerResult();
+}
+
+ComposerResult RunScenarioComposer(GLFWwindow* window, ComposerScreenState& state, mission::ScenarioDescription& draft,
+                                   const std::string& importNotice) {
+    const platform::OwnCodeOnWindowThread mark;
+    BeginComposerVisit(state, draft, importNotice);
+    char title[96];
+    std::snprintf(title, sizeof title, "Tavrin OVL v%s — New Scenario",
+                  ui::NonEmptyOr(ui::kAppVersionText, "0.0.0"));
+    glfwSetWindowTitle(window, title);
+    ui::ApplyDevWindowSize(window);
+    ComposerResult result = RunComposerFrames(window, state, draft);
+    // The visit is over, or the window is closing: a TLE file still on its way is no longer wanted, and
+    // the disk is never waited for.
+    LeaveTleFileImport(state);
+    return result;
 }
 
 }  // namespace tavrin::screens::composer

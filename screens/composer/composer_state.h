@@ -12,6 +12,8 @@
 
 #include "engine/tle/tle.h"
 #include "files/scenario_read_worker.h"
+#include "mission/real_world_missions.h"
+#include "platform/read_beside_frame.h"
 #include "ui/help_about.h"
 
 struct GLFWwindow;
@@ -98,6 +100,11 @@ struct ComposerScreenState {
     double stepAttemptsTyped = 0.0;
     std::vector<engine::tle::NamedTle> tleChoices;  // satellites offered for choice
     int32_t tleChoiceBody = -1;            // the body the choices belong to
+    // A TLE file on its way to a craft's orbit (the TLE form's IMPORT TLE FILE...), read beside the
+    // frame; null when none. tleImportBody is the craft it is for, kept pointing at it as bodies before
+    // it are removed, and -1 once it is removed itself.
+    platform::ReadBesideFramePtr<mission::TleFileRead> tleImporting;
+    int32_t tleImportBody = -1;
     // What the launcher's TLE import left out of this draft, shown with the TLE form's note until the
     // draft's bodies change (importNoticeBodies is their fingerprint when it was handed over).
     std::string importNotice;
@@ -126,7 +133,8 @@ struct ComposerScreenState {
 // and the TLE choices.
 void ResetComposerVisit(ComposerScreenState& state);
 
-// Empties the form messages and withdraws the TLE choices: they name bodies of one draft.
+// Empties the form messages, withdraws the TLE choices and lets go of a TLE file on its way (never
+// waiting for it): they are about bodies of one draft.
 void ForgetDraftMessages(ComposerScreenState& state);
 
 // Empties a message field.

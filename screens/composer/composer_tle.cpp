@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "engine/core/text_field.h"
 #include "mission/calendar_text.h"
@@ -12,10 +13,12 @@
 #include "platform/file_dialogs.h"
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/format_text.h"
+#include "screens/recent/recent_missions.h"
 
 namespace tavrin::screens::composer {
 namespace {
 
+using engine::core::QuotedForSentence;
 using engine::tle::NamedTle;
 
 void SetTleMessage(ComposerScreenState& state, std::string_view text, bool error) {
@@ -111,24 +114,55 @@ void ApplyTleTextToBody(ComposerScreenState& state, ScenarioDescription& draft, 
     SetTleMessage(state, message, !message.empty());
 }
 
-void ApplyTleFileToBody(ComposerScreenState& state, ScenarioDescription& draft, int32_t index, const std::string& path) {
+void StartTleFileImport(ComposerScreenState& state, int32_t index, const std::string& path) {
+    platform::LeaveRead(state.tleImporting);
     // A TLE file is text of a few kilobytes; a chosen file far larger is not read into memory.
-    std::string bytes;
-    std::string message;
-    if (!mission::ReadTleFileText(path, bytes, message)) {
-        SetTleMessage(state, message, true);
-        DropChoices(state);
-        return;
-    }
-    ApplyTleTextToBody(state, draft, index, bytes);
+    state.tleImporting = platform::StartReadBesideFrame<mission::TleFileRead>(path, mission::ReadTleFile);
+    state.tleImportBody = index;
+    SetTleMessage(state, "Reading " + QuotedForSentence(PathFileName(path.c_str())) + ".", false);
 }
 
-void ImportTleFileForBody(ComposerScreenState& state, ScenarioDescription& draft, int32_t index) {
+bool TakeTleFileImport(ComposerScreenState& state, ScenarioDescription& draft) {
+    if (!state.tleImporting) return false;
+    mission::TleFileRead read;
+    if (!platform::TakeFinishedRead(*state.tleImporting, read)) return false;
+    const std::string path = state.tleImporting->path;
+    state.tleImporting.reset();  // finished: its thread is joined at once
+    const int32_t index = std::exchange(state.tleImportBody, -1);
+    if (!IsDraftIndex(draft, index)) {
+        // Whatever body holds its place now was not chosen for this orbit.
+        SetTleMessage(state,
+                      "The TLE file " + QuotedForSentence(PathFileName(path.c_str())) +
+                          " was read after its spacecraft was removed, so nothing was placed from it.",
+                      false);
+        return true;
+    }
+    if (!read.read) {
+        SetTleMessage(state, read.message, true);
+        DropChoices(state);
+        return true;
+    }
+    ApplyTleTextToBody(state, draft, index, read.text);
+    return true;
+}
+
+void FinishTleFileImport(ComposerScreenState& state, ScenarioDescription& draft) {
+    if (!state.tleImporting) return;
+    platform::JoinRead(*state.tleImporting);
+    TakeTleFileImport(state, draft);
+}
+
+void LeaveTleFileImport(ComposerScreenState& state) {
+    platform::LeaveRead(state.tleImporting);
+    state.tleImportBody = -1;
+}
+
+void ImportTleFileForBody(ComposerScreenState& state, int32_t index) {
     std::string path;
     if (!platform::ShowOpenFileDialog(state.window, "Import a TLE", "TLE files (*.tle, *.txt)", "*.tle;*.txt", nullptr,
                                       path))
         return;
-    ApplyTleFileToBody(state, draft, index, path);
+    StartTleFileImport(state, index, path);
 }
 
 std::string TleDragLine(const ScenarioDescription& draft, const mission::ScenarioBody& body, double bstar) {

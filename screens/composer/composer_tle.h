@@ -27,11 +27,22 @@ void ApplyTleTextToBody(ComposerScreenState& state, ScenarioDescription& draft, 
 void PlaceBodyFromTle(ComposerScreenState& state, ScenarioDescription& draft, int32_t index,
                       const engine::tle::NamedTle& set, const char* note);
 
-// Asks for a TLE file (the window's open dialog) and applies its text; a cancelled dialog changes nothing.
-void ImportTleFileForBody(ComposerScreenState& state, ScenarioDescription& draft, int32_t index);
+// Asks for a TLE file (the window's open dialog) for the body at `index` and starts its read; a
+// cancelled dialog changes nothing.
+void ImportTleFileForBody(ComposerScreenState& state, int32_t index);
 
-// Reads a chosen TLE file and applies it (the dialog's second half).
-void ApplyTleFileToBody(ComposerScreenState& state, ScenarioDescription& draft, int32_t index, const std::string& path);
+// Starts reading a chosen TLE file beside the frame (the dialog's second half), the TLE form saying it
+// is being read: the file may sit on a disk that does not answer, and the window draws on meanwhile. A
+// file still on its way from an earlier import is let go: the newest choice is the one wanted.
+void StartTleFileImport(ComposerScreenState& state, int32_t index, const std::string& path);
+// The frame's part: a finished read is applied to its body as ApplyTleTextToBody applies text, or says
+// in red why the file could not be read; true when one landed. When its body was removed meanwhile,
+// nothing is placed and the form says so. Never waits.
+bool TakeTleFileImport(ComposerScreenState& state, ScenarioDescription& draft);
+// Waits for the read on its way and lands it (for tests, and where waiting is no stall).
+void FinishTleFileImport(ComposerScreenState& state, ScenarioDescription& draft);
+// Lets go of a TLE file on its way, never waiting for the disk: the draft it was for is gone.
+void LeaveTleFileImport(ComposerScreenState& state);
 
 // The launcher's TLE import hands over what it left out of the draft: kept, with a fingerprint of the
 // draft's bodies, to be shown with the TLE form's note. An empty notice leaves nothing to show.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "files/scenario_read_worker.h"
+#include "mission/real_world_missions.h"
 #include "mission/scenario_description.h"
 #include "platform/child_process.h"
 #include "platform/read_beside_frame.h"
@@ -86,6 +87,8 @@ struct LauncherScreenState {
     platform::DetachedChildWatchPtr reportOpener;
     std::string reportOpened;
     bool tleImportFailed;           // tleImportNotice says why the last import made no mission
+    // The file of TLEs chosen to import, read beside the frame; null when none is on its way.
+    platform::ReadBesideFramePtr<mission::TleFileRead> tleImporting;
 };
 // The Welcome page, no notices, the pages' heights guessed until measured.
 void InitLauncherScreenState(LauncherScreenState& screen);
@@ -167,10 +170,20 @@ void FinishScenarioOpen(LauncherScreenState& screen, LauncherResult& result);
 // What a finished read of `path` gives: the draft and the recent entry, or the notice saying why not.
 void LandScenarioRead(LauncherScreenState& screen, const std::string& path, files::ScenarioFileRead& read,
                       LauncherResult& result);
-// A file of TLEs becomes a new mission for the Composer; a failure leaves its notice (and
-// tleImportFailed) for the satellite card and the status line. What a successful import left out stays
-// on the satellite card and goes with the result to the Composer.
-void ImportTleMission(GLFWwindow* window, LauncherScreenState& screen, LauncherResult& result);
+// A file of TLEs becomes a new mission for the Composer: the open dialog, then StartTleImport. The file
+// lands in a later frame (TakeTleImport).
+void ImportTleMission(GLFWwindow* window, LauncherScreenState& screen);
+// Starts reading the chosen file beside the frame (the dialog's second half): the file may sit on a
+// disk that does not answer, and the window draws on meanwhile. A file still on its way from an earlier
+// import is let go: the newest choice is the one wanted.
+void StartTleImport(LauncherScreenState& screen, const std::string& path);
+// The frame's part, after its pages are drawn: a finished read becomes the mission for the Composer in
+// `result`; a failure leaves its notice (and tleImportFailed) for the satellite card and the status
+// line. What a successful import left out stays on the satellite card and goes with the result to the
+// Composer. True when one landed; a frame that made another choice drops the read. Never waits.
+bool TakeTleImport(LauncherScreenState& screen, LauncherResult& result);
+// Waits for the read being made and lands it (for tests, and where waiting is no stall).
+void FinishTleImport(LauncherScreenState& screen, LauncherResult& result);
 // The import's work on a file's text, for tests: true with the draft filled and `message` empty or
 // saying what was not imported, which stays as the satellite card's notice: the reader's sentence on a
 // set it could not read (a line 1 without its line 2), then each later set that could not be placed,

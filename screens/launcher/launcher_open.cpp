@@ -1,8 +1,8 @@
 // Turning what the engineer points at into the frame's result: a recent entry
 // (resume its session, open its scenario, or start its template), a scenario
 // file chosen in the open dialog, or a file of TLEs that becomes a new mission.
-// Scenarios read from files and TLE missions go to the Composer as its draft; a scenario file is read
-// beside the frames and lands in the frame after its read is done.
+// Scenarios read from files and TLE missions go to the Composer as its draft; a scenario file and a
+// file of TLEs are read beside the frames and land in the frame after their read is done.
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -246,25 +246,57 @@ bool BuildTleMission(const std::string& text, mission::ScenarioDescription& draf
     return true;
 }
 
-void ImportTleMission(GLFWwindow* window, LauncherScreenState& screen, LauncherResult& result) {
+void ImportTleMission(GLFWwindow* window, LauncherScreenState& screen) {
     // The import is the news now: what was said of an earlier action would stand in its place.
     BeginLauncherAction(screen);
-    std::string& notice = screen.tleImportNotice;
     std::string path;
     if (!platform::ShowOpenFileDialog(window, "Import a TLE", "TLE files (*.tle, *.txt)", "*.tle;*.txt", nullptr, path))
         return;
-    std::string text;
+    StartTleImport(screen, path);
+}
+
+void StartTleImport(LauncherScreenState& screen, const std::string& path) {
+    platform::LeaveRead(screen.tleImporting);
+    screen.tleImporting = platform::StartReadBesideFrame<mission::TleFileRead>(path, mission::ReadTleFile);
+}
+
+// What a finished read of the file gives: the mission for the Composer, or the notice saying why not.
+static void LandTleImport(LauncherScreenState& screen, const mission::TleFileRead& read, LauncherResult& result) {
+    std::string& notice = screen.tleImportNotice;
     mission::ScenarioDescription draft;
-    if (!mission::ReadTleFileText(path, text, notice) || !BuildTleMission(text, draft, notice)) {
+    notice = read.message;
+    if (!read.read || !BuildTleMission(read.text, draft, notice)) {
         screen.tleImportFailed = true;
         screen.statusNotice = LauncherStatusNotice_NotImported;
-        return;
+    } else {
+        result.openComposer = true;
+        mission::MoveScenarioDescription(result.draft, std::move(draft));
+        // The launcher is left at once: the Composer says what was left out, or the engineer would only
+        // read it on coming back here.
+        result.importNotice = notice;
     }
-    result.openComposer = true;
-    mission::MoveScenarioDescription(result.draft, std::move(draft));
-    // The launcher is left at once: the Composer says what was left out, or the engineer would only
-    // read it on coming back here.
-    result.importNotice = notice;
+    // The notice is said on the Welcome page's satellite card.
+    if (!notice.empty()) screen.currentPage = LauncherPage_Welcome;
+}
+
+bool TakeTleImport(LauncherScreenState& screen, LauncherResult& result) {
+    if (!screen.tleImporting) return false;
+    if (ResultLeavesLauncher(result)) {
+        // The engineer chose something else meanwhile: that choice holds, and the file is not news.
+        platform::LeaveRead(screen.tleImporting);
+        return false;
+    }
+    mission::TleFileRead read;
+    if (!platform::TakeFinishedRead(*screen.tleImporting, read)) return false;
+    screen.tleImporting.reset();  // finished: its thread is joined at once
+    LandTleImport(screen, read, result);
+    return true;
+}
+
+void FinishTleImport(LauncherScreenState& screen, LauncherResult& result) {
+    if (!screen.tleImporting) return;
+    platform::JoinRead(*screen.tleImporting);
+    TakeTleImport(screen, result);
 }
 
 }  // namespace tavrin::screens

@@ -83,6 +83,7 @@ void BeginLauncherVisit(LauncherScreenState& screen) {
     if (!screen.notice.empty()) screen.statusNotice = LauncherStatusNotice_NotOpened;
     platform::LeaveRead(screen.opening);  // a file asked for on an earlier visit is no longer wanted
     platform::LeaveRead(screen.reportOpening);  // nor the hand-off of its report
+    platform::LeaveRead(screen.tleImporting);   // nor a file of TLEs
     screen.reportOpener.reset();  // nor how an earlier visit's report opener ended
     screen.reportOpened.clear();
 }

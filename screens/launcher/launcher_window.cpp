@@ -182,8 +182,7 @@ void DrawLauncherTopBar(GLFWwindow* window, LauncherScreenState& screen, ImDrawL
     ShowTooltip("Open a mission file you saved.  (CTRL+O)");
     x += TextSize("OPEN\xE2\x80\xA6", fonts.bold, 12.0f).x + 28 + 12;
     if (DrawTopBarButton("##bar_import_tle", {x, y0 + 48}, "IMPORT A TLE\xE2\x80\xA6", false, dark)) {
-        ImportTleMission(window, screen, result);
-        if (!screen.tleImportNotice.empty()) screen.currentPage = LauncherPage_Welcome;
+        ImportTleMission(window, screen);
     }
     ShowTooltip("Start a mission from a satellite's TLE file.");
     x += TextSize("IMPORT A TLE\xE2\x80\xA6", fonts.bold, 12.0f).x + 28 + 12;
@@ -263,6 +262,7 @@ void DrawLauncher(GLFWwindow* window, LauncherState& state, LauncherScreenState&
         (screen.docsLink != 0 && screen.docsLink != docsLinkBefore))
         BeginLauncherAction(screen);
     TakeScenarioOpen(screen, result);  // a file read beside the frames lands once its read is done
+    TakeTleImport(screen, result);      // and so does a file of TLEs
     TakeReportOpenerEnd(screen);
     TakeLauncherLinkEnd(screen);
     // The newest failure of a file, an import or a Help menu page is said on every page, until the next
@@ -273,6 +273,8 @@ void DrawLauncher(GLFWwindow* window, LauncherState& state, LauncherScreenState&
     const int32_t said = screen.statusNotice;
     if (screen.opening)
         DrawScreenStatusLine(drawList, work.x, statusY, "OPENING", PathFileName(screen.opening->path.c_str()));
+    else if (screen.tleImporting)
+        DrawScreenStatusLine(drawList, work.x, statusY, "IMPORTING", PathFileName(screen.tleImporting->path.c_str()));
     else if (said == LauncherStatusNotice_NotOpened && !screen.notice.empty())
         DrawLauncherStatusNotice(drawList, work.x, statusY, "NOT OPENED", screen.notice, nullptr);
     else if (said == LauncherStatusNotice_NotImported && screen.tleImportFailed)

@@ -56,10 +56,11 @@ LauncherResult RunLauncher(GLFWwindow* window, LauncherState& state, LauncherScr
         ui::EndUiFrame(window, "launcher");
         if (FinishLauncherFrame(result, state, addCountBefore, CurrentUnixSeconds())) return result;
     }
-    // The window is closing: the file is no longer wanted, and a read the disk still holds is left to
+    // The window is closing: the files are no longer wanted, and a read the disk still holds is left to
     // its thread, never waited for.
     platform::LeaveRead(screen.opening);
     platform::LeaveRead(screen.reportOpening);
+    platform::LeaveRead(screen.tleImporting);
     InitLauncherResult(result);
     return result;
 }

@@ -104,8 +104,7 @@ float FailedImportCardHeight(const LauncherScreenState& screen, float cardWidth)
            kStartCardButtonRoom;
 }
 
-void DrawSatelliteCard(GLFWwindow* window, LauncherScreenState& screen, ImVec2 position, ImVec2 size,
-                       LauncherResult& result) {
+void DrawSatelliteCard(GLFWwindow* window, LauncherScreenState& screen, ImVec2 position, ImVec2 size) {
     const UiFontSet& fonts = GetUiFonts();
     const float y = DrawStartCardFrame(position, size, "YOUR SATELLITE", "Fly your own satellite");
     const std::string& notice = screen.tleImportNotice;
@@ -129,7 +128,7 @@ void DrawSatelliteCard(GLFWwindow* window, LauncherScreenState& screen, ImVec2 p
     }
     if (DrawStyledButton("##start_import_tle", {position.x + 16, buttonTop}, {size.x - 32, 36},
                          "IMPORT A TLE...", 1, true))
-        ImportTleMission(window, screen, result);
+        ImportTleMission(window, screen);
     ShowTooltip("A TLE file from CelesTrak or Space-Track. Opens in the Scenario Composer.");
 }
 
@@ -237,7 +236,7 @@ float DrawWelcomePage(GLFWwindow* window, LauncherState& state, LauncherScreenSt
         positions[i] = narrow ? ImVec2(layout.left, cardsTop + i * (cardHeight + 12))
                               : ImVec2(layout.left + i * (cardSize.x + 24), cardsTop);
     DrawContinueCard(state, screen, positions[0], cardSize, result);
-    DrawSatelliteCard(window, screen, positions[1], cardSize, result);
+    DrawSatelliteCard(window, screen, positions[1], cardSize);
     DrawFeaturedTemplatesCard(screen, positions[2], cardSize, result);
 
     const float proofTop = cardsTop + cardBlock + gap;

@@ -66,6 +66,7 @@ struct FlowScript {
     GLFWcursorposfun move;
     GLFWmousebuttonfun button;
     const screens::composer::ComposerScreenState* composer;
+    screens::LauncherScreenState* launcher;
     int32_t step = FlowStep_SeekImport;
     int32_t frame = 0;
     float x = 100.0f;
@@ -109,6 +110,9 @@ struct FlowScript {
                 step = FlowStep_AwaitComposer;
                 break;
             case FlowStep_AwaitComposer:
+                // The file is read beside the launcher's frames: waited for here, the launcher's frame
+                // that follows takes it in.
+                if (launcher->tleImporting) platform::JoinRead(*launcher->tleImporting);
                 if (composer->window == nullptr) break;  // set by the Composer's first frame
                 Move(120.0f, screens::composer::ComposerRailFirstRowY(90.0f) + 64.0f * 2.0f + 26.0f);  // 03
                 step = FlowStep_PressVehicles;
@@ -186,8 +190,8 @@ TEST(TleImportFlow, TheComposerSaysWhatTheLaunchersImportLeftOut) {
                 pointer.focus != nullptr);
     pointer.enter(shell.window, GLFW_TRUE);  // the pointer is over the window: its position comes from its moves
 
-    FlowScript script{shell.window, pointer.move, pointer.button, composer.get(), FlowStep_SeekImport, 0, 100.0f, 0,
-                      {}, false};
+    FlowScript script{shell.window, pointer.move, pointer.button, composer.get(), launcherScreen.get(),
+                      FlowStep_SeekImport, 0, 100.0f, 0, {}, false};
     ImGuiContextHook onFrame{};
     onFrame.Type = ImGuiContextHookType_NewFramePost;
     onFrame.Callback = OnFrameHook;

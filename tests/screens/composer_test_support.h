@@ -9,12 +9,14 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "mission/catalog.h"
 #include "mission/composition.h"
 #include "mission/scenario_description.h"
 #include "screens/composer/composer_placement.h"
 #include "screens/composer/composer_state.h"
+#include "screens/composer/composer_tle.h"
 #include "ui/fonts.h"
 #include "ui/palette.h"
 #include "ui/theme.h"
@@ -38,6 +40,16 @@ inline int32_t AddRow(ComposerScreenState& state, mission::ScenarioDescription& 
     EXPECT_GE(index, 0) << message;
     if (index >= 0) PlaceBody(state, draft, index);
     return index;
+}
+
+// A TLE file chosen in the TLE form's dialog for the body at `index`, on the program's road: its read
+// started beside the frame, waited for, then taken in as the Composer's next frame takes it.
+inline void ImportTleFile(ComposerScreenState& state, mission::ScenarioDescription& draft, int32_t index,
+                          const std::string& path) {
+    StartTleFileImport(state, index, path);
+    ASSERT_TRUE(state.tleImporting) << path;
+    FinishTleFileImport(state, draft);
+    EXPECT_FALSE(state.tleImporting) << path;
 }
 
 // A draft of the Earth and one small satellite, added as the mission model adds them: what a TLE

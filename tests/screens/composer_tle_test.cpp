@@ -107,14 +107,57 @@ TEST(ComposerTle, RefusalsLeaveTheBodyAsItWas) {
 
 TEST(ComposerTle, FilesThatCannotBeRead) {
     Fixture f;
-    ApplyTleFileToBody(f.state, f.draft, f.craft, "/nonexistent/folder/set.tle");
+    test::ImportTleFile(f.state, f.draft, f.craft, "/nonexistent/folder/set.tle");
     EXPECT_STREQ(f.state.tleMessage, "That file could not be opened.");
     EXPECT_TRUE(f.state.tleMessageIsError);
     const std::string path = std::string(TAVRIN_BINARY_DIR) + "/composer_tle_station.tle";
     std::ofstream(path) << kThreeStationSets;
-    ApplyTleFileToBody(f.state, f.draft, f.craft, path);
+    test::ImportTleFile(f.state, f.draft, f.craft, path);
     EXPECT_FALSE(f.state.tleMessageIsError);
     EXPECT_NE(f.Craft().tleLine1[0], '\0');
+    std::filesystem::remove(path);
+}
+
+// A TLE file lands on the craft it was chosen for, whichever bodies were removed while it was read:
+// one before it moves it up a place, and the craft itself removed leaves nothing placed anywhere (the
+// craft after it, now in its place, keeps its own orbit).
+TEST(ComposerTle, AFileReadWhileBodiesAreRemovedLandsOnItsOwnCraftOrNone) {
+    const std::string path = std::string(TAVRIN_BINARY_DIR) + "/composer_tle_removed.tle";
+    std::ofstream(path) << kThreeStationSets;
+    // The draft: Earth, then satellites A, B and C at 1, 2 and 3; the file is chosen for B.
+    struct Case {
+        const char* name;
+        int32_t removed;
+        int32_t placed;  // where the body placed from the file is afterwards; -1 none
+    };
+    const Case kCases[] = {
+        {"a craft before it removed", 1, 1},
+        {"the chosen craft removed", 2, -1},
+        {"a craft after it removed", 3, 2},
+    };
+    for (const Case& c : kCases) {
+        Fixture f;
+        AddRow(f.state, f.draft, "small-satellite");
+        AddRow(f.state, f.draft, "small-satellite");
+        ASSERT_EQ(f.draft.bodies.size(), 4u);
+        StartTleFileImport(f.state, 2, path);
+        RemoveComposerBody(f.state, f.draft, c.removed);
+        FinishTleFileImport(f.state, f.draft);
+        int32_t placed = -1, count = 0;
+        for (size_t i = 0; i < f.draft.bodies.size(); ++i) {
+            if (f.draft.bodies[i].tleLine1[0] == '\0') continue;
+            placed = static_cast<int32_t>(i);
+            count += 1;
+        }
+        EXPECT_EQ(placed, c.placed) << c.name;
+        EXPECT_LE(count, 1) << c.name;
+        EXPECT_FALSE(f.state.tleMessageIsError) << c.name << ": " << f.state.tleMessage;
+        if (c.placed < 0) {
+            EXPECT_STREQ(f.state.tleMessage, "The TLE file \"composer_tle_removed.tle\" was read after its spacecraft "
+                                             "was removed, so nothing was placed from it.")
+                << c.name;
+        }
+    }
     std::filesystem::remove(path);
 }
 

@@ -102,6 +102,13 @@ protected:
         Frame();
         EXPECT_FALSE(screen.opening);
     }
+    // The frame after the file of TLEs chosen to import has been read (the read runs beside the frames).
+    void FrameAfterTheTleRead() {
+        ASSERT_TRUE(screen.tleImporting);
+        tavrin::platform::JoinRead(*screen.tleImporting);
+        Frame();
+        EXPECT_FALSE(screen.tleImporting);
+    }
     // The frame after a report's hand-off to the desktop has landed (it runs beside the frames).
     void HandOffLanded() {
         if (screen.reportOpening) tavrin::platform::JoinRead(*screen.reportOpening);

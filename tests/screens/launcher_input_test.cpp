@@ -414,6 +414,7 @@ TEST_F(LauncherInput, ANoticeIsSaidUntilTheNextAction) {
         const ImVec2 button = FindTopBarButton("##bar_import_tle");
         ASSERT_GE(button.x, 0.0f) << "IMPORT A TLE was not found";
         Click(button);
+        FrameAfterTheTleRead();
     };
     const auto onPage = [&](int32_t page) {
         screen.currentPage = page;
@@ -584,6 +585,7 @@ TEST_F(LauncherInput, ATleImportSaysWhatItLeavesOut) {
     const ImVec2 button = FindTopBarButton("##bar_import_tle");
     ASSERT_GE(button.x, 0.0f) << "IMPORT A TLE was not found";
     Click(button);
+    FrameAfterTheTleRead();
     EXPECT_TRUE(result.openComposer);
     EXPECT_EQ(mission::CountSpacecraft(result.draft), 2);
     const std::string& notice = screen.tleImportNotice;

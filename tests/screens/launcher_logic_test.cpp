@@ -463,22 +463,41 @@ TEST_F(LauncherTest, TleImport) {
     EXPECT_FALSE(BuildTleMission("", draft, message));
     EXPECT_FALSE(message.empty());
 
-    // Through the dialog: a missing file, a cancel, then the real thing; the list stays empty.
+    // Through the dialog, each file read beside the frame and landed by the frame after: a missing file,
+    // a cancel, then the real thing; the list stays empty.
     const std::string tleFile = Scratch("tle-import") + "/ten.tle";
     std::ofstream(tleFile) << ten;
     LauncherResult result = FreshResult();
     dialogs.answer = Scratch("tle-import") + "/absent.tle";
-    ImportTleMission(nullptr, screen, result);
-    EXPECT_EQ(screen.tleImportNotice, "That file could not be opened.");
+    ImportTleMission(nullptr, screen);
     EXPECT_EQ(dialogs.last.title, "Import a TLE");
+    ASSERT_TRUE(screen.tleImporting);
+    FinishTleImport(screen, result);
+    EXPECT_FALSE(screen.tleImporting);
+    EXPECT_EQ(screen.tleImportNotice, "That file could not be opened.");
+    EXPECT_TRUE(screen.tleImportFailed);
+    EXPECT_EQ(screen.statusNotice, LauncherStatusNotice_NotImported);
     dialogs.answer.clear();
-    ImportTleMission(nullptr, screen, result);
+    ImportTleMission(nullptr, screen);
+    EXPECT_FALSE(screen.tleImporting);
     EXPECT_TRUE(screen.tleImportNotice.empty());
     EXPECT_FALSE(result.openComposer);
     dialogs.answer = tleFile;
-    ImportTleMission(nullptr, screen, result);
+    ImportTleMission(nullptr, screen);
+    EXPECT_FALSE(result.openComposer);  // not before its read has landed
+    FinishTleImport(screen, result);
     EXPECT_TRUE(result.openComposer);
+    EXPECT_EQ(mission::CountSpacecraft(result.draft), mission::kMaxSpacecraft);
     EXPECT_EQ(state.entryCount, 0);
+
+    // A frame that made another choice meanwhile keeps it: the file read lands nowhere.
+    LauncherResult chosen = FreshResult();
+    chosen.startTemplate = true;
+    ImportTleMission(nullptr, screen);
+    tavrin::platform::JoinRead(*screen.tleImporting);
+    EXPECT_FALSE(TakeTleImport(screen, chosen));
+    EXPECT_FALSE(screen.tleImporting);
+    EXPECT_FALSE(chosen.openComposer);
 }
 
 float MeasureSevenPerByte(const std::string& text) { return 7.0f * static_cast<float>(text.size()); }

@@ -355,6 +355,11 @@ TEST_F(ScreenTexts, AFailedTleImportIsSaidWholeOnTheCardAndTheStatusLine) {
             Frame(size.size, {x, clickAt + 4.0f}, draw);
             ImGui::GetIO().AddMouseButtonEvent(0, false);
             Frame(size.size, {x, clickAt + 4.0f}, draw);
+            // The file is read beside the frame: the frame after its read takes it in.
+            ASSERT_TRUE(welcome.screen.tleImporting);
+            platform::JoinRead(*welcome.screen.tleImporting);
+            Frame(size.size, {x, clickAt + 4.0f}, draw);
+            EXPECT_FALSE(welcome.screen.tleImporting);
             EXPECT_FALSE(welcome.result.openComposer);
             const std::string said = screen.tleImportNotice;
             EXPECT_EQ(said.rfind(c.saidStart, 0), 0u) << said;

@@ -105,6 +105,7 @@ TEST_F(TleImportNotice, TheComposerSaysWhatTheImportLeftOut) {
         const ImVec2 button = FindTopBarButton("##bar_import_tle");
         ASSERT_GE(button.x, 0.0f) << c.name << ": IMPORT A TLE was not found";
         Click(button);
+        FrameAfterTheTleRead();
         ASSERT_TRUE(result.openComposer) << c.name << ": " << screen.tleImportNotice;
 
         // The Composer on a copy of the launcher's draft, told what the launcher's result says.

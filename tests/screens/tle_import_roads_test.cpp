@@ -89,7 +89,7 @@ void ExpectCreatedSavedAndReopened(mission::ScenarioDescription& draft, const st
 TEST(TleImportRoads, TheIssSetWithANegativeDragTermIsImportedCreatedSavedAndReopened) {
     // The Composer's import of a craft's orbit from the file.
     test::EarthAndCraft f;
-    ApplyTleFileToBody(f.state, f.draft, f.craft, kNegativeDrag);
+    test::ImportTleFile(f.state, f.draft, f.craft, kNegativeDrag);
     EXPECT_FALSE(f.state.tleMessageIsError) << f.state.tleMessage;
     ASSERT_EQ(f.Craft().orbitEntry, mission::OrbitEntry_Tle);
     EXPECT_LT(f.Craft().tleDragAreaOverMassM2PerKg, 0.0);  // signed as the set's -11606-4
@@ -112,7 +112,7 @@ TEST(TleImportRoads, TheIssSetWithANegativeDragTermIsImportedCreatedSavedAndReop
 TEST(TleImportRoads, ANegativeDragTermIsSaidAlikeWhereverTheCraftsDragIsSaid) {
     test::EarthAndCraft f;
     const mission::ScenarioDescription& draft = f.draft;
-    ApplyTleFileToBody(f.state, f.draft, f.craft, kNegativeDrag);
+    test::ImportTleFile(f.state, f.draft, f.craft, kNegativeDrag);
     ASSERT_FALSE(f.state.tleMessageIsError) << f.state.tleMessage;
     const mission::ScenarioBody& body = f.Craft();
     const std::string name = body.name;
@@ -252,7 +252,7 @@ TEST(TleImportRoads, TheReportsDragRowNamesOnlyTheCraftWithoutDrag) {
 
 TEST(TleImportRoads, ASetWithoutItsLine2IsNamedAndTheCompleteOneImported) {
     test::EarthAndCraft f;
-    ApplyTleFileToBody(f.state, f.draft, f.craft, kLastWithoutLine2);
+    test::ImportTleFile(f.state, f.draft, f.craft, kLastWithoutLine2);
     // The complete set places the craft; the note under it names the incomplete one.
     EXPECT_EQ(f.Craft().orbitEntry, mission::OrbitEntry_Tle);
     EXPECT_STREQ(f.Craft().tleLine2, "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.49815328 12345");
