@@ -41,7 +41,7 @@ void ResetComposerVisit(ComposerScreenState& state) {
     state.loadAfterDiscard = false;
     state.about = {};
     state.linkMessage.clear();
-    state.loading.reset();  // a file asked for on an earlier visit is no longer wanted
+    platform::LeaveRead(state.loading);  // a file asked for on an earlier visit is no longer wanted
     state.afterSave = ComposerAfterSave_None;
 }
 
@@ -196,8 +196,9 @@ ComposerResult RunScenarioComposer(GLFWwindow* window, ComposerScreenState& stat
     glfwSetWindowTitle(window, title);
     ui::ApplyDevWindowSize(window);
     ComposerResult result = RunComposerFrames(window, state, draft);
-    // The visit is over, or the window is closing: a TLE file still on its way is no longer wanted, and
-    // the disk is never waited for.
+    // The visit is over, or the window is closing: a scenario or TLE file still on its way is no longer
+    // wanted, and the disk is never waited for.
+    platform::LeaveRead(state.loading);
     LeaveTleFileImport(state);
     return result;
 }

@@ -152,8 +152,9 @@ static bool ResultLeavesLauncher(const LauncherResult& result) {
 bool TakeScenarioOpen(LauncherScreenState& screen, LauncherResult& result) {
     if (!screen.opening) return false;
     if (ResultLeavesLauncher(result)) {
-        // The engineer chose something else meanwhile: that choice holds, and the file is not news.
-        screen.opening.reset();
+        // The engineer chose something else meanwhile: that choice holds, and the file is not news. A
+        // read the disk still holds is left to its thread, never waited for.
+        platform::LeaveRead(screen.opening);
         return false;
     }
     files::ScenarioFileRead read;

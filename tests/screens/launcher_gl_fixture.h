@@ -95,16 +95,18 @@ protected:
         if (ctrl) io.AddKeyEvent(ImGuiMod_Ctrl, false);
         Frame();
     }
-    // The frame after the file asked for has been read (the read runs beside the frames).
+    // The frame after the file asked for has been read (the read runs beside the frames). A read that
+    // finished within the frame that asked for it was taken in by that frame already.
     void FrameAfterTheRead() {
-        ASSERT_TRUE(screen.opening);
+        if (!screen.opening) return;
         tavrin::platform::JoinRead(*screen.opening);
         Frame();
         EXPECT_FALSE(screen.opening);
     }
     // The frame after the file of TLEs chosen to import has been read (the read runs beside the frames).
+    // A read that finished within the frame that started it was taken in by that frame already.
     void FrameAfterTheTleRead() {
-        ASSERT_TRUE(screen.tleImporting);
+        if (!screen.tleImporting) return;
         tavrin::platform::JoinRead(*screen.tleImporting);
         Frame();
         EXPECT_FALSE(screen.tleImporting);

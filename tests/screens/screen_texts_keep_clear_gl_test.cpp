@@ -355,10 +355,12 @@ TEST_F(ScreenTexts, AFailedTleImportIsSaidWholeOnTheCardAndTheStatusLine) {
             Frame(size.size, {x, clickAt + 4.0f}, draw);
             ImGui::GetIO().AddMouseButtonEvent(0, false);
             Frame(size.size, {x, clickAt + 4.0f}, draw);
-            // The file is read beside the frame: the frame after its read takes it in.
-            ASSERT_TRUE(welcome.screen.tleImporting);
-            platform::JoinRead(*welcome.screen.tleImporting);
-            Frame(size.size, {x, clickAt + 4.0f}, draw);
+            // The file is read beside the frame: the frame after its read takes it in (or the click's own
+            // frame, when the read finished within it).
+            if (welcome.screen.tleImporting) {
+                platform::JoinRead(*welcome.screen.tleImporting);
+                Frame(size.size, {x, clickAt + 4.0f}, draw);
+            }
             EXPECT_FALSE(welcome.screen.tleImporting);
             EXPECT_FALSE(welcome.result.openComposer);
             const std::string said = screen.tleImportNotice;
