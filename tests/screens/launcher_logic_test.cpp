@@ -433,9 +433,12 @@ TEST_F(LauncherTest, AScenarioReadLandsOnALaterFrame) {
     EXPECT_STREQ(result.draft.scenarioName, "Beside");
     EXPECT_TRUE(screen.notice.empty());
 
-    // A frame that made another choice keeps it; the file read for nothing is dropped.
+    // A frame that made another choice keeps it; the file read for nothing is dropped. The read has
+    // finished here: one still on its way would be left to its thread (the road test of a held home
+    // shows that), and a thread left running as this process ends would meet its teardown.
     result = FreshResult();
     StartScenarioOpen(screen, scenario);
+    tavrin::platform::JoinRead(*screen.opening);
     result.startTemplate = true;
     EXPECT_FALSE(TakeScenarioOpen(screen, result));
     EXPECT_FALSE(screen.opening);
