@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "engine/core/vec3.h"
@@ -68,7 +69,22 @@ bool PlaceCraftFromTle(ScenarioDescription& description, int32_t index, const en
 bool ApplyOrbitElements(ScenarioDescription& description, int32_t index, char* message, size_t messageSize);
 
 // Measures the model file at `path` (UTF-8) and, when it has a size, makes it the body's own model.
+// MeasureCustomModel then ApplyCustomModel.
 bool CheckCustomModel(ScenarioBody& body, const char* path, char* message, size_t messageSize);
+
+// A model file measured, as a read beside the frame hands it back: the file's part of CheckCustomModel.
+struct CustomModelMeasure {
+    bool sized = false;          // read as a model with a size, its path fitting a body's field
+    std::string path;            // the file's absolute path, as a body stores it
+    float extent[3] = {0.0f, 0.0f, 0.0f};  // its size along each axis, in model units
+    char message[256] = {};      // CheckCustomModel's sentence when it was not sized
+};
+// Reads and measures the model file at `path` (UTF-8); touches no body. What the Composer runs beside
+// the frame: the file may sit on a disk that does not answer.
+CustomModelMeasure MeasureCustomModel(const std::string& path);
+// The body's part: a sized model becomes the body's own (its path, extent, nose axis, and a true length
+// when it had none) and `message` is emptied; else false with the measure's sentence, the body unchanged.
+bool ApplyCustomModel(ScenarioBody& body, const CustomModelMeasure& measure, char* message, size_t messageSize);
 
 // The same check over a model already read (a file opened once, whose bytes are then copied): `bytes`
 // of a ".glb" or ".stl" file named `name`, within the model file limit, read as a model with a size.

@@ -70,47 +70,61 @@ bool CheckCustomManifestModel(const render::ModelManifest& manifest,
     return RefuseUnlessSized(loaded, mesh, message, messageSize);
 }
 
-bool CheckCustomModel(ScenarioBody& body, const char* path, char* message, size_t messageSize) {
-    if (path == nullptr || path[0] == '\0') {
+CustomModelMeasure MeasureCustomModel(const std::string& path) {
+    CustomModelMeasure measure;
+    char* const message = measure.message;
+    const size_t messageSize = sizeof measure.message;
+    if (path.empty()) {
         SetRefusal(message, messageSize, kUnreadableModel);
-        return false;
+        return measure;
     }
     // The file is the engineer's choice, or named by a scenario file from elsewhere: only a regular
     // file of a sane size is handed to the readers. A model is never empty; files of /proc and /sys
     // say they are and then read on without end, and none of them is a model.
     uint64_t fileBytes = 0;
     if (!render::RegularFileSize(std::filesystem::path(path), fileBytes) || fileBytes == 0 ||
-        engine::core::NamesSystemFile(path)) {
+        engine::core::NamesSystemFile(path.c_str())) {
         SetRefusal(message, messageSize, kUnreadableModel);
-        return false;
+        return measure;
     }
     if (fileBytes > kMaxCustomModelFileBytes) {
         SetRefusal(message, messageSize, "That model file is larger than 512 MB. Choose a smaller model.");
-        return false;
+        return measure;
     }
-    float extent[3] = {0.0f, 0.0f, 0.0f};
     bool overBudget = false;
-    if (!render::MeasureModel(path, extent, &overBudget)) {
+    if (!render::MeasureModel(path.c_str(), measure.extent, &overBudget)) {
         SetRefusal(message, messageSize,
                    overBudget ? "That model is too large to load: it would need more than 8 million vertices. Choose a simpler model."
                               : kUnreadableModel);
-        return false;
+        return measure;
     }
+    const float* extent = measure.extent;
     const float largest = std::fmax(extent[0], std::fmax(extent[1], extent[2]));
     if (!(largest > 0.0f)) {
         SetRefusal(message, messageSize, "That model has no size.");
-        return false;
+        return measure;
     }
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(path), error);
-    const std::string stored = error ? std::string(path) : absolute.string();
+    const std::string stored = error ? path : absolute.string();
     // A cut path would name another file: refuse instead.
-    if (stored.size() >= sizeof body.customModelPath) {
+    if (stored.size() >= sizeof ScenarioBody{}.customModelPath) {
         SetRefusal(message, messageSize,
                    "That model's path is longer than 259 bytes. Move the file to a folder with a shorter path.");
+        return measure;
+    }
+    measure.path = stored;
+    measure.sized = true;
+    return measure;
+}
+
+bool ApplyCustomModel(ScenarioBody& body, const CustomModelMeasure& measure, char* message, size_t messageSize) {
+    if (!measure.sized) {
+        SetRefusal(message, messageSize, measure.message);
         return false;
     }
-    CopyTextField(body.customModelPath, sizeof body.customModelPath, stored);
+    const float* extent = measure.extent;
+    CopyTextField(body.customModelPath, sizeof body.customModelPath, measure.path);
     body.customModelExtent[0] = extent[0];
     body.customModelExtent[1] = extent[1];
     body.customModelExtent[2] = extent[2];
@@ -118,11 +132,17 @@ bool CheckCustomModel(ScenarioBody& body, const char* path, char* message, size_
     else if (extent[1] >= extent[2]) body.customModelAxis = 1;
     else body.customModelAxis = 2;
     if (!(body.customModelLengthMeters > 0.0)) {
+        const float largest = std::fmax(extent[0], std::fmax(extent[1], extent[2]));
         const bool rowLength = body.catalog != nullptr && body.catalog->modelLengthMeters > 0.0;
         body.customModelLengthMeters = rowLength ? body.catalog->modelLengthMeters : static_cast<double>(largest);
     }
     if (message != nullptr && messageSize > 0) message[0] = '\0';
     return true;
+}
+
+bool CheckCustomModel(ScenarioBody& body, const char* path, char* message, size_t messageSize) {
+    return ApplyCustomModel(body, MeasureCustomModel(path != nullptr ? std::string(path) : std::string()), message,
+                            messageSize);
 }
 
 double CustomModelScale(const ScenarioBody& body) {

@@ -3,15 +3,31 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <utility>
 
 #include "platform/folders.h"
 #include "ui/export_names.h"
 
 namespace tavrin::validation {
 
-void InitValidationSession(ValidationSession& session) { session = ValidationSession{}; }
+void InitValidationSession(ValidationSession& session) {
+    platform::LeaveRead(session.importing);  // a file on its way is let go, never waited for
+    session = ValidationSession{};
+}
+
+TleHistoryRead ReadTleHistoryFile(const std::string& path) {
+    TleHistoryRead read;
+    read.loaded = LoadTleHistory(path, read.records, read.error, read.unread);
+    return read;
+}
 
 bool ImportTleFile(const std::string& path, ValidationSession& session) {
+    platform::LeaveRead(session.importing);
+    TleHistoryRead read = ReadTleHistoryFile(path);
+    return LandTleHistoryRead(path, read, session);
+}
+
+bool LandTleHistoryRead(const std::string& path, TleHistoryRead& read, ValidationSession& session) {
     session.importedPath = path;
     session.objectName = std::filesystem::path(path).stem().string();
     session.importKind = ImportKind_None;
@@ -26,21 +42,19 @@ bool ImportTleFile(const std::string& path, ValidationSession& session) {
     session.benchmark = BenchmarkResult{};
     session.benchmarkOk = false;
 
-    std::vector<engine::tle::TleRecord> records;
-    std::string error, unread;
-    if (!LoadTleHistory(path, records, error, unread)) {
+    if (!read.loaded) {
         session.importState = ImportState_Failed;
-        session.status = "Could not load TLE file: " + error;
+        session.status = "Could not load TLE file: " + read.error;
         return false;
     }
-    session.importedTles = std::move(records);
+    session.importedTles = std::move(read.records);
     const size_t count = session.importedTles.size();
     session.importKind = count == 1 ? ImportKind_SingleTle : ImportKind_History;
     session.importState = ImportState_Loaded;
     session.status = count == 1 ? "Loaded a single TLE epoch. Ready for Benchmark vs SGP4."
                                 : "Loaded " + std::to_string(count) + " distinct epochs. Ready for Forward Prediction.";
-    if (!unread.empty()) {
-        session.status += " " + unread;
+    if (!read.unread.empty()) {
+        session.status += " " + read.unread;
         session.statusWarns = true;
     }
     return true;

@@ -1,13 +1,14 @@
 // The Validation Center's working record and its commands. The shell keeps one session for the
 // life of the program, so an import and its results survive leaving and re-entering the screen.
 // Nothing in it is saved. Every command runs synchronously on the main thread, but for the CSV exports,
-// written beside the frame.
+// written beside the frame, and the TLE file the engineer chooses to import, read beside the frame.
 #pragma once
 #include <string>
 #include <vector>
 
 #include "engine/tle/tle.h"
 #include "platform/export_beside_frame.h"
+#include "platform/read_beside_frame.h"
 #include "ui/help_about.h"
 #include "validation/check_case_run.h"
 #include "validation/sgp4_benchmark.h"
@@ -21,6 +22,15 @@ inline constexpr double kBenchmarkStepSeconds = 60.0;
 
 enum ImportKind : int32_t { ImportKind_None = 0, ImportKind_SingleTle = 1, ImportKind_History = 2 };
 enum ImportState : int32_t { ImportState_None = 0, ImportState_Loaded = 1, ImportState_Failed = 2 };
+
+// A TLE file read and sorted into its distinct epochs (LoadTleHistory), as a read beside the frame
+// hands it back.
+struct TleHistoryRead {
+    bool loaded = false;
+    std::vector<engine::tle::TleRecord> records;
+    std::string error;   // why it was not loaded
+    std::string unread;  // the sets it could not read, named by their line
+};
 
 struct ValidationSession {
     std::string importedPath;
@@ -43,12 +53,22 @@ struct ValidationSession {
     bool benchmarkOk = false;
     CheckCaseResult checkCase;
     bool checkCaseOk = false;
+    // The TLE file chosen to import, read beside the frame; null when none is on its way.
+    platform::ReadBesideFramePtr<TleHistoryRead> importing;
 };
 
 void InitValidationSession(ValidationSession& session);
 
-// Loads a single element set or a history; the result decides which TLE command is offered.
+// Loads a single element set or a history; the result decides which TLE command is offered. A file
+// still on its way from an earlier import is let go: this one replaces it. Reads the file where it is
+// called: for the program's own files beside the executable and for tests.
 bool ImportTleFile(const std::string& path, ValidationSession& session);
+// LoadTleHistory as one result: what the import of the engineer's file runs beside the frame (the file
+// may sit on a disk that does not answer).
+TleHistoryRead ReadTleHistoryFile(const std::string& path);
+// What a finished read of `path` gives the session, as ImportTleFile: the imported sets and the status
+// sentence, or the failure's.
+bool LandTleHistoryRead(const std::string& path, TleHistoryRead& read, ValidationSession& session);
 
 // 72 hours at 60 s with RK4, engine against SGP4, from the single imported element set.
 bool BenchmarkImportedTle(ValidationSession& session);

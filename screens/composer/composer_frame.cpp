@@ -7,6 +7,7 @@
 #include "screens/composer/composer_discard.h"
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/composer_files.h"
+#include "screens/composer/composer_model_chooser.h"
 #include "screens/composer/composer_save.h"
 #include "screens/composer/composer_steps.h"
 #include "screens/composer/composer_texts.h"
@@ -200,6 +201,7 @@ ComposerFrameResult DrawScenarioComposer(ComposerScreenState& state, GLFWwindow*
     state.window = window;
     TakeLoadedScenario(state, draft);  // a file read beside the frames becomes the draft this frame draws
     TakeTleFileImport(state, draft);   // a TLE file read beside the frames places its craft
+    TakeModelFileCheck(state, draft);  // and a model file measured there becomes its craft's model
     DropImportNoticeIfBodiesChanged(state, draft);
     ComposerFrameResult result{false, false, false, false};
     result.saveLanded = TakeComposerSave(state, draft, false);

@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 
+#include "engine/core/text_field.h"
 #include "mission/composition.h"
 #include "platform/file_dialogs.h"
 #include "screens/composer/composer_controls.h"
+#include "screens/composer/composer_draft.h"
+#include "screens/composer/composer_model_chooser.h"
 #include "screens/composer/composer_steps.h"
 #include "screens/composer/composer_texts.h"
+#include "screens/recent/recent_missions.h"
 #include "ui/fonts.h"
 #include "ui/kit_controls.h"
 #include "ui/kit_text.h"
@@ -23,15 +28,6 @@ namespace {
 const ImVec4 kPreviewFill = {0.02f, 0.027f, 0.043f, 1.0f};
 const ImVec4 kPreviewText = {0.788f, 0.808f, 0.839f, 1.0f};
 const ImVec4 kOutlineFill = {0.227f, 0.227f, 0.212f, 1.0f};
-
-void ChooseModelFile(ComposerScreenState& state, mission::ScenarioBody& body) {
-    std::string path;
-    if (!platform::ShowOpenFileDialog(state.window, "Choose a 3D model", "glTF binary (*.glb)", "*.glb", nullptr, path))
-        return;
-    char message[256] = {};
-    if (mission::CheckCustomModel(body, path.c_str(), message, sizeof message)) ClearMessage(state.modelMessage);
-    else std::snprintf(state.modelMessage, sizeof state.modelMessage, "%s", message);
-}
 
 void DrawOutline(const mission::ScenarioBody& body, float x, float top, float width) {
     const int32_t axis = std::clamp(body.customModelAxis, 0, 2);
@@ -51,6 +47,41 @@ void DrawOutline(const mission::ScenarioBody& body, float x, float top, float wi
 
 }  // namespace
 
+void ChooseModelFile(ComposerScreenState& state, int32_t index) {
+    std::string path;
+    if (!platform::ShowOpenFileDialog(state.window, "Choose a 3D model", "glTF binary (*.glb)", "*.glb", nullptr, path))
+        return;
+    StartModelFileCheck(state, index, path);
+}
+
+void StartModelFileCheck(ComposerScreenState& state, int32_t index, const std::string& path) {
+    platform::LeaveRead(state.modelChecking);
+    state.modelChecking =
+        platform::StartReadBesideFrame<mission::CustomModelMeasure>(path, mission::MeasureCustomModel);
+    state.modelCheckBody = index;
+}
+
+bool TakeModelFileCheck(ComposerScreenState& state, ScenarioDescription& draft) {
+    if (!state.modelChecking) return false;
+    mission::CustomModelMeasure measure;
+    if (!platform::TakeFinishedRead(*state.modelChecking, measure)) return false;
+    state.modelChecking.reset();  // finished: its thread is joined at once
+    const int32_t index = std::exchange(state.modelCheckBody, -1);
+    // Whatever body holds its place now was not chosen for this model.
+    if (!IsDraftIndex(draft, index)) return true;
+    char message[256] = {};
+    if (mission::ApplyCustomModel(draft.bodies[static_cast<size_t>(index)], measure, message, sizeof message))
+        ClearMessage(state.modelMessage);
+    else
+        std::snprintf(state.modelMessage, sizeof state.modelMessage, "%s", message);
+    return true;
+}
+
+void LeaveModelFileCheck(ComposerScreenState& state) {
+    platform::LeaveRead(state.modelChecking);
+    state.modelCheckBody = -1;
+}
+
 float DrawModelChooser(ComposerScreenState& state, ScenarioDescription& draft, int32_t index, float x, float y,
                        float width) {
     mission::ScenarioBody& body = draft.bodies[static_cast<size_t>(index)];
@@ -64,7 +95,7 @@ float DrawModelChooser(ComposerScreenState& state, ScenarioDescription& draft, i
     DrawValueBox(x, boxTop, width - 108.0f, 32.0f, ShortenedText(name.c_str(), width - 130.0f, fonts.mono, 12.0f).c_str(),
                  false);
     if (DrawStyledButton("##model_choose", {x + width - 100.0f, boxTop}, {100.0f, 32.0f}, "CHOOSE…", 1, true))
-        ChooseModelFile(state, body);
+        ChooseModelFile(state, index);
     ShowTooltip("A .glb file. It is copied beside the scenario file when the mission is saved.");
 
     const float top = boxTop + 44.0f;
@@ -124,7 +155,14 @@ float DrawModelChooser(ComposerScreenState& state, ScenarioDescription& draft, i
         }
         end += 36.0f;
     }
-    if (state.modelMessage[0] != '\0') end += DrawNoteText(x, end, width, state.modelMessage, DangerColor(1.0f)) + 4.0f;
+    if (state.modelChecking && state.modelCheckBody == index) {
+        // The file chosen is still being read: the tab says so until it lands.
+        const std::string reading =
+            "Reading " + engine::core::QuotedForSentence(PathFileName(state.modelChecking->path.c_str())) + ".";
+        end += DrawNoteText(x, end, width, reading.c_str(), GetKitColor(KitColor_MutedText)) + 4.0f;
+    } else if (state.modelMessage[0] != '\0') {
+        end += DrawNoteText(x, end, width, state.modelMessage, DangerColor(1.0f)) + 4.0f;
+    }
     return end;
 }
 

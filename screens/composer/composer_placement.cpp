@@ -66,6 +66,7 @@ void RemoveComposerBody(ComposerScreenState& state, ScenarioDescription& draft, 
     ShiftIndexAfterRemoval(state.tleChoiceBody, index);
     if (state.tleChoiceBody < 0) state.tleChoices.clear();
     ShiftIndexAfterRemoval(state.tleImportBody, index);  // a file on its way lands on its own craft or none
+    ShiftIndexAfterRemoval(state.modelCheckBody, index);
 }
 
 static bool FitsInFloat(double value) { return std::isfinite(value) && std::fabs(value) <= FLT_MAX; }

@@ -35,8 +35,8 @@ void ChooseOrbitEntry(ComposerScreenState& state, mission::ScenarioBody& body, m
 // craft to it (the surface form's toggle may then let it go).
 void ChooseOrbitOrSurface(ComposerScreenState& state, ScenarioDescription& draft, int32_t index, bool orbit);
 
-// REMOVE BODY: erases the body (RemoveDraftBody) and keeps the TLE choices and a TLE file on its way
-// pointing at the body they are for; offered for the removed body, the choices are withdrawn.
+// REMOVE BODY: erases the body (RemoveDraftBody) and keeps the TLE choices and a TLE or model file on
+// its way pointing at the body they are for; offered for the removed body, the choices are withdrawn.
 void RemoveComposerBody(ComposerScreenState& state, ScenarioDescription& draft, int32_t index);
 
 // Whether a number typed over a shown value counts as a change: they differ in single precision.

@@ -16,6 +16,7 @@
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/composer_files.h"
 #include "screens/composer/composer_frame.h"
+#include "screens/composer/composer_model_chooser.h"
 #include "screens/composer/composer_save.h"
 #include "screens/composer/composer_tle.h"
 #include "screens/recent/recent_missions.h"
@@ -59,6 +60,7 @@ void ForgetDraftMessages(ComposerScreenState& state) {
     state.stepAttemptsRefused = false;
     state.importNotice.clear();
     LeaveTleFileImport(state);
+    LeaveModelFileCheck(state);
 }
 
 ComposerDevStart DecideComposerDevStart(bool captureEnabled, const std::string& devScreen) {
@@ -196,10 +198,11 @@ ComposerResult RunScenarioComposer(GLFWwindow* window, ComposerScreenState& stat
     glfwSetWindowTitle(window, title);
     ui::ApplyDevWindowSize(window);
     ComposerResult result = RunComposerFrames(window, state, draft);
-    // The visit is over, or the window is closing: a scenario or TLE file still on its way is no longer
-    // wanted, and the disk is never waited for.
+    // The visit is over, or the window is closing: a scenario, TLE or model file still on its way is no
+    // longer wanted, and the disk is never waited for.
     platform::LeaveRead(state.loading);
     LeaveTleFileImport(state);
+    LeaveModelFileCheck(state);
     return result;
 }
 

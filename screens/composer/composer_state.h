@@ -12,6 +12,7 @@
 
 #include "engine/tle/tle.h"
 #include "files/scenario_read_worker.h"
+#include "mission/composition.h"
 #include "mission/real_world_missions.h"
 #include "platform/read_beside_frame.h"
 #include "ui/help_about.h"
@@ -105,6 +106,10 @@ struct ComposerScreenState {
     // it are removed, and -1 once it is removed itself.
     platform::ReadBesideFramePtr<mission::TleFileRead> tleImporting;
     int32_t tleImportBody = -1;
+    // A model file on its way to a craft (the 3D MODEL tab's CHOOSE...), measured beside the frame; null
+    // when none. modelCheckBody is the craft it is for, kept as tleImportBody is.
+    platform::ReadBesideFramePtr<mission::CustomModelMeasure> modelChecking;
+    int32_t modelCheckBody = -1;
     // What the launcher's TLE import left out of this draft, shown with the TLE form's note until the
     // draft's bodies change (importNoticeBodies is their fingerprint when it was handed over).
     std::string importNotice;
@@ -133,8 +138,8 @@ struct ComposerScreenState {
 // and the TLE choices.
 void ResetComposerVisit(ComposerScreenState& state);
 
-// Empties the form messages, withdraws the TLE choices and lets go of a TLE file on its way (never
-// waiting for it): they are about bodies of one draft.
+// Empties the form messages, withdraws the TLE choices and lets go of a TLE file and a model file on
+// their way (never waiting for them): they are about bodies of one draft.
 void ForgetDraftMessages(ComposerScreenState& state);
 
 // Empties a message field.

@@ -142,7 +142,22 @@ void ImportTleWithDialog(GLFWwindow* window, ValidationSession& session) {
     if (!platform::ShowOpenFileDialog(window, "Import TLE", "TLE Files (*.tle, *.txt)", "*.tle;*.txt", folder.c_str(),
                                       path))
         return;
-    if (ImportTleFile(path, session)) ClearValidationResults(session);
+    StartValidationTleImport(session, path);
+}
+
+void StartValidationTleImport(ValidationSession& session, const std::string& path) {
+    platform::LeaveRead(session.importing);
+    session.importing = platform::StartReadBesideFrame<TleHistoryRead>(path, ReadTleHistoryFile);
+}
+
+bool TakeValidationTleImport(ValidationSession& session) {
+    if (!session.importing) return false;
+    TleHistoryRead read;
+    if (!platform::TakeFinishedRead(*session.importing, read)) return false;
+    const std::string path = session.importing->path;
+    session.importing.reset();  // finished: its thread is joined at once
+    if (LandTleHistoryRead(path, read, session)) ClearValidationResults(session);
+    return true;
 }
 
 void ApplyValidationDevRoute(const std::string& route, ValidationSession& session) {
@@ -260,6 +275,7 @@ bool DrawValidationPage(GLFWwindow* window, ValidationSession& session) {
     menus.hideUnavailableMenus = false;
     menus.about = &session.about;
 
+    TakeValidationTleImport(session);  // a TLE file read beside the frames lands once its read is done
     int32_t& page = session.page;
     const bool hasResults = ValidationHasResults(session);
     if (hasResults) page = SelectValidationPage(page, session);
@@ -273,10 +289,15 @@ bool DrawValidationPage(GLFWwindow* window, ValidationSession& session) {
     TakeValidationLinkEnd(session);
     LandValidationExport(session);
     const bool linkFailed = !session.linkMessage.empty();
-    const ui::TopBarResult top = ui::DrawScreenFrame(
-        "VALIDATION CENTER", context.c_str(), nullptr, bar, itemCount, linkFailed ? "NOT OPENED" : "VALIDATION",
-        linkFailed ? session.linkMessage.c_str() : "Compare Tavrin against SGP4 and against NASA.", menus,
-        session.linkMessage.c_str());
+    // While a TLE file is on its way, the status line names it; else a guide that did not open.
+    const std::string importing =
+        session.importing ? std::filesystem::path(session.importing->path).filename().string() : std::string();
+    const char* statusLabel = session.importing ? "IMPORTING" : linkFailed ? "NOT OPENED" : "VALIDATION";
+    const char* statusText = session.importing ? importing.c_str()
+                             : linkFailed      ? session.linkMessage.c_str()
+                                               : "Compare Tavrin against SGP4 and against NASA.";
+    const ui::TopBarResult top = ui::DrawScreenFrame("VALIDATION CENTER", context.c_str(), nullptr, bar, itemCount,
+                                                     statusLabel, statusText, menus, session.linkMessage.c_str());
     if (top.backRequested) leave = true;
     if (top.tabClicked >= 0 && top.tabClicked < itemCount) {
         switch (items[top.tabClicked].code) {
@@ -326,13 +347,16 @@ bool RunValidationCenter(GLFWwindow* window, ValidationSession& session) {
     session.about = {};  // a link of an earlier visit is no news on this one
     session.linkMessage.clear();
     if (ui::DevCaptureEnabled()) ApplyValidationDevRoute(ui::DevScreen(), session);
-    while (!glfwWindowShouldClose(window)) {
+    bool leave = false;
+    while (!leave && !glfwWindowShouldClose(window)) {
         ui::BeginUiFrame();
-        const bool leave = DrawValidationPage(window, session);
+        leave = DrawValidationPage(window, session);
         ui::EndUiFrame(window, "validation");
-        if (leave) return true;
     }
-    return false;
+    // The Center is left, or the window is closing: a TLE file still on its way is no longer wanted, and
+    // the disk is never waited for.
+    platform::LeaveRead(session.importing);
+    return leave;
 }
 
 }  // namespace tavrin::validation

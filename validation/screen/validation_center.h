@@ -1,7 +1,9 @@
 // The Validation Center screen: its own frame loop on the application's window, the start page
 // while no result is ready, and the result pages with their tabs, information line and action bar
 // once one is. Every command runs synchronously in the frame that asks for it, through the
-// session's commands. The screen keeps nothing but the page index; the session lives with the shell.
+// session's commands, but for the reading of a TLE file chosen to import and the CSV exports, which
+// run beside the frame and land in a later one. The screen keeps nothing but the page index; the
+// session lives with the shell.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -54,7 +56,15 @@ void ClearValidationResults(ValidationSession& session);
 // The frame's part for the web link the screen last opened: how it ended becomes linkMessage (empty
 // when it opened). Never waits.
 void TakeValidationLinkEnd(ValidationSession& session);
+// Asks for a TLE file (the window's open dialog) and starts its read; a cancelled dialog changes nothing.
 void ImportTleWithDialog(GLFWwindow* window, ValidationSession& session);
+// Starts reading a chosen TLE file beside the frame (the dialog's second half): the file may sit on a
+// disk that does not answer, and the window draws on meanwhile. A file still on its way from an earlier
+// import is let go: the newest choice is the one wanted.
+void StartValidationTleImport(ValidationSession& session, const std::string& path);
+// The frame's part: a finished read is imported as ImportTleFile imports a file, and a loaded one clears
+// the results of the file before it; true when one landed. Never waits.
+bool TakeValidationTleImport(ValidationSession& session);
 // The developer routes at entry ("validation:nasa", "validation:iss", "validation:forward",
 // "validation:playback", and "validation:iss:decay", a benchmark SGP4 stops early); any other text
 // does nothing.

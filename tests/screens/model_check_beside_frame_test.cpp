@@ -1,0 +1,103 @@
+// A 3D model in the engineer's home, chosen on the Composer's 3D MODEL tab while the home's disk does
+// not answer: the window draws on, the model lands on its craft in the frame after its read once the
+// disk answers (on the same craft when a body before it was removed meanwhile), and the strict mode of
+// the test builds fails the test at any file call the window's thread makes in the home.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+
+#include "platform/window_thread_mark.h"
+#include "screens/composer/composer_frame.h"
+#include "screens/composer/composer_model_chooser.h"
+#include "screens/composer/composer_placement.h"
+#include "screens/composer/composer_run.h"
+#include "tests/platform/bounded_wait.h"
+#include "tests/platform/scoped_environment.h"
+#include "tests/screens/composer_test_support.h"
+#include "tests/screens/launcher_gl_fixture.h"
+#include "tests/window_thread/window_thread_watch.h"
+
+namespace tavrin::screens {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ModelCheckBesideFrame : public test::LauncherInput {
+protected:
+    composer::ComposerScreenState composer;
+    mission::ScenarioDescription draft = composer::test::EmptyDraft();
+
+    void ComposerFrame() {
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui::NewFrame();
+        {
+            const platform::OwnCodeOnWindowThread mark;  // the program's own code: its frame
+            composer::DrawScenarioComposer(composer, nullptr, draft);
+        }
+        ImGui::Render();
+    }
+};
+
+// The disk is let go whatever way the test ends: a read held past it would wait out the hang bound.
+struct ModelCheckDiskLetGo {
+    ~ModelCheckDiskLetGo() { tavrin::testing::HoldOpeningsUnder(nullptr); }
+};
+
+TEST_F(ModelCheckBesideFrame, TheChosenModelIsMeasuredBesideTheFrame) {
+    const platform::testing::ScratchFolder home("tavrin_model_beside_frame_home");
+    platform::testing::ScopedEnvironment environment;
+    environment.Set("HOME", home.Path().string());
+    const fs::path folder = home.Path() / "Models";
+    fs::create_directories(folder);
+    const fs::path model = folder / "probe.glb";
+    fs::copy_file(std::string(TAVRIN_SOURCE_DIR) + "/assets/models/vq-crew-capsule/vq_crew_capsule.glb", model);
+    const ModelCheckDiskLetGo letGo;
+
+    composer::test::AddRow(composer, draft, "earth");
+    const int32_t first = composer::test::AddRow(composer, draft, "small-satellite");
+    const int32_t second = composer::test::AddRow(composer, draft, "small-satellite");
+    ASSERT_GT(second, first);
+    composer::BeginComposerVisit(composer, draft, "");
+    ComposerFrame();
+
+    // CHOOSE... on the second craft's 3D MODEL tab, the file chosen in the dialog, the disk holding it.
+    dialogs.answer = model.string();
+    tavrin::testing::HoldOpeningsUnder(folder.c_str());
+    {
+        const platform::OwnCodeOnWindowThread mark;  // the program's own code: the tab's button
+        composer::ChooseModelFile(composer, second);
+    }
+    ASSERT_TRUE(composer.modelChecking) << "the choice did not start a read beside the frame";
+    ASSERT_TRUE(platform::testing::WaitUntil([] { return tavrin::testing::OpeningsHeldNow() >= 1; },
+                                             platform::testing::kHangSeconds))
+        << "the file was never opened beside the frame";
+    for (int frame = 0; frame < 10; ++frame) ComposerFrame();
+    EXPECT_TRUE(composer.modelChecking);
+    EXPECT_STREQ(draft.bodies[static_cast<size_t>(second)].customModelPath, "") << "the model came before its read";
+
+    // The craft before it is removed meanwhile: the model still lands on the craft it was chosen for.
+    composer::RemoveComposerBody(composer, draft, first);
+    const int32_t chosen = second - 1;
+    EXPECT_EQ(composer.modelCheckBody, chosen);
+
+    tavrin::testing::HoldOpeningsUnder(nullptr);
+    platform::JoinRead(*composer.modelChecking);
+    ComposerFrame();
+    EXPECT_FALSE(composer.modelChecking);
+    EXPECT_STREQ(composer.modelMessage, "");
+    const mission::ScenarioBody& body = draft.bodies[static_cast<size_t>(chosen)];
+    EXPECT_EQ(fs::path(body.customModelPath), fs::absolute(model));
+    EXPECT_GT(mission::CustomModelScale(body), 0.0) << "the model was not measured";
+    for (size_t i = 0; i < draft.bodies.size(); ++i) {
+        if (static_cast<int32_t>(i) == chosen) continue;
+        EXPECT_STREQ(draft.bodies[i].customModelPath, "") << i;
+    }
+    EXPECT_FALSE(tavrin::testing::WindowThreadMetHeldOpening()) << "a frame would have waited on the disk";
+}
+
+}  // namespace
+}  // namespace tavrin::screens
