@@ -13,6 +13,9 @@
 
 #include "files/scenario_read_worker.h"
 #include "platform/file_dialogs.h"
+#include "mission/scenario_description.h"
+#include "screens/composer/composer_frame.h"
+#include "screens/composer/composer_state.h"
 #include "screens/launcher/launcher.h"
 #include "screens/launcher/launcher_window.h"
 #include "tests/platform/require_display.h"
@@ -151,6 +154,29 @@ protected:
         Frame();
         io.AddMouseButtonEvent(0, false);
         Frame();
+    }
+};
+
+// The launcher's window, then the Composer's frames in it on a draft of the test's: the road from an
+// import or an opened file on to the Composer.
+class LauncherThenComposer : public LauncherInput {
+protected:
+    composer::ComposerScreenState composer;
+    mission::ScenarioDescription draft;
+
+    // One Composer frame, drawn and rendered in the same window.
+    void ComposerFrame() {
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui::NewFrame();
+        {
+            const tavrin::platform::OwnCodeOnWindowThread mark;  // the program's own code: its frame
+            composer::DrawScenarioComposer(composer, nullptr, draft);
+        }
+        ImGui::Render();
+        glViewport(0, 0, kWidth, kHeight);
+        tavrin::ui::SetClearColorForTheme();
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     }
 };
 

@@ -26,26 +26,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ModelCheckBesideFrame : public test::LauncherInput {
+class ModelCheckBesideFrame : public test::LauncherThenComposer {
 protected:
-    composer::ComposerScreenState composer;
-    mission::ScenarioDescription draft = composer::test::EmptyDraft();
-
-    void ComposerFrame() {
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui::NewFrame();
-        {
-            const platform::OwnCodeOnWindowThread mark;  // the program's own code: its frame
-            composer::DrawScenarioComposer(composer, nullptr, draft);
-        }
-        ImGui::Render();
+    void SetUp() override {
+        LauncherThenComposer::SetUp();
+        draft = composer::test::EmptyDraft();
     }
 };
 
-// The disk is let go whatever way the test ends: a read held past it would wait out the hang bound.
-struct ModelCheckDiskLetGo {
-    ~ModelCheckDiskLetGo() { tavrin::testing::HoldOpeningsUnder(nullptr); }
-};
 
 TEST_F(ModelCheckBesideFrame, TheChosenModelIsMeasuredBesideTheFrame) {
     const platform::testing::ScratchFolder home("tavrin_model_beside_frame_home");
@@ -55,7 +43,7 @@ TEST_F(ModelCheckBesideFrame, TheChosenModelIsMeasuredBesideTheFrame) {
     fs::create_directories(folder);
     const fs::path model = folder / "probe.glb";
     fs::copy_file(std::string(TAVRIN_SOURCE_DIR) + "/assets/models/vq-crew-capsule/vq_crew_capsule.glb", model);
-    const ModelCheckDiskLetGo letGo;
+    const tavrin::testing::OpeningsLetGoAtEnd letGo;
 
     composer::test::AddRow(composer, draft, "earth");
     const int32_t first = composer::test::AddRow(composer, draft, "small-satellite");

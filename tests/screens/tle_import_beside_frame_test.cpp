@@ -30,26 +30,7 @@ namespace fs = std::filesystem;
 constexpr const char* kBesideFrameLine2Missing =
     "The element set starting on line 4 was not read: its line 2 is missing.";
 
-class TleImportBesideFrame : public test::LauncherInput {
-protected:
-    composer::ComposerScreenState composer;
-    mission::ScenarioDescription draft;
-
-    void ComposerFrame() {
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui::NewFrame();
-        {
-            const platform::OwnCodeOnWindowThread mark;  // the program's own code: its frame
-            composer::DrawScenarioComposer(composer, nullptr, draft);
-        }
-        ImGui::Render();
-    }
-};
-
-// The disk is let go whatever way the test ends: a read held past it would wait out the hang bound.
-struct BesideFrameDiskLetGo {
-    ~BesideFrameDiskLetGo() { tavrin::testing::HoldOpeningsUnder(nullptr); }
-};
+class TleImportBesideFrame : public test::LauncherThenComposer {};
 
 bool BesideFrameReadHeld() {
     return platform::testing::WaitUntil([] { return tavrin::testing::OpeningsHeldNow() >= 1; },
@@ -65,7 +46,7 @@ TEST_F(TleImportBesideFrame, BothImportsReadTheFileBesideTheFrame) {
     const fs::path station = folder / "station.tle", other = folder / "other.tle";
     fs::copy_file(std::string(TAVRIN_SOURCE_DIR) + "/tests/tle/iss_negative_drag.tle", station);
     fs::copy_file(std::string(TAVRIN_SOURCE_DIR) + "/tests/tle/last_set_without_line2.tle", other);
-    const BesideFrameDiskLetGo letGo;
+    const tavrin::testing::OpeningsLetGoAtEnd letGo;
 
     // The launcher: IMPORT A TLE... clicked, the file chosen in the dialog, the disk holding it.
     dialogs.answer = station.string();

@@ -36,25 +36,8 @@ using test::kTleFormLeadInEnd;
 using test::kTleFormSummaryStart;
 using tavrin::testing::WithoutSpaces;
 
-class TleImportNotice : public test::LauncherInput {
+class TleImportNotice : public test::LauncherThenComposer {
 protected:
-    composer::ComposerScreenState composer;
-    mission::ScenarioDescription draft;
-
-    // One Composer frame, drawn and rendered in the same window.
-    void ComposerFrame() {
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui::NewFrame();
-        {
-            const tavrin::platform::OwnCodeOnWindowThread mark;  // the program's own code: its frame
-            composer::DrawScenarioComposer(composer, nullptr, draft);
-        }
-        ImGui::Render();
-        glViewport(0, 0, kWidth, kHeight);
-        ui::SetClearColorForTheme();
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    }
     void ComposerClick(ImVec2 at) {
         ImGuiIO& io = ImGui::GetIO();
         io.AddMousePosEvent(at.x, at.y);

@@ -23,6 +23,7 @@
 #include "tests/platform/scoped_environment.h"
 #include "ui/fonts.h"
 #include "validation/screen/validation_center.h"
+#include "tests/validation/headless_center.h"
 #include "validation/screen/validation_exports.h"
 
 using namespace tavrin::validation;
@@ -70,38 +71,7 @@ void SetHeld(bool held) {
     g_hold.changed.notify_all();
 }
 
-// The page's frames, headless, on a 1600 x 900 display.
-class HeadlessPage {
-public:
-    HeadlessPage() {
-        ImGui::CreateContext();
-        ImPlot::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = {1600.0f, 900.0f};
-        io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures | ImGuiBackendFlags_RendererHasVtxOffset;
-        tavrin::ui::LoadFonts();
-    }
-    ~HeadlessPage() {
-        ImPlot::DestroyContext();
-        ImGui::DestroyContext();
-    }
-    void Frame(ValidationSession& session) {
-        ImGuiIO& io = ImGui::GetIO();
-        io.DeltaTime = 1.0f / 60.0f;
-        io.AddMousePosEvent(5.0f, 5.0f);
-        ImGui::NewFrame();
-        {
-            const tavrin::platform::OwnCodeOnWindowThread mark;  // the program's own code: its frame
-            DrawValidationPage(nullptr, session);
-        }
-        ImGui::Render();
-        for (ImTextureData* texture : ImGui::GetPlatformIO().Textures)
-            if (texture->Status != ImTextureStatus_OK && texture->Status != ImTextureStatus_Destroyed)
-                texture->SetStatus(texture->Status == ImTextureStatus_WantDestroy ? ImTextureStatus_Destroyed
-                                                                                  : ImTextureStatus_OK);
-    }
-};
+using HeadlessPage = tavrin::validation::testing::HeadlessCenter;
 
 }  // namespace
 

@@ -25,6 +25,7 @@
 #include "validation/screen/result_widgets.h"
 #include "validation/screen/start_page.h"
 #include "validation/screen/validation_center.h"
+#include "tests/validation/headless_center.h"
 #include "platform/window_thread_mark.h"
 
 using namespace tavrin::validation;
@@ -32,44 +33,9 @@ namespace ui = tavrin::ui;
 
 namespace {
 
-// One headless context for the test: the interface fonts, a 1600 x 900 display.
-class HeadlessUi {
+// The page headless, and a click as three frames.
+class HeadlessUi : public tavrin::validation::testing::HeadlessCenter {
 public:
-    HeadlessUi() {
-        ImGui::CreateContext();
-        ImPlot::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.ConfigInputTrickleEventQueue = false;  // a move and a press in one frame act together
-        io.DisplaySize = {1600.0f, 900.0f};
-        // As the OpenGL 3 back end does: textures by request, draw lists past 65,536 vertices.
-        io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures | ImGuiBackendFlags_RendererHasVtxOffset;
-        ui::LoadFonts();
-    }
-    ~HeadlessUi() {
-        ImPlot::DestroyContext();
-        ImGui::DestroyContext();
-    }
-    // One frame of the screen with the mouse at `mouse`, its left button as given.
-    bool Frame(ValidationSession& session, ImVec2 mouse, bool down) {
-        ImGuiIO& io = ImGui::GetIO();
-        io.DeltaTime = 1.0f / 60.0f;
-        io.AddMousePosEvent(mouse.x, mouse.y);
-        io.AddMouseButtonEvent(0, down);
-        ImGui::NewFrame();
-        bool leave = false;
-        {
-            const tavrin::platform::OwnCodeOnWindowThread mark;  // the program's own code: its frame
-            leave = DrawValidationPage(nullptr, session);
-        }
-        ImGui::Render();
-        // No renderer: every texture request counts as carried out.
-        for (ImTextureData* texture : ImGui::GetPlatformIO().Textures)
-            if (texture->Status != ImTextureStatus_OK && texture->Status != ImTextureStatus_Destroyed)
-                texture->SetStatus(texture->Status == ImTextureStatus_WantDestroy ? ImTextureStatus_Destroyed
-                                                                                  : ImTextureStatus_OK);
-        return leave;
-    }
     // The mouse moved over a point, pressed and released there, as three frames.
     bool Click(ValidationSession& session, ImVec2 at) {
         Frame(session, at, false);

@@ -13,6 +13,7 @@
 #include "platform/file_dialogs.h"
 #include "platform/window_thread_mark.h"
 #include "tests/platform/bounded_wait.h"
+#include "tests/validation/headless_center.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/window_thread/window_thread_watch.h"
 #include "ui/fonts.h"
@@ -32,39 +33,15 @@ struct CenterImportDialogs final : platform::FileDialogs {
     }
 };
 
-// A headless interface for the Center's frames (no renderer: texture requests are marked done), the
-// dialogs answered by the test, and the disk let go whatever way the test ends.
-class CenterImportScreen {
+// The Center's page headless, the dialogs answered by the test, and the disk let go whatever way the
+// test ends.
+class CenterImportScreen : public testing::HeadlessCenter {
 public:
     CenterImportDialogs dialogs;
-    CenterImportScreen() {
-        ImGui::CreateContext();
-        ImPlot::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = {1600.0f, 900.0f};
-        io.DeltaTime = 1.0f / 60.0f;
-        io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures | ImGuiBackendFlags_RendererHasVtxOffset;
-        ui::LoadFonts();
-        platform::SetFileDialogs(&dialogs);
-    }
+    CenterImportScreen() { platform::SetFileDialogs(&dialogs); }
     ~CenterImportScreen() {
         tavrin::testing::HoldOpeningsUnder(nullptr);
         platform::SetFileDialogs(nullptr);
-        ImPlot::DestroyContext();
-        ImGui::DestroyContext();
-    }
-    void Frame(ValidationSession& session) {
-        ImGui::NewFrame();
-        {
-            const platform::OwnCodeOnWindowThread mark;  // the program's own code: its frame
-            DrawValidationPage(nullptr, session);
-        }
-        ImGui::Render();
-        for (ImTextureData* texture : ImGui::GetPlatformIO().Textures)
-            if (texture->Status != ImTextureStatus_OK && texture->Status != ImTextureStatus_Destroyed)
-                texture->SetStatus(texture->Status == ImTextureStatus_WantDestroy ? ImTextureStatus_Destroyed
-                                                                                  : ImTextureStatus_OK);
     }
 };
 

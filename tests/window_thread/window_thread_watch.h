@@ -32,6 +32,11 @@ void NoteFdClosed(int fd);
 // One made with the window's mark up is not held but noted (WindowThreadMetHeldOpening), as the frame
 // that would have hung: the strict mode reports it too. The test lets the disk go before it ends.
 void HoldOpeningsUnder(const char* folder);
+// The disk let go as the scope ends, whatever way the test ends: a read still held would wait out the
+// hang bound.
+struct OpeningsLetGoAtEnd {
+    ~OpeningsLetGoAtEnd() { HoldOpeningsUnder(nullptr); }
+};
 int OpeningsHeldNow();
 bool WindowThreadMetHeldOpening();
 // Called by each path call before it is made.
