@@ -6,16 +6,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/message.h"
-
-// The encoder is compiled here, private to this file, so no other copy of stb_image_write in the
-// program can clash with it.
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#define STBI_WRITE_NO_STDIO
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#include <stb_image_write.h>
-#pragma GCC diagnostic pop
+#include "platform/png_encoder.h"
 
 namespace tavrin::platform {
 namespace {
@@ -23,10 +14,6 @@ namespace {
 constexpr const char* kNoPicture = "There was no picture to save.";
 constexpr const char* kNoEncoder = "Windows' image support could not be started.";
 constexpr const char* kNotWritten = "The picture could not be written.";
-
-void AppendEncoded(void* context, void* data, int size) {
-    if (size > 0) static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
-}
 
 }  // namespace
 
@@ -51,8 +38,7 @@ bool WritePng(const std::filesystem::path& path, int32_t width, int32_t height, 
         rgb[i * 3 + 2] = rgba[i * 4 + 2];
     }
     std::string encoded;
-    if (!stbi_write_png_to_func(AppendEncoded, &encoded, width, height, 3, rgb.data(), static_cast<int>(rowBytes)) ||
-        encoded.empty()) {
+    if (!EncodePngRgb(width, height, rgb.data(), static_cast<int32_t>(rowBytes), encoded)) {
         SetMessage(message, messageSize, kNoEncoder);
         return false;
     }

@@ -203,7 +203,13 @@ run_whole_programs() { # build-folder
         name=$(basename "$log" .log)
         if [ "$(cat "$logs/$name.status")" != 0 ] || grep -E '^\[  SKIPPED \]' "$log" >/dev/null; then
             echo "$name, run whole, failed or skipped a test:" >&2
-            grep -E '^\[  (FAILED|SKIPPED) +\]|Failure$' "$log" >&2 || tail -n 40 "$log" >&2
+            # Each failure whole (its message and the trace of the rows it was in, up to the next line
+            # of gtest's own), and the names; at most 400 lines of them for a program.
+            awk '/^\[  (FAILED|SKIPPED) +\]/ { print; inside = 0; next }
+                 /Failure$/ { inside = 1 }
+                 /^\[/ { inside = 0 }
+                 inside' "$log" | head -n 400 >&2
+            grep -E '^\[  (FAILED|SKIPPED) +\]|Failure$' "$log" >/dev/null || tail -n 40 "$log" >&2
             failed=1
         else
             echo "$name: $(grep -E '^\[  PASSED  \]' "$log")"

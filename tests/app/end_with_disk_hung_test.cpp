@@ -311,12 +311,14 @@ struct EndScript {
     }
 
     // The end's bound stays one no machine outlasts until the leave has drawn its box a few frames (a
-    // quitting window's note among them) and the save's thread has looked at the files it writes; only
-    // then is it brought down to the row's. What the end does and says at the bound then never hangs on
-    // how far the frames or a thread got by a moment of the wall clock.
+    // quitting window's note among them), the save's thread has looked at the files it writes, and the
+    // disk holds a write or read of the mission's (a thread has reached it); only then is it brought
+    // down to the row's. What the end does and says at the bound then never hangs on how far the
+    // frames or a thread got by a moment of the wall clock.
     void ShortenTheBoundOnceSeen() {
         if (boundShortened || road == Road_SaveAndExitRefused || framesLeaving < 3 || Shown(kLeavePrompt) == nullptr)
             return;
+        if (g_heldNow.load() == 0) return;
         if (Quitting() && noteDrawn.empty()) return;
         if (const app::MissionSave* save = mission->save.get()) {
             if (platform::ReadWriteNote(save->seen->session).before == platform::AtomicBefore_Unknown) return;
