@@ -14,6 +14,7 @@
 #include "mission/catalog.h"
 #include "mission/composition.h"
 #include "tests/mission/mission_test_support.h"
+#include "tests/platform/scoped_environment.h"
 
 using namespace tavrin::mission;
 using tavrin::engine::core::Length;
@@ -34,8 +35,10 @@ private:
     std::filesystem::path previous_;
 };
 
+// A folder of this process's own (copies of the program may run at once), emptied for each use.
 std::filesystem::path Scratch(const char* name) {
-    const std::filesystem::path folder = std::filesystem::path(TAVRIN_BINARY_DIR) / "mission-tle" / name;
+    static const tavrin::platform::testing::ScratchFolder root("tavrin_mission_tle");
+    const std::filesystem::path folder = root.Path() / name;
     std::filesystem::remove_all(folder);
     return folder;
 }

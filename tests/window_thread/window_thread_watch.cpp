@@ -188,12 +188,21 @@ void FindOrigin(CallOrigin& origin) {
 // [SECTION] The report
 
 // Each place is reported once per test (its first call): a call made every frame is one fault, not
-// thousands, and so is an open, its reads and its close.
+// thousands, and so is an open, its reads and its close. A test is told by the count of tests begun
+// in the process, so that a test run again (--gtest_repeat) is reported again.
 struct Reported {
-    const void* test = nullptr;
+    uint64_t test = 0;
     uint64_t keys[64] = {};
     int count = 0;
 };
+std::atomic<uint64_t> g_testsBegun{0};
+struct CountTestsBegun : ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { g_testsBegun += 1; }
+};
+const bool g_countingTests = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CountTestsBegun);
+    return true;
+}();
 
 uint64_t KeyOf(const char* text) {
     uint64_t hash = 1469598103934665603ull;
@@ -205,7 +214,7 @@ bool FirstTimeInThisTest(uint64_t key) {
     static std::mutex lock;
     static Reported reported;
     std::lock_guard<std::mutex> hold(lock);
-    const void* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const uint64_t test = g_testsBegun.load();
     if (test != reported.test) reported = Reported{test};
     for (int i = 0; i < reported.count; ++i)
         if (reported.keys[i] == key) return false;
