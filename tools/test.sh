@@ -256,6 +256,10 @@ if [ "$sanitize" != 0 ]; then
     cp "$here/build/Testing/Temporary/WholeRunCostData.txt" "$here/build-tsan/Testing/Temporary/CTestCostData.txt" \
         2>/dev/null || true
     thread_logs=$(mktemp -d)
+    # The two ctest runs below share the build folder. Each lists the programs' tests as it starts,
+    # writing the lists anew where a program is newer than its list, so one could read a list the
+    # other is still writing: the lists are written once here, before both.
+    (cd "$here/build-tsan" && setarch "$(uname -m)" -R ctest -N >/dev/null)
     # ThreadSanitizer needs the address layout it was built for: on kernels that randomise more address
     # bits it stops with "unexpected memory mapping", so its tests run without address randomisation.
     # The GL window tests stay out: the driver's threads are not instrumented and they need no check here.
