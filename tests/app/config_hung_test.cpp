@@ -92,8 +92,7 @@ TEST(ConfigHung, RecentMissionsDrawsOnAndAMissionFliesWhileTheAssistantReadsItsS
     EXPECT_FALSE(platform::KnownDocumentsFolder(platform::kScenariosFolder, known)) << known;
     EXPECT_NE(screens::SavedMissionsNote().find("\"Tavrin OVL/Scenarios\" folder of your documents folder"),
               std::string::npos);
-    EXPECT_TRUE(platform::testing::WaitUntil([] { return tavrin::testing::OpeningsHeldNow() >= 1; },
-                                             platform::testing::kHangSeconds))
+    EXPECT_TRUE(tavrin::testing::WaitForAHeldOpening())
         << "the documents folder's name was never looked for";
     // Once the disk answers, the name is found beside the frame and the page names the folder.
     tavrin::testing::HoldOpeningsUnder(nullptr);
@@ -137,8 +136,7 @@ TEST(ConfigHung, TheAssistantSaysItIsReadingItsSettingsUntilTheyLand) {
         const platform::OwnCodeOnWindowThread mark;  // the mission's start, on the window's thread
         assistant = app::StartMissionAssist();
         EXPECT_STREQ(assistant->state->status, app::kReadingSettingsStatus);
-        EXPECT_TRUE(platform::testing::WaitUntil([] { return tavrin::testing::OpeningsHeldNow() >= 1; },
-                                                 platform::testing::kHangSeconds))
+        EXPECT_TRUE(tavrin::testing::WaitForAHeldOpening())
             << "the settings were never looked for under ~/.config";
         EXPECT_FALSE(app::TendMissionAssist(*assistant));  // a frame while they are held
         EXPECT_STREQ(assistant->state->status, app::kReadingSettingsStatus);

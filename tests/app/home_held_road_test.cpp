@@ -181,7 +181,7 @@ struct HeldComposerFrames {
         frame += 1;
         if (frame == 2) app::testing::PressComposerSave(*state, *draft);
         if (frame == closeAt) {
-            heldByTheDisk = WaitUntil([] { return tavrin::testing::OpeningsHeldNow() >= 1; }, kHangSeconds);
+            heldByTheDisk = tavrin::testing::WaitForAHeldOpening();
             glfwSetWindowShouldClose(window, GLFW_TRUE);
         }
         if (frame == letGoAt) {

@@ -168,8 +168,7 @@ TEST(RunsBesideFrame, AComposedMissionSavedBeforeTheDocumentsFolderIsNamedHasIts
             app::UpdateMissionRuns(*mission);
         }
     }
-    EXPECT_TRUE(platform::testing::WaitUntil([] { return tavrin::testing::OpeningsHeldNow() >= 1; },
-                                             platform::testing::kHangSeconds))
+    EXPECT_TRUE(tavrin::testing::WaitForAHeldOpening())
         << "the runs folder's name was never looked for";
     EXPECT_TRUE(mission->runs.runsFolder.empty());
     EXPECT_TRUE(app::MissionRunsWriteOnItsWay(*mission));

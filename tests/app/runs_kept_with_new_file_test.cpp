@@ -86,7 +86,7 @@ struct HeldMission {
         const platform::OwnCodeOnWindowThread mark;  // the mission's start, on the window's thread
         app::OpenMissionRuns(*mission, false, nullptr);
         ASSERT_TRUE(mission->runsRead) << "the runs file is not read beside the frame";
-        ASSERT_TRUE(WaitUntil([] { return tavrin::testing::OpeningsHeldNow() >= 1; }, kHangSeconds))
+        ASSERT_TRUE(tavrin::testing::WaitForAHeldOpening())
             << "the opening read never reached the runs folder";
     }
     // Frames as the workspace's loop makes them, the window's mark up.

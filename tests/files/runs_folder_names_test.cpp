@@ -62,8 +62,7 @@ TEST(RunsBesideFrame, AWriteBeforeTheFoldersAreNamedNamesThemOnItsOwnThread) {
     const std::string archived = store.currentRun.identity;
     ASSERT_TRUE(FinishRunBesideFrame(*writer, store, true));
     ASSERT_TRUE(writer->job) << "the write waits for no name: it names the folders itself";
-    EXPECT_TRUE(platform::testing::WaitUntil([] { return tavrin::testing::OpeningsHeldNow() >= 1; },
-                                             platform::testing::kHangSeconds))
+    EXPECT_TRUE(tavrin::testing::WaitForAHeldOpening())
         << "the write did not look for the documents folder's name";
     std::string message;
     EXPECT_FALSE(TakeInRunsWrites(*writer, store, false, message)) << message;

@@ -60,8 +60,7 @@ TEST_F(ModelCheckBesideFrame, TheChosenModelIsMeasuredBesideTheFrame) {
         composer::ChooseModelFile(composer, second);
     }
     ASSERT_TRUE(composer.modelChecking) << "the choice did not start a read beside the frame";
-    ASSERT_TRUE(platform::testing::WaitUntil([] { return tavrin::testing::OpeningsHeldNow() >= 1; },
-                                             platform::testing::kHangSeconds))
+    ASSERT_TRUE(tavrin::testing::WaitForAHeldOpening())
         << "the file was never opened beside the frame";
     for (int frame = 0; frame < 10; ++frame) ComposerFrame();
     EXPECT_TRUE(composer.modelChecking);

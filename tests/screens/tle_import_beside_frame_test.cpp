@@ -32,11 +32,6 @@ constexpr const char* kBesideFrameLine2Missing =
 
 class TleImportBesideFrame : public test::LauncherThenComposer {};
 
-bool BesideFrameReadHeld() {
-    return platform::testing::WaitUntil([] { return tavrin::testing::OpeningsHeldNow() >= 1; },
-                                        platform::testing::kHangSeconds);
-}
-
 TEST_F(TleImportBesideFrame, BothImportsReadTheFileBesideTheFrame) {
     const platform::testing::ScratchFolder home("tavrin_tle_beside_frame_home");
     platform::testing::ScopedEnvironment environment;
@@ -56,7 +51,7 @@ TEST_F(TleImportBesideFrame, BothImportsReadTheFileBesideTheFrame) {
     tavrin::testing::HoldOpeningsUnder(folder.c_str());
     Click(button);
     ASSERT_TRUE(screen.tleImporting) << "the import did not start a read beside the frame";
-    ASSERT_TRUE(BesideFrameReadHeld()) << "the file was never opened beside the frame";
+    ASSERT_TRUE(tavrin::testing::WaitForAHeldOpening()) << "the file was never opened beside the frame";
     for (int frame = 0; frame < 10; ++frame) Frame();
     EXPECT_TRUE(screen.tleImporting);
     EXPECT_FALSE(result.openComposer) << "the mission came before its file was read";
@@ -79,7 +74,7 @@ TEST_F(TleImportBesideFrame, BothImportsReadTheFileBesideTheFrame) {
         composer::ImportTleFileForBody(composer, craft);
     }
     ASSERT_TRUE(composer.tleImporting) << "the import did not start a read beside the frame";
-    ASSERT_TRUE(BesideFrameReadHeld()) << "the file was never opened beside the frame";
+    ASSERT_TRUE(tavrin::testing::WaitForAHeldOpening()) << "the file was never opened beside the frame";
     for (int frame = 0; frame < 10; ++frame) ComposerFrame();
     EXPECT_TRUE(composer.tleImporting);
     EXPECT_STREQ(composer.tleMessage, "Reading \"other.tle\".");

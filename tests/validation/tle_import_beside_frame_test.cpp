@@ -70,8 +70,7 @@ TEST(ValidationTleImportBesideFrame, TheChosenFileIsReadBesideTheFrame) {
         ImportTleWithDialog(nullptr, session);
     }
     ASSERT_TRUE(session.importing) << "the import did not start a read beside the frame";
-    ASSERT_TRUE(platform::testing::WaitUntil([] { return tavrin::testing::OpeningsHeldNow() >= 1; },
-                                             platform::testing::kHangSeconds))
+    ASSERT_TRUE(tavrin::testing::WaitForAHeldOpening())
         << "the file was never opened beside the frame";
     for (int frame = 0; frame < 10; ++frame) screen.Frame(session);
     EXPECT_TRUE(session.importing);

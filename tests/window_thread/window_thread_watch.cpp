@@ -320,6 +320,9 @@ void HoldOpeningsUnder(const char* folder) {
 }
 
 int OpeningsHeldNow() { return g_openingHold.heldNow.load(); }
+bool WaitForAHeldOpening() {
+    return platform::testing::WaitUntil([] { return OpeningsHeldNow() >= 1; }, platform::testing::kHangSeconds);
+}
 bool WindowThreadMetHeldOpening() { return g_openingHold.metOnWindowThread.load(); }
 
 void WaitWhileOpeningHeld(int dirFd, const char* path) {

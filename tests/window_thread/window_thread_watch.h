@@ -38,6 +38,9 @@ struct OpeningsLetGoAtEnd {
     ~OpeningsLetGoAtEnd() { HoldOpeningsUnder(nullptr); }
 };
 int OpeningsHeldNow();
+// Waits until an opening is held (a thread has reached the disk), for the suite's hang bound at most;
+// false if none was.
+bool WaitForAHeldOpening();
 bool WindowThreadMetHeldOpening();
 // Called by each path call before it is made.
 void WaitWhileOpeningHeld(int dirFd, const char* path);
