@@ -204,7 +204,8 @@ run_whole_programs() { # build-folder
         if [ "$(cat "$logs/$name.status")" != 0 ] || grep -E '^\[  SKIPPED \]' "$log" >/dev/null; then
             echo "$name, run whole, failed or skipped a test:" >&2
             # Each failure whole (its message and the trace of the rows it was in, up to the next line
-            # of gtest's own), and the names; at most 400 lines of them for a program.
+            # that opens with "[": gtest's own, or the program's log), and the names; at most 400
+            # lines of them for a program.
             awk '/^\[  (FAILED|SKIPPED) +\]/ { print; inside = 0; next }
                  /Failure$/ { inside = 1 }
                  /^\[/ { inside = 0 }
