@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -31,6 +35,27 @@ void WriteText(const fs::path& path, const char* text) {
     out << text;
 }
 
+// The working folder moved for the action and put back after it, as the test's own code.
+void InFolder(const fs::path& folder, void (*act)()) {
+    fs::path before;
+    {
+        const TestCodeOnWindowThread test;
+        before = fs::current_path();
+        fs::current_path(folder);
+    }
+    act();
+    const TestCodeOnWindowThread test;
+    fs::current_path(before);
+}
+
+// The action run with HOME at the source tree, which holds the program's own data and assets (and the
+// build, with the executable) as a build under HOME does.
+void InSourceTreeAsHome(void (*act)()) {
+    tavrin::platform::testing::ScopedEnvironment home;
+    home.Set("HOME", TAVRIN_SOURCE_DIR);
+    act();
+}
+
 struct StrictCase {
     const char* name;
     void (*act)();          // runs with the mark up
@@ -49,7 +74,10 @@ const StrictCase kCases[] = {
     {"unlink under remove", [] { fs::remove(g_home / "doomed.txt"); }, "called remove", "doomed.txt"},
     {"read of an fd opened by another thread",
      [] {
-         std::thread([] { g_openedBefore = ::open((g_home / "settings.ini").c_str(), O_RDWR); }).join();
+         std::thread([] {
+             if (g_openedBefore >= 0) ::close(g_openedBefore);
+             g_openedBefore = ::open((g_home / "settings.ini").c_str(), O_RDWR);
+         }).join();
          char byte;
          (void)::read(g_openedBefore, &byte, 1);
      },
@@ -58,17 +86,78 @@ const StrictCase kCases[] = {
     {"the configuration folder outside HOME", [] { std::ifstream in(fs::path(std::getenv("XDG_CONFIG_HOME")) / "x"); },
      "called fopen", "config-elsewhere/x"},
     {"a path relative to a working folder in HOME",
+     [] { InFolder(g_home, [] { std::ifstream in("settings.ini"); }); }, "called fopen", "settings.ini"},
+    {"statfs", [] { struct statfs volume; (void)::statfs((g_home / "settings.ini").c_str(), &volume); },
+     "called statfs", "settings.ini"},
+    {"statfs64", [] { struct statfs64 volume; (void)::statfs64((g_home / "settings.ini").c_str(), &volume); },
+     "called statfs", "settings.ini"},
+    {"fstatfs of an fd opened by another thread", [] { struct statfs volume; (void)::fstatfs(g_openedBefore, &volume); },
+     "called fstatfs", "settings.ini"},
+    {"readlink",
+     [] {
+         char target[256];
+         (void)::readlink((g_home / "link").c_str(), target, sizeof target);
+     },
+     "called readlink", "link"},
+    {"readlinkat",
+     [] {
+         char target[256];
+         (void)::readlinkat(AT_FDCWD, (g_home / "link").c_str(), target, sizeof target);
+     },
+     "called readlinkat", "link"},
+    {"fchmodat under permissions", [] { fs::permissions(g_home / "settings.ini", fs::perms::owner_read | fs::perms::owner_write); },
+     "called fchmodat", "settings.ini"},
+    {"chmod", [] { (void)::chmod((g_home / "settings.ini").c_str(), 0600); }, "called chmod", "settings.ini"},
+    {"chdir under current_path",
      [] {
          const fs::path before = fs::current_path();
-         {
-             const TestCodeOnWindowThread test;
-             fs::current_path(g_home);
-         }
-         { std::ifstream in("settings.ini"); }
+         fs::current_path(g_home);
          const TestCodeOnWindowThread test;
          fs::current_path(before);
      },
-     "called fopen", "settings.ini"},
+     "called chdir", "strict-"},
+    {"symlink under create_symlink", [] { fs::create_symlink("settings.ini", g_home / "made-link"); }, "called symlink",
+     "made-link"},
+    {"symlinkat", [] { (void)::symlinkat("settings.ini", AT_FDCWD, (g_home / "made-link").c_str()); },
+     "called symlinkat", "made-link"},
+    {"openat by number",
+     [] {
+         const long fd = ::syscall(SYS_openat, AT_FDCWD, (g_home / "settings.ini").c_str(), O_RDONLY);
+         if (fd >= 0) ::close(static_cast<int>(fd));
+     },
+     "called syscall(SYS_openat)", "settings.ini"},
+    {"openat2 by number",
+     [] {
+         open_how how{};
+         how.flags = O_RDONLY;
+         const long fd = ::syscall(SYS_openat2, AT_FDCWD, (g_home / "settings.ini").c_str(), &how, sizeof how);
+         if (fd >= 0) ::close(static_cast<int>(fd));
+     },
+     "called syscall(SYS_openat2)", "settings.ini"},
+    {"faccessat2 by number", [] { (void)::syscall(SYS_faccessat2, AT_FDCWD, (g_home / "settings.ini").c_str(), R_OK, 0); },
+     "called syscall(SYS_faccessat2)", "settings.ini"},
+    // What the strict mode cannot see: a call by number names only an fd. The program makes none (the
+    // executable asks for no syscall() at all: ProgramCallsNoSyscallByNumber below).
+    {"a call by number on an fd, not watched",
+     [] {
+         char byte;
+         (void)::syscall(SYS_pread64, g_openedBefore, &byte, 1, 0);
+     },
+     nullptr, ""},
+    {"a path that leaves the program's own data by \"..\"",
+     [] { InSourceTreeAsHome([] { std::ifstream in(std::string(TAVRIN_SOURCE_DIR) + "/data/../CMakeLists.txt"); }); },
+     "called fopen", "/CMakeLists.txt"},
+    {"the program's own assets reached by \"..\" from its folder",
+     [] {
+         InSourceTreeAsHome([] {
+             InFolder(fs::path(TAVRIN_BINARY_DIR) / "bin", [] {
+                 std::ifstream beside("assets/fonts/fa-solid-900.ttf");
+                 std::ifstream above("../assets/fonts/fa-solid-900.ttf");  // where the program looks next
+                 std::ifstream round("../bin/./assets/fonts/fa-solid-900.ttf");
+             });
+         });
+     },
+     nullptr, ""},
     {"another thread", [] { std::thread([] { std::ifstream in(g_home / "settings.ini"); }).join(); }, nullptr, ""},
     {"the test's own code inside a frame",
      [] {
@@ -78,17 +167,27 @@ const StrictCase kCases[] = {
      nullptr, ""},
     {"a file outside the engineer's folders", [] { std::ifstream in("/proc/self/status"); }, nullptr, ""},
     {"the program's own data, beside it in HOME",
-     [] {
-         tavrin::platform::testing::ScopedEnvironment home;
-         home.Set("HOME", TAVRIN_SOURCE_DIR);
-         std::ifstream in(std::string(TAVRIN_SOURCE_DIR) + "/data/README.md");
-     },
-     nullptr, ""},
+     [] { InSourceTreeAsHome([] { std::ifstream in(std::string(TAVRIN_SOURCE_DIR) + "/data/README.md"); }); }, nullptr,
+     ""},
 };
 
 void RunMarked(const StrictCase& row) {
     const OwnCodeOnWindowThread mark;
     row.act();
+}
+
+// What each row finds before it: the files it moves, removes or makes anew.
+void PrepareRow() {
+    WriteText(g_home / "moved.txt", "m");
+    WriteText(g_home / "doomed.txt", "d");
+    fs::remove(g_home / "made-link");
+    if (!fs::is_symlink(g_home / "link")) fs::create_symlink("settings.ini", g_home / "link");
+}
+
+std::string AllSaid(const ::testing::TestPartResultArray& failures) {
+    std::string all;
+    for (int i = 0; i < failures.size(); ++i) all += std::string(failures.GetTestPartResult(i).message()) + "\n";
+    return all;
 }
 
 TEST(WindowThreadStrictMode, CallsInTheEngineersFoldersFailTheTest) {
@@ -101,8 +200,18 @@ TEST(WindowThreadStrictMode, CallsInTheEngineersFoldersFailTheTest) {
     g_home = home.Path();
     WriteText(g_home / "settings.ini", "[Settings]\n");
     for (const StrictCase& row : kCases) {
-        WriteText(g_home / "moved.txt", "m");
-        WriteText(g_home / "doomed.txt", "d");
+        // Without the mark, no row is reported: the same call is free on the test's own code.
+        PrepareRow();
+        {
+            ::testing::TestPartResultArray failures;
+            {
+                const ::testing::ScopedFakeTestPartResultReporter catcher(
+                    ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+                row.act();
+            }
+            EXPECT_EQ(failures.size(), 0) << row.name << ", without the mark: " << AllSaid(failures);
+        }
+        PrepareRow();
         ::testing::TestPartResultArray failures;
         {
             const ::testing::ScopedFakeTestPartResultReporter catcher(
@@ -110,13 +219,11 @@ TEST(WindowThreadStrictMode, CallsInTheEngineersFoldersFailTheTest) {
             RunMarked(row);
         }
         if (row.reported == nullptr) {
-            EXPECT_EQ(failures.size(), 0) << row.name << ": "
-                                          << (failures.size() > 0 ? failures.GetTestPartResult(0).message() : "");
+            EXPECT_EQ(failures.size(), 0) << row.name << ": " << AllSaid(failures);
             continue;
         }
-        std::string all;
-        for (int i = 0; i < failures.size(); ++i) all += std::string(failures.GetTestPartResult(i).message()) + "\n";
-        ASSERT_EQ(failures.size(), 1) << row.name << ": " << all;
+        EXPECT_EQ(failures.size(), 1) << row.name << ": " << AllSaid(failures);
+        if (failures.size() != 1) continue;
         const std::string said = failures.GetTestPartResult(0).message();
         // The call, the path, and this file as the place it came from.
         for (const char* part : {row.reported, row.path, "tests/platform/window_thread_strict_test.cpp:"})

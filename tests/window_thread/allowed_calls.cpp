@@ -12,6 +12,7 @@ namespace {
 struct AllowedEntry {
     const char* where;  // a shared library's file name, or a source file and function of the program
     const char* why;
+    const char* folder = nullptr;  // when set, only a path with this folder among its parts
 };
 
 // A library's own call the program cannot move: made inside the library while the program asks it for
@@ -22,6 +23,12 @@ const AllowedEntry kLibraryCalls[] = {
     // set-up), the X cursor library looks for the engineer's cursor theme under ~/.icons. GLFW must make
     // them on the thread that owns the window; the program never names the file.
     {"libXcursor.so", "the X cursor library reads the cursor theme under ~/.icons as the cursors are made"},
+    // Mesa's GL driver keeps the shader programs it compiled in a cache of its own under the cache folder
+    // (XDG_CACHE_HOME, else ~/.cache), and looks there as a program is compiled and linked: at the first
+    // frame, and as each mission builds its renderer. The driver runs on the thread that holds the GL
+    // context, the window's; the program never names the file. Only that folder is allowed: anything else
+    // the driver opened there would still fail.
+    {"_dri.so", "Mesa's GL driver reads and writes its shader cache as programs are compiled", "mesa_shader_cache"},
     // Not a library's, and not to be moved: the developer capture (TAVRIN_DEV_CAPTURE) writes the frame it
     // shows where the developer named, on that frame, and the program then ends. No engineer's run makes it.
     {"ui/dev_switches.cpp tavrin::ui::CaptureDevFrame", "the developer capture writes its picture on its frame"},
@@ -57,11 +64,21 @@ bool MatchesPlace(const char* text, const char* where) {
     return false;
 }
 
+// Whether `folder` is one of the parts of `path` ("/home/e/.cache/mesa_shader_cache/0c/..." has
+// "mesa_shader_cache").
+bool HasFolder(const char* path, const char* folder) {
+    const size_t length = std::strlen(folder);
+    for (const char* at = std::strstr(path, folder); at != nullptr; at = std::strstr(at + 1, folder))
+        if (at > path && at[-1] == '/' && (at[length] == '/' || at[length] == '\0')) return true;
+    return false;
+}
+
 }  // namespace
 
-const char* AllowedLibraryCall(const CallOrigin& origin) {
+const char* AllowedLibraryCall(const CallOrigin& origin, const char* path) {
     for (const AllowedEntry& entry : kLibraryCalls) {
         const bool place = std::strchr(entry.where, ' ') != nullptr;
+        if (entry.folder != nullptr && (path == nullptr || !HasFolder(path, entry.folder))) continue;
         if (place ? MatchesPlace(origin.text, entry.where) : std::strstr(origin.library, entry.where) != nullptr)
             return entry.where;
     }

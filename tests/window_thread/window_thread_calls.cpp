@@ -11,9 +11,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include "tests/window_thread/window_thread_watch.h"
 
@@ -232,12 +236,39 @@ TAVRIN_PATH_CALL(truncate, "truncate", int (*)(const char*, off_t), (const char*
 TAVRIN_PATH_CALL(chmod, "chmod", int (*)(const char*, mode_t), (const char* path, mode_t mode), path, mode)
 TAVRIN_AT_CALL(utimensat, "utimensat", int (*)(int, const char*, const struct timespec*, int),
                (int dirFd, const char* path, const struct timespec* times, int flags), dirFd, path, times, flags)
+TAVRIN_AT_CALL(fchmodat, "fchmodat", int (*)(int, const char*, mode_t, int),
+               (int dirFd, const char* path, mode_t mode, int flags), dirFd, path, mode, flags)
+TAVRIN_PATH_CALL(statfs, "statfs", int (*)(const char*, struct statfs*), (const char* path, struct statfs* out), path,
+                 out)
+TAVRIN_PATH_CALL(statfs64, "statfs", int (*)(const char*, struct statfs64*), (const char* path, struct statfs64* out),
+                 path, out)
+// The process's folder moved into the engineer's: every relative path after it leads there.
+TAVRIN_PATH_CALL(chdir, "chdir", int (*)(const char*), (const char* path), path)
 
 ssize_t readlink(const char* path, char* out, size_t outBytes) {
     TAVRIN_NEXT(readlink, ssize_t (*)(const char*, char*, size_t));
     WaitWhileOpeningHeld(AT_FDCWD, path);
     CheckPathCall("readlink", AT_FDCWD, path);
     return next(path, out, outBytes);
+}
+ssize_t readlinkat(int dirFd, const char* path, char* out, size_t outBytes) {
+    TAVRIN_NEXT(readlinkat, ssize_t (*)(int, const char*, char*, size_t));
+    WaitWhileOpeningHeld(dirFd, path);
+    CheckPathCall("readlinkat", dirFd, path);
+    return next(dirFd, path, out, outBytes);
+}
+// The link's own name is the path made; what it points at is only text until it is followed.
+int symlink(const char* target, const char* path) {
+    TAVRIN_NEXT(symlink, int (*)(const char*, const char*));
+    WaitWhileOpeningHeld(AT_FDCWD, path);
+    CheckPathCall("symlink", AT_FDCWD, path);
+    return next(target, path);
+}
+int symlinkat(const char* target, int dirFd, const char* path) {
+    TAVRIN_NEXT(symlinkat, int (*)(const char*, int, const char*));
+    WaitWhileOpeningHeld(dirFd, path);
+    CheckPathCall("symlinkat", dirFd, path);
+    return next(target, dirFd, path);
 }
 char* realpath(const char* path, char* out) {
     TAVRIN_NEXT(realpath, char* (*)(const char*, char*));
@@ -319,6 +350,10 @@ TAVRIN_FD_CALL(int, fstat, "fstat", int (*)(int, struct stat*), (int fd, struct 
 TAVRIN_FD_CALL(int, fstat64, "fstat", int (*)(int, struct stat64*), (int fd, struct stat64* out), fd, out)
 TAVRIN_FD_CALL(ssize_t, getdents64, "getdents64", ssize_t (*)(int, void*, size_t), (int fd, void* out, size_t bytes),
                fd, out, bytes)
+TAVRIN_FD_CALL(int, fstatfs, "fstatfs", int (*)(int, struct statfs*), (int fd, struct statfs* out), fd, out)
+TAVRIN_FD_CALL(int, fstatfs64, "fstatfs", int (*)(int, struct statfs64*), (int fd, struct statfs64* out), fd, out)
+TAVRIN_FD_CALL(int, fchmod, "fchmod", int (*)(int, mode_t), (int fd, mode_t mode), fd, mode)
+TAVRIN_FD_CALL(int, fchdir, "fchdir", int (*)(int), (int fd), fd)
 
 struct dirent* readdir(DIR* folder) {
     TAVRIN_NEXT(readdir, struct dirent* (*)(DIR*));
@@ -359,6 +394,54 @@ int fflush(FILE* stream) {
     TAVRIN_NEXT(fflush, int (*)(FILE*));
     if (stream != nullptr) CheckFdCall("fflush", ::fileno(stream));
     return next(stream);
+}
+
+// [SECTION] The kernel called by number
+
+// syscall() takes the call's number and up to six words. The numbers that name a path are checked as
+// their C library functions are; a number that takes only an fd (SYS_read, SYS_fsync...) is not
+// watched here: the program itself never calls syscall() (a test of the platform's says so), and the
+// libraries' own calls by number (the C++ library's futex waits) take no file. Its next definition is
+// found without a guarded static: the C++ library's guard itself waits through syscall().
+long syscall(long number, ...) {
+    va_list arguments;
+    va_start(arguments, number);
+    long word[6];
+    for (long& w : word) w = va_arg(arguments, long);
+    va_end(arguments);
+    using Syscall = long (*)(long, ...);
+    static std::atomic<Syscall> found{nullptr};
+    Syscall next = found.load(std::memory_order_acquire);
+    if (next == nullptr) {
+        next = Next<Syscall>("syscall");
+        found.store(next, std::memory_order_release);
+    }
+    const auto call = [&] { return next(number, word[0], word[1], word[2], word[3], word[4], word[5]); };
+    const int dirFd = static_cast<int>(word[0]);
+    const char* path = reinterpret_cast<const char*>(word[1]);
+    switch (number) {
+        case SYS_openat:
+        case SYS_openat2: {
+            WaitWhileOpeningHeld(dirFd, path);
+            const bool engineers =
+                CheckPathCall(number == SYS_openat ? "syscall(SYS_openat)" : "syscall(SYS_openat2)", dirFd, path);
+            const long fd = call();
+            if (fd >= 0 && fd <= 0x7fffffff) NoteFdOpened(static_cast<int>(fd), engineers);
+            return fd;
+        }
+        case SYS_faccessat:
+        case SYS_faccessat2:
+            WaitWhileOpeningHeld(dirFd, path);
+            CheckPathCall(number == SYS_faccessat ? "syscall(SYS_faccessat)" : "syscall(SYS_faccessat2)", dirFd, path);
+            return call();
+        case SYS_newfstatat:
+        case SYS_statx:
+            WaitWhileOpeningHeld(dirFd, path);
+            CheckPathCall(number == SYS_statx ? "syscall(SYS_statx)" : "syscall(SYS_newfstatat)", dirFd, path);
+            return call();
+        default:
+            return call();
+    }
 }
 
 }  // extern "C"

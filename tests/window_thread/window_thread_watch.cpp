@@ -46,12 +46,40 @@ std::atomic<unsigned char> g_watchedFds[kMaxWatchedFd];
 // its own calls are not judged.
 thread_local bool g_insideWatch = false;
 
+// An absolute path with its "." and ".." parts and doubled slashes resolved by name, in place: a path
+// is judged by where it leads ("/home/e/build/bin/../assets" is "/home/e/build/assets", and
+// "<assets>/../../Documents" is no asset). A link is not followed: the path names what it names.
+void ResolveDots(char* path) {
+    char* out = path;  // the resolved path written so far, always from its leading slash
+    const char* in = path;
+    while (*in != '\0') {
+        while (*in == '/') ++in;
+        const char* end = in;
+        while (*end != '\0' && *end != '/') ++end;
+        const size_t length = static_cast<size_t>(end - in);
+        const bool here = length == 1 && in[0] == '.';
+        const bool up = length == 2 && in[0] == '.' && in[1] == '.';
+        if (up) {
+            while (out > path && *(out - 1) != '/') --out;  // back over the last part and its slash
+            if (out > path) --out;
+        } else if (length > 0 && !here) {
+            *out++ = '/';
+            std::memmove(out, in, length);
+            out += length;
+        }
+        in = end;
+    }
+    if (out == path) *out++ = '/';
+    *out = '\0';
+}
+
 void ReadRootsFromEnvironment(Roots& roots) {
     roots.count = 0;
     const char* home = std::getenv("HOME");
     const auto add = [&roots](const char* path) {
         if (path == nullptr || path[0] != '/' || std::strlen(path) >= kPathBytes) return;
-        std::snprintf(roots.paths[roots.count++], kPathBytes, "%s", path);
+        std::snprintf(roots.paths[roots.count], kPathBytes, "%s", path);
+        ResolveDots(roots.paths[roots.count++]);
     };
     add(home);
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
@@ -71,19 +99,24 @@ bool IsUnderAnyRoot(const char* path, const Roots& roots) {
     return false;
 }
 
-// The program's own assets and reference data, read beside the executable (and from the source tree,
-// where the tests run): they belong to the program, not to the engineer, even in a build under HOME.
+// The program's own assets and reference data, read beside the executable or one folder up (where it
+// looks for its fonts next), and from the source tree where the tests run: they belong to the program,
+// not to the engineer, even in a build under HOME.
 bool IsProgramsOwnFile(const char* path) {
     static char executableFolder[kPathBytes] = {};
+    static char executableParent[kPathBytes] = {};
     static std::once_flag found;
     std::call_once(found, [] {
         const ssize_t length = ::readlink("/proc/self/exe", executableFolder, sizeof executableFolder - 1);
         if (length <= 0) return;
         executableFolder[length] = '\0';
         if (char* slash = std::strrchr(executableFolder, '/')) *slash = '\0';
+        std::snprintf(executableParent, sizeof executableParent, "%s", executableFolder);
+        if (char* slash = std::strrchr(executableParent, '/')) *slash = '\0';
     });
     char place[kPathBytes];
-    for (const char* base : {static_cast<const char*>(executableFolder), TAVRIN_SOURCE_DIR}) {
+    for (const char* base : {static_cast<const char*>(executableFolder), static_cast<const char*>(executableParent),
+                             TAVRIN_SOURCE_DIR}) {
         for (const char* own : {"assets", "data"}) {
             std::snprintf(place, sizeof place, "%s/%s", base, own);
             if (base[0] != '\0' && IsUnder(path, place)) return true;
@@ -92,21 +125,28 @@ bool IsProgramsOwnFile(const char* path) {
     return false;
 }
 
-// The absolute path a call names (lexically; a link is not followed). False when it cannot be told.
+// The absolute path a call names, its dots resolved (a link is not followed). False when it cannot be told.
 bool AbsolutePath(int dirFd, const char* path, char* out, size_t outBytes) {
     if (path == nullptr) return false;
-    if (path[0] == '/') return std::snprintf(out, outBytes, "%s", path) < static_cast<int>(outBytes);
-    char base[kPathBytes];
-    if (dirFd == AT_FDCWD) {
-        if (::getcwd(base, sizeof base) == nullptr) return false;
+    int written = 0;
+    if (path[0] == '/') {
+        written = std::snprintf(out, outBytes, "%s", path);
     } else {
-        char link[64];
-        std::snprintf(link, sizeof link, "/proc/self/fd/%d", dirFd);
-        const ssize_t length = ::readlink(link, base, sizeof base - 1);
-        if (length <= 0) return false;
-        base[length] = '\0';
+        char base[kPathBytes];
+        if (dirFd == AT_FDCWD) {
+            if (::getcwd(base, sizeof base) == nullptr) return false;
+        } else {
+            char link[64];
+            std::snprintf(link, sizeof link, "/proc/self/fd/%d", dirFd);
+            const ssize_t length = ::readlink(link, base, sizeof base - 1);
+            if (length <= 0) return false;
+            base[length] = '\0';
+        }
+        written = std::snprintf(out, outBytes, "%s/%s", base, path);
     }
-    return std::snprintf(out, outBytes, "%s/%s", base, path) < static_cast<int>(outBytes);
+    if (written < 0 || written >= static_cast<int>(outBytes)) return false;
+    ResolveDots(out);
+    return true;
 }
 
 // [SECTION] Where a call came from
@@ -225,7 +265,7 @@ bool FirstTimeInThisTest(uint64_t key) {
 void Judge(const char* call, const char* path) {
     CallOrigin origin{};
     FindOrigin(origin);
-    if (AllowedLibraryCall(origin) != nullptr) return;
+    if (AllowedLibraryCall(origin, path) != nullptr) return;
     if (const char* entry = NotYetMovedCall(origin)) {
         // Said once a process, so that the list can be kept honest from any run's log.
         static std::mutex lock;
@@ -313,6 +353,7 @@ void HoldOpeningsUnder(const char* folder) {
     {
         std::lock_guard<std::mutex> hold(g_openingHold.lock);
         std::snprintf(g_openingHold.folder, sizeof g_openingHold.folder, "%s", folder ? folder : "");
+        if (folder != nullptr && folder[0] == '/') ResolveDots(g_openingHold.folder);
         if (folder != nullptr) g_openingHold.metOnWindowThread = false;
         g_anyOpeningHeld = folder != nullptr;
     }

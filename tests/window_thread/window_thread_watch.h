@@ -54,9 +54,9 @@ struct CallOrigin {
 };
 
 // The short lists of calls the window's thread may still make (allowed_calls.cpp): a library's own
-// call the program cannot move, or a call of the program's not yet moved beside the frame. Returns
-// the entry's name when `origin` matches one, else null.
-const char* AllowedLibraryCall(const CallOrigin& origin);
+// call the program cannot move (on `path`: some are allowed in one folder only), or a call of the
+// program's not yet moved beside the frame. Returns the entry's name when `origin` matches one, else null.
+const char* AllowedLibraryCall(const CallOrigin& origin, const char* path);
 const char* NotYetMovedCall(const CallOrigin& origin);
 
 }  // namespace tavrin::testing
