@@ -10,6 +10,7 @@
 #include <imgui.h>
 
 #include "assist/transcript_markdown.h"
+#include "ui/action_items.h"
 #include "ui/fonts.h"
 #include "ui/kit_controls.h"
 #include "ui/kit_text.h"
@@ -179,8 +180,8 @@ void DrawAssistConversation(AssistState& state) {
     ImGui::EndChild();
 
     ImGui::SetNextItemWidth(-FLT_MIN);
-    if (ImGui::InputTextWithHint("##assist_prompt", "Describe the mission change...", state.promptInput,
-                                 sizeof state.promptInput, ImGuiInputTextFlags_EnterReturnsTrue) &&
+    if (ui::KitInputText("##assist_prompt", state.promptInput, sizeof state.promptInput,
+                         ImGuiInputTextFlags_EnterReturnsTrue, "Describe the mission change...") &&
         state.promptInput[0] != '\0')
         SubmitAssistPrompt(state, state.promptInput);
 

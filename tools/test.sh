@@ -112,6 +112,10 @@ export TAVRIN_DEPS_DIR="${TAVRIN_DEPS_DIR:-$HOME/.cache/tavrin-deps}"
 export HOME="$here/build/test-home"
 mkdir -p "$HOME"
 unset XDG_CONFIG_HOME XDG_DOCUMENTS_DIR XDG_DATA_HOME || true
+# The caches live in the tests' home, as the engineer's do in theirs: the GL driver finds its shader
+# cache from XDG_CACHE_HOME (else from the password database's home, which no test watches), and the
+# strict mode of the window's thread sees what it does there.
+export XDG_CACHE_HOME="$HOME/.cache"
 
 # The tests that cannot run on this machine are named in one place, with the reason (see the file).
 mapfile -t left_out < <(sed -e 's/#.*//' -e 's/[[:space:]].*//' -e '/^$/d' -e 's/[].[*+?()|^$\\]/\\&/g' \

@@ -8,6 +8,7 @@
 
 #include <imgui_internal.h>
 
+#include "ui/action_items.h"
 #include "ui/fonts.h"
 #include "ui/icons.h"
 #include "ui/kit_text.h"
@@ -17,7 +18,7 @@ namespace tavrin::ui {
 
 bool DrawStyledButton(const char* identifier, ImVec2 position, ImVec2 size, const char* label, int32_t kind, bool enabled) {
     ImGui::SetCursorScreenPos(position);
-    const bool pressed = ImGui::InvisibleButton(identifier, size);
+    const bool pressed = KitInvisibleButton(identifier, size, label, enabled);
     const bool hovered = enabled && ImGui::IsItemHovered();
     const bool held = enabled && ImGui::IsItemActive();
     const ButtonColors colors = ButtonColorsFor(kind);
@@ -37,7 +38,7 @@ bool DrawPillButton(const char* identifier, ImVec2 position, float width, const 
                     bool onDarkBar, bool withArrow) {
     const ImVec2 size = {width, 32.0f};
     ImGui::SetCursorScreenPos(position);
-    const bool pressed = ImGui::InvisibleButton(identifier, size);
+    const bool pressed = KitInvisibleButton(identifier, size, label, enabled);
     const bool hovered = enabled && ImGui::IsItemHovered();
     ImVec4 fill, text;
     if (selected) {
@@ -87,7 +88,7 @@ bool DrawToggleButton(const char* label, bool selected, ImVec2 size) {
     ImGui::PushStyleColor(ImGuiCol_Text, text);
     ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 10.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
-    const bool clicked = ImGui::Button(label, size);
+    const bool clicked = KitButton(label, size);
     ImGui::PopStyleVar(2);
     ImGui::PopStyleColor(4);
     return clicked;
@@ -127,7 +128,7 @@ float EqualItemWidth(int32_t count) {
 static bool DrawChipBox(const char* identifier, const char* text, float width, float height, bool selected, bool enabled) {
     const ImVec2 position = ImGui::GetCursorScreenPos();
     const ImVec2 size = {width, height};
-    const bool pressed = ImGui::InvisibleButton(identifier, size);
+    const bool pressed = KitInvisibleButton(identifier, size, text, enabled);
     const bool hovered = ImGui::IsItemHovered();
     const ChipColors look = MakeChipStyle(selected, true);
     ImDrawList* drawList = ImGui::GetWindowDrawList();
@@ -192,7 +193,7 @@ float MeasureTagWidth(const char* label) {
 bool DrawFilterTag(const char* identifier, ImVec2 position, const char* label, bool selected) {
     const ImVec2 size = {MeasureTagWidth(label), 26.0f};
     ImGui::SetCursorScreenPos(position);
-    const bool pressed = ImGui::InvisibleButton(identifier, size);
+    const bool pressed = KitInvisibleButton(identifier, size, label);
     const bool hovered = ImGui::IsItemHovered();
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     if (selected) {
@@ -217,7 +218,7 @@ float MeasureChipWidth(const char* label, int32_t kind) {
 bool DrawListRow(const char* identifier, const char* title, const char* subtitle, const char* rightLabel) {
     const ImVec2 position = ImGui::GetCursorScreenPos();
     const float width = ImGui::GetContentRegionAvail().x;
-    const bool pressed = ImGui::InvisibleButton(identifier, {width, 56.0f});
+    const bool pressed = KitInvisibleButton(identifier, {width, 56.0f}, title, true, 0, ActionItem_Row);
     const bool hovered = ImGui::IsItemHovered();
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     if (hovered) {
@@ -254,7 +255,7 @@ bool DrawOptionRow(const char* identifier, ImVec2 position, float width, const c
                    const char* description, bool selected) {
     const ImVec2 size = {width, 52.0f};
     ImGui::SetCursorScreenPos(position);
-    const bool pressed = ImGui::InvisibleButton(identifier, size);
+    const bool pressed = KitInvisibleButton(identifier, size, title, true, 0, ActionItem_Row);
     const bool hovered = ImGui::IsItemHovered();
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     if (selected) {
@@ -282,7 +283,7 @@ bool DrawTextLink(const char* identifier, ImVec2 position, const char* text, flo
     const ImVec4 gold = GetKitColor(KitColor_LinkGold);
     DrawTextAt(position, text, gold, GetKitFonts().dense, size);
     ImGui::SetCursorScreenPos(position);
-    const bool pressed = ImGui::InvisibleButton(identifier, {ImMax(textSize.x, 1.0f), ImMax(textSize.y, 1.0f)});
+    const bool pressed = KitInvisibleButton(identifier, {ImMax(textSize.x, 1.0f), ImMax(textSize.y, 1.0f)}, text);
     if (ImGui::IsItemHovered()) {
         ImGui::GetWindowDrawList()->AddLine({position.x, position.y + textSize.y},
                                             {position.x + textSize.x, position.y + textSize.y}, ToU32Color(gold), 1.0f);
@@ -293,7 +294,7 @@ bool DrawTextLink(const char* identifier, ImVec2 position, const char* text, flo
 
 bool PlaceInvisibleButton(const char* identifier, ImVec2 position, ImVec2 size) {
     ImGui::SetCursorScreenPos(position);
-    return ImGui::InvisibleButton(identifier, size);
+    return KitInvisibleButton(identifier, size);
 }
 
 void ShowTooltip(const char* text) {
@@ -347,7 +348,7 @@ void ShowTooltipBesideMenu(const char* text) {
 }
 
 bool DrawMenuItem(const char* label, const char* shortcut, bool checked, bool enabled) {
-    return ImGui::MenuItemEx(label, checked ? TAVRIN_ICON_CHECK : nullptr, shortcut, false, enabled);
+    return KitMenuItem(label, checked ? TAVRIN_ICON_CHECK : nullptr, shortcut, false, enabled);
 }
 
 }  // namespace tavrin::ui

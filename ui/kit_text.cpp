@@ -6,6 +6,7 @@
 #include <imgui_internal.h>
 
 #include "engine/core/text_field.h"
+#include "ui/action_items.h"
 #include "ui/fonts.h"
 #include "ui/palette.h"
 #include "ui/screen_frame.h"
@@ -343,7 +344,7 @@ bool DrawCollapsibleSection(const char* label) {
     ImGui::PushStyleColor(ImGuiCol_HeaderHovered, dark ? ImVec4(0.18f, 0.24f, 0.3f, 1) : ImVec4(0.815f, 0.845f, 0.87f, 1));
     ImGui::PushStyleColor(ImGuiCol_HeaderActive, dark ? ImVec4(0.22f, 0.31f, 0.38f, 1) : ImVec4(0.76f, 0.795f, 0.825f, 1));
     ImGui::PushStyleColor(ImGuiCol_Text, GetKitColor(KitColor_MutedText));
-    const bool open = ImGui::TreeNodeEx(upper, ImGuiTreeNodeFlags_SpanAvailWidth | ImGuiTreeNodeFlags_NoTreePushOnOpen);
+    const bool open = KitTreeNode(upper, ImGuiTreeNodeFlags_SpanAvailWidth | ImGuiTreeNodeFlags_NoTreePushOnOpen, nullptr);
     ImGui::PopStyleColor(4);
     PopUiFont(pushed);
     DrawRule();

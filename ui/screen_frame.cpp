@@ -6,6 +6,7 @@
 
 #include <imgui_internal.h>
 
+#include "ui/action_items.h"
 #include "ui/fonts.h"
 #include "ui/help_about.h"
 #include "ui/icons.h"
@@ -52,7 +53,7 @@ static void PushPopupLook(float fontSize) {
 static void DrawOneMenu(const AppMenuSet& set, int32_t menu, float checkWidth, float fontSize) {
     bool shown = false, enabled = false;
     AppMenuVisibility(set, menu, shown, enabled);
-    if (!shown || !ImGui::BeginMenu(kAppMenuTitles[menu], enabled)) return;
+    if (!shown || !KitBeginMenu(kAppMenuTitles[menu], enabled)) return;
     const float m = ImMax(0.0f, (28.0f - fontSize) * 0.5f);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 2 * m});
     ImGui::GetCurrentWindow()->DC.MenuColumns.DeclColumns(checkWidth, 160.0f, 0.0f, 0.0f);

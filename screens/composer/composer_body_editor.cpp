@@ -11,6 +11,7 @@
 #include "screens/composer/composer_draft.h"
 #include "screens/composer/composer_placement.h"
 #include "screens/composer/composer_steps.h"
+#include "ui/action_items.h"
 #include "ui/fonts.h"
 #include "ui/kit_controls.h"
 #include "ui/kit_text.h"
@@ -102,7 +103,7 @@ float DrawBodyTab(ScenarioDescription& draft, int32_t index, float x, float y, f
     PushFieldStyle(true);
     ImGui::SetCursorScreenPos({x, y + ScaledLineHeight(12.0f) + 6.0f});
     ImGui::SetNextItemWidth(width);
-    ImGui::InputText("##body_name", body.name, sizeof body.name);
+    ui::KitInputText("##body_name", body.name, sizeof body.name);
     y = ImGui::GetItemRectMax().y + 4.0f;
     PopFieldStyle();
 

@@ -5,6 +5,7 @@
 
 #include "screens/composer/composer_checks.h"
 #include "screens/composer/composer_draft.h"
+#include "ui/action_items.h"
 #include "ui/fonts.h"
 #include "ui/icons.h"
 #include "ui/kit_controls.h"
@@ -42,7 +43,7 @@ bool DrawCaptionedDouble(const char* caption, const char* identifier, float x, f
     PushFieldStyle(false);
     ImGui::SetCursorScreenPos({x, y + ScaledLineHeight(12.0f) + 6.0f});
     ImGui::SetNextItemWidth(width);
-    const bool edited = ImGui::InputDouble(identifier, &value, 0.0, 0.0, format);
+    const bool edited = ui::KitInputDouble(identifier, &value, 0.0, 0.0, format);
     inputBottom = ImGui::GetItemRectMax().y;
     PopFieldStyle();
     if (const char* problem = NumberFieldProblem(identifier, value))
@@ -56,7 +57,7 @@ float DrawNumberFieldWithHint(const char* label, const char* hint, const char* i
     PushFieldStyle(false);
     ImGui::SetCursorScreenPos({x, y + ScaledLineHeight(12.0f) + 6.0f});
     ImGui::SetNextItemWidth(width);
-    ImGui::InputDouble(identifier, &value, step, step, format);
+    ui::KitInputDouble(identifier, &value, step, step, format);
     float bottom = ImGui::GetItemRectMax().y + 4.0f;
     PopFieldStyle();
     if (const char* problem = NumberFieldProblem(identifier, value))
@@ -133,8 +134,8 @@ bool DrawParentCombo(const char* identifier, float x, float y, float width, cons
     PushFieldStyle(false);
     ImGui::SetCursorScreenPos({x, y});
     ImGui::SetNextItemWidth(width);
-    if (ImGui::BeginCombo(identifier, preview)) {
-        if (allowNone && ImGui::Selectable(noneText ? noneText : "None", current < 0)) {
+    if (ui::KitBeginCombo(identifier, preview)) {
+        if (allowNone && ui::KitSelectable(noneText ? noneText : "None", current < 0)) {
             chosen = -1;
             clicked = true;
         }
@@ -156,7 +157,7 @@ bool DrawParentCombo(const char* identifier, float x, float y, float width, cons
 
 bool DrawSelectableText(const char* identifier, const char* text, bool selected) {
     const float height = ImGui::GetTextLineHeight();
-    const bool clicked = ImGui::Selectable(identifier, selected, 0, {0.0f, height});
+    const bool clicked = ui::KitSelectable(identifier, selected, 0, {0.0f, height});
     ImGui::GetWindowDrawList()->AddText(ImGui::GetItemRectMin(), ImGui::GetColorU32(ImGuiCol_Text), text ? text : "");
     return clicked;
 }
@@ -167,7 +168,7 @@ float DrawLabeledTextField(const char* label, const char* hint, const char* iden
     PushFieldStyle(required);
     ImGui::SetCursorScreenPos({x, y + ScaledLineHeight(12.0f) + 6.0f});
     ImGui::SetNextItemWidth(width);
-    ImGui::InputText(identifier, buffer, capacity);
+    ui::KitInputText(identifier, buffer, capacity);
     float bottom = ImGui::GetItemRectMax().y + 4.0f;
     PopFieldStyle();
     if (hint && *hint) bottom += DrawNoteText(x, bottom, width, hint, GetKitColor(KitColor_DisabledText));

@@ -10,6 +10,7 @@
 #include <imgui.h>
 
 #include "screens/launcher/launcher_window.h"
+#include "ui/action_items.h"
 #include "ui/fonts.h"
 #include "ui/kit_controls.h"
 #include "ui/kit_text.h"
@@ -37,7 +38,7 @@ void DrawRecentSearchBox(ImVec2 position, ImVec2 size) {
     ImGui::PushStyleColor(ImGuiCol_TextDisabled, GetKitColor(KitColor_DisabledText));
     ImGui::SetCursorScreenPos(position);
     ImGui::SetNextItemWidth(size.x);
-    ImGui::InputTextWithHint("##recent_search", "Find a mission", g_recentSearchText, sizeof g_recentSearchText);
+    KitInputText("##recent_search", g_recentSearchText, sizeof g_recentSearchText, 0, "Find a mission");
     ImGui::PopStyleColor(4);
     ImGui::PopStyleVar(3);
     PopUiFont(pushed);
@@ -67,7 +68,7 @@ void DrawRecentRow(const RecentMission& entry, int32_t index, bool available, fl
     ImGui::PushID(index);
     const bool clicked = PlaceInvisibleButton("##recent_row", {left, top}, {right - left, 52});
     const bool hovered = ImGui::IsItemHovered();
-    if (ImGui::BeginPopupContextItem("##recent_row_menu")) {
+    if (KitBeginContextMenu("##recent_row_menu")) {
         if (DrawMenuItem("Remove from this list", nullptr, false, true)) choice.remove = index;
         ImGui::EndPopup();
     }

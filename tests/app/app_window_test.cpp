@@ -67,16 +67,24 @@ std::vector<std::string> LinesWith(const std::string& text, const std::string& s
 
 std::string Env(const char* name, const std::string& value) { return std::string(name) + "=" + value; }
 
+// The program under the strict mode, its caches in its home as the engineer's are: the GL driver keeps
+// its shader cache there and reads and writes it on the window's thread from the first frame on (the
+// one library call there the strict mode allows), and the launcher's frames run.
 TEST(AppWindow, CapturesTheLauncherAndLogsTheContext) {
     TAVRIN_REQUIRE_GL_DISPLAY();
     const std::string png = AppWindowFolder() + "/launcher.png";
     std::filesystem::remove(png);
     const std::string home = AppWindowFolder() + "/home";
+    std::filesystem::remove_all(home + "/.cache");
+    std::filesystem::create_directories(home);  // the driver makes the cache folder in a home that is there
     const std::string capture = Env("TAVRIN_DEV_CAPTURE", png), homeVar = Env("HOME", home);
+    const std::string cacheVar = Env("XDG_CACHE_HOME", home + "/.cache");
     const ProgramRun run = RunProgram({"env", "-u", "TAVRIN_SCENARIO", "-u", "XDG_CONFIG_HOME", homeVar.c_str(),
-                                "LIBGL_ALWAYS_SOFTWARE=1", capture.c_str(), "TAVRIN_DEV_CAPTURE_FRAMES=3",
-                                "TAVRIN_DEV_SCREEN=launcher", kTavrinBinary.c_str()});
+                                cacheVar.c_str(), "LIBGL_ALWAYS_SOFTWARE=1", capture.c_str(),
+                                "TAVRIN_DEV_CAPTURE_FRAMES=3", "TAVRIN_DEV_SCREEN=launcher", kTavrinBinary.c_str()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::is_directory(home + "/.cache/mesa_shader_cache"))
+        << "the driver kept no shader cache in the home: the road above was not met";
     EXPECT_TRUE(LinesWith(run.err, "[RealWorld] Failed to load window icon").empty()) << run.err;
     // The context report on standard output, in order, nothing else there.
     const std::vector<std::string> out = LinesWith(run.out, "");

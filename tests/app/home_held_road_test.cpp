@@ -237,9 +237,8 @@ struct ProgramStart {
 TEST(HomeHeld, FromTheStartEveryScreenDrawsOnAnswersACloseAtOnceAndItsFilesLandOnceTheDiskAnswers) {
     TAVRIN_REQUIRE_GL_DISPLAY();
     ASSERT_NO_FATAL_FAILURE(app::testing::ForgetKeptPictures());
-    app::testing::ScratchHomeLoopWindow loop("tavrin_home_held", {"XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR",
-                                                                  "TAVRIN_ASSIST_PROVIDER", "TAVRIN_ASSIST_API_KEY",
-                                                                  "TAVRIN_ASSIST_MODEL"});
+    app::testing::ScratchHomeLoopWindow loop("tavrin_home_held", {"XDG_DOCUMENTS_DIR", "TAVRIN_ASSIST_PROVIDER",
+                                                                  "TAVRIN_ASSIST_API_KEY", "TAVRIN_ASSIST_MODEL"});
     const std::filesystem::path home = loop.home.Path();
     const std::filesystem::path settings = home / ".config" / platform::kAppFolderName / "tavrin_workspace.ini";
     std::filesystem::create_directories(settings.parent_path());
@@ -252,6 +251,7 @@ TEST(HomeHeld, FromTheStartEveryScreenDrawsOnAnswersACloseAtOnceAndItsFilesLandO
     platform::SetFileDialogs(&dialogs);
     ui::SetExitSaveSeconds(3600.0);  // the end's bound out of the way: the disk answers first
     ASSERT_NO_FATAL_FAILURE(app::testing::OpenLoopWindow(loop.shell));
+    loop.CacheUnderHome();
     {
         HomeHeld disk(home);
         ProgramStart program;

@@ -75,6 +75,8 @@ inline void OpenLoopWindow(LoopWindow& shell) {
 // A loop window for a test that runs as a user's program would in a home of its own: HOME is a
 // scratch folder named after `homeName`, no configuration folder is named apart, no developer switch
 // is set and `alsoUnset` are unset too. As the test ends the window is closed, then all put back.
+// The cache folder stays the suite's (XDG_CACHE_HOME, which the strict mode watches as one of the
+// engineer's folders): the GL driver keeps its shader cache there, warm from the tests before.
 //
 //   ScratchHomeLoopWindow loop("tavrin_my_test");
 //   ASSERT_NO_FATAL_FAILURE(OpenLoopWindow(loop.shell));
@@ -89,6 +91,12 @@ struct ScratchHomeLoopWindow {
         for (const char* name : {"XDG_CONFIG_HOME", "TAVRIN_DEV_CAPTURE", "TAVRIN_DEV_SCREEN"}) environment.Unset(name);
         for (const char* name : alsoUnset) environment.Unset(name);
     }
+
+    // The cache folder moved into the scratch home (~/.cache), for a test whose disk holds the program's
+    // cache too. Called once the window is open: the GL driver keeps the shader cache it found as the
+    // window's connection was made (the suite's, watched and warm; each connection made later goes there
+    // too), so that it is neither held with the home nor compiled afresh in every test.
+    void CacheUnderHome() { environment.Set("XDG_CACHE_HOME", (home.Path() / ".cache").string()); }
 };
 
 // The interface of the frame just drawn (the 3D view left out), as a PNG `name` in `folder` under the

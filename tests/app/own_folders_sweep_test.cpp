@@ -54,9 +54,10 @@ TEST(OwnFoldersSweep, StaleTemporariesGoAtStartAndAFreshOneStays) {
 
     tavrin::testing::ProgramWindow program;
     program.errors = home + "/../program.stderr.txt";
-    const std::vector<std::string> texts = {"env", "-u", "XDG_CONFIG_HOME", "-u", "XDG_CACHE_HOME", "-u", "TAVRIN_SCENARIO",
+    const std::vector<std::string> texts = {"env", "-u", "XDG_CONFIG_HOME", "-u", "TAVRIN_SCENARIO",
                                             "-u", "TAVRIN_DEV_CAPTURE", "-u", "TAVRIN_DEV_SCREEN",
-                                            "ASAN_OPTIONS=detect_leaks=0", "HOME=" + home, "LIBGL_ALWAYS_SOFTWARE=1",
+                                            "ASAN_OPTIONS=detect_leaks=0", "HOME=" + home,
+                                            "XDG_CACHE_HOME=" + home + "/.cache", "LIBGL_ALWAYS_SOFTWARE=1",
                                             tavrin::testing::kTavrinBinary};
     ASSERT_EQ(tavrin::testing::SpawnProgram(texts, program.errors, program.pid), 0);
     // The sweep says what it removed from the cache folder once it did (the settings folder's may go by

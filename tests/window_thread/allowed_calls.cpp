@@ -12,7 +12,7 @@ namespace {
 struct AllowedEntry {
     const char* where;  // a shared library's file name, or a source file and function of the program
     const char* why;
-    const char* folder = nullptr;  // when set, only a path with this folder among its parts
+    const char* folder = nullptr;  // when set, only a path with a part that begins so (a folder's name)
 };
 
 // A library's own call the program cannot move: made inside the library while the program asks it for
@@ -26,8 +26,9 @@ const AllowedEntry kLibraryCalls[] = {
     // Mesa's GL driver keeps the shader programs it compiled in a cache of its own under the cache folder
     // (XDG_CACHE_HOME, else ~/.cache), and looks there as a program is compiled and linked: at the first
     // frame, and as each mission builds its renderer. The driver runs on the thread that holds the GL
-    // context, the window's; the program never names the file. Only that folder is allowed: anything else
-    // the driver opened there would still fail.
+    // context, the window's; the program never names the file. Only that folder is allowed (and the
+    // single-file cache later versions keep beside it, "mesa_shader_cache_db"): anything else the driver
+    // opened in the engineer's folders would still fail.
     {"_dri.so", "Mesa's GL driver reads and writes its shader cache as programs are compiled", "mesa_shader_cache"},
     // Not a library's, and not to be moved: the developer capture (TAVRIN_DEV_CAPTURE) writes the frame it
     // shows where the developer named, on that frame, and the program then ends. No engineer's run makes it.
@@ -64,12 +65,11 @@ bool MatchesPlace(const char* text, const char* where) {
     return false;
 }
 
-// Whether `folder` is one of the parts of `path` ("/home/e/.cache/mesa_shader_cache/0c/..." has
+// Whether a part of `path` begins with `folder` ("/home/e/.cache/mesa_shader_cache/0c/..." has
 // "mesa_shader_cache").
 bool HasFolder(const char* path, const char* folder) {
-    const size_t length = std::strlen(folder);
     for (const char* at = std::strstr(path, folder); at != nullptr; at = std::strstr(at + 1, folder))
-        if (at > path && at[-1] == '/' && (at[length] == '/' || at[length] == '\0')) return true;
+        if (at > path && at[-1] == '/') return true;
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ui/action_items.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
 #include "validation/screen/result_formats.h"
@@ -114,7 +115,7 @@ void DrawExcludedEpochs(const ValidationSession& session) {
     if (summary.excludedCount == 0) return;
     char label[64];
     std::snprintf(label, sizeof label, "Excluded epochs (%zu)", summary.excludedCount);
-    if (!ImGui::TreeNodeEx("##excluded_epochs", ImGuiTreeNodeFlags_None, "%s", label)) return;
+    if (!ui::KitTreeNode("##excluded_epochs", ImGuiTreeNodeFlags_None, label)) return;
     const ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_Borders | ImGuiTableFlags_ScrollY;
     if (ImGui::BeginTable("##excluded_epochs_table", 4, flags, {0.0f, 160.0f})) {
         ImGui::TableSetupScrollFreeze(0, 1);

@@ -4,6 +4,7 @@
 
 #include <imgui.h>
 
+#include "ui/action_items.h"
 #include "ui/kit_controls.h"
 #include "ui/screen_frame.h"
 #include "workspace/chrome/menu_items.h"
@@ -24,7 +25,7 @@ static void DrawMenuList(const MenuList& list, MenuBarContext& context) {
         switch (entry.kind) {
         case MenuEntry_Separator: ImGui::Separator(); break;
         case MenuEntry_BeginSubmenu:
-            if (!ImGui::BeginMenu(entry.label, entry.enabled)) skipDepth = 1;
+            if (!ui::KitBeginMenu(entry.label, entry.enabled)) skipDepth = 1;
             break;
         case MenuEntry_EndSubmenu: ImGui::EndMenu(); break;
         case MenuEntry_DisabledText: ImGui::TextDisabled("%s", entry.label); break;

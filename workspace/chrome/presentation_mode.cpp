@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "files/run_store.h"
+#include "ui/action_items.h"
 #include "ui/fonts.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
@@ -38,7 +39,7 @@ bool PresentationButton(const char* label, bool highlighted, bool enabled) {
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(1, 1, 1, 0.14f));
     ImGui::PushStyleColor(ImGuiCol_Text, highlighted ? ui::kGold : kTitleColor);
     ImGui::BeginDisabled(!enabled);
-    const bool clicked = ImGui::Button(label);
+    const bool clicked = ui::KitButton(label);
     ImGui::EndDisabled();
     ImGui::PopStyleColor(4);
     return clicked && enabled;

@@ -5,6 +5,7 @@
 
 #include <imgui.h>
 
+#include "ui/action_items.h"
 #include "ui/fonts.h"
 #include "ui/icons.h"
 #include "ui/kit_controls.h"
@@ -98,7 +99,7 @@ float DrawRibbonGroupLabel(int32_t category, float groupLeft, float groupWidth, 
 
     ImGui::PushID(category);
     ImGui::SetCursorPos({labelLeft - 2.0f, 31.0f});
-    const bool clicked = ImGui::InvisibleButton("##category_more", {labelWidth + 4.0f, nameHeight + 2.0f});
+    const bool clicked = ui::KitInvisibleButton("##category_more", {labelWidth + 4.0f, nameHeight + 2.0f});
     const bool hovered = ImGui::IsItemHovered();
     ImGui::PopID();
     const bool open = uiState.openToolCategory == category;
@@ -130,11 +131,11 @@ static void DrawTargetChooser(const WorkspaceSnapshot& snapshot, ActionQueue& qu
     std::snprintf(target, sizeof target, "%s", (selected && selected->name[0]) ? selected->name : "No selection");
     ImGui::SetCursorPos({left, 14.0f});
     ImGui::SetNextItemWidth(182.0f);
-    if (ImGui::BeginCombo("##ribbon_target", target, ImGuiComboFlags_HeightLargest)) {
+    if (ui::KitBeginCombo("##ribbon_target", target, ImGuiComboFlags_HeightLargest)) {
         for (int32_t i = 0; i < snapshot.objectCount; ++i) {
             const WorkspaceObjectRow& row = snapshot.objects[i];
             ImGui::PushID(i);
-            if (ImGui::Selectable(row.name, row.id == snapshot.selectedObjectId)) {
+            if (ui::KitSelectable(row.name, row.id == snapshot.selectedObjectId)) {
                 ActionRequest request = MakeDefaultActionRequest();
                 request.action = ActionId_SelectObject;
                 request.object = row.id;

@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "ui/action_items.h"
 #include "ui/fonts.h"
 #include "ui/kit_controls.h"
 #include "ui/kit_text.h"
@@ -56,7 +57,7 @@ ImVec2 ViewportOrigin() {
 bool ChromeButton(const char* identifier, ImVec2 position, const char* tooltip, int32_t glyph, bool maximised) {
     ImGui::SetCursorScreenPos(position);
     const ImVec2 size(18.0f, 18.0f);
-    const bool pressed = ImGui::InvisibleButton(identifier, size);
+    const bool pressed = ui::KitInvisibleButton(identifier, size, tooltip);
     const bool hovered = ImGui::IsItemHovered();
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     const ImVec2 max(position.x + size.x, position.y + size.y);
@@ -101,7 +102,8 @@ void DrawWindowChrome(bool movable, bool hasMinimiseAndMaximise, const char* ico
     const float buttonRoom = hasMinimiseAndMaximise ? 78.0f : 40.0f;
     if (movable && width - buttonRoom > 0.0f) {
         ImGui::SetCursorScreenPos(origin);
-        ImGui::InvisibleButton("##chrome_drag", ImVec2(width - buttonRoom, kChromeBarHeight));
+        ui::KitInvisibleButton("##chrome_drag", ImVec2(width - buttonRoom, kChromeBarHeight), nullptr, true, 0,
+                               ui::ActionItem_Area);
         if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll);
         if (ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0.0f)) {
             const ImVec2 delta = ImGui::GetIO().MouseDelta;

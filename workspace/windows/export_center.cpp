@@ -6,6 +6,7 @@
 
 #include <imgui.h>
 
+#include "ui/action_items.h"
 #include "ui/fonts.h"
 #include "ui/icons.h"
 #include "ui/kit_controls.h"
@@ -119,7 +120,7 @@ static void DrawTypeColumn(ToolWindowContext& context, float width) {
         const ImVec2 position = ImGui::GetCursorScreenPos();
         const ImVec2 size = {width, 64.0f};
         ImGui::PushID(k);
-        if (ImGui::InvisibleButton("##kind", size)) state.exportChoice = k;
+        if (ui::KitInvisibleButton("##kind", size, nullptr, true, 0, ui::ActionItem_Row)) state.exportChoice = k;
         const bool hovered = ImGui::IsItemHovered();
         ImGui::PopID();
         const bool chosen = state.exportChoice == k;
@@ -184,7 +185,7 @@ static void DrawProductsColumn(ToolWindowContext& context, int32_t chosenCount, 
         bool ticked = state.exportProducts[i] && available;
         ImGui::BeginDisabled(!available);
         // An unavailable product keeps its stored tick, so it shows again once it is available.
-        if (ImGui::Checkbox(label, &ticked)) state.exportProducts[i] = ticked;
+        if (ui::KitCheckbox(label, &ticked)) state.exportProducts[i] = ticked;
         ImGui::EndDisabled();
         ImGui::Indent();
         if (available) ImGui::TextColored(ui::MutedTextColor(), "%s", product.description);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "ui/action_items.h"
 #include "ui/icons.h"
 #include "ui/kit_controls.h"
 #include "ui/kit_text.h"
@@ -42,7 +43,7 @@ void CoefficientField(ActionQueue& queue, const char* label, double shown, doubl
     double value = shown;
     // The field fills the row up to its label, which stays readable on its right.
     ImGui::SetNextItemWidth(-(ImGui::CalcTextSize(label).x + ImGui::GetStyle().ItemInnerSpacing.x));
-    if (ImGui::InputDouble(label, &value, step, fastStep, "%.3f"))
+    if (ui::KitInputDouble(label, &value, step, fastStep, "%.3f"))
         PushActionRequest(queue, MakeObjectValueRequest(action, object, value));
 }
 
@@ -111,7 +112,7 @@ void DrawInspectorVehicleControls(ToolWindowContext& context, const WorkspaceObj
     // for a one-hour horizon on the way.
     double hours = snapshot.horizon / 3600.0;
     ImGui::SetNextItemWidth(-1.0f);
-    ImGui::InputDouble("##trajectory_horizon_hours", &hours, 0.0, 0.0, "%.3f");
+    ui::KitInputDouble("##trajectory_horizon_hours", &hours, 0.0, 0.0, "%.3f");
     if (ImGui::IsItemDeactivatedAfterEdit())
         PushValue(queue, ActionId_SetTrajectoryHorizon, HorizonSecondsFromHours(hours));
     ui::ShowTooltip(
@@ -122,7 +123,7 @@ void DrawInspectorVehicleControls(ToolWindowContext& context, const WorkspaceObj
     DrawPercentBar("Propellant", snapshot.propellantPercent, ui::SuccessColor(1.0f));
     float throttle = static_cast<float>(std::clamp(snapshot.throttlePercent, 0.0, 100.0));
     ImGui::SetNextItemWidth(-1.0f);
-    if (ImGui::SliderFloat("##workspace_throttle", &throttle, 0.0f, 100.0f, "%.0f%%"))
+    if (ui::KitSliderFloat("##workspace_throttle", &throttle, 0.0f, 100.0f, "%.0f%%"))
         PushValue(queue, ActionId_SetThrottle, static_cast<double>(throttle) / 100.0);
 
     char label[64];

@@ -7,6 +7,7 @@
 
 #include <imgui.h>
 
+#include "ui/action_items.h"
 #include "ui/fonts.h"
 #include "ui/kit_controls.h"
 #include "ui/kit_text.h"
@@ -61,7 +62,7 @@ bool DrawBrowserRow(const BrowserRowTexts& texts, bool selected, float indent) {
     const char* state = texts.state;
 
     ImGui::PushID(texts.id);
-    const bool clicked = ImGui::InvisibleButton("##row", size);
+    const bool clicked = ui::KitInvisibleButton("##row", size, nullptr, true, 0, ui::ActionItem_Row);
     const bool hovered = ImGui::IsItemHovered();
     ImGui::PopID();
 

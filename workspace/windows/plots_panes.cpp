@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "ui/action_items.h"
 #include "ui/fonts.h"
 #include "ui/icons.h"
 #include "ui/kit_controls.h"
@@ -34,7 +35,7 @@ void DrawChannelCard(int32_t channel, WorkspaceUiState& ui, uint64_t plotBodyId,
     const float width = std::max(ImGui::GetContentRegionAvail().x - 70.0f, 40.0f);
     const ImVec2 min = ImGui::GetCursorScreenPos();
     const ImVec2 max = {min.x + width, min.y + 34.0f};
-    if (ImGui::InvisibleButton("##channel", {width, 34.0f})) {
+    if (ui::KitInvisibleButton("##channel", {width, 34.0f}, nullptr, true, 0, ui::ActionItem_Row)) {
         ui.focusedChannel = channel;
         ui.channelShown[channel] = true;
     }
@@ -56,7 +57,7 @@ void DrawChannelCard(int32_t channel, WorkspaceUiState& ui, uint64_t plotBodyId,
 
     ImGui::SameLine(0.0f, 6.0f);
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 5.0f);
-    ImGui::Checkbox("##shown", &ui.channelShown[channel]);
+    ui::KitCheckbox("##shown", &ui.channelShown[channel]);
     if (ImGui::IsItemHovered()) ui::ShowTooltip("Keep this channel among the charts");
     ImGui::SameLine(0.0f, 2.0f);
     const bool poppedOut = FindPopoutSlot(ui, channel, plotBodyId, mission) >= 0;
@@ -182,13 +183,13 @@ void DrawPlotConfiguration(const WorkspaceSnapshot& snapshot, WorkspaceUiState& 
         std::snprintf(text, sizeof text, "%s", plotName);
     }
     ImGui::SetNextItemWidth(-1.0f);
-    if (ImGui::BeginCombo("##plots_target", text)) {
-        if (ImGui::Selectable("Follow selection", ui.viewBodyId == 0)) ui.viewBodyId = 0;
+    if (ui::KitBeginCombo("##plots_target", text)) {
+        if (ui::KitSelectable("Follow selection", ui.viewBodyId == 0)) ui.viewBodyId = 0;
         for (int32_t i = 0; i < snapshot.objectCount; ++i) {
             const WorkspaceObjectRow& object = snapshot.objects[i];
             if (!object.body) continue;
             ImGui::PushID(i);
-            if (ImGui::Selectable(object.name, ui.viewBodyId == object.id)) ui.viewBodyId = object.id;
+            if (ui::KitSelectable(object.name, ui.viewBodyId == object.id)) ui.viewBodyId = object.id;
             ImGui::PopID();
         }
         ImGui::EndCombo();

@@ -9,6 +9,7 @@
 
 #include "files/run_compare.h"
 #include "files/run_store.h"
+#include "ui/action_items.h"
 #include "ui/fonts.h"
 #include "ui/kit_controls.h"
 #include "ui/kit_text.h"
@@ -85,7 +86,8 @@ void DrawRunCard(WorkspaceUiState& ui, const files::RunStore& store, const files
     const float width = std::max(ImGui::GetContentRegionAvail().x, 40.0f);
     const ImVec2 min = ImGui::GetCursorScreenPos();
     const ImVec2 max = {min.x + width, min.y + kRunCardHeight};
-    if (ImGui::InvisibleButton("##run", {width, kRunCardHeight})) ChooseRun(ui, store, index);
+    if (ui::KitInvisibleButton("##run", {width, kRunCardHeight}, nullptr, true, 0, ui::ActionItem_Row))
+        ChooseRun(ui, store, index);
     const bool hovered = ImGui::IsItemHovered();
     const bool chosen = ui.selectedRun == index;
     ImDrawList* drawList = ImGui::GetWindowDrawList();

@@ -9,6 +9,7 @@
 #include "engine/core/physics_world.h"
 #include "mission/sequence_step_ranges.h"
 #include "engine/core/text_field.h"
+#include "ui/action_items.h"
 #include "ui/fonts.h"
 #include "ui/kit_controls.h"
 #include "ui/kit_text.h"
@@ -65,9 +66,9 @@ void DrawDirectionFields(SequenceStep& step) {
     const int32_t current = FindAttitudeChoice(step.attitude);
     Caption("DIRECTION");
     ImGui::SetNextItemWidth(-1.0f);
-    if (ImGui::BeginCombo("##ms_attitude", current >= 0 ? choices[current].name : "")) {
+    if (ui::KitBeginCombo("##ms_attitude", current >= 0 ? choices[current].name : "")) {
         for (int32_t i = 0; i < count; ++i)
-            if (ImGui::Selectable(choices[i].name, i == current)) step.attitude = choices[i].mode;
+            if (ui::KitSelectable(choices[i].name, i == current)) step.attitude = choices[i].mode;
         ImGui::EndCombo();
     }
     if (step.attitude != engine::core::AttitudeMode_Custom) return;
@@ -77,7 +78,7 @@ void DrawDirectionFields(SequenceStep& step) {
     for (int32_t i = 0; i < 3; ++i) {
         if (i > 0) ImGui::SameLine(0.0f, 4.0f);
         ImGui::SetNextItemWidth(width);
-        ImGui::InputDouble(ids[i], components[i], 0.0, 0.0, "%.3f");
+        ui::KitInputDouble(ids[i], components[i], 0.0, 0.0, "%.3f");
     }
     // One sentence for the three components: the first that is no number.
     for (const double* component : components)
@@ -104,31 +105,31 @@ void DrawFields(SequenceStep& step) {
     // while it is being edited, and is kept cut on a whole character with "…", as every title is.
     char name[256];
     engine::core::CopyTextField(name, sizeof name, {step.label, engine::core::TextFieldLength(step.label, sizeof step.label)});
-    if (ImGui::InputText("##ms_label", name, sizeof name)) engine::core::CopyTextFieldMarkingCut(step.label, name);
+    if (ui::KitInputText("##ms_label", name, sizeof name)) engine::core::CopyTextFieldMarkingCut(step.label, name);
     Caption("START TIME (T+ S)");
     ImGui::SetNextItemWidth(-1.0f);
-    ImGui::InputDouble("##ms_start", &step.start, 1.0, 10.0, "%.1f");
+    ui::KitInputDouble("##ms_start", &step.start, 1.0, 10.0, "%.1f");
     DrawEntryRefusal(mission::StepField_Start, step.start);
-    ImGui::Checkbox("Lasts for a time##ms_has_duration", &step.hasDuration);
+    ui::KitCheckbox("Lasts for a time##ms_has_duration", &step.hasDuration);
     if (step.hasDuration) {
         Caption("DURATION (S)");
         ImGui::SetNextItemWidth(-1.0f);
-        ImGui::InputDouble("##ms_duration", &step.duration, 1.0, 10.0, "%.1f");
+        ui::KitInputDouble("##ms_duration", &step.duration, 1.0, 10.0, "%.1f");
         DrawEntryRefusal(mission::StepField_Duration, step.duration);
     }
-    ImGui::Checkbox("Turn to a direction##ms_set_attitude", &step.setAttitude);
+    ui::KitCheckbox("Turn to a direction##ms_set_attitude", &step.setAttitude);
     if (step.setAttitude) DrawDirectionFields(step);
-    ImGui::Checkbox("Set the engine##ms_set_engine", &step.setEngine);
+    ui::KitCheckbox("Set the engine##ms_set_engine", &step.setEngine);
     if (step.setEngine) {
         ImGui::SameLine();
-        ImGui::Checkbox("On##ms_engine_on", &step.engineOn);
+        ui::KitCheckbox("On##ms_engine_on", &step.engineOn);
     }
-    ImGui::Checkbox("Set the throttle##ms_set_throttle", &step.setThrottle);
+    ui::KitCheckbox("Set the throttle##ms_set_throttle", &step.setThrottle);
     if (step.setThrottle) {
         const mission::SequenceStepRange& range = mission::GetSequenceStepRange(mission::StepField_Throttle);
         float percent = static_cast<float>(std::isfinite(step.throttle) ? step.throttle * 100.0 : 0.0);
         ImGui::SetNextItemWidth(-1.0f);
-        if (ImGui::SliderFloat("##ms_throttle", &percent, static_cast<float>(range.minimum * 100.0),
+        if (ui::KitSliderFloat("##ms_throttle", &percent, static_cast<float>(range.minimum * 100.0),
                                static_cast<float>(range.maximum * 100.0), "%.0f%%"))
             step.throttle = static_cast<double>(percent) / 100.0;
         DrawEntryRefusal(mission::StepField_Throttle, step.throttle);

@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include "engine/core/text_field.h"
+#include "ui/action_items.h"
 #include "ui/fonts.h"
 #include "ui/kit_text.h"
 #include "ui/palette.h"
@@ -77,7 +78,7 @@ void DrawCommandList(ToolWindowContext& context) {
         ImGui::PushID(i);
         const ImVec2 at = ImGui::GetCursorScreenPos();
         const ImVec2 size{std::max(ImGui::GetContentRegionAvail().x, 120.0f), 52.0f};
-        const bool clicked = ImGui::InvisibleButton("##row", size);
+        const bool clicked = ui::KitInvisibleButton("##row", size, nullptr, true, 0, ui::ActionItem_Row);
         const bool hovered = ImGui::IsItemHovered();
         ImGui::PopID();
         if (clicked) SelectSequenceStep(ui, snapshot.missionSequence, entry.sequenceIndex);

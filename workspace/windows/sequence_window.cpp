@@ -7,6 +7,7 @@
 
 #include <imgui.h>
 
+#include "ui/action_items.h"
 #include "ui/fonts.h"
 #include "ui/kit_controls.h"
 #include "ui/kit_text.h"
@@ -194,7 +195,7 @@ void DrawCommandPalette(ToolWindowContext& context, bool full) {
         ImGui::PushID(i);
         const ImVec2 at = ImGui::GetCursorScreenPos();
         const ImVec2 size{std::max(ImGui::GetContentRegionAvail().x, 1.0f), 44.0f};
-        const bool clicked = ImGui::InvisibleButton("##palette", size);
+        const bool clicked = ui::KitInvisibleButton("##palette", size);
         const bool hovered = ImGui::IsItemHovered();
         if (!row.available) ui::ShowTooltip("The engine cannot run this command yet.");
         ImGui::PopID();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/action_items.h"
 #include "ui/fonts.h"
 #include "ui/kit_controls.h"
 #include "ui/kit_text.h"
@@ -235,7 +236,8 @@ void DrawTimelineTrack(ToolWindowContext& context, float trackHeight, bool label
     ui::PopUiFont(mono);
 
     ImGui::SetCursorScreenPos({frame.left, frame.baseline - 12.0f});
-    ImGui::InvisibleButton("##timeline_track", {std::max(frame.right - frame.left, 1.0f), 24.0f});
+    ui::KitInvisibleButton("##timeline_track", {std::max(frame.right - frame.left, 1.0f), 24.0f}, nullptr, true, 0,
+                           ui::ActionItem_Area);
     if (ImGui::IsItemHovered()) {
         const float span = std::max(frame.right - frame.left, 1.0f);
         FormatMissionTimeShort((ImGui::GetIO().MousePos.x - frame.left) / span * frame.axis.axisEnd, when, sizeof when);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "files/run_store.h"
+#include "ui/action_items.h"
 #include "ui/fonts.h"
 #include "ui/kit_controls.h"
 #include "ui/kit_text.h"
@@ -31,7 +32,7 @@ void DrawRecordingPill(ToolWindowContext& context) {
     const WorkspaceSnapshot& snapshot = *context.snapshot;
     const ImVec2 min = ImGui::GetCursorScreenPos();
     const ImVec2 size = {196.0f, 32.0f};
-    const bool clicked = ImGui::InvisibleButton("##timeline_record", size);
+    const bool clicked = ui::KitInvisibleButton("##timeline_record", size);
     const bool hovered = ImGui::IsItemHovered();
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     const ImVec2 max = {min.x + size.x, min.y + size.y};

@@ -7,6 +7,7 @@
 
 #include <imgui.h>
 
+#include "ui/action_items.h"
 #include "ui/fonts.h"
 #include "ui/kit_controls.h"
 #include "ui/kit_text.h"
@@ -179,7 +180,8 @@ void DrawTrajectoryMap(ToolWindowContext& context) {
             const ImVec2 corner = ImGui::GetCursorScreenPos();
             const ImVec2 available = ImGui::GetContentRegionAvail();
             const ImVec2 size{std::max(available.x, 1.0f), std::max(available.y - 40.0f, 100.0f)};
-            ImGui::InvisibleButton("##map_canvas", size, ImGuiButtonFlags_MouseButtonLeft);
+            ui::KitInvisibleButton("##map_canvas", size, nullptr, true, ImGuiButtonFlags_MouseButtonLeft,
+                                   ui::ActionItem_Area);
             const ImGuiIO& io = ImGui::GetIO();
             if (ImGui::IsItemHovered() && io.MouseWheel != 0.0f) ui.mapZoom = ZoomByWheel(ui.mapZoom, io.MouseWheel);
             if (ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0.0f)) {
